@@ -2,7 +2,9 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Game/Sample/SampleScripts.h"
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/Engine/Vector2.h"
@@ -37,8 +39,22 @@ void QuadDrawer::Start()
 
 void QuadDrawer::Update()
 {
+    if (++m_Updates == kQuadSpinUpdate)
+        TriggerSpin();
     if (m_Quad != nullptr && m_Material != nullptr)
         RovedEngine::Graphics::DrawMesh(m_Quad, get_transform()->get_localToWorldMatrix(), m_Material, 0);
+}
+
+void QuadDrawer::TriggerSpin()
+{
+    RovedEngine::Transform* parent = get_transform()->get_parent();
+    if (!RovedEngine::Object::op_Implicit(parent))
+        return;
+    auto animator = parent->GetComponent<RovedEngine::Animator>();
+    if (animator.Get() == nullptr)
+        return;
+    animator->SetTrigger(StringNew("Spin"));
+    RovedEngine::Debug::Log(StringNew("QuadDrawer: trigger Spin"));
 }
 
 void QuadDrawer::Describe(ClassBuilder<QuadDrawer>& c)
@@ -51,7 +67,9 @@ void QuadDrawer::Describe(ClassBuilder<QuadDrawer>& c)
         .RI2VAR_FIELD(m_HalfSize, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(m_Quad, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Updates, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(Start, kMethodPrivate)
-        .RI2VAR_METHOD(Update, kMethodPrivate);
+        .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(TriggerSpin, kMethodPrivate);
 }
 } // namespace Sample

@@ -1,6 +1,7 @@
 #include "Managed/Engine/Animation.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
 
@@ -50,6 +51,36 @@ void AnimatorClipInfo::Describe(ClassBuilder<AnimatorClipInfo>& c)
         .RI2VAR_FIELD(m_Weight, kFieldPrivate);
 }
 
+void AnimationEvent::Ctor()
+{
+    m_FunctionName = StringNew("");
+    m_StringParameter = StringNew("");
+}
+
+AnimationState* AnimationEvent::get_animationState()
+{
+    if (m_Source != 1)
+        Debug::LogError(StringNew("AnimationEvent was not fired by Animation component, you shouldn't use "
+                                  "AnimationEvent.animationState"));
+    return m_StateSender;
+}
+
+AnimatorStateInfo AnimationEvent::get_animatorStateInfo()
+{
+    if (m_Source != 2)
+        Debug::LogError(StringNew("AnimationEvent was not fired by Animator component, you shouldn't use "
+                                  "AnimationEvent.animatorStateInfo"));
+    return m_AnimatorStateInfo;
+}
+
+AnimatorClipInfo AnimationEvent::get_animatorClipInfo()
+{
+    if (m_Source != 2)
+        Debug::LogError(StringNew("AnimationEvent was not fired by Animator component, you shouldn't use "
+                                  "AnimationEvent.animatorClipInfo"));
+    return m_AnimatorClipInfo;
+}
+
 void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
 {
     using Self = AnimationEvent;
@@ -74,8 +105,28 @@ void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
         .RI2VAR_METHOD(get_floatParameter)
         .RI2VAR_METHOD(get_intParameter)
         .RI2VAR_METHOD(get_animationState)
+        .RI2VAR_METHOD(get_animatorStateInfo)
+        .RI2VAR_METHOD(get_animatorClipInfo)
+        .RI2VAR_METHOD(set_time)
+        .RI2VAR_METHOD(set_functionName)
+        .RI2VAR_METHOD(set_stringParameter)
+        .RI2VAR_METHOD(set_floatParameter)
+        .RI2VAR_METHOD(set_intParameter)
         .RI2VAR_METHOD(get_isFiredByLegacy)
         .RI2VAR_METHOD(get_isFiredByAnimator);
+}
+
+void Animation::StateEnumerator::Describe(ClassBuilder<StateEnumerator>& c)
+{
+    using Self = StateEnumerator;
+    c.Name("", "Enumerator")
+        .Implements<System::Collections::IEnumerator>()
+        .RI2VAR_FIELD(m_Outer, kFieldPrivate)
+        .RI2VAR_FIELD(m_CurrentIndex, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_Current)
+        .RI2VAR_METHOD(MoveNext)
+        .RI2VAR_METHOD(Reset);
 }
 
 void Animation::Describe(ClassBuilder<Animation>& c)
@@ -83,12 +134,15 @@ void Animation::Describe(ClassBuilder<Animation>& c)
     using Self = Animation;
     c.Name("RovedEngine", "Animation")
         .Parent<Behaviour>()
+        .Implements<System::Collections::IEnumerable>()
+        .Nested<StateEnumerator>()
         .Sealed()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float, PlayMode))
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float))
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*))
         .RI2VAR_METHOD(GetStateCount)
-        .RI2VAR_METHOD(GetStateAtIndex);
+        .RI2VAR_METHOD(GetStateAtIndex)
+        .RI2VAR_METHOD(GetEnumerator);
 }
 } // namespace RovedEngine

@@ -42,6 +42,35 @@ struct Animation : Behaviour
     int32_t GetStateCount() { return AnimationCalls::GetStateCount(this); }
     AnimationState* GetStateAtIndex(int32_t index) { return AnimationCalls::GetStateAtIndex(this, index); }
 
+    // Walks the states in index order; the count is read again at every step.
+    struct StateEnumerator : System::Object
+    {
+        Animation* m_Outer;
+        int32_t m_CurrentIndex;
+
+        void Ctor(Animation* outer)
+        {
+            m_Outer = outer;
+            m_CurrentIndex = -1;
+        }
+        System::Object* get_Current()
+        {
+            return reinterpret_cast<System::Object*>(m_Outer->GetStateAtIndex(m_CurrentIndex));
+        }
+        bool MoveNext()
+        {
+            const int32_t count = m_Outer->GetStateCount();
+            return ++m_CurrentIndex < count;
+        }
+        void Reset() { m_CurrentIndex = -1; }
+
+        static void Describe(ri2var::ClassBuilder<StateEnumerator>& c);
+    };
+    System::Collections::IEnumerator* GetEnumerator()
+    {
+        return reinterpret_cast<System::Collections::IEnumerator*>(ri2var::New<StateEnumerator>(this));
+    }
+
     static void Describe(ri2var::ClassBuilder<Animation>& c);
 };
 } // namespace RovedEngine

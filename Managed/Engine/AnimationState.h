@@ -79,14 +79,24 @@ struct AnimationEvent : System::Object
     AnimatorStateInfo m_AnimatorStateInfo;
     AnimatorClipInfo m_AnimatorClipInfo;
 
-    void Ctor() {}
+    // Strings empty, not null; everything else zero.
+    void Ctor();
     float get_time() { return m_Time; }
+    void set_time(float value) { m_Time = value; }
+    void set_functionName(System::String* value) { m_FunctionName = value; }
+    void set_stringParameter(System::String* value) { m_StringParameter = value; }
+    void set_floatParameter(float value) { m_FloatParameter = value; }
+    void set_intParameter(int32_t value) { m_IntParameter = value; }
     System::String* get_functionName() { return m_FunctionName; }
     System::String* get_stringParameter() { return m_StringParameter; }
     Object* get_objectReferenceParameter() { return m_ObjectReferenceParameter; }
     float get_floatParameter() { return m_FloatParameter; }
     int32_t get_intParameter() { return m_IntParameter; }
-    AnimationState* get_animationState() { return m_StateSender; }
+    // The sender and the Animator's records log an error when the event came
+    // from elsewhere, and are returned all the same.
+    AnimationState* get_animationState();
+    AnimatorStateInfo get_animatorStateInfo();
+    AnimatorClipInfo get_animatorClipInfo();
     bool get_isFiredByLegacy() { return m_Source == 1; }
     bool get_isFiredByAnimator() { return m_Source == 2; }
 

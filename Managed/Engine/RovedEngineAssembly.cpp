@@ -3,6 +3,7 @@
 #include "Managed/Engine/AdTypes.h"
 #include "Managed/Engine/Animation.h"
 #include "Managed/Engine/AnimationCurve.h"
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/AsyncOperation.h"
@@ -350,8 +351,19 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<AnimatorClipInfo>()
         .Add<AnimationEvent>()
         .Add<Animation>()
+        .Add<RuntimeAnimatorController>()
+        .Add<Animator>()
+        .Add<Experimental::Director::PlayState>()
         .Add<Experimental::Director::Playable>()
+        .Add<Experimental::Director::Playables>()
+        .Add<Experimental::Director::AnimationPlayableInputs>()
+        .Add<Experimental::Director::AnimationPlayable>()
+        .Add<Experimental::Director::AnimatorControllerPlayable>()
+        .Add<Experimental::Director::AnimationClipPlayable>()
+        .Add<Experimental::Director::AnimationMixerPlayable>()
+        .Add<Experimental::Director::AnimationLayerMixerPlayable>()
         .Add<Experimental::Director::ScriptPlayable>()
+        .Add<Experimental::Director::CustomAnimationPlayable>()
         .Add<Experimental::Director::GenericMixerPlayable>()
         .Add<SortingLayer>()
         .Add<IRaycastLocationFilter>()

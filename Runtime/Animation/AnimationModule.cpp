@@ -6,6 +6,9 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationSetBinder.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorScripting.h"
+#include "Runtime/Animation/AnimatorSkinning.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -28,6 +31,11 @@ namespace
 class VuzezuzAnimation final : public IAnimation
 {
 public:
+    bool BindSkeletonBones(Object& animator, const int32_t* boneIDs, int32_t count, uint16_t* nodeIndices) override
+    {
+        return BindAnimatorSkeletonBones(static_cast<Animator&>(animator), boneIDs, count, nodeIndices);
+    }
+    void* GetJobFence(Object& animator) override { return &static_cast<Animator&>(animator).GetJobFence(); }
     void RegisterAnimationBinding(int32_t classID, int32_t registryIndex, IAnimationBinding* binding) override
     {
         if (AnimationBindingCache* cache = GetAnimationBindingCache())
@@ -138,7 +146,9 @@ int32_t Animation_GetStateCount(RovedEngine::Animation* self)
 RovedEngine::AnimationState* Animation_GetStateAtIndex(RovedEngine::Animation* self, int32_t index)
 {
     AnimationState* state = SelfAnimation(self).GetStateAtIndex(index);
-    return state != nullptr ? reinterpret_cast<RovedEngine::AnimationState*>(state->GetOrCreateWrapper()) : nullptr;
+    if (state == nullptr)
+        RaiseRovedException("Animation State out of bounds!");
+    return reinterpret_cast<RovedEngine::AnimationState*>(state->GetOrCreateWrapper());
 }
 
 System::String* State_get_name(RovedEngine::AnimationState* self)
@@ -196,6 +206,7 @@ void RegisterAnimationInternalCalls()
     RegisterInternalCall(Calls::get_speed, &State_get_speed);
     RegisterInternalCall(Calls::set_speed, &State_set_speed);
     RegisterInternalCall(Calls::get_length, &State_get_length);
+    RegisterAnimatorInternalCalls();
 }
 
 [[maybe_unused]] const bool gInternalCallsAdded = (AddModuleInternalCalls(&RegisterAnimationInternalCalls), true);
@@ -235,6 +246,8 @@ void RegisterRuntimeAnimationClasses()
                           nullptr, nullptr, nullptr);
     RegisterClassCallback(Animation::kClassID, &Animation::RegisterClass, &InitializeAnimationClass, nullptr,
                           &CleanupAnimationClass);
+    RegisterClassCallback(Animator::kClassID, &Animator::RegisterClass, &InitializeAnimatorClass, nullptr,
+                          &CleanupAnimatorClass);
 }
 
 void RegisterAnimationModule()

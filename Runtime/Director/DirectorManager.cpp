@@ -112,19 +112,6 @@ void AdvanceJobFunction(void* data, uint32_t index)
     }
 }
 
-// One job per index on the job system, or in order on this thread when there is
-// none (tools and tests that never start it).
-void ForEach(JobForEachFunction function, void* data, int32_t count, JobGroupFence& fence)
-{
-    if (GetJobSystemQueue() == nullptr)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            function(data, uint32_t(i));
-        return;
-    }
-    QueueJobForEach(fence, function, data, count);
-}
-
 template <typename T> void EraseSwap(std::vector<T>& list, const T& value, bool& found)
 {
     auto it = std::find(list.begin(), list.end(), value);
@@ -225,6 +212,19 @@ void PlayableGraphRunner::Advance(float delta)
     frame.frameID += 1;
     frame.previousTime = frame.time;
     frame.time += double(delta);
+}
+
+// ---- Jobs ----
+
+void ForEachJob(JobForEachFunction function, void* data, int32_t count, JobGroupFence& fence)
+{
+    if (GetJobSystemQueue() == nullptr)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            function(data, uint32_t(i));
+        return;
+    }
+    QueueJobForEach(fence, function, data, count);
 }
 
 // ---- Manager ----
@@ -371,7 +371,7 @@ void DirectorManager::AdvanceRunners(std::vector<PlayableGraphRunner*>& runners,
         return;
     AdvanceJob job{&runners, delta, unscaledDelta};
     JobGroupFence fence;
-    ForEach(&AdvanceJobFunction, &job, int32_t(runners.size()), fence);
+    ForEachJob(&AdvanceJobFunction, &job, int32_t(runners.size()), fence);
     if (!fence.IsEmpty())
         WaitForJobGroupFence(fence);
 }
@@ -400,7 +400,7 @@ void DirectorManager::RunPhase(int32_t phase)
     JobGroupFence fence;
     std::vector<DirectorJobEntry>& jobSafe = m_JobSafe[phase];
     if (!jobSafe.empty())
-        ForEach(&RunEntryJob, &jobSafe, int32_t(jobSafe.size()), fence);
+        ForEachJob(&RunEntryJob, &jobSafe, int32_t(jobSafe.size()), fence);
     for (DirectorJobEntry& entry : m_MainThread[phase])
         RunEntry(entry);
     if (!fence.IsEmpty())

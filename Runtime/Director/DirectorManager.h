@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Threads/LockFree.h"
+#include "Runtime/Jobs/JobSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,10 @@ struct GraphVisit
     uint64_t hash = 0;
 };
 GraphVisit PrepareGraph(Playable* root, const FrameData& frame);
+
+// One job per index on the job system, or in order on this thread when there is
+// none (tools and tests that never start it); wait for the fence afterwards.
+void ForEachJob(JobForEachFunction function, void* data, int32_t count, JobGroupFence& fence);
 void ProcessGraph(Playable* root, const FrameData& frame, ScriptingObjectPtr playerData);
 
 class DirectorManager

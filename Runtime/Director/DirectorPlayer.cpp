@@ -2,9 +2,12 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Director/Playable.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(DirectorPlayer, "DirectorPlayer", true)
+
+[[maybe_unused]] const bool gPlayableInternalCallsAdded = (AddModuleInternalCalls(&RegisterPlayableInternalCalls), true);
 
 template <class TransferFunction> void DirectorPlayer::Transfer(TransferFunction& transfer)
 {

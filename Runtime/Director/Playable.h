@@ -147,6 +147,9 @@ void DestroyPlayable(Playable* playable);
 int16_t LookUpScriptCallbacks(ScriptingClassPtr klass);
 void ClearScriptCallbacks();
 
+// The internal calls of the managed playable API (registered with the director's classes).
+void RegisterPlayableInternalCalls();
+
 // Handle checks of managed calls: raise the managed exception and return false.
 bool CheckPlayableHandle(const PlayableHandle& handle);
 bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed);

@@ -325,3 +325,21 @@ TEST(SampleGoldenFrame, ThePlainProgramDrawsTheSamplesPictureButItsTextLine)
     EXPECT_TRUE(MatchesGolden(WithoutRows(frame, 108, 170), WithoutRows(golden, 108, 170), kOneTexelStep));
     EXPECT_FALSE(MatchesGolden(WithoutRows(Mirrored(frame), 108, 170), WithoutRows(golden, 108, 170), kOneTexelStep));
 }
+
+// The quad under its rig's Animator: at 1.5 s the bob has it lowered, at 2.5 s
+// the trigger its drawer set at 2 s has turned it half way. Each frame matches
+// its own golden image only.
+TEST(SampleGoldenFrame, TheAnimatedQuadBobsThenSpinsOnItsTrigger)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--animated"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "90", "--screenshot",
+                               out / "anim.png", "--screenshot-frames", "45,75", "--screen", "320x180@1"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("QuadDrawer: trigger Spin")) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    ExpectFramesMatchTheirGoldens(out / "anim", "anim-", {"45", "75"});
+}

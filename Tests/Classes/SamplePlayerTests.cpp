@@ -103,15 +103,15 @@ template <typename... Args> void Report(const char* format, Args... args)
     dprintf(STDERR_FILENO, format, args...);
 }
 
-// Runs the sample for 130 frames of exactly one fixed step each, then quits the
-// way the shell does. 0 when everything was in its place and the steady frames
-// allocated nothing.
-int RunSample()
+// Runs the sample written with the writer's flags for 130 frames of exactly one
+// fixed step each, then quits the way the shell does. 0 when everything was in
+// its place and the steady frames allocated nothing.
+int RunSampleWrittenWith(const std::vector<std::string>& writerFlags)
 {
     // The engine's console (the missing managed classes, the script's lines) stays out of the test's output.
     ConsoleCapture console;
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), writerFlags);
     if (written.exitStatus != 0)
     {
         Report("%s\n", written.output.c_str());
@@ -167,7 +167,7 @@ int RunSample()
         Report("steady frames allocated %llu times\n", static_cast<unsigned long long>(steadyAllocations));
         ++failures;
     }
-    if (sixtieth != kSixtiethFrame)
+    if (writerFlags.empty() && sixtieth != kSixtiethFrame)
     {
         for (const std::string& event : sixtieth)
             Report("60th frame: %s\n", event.c_str());
@@ -187,9 +187,25 @@ int RunSample()
     }
     return failures == 0 ? 0 : 1;
 }
+
+int RunSample()
+{
+    return RunSampleWrittenWith({});
+}
+
+// The quad animated by its rig's controller: its spin starts in the 60th frame.
+int RunAnimatedSample()
+{
+    return RunSampleWrittenWith({"--animated"});
+}
 } // namespace
 
 TEST(SamplePlayerDeathTest, FramesRunEveryPhaseInItsPlaceAndTheQuitLeavesNothingBehind)
 {
     ExpectZeroFromProcessOfItsOwn(&RunSample);
+}
+
+TEST(SamplePlayerDeathTest, TheAnimatedQuadsSteadyFramesAllocateNothing)
+{
+    ExpectZeroFromProcessOfItsOwn(&RunAnimatedSample);
 }

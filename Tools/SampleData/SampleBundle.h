@@ -11,6 +11,7 @@ class Texture2D;
 struct SamplePicture;
 struct SampleSound;
 class MonoScript;
+class Transform;
 
 // The sample application the main command runs: a bundle folder with the app's
 // "Info.txt" and its "Data" folder, written from objects made in memory:
@@ -90,6 +91,11 @@ void SetSampleQuadScene(bool withQuad);
 void SetSampleCameraDisabled(bool disabled);
 // Whether the camera carries the scene's audio listener (the novel's sounds need one).
 void SetSampleCameraListener(bool listens);
+// Whether the quad hangs under "QuadRig", animated by its Animator's controller
+// (off by default; SampleAnimatedQuad.cpp, local IDs from 2670).
+void SetSampleAnimated(bool animated);
+bool IsSampleAnimated();
+void AddSampleQuadRig(FixtureFileBuilder& level, Transform& quad);
 // Whether the quad is lit (off by default): its material then takes the lit
 // shader, and the scene gets a sun, a point light and three-colour ambient light.
 void SetSampleLit(bool lit);

@@ -2,14 +2,17 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--lit] [--novel] [--camera-off] <bundle folder>:
+// roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--lit] [--animated] [--novel] [--camera-off]
+// <bundle folder>:
 // writes the sample application the player runs (see SampleBundle.h): its camera,
 // the sprite background and the textured quad its script draws (--quad, the
 // default now, is still accepted); --type-trees stores its scene with type trees,
 // --text adds the line of rich text drawn over the quad, --gui the sample's
 // immediate-mode GUI (a label and a button that logs its presses) and the camera's
 // GUI layer with a dark band and a GUIText, --lit lights the quad (a sun, a point
-// light and three-colour ambient light), --novel the sample's
+// light and three-colour ambient light), --animated hangs the quad under "QuadRig",
+// whose Animator bobs it and, on the trigger Sample.QuadDrawer sets after two
+// seconds, spins it, --novel the sample's
 // visual novel (the sample script then logs nothing of frames and touches, so
 // that the terminal reads like the story), --camera-off writes the camera
 // disabled (the benchmark's run without drawing). Run the player with --bundle <bundle folder>.
@@ -39,6 +42,11 @@ int main(int argc, char** argv)
             SetSceneTypeTrees(true);
         else if (std::strcmp(argv[first], "--novel") == 0)
             SetSampleNovel(true);
+        else if (std::strcmp(argv[first], "--animated") == 0)
+        {
+            SetSampleQuadScene(true);
+            SetSampleAnimated(true);
+        }
         else if (std::strcmp(argv[first], "--camera-off") == 0)
             SetSampleCameraDisabled(true);
         else

@@ -158,6 +158,8 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript,
     behaviour->SetScript(PPtr<MonoScript>(&quadDrawerScript));
     gameObject->AttachComponentNoAwake(behaviour);
     gameObject->Activate();
+    if (IsSampleAnimated())
+        AddSampleQuadRig(level, *gameObject->GetTransform());
 
     // The stored fields, set on the behaviour's managed instance (the scripting
     // runtime runs: the sample behaviour's fields were set first).

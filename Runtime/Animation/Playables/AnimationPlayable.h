@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
+#include "Runtime/Animation/vuzezuz/controller/AnimationSetBindings.h"
 #include "Runtime/Animation/vuzezuz/values/BoundValues.h"
 #include "Runtime/Director/Playable.h"
 
@@ -30,15 +31,6 @@ enum StateMessageMask : int32_t
 
 // Flags of playables a controller creates: inputs, weights and destruction locked.
 constexpr uint32_t kControllerGraphLocks = 7;
-
-// One clip the bound values know: its curves' bindings and how many curves it
-// has (0: all of its constant's).
-struct AnimationClipBinding
-{
-    const AnimationClip* clip = nullptr;
-    uint32_t curveCount = 0;
-    const vuzezuz::ClipCurveBindings* curves = nullptr;
-};
 
 // What every playable of one animator's graph evaluates against.
 struct AnimationEvaluationConstant

@@ -195,14 +195,14 @@ class IAnimationBinding;
 class IAnimation
 {
 public:
-    virtual void BindSkeletonBones(Object& /*animator*/, const int32_t* /*boneIndices*/, int32_t /*count*/,
-                                   void* /*out*/)
-    {
-    }
+    // The avatar-skeleton node of each bone ID (CRC-32 of the bone's path below
+    // the avatar root); false unless every ID names a node.
+    virtual bool BindSkeletonBones(Object& animator, const int32_t* boneIDs, int32_t count,
+                                   uint16_t* nodeIndices) = 0;
     // Makes the binding claim curves of the class (and its subclasses) at the index.
     virtual void RegisterAnimationBinding(int32_t classID, int32_t registryIndex, IAnimationBinding* binding) = 0;
-    // The fence of the animator's evaluation jobs that skinning waits for (none without an Animator runtime).
-    virtual const void* GetJobFence(Object& /*animator*/) { return nullptr; }
+    // The address of the Animator's job fence (a JobGroupFence) that skinning chains after.
+    virtual void* GetJobFence(Object& animator) = 0;
     virtual ~IAnimation() = default;
 };
 class Animation;

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Support/LogCapture.h"

@@ -214,27 +214,6 @@ TEST_F(LegacyAnimationComponentTest, ThePerFrameListRunsFromThePlayerLoopHookWit
 
 namespace
 {
-template <class Walked> std::vector<uint8_t> WriteBytes(Walked& object)
-{
-    dynamic_array<uint8_t> output;
-    MemoryCacheWriter sink(output);
-    BinaryWriteTransfer transfer(0);
-    transfer.GetCursor().Init(sink);
-    object.Transfer(transfer);
-    transfer.GetCursor().Complete();
-    return std::vector<uint8_t>(output.begin(), output.end());
-}
-
-template <class Walked> bool ReadBytes(const std::vector<uint8_t>& bytes, Walked& object)
-{
-    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
-    BinaryReadTransfer transfer(0);
-    transfer.GetCursor().Init(source, 0, bytes.size());
-    object.Transfer(transfer);
-    transfer.GetCursor().End();
-    return !transfer.GetCursor().HasFailed();
-}
-
 // The fields of an Animation as version 2 stored them.
 struct StoredAnimationVersion2
 {

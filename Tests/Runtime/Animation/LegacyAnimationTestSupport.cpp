@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
+#include "Runtime/Director/DirectorPlayer.h"
+
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Transform.h"
 #include "Runtime/Animation/AnimationModule.h"
@@ -7,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -178,6 +181,8 @@ void EnsureLegacyAnimationClasses()
             RegisterClassCallback(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallback(AnimatedFieldsComponent::kClassID, &AnimatedFieldsComponent::RegisterClass, nullptr,
                               nullptr, nullptr);
+        if (Object::GetRTTIByClassID(ClassID::DirectorPlayer) == nullptr)
+            RegisterRuntimeDirectorClasses();
         RegisterRuntimeAnimationClasses();
         RunClassRegistrations();
         InitializeAnimationClass();

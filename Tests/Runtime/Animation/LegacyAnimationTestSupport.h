@@ -8,6 +8,8 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
@@ -74,6 +76,29 @@ struct BoostedSpeedScript : SpeedScript
     static void Describe(ri2var::ClassBuilder<BoostedSpeedScript>& c);
 };
 } // namespace LegacyAnimationTests
+
+// An object's stored bytes (binary write), and a binary read of them back (false
+// when the read failed).
+template <class Walked> std::vector<uint8_t> WriteBytes(Walked& object)
+{
+    dynamic_array<uint8_t> output;
+    MemoryCacheWriter sink(output);
+    BinaryWriteTransfer transfer(0);
+    transfer.GetCursor().Init(sink);
+    object.Transfer(transfer);
+    transfer.GetCursor().Complete();
+    return std::vector<uint8_t>(output.begin(), output.end());
+}
+
+template <class Walked> bool ReadBytes(const std::vector<uint8_t>& bytes, Walked& object)
+{
+    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
+    BinaryReadTransfer transfer(0);
+    transfer.GetCursor().Init(source, 0, bytes.size());
+    object.Transfer(transfer);
+    transfer.GetCursor().End();
+    return !transfer.GetCursor().HasFailed();
+}
 
 class LegacyAnimationTest : public ScriptTest
 {

@@ -27,6 +27,12 @@ public:
     }
     // Engine-made playables have no script callbacks.
     bool HasNoScriptCallbacks() const override { return !scripted; }
+    // A managed class the node also answers casts to.
+    ScriptingClassPtr castable = nullptr;
+    bool IsCastableTo(ScriptingClassPtr klass) const override
+    {
+        return klass == castable || Playable::IsCastableTo(klass);
+    }
     void PrepareFrame(const FrameData&) override { ++prepared; }
     void ProcessFrame(const FrameData&, ScriptingObjectPtr) override { ++processed; }
 
@@ -404,4 +410,123 @@ TEST_F(DirectorTest, StressJobSafeGraphsAdvanceAndPrepareOnWorkersEveryFrame)
     GetDirectorManager().RunPhase(2);
     if (ownJobSystem)
         DestroyJobSystem();
+}
+
+// ---- Managed playables ----
+
+namespace
+{
+namespace Managed = RovedEngine::Experimental::Director;
+
+Managed::Playable HandleOf(Playable& playable)
+{
+    const PlayableHandle handle = playable.GetHandle();
+    return Managed::Playable{intptr_t(handle.node), handle.version};
+}
+
+constexpr const char kNeverCreated[] =
+    "This playable is invalid. To create a valid playable, please use the Create method for your playable type";
+constexpr const char kDeleted[] = "This playable is invalid. It may have been deleted.";
+} // namespace
+
+TEST_F(DirectorTest, ManagedHandlesTellNeverCreatedDeletedAndNullPlayablesApart)
+{
+    Managed::Playable never{};
+    EXPECT_FALSE(never.IsValid());
+    EXPECT_EQ(kNeverCreated, ManagedExceptionOf([&] { never.get_time(); }));
+    EXPECT_EQ(kNeverCreated, ManagedExceptionOf([&] { never.get_inputCount(); }));
+
+    Managed::GenericMixerPlayable mixer = Managed::GenericMixerPlayable::Create();
+    Managed::Playable copy = mixer.m_Playable;
+    ASSERT_TRUE(copy.IsValid());
+    EXPECT_TRUE(Managed::AnimationPlayable{copy}.Equals(copy));
+    mixer.Destroy();
+    EXPECT_FALSE(copy.IsValid());
+    EXPECT_EQ(kDeleted, ManagedExceptionOf([&] { copy.get_inputCount(); }));
+
+    CountingPlayable& root = Make();
+    Managed::Playable handle = HandleOf(root);
+    const Managed::Playable beyond = handle.GetInput(handle.get_inputCount());
+    EXPECT_EQ(0, beyond.m_Handle);
+    EXPECT_EQ(10, beyond.m_Version);
+    EXPECT_FALSE(Managed::Playable(beyond).IsValid());
+    EXPECT_NE("", ManagedExceptionOf([&] { handle.CheckInputBounds(handle.get_inputCount()); }));
+    EXPECT_NE(std::string::npos,
+              ManagedExceptionOf([&] { Managed::Playable(beyond).get_time(); }).find("This playable is null."));
+}
+
+TEST_F(DirectorTest, ManagedSetInputsWeighsExtraInputsZeroAddsMissingOnesAndRefusesNoSequenceUntouched)
+{
+    CountingPlayable& root = Make();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ConnectPlayables(&Make(), &root, 0, -1));
+    Managed::AnimationPlayable target{HandleOf(root)};
+    struct Case
+    {
+        int sources;
+        int inputs;
+        std::vector<float> weights;
+    };
+    for (const Case& c : {Case{2, 3, {1, 1, 0}}, Case{4, 4, {1, 1, 1, 1}}})
+    {
+        auto* sources = ri2var::NewArray<Managed::Playable>(uintptr_t(c.sources));
+        for (int i = 0; i < c.sources; ++i)
+            (*sources)[i] = HandleOf(Make());
+        EXPECT_TRUE(target.SetInputs(sources));
+        ASSERT_EQ(c.inputs, root.GetInputCount()) << c.sources;
+        for (int i = 0; i < c.inputs; ++i)
+            EXPECT_EQ(c.weights[size_t(i)], root.GetInputWeight(i)) << c.sources << " " << i;
+        EXPECT_EQ(nullptr, c.sources < c.inputs ? root.GetInput(c.inputs - 1) : nullptr);
+    }
+
+    // No sequence: the exception comes before any input is emptied.
+    Playable* first = root.GetInput(0);
+    bool threw = false;
+    try
+    {
+        target.SetInputs(nullptr);
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper&)
+    {
+        threw = true;
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(first, root.GetInput(0));
+}
+
+TEST_F(DirectorTest, LockedPlayablesLogTheirRefusalsAndStayUnchanged)
+{
+    CountingPlayable& root = Make();
+    CountingPlayable& child = Make();
+    ASSERT_TRUE(ConnectPlayables(&child, &root, 0, -1));
+    root.SetLocks(Playable::kLockInputs | Playable::kLockInputWeights | Playable::kLockDestroy);
+    Managed::Playable handle = HandleOf(root);
+    Managed::Playable source = HandleOf(Make());
+    LogCapture log;
+    handle.SetInputWeight(0, 0.5f);
+    EXPECT_FALSE(Managed::Playable::Connect(source, handle, -1, -1));
+    Managed::Playable::Disconnect(handle, 0);
+    handle.Destroy();
+    EXPECT_TRUE(log.Contains("Cannot change weights on playables where canSetWeights is false."));
+    EXPECT_EQ(2u, log.CountContaining("Cannot change inputs on playables where canChangeInputs is false."));
+    EXPECT_TRUE(log.Contains("Cannot destroy playables where canDestroy is false."));
+    EXPECT_EQ(1.0f, root.GetInputWeight(0));
+    EXPECT_EQ(&child, root.GetInput(0));
+    EXPECT_TRUE(handle.IsValid());
+    root.SetLocks(0);
+}
+
+TEST_F(DirectorTest, ACustomAnimationPlayableMadeByNewThrowsAndTheEnginesBindingWorks)
+{
+    ScriptingClassPtr klass = ri2var::ClassOf<Managed::CustomAnimationPlayable>();
+    const std::string message = ManagedExceptionOf([] { ri2var::New<Managed::CustomAnimationPlayable>(); });
+    EXPECT_NE(std::string::npos, message.find("CustomAnimationPlayable must be instantiated")) << message;
+
+    CountingPlayable& node = Make();
+    node.castable = klass;
+    ScriptingObjectPtr bound = node.CastTo(klass);
+    ASSERT_NE(nullptr, bound);
+    auto* custom = reinterpret_cast<Managed::CustomAnimationPlayable*>(bound);
+    EXPECT_TRUE(custom->get_handle().IsValid());
+    EXPECT_EQ(0, custom->get_inputCount());
 }

@@ -26,10 +26,10 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     BuildCoreScriptingClasses();
     const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
     ASSERT_NE(core, nullptr);
-    // The engine assembly of this build has Object but neither BitStream nor Animator.
+    // The engine assembly of this build has Object and Animator but no BitStream.
     EXPECT_NE(core->object, nullptr);
     EXPECT_EQ(core->bitStream, nullptr);
-    EXPECT_EQ(core->animator, nullptr);
+    EXPECT_NE(core->animator, nullptr);
     EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.BitStream"));
     EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
     EXPECT_FALSE(capture.Contains("StackTraceUtility"));

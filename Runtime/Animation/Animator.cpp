@@ -1,0 +1,757 @@
+#include "Runtime/Animation/Animator.h"
+
+#include "Runtime/Animation/AnimatorScripting.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+
+using namespace vuzezuz;
+
+ROVED_IMPLEMENT_OBJECT_CLASS(Animator, "Animator", false)
+
+// ---- Stored form ----
+
+template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    if constexpr (TransferFunction::kIsConvertingRead)
+    {
+        // Version 2 and older kept a bool for the fixed-step update.
+        if (transfer.StoredVersionAtMost(2))
+        {
+            bool animatePhysics = false;
+            m_UpdateMode = transfer.Transfer(animatePhysics, "m_AnimatePhysics") && animatePhysics
+                               ? kUpdateAnimatePhysics
+                               : kUpdateNormal;
+        }
+    }
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending");
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy");
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+    transfer.Align();
+}
+
+ROVED_IMPLEMENT_TRANSFER(Animator)
+
+// ---- Life cycle ----
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode), m_Recorder(label) {}
+
+Animator::~Animator() = default;
+
+void Animator::ResetToDefaults()
+{
+    m_CullingMode = kCullAlwaysAnimate;
+    m_UpdateMode = kUpdateNormal;
+    m_ApplyRootMotion = false;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::AwakeAfterLoad(int32_t awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    ClearBindings();
+    m_BoundPlayable = nullptr;
+    InitializeGraph();
+    RefreshVisibility();
+}
+
+void Animator::CleanupBeforeDelete()
+{
+    StopVisibilityTracking();
+    ClearBindings();
+    if (m_ControllerPlayable != nullptr)
+    {
+        ReleasePlayableTree(*m_ControllerPlayable);
+        m_ControllerPlayable->DestroyTree();
+        if (m_BoundPlayable == m_ControllerPlayable)
+            m_BoundPlayable = nullptr;
+        m_ControllerPlayable = nullptr;
+    }
+    Super::CleanupBeforeDelete();
+}
+
+void Animator::OnGameObjectDeactivated(int32_t deactivationMode)
+{
+    Super::OnGameObjectDeactivated(deactivationMode);
+    ClearBindings();
+    StopVisibilityTracking();
+}
+
+void Animator::AddToManagers()
+{
+    if (m_ControllerPlayable != nullptr)
+        Play(m_ControllerPlayable, nullptr);
+    if (m_BoundPlayable != nullptr)
+        BindPlayableTree(*m_BoundPlayable, m_Context);
+}
+
+void Animator::RemoveFromManagers()
+{
+    Stop();
+}
+
+void Animator::SetController(RuntimeAnimatorController* controller)
+{
+    m_Controller = controller;
+    if (GetGameObjectPtr() != nullptr)
+    {
+        InitializeGraph();
+        if (IsAddedToManagers() && m_ControllerPlayable != nullptr)
+            Play(m_ControllerPlayable, nullptr);
+    }
+}
+
+RuntimeAnimatorController* Animator::GetController() const
+{
+    return m_Controller;
+}
+
+void Animator::SetCullingMode(int32_t mode)
+{
+    m_CullingMode = mode;
+    RefreshVisibility();
+}
+
+// ---- Director player ----
+
+void Animator::CollectUpdateJobs(std::vector<DirectorUpdateJob>& jobs)
+{
+    jobs.push_back(DirectorUpdateJob{&Animator::UpdatePhase, UpdatePhaseOf(m_UpdateMode)});
+    jobs.push_back(DirectorUpdateJob{&Animator::WritePhase, WritePhaseOf(m_UpdateMode)});
+}
+
+void Animator::ApplyUpdateMode()
+{
+    if (PlayableGraphRunner* runner = GetRunner())
+        runner->SetUpdatePhase(RunnerModeOf(m_UpdateMode));
+}
+
+void Animator::Play(Playable* root, ScriptingObjectPtr playerData)
+{
+    DirectorPlayer::Play(root, playerData);
+    // The graph's first animation playable: through other kinds along input 0.
+    Playable* node = root;
+    while (node != nullptr && dynamic_cast<AnimationPlayable*>(node) == nullptr)
+        node = node->GetInputCount() > 0 ? node->GetInput(0) : nullptr;
+    SetBoundPlayable(static_cast<AnimationPlayable*>(node));
+}
+
+// ---- Binding ----
+
+void Animator::InitializeGraph()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    ClearBindings();
+    m_Initialized = true;
+    m_FrameInput = AvatarFrameInput{};
+    CreateGenericBindings();
+    CreateControllerPlayable();
+}
+
+void Animator::CreateGenericBindings()
+{
+    m_Clips.clear();
+    RuntimeAnimatorController* controller = m_Controller;
+    if (m_BoundPlayable != nullptr && m_BoundPlayable != m_ControllerPlayable)
+        m_BoundPlayable->CollectClips(m_Clips);
+    else if (controller != nullptr)
+        controller->GetAnimationClips(m_Clips);
+    else
+        return;
+    FreeGenericBindings();
+    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator);
+    FillEvaluationContext();
+    m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
+    CopyParameterValues(*m_Bindings->defaults, *m_Output->values);
+}
+
+void Animator::FillEvaluationContext()
+{
+    m_Context = AnimationEvaluationConstant{};
+    if (m_Bindings == nullptr)
+        return;
+    m_Context.valueTable = m_Bindings->set->valueTable;
+    m_Context.defaultValues = m_Bindings->defaults;
+    m_Context.clips = m_Bindings->set->clips;
+    m_Context.clipCount = m_Bindings->set->clipCount;
+}
+
+void Animator::FreeGenericBindings()
+{
+    DestroyPoseOutputSet(m_Output, m_BindingsAllocator);
+    m_Output = nullptr;
+    DestroyAnimatorGenericBindings(m_Bindings, m_BindingsAllocator);
+    m_Bindings = nullptr;
+    FillEvaluationContext();
+}
+
+void Animator::CreateControllerPlayable()
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    if (controller != nullptr)
+    {
+        if (m_ControllerPlayable == nullptr)
+            m_ControllerPlayable = new AnimatorControllerPlayable();
+        m_ControllerPlayable->SetController(controller);
+        m_BoundPlayable = m_ControllerPlayable;
+        if (IsAddedToManagers() && GetRunner() == nullptr)
+            DirectorPlayer::Play(m_ControllerPlayable, nullptr);
+    }
+    if (m_BoundPlayable != nullptr)
+        BindPlayableTree(*m_BoundPlayable, m_Context);
+    if (m_ControllerPlayables.empty())
+        GetControllerPlayables();
+}
+
+void Animator::ReleaseOwnedControllerPlayable()
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    m_ControllerPlayable->Release();
+    m_ControllerPlayable->SetController(nullptr);
+}
+
+void Animator::ClearBindings()
+{
+    if (!m_JobFence.IsEmpty())
+        WaitForJobGroupFence(m_JobFence);
+    m_Initialized = false;
+    m_Clips.clear();
+    FreeGenericBindings();
+    ReleaseOwnedControllerPlayable();
+    if (m_BoundPlayable != nullptr)
+        m_BoundPlayable->Unbind();
+    m_ControllerPlayables.clear();
+    if (!IsAddedToManagers())
+        Stop();
+}
+
+void Animator::SetBoundPlayable(AnimationPlayable* playable)
+{
+    if (playable == m_BoundPlayable)
+        return;
+    ClearBindings();
+    if (m_ControllerPlayable != nullptr && m_BoundPlayable == m_ControllerPlayable)
+    {
+        // A graph played from outside replaces the controller's own.
+        m_Controller = nullptr;
+        ReleasePlayableTree(*m_ControllerPlayable);
+        m_ControllerPlayable->DestroyTree();
+        m_ControllerPlayable = nullptr;
+    }
+    m_BoundPlayable = playable;
+}
+
+void Animator::PrepareUpdate(const FrameData& /*frame*/, Playable* /*root*/, int32_t /*outputPort*/)
+{
+    const bool ownedWithController = m_ControllerPlayable == nullptr || m_ControllerPlayable->GetController() != nullptr;
+    if (!ownedWithController || m_BoundPlayable == nullptr)
+        return;
+    if (!m_Initialized || m_Bindings == nullptr)
+    {
+        WriteDefaultPose();
+        InitializeGraph();
+    }
+    else if (m_BoundPlayable->HasChanged())
+    {
+        WriteDefaultPose();
+        FreeGenericBindings();
+        ReleaseOwnedControllerPlayable();
+        CreateGenericBindings();
+        CreateControllerPlayable();
+    }
+    if (m_BoundPlayable != nullptr)
+        BindPlayableTree(*m_BoundPlayable, m_Context);
+}
+
+void Animator::WriteDefaultPose()
+{
+    if (m_Bindings == nullptr)
+        return;
+    WriteAnimatorProperties(*m_Bindings, *m_Output->values);
+    WriteAnimatorTransforms(*m_Bindings, *m_Bindings->defaults, nullptr);
+    NotifyAnimatorTransforms(*m_Bindings);
+}
+
+bool Animator::PrepareForUpdate()
+{
+    if (!m_Initialized || m_Bindings == nullptr)
+        InitializeGraph();
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() != nullptr)
+        m_ControllerPlayable->SetSpeed(m_Speed);
+    return m_Initialized && m_Bindings != nullptr;
+}
+
+const std::vector<AnimatorControllerPlayable*>& Animator::GetControllerPlayables()
+{
+    if (m_ControllerPlayables.empty() && m_BoundPlayable != nullptr)
+    {
+        // The controller playables of the bound graph, through any kind of node.
+        std::vector<Playable*> open{m_BoundPlayable};
+        while (!open.empty())
+        {
+            Playable* node = open.back();
+            open.pop_back();
+            if (auto* controller = dynamic_cast<AnimatorControllerPlayable*>(node))
+            {
+                m_ControllerPlayables.push_back(controller);
+                continue;
+            }
+            for (int32_t i = 0; i < node->GetInputCount(); ++i)
+            {
+                if (Playable* input = node->GetInput(i); input != nullptr)
+                    open.push_back(input);
+            }
+        }
+    }
+    return m_ControllerPlayables;
+}
+
+const ParameterValueArray* Animator::GetValues() const
+{
+    return m_Output != nullptr ? m_Output->values : nullptr;
+}
+
+// ---- Culling ----
+
+namespace animator_culling
+{
+void CollectRenderersBelow(Transform& transform, std::vector<Renderer*>& renderers)
+{
+    GameObject& gameObject = transform.GetGameObject();
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID::Renderer))
+        {
+            renderers.push_back(static_cast<Renderer*>(&gameObject.GetComponentAtIndex(i)));
+            break;
+        }
+    }
+    for (Transform* child : transform.GetChildren())
+        CollectRenderersBelow(*child, renderers);
+}
+} // namespace animator_culling
+
+void Animator::StopVisibilityTracking()
+{
+    for (Renderer* renderer : m_TrackedRenderers)
+        Object::DetachEventCallback(renderer, &Animator::OnRendererEvent, this);
+    m_TrackedRenderers.clear();
+}
+
+bool Animator::AnyRendererVisible() const
+{
+    return std::any_of(m_TrackedRenderers.begin(), m_TrackedRenderers.end(),
+                       [](const Renderer* renderer) { return renderer->IsVisible(); });
+}
+
+void Animator::RefreshVisibility()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    StopVisibilityTracking();
+    if (m_CullingMode == kCullAlwaysAnimate)
+    {
+        m_Visible = true;
+        return;
+    }
+    animator_culling::CollectRenderersBelow(*gameObject->GetTransform(), m_TrackedRenderers);
+    for (Renderer* renderer : m_TrackedRenderers)
+        Object::AttachEventCallback(renderer, &Animator::OnRendererEvent, this);
+    m_Visible = AnyRendererVisible();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* sender, int32_t eventCode)
+{
+    auto* animator = static_cast<Animator*>(userData);
+    if (eventCode == 0)
+        animator->SetVisible(true);
+    else if (eventCode == 1)
+        animator->SetVisible(animator->AnyRendererVisible());
+    else if (eventCode == kObjectEventWillBeDestroyed)
+    {
+        std::vector<Renderer*>& tracked = animator->m_TrackedRenderers;
+        auto found = std::find(tracked.begin(), tracked.end(), static_cast<Renderer*>(sender));
+        if (found != tracked.end())
+        {
+            *found = tracked.back();
+            tracked.pop_back();
+        }
+        animator->SetVisible(animator->AnyRendererVisible());
+    }
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = !m_Visible && visible;
+    m_Visible = visible;
+    PlayableGraphRunner* runner = GetRunner();
+    if (!becameVisible)
+    {
+        ApplyCullingToGraph();
+        return;
+    }
+    // The frame delta is the graph's: its clock's last step.
+    const float delta = runner != nullptr ? float(runner->frame.time - runner->frame.previousTime) : 0.0f;
+    if (delta == 0.0f)
+        return;
+    if (!PrepareForUpdate())
+    {
+        ApplyCullingToGraph();
+        return;
+    }
+    const bool updateToo = m_CullingMode == kCullCompletely || m_FirstEval;
+    m_FirstEval = true;
+    m_SkeletonPoseOutputReady = false;
+    if (m_ControllerPlayable != nullptr)
+    {
+        runner->Advance(delta);
+        std::vector<DirectorJobEntry> entries{DirectorJobEntry{runner, this, -1, m_ControllerPlayable, 0}};
+        Run(entries, updateToo, true, true);
+    }
+    ApplyCullingToGraph();
+}
+
+void Animator::ApplyCullingToGraph()
+{
+    if (m_BoundPlayable == nullptr)
+        return;
+    const bool plays = m_Visible || m_CullingMode != kCullCompletely;
+    m_BoundPlayable->SetPlayState(plays ? 1 : 0);
+}
+
+// ---- Per frame ----
+
+namespace animator_run
+{
+// The lists one Run fills; kept between frames (main thread) so that a steady
+// frame allocates nothing. A nested Run (a script message) gets its own level.
+struct RunLists
+{
+    std::vector<Animator*> animators;
+    std::vector<Animator*> jobs;
+};
+std::vector<RunLists>& RunListLevels()
+{
+    static std::vector<RunLists> levels(2);
+    return levels;
+}
+int32_t gRunDepth = 0;
+
+// Sets the no-immediate-destroy flag for a scope, restoring the old value.
+class NoImmediateDestroy
+{
+public:
+    NoImmediateDestroy() : m_Old(GetDisallowImmediateDestroy()) { SetDisallowImmediateDestroy(true); }
+    ~NoImmediateDestroy() { SetDisallowImmediateDestroy(m_Old); }
+
+private:
+    bool m_Old;
+};
+
+bool HandlesMessage(Animator& animator, const MessageIdentifier& message)
+{
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->WillHandleMessage(message);
+}
+} // namespace animator_run
+
+using namespace animator_run;
+
+struct AnimatorJobs
+{
+    static void Update(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->EvaluateGraph(); }
+    static void Write(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->WriteTransforms(); }
+
+    static void Schedule(std::vector<Animator*>& animators, JobForEachFunction function)
+    {
+        if (animators.empty())
+            return;
+        JobGroupFence fence;
+        ForEachJob(function, &animators, int32_t(animators.size()), fence);
+        if (!fence.IsEmpty())
+            WaitForJobGroupFence(fence);
+    }
+};
+
+void Animator::UpdatePhase(std::vector<DirectorJobEntry>* entries)
+{
+    Run(*entries, true, false, false);
+}
+
+void Animator::WritePhase(std::vector<DirectorJobEntry>* entries)
+{
+    Run(*entries, false, true, false);
+}
+
+float Animator::FrameDelta(float graphDelta) const
+{
+    if (m_UpdateMode != kUpdateUnscaledTime)
+        return graphDelta;
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? float(time->GetUnscaledDeltaTime()) : graphDelta;
+}
+
+void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool write, bool force)
+{
+    if (entries.empty())
+        return;
+    std::vector<RunLists>& levels = RunListLevels();
+    if (size_t(gRunDepth) >= levels.size())
+        levels.resize(size_t(gRunDepth) + 1);
+    RunLists& lists = levels[size_t(gRunDepth)];
+    ++gRunDepth;
+    const FrameData& frame = entries.front().runner->frame;
+    const float dt = float(frame.time - frame.previousTime);
+
+    if (update)
+    {
+        lists.animators.clear();
+        for (DirectorJobEntry& entry : entries)
+        {
+            auto* animator = static_cast<Animator*>(entry.player);
+            if (!force && !animator->GetEnabled())
+                continue;
+            if (!animator->PrepareForUpdate())
+                continue;
+            if (animator->m_FirstEval || animator->m_Visible || animator->m_CullingMode != kCullCompletely)
+                lists.animators.push_back(animator);
+        }
+        for (Animator* animator : lists.animators)
+        {
+            animator->SetFrameDeltaTime(animator->FrameDelta(dt));
+            if (!animator->m_JobFence.IsEmpty())
+                WaitForJobGroupFence(animator->m_JobFence);
+            animator->m_SkeletonPoseOutputReady = false;
+            if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f))
+                animator->EvaluateControllerOnMainThread(animator->m_FrameInput.deltaTime);
+        }
+        lists.jobs.clear();
+        for (Animator* animator : lists.animators)
+        {
+            if (animator->m_Initialized && animator->m_Bindings != nullptr)
+                lists.jobs.push_back(animator);
+        }
+        AnimatorJobs::Schedule(lists.jobs, &AnimatorJobs::Update);
+        {
+            NoImmediateDestroy guard;
+            for (Animator* animator : lists.jobs)
+            {
+                if (animator->m_Initialized && animator->m_Bindings != nullptr)
+                    animator->FireAnimationEvents();
+            }
+        }
+        for (Animator* animator : lists.jobs)
+        {
+            if (!animator->m_Initialized || animator->m_Bindings == nullptr)
+                continue;
+            animator->ApplyRootMotion();
+            for (AnimatorControllerPlayable* controller : animator->GetControllerPlayables())
+                controller->AdvanceFirstEval();
+        }
+    }
+
+    if (write)
+    {
+        lists.animators.clear();
+        for (DirectorJobEntry& entry : entries)
+        {
+            auto* animator = static_cast<Animator*>(entry.player);
+            if (!force && !animator->GetEnabled())
+                continue;
+            if (!animator->PrepareForUpdate() || !animator->m_Visible)
+                continue;
+            animator->m_WritePending = true;
+            lists.animators.push_back(animator);
+        }
+        AnimatorJobs::Schedule(lists.animators, &AnimatorJobs::Write);
+        NoImmediateDestroy guard;
+        for (Animator* animator : lists.animators)
+        {
+            GameObject* gameObject = animator->GetGameObjectPtr();
+            if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+                continue;
+            animator->WriteMainThreadResults(animator->FrameDelta(dt));
+            if (dt != 0.0f)
+                animator->m_FirstEval = false;
+        }
+    }
+    --gRunDepth;
+}
+
+void Animator::SetFrameDeltaTime(float delta)
+{
+    m_FrameInput.deltaTime = delta;
+    m_FrameInput.linearVelocityBlending = m_LinearVelocityBlending ? 1 : 0;
+}
+
+void Animator::EvaluateControllerOnMainThread(float delta)
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    m_ControllerPlayable->EvaluateStateMachines(delta);
+    BindPlayableTree(*m_ControllerPlayable, m_Context);
+}
+
+void Animator::EvaluateGraph()
+{
+    m_DeltaPosition = Vector3f();
+    m_DeltaRotation = Quaternionf();
+    m_Velocity = Vector3f();
+    m_AngularVelocity = Vector3f();
+    AnimationPlayable* root = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_BoundPlayable;
+    if (root == nullptr || m_Output == nullptr)
+        return;
+    root->PrepareEvaluation(nullptr);
+    BindPlayableTree(*root, m_Context);
+    const AnimationFrameInput input{&m_FrameInput, false, HumanPoseMaskFull(), nullptr};
+    AnimationOutput output{m_Output, false};
+    ClearPoseOutput(m_Context, output);
+    root->Evaluate(m_Context, input, output);
+    FinishPoseOutput(m_Context, input, output);
+}
+
+void Animator::FireAnimationEvents()
+{
+    if ((m_StateFlags & kFiringEvents) != 0)
+        return;
+    // Events of the evaluated interval are collected by the clip playables; none
+    // reach the Animator yet, so there is nothing to fire.
+}
+
+void Animator::ApplyRootMotion()
+{
+    m_StateFlags |= kApplyingRootMotion;
+    bool sent = false;
+    if (HandlesMessage(*this, kOnAnimatorMove))
+    {
+        MessageData data;
+        GetGameObject().SendMessage(kOnAnimatorMove, data);
+        sent = true;
+    }
+    if (!sent && m_Initialized && m_Bindings != nullptr)
+        WriteRootValues();
+    m_StateFlags &= ~kApplyingRootMotion;
+}
+
+void Animator::WriteRootValues()
+{
+    if (m_Bindings->rootChannels < 0 || m_Output == nullptr)
+        return;
+    const AnimatorTransformChannels& root = m_Bindings->transforms[size_t(m_Bindings->rootChannels)];
+    AnimatorTransformChannels written = root;
+    if (m_ApplyRootMotion)
+    {
+        // Root motion owns the root's position and rotation.
+        std::fill_n(written.position, 3, -1);
+        std::fill_n(written.euler, 3, -1);
+        std::fill_n(written.quaternion, 4, -1);
+    }
+    if (!written.DrivesPosition() && !written.DrivesRotation() && !written.DrivesScale())
+        return;
+    WriteAnimatorTransform(written, *m_Output->values);
+    root.transform->NotifyTransformChanged(kTransformChangedTRS);
+}
+
+void Animator::WriteTransforms()
+{
+    if (!m_WritePending)
+        return;
+    m_WritePending = false;
+    if (m_Bindings != nullptr && m_Output != nullptr && m_HasTransformHierarchy)
+        WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
+}
+
+void Animator::WriteMainThreadResults(float delta)
+{
+    if (m_Bindings == nullptr || m_Output == nullptr)
+        return;
+    WriteAnimatorProperties(*m_Bindings, *m_Output->values);
+    if (m_HasTransformHierarchy)
+        NotifyAnimatorTransforms(*m_Bindings);
+    RecordFrame(delta);
+}
+
+void Animator::RecordFrame(float delta)
+{
+    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f)
+        return;
+    const ControllerMemory* memory = m_ControllerPlayable->GetMemory();
+    const AvatarPlaybackBlock motion{&m_FrameInput, sizeof(m_FrameInput)};
+    const AvatarPlaybackBlock controller{memory, memory != nullptr ? sizeof(*memory) : 0};
+    m_Recorder.RecordFrame(motion, controller, m_Speed * delta);
+}
+
+// ---- Scripting ----
+
+void Animator::CrossFade(int32_t layer, uint32_t stateHash, float normalizedTime, float transitionDuration)
+{
+    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr)
+        return;
+    for (AnimatorControllerPlayable* controller : GetControllerPlayables())
+        controller->GotoState(layer, stateHash, normalizedTime, transitionDuration, 0.0f);
+}
+
+uint32_t Animator::SetTrigger(uint32_t hash)
+{
+    if (m_BoundPlayable == nullptr || GetControllerPlayables().empty())
+        return 64;
+    return m_ControllerPlayables.front()->SetTrigger(hash);
+}
+
+uint32_t Animator::ResetTrigger(uint32_t hash)
+{
+    if (m_BoundPlayable == nullptr || GetControllerPlayables().empty())
+        return 64;
+    return m_ControllerPlayables.front()->ResetTrigger(hash);
+}
+
+// ---- Class ----
+
+namespace animator_messages
+{
+void HandleAssetChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
+void HandleComponentAdded(Object* receiver, int32_t, MessageData& data)
+{
+    Object* added = data.GetObject();
+    if (added != nullptr && added->IsDerivedFrom(ClassID::Renderer))
+        static_cast<Animator*>(receiver)->RefreshVisibility();
+}
+} // namespace animator_messages
+
+void InitializeAnimatorClass()
+{
+    using namespace animator_messages;
+    for (const MessageIdentifier* message :
+         {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
+        AddClassMessageHandler(ClassID::Animator, *message, &HandleAssetChanged, MessageData::kNone);
+    AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
+    RegisterStateMachineBehaviourMessages();
+}
+
+void CleanupAnimatorClass() {}

@@ -1,0 +1,212 @@
+#pragma once
+
+// The component that animates the hierarchy below its game object from an
+// animator controller (or any animation playable bound to it). It is a director
+// player: the director runs its update job (state machines already advanced by
+// the graph's preparation; the graph evaluated into the bound values on workers,
+// then events and root motion on the main thread) and its write job (transforms
+// written on workers, properties and notifications on the main thread) in the
+// phases its update mode picks. Culling by the renderers below it can skip the
+// write, or both jobs.
+
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
+#include "Runtime/Animation/vuzezuz/memory/Allocator.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Jobs/JobSystem.h"
+
+#include <cstdint>
+#include <vector>
+
+class AnimatorControllerPlayable;
+class Renderer;
+class RuntimeAnimatorController;
+
+class Animator : public DirectorPlayer
+{
+    ROVED_DECLARE_OBJECT_CLASS(Animator, DirectorPlayer, ClassID::Animator)
+    ROVED_DECLARE_TRANSFER()
+public:
+    enum CullingMode : int32_t
+    {
+        kCullAlwaysAnimate = 0,
+        kCullUpdateTransforms = 1,
+        kCullCompletely = 2,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2,
+    };
+    // Guards against re-entry from the messages each step sends.
+    enum StateFlags : uint32_t
+    {
+        kApplyingRootMotion = 2,
+        kRunningIK = 4,
+        kFiringEvents = 8,
+    };
+
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+    ~Animator() override;
+
+    // ---- Object and behaviour ----
+    void AwakeAfterLoad(int32_t awakeMode) override;
+    void CleanupBeforeDelete() override;
+    void ResetToDefaults();
+    void OnGameObjectDeactivated(int32_t deactivationMode) override;
+    void AddToManagers() override;
+    void RemoveFromManagers() override;
+
+    // ---- Director player ----
+    void CollectUpdateJobs(std::vector<DirectorUpdateJob>& jobs) override;
+    void PrepareUpdate(const FrameData& frame, Playable* root, int32_t outputPort) override;
+    int32_t GetTimeUpdateMode() const override { return m_UpdateMode == kUpdateUnscaledTime ? 2 : 1; }
+    void Play(Playable* root, ScriptingObjectPtr playerData) override;
+    void ApplyUpdateMode() override;
+    // The phases of the update and write jobs for the update mode.
+    static int32_t UpdatePhaseOf(int32_t updateMode) { return updateMode == kUpdateAnimatePhysics ? 0 : 3; }
+    static int32_t WritePhaseOf(int32_t updateMode) { return updateMode == kUpdateAnimatePhysics ? 1 : 4; }
+    static int32_t RunnerModeOf(int32_t updateMode) { return updateMode == kUpdateAnimatePhysics ? 0 : 3; }
+
+    // ---- Settings ----
+    void SetController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetController() const;
+    NamedObject* GetAvatar() const { return m_Avatar; }
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode);
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+
+    // ---- Binding ----
+    void InitializeGraph();
+    void ClearBindings();
+    void SetBoundPlayable(AnimationPlayable* playable);
+    AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
+    AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_ControllerPlayable; }
+    bool IsInitialized() const { return m_Initialized; }
+    bool HasBindings() const { return m_Bindings != nullptr; }
+    const AnimatorGenericBindings* GetBindings() const { return m_Bindings; }
+    void WriteDefaultPose();
+    // Builds what is missing; copies speed into the controller playable. False
+    // when the Animator has nothing to evaluate.
+    bool PrepareForUpdate();
+
+    // ---- Culling ----
+    void RefreshVisibility();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    size_t GetTrackedRendererCount() const { return m_TrackedRenderers.size(); }
+    void ApplyCullingToGraph();
+    // Set from becoming visible until a frame with time passing was written.
+    bool GetFirstEval() const { return m_FirstEval; }
+
+    // ---- Per frame ----
+    static void UpdatePhase(std::vector<DirectorJobEntry>* entries);
+    static void WritePhase(std::vector<DirectorJobEntry>* entries);
+    static void Run(std::vector<DirectorJobEntry>& entries, bool update, bool write, bool force);
+    JobGroupFence& GetJobFence() { return m_JobFence; }
+    uint32_t GetStateFlags() const { return m_StateFlags; }
+    const vuzezuz::ParameterValueArray* GetValues() const;
+    Vector3f GetDeltaPosition() const { return m_DeltaPosition; }
+    Quaternionf GetDeltaRotation() const { return m_DeltaRotation; }
+    Vector3f GetVelocity() const { return m_Velocity; }
+    Vector3f GetAngularVelocity() const { return m_AngularVelocity; }
+
+    // ---- Scripting ----
+    void CrossFade(int32_t layer, uint32_t stateHash, float normalizedTime, float transitionDuration);
+    uint32_t SetTrigger(uint32_t hash);
+    uint32_t ResetTrigger(uint32_t hash);
+    // The controller playables of the bound graph (filled on demand).
+    const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables();
+
+    // ---- Recorder ----
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
+    // Test hooks: the recorder runs only when something sets its mode (2 records).
+    void SetRecorderMode(int32_t mode) { m_RecorderMode = mode; }
+    void RecordFrame(float delta);
+
+    // ---- Skinning ----
+    // The avatar's constant (null: the default avatar, no skeleton). No Avatar
+    // asset class exists yet: tests and tools set a built constant directly.
+    const vuzezuz::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    void SetAvatarConstant(const vuzezuz::AvatarConstant* constant) { m_AvatarConstant = constant; }
+    // The global matrices of the avatar skeleton's nodes (false: no skeleton pose).
+    bool IsSkeletonPoseReady() const { return m_SkeletonPoseOutputReady; }
+
+private:
+    friend struct AnimatorJobs;
+
+    void CreateGenericBindings();
+    void CreateControllerPlayable();
+    void FillEvaluationContext();
+    void FreeGenericBindings();
+    void ReleaseOwnedControllerPlayable();
+    void StopVisibilityTracking();
+    bool AnyRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* sender, int32_t eventCode);
+
+    float FrameDelta(float graphDelta) const;
+    void SetFrameDeltaTime(float delta);
+    void EvaluateControllerOnMainThread(float delta);
+    void EvaluateGraph();
+    void FireAnimationEvents();
+    void ApplyRootMotion();
+    void WriteRootValues();
+    void WriteTransforms();
+    void WriteMainThreadResults(float delta);
+
+    // Serialized.
+    PPtr<NamedObject> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullAlwaysAnimate;
+    int32_t m_UpdateMode = kUpdateNormal;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+
+    // Runtime.
+    AnimationEvaluationConstant m_Context;
+    bool m_Visible = false;
+    uint32_t m_StateFlags = 0;
+    vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
+    vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
+    bool m_Initialized = false;
+    bool m_FirstEval = false;
+    bool m_SkeletonPoseOutputReady = false;
+    vuzezuz::PoseOutputSet* m_Output = nullptr;
+    vuzezuz::AvatarFrameInput m_FrameInput;
+    AnimatorGenericBindings* m_Bindings = nullptr;
+    JobGroupFence m_JobFence;
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    Vector3f m_Velocity;
+    Vector3f m_AngularVelocity;
+    float m_Speed = 1.0f;
+    bool m_FireEvents = true;
+    std::vector<Renderer*> m_TrackedRenderers;
+    AvatarPlayback m_Recorder;
+    int32_t m_RecorderMode = 0;
+    std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
+    std::vector<AnimationClip*> m_Clips;
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
+    AnimationPlayable* m_BoundPlayable = nullptr;
+    bool m_WritePending = false;
+    const vuzezuz::AvatarConstant* m_AvatarConstant = nullptr;
+};
+
+// Class initialisation: the message handlers of the class.
+void InitializeAnimatorClass();
+void CleanupAnimatorClass();

@@ -1,0 +1,144 @@
+// The internal calls of RovedEngine.Animator and the name hash every Animator
+// call uses.
+
+#include "Managed/Engine/Animator.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorScripting.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Utilities/Hash/CRC32.h"
+
+#include <cstring>
+#include <string>
+
+int32_t AnimatorStringToHash(const char* utf8)
+{
+    if (utf8 == nullptr)
+        return 0;
+    return int32_t(CRCDone(CRCFeed(CRCBegin(), utf8, std::strlen(utf8))));
+}
+
+namespace animator_scripting
+{
+Animator& SelfAnimator(RovedEngine::Animator* self)
+{
+    return *static_cast<Animator*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(self)));
+}
+
+int32_t HashOfManagedString(System::String* name)
+{
+    if (name == nullptr)
+        return 0;
+    // The bytes up to the first zero byte.
+    const std::string text = ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(name));
+    return AnimatorStringToHash(text.c_str());
+}
+
+int32_t Animator_StringToHash(System::String* name)
+{
+    return HashOfManagedString(name);
+}
+
+void Animator_SetTriggerString(RovedEngine::Animator* self, System::String* name)
+{
+    // Results other than done reach nobody.
+    SelfAnimator(self).SetTrigger(uint32_t(HashOfManagedString(name)));
+}
+
+void Animator_ResetTriggerString(RovedEngine::Animator* self, System::String* name)
+{
+    SelfAnimator(self).ResetTrigger(uint32_t(HashOfManagedString(name)));
+}
+
+void Animator_CrossFade(RovedEngine::Animator* self, int32_t stateHash, float transitionDuration, int32_t layer,
+                        float normalizedTime)
+{
+    SelfAnimator(self).CrossFade(layer, uint32_t(stateHash), normalizedTime, transitionDuration);
+}
+
+RovedEngine::RuntimeAnimatorController* Animator_get_runtimeAnimatorController(RovedEngine::Animator* self)
+{
+    RuntimeAnimatorController* controller = SelfAnimator(self).GetController();
+    return controller != nullptr
+               ? reinterpret_cast<RovedEngine::RuntimeAnimatorController*>(GetOrCreateScriptingWrapper(controller))
+               : nullptr;
+}
+
+// ---- StateMachineBehaviour messages ----
+
+struct BehaviourMessageClasses
+{
+    ScriptingClassPtr animator;
+    ScriptingClassPtr stateInfo;
+    ScriptingClassPtr int32;
+    ScriptingClassPtr controllerPlayable;
+};
+
+BehaviourMessageClasses LookUpMessageClasses()
+{
+    return BehaviourMessageClasses{ScriptingFindClassByName(kEngineAssembly, "RovedEngine", "Animator"),
+                                   ScriptingFindClassByName(kEngineAssembly, "RovedEngine", "AnimatorStateInfo"),
+                                   ScriptingFindClassByName("mscorlib.dll", "System", "Int32"),
+                                   ScriptingFindClassByName(kEngineAssembly, "RovedEngine.Experimental.Director",
+                                                            "AnimatorControllerPlayable")};
+}
+
+// (Animator, AnimatorStateInfo, int[, AnimatorControllerPlayable]); other
+// parameter counts are accepted unchecked.
+ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
+{
+    const BehaviourMessageClasses c = LookUpMessageClasses();
+    switch (ScriptingMethodGetParameterCount(method))
+    {
+    case 4:
+        return CheckMethodParameters(method, klass, c.animator, c.stateInfo, c.int32, c.controllerPlayable, behaviour)
+                   ? method
+                   : nullptr;
+    case 3:
+        return CheckMethodParameters(method, klass, c.animator, c.stateInfo, c.int32, behaviour) ? method : nullptr;
+    default:
+        return method;
+    }
+}
+
+// (Animator, int[, AnimatorControllerPlayable]).
+ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* behaviour)
+{
+    const BehaviourMessageClasses c = LookUpMessageClasses();
+    switch (ScriptingMethodGetParameterCount(method))
+    {
+    case 3:
+        return CheckMethodParameters(method, klass, c.animator, c.int32, c.controllerPlayable, behaviour) ? method
+                                                                                                        : nullptr;
+    case 2:
+        return CheckMethodParameters(method, klass, c.animator, c.int32, behaviour) ? method : nullptr;
+    default:
+        return method;
+    }
+}
+} // namespace animator_scripting
+
+void RegisterStateMachineBehaviourMessages()
+{
+    using namespace animator_scripting;
+    const char* const stateMessages[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"};
+    int32_t entry = kFirstModuleMethod;
+    for (const char* name : stateMessages)
+        RegisterScriptMethodCacheEntry(entry++, &CheckStateMessage, name);
+    RegisterScriptMethodCacheEntry(entry++, &CheckStateMachineMessage, "OnStateMachineEnter");
+    RegisterScriptMethodCacheEntry(entry, &CheckStateMachineMessage, "OnStateMachineExit");
+}
+
+void RegisterAnimatorInternalCalls()
+{
+    using namespace animator_scripting;
+    namespace Calls = RovedEngine::AnimatorCalls;
+    RegisterInternalCall(Calls::StringToHash, &Animator_StringToHash);
+    RegisterInternalCall(Calls::SetTriggerString, &Animator_SetTriggerString);
+    RegisterInternalCall(Calls::ResetTriggerString, &Animator_ResetTriggerString);
+    RegisterInternalCall(Calls::CrossFade, &Animator_CrossFade);
+    RegisterInternalCall(Calls::get_runtimeAnimatorController, &Animator_get_runtimeAnimatorController);
+}

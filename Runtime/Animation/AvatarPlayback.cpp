@@ -1,0 +1,100 @@
+#include "Runtime/Animation/AvatarPlayback.h"
+
+#include "Runtime/Core/Logging/LogAssert.h"
+
+#include <cstring>
+
+AvatarPlayback::~AvatarPlayback()
+{
+    Clear();
+}
+
+void AvatarPlayback::SetFrameCapacity(int32_t capacity)
+{
+    Clear();
+    m_Capacity = capacity;
+    if (capacity > 0)
+        m_Frames.reserve(size_t(capacity));
+}
+
+void AvatarPlayback::Clear()
+{
+    for (Frame& frame : m_Frames)
+        FreeFrame(frame);
+    m_Frames.clear();
+    m_Start = m_End = m_Cursor = -1;
+}
+
+void* AvatarPlayback::CopyBlock(AvatarPlaybackBlock block)
+{
+    if (block.data == nullptr)
+        return nullptr;
+    void* copy = m_Allocator.Allocate(block.size, 16);
+    std::memcpy(copy, block.data, block.size);
+    return copy;
+}
+
+void AvatarPlayback::FreeFrame(Frame& frame)
+{
+    m_Allocator.Deallocate(frame.motionState);
+    m_Allocator.Deallocate(frame.controllerMemory);
+    frame = Frame{};
+}
+
+void AvatarPlayback::RecordFrame(AvatarPlaybackBlock motionState, AvatarPlaybackBlock controllerMemory, float step)
+{
+    if (m_Capacity == -1)
+    {
+        WarningString("Could not record Animator. Frame allocation has failed.");
+        return;
+    }
+    Frame frame;
+    frame.time = m_Start == -1 ? 0.0f : m_Frames[size_t(m_Cursor)].time + step;
+    frame.motionState = CopyBlock(motionState);
+    frame.controllerMemory = CopyBlock(controllerMemory);
+    const bool wasEmpty = m_Start == -1;
+    m_Cursor = Next(m_Cursor);
+    if (wasEmpty || m_Cursor == m_Start)
+        m_Start = Next(m_Start);
+    m_End = m_Cursor;
+    if (m_Capacity <= 0 || size_t(m_Cursor) >= m_Frames.size())
+    {
+        m_Frames.push_back(frame);
+        return;
+    }
+    FreeFrame(m_Frames[size_t(m_Cursor)]);
+    m_Frames[size_t(m_Cursor)] = frame;
+}
+
+float AvatarPlayback::PlayFrame(float time, const void*& motionState, void*& controllerMemory)
+{
+    motionState = nullptr;
+    controllerMemory = nullptr;
+    if (m_Start == -1)
+        return 0.0f;
+    int32_t chosen = m_End;
+    for (int32_t i = m_Start, previous = m_Start;; previous = i, i = Next(i))
+    {
+        if (m_Frames[size_t(i)].time > time)
+        {
+            chosen = previous;
+            break;
+        }
+        if (i == m_End)
+            break;
+    }
+    m_Cursor = chosen;
+    motionState = m_Frames[size_t(chosen)].motionState;
+    controllerMemory = m_Frames[size_t(chosen)].controllerMemory;
+    return m_Frames[size_t(chosen)].time;
+}
+
+float AvatarPlayback::GetCursorTime() const
+{
+    return m_Cursor == -1 ? -1.0f : m_Frames[size_t(m_Cursor)].time;
+}
+
+float AvatarPlayback::GetEndTime() const
+{
+    return m_Cursor == -1 ? -1.0f : m_Frames[size_t(m_End)].time;
+}

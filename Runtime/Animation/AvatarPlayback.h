@@ -1,0 +1,59 @@
+#pragma once
+
+// The Animator's recorder: frame by frame, copies of the motion state and of
+// the controller memory (each a self-contained blob, relative pointers only, so
+// a byte copy is the blob's writer), stamped with a time; playing restores the
+// frame recorded at a given time. Unbounded, or a ring of a fixed capacity.
+
+#include "Runtime/Animation/vuzezuz/memory/Allocator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AvatarPlaybackBlock
+{
+    const void* data = nullptr;
+    size_t size = 0;
+};
+
+class AvatarPlayback
+{
+public:
+    explicit AvatarPlayback(MemoryLabel label) : m_Allocator(label) {}
+    virtual ~AvatarPlayback();
+    AvatarPlayback(const AvatarPlayback&) = delete;
+    AvatarPlayback& operator=(const AvatarPlayback&) = delete;
+
+    // -1: recording refused; 0 or less: unbounded; above 0: a ring of that many frames.
+    void SetFrameCapacity(int32_t capacity);
+    int32_t GetFrameCapacity() const { return m_Capacity; }
+    void Clear();
+
+    void RecordFrame(AvatarPlaybackBlock motionState, AvatarPlaybackBlock controllerMemory, float step);
+    // The time of the frame chosen for the time (0 when empty); the blocks are the recorder's.
+    float PlayFrame(float time, const void*& motionState, void*& controllerMemory);
+    float GetCursorTime() const;
+    float GetEndTime() const;
+    int32_t GetStartIndex() const { return m_Start; }
+    int32_t GetEndIndex() const { return m_End; }
+    int32_t GetCursor() const { return m_Cursor; }
+
+private:
+    struct Frame
+    {
+        void* motionState = nullptr;
+        void* controllerMemory = nullptr;
+        float time = 0.0f;
+    };
+    int32_t Next(int32_t index) const { return m_Capacity >= 1 ? (index + 1) % m_Capacity : index + 1; }
+    void* CopyBlock(AvatarPlaybackBlock block);
+    void FreeFrame(Frame& frame);
+
+    std::vector<Frame> m_Frames;
+    int32_t m_Capacity = -1;
+    int32_t m_Start = -1;
+    int32_t m_End = -1;
+    int32_t m_Cursor = -1;
+    vuzezuz::memory::VuzezuzAllocator m_Allocator;
+};

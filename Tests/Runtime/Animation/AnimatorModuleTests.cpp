@@ -1,0 +1,157 @@
+// The Animator's recorder and what skinned meshes reach through the animation
+// module's interface: the mapping of bones onto the avatar skeleton, the job
+// fence, and the skinning matrices without a pose.
+
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorSkinning.h"
+#include "Runtime/Animation/AvatarPlayback.h"
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
+#include "Runtime/Animation/vuzezuz/skeleton/Skeleton.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
+#include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vuzezuz;
+
+// ---- Recorder ----
+
+TEST(AvatarPlaybackTest, ARingKeepsTheNewestFramesAndPlaysTheOneBeforeTheRequestedTime)
+{
+    AvatarPlayback recorder(kMemAnimation);
+    recorder.SetFrameCapacity(3);
+    const float state[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 5; ++i)
+        recorder.RecordFrame(AvatarPlaybackBlock{state, sizeof(state)}, AvatarPlaybackBlock{}, 1.0f);
+    EXPECT_EQ(2, recorder.GetStartIndex());
+    EXPECT_EQ(4.0f, recorder.GetEndTime());
+
+    struct Case
+    {
+        float requested;
+        float played;
+    };
+    // Frames 3, 4 and 5 (times 2, 3, 4) are kept; before the oldest, the oldest.
+    for (const Case& c : {Case{1.5f, 2.0f}, Case{3.5f, 3.0f}, Case{9.0f, 4.0f}})
+    {
+        const void* motion = nullptr;
+        void* controller = reinterpret_cast<void*>(1);
+        EXPECT_EQ(c.played, recorder.PlayFrame(c.requested, motion, controller)) << c.requested;
+        ASSERT_NE(nullptr, motion);
+        EXPECT_EQ(3.0f, static_cast<const float*>(motion)[2]);
+        EXPECT_EQ(nullptr, controller);
+        EXPECT_EQ(c.played, recorder.GetCursorTime());
+    }
+}
+
+TEST(AvatarPlaybackTest, RecordingWithoutFrameStorageWarnsAndAnEmptyRecorderPlaysNothing)
+{
+    AvatarPlayback recorder(kMemAnimation);
+    LogCapture log;
+    const float state = 1.0f;
+    recorder.RecordFrame(AvatarPlaybackBlock{&state, sizeof(state)}, AvatarPlaybackBlock{}, 0.5f);
+    EXPECT_TRUE(log.Contains("Could not record Animator. Frame allocation has failed."));
+    const void* motion = &state;
+    void* controller = nullptr;
+    EXPECT_EQ(0.0f, recorder.PlayFrame(1.0f, motion, controller));
+    EXPECT_EQ(nullptr, motion);
+    EXPECT_EQ(-1.0f, recorder.GetCursorTime());
+
+    // Unbounded: the first frame is at 0 whatever the step.
+    recorder.SetFrameCapacity(0);
+    for (int i = 0; i < 4; ++i)
+        recorder.RecordFrame(AvatarPlaybackBlock{&state, sizeof(state)}, AvatarPlaybackBlock{}, 0.5f);
+    EXPECT_EQ(0, recorder.GetStartIndex());
+    EXPECT_EQ(1.5f, recorder.GetEndTime());
+}
+
+// ---- Module interface ----
+
+namespace
+{
+class AnimatorModuleTest : public LegacyAnimationTest
+{
+protected:
+    void TearDown() override
+    {
+        LegacyAnimationTest::TearDown();
+        DestroyAvatarConstant(m_Avatar, m_Allocator);
+        DestroySkeletonPose(m_Pose, m_Allocator);
+        DestroySkeleton(m_Skeleton, m_Allocator);
+    }
+
+    // An Animator whose avatar has a skeleton of three nodes with IDs 11, 12, 13.
+    Animator& MakeAnimator(bool transformHierarchy)
+    {
+        m_Skeleton = CreateSkeleton(3, 0, m_Allocator);
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            m_Skeleton->ids[i] = 11 + i;
+            m_Skeleton->nodes[i].parentId = int32_t(i) - 1;
+        }
+        m_Pose = CreateSkeletonPose(*m_Skeleton, m_Allocator);
+        m_Avatar = CreateAvatarConstant(m_Skeleton, m_Pose, m_Pose, nullptr, nullptr, -1, XformIdentity(), m_Allocator);
+        GameObject& rig = MakeObject("Rig");
+        auto& animator = AddComponent<Animator>(rig);
+        animator.SetHasTransformHierarchy(transformHierarchy);
+        animator.SetAvatarConstant(m_Avatar);
+        return animator;
+    }
+
+    CountingAllocator m_Allocator;
+    Skeleton* m_Skeleton = nullptr;
+    SkeletonPose* m_Pose = nullptr;
+    AvatarConstant* m_Avatar = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorModuleTest, BonesBindOntoTheAvatarSkeletonOnlyWhenEveryOneIsFound)
+{
+    Animator& real = MakeAnimator(true);
+    uint16_t nodes[3] = {};
+    const int32_t ids[] = {13, 11};
+    EXPECT_FALSE(BindAnimatorSkeletonBones(real, ids, 2, nodes));
+
+    real.SetHasTransformHierarchy(false);
+    EXPECT_TRUE(BindAnimatorSkeletonBones(real, nullptr, 0, nodes));
+    ASSERT_TRUE(BindAnimatorSkeletonBones(real, ids, 2, nodes));
+    EXPECT_EQ(2, nodes[0]);
+    EXPECT_EQ(0, nodes[1]);
+
+    LogCapture log;
+    const int32_t unknown[] = {12, 99, 77};
+    EXPECT_FALSE(BindAnimatorSkeletonBones(real, unknown, 3, nodes));
+    EXPECT_EQ(1u, log.CountContaining("The input bones do not match the skeleton of the Avatar(NULL)."));
+    if (IAnimation* module = GetIAnimation())
+    {
+        EXPECT_TRUE(module->BindSkeletonBones(real, ids, 2, nodes));
+        EXPECT_EQ(&real.GetJobFence(), module->GetJobFence(real));
+    }
+}
+
+TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
+{
+    GameObject& rig = MakeObject("Bare");
+    auto& bare = AddComponent<Animator>(rig);
+    Matrix4x4f output[2];
+    output[0].m_Data[0] = 7.0f;
+    const uint16_t bones[2] = {0, 1};
+    SkinningPoseJob job;
+    job.animator = &bare;
+    job.boneIndices = bones;
+    job.boneCount = 2;
+    job.output = output;
+    LogCapture log;
+    ComputeSkinningMatricesJob(job);
+    EXPECT_TRUE(log.Contains("no animated pose. thread failure."));
+    EXPECT_EQ(1.0f, output[0].m_Data[0]);
+
+    // With a skeleton, the rest pose placed at the root: bones relative to node 0.
+    Animator& posed = MakeAnimator(false);
+    T(posed.GetGameObject()).SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    job.animator = &posed;
+    ComputeSkinningMatricesJob(job);
+    EXPECT_NEAR(0.0f, output[1].m_Data[12], 1e-5f);
+}
