@@ -96,6 +96,9 @@
 #   ui-graphics      image mesh population: random sprite rectangles, borders, pixels
 #                    per unit, image types, fills and rect sizes; no endless tiling
 #                    and no mesh of 65,000 vertices or more
+#   ui-input-field   the input field's value: random UTF-16 set as text and typed on
+#                    its touch keyboard under every content type, line type and
+#                    limit; never half of a surrogate pair, never over the limit
 #   novel-text       novel-text layout: tagged text, rectangle and font sizes, alignment,
 #                    line-break settings and reveal lengths through the generator and
 #                    the mesh fill, on a dynamic and a static font
@@ -115,7 +118,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text game-service notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -161,6 +164,7 @@ for target in "${targets[@]}"; do
         ui-canvas) binaries+=(UICanvasFuzzer) tools+=(roved-sample-data) ;;
         ui-input) binaries+=(UIInputFuzzer) ;;
         ui-graphics) binaries+=(UIGraphicsFuzzer) ;;
+        ui-input-field) binaries+=(UIInputFieldFuzzer) ;;
         novel-text) binaries+=(NovelTextFuzzer) ;;
         ui-layout) binaries+=(UILayoutFuzzer) tools+=(roved-ui-demo) ;;
         game-service) binaries+=(GameServiceFuzzer) ;;
@@ -401,6 +405,16 @@ seed_ui_input() {
     ROVED_UI_INPUT_SEEDS="$1" "$build/Tools/Fuzz/UIInputFuzzer"
 }
 
+# Seeds: content type, line type, limit, keyboard flag, then UTF-16 little-endian.
+seed_ui_input_field() {
+    # A name with a pair (U+1F600) set as text, limit 4.
+    printf '\x05\x00\x04\x00A\x00l\x00=\xd8\x00\xdei\x00' >"$1/name-pair"
+    # Digits and a lone high surrogate typed on an integer field's keyboard.
+    printf '\x02\x00\x00\x011\x00-\x00\x00\xd82\x00' >"$1/integer-typed"
+    # A multi-line submit field whose keyboard text breaks a line.
+    printf '\x00\x01\x00\x01a\x00\n\x00b\x00' >"$1/submit-break"
+}
+
 # Seeds in the reader's form: a flag byte under 200 then a small value, per field.
 seed_ui_graphics() {
     # Sliced 32 x 32 with 8-pixel borders at 100 per unit in a 10 x 40 rect.
@@ -491,6 +505,7 @@ for target in "${targets[@]}"; do
         ui-canvas) binary=UICanvasFuzzer max_len=16384 ;;
         ui-input) binary=UIInputFuzzer max_len=4096 ;;
         ui-graphics) binary=UIGraphicsFuzzer max_len=256 ;;
+        ui-input-field) binary=UIInputFieldFuzzer max_len=512 ;;
         novel-text) binary=NovelTextFuzzer max_len=1024 ;;
         ui-layout) binary=UILayoutFuzzer max_len=4096 ;;
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
@@ -501,7 +516,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-layout, novel-text, game-service, notification-payload, lighting-objects or cloud-data)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects or cloud-data)" >&2
             exit 2
             ;;
     esac

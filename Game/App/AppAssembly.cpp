@@ -10,6 +10,7 @@
 #include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
 #include "Game/Sample/TextReveal.h"
+#include "Game/Sample/TitleScreen.h"
 #include "Game/Sample/UiChoices.h"
 #include "Game/Sample/UiMessageWindow.h"
 
@@ -31,6 +32,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::UiMessageWindow>();
     assembly.Add<Sample::UiChoices>();
     assembly.Add<Sample::UiChoices::Click>();
+    assembly.Add<Sample::TitleScreen>();
     assembly.Add<Sample::Moon>();
 }
 } // namespace

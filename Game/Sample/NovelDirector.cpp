@@ -3,8 +3,10 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Application.h"
@@ -148,6 +150,19 @@ void NovelDirector::OnJoltEnd()
     m_PendingShake = nullptr;
 }
 
+// The speed stays in the novel's settings; the launcher, told not to start the
+// game by itself, starts it once the engine has booted.
+void NovelDirector::BeginStory(System::String* name, float textSpeed)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "title: name \"%s\", text speed %.2f", Zurad::Utf8(name).c_str(), textSpeed);
+    NovelDirectorDetail::Log(text);
+    if (auto config = RovedEngine::Object::FindObjectOfType<Zurad::AdvConfig>(); config.Get() != nullptr)
+        config->set_MessageSpeed(textSpeed);
+    if (auto launcher = RovedEngine::Object::FindObjectOfType<Zurad::AdvEngineLauncher>(); launcher.Get() != nullptr)
+        launcher->StartWaitBootAndGame();
+}
+
 void NovelDirector::OnEndScenario(Zurad::AdvScenarioPlayer*)
 {
     NovelDirectorDetail::Log("end of scenario");
@@ -168,6 +183,7 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
         .RI2VAR_METHOD(OnDoCommand)
         .RI2VAR_METHOD(OnEndScenario)
         .RI2VAR_METHOD(OnJoltBegin)
-        .RI2VAR_METHOD(OnJoltEnd);
+        .RI2VAR_METHOD(OnJoltEnd)
+        .RI2VAR_METHOD(BeginStory);
 }
 } // namespace Sample

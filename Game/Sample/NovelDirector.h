@@ -47,6 +47,8 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     // The shake's callbacks.
     void OnJoltBegin();
     void OnJoltEnd();
+    // The title screen's Start: the reader's name and text speed; the story begins.
+    void BeginStory(System::String* name, float textSpeed);
 
     static void Describe(ri2var::ClassBuilder<NovelDirector>& c);
 

@@ -3,6 +3,12 @@
 #include "Managed/UI/UIAssembly.h"
 
 #include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Controls/DefaultControls.h"
+#include "Managed/UI/Controls/Dropdown.h"
+#include "Managed/UI/Controls/ScrollRect.h"
+#include "Managed/UI/Controls/InputField.h"
+#include "Managed/UI/Controls/Scrollbar.h"
+#include "Managed/UI/Controls/Slider.h"
 #include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
@@ -18,6 +24,7 @@
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/EventTrigger.h"
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
@@ -141,6 +148,39 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Toggle::ToggleTransition>();
     assembly.Add<Toggle::ToggleEvent>();
     assembly.Add<ToggleGroup>();
+    assembly.Add<TouchInputModule>();
+    assembly.Add<EventTriggerType>();
+    assembly.Add<EventTrigger>();
+    assembly.Add<EventTrigger::Entry>();
+    assembly.Add<EventTrigger::TriggerEvent>();
+    assembly.Add<Slider>();
+    assembly.Add<Slider::Direction>();
+    assembly.Add<Slider::Axis>();
+    assembly.Add<Slider::SliderEvent>();
+    assembly.Add<Scrollbar>();
+    assembly.Add<Scrollbar::Direction>();
+    assembly.Add<Scrollbar::ScrollEvent>();
+    assembly.Add<InputField>();
+    assembly.Add<InputField::ContentType>();
+    assembly.Add<InputField::InputType>();
+    assembly.Add<InputField::CharacterValidation>();
+    assembly.Add<InputField::LineType>();
+    assembly.Add<InputField::EditState>();
+    assembly.Add<InputField::SubmitEvent>();
+    assembly.Add<InputField::OnChangeEvent>();
+    assembly.Add<InputField::OnValidateInput>();
+    assembly.Add<ScrollRect>();
+    assembly.Add<ScrollRect::MovementType>();
+    assembly.Add<ScrollRect::ScrollbarVisibility>();
+    assembly.Add<ScrollRect::ScrollRectEvent>();
+    assembly.Add<Dropdown>();
+    assembly.Add<Dropdown::OptionData>();
+    assembly.Add<Dropdown::OptionDataList>();
+    assembly.Add<Dropdown::DropdownEvent>();
+    assembly.Add<Dropdown::DropdownItem>();
+    assembly.Add<Dropdown::ItemToggled>();
+    assembly.Add<DefaultControls>();
+    assembly.Add<DefaultControls::Resources>();
     assembly.Add<CanvasScaler::ScaleMode>();
     assembly.Add<CanvasScaler::ScreenMatchMode>();
     assembly.Add<CanvasScaler::Unit>();

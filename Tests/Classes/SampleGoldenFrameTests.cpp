@@ -155,10 +155,10 @@ TEST(SampleGoldenFrame, TextLinesShowTheNovelTextTypedOut)
     }
 }
 
-// The novel's message window drawn with UI over the text line's frame, as
-// Tools/run-player.sh 60 --screenshot shows it (the default screen, the novel's
-// taps): the panel with "Student" and "Good morning. Courage is 0.".
-TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
+// The title screen the novel opens on, as Tools/run-player.sh 60 --screenshot shows
+// it (the default screen, the novel's taps): "Alice" typed into the name field, the
+// text-speed slider dragged, the story not begun.
+TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleScreenWithTheName)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
@@ -170,11 +170,11 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
         GTEST_SKIP() << "no OpenGL ES context here";
-    EXPECT_TRUE(run.Printed("[Start 0] Student: Good morning. Courage is 0.")) << run.output;
+    EXPECT_FALSE(run.Printed("[Start 0]")) << run.output;
     // The tap area and the transparent screen fader over the whole screen are
-    // never drawn: what blends is the room fading in (the screen's 1,000,500
-    // pixels once), the student, the panel and the texts, about half a screen
-    // more. Either overlay drawn would add a whole screen.
+    // never drawn: what blends is the title's panel (the screen's 1,000,500 pixels
+    // once), its controls and the message panel, less than a screen more. Either
+    // overlay drawn would add a whole screen.
     std::smatch blended;
     ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;
     EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 2 * 1000500) << blended[0];
@@ -185,9 +185,9 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheMessageWindowWithTheFirstPage)
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }
 
-// The novel played through by its taps: at frame 60 the room is fading in
-// behind the student, at 200 the student is half-way through the cross-fade to
-// her second pattern, at 400 the friend has joined her. Each frame has its
+// The novel played through by its taps: at frame 60 the title screen, at 200
+// the room fading in behind the student once Start began the story, at 400 the
+// student in the cross-fade to her second pattern. Each frame has its
 // golden image, and no two of them match each other.
 TEST(SampleGoldenFrame, NovelRoomFadesInAndItsPeopleCrossFade)
 {

@@ -28,7 +28,7 @@ namespace
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: ))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -218,17 +218,20 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Frames at the display's rate (free-running frames last only as long as they
-    // take), so that the limit's ten seconds pass: the first tap ends the greeting,
+    // take), so that the limit's ten seconds pass: Start on the title screen begins
+    // the story with the name left empty, the first tap ends the greeting,
     // the next comes well after the limit (frame 400 at the 30 frames a second of
     // a player that sets no frame rate: at least 13 s) and ends the page the first
     // choice leads to.
     PlayerRun played =
         RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
+                   "10 began 1 333 280; 11 ended 1 333 280; "
                    "30 began 1 333 300; 31 ended 1 333 300; "
                    "400 began 1 333 300; 401 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
+        "title: name \"\", text speed 0.50",
         "[ui] click TapArea at 333,300",
         "choices (10 s): 1 \"Wait for my friend\" [y 0-187] | 2 \"Go alone\" [y 188-375]",
         "chosen 1 (time limit) -> *Wait",

@@ -18,6 +18,7 @@
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/TapArea.h"
+#include "Game/Sample/TitleScreen.h"
 #include "Game/Sample/UiChoices.h"
 #include "Game/Sample/UiMessageWindow.h"
 #include "Managed/Engine/Font.h"
@@ -342,29 +343,41 @@ constexpr float kPanelBorder = 8.0f;
 constexpr float kPanelPixelsPerUnit = 100.0f;
 constexpr int32_t kFullRectSprite = 0;
 
-// The panel's picture: a dark, slightly see-through fill inside a light frame
-// with rounded corners, all of them within the border that slicing keeps unstretched.
-SamplePicture PanelPicture()
+// A square picture with rounded corners: a frame of the given width around a
+// fill, all of it within the border that slicing keeps unstretched.
+struct RoundedLook
+{
+    uint8_t fill[4];  // the fill's colour and full alpha
+    uint8_t frame[4]; // the frame's
+    float cornerRadius;
+    float frameWidth;
+};
+
+SamplePicture RoundedPicture(const RoundedLook& look)
 {
     SamplePicture picture{kPanelSpriteSize, kPanelSpriteSize, {}};
     picture.rgba.resize(size_t(kPanelSpriteSize) * kPanelSpriteSize * 4);
     const float half = kPanelSpriteSize / 2.0f;
-    constexpr float kCornerRadius = 6.0f;
-    constexpr float kFrameWidth = 2.0f;
     for (int32_t y = 0; y < kPanelSpriteSize; ++y)
         for (int32_t x = 0; x < kPanelSpriteSize; ++x)
         {
             // Distance inside the rounded outline, from the pixel's centre.
-            const float dx = std::max(std::fabs(x + 0.5f - half) - (half - kCornerRadius), 0.0f);
-            const float dy = std::max(std::fabs(y + 0.5f - half) - (half - kCornerRadius), 0.0f);
-            const float inside = kCornerRadius - std::sqrt(dx * dx + dy * dy);
+            const float dx = std::max(std::fabs(x + 0.5f - half) - (half - look.cornerRadius), 0.0f);
+            const float dy = std::max(std::fabs(y + 0.5f - half) - (half - look.cornerRadius), 0.0f);
+            const float inside = look.cornerRadius - std::sqrt(dx * dx + dy * dy);
             uint8_t* pixel = &picture.rgba[(size_t(y) * kPanelSpriteSize + x) * 4];
-            const bool frame = inside < kFrameWidth;
-            const uint8_t rgba[4] = {uint8_t(frame ? 230 : 20), uint8_t(frame ? 230 : 28), uint8_t(frame ? 240 : 56),
-                                     uint8_t(std::clamp(inside, 0.0f, 1.0f) * (frame ? 240.0f : 200.0f))};
+            const uint8_t* colour = inside < look.frameWidth ? look.frame : look.fill;
+            const uint8_t rgba[4] = {colour[0], colour[1], colour[2],
+                                     uint8_t(std::clamp(inside, 0.0f, 1.0f) * float(colour[3]))};
             std::copy(std::begin(rgba), std::end(rgba), pixel);
         }
     return picture;
+}
+
+// The panel's picture: a dark, slightly see-through fill inside a light frame.
+SamplePicture PanelPicture()
+{
+    return RoundedPicture(RoundedLook{{20, 28, 56, 200}, {230, 230, 240, 240}, 6.0f, 2.0f});
 }
 
 // The rect transform's edges: anchors as fractions of the parent, offsets from them in units.
@@ -396,16 +409,25 @@ struct MessageWindowAssets
     RovedEngine::Font* font = nullptr;
 };
 
-bool AddMessageWindowAssets(NovelSceneWriter& scene, MessageWindowAssets& assets)
+// A sliced sprite of the picture, its border kept unstretched.
+Sprite* AddSlicedSprite(NovelSceneWriter& scene, const char* name, const SamplePicture& picture)
 {
-    Texture2D* texture = AddPixelTexture(scene.Level(), scene.TakeID(), "Message Panel", PanelPicture(), 1);
+    Texture2D* texture = AddPixelTexture(scene.Level(), scene.TakeID(), name, picture, 1);
     if (texture == nullptr)
-        return false;
+        return nullptr;
     auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
-    sprite->SetName("Message Panel");
+    sprite->SetName(name);
     sprite->Initialize(texture, Rectf{0, 0, float(kPanelSpriteSize), float(kPanelSpriteSize)}, Vector2f{0.5f, 0.5f}, 0,
                        kFullRectSprite, Vector4f{kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder},
                        kPanelPixelsPerUnit, -1);
+    return sprite;
+}
+
+bool AddMessageWindowAssets(NovelSceneWriter& scene, MessageWindowAssets& assets)
+{
+    Sprite* sprite = AddSlicedSprite(scene, "Message Panel", PanelPicture());
+    if (sprite == nullptr)
+        return false;
     const DynamicFontIDs fontIDs{scene.TakeID(), scene.TakeID(), scene.TakeID(), scene.TakeID()};
     TextRenderingPrivate::Font* font = AddDejaVuSansFont(scene.Level(), fontIDs, "Message Font", kSampleFontSize);
     if (font == nullptr)
@@ -504,6 +526,34 @@ void AddChoiceList(NovelSceneWriter& scene, GameObject& canvasObject, const Mess
     }
 }
 
+// ---- The title screen ----
+//
+// Built at run time from the UI's default controls over the story's canvas, from
+// the sprites made here and the message window's font; the story waits for Start.
+
+void AddTitleScreen(NovelSceneWriter& scene, GameObject& canvasObject, const MessageWindowAssets& assets)
+{
+    GameObject& object = scene.AddObject("TitleScreen");
+    auto* title = scene.AddBehaviour<Sample::TitleScreen>(object, Sample::kTitleScreenClassName);
+    if (title == nullptr)
+        return;
+    const RoundedLook kStandard{{255, 255, 255, 255}, {190, 190, 200, 255}, 6.0f, 1.0f};
+    const RoundedLook kBackground{{235, 238, 245, 255}, {235, 238, 245, 255}, 4.0f, 0.0f};
+    const RoundedLook kInputField{{255, 255, 255, 255}, {120, 130, 150, 255}, 3.0f, 2.0f};
+    const RoundedLook kKnob{{250, 250, 255, 255}, {90, 100, 130, 255}, 16.0f, 2.0f};
+    auto sprite = [&](const char* name, const RoundedLook& look)
+    {
+        Sprite* made = AddSlicedSprite(scene, name, RoundedPicture(look));
+        return made != nullptr ? ScriptingWrapper<RovedEngine::Sprite>(made) : nullptr;
+    };
+    title->m_Canvas = ScriptingWrapper<RovedEngine::GameObject>(&canvasObject);
+    title->m_StandardSprite = sprite("UI Standard", kStandard);
+    title->m_BackgroundSprite = sprite("UI Background", kBackground);
+    title->m_InputFieldSprite = sprite("UI Input Field", kInputField);
+    title->m_KnobSprite = sprite("UI Knob", kKnob);
+    title->m_Font = assets.font;
+}
+
 // The story's canvas: an overlay scaled to the screen against the player's
 // default screen in points, the tap area over all of it, the message panel, the
 // choices over both; the event system (on an object of its own) delivers the taps.
@@ -527,6 +577,7 @@ void AddStoryCanvas(NovelSceneWriter& scene, GameObject& window)
     {
         AddMessagePanel(scene, canvasObject, window, assets);
         AddChoiceList(scene, canvasObject, assets);
+        AddTitleScreen(scene, canvasObject, assets);
     }
 
     GameObject& events = scene.AddObject("EventSystem");
@@ -568,7 +619,8 @@ void AddLauncher(NovelSceneWriter& scene)
     if (launcher == nullptr)
         return;
     launcher->set_IsAutomaticBoot(true);
-    launcher->set_IsAutomaticStartGame(true);
+    // The title screen's Start begins the story (through the director).
+    launcher->set_IsAutomaticStartGame(false);
     launcher->set_StartScenario(Zurad::Str("*Start"));
     launcher->set_ScenarioDataLoadType(1);
     launcher->set_ChapterUrl(Zurad::Str(std::string(kNovelFolder) + "/" + kChapterName + ".tsv"));
@@ -591,7 +643,8 @@ const std::vector<BundleScript>& SampleNovelScripts()
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         for (const char* className :
-             {Sample::kTapAreaClassName, Sample::kUiMessageWindowClassName, Sample::kUiChoicesClassName})
+             {Sample::kTapAreaClassName, Sample::kUiMessageWindowClassName, Sample::kUiChoicesClassName,
+              Sample::kTitleScreenClassName})
             list.push_back({Sample::kSampleNamespace, className, 0, App::kAppAssemblyName});
         for (const char* className : {"Image", "Text", "Outline", "Button", "VerticalLayoutGroup", "CanvasScaler",
                                       "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
@@ -645,18 +698,28 @@ void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& 
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
 {
     // Frames of the player's default screen (667x375 points, 60 frames a second):
-    // a tap is a touch that lifts. The headless screens keep a tap until the story
-    // waits for one, so taps may come early; the second one, low on the screen,
-    // takes the second choice. The choice's shake then holds the story for half a
-    // second of real time: the third tap comes 1,000 frames later, so that its click
-    // is printed after the shake's end even when the frames of an undrawn scene
-    // free-run ten times as fast as the few milliseconds each they take here.
-    static const char kInput[] = "# The sample novel's taps: <frame> began|ended <finger> <x> <y> (points)\n"
-                                 "60 began 1 333 100\n61 ended 1 333 100\n"
-                                 "180 began 1 333 300\n181 ended 1 333 300\n"
-                                 "1200 began 1 333 100\n1201 ended 1 333 100\n"
+    // a tap is a touch that lifts. First the title screen: a tap on the name field
+    // opens the keyboard, "Alice" is typed and done, the text-speed slider's handle
+    // is dragged from its middle, and Start is tapped after frame 60. The headless
+    // screens keep a tap until the story waits for one, so taps may come early;
+    // the second one, low on the screen, takes the second choice. The choice's shake
+    // then holds the story for half a second of real time: the third tap comes 1,000
+    // frames later, so that its click is printed after the shake's end even when the
+    // frames of an undrawn scene free-run ten times as fast as the few milliseconds
+    // each they take here.
+    static const char kInput[] = "# The sample novel's taps: <frame> began|moved|ended <finger> <x> <y> (points)\n"
+                                 "# The title screen\n"
+                                 "10 began 1 333 140\n11 ended 1 333 140\n"
+                                 "20 type Alice\n25 keyboard-done\n"
+                                 "30 began 1 333 200\n32 moved 1 360 200\n34 moved 1 389 200\n"
+                                 "35 ended 1 389 200\n"
+                                 "90 began 1 333 280\n91 ended 1 333 280\n"
+                                 "# The story\n"
+                                 "180 began 1 333 100\n181 ended 1 333 100\n"
+                                 "300 began 1 333 300\n301 ended 1 333 300\n"
                                  "1320 began 1 333 100\n1321 ended 1 333 100\n"
-                                 "1440 began 1 333 100\n1441 ended 1 333 100\n";
+                                 "1440 began 1 333 100\n1441 ended 1 333 100\n"
+                                 "1560 began 1 333 100\n1561 ended 1 333 100\n";
     const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << kInput;

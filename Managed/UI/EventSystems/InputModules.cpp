@@ -610,6 +610,12 @@ bool StandaloneInputModule::SendSubmitEventToSelectedObject()
 
 bool StandaloneInputModule::ProcessTouchEvents()
 {
+    return ProcessTouches();
+}
+
+// Indirect touches are skipped; a released touch forgets its pointer data.
+bool PointerInputModule::ProcessTouches()
+{
     const int32_t count = Input::get_touchCount();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -619,7 +625,7 @@ bool StandaloneInputModule::ProcessTouchEvents()
         bool pressed = false;
         bool released = false;
         PointerEventData* pointer = GetTouchPointerEventData(&touch, pressed, released);
-        ProcessTouchPress(pointer, pressed, released);
+        TouchPress(pointer, pressed, released);
         if (released)
             RemovePointerData(pointer);
         else
@@ -631,7 +637,7 @@ bool StandaloneInputModule::ProcessTouchEvents()
     return count > 0;
 }
 
-void StandaloneInputModule::BeginPress(PointerEventData* pointerEvent, GameObject* currentOverGo)
+void PointerInputModule::BeginPress(PointerEventData* pointerEvent, GameObject* currentOverGo)
 {
     pointerEvent->eligibleForClick = true;
     pointerEvent->delta = Vector2{0, 0};
@@ -642,7 +648,7 @@ void StandaloneInputModule::BeginPress(PointerEventData* pointerEvent, GameObjec
     DeselectIfSelectionChanged(currentOverGo, pointerEvent);
 }
 
-void StandaloneInputModule::FinishPress(PointerEventData* pointerEvent, GameObject* currentOverGo)
+void PointerInputModule::FinishPress(PointerEventData* pointerEvent, GameObject* currentOverGo)
 {
     GameObject* newPressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(currentOverGo, pointerEvent);
     if (newPressed == nullptr)
@@ -666,6 +672,12 @@ void StandaloneInputModule::FinishPress(PointerEventData* pointerEvent, GameObje
 
 void StandaloneInputModule::ProcessTouchPress(PointerEventData* pointerEvent, bool pressed, bool released)
 {
+    TouchPress(pointerEvent, pressed, released);
+}
+
+// A touch enters on its press and leaves along the hierarchy on its release.
+void PointerInputModule::TouchPress(PointerEventData* pointerEvent, bool pressed, bool released)
+{
     GameObject* currentOverGo = pointerEvent->pointerCurrentRaycast.m_GameObject;
     if (pressed)
     {
@@ -685,7 +697,7 @@ void StandaloneInputModule::ProcessTouchPress(PointerEventData* pointerEvent, bo
     }
 }
 
-void StandaloneInputModule::Release(PointerEventData* pointerEvent, GameObject* currentOverGo)
+void PointerInputModule::Release(PointerEventData* pointerEvent, GameObject* currentOverGo)
 {
     ExecuteEvents::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent);
     GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
@@ -792,4 +804,103 @@ void StandaloneInputModule::Describe(ClassBuilder<StandaloneInputModule>& c)
         .RI2VAR_OVERLOAD(ProcessMouseEvent, void(int32_t))
         .RI2VAR_METHOD(ProcessMousePress, kMethodFamily);
 }
+
+// ---- TouchInputModule ----
+
+void TouchInputModule::UpdateModule()
+{
+    m_LastMousePosition = m_MousePosition;
+    m_MousePosition = MousePosition();
+}
+
+bool TouchInputModule::IsModuleSupported()
+{
+    return m_ForceModuleActive || Input::get_touchSupported();
+}
+
+bool TouchInputModule::UseFakeInput()
+{
+    return !Input::get_touchSupported();
+}
+
+bool TouchInputModule::ShouldActivateModule()
+{
+    if (!BaseInputModule::ShouldActivateModule())
+        return false;
+    if (m_ForceModuleActive)
+        return true;
+    if (UseFakeInput())
+    {
+        const bool pressed = Input::GetMouseButtonDown(0);
+        const bool moved = SquaredLength(Minus(m_MousePosition, m_LastMousePosition)) > 0.0f;
+        return pressed || moved;
+    }
+    return Input::get_touchCount() > 0;
+}
+
+void TouchInputModule::Process()
+{
+    if (UseFakeInput())
+        FakeTouches();
+    else
+        ProcessTouches();
+}
+
+// The left mouse button stands for a finger: pressed it enters, released it leaves.
+void TouchInputModule::FakeTouches()
+{
+    MouseState* state = CallVirtual<Overload<PointerInputModule, MouseState*(int32_t)>(
+        &PointerInputModule::GetMousePointerEventData)>(this, 0);
+    MouseButtonEventData* left = state->GetButtonState(InputButton::Left)->eventData;
+    if (left->PressedThisFrame())
+        left->buttonData->delta = Vector2{0, 0};
+    TouchPress(left->buttonData, left->PressedThisFrame(), left->ReleasedThisFrame());
+    if (Input::GetMouseButton(0))
+    {
+        CallVirtual<&PointerInputModule::ProcessMove>(this, left->buttonData);
+        CallVirtual<&PointerInputModule::ProcessDrag>(this, left->buttonData);
+    }
+}
+
+System::String* TouchInputModule::ToString()
+{
+    std::string text = UseFakeInput() ? "Input: faked touches (mouse)" : "Input: touches";
+    if (UseFakeInput())
+    {
+        if (PointerEventData* data = GetLastPointerEventData(kMouseLeftId); data != nullptr)
+            text += "\n" + Utf8(data->ToString());
+    }
+    else
+        m_PointerData->ForEach([&](int32_t id, PointerEventData* data) {
+            if (data != nullptr)
+                text += "\n<pointer " + std::to_string(id) + ">\n" + Utf8(data->ToString());
+        });
+    return Str(text);
+}
+
+void TouchInputModule::Describe(ClassBuilder<TouchInputModule>& c)
+{
+    using Self = TouchInputModule;
+    c.Name("RovedEngine.UI", "TouchInputModule")
+        .Parent<PointerInputModule>()
+        .RI2VAR_FIELD(m_LastMousePosition, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_MousePosition, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_ForceModuleActive, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .Attribute<Serialization::FormerlySerializedAsAttribute>("m_AllowActivationOnStandalone")
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_forceModuleActive)
+        .RI2VAR_METHOD(set_forceModuleActive)
+        .RI2VAR_METHOD(get_allowActivationOnStandalone)
+        .RI2VAR_METHOD(set_allowActivationOnStandalone)
+        .RI2VAR_OVERRIDE(UpdateModule)
+        .RI2VAR_OVERRIDE(IsModuleSupported)
+        .RI2VAR_METHOD(UseFakeInput, kMethodPrivate)
+        .RI2VAR_OVERRIDE(ShouldActivateModule)
+        .RI2VAR_OVERRIDE(Process)
+        .RI2VAR_OVERRIDE(DeactivateModule)
+        .RI2VAR_METHOD(FakeTouches, kMethodPrivate)
+        .RI2VAR_OVERRIDE(ToString);
+}
 } // namespace RovedEngine::UI
+

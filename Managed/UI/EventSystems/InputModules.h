@@ -96,6 +96,16 @@ struct PointerInputModule : BaseInputModule
     System::String* ToString();
 
     static void Describe(ri2var::ClassBuilder<PointerInputModule>& c);
+
+protected:
+    // The press steps shared by touches and mouse buttons (a touch updates its hover
+    // between them), and the release steps.
+    void BeginPress(PointerEventData* pointerEvent, GameObject* currentOverGo);
+    void FinishPress(PointerEventData* pointerEvent, GameObject* currentOverGo);
+    void Release(PointerEventData* pointerEvent, GameObject* currentOverGo);
+    void TouchPress(PointerEventData* pointerEvent, bool pressed, bool released);
+    // Every touch of the frame; whether there were any.
+    bool ProcessTouches();
 };
 
 struct StandaloneInputModule : PointerInputModule
@@ -139,12 +149,32 @@ struct StandaloneInputModule : PointerInputModule
     void ProcessMousePress(MouseButtonEventData* data);
 
     static void Describe(ri2var::ClassBuilder<StandaloneInputModule>& c);
+};
 
-private:
-    // The press steps shared by touches and mouse buttons; a touch updates its hover between them.
-    void BeginPress(PointerEventData* pointerEvent, GameObject* currentOverGo);
-    void FinishPress(PointerEventData* pointerEvent, GameObject* currentOverGo);
-    // The release steps shared by touches and mouse buttons.
-    void Release(PointerEventData* pointerEvent, GameObject* currentOverGo);
+// The touch-only module of older scenes: touches as the standalone module handles
+// them, and without touch support the left mouse button as a fake touch. It
+// sends no navigation and selects nothing when activated.
+struct TouchInputModule : PointerInputModule
+{
+    Vector2 m_LastMousePosition;
+    Vector2 m_MousePosition;
+    bool m_ForceModuleActive;
+
+    void Ctor() { PointerInputModule::Ctor(); }
+    bool get_forceModuleActive() { return m_ForceModuleActive; }
+    void set_forceModuleActive(bool value) { m_ForceModuleActive = value; }
+    bool get_allowActivationOnStandalone() { return m_ForceModuleActive; }
+    void set_allowActivationOnStandalone(bool value) { m_ForceModuleActive = value; }
+
+    void UpdateModule();
+    bool IsModuleSupported();
+    bool UseFakeInput();
+    bool ShouldActivateModule();
+    void Process();
+    void DeactivateModule() { ClearSelection(); }
+    void FakeTouches();
+    System::String* ToString();
+
+    static void Describe(ri2var::ClassBuilder<TouchInputModule>& c);
 };
 } // namespace RovedEngine::UI

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Managed/UI/FakeUIInput.h"
 #include "Tests/Managed/UI/UITestScripts.h"
 #include "Tests/Managed/UI/UITestSupport.h"
 
@@ -33,61 +34,7 @@ constexpr int32_t kBegan = 0;
 constexpr int32_t kMoved = 1;
 constexpr int32_t kEnded = 3;
 
-// The touches of the current frame, as the shell's touch table would hold them.
-class FakeTouches : public IPlatformServices
-{
-public:
-    std::vector<RovedEngine::Touch> touches;
-    int32_t GetTouchCount() override { return int32_t(touches.size()); }
-    bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
-    {
-        if (index < 0 || index >= GetTouchCount())
-            return false;
-        std::memcpy(&record, &touches[size_t(index)], sizeof record);
-        return true;
-    }
-};
-
-// The mouse and the navigation input of the current frame.
-struct FakeMouse
-{
-    bool present = false;
-    RovedEngine::Vector3 position{0, 0, 0};
-    bool down = false;
-    bool up = false;
-    float horizontal = 0;
-    bool horizontalDown = false;
-};
-FakeMouse gMouse;
-
-bool MousePresent()
-{
-    return gMouse.present;
-}
-bool MouseDown(int32_t button)
-{
-    return button == 0 && gMouse.down;
-}
-bool MouseUp(int32_t button)
-{
-    return button == 0 && gMouse.up;
-}
-void MousePosition(RovedEngine::Vector3* position)
-{
-    *position = gMouse.position;
-}
-void NoScroll(RovedEngine::Vector2* delta)
-{
-    *delta = RovedEngine::Vector2{0, 0};
-}
-float AxisRaw(System::String* name)
-{
-    return Utf8(name) == "Horizontal" ? gMouse.horizontal : 0.0f;
-}
-bool ButtonDown(System::String* name)
-{
-    return Utf8(name) == "Horizontal" && gMouse.horizontalDown;
-}
+using UITests::FakeTouches;
 
 class UIEventTest : public UITest
 {
@@ -95,16 +42,8 @@ protected:
     void SetUp() override
     {
         UITest::SetUp();
-        gMouse = FakeMouse{};
+        UITests::InstallFakeMouse();
         SetPlatformServices(&m_Touches);
-        namespace Calls = RovedEngine::InputCalls;
-        Calls::get_mousePresent.cell = &MousePresent;
-        Calls::GetMouseButtonDown.cell = &MouseDown;
-        Calls::GetMouseButtonUp.cell = &MouseUp;
-        Calls::INTERNAL_get_mousePosition.cell = &MousePosition;
-        Calls::INTERNAL_get_mouseScrollDelta.cell = &NoScroll;
-        Calls::GetAxisRaw.cell = &AxisRaw;
-        Calls::GetButtonDown.cell = &ButtonDown;
 
         m_Canvas = &MakeCanvasObject("Canvas");
         Add<GraphicRaycaster>(*m_Canvas);
@@ -114,15 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        namespace Calls = RovedEngine::InputCalls;
-        // Unresolved again: the next call finds the engine's own implementation.
-        Calls::get_mousePresent.cell = nullptr;
-        Calls::GetMouseButtonDown.cell = nullptr;
-        Calls::GetMouseButtonUp.cell = nullptr;
-        Calls::INTERNAL_get_mousePosition.cell = nullptr;
-        Calls::INTERNAL_get_mouseScrollDelta.cell = nullptr;
-        Calls::GetAxisRaw.cell = nullptr;
-        Calls::GetButtonDown.cell = nullptr;
+        UITests::RemoveFakeMouse();
         SetPlatformServices(nullptr);
         EventSystem::set_current(nullptr);
         UITest::TearDown();
@@ -405,15 +336,15 @@ TEST_F(UIEventTest, MovingPastTheDragThresholdTurnsThePressIntoADrag)
 
 TEST_F(UIEventTest, MouseClicksInTheMultiClickWindowCountUp)
 {
-    gMouse.present = true;
-    gMouse.position = RovedEngine::Vector3{150, 150, 0};
+    UITests::Mouse().present = true;
+    UITests::Mouse().position = RovedEngine::Vector3{150, 150, 0};
     GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
     With<ClickLogger>(button);
     Activate();
     auto click = [&](double secondsBefore) {
-        gMouse.down = gMouse.up = true;
+        UITests::Mouse().down = UITests::Mouse().up = true;
         Frame({}, secondsBefore);
-        gMouse.down = gMouse.up = false;
+        UITests::Mouse().down = UITests::Mouse().up = false;
     };
     click(0.1);
     click(0.2);
@@ -439,11 +370,11 @@ TEST_F(UIEventTest, AHeldAxisMovesAtOnceAfterTheDelayAndThenAtTheRate)
     // Seconds since the press of each frame; the axis goes down on the first.
     const double times[] = {0, 0.3, 0.51, 0.55, 0.62, 0.65};
     std::vector<double> moves;
-    gMouse.horizontal = 1;
+    UITests::Mouse().horizontal = 1;
     double previous = 0;
     for (double time : times)
     {
-        gMouse.horizontalDown = time == 0;
+        UITests::Mouse().horizontalDown = time == 0;
         Journal().clear();
         Frame({}, time == 0 ? 0.1 : time - previous);
         previous = time;

@@ -28,6 +28,9 @@ void UITest::SetUp()
 
 void UITest::TearDown()
 {
+    if (m_CodeCanvas != nullptr)
+        RovedEngine::Object::DestroyImmediate(m_CodeCanvas);
+    m_CodeCanvas = nullptr;
     ScriptTest::TearDown();
     DestroyJobSystem();
     SetGfxDevice(nullptr);
@@ -64,4 +67,20 @@ void UITest::RenderCanvases()
     UI::GetCanvasManagerPtr()->UpdateCanvases();
     for (UI::Canvas* root : UI::GetCanvasManagerPtr()->GetRoots())
         root->WaitForGeometry();
+}
+
+RovedEngine::RectTransform* UITest::CodeCanvas()
+{
+    if (m_CodeCanvas == nullptr)
+    {
+        m_CodeCanvas = ri2var::New<RovedEngine::GameObject>(ri2var::StringNew("CodeCanvas"));
+        auto* rect = m_CodeCanvas->AddComponent<RovedEngine::RectTransform>();
+        m_CodeCanvas->AddComponent<RovedEngine::Canvas>();
+        // Over the test screen, its lower-left corner at the screen's.
+        rect->set_pivot(RovedEngine::Vector2{0, 0});
+        rect->set_anchoredPosition(RovedEngine::Vector2{0, 0});
+        rect->set_sizeDelta(RovedEngine::Vector2{1000, 500});
+        RunFrame();
+    }
+    return m_CodeCanvas->GetComponent<RovedEngine::RectTransform>();
 }

@@ -4,6 +4,8 @@
 // recording device, game objects with rect transforms and UI components, the
 // canvases' will-render pass and one player-loop frame at a time.
 
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
@@ -31,6 +33,10 @@ protected:
     }
     // The canvases' will-render event (the update registry's pass), then the canvas module.
     void RenderCanvases();
+    // An overlay canvas made by managed code, for what managed code builds (made on
+    // first use, destroyed before the test's own objects).
+    RovedEngine::RectTransform* CodeCanvas();
 
     RecordingGfxDevice m_Device;
+    RovedEngine::GameObject* m_CodeCanvas = nullptr;
 };
