@@ -44,6 +44,13 @@ void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
             input->CollectClips(clips);
 }
 
+void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->CollectEvents(events, weight * GetInputWeight(i));
+}
+
 void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
 {
     m_InputsChanged = false;

@@ -13,6 +13,7 @@
 // through playables of other kinds along their first input.
 
 class AnimationClip;
+struct EventWindow;
 
 // StateMachineBehaviour messages due this frame, as a bit set.
 enum StateMessageMask : int32_t
@@ -79,6 +80,9 @@ public:
                           AnimationOutput& output) = 0;
     virtual const char* GetTypeName() const { return "AnimationPlayable"; }
     virtual void CollectClips(std::vector<AnimationClip*>& clips);
+    // Appends the windows of clip time this frame crossed, each with the weight
+    // its clip reaches the output by (this playable's weight w).
+    virtual void CollectEvents(std::vector<EventWindow>& events, float weight);
     virtual void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput);
     virtual void Unbind();
     virtual bool HasChanged() const;

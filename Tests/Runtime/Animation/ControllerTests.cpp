@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Support/LogCapture.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace vuzezuz;
 
@@ -152,6 +154,70 @@ TEST_F(ControllerTest, TheTriggeredCrossFadeRunsFrameByFrame)
     Step();
     EXPECT_EQ("Bob", Current());
     EXPECT_EQ("none", Next());
+}
+
+TEST_F(ControllerTest, EventWindowsChainFrameByFrameAndEndWithTheTransition)
+{
+    Start(kBobAndSpin);
+    AnimationClip* bob = m_Clips->clips[4];
+    AnimationClip* spin = m_Clips->clips[5];
+    for (AnimationClip* clip : {bob, spin})
+    {
+        AnimationEvent event;
+        event.functionName = "OnStep";
+        clip->AddEvent(event);
+    }
+    std::vector<EventWindow> windows;
+    const auto windowOf = [&](AnimationClip* clip) {
+        for (const EventWindow& window : windows)
+            if (window.clip == clip)
+                return std::optional<EventWindow>(window);
+        return std::optional<EventWindow>();
+    };
+    std::optional<EventWindow> lastBob;
+    for (int frame = 1; frame <= 180; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        if (frame == 150)
+            Trigger("Spin");
+        Step();
+        windows.clear();
+        Playable().CollectEvents(windows, 1.0f);
+        const std::optional<EventWindow> b = windowOf(bob);
+        const std::optional<EventWindow> s = windowOf(spin);
+        if (frame == 1)
+        {
+            ASSERT_TRUE(b.has_value());
+            EXPECT_LT(b->previousTime, 0.0f) << "entered: an event at the start fires";
+            EXPECT_GT(b->previousTime, -0.00001f);
+            EXPECT_NEAR(float(kStep), b->time, 1e-6f);
+            EXPECT_EQ(1.0f, b->weight);
+            EXPECT_EQ(bob->GetInstanceID(), b->clipInstanceID);
+        }
+        else if (frame < 166)
+        {
+            ASSERT_TRUE(b.has_value());
+            ASSERT_TRUE(lastBob.has_value());
+            // Each window starts where the last ended; the one over the loop
+            // boundary runs on past the clip's end.
+            const float start = lastBob->time >= 2.0f ? lastBob->time - 2.0f : lastBob->time;
+            EXPECT_NEAR(start, b->previousTime, 1e-5f);
+            EXPECT_GT(b->time, b->previousTime);
+            if (frame == 121)
+                EXPECT_GT(b->time, 2.0f);
+        }
+        if (frame == 150)
+        {
+            ASSERT_TRUE(s.has_value());
+            EXPECT_LT(s->previousTime, 0.0f) << "the next state is entered: its event at 0 fires";
+            EXPECT_GE(s->time, 0.0f);
+        }
+        if (frame == 165)
+            EXPECT_NEAR(0.75f, b->time, 1e-5f) << "the exited state's window ends with the 0.25 s transition";
+        if (frame > 165)
+            EXPECT_FALSE(b.has_value()) << "Bob no longer plays";
+        lastBob = b;
+    }
 }
 
 TEST_F(ControllerTest, ATransitionToSelfWaitsForARunningTransition)
