@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -218,6 +220,76 @@ TEST_F(ControllerTest, EventWindowsChainFrameByFrameAndEndWithTheTransition)
             EXPECT_FALSE(b.has_value()) << "Bob no longer plays";
         lastBob = b;
     }
+}
+
+TEST_F(ControllerTest, ACompactedMemoryRunsOnAsBeforeAndARecordedOneIsPlayedBack)
+{
+    Start(kBobAndSpin);
+    // A plain run records every frame, the trigger at frame 60.
+    std::vector<std::string> plain;
+    const auto run = [&](int frames, const std::function<void(int)>& before) {
+        std::vector<std::string> lines;
+        for (int frame = 1; frame <= frames; ++frame)
+        {
+            before(frame);
+            if (frame == 60)
+                Trigger("Spin");
+            Step();
+            lines.push_back(m_Run->Describe(m_Frame));
+        }
+        return lines;
+    };
+    plain = run(90, [](int) {});
+
+    // Compacted at frame 30, in the middle of nothing; and again (no-op) at 70, mid-transition.
+    m_Run = std::make_unique<ControllerRun>(*m_Controller);
+    m_Frame = 0;
+    const ControllerMemory* graph = nullptr;
+    const std::vector<std::string> compacted = run(90, [&](int frame) {
+        if (frame == 30)
+        {
+            graph = Playable().GetMemory();
+            Playable().CompactControllerMemory();
+            EXPECT_NE(graph, Playable().GetMemory());
+            EXPECT_EQ(uint64_t(SizeControllerMemoryBlob(*Playable().GetMemory())), Playable().GetMemoryBlockSize());
+        }
+        if (frame == 70)
+        {
+            graph = Playable().GetMemory();
+            Playable().CompactControllerMemory();
+            EXPECT_EQ(graph, Playable().GetMemory()) << "already one block";
+        }
+    });
+    EXPECT_EQ(plain, compacted);
+
+    // A memory recorded at frame 70 loads into the block in place, and playback
+    // holds it: plain updates no longer advance the state machines.
+    m_Run = std::make_unique<ControllerRun>(*m_Controller);
+    m_Frame = 0;
+    CountingAllocator recordings;
+    dynamic_array<uint8_t> recorded;
+    run(70, [](int) {});
+    WriteControllerMemoryBlob(*Playable().GetMemory(), recorded);
+    std::vector<float4> aligned(recorded.size() / sizeof(float4) + 1);
+    std::memcpy(aligned.data(), recorded.data(), recorded.size());
+    const auto& source = *reinterpret_cast<const ControllerMemory*>(aligned.data());
+    Step(20);
+    EXPECT_EQ("Spin", Current());
+    Playable().LoadRecordedControllerMemory(source, recordings);
+    EXPECT_EQ(1u, recordings.Allocations()) << "the graph memory is no block: a new one is made";
+    EXPECT_EQ(uint64_t(recorded.size()), Playable().GetMemoryBlockSize());
+    EXPECT_EQ(1, Playable().GetMemory()->m_InPlayback);
+    EXPECT_EQ("Bob", Current());
+    EXPECT_EQ("Spin", Next());
+    const ControllerMemory* block = Playable().GetMemory();
+    Step(5);
+    EXPECT_EQ("Bob", Current()) << "played back, not advanced";
+    EXPECT_EQ("Spin", Next());
+    Playable().LoadRecordedControllerMemory(source, recordings);
+    EXPECT_EQ(1u, recordings.Allocations()) << "the same size fits the block";
+    EXPECT_EQ(block, Playable().GetMemory());
+    m_Run.reset();
+    EXPECT_EQ(0u, recordings.LiveBlocks()) << "the block goes back to the allocator it came from";
 }
 
 TEST_F(ControllerTest, ATransitionToSelfWaitsForARunningTransition)
