@@ -96,7 +96,8 @@ void AnimatorControllerPlayable::DestroySubGraph()
 {
     for (int32_t i = GetInputCount() - 1; i >= 0; --i)
     {
-        auto* input = dynamic_cast<AnimationPlayable*>(GetInput(i));
+        Playable* held = GetInput(i);
+        AnimationPlayable* input = HoldsPlayable(held) ? held->AsAnimationPlayable() : nullptr;
         DisconnectAnimationInput(this, i);
         if (input != nullptr)
         {
@@ -155,7 +156,7 @@ void AnimatorControllerPlayable::BuildGraph()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    return GetInputCount() > 0 ? dynamic_cast<AnimationLayerMixerPlayable*>(GetInput(0)) : nullptr;
+    return GetInputCount() > 0 ? AnimationPlayableAs<AnimationLayerMixerPlayable>(GetInput(0)) : nullptr;
 }
 
 // ---- Frames ----
@@ -552,7 +553,7 @@ void AnimatorControllerPlayable::RepointClipMemories()
             {
                 const AnimationPlayable* mixer = FindAnimationInput(*top, side);
                 for (int32_t i = 0; mixer != nullptr && i < mixer->GetInputCount(); ++i)
-                    if (auto* clip = dynamic_cast<AnimationClipPlayable*>(FindAnimationInput(*mixer, i)))
+                    if (auto* clip = AnimationPlayableAs<AnimationClipPlayable>(FindAnimationInput(*mixer, i)))
                         clip->SetStateMachineMemory(memory);
             }
     }

@@ -14,7 +14,7 @@ using namespace vuzezuz;
 
 // ---- Clip playable ----
 
-AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Playable::kLockInputs) {}
+AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Playable::kLockInputs, kType) {}
 
 AnimationClipPlayable::~AnimationClipPlayable()
 {

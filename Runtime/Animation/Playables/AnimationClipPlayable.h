@@ -44,6 +44,7 @@ struct EventWindow
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kClip;
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
 
@@ -140,7 +141,8 @@ struct LayerSettings
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
-    AnimationLayerMixerPlayable() : AnimationPlayable(0) {}
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kLayerMixer;
+    AnimationLayerMixerPlayable() : AnimationPlayable(0, kType) {}
     ~AnimationLayerMixerPlayable() override;
     void Release() override;
     bool ConnectInput(Playable* playable, int32_t index) override;
