@@ -396,6 +396,18 @@ TEST_F(ControllerTest, CrossFadesAndJumpsByGotoState)
     EXPECT_TRUE(log.Contains("Animator.GotoState: State could not be found"));
     EXPECT_TRUE(log.Contains("Invalid Layer Index '-1'"));
     EXPECT_TRUE(log.Contains("Invalid Layer Index '7'"));
+
+    // A layer whose state machine index is out of range, and a synchronized one.
+    auto& upper = const_cast<LayerConstant&>(*Playable().GetConstant()->m_LayerArray[1]);
+    const LayerConstant kept = upper;
+    upper.stateMachineIndex = 99;
+    EXPECT_FALSE(Playable().GotoState(1, HashControllerName("C"), 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(log.Contains("Animator.GotoState: Cannot find statemachine"));
+    upper.stateMachineIndex = kept.stateMachineIndex;
+    upper.motionSetIndex = 1;
+    EXPECT_FALSE(Playable().GotoState(1, HashControllerName("C"), 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(log.Contains("Calling Animator.GotoState on Synchronize layer"));
+    upper = kept;
 }
 
 TEST_F(ControllerTest, BadDescriptionsBuildNothing)
