@@ -424,6 +424,9 @@ TEST_F(ControllerTest, BadDescriptionsBuildNothing)
         {"state A clip A\nstate A clip B\n", "line 2: state 'A' is declared twice"},
         {"state A clip A\ntransition A -> A exit\n", "line 2: bad transition option 'exit'"},
         {"parameter vector P\n", "line 1: unknown parameter type 'vector'"},
+        {"parameter int Count 2666666666666666666666\nstate A clip A\n",
+         "line 1: the default of int 'Count' is not a whole number an int holds"},
+        {"parameter int Count 1.5\nstate A clip A\n", "line 1: the default of int 'Count' is not a whole number"},
         {"# nothing\n", "the controller has no state"},
     };
     for (const auto& c : cases)
