@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 
 #include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -9,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+using vuzezuz::AvatarConstant;
+using vuzezuz::Skeleton;
+using vuzezuz::Xform;
 
 namespace
 {
@@ -37,16 +42,6 @@ void CollectChildren(Transform& parent, uint32_t parentRegister, bool isRoot, co
     }
 }
 
-Transform* FindByPath(const std::vector<BoundTransform>& transforms, uint32_t pathID)
-{
-    for (const BoundTransform& bound : transforms)
-    {
-        if (bound.pathID == pathID)
-            return bound.transform;
-    }
-    return nullptr;
-}
-
 int32_t KindOf(uint32_t attribute)
 {
     switch (attribute)
@@ -64,29 +59,51 @@ int32_t KindOf(uint32_t attribute)
     }
 }
 
-// ---- Pruning ----
+// ---- Transform values ----
 
-// The value the transform holds now, in the form a constant of that kind has.
-uint32_t CurrentValue(const Transform& transform, int32_t kind, float* value)
+// What a bound transform holds now: the transform's local values on an ordinary
+// hierarchy, the skeleton node's rest pose on an optimized one.
+struct TransformValue
+{
+    bool bound = false;
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale{1.0f, 1.0f, 1.0f};
+};
+
+TransformValue ValueOf(const Transform* transform)
+{
+    if (transform == nullptr)
+        return {};
+    return {true, transform->GetLocalPosition(), transform->GetLocalRotation(), transform->GetLocalScale()};
+}
+
+TransformValue ValueOf(const Xform& x)
+{
+    return {true, {x.t.x, x.t.y, x.t.z}, {x.q.x, x.q.y, x.q.z, x.q.w}, {x.s.x, x.s.y, x.s.z}};
+}
+
+// The value in the form a constant of that kind has.
+uint32_t CurrentValue(const TransformValue& current, int32_t kind, float* value)
 {
     switch (kind)
     {
     case kAnimatorPosition:
     case kAnimatorScale:
     {
-        const Vector3f v = kind == kAnimatorPosition ? transform.GetLocalPosition() : transform.GetLocalScale();
+        const Vector3f v = kind == kAnimatorPosition ? current.position : current.scale;
         value[0] = v.x, value[1] = v.y, value[2] = v.z;
         return 3;
     }
     case kAnimatorRotation:
     {
-        const Quaternionf q = transform.GetLocalRotation();
+        const Quaternionf q = current.rotation;
         value[0] = q.x, value[1] = q.y, value[2] = q.z, value[3] = q.w;
         return 4;
     }
     case kAnimatorEuler:
     {
-        const Vector3f e = QuaternionToEulerRad(transform.GetLocalRotation(), RotationOrder(kEulerOrder));
+        const Vector3f e = QuaternionToEulerRad(current.rotation, RotationOrder(kEulerOrder));
         value[0] = e.x * kRadiansToDegrees, value[1] = e.y * kRadiansToDegrees, value[2] = e.z * kRadiansToDegrees;
         return 3;
     }
@@ -95,14 +112,16 @@ uint32_t CurrentValue(const Transform& transform, int32_t kind, float* value)
     }
 }
 
+// ---- Pruning ----
+
 uint32_t ConstantComponents(int32_t kind)
 {
     return kind == kAnimatorRotation ? 4 : kind == 0 ? 0 : 3;
 }
 
-// One past the last constant binding whose transform differs from its constant;
+// One past the last constant binding whose target differs from its constant;
 // the ones after it already hold their value.
-uint32_t KeptTransformBindings(const AnimationSetBinding& set, const std::vector<Transform*>& matched)
+uint32_t KeptTransformBindings(const AnimationSetBinding& set, const std::vector<TransformValue>& current)
 {
     uint32_t kept = set.varyingTransformCount;
     uint32_t constant = 0;
@@ -112,13 +131,13 @@ uint32_t KeptTransformBindings(const AnimationSetBinding& set, const std::vector
         const uint32_t count = ConstantComponents(kind);
         const float* expected = set.constantValues + constant;
         constant += count;
-        if (matched[i] == nullptr || count == 0)
+        if (!current[i].bound || count == 0)
             continue;
-        float current[4] = {};
-        CurrentValue(*matched[i], kind, current);
+        float value[4] = {};
+        CurrentValue(current[i], kind, value);
         for (uint32_t c = 0; c < count; ++c)
         {
-            if (std::fabs(current[c] - expected[c]) > kPruneTolerance)
+            if (std::fabs(value[c] - expected[c]) > kPruneTolerance)
             {
                 kept = i + 1;
                 break;
@@ -130,18 +149,20 @@ uint32_t KeptTransformBindings(const AnimationSetBinding& set, const std::vector
 
 // ---- Defaults and destruction ----
 
-void ReadDefaults(AnimatorBindingSet& bindings)
+// The values the transform targets hold before animation, then the fields'.
+void ReadDefaults(AnimatorBindingSet& bindings, const std::vector<TransformValue>& targetValues)
 {
     AnimatorDefaultValues& defaults = bindings.defaults;
-    for (const AnimatorTransformTarget& target : bindings.transformTargets)
+    for (size_t i = 0; i < bindings.transformTargets.size(); ++i)
     {
-        const Transform* t = target.transform;
-        if (target.kind == kAnimatorPosition)
-            defaults.positions.push_back(t != nullptr ? t->GetLocalPosition() : Vector3f{});
-        else if (target.kind == kAnimatorScale)
-            defaults.scales.push_back(t != nullptr ? t->GetLocalScale() : Vector3f{1.0f, 1.0f, 1.0f});
-        else if (target.kind != 0)
-            defaults.rotations.push_back(t != nullptr ? t->GetLocalRotation() : Quaternionf{});
+        const int32_t kind = bindings.transformTargets[i].kind;
+        const TransformValue& value = targetValues[i];
+        if (kind == kAnimatorPosition)
+            defaults.positions.push_back(value.position);
+        else if (kind == kAnimatorScale)
+            defaults.scales.push_back(value.scale);
+        else if (kind != 0)
+            defaults.rotations.push_back(value.rotation);
     }
     for (const CurveTarget& target : bindings.floatTargets)
         defaults.floats.push_back(target.kind != kBindNone ? GetTargetFloat(target) : 0.0f);
@@ -149,11 +170,10 @@ void ReadDefaults(AnimatorBindingSet& bindings)
         defaults.references.push_back(target.kind != kBindNone ? GetTargetReference(target) : 0);
 }
 
-void ForgetObject(void* userData, Object* sender, int32_t eventCode)
+// ---- Destruction ----
+
+void ClearPointers(AnimatorBindingSet& bindings, Object* sender)
 {
-    if (eventCode != kObjectEventWillBeDestroyed)
-        return;
-    auto& bindings = *static_cast<AnimatorBindingSet*>(userData);
     for (AnimatorTransformTarget& target : bindings.transformTargets)
     {
         if (target.transform == sender)
@@ -165,46 +185,193 @@ void ForgetObject(void* userData, Object* sender, int32_t eventCode)
             if (target.targetObject == sender)
                 target = CurveTarget{};
         }
-    std::erase(bindings.watched, sender);
 }
 
-void Watch(AnimatorBindingSet& bindings, Object* object)
+void ClearPointers(SkeletonTransformBinding& binding, Object* sender)
 {
-    if (object == nullptr ||
-        std::find(bindings.watched.begin(), bindings.watched.end(), object) != bindings.watched.end())
-        return;
-    bindings.watched.push_back(object);
-    Object::AttachEventCallback(object, &ForgetObject, &bindings);
-}
-
-void BindTransforms(const AnimationSetBinding& set, Transform& root, const std::vector<BoundTransform>& collected,
-                    bool prune, AnimatorBindingSet& bindings)
-{
-    std::vector<Transform*> matched(set.transformCount);
-    for (uint32_t i = 0; i < set.transformCount; ++i)
-        matched[i] = set.transformKeys[i].pathID == 0 ? &root : FindByPath(collected, set.transformKeys[i].pathID);
-    const uint32_t kept = prune ? KeptTransformBindings(set, matched) : set.transformCount;
-    bindings.prunedToVarying = prune && kept == set.varyingTransformCount;
-    int32_t counts[5] = {};
-    for (uint32_t i = 0; i < kept; ++i)
+    for (Transform*& transform : binding.transforms)
     {
-        const int32_t kind = KindOf(set.transformKeys[i].attribute);
-        bindings.transformTargets.push_back({kind, matched[i]});
-        const int32_t slot = kind == kAnimatorEuler ? kAnimatorRotation : kind;
-        const int32_t index = counts[slot]++;
-        if (matched[i] == nullptr || kind == 0)
-            continue;
-        bindings.usageMask |= kUsageTransforms | (kind == kAnimatorScale ? kUsageScale : 0);
-        if (matched[i] == &root)
-            (slot == kAnimatorPosition   ? bindings.rootPosition
-             : slot == kAnimatorRotation ? bindings.rootRotation
-                                         : bindings.rootScale) = index;
-        Watch(bindings, matched[i]);
+        if (transform == sender)
+            transform = nullptr;
     }
 }
 
-void BindValues(const AnimationSetBinding& set, Transform& root, const std::vector<BoundTransform>& collected,
-                AnimatorBindingSet& bindings)
+void ClearPointers(ExposedTransformList& list, Object* sender)
+{
+    for (ExposedTransform& entry : list.entries)
+    {
+        if (entry.transform == sender)
+            entry.transform = nullptr;
+    }
+}
+
+template <class Record> void ForgetObject(void* userData, Object* sender, int32_t eventCode)
+{
+    if (eventCode != kObjectEventWillBeDestroyed)
+        return;
+    auto& record = *static_cast<Record*>(userData);
+    ClearPointers(record, sender);
+    std::erase(record.watched, sender);
+}
+
+template <class Record> void Watch(Record& record, Object* object)
+{
+    if (object == nullptr || std::find(record.watched.begin(), record.watched.end(), object) != record.watched.end())
+        return;
+    record.watched.push_back(object);
+    Object::AttachEventCallback(object, &ForgetObject<Record>, &record);
+}
+
+template <class Record> void Destroy(Record* record)
+{
+    if (record == nullptr)
+        return;
+    for (Object* object : record->watched)
+        Object::DetachEventCallback(object, &ForgetObject<Record>, record);
+    delete record;
+}
+
+// ---- Avatar ----
+
+const Skeleton* AvatarSkeleton(const AvatarConstant* avatar)
+{
+    return avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+}
+
+// The rest pose of a skeleton node, when the avatar has one for it.
+const Xform* RestPose(const AvatarConstant* avatar, int32_t node)
+{
+    const vuzezuz::SkeletonPose* pose = avatar != nullptr ? avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    return pose != nullptr && node >= 0 && uint32_t(node) < pose->count ? &pose->values[size_t(node)] : nullptr;
+}
+
+// Per skeleton node: a human bone sits on it, so the human pose drives it.
+std::vector<uint8_t> HumanDrivenNodes(const AvatarConstant* avatar)
+{
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    std::vector<uint8_t> driven(skeleton != nullptr ? skeleton->nodeCount : 0, 0);
+    if (skeleton == nullptr || !vuzezuz::AvatarHasHuman(*avatar))
+        return driven;
+    const vuzezuz::HumanBodyData& human = *avatar->m_HumanData;
+    for (int32_t bone = 0; bone < vuzezuz::kHumanBoneCount; ++bone)
+    {
+        const int32_t humanNode = human.boneNodes[bone];
+        if (humanNode < 0 || uint32_t(humanNode) >= avatar->m_HumanToAvatarIndices.count)
+            continue;
+        const int32_t node = avatar->m_HumanToAvatarIndices[size_t(humanNode)];
+        if (node >= 0 && uint32_t(node) < driven.size())
+            driven[size_t(node)] = 1;
+    }
+    return driven;
+}
+
+// The nodes a human body needs transforms for: every bone's, and the ancestors
+// of the first bone's up to the skeleton's root.
+std::vector<uint8_t> HumanNeededNodes(const AvatarConstant* avatar)
+{
+    std::vector<uint8_t> needed = HumanDrivenNodes(avatar);
+    if (needed.empty() || !vuzezuz::AvatarHasHuman(*avatar))
+        return needed;
+    const Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+    const int32_t firstBone = avatar->m_HumanData->boneNodes[0];
+    int32_t node = firstBone >= 0 && uint32_t(firstBone) < avatar->m_HumanToAvatarIndices.count
+                       ? avatar->m_HumanToAvatarIndices[size_t(firstBone)]
+                       : -1;
+    for (uint32_t steps = 0; node >= 0 && uint32_t(node) < skeleton.nodeCount && steps < skeleton.nodeCount; ++steps)
+    {
+        needed[size_t(node)] = 1;
+        node = skeleton.nodes[size_t(node)].parentId;
+    }
+    return needed;
+}
+
+// The node a layer mask must let through for the layer to move the avatar: the
+// root-motion bone when there is one, else the skeleton's root.
+uint32_t AvatarRootPathID(const AvatarConstant* avatar)
+{
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    if (skeleton == nullptr || skeleton->nodeCount == 0)
+        return 0;
+    const int32_t node = avatar->m_RootBoneIndex >= 0 && uint32_t(avatar->m_RootBoneIndex) < skeleton->nodeCount
+                             ? avatar->m_RootBoneIndex
+                             : 0;
+    return skeleton->ids[size_t(node)];
+}
+
+void BindAvatarMasks(const AnimatorAvatarInput& input, AnimatorBindingSet& bindings)
+{
+    const uint32_t root = AvatarRootPathID(input.avatar);
+    for (uint32_t m = 0; m < input.maskCount; ++m)
+    {
+        const SkeletonMaskView& mask = input.masks[m];
+        bool hasRoot = mask.count == 0;
+        for (uint32_t e = 0; e < mask.count && !hasRoot; ++e)
+            hasRoot = mask.elements[e].pathID == root && mask.elements[e].weight > 0.0f;
+        bindings.avatar.maskHasRoot.push_back(hasRoot ? 1 : 0);
+    }
+}
+
+// ---- Binding ----
+
+// What one transform binding of the set found.
+struct TransformMatch
+{
+    Transform* transform = nullptr;
+    int32_t skeletonIndex = -1;
+    TransformValue value;
+};
+
+const BoundTransform* FindBound(const std::vector<BoundTransform>& transforms, uint32_t pathID)
+{
+    for (const BoundTransform& bound : transforms)
+    {
+        if (bound.pathID == pathID)
+            return &bound;
+    }
+    return nullptr;
+}
+
+Transform* FindByPath(const std::vector<BoundTransform>& transforms, uint32_t pathID)
+{
+    const BoundTransform* bound = FindBound(transforms, pathID);
+    return bound != nullptr ? bound->transform : nullptr;
+}
+
+void BindTransforms(const AnimationSetBinding& set, const std::vector<TransformMatch>& matches, bool prune,
+                    AnimatorBindingSet& bindings, std::vector<TransformValue>& targetValues)
+{
+    std::vector<TransformValue> current(matches.size());
+    for (size_t i = 0; i < matches.size(); ++i)
+        current[i] = matches[i].value;
+    const uint32_t kept = prune ? KeptTransformBindings(set, current) : set.transformCount;
+    bindings.prunedToVarying = prune && kept == set.varyingTransformCount;
+    AnimatorAvatarBindings& avatar = bindings.avatar;
+    int32_t counts[5] = {};
+    for (uint32_t i = 0; i < kept; ++i)
+    {
+        const TransformMatch& match = matches[i];
+        const int32_t kind = KindOf(set.transformKeys[i].attribute);
+        bindings.transformTargets.push_back({kind, match.transform, match.skeletonIndex});
+        targetValues.push_back(match.value);
+        const int32_t slot = kind == kAnimatorEuler ? kAnimatorRotation : kind;
+        const int32_t index = counts[slot]++;
+        if (!match.value.bound || kind == 0)
+            continue;
+        bindings.usageMask |= kUsageTransforms | (kind == kAnimatorScale ? kUsageScale : 0);
+        if (set.transformKeys[i].pathID == 0)
+            (slot == kAnimatorPosition   ? bindings.rootPosition
+             : slot == kAnimatorRotation ? bindings.rootRotation
+                                         : bindings.rootScale) = index;
+        if (match.skeletonIndex >= 0 && size_t(match.skeletonIndex) < avatar.positionTargets.size())
+            (slot == kAnimatorPosition   ? avatar.positionTargets
+             : slot == kAnimatorRotation ? avatar.rotationTargets
+                                         : avatar.scaleTargets)[size_t(match.skeletonIndex)] = index;
+        Watch(bindings, match.transform);
+    }
+}
+
+// Float and reference keys on the transform resolve(pathID) finds.
+template <class Resolve> void BindValues(const AnimationSetBinding& set, Resolve resolve, AnimatorBindingSet& bindings)
 {
     AnimationBindingCache* cache = GetAnimationBindingCache();
     bindings.floatTargets.resize(set.floatCount);
@@ -215,7 +382,7 @@ void BindValues(const AnimationSetBinding& set, Transform& root, const std::vect
         std::vector<CurveTarget>& targets = reference != 0 ? bindings.referenceTargets : bindings.floatTargets;
         for (size_t i = 0; cache != nullptr && i < targets.size(); ++i)
         {
-            Transform* transform = keys[i].pathID == 0 ? &root : FindByPath(collected, keys[i].pathID);
+            Transform* transform = resolve(keys[i].pathID);
             if (transform == nullptr)
                 continue;
             const int32_t bound = reference != 0 ? cache->BindReferenceCurve(keys[i], *transform, targets[i])
@@ -227,7 +394,45 @@ void BindValues(const AnimationSetBinding& set, Transform& root, const std::vect
         }
     }
 }
+
+AnimatorBindingSet* NewBindingSet(const AnimatorAvatarInput& input)
+{
+    auto* bindings = new AnimatorBindingSet();
+    const Skeleton* skeleton = AvatarSkeleton(input.avatar);
+    const size_t nodes = skeleton != nullptr ? skeleton->nodeCount : 0;
+    bindings->avatar.positionTargets.assign(nodes, -1);
+    bindings->avatar.rotationTargets.assign(nodes, -1);
+    bindings->avatar.scaleTargets.assign(nodes, -1);
+    BindAvatarMasks(input, *bindings);
+    return bindings;
+}
+
+// Per exposed transform: its node, or an ancestor, takes a bound scale; a node
+// the human pose drives counts for nothing, the skeleton's root excepted.
+void MarkExposedScales(const AvatarConstant* avatar, const ExposedTransformList& exposed,
+                       AnimatorBindingSet& bindings)
+{
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    const std::vector<uint8_t> driven = HumanDrivenNodes(avatar);
+    const std::vector<int32_t>& scales = bindings.avatar.scaleTargets;
+    for (const ExposedTransform& entry : exposed.entries)
+    {
+        uint8_t scaled = 0;
+        int32_t node = entry.usedIndex;
+        for (uint32_t steps = 0; skeleton != nullptr && node >= 0 && uint32_t(node) < skeleton->nodeCount &&
+                                 steps < skeleton->nodeCount && scaled == 0;
+             ++steps)
+        {
+            if (scales[size_t(node)] >= 0 && (node == 0 || driven[size_t(node)] == 0))
+                scaled = 1;
+            node = skeleton->nodes[size_t(node)].parentId;
+        }
+        bindings.exposedScale.push_back(scaled);
+    }
+}
 } // namespace
+
+// ---- Collection ----
 
 std::vector<BoundTransform> CollectBoundTransforms(Transform& root, const uint32_t* skeletonPathIDs,
                                                    uint32_t skeletonNodeCount)
@@ -237,23 +442,154 @@ std::vector<BoundTransform> CollectBoundTransforms(Transform& root, const uint32
     return transforms;
 }
 
-AnimatorBindingSet* CreateAnimatorBindings(const AnimationSetBinding& set, Transform& root, bool prune)
+std::vector<BoundTransform> CollectAvatarTransforms(Transform& root, const AvatarConstant* avatar, bool useSkeleton)
 {
-    auto* bindings = new AnimatorBindingSet();
-    const std::vector<BoundTransform> collected = CollectBoundTransforms(root, nullptr, 0);
-    BindTransforms(set, root, collected, prune, *bindings);
-    BindValues(set, root, collected, *bindings);
-    ReadDefaults(*bindings);
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    if (useSkeleton)
+        return skeleton != nullptr ? CollectBoundTransforms(root, skeleton->ids.Get(), skeleton->nodeCount)
+                                   : CollectBoundTransforms(root, nullptr, 0);
+    return avatar != nullptr ? CollectBoundTransforms(root, avatar->m_NodeKeyArray.begin(), avatar->m_NodeKeyArray.count)
+                             : CollectBoundTransforms(root, nullptr, 0);
+}
+
+// ---- Skeleton and exposed transforms ----
+
+SkeletonTransformBinding* BindSkeletonTransforms(Transform& root, const AvatarConstant* avatar)
+{
+    auto* binding = new SkeletonTransformBinding();
+    binding->rootInstanceID = root.GetGameObject().GetInstanceID();
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    if (skeleton == nullptr)
+        return binding;
+    binding->nodeCount = skeleton->nodeCount;
+    binding->transforms.assign(skeleton->nodeCount, nullptr);
+    binding->defaultPose.resize(skeleton->nodeCount);
+    for (uint32_t node = 0; node < skeleton->nodeCount; ++node)
+        if (const Xform* rest = RestPose(avatar, int32_t(node)))
+            binding->defaultPose[node] = *rest;
+    const std::vector<uint8_t> needed = HumanNeededNodes(avatar);
+    for (const BoundTransform& bound : CollectAvatarTransforms(root, avatar, true))
+    {
+        const int32_t node = bound.skeletonIndex;
+        if (node < 0 || size_t(node) >= needed.size() || needed[size_t(node)] == 0 ||
+            binding->transforms[size_t(node)] != nullptr)
+            continue;
+        binding->transforms[size_t(node)] = bound.transform;
+        const Vector3f position = bound.transform->GetLocalPosition();
+        const Quaternionf rotation = bound.transform->GetLocalRotation();
+        binding->defaultPose[size_t(node)].t = {position.x, position.y, position.z, 0.0f};
+        binding->defaultPose[size_t(node)].q = {rotation.x, rotation.y, rotation.z, rotation.w};
+        binding->mask = 3;
+        Watch(*binding, bound.transform);
+    }
+    return binding;
+}
+
+void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding)
+{
+    Destroy(binding);
+}
+
+void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose, uint32_t firstNode)
+{
+    const uint32_t end = std::min<uint32_t>(uint32_t(binding.transforms.size()), pose.count);
+    for (uint32_t node = firstNode; node < end; ++node)
+    {
+        Transform* transform = binding.transforms[node];
+        if (transform == nullptr)
+            continue;
+        const Xform& x = pose.values[node];
+        transform->SetLocalPositionNoNotify({x.t.x, x.t.y, x.t.z});
+        transform->SetLocalRotationNoNotify({x.q.x, x.q.y, x.q.z, x.q.w});
+    }
+}
+
+ExposedTransformList* BindExposedTransforms(Transform& root, const AvatarConstant* avatar)
+{
+    auto* list = new ExposedTransformList();
+    for (const BoundTransform& bound : CollectAvatarTransforms(root, avatar, false))
+    {
+        if (bound.transform->GetParent() != &root || bound.skeletonIndex == -1)
+            continue;
+        list->entries.push_back({bound.transform, bound.skeletonIndex, bound.skeletonIndex});
+        Watch(*list, bound.transform);
+    }
+    return list;
+}
+
+void DestroyExposedTransformList(ExposedTransformList* list)
+{
+    Destroy(list);
+}
+
+// ---- Animator bindings ----
+
+AnimatorBindingSet* CreateAnimatorBindings(const AnimationSetBinding& set, Transform& root, bool prune,
+                                           const AnimatorAvatarInput& avatar)
+{
+    AnimatorBindingSet* bindings = NewBindingSet(avatar);
+    const Skeleton* skeleton = AvatarSkeleton(avatar.avatar);
+    const std::vector<BoundTransform> collected = CollectAvatarTransforms(root, avatar.avatar, true);
+    const std::vector<uint8_t> driven = HumanDrivenNodes(avatar.avatar);
+    const int32_t rootNode = skeleton != nullptr ? vuzezuz::SkeletonFindNode(*skeleton, 0) : -1;
+    std::vector<TransformMatch> matches(set.transformCount);
+    for (uint32_t i = 0; i < set.transformCount; ++i)
+    {
+        const uint32_t pathID = set.transformKeys[i].pathID;
+        const BoundTransform* bound = pathID == 0 ? nullptr : FindBound(collected, pathID);
+        Transform* transform = pathID == 0 ? &root : bound != nullptr ? bound->transform : nullptr;
+        const int32_t node = pathID == 0 ? rootNode : bound != nullptr ? bound->skeletonIndex : -1;
+        if (transform == nullptr || (node >= 0 && size_t(node) < driven.size() && driven[size_t(node)] != 0))
+            continue;
+        matches[i] = {transform, node, ValueOf(transform)};
+    }
+    std::vector<TransformValue> targetValues;
+    BindTransforms(set, matches, prune, *bindings, targetValues);
+    BindValues(
+        set, [&](uint32_t pathID) { return pathID == 0 ? &root : FindByPath(collected, pathID); }, *bindings);
+    ReadDefaults(*bindings, targetValues);
+    return bindings;
+}
+
+AnimatorBindingSet* CreateOptimizedAnimatorBindings(const AnimationSetBinding& set, Transform& root, bool prune,
+                                                    const AnimatorAvatarInput& avatar,
+                                                    const ExposedTransformList& exposed)
+{
+    AnimatorBindingSet* bindings = NewBindingSet(avatar);
+    const Skeleton* skeleton = AvatarSkeleton(avatar.avatar);
+    const std::vector<uint8_t> driven = HumanDrivenNodes(avatar.avatar);
+    std::vector<TransformMatch> matches(set.transformCount);
+    for (uint32_t i = 0; i < set.transformCount && skeleton != nullptr; ++i)
+    {
+        const int32_t node = vuzezuz::SkeletonFindNode(*skeleton, set.transformKeys[i].pathID);
+        if (node < 0 || driven[size_t(node)] != 0)
+            continue;
+        const Xform* rest = RestPose(avatar.avatar, node);
+        matches[i] = {nullptr, node, rest != nullptr ? ValueOf(*rest) : TransformValue{true}};
+    }
+    std::vector<TransformValue> targetValues;
+    BindTransforms(set, matches, prune, *bindings, targetValues);
+    const std::vector<BoundTransform> keyed = CollectAvatarTransforms(root, avatar.avatar, false);
+    BindValues(
+        set,
+        [&](uint32_t pathID) -> Transform* {
+            if (pathID == 0)
+                return &root;
+            const int32_t node = skeleton != nullptr ? vuzezuz::SkeletonFindNode(*skeleton, pathID) : -1;
+            for (const BoundTransform& bound : keyed)
+                if (node >= 0 && bound.skeletonIndex == node)
+                    return bound.transform;
+            return nullptr;
+        },
+        *bindings);
+    MarkExposedScales(avatar.avatar, exposed, *bindings);
+    ReadDefaults(*bindings, targetValues);
     return bindings;
 }
 
 void DestroyAnimatorBindings(AnimatorBindingSet* bindings)
 {
-    if (bindings == nullptr)
-        return;
-    for (Object* object : bindings->watched)
-        Object::DetachEventCallback(object, &ForgetObject, bindings);
-    delete bindings;
+    Destroy(bindings);
 }
 
 // ---- Write-back ----

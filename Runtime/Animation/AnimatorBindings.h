@@ -9,6 +9,7 @@
 // bindings so later writes skip it. Main thread only.
 
 #include "Runtime/Animation/AnimationSetBinder.h"
+#include "Runtime/Animation/vuzezuz/math/Xform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -17,6 +18,11 @@
 
 class Transform;
 class Object;
+namespace vuzezuz
+{
+struct AvatarConstant;
+struct SkeletonPose;
+} // namespace vuzezuz
 
 // One transform below the root, depth first, parents before children. The
 // skeleton index is the position of the path ID among the skeleton's (-1: none).
@@ -28,6 +34,49 @@ struct BoundTransform
 };
 std::vector<BoundTransform> CollectBoundTransforms(Transform& root, const uint32_t* skeletonPathIDs,
                                                    uint32_t skeletonNodeCount);
+// With the avatar's skeleton the index is that of the skeleton node with the
+// path ID; without, its position among the avatar's node keys. No avatar: all -1.
+std::vector<BoundTransform> CollectAvatarTransforms(Transform& root, const vuzezuz::AvatarConstant* avatar,
+                                                    bool useSkeleton);
+
+// ---- Skeleton and exposed transforms ----
+
+// The transforms of the avatar's skeleton nodes a human body needs, on an
+// ordinary hierarchy: the bone nodes and the hips' ancestors. A destroyed
+// transform is cleared from it.
+struct SkeletonTransformBinding
+{
+    int32_t rootInstanceID = 0;
+    uint32_t nodeCount = 0;
+    std::vector<Transform*> transforms; // per skeleton node, null when not bound
+    uint32_t mask = 0;                  // 3 when some transform is bound
+    // The skeleton's rest pose, the bound transforms' local positions and
+    // rotations read in at creation.
+    std::vector<vuzezuz::Xform> defaultPose;
+    std::vector<Object*> watched;
+};
+SkeletonTransformBinding* BindSkeletonTransforms(Transform& root, const vuzezuz::AvatarConstant* avatar);
+void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding);
+// From node firstNode on, each bound node's transform takes the pose's local
+// position and rotation, unnotified.
+void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose,
+                       uint32_t firstNode);
+
+// On an optimized hierarchy only the root's direct children exist as transforms;
+// each stands for the skeleton node of its path.
+struct ExposedTransform
+{
+    Transform* transform; // null once destroyed
+    int32_t skeletonIndex;
+    int32_t usedIndex;
+};
+struct ExposedTransformList
+{
+    std::vector<ExposedTransform> entries;
+    std::vector<Object*> watched;
+};
+ExposedTransformList* BindExposedTransforms(Transform& root, const vuzezuz::AvatarConstant* avatar);
+void DestroyExposedTransformList(ExposedTransformList* list);
 
 enum AnimatorTransformKind : int32_t
 {
@@ -40,7 +89,8 @@ enum AnimatorTransformKind : int32_t
 struct AnimatorTransformTarget
 {
     int32_t kind;
-    Transform* transform; // null when not found or destroyed
+    Transform* transform;       // null when not found or destroyed
+    int32_t skeletonIndex = -1; // optimized hierarchies: the skeleton node written instead
 };
 
 // The values before animation, indexed like the evaluated values.
@@ -61,6 +111,36 @@ struct AnimatorValueArrays
     const Vector3f* scales;
 };
 
+// A layer's skeleton mask: the nodes (by path ID) it lets through, with weights.
+struct SkeletonMaskElement
+{
+    uint32_t pathID;
+    float weight;
+};
+struct SkeletonMaskView
+{
+    const SkeletonMaskElement* elements = nullptr;
+    uint32_t count = 0;
+};
+
+// What an avatar and the controller's masks add to a binding.
+struct AnimatorAvatarInput
+{
+    const vuzezuz::AvatarConstant* avatar = nullptr;
+    const SkeletonMaskView* masks = nullptr;
+    uint32_t maskCount = 0;
+};
+
+// Per skeleton node: which position, rotation and scale targets drive it; per
+// controller mask: whether it lets the avatar's root node through.
+struct AnimatorAvatarBindings
+{
+    std::vector<int32_t> positionTargets;
+    std::vector<int32_t> rotationTargets;
+    std::vector<int32_t> scaleTargets;
+    std::vector<uint8_t> maskHasRoot;
+};
+
 struct AnimatorBindingSet
 {
     std::vector<AnimatorTransformTarget> transformTargets;
@@ -75,13 +155,24 @@ struct AnimatorBindingSet
     // Pruning was asked for and kept exactly the varying transform bindings.
     bool prunedToVarying = false;
     AnimatorDefaultValues defaults;
+    AnimatorAvatarBindings avatar;
+    // Optimized hierarchies, per exposed transform: its node or an ancestor has a bound scale.
+    std::vector<uint8_t> exposedScale;
     // The objects whose destruction clears them from the targets.
     std::vector<Object*> watched;
 };
 
 // The set's transform bindings on the hierarchy below root; with prune, trailing
-// constant bindings whose transforms already hold their constant are dropped.
-AnimatorBindingSet* CreateAnimatorBindings(const AnimationSetBinding& set, Transform& root, bool prune);
+// constant bindings whose transforms already hold their constant are dropped. A
+// bone the avatar's human body drives is left to the human pose: a transform
+// binding on it stays unbound.
+AnimatorBindingSet* CreateAnimatorBindings(const AnimationSetBinding& set, Transform& root, bool prune,
+                                           const AnimatorAvatarInput& avatar = {});
+// The same on an optimized hierarchy: transform bindings name skeleton nodes, the
+// rest pose stands in for the transforms, and fields bind on the exposed transforms.
+AnimatorBindingSet* CreateOptimizedAnimatorBindings(const AnimationSetBinding& set, Transform& root, bool prune,
+                                                    const AnimatorAvatarInput& avatar,
+                                                    const ExposedTransformList& exposed);
 void DestroyAnimatorBindings(AnimatorBindingSet* bindings);
 
 // ---- Write-back ----

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class AnimationPlayable;
+
 class Playable;
 struct FrameData;
 
@@ -96,6 +98,9 @@ public:
     virtual void ReleaseScriptObject();
     virtual bool ConnectInput(Playable* playable, int32_t index);
     virtual bool ConnectOutput(Playable* playable, int32_t index);
+    // The animation playable this is, or null: graph walks ask it of every node
+    // every frame, where a dynamic cast costs more than the walk itself.
+    virtual AnimationPlayable* AsAnimationPlayable() { return nullptr; }
 
     int32_t GetInputCount() const { return int32_t(m_Ports->inputs.size()); }
     int32_t GetOutputCount() const { return int32_t(m_Ports->outputs.size()); }

@@ -131,12 +131,12 @@ struct Fixture
         for (int32_t side = 0; side < top->GetInputCount(); ++side)
         {
             const float sideWeight = top->GetInputWeight(side);
-            auto* mixer = dynamic_cast<AnimationMixerPlayable*>(FindAnimationInput(*top, side));
+            auto* mixer = AnimationPlayableAs<AnimationMixerPlayable>(FindAnimationInput(*top, side));
             if (mixer == nullptr || !(sideWeight > 0.0f))
                 continue;
             for (int32_t j = 0; j < mixer->GetInputCount(); ++j)
             {
-                auto* clip = dynamic_cast<AnimationClipPlayable*>(FindAnimationInput(*mixer, j));
+                auto* clip = AnimationPlayableAs<AnimationClipPlayable>(FindAnimationInput(*mixer, j));
                 const float weight = mixer->GetInputWeight(j) * sideWeight;
                 if (clip == nullptr || clip->GetClip() == nullptr || !(weight > 0.0f))
                     continue;

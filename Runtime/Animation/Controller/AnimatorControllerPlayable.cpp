@@ -7,6 +7,7 @@
 #include "Runtime/Director/DirectorManager.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace vuzezuz;
@@ -45,10 +46,9 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 void AnimatorControllerPlayable::ReleaseControllerData()
 {
     DestroyGotoTable(m_GotoTable, m_Allocator);
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    FreeMemory();
     DestroyControllerWorkspace(m_Workspace, m_Allocator);
     m_GotoTable = nullptr;
-    m_Memory = nullptr;
     m_Workspace = nullptr;
     m_Constant = nullptr;
     m_TopMixers.clear();
@@ -96,7 +96,8 @@ void AnimatorControllerPlayable::DestroySubGraph()
 {
     for (int32_t i = GetInputCount() - 1; i >= 0; --i)
     {
-        auto* input = dynamic_cast<AnimationPlayable*>(GetInput(i));
+        Playable* held = GetInput(i);
+        AnimationPlayable* input = HoldsPlayable(held) ? held->AsAnimationPlayable() : nullptr;
         DisconnectAnimationInput(this, i);
         if (input != nullptr)
         {
@@ -155,7 +156,7 @@ void AnimatorControllerPlayable::BuildGraph()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    return GetInputCount() > 0 ? dynamic_cast<AnimationLayerMixerPlayable*>(GetInput(0)) : nullptr;
+    return GetInputCount() > 0 ? AnimationPlayableAs<AnimationLayerMixerPlayable>(GetInput(0)) : nullptr;
 }
 
 // ---- Frames ----
@@ -515,4 +516,73 @@ bool AnimatorControllerPlayable::GotoState(int32_t layer, uint32_t stateId, floa
     request.transitionDuration = transitionDuration;
     request.transitionTime = transitionTime;
     return true;
+}
+
+// ---- Recorded memory ----
+
+void AnimatorControllerPlayable::FreeMemory()
+{
+    if (m_MemoryBlockSize != 0)
+        m_MemoryBlockAllocator->Deallocate(m_Memory);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = nullptr;
+    m_MemoryBlockSize = 0;
+    m_MemoryBlockAllocator = nullptr;
+}
+
+// The blob becomes the memory, in a new 16-aligned block of the allocator.
+void AnimatorControllerPlayable::AdoptMemoryBlock(const dynamic_array<uint8_t>& blob, memory::Allocator& allocator)
+{
+    FreeMemory();
+    void* block = allocator.Allocate(blob.size(), 16);
+    std::memcpy(block, blob.data(), blob.size());
+    m_Memory = static_cast<ControllerMemory*>(block);
+    m_MemoryBlockSize = blob.size();
+    m_MemoryBlockAllocator = &allocator;
+}
+
+// Clip playables keep their state machine's memory for their event windows.
+void AnimatorControllerPlayable::RepointClipMemories()
+{
+    for (size_t t = 0; t < m_TopMixers.size() && t < m_Memory->m_StateMachineMemory.count; ++t)
+    {
+        const StateMachineMemory* memory = m_Memory->m_StateMachineMemory[t].Get();
+        for (AnimationMixerPlayable* top : m_TopMixers[t])
+            for (int32_t side = 0; top != nullptr && side < 2; ++side)
+            {
+                const AnimationPlayable* mixer = FindAnimationInput(*top, side);
+                for (int32_t i = 0; mixer != nullptr && i < mixer->GetInputCount(); ++i)
+                    if (auto* clip = AnimationPlayableAs<AnimationClipPlayable>(FindAnimationInput(*mixer, i)))
+                        clip->SetStateMachineMemory(memory);
+            }
+    }
+}
+
+void AnimatorControllerPlayable::CompactControllerMemory()
+{
+    if (m_Memory == nullptr || m_MemoryBlockSize != 0)
+        return;
+    dynamic_array<uint8_t> blob;
+    WriteControllerMemoryBlob(*m_Memory, blob);
+    AdoptMemoryBlock(blob, m_Allocator);
+    RepointClipMemories();
+}
+
+void AnimatorControllerPlayable::LoadRecordedControllerMemory(const ControllerMemory& source,
+                                                               memory::Allocator& allocator)
+{
+    dynamic_array<uint8_t> blob;
+    WriteControllerMemoryBlob(source, blob);
+    // Blocks are 16-aligned from the start, so a recorded memory that fits goes
+    // where the current one is.
+    if (m_Memory != nullptr && m_MemoryBlockSize != 0 && m_MemoryBlockSize >= blob.size())
+    {
+        std::memcpy(m_Memory, blob.data(), blob.size());
+        m_MemoryBlockSize = blob.size();
+    }
+    else
+        AdoptMemoryBlock(blob, allocator);
+    m_Memory->m_InPlayback = 1;
+    RepointClipMemories();
 }

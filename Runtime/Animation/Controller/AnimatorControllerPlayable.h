@@ -70,6 +70,13 @@ public:
     bool GotoState(int32_t layer, uint32_t stateId, float normalizedTime, float transitionDuration,
                    float transitionTime);
 
+    // The recorder's forms of the memory: compacted into one block, and replaced
+    // by a recorded memory for playback (in the current block when it has room).
+    // A memory in playback is advanced only by forced updates.
+    void CompactControllerMemory();
+    void LoadRecordedControllerMemory(const vuzezuz::ControllerMemory& source, vuzezuz::memory::Allocator& allocator);
+    uint64_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
+
     const vuzezuz::ControllerConstant* GetConstant() const { return m_Constant; }
     const vuzezuz::ControllerMemory* GetMemory() const { return m_Memory; }
     AnimationLayerMixerPlayable* GetLayerMixer() const;
@@ -81,6 +88,9 @@ private:
 
     void Rebuild();
     void ReleaseControllerData();
+    void FreeMemory();
+    void AdoptMemoryBlock(const dynamic_array<uint8_t>& blob, vuzezuz::memory::Allocator& allocator);
+    void RepointClipMemories();
     void BuildGraph();
     void DestroySubGraph();
     AnimationMixerPlayable* BuildStateMixer(uint32_t clipPlayables);
@@ -92,6 +102,9 @@ private:
     const vuzezuz::ControllerConstant* m_Constant = nullptr;
     vuzezuz::ControllerGotoTable* m_GotoTable = nullptr;
     vuzezuz::ControllerMemory* m_Memory = nullptr;
+    // Non-zero once the memory is one block (from m_MemoryBlockAllocator).
+    uint64_t m_MemoryBlockSize = 0;
+    vuzezuz::memory::Allocator* m_MemoryBlockAllocator = nullptr;
     ControllerWorkspace* m_Workspace = nullptr;
     // Per state machine, the top mixer of each motion set.
     std::vector<std::vector<AnimationMixerPlayable*>> m_TopMixers;

@@ -147,6 +147,11 @@ std::string ParseParameter(const std::vector<std::string>& words, Description& d
     parameter.name = words[2];
     if (words.size() == 4 && !ParseNumber(words[3], parameter.value))
         return "the default of '" + parameter.name + "' is not a number";
+    // An int keeps its default as an int: a whole number it can hold.
+    const bool wholeInt = parameter.value == std::trunc(parameter.value) && parameter.value >= -2147483648.0f &&
+                          parameter.value < 2147483648.0f;
+    if (parameter.type == kParameterInt && !wholeInt)
+        return "the default of int '" + parameter.name + "' is not a whole number an int holds";
     for (const ParameterText& other : d.parameters)
         if (other.name == parameter.name)
             return "parameter '" + parameter.name + "' is declared twice";

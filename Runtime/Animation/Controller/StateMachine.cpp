@@ -59,17 +59,17 @@ bool ConditionsHold(const RelativePointerArray<ConditionConstant>& conditions, c
 
 AnimationMixerPlayable* StateMixer(AnimationMixerPlayable* top, int32_t input)
 {
-    return top == nullptr ? nullptr : dynamic_cast<AnimationMixerPlayable*>(FindAnimationInput(*top, input));
+    return top == nullptr ? nullptr : AnimationPlayableAs<AnimationMixerPlayable>(FindAnimationInput(*top, input));
 }
 
 AnimationClipPlayable* ClipAt(const AnimationMixerPlayable& mixer, int32_t input)
 {
-    return dynamic_cast<AnimationClipPlayable*>(FindAnimationInput(mixer, input));
+    return AnimationPlayableAs<AnimationClipPlayable>(FindAnimationInput(mixer, input));
 }
 
 AnimationPosePlayable* PoseAt(const Playable& mixer, int32_t input)
 {
-    return dynamic_cast<AnimationPosePlayable*>(FindAnimationInput(mixer, input));
+    return AnimationPlayableAs<AnimationPosePlayable>(FindAnimationInput(mixer, input));
 }
 
 int32_t ClipInputCount(const AnimationMixerPlayable& mixer)

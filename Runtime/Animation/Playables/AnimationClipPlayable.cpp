@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerMemory.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
 #include "Runtime/Animation/vuzezuz/motion/RootMotion.h"
 #include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
@@ -13,7 +14,7 @@ using namespace vuzezuz;
 
 // ---- Clip playable ----
 
-AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Playable::kLockInputs) {}
+AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(Playable::kLockInputs, kType) {}
 
 AnimationClipPlayable::~AnimationClipPlayable()
 {
@@ -179,9 +180,8 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
     const float length = clip.stopTime - clip.startTime;
     const float n = length != 0.0f ? m_Time / length : 0.0f;
     const float np = length != 0.0f ? m_PreviousTime / length : 0.0f;
-    float normalized = 0.0f, whole = 0.0f;
-    const ClipTime clipTime = ComputeClipTime(clip.cyclic != 0, normalized, whole, n < 0.0f, n, clip.startTime,
-                                              clip.stopTime, clip.cycleOffset + m_CycleOffset, m_Speed);
+    float whole = 0.0f;
+    const ClipTime clipTime = ClipTimeAt(n, n < 0.0f, whole);
     if (constant.rootMotion && !constant.humanoid && set.motion != nullptr)
     {
         ClipInput clipInput;
@@ -216,6 +216,70 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
     }
 }
 
+ClipTime AnimationClipPlayable::ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const
+{
+    const ClipConstant& clip = *m_Constant;
+    float normalized = 0.0f;
+    return ComputeClipTime(clip.cyclic != 0, normalized, wholePart, timeNegative, normalizedTime,
+                           clip.startTime, clip.stopTime, clip.cycleOffset + m_CycleOffset, m_Speed);
+}
+
+// ---- Event windows ----
+
+// Where the transition this clip's state is leaving ends, in clip time: the
+// exited state's events fire up to there and no further.
+float AnimationClipPlayable::TransitionEnd(float length) const
+{
+    const StateMachineMemory& memory = *m_StateMachineMemory;
+    float whole = 0.0f;
+    const float start =
+        ClipTimeAt(memory.m_TransitionStartTime, memory.m_TransitionStartTime < 0.0f, whole).clipTime;
+    const float wrapped = start == 0.0f && whole != 0.0f ? 1.0f : 0.0f;
+    const float duration =
+        memory.m_FixedTransition != 0 ? memory.m_TransitionDuration : length * memory.m_TransitionDuration;
+    return duration + start + length * wrapped;
+}
+
+void AnimationClipPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
+{
+    const bool messaged = (m_MessageMask & (kStateMessageEnter | kStateMessageExit)) != 0;
+    if (m_FirstEvaluation != 0 && m_Clip != nullptr && m_Constant != nullptr && !m_Clip->GetEvents().empty() &&
+        (weight > 0.0f || messaged))
+    {
+        const float length = m_Constant->stopTime - m_Constant->startTime;
+        const float n = length != 0.0f ? m_Time / length : 0.0f;
+        const float np = length != 0.0f ? m_PreviousTime / length : 0.0f;
+        EventWindow window;
+        window.clip = m_Clip;
+        window.state = m_State;
+        window.clipInstanceID = m_Clip->GetInstanceID();
+        window.weight = weight;
+        window.effectiveSpeed = m_Speed * m_State.speedModifier;
+        // As in the evaluation, the current time's sign decides for both ends.
+        float previousWhole = 0.0f, whole = 0.0f;
+        window.previousTime = ClipTimeAt(np, n < 0.0f, previousWhole).clipTime;
+        window.time = ClipTimeAt(n, n < 0.0f, whole).clipTime;
+        // Crossing a loop boundary: the window runs on past the end (or the start).
+        if (whole > previousWhole && window.effectiveSpeed > 0.0f)
+            window.time += length * (whole - previousWhole);
+        else if (whole < previousWhole && window.effectiveSpeed < 0.0f)
+            window.time -= length * (previousWhole - whole);
+        if ((m_MessageMask & kStateMessageEnter) != 0)
+        {
+            // Entered this frame: an event exactly at the start fires too.
+            window.previousTime += window.effectiveSpeed > 0.0f ? -0.000001f : 0.000001f;
+        }
+        else if ((m_MessageMask & kStateMessageExit) != 0 && m_Constant->cyclic != 0 && m_StateMachineMemory != nullptr)
+        {
+            const float end = TransitionEnd(length);
+            window.time = std::min(window.time, end);
+            window.previousTime = std::min(window.previousTime, end);
+        }
+        events.push_back(window);
+    }
+    AnimationPlayable::CollectEvents(events, weight);
+}
+
 // ---- Layer mixer ----
 
 AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable()
@@ -242,6 +306,18 @@ bool AnimationLayerMixerPlayable::ConnectInput(Playable* playable, int32_t index
     if (m_Settings.size() < size_t(GetInputCount()))
         m_Settings.resize(size_t(GetInputCount()));
     return connected;
+}
+
+void AnimationLayerMixerPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        const float layerWeight = GetInputWeight(i) * weight;
+        if (layerWeight <= 0.0f)
+            continue;
+        if (AnimationPlayable* layer = FindAnimationInput(*this, i))
+            layer->CollectEvents(events, layerWeight);
+    }
 }
 
 void AnimationLayerMixerPlayable::Bind(const AnimationEvaluationConstant& constant)

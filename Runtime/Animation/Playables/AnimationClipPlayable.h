@@ -23,12 +23,28 @@ struct ClipStateIdentity
     uint32_t loop = 0;
 };
 
+// The stretch of one clip's time a frame crossed, with the state the clip played
+// in: the clip's animation events inside (previousTime, time] fire after the
+// frame's evaluation. Times are clip-local seconds; a window over a loop boundary
+// runs past the clip's end (or before its start when playing backwards).
+struct EventWindow
+{
+    AnimationClip* clip = nullptr;
+    float time = 0.0f;
+    float previousTime = 0.0f;
+    ClipStateIdentity state;
+    int32_t clipInstanceID = 0;
+    float weight = 0.0f;
+    float effectiveSpeed = 0.0f; // speed x the state's speed modifier
+};
+
 // Plays one clip: a time in seconds advanced while playing, the clip's curves
 // bound to the animator's values and sampled into them. Inside a controller the
 // state machine drives its times and it stays paused.
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kClip;
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
 
@@ -41,6 +57,7 @@ public:
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
+    void CollectEvents(std::vector<EventWindow>& events, float weight) override;
     void Unbind() override;
     AnimationClip* GetClip() const override { return m_Clip; }
     void SetMessageMask(int32_t mask) override { m_MessageMask = mask; }
@@ -81,6 +98,8 @@ private:
     static constexpr int kParkedClips = 4;
 
     void FreeBoundClip(BoundClip& bound);
+    vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const;
+    float TransitionEnd(float length) const;
     void Park();
     bool Unpark(const AnimationClip* clip, uint32_t version);
 
@@ -122,7 +141,8 @@ struct LayerSettings
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
-    AnimationLayerMixerPlayable() : AnimationPlayable(0) {}
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kLayerMixer;
+    AnimationLayerMixerPlayable() : AnimationPlayable(0, kType) {}
     ~AnimationLayerMixerPlayable() override;
     void Release() override;
     bool ConnectInput(Playable* playable, int32_t index) override;
@@ -130,6 +150,7 @@ public:
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     LayerSettings& GetLayerSettings(int32_t index) { return m_Settings[size_t(index)]; }
+    void CollectEvents(std::vector<EventWindow>& events, float weight) override;
     const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const
     {
         return size_t(index) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(index)] : nullptr;

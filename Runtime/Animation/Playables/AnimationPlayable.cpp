@@ -5,12 +5,13 @@
 
 using namespace vuzezuz;
 
-namespace
-{
 bool HoldsPlayable(const Playable* playable)
 {
     return playable != nullptr && playable != kPlayerMarker;
 }
+
+namespace
+{
 
 MotionBlendScope ScopeOf(const AnimationEvaluationConstant& constant, const HumanPoseMask& mask)
 {
@@ -27,7 +28,8 @@ struct WeightedInput
 
 // ---- Base ----
 
-AnimationPlayable::AnimationPlayable(uint32_t locks) : Playable(nullptr, nullptr, 0)
+AnimationPlayable::AnimationPlayable(uint32_t locks, AnimationPlayableType type)
+    : Playable(nullptr, nullptr, 0), m_Type(type)
 {
     SetLocks(locks);
 }
@@ -42,6 +44,13 @@ void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
             input->CollectClips(clips);
+}
+
+void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->CollectEvents(events, weight * GetInputWeight(i));
 }
 
 void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
@@ -81,7 +90,7 @@ void AnimationPlayable::DestroyTree()
         if (!HoldsPlayable(input))
             continue;
         ConnectInput(nullptr, i);
-        if (auto* animation = dynamic_cast<AnimationPlayable*>(input))
+        if (AnimationPlayable* animation = input->AsAnimationPlayable())
             animation->DestroyTree();
     }
     delete this;
@@ -249,7 +258,7 @@ AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index)
     Playable* p = playable.GetInput(index);
     while (HoldsPlayable(p))
     {
-        if (auto* animation = dynamic_cast<AnimationPlayable*>(p))
+        if (AnimationPlayable* animation = p->AsAnimationPlayable())
             return animation;
         p = p->GetInputCount() > 0 ? p->GetInput(0) : nullptr;
     }

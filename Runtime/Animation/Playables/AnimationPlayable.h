@@ -14,6 +14,7 @@
 // through playables of other kinds along their first input.
 
 class AnimationClip;
+struct EventWindow;
 
 // StateMachineBehaviour messages due this frame, as a bit set.
 enum StateMessageMask : int32_t
@@ -61,16 +62,31 @@ struct AnimationOutput
     bool ikOnFeet = false;
 };
 
+// The concrete playables the controller's graph walks look for.
+enum class AnimationPlayableType : uint8_t
+{
+    kOther,
+    kClip,
+    kMixer,
+    kLayerMixer,
+    kPose,
+};
+
 class AnimationPlayable : public Playable
 {
 public:
-    explicit AnimationPlayable(uint32_t locks);
+    explicit AnimationPlayable(uint32_t locks, AnimationPlayableType type = AnimationPlayableType::kOther);
+    AnimationPlayable* AsAnimationPlayable() override { return this; }
+    AnimationPlayableType GetAnimationType() const { return m_Type; }
 
     virtual void Bind(const AnimationEvaluationConstant& constant);
     virtual void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
                           AnimationOutput& output) = 0;
     virtual const char* GetTypeName() const { return "AnimationPlayable"; }
     virtual void CollectClips(std::vector<AnimationClip*>& clips);
+    // Appends the windows of clip time this frame crossed, each with the weight
+    // its clip reaches the output by (this playable's weight w).
+    virtual void CollectEvents(std::vector<EventWindow>& events, float weight);
     virtual void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput);
     virtual void Unbind();
     virtual bool HasChanged() const;
@@ -88,6 +104,7 @@ public:
 
 protected:
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
+    const AnimationPlayableType m_Type;
     bool m_Bound = false;
     bool m_InputsChanged = false;
 };
@@ -95,7 +112,8 @@ protected:
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
-    AnimationMixerPlayable() : AnimationPlayable(0) {}
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kMixer;
+    AnimationMixerPlayable() : AnimationPlayable(0, kType) {}
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
 };
@@ -104,7 +122,8 @@ public:
 class AnimationPosePlayable : public AnimationPlayable
 {
 public:
-    AnimationPosePlayable() : AnimationPlayable(0) {}
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kPose;
+    AnimationPosePlayable() : AnimationPlayable(0, kType) {}
     ~AnimationPosePlayable() override;
     void Bind(const AnimationEvaluationConstant& constant) override;
     void Release() override;
@@ -123,6 +142,19 @@ private:
 };
 
 // ---- Graph operations ----
+
+// An input slot holds a playable (not empty, not the player's output marker).
+bool HoldsPlayable(const Playable* playable);
+
+// The playable as T (a concrete playable with its kType), or null.
+template <class T> T* AnimationPlayableAs(AnimationPlayable* playable)
+{
+    return playable != nullptr && playable->GetAnimationType() == T::kType ? static_cast<T*>(playable) : nullptr;
+}
+template <class T> T* AnimationPlayableAs(Playable* playable)
+{
+    return HoldsPlayable(playable) ? AnimationPlayableAs<T>(playable->AsAnimationPlayable()) : nullptr;
+}
 
 // Input index's playable, looking through playables of other kinds along their
 // first input; null for an empty input.

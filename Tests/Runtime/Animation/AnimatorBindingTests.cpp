@@ -5,10 +5,15 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/TransformPath.h"
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vuzezuz;
 
 namespace
 {
@@ -51,6 +56,55 @@ protected:
     std::vector<float> m_Constants;
     AnimationSetBinding* m_Set = nullptr;
     AnimatorBindingSet* m_Bindings = nullptr;
+};
+// The human body as an avatar over a hierarchy: node n is the transform at
+// Path(n) below the root (node 0 the root itself), plus a node "Hips/Tail" that
+// no bone uses. Node keys (for optimized hierarchies) hash each node's own name.
+struct BodyAvatar
+{
+    static constexpr int32_t kTail = HumanBodyFixture::kNodeCount;
+    static constexpr const char* kNames[] = {"",    "Hips", "LUL", "LLL", "LF",  "RUL", "RLL", "RF",  "Spine",
+                                             "Head", "LUA", "LLA", "LH",  "RUA", "RLA", "RH",  "Tail"};
+    HumanBodyFixture body;
+    Skeleton* skeleton;
+    SkeletonPose* rest;
+    std::vector<uint32_t> keys;
+    AvatarConstant* constant;
+
+    BodyAvatar()
+    {
+        const uint32_t count = kTail + 1;
+        skeleton = CreateSkeleton(count, 0, body.allocator);
+        for (int32_t n = 0; n < kTail; ++n)
+            skeleton->nodes[uint32_t(n)].parentId = body.skeleton->nodes[uint32_t(n)].parentId;
+        skeleton->nodes[kTail].parentId = HumanBodyFixture::kHips;
+        for (int32_t n = 0; n < int32_t(count); ++n)
+        {
+            const uint32_t id = n == 0 ? 0 : AnimationNameHash(Path(n).c_str());
+            skeleton->ids[uint32_t(n)] = id;
+            if (n < kTail)
+                body.skeleton->ids[uint32_t(n)] = id;
+            keys.push_back(AnimationNameHash(kNames[n]));
+        }
+        rest = CreateSkeletonPose(*skeleton, body.allocator);
+        for (uint32_t n = 0; n < uint32_t(kTail); ++n)
+            rest->values[n] = body.defaultPose->values[n];
+        rest->values[kTail].t = float4{0, -0.3f, 0.2f, 0};
+        constant = CreateAvatarConstant(skeleton, rest, nullptr, body.human, nullptr, -1, XformIdentity(), body.allocator);
+        constant->m_NodeKeyArray.count = count;
+        constant->m_NodeKeyArray.data = keys.data();
+    }
+    ~BodyAvatar()
+    {
+        DestroyAvatarConstant(constant, body.allocator);
+        DestroySkeletonPose(rest, body.allocator);
+        DestroySkeleton(skeleton, body.allocator);
+    }
+    std::string Path(int32_t node) const
+    {
+        const int32_t parent = skeleton->nodes[uint32_t(node)].parentId;
+        return parent <= 0 ? kNames[node] : Path(parent) + "/" + kNames[node];
+    }
 };
 } // namespace
 
@@ -162,4 +216,108 @@ TEST_F(AnimatorBindingTest, FieldsBindWithTheirDefaultsAndADestroyedTargetIsSkip
     EXPECT_NEAR(0.70710677f, T(root).GetLocalRotation().z, 1e-6f);
     EXPECT_TRUE(RootHasBoundChannels(*m_Bindings, false));
     EXPECT_FALSE(RootHasBoundChannels(*m_Bindings, true));
+}
+
+TEST_F(AnimatorBindingTest, HumanBonesAreLeftToTheHumanPoseAndTheAvatarPartIndexesTheOthers)
+{
+    BodyAvatar avatar;
+    GameObject& root = MakeObject("Root");
+    GameObject& hips = MakeObject("Hips", &T(root));
+    MakeObject("Tail", &T(hips));
+    const AnimationSetBinding& set = MakeSet({TransformKey("Hips/Tail", 1), TransformKey("Hips", 2), TransformKey("", 3)}, 10);
+    const SkeletonMaskElement rootOn{0, 1.0f}, rootOff{0, 0.0f}, tailOnly{AnimationNameHash("Hips/Tail"), 1.0f};
+    const SkeletonMaskView masks[] = {{nullptr, 0}, {&rootOn, 1}, {&rootOff, 1}, {&tailOnly, 1}};
+    m_Bindings = CreateAnimatorBindings(set, T(root), false, {avatar.constant, masks, 4});
+    const AnimatorAvatarBindings& part = m_Bindings->avatar;
+    for (const AnimatorTransformTarget& target : m_Bindings->transformTargets)
+    {
+        SCOPED_TRACE(target.kind);
+        if (target.kind == kAnimatorRotation)
+            EXPECT_EQ(nullptr, target.transform) << "the hips are a human bone";
+        else
+            EXPECT_NE(nullptr, target.transform);
+    }
+    EXPECT_EQ(0, part.positionTargets[BodyAvatar::kTail]);
+    EXPECT_EQ(-1, part.rotationTargets[HumanBodyFixture::kHips]);
+    EXPECT_EQ(0, part.scaleTargets[HumanBodyFixture::kBody]) << "the root is no bone";
+    EXPECT_EQ((std::vector<uint8_t>{1, 1, 0, 0}), part.maskHasRoot);
+
+    // Without an avatar the hips bind like any transform.
+    DestroyAnimatorBindings(m_Bindings);
+    m_Bindings = CreateAnimatorBindings(set, T(root), false);
+    for (const AnimatorTransformTarget& target : m_Bindings->transformTargets)
+        EXPECT_NE(nullptr, target.transform);
+}
+
+TEST_F(AnimatorBindingTest, TheSkeletonBindsTheBonesTransformsReadsTheirPoseAndForgetsADestroyedOne)
+{
+    BodyAvatar avatar;
+    GameObject& root = MakeObject("Root");
+    GameObject& hips = MakeObject("Hips", &T(root));
+    GameObject& spine = MakeObject("Spine", &T(hips));
+    GameObject& head = MakeObject("Head", &T(spine));
+    MakeObject("Tail", &T(hips));
+    T(hips).SetLocalPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    SkeletonTransformBinding* binding = BindSkeletonTransforms(T(root), avatar.constant);
+    ASSERT_EQ(uint32_t(BodyAvatar::kTail + 1), binding->nodeCount);
+    EXPECT_EQ(3u, binding->mask);
+    EXPECT_EQ(&T(hips), binding->transforms[HumanBodyFixture::kHips]);
+    EXPECT_EQ(&T(head), binding->transforms[HumanBodyFixture::kHead]);
+    EXPECT_EQ(nullptr, binding->transforms[BodyAvatar::kTail]) << "no bone needs the tail";
+    EXPECT_EQ(nullptr, binding->transforms[HumanBodyFixture::kLeftFoot]) << "not in the hierarchy";
+    ExpectNear4(float4{0, 2, 0, 0}, binding->defaultPose[HumanBodyFixture::kHips].t, 0.0f);
+    ExpectNear4(avatar.rest->values[HumanBodyFixture::kLeftFoot].t, binding->defaultPose[HumanBodyFixture::kLeftFoot].t,
+                0.0f);
+
+    // From the spine on: the hips keep their place.
+    SkeletonPose* pose = CreateSkeletonPose(*avatar.skeleton, avatar.body.allocator);
+    for (uint32_t n = 0; n < pose->count; ++n)
+        pose->values[n].t = float4{float(n), 0, 0, 0};
+    DestroyNow(head);
+    EXPECT_EQ(nullptr, binding->transforms[HumanBodyFixture::kHead]);
+    WriteSkeletonPose(*binding, *pose, HumanBodyFixture::kSpine);
+    EXPECT_EQ(Vector3f(float(HumanBodyFixture::kSpine), 0.0f, 0.0f), T(spine).GetLocalPosition());
+    EXPECT_EQ(Vector3f(0.0f, 2.0f, 0.0f), T(hips).GetLocalPosition());
+    DestroySkeletonPose(pose, avatar.body.allocator);
+    DestroySkeletonTransformBinding(binding);
+}
+
+TEST_F(AnimatorBindingTest, OnAnOptimizedHierarchyBindingsNameNodesAndFieldsBindOnTheExposedTransforms)
+{
+    BodyAvatar avatar;
+    GameObject& root = MakeObject("Root");
+    GameObject& tail = MakeObject("Tail", &T(root));
+    GameObject& head = MakeObject("Head", &T(root));
+    MakeObject("Junk", &T(root));
+    ExposedTransformList* exposed = BindExposedTransforms(T(root), avatar.constant);
+    ASSERT_EQ(2u, exposed->entries.size()) << "a child no node names is dropped";
+    EXPECT_EQ(&T(tail), exposed->entries[0].transform);
+    EXPECT_EQ(BodyAvatar::kTail, exposed->entries[0].usedIndex);
+    EXPECT_EQ(int32_t(HumanBodyFixture::kHead), exposed->entries[1].usedIndex);
+
+    AnimationBindingCache& cache = *GetAnimationBindingCache();
+    const CurveBindingKey active = cache.CreateBindingKey("Hips/Tail", 1, 0, "m_IsActive", false);
+    // The tail's position is constant at its rest value: pruned. Its scale, and the
+    // head's (a human bone), vary.
+    const float4 tailRest = avatar.rest->values[BodyAvatar::kTail].t;
+    const AnimationSetBinding& set = MakeSet({TransformKey("Hips/Tail", 3), TransformKey("Hips/Spine/Head", 3), active,
+                                              TransformKey("Hips/Tail", 1)},
+                                             7, {tailRest.x, tailRest.y, tailRest.z});
+    m_Bindings = CreateOptimizedAnimatorBindings(set, T(root), true, {avatar.constant}, *exposed);
+    EXPECT_TRUE(m_Bindings->prunedToVarying);
+    ASSERT_EQ(2u, m_Bindings->transformTargets.size());
+    for (const AnimatorTransformTarget& target : m_Bindings->transformTargets)
+        EXPECT_EQ(nullptr, target.transform) << "no transform targets on an optimized hierarchy";
+    // Scale targets in path-ID order, the unbound head's counted too.
+    const bool tailFirst = AnimationNameHash("Hips/Tail") < AnimationNameHash("Hips/Spine/Head");
+    EXPECT_EQ(tailFirst ? 0 : 1, m_Bindings->avatar.scaleTargets[BodyAvatar::kTail]);
+    EXPECT_EQ(-1, m_Bindings->avatar.scaleTargets[HumanBodyFixture::kHead]);
+    EXPECT_EQ((std::vector<uint8_t>{1, 0}), m_Bindings->exposedScale);
+    ASSERT_EQ(1u, m_Bindings->floatTargets.size());
+    EXPECT_EQ(&tail, m_Bindings->floatTargets[0].targetObject);
+    EXPECT_EQ(1.0f, m_Bindings->defaults.floats[0]);
+
+    DestroyNow(head);
+    EXPECT_EQ(nullptr, exposed->entries[1].transform);
+    DestroyExposedTransformList(exposed);
 }

@@ -394,7 +394,7 @@ TEST(AvatarStepsTest, TheIKStepSolvesOnlyWhenAskedAndAlwaysRecordsTheFeetAndClea
         bool solves;
     };
     const Case cases[] = {{"three look-at weights", {1, 1, 1, 0}, 0.0f, false},
-                          {"all four look-at weights", {1, 1, 1, 1}, 0.0f, true},
+                          {"all four look-at weights", {0.5f, 1, 1, 1}, 0.0f, true},
                           {"a hand goal", {0, 0, 0, 0}, 1.0f, true}};
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Support/LogCapture.h"
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace vuzezuz;
 
@@ -155,6 +159,140 @@ TEST_F(ControllerTest, TheTriggeredCrossFadeRunsFrameByFrame)
     EXPECT_EQ("none", Next());
 }
 
+TEST_F(ControllerTest, EventWindowsChainFrameByFrameAndEndWithTheTransition)
+{
+    Start(kBobAndSpin);
+    AnimationClip* bob = m_Clips->clips[4];
+    AnimationClip* spin = m_Clips->clips[5];
+    for (AnimationClip* clip : {bob, spin})
+    {
+        AnimationEvent event;
+        event.functionName = "OnStep";
+        clip->AddEvent(event);
+    }
+    std::vector<EventWindow> windows;
+    const auto windowOf = [&](AnimationClip* clip) {
+        for (const EventWindow& window : windows)
+            if (window.clip == clip)
+                return std::optional<EventWindow>(window);
+        return std::optional<EventWindow>();
+    };
+    std::optional<EventWindow> lastBob;
+    for (int frame = 1; frame <= 180; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        if (frame == 150)
+            Trigger("Spin");
+        Step();
+        windows.clear();
+        Playable().CollectEvents(windows, 1.0f);
+        const std::optional<EventWindow> b = windowOf(bob);
+        const std::optional<EventWindow> s = windowOf(spin);
+        if (frame == 1)
+        {
+            ASSERT_TRUE(b.has_value());
+            EXPECT_LT(b->previousTime, 0.0f) << "entered: an event at the start fires";
+            EXPECT_GT(b->previousTime, -0.00001f);
+            EXPECT_NEAR(float(kStep), b->time, 1e-6f);
+            EXPECT_EQ(1.0f, b->weight);
+            EXPECT_EQ(bob->GetInstanceID(), b->clipInstanceID);
+        }
+        else if (frame < 166)
+        {
+            ASSERT_TRUE(b.has_value());
+            ASSERT_TRUE(lastBob.has_value());
+            // Each window starts where the last ended; the one over the loop
+            // boundary runs on past the clip's end.
+            const float start = lastBob->time >= 2.0f ? lastBob->time - 2.0f : lastBob->time;
+            EXPECT_NEAR(start, b->previousTime, 1e-5f);
+            EXPECT_GT(b->time, b->previousTime);
+            if (frame == 121)
+                EXPECT_GT(b->time, 2.0f);
+        }
+        if (frame == 150)
+        {
+            ASSERT_TRUE(s.has_value());
+            EXPECT_LT(s->previousTime, 0.0f) << "the next state is entered: its event at 0 fires";
+            EXPECT_GE(s->time, 0.0f);
+        }
+        if (frame == 165)
+            EXPECT_NEAR(0.75f, b->time, 1e-5f) << "the exited state's window ends with the 0.25 s transition";
+        if (frame > 165)
+            EXPECT_FALSE(b.has_value()) << "Bob no longer plays";
+        lastBob = b;
+    }
+}
+
+TEST_F(ControllerTest, ACompactedMemoryRunsOnAsBeforeAndARecordedOneIsPlayedBack)
+{
+    Start(kBobAndSpin);
+    // A plain run records every frame, the trigger at frame 60.
+    std::vector<std::string> plain;
+    const auto run = [&](int frames, const std::function<void(int)>& before) {
+        std::vector<std::string> lines;
+        for (int frame = 1; frame <= frames; ++frame)
+        {
+            before(frame);
+            if (frame == 60)
+                Trigger("Spin");
+            Step();
+            lines.push_back(m_Run->Describe(m_Frame));
+        }
+        return lines;
+    };
+    plain = run(90, [](int) {});
+
+    // Compacted at frame 30, in the middle of nothing; and again (no-op) at 70, mid-transition.
+    m_Run = std::make_unique<ControllerRun>(*m_Controller);
+    m_Frame = 0;
+    const ControllerMemory* graph = nullptr;
+    const std::vector<std::string> compacted = run(90, [&](int frame) {
+        if (frame == 30)
+        {
+            graph = Playable().GetMemory();
+            Playable().CompactControllerMemory();
+            EXPECT_NE(graph, Playable().GetMemory());
+            EXPECT_EQ(uint64_t(SizeControllerMemoryBlob(*Playable().GetMemory())), Playable().GetMemoryBlockSize());
+        }
+        if (frame == 70)
+        {
+            graph = Playable().GetMemory();
+            Playable().CompactControllerMemory();
+            EXPECT_EQ(graph, Playable().GetMemory()) << "already one block";
+        }
+    });
+    EXPECT_EQ(plain, compacted);
+
+    // A memory recorded at frame 70 loads into the block in place, and playback
+    // holds it: plain updates no longer advance the state machines.
+    m_Run = std::make_unique<ControllerRun>(*m_Controller);
+    m_Frame = 0;
+    CountingAllocator recordings;
+    dynamic_array<uint8_t> recorded;
+    run(70, [](int) {});
+    WriteControllerMemoryBlob(*Playable().GetMemory(), recorded);
+    std::vector<float4> aligned(recorded.size() / sizeof(float4) + 1);
+    std::memcpy(aligned.data(), recorded.data(), recorded.size());
+    const auto& source = *reinterpret_cast<const ControllerMemory*>(aligned.data());
+    Step(20);
+    EXPECT_EQ("Spin", Current());
+    Playable().LoadRecordedControllerMemory(source, recordings);
+    EXPECT_EQ(1u, recordings.Allocations()) << "the graph memory is no block: a new one is made";
+    EXPECT_EQ(uint64_t(recorded.size()), Playable().GetMemoryBlockSize());
+    EXPECT_EQ(1, Playable().GetMemory()->m_InPlayback);
+    EXPECT_EQ("Bob", Current());
+    EXPECT_EQ("Spin", Next());
+    const ControllerMemory* block = Playable().GetMemory();
+    Step(5);
+    EXPECT_EQ("Bob", Current()) << "played back, not advanced";
+    EXPECT_EQ("Spin", Next());
+    Playable().LoadRecordedControllerMemory(source, recordings);
+    EXPECT_EQ(1u, recordings.Allocations()) << "the same size fits the block";
+    EXPECT_EQ(block, Playable().GetMemory());
+    m_Run.reset();
+    EXPECT_EQ(0u, recordings.LiveBlocks()) << "the block goes back to the allocator it came from";
+}
+
 TEST_F(ControllerTest, ATransitionToSelfWaitsForARunningTransition)
 {
     Start("parameter trigger Go\nparameter trigger Again\n"
@@ -259,6 +397,18 @@ TEST_F(ControllerTest, CrossFadesAndJumpsByGotoState)
     EXPECT_TRUE(log.Contains("Animator.GotoState: State could not be found"));
     EXPECT_TRUE(log.Contains("Invalid Layer Index '-1'"));
     EXPECT_TRUE(log.Contains("Invalid Layer Index '7'"));
+
+    // A layer whose state machine index is out of range, and a synchronized one.
+    auto& upper = const_cast<LayerConstant&>(*Playable().GetConstant()->m_LayerArray[1]);
+    const LayerConstant kept = upper;
+    upper.stateMachineIndex = 99;
+    EXPECT_FALSE(Playable().GotoState(1, HashControllerName("C"), 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(log.Contains("Animator.GotoState: Cannot find statemachine"));
+    upper.stateMachineIndex = kept.stateMachineIndex;
+    upper.motionSetIndex = 1;
+    EXPECT_FALSE(Playable().GotoState(1, HashControllerName("C"), 0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(log.Contains("Calling Animator.GotoState on Synchronize layer"));
+    upper = kept;
 }
 
 TEST_F(ControllerTest, BadDescriptionsBuildNothing)
@@ -275,6 +425,9 @@ TEST_F(ControllerTest, BadDescriptionsBuildNothing)
         {"state A clip A\nstate A clip B\n", "line 2: state 'A' is declared twice"},
         {"state A clip A\ntransition A -> A exit\n", "line 2: bad transition option 'exit'"},
         {"parameter vector P\n", "line 1: unknown parameter type 'vector'"},
+        {"parameter int Count 2666666666666666666666\nstate A clip A\n",
+         "line 1: the default of int 'Count' is not a whole number an int holds"},
+        {"parameter int Count 1.5\nstate A clip A\n", "line 1: the default of int 'Count' is not a whole number"},
         {"# nothing\n", "the controller has no state"},
     };
     for (const auto& c : cases)

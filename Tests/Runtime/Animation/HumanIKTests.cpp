@@ -71,6 +71,33 @@ TEST(HumanIKTest, AFullHeadWeightTurnsTheHeadToFaceTheTarget)
               0.1f);
 }
 
+TEST(HumanIKTest, TheClampWeightKeepsTheTargetInsideAConeAboutTheHeadsForwardLine)
+{
+    // The head faces -y; targets are placed at an angle from that towards +x.
+    const auto at = [](float degrees) {
+        const float radians = degrees * 3.14159265f / 180.0f;
+        return float4{std::sin(radians), -std::cos(radians), 0, 0};
+    };
+    const struct
+    {
+        float clamp, target, facing;
+    } cases[] = {
+        {1.0f, 60.0f, 0.0f},   // a cone of 0 degrees: the target is pulled onto the forward line
+        {0.5f, 135.0f, 90.0f}, // 90 degrees either side: the target is turned back onto the edge
+        {0.5f, 60.0f, 60.0f},  // inside the cone: left alone
+        {0.0f, 135.0f, 135.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "clamp " << c.clamp << " target " << c.target);
+        Solver solver;
+        solver.pose.lookAtPosition = solver.G(Body::kHead).t + at(c.target) * float4{2, 2, 2, 0};
+        solver.pose.lookAtWeight = float4{c.clamp, 0, 1, 0};
+        solver.Solve();
+        ExpectNear4(at(c.facing), solver.FacingOfHead(), 2e-3f);
+    }
+}
+
 TEST(HumanIKTest, LimbGoalsMoveTheEndsAndTurnThemWhileTheMiddleTakesTheTwist)
 {
     for (int goal = 0; goal < kHumanGoalCount; ++goal)

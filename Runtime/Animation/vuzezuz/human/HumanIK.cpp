@@ -77,21 +77,23 @@ struct LookAt
     }
 
     // Pulls the target into the cone about the head's forward line that the
-    // clamp weight leaves open (none at weight 1).
+    // clamp weight leaves open: (1 - weight) x 180 degrees either side, none at
+    // weight 1. A target outside is turned back onto the cone's edge, about the
+    // same axis, so it keeps its distance and side.
     void Clamp(float weight)
     {
         const Viewpoint view = FromHead();
         const float4 toTarget = target - view.eye;
         const float4 forward = QuatRotate(view.frame, float4{0, -Length3(toTarget), 0, 0});
-        float4 q = QuatFromTo(forward, toTarget);
+        const float4 q = QuatFromTo(forward, toTarget);
         float sine, cosine;
         FastSinCos((1.0f - weight) * kPi * 0.5f, sine, cosine);
-        if (std::fabs(q.w) >= cosine)
+        const float axisLength = Length3(q);
+        if (std::fabs(q.w) >= cosine || axisLength <= 0.0f)
             return;
-        const float f = (cosine - std::fabs(q.w)) / cosine;
-        const float keep = (q.w < 0.0f ? -1.0f : 1.0f) * (1.0f - f);
-        q = float4{q.x * keep, q.y * keep, q.z * keep, cosine + (1.0f - cosine) * f};
-        target = view.eye + QuatRotate(q, forward);
+        const float scale = (q.w < 0.0f ? -sine : sine) / axisLength;
+        const float4 edge{q.x * scale, q.y * scale, q.z * scale, cosine};
+        target = view.eye + QuatRotate(edge, forward);
     }
 
     void Body(float weight)
