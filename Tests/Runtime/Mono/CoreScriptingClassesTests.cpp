@@ -26,18 +26,19 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
     BuildCoreScriptingClasses();
     const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
     ASSERT_NE(core, nullptr);
-    // The engine assembly of this build has Object but neither BitStream nor Animator.
+    // The engine assembly of this build has Object and BitStream, but neither the
+    // iOS notification records nor Animator.
     EXPECT_NE(core->object, nullptr);
-    EXPECT_EQ(core->bitStream, nullptr);
+    EXPECT_NE(core->bitStream, nullptr);
+    EXPECT_EQ(core->localNotification, nullptr);
     EXPECT_EQ(core->animator, nullptr);
-    EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.BitStream"));
+    EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.iOS.LocalNotification"));
+    EXPECT_FALSE(capture.Contains("RovedEngine.BitStream"));
     EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
     EXPECT_FALSE(capture.Contains("StackTraceUtility"));
     EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
     EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
-    // Lookups run in name order ignoring case, the namespace below RovedEngine
-    // counting: "iOS.LocalNotification" comes before "NetworkMessageInfo", which an
-    // order by character codes would put first.
+    // Lookups run in name order.
     auto position = [&](const char* text)
     {
         for (size_t i = 0; i < capture.Count(); ++i)
@@ -47,9 +48,8 @@ TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOne
         }
         return capture.Count();
     };
-    EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.iOS.ADBannerView"));
-    ASSERT_LT(position("RovedEngine.NetworkMessageInfo"), capture.Count());
-    EXPECT_LT(position("RovedEngine.iOS.LocalNotification"), position("RovedEngine.NetworkMessageInfo"));
+    ASSERT_LT(position("RovedEngine.iOS.RemoteNotification"), capture.Count());
+    EXPECT_LT(position("RovedEngine.iOS.LocalNotification"), position("RovedEngine.iOS.RemoteNotification"));
     EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Networking/NetworkBindings.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ std::vector<const ri2var::Image*> PlayerImages()
     // Modules the player links add their calls as it starts.
     RegisterAudioInternalCalls();
     RegisterGameCenterInternalCalls();
+    RegisterNetworkingInternalCalls();
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;
