@@ -1,6 +1,7 @@
 #include "External/RakNet/RakNetTypes.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 
 namespace RakNet
 {
@@ -12,7 +13,7 @@ std::string SystemAddress::ToString(bool withPort) const
     in_addr address{};
     address.s_addr = binaryAddress;
     inet_ntop(AF_INET, &address, text, sizeof text);
-    std::string result = text;
+    std::string result(text, strnlen(text, sizeof text));
     if (withPort)
         result += ":" + std::to_string(port);
     return result;

@@ -47,4 +47,13 @@ struct SystemAddress
 };
 
 inline const SystemAddress UNASSIGNED_SYSTEM_ADDRESS{};
+
+// A peer's identity for its whole life, whatever address it is reached at.
+struct RakNetGUID
+{
+    uint64_t g = 0;
+    bool operator==(const RakNetGUID&) const = default;
+    // Decimal; the unassigned GUID is "0".
+    std::string ToString() const { return std::to_string(g); }
+};
 } // namespace RakNet

@@ -45,14 +45,6 @@ enum PacketReliability
 using Time = uint64_t;
 Time GetTime();
 
-struct RakNetGUID
-{
-    uint64_t g = 0;
-    bool operator==(const RakNetGUID&) const = default;
-    // Decimal; the unassigned GUID is "0".
-    std::string ToString() const { return std::to_string(g); }
-};
-
 struct Packet
 {
     SystemAddress systemAddress;

@@ -5,6 +5,7 @@
 // the level prefix and the logging levels every message of the layer goes through.
 // Without a running peer its per-frame update does nothing.
 
+#include "External/RakNet/BitStream.h"
 #include "External/RakNet/RakNetTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -14,10 +15,18 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class GameObject;
+class MessageIdentifier;
+
+namespace RakNet
+{
+class RakPeer;
+struct Packet;
+} // namespace RakNet
 
 struct GUIDLess
 {
@@ -65,6 +74,21 @@ public:
     void NetworkUpdate() override;
     void NetworkShutdown() override;
 
+    // ---- Sessions
+    // Starts listening as the server on 127.0.0.1 (port 0: the system picks one); the
+    // player itself never does, tests and tools do. False when the peer is running.
+    bool InitializeServer(int32_t connections, uint16_t port, const std::string& password = "");
+    // 0 when the connect started; -3 when it could not.
+    int32_t Connect(const std::string& host, uint16_t port, const std::string& password);
+    void Disconnect(unsigned timeoutMs, bool full);
+    // Dispatches one received packet (the per-frame update does this for each one).
+    void HandlePacket(const RakNet::Packet& packet);
+    RakNet::RakPeer& GetPeer() { return *m_Peer; }
+    uint16_t GetLocalPort() const;
+    size_t GetUsedPlayerSlotCount() const { return m_UsedPlayerIndices.size(); }
+    // The first free player slot, marked used; the set grows by one when all are used.
+    int32_t TakeFreePlayerSlot();
+
     // ---- Logging levels: informational needs debug level 1, full level 2.
     void LogInfo(const std::string& message, int32_t instanceID = 0) const;
     void LogFull(const std::string& message, int32_t instanceID = 0) const;
@@ -99,6 +123,36 @@ public:
     GUID GetPrefabGUID(int32_t prefabInstanceID) const;
 
 private:
+    void SendEvent(const MessageIdentifier& message, int32_t argument) const;
+    void SendEvent(const MessageIdentifier& message) const;
+    void HandleConnectionAccepted(const RakNet::Packet& packet);
+    void HandleRefusal(const RakNet::Packet& packet, uint8_t id);
+    void HandleIncomingConnection(const RakNet::Packet& packet);
+    void HandlePeerLeft(const RakNet::Packet& packet, uint8_t id);
+    void HandleStateMessage(RakNet::BitStream& stream, const RakNet::SystemAddress& sender, uint8_t id);
+    void HandleWelcome(RakNet::BitStream& stream, const RakNet::SystemAddress& sender);
+    void HandleJoinRequest(int32_t version, const RakNet::SystemAddress& address, const RakNet::RakNetGUID& guid,
+                           bool relayed);
+    void HandleRelayedFromClient(const RakNet::Packet& packet);
+    void HandleProxyServerHello(RakNet::BitStream& stream);
+    void RemovePlayer(const RakNet::SystemAddress& address);
+    int32_t PlayerIDOfAddress(const RakNet::SystemAddress& address) const;
+    void ResetSession();
+
+    std::unique_ptr<RakNet::RakPeer> m_Peer;
+    RakNet::BitStream m_Scratch;
+    RakNet::SystemAddress m_ServerAddress;
+    RakNet::SystemAddress m_ProxyAddress{0, 10746};
+    std::string m_JoinPassword;
+    std::vector<bool> m_UsedPlayerIndices;
+    double m_LastSendTime = -1.0;
+    int32_t m_HighestPlayerID = 0;
+    int32_t m_MinimumViewIDs = 100;
+    int32_t m_MaxConnections = 0;
+    uint32_t m_SendEnabledGroups = 0;
+    uint16_t m_RelayPort = 0;
+    bool m_MessageQueueRunning = true;
+    bool m_UseProxy = false;
     float m_Sendrate = 15.0f;
     int32_t m_DebugLevel = 0;
     int32_t m_PeerType = kDisconnected;
