@@ -15,7 +15,10 @@ std::string SystemAddress::ToString(bool withPort) const
     inet_ntop(AF_INET, &address, text, sizeof text);
     std::string result(text, strnlen(text, sizeof text));
     if (withPort)
-        result += ":" + std::to_string(port);
+    {
+        result.push_back(':');
+        result.append(std::to_string(port));
+    }
     return result;
 }
 
