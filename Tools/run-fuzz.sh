@@ -99,6 +99,9 @@
 #   ui-layout        roved-ui-demo's layout reader over any text: what it accepts has
 #                    unique names, parents above, and scalers on canvases; seeds: the
 #                    tool's example
+#   legacy-net       what other peers send the legacy multiplayer layer: packets through
+#                    every message handler, typed and view-ID reads, delta state,
+#                    procedure frames and texts; seeds of its own
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -112,7 +115,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-layout novel-text notification-payload lighting-objects cloud-data legacy-net)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -163,6 +166,7 @@ for target in "${targets[@]}"; do
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
+        legacy-net) binaries+=(LegacyNetFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -420,6 +424,19 @@ seed_cloud_data() {
     printf '\001(1){"type":"appStart"}\n{"ts":1}\n(x)plain\n(7)\n(2)cut' >"$1/archive"
     printf '\002HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\nETag: "v1"\nbroken\n\000404 Not Found' >"$1/head"
     printf '\003{"userid":"first","userid":"second"}' >"$1/legacy"
+}
+
+# The first byte chooses: 0 packets, 1 typed reads, 2 view IDs, 3 delta state
+# (its next byte the previous record's size), 4 procedure frames.
+seed_legacy_net() {
+    printf '\000\033\000\000\000\000\000\000\011\304\177\010\024' >"$1/timestamped-state"
+    printf '\000\201\000\000\000\001\000\000\000\000\000\000\000\003\000\000\000\062\000\000\000\002\000\000\000\004\000\000\000\005' >"$1/welcome"
+    printf '\000\207\376\377\377\200\017\240\203\000\000\000\001' >"$1/relayed-join"
+    printf '\000\210\000\000\000\002\000\000' >"$1/proxy-hello"
+    printf '\001\123\377\000\001\002\003\004\005\006\007\010\011\012' >"$1/typed"
+    printf '\002\010\024\240\000\100\000\377\377' >"$1/view-ids"
+    printf '\003\004\011\000\000\000\200\000\000\000\001' >"$1/delta"
+    printf '\004\000\000\000\000\030\377\000\000\000\002\000\000\000\000' >"$1/procedure"
 }
 
 seed_web_text() {

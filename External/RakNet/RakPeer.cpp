@@ -36,10 +36,12 @@ struct Connection
 void InitializeENetOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        enet_initialize();
-        std::atexit(enet_deinitialize);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       enet_initialize();
+                       std::atexit(enet_deinitialize);
+                   });
 }
 
 SystemAddress AddressOf(const ENetPeer& peer)
@@ -77,9 +79,9 @@ bool PasswordsMatch(const std::string& expected, const std::string& given)
 
 Time GetTime()
 {
-    return static_cast<Time>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count());
+    return static_cast<Time>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 struct RakPeer::Impl
@@ -105,10 +107,12 @@ struct RakPeer::Impl
     ENetPeer* FindPeer(const SystemAddress& address) const
     {
         ENetPeer* found = nullptr;
-        ForEachPeer([&](ENetPeer& peer) {
-            if (found == nullptr && AddressOf(peer) == address)
-                found = &peer;
-        });
+        ForEachPeer(
+            [&](ENetPeer& peer)
+            {
+                if (found == nullptr && AddressOf(peer) == address)
+                    found = &peer;
+            });
         return found;
     }
 };
@@ -244,16 +248,18 @@ bool RakPeer::Send(const uint8_t* data, size_t length, PacketPriority, PacketRel
     if (m_Impl->host == nullptr || length == 0 || channel >= kChannelCount)
         return false;
     bool sent = false;
-    m_Impl->ForEachPeer([&](ENetPeer& peer) {
-        const bool target = broadcast ? !(AddressOf(peer) == address) : AddressOf(peer) == address;
-        if (!target || !ConnectionOf(peer)->handshaken)
-            return;
-        ENetPacket* packet = enet_packet_create(data, length, PacketFlags(reliability));
-        if (enet_peer_send(&peer, channel, packet) == 0)
-            sent = true;
-        else
-            enet_packet_destroy(packet);
-    });
+    m_Impl->ForEachPeer(
+        [&](ENetPeer& peer)
+        {
+            const bool target = broadcast ? !(AddressOf(peer) == address) : AddressOf(peer) == address;
+            if (!target || !ConnectionOf(peer)->handshaken)
+                return;
+            ENetPacket* packet = enet_packet_create(data, length, PacketFlags(reliability));
+            if (enet_peer_send(&peer, channel, packet) == 0)
+                sent = true;
+            else
+                enet_packet_destroy(packet);
+        });
     enet_host_flush(m_Impl->host);
     return sent || (broadcast && m_Impl->host != nullptr);
 }
@@ -308,7 +314,8 @@ void RakPeer::SendHello(ENetPeer& peer)
     Connection& connection = *ConnectionOf(peer);
     StringCompressor::EncodeString(connection.password, hello);
     connection.password.clear();
-    enet_peer_send(&peer, 0, enet_packet_create(hello.GetData(), hello.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE));
+    enet_peer_send(&peer, 0,
+                   enet_packet_create(hello.GetData(), hello.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE));
 }
 
 void RakPeer::SendHandshakeAnswer(ENetPeer& peer, uint8_t refusal)
@@ -380,7 +387,8 @@ void RakPeer::HandleReceived(ENetPeer& peer, const uint8_t* data, size_t length)
     // Nothing but the handshake is taken from a peer that has not passed it.
     if (!connection->handshaken)
         return;
-    m_Impl->incoming.push_back(new Packet{AddressOf(peer), connection->guid, std::vector<uint8_t>(data, data + length)});
+    m_Impl->incoming.push_back(
+        new Packet{AddressOf(peer), connection->guid, std::vector<uint8_t>(data, data + length)});
 }
 
 void RakPeer::HandleDisconnect(ENetPeer& peer, uint32_t data)

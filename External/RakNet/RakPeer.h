@@ -86,8 +86,8 @@ public:
 
     // Starts a connect (a dotted IPv4 host only: names are not looked up); the
     // outcome arrives as packet 14, 15, 18 or 23. False when it could not start.
-    bool Connect(const char* host, uint16_t port, const std::string& password,
-                 unsigned attempts = kConnectionAttempts, unsigned attemptIntervalMs = kAttemptIntervalMs);
+    bool Connect(const char* host, uint16_t port, const std::string& password, unsigned attempts = kConnectionAttempts,
+                 unsigned attemptIntervalMs = kAttemptIntervalMs);
     void SetIncomingPassword(const std::string& password) { m_IncomingPassword = password; }
     const std::string& GetIncomingPassword() const { return m_IncomingPassword; }
     void CloseConnection(const SystemAddress& address, bool notify);

@@ -21,7 +21,8 @@ struct BitStream;
 namespace NetworkPlayerCalls
 {
 using ri2var::InternalCall;
-inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetIPAddress(System.Int32)", System::String*(int32_t)>
+inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetIPAddress(System.Int32)",
+                              System::String*(int32_t)>
     Internal_GetIPAddress;
 inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetPort(System.Int32)", int32_t(int32_t)>
     Internal_GetPort;
@@ -29,7 +30,8 @@ inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetExternalIP
     Internal_GetExternalIP;
 inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetExternalPort()", int32_t()>
     Internal_GetExternalPort;
-inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetLocalIP()", System::String*()> Internal_GetLocalIP;
+inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetLocalIP()", System::String*()>
+    Internal_GetLocalIP;
 inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetLocalPort()", int32_t()> Internal_GetLocalPort;
 inline constexpr InternalCall<"RovedEngine.NetworkPlayer::Internal_GetPlayerIndex()", int32_t()>
     Internal_GetPlayerIndex;
@@ -184,7 +186,10 @@ struct BitStream : System::Object
     void Serializes(int16_t* value) { BitStreamCalls::Serializes(this, value); }
     void Serializei(int32_t* value) { BitStreamCalls::Serializei(this, value); }
     void Serializef(float* value, float maxDelta) { BitStreamCalls::Serializef(this, value, maxDelta); }
-    void Serializeq(Quaternion* value, float maxDelta) { BitStreamCalls::INTERNAL_CALL_Serializeq(this, value, maxDelta); }
+    void Serializeq(Quaternion* value, float maxDelta)
+    {
+        BitStreamCalls::INTERNAL_CALL_Serializeq(this, value, maxDelta);
+    }
     void Serializev(Vector3* value, float maxDelta) { BitStreamCalls::INTERNAL_CALL_Serializev(this, value, maxDelta); }
     void Serializen(NetworkViewID* value) { BitStreamCalls::INTERNAL_CALL_Serializen(this, value); }
     void Serialize(System::String** value) { BitStreamCalls::Serialize(this, value); }

@@ -12,9 +12,7 @@ MasterServerInterface::MasterServerInterface(MemoryLabel label, ObjectCreationMo
 MasterServerInterface::~MasterServerInterface() = default;
 
 // Without a registration or a query there is no master-server peer to serve.
-void MasterServerInterface::NetworkUpdate()
-{
-}
+void MasterServerInterface::NetworkUpdate() {}
 
 void MasterServerInterface::NetworkShutdown()
 {

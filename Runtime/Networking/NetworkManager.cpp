@@ -2,12 +2,12 @@
 
 #include "External/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Networking/NetworkMessages.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
@@ -312,8 +312,8 @@ void NetworkManager::HandleStateMessage(BitStream& stream, const SystemAddress&,
     NetworkViewID viewID;
     viewID.Read(stream);
     // No network view lives in this player, so every state message names a missing one.
-    LogError(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
-                    viewID.ToString().c_str()));
+    LogError(
+        Format("Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str()));
 }
 
 // ---- Joining
@@ -570,7 +570,6 @@ GUID NetworkManager::GetPrefabGUID(int32_t prefabInstanceID) const
 NetworkManager* GetNetworkManager()
 {
     GameManager* manager = GetManagerPtrBySlot(kNetworkManagerSlot);
-    return manager != nullptr && manager->IsDerivedFrom(ClassID::NetworkManager)
-               ? static_cast<NetworkManager*>(manager)
-               : nullptr;
+    return manager != nullptr && manager->IsDerivedFrom(ClassID::NetworkManager) ? static_cast<NetworkManager*>(manager)
+                                                                                 : nullptr;
 }

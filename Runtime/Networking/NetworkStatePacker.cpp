@@ -57,13 +57,11 @@ bool ReadFromStream(RakNet::BitStream& stream, NetworkViewID& value)
     return value.Read(stream);
 }
 
-template <typename T>
-bool Unchanged(const T& value, const T& previous, float)
+template <typename T> bool Unchanged(const T& value, const T& previous, float)
 {
     return value == previous;
 }
-template <>
-bool Unchanged<float>(const float& value, const float& previous, float maxDelta)
+template <> bool Unchanged<float>(const float& value, const float& previous, float maxDelta)
 {
     return std::fabs(value - previous) <= maxDelta;
 }
@@ -126,8 +124,7 @@ void NetworkStatePacker::AppendText(const std::string& text)
 }
 
 // ---- The one pattern of every value kind but bool, text and bytes
-template <typename T>
-void NetworkStatePacker::SerializeValue(T& value, float maxDelta)
+template <typename T> void NetworkStatePacker::SerializeValue(T& value, float maxDelta)
 {
     if (!IsDelta())
     {

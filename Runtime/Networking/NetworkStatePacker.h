@@ -50,8 +50,7 @@ public:
 
 private:
     bool IsDelta() const { return m_NewState != nullptr; }
-    template <typename T>
-    void SerializeValue(T& value, float maxDelta);
+    template <typename T> void SerializeValue(T& value, float maxDelta);
     void TakePrevious(void* value, size_t width);
     std::string TakePreviousText();
     void Append(const void* value, size_t width);

@@ -46,7 +46,7 @@ int32_t NetworkViewIDAllocator::Owner(const NetworkViewID& id) const
     if (m_MyBatches.empty())
         return batch < m_BatchOwners.size() ? m_BatchOwners[batch] : -1;
     return std::find(m_MyBatches.begin(), m_MyBatches.end(), batch) != m_MyBatches.end() ? m_OwnPlayerID
-                                                                                          : m_ServerPlayerID;
+                                                                                         : m_ServerPlayerID;
 }
 
 uint32_t NetworkViewIDAllocator::BatchesForNewPlayer() const

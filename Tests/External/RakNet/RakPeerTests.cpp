@@ -126,23 +126,25 @@ TEST(RakPeer, ProceduresRunByNameWithTheirBitsAndTimestamp)
 
     std::vector<bool> bits;
     Time stamp = 0;
-    peers.server.RegisterAsRemoteProcedureCall("Greet", [&](RPCParameters& call) {
-        BitStream in(call.input, (call.numberOfBitsOfData + 7) / 8);
-        for (size_t i = 0; i < call.numberOfBitsOfData; ++i)
-        {
-            bool bit = false;
-            in.Read(bit);
-            bits.push_back(bit);
-        }
-        stamp = call.remoteTimestamp;
-    });
+    peers.server.RegisterAsRemoteProcedureCall("Greet",
+                                               [&](RPCParameters& call)
+                                               {
+                                                   BitStream in(call.input, (call.numberOfBitsOfData + 7) / 8);
+                                                   for (size_t i = 0; i < call.numberOfBitsOfData; ++i)
+                                                   {
+                                                       bool bit = false;
+                                                       in.Read(bit);
+                                                       bits.push_back(bit);
+                                                   }
+                                                   stamp = call.remoteTimestamp;
+                                               });
     BitStream arguments;
     arguments.Write1();
     arguments.Write0();
     arguments.Write1();
     const Time now = 123456;
-    ASSERT_TRUE(peers.client.RPC("Greet", &arguments, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false,
-                                 &now));
+    ASSERT_TRUE(
+        peers.client.RPC("Greet", &arguments, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false, &now));
     ASSERT_TRUE(peers.client.RPC("Nobody", nullptr, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false,
                                  nullptr));
     const Packet call = Await(peers.server, peers.client, ID_RPC);

@@ -17,8 +17,7 @@ struct DeltaSide
 {
     std::vector<uint8_t> state;
 
-    template <typename Serialise>
-    size_t Pass(BitStream& stream, bool reading, Serialise serialise)
+    template <typename Serialise> size_t Pass(BitStream& stream, bool reading, Serialise serialise)
     {
         std::vector<uint8_t> next;
         const size_t before = reading ? stream.GetReadOffset() : stream.GetNumberOfBitsUsed();
@@ -87,7 +86,8 @@ TEST(NetworkStatePacker, ABoolAlwaysCostsOneBit)
 TEST(NetworkStatePacker, EveryKindRoundTripsPlainAndDelta)
 {
     auto serialiseAll = [](NetworkStatePacker& p, bool& b, uint8_t& c, int16_t& s, int32_t& i, float& f, Vector3f& v,
-                           Quaternionf& q, NetworkViewID& id, std::string& text) {
+                           Quaternionf& q, NetworkViewID& id, std::string& text)
+    {
         p.Serialize(b);
         p.Serialize(c);
         p.Serialize(s);
