@@ -58,6 +58,8 @@ bool BitStream::ReadBits(uint8_t* output, size_t bitCount, bool rightAligned)
 {
     if (bitCount > GetNumberOfUnreadBits())
         return false;
+    if (bitCount == 0)
+        return true;
     std::memset(output, 0, (bitCount + 7) / 8);
     for (size_t i = 0; i < bitCount; ++i)
     {

@@ -8,6 +8,11 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include <cstdint>
+
+namespace RakNet
+{
+struct Packet;
+}
 #include <string>
 #include <vector>
 
@@ -38,6 +43,9 @@ public:
     void NetworkUpdate() override;
     void NetworkShutdown() override;
 
+    // Handles a packet from the master server.
+    void HandlePacket(const RakNet::Packet& packet);
+
     const std::vector<HostEntry>& GetHostList() const { return m_HostList; }
     int32_t GetRowID() const { return m_RowID; }
     int32_t GetUpdateRate() const { return m_UpdateRate; }
@@ -54,6 +62,9 @@ private:
     std::string m_Comment;
     RakNet::SystemAddress m_MasterAddress{0, kDefaultPort};
     int32_t m_RowID = -1;
+    bool m_PendingRegistration = false;
+    bool m_PendingQuery = false;
+    bool m_PendingUpdate = false;
     int32_t m_UpdateRate = 10;
     bool m_Registered = false;
     bool m_DedicatedServer = false;

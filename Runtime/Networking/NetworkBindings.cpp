@@ -4,6 +4,7 @@
 
 #include "Runtime/Networking/NetworkBindings.h"
 
+#include "External/RakNet/RakPeer.h"
 #include "Managed/Engine/Network.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -60,7 +61,8 @@ ScriptingStringPtr NetworkPlayer_Internal_GetLocalIP()
 
 int32_t NetworkPlayer_Internal_GetLocalPort()
 {
-    return 0;
+    NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetLocalPort() : 0;
 }
 
 int32_t NetworkPlayer_Internal_GetPlayerIndex()
@@ -77,7 +79,8 @@ ScriptingStringPtr NetworkPlayer_Internal_GetGUID(int32_t index)
 
 ScriptingStringPtr NetworkPlayer_Internal_GetLocalGUID()
 {
-    return NewString("0");
+    NetworkManager* manager = GetNetworkManager();
+    return NewString(manager != nullptr ? manager->GetPeer().GetMyGUID().ToString() : std::string("0"));
 }
 
 // ---- RovedEngine.NetworkViewID

@@ -3,9 +3,9 @@
 #include "External/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Networking/NetworkEvents.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -125,7 +125,7 @@ void NetworkManager::Disconnect(unsigned timeoutMs, bool full)
 {
     m_Peer->Shutdown(timeoutMs);
     if (m_PeerType == kServer || m_PeerType == kClient)
-        SendEvent(kOnDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION);
+        BroadcastNetworkEvent(kOnDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION);
     if (full)
         m_Peer->SetIncomingPassword("");
     ResetSession();
@@ -150,18 +150,6 @@ void NetworkManager::ResetSession()
 uint16_t NetworkManager::GetLocalPort() const
 {
     return m_Peer->IsActive() ? m_Peer->GetInternalID().port : 0;
-}
-
-void NetworkManager::SendEvent(const MessageIdentifier& message, int32_t argument) const
-{
-    MessageData data = MessageData::Int(argument);
-    BroadcastMessageToActiveGameObjects(message, data);
-}
-
-void NetworkManager::SendEvent(const MessageIdentifier& message) const
-{
-    MessageData data = MessageData::None();
-    BroadcastMessageToActiveGameObjects(message, data);
 }
 
 // ---- Dispatch
@@ -272,7 +260,7 @@ void NetworkManager::HandleRefusal(const Packet& packet, uint8_t id)
                        "the correct password.");
         break;
     }
-    SendEvent(kOnFailedToConnect, id);
+    BroadcastNetworkEvent(kOnFailedToConnect, id);
 }
 
 void NetworkManager::HandleIncomingConnection(const Packet& packet)
@@ -291,7 +279,7 @@ void NetworkManager::HandlePeerLeft(const Packet& packet, uint8_t id)
     if (IsClient())
     {
         LogString("The server has disconnected from the client. Most likely the server has shut down.");
-        SendEvent(kOnDisconnectedFromServer, id);
+        BroadcastNetworkEvent(kOnDisconnectedFromServer, id);
         m_PeerType = kDisconnected;
         m_Players.clear();
         return;
@@ -356,7 +344,7 @@ void NetworkManager::HandleWelcome(BitStream& stream, const SystemAddress& sende
     m_SendEnabledGroups = kAllGroups;
     if (m_UseProxy)
         m_ServerAddress = m_ProxyAddress;
-    SendEvent(kOnConnectedToServer);
+    BroadcastNetworkEvent(kOnConnectedToServer);
     LogInfo(Format("Set player ID to %d\n", ownPlayerID));
 }
 
@@ -412,7 +400,7 @@ void NetworkManager::HandleJoinRequest(int32_t version, const SystemAddress& add
         LogInfo(Format("Sent initalization to player %d", playerID));
     else
         LogError("Failed to send initialization message to new client");
-    SendEvent(kOnPlayerConnected, playerID);
+    BroadcastNetworkEvent(kOnPlayerConnected, playerID);
 }
 
 void NetworkManager::RemovePlayer(const SystemAddress& address)
@@ -426,7 +414,7 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
     auto record = std::find_if(m_Players.begin(), m_Players.end(),
                                [&](const NetworkPlayerRecord& player) { return player.address == address; });
     record->disconnected = true;
-    SendEvent(kOnPlayerDisconnected, playerID);
+    BroadcastNetworkEvent(kOnPlayerDisconnected, playerID);
     // The event's receivers may have changed the table: look the record up again.
     record = std::find_if(m_Players.begin(), m_Players.end(),
                           [&](const NetworkPlayerRecord& player) { return player.address == address; });
@@ -505,11 +493,11 @@ void NetworkManager::HandleProxyServerHello(BitStream& stream)
     {
         m_RelayPort = port;
         LogFull(Format("Successfully initialized relay service from proxy server. Using port %u.", port));
-        SendEvent(kOnServerInitialized, -2);
+        BroadcastNetworkEvent(kOnServerInitialized, -2);
         return;
     }
     LogFull("Failed to initialize relay service from proxy server. No available ports reported.");
-    SendEvent(kOnServerInitialized, -1);
+    BroadcastNetworkEvent(kOnServerInitialized, -1);
 }
 
 // ---- Logging levels

@@ -20,7 +20,6 @@
 #include <vector>
 
 class GameObject;
-class MessageIdentifier;
 
 namespace RakNet
 {
@@ -123,8 +122,6 @@ public:
     GUID GetPrefabGUID(int32_t prefabInstanceID) const;
 
 private:
-    void SendEvent(const MessageIdentifier& message, int32_t argument) const;
-    void SendEvent(const MessageIdentifier& message) const;
     void HandleConnectionAccepted(const RakNet::Packet& packet);
     void HandleRefusal(const RakNet::Packet& packet, uint8_t id);
     void HandleIncomingConnection(const RakNet::Packet& packet);

@@ -81,6 +81,9 @@ TEST(BitStream, ReadsOfAReceivedPacketStopAtItsEnd)
     uint8_t bytes[3] = {};
     ASSERT_TRUE(stream.Read(bytes, 3));
     EXPECT_EQ(bytes[2], 3);
+    // Reading nothing needs no destination (a procedure called without arguments).
+    EXPECT_TRUE(stream.ReadBits(nullptr, 0));
+    EXPECT_TRUE(stream.Read(nullptr, 0));
 }
 
 TEST(StringCompressor, TextIsCutToTheDecoderLimitAndShortCountsFail)

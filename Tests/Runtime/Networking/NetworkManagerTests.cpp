@@ -1,6 +1,7 @@
 #include "External/RakNet/BitStream.h"
 #include "External/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using RakNet::BitStream;
@@ -195,4 +197,44 @@ TEST_F(NetworkManagerTest, AWrongPasswordIsRefused)
     EXPECT_TRUE(log.Contains("did not set the correct password"));
     EXPECT_FALSE(log.Contains("pass\"")) << "no password in the log";
     EXPECT_EQ(manager->GetPlayerCount(), 0u);
+}
+
+TEST_F(NetworkManagerTest, MasterServerPacketsAreReadWithinTheirBytes)
+{
+    auto* master = static_cast<MasterServerInterface*>(
+        Object::CreateByClassID(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(master, nullptr);
+    BitStream row;
+    row.Write(static_cast<uint8_t>(kMsgHostRowId));
+    row.Write(uint32_t(17));
+    master->HandlePacket(PacketOf(row));
+    EXPECT_EQ(master->GetRowID(), 17);
+
+    struct Case
+    {
+        int32_t length;
+        const char* text;
+        const char* logged;
+    };
+    for (const Case& c : {Case{5, "hello", "Message from master server: hello"},
+                          Case{int32_t(0x7FFFFFFF), "hello", "claiming 2147483647 bytes but holding 5"},
+                          Case{0, "", nullptr}, Case{-3, "", nullptr}})
+    {
+        BitStream notice;
+        notice.Write(static_cast<uint8_t>(kMsgMasterNotice));
+        notice.Write(c.length);
+        notice.Write(c.text, std::strlen(c.text));
+        LogCapture log;
+        master->HandlePacket(PacketOf(notice));
+        if (c.logged != nullptr)
+            EXPECT_TRUE(log.Contains(c.logged)) << c.length;
+        else
+            EXPECT_EQ(log.Count(), 0u) << c.length;
+    }
+    LogCapture log;
+    BitStream unknown;
+    unknown.Write(static_cast<uint8_t>(99));
+    master->HandlePacket(PacketOf(unknown));
+    EXPECT_TRUE(log.Contains("Unknown message from master server (127.0.0.1:4000) 99"));
+    DeleteObject(master);
 }

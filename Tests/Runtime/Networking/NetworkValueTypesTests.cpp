@@ -18,20 +18,6 @@ class NetworkValueTypesTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { StartScriptingRuntimeForTests(); }
-
-    template <typename Action> static std::string Raised(Action action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-        {
-            const auto* exception = reinterpret_cast<const System::Object*>(wrapper.GetException());
-            return ri2var::ObjectGetClass(exception)->name + ": " + ri2var::ExceptionGetMessage(wrapper.GetException());
-        }
-        return "nothing raised";
-    }
 };
 } // namespace
 
@@ -78,7 +64,7 @@ TEST_F(NetworkValueTypesTest, TheBitStreamServesItsPackerAndRaisesWithoutOne)
 {
     Managed::BitStream* made = ri2var::New<Managed::BitStream>();
     int32_t value = 1;
-    EXPECT_EQ(Raised([&] { made->Serializei(&value); }), "NullReferenceException: CHECK_PTR");
+    EXPECT_EQ(RaisedManagedException([&] { made->Serializei(&value); }), "NullReferenceException: CHECK_PTR");
 
     RakNet::BitStream wire;
     NetworkStatePacker writer(wire, false);
@@ -93,7 +79,7 @@ TEST_F(NetworkValueTypesTest, TheBitStreamServesItsPackerAndRaisesWithoutOne)
     Managed::Vector3 position{1, 2, 3};
     stream->Serializev(&position, 0.0f);
     DetachScriptingBitStream(stream);
-    EXPECT_EQ(Raised([&] { stream->Serializeb(&flag); }), "NullReferenceException: CHECK_PTR");
+    EXPECT_EQ(RaisedManagedException([&] { stream->Serializeb(&flag); }), "NullReferenceException: CHECK_PTR");
 
     NetworkStatePacker reader(wire, true);
     auto* received = static_cast<Managed::BitStream*>(NewScriptingBitStream(reader));
