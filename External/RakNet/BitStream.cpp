@@ -60,6 +60,12 @@ bool BitStream::ReadBits(uint8_t* output, size_t bitCount, bool rightAligned)
         return false;
     if (bitCount == 0)
         return true;
+    if (m_ReadOffset % 8 == 0 && bitCount % 8 == 0)
+    {
+        std::memcpy(output, m_Data.data() + m_ReadOffset / 8, bitCount / 8);
+        m_ReadOffset += bitCount;
+        return true;
+    }
     std::memset(output, 0, (bitCount + 7) / 8);
     for (size_t i = 0; i < bitCount; ++i)
     {

@@ -419,7 +419,7 @@ bool RakPeer::RPC(const std::string& name, const BitStream* arguments, PacketPri
     BitStream frame;
     frame.Write(static_cast<uint8_t>(ID_RPC));
     StringCompressor::EncodeString(name, frame);
-    frame.Write(timestamp != nullptr);
+    frame.Write(static_cast<uint8_t>(timestamp != nullptr ? 1 : 0));
     if (timestamp != nullptr)
         frame.Write(static_cast<uint64_t>(*timestamp));
     const uint32_t bits = arguments != nullptr ? static_cast<uint32_t>(arguments->GetNumberOfBitsUsed()) : 0;
@@ -434,18 +434,18 @@ std::string RakPeer::HandleRPCPacket(const uint8_t* data, size_t length, const S
     BitStream frame(data, length);
     uint8_t id = 0;
     std::string name;
-    bool hasTimestamp = false;
+    uint8_t hasTimestamp = 0;
     uint64_t timestamp = 0;
     uint32_t bits = 0;
     if (!frame.Read(id) || id != ID_RPC || !StringCompressor::DecodeString(name, frame) || !frame.Read(hasTimestamp) ||
-        (hasTimestamp && !frame.Read(timestamp)) || !frame.Read(bits) || bits > frame.GetNumberOfUnreadBits())
+        (hasTimestamp != 0 && !frame.Read(timestamp)) || !frame.Read(bits) || bits > frame.GetNumberOfUnreadBits())
         return "Malformed remote procedure call";
     const auto procedure = m_Procedures.find(name);
     if (procedure == m_Procedures.end())
         return "Remote procedure " + name + " is not registered";
     std::vector<uint8_t> arguments((bits + 7) / 8);
     frame.ReadBits(arguments.data(), bits, false);
-    RPCParameters parameters{arguments.data(), bits, sender, hasTimestamp ? timestamp : 0, this};
+    RPCParameters parameters{arguments.data(), bits, sender, hasTimestamp != 0 ? timestamp : 0, this};
     procedure->second(parameters);
     return {};
 }

@@ -108,7 +108,8 @@ public:
     unsigned GetMaximumNumberOfPeers() const { return m_MaxConnections; }
 
     // ---- Procedures by name. The call frame: id 11, the name (StringCompressor), a
-    // timestamp flag and its 64-bit time, a 32-bit count of argument bits, the bits.
+    // timestamp flag byte (1: a 64-bit time follows), a 32-bit count of argument
+    // bits, the bits; every field starts on a byte.
     void RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler handler);
     bool RPC(const std::string& name, const BitStream* arguments, PacketPriority priority,
              PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
