@@ -105,6 +105,9 @@
 #   ui-layout        roved-ui-demo's layout reader over any text: what it accepts has
 #                    unique names, parents above, and scalers on canvases; seeds: the
 #                    tool's example
+#   legacy-net       what other peers send the legacy multiplayer layer: packets through
+#                    every message handler, typed and view-ID reads, delta state,
+#                    procedure frames and texts; seeds of its own
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -118,7 +121,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -171,6 +174,7 @@ for target in "${targets[@]}"; do
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
+        legacy-net) binaries+=(LegacyNetFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -440,6 +444,19 @@ seed_cloud_data() {
     printf '\003{"userid":"first","userid":"second"}' >"$1/legacy"
 }
 
+# The first byte chooses: 0 packets, 1 typed reads, 2 view IDs, 3 delta state
+# (its next byte the previous record's size), 4 procedure frames.
+seed_legacy_net() {
+    printf '\000\033\000\000\000\000\000\000\011\304\177\010\024' >"$1/timestamped-state"
+    printf '\000\201\000\000\000\001\000\000\000\000\000\000\000\003\000\000\000\062\000\000\000\002\000\000\000\004\000\000\000\005' >"$1/welcome"
+    printf '\000\207\376\377\377\200\017\240\203\000\000\000\001' >"$1/relayed-join"
+    printf '\000\210\000\000\000\002\000\000' >"$1/proxy-hello"
+    printf '\001\123\377\000\001\002\003\004\005\006\007\010\011\012' >"$1/typed"
+    printf '\002\010\024\240\000\100\000\377\377' >"$1/view-ids"
+    printf '\003\004\011\000\000\000\200\000\000\000\001' >"$1/delta"
+    printf '\004\000\000\000\000\030\377\000\000\000\002\000\000\000\000' >"$1/procedure"
+}
+
 seed_web_text() {
     printf 'Status: HTTP/1.1 200 no error\nContent-Type: text/plain; charset="utf-8"\nX-Empty:   \nbroken line\n' >"$1/head"
     printf 'a b%%41+c%%G1%%4\r\n\tfolded: "quoted \\" value"\r\n' >"$1/codec"
@@ -512,11 +529,12 @@ for target in "${targets[@]}"; do
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
+        legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects or cloud-data)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data or legacy-net)" >&2
             exit 2
             ;;
     esac

@@ -55,6 +55,7 @@
 #include "Managed/Engine/Playable.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/NativeRefBase.h"
+#include "Managed/Engine/Network.h"
 #include "Managed/Engine/Object.h"
 #include "Managed/Engine/ObjectStack.h"
 #include "Managed/Engine/PersistentEvent.h"
@@ -284,6 +285,11 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<RenderTexture>()
         .Add<QualitySettings>()
         .Add<HostData>()
+        .Add<NetworkPlayer>()
+        .Add<NetworkViewID>()
+        .Add<NetworkMessageInfo>()
+        .Add<NetworkView>()
+        .Add<BitStream>()
         .Add<SocialPlatforms::GameCenter::GcUserProfileData>()
         .Add<SocialPlatforms::GameCenter::GcAchievementDescriptionData>()
         .Add<SocialPlatforms::GameCenter::GcAchievementData>()

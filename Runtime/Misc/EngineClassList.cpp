@@ -19,6 +19,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Networking/RegisterNetworkingClasses.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/RegisterPhysicsClasses.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -63,6 +64,7 @@ void RegisterAllClasses()
     RegisterRuntimePhysicsClasses();
     RegisterRuntimePhysics2DClasses();
     RegisterRuntimeCloudServicesClasses();
+    RegisterRuntimeNetworkingClasses();
     RegisterRuntimeMiscClasses();
     // Cameras draw their culled renderers through the forward loop.
     InstallStandardRenderLoop();

@@ -35,6 +35,8 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Networking/MasterServerInterface.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -154,6 +156,9 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     // player follows its session locally and sends nothing.
     AddManager<RovedConnectSettings>(managers, kRovedConnectSettingsSlot);
     AddManager<Physics2DSettings>(managers, kPhysics2DSettingsSlot);
+    // The legacy multiplayer managers load with the others and stay idle.
+    AddManager<NetworkManager>(managers, kNetworkManagerSlot);
+    AddManager<MasterServerInterface>(managers, kMasterServerInterfaceSlot);
 
     auto* build = AddManager<BuildSettings>(managers, kBuildSettingsSlot);
     build->scenes = {kSampleScenePath};

@@ -19,21 +19,6 @@ class RecordsAndAttributesTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { StartScriptingRuntimeForTests(); }
-
-    // The message of the managed exception the action raises, prefixed by its class.
-    template <typename Action> static std::string Raised(Action action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
-        {
-            const auto* exception = reinterpret_cast<const System::Object*>(wrapper.GetException());
-            return ri2var::ObjectGetClass(exception)->name + ": " + ri2var::ExceptionGetMessage(wrapper.GetException());
-        }
-        return "nothing raised";
-    }
 };
 
 // HumanBone's native layout: two texts, then the limit record field by field.
@@ -60,11 +45,11 @@ TEST_F(RecordsAndAttributesTest, HostDataIsRefusedAtTheBorderAndReadsItsIntegerF
     EXPECT_FALSE(host->get_useNat());
 
     const char* refusal = "MarshalDirectiveException: Cannot marshal field 'm_IP' of type 'HostData'.";
-    EXPECT_EQ(Raised([] { ri2var::MarshalNativeSize(ri2var::ClassOf<HostData>()); }), refusal);
+    EXPECT_EQ(RaisedManagedException([] { ri2var::MarshalNativeSize(ri2var::ClassOf<HostData>()); }), refusal);
     std::vector<char> native(256, '\x5A');
     const std::vector<char> untouched = native;
-    EXPECT_EQ(Raised([&] { ri2var::MarshalToNative(host, native.data()); }), refusal);
-    EXPECT_EQ(Raised([&] { ri2var::MarshalFromNative(native.data(), host); }), refusal);
+    EXPECT_EQ(RaisedManagedException([&] { ri2var::MarshalToNative(host, native.data()); }), refusal);
+    EXPECT_EQ(RaisedManagedException([&] { ri2var::MarshalFromNative(native.data(), host); }), refusal);
     EXPECT_EQ(native, untouched);
 }
 
@@ -107,7 +92,8 @@ TEST_F(RecordsAndAttributesTest, AttributesHoldTheirArgumentsAndDefaults)
     EXPECT_EQ(ri2var::New<StructAlignmentAttribute>()->alignment, 1);
 
     // One required type fills the first of the three slots.
-    System::Type* objectType = reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::Object>()));
+    System::Type* objectType =
+        reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::Object>()));
     auto* required = ri2var::New<RequiresComponentsAttribute>(objectType);
     EXPECT_EQ(required->get_requiredType(), objectType);
     EXPECT_EQ(required->m_Type1, nullptr);
@@ -121,8 +107,7 @@ TEST_F(RecordsAndAttributesTest, AttributesHoldTheirArgumentsAndDefaults)
     auto* former = ri2var::New<Serialization::FormerlySerializedAsAttribute>(ri2var::StringNew("m_Old"));
     EXPECT_EQ(ri2var::StringToUTF8(former->get_formerName()), "m_Old");
 
-    const std::vector<ri2var::CustomAttribute>& obsolete =
-        ri2var::ClassOf<SerializePrivateVariables>()->attributes;
+    const std::vector<ri2var::CustomAttribute>& obsolete = ri2var::ClassOf<SerializePrivateVariables>()->attributes;
     ASSERT_EQ(obsolete.size(), 1u);
     auto* message = ri2var::Cast<System::ObsoleteAttribute>(ri2var::CreateAttributeInstance(obsolete[0]));
     EXPECT_EQ(ri2var::StringToUTF8(message->get_Message()),

@@ -20,39 +20,19 @@ protected:
 };
 } // namespace
 
-TEST_F(CoreScriptingClassesTest, MissingRequiredEntriesAreReportedAndOptionalOnesAreNot)
+TEST_F(CoreScriptingClassesTest, EveryEntryIsFoundInTheEngineAssemblyAndNothingIsReported)
 {
     LogCapture capture;
     BuildCoreScriptingClasses();
     const CoreScriptingClasses* core = GetCoreScriptingClassesIfBuilt();
     ASSERT_NE(core, nullptr);
-    // The engine assembly of this build has Object and Animator but no BitStream.
+    // This build's engine assembly holds every class the engine looks up, so
+    // the record is complete and the log holds no lookup failure.
     EXPECT_NE(core->object, nullptr);
-    EXPECT_EQ(core->bitStream, nullptr);
+    EXPECT_NE(core->bitStream, nullptr);
+    EXPECT_NE(core->localNotification, nullptr);
     EXPECT_NE(core->animator, nullptr);
-    EXPECT_TRUE(capture.Contains("Unable to find type [RovedEngine.dll]RovedEngine.BitStream"));
-    EXPECT_FALSE(capture.Contains("RovedEngine.Animator"));
-    EXPECT_FALSE(capture.Contains("StackTraceUtility"));
-    EXPECT_FALSE(capture.Contains("StateMachineBehaviour"));
-    EXPECT_FALSE(capture.Contains("OnAfterDeserialize"));
-    // Lookups run in name order, so the missing classes are reported in it. (The
-    // iOS notifications, whose namespace once showed the order ignores case, are
-    // found now.)
-    auto position = [&](const char* text)
-    {
-        for (size_t i = 0; i < capture.Count(); ++i)
-        {
-            if (capture.Entries()[i].message.find(text) != std::string::npos)
-                return i;
-        }
-        return capture.Count();
-    };
-    EXPECT_LT(position("RovedEngine.BitStream"), position("RovedEngine.NetworkMessageInfo"));
-    EXPECT_LT(position("RovedEngine.NetworkMessageInfo"), position("RovedEngine.NetworkViewID"));
-    ASSERT_LT(position("RovedEngine.NetworkViewID"), capture.Count());
-    EXPECT_FALSE(capture.Contains("RovedEngine.iOS.LocalNotification"));
-    EXPECT_FALSE(capture.Contains("RovedEngine.iOS.RemoteNotification"));
-    EXPECT_FALSE(capture.Contains("ISerializationCallbackReceiver"));
+    EXPECT_FALSE(capture.Contains("Unable to find"));
 }
 
 TEST_F(CoreScriptingClassesTest, TheRecordIsBuiltOnceAndFollowsTheRebuildAndClearLists)

@@ -11,6 +11,7 @@
 #include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/iPhone/Notifications.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Networking/NetworkBindings.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ std::vector<const ri2var::Image*> PlayerImages()
     RegisterAudioInternalCalls();
     RegisterGameCenterInternalCalls();
     RegisterNotificationInternalCalls();
+    RegisterNetworkingInternalCalls();
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;

@@ -1,0 +1,33 @@
+#include "External/RakNet/RakNetTypes.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+
+namespace RakNet
+{
+std::string SystemAddress::ToString(bool withPort) const
+{
+    if (IsUnassigned())
+        return "UNASSIGNED_SYSTEM_ADDRESS";
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address{};
+    address.s_addr = binaryAddress;
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    std::string result(text, strnlen(text, sizeof text));
+    if (withPort)
+    {
+        result.push_back(':');
+        result.append(std::to_string(port));
+    }
+    return result;
+}
+
+bool SystemAddress::SetBinaryAddress(const char* dotted)
+{
+    in_addr address{};
+    if (dotted == nullptr || inet_pton(AF_INET, dotted, &address) != 1)
+        return false;
+    binaryAddress = address.s_addr;
+    return true;
+}
+} // namespace RakNet

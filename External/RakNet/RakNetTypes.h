@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace RakNet
+{
+// The peer kit's own message ids that the engine reacts to; ids from 127 up are the
+// engine's.
+enum MessageID : uint8_t
+{
+    ID_INTERNAL = 1,
+    ID_RPC = 11,
+    ID_CONNECTION_REQUEST_ACCEPTED = 14,
+    ID_CONNECTION_ATTEMPT_FAILED = 15,
+    ID_ALREADY_CONNECTED = 16,
+    ID_NEW_INCOMING_CONNECTION = 17,
+    ID_NO_FREE_INCOMING_CONNECTIONS = 18,
+    ID_DISCONNECTION_NOTIFICATION = 19,
+    ID_CONNECTION_LOST = 20,
+    ID_RSA_PUBLIC_KEY_MISMATCH = 21,
+    ID_CONNECTION_BANNED = 22,
+    ID_INVALID_PASSWORD = 23,
+    ID_MODIFIED_PACKET = 26,
+    ID_TIMESTAMP = 27,
+    ID_PONG = 28,
+    ID_NAT_TARGET_NOT_CONNECTED = 69,
+    ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
+    ID_NAT_PUNCHTHROUGH_FAILED = 73,
+    ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+    ID_NAT_TYPE_DETECTION_RESULT = 108,
+    ID_USER_PACKET_ENUM = 127,
+};
+
+// An IPv4 peer: the address as stored in network byte order, and the port.
+struct SystemAddress
+{
+    uint32_t binaryAddress = 0xFFFFFFFFu;
+    uint16_t port = 0xFFFF;
+
+    bool operator==(const SystemAddress&) const = default;
+    bool IsUnassigned() const { return *this == SystemAddress(); }
+    // "a.b.c.d:port"; the unassigned address is "UNASSIGNED_SYSTEM_ADDRESS".
+    std::string ToString(bool withPort = true) const;
+    // Parses a dotted IPv4 address; false for anything else (names are not looked up).
+    bool SetBinaryAddress(const char* dotted);
+};
+
+inline const SystemAddress UNASSIGNED_SYSTEM_ADDRESS{};
+
+// A peer's identity for its whole life, whatever address it is reached at.
+struct RakNetGUID
+{
+    uint64_t g = 0;
+    bool operator==(const RakNetGUID&) const = default;
+    // Decimal; the unassigned GUID is "0".
+    std::string ToString() const { return std::to_string(g); }
+};
+} // namespace RakNet

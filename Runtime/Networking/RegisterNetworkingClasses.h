@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers NetworkManager and MasterServerInterface.
+void RegisterRuntimeNetworkingClasses();

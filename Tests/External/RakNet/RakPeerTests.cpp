@@ -1,0 +1,160 @@
+#include "External/RakNet/RakPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <thread>
+
+using namespace RakNet;
+
+namespace
+{
+// Services both peers until the receiver has delivered a packet whose id is wanted;
+// what either peer delivers meanwhile is kept for later waits. An empty packet after
+// eight seconds.
+std::map<const RakPeer*, std::deque<Packet>> gDelivered;
+
+Packet Await(RakPeer& receiver, RakPeer& other, uint8_t wanted)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        for (RakPeer* peer : {&receiver, &other})
+            while (Packet* packet = peer->Receive())
+            {
+                gDelivered[peer].push_back(*packet);
+                peer->DeallocatePacket(packet);
+            }
+        auto& delivered = gDelivered[&receiver];
+        for (auto it = delivered.begin(); it != delivered.end(); ++it)
+            if (it->length() > 0 && it->data()[0] == wanted)
+            {
+                const Packet found = *it;
+                delivered.erase(it);
+                return found;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
+uint8_t IdOf(const Packet& packet)
+{
+    return packet.length() > 0 ? packet.data()[0] : 0;
+}
+
+struct ServerAndClient
+{
+    RakPeer server;
+    RakPeer client;
+
+    explicit ServerAndClient(unsigned slots = 4, const std::string& password = "")
+    {
+        gDelivered.clear();
+        EXPECT_TRUE(server.Startup(slots, 0));
+        server.SetIncomingPassword(password);
+        EXPECT_TRUE(client.Startup(1, 0));
+    }
+    bool Connect(const std::string& password = "")
+    {
+        return client.Connect("127.0.0.1", server.GetInternalID().port, password);
+    }
+};
+} // namespace
+
+TEST(RakPeer, ConnectsWithThePasswordAndCarriesMessagesBothWays)
+{
+    ServerAndClient peers(4, "secret");
+    ASSERT_NE(peers.server.GetInternalID().port, 0);
+    ASSERT_TRUE(peers.Connect("secret"));
+    const Packet accepted = Await(peers.client, peers.server, ID_CONNECTION_REQUEST_ACCEPTED);
+    ASSERT_EQ(IdOf(accepted), ID_CONNECTION_REQUEST_ACCEPTED);
+    EXPECT_EQ(accepted.guid, peers.server.GetMyGUID());
+    const Packet incoming = Await(peers.server, peers.client, ID_NEW_INCOMING_CONNECTION);
+    ASSERT_EQ(IdOf(incoming), ID_NEW_INCOMING_CONNECTION);
+    EXPECT_EQ(peers.server.GetGuidFromSystemAddress(incoming.systemAddress), peers.client.GetMyGUID());
+    EXPECT_EQ(peers.server.GetNumberOfConnections(), 1u);
+
+    BitStream message;
+    message.Write(static_cast<uint8_t>(ID_USER_PACKET_ENUM));
+    message.Write(static_cast<int32_t>(42));
+    ASSERT_TRUE(peers.client.Send(message, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false));
+    const Packet received = Await(peers.server, peers.client, ID_USER_PACKET_ENUM);
+    ASSERT_EQ(received.length(), 5u);
+    EXPECT_EQ(received.data()[4], 42);
+
+    peers.client.Shutdown(100);
+    EXPECT_EQ(IdOf(Await(peers.server, peers.client, ID_DISCONNECTION_NOTIFICATION)), ID_DISCONNECTION_NOTIFICATION);
+}
+
+TEST(RakPeer, RefusalsArriveAsTheirIds)
+{
+    {
+        ServerAndClient peers(4, "secret");
+        ASSERT_TRUE(peers.Connect("wrong"));
+        EXPECT_EQ(IdOf(Await(peers.client, peers.server, ID_INVALID_PASSWORD)), ID_INVALID_PASSWORD);
+        EXPECT_EQ(peers.server.GetNumberOfConnections(), 0u);
+    }
+    {
+        ServerAndClient peers(0);
+        ASSERT_TRUE(peers.Connect());
+        EXPECT_EQ(IdOf(Await(peers.client, peers.server, ID_NO_FREE_INCOMING_CONNECTIONS)),
+                  ID_NO_FREE_INCOMING_CONNECTIONS);
+    }
+    {
+        // Nobody listens on the port of a peer that has shut down.
+        RakPeer gone;
+        ASSERT_TRUE(gone.Startup(1, 0));
+        const uint16_t port = gone.GetInternalID().port;
+        gone.Shutdown(0);
+        RakPeer client;
+        ASSERT_TRUE(client.Startup(1, 0));
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, "", 2, 100));
+        EXPECT_EQ(IdOf(Await(client, gone, ID_CONNECTION_ATTEMPT_FAILED)), ID_CONNECTION_ATTEMPT_FAILED);
+        EXPECT_FALSE(client.Connect("localhost", port, ""));
+    }
+}
+
+TEST(RakPeer, ProceduresRunByNameWithTheirBitsAndTimestamp)
+{
+    ServerAndClient peers;
+    ASSERT_TRUE(peers.Connect());
+    const Packet accepted = Await(peers.client, peers.server, ID_CONNECTION_REQUEST_ACCEPTED);
+    ASSERT_EQ(IdOf(accepted), ID_CONNECTION_REQUEST_ACCEPTED);
+
+    std::vector<bool> bits;
+    Time stamp = 0;
+    peers.server.RegisterAsRemoteProcedureCall("Greet",
+                                               [&](RPCParameters& call)
+                                               {
+                                                   BitStream in(call.input, (call.numberOfBitsOfData + 7) / 8);
+                                                   for (size_t i = 0; i < call.numberOfBitsOfData; ++i)
+                                                   {
+                                                       bool bit = false;
+                                                       in.Read(bit);
+                                                       bits.push_back(bit);
+                                                   }
+                                                   stamp = call.remoteTimestamp;
+                                               });
+    BitStream arguments;
+    arguments.Write1();
+    arguments.Write0();
+    arguments.Write1();
+    const Time now = 123456;
+    ASSERT_TRUE(
+        peers.client.RPC("Greet", &arguments, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false, &now));
+    ASSERT_TRUE(peers.client.RPC("Nobody", nullptr, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false,
+                                 nullptr));
+    const Packet call = Await(peers.server, peers.client, ID_RPC);
+    EXPECT_EQ(peers.server.HandleRPCPacket(call.data(), call.length(), call.systemAddress), "");
+    EXPECT_EQ(bits, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(stamp, now);
+    const Packet unknown = Await(peers.server, peers.client, ID_RPC);
+    EXPECT_EQ(peers.server.HandleRPCPacket(unknown.data(), unknown.length(), unknown.systemAddress),
+              "Remote procedure Nobody is not registered");
+    const uint8_t truncated[] = {ID_RPC, 0, 0};
+    EXPECT_EQ(peers.server.HandleRPCPacket(truncated, sizeof truncated, call.systemAddress),
+              "Malformed remote procedure call");
+}
