@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/Animation/ControllerRun.h"
 
