@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/AnimationState.h"
+
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
@@ -243,8 +245,7 @@ AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Named
 AnimationClip::~AnimationClip()
 {
     DropClipConstant();
-    if (gClipUsersCallback != nullptr && !m_Users.empty())
-        gClipUsersCallback(nullptr, m_Users);
+    ForgetUsers();
 }
 
 void AnimationClip::AwakeAfterLoad(int32_t awakeMode)
@@ -255,10 +256,19 @@ void AnimationClip::AwakeAfterLoad(int32_t awakeMode)
 
 void AnimationClip::CleanupBeforeDelete()
 {
-    if (gClipUsersCallback != nullptr && !m_Users.empty())
-        gClipUsersCallback(nullptr, m_Users);
-    m_Users.clear();
+    ForgetUsers();
     Super::CleanupBeforeDelete();
+}
+
+// The states playing a clip that goes away must not keep its address, whether or
+// not the animation module has installed its change notification: the tools that
+// write clips and animations run without it and delete their objects in any order.
+void AnimationClip::ForgetUsers()
+{
+    std::vector<AnimationState*> users;
+    users.swap(m_Users);
+    for (AnimationState* state : users)
+        state->OnClipChanged(nullptr);
 }
 
 void AnimationClip::NotifyChanged()

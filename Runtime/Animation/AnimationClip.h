@@ -188,4 +188,5 @@ private:
     bool m_ClipConstantFailed = false; // until the next change
     uint32_t m_ClipConstantVersion = 0;
     void DropClipConstant();
+    void ForgetUsers();
 };

@@ -102,6 +102,21 @@ TEST_F(AnimationStateTest, OncePlaysOnWhileTheWrappedTimeHoldsAndFadesOutBeforeT
     EXPECT_TRUE(held.GetEnabled());
 }
 
+// A tool writing a scene deletes its objects in any order and installs no clip
+// change notification: a clip deleted before the animation that plays it must
+// leave the state without a dangling clip (the state's end reads it).
+TEST_F(AnimationStateTest, AClipDeletedFirstLeavesItsStatesWithoutItEvenWithoutTheNotification)
+{
+    AnimationState& state = MakeState(kWrapLoop);
+    AnimationClip* clip = state.GetClip();
+    ASSERT_NE(clip, nullptr);
+    RemoveClipChangeNotification();
+    DeleteObject(clip);
+    InstallClipChangeNotification();
+    EXPECT_EQ(state.GetClip(), nullptr);
+    m_State.reset();
+}
+
 TEST_F(AnimationStateTest, FadesOfNoLengthAreInstantAndARunningFasterFadeIsKept)
 {
     AnimationState& state = MakeState(kWrapLoop);
