@@ -127,9 +127,10 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
             EXPECT_FALSE(played.Printed(kept)) << kept << "\n" << played.output;
             EXPECT_TRUE(played.Logged(kept)) << kept;
         }
-        const size_t unableToFind = CountLinesStartingWith(played.log, "Unable to find ");
-        EXPECT_TRUE(played.Printed(std::to_string(unableToFind) + " lines \"Unable to find ...\"")) << played.output;
-        EXPECT_FALSE(played.Logged("Unable to find type [Zurad.dll]"));
+        // Every managed class and method the engine looks up is there, so neither
+        // the log nor the terminal's count of lookup failures shows up.
+        EXPECT_EQ(0u, CountLinesStartingWith(played.log, "Unable to find ")) << played.log;
+        EXPECT_FALSE(played.Printed("lines \"Unable to find ...\"")) << played.output;
         EXPECT_FALSE(played.Logged("-> applicationWillTerminate()")) << "the frames ran out before the quit";
         EXPECT_FALSE(played.Printed("could not be loaded")) << played.output;
         EXPECT_FALSE(played.Printed("is corrupted")) << played.output;
