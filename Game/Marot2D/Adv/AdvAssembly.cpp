@@ -2,6 +2,7 @@
 
 #include "Game/Marot2D/Adv/CharacterModel.h"
 #include "Game/Marot2D/Adv/LipSyncSway.h"
+#include "Game/Marot2D/Adv/Marot2DObject.h"
 
 namespace Marot2D
 {
@@ -20,7 +21,10 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<Marot2DSubFiles>()
         .Add<Marot2DMotionEntry>()
         .Add<Marot2DMotionPlayback>()
-        .Add<Marot2DCharacterModel>();
+        .Add<Marot2DCharacterModel>()
+        .Add<Marot2DObject>()
+        .Add<Marot2DForZurad>()
+        .Add<AdvGraphicObjectMarot2D>();
 }
 } // namespace
 
