@@ -1,5 +1,6 @@
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 
+#include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
@@ -20,6 +21,9 @@ using Zurad::ToolKit;
 
 namespace Marot2D
 {
+static_assert(std::string_view(Vocabulary::kFileType) == Zurad::AdvVocabulary::kMarot2DFileType,
+              "the scenario's word for Marot2D graphics");
+
 // ---- Object: set-up ----
 
 void Marot2DObject::Init(String* label, Zurad::AdvEngine* engine, Zurad::GraphicInfoList* graphic,

@@ -97,3 +97,20 @@ TEST_F(CharacterObjectTest, ExpressionsAreSetClearedAndKeptByName)
     EXPECT_FALSE(object->SetExpression(S("smile"))) << "no character shown yet";
     EXPECT_EQ(Utf8(object->get_ExpressionName()), "smile");
 }
+
+TEST_F(CharacterObjectTest, TheKindStateIsVersionZeroMotionPlayTypeAndExpression)
+{
+    auto* object = ri2var::New<AdvGraphicObjectMarot2D>();
+    object->_motionName = S("Greeting");
+    object->_playType = 4;
+    object->_expressionName = S("smile");
+    ByteArray* bytes = Zurad::BinaryBufferUtil::ToBuffer([object](Zurad::BinaryWriter* writer) {
+        ri2var::CallVirtual<&Zurad::AdvGraphicObject::WriteKindState>(object, writer);
+    });
+    Zurad::BinaryBufferUtil::ReadBuffer(bytes, [](Zurad::BinaryReader* reader) {
+        EXPECT_EQ(reader->ReadInt32(), 0);
+        EXPECT_EQ(Utf8(reader->ReadString()), "Greeting");
+        EXPECT_EQ(reader->ReadInt32(), 4);
+        EXPECT_EQ(Utf8(reader->ReadString()), "smile");
+    });
+}
