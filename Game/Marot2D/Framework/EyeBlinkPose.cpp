@@ -322,6 +322,11 @@ void InstantPartsPose::InitInstant(Marot2DModelBase* model)
     if (model == nullptr)
         return;
     InitParam(model);
+    PickAll(model);
+}
+
+void InstantPartsPose::PickAll(Marot2DModelBase* model)
+{
     for (PoseGroup* group : *_groups)
     {
         Pick(model, group);
@@ -334,11 +339,7 @@ void InstantPartsPose::UpdateInstant(Marot2DModelBase* model)
     if (model == nullptr)
         return;
     _instantLastTime = Marot2DClock::GetTimeMSec();
-    for (PoseGroup* group : *_groups)
-    {
-        Pick(model, group);
-        CopyToLinks(model, group);
-    }
+    PickAll(model);
 }
 
 void InstantPartsPose::UpdateFaded(Marot2DModelBase* model)

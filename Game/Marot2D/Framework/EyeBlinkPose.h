@@ -97,5 +97,9 @@ struct InstantPartsPose : PartsPose
 
     static InstantPartsPose* FromJson(String* text);
     static void Describe(ri2var::ClassBuilder<InstantPartsPose>& c);
+
+private:
+    // Every group switched at once, links following.
+    void PickAll(Marot2DModelBase* model);
 };
 } // namespace Marot2D
