@@ -129,7 +129,7 @@ void Marot2DCharacterModel::Load(AssetFile* descriptionFile, Marot2DSettings* se
 void Marot2DCharacterModel::LoadMotions(Marot2DSubFiles* files, Marot2DJsonValue* motions, Marot2DSettings* settings)
 {
     AssetFile* description = files->_description;
-    for (String* groupName : *motions->KeySet())
+    for (String* groupName : *JsonKeys(motions))
     {
         auto* group = New<Marot2DMotionGroup>();
         for (Marot2DJsonValue* entry : *JsonList(motions->Get(groupName)))

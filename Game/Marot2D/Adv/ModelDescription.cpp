@@ -87,7 +87,7 @@ List<String*>* Marot2DModelDescription::CollectSubFilePaths(Marot2DSettings* set
         add(JsonText(texture));
     if (Marot2DJsonValue* motions = JsonOptional(description, Vocabulary::kMotionsJsonKey))
     {
-        for (String* group : *motions->KeySet())
+        for (String* group : *JsonKeys(motions))
         {
             for (Marot2DJsonValue* entry : *JsonList(motions->Get(group)))
             {

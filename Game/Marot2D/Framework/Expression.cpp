@@ -124,7 +124,7 @@ FacialExpression* FacialExpression::FromJsonMap(Marot2DJsonValue* defaultEntry, 
     expression->SetFadeOut(FadeMsec(JsonOptional(entry, Vocabulary::kExpressionSetFadeOutKey)));
     Marot2DJsonValue* params = JsonRequired(entry, Vocabulary::kParamsJsonKey);
     Marot2DJsonValue* neutral = JsonRequired(defaultEntry, Vocabulary::kParamsJsonKey);
-    for (String* name : *params->KeySet())
+    for (String* name : *JsonKeys(params))
     {
         Marot2DJsonValue* base = JsonOptional(neutral, Utf8(name).c_str());
         if (base == nullptr)
@@ -140,7 +140,7 @@ Dictionary<String*, FacialExpression*>* FacialExpression::LoadAll(ri2var::Array<
     Marot2DJsonValue* root = JsonParseBytes(bytes);
     Marot2DJsonValue* neutral = JsonRequired(root, Vocabulary::kExpressionSetDefaultKey);
     auto* result = New<Dictionary<String*, FacialExpression*>>();
-    for (String* name : *root->KeySet())
+    for (String* name : *JsonKeys(root))
     {
         if (String::op_Equality(name, Str(Vocabulary::kExpressionSetDefaultKey)))
             continue;

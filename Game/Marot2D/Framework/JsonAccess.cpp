@@ -30,6 +30,15 @@ List<Marot2DJsonValue*>* JsonList(Marot2DJsonValue* value)
     return value->_list;
 }
 
+List<String*>* JsonKeys(Marot2DJsonValue* value)
+{
+    if (value == nullptr)
+        RaiseNullReference();
+    if (!value->IsMap())
+        Throw<System::InvalidCastException>();
+    return value->KeySet();
+}
+
 String* JsonText(Marot2DJsonValue* value)
 {
     if (value == nullptr)

@@ -11,6 +11,8 @@ namespace Marot2D
 Marot2DJsonValue* JsonRequired(Marot2DJsonValue* map, const char* key);
 Marot2DJsonValue* JsonOptional(Marot2DJsonValue* map, const char* key);
 List<Marot2DJsonValue*>* JsonList(Marot2DJsonValue* value);
+// The keys of a map, in its order.
+List<String*>* JsonKeys(Marot2DJsonValue* value);
 String* JsonText(Marot2DJsonValue* value);
 // A number's value; null and non-numbers give the default.
 float JsonFloat(Marot2DJsonValue* value, float defaultValue = 0.0f);

@@ -194,6 +194,8 @@ TEST_F(DescriptionTest, PathsLeadingOutOfTheFolderAreRefused)
     EXPECT_EQ(Paths(json), (std::vector<std::string>{"chara/student/m.moc", "chara/student/a/../ok.png"}));
     EXPECT_EQ(Logged("leads outside the description's folder"), 5u);
     EXPECT_THROW(Paths(R"({"textures": []})"), ri2var::Ri2VarExceptionWrapper) << "the model is required";
+    EXPECT_THROW(Paths(R"({"model": "m", "textures": [], "motions": 3})"), ri2var::Ri2VarExceptionWrapper)
+        << "motions that are no map";
 }
 
 // ---- Character model ----
