@@ -73,6 +73,9 @@
 #                    seeds: the sample character in format versions 7 to 11
 #   marot2d-motion   Marot2D motion files read and played into a model over frames
 #   marot2d-json     the Marot2D JSON reader, its accessors and its text form
+#   marot2d-framework  Marot2D character files: model descriptions, expressions and
+#                    expression sets, poses and physics, each used on a model (the
+#                    first byte picks the reader)
 #   legacy-anim      stored legacy clips (either byte order) played in every wrap
 #                    mode, and peers' network records of animation states
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
@@ -121,7 +124,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -161,6 +164,7 @@ for target in "${targets[@]}"; do
         marot2d-model) binaries+=(Marot2DModelFuzzer) tools+=(roved-marot2d) ;;
         marot2d-motion) binaries+=(Marot2DMotionFuzzer) tools+=(roved-marot2d) ;;
         marot2d-json) binaries+=(Marot2DJsonFuzzer) ;;
+        marot2d-framework) binaries+=(Marot2DFrameworkFuzzer) ;;
         anim-clip) binaries+=(AnimationClipFuzzer) tools+=(roved-anim) ;;
         anim-controller) binaries+=(ControllerDescriptionFuzzer) ;;
         legacy-anim) binaries+=(LegacyAnimationFuzzer) ;;
@@ -363,6 +367,18 @@ seed_marot2d_json() {
     printf '{"model": "a.moc", "textures": ["t0.png", "t1.png"], "layout": {"x": -0.5, "width": 2.0},\n'\
 ' "flag": true, "none": null, "list": [1, [2, {"k": "v\\t\\/"}]], "empty": []}' >"$1/description"
 }
+seed_marot2d_framework() {
+    printf '\x00{"model": "student", "textures": ["tex/0.png", "../1.png"], "pose": "pose.json",'\
+' "motions": {"Idle": [{"file": "idle", "sound": "hi.wav", "fadeIn": 500}]},'\
+' "expressions": [{"name": "smile", "file": "smile.exp.json"}], "physics": "physics.json"}' >"$1/description"
+    printf '\x01{"fadeIn": 300, "params": [{"id": "A", "value": 3, "calc": "set"},'\
+' {"id": "B", "value": 4, "calc": "mult", "default": 0}, {"id": "MouthOpen", "value": 1}]}' >"$1/expression"
+    printf '\x02{"DEFAULT": {"params": {"A": 1}}, "smile": {"FADE_IN": 200, "params": {"A": 4}}}' >"$1/expression-set"
+    printf '\x03{"fadeIn": 500, "partsVisible": [{"group": [{"id": "ArmA", "link": ["Sleeve"]}, {"id": "ArmB"}]}]}' >"$1/pose"
+    printf '\x04{"items": [{"setup": {"length": 0.3, "resistance": 0.5, "mass": 0.1},'\
+' "sources": [{"id": "HeadTurn", "type": "x", "scale": 0.1, "weight": 1}],'\
+' "targets": [{"id": "A", "type": "angle", "scale": 1, "weight": 0.5}]}]}' >"$1/physics"
+}
 
 # Compiled clips, each after four float times (previous, current, target, speed)
 # and a byte of choices.
@@ -514,6 +530,7 @@ for target in "${targets[@]}"; do
         marot2d-model) binary=Marot2DModelFuzzer max_len=16384 ;;
         marot2d-motion) binary=Marot2DMotionFuzzer max_len=8192 ;;
         marot2d-json) binary=Marot2DJsonFuzzer max_len=8192 ;;
+        marot2d-framework) binary=Marot2DFrameworkFuzzer max_len=4096 ;;
         anim-clip) binary=AnimationClipFuzzer max_len=16384 ;;
         anim-controller) binary=ControllerDescriptionFuzzer max_len=4096 ;;
         legacy-anim) binary=LegacyAnimationFuzzer max_len=8192 ;;

@@ -69,6 +69,8 @@
 #include "Game/ADV/Data/AdvTextSound.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Extra/AdvDebugLogCommand.h"
+#include "Game/ADV/Presentation/EaseFunctions.h"
 #include "Game/ADV/Presentation/EffectComponents.h"
 #include "Game/ADV/Presentation/Node2D.h"
 #include "Game/ADV/Presentation/Sprite2D.h"
@@ -394,6 +396,11 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<LinearValue>()
         .Add<GlyphRenderInfo>()
         .Add<EnumNameListAttribute>()
+        .Add<AdvCommandDebugLog>()
+        .Add<AdvCommandDebugLogAlt>()
+        .Add<AdvDebugLogCommandComponent>()
+        .Add<EaseFunction>()
+        .Add<EaseFunctions>()
         .Add<Node2D>()
         .Add<Sprite2D>()
         .Add<CurveAnimationEvent>()

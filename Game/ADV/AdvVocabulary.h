@@ -372,6 +372,12 @@ inline constexpr std::string_view kListedFileSuffix = ".tsv";
 
 // The sheet of plain parameters.
 inline constexpr std::string_view kParamSheetName = "Param";
+// The command a project adds with its debug-log component: writes its Text cell
+// to the debug log.
+inline constexpr std::string_view kDebugLogCommand = "DebugLog";
+// The file type of Marot2D character graphics (the characters' own vocabulary
+// holds the same text).
+inline constexpr std::string_view kMarot2DFileType = "Marot2D";
 // A structure table's sheet is its name followed by this suffix ("Item{}").
 inline constexpr std::string_view kStructSheetSuffix = "{}";
 // Every member reference holds this marker: Table[entry].member ("Item[sword].count").

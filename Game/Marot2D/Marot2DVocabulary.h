@@ -163,4 +163,116 @@ inline constexpr const char* kJsonMapClose = "}";
 inline constexpr const char* kJsonIndentStep = "  ";
 inline constexpr const char* kJsonKeySeparator = " : ";
 inline constexpr const char* kJsonLineEnd = "\n";
+
+// ---- Framework files (JSON keys) ----
+
+// One key text per role across the description, expression, pose and physics
+// files: the fade-in key is also the pose's fade key, the id key names
+// parameters, parts and drawables everywhere.
+inline constexpr const char* kFadeInJsonKey = "fadeIn";
+inline constexpr const char* kFadeOutJsonKey = "fadeOut";
+inline constexpr const char* kIdJsonKey = "id";
+inline constexpr const char* kFileJsonKey = "file";
+inline constexpr const char* kNameJsonKey = "name";
+inline constexpr const char* kValueJsonKey = "value";
+// Model description.
+inline constexpr const char* kModelJsonKey = "model";
+inline constexpr const char* kTexturesJsonKey = "textures";
+inline constexpr const char* kMotionsJsonKey = "motions";
+inline constexpr const char* kSoundJsonKey = "sound";
+inline constexpr const char* kHitAreasJsonKey = "hitAreas";
+inline constexpr const char* kExpressionsJsonKey = "expressions";
+inline constexpr const char* kPoseJsonKey = "pose";
+inline constexpr const char* kPhysicsJsonKey = "physics";
+inline constexpr const char* kInitParamsJsonKey = "initParams";
+inline constexpr const char* kInitPartsJsonKey = "initPartsVisible";
+// Expression file and expression sets.
+inline constexpr const char* kParamsJsonKey = "params";
+inline constexpr const char* kCalcJsonKey = "calc";
+inline constexpr const char* kDefaultJsonKey = "default";
+inline constexpr const char* kCalcAdd = "add";
+inline constexpr const char* kCalcMultiply = "mult";
+inline constexpr const char* kCalcSet = "set";
+inline constexpr const char* kExpressionSetDefaultKey = "DEFAULT";
+inline constexpr const char* kExpressionSetFadeInKey = "FADE_IN";
+inline constexpr const char* kExpressionSetFadeOutKey = "FADE_OUT";
+inline constexpr const char* kExpressionSetMissingDefault = "Marot2D expression: {0} has no neutral value";
+// Pose file.
+inline constexpr const char* kPartsVisibleJsonKey = "partsVisible";
+inline constexpr const char* kGroupJsonKey = "group";
+inline constexpr const char* kLinkJsonKey = "link";
+// Physics file; the third source type and the first target type are one word.
+inline constexpr const char* kPhysicsItemsJsonKey = "items";
+inline constexpr const char* kSetupJsonKey = "setup";
+inline constexpr const char* kLengthJsonKey = "length";
+inline constexpr const char* kResistanceJsonKey = "resistance";
+inline constexpr const char* kMassJsonKey = "mass";
+inline constexpr const char* kSourcesJsonKey = "sources";
+inline constexpr const char* kTargetsJsonKey = "targets";
+inline constexpr const char* kTypeJsonKey = "type";
+inline constexpr const char* kScaleJsonKey = "scale";
+inline constexpr const char* kWeightJsonKey = "weight";
+inline constexpr std::array<const char*, 3> kPhysicsSourceTypes{{"x", "y", "angle"}};
+inline constexpr std::array<const char*, 2> kPhysicsTargetTypes{{"angle", "angularSpeed"}};
+inline constexpr const char* kPhysicsUnknownType = "Marot2D physics: unknown type {0}, read as {1}";
+
+// ---- Framework parameters ----
+
+inline constexpr const char* kEyeParamLeft = "EyeOpenL";
+inline constexpr const char* kEyeParamRight = "EyeOpenR";
+inline constexpr const char* kMouthParam = "MouthOpen";
+// Idle sway: four swaying parameters, then the breath.
+inline constexpr std::array<const char*, 4> kSwayParams{{"HeadTurn", "HeadTilt", "BodyTurn", "BodyLean"}};
+inline constexpr const char* kBreathParam = "Breath";
+// A pose part's visibility parameter: this prefix and the part ID.
+inline constexpr const char* kPoseVisibilityPrefix = "VISIBLE:";
+
+// ---- Framework model ----
+
+inline constexpr const char* kMatrixNumberFormat = "{0,10:F4}";
+inline constexpr const char* kMatrixLineEnd = "\n";
+inline constexpr const char* kLoadModelLog = "Marot2D framework: load model {0}";
+inline constexpr const char* kLoadTextureLog = "Marot2D framework: load texture {0}";
+inline constexpr const char* kLoadMotionLog = "Marot2D framework: load motion {0}";
+inline constexpr const char* kLoadExpressionLog = "Marot2D framework: load expression {0}";
+inline constexpr const char* kLoadPhysicsLog = "Marot2D framework: load physics {0}";
+inline constexpr const char* kLoadPoseLog = "Marot2D framework: load pose {0}";
+inline constexpr const char* kLoadModelFailed = "Marot2D framework: the model could not be loaded";
+
+// ---- Lip-sync ----
+
+// The kana of each vowel (hiragana and katakana), in the order a, i, u, e, o, n.
+inline constexpr std::array<const char*, 6> kVowelMembers{{
+    "あかさたなはまやらわがざだばぱぁゃアカサタナハマヤラワガザダバパァャ",
+    "いきしちにひみりぎじぢびぴぃイキシチニヒミリギジヂビピィ",
+    "うくすつぬふむゆるぐずづぶぷぅゅウクスツヌフムユルグズヅブプゥュヴ",
+    "えけせてねへめれげぜでべぺぇエケセテネヘメレゲゼデベペェ",
+    "おこそとのほもよろをごぞどぼぽぉょオコソトノホモヨロヲゴゾドボポォョ",
+    "んン",
+}};
+inline constexpr std::array<char16_t, 6> kVowels{{u'\u3042', u'\u3044', u'\u3046', u'\u3048', u'\u304A', u'\u3093'}};
+
+// ---- Characters in the story ----
+
+// The model-file suffix added to model and motion paths of a description.
+inline constexpr const char* kModelFileSuffix = ".moc";
+// The file types of a Marot2D graphic (the primary one loads the description's
+// files along), and the extensions of its files.
+inline constexpr const char* kFileType = "Marot2D";
+inline constexpr const char* kFileTypeAlternative = "Marot2DModel";
+inline constexpr std::array<const char*, 4> kFileExtensions{{".moc", ".model.json", ".exp.json", ".mtn"}};
+// The group a character plays when nothing else is asked, and the greeting.
+inline constexpr const char* kDefaultGroup = "Idle";
+// An expression name that removes every expression.
+inline constexpr const char* kClearExpression = "clear";
+inline constexpr const char* kRootObjectName = "Marot2DRoot";
+inline constexpr const char* kDescriptionErrorPrefix = "Marot2D description ";
+inline constexpr const char* kDescriptionErrorSeparator = ": ";
+inline constexpr const char* kPathRefused = "the path {0} leads outside the description's folder";
+inline constexpr const char* kNoSubFiles = "Marot2D character: the description has no files loaded with it";
+inline constexpr const char* kEmptyGroup = "Marot2D character: motion group {0} is empty";
+inline constexpr const char* kNoHook = "Marot2D character: no Marot2DForZurad in the scene; {0} is not shown";
+inline constexpr const char* kNotFloatParameter = "Marot2D character: parameter {1} of type {0} is not a number";
+inline constexpr const char* kMotionNotFoundSuffix = ": no such Marot2D motion or group";
+inline constexpr const char* kExpressionNotFoundSuffix = ": no such Marot2D expression";
 } // namespace Marot2D::Vocabulary

@@ -4,6 +4,7 @@
 #include "Game/Marot2D/Core/Interpolator.h"
 #include "Game/Marot2D/Core/Json.h"
 #include "Game/Marot2D/Core/Motion.h"
+#include "Game/Marot2D/Core/Physics.h"
 
 namespace Marot2D
 {
@@ -72,7 +73,10 @@ void DescribeMarot2DAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<Marot2DMotionTrack>()
         .Add<Marot2DMotionFile>()
         .Add<Marot2DJsonValue>()
-        .Add<Marot2DJson>();
+        .Add<Marot2DJson>()
+        .Add<PhysicsPoint>()
+        .Add<PhysicsLink>()
+        .Add<Marot2DPendulumPhysics>();
 }
 } // namespace
 

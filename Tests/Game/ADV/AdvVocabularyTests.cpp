@@ -3,6 +3,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvColumnName.h"
+#include "Game/ADV/Presentation/AdvGraphicInfo.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
@@ -85,8 +86,11 @@ TEST_F(AdvVocabularyTest, TheAuthorsReferenceListsEveryWordOfTheTables)
         EXPECT_NE(reference.find("`" + Utf8(Str(column.name)) + "`"), std::string::npos) << Utf8(Str(column.name));
     for (std::string_view word :
          {AdvVocabulary::kParamSheetName, AdvVocabulary::kMacroSheetName, AdvVocabulary::kMacroEndKeyword,
-          AdvVocabulary::kCommentKeyword, AdvVocabulary::kCommentPrefix})
+          AdvVocabulary::kCommentKeyword, AdvVocabulary::kCommentPrefix, AdvVocabulary::kDebugLogCommand,
+         AdvVocabulary::kMarot2DFileType})
         EXPECT_NE(reference.find(Code(word)), std::string::npos) << word;
+    for (const System::EnumMember& playType : EnumMembers(MotionPlayType{}))
+        EXPECT_NE(reference.find("`" + Utf8(Str(playType.name)) + "`"), std::string::npos) << Utf8(Str(playType.name));
 }
 
 TEST_F(AdvVocabularyTest, TheTablesHoldWhatTheReadersRelyOn)

@@ -21,7 +21,7 @@ namespace
 class ToolKitComponentTest : public ScriptTest
 {
 protected:
-    static ManagedTransform* TransformOf(GameObject& gameObject)
+    static ManagedTransform* TransformOf(::GameObject& gameObject)
     {
         return reinterpret_cast<ManagedTransform*>(ToManaged(GetOrCreateScriptingWrapper(gameObject.GetTransform())));
     }
@@ -29,9 +29,9 @@ protected:
 
 TEST_F(ToolKitComponentTest, FindChildAllSearchesDepthFirst)
 {
-    GameObject& root = MakeObject("Root");
-    GameObject& first = MakeObject("First", root.GetTransform());
-    GameObject& deep = MakeObject("Target", first.GetTransform());
+    ::GameObject& root = MakeObject("Root");
+    ::GameObject& first = MakeObject("First", root.GetTransform());
+    ::GameObject& deep = MakeObject("Target", first.GetTransform());
     MakeObject("Target", root.GetTransform());
     ManagedTransform* found = ToolKit::FindChildAll(TransformOf(root), Str("Target"));
     ASSERT_NE(found, nullptr);
@@ -41,7 +41,7 @@ TEST_F(ToolKitComponentTest, FindChildAllSearchesDepthFirst)
 
 TEST_F(ToolKitComponentTest, ComponentsAreFoundBeforeTheyAreMade)
 {
-    GameObject& parent = MakeObject("Parent");
+    ::GameObject& parent = MakeObject("Parent");
     ManagedTransform* parentTransform = TransformOf(parent);
     auto* made = ToolKit::GetComponentInChildrenCreateIfMissing<BaseScript>(parentTransform);
     ASSERT_NE(made, nullptr);
@@ -59,7 +59,7 @@ TEST_F(ToolKitComponentTest, ComponentsAreFoundBeforeTheyAreMade)
 
 TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
 {
-    GameObject& parent = MakeObject("Parent");
+    ::GameObject& parent = MakeObject("Parent");
     ManagedTransform* parentTransform = TransformOf(parent);
     parentTransform->set_localScale(Vector3{2, 2, 2});
     parentTransform->set_localPosition(Vector3{10, 0, 0});
@@ -74,7 +74,7 @@ TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
 }
 TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
 {
-    GameObject& holder = MakeObject("Holder");
+    ::GameObject& holder = MakeObject("Holder");
     auto managed = TransformOf(holder)->get_gameObject();
     auto* script = managed->AddComponent<DerivedScript>();
     EXPECT_EQ(ToolKit::GetComponentAsType<BaseScript>(managed), script);
@@ -93,7 +93,7 @@ TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
 
 TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
 {
-    GameObject& panel = MakeObject("Panel", nullptr, true);
+    ::GameObject& panel = MakeObject("Panel", nullptr, true);
     auto* source = reinterpret_cast<RovedEngine::RectTransform*>(TransformOf(panel));
     source->set_localPosition(Vector3{1, 2, 3});
     source->set_localEulerAngles(Vector3{0, 90, 0});
@@ -107,7 +107,7 @@ TEST_F(ToolKitComponentTest, TransformRecordsRestoreEveryLocalValue)
         [source](Zurad::BinaryWriter* w) { Zurad::BinaryUtil::WriteRectTransform(w, source); });
     EXPECT_EQ(bytes->Length(), size_t(4 * (9 + 3 + 8)));
 
-    GameObject& other = MakeObject("Other", nullptr, true);
+    ::GameObject& other = MakeObject("Other", nullptr, true);
     auto* copy = reinterpret_cast<RovedEngine::RectTransform*>(TransformOf(other));
     Zurad::BinaryBufferUtil::ReadBuffer(
         bytes, [copy](Zurad::BinaryReader* r) { Zurad::BinaryUtil::ReadRectTransform(r, copy); });

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
@@ -23,50 +24,20 @@ using namespace Marot2DTests;
 
 namespace
 {
-// The recording device, the engine's classes with their managed classes, the
-// Marot2D shaders in a shader table of the test's own, and a time manager for
-// the frames; the runtime's process-wide drawing state starts afresh.
+// The engine's drawing around each test.
 class DrawingTest : public Marot2DTest
 {
 protected:
     void SetUp() override
     {
         Marot2DTest::SetUp();
-        m_Context = std::make_unique<ScopedManagerContext>();
-        m_Caps = GetGraphicsCapabilities();
-        GraphicsCaps& caps = GetGraphicsCapabilities();
-        caps.supportsRenderTextures = true;
-        caps.npotRenderTextureSupport = 2;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
-        InstallCameraRenderTargetHooks(); // the temporary pool
-        const std::pair<int32_t, ri2var::Class*> classes[] = {
-            {ClassID::Shader, ri2var::ClassOf<RovedEngine::Shader>()},
-            {ClassID::Material, ri2var::ClassOf<RovedEngine::Material>()},
-            {ClassID::Mesh, ri2var::ClassOf<RovedEngine::Mesh>()},
-            {ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>()},
-            {ClassID::RenderTexture, ri2var::ClassOf<RovedEngine::RenderTexture>()},
-        };
-        for (const auto& [classID, klass] : classes)
-            SetScriptingClassForClassID(classID, klass);
-        m_Time = static_cast<TimeManager*>(
-            Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerBySlot(kTimeManagerSlot, m_Time);
-        std::string error;
-        ASSERT_TRUE(InstallMarot2DShaders(error)) << error;
-        Marot2DMaterialManager::s_Instance = nullptr;
-        ClipManager::s_Pool = nullptr;
-        ClipManager::s_LastFrame = -1;
-        ClipManager::s_TexturesInUse = 0;
-        ClipManager::s_CheckRenderTextureSupport = true;
+        m_Engine = std::make_unique<Marot2DEngineScope>();
+        ASSERT_TRUE(m_Engine->Error().empty()) << m_Engine->Error();
     }
 
     void TearDown() override
     {
-        ClearScriptingClassesForClassIDs();
-        RemoveCameraRenderTargetHooks();
-        m_Context.reset();
-        GetGraphicsCapabilities() = m_Caps;
+        m_Engine.reset();
         Marot2DTest::TearDown();
     }
 
@@ -88,7 +59,7 @@ protected:
         return model;
     }
 
-    void NextFrame() { m_Time->Update(); }
+    void NextFrame() { m_Engine->NextFrame(); }
 
     static std::vector<std::string> BatchContents(RovedDrawParam* param)
     {
@@ -103,10 +74,7 @@ protected:
         return batches;
     }
 
-    ShaderTestDevice m_Device;
-    std::unique_ptr<ScopedManagerContext> m_Context;
-    GraphicsCaps m_Caps;
-    TimeManager* m_Time = nullptr;
+    std::unique_ptr<Marot2DEngineScope> m_Engine;
 };
 
 marot2d::MeshShape Clipped(const std::string& id, const std::string& clip, float x)
@@ -135,10 +103,10 @@ TEST_F(DrawingTest, ConsecutiveDrawablesOfOneMaterialStateShareABatchAndADraw)
         std::vector<marot2d::MeshShape> meshes;
         for (size_t i = 0; i < c.textures.size(); ++i)
             meshes.push_back(Square("M" + std::to_string(i), float(i) * 20, 0, 10, c.textures[i]));
-        m_Device.draws.clear();
+        m_Engine->device.draws.clear();
         Marot2DRovedModel* model = DrawFrame(OnePart(meshes));
         EXPECT_EQ(BatchContents(model->GetDrawParam()), c.batches);
-        EXPECT_EQ(m_Device.draws.size(), c.batches.size()) << "one draw per batch";
+        EXPECT_EQ(m_Engine->device.draws.size(), c.batches.size()) << "one draw per batch";
     }
 }
 
@@ -284,7 +252,7 @@ TEST_F(DrawingTest, AFrameWithoutAvailableClippedDrawablesDrawsNoMask)
     away.pivots = {{"P", {1}}};
     DrawFrame(OnePart({Square("A", 0, 0, 10), away}));
     EXPECT_EQ(ClipManager::s_TexturesInUse, 0);
-    EXPECT_TRUE(m_Device.CallsStartingWith("Clear").empty());
+    EXPECT_TRUE(m_Engine->device.CallsStartingWith("Clear").empty());
 }
 
 TEST_F(DrawingTest, MissingRenderTextureSupportIsReportedOnceAndDrawingGoesOn)

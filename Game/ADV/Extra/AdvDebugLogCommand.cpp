@@ -1,0 +1,65 @@
+#include "Game/ADV/Extra/AdvDebugLogCommand.h"
+
+#include "Game/ADV/AdvVocabulary.h"
+#include "Managed/Engine/Debug.h"
+
+namespace Zurad
+{
+using ri2var::ClassBuilder;
+using ri2var::kFieldPrivate;
+
+void AdvCommandDebugLog::Ctor(StringGridRow* row)
+{
+    AdvCommand::Ctor(row);
+    _text = ParseCell<String*>(AdvColumnName::Text);
+}
+
+void AdvCommandDebugLog::DoCommand(AdvEngine*)
+{
+    RovedEngine::Debug::Log(_text);
+}
+
+void AdvCommandDebugLog::Describe(ClassBuilder<AdvCommandDebugLog>& c)
+{
+    using Self = AdvCommandDebugLog;
+    c.Name("Zurad", "AdvCommandDebugLog")
+        .Parent<AdvCommand>()
+        .RI2VAR_FIELD(_text, kFieldPrivate)
+        .RI2VAR_OVERRIDE(DoCommand)
+        .RI2VAR_METHOD(get_Text);
+}
+
+void AdvCommandDebugLogAlt::Describe(ClassBuilder<AdvCommandDebugLogAlt>& c)
+{
+    c.Name("Zurad", "AdvCommandDebugLogAlt").Parent<AdvCommandDebugLog>();
+}
+
+void AdvDebugLogCommandComponent::OnBootInit()
+{
+    // Each boot reaches here again: the creator is taken out before it goes in,
+    // so the parser holds it once.
+    auto* creator = ri2var::MakeDelegate<AdvCreateCustomCommand, &AdvDebugLogCommandComponent::CreateCustomCommand>(this);
+    AdvCommandParser::s_OnCreateCustomCommand = static_cast<AdvCreateCustomCommand*>(
+        System::Delegate::Remove(AdvCommandParser::s_OnCreateCustomCommand, creator));
+    AdvCommandParser::AddCustomCommandCreator(creator);
+}
+
+void AdvDebugLogCommandComponent::CreateCustomCommand(String* commandName, StringGridRow* row, AdvSettingDataManager*,
+                                                      AdvCommand*& command)
+{
+    if (commandName == nullptr)
+        return;
+    if (Utf8(commandName) == AdvVocabulary::kDebugLogCommand)
+        command = ri2var::New<AdvCommandDebugLog>(row);
+}
+
+void AdvDebugLogCommandComponent::Describe(ClassBuilder<AdvDebugLogCommandComponent>& c)
+{
+    using Self = AdvDebugLogCommandComponent;
+    c.Name("Zurad", "AdvDebugLogCommandComponent")
+        .Parent<AdvCustomCommandManager>()
+        .RI2VAR_OVERRIDE(OnBootInit)
+        .RI2VAR_OVERRIDE(OnClear)
+        .RI2VAR_METHOD(CreateCustomCommand);
+}
+} // namespace Zurad

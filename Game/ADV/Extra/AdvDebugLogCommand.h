@@ -1,0 +1,36 @@
+#pragma once
+
+// Small extensions through the engine's published hooks: a scenario command that
+// writes its Text cell to the debug log (with a twin no creator makes), the
+// custom-command component that adds it to the parser.
+
+#include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Game/ADV/Scenario/AdvCommand.h"
+
+namespace Zurad
+{
+struct AdvCommandDebugLog : AdvCommand
+{
+    String* _text;
+
+    void Ctor(StringGridRow* row);
+    void DoCommand(AdvEngine* engine);
+    String* get_Text() { return _text; }
+    static void Describe(ri2var::ClassBuilder<AdvCommandDebugLog>& c);
+};
+
+struct AdvCommandDebugLogAlt : AdvCommandDebugLog
+{
+    static void Describe(ri2var::ClassBuilder<AdvCommandDebugLogAlt>& c);
+};
+
+struct AdvDebugLogCommandComponent : AdvCustomCommandManager
+{
+    // Adds this component's creator to the parser, once however often the engine boots.
+    void OnBootInit();
+    void OnClear() {}
+    void CreateCustomCommand(String* commandName, StringGridRow* row, AdvSettingDataManager* settingData,
+                             AdvCommand*& command);
+    static void Describe(ri2var::ClassBuilder<AdvDebugLogCommandComponent>& c);
+};
+} // namespace Zurad
