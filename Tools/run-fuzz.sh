@@ -551,7 +551,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data or legacy-net)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data or legacy-net)" >&2
             exit 2
             ;;
     esac
