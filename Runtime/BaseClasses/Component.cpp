@@ -22,6 +22,14 @@ Component::Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtensi
 
 Component::~Component() = default;
 
+void Component::CleanupBeforeDelete()
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->ForgetDeletedComponent(*this);
+    m_GameObject = nullptr;
+    Super::CleanupBeforeDelete();
+}
+
 void Component::AwakeAfterLoad(int32_t awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);

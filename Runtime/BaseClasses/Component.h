@@ -26,6 +26,10 @@ public:
     Component(MemoryLabel label, ObjectCreationMode mode);
     ~Component() override;
 
+    // A component deleted on its own leaves its game object's list, so the list
+    // never names freed memory.
+    void CleanupBeforeDelete() override;
+
     // Subclasses call this first from their own AwakeAfterLoad.
     void AwakeAfterLoad(int32_t awakeMode) override;
     // The game object's name; the class name while detached.

@@ -145,9 +145,18 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode) : EditorExten
 // list node unlinks itself.
 GameObject::~GameObject() = default;
 
+// Objects are deleted one at a time in any order (a whole file unloaded, a writer
+// freeing what it wrote): the components still attached outlive the game object,
+// so they are detached here and their own cleanup never reads it.
 void GameObject::CleanupBeforeDelete()
 {
     UnlinkFromActiveList();
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (pair.component != nullptr && pair.component->GetGameObjectPtr() == this)
+            pair.component->SetGameObjectInternal(nullptr);
+    }
+    m_Component.clear();
     Super::CleanupBeforeDelete();
 }
 
@@ -280,6 +289,14 @@ void GameObject::RemoveComponentAtIndex(size_t index)
     MessageData data = MessageData::ObjectOfClass(component, ClassID::Component);
     SendMessage(kOnDidRemoveComponent, data);
     UpdateSupportedMessages();
+}
+
+void GameObject::ForgetDeletedComponent(Roved::Component& component)
+{
+    const int32_t index = GetComponentIndex(&component);
+    if (index < 0)
+        return;
+    m_Component.erase(m_Component.begin() + index);
 }
 
 // ---- Messages ----

@@ -93,6 +93,9 @@ public:
     // Detaches one entry (later entries move down) without destroying it, sends
     // "OnDidRemoveComponent" with the component, then recomputes the message mask.
     void RemoveComponentAtIndex(size_t index);
+    // Takes a component that is being deleted out of the list. Nothing is told: the
+    // others may be mid-deletion too, and a mask bit left over only costs a lookup.
+    void ForgetDeletedComponent(Roved::Component& component);
 
     // ---- Activation ----
     bool IsSelfActive() const { return m_IsActive; }

@@ -513,8 +513,13 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatches& batche
         }
     }
     ROVED_CHECK_OBJECT_VOID(!gameObject.IsActivating(), gameObject.GetInstanceID(), "%s", kDestroyWhileActivating);
+    // A full batch is committed inside Add, and a deleted component leaves the list:
+    // walk a copy of it.
+    dynamic_array<Roved::Component*> components(kMemTempAlloc);
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        batches.Add(gameObject.GetComponentAtIndex(i));
+        components.push_back(&gameObject.GetComponentAtIndex(i));
+    for (Roved::Component* component : components)
+        batches.Add(*component);
     batches.Add(gameObject);
 }
 

@@ -35,6 +35,16 @@ bool InActiveList(const GameObject& gameObject, const GameObject::ActiveListNode
                             });
     return found;
 }
+
+// A game object made outside the fixture's list, for tests that free it themselves.
+GameObject& NewLooseGameObject(const char* name)
+{
+    auto* gameObject =
+        static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    gameObject->ResetToDefaults();
+    gameObject->SetName(name);
+    return *gameObject;
+}
 } // namespace
 
 TEST_F(GameObjectTest, ActivatingAParentVisitsTheWholeSubtreeBeforeAnyAwakeAndChildrenFirst)
@@ -198,4 +208,39 @@ TEST_F(GameObjectTest, TheTransformIsFoundAndTheInterestBitFollowsTheComponents)
     gameObject.RemoveComponentAtIndex(size_t(gameObject.GetComponentIndex(&recorder)));
     EXPECT_FALSE(transform.GetHierarchy()->IsInterested(transform.GetIndex()));
     DeleteObject(&recorder);
+}
+
+// Objects are freed one at a time in whatever order their owner kept them (a writer
+// freeing what it wrote, a file unloaded): neither side may keep a pointer to the
+// one already gone.
+TEST_F(GameObjectTest, DeletingAGameObjectOrAComponentAloneLeavesNoPointerToIt)
+{
+    {
+        SCOPED_TRACE("game object first");
+        GameObject& gameObject = NewLooseGameObject("Gone");
+        MessageRecorder& first = AddRecorder(gameObject);
+        MessageRecorder& second = AddRecorder(gameObject);
+        DeleteObject(&gameObject);
+        EXPECT_EQ(nullptr, first.GetGameObjectPtr());
+        EXPECT_EQ(nullptr, second.GetGameObjectPtr());
+        EXPECT_STREQ("TestMessageRecorder", first.GetName());
+        DeleteObject(&first);
+        DeleteObject(&second);
+    }
+    {
+        SCOPED_TRACE("component first");
+        GameObject& gameObject = NewLooseGameObject("Stays");
+        MessageRecorder& kept = AddRecorder(gameObject);
+        MessageRecorder* deleted = &AddRecorder(gameObject);
+        DeleteObject(deleted);
+        ASSERT_EQ(1u, gameObject.GetComponentCount());
+        EXPECT_EQ(&kept, &gameObject.GetComponentAtIndex(0));
+        MessageRecorder::Log().clear();
+        MessageData data;
+        gameObject.SendMessage(kOnApplicationQuit, data);
+        EXPECT_EQ(1, MessageRecorder::Count("OnApplicationQuit", "Stays"));
+        DeleteObject(&gameObject);
+        EXPECT_EQ(nullptr, kept.GetGameObjectPtr());
+        DeleteObject(&kept);
+    }
 }

@@ -180,6 +180,21 @@ TEST_F(CanvasComponentTest, ACanvasBelowADisabledCanvasTakesTheNextEnabledOneAbo
     EXPECT_EQ(bottom.GetParentCanvas(), &middle);
 }
 
+// A writer frees what it wrote one object at a time, the game object before its
+// components: the canvas, deleted last, must not walk from the freed game object.
+TEST_F(CanvasComponentTest, ACanvasDeletedAfterItsGameObjectDoesNotReachIt)
+{
+    GameObject& gameObject = MakeInactiveObject("Written", nullptr, true);
+    m_Objects.pop_back(); // freed here, not by the fixture
+    auto& canvas = AddComponent<UI::Canvas>(gameObject);
+    UI::RectTransform& rect = R(gameObject);
+    DeleteObject(&gameObject);
+    EXPECT_EQ(nullptr, canvas.GetGameObjectPtr());
+    EXPECT_EQ(nullptr, rect.GetGameObjectPtr());
+    DeleteObject(&rect);
+    DeleteObject(&canvas);
+}
+
 TEST_F(CanvasComponentTest, AVectorCloserThanTheToleranceIsNotWritten)
 {
     UI::Canvas& canvas = MakeCanvas("Overlay", UI::Canvas::kScreenOverlay);
