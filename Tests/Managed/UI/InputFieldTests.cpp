@@ -317,6 +317,8 @@ TEST_F(UIInputFieldTest, ALongSingleLineValueShowsAWindowAroundTheCaret)
     font->m_FontSize = 32;
     font->AddCharacterInfoEntry(uint16_t('a'), Rectf{0, 0, 0.1f, 0.1f}, Rectf{0, 10, 20, -10}, 20, 32, 0, 1.0f, false);
     m_Field = MakeField(Wrap(font));
+    // At the font's own size a letter is 20 wide on the canvas.
+    m_Field->get_textComponent()->set_fontSize(32);
     m_Field->get_textComponent()->get_rectTransform()->set_sizeDelta(RE::Vector2{100 - 160, -13});
     ASSERT_FLOAT_EQ(m_Field->get_textComponent()->get_rectTransform()->get_rect().width, 100);
     m_Field->set_text(ri2var::StringNew("aaaaaaaaaa"));

@@ -135,7 +135,19 @@ Roved::Component* ScriptTest::AddComponent(GameObject& gameObject, int32_t class
     if (component == nullptr)
         return nullptr;
     component->ResetToDefaults();
-    gameObject.AddComponentInternal(component);
+    if (!IsTransformClassID(classID))
+    {
+        gameObject.AddComponentInternal(component);
+        return component;
+    }
+    // As in the engine, the transform just added replaces the one the object had,
+    // taking over its parent and children, before it wakes: scripts reaching the
+    // object's transform then find the new one.
+    gameObject.AttachComponentNoAwake(component);
+    component->SetHideFlags(gameObject.GetHideFlags());
+    gameObject.UpdateSupportedMessages();
+    GameObject::EnsureUniqueTransform(gameObject, true, true);
+    component->AwakeAfterLoad(gameObject.IsActiveInHierarchy() ? kAwakeActivation : kAwakeDefault);
     return component;
 }
 
