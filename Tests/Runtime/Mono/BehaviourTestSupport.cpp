@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>
@@ -19,13 +20,17 @@ double FakeClock()
     return ScriptTest::s_Clock;
 }
 
+// Scripts' messages and, as in the player, the rect transform's handler that folds
+// a moved position into its anchored position.
 void EnsureScriptMessageHandler()
 {
     MessageDispatchTable& table = GetMessageDispatchTable();
     if (table.GetClassCount() > ClassID::MonoBehaviour &&
-        table.GetClassHandlers(ClassID::MonoBehaviour).defaultHandler == &MonoBehaviour::HandleNotifyMessage)
+        table.GetClassHandlers(ClassID::MonoBehaviour).defaultHandler == &MonoBehaviour::HandleNotifyMessage &&
+        table.IsSupported(ClassID::RectTransform, kOnTransformChanged.messageID))
         return;
     InitializeMonoBehaviourClass();
+    InitializeRectTransformClass();
     BuildMessageDispatchTable();
 }
 } // namespace

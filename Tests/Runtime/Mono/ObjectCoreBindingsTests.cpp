@@ -263,6 +263,10 @@ TEST_F(ObjectCoreBindingsTest, AnAddedRectTransformIsTheTransformScriptsReachFro
         EXPECT_EQ(parent->get_transform()->get_childCount(), 1) << wrappedBefore;
         EXPECT_EQ(parent->get_transform()->GetChild(0), childRect) << wrappedBefore;
         EXPECT_EQ(childRect->get_parent(), parentRect) << wrappedBefore;
+        childRect->set_localPosition({10.0f, 20.0f, 0.0f});
+        const RovedEngine::Vector2 anchored = childRect->get_anchoredPosition();
+        EXPECT_EQ((std::vector<float>{anchored.x, anchored.y}), (std::vector<float>{10.0f, 20.0f}))
+            << "the anchors sit at the parent's pivot";
         RovedEngine::Object::DestroyImmediate(parent);
         EXPECT_EQ(childRect->GetNativePtr(), nullptr) << "the child went with its parent";
     }
