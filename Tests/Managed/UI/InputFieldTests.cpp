@@ -233,6 +233,16 @@ TEST_F(UIInputFieldTest, ALineBreakFromTheKeyboardEndsAMultiLineSubmitField)
     EXPECT_EQ(Value(), u"ab");
     EXPECT_FALSE(m_Field->get_isFocused());
     EXPECT_EQ(gFieldEvents.back(), "ended ab");
+
+    // The text kept before the break still keeps to the limit.
+    m_Field->set_text(ri2var::StringNew(""));
+    m_Field->set_characterLimit(1);
+    m_Field->ActivateInputField();
+    RunFrame();
+    m_Keyboard.text = "xyz\n";
+    RunFrame();
+    EXPECT_EQ(Value(), u"x");
+    EXPECT_EQ(m_Keyboard.text, "x");
 }
 
 // ---- In place ----
