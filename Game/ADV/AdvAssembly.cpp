@@ -16,6 +16,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/File/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
@@ -169,6 +170,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AssetFileManager>()
         .Add<StaticAsset>()
         .Add<StaticAssetManager>()
+        .Add<CustomLoadManager::FileCreator>()
+        .Add<CustomLoadManager>()
         .Add<CustomProjectSetting>()
         .Add<BootCustomProjectSetting>()
         .Add<IAdvSystemDialog>()
