@@ -72,6 +72,7 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 #include "Game/ADV/Presentation/EaseFunctions.h"
+#include "Game/ADV/Presentation/SlideToggle.h"
 #include "Game/ADV/Presentation/EffectComponents.h"
 #include "Game/ADV/Presentation/Node2D.h"
 #include "Game/ADV/Presentation/Sprite2D.h"
@@ -404,6 +405,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvDebugLogCommandComponent>()
         .Add<EaseFunction>()
         .Add<EaseFunctions>()
+        .Add<SlideToggle::SlideToggleEvent>()
+        .Add<SlideToggle>()
         .Add<Node2D>()
         .Add<Sprite2D>()
         .Add<CurveAnimationEvent>()
