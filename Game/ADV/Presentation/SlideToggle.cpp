@@ -1,6 +1,7 @@
 #include "Game/ADV/Presentation/SlideToggle.h"
 
 #include "Game/ADV/Presentation/EaseFunctions.h"
+#include "Game/Tween/Tweener.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Material.h"
 #include "Managed/Engine/Time.h"
@@ -20,19 +21,13 @@ namespace
 {
 String* OnLabelKey()
 {
-    static String* key = StringNew(SlideToggle::kOnLabelName); // static storage: seen by the collector
-    return key;
+    return Key<SlideToggle::kOnLabelName>();
 }
 String* OffLabelKey()
 {
-    static String* key = StringNew(SlideToggle::kOffLabelName); // static storage: seen by the collector
-    return key;
+    return Key<SlideToggle::kOffLabelName>();
 }
-String* AnimationName()
-{
-    static String* name = StringNew(SlideToggle::kAnimationName); // static storage: seen by the collector
-    return name;
-}
+constexpr char kColorProperty[] = "_Color";
 ColorPair* MakePair(Color first, Color second)
 {
     ColorPair* pair = NewArray<Color>(2);
@@ -43,11 +38,10 @@ ColorPair* MakePair(Color first, Color second)
 // The alpha the graphic's material tints with; a material without a colour tints with white.
 float MaterialAlpha(Graphic* graphic)
 {
-    static String* colorName = StringNew("_Color"); // static storage: seen by the collector
     RovedEngine::Material* material = graphic->get_material();
-    if (!Alive(material) || !material->HasProperty(colorName))
+    if (!Alive(material) || !material->HasProperty(Key<kColorProperty>()))
         return 1.0f;
-    return material->GetColor(colorName).a;
+    return material->GetColor(Key<kColorProperty>()).a;
 }
 Color WithAlpha(Color color, float alpha)
 {
@@ -118,8 +112,8 @@ void SlideToggle::PlayEffect(bool instant)
         return;
     if (instant)
         UpdateVisual(1.0f);
-    StopCoroutine(AnimationName());
-    StartCoroutineByName(AnimationName());
+    StopCoroutine(Key<kAnimationName>());
+    StartCoroutineByName(Key<kAnimationName>());
 }
 
 SlideToggleLabels* SlideToggle::get_Labels()
