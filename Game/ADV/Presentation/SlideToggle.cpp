@@ -101,6 +101,7 @@ void SlideToggle::OnSubmit(RovedEngine::UI::BaseEventData*)
 void SlideToggle::OnEnable()
 {
     Selectable::OnEnable();
+    _animating = false; // a disable stopped any animation: the look snaps to the value
     UpdateVisual(1.0f);
 }
 
@@ -116,12 +117,17 @@ void SlideToggle::PlayEffect(bool instant)
     StartCoroutineByName(Key<kAnimationName>());
 }
 
+bool SlideToggle::TryGetLabels(Graphic*& onLabel, Graphic*& offLabel)
+{
+    return _labels->TryGetValue(OnLabelKey(), onLabel) && _labels->TryGetValue(OffLabelKey(), offLabel) &&
+           onLabel != nullptr && offLabel != nullptr;
+}
+
 SlideToggleLabels* SlideToggle::get_Labels()
 {
     Graphic* onLabel = nullptr;
     Graphic* offLabel = nullptr;
-    if (_labels->TryGetValue(OnLabelKey(), onLabel) && _labels->TryGetValue(OffLabelKey(), offLabel) &&
-        onLabel != nullptr && offLabel != nullptr)
+    if (TryGetLabels(onLabel, offLabel))
         return _labels;
     for (Graphic* graphic : *GetComponentsInChildren<Graphic>(true))
     {
@@ -165,11 +171,10 @@ void SlideToggle::UpdateVisual(float t)
     const int32_t i = _isOn ? 1 : 0;
     _handle->set_color(Color::Lerp(_handleColors->Data()[i], _handleColors->Data()[1 - i], t));
 
-    SlideToggleLabels* labels = get_Labels();
+    get_Labels();
     Graphic* onLabel = nullptr;
     Graphic* offLabel = nullptr;
-    if (!labels->TryGetValue(OnLabelKey(), onLabel) || !labels->TryGetValue(OffLabelKey(), offLabel) ||
-        onLabel == nullptr || offLabel == nullptr)
+    if (!TryGetLabels(onLabel, offLabel))
         return;
     onLabel->set_color(Color::Lerp(_labelColors->Data()[i], _labelColors->Data()[1 - i], t));
     offLabel->set_color(Color::Lerp(_labelColors->Data()[1 - i], _labelColors->Data()[i], t));

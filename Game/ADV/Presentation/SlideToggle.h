@@ -83,6 +83,8 @@ struct SlideToggle : RovedEngine::UI::Selectable
 
 private:
     RovedEngine::RectTransform* get_HandleRect();
+    // Both labels, when both are known.
+    bool TryGetLabels(RovedEngine::UI::Graphic*& onLabel, RovedEngine::UI::Graphic*& offLabel);
     ri2var::Coroutine Animate();
 };
 } // namespace Zurad
