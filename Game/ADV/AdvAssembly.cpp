@@ -16,6 +16,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/File/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/BinaryUtil.h"
@@ -71,6 +72,7 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 #include "Game/ADV/Presentation/EaseFunctions.h"
+#include "Game/ADV/Presentation/SlideToggle.h"
 #include "Game/ADV/Presentation/EffectComponents.h"
 #include "Game/ADV/Presentation/Node2D.h"
 #include "Game/ADV/Presentation/Sprite2D.h"
@@ -169,6 +171,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AssetFileManager>()
         .Add<StaticAsset>()
         .Add<StaticAssetManager>()
+        .Add<CustomLoadManager::FileCreator>()
+        .Add<CustomLoadManager>()
         .Add<CustomProjectSetting>()
         .Add<BootCustomProjectSetting>()
         .Add<IAdvSystemDialog>()
@@ -401,6 +405,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvDebugLogCommandComponent>()
         .Add<EaseFunction>()
         .Add<EaseFunctions>()
+        .Add<SlideToggle::SlideToggleEvent>()
+        .Add<SlideToggle>()
         .Add<Node2D>()
         .Add<Sprite2D>()
         .Add<CurveAnimationEvent>()

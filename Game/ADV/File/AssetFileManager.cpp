@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
+#include "Game/ADV/File/CustomLoadManager.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
@@ -179,6 +180,13 @@ StaticAssetManager* AssetFileManager::get_StaticAssetManager()
     return _staticAssetManager;
 }
 
+CustomLoadManager* AssetFileManager::get_CustomLoadManager()
+{
+    if (!RovedEngine::Object::op_Implicit(_customLoadManager))
+        _customLoadManager = ToolKit::GetComponentCreateIfMissing<CustomLoadManager>(get_gameObject());
+    return _customLoadManager;
+}
+
 bool AssetFileManager::ContainsStaticAsset(RovedEngine::Object* asset)
 {
     return GetInstance()->get_StaticAssetManager()->Contains(asset);
@@ -227,6 +235,8 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
         return file;
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
+    if (AssetFile* custom = get_CustomLoadManager()->CreateFile(path, _settings, settingData))
+        return AddFile(path, custom);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
     auto* created = ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager());
     if (path == nullptr)

@@ -17,6 +17,7 @@
 
 namespace Zurad
 {
+struct CustomLoadManager;
 struct StaticAssetManager;
 
 enum class AssetFileUnloadType : int32_t
@@ -111,6 +112,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFile* _errorFile; // the file whose failure the dialog shows
     ConvertFileListManager* _convertFileListManager;
     StaticAssetManager* _staticAssetManager;
+    CustomLoadManager* _customLoadManager;
     int32_t _engineSweepCount;
     float _lastCacheTableSaveTime; // real time since start-up
     // The asset-bundle manifests to read first, with their version (set by the launchers).
@@ -176,6 +178,7 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileCacheTable* get_CacheTable();
     ConvertFileListManager* get_ConvertFileListManager();
     StaticAssetManager* get_StaticAssetManager();
+    CustomLoadManager* get_CustomLoadManager();
     static bool ContainsStaticAsset(RovedEngine::Object* asset);
     AssetFileManagerSettings* get_Settings() { return _settings; }
     AssetFileDummySettings* get_DummySettings() { return _dummySettings; }

@@ -512,6 +512,15 @@ void InputField::LateUpdate()
     }
 }
 
+// What the field keeps of text from the keyboard: no half of a pair, within the limit.
+System::String* InputField::KeptOfKeyboardText(std::u16string text)
+{
+    text = TextUnits::WithoutLoneSurrogates(text);
+    if (m_CharacterLimit > 0 && text.size() > size_t(m_CharacterLimit))
+        text.resize(TextUnits::LimitWithoutSplitting(text, size_t(m_CharacterLimit)));
+    return StringOf(text);
+}
+
 // The keyboard's text, taken through the same filters as typed text.
 void InputField::MirrorKeyboard()
 {
@@ -536,6 +545,7 @@ void InputField::MirrorKeyboard()
             c = Validate(m_Text, int32_t(built.size()), c);
         if (m_LineType == LineType::MultiLineSubmit && c == u'\n')
         {
+            m_Text = KeptOfKeyboardText(built);
             m_Keyboard->set_text(m_Text);
             DeselectWithoutEvent();
             m_Keyboard = nullptr;
@@ -547,10 +557,7 @@ void InputField::MirrorKeyboard()
             m_Text = StringOf(built);
         }
     }
-    built = TextUnits::WithoutLoneSurrogates(built);
-    m_Text = StringOf(built);
-    if (m_CharacterLimit > 0 && built.size() > size_t(m_CharacterLimit))
-        m_Text = StringOf(built.substr(0, TextUnits::LimitWithoutSplitting(built, size_t(m_CharacterLimit))));
+    m_Text = KeptOfKeyboardText(built);
     m_CaretPosition = m_CaretSelectPosition = m_Text->get_Length();
     if (!System::String::op_Equality(m_Text, typed))
         m_Keyboard->set_text(m_Text);

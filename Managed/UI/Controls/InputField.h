@@ -255,6 +255,7 @@ private:
     void EnforceContentType();
     void SetToCustomIfContentTypeIsNot(std::initializer_list<ContentType> kept);
     void MirrorKeyboard();
+    System::String* KeptOfKeyboardText(std::u16string text);
     void SendOnValueChangedAndUpdateLabel();
     void SendOnValueChanged() { m_OnValueChanged->Invoke(m_Text); }
     void DeselectWithoutEvent();

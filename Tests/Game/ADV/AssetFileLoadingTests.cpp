@@ -4,6 +4,7 @@
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
@@ -91,6 +92,27 @@ struct ErrorRecorder : System::Object
     {
         using Self = ErrorRecorder;
         c.Name("LoadingTests", "ErrorRecorder").RI2VAR_METHOD(OnError);
+    }
+};
+
+// A game's file maker: makes its own file for paths under "game/", leaves the rest.
+struct GameFileMaker : System::Object
+{
+    int32_t _calls;
+    AssetFileManagerSettings* _lastSettings;
+    StringGridRow* _lastRow;
+    void Make(String* path, AssetFileManagerSettings* settings, StringGridRow* row, AssetFile*& file)
+    {
+        ++_calls;
+        _lastSettings = settings;
+        _lastRow = row;
+        if (Utf8(path).starts_with("game/"))
+            file = ri2var::New<DirectAssetFile>(path, settings->FindSettingByPath(path), row);
+    }
+    static void Describe(ri2var::ClassBuilder<GameFileMaker>& c)
+    {
+        using Self = GameFileMaker;
+        c.Name("LoadingTests", "GameFileMaker").RI2VAR_METHOD(Make);
     }
 };
 
@@ -426,6 +448,38 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
     EXPECT_EQ(m_Manager->FindOrCreateFile(Str("x/hero.png")), file);
     EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
     EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
+}
+TEST_F(AssetFileLoadingTest, WithoutACallbackTheCustomLoadManagerMakesNothingAndTheManagerMakesTheFile)
+{
+    CustomLoadManager* custom = m_Manager->get_CustomLoadManager();
+    EXPECT_EQ(custom, m_Manager->get_gameObject()->GetComponent<CustomLoadManager>()); // added to the manager
+    EXPECT_EQ(custom->CreateFile(Str("game/a.txt"), m_Manager->get_Settings(), nullptr), nullptr);
+    AssetFile* file = m_Manager->FindOrCreateFile(Str("game/a.txt"));
+    EXPECT_NE(ri2var::As<LoadableAssetFile>(file), nullptr);
+}
+TEST_F(AssetFileLoadingTest, TheGamesFileIsRegisteredUnderItsPathAndAPathItLeavesGetsTheManagersFile)
+{
+    auto* maker = ri2var::New<GameFileMaker>();
+    m_Manager->get_CustomLoadManager()->set_OnCreateFile(
+        ri2var::MakeDelegate<CustomLoadManager::FileCreator, &GameFileMaker::Make>(maker));
+    auto* row = ri2var::New<StringGridRow>(nullptr, 3);
+
+    AssetFile* own = m_Manager->FindOrCreateFile(Str("game/a.txt"), row);
+    ASSERT_NE(ri2var::As<DirectAssetFile>(own), nullptr);
+    EXPECT_EQ(maker->_lastSettings, m_Manager->get_Settings());
+    EXPECT_EQ(maker->_lastRow, row);
+    EXPECT_EQ(m_Manager->FindOrCreateFile(Str("game/a.txt")), own); // asked once, then known
+    EXPECT_EQ(maker->_calls, 1);
+
+    AssetFile* left = m_Manager->FindOrCreateFile(Str("story/b.txt"));
+    EXPECT_NE(ri2var::As<LoadableAssetFile>(left), nullptr);
+    EXPECT_EQ(maker->_calls, 2);
+
+    // A static asset of the name comes first: the game is not asked.
+    m_Manager->get_StaticAssetManager()->get_Assets()->Add(
+        ri2var::New<StaticAsset>(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
+    EXPECT_NE(ri2var::As<StaticAssetFile>(m_Manager->FindOrCreateFile(Str("game/hero.png"))), nullptr);
+    EXPECT_EQ(maker->_calls, 2);
 }
 TEST_F(AssetFileLoadingTest, ProjectSettingsComeFromTheBootComponentAndServeAsTheDefaults)
 {

@@ -6,10 +6,8 @@
 #include "Game/ADV/Engine/AdvGuiManager.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 #include <algorithm>
@@ -80,10 +78,6 @@ protected:
     void SetUp() override
     {
         AdvEngineScene::SetUp();
-        // The script set-up rebuilt the message table without the rect transform's
-        // handler, which folds moves into the anchored position as the player does.
-        InitializeRectTransformClass();
-        BuildMessageDispatchTable();
         ::GameObject& canvas = MakeObject("Canvas", nullptr, true);
         ::GameObject& group = MakeObject("Group", canvas.GetTransform(), true);
         ::GameObject& status = MakeObject("Status", group.GetTransform(), true);

@@ -90,12 +90,144 @@ protected:
     {
         return dropdown->m_ListInstance->GetComponent<RE::RectTransform>();
     }
+    // A drop-down with the options A, B and C showing B, its event journal empty.
+    Dropdown* MakeABC(float x = 500, float y = 400)
+    {
+        Dropdown* dropdown = MakeDropdown(x, y);
+        dropdown->ClearOptions();
+        auto* texts = ri2var::New<System::Collections::Generic::List<System::String*>>();
+        for (const char* text : {"A", "B", "C"})
+            texts->Add(ri2var::StringNew(text));
+        dropdown->AddOptions(texts);
+        dropdown->set_value(1);
+        gDropdownChosen.clear();
+        return dropdown;
+    }
+    // A left click handed straight to the object's click handlers.
+    void Click(RE::GameObject* target)
+    {
+        ExecuteEvents::Execute<IPointerClickHandler>(target, ri2var::New<PointerEventData>(m_EventSystem));
+    }
+    // Long enough for the closing fade and the list's delayed destruction.
+    void LetTheListClose()
+    {
+        for (int32_t frame = 0; frame < 3; ++frame)
+            RunFrame(0.1);
+    }
 
     GameObject* m_Canvas = nullptr;
     GameObject* m_EventObject = nullptr;
     EventSystem* m_EventSystem = nullptr;
     DefaultControls::Resources m_Resources{};
 };
+
+// ---- Drop-down ----
+
+TEST_F(UIDropdownTest, OpeningShowsTheValueAndChoosingAnItemSetsItOnceAndCloses)
+{
+    struct Case
+    {
+        int32_t picked;
+        std::vector<int32_t> raised;
+    };
+    for (const Case& c : {Case{2, {2}}, Case{1, {}}})
+    {
+        Dropdown* dropdown = MakeABC();
+        EXPECT_EQ(Caption(dropdown), "B");
+        Click(dropdown->get_gameObject());
+        ASSERT_NE(dropdown->m_ListInstance, nullptr);
+        ASSERT_EQ(dropdown->m_Items->get_Count(), 3);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Item(dropdown, i)->get_isOn(), i == 1) << i;
+        EXPECT_EQ(m_EventSystem->get_currentSelectedGameObject(), Item(dropdown, 1)->get_gameObject().Get());
+        auto itemHeight = [&](int32_t i)
+        { return Item(dropdown, i)->GetComponent<RE::RectTransform>()->get_anchoredPosition().y; };
+        EXPECT_GT(itemHeight(0), itemHeight(1)) << "the first option is at the top";
+        EXPECT_TRUE(gDropdownChosen.empty()) << "opening raises nothing";
+
+        Click(Item(dropdown, c.picked)->get_gameObject());
+        EXPECT_EQ(dropdown->get_value(), c.picked);
+        EXPECT_EQ(gDropdownChosen, c.raised) << c.picked;
+        EXPECT_EQ(dropdown->m_Blocker, nullptr) << "closing";
+        LetTheListClose();
+        EXPECT_EQ(dropdown->m_ListInstance, nullptr) << c.picked;
+    }
+}
+
+TEST_F(UIDropdownTest, AValueBeyondTheOptionsStoresTheLastAndTheSameValueRaisesNothing)
+{
+    Dropdown* dropdown = MakeABC();
+    dropdown->set_value(7);
+    EXPECT_EQ(dropdown->get_value(), 2);
+    EXPECT_EQ(Caption(dropdown), "C");
+    dropdown->set_value(2);
+    EXPECT_EQ(gDropdownChosen, (std::vector<int32_t>{2}));
+}
+
+TEST_F(UIDropdownTest, AListLeavingTheCanvasFlipsOnlyOnTheAxesItLeavesBy)
+{
+    // The template's pivot starts at its top-left corner, so a flip shows on either axis.
+    struct Case
+    {
+        float x, y;
+        float pivotX, pivotY;
+    };
+    const std::vector<Case> cases = {
+        {500, 400, 0, 1}, // inside
+        {500, 40, 0, 0},  // below the canvas
+        {990, 400, 1, 1}, // past its right edge
+        {990, 40, 1, 0},  // both
+    };
+    for (const Case& c : cases)
+    {
+        Dropdown* dropdown = MakeABC(c.x, c.y);
+        dropdown->get_template()->set_pivot(RE::Vector2{0, 1});
+        Click(dropdown->get_gameObject());
+        ASSERT_NE(dropdown->m_ListInstance, nullptr);
+        const RE::Vector2 pivot = ListRect(dropdown)->get_pivot();
+        EXPECT_EQ((std::vector<float>{pivot.x, pivot.y}), (std::vector<float>{c.pivotX, c.pivotY}))
+            << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(UIDropdownTest, TheBlockerClosesTheListAndAClickDuringTheFadeDoesNothing)
+{
+    Dropdown* dropdown = MakeABC();
+    Click(dropdown->get_gameObject());
+    RE::GameObject* list = dropdown->m_ListInstance;
+    ASSERT_NE(dropdown->m_Blocker, nullptr);
+
+    Click(dropdown->m_Blocker);
+    EXPECT_EQ(dropdown->m_Blocker, nullptr);
+    EXPECT_EQ(m_EventSystem->get_currentSelectedGameObject(), dropdown->get_gameObject().Get());
+    RunFrame(0.1);
+    Click(dropdown->get_gameObject());
+    EXPECT_EQ(dropdown->m_ListInstance, list) << "still the closing list";
+    EXPECT_EQ(dropdown->m_Blocker, nullptr);
+    LetTheListClose();
+    EXPECT_EQ(dropdown->m_ListInstance, nullptr);
+    EXPECT_TRUE(gDropdownChosen.empty());
+
+    Click(dropdown->get_gameObject());
+    EXPECT_NE(dropdown->m_ListInstance, nullptr) << "closed, it opens again";
+}
+
+TEST_F(UIDropdownTest, ATemplateWithoutAToggleLogsAndNeverOpens)
+{
+    Dropdown* dropdown = MakeABC();
+    RE::Object::DestroyImmediate(dropdown->get_template()->GetComponentInChildren<Toggle>(true).Get());
+    LogCapture log;
+    for (int32_t attempt = 0; attempt < 2; ++attempt)
+    {
+        Click(dropdown->get_gameObject());
+        EXPECT_EQ(dropdown->m_ListInstance, nullptr);
+        EXPECT_FALSE(dropdown->get_template()->get_gameObject()->get_activeSelf());
+    }
+    EXPECT_EQ(log.CountContaining("The dropdown template is not valid. The template must have a child GameObject "
+                                  "with a Toggle component serving as the item."),
+              2u)
+        << "once per attempt";
+}
 
 // ---- Event trigger ----
 

@@ -233,6 +233,16 @@ TEST_F(UIInputFieldTest, ALineBreakFromTheKeyboardEndsAMultiLineSubmitField)
     EXPECT_EQ(Value(), u"ab");
     EXPECT_FALSE(m_Field->get_isFocused());
     EXPECT_EQ(gFieldEvents.back(), "ended ab");
+
+    // The text kept before the break still keeps to the limit.
+    m_Field->set_text(ri2var::StringNew(""));
+    m_Field->set_characterLimit(1);
+    m_Field->ActivateInputField();
+    RunFrame();
+    m_Keyboard.text = "xyz\n";
+    RunFrame();
+    EXPECT_EQ(Value(), u"x");
+    EXPECT_EQ(m_Keyboard.text, "x");
 }
 
 // ---- In place ----
@@ -317,6 +327,8 @@ TEST_F(UIInputFieldTest, ALongSingleLineValueShowsAWindowAroundTheCaret)
     font->m_FontSize = 32;
     font->AddCharacterInfoEntry(uint16_t('a'), Rectf{0, 0, 0.1f, 0.1f}, Rectf{0, 10, 20, -10}, 20, 32, 0, 1.0f, false);
     m_Field = MakeField(Wrap(font));
+    // At the font's own size a letter is 20 wide on the canvas.
+    m_Field->get_textComponent()->set_fontSize(32);
     m_Field->get_textComponent()->get_rectTransform()->set_sizeDelta(RE::Vector2{100 - 160, -13});
     ASSERT_FLOAT_EQ(m_Field->get_textComponent()->get_rectTransform()->get_rect().width, 100);
     m_Field->set_text(ri2var::StringNew("aaaaaaaaaa"));

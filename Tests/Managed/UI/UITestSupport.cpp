@@ -28,8 +28,6 @@ void UITest::SetUp()
 
 void UITest::TearDown()
 {
-    if (m_CodeCanvas != nullptr)
-        RovedEngine::Object::DestroyImmediate(m_CodeCanvas);
     m_CodeCanvas = nullptr;
     ScriptTest::TearDown();
     DestroyJobSystem();

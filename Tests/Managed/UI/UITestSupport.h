@@ -34,7 +34,7 @@ protected:
     // The canvases' will-render event (the update registry's pass), then the canvas module.
     void RenderCanvases();
     // An overlay canvas made by managed code, for what managed code builds (made on
-    // first use, destroyed before the test's own objects).
+    // first use, destroyed with the test's own objects).
     RovedEngine::RectTransform* CodeCanvas();
 
     RecordingGfxDevice m_Device;

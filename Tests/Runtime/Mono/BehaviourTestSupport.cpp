@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>
@@ -19,13 +20,17 @@ double FakeClock()
     return ScriptTest::s_Clock;
 }
 
+// Scripts' messages and, as in the player, the rect transform's handler that folds
+// a moved position into its anchored position.
 void EnsureScriptMessageHandler()
 {
     MessageDispatchTable& table = GetMessageDispatchTable();
     if (table.GetClassCount() > ClassID::MonoBehaviour &&
-        table.GetClassHandlers(ClassID::MonoBehaviour).defaultHandler == &MonoBehaviour::HandleNotifyMessage)
+        table.GetClassHandlers(ClassID::MonoBehaviour).defaultHandler == &MonoBehaviour::HandleNotifyMessage &&
+        table.IsSupported(ClassID::RectTransform, kOnTransformChanged.messageID))
         return;
     InitializeMonoBehaviourClass();
+    InitializeRectTransformClass();
     BuildMessageDispatchTable();
 }
 } // namespace
@@ -135,7 +140,19 @@ Roved::Component* ScriptTest::AddComponent(GameObject& gameObject, int32_t class
     if (component == nullptr)
         return nullptr;
     component->ResetToDefaults();
-    gameObject.AddComponentInternal(component);
+    if (!IsTransformClassID(classID))
+    {
+        gameObject.AddComponentInternal(component);
+        return component;
+    }
+    // As in the engine, the transform just added replaces the one the object had,
+    // taking over its parent and children, before it wakes: scripts reaching the
+    // object's transform then find the new one.
+    gameObject.AttachComponentNoAwake(component);
+    component->SetHideFlags(gameObject.GetHideFlags());
+    gameObject.UpdateSupportedMessages();
+    GameObject::EnsureUniqueTransform(gameObject, true, true);
+    component->AwakeAfterLoad(gameObject.IsActiveInHierarchy() ? kAwakeActivation : kAwakeDefault);
     return component;
 }
 

@@ -6,6 +6,7 @@
 #include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/ControllerColliderHit.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/Transform.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
@@ -239,6 +240,36 @@ TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullRe
     // A destroyed parent argument may be null: it makes the transform a root.
     EXPECT_EQ(ManagedExceptionOf([] { live->SetParent(dead, true); }), "no exception");
     EXPECT_EQ(ManagedExceptionOf([] { live->IsChildOf(dead); }), kEmptyNullReference);
+}
+
+TEST_F(ObjectCoreBindingsTest, AnAddedRectTransformIsTheTransformScriptsReachFromThen)
+{
+    for (bool wrappedBefore : {false, true})
+    {
+        auto* parent = ri2var::New<RovedEngine::GameObject>(Text("Parent"));
+        auto* child = ri2var::New<RovedEngine::GameObject>(Text("Child"));
+        if (wrappedBefore)
+        {
+            parent->get_transform();
+            child->get_transform();
+        }
+        auto* parentRect = parent->AddComponent<RovedEngine::RectTransform>();
+        auto* childRect = child->AddComponent<RovedEngine::RectTransform>();
+        ASSERT_NE(parentRect, nullptr);
+        EXPECT_EQ(parent->get_transform(), parentRect) << wrappedBefore;
+        EXPECT_EQ(parentRect->get_transform(), parentRect) << wrappedBefore;
+
+        child->get_transform()->SetParent(parent->get_transform(), false);
+        EXPECT_EQ(parent->get_transform()->get_childCount(), 1) << wrappedBefore;
+        EXPECT_EQ(parent->get_transform()->GetChild(0), childRect) << wrappedBefore;
+        EXPECT_EQ(childRect->get_parent(), parentRect) << wrappedBefore;
+        childRect->set_localPosition({10.0f, 20.0f, 0.0f});
+        const RovedEngine::Vector2 anchored = childRect->get_anchoredPosition();
+        EXPECT_EQ((std::vector<float>{anchored.x, anchored.y}), (std::vector<float>{10.0f, 20.0f}))
+            << "the anchors sit at the parent's pivot";
+        RovedEngine::Object::DestroyImmediate(parent);
+        EXPECT_EQ(childRect->GetNativePtr(), nullptr) << "the child went with its parent";
+    }
 }
 
 // ---- RovedEngine.Object ----

@@ -1,0 +1,39 @@
+#pragma once
+
+// The game's own say in where asset files come from: a callback that may make
+// the file object for a path before the asset-file manager makes its own.
+
+#include "Game/ADV/AdvText.h"
+#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/File/AssetFile.h"
+#include "Managed/Engine/MonoBehaviour.h"
+
+namespace Zurad
+{
+struct AssetFileManagerSettings;
+
+struct CustomLoadManager : RovedEngine::MonoBehaviour
+{
+    // (path, the manager's settings, the row naming the file, out file): the file
+    // stays null when the game leaves the path to the manager.
+    struct FileCreator : System::MulticastDelegate
+    {
+        void Invoke(String* path, AssetFileManagerSettings* settings, StringGridRow* settingData, AssetFile*& file)
+        {
+            ri2var::InvokeDelegate<void, String*, AssetFileManagerSettings*, StringGridRow*, AssetFile*&>(
+                this, path, settings, settingData, file);
+        }
+        static void Describe(ri2var::ClassBuilder<FileCreator>& c);
+    };
+
+    FileCreator* _onCreateFile;
+
+    FileCreator* get_OnCreateFile() { return _onCreateFile; }
+    void set_OnCreateFile(FileCreator* callback) { _onCreateFile = callback; }
+
+    // The game's file for the path, or null when it makes none.
+    AssetFile* CreateFile(String* path, AssetFileManagerSettings* settings, StringGridRow* settingData);
+
+    static void Describe(ri2var::ClassBuilder<CustomLoadManager>& c);
+};
+} // namespace Zurad
