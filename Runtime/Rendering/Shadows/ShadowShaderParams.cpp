@@ -109,9 +109,9 @@ void SetCascadedShadowShaderParams(GfxDevice& device, const Matrix4x4f worldToSh
 
 // ---- Screen-space shadow collection --------------------------------------------------------
 
-int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool softShadows, int32_t shaderLevel)
+int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool softShadows, int32_t shaderModel)
 {
-    if (!softShadows || shaderLevel < 30)
+    if (!softShadows || shaderModel < 30)
         return 0;
     const int32_t filterTag = ShaderTagID("ShadowmapFilter");
     const int32_t pcf = ShaderTagID("PCF_5x5");

@@ -50,7 +50,7 @@ Vector4f CalculateShadowCascadeScales(const Matrix4x4f worldToShadow[4]);
 // ---- Screen-space shadow collection --------------------------------------------------------
 // The subshader of the collect shader: 0, or for soft shadows on a capable device
 // the first one tagged "ShadowmapFilter" = "PCF_5x5" when its index is at least 1.
-int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool softShadows, int32_t shaderLevel);
+int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool softShadows, int32_t shaderModel);
 
 // The collect material, made on first use from the graphics settings' screen-space
 // shadows shader; null (warned once) when the settings name none.

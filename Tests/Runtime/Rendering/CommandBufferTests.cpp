@@ -42,7 +42,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CommandBufferTest, BlitWithAPassTheShaderLacksDrawsNothing)
+TEST_F(CommandBufferTest, BlitWithAMissingPassNumberDrawsNothing)
 {
     Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
     material->SetName("Glow");
