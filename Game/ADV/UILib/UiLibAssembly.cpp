@@ -1,0 +1,28 @@
+#include "Game/ADV/UILib/UiLibAssembly.h"
+
+#include "Game/ADV/UILib/LetterBox.h"
+#include "Game/ADV/UILib/ListView.h"
+#include "Game/ADV/UILib/UiLayout.h"
+#include "Game/ADV/UILib/UiView.h"
+
+namespace Zurad
+{
+void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<UiViewStatus>().Add<IUiViewTransition>().Add<UiView>().Add<UiViewCrossFade>();
+    assembly.Add<UiLayoutBase>()
+        .Add<AlignGroup>()
+        .Add<HorizontalAlignGroup>()
+        .Add<VerticalAlignGroup>()
+        .Add<HorizontalAlignGroupScaleEffect>()
+        .Add<VerticalAlignGroupScaleEffect>()
+        .Add<SizeFitter>();
+    assembly.Add<ToggledGroupIndexedEvent>()
+        .Add<ToggledGroupIndexed>()
+        .Add<ToggledGroupIndexed::ToggleLink>()
+        .Add<ListView>()
+        .Add<GridPages>()
+        .Add<CategoryGridPage>();
+    assembly.Add<LetterBoxAnchor>().Add<LetterBoxCamera>().Add<LetterBoxCanvasScaler>();
+}
+} // namespace Zurad
