@@ -2,6 +2,7 @@
 
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
+#include "Game/ADV/UILib/SystemUi.h"
 #include "Game/ADV/UILib/UiLayout.h"
 #include "Game/ADV/UILib/UiView.h"
 
@@ -23,6 +24,14 @@ void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly)
         .Add<ListView>()
         .Add<GridPages>()
         .Add<CategoryGridPage>();
+    assembly.Add<DialogButtonInfo>()
+        .Add<Dialog1Button>()
+        .Add<Dialog2Button>()
+        .Add<Dialog3Button>()
+        .Add<IndicatorIcon>()
+        .Add<SystemUi>()
+        .Add<SystemUiDialog>()
+        .Add<UiInputHelper>();
     assembly.Add<LetterBoxAnchor>().Add<LetterBoxCamera>().Add<LetterBoxCanvasScaler>();
 }
 } // namespace Zurad
