@@ -1,6 +1,7 @@
 #include "Game/ADV/UILib/LetterBox.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Screen.h"
@@ -179,12 +180,19 @@ void LetterBoxCamera::Describe(ClassBuilder<LetterBoxCamera>& c)
     c.Name("Zurad", "LetterBoxCamera")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_pixelsToUnits, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_width, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_height, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isFlexible, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_flexibleWidth, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_flexibleHeight, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_anchor, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_currentHeight, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_currentWidth, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_screenAspect, kFieldPrivate | kFieldNotSerialized)

@@ -1,6 +1,7 @@
 #include "Game/ADV/UILib/UiView.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Managed/Engine/Attributes.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Time.h"
@@ -214,10 +215,15 @@ void UiView::Describe(ClassBuilder<UiView>& c)
     c.Name("Zurad", "UiView")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_previousView, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_bgm, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_stopBgmWhenNone, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_onOpen, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_onClose, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_canvasGroup, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_status, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_savedInteractable, kFieldPrivate | kFieldNotSerialized)
@@ -323,6 +329,7 @@ void UiViewCrossFade::Describe(ClassBuilder<UiViewCrossFade>& c)
         .RI2VAR_FIELD(_view, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_isPlaying, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_duration, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(Close)
