@@ -1,5 +1,6 @@
 #include "Game/ADV/UILib/UiLibAssembly.h"
 
+#include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/UILib/SystemUi.h"
@@ -33,5 +34,6 @@ void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly)
         .Add<SystemUiDialog>()
         .Add<UiInputHelper>();
     assembly.Add<LetterBoxAnchor>().Add<LetterBoxCamera>().Add<LetterBoxCanvasScaler>();
+    assembly.Add<BackgroundRaycaster>().Add<BackgroundRaycastReciever>().Add<IgnoreRaycaster>().Add<ButtonSe>();
 }
 } // namespace Zurad
