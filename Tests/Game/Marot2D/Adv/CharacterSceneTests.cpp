@@ -1,8 +1,8 @@
 // A character in a scene with the story's engine, page and sound manager: where
 // its mouth takes its shape from (this character's voice, by the voice
 // condition, or the typed text, which waits for the next page once the voice has
-// spoken), the parameter table's row that feeds the model, and clicks inside a
-// named hit area.
+// spoken), the parameter table's row that feeds the model, clicks inside a named
+// hit area, and the graphic kind's position, clear keyword and repeated graphic.
 
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/Data/StringGrid.h"
@@ -10,6 +10,7 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Marot2D/Core/ClipManager.h"
@@ -232,4 +233,30 @@ TEST_F(CharacterSceneTest, AClickCountsInsideTheHitAreaTheRowNames)
     }
     ri2var::CallVirtual<&Zurad::AdvGraphicObject::HandleClick>(graphic, nullptr, row, callback);
     EXPECT_EQ(gClicks, 2) << "a click without a pointer position is ignored";
+}
+
+TEST_F(CharacterSceneTest, ThePositionInTheFourthColumnKeepsTheExpressionAndTheSameGraphicKeepsItsCharacter)
+{
+    auto* graphic = ri2var::New<RovedEngine::GameObject>(S("StudentGraphic"))->AddComponent<AdvGraphicObjectMarot2D>();
+    Marot2DObject* student = Student();
+    graphic->_marot2D = student;
+    graphic->_expressionName = S("smile");
+    // A draw without a motion whose fourth column is a number: a position.
+    auto* moved = ri2var::New<Zurad::AdvGraphicDrawArg>();
+    moved->set_Arg4(S("120"));
+    moved->set_X(120.0f);
+    ri2var::CallVirtual<&Zurad::AdvGraphicObject::ApplyKindArguments>(graphic, moved);
+    EXPECT_EQ(Utf8(graphic->get_ExpressionName()), "smile");
+    EXPECT_EQ(m_Log.CountContaining("no such Marot2D expression"), 0u);
+    // The clear keyword in the same column without a position.
+    auto* cleared = ri2var::New<Zurad::AdvGraphicDrawArg>();
+    cleared->set_Arg4(S("clear"));
+    ri2var::CallVirtual<&Zurad::AdvGraphicObject::ApplyKindArguments>(graphic, cleared);
+    EXPECT_EQ(Utf8(graphic->get_ExpressionName()), "");
+
+    // The graphic already shown: the character stays as it is.
+    auto* shown = ri2var::New<Zurad::GraphicInfoList>();
+    graphic->_lastGraphic = shown;
+    ri2var::CallVirtual<&Zurad::AdvGraphicObject::ShowGraphic>(graphic, shown, 0.0f);
+    EXPECT_EQ(graphic->get_Marot2D(), student);
 }
