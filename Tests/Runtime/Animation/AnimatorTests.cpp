@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
@@ -540,9 +541,26 @@ struct SharedStateScript : RecordingStateScript
     }
 };
 
+// Which layers' IK passes a script on the rig was told of.
+std::vector<int32_t>& IKLayers()
+{
+    static std::vector<int32_t> layers;
+    return layers;
+}
+struct IKScript : RovedEngine::MonoBehaviour
+{
+    void OnAnimatorIK(int32_t layer) { IKLayers().push_back(layer); }
+    static void Describe(ri2var::ClassBuilder<IKScript>& c)
+    {
+        using Self = IKScript;
+        c.Name("AnimatorTests", "IKScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnAnimatorIK);
+    }
+};
+
 void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<TwoParameterStateScript>()
+    assembly.Add<IKScript>()
+        .Add<TwoParameterStateScript>()
         .Add<WrongTypesStateScript>()
         .Add<RecordingStateScript>()
         .Add<SharedStateScript>();
@@ -801,4 +819,28 @@ TEST_F(AnimatorTest, ClipEventsReachTheRigsScriptsOncePerPassWithTheAnimatorsRec
     animator.SetFireEvents(false);
     Frames(animator, 60);
     EXPECT_EQ(2u, LegacyAnimationTests::Received().size());
+}
+
+TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOncePerFrame)
+{
+    m_Controller->SetDescription(std::string(kSampleController) + "layer Upper ik\nstate Wave clip Bob default\n");
+    Animator& animator = MakeRig();
+    AddScript<IKScript>(animator.GetGameObject());
+    IKLayers().clear();
+    Frames(animator, 3);
+    EXPECT_FALSE(animator.IsHuman());
+    EXPECT_TRUE(IKLayers().empty()) << "a non-human avatar has no IK pass";
+
+    HumanBodyFixture body;
+    vuzezuz::AvatarConstant* human = vuzezuz::CreateAvatarConstant(
+        body.skeleton, body.defaultPose, nullptr, body.human, nullptr, -1, vuzezuz::XformIdentity(), body.allocator);
+    animator.SetAvatarConstant(human);
+    animator.InitializeGraph();
+    ASSERT_TRUE(animator.IsHuman());
+    Frames(animator, 3);
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1}), IKLayers()) << "only the layer marked ik";
+
+    animator.SetAvatarConstant(nullptr);
+    animator.ClearBindings();
+    vuzezuz::DestroyAvatarConstant(human, body.allocator);
 }
