@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/CommandBuffer.h"
 
+#include "Runtime/Camera/SharedLightData.h"
+
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -647,6 +649,13 @@ CommandBufferLists::CommandBufferLists(int32_t eventCount) : m_Lists(size_t(even
 {
 }
 
+CommandBufferLists::CommandBufferLists(const CommandBufferLists& other) : m_Lists(other.m_Lists.size())
+{
+    for (size_t event = 0; event < other.m_Lists.size(); ++event)
+        for (const RenderingCommandBuffer* buffer : other.m_Lists[event])
+            m_Lists[event].push_back(NewWithLabel<RenderingCommandBuffer>(kMemRenderer, *buffer));
+}
+
 void CommandBufferLists::Add(int32_t event, RenderingCommandBuffer& buffer)
 {
     ROVED_CHECK_VOID(event >= 0 && event < GetEventCount(), "Command buffer event %d is out of range", event);
@@ -700,4 +709,29 @@ void CommandBufferLists::ReleaseTemporaries()
     for (auto& list : m_Lists)
         for (RenderingCommandBuffer* buffer : list)
             buffer->ReleaseTemporaries();
+}
+
+// ---- A light's lists ------------------------------------------------------------------------------------------------
+
+namespace command_buffer
+{
+CommandBufferLists* CopyLightLists(const CommandBufferLists& lists)
+{
+    return NewWithLabel<CommandBufferLists>(kMemRenderer, lists);
+}
+
+void DestroyLightLists(CommandBufferLists* lists)
+{
+    DeleteWithLabel(lists, kMemRenderer);
+}
+
+[[maybe_unused]] const bool gLightHooksInstalled =
+    (SetLightCommandBufferHooks(LightCommandBufferHooks{&CopyLightLists, &DestroyLightLists}), true);
+} // namespace command_buffer
+
+CommandBufferLists& GetOrCreateLightCommandBuffers(SharedLightData& light)
+{
+    if (light.m_CommandBuffers == nullptr)
+        light.m_CommandBuffers = NewWithLabel<CommandBufferLists>(kMemRenderer, int32_t(kLightEventCount));
+    return *light.m_CommandBuffers;
 }

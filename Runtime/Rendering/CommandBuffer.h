@@ -157,10 +157,14 @@ enum CameraEvent : int32_t
     kCameraEventAfterDepthNormalsTexture = 3,
     kCameraEventBeforeForwardOpaque = 10,
     kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeImageEffectsOpaque = 12,
+    kCameraEventAfterImageEffectsOpaque = 13,
     kCameraEventBeforeSkybox = 14,
     kCameraEventAfterSkybox = 15,
     kCameraEventBeforeForwardAlpha = 16,
     kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
     kCameraEventAfterEverything = 20,
     kCameraEventCount = 23,
 };
@@ -177,8 +181,9 @@ class CommandBufferLists
 {
 public:
     explicit CommandBufferLists(int32_t eventCount);
+    // A copy of every buffer (a light's shared data copies its lists).
+    CommandBufferLists(const CommandBufferLists& other);
     ~CommandBufferLists() { ClearAll(); }
-    CommandBufferLists(const CommandBufferLists&) = delete;
     CommandBufferLists& operator=(const CommandBufferLists&) = delete;
 
     // The list takes a reference.
@@ -199,3 +204,7 @@ public:
 private:
     std::vector<std::vector<RenderingCommandBuffer*>> m_Lists;
 };
+
+// A light's 4 lists (light events), made on first use.
+class SharedLightData;
+CommandBufferLists& GetOrCreateLightCommandBuffers(SharedLightData& light);
