@@ -269,7 +269,14 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
         return;
     std::fill(m_Builtins, m_Builtins + kBuiltinSlotCount, nullptr);
     if (Camera* camera = GetRenderManager().GetCurrentCamera())
+    {
         m_Builtins[kBuiltinRTCameraTarget] = dynamic_cast<RenderTexture*>(camera->GetTargetTexture());
+        if (const CameraRenderLoopHolder* holder = camera->GetRenderLoopHolder())
+        {
+            m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->depthTexture);
+            m_Builtins[kBuiltinRTDepthNormals] = RenderTextureOf(holder->depthNormalsTexture);
+        }
+    }
 
     // Reserved nodes start zeroed: one that no command writes (its mesh or material
     // is gone) holds nothing the queue's cleanup would call.

@@ -54,6 +54,8 @@ enum BuiltinRenderTextureType : uint32_t
     kBuiltinRTNone = 0,        // the texture, or the temporary of the name ID
     kBuiltinRTCurrentActive = 1,
     kBuiltinRTCameraTarget = 2, // the camera's target texture; none means the back buffer
+    kBuiltinRTDepth = 3,        // the camera's depth texture of this frame
+    kBuiltinRTDepthNormals = 4, // its depth-normals texture
 };
 struct RenderTargetIdentifier
 {

@@ -54,6 +54,8 @@ void ReleaseShadowMapJob(ShadowMapJobHeader* header)
 namespace shadow_map_job
 {
 std::atomic<int32_t> gDrawnCasters{0};
+// Main thread only: RenderShadowMap appends.
+std::vector<ShadowMapStats> gStats;
 
 bool IsEmpty(const MinMaxAABB& box)
 {
@@ -294,9 +296,15 @@ int32_t GetDrawnShadowCasterCount()
     return shadow_map_job::gDrawnCasters.load();
 }
 
-void ResetDrawnShadowCasterCount()
+std::vector<ShadowMapStats> GetLastShadowMapStats()
+{
+    return shadow_map_job::gStats;
+}
+
+void ResetShadowMapStats()
 {
     shadow_map_job::gDrawnCasters.store(0);
+    shadow_map_job::gStats.clear();
 }
 
 namespace shadow_map_job
@@ -484,6 +492,7 @@ void RenderPointFaces(GfxDevice& device, ShadowMapJobHeader& header, RenderJobSc
     for (int32_t face = scratch.firstFace; face <= scratch.lastFace; ++face)
     {
         RenderTexture::SetActive(scratch.texture, 0, face, 0, kShadowTargetFlags);
+        device.SetViewport(RectInt{0, 0, header.width, header.height});
         ClearShadowTarget(device);
         SetViewAndProjection(device, p.faceViews[face], p.faceProjections[face]);
         Matrix4x4f viewProjection;
@@ -529,6 +538,7 @@ void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, Re
 void RenderSpot(GfxDevice& device, ShadowMapJobHeader& header, RenderJobScratch& scratch)
 {
     RenderTexture::SetActive(scratch.texture, 0, -1, 0, kShadowTargetFlags);
+    device.SetViewport(RectInt{0, 0, header.width, header.height});
     SetViewAndProjection(device, header.projections.lightView, header.projections.lightProjection);
     SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{DoubledBias(header.bias), 0.0f, 0.0f, 0.0f});
     RenderShadowCasters(0, header, scratch.context, scratch.ranges.data(), scratch.ranges.size(), false);
@@ -622,6 +632,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     else
     {
         RenderTexture::SetActive(texture, 0, -1, 0, kShadowTargetFlags);
+        device.SetViewport(RectInt{0, 0, header.width, header.height});
         ClearShadowTarget(device);
     }
     if (buffers != nullptr)
@@ -658,5 +669,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     }
     if (buffers != nullptr)
         buffers->ExecuteGlobalsOnly(kLightEventAfterShadowMap, context);
+    if (gStats.size() < 8)
+        gStats.push_back(ShadowMapStats{header.light->m_OwnerID, header.width, header.height, header.format,
+                                        header.splits.cascadeCount, rangeCount});
     return texture;
 }

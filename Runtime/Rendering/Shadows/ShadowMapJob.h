@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <vector>
 
 class RenderTexture;
 class Shader;
@@ -98,6 +99,18 @@ int32_t CountShadowMapJobs(int32_t lightType, int32_t workers, int32_t rangeCoun
 // Releases the header with the label it was made with.
 void ReleaseShadowMapJob(ShadowMapJobHeader* header);
 
-// Drawn shadow casters since the counter was last reset (the demo's statistics).
+// What the shadow maps drawn since the last reset were (the demo's statistics):
+// per map its light, size, format, cascades and caster nodes; and the caster
+// draws of all of them.
+struct ShadowMapStats
+{
+    int32_t lightInstanceID = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    int32_t cascades = 1;
+    int32_t casters = 0;
+};
+std::vector<ShadowMapStats> GetLastShadowMapStats();
 int32_t GetDrawnShadowCasterCount();
-void ResetDrawnShadowCasterCount();
+void ResetShadowMapStats();
