@@ -137,8 +137,17 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
         SetLightShadowParameters(camera, light, entry, context);
         SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
                                       entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
-        RenderTexture* collected = RenderScreenSpaceShadowMap(camera, *light.light, *entry.shadowMap,
-                                                              quality.shadowProjection, shadows.softShadows, context);
+        RenderTexture* map = entry.shadowMap;
+        RenderTexture* collected = RenderScreenSpaceShadowMap(camera, *light.light, *map, quality.shadowProjection,
+                                                              shadows.softShadows, context);
+        // A stereo camera keeps the map for its second eye: the cache gives it back
+        // with the collected texture, under the light's negated ID.
+        if (camera.IsStereoRendering())
+        {
+            CachedShadowMap kept = entry.data;
+            kept.textureID = map->GetInstanceID();
+            cache.Add(kept, -LightInstanceID(light));
+        }
         entry.shadowMap = collected;
         entry.screenSpace = collected != nullptr;
     }

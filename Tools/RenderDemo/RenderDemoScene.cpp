@@ -556,12 +556,37 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     return true;
 }
 
-void RenderDemoScene::RenderOnly()
+Camera& RenderDemoScene::GetCamera()
 {
+    return *m_Objects->camera;
+}
+
+bool RenderDemoScene::UseShader(const std::string& shaderText, std::string& error)
+{
+    using namespace render_demo;
     Objects& objects = *m_Objects;
-    GfxDevice& device = GetGfxDevice();
-    device.BeginFrame();
-    for (const Objects::Drawn& drawn : objects.drawn)
+    Shader* shader = objects.Keep(MakeShader(shaderText));
+    if (shader->GetRuntimeShader() == nullptr)
+    {
+        error = "the shader did not compile";
+        return false;
+    }
+    const FastPropertyName color = FastPropertyName::GetID("_Color");
+    for (Objects::Drawn& drawn : objects.drawn)
+    {
+        Material* material = objects.Keep(Material::CreateMaterial(shader, 0));
+        material->SetColor(color, drawn.material->GetColor(color));
+        drawn.material = material;
+    }
+    return true;
+}
+
+namespace render_demo
+{
+// The frame's draw requests and one render of the cameras, inside a device frame.
+void DrawCameras(RenderDemoScene::Objects& objects)
+{
+    for (const RenderDemoScene::Objects::Drawn& drawn : objects.drawn)
         MeshIntermediateRenderer::Create(drawn.matrix, drawn.mesh, drawn.material->GetInstanceID(), 0,
                                          drawn.castsShadows ? 1 : 0, true, 0, nullptr);
     ResetShadowMapStats();
@@ -569,6 +594,16 @@ void RenderDemoScene::RenderOnly()
     cameras.PrepareSceneForRendering();
     GetRendererScene().EndFrameVisibility();
     cameras.RenderOffscreenCameras();
+    // The draw requests last one render, as the player loop's are.
+    cameras.ClearIntermediateRenderers();
+}
+} // namespace render_demo
+
+void RenderDemoScene::RenderOnly()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    render_demo::DrawCameras(*m_Objects);
     device.EndFrame();
 }
 
@@ -610,19 +645,40 @@ bool ReadPicture(RenderDemoScene::Objects& objects, RenderTexture* source, Rende
 }
 } // namespace render_demo
 
-bool RenderDemoScene::Render(RenderDemoFrame& frame, std::string& error)
+namespace render_demo
 {
-    using namespace render_demo;
-    Objects& objects = *m_Objects;
-    RenderOnly();
-    GfxDevice& device = GetGfxDevice();
-    device.BeginFrame();
+bool ReadFrame(RenderDemoScene::Objects& objects, RenderDemoFrame& frame, std::string& error)
+{
     bool ok = ReadPicture(objects, objects.target, frame.colour, error);
     if (ok && objects.options.depth)
         ok = ReadPicture(objects, objects.depthCopy, frame.depth, error);
     if (ok && objects.options.depthNormals)
         ok = ReadPicture(objects, objects.depthNormalsCopy, frame.depthNormals, error);
     RenderTexture::SetActive(nullptr);
+    return ok;
+}
+} // namespace render_demo
+
+bool RenderDemoScene::Render(RenderDemoFrame& frame, std::string& error)
+{
+    using namespace render_demo;
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    DrawCameras(*m_Objects);
+    const bool ok = ReadFrame(*m_Objects, frame, error);
+    device.EndFrame();
+    return ok;
+}
+
+bool RenderDemoScene::RenderStereo(RenderDemoFrame& left, RenderDemoFrame& right, std::string& error)
+{
+    using namespace render_demo;
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    DrawCameras(*m_Objects);
+    bool ok = ReadFrame(*m_Objects, left, error);
+    DrawCameras(*m_Objects);
+    ok = ok && ReadFrame(*m_Objects, right, error);
     device.EndFrame();
     return ok;
 }

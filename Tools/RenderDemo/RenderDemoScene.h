@@ -65,9 +65,15 @@ public:
     bool Render(RenderDemoFrame& frame, std::string& error);
     // Draws one frame without reading anything back (the benchmark's steady frame).
     void RenderOnly();
+    // Both eyes of a stereo camera in one device frame, each read back.
+    bool RenderStereo(RenderDemoFrame& left, RenderDemoFrame& right, std::string& error);
     // Per light of the last frame: "light 0 directional: shadow map 2048x2048
     // format 3, 4 cascades, 6 casters" (or "no shadow map").
     std::string DescribeShadows() const;
+    // The scene's camera, and every object drawn with a material of the shader
+    // text instead of the lit shader (with its _Color).
+    class Camera& GetCamera();
+    bool UseShader(const std::string& shaderText, std::string& error);
 
     struct Objects;
 

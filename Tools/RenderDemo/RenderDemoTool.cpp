@@ -29,7 +29,7 @@ const char* const kUsage =
     "OpenGL ES device without a window and writes the last frame.\n"
     "\n"
     "  --light TYPE        add a light (repeat for more); a directional one by default\n"
-    "  --shadows MODE      shadows of the lights that follow (soft by default)\n"
+    "  --shadows MODE      every light's shadows: hard, soft (the default) or off\n"
     "  --cascades N        cascades of directional shadow maps (4 by default)\n"
     "  --projection FIT    cascade fit: close (to what is visible) or stable (default)\n"
     "  --size WxH          the frame's size in pixels (640x480 by default)\n"
