@@ -314,7 +314,8 @@ void PrepareRenderDemoEngine()
 
 void StartRenderDemoGraphics()
 {
-    CreateJobSystem();
+    if (GetJobSystemQueue() == nullptr)
+        CreateJobSystem();
     RunClassPostInitializers();
     BuildMessageDispatchTable();
 }
