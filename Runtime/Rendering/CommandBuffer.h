@@ -124,8 +124,16 @@ public:
     void DrawRenderer(int32_t rendererInstanceID, int32_t materialInstanceID, int16_t subMesh, int16_t pass);
     void DrawMesh(const Matrix4x4f& matrix, int32_t meshInstanceID, int32_t materialInstanceID, int16_t subMesh,
                   int16_t pass);
+    void DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass, uint32_t topology,
+                        uint32_t vertexCount, uint32_t instanceCount);
     void SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel = 0, int32_t cubeFace = -1,
                          int32_t depthSlice = 0);
+    // Up to 8 colour targets and one depth target, active together.
+    void SetRenderTargets(const RenderTargetIdentifier* colors, int32_t colorCount, const RenderTargetIdentifier& depth);
+    // Mode 1 reads a shadow map's raw depth (point filtered) until the execution ends.
+    void SetShadowSamplingMode(const RenderTargetIdentifier& shadowMap, int32_t mode);
+    // Calls a function of this process with the event ID on the device's thread.
+    void IssuePluginEvent(void (*callback)(int32_t), uint32_t eventID);
     // A material instance ID of 0 copies; pass -1 draws every pass.
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
               int32_t materialInstanceID = 0, int16_t pass = -1);

@@ -162,3 +162,77 @@ TEST_F(CommandBufferTest, EmptyBuffersChangeNothingAndListsKeepTheirOrder)
     lists.ClearAll();
     EXPECT_TRUE(lists.IsEmpty(kCameraEventAfterEverything));
 }
+
+namespace
+{
+int32_t gPluginEvents[4] = {};
+int32_t gPluginEventCount = 0;
+
+void RecordPluginEvent(int32_t eventID)
+{
+    if (gPluginEventCount < 4)
+        gPluginEvents[gPluginEventCount] = eventID;
+    ++gPluginEventCount;
+}
+} // namespace
+
+TEST_F(CommandBufferTest, ProceduralDrawsPluginEventsAndTheirPassChecks)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    RenderingCommandBuffer buffer("Procedural");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.DrawProcedural(Matrix4x4f{}, material->GetInstanceID(), 0, 0, 6, 1);
+    writer.DrawProcedural(Matrix4x4f{}, material->GetInstanceID(), 3, 0, 6, 1);
+    writer.DrawProcedural(Matrix4x4f{}, 0, 0, 0, 6, 1); // no material: nothing, and no message
+    writer.IssuePluginEvent(&RecordPluginEvent, 42);
+    writer.IssuePluginEvent(nullptr, 7);
+    LogCapture log;
+    gPluginEventCount = 0;
+    Run(buffer);
+    Run(buffer);
+    EXPECT_EQ(m_Device.CallsStartingWith("DrawNullGeometry(0, 6, 1)").size(), 2u) << "once per run";
+    EXPECT_EQ(log.CountContaining("RenderingCommandBuffer: invalid pass index 3 in DrawProcedural"), 1u);
+    EXPECT_EQ(gPluginEventCount, 2);
+    EXPECT_EQ(gPluginEvents[0], 42);
+    buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, DrawRendererOfAMissingRendererDrawsNothingAndKeepsTheNextNodeIndex)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    RenderingCommandBuffer buffer("Renderers");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.DrawRenderer(123456, material->GetInstanceID(), 0, 0);
+    writer.DrawRenderer(0, material->GetInstanceID(), 0, 7);
+    RenderNodeQueue queue(kMemTempAlloc);
+    LogCapture log;
+    buffer.Prepare(m_Context, queue);
+    EXPECT_EQ(queue.GetNodeCount(), 2) << "both nodes reserved";
+    for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        EXPECT_EQ(queue.GetNode(i).renderCallback, nullptr) << "no renderer resolved, so no node was written";
+    buffer.Execute(m_Context, queue);
+    EXPECT_TRUE(m_Device.draws.empty());
+    EXPECT_EQ(log.CountContaining("invalid pass index"), 0u) << "an unprepared draw checks no pass";
+    queue.Clear();
+    buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, SeveralTargetsResolveTogetherAndTheBackBufferNeedsNoWarning)
+{
+    RenderingCommandBuffer buffer("Targets");
+    RenderingCommandBufferWriter writer(buffer);
+    const RenderTargetIdentifier colors[2] = {RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget),
+                                              RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget)};
+    writer.SetRenderTargets(colors, 2, RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    const int32_t missing = FastPropertyName::GetID("_NoSuchTarget").index;
+    const RenderTargetIdentifier withMissing[1] = {RenderTargetIdentifier::Temporary(missing)};
+    writer.SetRenderTargets(withMissing, 1, RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    LogCapture log;
+    Run(buffer);
+    Run(buffer);
+    EXPECT_EQ(log.CountContaining("built-in render texture type"), 0u);
+    EXPECT_EQ(log.CountContaining("CommandBuffer: temporary render texture _NoSuchTarget not found while executing "
+                                  "Targets (SetRenderTarget color buffer)"),
+              1u);
+    buffer.ReleaseTemporaries();
+}
