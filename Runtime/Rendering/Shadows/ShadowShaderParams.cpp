@@ -142,13 +142,16 @@ Material* gScreenSpaceShadowMaterial = nullptr;
 
 Material* GetScreenSpaceShadowMaterial()
 {
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t shaderID =
+        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.instanceID
+                            : 0;
+    auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(shaderID));
+    // A material made from a shader that has gone (or been replaced) is made again.
+    if (gScreenSpaceShadowMaterial != nullptr && gScreenSpaceShadowMaterial->GetShader() != shader)
+        CleanupScreenSpaceShadowMaterial();
     if (gScreenSpaceShadowMaterial == nullptr)
     {
-        GraphicsSettings* settings = GetGraphicsSettings();
-        const int32_t shaderID =
-            settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.instanceID
-                                : 0;
-        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(shaderID));
         if (shader != nullptr && shader->GetRuntimeShader() != nullptr &&
             !shader->GetRuntimeShader()->subShaders.empty() &&
             shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)

@@ -2,6 +2,7 @@
 // failures, texture resolution and its one-time warnings, blits, and the render
 // nodes reserved for draw commands.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -235,4 +236,23 @@ TEST_F(CommandBufferTest, SeveralTargetsResolveTogetherAndTheBackBufferNeedsNoWa
                                   "Targets (SetRenderTarget color buffer)"),
               1u);
     buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, ALightsListsCopyEveryBufferWithItsSharedData)
+{
+    auto* light = NewWithLabel<SharedLightData>(kMemRenderer);
+    EXPECT_EQ(GetLightCommandBuffers(*light), nullptr) << "made on first use";
+    CommandBufferLists& lists = GetOrCreateLightCommandBuffers(*light);
+    EXPECT_EQ(lists.GetEventCount(), int32_t(kLightEventCount));
+    auto* buffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Before the shadow map");
+    lists.Add(kLightEventBeforeShadowMap, *buffer);
+    buffer->Release(kMemRenderer);
+
+    auto* copy = NewWithLabel<SharedLightData>(kMemRenderer, *light);
+    ASSERT_NE(GetLightCommandBuffers(*copy), nullptr);
+    EXPECT_NE(GetLightCommandBuffers(*copy), &lists) << "lists of its own";
+    EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u);
+    light->Release(kMemRenderer);
+    EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u) << "the copy outlives the first";
+    copy->Release(kMemRenderer);
 }

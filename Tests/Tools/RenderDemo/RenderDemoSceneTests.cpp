@@ -3,6 +3,7 @@
 // casters that have no shadow-caster pass.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -120,4 +122,34 @@ TEST_F(RenderDemoSceneTest, CastersWithoutAShadowCasterPassGiveAClearedMap)
     EXPECT_EQ(stats[0].casters, 0);
     EXPECT_EQ(GetDrawnShadowCasterCount(), 0);
     EXPECT_NE(scene->DescribeShadows().find("0 casters"), std::string::npos) << scene->DescribeShadows();
+}
+
+namespace
+{
+std::vector<int32_t> gCameraEvents;
+void RecordCameraEvent(int32_t event)
+{
+    gCameraEvents.push_back(event);
+}
+} // namespace
+
+TEST_F(RenderDemoSceneTest, CameraEventsRunAroundTheDepthTexturesAndAfterEverything)
+{
+    RenderDemoOptions options = TwoShadowedLights();
+    options.depth = true;
+    options.depthNormals = true;
+    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    CommandBufferLists& lists = GetCameraRenderLoopHolder(scene->GetCamera()).commandBuffers;
+    for (int32_t event : {kCameraEventBeforeDepthTexture, kCameraEventAfterDepthTexture,
+                          kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture,
+                          kCameraEventBeforeForwardOpaque, kCameraEventAfterForwardAlpha, kCameraEventAfterEverything})
+    {
+        auto* buffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Events");
+        RenderingCommandBufferWriter(*buffer).IssuePluginEvent(&RecordCameraEvent, uint32_t(event));
+        lists.Add(event, *buffer);
+        buffer->Release(kMemRenderer);
+    }
+    gCameraEvents.clear();
+    scene->RenderOnly();
+    EXPECT_EQ(gCameraEvents, (std::vector<int32_t>{0, 1, 2, 3, 10, 17, 20}));
 }
