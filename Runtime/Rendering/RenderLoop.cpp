@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/ForwardShadows.h"
+#include "Runtime/Rendering/RendererAnimationBindings.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -423,6 +424,7 @@ void InstallStandardRenderLoop()
 {
     SetCameraRenderLoopHook(&RunStandardRenderLoop);
     SetShadowCasterCuller(&CullCameraShadowCasters);
+    InstallRendererAnimationBindings();
     SetCameraFrameHooks(CameraFrameHooks{&RenderCameraDepthTextures, &ReleaseCameraFrameResources});
     InstallImageFilterHooks();
 }
