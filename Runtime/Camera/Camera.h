@@ -291,6 +291,8 @@ struct CameraFrameHooks
 {
     void (*renderDepthTextures)(Camera& camera, CullResults& results) = nullptr;
     void (*releaseFrameResources)(Camera& camera, CullResults* results) = nullptr;
+    // Halos and lens flares, after the scene and before the OnRenderObject scripts.
+    void (*renderHalosAndFlares)(Camera& camera, CullResults& results) = nullptr;
 };
 void SetCameraFrameHooks(const CameraFrameHooks& hooks);
 // Target, viewport (with kRenderFlagSetRenderTarget), matrices and the camera's

@@ -211,7 +211,11 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     if ((explicitRender || GetEnabled()) && !standalone && gCameraGUILayerHook != nullptr)
         gCameraGUILayerHook(*this);
     if ((explicitRender || GetEnabled()) && results.replacementShader == nullptr)
+    {
+        if (gCameraFrameHooks.renderHalosAndFlares != nullptr)
+            gCameraFrameHooks.renderHalosAndFlares(*this, results);
         GetRenderManager().InvokeOnRenderObject();
+    }
     m_IsRendering = false;
     results.WaitForJobs();
     if (gCameraFrameHooks.releaseFrameResources != nullptr)

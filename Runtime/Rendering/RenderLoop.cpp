@@ -3,10 +3,12 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/ForwardShadows.h"
+#include "Runtime/Rendering/Halos.h"
 #include "Runtime/Rendering/RendererAnimationBindings.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -390,6 +392,14 @@ RenderTexture* GetCameraDepthTexture(Camera& camera, bool normals)
         DereferenceInstanceID(normals ? holder->depthNormalsTexture : holder->depthTexture));
 }
 
+void RenderCameraHalosAndFlares(Camera& camera, CullResults&)
+{
+    // The culling mask is the render manager's current camera's, the one rendering.
+    const Camera* current = GetRenderManager().GetCurrentCamera();
+    RenderHalos((current != nullptr ? *current : camera).GetCullingMask(), GetDefaultPassContext(),
+                camera.GetWorldToCameraMatrix());
+}
+
 void ReleaseCameraFrameResources(Camera& camera, CullResults* results)
 {
     CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
@@ -425,6 +435,7 @@ void InstallStandardRenderLoop()
     SetCameraRenderLoopHook(&RunStandardRenderLoop);
     SetShadowCasterCuller(&CullCameraShadowCasters);
     InstallRendererAnimationBindings();
-    SetCameraFrameHooks(CameraFrameHooks{&RenderCameraDepthTextures, &ReleaseCameraFrameResources});
+    SetCameraFrameHooks(
+        CameraFrameHooks{&RenderCameraDepthTextures, &ReleaseCameraFrameResources, &RenderCameraHalosAndFlares});
     InstallImageFilterHooks();
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Rendering/CommandBuffer.h"
@@ -156,7 +157,7 @@ void InstallQuality(int32_t cascades, int32_t projection)
     level.antiAliasing = 0;
 }
 
-void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals)
+void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, Shader& halo)
 {
     auto* settings = GetGraphicsSettings();
     if (settings == nullptr)
@@ -166,6 +167,7 @@ void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals)
     }
     settings->m_ScreenSpaceShadows.m_Shader.instanceID = screenSpaceShadows.GetInstanceID();
     settings->m_DepthNormals.m_Shader.instanceID = depthNormals.GetInstanceID();
+    settings->m_LightHalo.m_Shader.instanceID = halo.GetInstanceID();
     for (PlatformShaderSettings* tier :
          {&settings->m_ShaderSettings_Tier1, &settings->m_ShaderSettings_Tier2, &settings->m_ShaderSettings_Tier3})
         tier->useCascadedShadowMaps = true;
@@ -305,6 +307,8 @@ Quaternionf Facing(const Vector3f& direction)
 
 void PrepareRenderDemoEngine()
 {
+    // Halos build their vertices in the device's dynamic buffer, as the player's do.
+    SetDynamicVBOFactory(&CreateGenericDynamicVBO);
     RegisterAllClasses();
     RunClassRegistrations();
     CreateMessageDispatchTable();
@@ -401,6 +405,7 @@ void AddLight(RenderDemoScene::Objects& objects, const RenderDemoLight& wanted, 
     data.m_Type = wanted.type;
     data.m_Shadows.m_Type = wanted.shadows;
     data.m_Shadows.m_Strength = 0.8f;
+    data.m_DrawHalo = objects.options.halos;
     switch (wanted.type)
     {
     case kLightDirectional:
@@ -489,6 +494,7 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     Shader* collect = objects.Keep(MakeShader(BuiltinRenderShaders::ScreenSpaceShadowsShaderText()));
     Shader* depthNormals = objects.Keep(MakeShader(BuiltinRenderShaders::DepthNormalsShaderText()));
     Shader* blitCopy = objects.Keep(MakeShader(BuiltinRenderShaders::BlitCopyShaderText()));
+    Shader* halo = objects.Keep(MakeShader(BuiltinRenderShaders::HaloShaderText()));
     if (lit->GetRuntimeShader() == nullptr || collect->GetRuntimeShader() == nullptr)
     {
         error = "the built-in lit shaders did not compile";
@@ -502,7 +508,7 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     GetScriptMapper()->GetShaders().Add(blitCopy, BuiltinRenderShaders::kBlitCopyName);
     GetScriptMapper()->GetShaders().Add(lit, BuiltinRenderShaders::kLitName);
     InstallQuality(options.cascades, options.projection);
-    InstallGraphicsSettings(*collect, *depthNormals);
+    InstallGraphicsSettings(*collect, *depthNormals, *halo);
     InstallRenderSettings();
 
     const char* cameraComponents[] = {"Transform", "Camera", nullptr};

@@ -26,6 +26,7 @@ struct RenderDemoOptions
     bool commandBuffer = false;
     bool depth = false;
     bool depthNormals = false;
+    bool halos = false; // every light draws its halo
 };
 
 // One picture read back from the device, as RGB24 pixels bottom row first and

@@ -23,7 +23,7 @@ const char* const kUsage =
     "Usage: roved-render-demo [--light directional|spot|point]... [--shadows hard|soft|off]\n"
     "                         [--cascades 1|2|4] [--projection close|stable] [--size WxH]\n"
     "                         [--out FILE] [--depth FILE] [--depth-normals FILE]\n"
-    "                         [--command-buffer] [--stats] [--verbose]\n"
+    "                         [--command-buffer] [--halo] [--stats] [--verbose]\n"
     "Builds a scene in code (a ground plane, five cubes and a sphere drawn with the\n"
     "built-in lit shader, and a camera), adds the lights given, renders it with the\n"
     "OpenGL ES device without a window and writes the last frame.\n"
@@ -38,6 +38,7 @@ const char* const kUsage =
     "  --depth-normals FILE  write the camera's depth-normals texture as it is stored\n"
     "  --command-buffer    after everything, a command buffer draws a white cube and\n"
     "                      copies the frame at half size into the upper-right corner\n"
+    "  --halo              every light draws a glowing halo (additive, after the scene)\n"
     "  --stats             print each light's shadow map: size, format, cascades, casters\n"
     "  --verbose           print the engine's log\n";
 
@@ -78,9 +79,9 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
             std::fputs(kUsage, stdout);
             return -1;
         }
-        if (option == "--command-buffer")
+        if (option == "--command-buffer" || option == "--halo")
         {
-            options.scene.commandBuffer = true;
+            (option == "--halo" ? options.scene.halos : options.scene.commandBuffer) = true;
             continue;
         }
         if (option == "--stats" || option == "--verbose")

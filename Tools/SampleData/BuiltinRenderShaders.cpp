@@ -322,6 +322,25 @@ out lowp vec4 fragmentColor;
 void main() { fragmentColor = texture(_MainTex, uv); }
 #endif
 )glsl";
+const char kHaloBody[] = R"glsl(uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+in highp vec4 _glesMultiTexCoord0;
+out lowp vec4 color;
+out highp vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+in lowp vec4 color;
+in highp vec2 uv;
+out lowp vec4 fragmentColor;
+void main() {
+  highp float glow = clamp(1.0 - 2.0 * length(uv - vec2(0.5)), 0.0, 1.0);
+  fragmentColor = vec4(color.rgb * glow * glow, 0.0);
+}
+#endif
+)glsl";
 } // namespace builtin_render_shaders
 
 namespace BuiltinRenderShaders
@@ -379,6 +398,19 @@ std::string BlitCopyShaderText()
            "\" {\nProperties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
            "SubShader {\n  Pass { ZTest Always Cull Off ZWrite Off\n" +
            Variants({{}}, "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0", kBlitCopyBody) +
+           "  }\n}\nFallback Off\n}\n";
+}
+} // namespace BuiltinRenderShaders
+
+namespace BuiltinRenderShaders
+{
+std::string HaloShaderText()
+{
+    using namespace builtin_render_shaders;
+    return std::string("Shader \"") + kHaloName +
+           "\" {\nSubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
+           "  Pass { ZWrite Off Cull Off Blend One One\n" +
+           Variants({{}}, "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0", kHaloBody) +
            "  }\n}\nFallback Off\n}\n";
 }
 } // namespace BuiltinRenderShaders

@@ -6,16 +6,19 @@
 // ("gles3 "): the lit shader (ForwardBase, ForwardAdd and ShadowCaster passes,
 // shadows sampled under the shadow keywords), the screen-space shadow collect
 // shader (subshader 1 filters 5 x 5), the depth-normals shader (subshaders by
-// "RenderType") and the plain blit copy.
+// "RenderType"), the plain blit copy and the light halo.
 namespace BuiltinRenderShaders
 {
 inline constexpr char kLitName[] = "Roved/Lit";
 inline constexpr char kScreenSpaceShadowsName[] = "Hidden/Internal-ScreenSpaceShadows";
 inline constexpr char kDepthNormalsName[] = "Hidden/Internal-DepthNormalsTexture";
 inline constexpr char kBlitCopyName[] = "Hidden/BlitCopy";
+inline constexpr char kHaloName[] = "Hidden/Internal-Halo";
 
 std::string LitShaderText();
 std::string ScreenSpaceShadowsShaderText();
 std::string DepthNormalsShaderText();
 std::string BlitCopyShaderText();
+// Additive discs: the vertex colour fading out from the centre of the texture coordinates.
+std::string HaloShaderText();
 } // namespace BuiltinRenderShaders

@@ -403,6 +403,7 @@ const RenderShaderEntry kRenderShaders[] = {
     {10791, BuiltinRenderShaders::kScreenSpaceShadowsName, &BuiltinRenderShaders::ScreenSpaceShadowsShaderText},
     {10792, BuiltinRenderShaders::kDepthNormalsName, &BuiltinRenderShaders::DepthNormalsShaderText},
     {10793, BuiltinRenderShaders::kBlitCopyName, &BuiltinRenderShaders::BlitCopyShaderText},
+    {10794, BuiltinRenderShaders::kHaloName, &BuiltinRenderShaders::HaloShaderText},
 };
 } // namespace SampleBuiltinResources
 
@@ -445,6 +446,7 @@ void NameBuiltinRenderShaders(FixtureFileBuilder& file, GraphicsSettings& settin
     const int32_t resources = file.AddExternal(kDefaultResourcesPath);
     settings.m_ScreenSpaceShadows.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[1].localID);
     settings.m_DepthNormals.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[2].localID);
+    settings.m_LightHalo.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[4].localID);
 }
 
 int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file)

@@ -78,6 +78,7 @@ TEST_F(RenderDemoToolTest, EveryLightingOfTheSceneMatchesItsGolden)
         {"--light point --shadows hard", "render-point-hard.png", "--out"},
         {"--light directional --light spot --light point --cascades 1", "render-three-lights.png", "--out"},
         {"--light directional --command-buffer", "render-command-buffer.png", "--out"},
+        {"--light point --light spot --halo", "render-halos.png", "--out"},
         {"--light directional", "render-depth.png", "--depth"},
         {"--light directional", "render-depth-normals.png", "--depth-normals"},
     };
@@ -140,7 +141,7 @@ TEST_F(RenderDemoToolTest, HelpAndRefusals)
     std::string output;
     ASSERT_EQ(Run("--help", output), 0);
     for (const char* option : {"--light", "--shadows", "--cascades", "--projection", "--out", "--depth",
-                               "--depth-normals", "--command-buffer", "--stats"})
+                               "--depth-normals", "--command-buffer", "--halo", "--stats"})
         EXPECT_NE(output.find(option), std::string::npos) << option;
     struct Refusal
     {
