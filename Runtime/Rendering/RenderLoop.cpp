@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/RenderLoop.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/Halos.h"
+#include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Rendering/RendererAnimationBindings.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -398,6 +400,10 @@ void RenderCameraHalosAndFlares(Camera& camera, CullResults&)
     const Camera* current = GetRenderManager().GetCurrentCamera();
     RenderHalos((current != nullptr ? *current : camera).GetCullingMask(), GetDefaultPassContext(),
                 camera.GetWorldToCameraMatrix());
+    // Flares fade by the player's frame time; without one a frame counts as a second.
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr && time->GetDeltaTime() > 0.0f ? time->GetDeltaTime() : 1.0f;
+    RenderLensFlares(camera, GetDefaultPassContext(), deltaTime);
 }
 
 void ReleaseCameraFrameResources(Camera& camera, CullResults* results)

@@ -98,7 +98,7 @@ void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque);
 void RenderCameraDepthTextures(Camera& camera, CullResults& results);
 class RenderTexture;
 RenderTexture* GetCameraDepthTexture(Camera& camera, bool normals);
-// The lights' halos seen by the camera (lens flares have no asset class here).
+// The lights' halos and the lens flares of a camera that draws flares.
 void RenderCameraHalosAndFlares(Camera& camera, CullResults& results);
 // The temporaries of the camera's and its shadowed lights' command buffers, its
 // depth textures and, unless it renders in stereo, its shadow maps.

@@ -20,6 +20,8 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/LensFlares.h"
+#include "Runtime/Camera/HaloAndFlareRecords.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Settings/GameObjectUtility.h"
@@ -157,7 +159,7 @@ void InstallQuality(int32_t cascades, int32_t projection)
     level.antiAliasing = 0;
 }
 
-void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, Shader& halo)
+void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, Shader& halo, Shader& flare)
 {
     auto* settings = GetGraphicsSettings();
     if (settings == nullptr)
@@ -168,6 +170,7 @@ void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, S
     settings->m_ScreenSpaceShadows.m_Shader.instanceID = screenSpaceShadows.GetInstanceID();
     settings->m_DepthNormals.m_Shader.instanceID = depthNormals.GetInstanceID();
     settings->m_LightHalo.m_Shader.instanceID = halo.GetInstanceID();
+    settings->m_LensFlare.m_Shader.instanceID = flare.GetInstanceID();
     for (PlatformShaderSettings* tier :
          {&settings->m_ShaderSettings_Tier1, &settings->m_ShaderSettings_Tier2, &settings->m_ShaderSettings_Tier3})
         tier->useCascadedShadowMaps = true;
@@ -328,6 +331,7 @@ void StartRenderDemoGraphics()
 
 struct RenderDemoScene::Objects
 {
+    static constexpr int32_t kDemoFlareID = 1;
     struct Drawn
     {
         Mesh* mesh;
@@ -347,12 +351,19 @@ struct RenderDemoScene::Objects
     RenderTexture* depthNormalsCopy = nullptr;
     Texture2D* readBack = nullptr;
     RenderingCommandBuffer* cornerBuffer = nullptr;
+    FlareDescription flare;
+    std::vector<int32_t> flareHandles;
     RenderingCommandBuffer* depthBuffer = nullptr;
     Mesh* cube = nullptr;
 
     ~Objects()
     {
         RenderTexture::SetActive(nullptr);
+        for (int32_t handle : flareHandles)
+            GetFlareManager().DeleteFlare(handle);
+        RegisterFlareDescription(kDemoFlareID, nullptr);
+        if (camera != nullptr)
+            GetFlareManager().RemoveCamera(camera->GetInstanceID());
         for (RenderingCommandBuffer* buffer : {cornerBuffer, depthBuffer})
             if (buffer != nullptr)
                 buffer->Release(kMemRenderer);
@@ -431,6 +442,48 @@ void AddLight(RenderDemoScene::Objects& objects, const RenderDemoLight& wanted, 
     }
     light->RefreshRenderData();
     objects.lightIDs.push_back(light->GetInstanceID());
+    if (!objects.options.flares)
+        return;
+    // No flare asset exists: the record names the demo's own description.
+    FlareManager& flares = GetFlareManager();
+    const int32_t handle = flares.AddFlare();
+    const bool directional = wanted.type == kLightDirectional;
+    const SharedLightData& shared = light->GetLightData();
+    const ColorRGBAf color{shared.m_Color.r * shared.m_Intensity, shared.m_Color.g * shared.m_Intensity,
+                           shared.m_Color.b * shared.m_Intensity, 1.0f};
+    flares.UpdateFlare(handle, RenderDemoScene::Objects::kDemoFlareID,
+                       directional ? Vector3f{0.0f, 0.0f, 0.0f} - shared.GetForward() : shared.GetWorldPosition(),
+                       directional, color, 0xFFFFFFFFu, 0u, 1.0f, 3.0f);
+    objects.flareHandles.push_back(handle);
+}
+
+// A soft round spot on black and a ring along the line through the screen centre.
+void MakeFlare(RenderDemoScene::Objects& objects)
+{
+    constexpr int32_t kSize = 64;
+    auto* texture = objects.Keep(Make<Texture2D>(ClassID::Texture2D));
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    texture->InitTexture(kSize, kSize, kTexFormatARGB32, 0, 1, 1);
+    std::vector<ColorRGBAf> pixels(size_t(kSize * kSize));
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+        {
+            const float dx = (float(x) + 0.5f) / kSize * 2.0f - 1.0f, dy = (float(y) + 0.5f) / kSize * 2.0f - 1.0f;
+            const float glow = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            pixels[size_t(y * kSize + x)] = ColorRGBAf{glow * glow, glow * glow, glow * glow, 1.0f};
+        }
+    texture->SetPixels(0, 0, kSize, kSize, pixels.size(), pixels.data(), 0);
+    texture->Apply(false, false);
+    objects.flare.textureID = texture->GetInstanceID();
+    objects.flare.textureLayout = 2; // one image, the whole texture
+    const float positions[5] = {0.0f, 0.4f, 0.7f, 1.1f, 1.5f};
+    const float sizes[5] = {40.0f, 6.0f, 10.0f, 4.0f, 14.0f};
+    for (int32_t i = 0; i < 5; ++i)
+        objects.flare.elements.push_back(FlareElement{0, positions[i], sizes[i],
+                                                      ColorRGBAf{1.0f, 0.9f - 0.1f * float(i), 0.6f + 0.08f * float(i), 1.0f},
+                                                      true, false, false, true});
+    RegisterFlareDescription(RenderDemoScene::Objects::kDemoFlareID, &objects.flare);
+    GetFlareManager().AddCamera(objects.camera->GetInstanceID());
 }
 
 Matrix4x4f TRS(const Vector3f& position, float yawDegrees, const Vector3f& scale)
@@ -495,6 +548,7 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     Shader* depthNormals = objects.Keep(MakeShader(BuiltinRenderShaders::DepthNormalsShaderText()));
     Shader* blitCopy = objects.Keep(MakeShader(BuiltinRenderShaders::BlitCopyShaderText()));
     Shader* halo = objects.Keep(MakeShader(BuiltinRenderShaders::HaloShaderText()));
+    Shader* flare = objects.Keep(MakeShader(BuiltinRenderShaders::FlareShaderText()));
     if (lit->GetRuntimeShader() == nullptr || collect->GetRuntimeShader() == nullptr)
     {
         error = "the built-in lit shaders did not compile";
@@ -508,7 +562,7 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     GetScriptMapper()->GetShaders().Add(blitCopy, BuiltinRenderShaders::kBlitCopyName);
     GetScriptMapper()->GetShaders().Add(lit, BuiltinRenderShaders::kLitName);
     InstallQuality(options.cascades, options.projection);
-    InstallGraphicsSettings(*collect, *depthNormals, *halo);
+    InstallGraphicsSettings(*collect, *depthNormals, *halo, *flare);
     InstallRenderSettings();
 
     const char* cameraComponents[] = {"Transform", "Camera", nullptr};
@@ -549,6 +603,8 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
             TRS(cubePositions[i], 20.0f * float(i), Vector3f{cubeSizes[i], cubeSizes[i], cubeSizes[i]}), true});
     objects.drawn.push_back(Objects::Drawn{sphere, MakeLitMaterial(objects, *lit, ColorRGBAf{0.9f, 0.9f, 0.92f, 1.0f}),
                                            TRS(Vector3f{0.8f, 1.1f, -0.6f}, 0.0f, Vector3f{2.2f, 2.2f, 2.2f}), true});
+    if (options.flares)
+        MakeFlare(objects);
     for (size_t i = 0; i < options.lights.size(); ++i)
         AddLight(objects, options.lights[i], int32_t(i));
     AttachCommandBuffers(objects);

@@ -27,6 +27,7 @@ struct RenderDemoOptions
     bool depth = false;
     bool depthNormals = false;
     bool halos = false; // every light draws its halo
+    bool flares = false; // every light carries the demo's lens flare
 };
 
 // One picture read back from the device, as RGB24 pixels bottom row first and

@@ -23,7 +23,7 @@ const char* const kUsage =
     "Usage: roved-render-demo [--light directional|spot|point]... [--shadows hard|soft|off]\n"
     "                         [--cascades 1|2|4] [--projection close|stable] [--size WxH]\n"
     "                         [--out FILE] [--depth FILE] [--depth-normals FILE]\n"
-    "                         [--command-buffer] [--halo] [--stats] [--verbose]\n"
+    "                         [--command-buffer] [--halo] [--flare] [--stats] [--verbose]\n"
     "Builds a scene in code (a ground plane, five cubes and a sphere drawn with the\n"
     "built-in lit shader, and a camera), adds the lights given, renders it with the\n"
     "OpenGL ES device without a window and writes the last frame.\n"
@@ -39,6 +39,8 @@ const char* const kUsage =
     "  --command-buffer    after everything, a command buffer draws a white cube and\n"
     "                      copies the frame at half size into the upper-right corner\n"
     "  --halo              every light draws a glowing halo (additive, after the scene)\n"
+    "  --flare             every light carries a lens flare (a glow and rings toward the\n"
+    "                      screen centre; nothing occludes flares here)\n"
     "  --stats             print each light's shadow map: size, format, cascades, casters\n"
     "  --verbose           print the engine's log\n";
 
@@ -79,9 +81,10 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
             std::fputs(kUsage, stdout);
             return -1;
         }
-        if (option == "--command-buffer" || option == "--halo")
+        if (option == "--command-buffer" || option == "--halo" || option == "--flare")
         {
-            (option == "--halo" ? options.scene.halos : options.scene.commandBuffer) = true;
+            (option == "--halo" ? options.scene.halos
+                                : option == "--flare" ? options.scene.flares : options.scene.commandBuffer) = true;
             continue;
         }
         if (option == "--stats" || option == "--verbose")

@@ -341,6 +341,23 @@ void main() {
 }
 #endif
 )glsl";
+const char kFlareBody[] = R"glsl(uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+in highp vec4 _glesMultiTexCoord0;
+out lowp vec4 color;
+out highp vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _FlareTexture;
+in lowp vec4 color;
+in highp vec2 uv;
+out lowp vec4 fragmentColor;
+void main() { fragmentColor = vec4(texture(_FlareTexture, uv).rgb * color.rgb, 0.0); }
+#endif
+)glsl";
 } // namespace builtin_render_shaders
 
 namespace BuiltinRenderShaders
@@ -411,6 +428,19 @@ std::string HaloShaderText()
            "\" {\nSubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
            "  Pass { ZWrite Off Cull Off Blend One One\n" +
            Variants({{}}, "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0", kHaloBody) +
+           "  }\n}\nFallback Off\n}\n";
+}
+} // namespace BuiltinRenderShaders
+
+namespace BuiltinRenderShaders
+{
+std::string FlareShaderText()
+{
+    using namespace builtin_render_shaders;
+    return std::string("Shader \"") + kFlareName +
+           "\" {\nSubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
+           "  Pass { ZWrite Off ZTest Always Cull Off Blend One One\n" +
+           Variants({{}}, "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0", kFlareBody) +
            "  }\n}\nFallback Off\n}\n";
 }
 } // namespace BuiltinRenderShaders

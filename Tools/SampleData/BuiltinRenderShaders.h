@@ -6,7 +6,7 @@
 // ("gles3 "): the lit shader (ForwardBase, ForwardAdd and ShadowCaster passes,
 // shadows sampled under the shadow keywords), the screen-space shadow collect
 // shader (subshader 1 filters 5 x 5), the depth-normals shader (subshaders by
-// "RenderType"), the plain blit copy and the light halo.
+// "RenderType"), the plain blit copy, the light halo and the lens flare.
 namespace BuiltinRenderShaders
 {
 inline constexpr char kLitName[] = "Roved/Lit";
@@ -14,6 +14,7 @@ inline constexpr char kScreenSpaceShadowsName[] = "Hidden/Internal-ScreenSpaceSh
 inline constexpr char kDepthNormalsName[] = "Hidden/Internal-DepthNormalsTexture";
 inline constexpr char kBlitCopyName[] = "Hidden/BlitCopy";
 inline constexpr char kHaloName[] = "Hidden/Internal-Halo";
+inline constexpr char kFlareName[] = "Hidden/Internal-Flare";
 
 std::string LitShaderText();
 std::string ScreenSpaceShadowsShaderText();
@@ -21,4 +22,6 @@ std::string DepthNormalsShaderText();
 std::string BlitCopyShaderText();
 // Additive discs: the vertex colour fading out from the centre of the texture coordinates.
 std::string HaloShaderText();
+// Additive flare quads: "_FlareTexture" times the vertex colour.
+std::string FlareShaderText();
 } // namespace BuiltinRenderShaders

@@ -404,6 +404,7 @@ const RenderShaderEntry kRenderShaders[] = {
     {10792, BuiltinRenderShaders::kDepthNormalsName, &BuiltinRenderShaders::DepthNormalsShaderText},
     {10793, BuiltinRenderShaders::kBlitCopyName, &BuiltinRenderShaders::BlitCopyShaderText},
     {10794, BuiltinRenderShaders::kHaloName, &BuiltinRenderShaders::HaloShaderText},
+    {10795, BuiltinRenderShaders::kFlareName, &BuiltinRenderShaders::FlareShaderText},
 };
 } // namespace SampleBuiltinResources
 
@@ -447,6 +448,7 @@ void NameBuiltinRenderShaders(FixtureFileBuilder& file, GraphicsSettings& settin
     settings.m_ScreenSpaceShadows.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[1].localID);
     settings.m_DepthNormals.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[2].localID);
     settings.m_LightHalo.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[4].localID);
+    settings.m_LensFlare.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[5].localID);
 }
 
 int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file)

@@ -79,6 +79,7 @@ TEST_F(RenderDemoToolTest, EveryLightingOfTheSceneMatchesItsGolden)
         {"--light directional --light spot --light point --cascades 1", "render-three-lights.png", "--out"},
         {"--light directional --command-buffer", "render-command-buffer.png", "--out"},
         {"--light point --light spot --halo", "render-halos.png", "--out"},
+        {"--light point --light directional --flare", "render-flare.png", "--out"},
         {"--light directional", "render-depth.png", "--depth"},
         {"--light directional", "render-depth-normals.png", "--depth-normals"},
     };
@@ -141,7 +142,7 @@ TEST_F(RenderDemoToolTest, HelpAndRefusals)
     std::string output;
     ASSERT_EQ(Run("--help", output), 0);
     for (const char* option : {"--light", "--shadows", "--cascades", "--projection", "--out", "--depth",
-                               "--depth-normals", "--command-buffer", "--halo", "--stats"})
+                               "--depth-normals", "--command-buffer", "--halo", "--flare", "--stats"})
         EXPECT_NE(output.find(option), std::string::npos) << option;
     struct Refusal
     {
