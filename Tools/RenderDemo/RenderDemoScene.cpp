@@ -767,6 +767,11 @@ std::string RenderDemoScene::DescribeShadows() const
     return out.str();
 }
 
+const char* RenderDemoFlatColorShaderText()
+{
+    return render_demo::kFlatColorShader;
+}
+
 PictureComparison ComparePictures(const RenderDemoPicture& a, const RenderDemoPicture& b)
 {
     PictureComparison result;

@@ -83,6 +83,9 @@ private:
     std::unique_ptr<Objects> m_Objects;
 };
 
+// The demo's flat colour shader ("_Color" alone, no lighting and no shadow-caster pass).
+const char* RenderDemoFlatColorShaderText();
+
 // Pixels of b darker than a (in any channel) minus those lighter: with shadows on
 // against off, nothing is lighter.
 struct PictureComparison

@@ -419,28 +419,29 @@ std::string BlitCopyShaderText()
 }
 } // namespace BuiltinRenderShaders
 
+
+namespace builtin_render_shaders
+{
+// Additive, unlit geometry drawn after the scene with vertex colours.
+std::string AdditiveShaderText(const char* name, const char* depthTest, const char* body)
+{
+    return std::string("Shader \"") + name + "\" {\nSubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
+           "  Pass { ZWrite Off " + depthTest + "Cull Off Blend One One\n" +
+           Variants({{}}, "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0", body) +
+           "  }\n}\nFallback Off\n}\n";
+}
+} // namespace builtin_render_shaders
+
 namespace BuiltinRenderShaders
 {
 std::string HaloShaderText()
 {
-    using namespace builtin_render_shaders;
-    return std::string("Shader \"") + kHaloName +
-           "\" {\nSubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
-           "  Pass { ZWrite Off Cull Off Blend One One\n" +
-           Variants({{}}, "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0", kHaloBody) +
-           "  }\n}\nFallback Off\n}\n";
+    return builtin_render_shaders::AdditiveShaderText(kHaloName, "", builtin_render_shaders::kHaloBody);
 }
-} // namespace BuiltinRenderShaders
 
-namespace BuiltinRenderShaders
-{
 std::string FlareShaderText()
 {
-    using namespace builtin_render_shaders;
-    return std::string("Shader \"") + kFlareName +
-           "\" {\nSubShader {\n  Tags { \"Queue\" = \"Transparent\" }\n"
-           "  Pass { ZWrite Off ZTest Always Cull Off Blend One One\n" +
-           Variants({{}}, "Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0", kFlareBody) +
-           "  }\n}\nFallback Off\n}\n";
+    // Flares shine over everything, wherever they come from.
+    return builtin_render_shaders::AdditiveShaderText(kFlareName, "ZTest Always ", builtin_render_shaders::kFlareBody);
 }
 } // namespace BuiltinRenderShaders

@@ -32,28 +32,6 @@ bool StartEngineOnce()
     return started;
 }
 
-// Lit like the shader, without a shadow-caster pass.
-const char kNoCasterShader[] = R"shader(Shader "Tests/Unshadowed Colour" {
-Properties { _Color ("Colour", Color) = (1, 1, 1, 1) }
-SubShader { Pass { Tags { "LightMode" = "ForwardBase" }
-  Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex "#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-uniform lowp vec4 _Color;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-out lowp vec4 fragmentColor;
-void main() { fragmentColor = _Color; }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3 " { "" } }
-} }
-Fallback Off
-}
-)shader";
-
 class RenderDemoSceneTest : public testing::Test
 {
 protected:
@@ -114,7 +92,8 @@ TEST_F(RenderDemoSceneTest, CastersWithoutAShadowCasterPassGiveAClearedMap)
     options.lights = {RenderDemoLight{0, 1}};
     std::unique_ptr<RenderDemoScene> scene = Build(options);
     std::string error;
-    ASSERT_TRUE(scene->UseShader(kNoCasterShader, error)) << error;
+    // Casters drawn with a shader that has no shadow-caster pass.
+    ASSERT_TRUE(scene->UseShader(RenderDemoFlatColorShaderText(), error)) << error;
     RenderDemoFrame frame;
     ASSERT_TRUE(scene->Render(frame, error)) << error;
     const std::vector<ShadowMapStats> stats = GetLastShadowMapStats();
