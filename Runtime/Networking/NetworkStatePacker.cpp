@@ -116,6 +116,28 @@ void NetworkStatePacker::Append(const void* value, size_t width)
     m_NewStatePosition += width;
 }
 
+template <typename T> T NetworkStatePacker::TakePreviousValue()
+{
+    T value{};
+    const int64_t end = static_cast<int64_t>(m_PreviousPosition) + static_cast<int64_t>(sizeof(T));
+    if (m_PreviousPosition >= 0 && end <= m_PreviousSize)
+        std::memcpy(&value, m_Previous + m_PreviousPosition, sizeof(T));
+    m_PreviousPosition = static_cast<int32_t>(end);
+    return value;
+}
+
+template <typename T> void NetworkStatePacker::AppendValue(const T& value)
+{
+    std::vector<uint8_t>& record = *m_NewState;
+    // A record usually grows to the size of the previous one: reserve it at once.
+    if (record.capacity() < static_cast<size_t>(m_PreviousSize))
+        record.reserve(static_cast<size_t>(m_PreviousSize));
+    if (record.size() < m_NewStatePosition + sizeof(T))
+        record.resize(m_NewStatePosition + sizeof(T));
+    std::memcpy(record.data() + m_NewStatePosition, &value, sizeof(T));
+    m_NewStatePosition += sizeof(T);
+}
+
 void NetworkStatePacker::AppendText(const std::string& text)
 {
     const int32_t length = static_cast<int32_t>(text.size());
@@ -134,8 +156,7 @@ template <typename T> void NetworkStatePacker::SerializeValue(T& value, float ma
             m_Changed = true;
         return;
     }
-    T previous;
-    TakePrevious(&previous, sizeof previous);
+    const T previous = TakePreviousValue<T>();
     if (!m_IsReading)
     {
         if (Unchanged(value, previous, maxDelta))
@@ -143,13 +164,13 @@ template <typename T> void NetworkStatePacker::SerializeValue(T& value, float ma
             // The receiver keeps comparing against what it holds, so a drift below
             // the threshold never adds up to a send.
             m_Stream.Write0();
-            Append(&previous, sizeof previous);
+            AppendValue(previous);
             return;
         }
         m_Stream.Write1();
         if (WriteToStream(m_Stream, value))
             m_Changed = true;
-        Append(&value, sizeof value);
+        AppendValue(value);
         return;
     }
     bool sent = false;
@@ -162,7 +183,7 @@ template <typename T> void NetworkStatePacker::SerializeValue(T& value, float ma
         m_Ok = ReadFromStream(m_Stream, value) && m_Ok;
     else
         value = previous;
-    Append(&value, sizeof value);
+    AppendValue(value);
 }
 
 void NetworkStatePacker::Serialize(uint8_t& value)

@@ -52,6 +52,9 @@ private:
     bool IsDelta() const { return m_NewState != nullptr; }
     template <typename T> void SerializeValue(T& value, float maxDelta);
     void TakePrevious(void* value, size_t width);
+    // The fixed-width forms of TakePrevious and Append, which the compiler sees through.
+    template <typename T> T TakePreviousValue();
+    template <typename T> void AppendValue(const T& value);
     std::string TakePreviousText();
     void Append(const void* value, size_t width);
     void AppendText(const std::string& text);
