@@ -5,6 +5,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -109,9 +110,18 @@ std::string NetworkStatePacker::TakePreviousText()
     return std::string(reinterpret_cast<const char*>(m_Previous + lengthEnd), static_cast<size_t>(length));
 }
 
+void NetworkStatePacker::GrowRecordTo(size_t end)
+{
+    // Grown once to the previous record's size, a record of the same shape is then
+    // written without growing again. A longer tail of zeros reads as what lies past
+    // a record's end does: 0 and empty texts.
+    if (m_NewState->size() < end)
+        m_NewState->resize(std::max(end, static_cast<size_t>(m_PreviousSize)));
+}
+
 void NetworkStatePacker::Append(const void* value, size_t width)
 {
-    m_NewState->resize(m_NewStatePosition + width);
+    GrowRecordTo(m_NewStatePosition + width);
     std::memcpy(m_NewState->data() + m_NewStatePosition, value, width);
     m_NewStatePosition += width;
 }
@@ -128,13 +138,8 @@ template <typename T> T NetworkStatePacker::TakePreviousValue()
 
 template <typename T> void NetworkStatePacker::AppendValue(const T& value)
 {
-    std::vector<uint8_t>& record = *m_NewState;
-    // A record usually grows to the size of the previous one: reserve it at once.
-    if (record.capacity() < static_cast<size_t>(m_PreviousSize))
-        record.reserve(static_cast<size_t>(m_PreviousSize));
-    if (record.size() < m_NewStatePosition + sizeof(T))
-        record.resize(m_NewStatePosition + sizeof(T));
-    std::memcpy(record.data() + m_NewStatePosition, &value, sizeof(T));
+    GrowRecordTo(m_NewStatePosition + sizeof(T));
+    std::memcpy(m_NewState->data() + m_NewStatePosition, &value, sizeof(T));
     m_NewStatePosition += sizeof(T);
 }
 
