@@ -48,10 +48,10 @@ void SerializeRigidbody(Object& body, NetworkStatePacker& packer)
     RigidbodyState state{};
     if (packer.IsWriting())
         physics->GetRigidbodyState(body, state);
-    Vector3f position(state.position[0], state.position[1], state.position[2]);
-    Quaternionf rotation(state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]);
-    Vector3f velocity(state.velocity[0], state.velocity[1], state.velocity[2]);
-    Vector3f angular(state.angularVelocity[0], state.angularVelocity[1], state.angularVelocity[2]);
+    Vector3f position{state.position[0], state.position[1], state.position[2]};
+    Quaternionf rotation{state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]};
+    Vector3f velocity{state.velocity[0], state.velocity[1], state.velocity[2]};
+    Vector3f angular{state.angularVelocity[0], state.angularVelocity[1], state.angularVelocity[2]};
     packer.Serialize(position, kPositionDelta);
     packer.Serialize(rotation, kRotationDelta);
     packer.Serialize(velocity, kPositionDelta);

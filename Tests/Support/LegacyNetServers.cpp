@@ -548,7 +548,7 @@ void TestConnectionTester::Handle(const Packet& packet)
         return;
     if (m_Reachable)
     {
-        m_Peer.Connect(packet.systemAddress.ToString(false).c_str(), static_cast<uint16_t>(port), "", 2, 250);
+        m_Peer.Connect(packet.systemAddress.ToString(false).c_str(), static_cast<uint16_t>(port), "");
         return;
     }
     BitStream verdict;

@@ -251,7 +251,7 @@ int Host(const char* self, const Options& options)
         }
         // The ship moves along x, a unit every two seconds.
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        ship.GetTransform()->SetLocalPosition(Vector3f(static_cast<float>(seconds / 2), 0, 0));
+        ship.GetTransform()->SetLocalPosition(Vector3f{static_cast<float>(seconds / 2), 0, 0});
         std::vector<int32_t> now;
         for (const NetworkPlayerRecord& player : manager.GetPlayers())
         {

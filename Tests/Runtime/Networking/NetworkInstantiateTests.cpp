@@ -46,8 +46,8 @@ protected:
             packer.Serialize(value);
         }
         packer.Serialize(component);
-        Vector3f position(1, 2, 3);
-        Quaternionf rotation(0, 0, 0, 1);
+        Vector3f position{1, 2, 3};
+        Quaternionf rotation{0, 0, 0, 1};
         packer.Serialize(position, 0);
         packer.Serialize(rotation, 0);
         int32_t count = claimed != kCountOfIDs ? claimed : static_cast<int32_t>(ids.size());

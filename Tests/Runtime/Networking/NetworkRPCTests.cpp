@@ -225,8 +225,8 @@ TEST_F(NetworkRPCTest, ArgumentsOfEveryKindReachTheMethod)
     std::string text = "text";
     int32_t player = 4;
     NetworkViewID id = NetworkViewID::Allocated(77);
-    Vector3f position(0, 3, 0);
-    Quaternionf rotation(0, 0, 0, 1);
+    Vector3f position{0, 3, 0};
+    Quaternionf rotation{0, 0, 0, 1};
     packer.Serialize(flag);
     packer.Serialize(number);
     packer.Serialize(real, 0);
@@ -241,7 +241,7 @@ TEST_F(NetworkRPCTest, ArgumentsOfEveryKindReachTheMethod)
     packer.Serialize(reinterpret_cast<uint8_t*>(numbers), sizeof numbers);
     count = 1;
     packer.Serialize(count);
-    Vector3f points[1] = {Vector3f(0, 0, 9)};
+    Vector3f points[1] = {Vector3f{0, 0, 9}};
     packer.Serialize(reinterpret_cast<uint8_t*>(points), sizeof points);
     NetworkView::InvokeRPC(script.GetGameObject(), "TakeAll", stream, SystemAddress(), kView, 0, nullptr);
     EXPECT_EQ(CallsOf(script), (std::vector<std::string>{

@@ -27,9 +27,9 @@ protected:
         std::vector<uint8_t> record;
         NetworkStatePacker packer = delta ? NetworkStatePacker(stream, &record, nullptr, 0, false)
                                           : NetworkStatePacker(stream, false);
-        Vector3f position(x, 0, 0);
-        Quaternionf rotation(0, 0, 0, 1);
-        Vector3f scale(1, 1, 1);
+        Vector3f position{x, 0, 0};
+        Quaternionf rotation{0, 0, 0, 1};
+        Vector3f scale{1, 1, 1};
         packer.Serialize(position, 0);
         packer.Serialize(rotation, 0);
         packer.Serialize(scale, 0);
@@ -58,7 +58,7 @@ TEST_F(NetworkViewTest, AServerSendsTheFullStateToANewPlayerAndNothingWhileUnmov
 
     client.Pump(Stepper(), 0.2);
     EXPECT_TRUE(client.Take(kMsgStateDelta).empty()) << "nothing moved";
-    T(ship).SetLocalPosition(Vector3f(2, 0, 0));
+    T(ship).SetLocalPosition(Vector3f{2, 0, 0});
     ASSERT_TRUE(client.Await(kMsgStateDelta, Stepper()).has_value());
     EXPECT_TRUE(client.Take(kMsgStateFull).empty()) << "the full state went once";
 }
