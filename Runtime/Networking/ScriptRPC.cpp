@@ -16,9 +16,9 @@
 #include "Runtime/Networking/NetworkStatePacker.h"
 #include "Runtime/Networking/NetworkView.h"
 
-#include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using RakNet::BitStream;
 using RakNet::SystemAddress;
@@ -29,33 +29,37 @@ constexpr uint8_t kModeBits = 3;
 // Relay copies below this size stay on the stack.
 constexpr size_t kStackRelayBytes = 2000;
 
-// ---- Argument staging: pages of 1024 bytes living for one call, 4-byte aligned.
+// ---- Argument staging: pages of 1024 bytes living for one call, 4-byte aligned
+// (8 for a value holding a double: the message info's time).
 class ArgumentStaging
 {
 public:
     static constexpr size_t kPageSize = 1024;
 
-    void* Take(size_t size)
+    template <typename T, typename... Arguments> T* Make(Arguments&&... arguments)
     {
-        size = (size + 3) & ~size_t(3);
-        if (size > kPageSize)
-            return nullptr;
-        if (m_Used + size > kPageSize)
+        static_assert(sizeof(T) <= kPageSize && alignof(T) <= 8);
+        constexpr size_t alignment = alignof(T) < 4 ? 4 : alignof(T);
+        size_t at = (m_Used + alignment - 1) & ~(alignment - 1);
+        if (at + sizeof(T) > kPageSize)
         {
-            m_Extra.push_back(std::make_unique<std::array<uint8_t, kPageSize>>());
-            m_Current = m_Extra.back()->data();
-            m_Used = 0;
+            m_Extra.push_back(std::make_unique<Page>());
+            m_Current = m_Extra.back()->bytes;
+            at = 0;
         }
-        void* taken = m_Current + m_Used;
-        m_Used += size;
-        return taken;
+        m_Used = at + sizeof(T);
+        return new (m_Current + at) T(std::forward<Arguments>(arguments)...);
     }
 
 private:
-    alignas(8) uint8_t m_First[kPageSize];
-    uint8_t* m_Current = m_First;
+    struct Page
+    {
+        alignas(8) uint8_t bytes[kPageSize];
+    };
+    Page m_First;
+    uint8_t* m_Current = m_First.bytes;
     size_t m_Used = 0;
-    std::vector<std::unique_ptr<std::array<uint8_t, kPageSize>>> m_Extra;
+    std::vector<std::unique_ptr<Page>> m_Extra;
 };
 
 enum class ParameterKind
@@ -180,31 +184,30 @@ bool DecodeParameter(ScriptingTypePtr type, NetworkStatePacker& packer, BitStrea
     }
     case ParameterKind::kPlayer:
     {
-        auto* value = static_cast<int32_t*>(staging.Take(sizeof(int32_t)));
-        *value = 0;
+        auto* value = staging.Make<int32_t>(0);
         packer.Serialize(*value);
         return arguments.AddStruct(value);
     }
     case ParameterKind::kViewID:
     {
-        auto* value = new (staging.Take(sizeof(NetworkViewID))) NetworkViewID();
+        auto* value = staging.Make<NetworkViewID>();
         packer.Serialize(*value);
         return arguments.AddStruct(value);
     }
     case ParameterKind::kVector3:
     {
-        auto* value = new (staging.Take(sizeof(Vector3f))) Vector3f();
+        auto* value = staging.Make<Vector3f>();
         packer.Serialize(*value, 0.0f);
         return arguments.AddStruct(value);
     }
     case ParameterKind::kQuaternion:
     {
-        auto* value = new (staging.Take(sizeof(Quaternionf))) Quaternionf();
+        auto* value = staging.Make<Quaternionf>();
         packer.Serialize(*value, 0.0f);
         return arguments.AddStruct(value);
     }
     case ParameterKind::kMessageInfo:
-        return arguments.AddStruct(new (staging.Take(sizeof(NetworkMessageInfo))) NetworkMessageInfo(info));
+        return arguments.AddStruct(staging.Make<NetworkMessageInfo>(info));
     case ParameterKind::kArray:
     {
         ScriptingClassPtr element = ScriptingClassFromType(ScriptingClassGetElementType(ScriptingClassFromType(type)));

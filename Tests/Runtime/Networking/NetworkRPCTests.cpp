@@ -248,6 +248,16 @@ TEST_F(NetworkRPCTest, ArgumentsOfEveryKindReachTheMethod)
                                    "TakeAll 1 -7 2.500 text 4 77/0 3.000 1.000 [1,2,3] [9.000]"}));
 }
 
+TEST_F(NetworkRPCTest, TheMessageInfoTakesNoBitsAndTellsTheTimeInSeconds)
+{
+    // A 4-byte value before the message info: the info (with its double) still lands aligned.
+    MonoBehaviour& script = ScriptedView();
+    BitStream stream;
+    stream.Write(int32_t(6));
+    NetworkView::InvokeRPC(script.GetGameObject(), "Stamp", stream, SystemAddress(), kView, 1500, nullptr);
+    EXPECT_EQ(CallsOf(script), (std::vector<std::string>{"Stamp 6 from -1 view 1 at 1.500"}));
+}
+
 TEST_F(NetworkRPCTest, MismatchedParametersAreLoggedAndNothingIsCalled)
 {
     MonoBehaviour& script = ScriptedView();

@@ -46,6 +46,12 @@ void NetScript::TakeDouble(double value)
     Script::Record(this, "TakeDouble " + Seconds(value));
 }
 
+void NetScript::Stamp(RovedEngine::NetworkPlayer player, RovedEngine::NetworkMessageInfo info)
+{
+    Script::Record(this, "Stamp " + std::to_string(player.index) + " from " + std::to_string(info.m_Sender.index) +
+                             " view " + std::to_string(info.m_ViewID.b) + " at " + Seconds(info.m_TimeStamp));
+}
+
 void NetScript::Pick()
 {
     if (m_Throws)
@@ -105,6 +111,8 @@ void NetScript::Describe(ClassBuilder<NetScript>& c)
         .RI2VAR_METHOD(TakeAll)
         .Attribute<RovedEngine::RPC>()
         .RI2VAR_METHOD(TakeDouble)
+        .Attribute<RovedEngine::RPC>()
+        .RI2VAR_METHOD(Stamp)
         .Attribute<RovedEngine::RPC>()
         .RI2VAR_METHOD(Pick)
         .Attribute<RovedEngine::RPC>()

@@ -25,6 +25,7 @@ struct NetScript : RovedEngine::MonoBehaviour
                  RovedEngine::NetworkViewID id, RovedEngine::Vector3 position, RovedEngine::Quaternion rotation,
                  ri2var::Array<int32_t>* numbers, ri2var::Array<RovedEngine::Vector3>* points);
     void TakeDouble(double value);
+    void Stamp(RovedEngine::NetworkPlayer player, RovedEngine::NetworkMessageInfo info);
     void Pick();
     void NotMarked();
     ri2var::Coroutine Later();

@@ -251,3 +251,15 @@ TEST_F(NetworkViewTest, ScenesNumberTheirViewsAndFixTakenOrInvalidIDs)
     EXPECT_EQ(log.CountContaining("Fixing invalid scene view ID"), 3u);
     EXPECT_TRUE(log.Contains("Fixing invalid scene view ID AllocatedID: 3"));
 }
+
+TEST_F(NetworkViewTest, ScriptsFindAViewByItsID)
+{
+    NetworkView& view = AddView(MakeObject("Ship"), NetworkViewID::Scene(3, 0));
+    RovedEngine::NetworkViewID id{0, 3, 1};
+    RovedEngine::NetworkView* found = RovedEngine::NetworkView::Find(id);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetInstanceID(), view.GetInstanceID());
+    LogCapture log;
+    EXPECT_EQ(RovedEngine::NetworkView::Find(RovedEngine::NetworkViewID{0, 4, 1}), nullptr);
+    EXPECT_TRUE(log.Contains("View ID SceneID: 4 Level Prefix: 0 not found during lookup. Strange behaviour may occur"));
+}
