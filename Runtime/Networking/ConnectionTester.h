@@ -44,12 +44,13 @@ public:
     int32_t Poll();
     // The server connected back to the play peer.
     void FinishReachable();
+    // One packet of the tester's peer (Poll hands each to it).
+    void HandlePacket(const RakNet::Packet& packet);
     int32_t GetStatus() const { return m_Status; }
     int32_t GetMode() const { return m_Mode; }
 
 private:
     void StartTest();
-    void HandlePacket(const RakNet::Packet& packet);
     void Finish(int32_t status);
 
     NetworkManager& m_Manager;
