@@ -354,6 +354,17 @@ struct Child
     FILE* output = nullptr;
 };
 
+// In a forked child: this program again with the arguments.
+[[noreturn]] void ExecSelf(const char* self, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(self, argv.data());
+    _exit(127);
+}
+
 Child Spawn(const char* self, const std::vector<std::string>& arguments)
 {
     int pipeEnds[2];
@@ -364,12 +375,7 @@ Child Spawn(const char* self, const std::vector<std::string>& arguments)
     {
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
-        std::vector<char*> argv{const_cast<char*>(self)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(self, argv.data());
-        _exit(127);
+        ExecSelf(self, arguments);
     }
     close(pipeEnds[1]);
     return Child{pid, fdopen(pipeEnds[0], "r")};
@@ -393,14 +399,7 @@ int RunToEnd(const char* self, const std::vector<std::string>& arguments)
 {
     const pid_t pid = fork();
     if (pid == 0)
-    {
-        std::vector<char*> argv{const_cast<char*>(self)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(self, argv.data());
-        _exit(127);
-    }
+        ExecSelf(self, arguments);
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
