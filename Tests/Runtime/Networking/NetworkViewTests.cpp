@@ -2,9 +2,13 @@
 // and refuses, delta compression against the last state, and the scope of player
 // slots.
 
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Networking/NetworkStatePacker.h"
 #include "Tests/Runtime/Networking/NetworkTestSupport.h"
+
+#include <cstring>
+#include <map>
 
 using RakNet::BitStream;
 using RakNet::Packet;
@@ -262,4 +266,63 @@ TEST_F(NetworkViewTest, ScriptsFindAViewByItsID)
     LogCapture log;
     EXPECT_EQ(RovedEngine::NetworkView::Find(RovedEngine::NetworkViewID{0, 4, 1}), nullptr);
     EXPECT_TRUE(log.Contains("View ID SceneID: 4 Level Prefix: 0 not found during lookup. Strange behaviour may occur"));
+}
+
+namespace
+{
+// The animation module's side of the states, kept per component by the test.
+struct StatesOfAnimations : IAnimationStateNetworkProvider
+{
+    std::map<const Animation*, std::vector<uint8_t>> states;
+    int32_t GetNetworkStateCount(Animation& animation) override
+    {
+        return static_cast<int32_t>(states[&animation].size() / 12);
+    }
+    void WriteStates(Animation& animation, uint8_t* buffer, int32_t count) override
+    {
+        std::memcpy(buffer, states[&animation].data(), size_t(count) * 12);
+    }
+    void ReadStates(Animation& animation, const uint8_t* buffer, int32_t count) override
+    {
+        states[&animation].assign(buffer, buffer + size_t(count) * 12);
+    }
+};
+} // namespace
+
+TEST_F(NetworkViewTest, AnAnimationOfTwoHundredStatesSynchronisesThemAll)
+{
+    StatesOfAnimations provider;
+    IAnimationStateNetworkProvider* previous = GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(&provider);
+    GameObject& sender = MakeObject("Sender");
+    GameObject& receiver = MakeObject("Receiver");
+    auto* sending = static_cast<Roved::Component*>(
+        Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* receiving = static_cast<Roved::Component*>(
+        Object::CreateByClassID(ClassID::Animation, 0, kMemBaseObject, kCreateObjectDefault));
+    sender.AddComponentInternal(sending);
+    receiver.AddComponentInternal(receiving);
+    std::vector<uint8_t>& sent = provider.states[reinterpret_cast<Animation*>(sending)];
+    for (int i = 0; i < 200; ++i)
+    {
+        uint8_t state[12] = {uint8_t(i % 2)};
+        const float weight = i / 200.0f;
+        const float time = i * 0.5f;
+        std::memcpy(state + 4, &weight, 4);
+        std::memcpy(state + 8, &time, 4);
+        sent.insert(sent.end(), state, state + 12);
+    }
+    provider.states[reinterpret_cast<Animation*>(receiving)].resize(sent.size());
+    NetworkView& from = AddView(sender, NetworkViewID::Scene(1, 0), NetworkView::kUnreliable, sending);
+    NetworkView& to = AddView(receiver, NetworkViewID::Scene(2, 0), NetworkView::kUnreliable, receiving);
+
+    BitStream message;
+    from.PackState(message, nullptr, nullptr, 0, NetworkMessageInfo{}, kMsgStateFull);
+    ReadTimestampPrefix(message);
+    message.IgnoreBytes(1);
+    NetworkViewID id;
+    id.Read(message);
+    to.ReceiveState(message, NetworkMessageInfo{}, kMsgStateFull);
+    EXPECT_EQ(provider.states[reinterpret_cast<Animation*>(receiving)], sent);
+    SetIAnimationStateNetworkProvider(previous);
 }
