@@ -8,7 +8,6 @@
 #include "Game/ADV/UILib/ListView.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/UI/Controls/ScrollRect.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tools/Adv/AdvToolFrames.h"
 
 #include <algorithm>
@@ -50,16 +49,6 @@ double Time(const std::function<void()>& work)
         best = run == 0 ? seconds : std::min(best, seconds);
     }
     return best;
-}
-
-int64_t BlocksPerSteadyFrame()
-{
-    RunAdvFrame();
-    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
-    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
-    RunAdvFrame();
-    return int64_t(MemoryManager::GetThreadAllocationCount() - engineBefore) +
-           (ri2var::ThreadManagedAllocationCount() - managedBefore);
 }
 
 int Run()
@@ -106,7 +95,7 @@ int Run()
                 y -= height * 0.5f + kSpace;
             }
         });
-    const int64_t steadyBlocks = BlocksPerSteadyFrame();
+    const int64_t steadyBlocks = AdvBlocksPerSteadyFrame();
 
     std::printf("a vertical list of %d items, %d repositions a run, best of 3\n", kItems, kRuns);
     std::printf("%-40s %10.1f us\n", "ListView::Reposition", reposition * 1e6);
