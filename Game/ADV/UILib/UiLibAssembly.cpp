@@ -4,6 +4,7 @@
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/UILib/SystemUi.h"
+#include "Game/ADV/UILib/UiCurveAnimation.h"
 #include "Game/ADV/UILib/UiLayout.h"
 #include "Game/ADV/UILib/UiView.h"
 
@@ -34,6 +35,7 @@ void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly)
         .Add<SystemUiDialog>()
         .Add<UiInputHelper>();
     assembly.Add<LetterBoxAnchor>().Add<LetterBoxCamera>().Add<LetterBoxCanvasScaler>();
+    assembly.Add<UiAnimationType>().Add<UiCurveAnimation>().Add<UiAlphaAnimation>();
     assembly.Add<BackgroundRaycaster>().Add<BackgroundRaycastReciever>().Add<IgnoreRaycaster>().Add<ButtonSe>();
 }
 } // namespace Zurad
