@@ -1,5 +1,7 @@
 #include "Game/ADV/Save/Language.h"
 
+#include "Game/ADV/UILib/Localize.h"
+
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Managed/Engine/Debug.h"
@@ -289,7 +291,8 @@ void LanguageManager::RefreshCurrentLanguage()
         return;
     if (_onChangeLanguage != nullptr)
         _onChangeLanguage->Invoke();
-    // The scene's localised components belong to the screens; nothing to refresh here yet.
+    if (!_ignoreLocalize)
+        LocalizeBase::RefreshAll();
 }
 
 bool LanguageManager::TryLocalizeText(String* key, String*& text)

@@ -3,6 +3,7 @@
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
+#include "Game/ADV/UILib/Localize.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/ADV/UILib/UiCurveAnimation.h"
 #include "Game/ADV/UILib/UiLayout.h"
@@ -35,6 +36,12 @@ void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly)
         .Add<SystemUiDialog>()
         .Add<UiInputHelper>();
     assembly.Add<LetterBoxAnchor>().Add<LetterBoxCamera>().Add<LetterBoxCanvasScaler>();
+    assembly.Add<LocalizeBase>()
+        .Add<Localize>()
+        .Add<LocalizeRectTransformSetting>()
+        .Add<LocalizeRectTransform>()
+        .Add<LocalizeTextSettingEntry>()
+        .Add<LocalizeTextSetting>();
     assembly.Add<UiAnimationType>().Add<UiCurveAnimation>().Add<UiAlphaAnimation>();
     assembly.Add<BackgroundRaycaster>().Add<BackgroundRaycastReciever>().Add<IgnoreRaycaster>().Add<ButtonSe>();
 }
