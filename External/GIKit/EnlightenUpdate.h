@@ -289,7 +289,7 @@ public:
     virtual void CopyInputLighting(CopyInputLightingBufferInfo* info);
 
     // One piece of the current batch for the thread; false when none is left.
-    bool ExecuteTaskStep(s32 threadIndex);
+    virtual bool ExecuteTaskStep(s32 threadIndex);
 
     // ---- Worker-side operations (run by commands) ----
     void DoAddSystem(BaseSystem* system);
