@@ -265,3 +265,24 @@ void ComputeReflectionProbeBlend(const ReflectionProbeRenderData& data, const Re
         if (entry.boxProjection > 0.0f)
             GrowToContain(entry, bounds);
 }
+
+// ---- Probe rendering depth ----
+namespace
+{
+int32_t gReflectionProbeRenderDepth = 0;
+} // namespace
+
+void BeginReflectionProbeRender()
+{
+    ++gReflectionProbeRenderDepth;
+}
+
+void EndReflectionProbeRender()
+{
+    --gReflectionProbeRenderDepth;
+}
+
+bool IsRenderingReflectionProbe()
+{
+    return gReflectionProbeRenderDepth != 0;
+}

@@ -91,6 +91,12 @@ private:
 // Null before class initialisation and after cleanup.
 ReflectionProbes* GetReflectionProbes();
 
+// Non-zero while a reflection probe renders (nested renders count up); sky shaders
+// then see a black sun.
+void BeginReflectionProbeRender();
+void EndReflectionProbeRender();
+bool IsRenderingReflectionProbe();
+
 void ClearProbeBlendRecord(ReflectionProbeBlendRecord& record);
 // Which reflections the node samples (its usage: 0 off, 1 blend probes, 2 blend
 // probes and the default, 3 single probe). An anchor probe index of 0 or more

@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/Skybox.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -168,4 +169,5 @@ void CleanupRenderSettingsClass()
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
     LightManager::Destroy();
     ReflectionProbes::CleanupClass();
+    ReleaseSkyboxBuffers();
 }
