@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Lighting/Skybox.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -161,6 +162,7 @@ void InitializeRenderSettingsClass()
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     LightManager::Create();
     ReflectionProbes::InitializeClass();
+    LightProbeProxyVolumeManager::Create();
     GetGlobalCallbacks().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
 
@@ -169,5 +171,6 @@ void CleanupRenderSettingsClass()
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
     LightManager::Destroy();
     ReflectionProbes::CleanupClass();
+    LightProbeProxyVolumeManager::Destroy();
     ReleaseSkyboxBuffers();
 }
