@@ -70,6 +70,9 @@ class ReflectionProbes
 public:
     void SetDefaultReflection(int32_t cubemapInstanceID, float intensity);
     void UpdateRenderData();
+    // Every probe entry shows the black texture, so that a probe being rendered
+    // reflects no other (the next UpdateRenderData restores them).
+    void UseBlackReflections();
     // The default cubemap when it resolves, else the built-in black cube.
     int32_t GetDefaultReflectionTexture() const;
     Vector4f GetDefaultReflectionDecodeValues() const;
