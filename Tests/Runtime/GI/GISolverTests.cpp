@@ -171,3 +171,65 @@ TEST(GISolverTools, TheFurnaceAsAPersonRunsIt)
     EXPECT_EQ(RunToolCommand(ROVED_GI_BAKE_TOOL, out.Path() + "/bad.txt " + out.Path() + "/x", output), 1);
     EXPECT_NE(output.find("line 1: cannot read 'box'"), std::string::npos) << output;
 }
+
+#include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/GI/Enlighten/RovedGPUTexture.h"
+
+// The worker on a thread of its own with four task threads, while the main thread
+// keeps sending lights and environment GUIDs and committing the outputs: what the
+// runtime does every frame. Under the thread sanitizer this shows any race.
+TEST(GISolverStress, ThreadedWorkerWithCommandsAndCommits)
+{
+    EnsureGIFileSystem();
+    BakedScene baked;
+    ASSERT_TRUE(BakeSceneText(kFurnace, baked));
+    RadiosityDataManager store;
+    const Hash128 hash = baked.result.systems[0].hash;
+    const std::string folder = baked.Path();
+    ASSERT_TRUE(store.LoadInputWorkspace(folder, hash) && store.LoadVisibilityData(folder, hash) &&
+                store.LoadSystemCore(folder, hash) && store.LoadMaterialData(folder, hash));
+    RadiosityData* data = store.FindRadiosityData(hash);
+
+    HLRTThreadGroup* group = HLRTThreadGroup::Create(4);
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_ThreadGroup = group;
+    properties.m_UseWorkerThread = true;
+    HLRTManager* manager = HLRTManager::Create(properties);
+    Enlighten::SystemDescription description;
+    std::memcpy(static_cast<void*>(&description.id), &hash, 16);
+    description.core = data->system;
+    description.workspace = data->inputWorkspace;
+    description.visibility = data->visibilityData;
+    description.materialData = data->materialData;
+    manager->EnqueueAddSystem(description);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetOutputTextureSize(width, height));
+    std::vector<uint8_t> atlas(size_t(width) * size_t(height) * 4);
+    Enlighten::IGpuTexture* textures[2];
+    for (int output = 0; output < 2; ++output)
+        textures[output] = RovedGPUTexture::Create(
+            RovedGPUTextureUpdater::Create(3, width * 4, atlas.data(), width, height, 0, 5, output));
+    manager->EnqueueAllocateSolutionSpace(description.id, textures, 6);
+    const float sky[Enlighten::kSHFloats] = {1.0f};
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        Enlighten::InputLight light = Directional(float(frame % 10) * 0.1f);
+        manager->EnqueueSetLights(&light, 1);
+        const Geo::GeoGuid environment{uint64_t(frame % 3), 1};
+        manager->EnqueueSetEnvironment(environment, sky);
+        Enlighten::SendWorkerCommand(*manager, Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
+                                                   description.id, environment, &Enlighten::BaseSystem::SetEnvironmentGuid));
+        manager->Update();
+        manager->CommitOutputs(); // while the worker may be solving
+        if (frame % 50 == 49)
+            manager->FlushAndWait();
+    }
+    manager->FlushAndWait();
+    manager->CommitOutputs();
+    EXPECT_GT(manager->GetTickCount(), 0);
+    manager->Release();
+    group->Release();
+    store.UnloadSystem(hash);
+}
