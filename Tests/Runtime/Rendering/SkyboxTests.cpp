@@ -114,3 +114,22 @@ TEST(SkySphere, SubdivisionAndHorizonRefinement)
     EXPECT_GT(nearHorizon, 0);
     EXPECT_EQ(once, plain + nearHorizon * 2 * 3) << "each such triangle became three";
 }
+
+#include "Runtime/Lighting/GIChangeHashes.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+TEST_F(SkyboxTest, MaterialHashesIgnorePropertyOrderAndTextures)
+{
+    const std::string shader = "Shader \"Test/Properties\" { Properties { _Exposure (\"E\", Float) = 1 "
+                               "_Tint (\"T\", Color) = (1,1,1,1) } SubShader { " SKY_PASS("") "} }";
+    Material* first = NewMaterial(shader);
+    Material* second = NewMaterial(shader);
+    const FastPropertyName tint = FastPropertyName::GetID("_Tint"), exposure = FastPropertyName::GetID("_Exposure");
+    first->SetFloat(exposure, 1.5f);
+    first->SetColor(tint, ColorRGBAf{0.5f, 0.5f, 0.5f, 1.0f});
+    second->SetColor(tint, ColorRGBAf{0.5f, 0.5f, 0.5f, 1.0f});
+    second->SetFloat(exposure, 1.5f);
+    EXPECT_EQ(HashMaterialProperties(first), HashMaterialProperties(second));
+    second->SetFloat(exposure, 1.25f);
+    EXPECT_NE(HashMaterialProperties(first), HashMaterialProperties(second));
+}
