@@ -424,11 +424,67 @@ void CpuWorker::DoRemoveAll()
 void CpuWorker::DoSetLights(const std::vector<InputLight>& lights)
 {
     m_Lights = lights;
+    MarkLightingChanged();
+}
+
+InputLight ToInputLight(const void* record)
+{
+    InputLight light;
+    s32 type = -1;
+    std::memcpy(&type, record, 4);
+    auto copy3 = [](float* to, const float* from) { std::memcpy(to, from, 12); };
+    if (type == 1)
+    {
+        const auto& point = *static_cast<const PointLight*>(record);
+        light.type = eLightPoint;
+        copy3(light.position, point.position);
+        copy3(light.colour, point.colour);
+        light.range = point.range;
+        light.falloff = point.falloff;
+    }
+    else if (type == 0)
+    {
+        const auto& spot = *static_cast<const Spotlight*>(record);
+        light.type = eLightSpot;
+        copy3(light.position, spot.position);
+        copy3(light.direction, spot.direction);
+        copy3(light.colour, spot.colour);
+        light.range = spot.range;
+        light.cosOuter = std::cos(spot.outerAngle * 0.5f);
+        light.cosInner = std::cos(spot.innerAngle * 0.5f);
+        light.falloff = spot.falloff;
+    }
+    else
+    {
+        const auto& directional = *static_cast<const DirectionalLight*>(record);
+        light.type = eLightDirectional;
+        copy3(light.direction, directional.direction);
+        copy3(light.colour, directional.colour);
+    }
+    return light;
+}
+
+void CpuWorker::MarkLightingChanged()
+{
     for (auto& entry : m_Systems)
     {
         entry.second.system->m_UpdateFlags |= eUpdateInputLighting;
         entry.second.system->m_Pending = true;
     }
+}
+
+void CpuWorker::UpdateLight(const LightUpdateRecord& record)
+{
+    if (record.light == nullptr)
+        return;
+    m_KeyedLights[record.id] = ToInputLight(record.light);
+    MarkLightingChanged();
+}
+
+void CpuWorker::DoRemoveLight(const GeoGuid& id)
+{
+    if (m_KeyedLights.erase(id) != 0)
+        MarkLightingChanged();
 }
 
 void CpuWorker::DoSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])
@@ -485,8 +541,7 @@ void CpuWorker::ComputeInputLighting(BaseSystem& system, s32 begin, s32 end)
     {
         const Cluster& cluster = clusters[i];
         float sum[3] = {0, 0, 0};
-        for (const InputLight& light : m_Lights)
-        {
+        auto addLight = [&](const InputLight& light) {
             float l[3];
             float attenuation = 1.0f;
             if (light.type == eLightDirectional)
@@ -504,27 +559,31 @@ void CpuWorker::ComputeInputLighting(BaseSystem& system, s32 begin, s32 end)
                 }
                 const float range = light.range > 0.0f ? light.range : 0.0f;
                 if (range == 0.0f || distanceSquared >= range * range || distanceSquared == 0.0f)
-                    continue;
+                    return;
                 const float distance = std::sqrt(distanceSquared);
                 for (float& component : l)
                     component /= distance;
-                attenuation = m_Falloff.Sample(distanceSquared / (range * range));
+                attenuation = (light.falloff != nullptr ? *light.falloff : m_Falloff).Sample(distanceSquared / (range * range));
                 if (light.type == eLightSpot)
                 {
                     const float cosAngle =
                         -(l[0] * light.direction[0] + l[1] * light.direction[1] + l[2] * light.direction[2]);
                     if (cosAngle <= light.cosOuter)
-                        continue;
+                        return;
                     const float width = light.cosInner - light.cosOuter;
                     attenuation *= width > 0.0f ? std::min((cosAngle - light.cosOuter) / width, 1.0f) : 1.0f;
                 }
             }
             const float nDotL = cluster.normal[0] * l[0] + cluster.normal[1] * l[1] + cluster.normal[2] * l[2];
             if (nDotL <= 0.0f)
-                continue;
+                return;
             for (int c = 0; c < 3; ++c)
                 sum[c] += light.colour[c] * nDotL * attenuation;
-        }
+        };
+        for (const InputLight& light : m_Lights)
+            addLight(light);
+        for (const auto& keyed : m_KeyedLights)
+            addLight(keyed.second);
         if (environment != nullptr && system.m_SkyTransfer != nullptr)
         {
             const float* transfer = system.m_SkyTransfer + size_t(i) * kSHCoefficients;
@@ -900,6 +959,11 @@ void MultithreadCpuUpdateManager::EnqueueSetLights(const InputLight* lights, s32
 {
     std::vector<InputLight> copy(lights, lights + (count > 0 ? count : 0));
     Send<FunctionCommand>([copy](CpuWorker* worker) { worker->DoSetLights(copy); });
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveLight(const GeoGuid& id)
+{
+    Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveLight(id); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])

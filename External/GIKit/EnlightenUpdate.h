@@ -142,6 +142,7 @@ struct InputLight
     float range = 10.0f;
     float cosOuter = 0.0f; // spot cone: 0 beyond the outer angle, full inside the inner
     float cosInner = 1.0f;
+    const struct FalloffTable* falloff = nullptr; // the worker's table when null
 };
 
 // Attenuation of point and spot lights by (distance / range)², sampled at
@@ -153,6 +154,68 @@ struct FalloffTable
     static FalloffTable Default();
     float Sample(float distanceSquaredOverRangeSquared) const;
 };
+
+// ---- Light records ----
+// The application's lights as the kit's update operation takes them, one record
+// per kind; kit types: 0 spot, 1 point, 2 directional.
+struct PointLight
+{
+    s32 type = 1;
+    Geo::u8 flag = 0;
+    Geo::u8 unused[3];
+    Geo::u8 zeros[8] = {};
+    float position[4];
+    float colour[4];
+    s32 reserved = 0;
+    float range;
+    const FalloffTable* falloff;
+};
+static_assert(sizeof(PointLight) == 64);
+
+struct Spotlight
+{
+    s32 type = 0;
+    Geo::u8 flag = 0;
+    Geo::u8 unused[3];
+    Geo::u8 zeros[8] = {};
+    float position[4];
+    float direction[4];
+    float colour[4];
+    s32 reserved = 0;
+    float range;
+    float outerAngle; // the full cone, radians
+    float innerAngle;
+    const FalloffTable* falloff;
+    Geo::u8 unusedEnd[8];
+};
+static_assert(sizeof(Spotlight) == 96);
+
+struct DirectionalLight
+{
+    s32 type = 2;
+    Geo::u8 flag = 0;
+    Geo::u8 unused[3];
+    Geo::u8 zeros[8] = {};
+    float direction[4];
+    float colour[4];
+    s32 reserved = -1;
+    Geo::u8 unusedEnd[12];
+};
+static_assert(sizeof(DirectionalLight) == 64);
+
+// What the worker's light-update operation receives.
+struct LightUpdateRecord
+{
+    GeoGuid id;
+    const void* light; // a PointLight, Spotlight or DirectionalLight
+    s32 valueA;
+    s32 valueB;
+    Geo::u8 flagA;
+    Geo::u8 flagB;
+};
+
+// The converted light a record describes (the solver's form).
+InputLight ToInputLight(const void* record);
 
 struct SystemDescription
 {
@@ -284,6 +347,14 @@ public:
             C(static_cast<Args&&>(args)...).Execute(this);
     }
 
+    // Queues a copy of a command built elsewhere.
+    template <class C> void SendCopy(const C& command)
+    {
+        new (ReserveCommand(sizeof(C))) C(command);
+        CommitCommand();
+        SignalEvent();
+    }
+
     BaseSystem* FindSystem(const GeoGuid& id);
     BaseProbeSet* FindProbeSet(const GeoGuid& id);
     virtual void CopyInputLighting(CopyInputLightingBufferInfo* info);
@@ -298,6 +369,10 @@ public:
     void DoAddProbeSet(BaseProbeSet* probeSet);
     void DoRemoveProbeSet(const GeoGuid& id);
     void DoSetLights(const std::vector<InputLight>& lights);
+    // Adds or replaces the light of the record's ID.
+    virtual void UpdateLight(const LightUpdateRecord& record);
+    void DoRemoveLight(const GeoGuid& id);
+    size_t GetLightCount() const { return m_Lights.size() + m_KeyedLights.size(); }
     void DoSetEnvironment(const GeoGuid& id, const float sh[kSHFloats]);
     void DoSetBounceScale(float scale);
     void DoSetOutputScale(float scale);
@@ -354,6 +429,7 @@ private:
     void SolveProbeSet(BaseProbeSet& probeSet);
     const float* FindEnvironment(const GeoGuid& id) const;
     void WorkerThreadLoop();
+    void MarkLightingChanged();
     void DestroySystem(SystemEntry& entry);
 
     IThreadGroup* m_ThreadGroup = nullptr;
@@ -372,6 +448,7 @@ private:
     std::map<GeoGuid, BaseProbeSet*> m_ProbeSets;
     std::map<GeoGuid, std::vector<float>> m_Environments;
     std::vector<InputLight> m_Lights;
+    std::map<GeoGuid, InputLight> m_KeyedLights;
     FalloffTable m_Falloff = FalloffTable::Default();
     float m_BounceScale = 1.0f;
     float m_OutputScale = 1.0f;
@@ -416,6 +493,7 @@ public:
     void EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output);
     void EnqueueRemoveProbeSet(const GeoGuid& id);
     void EnqueueSetLights(const InputLight* lights, s32 count);
+    void EnqueueRemoveLight(const GeoGuid& id);
     void EnqueueSetEnvironment(const GeoGuid& id, const float sh[kSHFloats]);
     void EnqueueSetBounceScale(float scale);
     void EnqueueSetOutputScale(float scale);
