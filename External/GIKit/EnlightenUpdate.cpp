@@ -526,6 +526,73 @@ void CpuWorker::DoSetConvergenceThreshold(float threshold)
     m_ConvergenceThreshold = threshold;
 }
 
+void CpuWorker::DoRemoveEnvironment(const GeoGuid& id)
+{
+    if (m_Environments.erase(id) == 0)
+        return;
+    for (auto& entry : m_Systems)
+        if (entry.second.system->GetEnvironmentGuid() == id)
+        {
+            entry.second.system->m_UpdateFlags |= eUpdateEnvironment;
+            entry.second.system->m_Pending = true;
+        }
+    for (auto& probeSet : m_ProbeSets)
+        probeSet.second->m_Pending = true;
+}
+
+void CpuWorker::DoMarkAllPending()
+{
+    for (auto& entry : m_Systems)
+    {
+        entry.second.system->m_UpdateFlags |= eUpdateEnvironment | eUpdateInputLighting;
+        entry.second.system->m_Pending = true;
+    }
+    for (auto& probeSet : m_ProbeSets)
+        probeSet.second->m_Pending = true;
+}
+
+void ProjectEnvironmentCube(s32 resolution, const float* texels, float sh[kSHFloats])
+{
+    std::fill(sh, sh + kSHFloats, 0.0f);
+    if (resolution <= 0 || texels == nullptr)
+        return;
+    // Each texel's direction and solid angle on the unit cube.
+    double sums[kSHFloats] = {};
+    double totalWeight = 0.0;
+    for (s32 face = 0; face < 6; ++face)
+        for (s32 row = 0; row < resolution; ++row)
+            for (s32 column = 0; column < resolution; ++column)
+            {
+                const float u = (float(column) + 0.5f) / float(resolution) * 2.0f - 1.0f;
+                const float v = (float(row) + 0.5f) / float(resolution) * 2.0f - 1.0f;
+                float d[3];
+                switch (face)
+                {
+                case 0: d[0] = 1; d[1] = -v; d[2] = -u; break;
+                case 1: d[0] = -1; d[1] = -v; d[2] = u; break;
+                case 2: d[0] = u; d[1] = 1; d[2] = v; break;
+                case 3: d[0] = u; d[1] = -1; d[2] = -v; break;
+                case 4: d[0] = u; d[1] = -v; d[2] = 1; break;
+                default: d[0] = -u; d[1] = -v; d[2] = -1; break;
+                }
+                const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                const float length = std::sqrt(lengthSquared);
+                for (float& c : d)
+                    c /= length;
+                const double weight = 1.0 / (lengthSquared * length);
+                float basis[kSHCoefficients];
+                EvaluateSHBasis(d, basis);
+                const float* texel = texels + (size_t(face) * size_t(resolution) * size_t(resolution) +
+                                               size_t(row) * size_t(resolution) + size_t(column)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    for (int k = 0; k < kSHCoefficients; ++k)
+                        sums[c * kSHCoefficients + k] += weight * texel[c] * basis[k];
+                totalWeight += weight;
+            }
+    for (int i = 0; i < kSHFloats; ++i)
+        sh[i] = float(sums[i] * (4.0 * 3.14159265358979 / totalWeight));
+}
+
 const float* CpuWorker::FindEnvironment(const GeoGuid& id) const
 {
     auto found = m_Environments.find(id);
@@ -843,10 +910,16 @@ void CpuWorker::GetMeanRadiosity(float rgb[3]) const
         rgb[c] = area > 0.0 ? float(sum[c] / area) : 0.0f;
 }
 
-int CpuWorker::CommitOutputs()
+bool CpuWorker::IsSaturated()
+{
+    return m_UseWorkerThread && m_QueuedTicks.load() >= kMaxQueuedTicks;
+}
+
+int CpuWorker::CommitOutputs(CommitCounts* counts)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     int committed = 0;
+    CommitCounts local;
     for (auto& item : m_Systems)
     {
         SolutionSpace& space = item.second.space;
@@ -867,7 +940,9 @@ int CpuWorker::CommitOutputs()
                 std::memcpy(destination + size_t(y) * size_t(pitch), &space.texels[o][size_t(y) * rowBytes], rowBytes);
             updater->EndCommit();
             ++committed;
+            ++local.textures;
         }
+        item.second.system->OnOutputCommitted();
     }
     for (auto& item : m_ProbeSets)
     {
@@ -878,7 +953,10 @@ int CpuWorker::CommitOutputs()
         if (probeSet.m_Output != nullptr)
             std::memcpy(probeSet.m_Output, probeSet.m_Solved.data(), probeSet.m_Solved.size() * sizeof(float));
         ++committed;
+        ++local.probeSets;
     }
+    if (counts != nullptr)
+        *counts = local;
     return committed;
 }
 
@@ -911,7 +989,41 @@ void MultithreadCpuUpdateManager::Release()
 
 void MultithreadCpuUpdateManager::Update()
 {
-    Send<FunctionCommand>([](CpuWorker* worker) { worker->DoUpdateTick(); });
+    if (HasWorkerThread())
+        m_QueuedTicks.fetch_add(1);
+    Send<FunctionCommand>([this](CpuWorker* worker) {
+        worker->DoUpdateTick();
+        if (worker->HasWorkerThread())
+            m_QueuedTicks.fetch_sub(1);
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetSolverSettings(const SolverSettings& settings)
+{
+    const SolverSettings copy = settings;
+    Send<FunctionCommand>([copy](CpuWorker* worker) {
+        worker->DoSetOutputScale(copy.outputScale);
+        worker->DoSetBounceScale(copy.bounceScale);
+        worker->DoSetConvergenceThreshold(copy.temporalThreshold * 1e-4f);
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetUpdateCounter(s32 counter)
+{
+    if (counter == -1)
+        Send<FunctionCommand>([](CpuWorker* worker) { worker->DoMarkAllPending(); });
+}
+
+void MultithreadCpuUpdateManager::EnqueueSetEnvironmentCube(const GeoGuid& id, s32 resolution, const float* texels)
+{
+    std::vector<float> sh(kSHFloats, 0.0f);
+    ProjectEnvironmentCube(resolution, texels, sh.data());
+    Send<FunctionCommand>([id, sh](CpuWorker* worker) { worker->DoSetEnvironment(id, sh.data()); });
+}
+
+void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const GeoGuid& id)
+{
+    Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveEnvironment(id); });
 }
 
 BaseSystem* MultithreadCpuUpdateManager::CreateSystem(const SystemDescription& description)
@@ -926,6 +1038,12 @@ void MultithreadCpuUpdateManager::EnqueueAddSystem(const SystemDescription& desc
     if (system == nullptr)
         return;
     Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
+}
+
+void MultithreadCpuUpdateManager::EnqueueAddCreatedSystem(BaseSystem* system)
+{
+    if (system != nullptr)
+        Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const GeoGuid& id)

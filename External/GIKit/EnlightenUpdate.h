@@ -263,6 +263,8 @@ class BaseSystem
 public:
     explicit BaseSystem(const SystemDescription& description);
     virtual ~BaseSystem();
+    // Called on the committing thread after the system's outputs were copied.
+    virtual void OnOutputCommitted() {}
     virtual void SetAlbedoData(const SystemAlbedoData* data);
     // The two words of the environment's GUID; a change sets eUpdateEnvironment.
     void SetEnvironmentGuid(u64 a, u64 b);
@@ -319,6 +321,12 @@ private:
     bool m_Pending = true;
     bool m_Marked = false;
     friend class CpuWorker;
+};
+
+struct CommitCounts
+{
+    int textures = 0;
+    int probeSets = 0;
 };
 
 // ---- Worker ----
@@ -380,6 +388,8 @@ public:
     void DoSetConvergenceThreshold(float threshold);
     void DoUpdateTick();
     void DoRemoveAll();
+    void DoRemoveEnvironment(const GeoGuid& id);
+    void DoMarkAllPending();
 
     // ---- Results (read after a flush) ----
     bool IsPending() const;
@@ -390,12 +400,17 @@ public:
     void GetMeanRadiosity(float rgb[3]) const;
     // Copies marked outputs through the updaters and probe results to their
     // buffers, on the caller's thread; answers how many outputs were copied.
-    int CommitOutputs();
+    int CommitOutputs(CommitCounts* counts = nullptr);
+    // With a worker thread: whether the ticks queued and not yet run reach the limit
+    // (the caller adds no work this frame).
+    bool IsSaturated();
+    static constexpr int kMaxQueuedTicks = 2;
     // Waits until every command sent so far has run.
     void FlushAndWait();
 
 protected:
     void StopWorkerThread();
+    std::atomic<int> m_QueuedTicks{0};
 
 private:
     struct SolutionSpace
@@ -461,6 +476,30 @@ private:
     std::mutex m_OutputMutex;     // solution-space texels and probe results
 };
 
+// The solver's settings as one record (34 bytes): mode, output scale, bounce scale,
+// convergence threshold (the temporal coherence threshold × 1e-4), and values the
+// kit keeps as they come.
+#pragma pack(push, 1)
+struct SolverSettings
+{
+    s32 mode = 1;
+    float outputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float temporalThreshold = 1.0f;
+    float reserved16 = 0.0625f;
+    float reserved20 = 1.0f;
+    s32 reserved24 = 0;
+    Geo::u8 reserved28[4] = {0, 0, 1, 1};
+    Geo::u8 reserved32 = 1;
+    Geo::u8 resend = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(SolverSettings) == 34);
+
+// Projects a cube of linear RGBA float texels (six faces of resolution², face
+// order +x, -x, +y, -y, +z, -z) onto spherical harmonics of radiance.
+void ProjectEnvironmentCube(s32 resolution, const float* texels, float sh[kSHFloats]);
+
 // ---- Update manager ----
 struct UpdateManagerProperties
 {
@@ -485,6 +524,8 @@ public:
 
     // Each of these is a command: queued for the worker thread or run at once.
     void EnqueueAddSystem(const SystemDescription& description);
+    // Adds a system made by CreateSystem; the manager owns it from now on.
+    void EnqueueAddCreatedSystem(BaseSystem* system);
     void EnqueueRemoveSystem(const GeoGuid& id);
     // Takes ownership of the two textures (released with the system).
     void EnqueueAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format);
@@ -500,6 +541,11 @@ public:
     void EnqueueSetFalloffTable(const FalloffTable& table);
     void EnqueueSetConvergenceThreshold(float threshold);
     void EnqueueRemoveAll();
+    void EnqueueSetSolverSettings(const SolverSettings& settings);
+    // -1: every system and probe set updates continuously (all pending again).
+    void EnqueueSetUpdateCounter(s32 counter);
+    void EnqueueSetEnvironmentCube(const GeoGuid& id, s32 resolution, const float* texels);
+    void EnqueueRemoveEnvironment(const GeoGuid& id);
 
 private:
     IThreadGroup* m_StartedGroup = nullptr;
