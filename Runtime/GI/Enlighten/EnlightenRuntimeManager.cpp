@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/LightUpdateCommands.h"
 #include "Runtime/GI/Enlighten/RovedGPUTexture.h"
@@ -61,7 +62,7 @@ GISettings CurrentGISettings()
 
 Texture2D* LiveTexture(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID) : nullptr;
+    Object* object = FindLoadedObjectByInstanceID(instanceID);
     return object != nullptr && object->IsDerivedFrom(ClassID::Texture2D) ? static_cast<Texture2D*>(object) : nullptr;
 }
 
@@ -735,9 +736,8 @@ void EnlightenRuntimeManager::UpdateLights()
     for (const LightEntry& entry : added)
     {
         m_Lights.Append(entry);
-        Object* object = DereferenceInstanceID(entry.instanceID);
-        if (object != nullptr && object->IsDerivedFrom(ClassID::Light))
-            IssueLightUpdate(entry.parameterHash, *static_cast<Light*>(object), m_UpdateManager);
+        if (Light* light = FindLightByInstanceID(entry.instanceID))
+            IssueLightUpdate(entry.parameterHash, *light, m_UpdateManager);
     }
 }
 
