@@ -55,6 +55,9 @@ void HLRTThreadGroup::StartThreads()
         record.thread = m_Threads[i];
         record.start.Reset();
         m_Threads[i]->SetName("EnlightenWorker");
+        // Set before the start: the thread object's fields are not safe to change
+        // from the new thread while Start still writes them.
+        m_Threads[i]->SetPriority(Thread::kBelowNormalPriority);
         m_Threads[i]->Start(&WorkerEntry, &record, 0, -1);
     }
 }
@@ -63,7 +66,6 @@ void* HLRTThreadGroup::WorkerEntry(void* userData)
 {
     WorkerRecord& record = *static_cast<WorkerRecord*>(userData);
     Thread& thread = *record.thread;
-    thread.SetPriority(Thread::kBelowNormalPriority);
     PrintConsole("  Thread -> id: %lx -> priority: %d \n", static_cast<unsigned long>(CurrentThreadID()),
                  thread.GetPriority());
     while (!thread.IsQuitSignaled())

@@ -73,9 +73,8 @@ protected:
 TEST_F(GIRuntimeTest, SystemsShareTheirAtlasAndAreRemovedWithTheirScene)
 {
     MapSystems(2);
-    ConsoleCapture console;
     m_Manager->AddSystemData(m_Baked.Path().c_str());
-    EXPECT_NE(console.Text().find("Setting up 1 worker threads for Enlighten."), std::string::npos);
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 1) << "25% of 4";
     ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
     EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
     ASSERT_NE(Atlas(), nullptr);
@@ -156,9 +155,9 @@ TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
     m_Manager->Update();
     Texture2D* before = m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0);
     m_Settings->m_RuntimeCPUUsage = 100;
-    ConsoleCapture console;
+    const int32_t uploadsBefore = m_Manager->GetOutputTextureUpdateCount();
     m_Manager->Update();
-    EXPECT_NE(console.Text().find("Setting up 8 worker threads for Enlighten."), std::string::npos);
+    EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), uploadsBefore) << "solved again by the new manager";
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 8);
     EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), before);

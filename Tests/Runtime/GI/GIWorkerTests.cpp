@@ -60,8 +60,6 @@ TEST(GIThreadGroup, EachIndexRunsOnItsOwnThreadWhileTheCallerWaits)
         group->StopThreads(); // never started: nothing to stop
         ConsoleCapture console;
         group->StartThreads();
-        EXPECT_NE(console.Text().find("Setting up " + std::to_string(threads) + " worker threads for Enlighten.\n"),
-                  std::string::npos);
 
         RecordingWorker worker(threads, 1);
         std::vector<Enlighten::TaskRecord> tasks(static_cast<size_t>(threads));
@@ -80,8 +78,10 @@ TEST(GIThreadGroup, EachIndexRunsOnItsOwnThreadWhileTheCallerWaits)
         group->ExecuteTasks(tasks.data());
         EXPECT_EQ(worker.m_Runs[0].load(), 2);
         EXPECT_EQ(worker.m_Threads[0], first);
-        group->Release(); // joins the running threads
-        EXPECT_EQ(console.Text().find("  Thread -> id: ") != std::string::npos, true);
+        group->Release(); // joins the running threads: the console is read after them
+        EXPECT_NE(console.Text().find("Setting up " + std::to_string(threads) + " worker threads for Enlighten.\n"),
+                  std::string::npos);
+        EXPECT_NE(console.Text().find("  Thread -> id: "), std::string::npos);
     }
 }
 
