@@ -1,4 +1,5 @@
 // The GI code's look-ups: meta passes and a material's emission flags.
+#include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
@@ -35,6 +36,15 @@ TEST_F(GIObjectLookupsTest, MetaPassesAndEmissionFlags)
         EXPECT_EQ(MaterialHasBakedEmission(*plain), c.baked) << c.flags;
         EXPECT_EQ(MaterialHasRealtimeEmission(*plain), c.realtime) << c.flags;
     }
+
+    // Emission images with flags 2 draw realtime emission only, never black.
+    plain->SetLightmapFlags(2);
+    EXPECT_FALSE(MetaPassDrawsEmission(*plain, 2)) << "baked only";
+    EXPECT_TRUE(MetaPassDrawsEmission(*plain, 6));
+    plain->SetLightmapFlags(5);
+    EXPECT_FALSE(MetaPassDrawsEmission(*plain, 6)) << "black";
+    plain->SetLightmapFlags(1);
+    EXPECT_TRUE(MetaPassDrawsEmission(*plain, 2));
 
     // Exact classes only, and nothing is loaded.
     EXPECT_EQ(FindLightByInstanceID(meta->GetInstanceID()), nullptr);
