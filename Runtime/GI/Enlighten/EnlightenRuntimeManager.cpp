@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/LightUpdateCommands.h"
@@ -29,6 +30,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -210,14 +212,26 @@ void EnlightenRuntimeManager::Update()
         RecreateUpdateManager();
     if (m_UpdateManager->IsSaturated())
         return;
-    // The meta pass that re-renders albedo and emission is not part of this runtime:
-    // the systems keep the albedo and emission of their baked data.
+    for (const Hash128& system : m_PendingMaterialRefresh.Items())
+    {
+        Geo::GeoGuid guid;
+        std::memcpy(static_cast<void*>(&guid), &system, 16);
+        if (UpdateSystemAlbedo(guid, true, false))
+            m_PendingAlbedoUpdates.Insert(system);
+    }
     m_PendingMaterialRefresh.Clear();
     UpdateEnvironment();
     UpdateLights();
     UpdateSolverSettings(false);
     if (!m_PendingAlbedoUpdates.Items().empty())
     {
+        for (const Hash128& system : m_PendingAlbedoUpdates.Items())
+        {
+            Geo::GeoGuid guid;
+            std::memcpy(static_cast<void*>(&guid), &system, 16);
+            if (!IssueAlbedoUpdate(guid))
+                ErrorString("Failed to issue albedo update.");
+        }
         ++m_AlbedoUpdateCount;
         m_PendingAlbedoUpdates.Clear();
     }
@@ -687,6 +701,84 @@ Texture2D* EnlightenRuntimeManager::GetAtlasOutputTexture(const Hash128& dataHas
 }
 
 // ---- Inputs ----
+bool EnlightenRuntimeManager::UpdateSystemAlbedo(const Geo::GeoGuid& system, bool renderEmission, bool bakedEmission)
+{
+    RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+    if (data == nullptr || data->materialData == nullptr)
+        return false;
+    // The kit may still read the images of the last update.
+    FlushAndWait();
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    uint8_t* emissive = data->GetEmissiveTextureData();
+    if (albedo == nullptr || emissive == nullptr || data->GetAlbedoBuffer() == nullptr ||
+        data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!data->GetOutputTextureSize(width, height) || width <= 0 || height <= 0)
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+
+    // The system's renderers with their places in its texture.
+    dynamic_array<MetaPassObject> objects(kMemTempAlloc);
+    if (const EnlightenSceneMapping* mapping = Mapping())
+    {
+        const int32_t index = mapping->FindSystemIndex(HashOf(system));
+        const EnlightenRendererInformation* renderers = index >= 0 ? mapping->GetSystemRenderers(index) : nullptr;
+        const int32_t count = index >= 0 ? mapping->GetSystemRendererCount(index) : 0;
+        for (int32_t i = 0; renderers != nullptr && i < count; ++i)
+        {
+            MetaPassObject object;
+            object.rendererInstanceID = renderers[i].renderer.GetInstanceID();
+            const Vector4f& st = renderers[i].dynamicLightmapSTInSystem;
+            const float scaleOffset[4] = {st.x, st.y, st.z, st.w};
+            std::memcpy(object.lightmapScaleOffset, scaleOffset, 16);
+            objects.push_back(object);
+        }
+    }
+    const uint32_t* identifiers =
+        data->texelIdMap != nullptr && data->texelIdMap->width == width * 2 && data->texelIdMap->height == height * 2
+            ? data->texelIdMap->data
+            : nullptr;
+    std::vector<uint8_t> image(bytes, 0);
+    if (!RenderGIAlbedo(width * 2, height * 2, objects.data(), objects.size(), image.data(), bytes, 1, 1, 1, true,
+                        identifiers))
+        return false;
+    std::memcpy(albedo, image.data(), bytes);
+    if (renderEmission)
+    {
+        if (!RenderGIEmission(width * 2, height * 2, objects.data(), objects.size(), image.data(), bytes, 1, 1,
+                              bakedEmission ? 6 : 2, true, identifiers))
+            return false;
+        std::memcpy(emissive, image.data(), bytes);
+    }
+    else
+        std::memset(emissive, 0, bytes);
+    return Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), albedo, 1.0f,
+                                                   data->GetAlbedoBuffer()) &&
+           Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), emissive,
+                                                   1.0f, data->GetEmissiveBuffer());
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Geo::GeoGuid& system)
+{
+    RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+    if (data == nullptr || m_UpdateManager == nullptr || data->materialData == nullptr)
+        return false;
+    Enlighten::SystemAlbedoData albedo;
+    albedo.m_AlbedoBuffer = data->GetAlbedoBuffer();
+    albedo.m_EmissiveBuffer = data->GetEmissiveBuffer();
+    albedo.m_DynamicMaterialWorkspace = data->GetDynamicMaterialWorkspace();
+    albedo.m_AlbedoImage = data->albedoTextureData;
+    albedo.m_EmissiveImage = data->emissiveTextureData;
+    albedo.m_Flags = 1;
+    if (albedo.m_AlbedoBuffer == nullptr || albedo.m_EmissiveBuffer == nullptr || albedo.m_DynamicMaterialWorkspace == nullptr)
+        return false;
+    Enlighten::SendWorkerCommand(*m_UpdateManager,
+                                 Enlighten::SetParameterCommand<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
+                                     system, albedo, &Enlighten::BaseSystem::SetAlbedoData));
+    return true;
+}
+
 void EnlightenRuntimeManager::UpdateEnvironment()
 {
     RenderSettings* render = GetRenderSettings();

@@ -65,6 +65,10 @@ public:
     void ReleaseAllAtlasTextures();
 
     // ---- Inputs ----
+    // Re-renders the system's albedo and emission through the meta pass into its
+    // material buffers.
+    bool UpdateSystemAlbedo(const Geo::GeoGuid& system, bool renderEmission, bool bakedEmission);
+    bool IssueAlbedoUpdate(const Geo::GeoGuid& system);
     void UpdateEnvironment();
     void UpdateLights();
 
@@ -84,6 +88,7 @@ public:
     int32_t GetOutputTextureUpdateCount() const { return m_OutputTextureUpdateCount; }
     const SortedHash128Vector& GetPendingMaterialRefresh() const { return m_PendingMaterialRefresh; }
     int32_t GetPublishCount() const { return m_PublishCount; }
+    int32_t GetAlbedoUpdateCount() const { return m_AlbedoUpdateCount; }
 
 private:
     void ApplySystemChanges(const dynamic_array<Hash128>& added, const dynamic_array<LoadedEntry>& removed);

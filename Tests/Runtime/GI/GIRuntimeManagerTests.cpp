@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -204,4 +205,34 @@ TEST_F(GIRuntimeTest, LightsAndTheEnvironmentFollowTheScene)
     GetRenderSettings()->m_AmbientIntensity = 0.0f;
     m_Manager->Update();
     EXPECT_FALSE(m_Manager->GetEnvironmentHash().IsValid());
+}
+
+TEST_F(GIRuntimeTest, MaterialRefreshesRenderTheMetaPassAndSendTheAlbedo)
+{
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 2u) << "every new system";
+    // The recording device reads nothing back: the re-render fails, the refresh is
+    // dropped without a message and the systems keep their baked albedo.
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), 0);
+    EXPECT_FALSE(m_Log.Contains("Failed to issue albedo update."));
+    EXPECT_FALSE(m_Log.Contains("requires a graphics device"));
+
+    // The albedo update itself sends the material buffers of a system to the kit.
+    const Geo::GeoGuid first = [&] {
+        Geo::GeoGuid guid;
+        std::memcpy(static_cast<void*>(&guid), &m_Baked.result.systems[0].hash, 16);
+        return guid;
+    }();
+    EXPECT_TRUE(m_Manager->IssueAlbedoUpdate(first));
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[0].hash);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(data->albedoBuffer, nullptr);
+
+    // A system without material data never updates its albedo.
+    EXPECT_FALSE(m_Manager->UpdateSystemAlbedo(Geo::GeoGuid{1, 2}, true, false));
+    EXPECT_FALSE(m_Manager->IssueAlbedoUpdate(Geo::GeoGuid{1, 2}));
 }
