@@ -158,12 +158,18 @@ struct FalloffTable
 // ---- Light records ----
 // The application's lights as the kit's update operation takes them, one record
 // per kind; kit types: 0 spot, 1 point, 2 directional.
+struct LightRecordHeader
+{
+    s32 type;
+    Geo::u8 flag = 0;
+    Geo::u8 unused[3] = {};
+    Geo::u8 zeros[8] = {};
+};
+static_assert(sizeof(LightRecordHeader) == 16);
+
 struct PointLight
 {
-    s32 type = 1;
-    Geo::u8 flag = 0;
-    Geo::u8 unused[3];
-    Geo::u8 zeros[8] = {};
+    LightRecordHeader header{1};
     float position[4];
     float colour[4];
     s32 reserved = 0;
@@ -174,10 +180,7 @@ static_assert(sizeof(PointLight) == 64);
 
 struct Spotlight
 {
-    s32 type = 0;
-    Geo::u8 flag = 0;
-    Geo::u8 unused[3];
-    Geo::u8 zeros[8] = {};
+    LightRecordHeader header{0};
     float position[4];
     float direction[4];
     float colour[4];
@@ -192,10 +195,7 @@ static_assert(sizeof(Spotlight) == 96);
 
 struct DirectionalLight
 {
-    s32 type = 2;
-    Geo::u8 flag = 0;
-    Geo::u8 unused[3];
-    Geo::u8 zeros[8] = {};
+    LightRecordHeader header{2};
     float direction[4];
     float colour[4];
     s32 reserved = -1;

@@ -32,7 +32,7 @@ TEST_F(GILightCommandsTest, RecordsOfEachKind)
     spot.SetIntensity(2.0f);
     Enlighten::Spotlight record;
     ASSERT_TRUE(MakeSpotlightRecord(spot, record));
-    EXPECT_EQ(record.type, 0);
+    EXPECT_EQ(record.header.type, 0);
     EXPECT_NEAR(record.outerAngle, 3.14159265f / 2.0f, 1e-6f);
     EXPECT_NEAR(record.innerAngle, 1.2464f, 1e-4f);
     for (int c = 0; c < 3; ++c)
@@ -45,7 +45,7 @@ TEST_F(GILightCommandsTest, RecordsOfEachKind)
     T(*sun.GetGameObjectPtr()).SetRotation(QuaternionFromEulerRad(Vector3f{0.0f, 1.5707963f, 0.0f}, kRotationOrderXYZ));
     Enlighten::DirectionalLight directional;
     ASSERT_TRUE(MakeDirectionalLightRecord(sun, directional));
-    EXPECT_EQ(directional.type, 2);
+    EXPECT_EQ(directional.header.type, 2);
     EXPECT_EQ(directional.reserved, -1);
     EXPECT_NEAR(directional.direction[0], 1.0f, 1e-5f) << "the forward axis of the rotation only";
     EXPECT_NEAR(directional.direction[2], 0.0f, 1e-5f);
