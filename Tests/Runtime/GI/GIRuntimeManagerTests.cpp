@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+int gProbeUpdates = 0;
+
 // Two glowing quads in two systems that share one atlas.
 constexpr char kTwoSystems[] = "density 2\nrays 16\n"
                                "quad origin 0 0 0 u 1 0 0 v 0 1 0 albedo 0.5 0.5 0.5 emission 1 1 1 system 0 atlas 0\n"
@@ -235,4 +238,62 @@ TEST_F(GIRuntimeTest, MaterialRefreshesRenderTheMetaPassAndSendTheAlbedo)
     // A system without material data never updates its albedo.
     EXPECT_FALSE(m_Manager->UpdateSystemAlbedo(Geo::GeoGuid{1, 2}, true, false));
     EXPECT_FALSE(m_Manager->IssueAlbedoUpdate(Geo::GeoGuid{1, 2}));
+}
+
+namespace
+{
+constexpr char kRoomWithProbes[] = "density 2\nrays 64\nsky off\n"
+                                   "box min -1 -1 -1 max 1 1 1 inside albedo 0.5 0.5 0.5 emission 1 1 1\n"
+                                   "probes min -0.5 0 0 max 0.5 0 0 count 2 1 1\n";
+
+void CountProbeUpdates()
+{
+    ++gProbeUpdates;
+}
+} // namespace
+
+TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
+{
+    BakedScene room;
+    ASSERT_TRUE(BakeSceneText(kRoomWithProbes, room));
+    m_Baked.result = room.result;
+    MapSystems(1);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.m_Probesets.push_back(room.result.probeSetHash);
+    auto& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    for (int i = 0; i < 3; ++i)
+        probes.m_Data.m_Positions.push_back(Vector3f{float(i), 0.0f, 0.0f});
+    // The scene has three probes; the baked set's two start at offset 1.
+    ProbeSetIndex index;
+    index.m_Hash = room.result.probeSetHash;
+    index.m_Offset = 1;
+    index.m_Size = 2;
+    probes.m_Data.m_ProbeSets.push_back(index);
+    m_Settings->m_LightProbes = &probes;
+    GetGlobalCallbacks().lightProbesUpdated.Register(&CountProbeUpdates);
+
+    m_Manager->AddSystemData(room.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
+    ASSERT_EQ(m_Manager->GetProbeOutput().size(), 3u);
+    EXPECT_EQ(probes.GetRealtimeCoefficients(), &m_Manager->GetProbeOutput());
+    gProbeUpdates = 0;
+    for (int frame = 0; frame < 30; ++frame)
+        m_Manager->Update();
+    EXPECT_GT(gProbeUpdates, 0) << "new probe output is announced";
+    const float up[3] = {0, 1, 0};
+    EXPECT_EQ(m_Manager->GetProbeOutput()[0].sh[0], 0.0f) << "probe 0 belongs to no set";
+    EXPECT_NEAR(Enlighten::EvaluateSH(m_Manager->GetProbeOutput()[1].sh, up), 2.0f, 0.05f) << "the furnace sees 2";
+
+    // A probe set the index map does not know is skipped, without a message.
+    delete m_Manager;
+    m_Manager = new EnlightenRuntimeManager();
+    probes.m_Data.m_ProbeSets.clear();
+    m_Log.Clear();
+    m_Manager->AddSystemData(room.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 0u);
+    EXPECT_FALSE(m_Log.Contains("probe"));
+    GetGlobalCallbacks().lightProbesUpdated.Unregister(&CountProbeUpdates);
+    probes.SetRealtimeCoefficients(nullptr);
+    m_Settings->m_LightProbes = PPtr<LightProbes>();
 }
