@@ -379,8 +379,9 @@ bool Animator::PrepareForUpdate()
 {
     if (!m_Initialized || m_Bindings == nullptr)
         InitializeGraph();
+    // A recording's times already carry the speed it was recorded at.
     if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() != nullptr)
-        m_ControllerPlayable->SetSpeed(m_Speed);
+        m_ControllerPlayable->SetSpeed(IsPlayingBack() ? 1.0f : m_Speed);
     return m_Initialized && m_Bindings != nullptr;
 }
 
@@ -786,7 +787,18 @@ void Animator::RunIKPass(int32_t layer)
 
 void Animator::SetFrameDeltaTime(float delta)
 {
-    m_FrameInput.deltaTime = delta;
+    // A negative speed while recording runs back through the recording at that speed.
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        SeekPlayback(m_PlaybackTime + m_Speed * delta);
+    else
+        m_FrameInput.deltaTime = delta;
+    if (IsPlayingBack())
+    {
+        m_FrameInput.deltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0.0f;
+    }
+    else if (m_ControllerPlayable != nullptr && m_ControllerPlayable->IsInPlayback())
+        m_ControllerPlayable->EndPlayback();
     m_FrameInput.linearVelocityBlending = m_LinearVelocityBlending ? 1 : 0;
 }
 
@@ -899,6 +911,30 @@ bool Animator::SendStateMachineMessages(int32_t mask, int32_t layer)
 void Animator::ApplyRootMotion()
 {
     m_StateFlags |= kApplyingRootMotion;
+    if (IsPlayingBack())
+        PlaceRecordedRoot();
+    else
+        SendOrApplyRootMotion();
+    if (m_Initialized)
+        ReadAvatarTransform();
+    m_StateFlags &= ~kApplyingRootMotion;
+}
+
+void Animator::PlaceRecordedRoot()
+{
+    // The recorded root stands where it was; scripts are not asked.
+    if (m_ApplyRootMotion)
+    {
+        Transform& transform = *GetGameObject().GetTransform();
+        const Xform x = m_MotionState != nullptr ? m_MotionState->m_AvatarX : XformIdentity();
+        transform.SetPosition(animator_motion::ToVector(x.t));
+        transform.SetRotation(animator_motion::ToQuaternion(QuatNormalize(x.q)));
+    }
+    WriteRootValues();
+}
+
+void Animator::SendOrApplyRootMotion()
+{
     bool sent = false;
     if (HandlesMessage(*this, kOnAnimatorMove))
     {
@@ -910,16 +946,12 @@ void Animator::ApplyRootMotion()
         NoImmediateDestroy guard;
         sent = SendStateMachineMessages(kStateMessageMove) || sent;
     }
-    if (!sent)
-    {
-        if (m_ApplyRootMotion)
-            ApplyBuiltinRootMotion();
-        if (m_Initialized && m_Bindings != nullptr)
-            WriteRootValues();
-    }
-    if (m_Initialized)
-        ReadAvatarTransform();
-    m_StateFlags &= ~kApplyingRootMotion;
+    if (sent)
+        return;
+    if (m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    if (m_Initialized && m_Bindings != nullptr)
+        WriteRootValues();
 }
 
 void Animator::ApplyBuiltinRootMotion()
@@ -986,12 +1018,41 @@ void Animator::WriteMainThreadResults(float delta)
 
 void Animator::RecordFrame(float delta)
 {
-    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f)
+    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f ||
+        m_MotionState == nullptr)
         return;
-    const ControllerMemory* memory = m_ControllerPlayable->GetMemory();
-    const AvatarPlaybackBlock motion{&m_FrameInput, sizeof(m_FrameInput)};
-    const AvatarPlaybackBlock controller{memory, memory != nullptr ? sizeof(*memory) : 0};
-    m_Recorder.RecordFrame(motion, controller, m_Speed * delta);
+    m_Recorder.RecordFrame(*m_MotionState, m_ControllerPlayable->GetMemory(), m_Speed * delta);
+    // Running back later starts from the newest frame.
+    m_PlaybackTime = std::max(m_Recorder.GetCursorTime(), 0.0f);
+}
+
+void Animator::SeekPlayback(float time)
+{
+    const AvatarMotionState* motion = nullptr;
+    ControllerMemory* memory = nullptr;
+    const float frameTime = m_Recorder.PlayFrame(time, motion, memory);
+    if (motion == nullptr)
+    {
+        m_PendingPlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    CompactMemoriesForPlayback();
+    // Nothing is recorded before the first frame: a time before it shows that frame.
+    m_PlaybackTime = std::max(time, frameTime);
+    // The avatar memory holds no pointers: its blob is the record itself.
+    if (m_MotionState != nullptr)
+        std::memcpy(static_cast<void*>(m_MotionState), motion, sizeof(AvatarMotionState));
+    m_PendingPlaybackDelta = m_PlaybackTime - frameTime;
+    if (memory != nullptr && !m_Controller.IsNull() && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->LoadRecordedControllerMemory(*memory, m_ControllerPlayable->GetAllocator());
+}
+
+void Animator::CompactMemoriesForPlayback()
+{
+    // The avatar memory is one block already; the controller's becomes one.
+    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->CompactControllerMemory();
 }
 
 // ---- Scripting ----

@@ -135,9 +135,15 @@ public:
 
     // ---- Recorder ----
     AvatarPlayback& GetRecorder() { return m_Recorder; }
-    // Test hooks: the recorder runs only when something sets its mode (2 records).
+    // Test hooks: the recorder runs only when something sets its mode (1 plays
+    // back, 2 records, and with a negative speed plays the recording backwards).
     void SetRecorderMode(int32_t mode) { m_RecorderMode = mode; }
     void RecordFrame(float delta);
+    // Restores the recorded frame at the time; the next update advances from it
+    // to the time itself.
+    void SeekPlayback(float time);
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
 
     // ---- Skinning ----
     // The avatar's constant (null: the default avatar, no skeleton). No Avatar
@@ -187,9 +193,12 @@ private:
     // playable (one layer or all); true when some call completed.
     bool SendStateMachineMessages(int32_t mask, int32_t layer = -1);
     void ApplyRootMotion();
+    void PlaceRecordedRoot();
+    void SendOrApplyRootMotion();
     void WriteRootValues();
     void WriteTransforms();
     void WriteMainThreadResults(float delta);
+    void CompactMemoriesForPlayback();
 
     // Serialized.
     PPtr<NamedObject> m_Avatar;
@@ -225,6 +234,8 @@ private:
     std::vector<Renderer*> m_TrackedRenderers;
     AvatarPlayback m_Recorder;
     int32_t m_RecorderMode = 0;
+    float m_PendingPlaybackDelta = 0.0f;
+    float m_PlaybackTime = 0.0f;
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     std::vector<AnimationClip*> m_Clips;
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;

@@ -777,3 +777,9 @@ void AnimatorControllerPlayable::LoadRecordedControllerMemory(const ControllerMe
     m_Memory->m_InPlayback = 1;
     RepointClipMemories();
 }
+
+void AnimatorControllerPlayable::EndPlayback()
+{
+    if (m_Memory != nullptr)
+        m_Memory->m_InPlayback = 0;
+}

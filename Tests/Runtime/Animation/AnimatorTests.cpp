@@ -821,6 +821,43 @@ TEST_F(AnimatorTest, ClipEventsReachTheRigsScriptsOncePerPassWithTheAnimatorsRec
     EXPECT_EQ(2u, LegacyAnimationTests::Received().size());
 }
 
+// ---- Recorder ----
+
+TEST_F(AnimatorTest, ANegativeSpeedRunsBackThroughTheRecordingAndForwardAgainFromTheFrameShown)
+{
+    Animator& animator = MakeRig();
+    animator.GetRecorder().SetFrameCapacity(0);
+    animator.SetRecorderMode(2);
+    animator.SetSpeed(-1.0f);
+    Frame(animator);
+    EXPECT_EQ(-1, animator.GetRecorder().GetEndIndex()) << "running back records nothing";
+    EXPECT_EQ(0.0f, animator.GetPlaybackTime()) << "an empty recording has nothing to show";
+
+    animator.SetSpeed(1.0f);
+    std::vector<float> heights; // after forward frame k + 1, recorded at time k steps
+    for (int i = 0; i < 30; ++i)
+    {
+        Frame(animator);
+        heights.push_back(QuadY());
+    }
+    ASSERT_EQ(29, animator.GetRecorder().GetEndIndex());
+    animator.SetSpeed(-1.0f);
+    for (int back = 1; back <= 20; ++back)
+    {
+        Frame(animator);
+        ASSERT_NEAR(heights[size_t(29 - back)], QuadY(), 1e-4f) << back;
+    }
+    EXPECT_NEAR(9 * kStep, animator.GetPlaybackTime(), 1e-4f);
+    Frames(animator, 15); // past the first frame, which stays
+    EXPECT_NEAR(heights[0], QuadY(), 1e-4f);
+    EXPECT_EQ(0.0f, animator.GetPlaybackTime());
+
+    // Forward again from the first frame's state (1 step): 15 frames later it is at 0.5 s.
+    animator.SetSpeed(1.0f);
+    Frames(animator, 15);
+    EXPECT_NEAR(0.3f, QuadY(), 0.01f);
+}
+
 TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOncePerFrame)
 {
     m_Controller->SetDescription(std::string(kSampleController) + "layer Upper ik\nstate Wave clip Bob default\n");
