@@ -218,6 +218,29 @@ bool Animator::IsHuman() const
     return m_AvatarInUse != nullptr && AvatarHasHuman(*m_AvatarInUse);
 }
 
+void Animator::CaptureTransformState(uint32_t flags)
+{
+    if (!m_Initialized || m_MotionState == nullptr)
+        return;
+    const Transform& transform = *GetGameObject().GetTransform();
+    Xform& x = m_MotionState->m_AvatarX;
+    if ((flags & kTransformChangedPosition) != 0)
+    {
+        const Vector3f p = transform.GetPosition();
+        x.t = float4{p.x, p.y, p.z, 0.0f};
+    }
+    if ((flags & kTransformChangedRotation) != 0)
+    {
+        const Quaternionf q = transform.GetRotation();
+        x.q = float4{q.x, q.y, q.z, q.w};
+    }
+    if ((flags & kTransformChangedScale) != 0)
+    {
+        const Vector3f s = transform.GetLossyScale();
+        x.s = float4{s.x, s.y, s.z, 1.0f};
+    }
+}
+
 void Animator::ReadAvatarTransform()
 {
     if (m_MotionState == nullptr)
@@ -265,7 +288,10 @@ void Animator::FillEvaluationContext()
     m_Context.clipCount = m_Bindings->set->clipCount;
     m_Context.avatar = m_AvatarInUse;
     m_Context.humanoid = IsHuman();
-    m_Context.rootMotion = m_ApplyRootMotion;
+    // A non-human avatar moves by its clips' root motion when something reads it:
+    // the Animator applying it, a root-motion bone, or clips that carry it.
+    const bool rootBone = m_AvatarInUse != nullptr && m_AvatarInUse->m_RootBoneIndex != -1;
+    m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->hasRootMotion);
 }
 
 void Animator::FreeGenericBindings()
@@ -1088,6 +1114,11 @@ void HandleAssetChanged(Object* receiver, int32_t, MessageData&)
     static_cast<Animator*>(receiver)->ClearBindings();
 }
 
+void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->CaptureTransformState(uint32_t(data.value));
+}
+
 void HandleComponentAdded(Object* receiver, int32_t, MessageData& data)
 {
     Object* added = data.GetObject();
@@ -1103,6 +1134,7 @@ void InitializeAnimatorClass()
          {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
         AddClassMessageHandler(ClassID::Animator, *message, &HandleAssetChanged, MessageData::kNone);
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
+    AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
 }
 

@@ -145,6 +145,10 @@ public:
     float GetPlaybackTime() const { return m_PlaybackTime; }
     bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
 
+    // The Animator's transform moved from outside (bits of its change mask:
+    // position, rotation, scale): the avatar's root follows.
+    void CaptureTransformState(uint32_t flags);
+
     // ---- Skinning ----
     // The avatar's constant (null: the default avatar, no skeleton). No Avatar
     // asset class exists yet: tests and tools set a built constant directly.

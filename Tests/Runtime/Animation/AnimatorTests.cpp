@@ -557,9 +557,26 @@ struct IKScript : RovedEngine::MonoBehaviour
     }
 };
 
+// How often a script on the rig took the root's move.
+int32_t& MovesTaken()
+{
+    static int32_t moves = 0;
+    return moves;
+}
+struct MoveScript : RovedEngine::MonoBehaviour
+{
+    void OnAnimatorMove() { ++MovesTaken(); }
+    static void Describe(ri2var::ClassBuilder<MoveScript>& c)
+    {
+        using Self = MoveScript;
+        c.Name("AnimatorTests", "MoveScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnAnimatorMove);
+    }
+};
+
 void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<IKScript>()
+        .Add<MoveScript>()
         .Add<TwoParameterStateScript>()
         .Add<WrongTypesStateScript>()
         .Add<RecordingStateScript>()
@@ -881,3 +898,77 @@ TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOnc
     animator.ClearBindings();
     vuzezuz::DestroyAvatarConstant(human, body.allocator);
 }
+
+// ---- Root motion ----
+
+namespace
+{
+// "Walk": a 1 s loop whose root goes 1 forward (z) per loop.
+std::vector<ClipText> WalkClips()
+{
+    ClipText walk;
+    walk.name = "Walk";
+    walk.settings.cyclic = true;
+    AnimationCurve z;
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe k(t, t);
+        k.inSlope = k.outSlope = 1.0f;
+        z.AddKey(k);
+    }
+    walk.curveNames.push_back("RootT.z");
+    walk.curves.push_back(z);
+    return {walk};
+}
+
+Vector3f Rotated(const Quaternionf& q, const Vector3f& v)
+{
+    const Quaternionf p = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Inverse(q);
+    return Vector3f(p.x, p.y, p.z);
+}
+} // namespace
+
+TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScriptTakesTheMove)
+{
+    m_ClipObjects = std::make_unique<ClipObjects>(WalkClips());
+    m_Controller->SetAnimationClips({PPtr<AnimationClip>(m_ClipObjects->clips[0])});
+    m_Controller->SetDescription("state Walk clip Walk default\n");
+    const Quaternionf quarterTurn = QuaternionFromEulerRad(Vector3f(0.0f, 1.5707964f, 0.0f), kRotationOrderZXY);
+    struct Case
+    {
+        const char* name;
+        bool apply;
+        Quaternionf rotation;
+        float scale;
+        bool script;
+    };
+    for (const Case& c : {Case{"applied", true, Quaternionf(), 1.0f, false},
+                          Case{"turned and scaled", true, quarterTurn, 2.0f, false},
+                          Case{"not applied", false, Quaternionf(), 1.0f, false},
+                          Case{"taken by a script", true, Quaternionf(), 1.0f, true}})
+    {
+        Animator& animator = MakeRig();
+        Transform& rig = *animator.GetGameObject().GetTransform();
+        rig.SetLocalRotation(c.rotation);
+        rig.SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        animator.SetApplyRootMotion(c.apply);
+        if (c.script)
+            AddScript<MoveScript>(animator.GetGameObject());
+        MovesTaken() = 0;
+        Frames(animator, 45); // 1.5 s, across the loop's end
+
+        // The motion is read in the rig's frame whoever moves it.
+        const Vector3f velocity = Rotated(c.rotation, Vector3f(0.0f, 0.0f, c.scale));
+        EXPECT_NEAR(0.0f, Magnitude(velocity - animator.GetVelocity()), 1e-3f) << c.name;
+        EXPECT_NEAR(0.0f, Magnitude(velocity * kStep - animator.GetDeltaPosition()), 1e-4f) << c.name;
+        const bool moves = c.apply && !c.script;
+        EXPECT_NEAR(0.0f, Magnitude((moves ? velocity * 1.5f : Vector3f()) - rig.GetPosition()), 0.01f) << c.name;
+        EXPECT_NEAR(1.0f, std::fabs(Dot(c.rotation, rig.GetRotation())), 1e-5f) << c.name;
+        EXPECT_EQ(c.script ? 45 : 0, MovesTaken()) << c.name;
+
+        Frame(animator, 0.0f);
+        EXPECT_EQ(Vector3f(), animator.GetVelocity()) << c.name << ": no time, no velocity";
+        animator.Stop(); // a phase's time step is its first runner's
+    }
+}
+
