@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
+#include "Runtime/Animation/vuzezuz/human/HumanIK.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace vuzezuz;
@@ -878,13 +880,15 @@ void Animator::ComputeRootMotionResults()
     m_FrameInput.stabilizeFeet = 0;
     m_FrameInput.evaluationCount = 0;
     ComputeFeetPivot(*m_AvatarInUse, m_FrameInput, *m_MotionState, *m_FrameOutput, *m_Scratch);
-    MotionState* motion = m_Scratch->motion;
-    if (!m_Context.RootMotionOrHumanoid() || motion == nullptr)
-        return;
+    MotionState* motion = m_Context.RootMotionOrHumanoid() ? m_Scratch->motion : nullptr;
     const bool human = IsHuman();
     const float h = human ? m_AvatarInUse->m_HumanData->bodyScale : 1.0f;
-    if (human)
+    if (human && motion != nullptr)
         motion->targetX.t = motion->targetX.t * h;
+    ApplyTargetMatching(motion, h);
+    m_MatchingActive = false;
+    if (motion == nullptr)
+        return;
     const Xform& x = m_MotionState->m_AvatarX;
     const float4 r = QuatNormalize(x.q);
     const float4 scaled = x.s * h;
@@ -897,6 +901,129 @@ void Animator::ComputeRootMotionResults()
     m_TargetPosition = ToVector(moved.t + QuatRotate(moved.q, motion->targetX.t * moved.s));
     m_TargetRotation = ToQuaternion(QuatNormalize(QuatMul(moved.q, motion->targetX.q)));
     m_PivotPosition = ToVector(moved.t + QuatRotate(moved.q, m_MotionState->m_Pivot * moved.s * h));
+}
+
+// ---- Target matching ----
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t bodyPart,
+                           const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                           float endNormalizedTime)
+{
+    ROVED_CHECK_OBJECT_VOID(bodyPart >= 0 && bodyPart <= 5, GetInstanceID(),
+                            "Target matching takes body part 0 to 5, not %d", bodyPart);
+    ROVED_CHECK_OBJECT_VOID(bodyPart == 0 || IsHuman(), GetInstanceID(),
+                            "Only a human avatar has body part %d to match: match the root (0)", bodyPart);
+    ROVED_CHECK_OBJECT_VOID(std::isfinite(startNormalizedTime) && std::isfinite(endNormalizedTime), GetInstanceID(),
+                            "Target matching needs finite start and end times");
+    m_MatchTargetPosition = position;
+    m_MatchTargetRotation = Normalize(rotation);
+    m_MatchPositionWeights = positionWeights;
+    m_MatchRotationWeight = rotationWeight;
+    m_MatchStartTime = std::max(startNormalizedTime, 0.0f);
+    m_MatchStateHash = -1;
+    AnimatorStateInfo info;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
+        m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
+        m_MatchStateHash = int32_t(info.fullPathHash);
+    m_FrameInput.targetBodyPart = bodyPart;
+    m_FrameInput.targetNormalizedEndTime = endNormalizedTime;
+}
+
+bool Animator::LeftMatchedState() const
+{
+    if (m_ControllerPlayable == nullptr || m_ControllerPlayable->GetLayerCount() == 0)
+        return false;
+    if (m_ControllerPlayable->IsLayerInTransition(0))
+        return true;
+    AnimatorStateInfo info;
+    if (!m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
+        return false;
+    const uint32_t hash = uint32_t(m_MatchStateHash);
+    return info.nameHash != hash && info.pathHash != hash && info.fullPathHash != hash;
+}
+
+void Animator::ApplyTargetMatching(MotionState* motion, float humanScale)
+{
+    m_MatchingActive = m_MatchStartTime >= 0.0f && LeftMatchedState();
+    if (!m_Initialized || m_Bindings == nullptr || m_MatchStartTime < 0.0f)
+        return;
+    float t = 0.0f;
+    float length = 1.0f;
+    AnimatorStateInfo info;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
+        m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
+    {
+        t = info.normalizedTime;
+        length = info.length;
+    }
+    // Leaving the state completes the match whatever the new state's time.
+    if (t < m_MatchStartTime && !m_MatchingActive)
+        return;
+    // The share of what is left to correct that this frame takes.
+    const float left = m_FrameInput.targetNormalizedEndTime - t;
+    float fraction = left > 0.0f && length > 0.0f ? m_FrameInput.deltaTime / length / left : 1.0f;
+    fraction = m_MatchingActive ? 1.0f : std::min(std::max(fraction, 0.0f), 1.0f);
+    if (motion != nullptr)
+    {
+        const Xform part = m_MatchingActive ? CurrentBodyPartPose(m_FrameInput.targetBodyPart, humanScale)
+                                            : motion->targetX;
+        CorrectMotionTowardTarget(*motion, part, fraction, humanScale);
+    }
+    if (fraction >= 1.0f)
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchStateHash = -1;
+    }
+}
+
+// The body part as it stands this frame, in the frame of the root after the frame's motion.
+Xform Animator::CurrentBodyPartPose(int32_t bodyPart, float humanScale) const
+{
+    const HumanPose* pose = nullptr;
+    if (m_Output != nullptr)
+        pose = m_Output->humanPoseB != nullptr ? m_Output->humanPoseB : m_Output->humanPoseA;
+    if (bodyPart <= 0 || pose == nullptr)
+        return XformIdentity();
+    Xform x = bodyPart == 1 ? pose->rootX : pose->goals[bodyPart - 2].x;
+    if (bodyPart >= 2)
+        x.q = QuatMul(x.q, HumanGoalAxisRotation(bodyPart - 2));
+    x.t = x.t * humanScale;
+    return x;
+}
+
+// Changes the frame's root delta so that the part (relative to the moved root)
+// turns toward the target by fraction x rotation weight and then moves toward it
+// by fraction x the position weights; the new delta goes back as velocities.
+void Animator::CorrectMotionTowardTarget(MotionState& motion, const Xform& part, float fraction,
+                                         float humanScale) const
+{
+    using namespace animator_motion;
+    const Xform& avatar = m_MotionState->m_AvatarX;
+    const float4 rootRotation = QuatNormalize(avatar.q);
+    const Xform delta = GetMotionDeltaTransform(motion);
+    const float4 moved = avatar.t + QuatRotate(rootRotation, avatar.s * (delta.t * humanScale));
+    const float4 movedRotation = QuatMul(rootRotation, delta.q);
+
+    const float4 target = {m_MatchTargetRotation.x, m_MatchTargetRotation.y, m_MatchTargetRotation.z,
+                           m_MatchTargetRotation.w};
+    float4 correction = QuatMul(target, QuatConj(QuatNormalize(QuatMul(movedRotation, part.q))));
+    correction = QuatAlign(QuatIdentity(), correction);
+    correction = QuatNormalize(Lerp(QuatIdentity(), correction, fraction * m_MatchRotationWeight));
+    const float4 turned = QuatMul(correction, movedRotation);
+
+    const float4 partPosition = moved + QuatRotate(turned, avatar.s * part.t);
+    const Vector3f& w = m_MatchPositionWeights;
+    const float4 error = float4{m_MatchTargetPosition.x, m_MatchTargetPosition.y, m_MatchTargetPosition.z, 0.0f} -
+                         partPosition;
+    const float4 placed = moved + float4{w.x, w.y, w.z, 0.0f} * error * fraction;
+
+    Xform corrected;
+    const float4 local = QuatRotate(QuatConj(rootRotation), placed - avatar.t);
+    const auto divide = [](float v, float by) { return std::fabs(by) > 1e-9f ? v / by : v; };
+    corrected.t = float4{divide(local.x, avatar.s.x * humanScale), divide(local.y, avatar.s.y * humanScale),
+                         divide(local.z, avatar.s.z * humanScale), 0.0f};
+    corrected.q = QuatNormalize(QuatMul(QuatConj(rootRotation), turned));
+    SetMotionVelocitiesFromDelta(motion, corrected);
 }
 
 void Animator::FireAnimationEvents()

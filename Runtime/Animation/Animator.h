@@ -133,6 +133,17 @@ public:
     // The controller playables of the bound graph (filled on demand).
     const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables();
 
+    // ---- Target matching ----
+    // From the normalized time start of layer 0's current state until end, the
+    // frames' root motion is corrected so that the body part (0 the root, 1 the
+    // body, 2-5 the left and right foot and hand; 1-5 only on a human avatar) ends
+    // on the target: its position by the weights per axis, its rotation by the
+    // weight. Leaving the state or starting a transition completes it at once.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t bodyPart,
+                     const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                     float endNormalizedTime);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+
     // ---- Recorder ----
     AvatarPlayback& GetRecorder() { return m_Recorder; }
     // Test hooks: the recorder runs only when something sets its mode (1 plays
@@ -174,6 +185,11 @@ private:
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
     void ComputeRootMotionResults();
+    void ApplyTargetMatching(vuzezuz::MotionState* motion, float humanScale);
+    bool LeftMatchedState() const;
+    vuzezuz::Xform CurrentBodyPartPose(int32_t bodyPart, float humanScale) const;
+    void CorrectMotionTowardTarget(vuzezuz::MotionState& motion, const vuzezuz::Xform& part, float fraction,
+                                   float humanScale) const;
     void RunIKPass(int32_t layer);
     // Human avatars of the written list: pose and IK jobs, then per layer the IK
     // passes scripts see ("OnAnimatorIK") and a solve after each.
@@ -257,6 +273,15 @@ private:
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     Vector3f m_PivotPosition;
+    // The pending match (start time -1: none); the frame input holds its body
+    // part and end time.
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchStateHash = -1;
+    Vector3f m_MatchTargetPosition;
+    Quaternionf m_MatchTargetRotation;
+    Vector3f m_MatchPositionWeights{1.0f, 1.0f, 1.0f};
+    float m_MatchRotationWeight = 0.0f;
+    bool m_MatchingActive = false;
 };
 
 // What "OnAnimatorMoveBuiltin" carries: a receiver that moves the object itself

@@ -122,6 +122,14 @@ protected:
         for (int i = 0; i < count; ++i)
             Frame(animator);
     }
+    // The controller plays these clips instead of the sample's.
+    void UseClips(const std::vector<ClipText>& clips, const std::string& description)
+    {
+        m_ClipObjects = std::make_unique<ClipObjects>(clips);
+        m_Controller->SetAnimationClips(
+            std::vector<PPtr<AnimationClip>>(m_ClipObjects->clips.begin(), m_ClipObjects->clips.end()));
+        m_Controller->SetDescription(description);
+    }
     float QuadY() const { return m_Quad->GetTransform()->GetLocalPosition().y; }
     float QuadAngle() const
     {
@@ -926,14 +934,19 @@ Vector3f Rotated(const Quaternionf& q, const Vector3f& v)
     const Quaternionf p = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Inverse(q);
     return Vector3f(p.x, p.y, p.z);
 }
+
+const Quaternionf kQuarterTurn = QuaternionFromEulerRad(Vector3f(0.0f, 1.5707964f, 0.0f), kRotationOrderZXY);
+
+// Walking, and a trigger that cross-fades into standing.
+constexpr const char* kWalkController = "parameter trigger Stop\n"
+                                        "state Walk clip Walk default\n"
+                                        "state Stand clip Walk speed 0\n"
+                                        "transition Walk -> Stand duration 0.25 when Stop\n";
 } // namespace
 
 TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScriptTakesTheMove)
 {
-    m_ClipObjects = std::make_unique<ClipObjects>(WalkClips());
-    m_Controller->SetAnimationClips({PPtr<AnimationClip>(m_ClipObjects->clips[0])});
-    m_Controller->SetDescription("state Walk clip Walk default\n");
-    const Quaternionf quarterTurn = QuaternionFromEulerRad(Vector3f(0.0f, 1.5707964f, 0.0f), kRotationOrderZXY);
+    UseClips(WalkClips(), "state Walk clip Walk default\n");
     struct Case
     {
         const char* name;
@@ -943,7 +956,7 @@ TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScr
         bool script;
     };
     for (const Case& c : {Case{"applied", true, Quaternionf(), 1.0f, false},
-                          Case{"turned and scaled", true, quarterTurn, 2.0f, false},
+                          Case{"turned and scaled", true, kQuarterTurn, 2.0f, false},
                           Case{"not applied", false, Quaternionf(), 1.0f, false},
                           Case{"taken by a script", true, Quaternionf(), 1.0f, true}})
     {
@@ -970,5 +983,78 @@ TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScr
         EXPECT_EQ(Vector3f(), animator.GetVelocity()) << c.name << ": no time, no velocity";
         animator.Stop(); // a phase's time step is its first runner's
     }
+}
+
+// ---- Target matching ----
+
+TEST_F(AnimatorTest, AMatchBringsTheRootOntoTheTargetByItsEndOrAtOnceWhenTheStateIsLeft)
+{
+    UseClips(WalkClips(), kWalkController);
+    struct Case
+    {
+        const char* name;
+        Vector3f target;
+        Quaternionf rotation;
+        Vector3f weights;
+        float rotationWeight;
+        float start;
+        float end;
+        int stopAfter; // frames before the trigger leaves the state (0: never)
+        Vector3f reached;
+        Quaternionf turned;
+        int lastFrame; // the frame the match ends in (give or take one: the end time is reached by steps)
+    };
+    const Vector3f all(1.0f, 1.0f, 1.0f);
+    for (const Case& c : {
+             Case{"by the end", {1, 0, 2}, kQuarterTurn, all, 1.0f, 0.0f, 0.5f, 0, {1, 0, 2}, kQuarterTurn, 14},
+             Case{"weighted axes", {1, 5, 2}, kQuarterTurn, {1, 0, 1}, 0.0f, 0.0f, 0.5f, 0, {1, 0, 2}, {}, 14},
+             Case{"from a later start", {0, 0, 3}, {}, all, 0.0f, 0.5f, 0.8f, 0, {0, 0, 3}, {}, 23},
+             Case{"leaving the state", {1, 0, 2}, {}, all, 0.0f, 0.0f, 0.9f, 3, {1, 0, 2}, {}, 4},
+         })
+    {
+        Animator& animator = MakeRig();
+        animator.SetApplyRootMotion(true);
+        Transform& rig = *animator.GetGameObject().GetTransform();
+        animator.MatchTarget(c.target, c.rotation, 0, c.weights, c.rotationWeight, c.start, c.end);
+        ASSERT_TRUE(animator.IsMatchingTarget()) << c.name;
+        int frame = 0;
+        while (animator.IsMatchingTarget() && frame < 40)
+        {
+            if (frame == c.stopAfter && c.stopAfter > 0)
+                animator.SetTrigger(uint32_t(AnimatorStringToHash("Stop")));
+            Frame(animator);
+            ++frame;
+            // Before the start the walk alone moves it.
+            if (float(frame) * kStep < c.start - kStep)
+                ASSERT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.0f, float(frame) * kStep) - rig.GetPosition()), 1e-4f)
+                    << c.name << " " << frame;
+        }
+        EXPECT_NEAR(float(c.lastFrame), float(frame), 1.0f) << c.name;
+        EXPECT_NEAR(0.0f, Magnitude(c.reached - rig.GetPosition()), 1e-3f) << c.name;
+        EXPECT_NEAR(1.0f, std::fabs(Dot(c.turned, rig.GetRotation())), 1e-5f) << c.name;
+
+        // The walk goes on from there, in the rig's new frame.
+        if (c.stopAfter == 0)
+        {
+            Frame(animator);
+            const Vector3f step = Rotated(c.turned, Vector3f(0.0f, 0.0f, kStep));
+            EXPECT_NEAR(0.0f, Magnitude(c.reached + step - rig.GetPosition()), 1e-3f) << c.name;
+        }
+        animator.Stop();
+    }
+}
+
+TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefused)
+{
+    UseClips(WalkClips(), kWalkController);
+    Animator& animator = MakeRig();
+    for (int32_t bodyPart : {-1, 6, 1, 5})
+    {
+        LogCapture log;
+        animator.MatchTarget(Vector3f(), Quaternionf(), bodyPart, Vector3f(1, 1, 1), 1.0f, 0.0f, 1.0f);
+        EXPECT_FALSE(animator.IsMatchingTarget()) << bodyPart;
+        EXPECT_EQ(1, log.Count()) << bodyPart;
+    }
+    animator.Stop();
 }
 
