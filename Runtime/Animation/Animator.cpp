@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
@@ -190,13 +191,22 @@ void Animator::CreateAvatarDataSet()
     m_FrameInput = AvatarFrameInput{};
     m_FrameOutput = CreateAvatarFrameOutput(*constant, m_AvatarAllocator);
     m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
+    if (m_HasTransformHierarchy && AvatarHasHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
+        m_SkeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
     ReadAvatarTransform();
     m_Initialized = true;
+}
+
+Transform& Animator::FindAvatarRootTransform() const
+{
+    return ::FindAvatarRootTransform(*GetGameObject().GetTransform(), m_AvatarInUse, m_HasTransformHierarchy);
 }
 
 void Animator::DestroyAvatarDataSet()
 {
     m_Initialized = false;
+    DestroySkeletonTransformBinding(m_SkeletonBinding);
+    m_SkeletonBinding = nullptr;
     if (m_Scratch != nullptr)
     {
         // The graph's values and motion belong to the pose output, not the scratch.
@@ -399,6 +409,11 @@ void Animator::WriteDefaultPose()
     if (m_Bindings == nullptr)
         return;
     WriteAnimatorProperties(*m_Bindings, *m_Output->values);
+    if (m_SkeletonBinding != nullptr && IsHuman())
+    {
+        WriteSkeletonDefaultPose(*m_SkeletonBinding, 0);
+        NotifySkeletonTransforms(*m_SkeletonBinding, 0);
+    }
     WriteAnimatorTransforms(*m_Bindings, *m_Bindings->defaults, nullptr);
     NotifyAnimatorTransforms(*m_Bindings);
 }
@@ -1155,7 +1170,13 @@ void Animator::WriteTransforms()
     if (!m_WritePending)
         return;
     m_WritePending = false;
-    if (m_Bindings != nullptr && m_Output != nullptr && m_HasTransformHierarchy)
+    if (!m_HasTransformHierarchy)
+        return;
+    // The human pose first: curves on the same transforms have the last word. The
+    // avatar's root node stands where root motion put it.
+    if (m_SkeletonBinding != nullptr && m_Scratch != nullptr && m_Scratch->skeletonPose != nullptr && IsHuman())
+        WriteSkeletonPose(*m_SkeletonBinding, *m_Scratch->skeletonPose, 1);
+    if (m_Bindings != nullptr && m_Output != nullptr)
         WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
 }
 
@@ -1165,7 +1186,11 @@ void Animator::WriteMainThreadResults(float delta)
         return;
     WriteAnimatorProperties(*m_Bindings, *m_Output->values);
     if (m_HasTransformHierarchy)
+    {
+        if (m_SkeletonBinding != nullptr && IsHuman())
+            NotifySkeletonTransforms(*m_SkeletonBinding, 1);
         NotifyAnimatorTransforms(*m_Bindings);
+    }
     RecordFrame(delta);
 }
 

@@ -23,6 +23,7 @@
 
 class AnimatorControllerPlayable;
 class Renderer;
+struct SkeletonTransformBinding;
 class RuntimeAnimatorController;
 
 class Animator : public DirectorPlayer
@@ -179,6 +180,8 @@ private:
     friend struct AnimatorJobs;
 
     void CreateAvatarDataSet();
+    // The transform the avatar's skeleton binds under.
+    Transform& FindAvatarRootTransform() const;
     void DestroyAvatarDataSet();
     void ReadAvatarTransform();
     void ApplyBuiltinRootMotion();
@@ -270,6 +273,8 @@ private:
     vuzezuz::AvatarMotionState* m_MotionState = nullptr;
     vuzezuz::AvatarFrameOutput* m_FrameOutput = nullptr;
     vuzezuz::AvatarScratch* m_Scratch = nullptr;
+    // The skeleton's transforms a human avatar's pose is written to.
+    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     Vector3f m_PivotPosition;

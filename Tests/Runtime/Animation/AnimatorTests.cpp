@@ -1058,3 +1058,42 @@ TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefu
     animator.Stop();
 }
 
+// ---- A human avatar's skeleton ----
+
+TEST_F(AnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)
+{
+    ClipText kick;
+    kick.name = "Kick";
+    kick.settings.cyclic = true;
+    kick.curveNames.push_back("Left Upper Leg Front-Back");
+    kick.curves.push_back(MakeCurve({{0, 0.5f, 0, 0}, {1, 0.5f, 0, 0}}));
+    UseClips({kick}, "state Kick clip Kick default\n");
+    Animator& animator = MakeRig();
+    BodyAvatar avatar;
+    // The body below "Rig/Model": the avatar binds there, not at the rig.
+    std::vector<GameObject*> nodes{&MakeObject("Model", animator.GetGameObject().GetTransform())};
+    for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
+        nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
+    Transform& model = T(*nodes[0]);
+    Transform& spine = T(*nodes[HumanBodyFixture::kSpine]);
+    Transform& leftLeg = T(*nodes[HumanBodyFixture::kLeftUpperLeg]);
+    Transform& rightLeg = T(*nodes[HumanBodyFixture::kRightUpperLeg]);
+    model.SetLocalPosition(Vector3f(0.0f, 0.0f, 3.0f));
+    spine.SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    animator.SetAvatarConstant(avatar.constant);
+    animator.InitializeGraph();
+    ASSERT_TRUE(animator.IsHuman());
+    Frames(animator, 3);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 3.0f), model.GetLocalPosition()) << "the avatar's root node is not written";
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.2f, 0.0f) - spine.GetLocalPosition()), 1e-5f) << "the body's own";
+    // Half the muscle's range of one radian.
+    EXPECT_NEAR(0.5f, 2.0f * std::acos(std::min(1.0f, std::fabs(leftLeg.GetLocalRotation().w))), 1e-3f);
+    EXPECT_NEAR(1.0f, std::fabs(rightLeg.GetLocalRotation().w), 1e-6f);
+
+    animator.WriteDefaultPose();
+    EXPECT_EQ(Vector3f(0.0f, 5.0f, 0.0f), spine.GetLocalPosition());
+    EXPECT_NEAR(1.0f, std::fabs(leftLeg.GetLocalRotation().w), 1e-6f);
+    animator.SetAvatarConstant(nullptr);
+    animator.ClearBindings();
+}
+
