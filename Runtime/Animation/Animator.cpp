@@ -774,8 +774,10 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
     }
     if (humans.empty())
         return;
+    // Scripts in an IK pass see the pose as it stands before their pass.
     AnimatorJobs::Schedule(humans, &AnimatorJobs::HumanPose);
     AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
+    AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
     for (int32_t layer = 0; layer < layers; ++layer)
     {
         for (Animator* animator : humans)
@@ -790,6 +792,7 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
                 animator->m_FrameOutput->ikPending = pass ? 1 : 0;
                 animator->m_FrameOutput->firstPass = 0;
             }
+            animator->m_WritePending = pass;
         }
         // Scripts may have unbound an Animator: only those still bound solve.
         size_t kept = 0;
@@ -798,6 +801,7 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
                 humans[kept++] = animator;
         humans.resize(kept);
         AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
+        AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
     }
 }
 

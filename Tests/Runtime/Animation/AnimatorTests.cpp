@@ -581,9 +581,31 @@ struct MoveScript : RovedEngine::MonoBehaviour
     }
 };
 
+// The rotation an IK pass found on a watched transform.
+Transform*& WatchedTransform()
+{
+    static Transform* watched = nullptr;
+    return watched;
+}
+Quaternionf& SeenInIKPass()
+{
+    static Quaternionf seen;
+    return seen;
+}
+struct PoseReadingIKScript : RovedEngine::MonoBehaviour
+{
+    void OnAnimatorIK(int32_t) { SeenInIKPass() = WatchedTransform()->GetLocalRotation(); }
+    static void Describe(ri2var::ClassBuilder<PoseReadingIKScript>& c)
+    {
+        using Self = PoseReadingIKScript;
+        c.Name("AnimatorTests", "PoseReadingIKScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnAnimatorIK);
+    }
+};
+
 void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<IKScript>()
+        .Add<PoseReadingIKScript>()
         .Add<MoveScript>()
         .Add<TwoParameterStateScript>()
         .Add<WrongTypesStateScript>()
@@ -1060,14 +1082,14 @@ TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefu
 
 // ---- A human avatar's skeleton ----
 
-TEST_F(AnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)
+TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)
 {
     ClipText kick;
     kick.name = "Kick";
     kick.settings.cyclic = true;
     kick.curveNames.push_back("Left Upper Leg Front-Back");
     kick.curves.push_back(MakeCurve({{0, 0.5f, 0, 0}, {1, 0.5f, 0, 0}}));
-    UseClips({kick}, "state Kick clip Kick default\n");
+    UseClips({kick}, "layer Base ik\nstate Kick clip Kick default\n");
     Animator& animator = MakeRig();
     BodyAvatar avatar;
     // The body below "Rig/Model": the avatar binds there, not at the rig.
@@ -1083,7 +1105,11 @@ TEST_F(AnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsA
     animator.SetAvatarConstant(avatar.constant);
     animator.InitializeGraph();
     ASSERT_TRUE(animator.IsHuman());
-    Frames(animator, 3);
+    AddScript<PoseReadingIKScript>(animator.GetGameObject());
+    WatchedTransform() = &leftLeg;
+    Frame(animator);
+    EXPECT_NE(1.0f, std::fabs(SeenInIKPass().w)) << "the IK pass sees the frame's pose";
+    Frames(animator, 2);
     EXPECT_EQ(Vector3f(0.0f, 0.0f, 3.0f), model.GetLocalPosition()) << "the avatar's root node is not written";
     EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.2f, 0.0f) - spine.GetLocalPosition()), 1e-5f) << "the body's own";
     // Half the muscle's range of one radian.
