@@ -547,9 +547,9 @@ void Animator::SetVisible(bool visible)
         ApplyCullingToGraph();
         return;
     }
-    const bool updateToo = m_CullingMode == kCullCompletely || m_FirstEval;
-    m_FirstEval = true;
-    m_SkeletonPoseOutputReady = false;
+    const bool updateToo = m_CullingMode == kCullCompletely || m_MotionState->m_FirstEval != 0;
+    m_MotionState->m_FirstEval = 1;
+    m_MotionState->m_SkeletonPoseOutputReady = 0;
     if (m_ControllerPlayable != nullptr)
     {
         runner->Advance(delta);
@@ -690,7 +690,9 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
                 continue;
             if (!animator->PrepareForUpdate())
                 continue;
-            if (animator->m_FirstEval || animator->m_Visible || animator->m_CullingMode != kCullCompletely)
+            // A culled Animator is left alone, first evaluation or not: becoming
+            // visible evaluates it at once.
+            if (animator->m_Visible || animator->m_CullingMode != kCullCompletely)
                 lists.animators.push_back(animator);
         }
         for (Animator* animator : lists.animators)
@@ -698,7 +700,7 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             animator->SetFrameDeltaTime(animator->FrameDelta(dt));
             if (!animator->m_JobFence.IsEmpty())
                 WaitForJobGroupFence(animator->m_JobFence);
-            animator->m_SkeletonPoseOutputReady = false;
+            animator->m_MotionState->m_SkeletonPoseOutputReady = 0;
             if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f))
                 animator->EvaluateControllerOnMainThread(animator->m_FrameInput.deltaTime);
         }
@@ -751,8 +753,8 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
                 continue;
             animator->WriteMainThreadResults(animator->FrameDelta(dt));
-            if (dt != 0.0f)
-                animator->m_FirstEval = false;
+            if (dt != 0.0f && animator->m_MotionState != nullptr)
+                animator->m_MotionState->m_FirstEval = 0;
         }
     }
     --gRunDepth;

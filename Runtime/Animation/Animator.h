@@ -77,6 +77,7 @@ public:
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const;
     NamedObject* GetAvatar() const { return m_Avatar; }
+    void SetAvatar(NamedObject* avatar) { m_Avatar = avatar; }
     int32_t GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int32_t mode);
     int32_t GetUpdateMode() const { return m_UpdateMode; }
@@ -84,9 +85,11 @@ public:
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool linear) { m_LinearVelocityBlending = linear; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
 
@@ -112,8 +115,9 @@ public:
     void ApplyCullingToGraph();
     // Whether animation events of the played clips reach the scripts (on by default).
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
-    // Set from becoming visible until a frame with time passing was written.
-    bool GetFirstEval() const { return m_FirstEval; }
+    // The avatar has no previous frame to compare with: from binding and from
+    // becoming visible until a frame with time passing was written.
+    bool GetFirstEval() const { return m_MotionState != nullptr && m_MotionState->m_FirstEval != 0; }
 
     // ---- Per frame ----
     static void UpdatePhase(std::vector<DirectorJobEntry>* entries);
@@ -174,7 +178,7 @@ public:
     Quaternionf GetTargetRotation() const { return m_TargetRotation; }
     Vector3f GetPivotPosition() const { return m_PivotPosition; }
     // The global matrices of the avatar skeleton's nodes (false: no skeleton pose).
-    bool IsSkeletonPoseReady() const { return m_SkeletonPoseOutputReady; }
+    bool IsSkeletonPoseReady() const { return m_MotionState != nullptr && m_MotionState->m_SkeletonPoseOutputReady != 0; }
 
 private:
     friend struct AnimatorJobs;
@@ -240,8 +244,6 @@ private:
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
     bool m_Initialized = false;
-    bool m_FirstEval = false;
-    bool m_SkeletonPoseOutputReady = false;
     vuzezuz::PoseOutputSet* m_Output = nullptr;
     vuzezuz::AvatarFrameInput m_FrameInput;
     AnimatorGenericBindings* m_Bindings = nullptr;

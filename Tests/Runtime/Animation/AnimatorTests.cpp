@@ -21,12 +21,14 @@
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tools/Animation/ControllerRun.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -177,37 +180,97 @@ struct StoredAnimatorVersion2
 
 // ---- Stored form and modes ----
 
-TEST_F(AnimatorTest, TheStoredFieldsReadBackInBinaryAndConvertingReadsAndVersionTwoPhysicsMeansUpdateModeOne)
+TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhysicsMeansUpdateModeOne)
 {
     Animator& stored = MakeRig(Animator::kCullUpdateTransforms);
+    AnimationClip* avatar = m_ClipObjects->clips[1]; // any named object stands in for the avatar asset
+    stored.SetAvatar(avatar);
     stored.SetUpdateMode(Animator::kUpdateUnscaledTime);
     stored.SetApplyRootMotion(true);
+    stored.SetLinearVelocityBlending(true);
     stored.SetHasTransformHierarchy(false);
-    const auto expectSame = [&](Animator& read) {
-        EXPECT_EQ(m_Controller, read.GetController());
-        EXPECT_EQ(Animator::kCullUpdateTransforms, read.GetCullingMode());
-        EXPECT_EQ(Animator::kUpdateUnscaledTime, read.GetUpdateMode());
-        EXPECT_TRUE(read.GetApplyRootMotion());
-        EXPECT_FALSE(read.GetLinearVelocityBlending());
-        EXPECT_FALSE(read.GetHasTransformHierarchy());
-        EXPECT_TRUE(read.GetAllowConstantClipSamplingOptimization());
+    stored.SetAllowConstantClipSamplingOptimization(false);
+    const auto expectSame = [&](Animator& read, const char* kind) {
+        EXPECT_EQ(avatar, read.GetAvatar()) << kind;
+        EXPECT_EQ(m_Controller, read.GetController()) << kind;
+        EXPECT_EQ(Animator::kCullUpdateTransforms, read.GetCullingMode()) << kind;
+        EXPECT_EQ(Animator::kUpdateUnscaledTime, read.GetUpdateMode()) << kind;
+        EXPECT_TRUE(read.GetApplyRootMotion()) << kind;
+        EXPECT_TRUE(read.GetLinearVelocityBlending()) << kind;
+        EXPECT_FALSE(read.GetHasTransformHierarchy()) << kind;
+        EXPECT_FALSE(read.GetAllowConstantClipSamplingOptimization()) << kind;
     };
-    Animator& binary = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
-    ASSERT_TRUE(ReadBytes(WriteBytes(stored), binary));
-    expectSame(binary);
-    Animator& converted = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    const auto newAnimator = [] {
+        return static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    const std::vector<uint8_t> bytes = WriteBytes(stored);
+    EXPECT_EQ(12u + 1u + 3u + 12u + 12u + 4u + 4u + 4u + 4u, bytes.size()) << "two bytes and two more, each pair aligned";
+    Animator& binary = *newAnimator();
+    ASSERT_TRUE(ReadBytes(bytes, binary));
+    expectSame(binary, "binary");
+    Animator& converted = *newAnimator();
     ConvertBytes(stored, converted);
-    expectSame(converted);
+    expectSame(converted, "converting");
+
+    // The layout: version 3, the fields in order, an alignment after each pair of bytes.
+    TypeTree tree;
+    GenerateTypeTree(stored, tree, 0);
+    EXPECT_EQ(3, tree.Root().GetNode().m_Version);
+    std::string names;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); field; field = field.NextSibling())
+    {
+        const std::string name = field.GetName();
+        names += (names.empty() ? "" : " ") + name;
+        const bool aligned = name == "m_LinearVelocityBlending" || name == "m_AllowConstantClipSamplingOptimization";
+        if (name != "m_GameObject" && name != "m_Enabled")
+        {
+            EXPECT_EQ(aligned, (field.GetNode().m_MetaFlag & kFieldAlignAfterFlag) != 0) << name;
+        }
+    }
+    EXPECT_EQ("m_GameObject m_Enabled m_Avatar m_Controller m_CullingMode m_UpdateMode m_ApplyRootMotion "
+              "m_LinearVelocityBlending m_HasTransformHierarchy m_AllowConstantClipSamplingOptimization",
+              names);
+    std::vector<uint8_t> swapped = bytes;
+    ASSERT_TRUE(SwapObjectBytes(tree, swapped));
+    Animator& swappedRead = *newAnimator();
+    {
+        MemoryCacheReader source(swapped.data(), swapped.size(), 64);
+        SwappedBinaryReadTransfer transfer(0);
+        transfer.GetCursor().Init(source, 0, swapped.size());
+        swappedRead.TransferSwappedRead(transfer);
+        EXPECT_EQ(swapped.size(), transfer.GetCursor().End());
+    }
+    expectSame(swappedRead, "byte-swapped");
+
+    // The remap visits the avatar and the controller and stores what it answers.
+    struct Swap : GenerateIDFunctor
+    {
+        std::vector<int32_t> visited;
+        int32_t from = 0, to = 0;
+        int32_t GenerateInstanceID(int32_t id, uint32_t) override
+        {
+            visited.push_back(id);
+            return id == from ? to : id;
+        }
+    } remap;
+    remap.from = avatar->GetInstanceID();
+    remap.to = m_ClipObjects->clips[0]->GetInstanceID();
+    PPtrRemapTransfer walk(0, true);
+    walk.SetGenerateIDFunctor(&remap);
+    stored.TransferRemapPPtrs(walk);
+    EXPECT_NE(std::find(remap.visited.begin(), remap.visited.end(), m_Controller->GetInstanceID()), remap.visited.end());
+    EXPECT_EQ(m_ClipObjects->clips[0], stored.GetAvatar());
 
     StoredAnimatorVersion2 old;
-    Animator& upgraded = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    Animator& upgraded = *newAnimator();
     ConvertBytes(old, upgraded);
     EXPECT_EQ(Animator::kUpdateAnimatePhysics, upgraded.GetUpdateMode());
     old.animatePhysics = false;
     upgraded.SetUpdateMode(Animator::kUpdateUnscaledTime);
     ConvertBytes(old, upgraded);
     EXPECT_EQ(Animator::kUpdateNormal, upgraded.GetUpdateMode());
-    for (Animator* animator : {&binary, &converted, &upgraded})
+    stored.SetAvatar(nullptr);
+    for (Animator* animator : {&binary, &converted, &swappedRead, &upgraded})
         DeleteObject(animator);
 }
 
@@ -338,13 +401,27 @@ TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
     mixer->DestroyTree();
 }
 
-TEST_F(AnimatorTest, AHandledAnimatorMoveTakesTheRootAndAtDeltaZeroTheFirstEvaluationStays)
+TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
 {
     Animator& animator = MakeRig();
+    EXPECT_TRUE(animator.GetFirstEval()) << "nothing to compare with yet";
     Frame(animator, 0.0f);
+    EXPECT_TRUE(animator.GetFirstEval()) << "no time passed";
     EXPECT_EQ(Vector3f(), animator.GetVelocity());
-    Frame(animator, kStep);
+    Frame(animator);
     EXPECT_FALSE(animator.GetFirstEval());
+
+    // Updated but not written while unseen; written at once on becoming visible.
+    Animator& culled = MakeRig(Animator::kCullUpdateTransforms);
+    TestRenderer& renderer = AddRenderer(*m_Quad);
+    culled.RefreshVisibility();
+    animator.Stop();
+    Frames(culled, 3);
+    EXPECT_TRUE(culled.GetFirstEval());
+    EXPECT_EQ(0.0f, QuadY());
+    renderer.BecameVisible();
+    EXPECT_FALSE(culled.GetFirstEval());
+    EXPECT_NE(0.0f, QuadY());
 }
 
 // Two Animators under one root write one transform hierarchy on two workers at
@@ -403,7 +480,17 @@ TEST_F(AnimatorTest, NamesHashAsStandardCrcAndTriggersWithoutAControllerReturnQu
     managed->SetTrigger(ri2var::ToManaged("Spin"));
     managed->CrossFade(ri2var::ToManaged("Bob"), 0.2f);
     EXPECT_EQ(nullptr, managed->get_runtimeAnimatorController());
+
+    // A bound graph without a controller playable.
+    AnimationMixerPlayable* mixer = new AnimationMixerPlayable();
+    bare.Play(mixer, nullptr);
+    ASSERT_EQ(mixer, bare.GetBoundPlayable());
+    managed->SetTrigger(ri2var::ToManaged("Spin"));
+    EXPECT_EQ(64u, bare.ResetTrigger(uint32_t(AnimatorStringToHash("Spin"))));
     EXPECT_TRUE(0u == log.Count());
+    bare.Stop();
+    bare.SetBoundPlayable(nullptr);
+    mixer->DestroyTree();
 }
 
 TEST_F(AnimatorTest, CrossFadeAtNegativeInfinityToTheCurrentStateKeepsIt)
@@ -443,7 +530,9 @@ TEST_F(AnimatorTest, ManagedAnimationsEnumerateTheirStatesAndCrossFadeByNameOver
         EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), names) << pass;
         states->Reset();
     }
-    EXPECT_NE("", ManagedExceptionOf([&] { animation->GetStateAtIndex(3); }));
+    for (int32_t index : {3, 5, -1})
+        EXPECT_EQ("RovedEngine.RovedException: Animation State out of bounds!",
+                  ManagedExceptionOf([&] { animation->GetStateAtIndex(index); }));
 
     Animation& explicitFade = AddAnimation(MakeObject("Explicit"), {&a, &b, &c});
     auto* other = reinterpret_cast<RovedEngine::Animation*>(GetOrCreateScriptingWrapper(&explicitFade));
@@ -602,9 +691,42 @@ struct PoseReadingIKScript : RovedEngine::MonoBehaviour
     }
 };
 
+// An animation event's handler that tries to destroy an object at once.
+struct DestroyingEvent
+{
+    GameObject* doomed = nullptr;
+    std::thread::id mainThread;
+    int32_t calls = 0;
+    bool onMainThread = true;
+    bool destructionDisallowed = false;
+};
+DestroyingEvent& DestroyingEventSeen()
+{
+    static DestroyingEvent seen;
+    return seen;
+}
+struct DestroyingEventScript : RovedEngine::MonoBehaviour
+{
+    void DestroyNow()
+    {
+        DestroyingEvent& seen = DestroyingEventSeen();
+        ++seen.calls;
+        seen.onMainThread = seen.onMainThread && std::this_thread::get_id() == seen.mainThread;
+        seen.destructionDisallowed = GetDisallowImmediateDestroy();
+        RovedEngine::Object::DestroyImmediate(
+            reinterpret_cast<RovedEngine::Object*>(GetOrCreateScriptingWrapper(seen.doomed)));
+    }
+    static void Describe(ri2var::ClassBuilder<DestroyingEventScript>& c)
+    {
+        using Self = DestroyingEventScript;
+        c.Name("AnimatorTests", "DestroyingEventScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(DestroyNow);
+    }
+};
+
 void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<IKScript>()
+        .Add<DestroyingEventScript>()
         .Add<PoseReadingIKScript>()
         .Add<MoveScript>()
         .Add<TwoParameterStateScript>()
@@ -905,6 +1027,32 @@ TEST_F(AnimatorTest, ANegativeSpeedRunsBackThroughTheRecordingAndForwardAgainFro
     EXPECT_NEAR(0.3f, QuadY(), 0.01f);
 }
 
+TEST_F(BehaviourAnimatorTest, ClipEventsFireOnTheMainThreadWhileImmediateDestructionIsRefused)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "DestroyNow";
+    m_ClipObjects->clips[0]->AddEvent(event);
+    const bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    if (ownJobSystem)
+        CreateJobSystem(2); // the evaluation that collects the events runs on workers
+    Animator& animator = MakeRig();
+    AddScript<DestroyingEventScript>(animator.GetGameObject());
+    DestroyingEventSeen() = DestroyingEvent{m_Quad, std::this_thread::get_id()};
+    const int32_t quad = m_Quad->GetInstanceID();
+    LogCapture log;
+    Frames(animator, 20);
+    EXPECT_EQ(1, DestroyingEventSeen().calls);
+    EXPECT_TRUE(DestroyingEventSeen().onMainThread);
+    EXPECT_TRUE(DestroyingEventSeen().destructionDisallowed);
+    EXPECT_TRUE(log.Contains("Destroying GameObjects immediately is not permitted")) << log.Count();
+    EXPECT_NE(nullptr, GetInstanceIDMap().Find(quad));
+    EXPECT_FALSE(GetDisallowImmediateDestroy()) << "allowed again after the pass";
+    animator.Stop();
+    if (ownJobSystem)
+        DestroyJobSystem();
+}
+
 TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOncePerFrame)
 {
     m_Controller->SetDescription(std::string(kSampleController) + "layer Upper ik\nstate Wave clip Bob default\n");
@@ -1048,8 +1196,10 @@ TEST_F(AnimatorTest, AMatchBringsTheRootOntoTheTargetByItsEndOrAtOnceWhenTheStat
             ++frame;
             // Before the start the walk alone moves it.
             if (float(frame) * kStep < c.start - kStep)
+            {
                 ASSERT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.0f, float(frame) * kStep) - rig.GetPosition()), 1e-4f)
                     << c.name << " " << frame;
+            }
         }
         EXPECT_NEAR(float(c.lastFrame), float(frame), 1.0f) << c.name;
         EXPECT_NEAR(0.0f, Magnitude(c.reached - rig.GetPosition()), 1e-3f) << c.name;
