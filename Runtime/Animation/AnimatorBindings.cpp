@@ -575,31 +575,33 @@ void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding)
     Destroy(binding);
 }
 
-void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose, uint32_t firstNode)
+namespace
 {
-    const uint32_t end = std::min<uint32_t>(uint32_t(binding.transforms.size()), pose.count);
-    for (uint32_t node = firstNode; node < end; ++node)
+// Each bound node's transform from firstNode on takes the local position and
+// rotation of values[node] (count values), unnotified.
+void WriteSkeletonValues(const SkeletonTransformBinding& binding, const Xform* values, size_t count, uint32_t firstNode)
+{
+    const size_t end = std::min(binding.transforms.size(), count);
+    for (size_t node = firstNode; node < end; ++node)
     {
         Transform* transform = binding.transforms[node];
         if (transform == nullptr)
             continue;
-        const Xform& x = pose.values[node];
+        const Xform& x = values[node];
         transform->SetLocalPositionNoNotify({x.t.x, x.t.y, x.t.z});
         transform->SetLocalRotationNoNotify({x.q.x, x.q.y, x.q.z, x.q.w});
     }
 }
+} // namespace
+
+void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose, uint32_t firstNode)
+{
+    WriteSkeletonValues(binding, pose.values.Get(), pose.count, firstNode);
+}
 
 void WriteSkeletonDefaultPose(const SkeletonTransformBinding& binding, uint32_t firstNode)
 {
-    for (uint32_t node = firstNode; node < binding.transforms.size() && node < binding.defaultPose.size(); ++node)
-    {
-        Transform* transform = binding.transforms[node];
-        if (transform == nullptr)
-            continue;
-        const Xform& x = binding.defaultPose[node];
-        transform->SetLocalPositionNoNotify({x.t.x, x.t.y, x.t.z});
-        transform->SetLocalRotationNoNotify({x.q.x, x.q.y, x.q.z, x.q.w});
-    }
+    WriteSkeletonValues(binding, binding.defaultPose.data(), binding.defaultPose.size(), firstNode);
 }
 
 void NotifySkeletonTransforms(const SkeletonTransformBinding& binding, uint32_t firstNode)
