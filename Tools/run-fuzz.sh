@@ -111,6 +111,8 @@
 #   legacy-net       what other peers send the legacy multiplayer layer: packets through
 #                    every message handler, typed and view-ID reads, delta state,
 #                    procedure frames and texts; seeds of its own
+#   renderer-binding the attribute paths animation curves bind on renderers, through the
+#                    material-slot and material-property bindings; seeds of its own
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -124,7 +126,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net renderer-binding)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -179,6 +181,7 @@ for target in "${targets[@]}"; do
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
         legacy-net) binaries+=(LegacyNetFuzzer) ;;
+        renderer-binding) binaries+=(RendererBindingFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -484,6 +487,14 @@ seed_web_text() {
     printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
 }
 
+seed_renderer_binding() {
+    printf 'm_Materials.Array.data[2]' >"$1/material-slot"
+    printf 'm_Materials.Array.data[-5]' >"$1/negative-slot"
+    printf 'material._Color.a' >"$1/colour-component"
+    printf 'material._Glossiness' >"$1/float"
+    printf 'material._Color.q' >"$1/bad-letter"
+}
+
 seed_game_service() {
     # The first byte chooses the answer: 0 sign-in, 1 players, 2 descriptions,
     # 3 achievements, 4 scores, 5 a photo.
@@ -547,11 +558,12 @@ for target in "${targets[@]}"; do
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
+        renderer-binding) binary=RendererBindingFuzzer max_len=128 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data or legacy-net)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data, legacy-net or renderer-binding)" >&2
             exit 2
             ;;
     esac
