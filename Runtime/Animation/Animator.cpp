@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
@@ -885,11 +886,11 @@ namespace animator_motion
 {
 Vector3f ToVector(const float4& v)
 {
-    return Vector3f(v.x, v.y, v.z);
+    return Vector3f{v.x, v.y, v.z};
 }
 Quaternionf ToQuaternion(const float4& q)
 {
-    return Quaternionf(q.x, q.y, q.z, q.w);
+    return Quaternionf{q.x, q.y, q.z, q.w};
 }
 } // namespace animator_motion
 

@@ -10,6 +10,7 @@
 
 #include "External/RakNet/BitStream.h"
 #include "External/RakNet/RakNetTypes.h"
+#include "External/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Networking/NetworkViewID.h"

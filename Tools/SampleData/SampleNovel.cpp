@@ -540,7 +540,7 @@ ButtonLook AddButtonLook(NovelSceneWriter& scene, GameObject& element, const Mes
     ButtonLook look;
     look.background = AddPanelImage(scene, element, assets, color, true);
     GameObject& labelObject = AddElement(scene, "Label", element);
-    Place(labelObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(labelObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     look.label = AddOutlinedText(scene, labelObject, assets, 32, RovedEngine::TextAnchor::MiddleCenter,
                                  RovedEngine::Color{1, 1, 1, 1});
     if (look.label != nullptr)
@@ -602,9 +602,9 @@ void AddViewCanvas(NovelSceneWriter& scene, GameObject& engine, StoryViews& view
     canvas->SetRenderMode(UI::Canvas::kWorld);
     canvas->SetCamera(camera);
     auto* rect = static_cast<UI::RectTransform*>(canvasObject.GetTransform());
-    rect->SetSizeDeltaRaw(Vector2f(float(kDesignWidth), float(kDesignHeight)));
+    rect->SetSizeDeltaRaw(Vector2f{float(kDesignWidth), float(kDesignHeight)});
     // A rect transform under a plain transform stands at its anchored position.
-    rect->SetAnchoredPositionRaw(Vector2f(kViewsX, 0.0f));
+    rect->SetAnchoredPositionRaw(Vector2f{kViewsX, 0.0f});
     scene.AddBehaviour<Zurad::LetterBoxCanvasScaler>(canvasObject, "LetterBoxCanvasScaler");
     scene.AddBehaviour<RovedEngine::UI::GraphicRaycaster>(canvasObject, "GraphicRaycaster");
     views.canvas = &canvasObject;
@@ -619,24 +619,24 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
                           StoryViews& views)
 {
     GameObject& window = scene.AddObject("MessageWindow", windows.GetTransform(), true);
-    Place(window, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(window, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     GameObject& panel = AddElement(scene, "Panel", window);
-    Place(panel, Vector2f(0, 0), Vector2f(1, 0), Vector2f(16, 16), Vector2f(-16, 224));
+    Place(panel, Vector2f{0, 0}, Vector2f{1, 0}, Vector2f{16, 16}, Vector2f{-16, 224});
     auto* group = scene.AddComponent<UI::CanvasGroup>(panel);
     AddPanelImage(scene, panel, assets, RovedEngine::Color{1, 1, 1, 1}, false);
     GameObject& nameObject = AddElement(scene, "Name", panel);
-    Place(nameObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(28, -64), Vector2f(-200, -12));
+    Place(nameObject, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{28, -64}, Vector2f{-200, -12});
     auto* name = AddOutlinedText(scene, nameObject, assets, 36, RovedEngine::TextAnchor::MiddleLeft,
                                  RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
     GameObject& textObject = AddElement(scene, "Text", panel);
-    Place(textObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(28, 16), Vector2f(-28, -68));
+    Place(textObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{28, 16}, Vector2f{-28, -68});
     auto* text = AddNovelText(scene, textObject, assets, views, 40);
     GameObject& icon = AddElement(scene, "PageEnd", textObject);
-    Place(icon, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(4, -36), Vector2f(28, -12));
+    Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{4, -36}, Vector2f{28, -12});
     AddPanelImage(scene, icon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
     scene.LeaveInactive(icon);
     GameObject& backlogButton = AddElement(scene, "BacklogButton", panel);
-    Place(backlogButton, Vector2f(1, 1), Vector2f(1, 1), Vector2f(-176, -60), Vector2f(-24, -12));
+    Place(backlogButton, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-176, -60}, Vector2f{-24, -12});
     const ButtonLook look = AddButtonLook(scene, backlogButton, assets, "Log", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
     auto* view = scene.AddBehaviour<Zurad::AdvMessageWindowView>(window, "AdvMessageWindowView");
     if (view == nullptr || text == nullptr)
@@ -657,8 +657,8 @@ Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, cons
     GameObject& list = scene.AddObject(name, parent.GetTransform(), true);
     Place(list, anchorMin, anchorMax, offsetMin, offsetMax);
     GameObject& content = scene.AddObject("Content", list.GetTransform(), true);
-    Place(content, Vector2f(0, 1), Vector2f(1, 1), Vector2f(0, -10), Vector2f(0, 0));
-    static_cast<UI::RectTransform*>(content.GetTransform())->SetPivotRaw(Vector2f(0.5f, 1.0f));
+    Place(content, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{0, -10}, Vector2f{0, 0});
+    static_cast<UI::RectTransform*>(content.GetTransform())->SetPivotRaw(Vector2f{0.5f, 1.0f});
     if (auto* column = scene.AddBehaviour<Zurad::VerticalAlignGroup>(content, "VerticalAlignGroup"))
     {
         column->_isAutoResize = true;
@@ -681,16 +681,16 @@ Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, cons
 void AddSelectionView(NovelSceneWriter& scene, GameObject& ui, const MessageWindowAssets& assets, StoryViews& views)
 {
     GameObject& choice = AddElement(scene, "Choice", *views.templates);
-    Place(choice, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-400, -60), Vector2f(400, 60));
+    Place(choice, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-400, -60}, Vector2f{400, 60});
     const ButtonLook look = AddButtonLook(scene, choice, assets, "", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
     AddButtonBehaviour(scene, choice, look);
     if (auto* item = scene.AddBehaviour<Zurad::AdvSelectionItemView>(choice, "AdvSelectionItemView"))
         item->set_Text(look.label);
     GameObject& selection = scene.AddObject("Selection", ui.GetTransform(), true);
-    Place(selection, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(selection, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     // Of a fixed size (the list centres by its size), above the message window.
-    AddColumnList(scene, selection, "Choices", Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-450, -151),
-                  Vector2f(450, 375), 24, true, ScriptingWrapper<RovedEngine::GameObject>(&choice));
+    AddColumnList(scene, selection, "Choices", Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-450, -151},
+                  Vector2f{450, 375}, 24, true, ScriptingWrapper<RovedEngine::GameObject>(&choice));
     views.selection = scene.AddBehaviour<Zurad::AdvSelectionView>(selection, "AdvSelectionView");
 }
 
@@ -699,32 +699,32 @@ void AddSelectionView(NovelSceneWriter& scene, GameObject& ui, const MessageWind
 void AddBacklogView(NovelSceneWriter& scene, GameObject& ui, const MessageWindowAssets& assets, StoryViews& views)
 {
     GameObject& entry = AddElement(scene, "Entry", *views.templates);
-    Place(entry, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-560, -70), Vector2f(560, 70));
+    Place(entry, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-560, -70}, Vector2f{560, 70});
     auto* background = AddPanelImage(scene, entry, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
     if (auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(entry, "Button"))
         button->m_TargetGraphic = background;
     GameObject& entryName = AddElement(scene, "Name", entry);
-    Place(entryName, Vector2f(0, 1), Vector2f(1, 1), Vector2f(24, -52), Vector2f(-90, -8));
+    Place(entryName, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{24, -52}, Vector2f{-90, -8});
     auto* name = AddOutlinedText(scene, entryName, assets, 30, RovedEngine::TextAnchor::MiddleLeft,
                                  RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
     GameObject& entryText = AddElement(scene, "Text", entry);
-    Place(entryText, Vector2f(0, 0), Vector2f(1, 1), Vector2f(24, 8), Vector2f(-24, -52));
+    Place(entryText, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{24, 8}, Vector2f{-24, -52});
     auto* text = AddNovelText(scene, entryText, assets, views, 32);
     GameObject& voiceIcon = AddElement(scene, "Voice", entry);
-    Place(voiceIcon, Vector2f(1, 1), Vector2f(1, 1), Vector2f(-72, -48), Vector2f(-32, -8));
+    Place(voiceIcon, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-72, -48}, Vector2f{-32, -8});
     AddPanelImage(scene, voiceIcon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
     if (auto* item = scene.AddBehaviour<Zurad::AdvBacklogItemView>(entry, "AdvBacklogItemView"))
         item->set_Parts(text, name, ScriptingWrapper<RovedEngine::GameObject>(&voiceIcon));
 
     GameObject& backlog = AddElement(scene, "Backlog", ui);
-    Place(backlog, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(backlog, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     AddPanelImage(scene, backlog, assets, RovedEngine::Color{0.1f, 0.1f, 0.2f, 0.9f}, true);
     scene.LeaveInactive(backlog);
     Zurad::ListView* list =
-        AddColumnList(scene, backlog, "Entries", Vector2f(0, 0), Vector2f(1, 1), Vector2f(80, 40), Vector2f(-80, -120),
+        AddColumnList(scene, backlog, "Entries", Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{80, 40}, Vector2f{-80, -120},
                       16, false, ScriptingWrapper<RovedEngine::GameObject>(&entry));
     GameObject& back = AddElement(scene, "BackButton", backlog);
-    Place(back, Vector2f(1, 1), Vector2f(1, 1), Vector2f(-220, -100), Vector2f(-40, -24));
+    Place(back, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-220, -100}, Vector2f{-40, -24});
     const ButtonLook look = AddButtonLook(scene, back, assets, "Back", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
     views.backlog = scene.AddBehaviour<Zurad::AdvBacklogView>(backlog, "AdvBacklogView");
     if (views.backlog == nullptr)
@@ -739,11 +739,11 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
                   int32_t buttons, const char* className)
 {
     GameObject& dialog = AddElement(scene, name, parent);
-    Place(dialog, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-420, -160), Vector2f(420, 160));
+    Place(dialog, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-420, -160}, Vector2f{420, 160});
     AddPanelImage(scene, dialog, assets, RovedEngine::Color{1, 1, 1, 1}, true);
     scene.LeaveInactive(dialog);
     GameObject& messageObject = AddElement(scene, "Message", dialog);
-    Place(messageObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(24, 96), Vector2f(-24, -24));
+    Place(messageObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{24, 96}, Vector2f{-24, -24});
     auto* message = AddOutlinedText(scene, messageObject, assets, 32, RovedEngine::TextAnchor::MiddleCenter,
                                     RovedEngine::Color{1, 1, 1, 1});
     std::vector<GameObject*> buttonObjects;
@@ -752,8 +752,8 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
     for (int32_t i = 0; i < buttons; ++i)
     {
         GameObject& buttonObject = AddElement(scene, ("Button" + std::to_string(i + 1)).c_str(), dialog);
-        Place(buttonObject, Vector2f(0, 0), Vector2f(0, 0), Vector2f(40 + width * i, 20),
-              Vector2f(40 + width * (i + 1) - 20, 84));
+        Place(buttonObject, Vector2f{0, 0}, Vector2f{0, 0}, Vector2f{40 + width * i, 20},
+              Vector2f{40 + width * (i + 1) - 20, 84});
         buttonObjects.push_back(&buttonObject);
         looks.push_back(AddButtonLook(scene, buttonObject, assets, "", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f}));
     }
@@ -775,7 +775,7 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
 void AddSystemUi(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
 {
     GameObject& root = scene.AddObject("SystemUi", views.canvas->GetTransform(), true);
-    Place(root, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(root, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     auto* one = AddDialog<Zurad::Dialog1Button>(scene, root, assets, "Dialog1", 1, "Dialog1Button");
     auto* two = AddDialog<Zurad::Dialog2Button>(scene, root, assets, "Dialog2", 2, "Dialog2Button");
     auto* three = AddDialog<Zurad::Dialog3Button>(scene, root, assets, "Dialog3", 3, "Dialog3Button");
@@ -787,14 +787,14 @@ void AddSystemUi(NovelSceneWriter& scene, const MessageWindowAssets& assets, Sto
 void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
 {
     GameObject& ui = AddElement(scene, "AdvUi", *views.canvas);
-    Place(ui, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(ui, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     if (auto* area = scene.AddBehaviour<RovedEngine::UI::RawImage>(ui, "RawImage"))
     {
         area->m_Color = RovedEngine::Color{0, 0, 0, 0};
         area->m_RaycastTarget = true;
     }
     GameObject& windows = scene.AddObject("MessageWindows", ui.GetTransform(), true);
-    Place(windows, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    Place(windows, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     scene.AddBehaviour<Zurad::AdvMessageWindowViewManager>(windows, "AdvMessageWindowViewManager");
     AddMessageWindowView(scene, windows, assets, views);
     AddSelectionView(scene, ui, assets, views);

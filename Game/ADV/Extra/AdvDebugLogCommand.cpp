@@ -2,6 +2,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Managed/Engine/Debug.h"
 
 namespace Zurad

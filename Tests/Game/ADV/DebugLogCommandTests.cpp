@@ -8,6 +8,9 @@
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
+using namespace Zurad;
+using namespace AdvTests;
+
 namespace
 {
 class DebugLogCommandTest : public AdvTest

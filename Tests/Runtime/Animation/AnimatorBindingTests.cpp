@@ -94,8 +94,8 @@ TEST_F(AnimatorBindingTest, ATrailingConstantThatAlreadyHoldsIsPrunedAndADifferi
     const bool aFirst = AnimationNameHash("A") < AnimationNameHash("B");
     Transform& middle = *FindRelativeTransformByPath(T(root), aFirst ? "A" : "B");
     Transform& last = *FindRelativeTransformByPath(T(root), aFirst ? "B" : "A");
-    middle.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
-    last.SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    middle.SetLocalPosition(Vector3f{1.0f, 2.0f, 3.0f});
+    last.SetLocalPosition(Vector3f{4.0f, 5.0f, 6.0f});
     // The constants' last components: off by more, or by less, than the tolerance.
     const struct
     {
@@ -135,7 +135,7 @@ TEST_F(AnimatorBindingTest, FieldsBindWithTheirDefaultsAndADestroyedTargetIsSkip
     GameObject& leg = MakeObject("Leg", &T(root));
     AnimatedFieldsComponent& fields = AddFields(arm);
     fields.speed = 2.5f;
-    T(leg).SetLocalPosition(Vector3f(0.0f, 1.0f, 0.0f));
+    T(leg).SetLocalPosition(Vector3f{0.0f, 1.0f, 0.0f});
     AnimationBindingCache& cache = *GetAnimationBindingCache();
     const CurveBindingKey speed = cache.CreateBindingKey("Arm", AnimatedFieldsComponent::kClassID, 0, "m_Speed", false);
     const CurveBindingKey missing =
@@ -150,18 +150,18 @@ TEST_F(AnimatorBindingTest, FieldsBindWithTheirDefaultsAndADestroyedTargetIsSkip
     EXPECT_EQ(2.5f, m_Bindings->defaults.floats[speedIndex]);
     // The two positions come first, in path-ID order.
     const size_t legIndex = m_Bindings->transformTargets[0].transform == &T(leg) ? 0 : 1;
-    EXPECT_EQ(Vector3f(0.0f, 1.0f, 0.0f), m_Bindings->defaults.positions[legIndex]);
+    EXPECT_EQ((Vector3f{0.0f, 1.0f, 0.0f}), m_Bindings->defaults.positions[legIndex]);
 
     DestroyNow(arm);
     EXPECT_EQ(nullptr, m_Bindings->transformTargets[1 - legIndex].transform);
     for (const CurveTarget& target : m_Bindings->floatTargets)
         EXPECT_EQ(kBindNone, target.kind);
-    Vector3f positions[2] = {Vector3f(9.0f, 9.0f, 9.0f), Vector3f(9.0f, 9.0f, 9.0f)};
-    positions[legIndex] = Vector3f(0.0f, 3.0f, 0.0f);
+    Vector3f positions[2] = {Vector3f{9.0f, 9.0f, 9.0f}, Vector3f{9.0f, 9.0f, 9.0f}};
+    positions[legIndex] = Vector3f{0.0f, 3.0f, 0.0f};
     const Quaternionf rotations[] = {Quaternionf{0.0f, 0.0f, 0.70710677f, 0.70710677f}};
     const AnimatorValueArrays values{positions, rotations, nullptr};
     WriteTransformTargets(*m_Bindings, values, &T(root));
-    EXPECT_EQ(Vector3f(0.0f, 3.0f, 0.0f), T(leg).GetLocalPosition());
+    EXPECT_EQ((Vector3f{0.0f, 3.0f, 0.0f}), T(leg).GetLocalPosition());
     EXPECT_EQ(0.0f, T(root).GetLocalRotation().z);
     WriteRootTransform(*m_Bindings, values, T(root), false);
     EXPECT_NEAR(0.70710677f, T(root).GetLocalRotation().z, 1e-6f);
@@ -208,7 +208,7 @@ TEST_F(AnimatorBindingTest, TheSkeletonBindsTheBonesTransformsReadsTheirPoseAndF
     GameObject& spine = MakeObject("Spine", &T(hips));
     GameObject& head = MakeObject("Head", &T(spine));
     MakeObject("Tail", &T(hips));
-    T(hips).SetLocalPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    T(hips).SetLocalPosition(Vector3f{0.0f, 2.0f, 0.0f});
     SkeletonTransformBinding* binding = BindSkeletonTransforms(T(root), avatar.constant);
     ASSERT_EQ(uint32_t(BodyAvatar::kTail + 1), binding->nodeCount);
     EXPECT_EQ(3u, binding->mask);
@@ -227,8 +227,8 @@ TEST_F(AnimatorBindingTest, TheSkeletonBindsTheBonesTransformsReadsTheirPoseAndF
     DestroyNow(head);
     EXPECT_EQ(nullptr, binding->transforms[HumanBodyFixture::kHead]);
     WriteSkeletonPose(*binding, *pose, HumanBodyFixture::kSpine);
-    EXPECT_EQ(Vector3f(float(HumanBodyFixture::kSpine), 0.0f, 0.0f), T(spine).GetLocalPosition());
-    EXPECT_EQ(Vector3f(0.0f, 2.0f, 0.0f), T(hips).GetLocalPosition());
+    EXPECT_EQ((Vector3f{float(HumanBodyFixture::kSpine), 0.0f, 0.0f}), T(spine).GetLocalPosition());
+    EXPECT_EQ((Vector3f{0.0f, 2.0f, 0.0f}), T(hips).GetLocalPosition());
     DestroySkeletonPose(pose, avatar.body.allocator);
     DestroySkeletonTransformBinding(binding);
 }

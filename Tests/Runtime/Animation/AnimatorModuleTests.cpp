@@ -153,7 +153,7 @@ TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
 
     // With a skeleton, the rest pose placed at the root: bones relative to node 0.
     Animator& posed = MakeAnimator(false);
-    T(posed.GetGameObject()).SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    T(posed.GetGameObject()).SetPosition(Vector3f{3.0f, 0.0f, 0.0f});
     job.animator = &posed;
     ComputeSkinningMatricesJob(job);
     EXPECT_NEAR(0.0f, output[1].m_Data[12], 1e-5f);

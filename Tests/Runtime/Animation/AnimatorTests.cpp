@@ -366,7 +366,7 @@ TEST_F(AnimatorTest, AnInactiveAnimatorBindsAtItsFirstUpdateAfterActivationAndRe
 {
     GameObject& rig = MakeInactiveObject("Rig");
     m_Quad = &MakeObject("Quad", &T(rig));
-    T(*m_Quad).SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    T(*m_Quad).SetLocalPosition(Vector3f{0.0f, 5.0f, 0.0f});
     auto* animator =
         static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
     animator->ResetToDefaults();
@@ -515,7 +515,7 @@ TEST_F(AnimatorTest, ManagedAnimationsEnumerateTheirStatesAndCrossFadeByNameOver
     AnimationClip& b = MakeClip("B", kWrapLoop);
     AnimationClip& c = MakeClip("C", kWrapLoop);
     for (AnimationClip* clip : {&a, &b, &c})
-        clip->AddPositionCurve("", Vector(0.0f, 1.0f, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)));
+        clip->AddPositionCurve("", Vector(0.0f, 1.0f, Vector3f{0.0f, 0.0f, 0.0f}, Vector3f{1.0f, 0.0f, 0.0f}));
     Animation& native = AddAnimation(MakeObject("Legacy"), {&a, &b, &c});
     auto* animation = reinterpret_cast<RovedEngine::Animation*>(GetOrCreateScriptingWrapper(&native));
     System::Collections::IEnumerator* states = animation->GetEnumerator();
@@ -1101,11 +1101,11 @@ std::vector<ClipText> WalkClips()
 
 Vector3f Rotated(const Quaternionf& q, const Vector3f& v)
 {
-    const Quaternionf p = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Inverse(q);
-    return Vector3f(p.x, p.y, p.z);
+    const Quaternionf p = q * Quaternionf{v.x, v.y, v.z, 0.0f} * Inverse(q);
+    return Vector3f{p.x, p.y, p.z};
 }
 
-const Quaternionf kQuarterTurn = QuaternionFromEulerRad(Vector3f(0.0f, 1.5707964f, 0.0f), kRotationOrderZXY);
+const Quaternionf kQuarterTurn = QuaternionFromEulerRad(Vector3f{0.0f, 1.5707964f, 0.0f}, kRotationOrderZXY);
 
 // Walking, and a trigger that cross-fades into standing.
 constexpr const char* kWalkController = "parameter trigger Stop\n"
@@ -1133,7 +1133,7 @@ TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScr
         Animator& animator = MakeRig();
         Transform& rig = *animator.GetGameObject().GetTransform();
         rig.SetLocalRotation(c.rotation);
-        rig.SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        rig.SetLocalScale(Vector3f{c.scale, c.scale, c.scale});
         animator.SetApplyRootMotion(c.apply);
         if (c.script)
             AddScript<MoveScript>(animator.GetGameObject());
@@ -1141,7 +1141,7 @@ TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScr
         Frames(animator, 45); // 1.5 s, across the loop's end
 
         // The motion is read in the rig's frame whoever moves it.
-        const Vector3f velocity = Rotated(c.rotation, Vector3f(0.0f, 0.0f, c.scale));
+        const Vector3f velocity = Rotated(c.rotation, Vector3f{0.0f, 0.0f, c.scale});
         EXPECT_NEAR(0.0f, Magnitude(velocity - animator.GetVelocity()), 1e-3f) << c.name;
         EXPECT_NEAR(0.0f, Magnitude(velocity * kStep - animator.GetDeltaPosition()), 1e-4f) << c.name;
         const bool moves = c.apply && !c.script;
@@ -1174,7 +1174,7 @@ TEST_F(AnimatorTest, AMatchBringsTheRootOntoTheTargetByItsEndOrAtOnceWhenTheStat
         Quaternionf turned;
         int lastFrame; // the frame the match ends in (give or take one: the end time is reached by steps)
     };
-    const Vector3f all(1.0f, 1.0f, 1.0f);
+    const Vector3f all{1.0f, 1.0f, 1.0f};
     for (const Case& c : {
              Case{"by the end", {1, 0, 2}, kQuarterTurn, all, 1.0f, 0.0f, 0.5f, 0, {1, 0, 2}, kQuarterTurn, 14},
              Case{"weighted axes", {1, 5, 2}, kQuarterTurn, {1, 0, 1}, 0.0f, 0.0f, 0.5f, 0, {1, 0, 2}, {}, 14},
@@ -1197,7 +1197,7 @@ TEST_F(AnimatorTest, AMatchBringsTheRootOntoTheTargetByItsEndOrAtOnceWhenTheStat
             // Before the start the walk alone moves it.
             if (float(frame) * kStep < c.start - kStep)
             {
-                ASSERT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.0f, float(frame) * kStep) - rig.GetPosition()), 1e-4f)
+                ASSERT_NEAR(0.0f, Magnitude(Vector3f{0.0f, 0.0f, float(frame) * kStep} - rig.GetPosition()), 1e-4f)
                     << c.name << " " << frame;
             }
         }
@@ -1209,7 +1209,7 @@ TEST_F(AnimatorTest, AMatchBringsTheRootOntoTheTargetByItsEndOrAtOnceWhenTheStat
         if (c.stopAfter == 0)
         {
             Frame(animator);
-            const Vector3f step = Rotated(c.turned, Vector3f(0.0f, 0.0f, kStep));
+            const Vector3f step = Rotated(c.turned, Vector3f{0.0f, 0.0f, kStep});
             EXPECT_NEAR(0.0f, Magnitude(c.reached + step - rig.GetPosition()), 1e-3f) << c.name;
         }
         animator.Stop();
@@ -1223,7 +1223,7 @@ TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefu
     for (int32_t bodyPart : {-1, 6, 1, 5})
     {
         LogCapture log;
-        animator.MatchTarget(Vector3f(), Quaternionf(), bodyPart, Vector3f(1, 1, 1), 1.0f, 0.0f, 1.0f);
+        animator.MatchTarget(Vector3f(), Quaternionf(), bodyPart, Vector3f{1, 1, 1}, 1.0f, 0.0f, 1.0f);
         EXPECT_FALSE(animator.IsMatchingTarget()) << bodyPart;
         EXPECT_EQ(1, log.Count()) << bodyPart;
     }
@@ -1250,8 +1250,8 @@ TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAva
     Transform& spine = T(*nodes[HumanBodyFixture::kSpine]);
     Transform& leftLeg = T(*nodes[HumanBodyFixture::kLeftUpperLeg]);
     Transform& rightLeg = T(*nodes[HumanBodyFixture::kRightUpperLeg]);
-    model.SetLocalPosition(Vector3f(0.0f, 0.0f, 3.0f));
-    spine.SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    model.SetLocalPosition(Vector3f{0.0f, 0.0f, 3.0f});
+    spine.SetLocalPosition(Vector3f{0.0f, 5.0f, 0.0f});
     animator.SetAvatarConstant(avatar.constant);
     animator.InitializeGraph();
     ASSERT_TRUE(animator.IsHuman());
@@ -1260,14 +1260,14 @@ TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAva
     Frame(animator);
     EXPECT_NE(1.0f, std::fabs(SeenInIKPass().w)) << "the IK pass sees the frame's pose";
     Frames(animator, 2);
-    EXPECT_EQ(Vector3f(0.0f, 0.0f, 3.0f), model.GetLocalPosition()) << "the avatar's root node is not written";
-    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.2f, 0.0f) - spine.GetLocalPosition()), 1e-5f) << "the body's own";
+    EXPECT_EQ((Vector3f{0.0f, 0.0f, 3.0f}), model.GetLocalPosition()) << "the avatar's root node is not written";
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f{0.0f, 0.2f, 0.0f} - spine.GetLocalPosition()), 1e-5f) << "the body's own";
     // Half the muscle's range of one radian.
     EXPECT_NEAR(0.5f, 2.0f * std::acos(std::min(1.0f, std::fabs(leftLeg.GetLocalRotation().w))), 1e-3f);
     EXPECT_NEAR(1.0f, std::fabs(rightLeg.GetLocalRotation().w), 1e-6f);
 
     animator.WriteDefaultPose();
-    EXPECT_EQ(Vector3f(0.0f, 5.0f, 0.0f), spine.GetLocalPosition());
+    EXPECT_EQ((Vector3f{0.0f, 5.0f, 0.0f}), spine.GetLocalPosition());
     EXPECT_NEAR(1.0f, std::fabs(leftLeg.GetLocalRotation().w), 1e-6f);
     animator.SetAvatarConstant(nullptr);
     animator.ClearBindings();
