@@ -193,6 +193,8 @@ void Animator::CreateAvatarDataSet()
     m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
     if (m_HasTransformHierarchy && AvatarHasHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
         m_SkeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
+    if (!m_HasTransformHierarchy && constant->m_AvatarSkeleton.Get() != nullptr)
+        m_ExposedTransforms = BindExposedTransforms(FindAvatarRootTransform(), constant);
     ReadAvatarTransform();
     m_Initialized = true;
 }
@@ -207,6 +209,8 @@ void Animator::DestroyAvatarDataSet()
     m_Initialized = false;
     DestroySkeletonTransformBinding(m_SkeletonBinding);
     m_SkeletonBinding = nullptr;
+    DestroyExposedTransformList(m_ExposedTransforms);
+    m_ExposedTransforms = nullptr;
     if (m_Scratch != nullptr)
     {
         // The graph's values and motion belong to the pose output, not the scratch.
@@ -276,7 +280,9 @@ void Animator::CreateGenericBindings()
     else
         return;
     FreeGenericBindings();
-    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator);
+    const AnimatorOptimizedHierarchy optimized{m_AvatarInUse, m_ExposedTransforms};
+    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator,
+                                               m_ExposedTransforms != nullptr ? &optimized : nullptr);
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
     CopyParameterValues(*m_Bindings->defaults, *m_Output->values);
@@ -416,6 +422,14 @@ void Animator::WriteDefaultPose()
     }
     WriteAnimatorTransforms(*m_Bindings, *m_Bindings->defaults, nullptr);
     NotifyAnimatorTransforms(*m_Bindings);
+    if (m_ExposedTransforms != nullptr)
+    {
+        // A skinning job may still read the pose this rebuilds.
+        if (!m_JobFence.IsEmpty())
+            WaitForJobGroupFence(m_JobFence);
+        WriteExposedPose(*m_Bindings->defaults, false);
+        NotifyExposedTransforms(*m_ExposedTransforms);
+    }
 }
 
 bool Animator::PrepareForUpdate()
@@ -1177,13 +1191,39 @@ void Animator::WriteTransforms()
         return;
     m_WritePending = false;
     if (!m_HasTransformHierarchy)
+    {
+        if (m_Output != nullptr && m_ExposedTransforms != nullptr)
+        {
+            WriteExposedPose(*m_Output->values, true);
+            m_MotionState->m_SkeletonPoseOutputReady = 1;
+        }
         return;
+    }
     // The human pose first: curves on the same transforms have the last word. The
     // avatar's root node stands where root motion put it.
     if (m_SkeletonBinding != nullptr && m_Scratch != nullptr && m_Scratch->skeletonPose != nullptr && IsHuman())
         WriteSkeletonPose(*m_SkeletonBinding, *m_Scratch->skeletonPose, 1);
     if (m_Bindings != nullptr && m_Output != nullptr)
         WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
+}
+
+void Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuman)
+{
+    if (m_Bindings == nullptr || !m_Bindings->optimized || m_Scratch == nullptr || m_Scratch->skeletonPose == nullptr ||
+        m_Scratch->matrixPose == nullptr || m_MotionState == nullptr)
+        return;
+    SkeletonPose& pose = *m_Scratch->skeletonPose;
+    SkeletonMatrixPose& global = *m_Scratch->matrixPose;
+    ReadAnimatorSkeletonPose(*m_Bindings, values, *m_AvatarInUse, keepHuman && IsHuman(), pose);
+    pose.values[0] = m_MotionState->m_AvatarX;
+    SkeletonPoseToMatrices(pose, global);
+    SkeletonMatrixPoseComputeGlobal(*m_AvatarInUse->m_AvatarSkeleton, global, global);
+    WriteExposedTransforms(*m_ExposedTransforms, global, m_Bindings->exposedScale);
+}
+
+const SkeletonMatrixPose* Animator::GetWrittenSkeletonPose() const
+{
+    return IsSkeletonPoseReady() && m_Scratch != nullptr ? m_Scratch->matrixPose : nullptr;
 }
 
 void Animator::WriteMainThreadResults(float delta)
@@ -1197,6 +1237,8 @@ void Animator::WriteMainThreadResults(float delta)
             NotifySkeletonTransforms(*m_SkeletonBinding, 1);
         NotifyAnimatorTransforms(*m_Bindings);
     }
+    else if (m_ExposedTransforms != nullptr)
+        NotifyExposedTransforms(*m_ExposedTransforms);
     RecordFrame(delta);
 }
 
