@@ -356,6 +356,7 @@ void Animator::ReleaseOwnedControllerPlayable()
 
 void Animator::ClearBindings()
 {
+    Object::FireEventCallbacks(this, kObjectEventAnimatorBindingsCleared);
     if (!m_JobFence.IsEmpty())
         WaitForJobGroupFence(m_JobFence);
     DestroyAvatarDataSet();
@@ -625,11 +626,8 @@ struct AnimatorJobs
     static void HumanPose(void* data, uint32_t index)
     {
         Animator& a = At(data, index);
-        if (a.m_Output == nullptr || a.m_Output->humanPoseA == nullptr || a.m_Scratch->humanPoseA == nullptr)
+        if (!a.CopyGraphHumanPoses())
             return;
-        *a.m_Scratch->humanPoseA = *a.m_Output->humanPoseA;
-        if (a.m_Output->humanPoseB != nullptr)
-            *a.m_Scratch->humanPoseB = *a.m_Output->humanPoseB;
         bool singlePose = a.m_FrameInput.skipHumanPoseA != 0;
         if (!singlePose)
         {
@@ -907,6 +905,17 @@ Quaternionf ToQuaternion(const float4& q)
 }
 } // namespace animator_motion
 
+bool Animator::CopyGraphHumanPoses()
+{
+    if (m_Output == nullptr || m_Output->humanPoseA == nullptr || m_Scratch == nullptr ||
+        m_Scratch->humanPoseA == nullptr)
+        return false;
+    *m_Scratch->humanPoseA = *m_Output->humanPoseA;
+    if (m_Output->humanPoseB != nullptr)
+        *m_Scratch->humanPoseB = *m_Output->humanPoseB;
+    return true;
+}
+
 void Animator::ComputeRootMotionResults()
 {
     using namespace animator_motion;
@@ -914,6 +923,8 @@ void Animator::ComputeRootMotionResults()
         return;
     m_FrameInput.stabilizeFeet = 0;
     m_FrameInput.evaluationCount = 0;
+    // The pivot follows the feet of this frame's pose, not last frame's.
+    CopyGraphHumanPoses();
     ComputeFeetPivot(*m_AvatarInUse, m_FrameInput, *m_MotionState, *m_FrameOutput, *m_Scratch);
     MotionState* motion = m_Context.RootMotionOrHumanoid() ? m_Scratch->motion : nullptr;
     const bool human = IsHuman();
@@ -1192,11 +1203,8 @@ void Animator::WriteTransforms()
     m_WritePending = false;
     if (!m_HasTransformHierarchy)
     {
-        if (m_Output != nullptr && m_ExposedTransforms != nullptr)
-        {
-            WriteExposedPose(*m_Output->values, true);
+        if (m_Output != nullptr && m_ExposedTransforms != nullptr && WriteExposedPose(*m_Output->values, true))
             m_MotionState->m_SkeletonPoseOutputReady = 1;
-        }
         return;
     }
     // The human pose first: curves on the same transforms have the last word. The
@@ -1207,11 +1215,11 @@ void Animator::WriteTransforms()
         WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
 }
 
-void Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuman)
+bool Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuman)
 {
     if (m_Bindings == nullptr || !m_Bindings->optimized || m_Scratch == nullptr || m_Scratch->skeletonPose == nullptr ||
         m_Scratch->matrixPose == nullptr || m_MotionState == nullptr)
-        return;
+        return false;
     SkeletonPose& pose = *m_Scratch->skeletonPose;
     SkeletonMatrixPose& global = *m_Scratch->matrixPose;
     ReadAnimatorSkeletonPose(*m_Bindings, values, *m_AvatarInUse, keepHuman && IsHuman(), pose);
@@ -1219,6 +1227,7 @@ void Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuma
     SkeletonPoseToMatrices(pose, global);
     SkeletonMatrixPoseComputeGlobal(*m_AvatarInUse->m_AvatarSkeleton, global, global);
     WriteExposedTransforms(*m_ExposedTransforms, global, m_Bindings->exposedScale);
+    return true;
 }
 
 const SkeletonMatrixPose* Animator::GetWrittenSkeletonPose() const

@@ -199,6 +199,9 @@ private:
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
     void ComputeRootMotionResults();
+    // The avatar steps read the graph's human poses through the scratch; false
+    // without a human pose.
+    bool CopyGraphHumanPoses();
     void ApplyTargetMatching(vuzezuz::MotionState* motion, float humanScale);
     bool LeftMatchedState() const;
     vuzezuz::Xform CurrentBodyPartPose(int32_t bodyPart, float humanScale) const;
@@ -234,7 +237,8 @@ private:
     // Optimized hierarchies: the skeleton's pose from the values (the human pose
     // kept where it drives, or the rest pose everywhere for the default pose),
     // the avatar's root at node 0, then the exposed transforms placed from it.
-    void WriteExposedPose(const vuzezuz::ParameterValueArray& values, bool keepHuman);
+    // False when the avatar's skeleton has no nodes.
+    bool WriteExposedPose(const vuzezuz::ParameterValueArray& values, bool keepHuman);
     void WriteMainThreadResults(float delta);
     void CompactMemoriesForPlayback();
 

@@ -1235,6 +1235,103 @@ TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefu
     animator.Stop();
 }
 
+namespace
+{
+// A human walk over 2 s: the body goes 2 forward (z) at a height of 1, the feet
+// and hands held at their own places beside it.
+std::vector<ClipText> HumanWalkClips()
+{
+    ClipText walk;
+    walk.name = "HumanWalk";
+    walk.settings.stopTime = 2.0f;
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<float>> keys;
+    } curves[] = {
+        {"RootT.y", {{0, 1, 0, 0}}},
+        {"RootT.z", {{0, 0, 1, 1}, {2, 2, 1, 1}}},
+        {"RootQ.w", {{0, 1, 0, 0}}},
+        {"LeftFootT.x", {{0, -0.2f, 0, 0}}},
+        {"LeftFootT.y", {{0, -0.9f, 0, 0}}},
+        {"RightFootT.x", {{0, 0.2f, 0, 0}}},
+        {"RightFootT.y", {{0, -0.9f, 0, 0}}},
+        {"LeftHandT.x", {{0, -0.5f, 0, 0}}},
+        {"LeftHandT.y", {{0, 0.3f, 0, 0}}},
+        {"RightHandT.x", {{0, 0.5f, 0, 0}}},
+        {"RightHandT.y", {{0, 0.3f, 0, 0}}},
+    };
+    for (const auto& curve : curves)
+    {
+        walk.curveNames.push_back(curve.name);
+        walk.curves.push_back(MakeCurve(curve.keys));
+    }
+    for (const char* goal : {"LeftFootQ.w", "RightFootQ.w", "LeftHandQ.w", "RightHandQ.w"})
+    {
+        walk.curveNames.push_back(goal);
+        walk.curves.push_back(MakeCurve({{0, 1, 0, 0}}));
+    }
+    return {walk};
+}
+} // namespace
+
+TEST_F(AnimatorTest, AHumanRigWalksByItsClipAndAMatchBringsTheBodyPartTheClipPredictsOntoTheTarget)
+{
+    UseClips(HumanWalkClips(), "state HumanWalk clip HumanWalk default\n");
+    BodyAvatar avatar;
+    const auto makeHumanRig = [&]() -> Animator& {
+        Animator& animator = MakeRig();
+        std::vector<GameObject*> nodes{&MakeObject("Model", animator.GetGameObject().GetTransform())};
+        for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
+            nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
+        animator.SetAvatarConstant(avatar.constant);
+        animator.SetApplyRootMotion(true);
+        animator.InitializeGraph();
+        return animator;
+    };
+    const auto release = [](Animator& animator) {
+        animator.Stop();
+        animator.SetAvatarConstant(nullptr);
+        animator.ClearBindings();
+    };
+
+    // Unmatched, the feet pivot holds still and the rig walks one forward a second.
+    Animator& walker = makeHumanRig();
+    ASSERT_TRUE(walker.IsHuman());
+    Frames(walker, 15);
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.0f, 0.5f) - walker.GetGameObject().GetTransform()->GetPosition()),
+                1e-4f);
+    release(walker);
+
+    const Vector3f target(1.0f, 0.5f, 2.0f);
+    std::vector<Vector3f> predicted;
+    for (int32_t bodyPart = 1; bodyPart <= 5; ++bodyPart)
+    {
+        Animator& animator = makeHumanRig();
+        animator.MatchTarget(target, Quaternionf(), bodyPart, Vector3f(1, 1, 1), 0.0f, 0.0f, 0.5f);
+        Frame(animator);
+        predicted.push_back(animator.GetTargetPosition());
+        int frame = 1;
+        float lastDistance = Magnitude(target - animator.GetTargetPosition());
+        while (animator.IsMatchingTarget() && frame < 60)
+        {
+            Frame(animator);
+            ++frame;
+            // Each frame takes its share of what is left: steadily closer, never past.
+            const float distance = Magnitude(target - animator.GetTargetPosition());
+            EXPECT_LE(distance, lastDistance + 1e-4f) << bodyPart << " " << frame;
+            lastDistance = distance;
+        }
+        EXPECT_NEAR(30.0f, float(frame), 1.0f) << bodyPart << ": half of the 2 s state";
+        EXPECT_NEAR(0.0f, lastDistance, 1e-3f) << bodyPart;
+        release(animator);
+    }
+    // Each part is predicted at its own place.
+    for (size_t a = 0; a < predicted.size(); ++a)
+        for (size_t b = a + 1; b < predicted.size(); ++b)
+            EXPECT_GT(Magnitude(predicted[a] - predicted[b]), 0.1f) << a + 1 << " and " << b + 1;
+}
+
 // ---- A human avatar's skeleton ----
 
 TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)
@@ -1495,9 +1592,17 @@ TEST_F(OptimizedAnimatorTest, TheSkinningJobReadsTheWrittenPoseThroughTheModuleA
     const float degrees = 48.0f; // one frame further
     const Vector3f world = Vector3f(5.0f, 0.0f, 0.0f) + Rotated(kQuarterTurnY, SwungOffset(degrees, 0.5f));
     EXPECT_NEAR(0.0f, Magnitude(world - Translation(output[0])), 1e-3f);
+    // Dropping the bindings tells whatever mapped bones onto the avatar.
+    const ObjectEventCallback countClears = [](void* count, Object*, int32_t code) {
+        *static_cast<int*>(count) += code == kObjectEventAnimatorBindingsCleared ? 1 : 0;
+    };
+    int clears = 0;
+    Object::AttachEventCallback(&animator, countClears, &clears);
     animator.Stop();
     animator.SetAvatarConstant(nullptr);
     animator.ClearBindings();
+    EXPECT_EQ(1, clears);
+    Object::DetachEventCallback(&animator, countClears, &clears);
 
     // Updated but not written while unseen: the second pose at the avatar's root.
     Animator& culled = MakeOptimizedRig(Animator::kCullUpdateTransforms);
