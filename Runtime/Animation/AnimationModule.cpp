@@ -49,12 +49,14 @@ void CreateAnimationModule()
 {
     gAnimation = NewWithLabel<VuzezuzAnimation>(kMemAnimation);
     SetIAnimation(gAnimation);
+    SetSkinningPoseJob(&ComputeSkinningMatricesJob);
     BuildHumanNameLists();
 }
 
 void DestroyAnimationModule()
 {
     FreeHumanNameLists();
+    SetSkinningPoseJob(nullptr);
     SetIAnimation(nullptr);
     if (gAnimation != nullptr)
         DeleteWithLabel(gAnimation, kMemAnimation);

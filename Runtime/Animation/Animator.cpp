@@ -194,6 +194,8 @@ void Animator::CreateAvatarDataSet()
     m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
     if (m_HasTransformHierarchy && AvatarHasHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
         m_SkeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
+    if (!m_HasTransformHierarchy && constant->m_AvatarSkeleton.Get() != nullptr)
+        m_ExposedTransforms = BindExposedTransforms(FindAvatarRootTransform(), constant);
     ReadAvatarTransform();
     m_Initialized = true;
 }
@@ -208,6 +210,8 @@ void Animator::DestroyAvatarDataSet()
     m_Initialized = false;
     DestroySkeletonTransformBinding(m_SkeletonBinding);
     m_SkeletonBinding = nullptr;
+    DestroyExposedTransformList(m_ExposedTransforms);
+    m_ExposedTransforms = nullptr;
     if (m_Scratch != nullptr)
     {
         // The graph's values and motion belong to the pose output, not the scratch.
@@ -277,7 +281,9 @@ void Animator::CreateGenericBindings()
     else
         return;
     FreeGenericBindings();
-    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator);
+    const AnimatorOptimizedHierarchy optimized{m_AvatarInUse, m_ExposedTransforms};
+    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator,
+                                               m_ExposedTransforms != nullptr ? &optimized : nullptr);
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
     CopyParameterValues(*m_Bindings->defaults, *m_Output->values);
@@ -351,6 +357,7 @@ void Animator::ReleaseOwnedControllerPlayable()
 
 void Animator::ClearBindings()
 {
+    Object::FireEventCallbacks(this, kObjectEventAnimatorBindingsCleared);
     if (!m_JobFence.IsEmpty())
         WaitForJobGroupFence(m_JobFence);
     DestroyAvatarDataSet();
@@ -417,6 +424,14 @@ void Animator::WriteDefaultPose()
     }
     WriteAnimatorTransforms(*m_Bindings, *m_Bindings->defaults, nullptr);
     NotifyAnimatorTransforms(*m_Bindings);
+    if (m_ExposedTransforms != nullptr)
+    {
+        // A skinning job may still read the pose this rebuilds.
+        if (!m_JobFence.IsEmpty())
+            WaitForJobGroupFence(m_JobFence);
+        WriteExposedPose(*m_Bindings->defaults, false);
+        NotifyExposedTransforms(*m_ExposedTransforms);
+    }
 }
 
 bool Animator::PrepareForUpdate()
@@ -612,11 +627,8 @@ struct AnimatorJobs
     static void HumanPose(void* data, uint32_t index)
     {
         Animator& a = At(data, index);
-        if (a.m_Output == nullptr || a.m_Output->humanPoseA == nullptr || a.m_Scratch->humanPoseA == nullptr)
+        if (!a.CopyGraphHumanPoses())
             return;
-        *a.m_Scratch->humanPoseA = *a.m_Output->humanPoseA;
-        if (a.m_Output->humanPoseB != nullptr)
-            *a.m_Scratch->humanPoseB = *a.m_Output->humanPoseB;
         bool singlePose = a.m_FrameInput.skipHumanPoseA != 0;
         if (!singlePose)
         {
@@ -894,6 +906,17 @@ Quaternionf ToQuaternion(const float4& q)
 }
 } // namespace animator_motion
 
+bool Animator::CopyGraphHumanPoses()
+{
+    if (m_Output == nullptr || m_Output->humanPoseA == nullptr || m_Scratch == nullptr ||
+        m_Scratch->humanPoseA == nullptr)
+        return false;
+    *m_Scratch->humanPoseA = *m_Output->humanPoseA;
+    if (m_Output->humanPoseB != nullptr)
+        *m_Scratch->humanPoseB = *m_Output->humanPoseB;
+    return true;
+}
+
 void Animator::ComputeRootMotionResults()
 {
     using namespace animator_motion;
@@ -901,6 +924,8 @@ void Animator::ComputeRootMotionResults()
         return;
     m_FrameInput.stabilizeFeet = 0;
     m_FrameInput.evaluationCount = 0;
+    // The pivot follows the feet of this frame's pose, not last frame's.
+    CopyGraphHumanPoses();
     ComputeFeetPivot(*m_AvatarInUse, m_FrameInput, *m_MotionState, *m_FrameOutput, *m_Scratch);
     MotionState* motion = m_Context.RootMotionOrHumanoid() ? m_Scratch->motion : nullptr;
     const bool human = IsHuman();
@@ -1178,13 +1203,37 @@ void Animator::WriteTransforms()
         return;
     m_WritePending = false;
     if (!m_HasTransformHierarchy)
+    {
+        if (m_Output != nullptr && m_ExposedTransforms != nullptr && WriteExposedPose(*m_Output->values, true))
+            m_MotionState->m_SkeletonPoseOutputReady = 1;
         return;
+    }
     // The human pose first: curves on the same transforms have the last word. The
     // avatar's root node stands where root motion put it.
     if (m_SkeletonBinding != nullptr && m_Scratch != nullptr && m_Scratch->skeletonPose != nullptr && IsHuman())
         WriteSkeletonPose(*m_SkeletonBinding, *m_Scratch->skeletonPose, 1);
     if (m_Bindings != nullptr && m_Output != nullptr)
         WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
+}
+
+bool Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuman)
+{
+    if (m_Bindings == nullptr || !m_Bindings->optimized || m_Scratch == nullptr || m_Scratch->skeletonPose == nullptr ||
+        m_Scratch->matrixPose == nullptr || m_MotionState == nullptr)
+        return false;
+    SkeletonPose& pose = *m_Scratch->skeletonPose;
+    SkeletonMatrixPose& global = *m_Scratch->matrixPose;
+    ReadAnimatorSkeletonPose(*m_Bindings, values, *m_AvatarInUse, keepHuman && IsHuman(), pose);
+    pose.values[0] = m_MotionState->m_AvatarX;
+    SkeletonPoseToMatrices(pose, global);
+    SkeletonMatrixPoseComputeGlobal(*m_AvatarInUse->m_AvatarSkeleton, global, global);
+    WriteExposedTransforms(*m_ExposedTransforms, global, m_Bindings->exposedScale);
+    return true;
+}
+
+const SkeletonMatrixPose* Animator::GetWrittenSkeletonPose() const
+{
+    return IsSkeletonPoseReady() && m_Scratch != nullptr ? m_Scratch->matrixPose : nullptr;
 }
 
 void Animator::WriteMainThreadResults(float delta)
@@ -1198,6 +1247,8 @@ void Animator::WriteMainThreadResults(float delta)
             NotifySkeletonTransforms(*m_SkeletonBinding, 1);
         NotifyAnimatorTransforms(*m_Bindings);
     }
+    else if (m_ExposedTransforms != nullptr)
+        NotifyExposedTransforms(*m_ExposedTransforms);
     RecordFrame(delta);
 }
 

@@ -23,6 +23,7 @@
 
 class AnimatorControllerPlayable;
 class Renderer;
+struct ExposedTransformList;
 struct SkeletonTransformBinding;
 class RuntimeAnimatorController;
 
@@ -177,8 +178,14 @@ public:
     Vector3f GetTargetPosition() const { return m_TargetPosition; }
     Quaternionf GetTargetRotation() const { return m_TargetRotation; }
     Vector3f GetPivotPosition() const { return m_PivotPosition; }
-    // The global matrices of the avatar skeleton's nodes (false: no skeleton pose).
+    // The avatar in use: the set constant, or the Animator's own default one.
+    const vuzezuz::AvatarConstant* GetAvatarInUse() const { return m_AvatarInUse; }
+    // On an optimized hierarchy, the skeleton's global pose the last write built
+    // (null once the next update began, or before any write).
     bool IsSkeletonPoseReady() const { return m_MotionState != nullptr && m_MotionState->m_SkeletonPoseOutputReady != 0; }
+    const vuzezuz::SkeletonMatrixPose* GetWrittenSkeletonPose() const;
+    // The transforms standing for skeleton nodes on an optimized hierarchy (null otherwise).
+    const ExposedTransformList* GetExposedTransforms() const { return m_ExposedTransforms; }
 
 private:
     friend struct AnimatorJobs;
@@ -192,6 +199,9 @@ private:
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
     void ComputeRootMotionResults();
+    // The avatar steps read the graph's human poses through the scratch; false
+    // without a human pose.
+    bool CopyGraphHumanPoses();
     void ApplyTargetMatching(vuzezuz::MotionState* motion, float humanScale);
     bool LeftMatchedState() const;
     vuzezuz::Xform CurrentBodyPartPose(int32_t bodyPart, float humanScale) const;
@@ -224,6 +234,11 @@ private:
     void SendOrApplyRootMotion();
     void WriteRootValues();
     void WriteTransforms();
+    // Optimized hierarchies: the skeleton's pose from the values (the human pose
+    // kept where it drives, or the rest pose everywhere for the default pose),
+    // the avatar's root at node 0, then the exposed transforms placed from it.
+    // False when the avatar's skeleton has no nodes.
+    bool WriteExposedPose(const vuzezuz::ParameterValueArray& values, bool keepHuman);
     void WriteMainThreadResults(float delta);
     void CompactMemoriesForPlayback();
 
@@ -277,6 +292,8 @@ private:
     vuzezuz::AvatarScratch* m_Scratch = nullptr;
     // The skeleton's transforms a human avatar's pose is written to.
     SkeletonTransformBinding* m_SkeletonBinding = nullptr;
+    // Without a transform hierarchy: the transforms the skeleton's pose places.
+    ExposedTransformList* m_ExposedTransforms = nullptr;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     Vector3f m_PivotPosition;

@@ -245,8 +245,9 @@ const Xform* RestPose(const AvatarConstant* avatar, int32_t node)
     return pose != nullptr && node >= 0 && uint32_t(node) < pose->count ? &pose->values[size_t(node)] : nullptr;
 }
 
-// Per skeleton node: a human bone sits on it, so the human pose drives it.
-std::vector<uint8_t> HumanDrivenNodes(const AvatarConstant* avatar)
+} // namespace
+
+std::vector<uint8_t> AvatarHumanDrivenNodes(const AvatarConstant* avatar)
 {
     const Skeleton* skeleton = AvatarSkeleton(avatar);
     std::vector<uint8_t> driven(skeleton != nullptr ? skeleton->nodeCount : 0, 0);
@@ -265,11 +266,13 @@ std::vector<uint8_t> HumanDrivenNodes(const AvatarConstant* avatar)
     return driven;
 }
 
+namespace
+{
 // The nodes a human body needs transforms for: every bone's, and the ancestors
 // of the first bone's up to the skeleton's root.
 std::vector<uint8_t> HumanNeededNodes(const AvatarConstant* avatar)
 {
-    std::vector<uint8_t> needed = HumanDrivenNodes(avatar);
+    std::vector<uint8_t> needed = AvatarHumanDrivenNodes(avatar);
     if (needed.empty() || !vuzezuz::AvatarHasHuman(*avatar))
         return needed;
     const Skeleton& skeleton = *avatar->m_AvatarSkeleton;
@@ -407,29 +410,6 @@ AnimatorBindingSet* NewBindingSet(const AnimatorAvatarInput& input)
     return bindings;
 }
 
-// Per exposed transform: its node, or an ancestor, takes a bound scale; a node
-// the human pose drives counts for nothing, the skeleton's root excepted.
-void MarkExposedScales(const AvatarConstant* avatar, const ExposedTransformList& exposed,
-                       AnimatorBindingSet& bindings)
-{
-    const Skeleton* skeleton = AvatarSkeleton(avatar);
-    const std::vector<uint8_t> driven = HumanDrivenNodes(avatar);
-    const std::vector<int32_t>& scales = bindings.avatar.scaleTargets;
-    for (const ExposedTransform& entry : exposed.entries)
-    {
-        uint8_t scaled = 0;
-        int32_t node = entry.usedIndex;
-        for (uint32_t steps = 0; skeleton != nullptr && node >= 0 && uint32_t(node) < skeleton->nodeCount &&
-                                 steps < skeleton->nodeCount && scaled == 0;
-             ++steps)
-        {
-            if (scales[size_t(node)] >= 0 && (node == 0 || driven[size_t(node)] == 0))
-                scaled = 1;
-            node = skeleton->nodes[size_t(node)].parentId;
-        }
-        bindings.exposedScale.push_back(scaled);
-    }
-}
 } // namespace
 
 // ---- Collection ----
@@ -626,9 +606,61 @@ ExposedTransformList* BindExposedTransforms(Transform& root, const AvatarConstan
     return list;
 }
 
+std::vector<uint8_t> ExposedScaleFlags(const AvatarConstant* avatar, const ExposedTransformList& exposed,
+                                       const std::vector<int32_t>& scaleTargets)
+{
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    const std::vector<uint8_t> driven = AvatarHumanDrivenNodes(avatar);
+    std::vector<uint8_t> flags;
+    flags.reserve(exposed.entries.size());
+    for (const ExposedTransform& entry : exposed.entries)
+    {
+        uint8_t scaled = 0;
+        int32_t node = entry.usedIndex;
+        for (uint32_t steps = 0; skeleton != nullptr && node >= 0 && uint32_t(node) < skeleton->nodeCount &&
+                                 uint32_t(node) < scaleTargets.size() && steps < skeleton->nodeCount && scaled == 0;
+             ++steps)
+        {
+            if (scaleTargets[size_t(node)] >= 0 && (node == 0 || driven[size_t(node)] == 0))
+                scaled = 1;
+            node = skeleton->nodes[size_t(node)].parentId;
+        }
+        flags.push_back(scaled);
+    }
+    return flags;
+}
+
 void DestroyExposedTransformList(ExposedTransformList* list)
 {
     Destroy(list);
+}
+
+void WriteExposedTransforms(const ExposedTransformList& list, const vuzezuz::SkeletonMatrixPose& global,
+                            const std::vector<uint8_t>& scaled)
+{
+    if (global.count == 0)
+        return;
+    const vuzezuz::AffineMatrix rootInverse = vuzezuz::AffineInverse(global.values[0]);
+    for (size_t i = 0; i < list.entries.size(); ++i)
+    {
+        const ExposedTransform& entry = list.entries[i];
+        if (entry.transform == nullptr || entry.usedIndex < 0 || uint32_t(entry.usedIndex) >= global.count)
+            continue;
+        const Xform x = vuzezuz::MatrixToXform(vuzezuz::MatrixMul(rootInverse, global.values[uint32_t(entry.usedIndex)]));
+        entry.transform->SetLocalPositionNoNotify({x.t.x, x.t.y, x.t.z});
+        entry.transform->SetLocalRotationNoNotify({x.q.x, x.q.y, x.q.z, x.q.w});
+        if (i < scaled.size() && scaled[i] != 0)
+            entry.transform->SetLocalScaleNoNotify({x.s.x, x.s.y, x.s.z});
+    }
+}
+
+void NotifyExposedTransforms(const ExposedTransformList& list)
+{
+    for (const ExposedTransform& entry : list.entries)
+    {
+        if (entry.transform != nullptr)
+            entry.transform->NotifyTransformChanged(kTransformChangedTRS);
+    }
 }
 
 // ---- Animator bindings ----
@@ -639,7 +671,7 @@ AnimatorBindingSet* CreateAnimatorBindings(const AnimationSetBinding& set, Trans
     AnimatorBindingSet* bindings = NewBindingSet(avatar);
     const Skeleton* skeleton = AvatarSkeleton(avatar.avatar);
     const std::vector<BoundTransform> collected = CollectAvatarTransforms(root, avatar.avatar, true);
-    const std::vector<uint8_t> driven = HumanDrivenNodes(avatar.avatar);
+    const std::vector<uint8_t> driven = AvatarHumanDrivenNodes(avatar.avatar);
     const int32_t rootNode = skeleton != nullptr ? vuzezuz::SkeletonFindNode(*skeleton, 0) : -1;
     std::vector<TransformMatch> matches(set.transformCount);
     for (uint32_t i = 0; i < set.transformCount; ++i)
@@ -666,7 +698,7 @@ AnimatorBindingSet* CreateOptimizedAnimatorBindings(const AnimationSetBinding& s
 {
     AnimatorBindingSet* bindings = NewBindingSet(avatar);
     const Skeleton* skeleton = AvatarSkeleton(avatar.avatar);
-    const std::vector<uint8_t> driven = HumanDrivenNodes(avatar.avatar);
+    const std::vector<uint8_t> driven = AvatarHumanDrivenNodes(avatar.avatar);
     std::vector<TransformMatch> matches(set.transformCount);
     for (uint32_t i = 0; i < set.transformCount && skeleton != nullptr; ++i)
     {
@@ -691,7 +723,7 @@ AnimatorBindingSet* CreateOptimizedAnimatorBindings(const AnimationSetBinding& s
             return nullptr;
         },
         *bindings);
-    MarkExposedScales(avatar.avatar, exposed, *bindings);
+    bindings->exposedScale = ExposedScaleFlags(avatar.avatar, exposed, bindings->avatar.scaleTargets);
     ReadDefaults(*bindings, targetValues);
     return bindings;
 }

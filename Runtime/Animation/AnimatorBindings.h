@@ -22,6 +22,7 @@ namespace vuzezuz
 {
 struct AvatarConstant;
 struct SkeletonPose;
+struct SkeletonMatrixPose;
 } // namespace vuzezuz
 
 // One transform below the root, depth first, parents before children. The
@@ -88,6 +89,21 @@ struct ExposedTransformList
 };
 ExposedTransformList* BindExposedTransforms(Transform& root, const vuzezuz::AvatarConstant* avatar);
 void DestroyExposedTransformList(ExposedTransformList* list);
+// Per exposed transform: its node, or an ancestor, takes a bound scale (scaleTargets
+// per skeleton node, -1 unbound); a node the human pose drives counts for nothing,
+// the skeleton's root excepted.
+std::vector<uint8_t> ExposedScaleFlags(const vuzezuz::AvatarConstant* avatar, const ExposedTransformList& exposed,
+                                       const std::vector<int32_t>& scaleTargets);
+// Each exposed transform takes its node's pose relative to the skeleton's root
+// (node 0) from the global matrices: local position and rotation, and scale where
+// flagged. Unnotified: a write job runs it.
+void WriteExposedTransforms(const ExposedTransformList& list, const vuzezuz::SkeletonMatrixPose& global,
+                            const std::vector<uint8_t>& scaled);
+void NotifyExposedTransforms(const ExposedTransformList& list);
+
+// Per skeleton node: a bone of the avatar's human body sits on it, so the human
+// pose drives it (empty without a skeleton).
+std::vector<uint8_t> AvatarHumanDrivenNodes(const vuzezuz::AvatarConstant* avatar);
 
 enum AnimatorTransformKind : int32_t
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/TransformPath.h"
 #include "Runtime/Animation/Controller/ControllerDescription.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
@@ -87,45 +88,115 @@ AnimatorTransformChannels MakeChannels(Transform& transform)
     return channels;
 }
 
+// A skeleton node's channels start from the node's rest pose.
+AnimatorTransformChannels MakeChannels(const AvatarConstant& avatar, int32_t node)
+{
+    AnimatorTransformChannels channels;
+    channels.skeletonNode = node;
+    const SkeletonPose* rest = avatar.m_AvatarSkeletonPose.Get();
+    const Xform x = rest != nullptr && uint32_t(node) < rest->count ? rest->values[uint32_t(node)] : XformIdentity();
+    channels.defaultPosition = Vector3f(x.t.x, x.t.y, x.t.z);
+    channels.defaultRotation = Normalize(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    channels.defaultEuler = QuaternionToEulerRad(channels.defaultRotation, kAnimatorEulerOrder) * kRad2Deg;
+    channels.defaultScale = Vector3f(x.s.x, x.s.y, x.s.z);
+    return channels;
+}
+
+// Where a curve's value lands in the hierarchy: a transform, or on an optimized
+// hierarchy a skeleton node and the exposed transform standing for it (if any).
+struct CurveHost
+{
+    Transform* transform = nullptr;
+    int32_t skeletonNode = -1;
+};
+
+CurveHost FindCurveHost(const CurveDestination& curve, Transform& root, const AnimatorOptimizedHierarchy* optimized)
+{
+    if (curve.path.empty())
+        return {&root, -1};
+    if (optimized == nullptr)
+        return {FindRelativeTransformByPath(root, curve.path.c_str()), -1};
+    const Skeleton* skeleton = optimized->avatar->m_AvatarSkeleton.Get();
+    const int32_t node = skeleton != nullptr ? SkeletonFindNode(*skeleton, AnimationNameHash(curve.path.c_str())) : -1;
+    CurveHost host{nullptr, node};
+    for (const ExposedTransform& entry : optimized->exposed->entries)
+        if (node >= 0 && entry.usedIndex == node)
+            host.transform = entry.transform;
+    return host;
+}
+
+// The channels record of the host, made on first use.
+AnimatorTransformChannels* ChannelsOf(AnimatorGenericBindings& bindings, const CurveHost& host, Transform& root,
+                                      const AnimatorOptimizedHierarchy* optimized)
+{
+    const bool onNode = host.transform != &root && optimized != nullptr;
+    for (AnimatorTransformChannels& channels : bindings.transforms)
+        if (onNode ? channels.skeletonNode == host.skeletonNode : channels.transform == host.transform)
+            return &channels;
+    if (onNode && (host.skeletonNode < 0 || AvatarHumanDrivenNodes(optimized->avatar)[size_t(host.skeletonNode)] != 0))
+        return nullptr; // no such node, or the human pose drives it
+    if (!onNode && host.transform == nullptr)
+        return nullptr;
+    bindings.transforms.push_back(onNode ? MakeChannels(*optimized->avatar, host.skeletonNode)
+                                         : MakeChannels(*host.transform));
+    if (host.transform == &root)
+        bindings.rootChannels = int32_t(bindings.transforms.size() - 1);
+    return &bindings.transforms.back();
+}
+
 // Binds one value to a transform channel or a property; false when nothing takes it.
 bool BindValue(AnimatorGenericBindings& bindings, const CurveDestination& curve, int32_t value, Transform& root,
-               float& defaultValue)
+               const AnimatorOptimizedHierarchy* optimized, float& defaultValue)
 {
-    Transform* node = curve.path.empty() ? &root : FindRelativeTransformByPath(root, curve.path.c_str());
-    if (node == nullptr)
-        return false;
+    const CurveHost host = FindCurveHost(curve, root, optimized);
     int32_t axis = 0;
     const ChannelKind kind = ParseTransformChannel(curve, axis);
     if (kind != kNoChannel)
     {
-        auto found = std::find_if(bindings.transforms.begin(), bindings.transforms.end(),
-                                  [&](const AnimatorTransformChannels& c) { return c.transform == node; });
-        if (found == bindings.transforms.end())
-        {
-            bindings.transforms.push_back(MakeChannels(*node));
-            found = bindings.transforms.end() - 1;
-            if (node == &root)
-                bindings.rootChannels = int32_t(found - bindings.transforms.begin());
-        }
-        int32_t* slots = kind == kPositionChannel     ? found->position
-                         : kind == kEulerChannel      ? found->euler
-                         : kind == kQuaternionChannel ? found->quaternion
-                                                      : found->scale;
+        AnimatorTransformChannels* channels = ChannelsOf(bindings, host, root, optimized);
+        if (channels == nullptr)
+            return false;
+        int32_t* slots = kind == kPositionChannel     ? channels->position
+                         : kind == kEulerChannel      ? channels->euler
+                         : kind == kQuaternionChannel ? channels->quaternion
+                                                      : channels->scale;
         slots[axis] = value;
-        defaultValue = DefaultOf(*found, kind, axis);
+        defaultValue = DefaultOf(*channels, kind, axis);
         return true;
     }
     AnimationBindingCache* cache = GetAnimationBindingCache();
-    if (cache == nullptr)
+    if (cache == nullptr || host.transform == nullptr)
         return false;
+    // The property lives on the object at the curve's path (on an optimized
+    // hierarchy, the exposed transform standing for that node).
     const CurveBindingKey key =
         cache->CreateBindingKey(curve.path.c_str(), curve.classID, 0, curve.attribute.c_str(), false);
     CurveTarget target;
-    if (cache->BindFloatCurve(key, root, target) == kAnimationBindingUnbound || target.kind == kBindNone)
+    if (cache->BindFloatCurve(key, *host.transform, target) == kAnimationBindingUnbound || target.kind == kBindNone)
         return false;
     bindings.properties.push_back(AnimatorPropertyTarget{value, target});
     defaultValue = GetTargetFloat(target);
     return true;
+}
+
+// Per skeleton node the channels driving it, and which exposed transforms take scale.
+void IndexSkeletonChannels(AnimatorGenericBindings& bindings, const AnimatorOptimizedHierarchy& optimized)
+{
+    const Skeleton* skeleton = optimized.avatar->m_AvatarSkeleton.Get();
+    const size_t nodes = skeleton != nullptr ? skeleton->nodeCount : 0;
+    bindings.optimized = true;
+    bindings.nodeChannels.assign(nodes, -1);
+    std::vector<int32_t> scaleTargets(nodes, -1);
+    for (size_t i = 0; i < bindings.transforms.size(); ++i)
+    {
+        const int32_t node = bindings.transforms[i].skeletonNode;
+        if (node < 0 || size_t(node) >= nodes)
+            continue;
+        bindings.nodeChannels[size_t(node)] = int32_t(i);
+        if (bindings.transforms[i].DrivesScale())
+            scaleTargets[size_t(node)] = int32_t(i);
+    }
+    bindings.exposedScale = ExposedScaleFlags(optimized.avatar, *optimized.exposed, scaleTargets);
 }
 
 ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const std::vector<std::string>& names, memory::Allocator& allocator)
@@ -150,7 +221,8 @@ ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const std::vector<std::st
 using namespace animator_generic_bindings;
 
 AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<AnimationClip*>& clips, Transform& root,
-                                                       memory::Allocator& allocator)
+                                                       memory::Allocator& allocator,
+                                                       const AnimatorOptimizedHierarchy* optimized)
 {
     // One value per distinct curve name, in order of first appearance.
     std::vector<std::string> names;
@@ -178,9 +250,11 @@ AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<Animati
     for (size_t i = 0; i < names.size(); ++i)
     {
         float value = 0.0f;
-        if (BindValue(*bindings, *destinations[i], int32_t(i), root, value))
+        if (BindValue(*bindings, *destinations[i], int32_t(i), root, optimized, value))
             bindings->defaults->m_FloatValues[uint32_t(i)] = value;
     }
+    if (optimized != nullptr)
+        IndexSkeletonChannels(*bindings, *optimized);
     for (size_t c = 0; c < clips.size(); ++c)
     {
         set->clips[c].clip = clips[c];
@@ -202,41 +276,84 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings, memory::A
 
 // ---- Writes ----
 
+namespace animator_generic_bindings
+{
+Vector3f ReadVector(const int32_t* slots, const Vector3f& fallback, const ParameterValueArray& values)
+{
+    Vector3f v = fallback;
+    float* components[3] = {&v.x, &v.y, &v.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (slots[axis] >= 0)
+            *components[axis] = values.m_FloatValues[uint32_t(slots[axis])];
+    }
+    return v;
+}
+
+// The rotation the channels give (only when they drive one).
+Quaternionf ReadRotation(const AnimatorTransformChannels& channels, const ParameterValueArray& values)
+{
+    if (!channels.DrivesQuaternion())
+    {
+        const Vector3f degrees = ReadVector(channels.euler, channels.defaultEuler, values);
+        return QuaternionFromEulerRad(degrees * kDeg2Rad, kAnimatorEulerOrder);
+    }
+    Quaternionf q = channels.defaultRotation;
+    float* components[4] = {&q.x, &q.y, &q.z, &q.w};
+    for (int axis = 0; axis < 4; ++axis)
+    {
+        if (channels.quaternion[axis] >= 0)
+            *components[axis] = values.m_FloatValues[uint32_t(channels.quaternion[axis])];
+    }
+    // All four driven to zero: the default rotation rather than no number.
+    const float length = std::sqrt(Dot(q, q));
+    return length > 1e-6f ? Normalize(q) : channels.defaultRotation;
+}
+} // namespace animator_generic_bindings
+
 void WriteAnimatorTransform(const AnimatorTransformChannels& channels, const ParameterValueArray& values)
 {
-    const auto read = [&](const int32_t* slots, const Vector3f& fallback) {
-        Vector3f v = fallback;
-        float* components[3] = {&v.x, &v.y, &v.z};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            if (slots[axis] >= 0)
-                *components[axis] = values.m_FloatValues[uint32_t(slots[axis])];
-        }
-        return v;
-    };
     Transform& transform = *channels.transform;
     if (channels.DrivesPosition())
-        transform.SetLocalPositionNoNotify(read(channels.position, channels.defaultPosition));
-    if (channels.DrivesQuaternion())
-    {
-        Quaternionf q = channels.defaultRotation;
-        float* components[4] = {&q.x, &q.y, &q.z, &q.w};
-        for (int axis = 0; axis < 4; ++axis)
-        {
-            if (channels.quaternion[axis] >= 0)
-                *components[axis] = values.m_FloatValues[uint32_t(channels.quaternion[axis])];
-        }
-        // All four driven to zero: the default rotation rather than no number.
-        const float length = std::sqrt(Dot(q, q));
-        transform.SetLocalRotationNoNotify(length > 1e-6f ? Normalize(q) : channels.defaultRotation);
-    }
-    else if (channels.DrivesEuler())
-    {
-        const Vector3f degrees = read(channels.euler, channels.defaultEuler);
-        transform.SetLocalRotationNoNotify(QuaternionFromEulerRad(degrees * kDeg2Rad, kAnimatorEulerOrder));
-    }
+        transform.SetLocalPositionNoNotify(ReadVector(channels.position, channels.defaultPosition, values));
+    if (channels.DrivesRotation())
+        transform.SetLocalRotationNoNotify(ReadRotation(channels, values));
     if (channels.DrivesScale())
-        transform.SetLocalScaleNoNotify(read(channels.scale, channels.defaultScale));
+        transform.SetLocalScaleNoNotify(ReadVector(channels.scale, channels.defaultScale, values));
+}
+
+void ReadAnimatorSkeletonPose(const AnimatorGenericBindings& bindings, const ParameterValueArray& values,
+                              const AvatarConstant& avatar, bool keepHuman, SkeletonPose& pose)
+{
+    const SkeletonPose* rest = avatar.m_AvatarSkeletonPose.Get();
+    const BlobArray<int32_t>& humanMap = avatar.m_AvatarToHumanIndices;
+    const uint32_t count = std::min(pose.count, uint32_t(bindings.nodeChannels.size()));
+    for (uint32_t node = 1; node < count; ++node)
+    {
+        if (keepHuman && node < humanMap.count && humanMap[node] != -1)
+            continue;
+        Xform& x = pose.values[node];
+        x = rest != nullptr && node < rest->count ? rest->values[node] : XformIdentity();
+        const int32_t index = bindings.nodeChannels[node];
+        if (index < 0)
+            continue;
+        const AnimatorTransformChannels& channels = bindings.transforms[size_t(index)];
+        if (channels.DrivesPosition())
+        {
+            const Vector3f p = ReadVector(channels.position, channels.defaultPosition, values);
+            x.t = float4{p.x, p.y, p.z, 0.0f};
+        }
+        if (channels.DrivesRotation())
+        {
+            const Quaternionf q = ReadRotation(channels, values);
+            x.q = float4{q.x, q.y, q.z, q.w};
+        }
+        if (channels.DrivesScale())
+        {
+            const Vector3f v = ReadVector(channels.scale, channels.defaultScale, values);
+            x.s = float4{v.x, v.y, v.z, 1.0f};
+        }
+    }
 }
 
 void WriteAnimatorTransforms(const AnimatorGenericBindings& bindings, const ParameterValueArray& values,

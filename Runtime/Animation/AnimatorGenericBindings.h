@@ -8,6 +8,11 @@
 // every other curve resolves through the binding cache to a property target that
 // the main thread writes. The values the targets hold at binding time are the
 // defaults the evaluation falls back to and the pose a rebind writes back.
+// On an optimized hierarchy only the avatar's exposed transforms exist: curves on
+// a transform drive the avatar skeleton's node at that path instead (its rest pose
+// the default), the write builds the skeleton's pose from them and places the
+// exposed transforms, and the other curves bind on the exposed transform that
+// stands for their node.
 
 #include "Runtime/Animation/vuzezuz/controller/AnimationSetBindings.h"
 #include "Runtime/Animation/vuzezuz/values/BoundValues.h"
@@ -19,11 +24,18 @@
 
 class AnimationClip;
 class Transform;
+struct ExposedTransformList;
+namespace vuzezuz
+{
+struct AvatarConstant;
+struct SkeletonPose;
+} // namespace vuzezuz
 
 // Per transform, the float values driving each component (-1: not driven).
 struct AnimatorTransformChannels
 {
-    Transform* transform = nullptr;
+    Transform* transform = nullptr; // null on a skeleton node
+    int32_t skeletonNode = -1;      // optimized hierarchies: the node driven in its place
     int32_t position[3] = {-1, -1, -1};
     int32_t euler[3] = {-1, -1, -1};
     int32_t quaternion[4] = {-1, -1, -1, -1};
@@ -60,10 +72,25 @@ struct AnimatorGenericBindings
     int32_t rootChannels = -1;
     // Some clip carries root motion (motion or root curves).
     bool hasRootMotion = false;
+    // Optimized hierarchies: per skeleton node the channels driving it (-1: the
+    // rest pose holds), and per exposed transform whether it takes the pose's scale.
+    bool optimized = false;
+    std::vector<int32_t> nodeChannels;
+    std::vector<uint8_t> exposedScale;
 };
 
+// The avatar skeleton that stands for the hierarchy an optimized Animator lacks.
+struct AnimatorOptimizedHierarchy
+{
+    const vuzezuz::AvatarConstant* avatar = nullptr;
+    const ExposedTransformList* exposed = nullptr;
+};
+
+// With an optimized hierarchy, transform curves bind to skeleton nodes by path
+// hash (those the human pose drives stay unbound), others on exposed transforms.
 AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<AnimationClip*>& clips, Transform& root,
-                                                       vuzezuz::memory::Allocator& allocator);
+                                                       vuzezuz::memory::Allocator& allocator,
+                                                       const AnimatorOptimizedHierarchy* optimized = nullptr);
 void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings, vuzezuz::memory::Allocator& allocator);
 
 // Transforms from the values, without notifications (worker thread; each
@@ -72,6 +99,11 @@ void WriteAnimatorTransforms(const AnimatorGenericBindings& bindings, const vuze
                              const Transform* skipped);
 // One transform's channels from the values, without notification.
 void WriteAnimatorTransform(const AnimatorTransformChannels& channels, const vuzezuz::ParameterValueArray& values);
+// The skeleton's local pose of an optimized hierarchy from node 1 on: each node
+// from its channels over the avatar's rest pose; with keepHuman, the nodes a human
+// pose drives are left as they are. Node 0 is the caller's.
+void ReadAnimatorSkeletonPose(const AnimatorGenericBindings& bindings, const vuzezuz::ParameterValueArray& values,
+                              const vuzezuz::AvatarConstant& avatar, bool keepHuman, vuzezuz::SkeletonPose& pose);
 // Property targets from the values (main thread).
 void WriteAnimatorProperties(const AnimatorGenericBindings& bindings, const vuzezuz::ParameterValueArray& values);
 // The change notification of every driven transform (main thread).

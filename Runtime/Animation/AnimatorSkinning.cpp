@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 #include "Runtime/Animation/vuzezuz/skeleton/Skeleton.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -53,61 +54,67 @@ Matrix4x4f ToMatrix(const AffineMatrix& m)
     return result;
 }
 
-// The rest pose placed at the Animator's transform, as global matrices.
-bool ComputeGlobalPose(Animator& animator, memory::Allocator& allocator, SkeletonMatrixPose*& global)
+// The Animator's global skeleton pose: the one its last write built, else the
+// avatar's second pose (its rest pose when it has none) placed at the avatar's
+// root, made in temporary; null without a skeleton or an avatar data set.
+const SkeletonMatrixPose* ComputeGlobalPose(const Animator& animator, memory::Allocator& allocator,
+                                            SkeletonMatrixPose*& temporary)
 {
-    const AvatarConstant* avatar = animator.GetAvatarConstant();
+    if (const SkeletonMatrixPose* written = animator.GetWrittenSkeletonPose())
+        return written;
+    const AvatarConstant* avatar = animator.GetAvatarInUse();
+    const AvatarMotionState* motion = animator.GetAvatarMotionState();
     const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
-    const SkeletonPose* rest = avatar != nullptr ? avatar->m_SecondSkeletonPose.Get() : nullptr;
-    if (skeleton == nullptr || rest == nullptr || skeleton->nodeCount == 0)
-        return false;
+    if (skeleton == nullptr || skeleton->nodeCount == 0 || motion == nullptr)
+        return nullptr;
+    const SkeletonPose* source =
+        !avatar->m_SecondSkeletonPose.IsNull() ? avatar->m_SecondSkeletonPose.Get() : avatar->m_AvatarSkeletonPose.Get();
     SkeletonPose* local = CreateSkeletonPose(*skeleton, allocator);
-    SkeletonPoseCopy(*rest, *local);
-    if (const Transform* transform = animator.GetGameObject().GetTransform())
-    {
-        const Vector3f p = transform->GetPosition();
-        const Quaternionf q = transform->GetRotation();
-        const Vector3f s = transform->GetLossyScale();
-        local->values[0] = Xform{float4{p.x, p.y, p.z, 0.0f}, float4{q.x, q.y, q.z, q.w}, float4{s.x, s.y, s.z, 1.0f}};
-    }
-    SkeletonMatrixPose* matrices = CreateSkeletonMatrixPose(*skeleton, allocator);
-    SkeletonPoseToMatrices(*local, *matrices);
-    global = CreateSkeletonMatrixPose(*skeleton, allocator);
-    SkeletonMatrixPoseComputeGlobal(*skeleton, *matrices, *global);
-    DestroySkeletonMatrixPose(matrices, allocator);
+    if (source != nullptr)
+        SkeletonPoseCopy(*source, *local);
+    local->values[0] = motion->m_AvatarX;
+    temporary = CreateSkeletonMatrixPose(*skeleton, allocator);
+    SkeletonPoseToMatrices(*local, *temporary);
+    SkeletonMatrixPoseComputeGlobal(*skeleton, *temporary, *temporary);
     DestroySkeletonPose(local, allocator);
-    return true;
+    return temporary;
 }
 } // namespace animator_skinning
 
-void ComputeSkinningMatricesJob(SkinningPoseJob& job)
+void ComputeSkinningMatrices(const SkinningPoseJob& job)
 {
     using namespace animator_skinning;
     memory::VuzezuzAllocator allocator(kMemTempAlloc);
-    SkeletonMatrixPose* global = nullptr;
-    if (job.animator == nullptr || !ComputeGlobalPose(*job.animator, allocator, global))
+    SkeletonMatrixPose* temporary = nullptr;
+    const SkeletonMatrixPose* global =
+        job.animator != nullptr ? ComputeGlobalPose(*static_cast<const Animator*>(job.animator), allocator, temporary)
+                                : nullptr;
+    if (global == nullptr || uint32_t(job.rootIndex) >= global->count)
     {
         ErrorString("no animated pose. thread failure.");
         for (int32_t i = 0; i < job.boneCount; ++i)
             job.output[i].SetIdentity();
+        DestroySkeletonMatrixPose(temporary, allocator);
         return;
     }
-    // Relative to the root node, its scale ignored.
-    Matrix4x4f rootInverse;
-    const Matrix4x4f root = ToMatrix(global->values[uint32_t(job.rootIndex)]);
-    InvertAffineMatrix(root, rootInverse);
+    // Relative to the root node's position and rotation; its scale stays in the bones.
+    const Xform root = MatrixToXform(global->values[uint32_t(job.rootIndex)]);
+    const AffineMatrix rootInverse = XformToMatrix(XformInverseRT(Xform{root.t, root.q, float4{1, 1, 1, 1}}));
     for (int32_t i = 0; i < job.boneCount; ++i)
     {
-        Matrix4x4f m = ToMatrix(global->values[job.boneIndices[i]]);
-        if (!job.global)
-        {
-            Matrix4x4f relative = rootInverse;
-            relative *= m;
-            m = relative;
-            if (job.bindPoses != nullptr)
-                m *= job.bindPoses[i];
-        }
+        const uint16_t node = job.boneIndices[i];
+        const AffineMatrix& bone = node < global->count ? global->values[node] : global->values[0];
+        Matrix4x4f m = ToMatrix(job.global ? bone : MatrixMul(rootInverse, bone));
+        if (!job.global && job.bindPoses != nullptr)
+            m *= job.bindPoses[i];
         job.output[i] = m;
     }
-    DestroySkeletonMatrixPose(global, allocator);
+    DestroySkeletonMatrixPose(temporary, allocator);
+}
+
+void ComputeSkinningMatricesJob(void* record)
+{
+    auto* job = static_cast<SkinningPoseJob*>(record);
+    ComputeSkinningMatrices(*job);
+    DeleteWithLabel(job, kMemTempJobAlloc);
 }

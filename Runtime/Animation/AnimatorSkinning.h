@@ -4,6 +4,7 @@
 // interface: the mapping of their bones onto its avatar skeleton, and the job
 // that turns the Animator's pose into skinning matrices.
 
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
@@ -15,17 +16,9 @@ class Animator;
 // skeleton is made of real transforms never binds.
 bool BindAnimatorSkeletonBones(Animator& animator, const int32_t* boneIDs, int32_t count, uint16_t* nodeIndices);
 
-struct SkinningPoseJob
-{
-    Animator* animator = nullptr;
-    const uint16_t* boneIndices = nullptr;
-    int32_t rootIndex = 0;
-    int32_t boneCount = 0;
-    const Matrix4x4f* bindPoses = nullptr; // one per bone, or null
-    bool global = false;
-    Matrix4x4f* output = nullptr;
-};
-
-// One matrix per bone from the Animator's global skeleton pose; identity
+// One matrix per bone from the Animator's global skeleton pose (the one its last
+// write built, else its avatar's second pose at the avatar's root); identity
 // matrices, with an error, when there is no pose.
-void ComputeSkinningMatricesJob(SkinningPoseJob& job);
+void ComputeSkinningMatrices(const SkinningPoseJob& job);
+// The installed skinning-pose job: ComputeSkinningMatrices, then the record is freed.
+void ComputeSkinningMatricesJob(void* record);

@@ -44,6 +44,9 @@ enum AwakeMode : int32_t
 enum ObjectEventCode : int32_t
 {
     kObjectEventWillBeDestroyed = 2,
+    // An Animator dropped its bindings: what was mapped onto its avatar (a skinned
+    // mesh's bones) is to be mapped again.
+    kObjectEventAnimatorBindingsCleared = 3,
 };
 
 using ObjectFactory = Object* (*)(MemoryLabel label, ObjectCreationMode mode);

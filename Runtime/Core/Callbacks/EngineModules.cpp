@@ -10,6 +10,7 @@ IPhysics* gPhysics;
 IRaycast* gRaycast;
 IPhysics2D* gPhysics2D;
 IAnimation* gAnimation;
+SkinningPoseJobFunction gSkinningPoseJob;
 IAnimationStateNetworkProvider* gAnimationStateNetworkProvider;
 TextRendering::ITextRendering* gTextRendering;
 IIMGUI* gIMGUI;
@@ -41,6 +42,8 @@ IPhysics2D* GetIPhysics2D() { return gPhysics2D; }
 void SetIPhysics2D(IPhysics2D* module) { gPhysics2D = module; }
 IAnimation* GetIAnimation() { return gAnimation; }
 void SetIAnimation(IAnimation* module) { gAnimation = module; }
+SkinningPoseJobFunction GetSkinningPoseJob() { return gSkinningPoseJob; }
+void SetSkinningPoseJob(SkinningPoseJobFunction job) { gSkinningPoseJob = job; }
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider() { return gAnimationStateNetworkProvider; }
 void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module) { gAnimationStateNetworkProvider = module; }
 TextRendering::ITextRendering* GetITextRendering() { return gTextRendering; }
@@ -62,6 +65,11 @@ EngineModuleCallbacks& GetEngineModuleCallbacks()
 void SetEngineModuleRegistration(EngineModule module, EngineModuleRegistration registration)
 {
     gRegistrations[int(module)] = registration;
+}
+
+EngineModuleRegistration GetEngineModuleRegistration(EngineModule module)
+{
+    return gRegistrations[int(module)];
 }
 
 void InitializeEngineModules(EngineModuleCallbacks& block)

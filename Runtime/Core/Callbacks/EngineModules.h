@@ -205,6 +205,23 @@ public:
     virtual void* GetJobFence(Object& animator) = 0;
     virtual ~IAnimation() = default;
 };
+struct Matrix4x4f;
+// What a skinned mesh hands the installed skinning-pose job each frame: made with
+// the TempJobAlloc label and freed by the job once the output is filled. The bind
+// poses stay the mesh's.
+struct SkinningPoseJob
+{
+    Object* animator = nullptr;
+    const uint16_t* boneIndices = nullptr; // from IAnimation::BindSkeletonBones
+    int32_t rootIndex = 0;                 // the avatar-skeleton node of the mesh's own transform
+    int32_t boneCount = 0;
+    const Matrix4x4f* bindPoses = nullptr; // one per bone, or null
+    bool global = false;                   // the bones' global matrices, not relative to the root node
+    Matrix4x4f* output = nullptr;          // one per bone
+};
+// The job a skinned mesh queues after the Animator's job fence (storing the new
+// fence back into it); null without the animation module.
+using SkinningPoseJobFunction = void (*)(void* record);
 class Animation;
 // The legacy networking's access to the states of an Animation component: a
 // record of 12 bytes per state (enabled byte, three unused, weight, time).
@@ -318,6 +335,8 @@ IPhysics2D* GetIPhysics2D();
 void SetIPhysics2D(IPhysics2D* module);
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* module);
+SkinningPoseJobFunction GetSkinningPoseJob();
+void SetSkinningPoseJob(SkinningPoseJobFunction job);
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
 void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
 TextRendering::ITextRendering* GetITextRendering();
@@ -364,6 +383,8 @@ using EngineModuleRegistration = void (*)(EngineModuleCallbacks& block);
 // The executable installs each linked module's registration before start-up;
 // a module without one registers no-op creation and shutdown functions.
 void SetEngineModuleRegistration(EngineModule module, EngineModuleRegistration registration);
+// The module's registration (null when it has none): a test creates one module alone with it.
+EngineModuleRegistration GetEngineModuleRegistration(EngineModule module);
 
 // One-time: every module registers in order, then the static initialisers they
 // added run. A second call does nothing.

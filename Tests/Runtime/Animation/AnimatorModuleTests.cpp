@@ -147,7 +147,7 @@ TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
     job.boneCount = 2;
     job.output = output;
     LogCapture log;
-    ComputeSkinningMatricesJob(job);
+    ComputeSkinningMatrices(job);
     EXPECT_TRUE(log.Contains("no animated pose. thread failure."));
     EXPECT_EQ(1.0f, output[0].m_Data[0]);
 
@@ -155,6 +155,6 @@ TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
     Animator& posed = MakeAnimator(false);
     T(posed.GetGameObject()).SetPosition(Vector3f{3.0f, 0.0f, 0.0f});
     job.animator = &posed;
-    ComputeSkinningMatricesJob(job);
+    ComputeSkinningMatrices(job);
     EXPECT_NEAR(0.0f, output[1].m_Data[12], 1e-5f);
 }

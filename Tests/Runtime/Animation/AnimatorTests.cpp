@@ -5,10 +5,15 @@
 #include "Managed/Engine/Animator.h"
 #include "Managed/Engine/StateMachineBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -1230,6 +1235,103 @@ TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefu
     animator.Stop();
 }
 
+namespace
+{
+// A human walk over 2 s: the body goes 2 forward (z) at a height of 1, the feet
+// and hands held at their own places beside it.
+std::vector<ClipText> HumanWalkClips()
+{
+    ClipText walk;
+    walk.name = "HumanWalk";
+    walk.settings.stopTime = 2.0f;
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<float>> keys;
+    } curves[] = {
+        {"RootT.y", {{0, 1, 0, 0}}},
+        {"RootT.z", {{0, 0, 1, 1}, {2, 2, 1, 1}}},
+        {"RootQ.w", {{0, 1, 0, 0}}},
+        {"LeftFootT.x", {{0, -0.2f, 0, 0}}},
+        {"LeftFootT.y", {{0, -0.9f, 0, 0}}},
+        {"RightFootT.x", {{0, 0.2f, 0, 0}}},
+        {"RightFootT.y", {{0, -0.9f, 0, 0}}},
+        {"LeftHandT.x", {{0, -0.5f, 0, 0}}},
+        {"LeftHandT.y", {{0, 0.3f, 0, 0}}},
+        {"RightHandT.x", {{0, 0.5f, 0, 0}}},
+        {"RightHandT.y", {{0, 0.3f, 0, 0}}},
+    };
+    for (const auto& curve : curves)
+    {
+        walk.curveNames.push_back(curve.name);
+        walk.curves.push_back(MakeCurve(curve.keys));
+    }
+    for (const char* goal : {"LeftFootQ.w", "RightFootQ.w", "LeftHandQ.w", "RightHandQ.w"})
+    {
+        walk.curveNames.push_back(goal);
+        walk.curves.push_back(MakeCurve({{0, 1, 0, 0}}));
+    }
+    return {walk};
+}
+} // namespace
+
+TEST_F(AnimatorTest, AHumanRigWalksByItsClipAndAMatchBringsTheBodyPartTheClipPredictsOntoTheTarget)
+{
+    UseClips(HumanWalkClips(), "state HumanWalk clip HumanWalk default\n");
+    BodyAvatar avatar;
+    const auto makeHumanRig = [&]() -> Animator& {
+        Animator& animator = MakeRig();
+        std::vector<GameObject*> nodes{&MakeObject("Model", animator.GetGameObject().GetTransform())};
+        for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
+            nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
+        animator.SetAvatarConstant(avatar.constant);
+        animator.SetApplyRootMotion(true);
+        animator.InitializeGraph();
+        return animator;
+    };
+    const auto release = [](Animator& animator) {
+        animator.Stop();
+        animator.SetAvatarConstant(nullptr);
+        animator.ClearBindings();
+    };
+
+    // Unmatched, the feet pivot holds still and the rig walks one forward a second.
+    Animator& walker = makeHumanRig();
+    ASSERT_TRUE(walker.IsHuman());
+    Frames(walker, 15);
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.0f, 0.5f) - walker.GetGameObject().GetTransform()->GetPosition()),
+                1e-4f);
+    release(walker);
+
+    const Vector3f target(1.0f, 0.5f, 2.0f);
+    std::vector<Vector3f> predicted;
+    for (int32_t bodyPart = 1; bodyPart <= 5; ++bodyPart)
+    {
+        Animator& animator = makeHumanRig();
+        animator.MatchTarget(target, Quaternionf(), bodyPart, Vector3f(1, 1, 1), 0.0f, 0.0f, 0.5f);
+        Frame(animator);
+        predicted.push_back(animator.GetTargetPosition());
+        int frame = 1;
+        float lastDistance = Magnitude(target - animator.GetTargetPosition());
+        while (animator.IsMatchingTarget() && frame < 60)
+        {
+            Frame(animator);
+            ++frame;
+            // Each frame takes its share of what is left: steadily closer, never past.
+            const float distance = Magnitude(target - animator.GetTargetPosition());
+            EXPECT_LE(distance, lastDistance + 1e-4f) << bodyPart << " " << frame;
+            lastDistance = distance;
+        }
+        EXPECT_NEAR(30.0f, float(frame), 1.0f) << bodyPart << ": half of the 2 s state";
+        EXPECT_NEAR(0.0f, lastDistance, 1e-3f) << bodyPart;
+        release(animator);
+    }
+    // Each part is predicted at its own place.
+    for (size_t a = 0; a < predicted.size(); ++a)
+        for (size_t b = a + 1; b < predicted.size(); ++b)
+            EXPECT_GT(Magnitude(predicted[a] - predicted[b]), 0.1f) << a + 1 << " and " << b + 1;
+}
+
 // ---- A human avatar's skeleton ----
 
 TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)
@@ -1273,3 +1375,249 @@ TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAva
     animator.ClearBindings();
 }
 
+
+// ---- Property curves ----
+
+TEST_F(AnimatorTest, APropertyCurveDrivesTheObjectAtItsPathNotTheAnimatedRoot)
+{
+    AnimationCurve off;
+    off.AddKey(Keyframe(0.0f, 0.0f));
+    m_ClipObjects->clips[0]->AddFloatCurve("Quad", ClassID::GameObject, "m_IsActive", off);
+    Animator& animator = MakeRig();
+    Frame(animator);
+    EXPECT_FALSE(m_Quad->IsSelfActive());
+    EXPECT_TRUE(animator.GetGameObject().IsSelfActive());
+    animator.Stop();
+}
+
+// ---- An optimized hierarchy ----
+
+namespace
+{
+// A generic avatar of an arm on a rig without its transforms: the root, "Arm" one
+// up, "Arm/Hand" half further, "Arm/Hand/Tip" a quarter further; the second pose
+// holds the arm three up. Node keys hash each node's own name.
+struct ArmAvatar
+{
+    static constexpr const char* kNames[] = {"", "Arm", "Hand", "Tip"};
+    static constexpr uint32_t kNodes = 4;
+    CountingAllocator allocator;
+    vuzezuz::Skeleton* skeleton;
+    vuzezuz::SkeletonPose* rest;
+    vuzezuz::SkeletonPose* second;
+    std::vector<uint32_t> keys;
+    vuzezuz::AvatarConstant* constant;
+
+    ArmAvatar()
+    {
+        using namespace vuzezuz;
+        skeleton = CreateSkeleton(kNodes, 0, allocator);
+        rest = CreateSkeletonPose(*skeleton, allocator);
+        second = CreateSkeletonPose(*skeleton, allocator);
+        const float up[kNodes] = {0.0f, 1.0f, 0.5f, 0.25f};
+        std::string path;
+        for (uint32_t n = 0; n < kNodes; ++n)
+        {
+            path += n > 1 ? std::string("/") + kNames[n] : std::string(kNames[n]);
+            skeleton->nodes[n].parentId = int32_t(n) - 1;
+            skeleton->ids[n] = AnimationNameHash(path.c_str());
+            keys.push_back(AnimationNameHash(kNames[n]));
+            rest->values[n].t = second->values[n].t = float4{0.0f, up[n], 0.0f, 0.0f};
+        }
+        second->values[1].t.y = 3.0f;
+        constant = CreateAvatarConstant(skeleton, rest, second, nullptr, nullptr, -1, XformIdentity(), allocator);
+        constant->m_NodeKeyArray.count = kNodes;
+        constant->m_NodeKeyArray.data = keys.data();
+    }
+    ~ArmAvatar()
+    {
+        vuzezuz::DestroyAvatarConstant(constant, allocator);
+        vuzezuz::DestroySkeletonPose(second, allocator);
+        vuzezuz::DestroySkeletonPose(rest, allocator);
+        vuzezuz::DestroySkeleton(skeleton, allocator);
+    }
+};
+
+// "Swing": the arm turns 90 degrees about z over its 1 s loop and is twice as wide;
+// the tip's game object is switched off.
+std::vector<ClipText> SwingClips()
+{
+    ClipText swing;
+    swing.name = "Swing";
+    swing.settings.cyclic = true;
+    swing.settings.stopTime = 1.0f;
+    swing.curveNames = {"Arm/localEulerAngles.z", "Arm/localScale.x"};
+    swing.curves = {MakeCurve({{0, 0, 90, 90}, {1, 90, 90, 90}}), MakeCurve({{0, 2, 0, 0}, {1, 2, 0, 0}})};
+    return {swing};
+}
+
+class OptimizedAnimatorTest : public AnimatorTest
+{
+protected:
+    // "Rig" (at (5, 0, 0), turned a quarter about y) with its exposed "Hand" and "Tip".
+    Animator& MakeOptimizedRig(int32_t culling = Animator::kCullAlwaysAnimate)
+    {
+        UseClips(SwingClips(), "state Swing clip Swing default\n");
+        AnimationCurve off;
+        off.AddKey(Keyframe(0.0f, 0.0f));
+        m_ClipObjects->clips[0]->AddFloatCurve("Arm/Hand/Tip", ClassID::GameObject, "m_IsActive", off);
+        Animator& animator = MakeRig(culling);
+        Transform& rig = *animator.GetGameObject().GetTransform();
+        m_Hand = &T(MakeObject("Hand", &rig));
+        m_Tip = &T(MakeObject("Tip", &rig));
+        rig.SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+        rig.SetRotation(kQuarterTurnY);
+        animator.SetHasTransformHierarchy(false);
+        animator.SetAvatarConstant(m_Avatar.constant);
+        animator.InitializeGraph();
+        return animator;
+    }
+    // Where the swing puts a node's origin relative to the root at the angle.
+    static Vector3f SwungOffset(float degrees, float along)
+    {
+        const float radians = degrees * 0.017453292f;
+        return Vector3f(-along * std::sin(radians), 1.0f + along * std::cos(radians), 0.0f);
+    }
+
+    const Quaternionf kQuarterTurnY = QuaternionFromEulerRad(Vector3f(0.0f, 1.5707964f, 0.0f), kRotationOrderZXY);
+    ArmAvatar m_Avatar;
+    Transform* m_Hand = nullptr;
+    Transform* m_Tip = nullptr;
+};
+
+Vector3f Translation(const Matrix4x4f& m)
+{
+    return Vector3f(m.m_Data[12], m.m_Data[13], m.m_Data[14]);
+}
+} // namespace
+
+TEST_F(OptimizedAnimatorTest, ExposedTransformsFollowTheSkeletonPoseRelativeToItsRootAndRebindingRestoresTheRestPose)
+{
+    Animator& animator = MakeOptimizedRig();
+    ASSERT_NE(nullptr, animator.GetExposedTransforms());
+    ASSERT_EQ(2u, animator.GetExposedTransforms()->entries.size());
+    const Vector3f quadBefore = m_Quad->GetTransform()->GetLocalPosition();
+    Frames(animator, 15); // 0.5 s: the arm turned 45 degrees
+
+    struct Case
+    {
+        Transform* transform;
+        float along;
+    };
+    for (const Case& c : {Case{m_Hand, 0.5f}, Case{m_Tip, 0.75f}})
+    {
+        const std::string name = c.transform->GetGameObject().GetName();
+        EXPECT_NEAR(0.0f, Magnitude(SwungOffset(45.0f, c.along) - c.transform->GetLocalPosition()), 1e-3f) << name;
+        const Quaternionf q = c.transform->GetLocalRotation();
+        EXPECT_NEAR(45.0f, 2.0f * std::atan2(q.z, q.w) * 57.29578f, 0.1f) << name;
+        EXPECT_NEAR(0.0f, Magnitude(Vector3f(2.0f, 1.0f, 1.0f) - c.transform->GetLocalScale()), 1e-4f)
+            << name << ": the arm's scale reaches the transforms below it";
+    }
+    EXPECT_TRUE(animator.IsSkeletonPoseReady());
+    EXPECT_EQ(quadBefore, m_Quad->GetTransform()->GetLocalPosition()) << "no node is named after it";
+    EXPECT_FALSE(m_Tip->GetGameObject().IsSelfActive()) << "a field curve binds on the exposed transform";
+    EXPECT_TRUE(animator.GetGameObject().IsSelfActive());
+
+    // The default pose of an optimized rig is its avatar's rest pose.
+    animator.WriteDefaultPose();
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 1.5f, 0.0f) - m_Hand->GetLocalPosition()), 1e-5f);
+    EXPECT_NEAR(1.0f, std::fabs(m_Hand->GetLocalRotation().w), 1e-6f);
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(1.0f, 1.0f, 1.0f) - m_Hand->GetLocalScale()), 1e-5f);
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 1.75f, 0.0f) - m_Tip->GetLocalPosition()), 1e-5f);
+    animator.InitializeGraph();
+    EXPECT_NE(nullptr, animator.GetExposedTransforms());
+    animator.Stop();
+    animator.SetAvatarConstant(nullptr);
+    animator.ClearBindings();
+}
+
+// The animation module created alone, and a job system for the skinning jobs;
+// both gone at the end.
+struct AnimationModuleScope
+{
+    EngineModuleCallbacks block;
+    bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    AnimationModuleScope()
+    {
+        RegisterAnimationModule();
+        GetEngineModuleRegistration(EngineModule::Animation)(block);
+        block.moduleCreate.Invoke();
+        if (ownJobSystem)
+            CreateJobSystem(1);
+    }
+    ~AnimationModuleScope()
+    {
+        if (ownJobSystem)
+            DestroyJobSystem();
+        block.moduleShutdown.Invoke();
+    }
+};
+
+TEST_F(OptimizedAnimatorTest, TheSkinningJobReadsTheWrittenPoseThroughTheModuleAndTheSecondPoseWhileCulled)
+{
+    AnimationModuleScope scope;
+    IAnimation* module = GetIAnimation();
+    const SkinningPoseJobFunction skinning = GetSkinningPoseJob();
+    ASSERT_NE(nullptr, module);
+    ASSERT_NE(nullptr, skinning);
+    const int32_t ids[] = {int32_t(AnimationNameHash("Arm/Hand")), int32_t(AnimationNameHash("Arm/Hand/Tip"))};
+    Matrix4x4f output[2];
+    uint16_t bones[2] = {};
+    // Queues the installed job after the Animator's fence, as a skinned mesh does.
+    const auto queueSkinning = [&](Animator& animator, bool global) {
+        auto* record = NewWithLabel<SkinningPoseJob>(kMemTempJobAlloc);
+        record->animator = &animator;
+        record->boneIndices = bones;
+        record->boneCount = 2;
+        record->global = global;
+        record->output = output;
+        auto& fence = *static_cast<JobGroupFence*>(module->GetJobFence(animator));
+        JobGroupFence next;
+        QueueJobAfter(next, skinning, record, fence);
+        fence = next;
+    };
+
+    Animator& animator = MakeOptimizedRig();
+    ASSERT_TRUE(module->BindSkeletonBones(animator, ids, 2, bones));
+    EXPECT_EQ(2, bones[0]);
+    Frames(animator, 15);
+    // Relative to the root node, then in the world; the next update waits for the job.
+    queueSkinning(animator, false);
+    Frame(animator);
+    EXPECT_NEAR(0.0f, Magnitude(SwungOffset(45.0f, 0.5f) - Translation(output[0])), 1e-3f);
+    EXPECT_NEAR(0.0f, Magnitude(SwungOffset(45.0f, 0.75f) - Translation(output[1])), 1e-3f);
+    EXPECT_NEAR(2.0f, Magnitude(Vector3f(output[0].m_Data[0], output[0].m_Data[1], output[0].m_Data[2])), 1e-3f);
+    queueSkinning(animator, true);
+    WaitForJobGroupFence(animator.GetJobFence());
+    const float degrees = 48.0f; // one frame further
+    const Vector3f world = Vector3f(5.0f, 0.0f, 0.0f) + Rotated(kQuarterTurnY, SwungOffset(degrees, 0.5f));
+    EXPECT_NEAR(0.0f, Magnitude(world - Translation(output[0])), 1e-3f);
+    // Dropping the bindings tells whatever mapped bones onto the avatar.
+    const ObjectEventCallback countClears = [](void* count, Object*, int32_t code) {
+        *static_cast<int*>(count) += code == kObjectEventAnimatorBindingsCleared ? 1 : 0;
+    };
+    int clears = 0;
+    Object::AttachEventCallback(&animator, countClears, &clears);
+    animator.Stop();
+    animator.SetAvatarConstant(nullptr);
+    animator.ClearBindings();
+    EXPECT_EQ(1, clears);
+    Object::DetachEventCallback(&animator, countClears, &clears);
+
+    // Updated but not written while unseen: the second pose at the avatar's root.
+    Animator& culled = MakeOptimizedRig(Animator::kCullUpdateTransforms);
+    ASSERT_FALSE(culled.IsVisible());
+    ASSERT_TRUE(module->BindSkeletonBones(culled, ids, 2, bones));
+    Frames(culled, 15);
+    EXPECT_FALSE(culled.IsSkeletonPoseReady());
+    queueSkinning(culled, false);
+    WaitForJobGroupFence(culled.GetJobFence());
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 3.5f, 0.0f) - Translation(output[0])), 1e-5f);
+    queueSkinning(culled, true);
+    WaitForJobGroupFence(culled.GetJobFence());
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(5.0f, 3.5f, 0.0f) - Translation(output[0])), 1e-4f);
+    EXPECT_EQ(Vector3f(), m_Hand->GetLocalPosition()) << "nothing written";
+    culled.Stop();
+    culled.SetAvatarConstant(nullptr);
+    culled.ClearBindings();
+}

@@ -15,28 +15,6 @@ int32_t ParentOf(const Skeleton& skeleton, int32_t node)
     return parent >= 0 && parent < node ? parent : -1;
 }
 
-AffineMatrix XformToMatrix(const Xform& x)
-{
-    const float qx = x.q.x, qy = x.q.y, qz = x.q.z, qw = x.q.w;
-    AffineMatrix m;
-    m.c0 = float4{1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy + qw * qz), 2.0f * (qx * qz - qw * qy), 0.0f} * x.s.x;
-    m.c1 = float4{2.0f * (qx * qy - qw * qz), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz + qw * qx), 0.0f} * x.s.y;
-    m.c2 = float4{2.0f * (qx * qz + qw * qy), 2.0f * (qy * qz - qw * qx), 1.0f - 2.0f * (qx * qx + qy * qy), 0.0f} * x.s.z;
-    m.c3 = x.t;
-    return m;
-}
-
-AffineMatrix MatrixMul(const AffineMatrix& p, const AffineMatrix& l)
-{
-    const auto column = [&p](const float4& c) { return p.c0 * c.x + p.c1 * c.y + p.c2 * c.z; };
-    AffineMatrix out;
-    out.c0 = column(l.c0);
-    out.c1 = column(l.c1);
-    out.c2 = column(l.c2);
-    out.c3 = p.c3 + column(l.c3);
-    return out;
-}
-
 // The component-wise reciprocal of a scale, components below 1e-9 counting as 1
 // so that a collapsed parent leaves its child undivided.
 float4 SafeReciprocalScale(const float4& s)
@@ -71,6 +49,99 @@ float ScaleSign(float value)
     return value < 0.0f ? -1.0f : 1.0f;
 }
 } // namespace
+
+// ---- Affine matrices ----
+
+AffineMatrix XformToMatrix(const Xform& x)
+{
+    const float qx = x.q.x, qy = x.q.y, qz = x.q.z, qw = x.q.w;
+    AffineMatrix m;
+    m.c0 = float4{1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy + qw * qz), 2.0f * (qx * qz - qw * qy), 0.0f} * x.s.x;
+    m.c1 = float4{2.0f * (qx * qy - qw * qz), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz + qw * qx), 0.0f} * x.s.y;
+    m.c2 = float4{2.0f * (qx * qz + qw * qy), 2.0f * (qy * qz - qw * qx), 1.0f - 2.0f * (qx * qx + qy * qy), 0.0f} * x.s.z;
+    m.c3 = x.t;
+    return m;
+}
+
+AffineMatrix MatrixMul(const AffineMatrix& p, const AffineMatrix& l)
+{
+    const auto column = [&p](const float4& c) { return p.c0 * c.x + p.c1 * c.y + p.c2 * c.z; };
+    AffineMatrix out;
+    out.c0 = column(l.c0);
+    out.c1 = column(l.c1);
+    out.c2 = column(l.c2);
+    out.c3 = p.c3 + column(l.c3);
+    return out;
+}
+
+AffineMatrix AffineInverse(const AffineMatrix& m)
+{
+    const float4 r0 = Cross3(m.c1, m.c2);
+    const float det = Dot3(m.c0, r0);
+    if (!(std::fabs(det) >= 1e-30f))
+        return AffineMatrix{};
+    // The rows of the inverse are the columns' cross products over the determinant.
+    const float4 rows[3] = {r0 / det, Cross3(m.c2, m.c0) / det, Cross3(m.c0, m.c1) / det};
+    AffineMatrix inverse;
+    inverse.c0 = float4{rows[0].x, rows[1].x, rows[2].x, 0.0f};
+    inverse.c1 = float4{rows[0].y, rows[1].y, rows[2].y, 0.0f};
+    inverse.c2 = float4{rows[0].z, rows[1].z, rows[2].z, 0.0f};
+    const float4 t = m.c3;
+    inverse.c3 = -float4{Dot3(rows[0], t), Dot3(rows[1], t), Dot3(rows[2], t), 0.0f};
+    return inverse;
+}
+
+namespace
+{
+// v / |v|, or the fallback axis when v is too short to have a direction.
+float4 UnitAxis(const float4& v, const float4& fallback)
+{
+    const float length = Length3(v);
+    return length >= 1e-30f ? v / length : fallback;
+}
+
+// The quaternion of the rotation with these orthonormal columns.
+float4 RotationToQuaternion(const float4& x, const float4& y, const float4& z)
+{
+    const float trace = x.x + y.y + z.z;
+    float4 q;
+    if (trace > 0.0f)
+    {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = float4{(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, 0.25f * s};
+    }
+    else if (x.x > y.y && x.x > z.z)
+    {
+        const float s = std::sqrt(1.0f + x.x - y.y - z.z) * 2.0f;
+        q = float4{0.25f * s, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
+    }
+    else if (y.y > z.z)
+    {
+        const float s = std::sqrt(1.0f + y.y - x.x - z.z) * 2.0f;
+        q = float4{(y.x + x.y) / s, 0.25f * s, (z.y + y.z) / s, (z.x - x.z) / s};
+    }
+    else
+    {
+        const float s = std::sqrt(1.0f + z.z - x.x - y.y) * 2.0f;
+        q = float4{(z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s, (x.y - y.x) / s};
+    }
+    return QuatNormalize(q);
+}
+} // namespace
+
+Xform MatrixToXform(const AffineMatrix& m)
+{
+    const float4 x = UnitAxis(m.c0, float4{1.0f, 0.0f, 0.0f, 0.0f});
+    const float4 y = UnitAxis(m.c1 - x * Dot3(m.c1, x), float4{0.0f, 1.0f, 0.0f, 0.0f});
+    const float4 z = Cross3(x, y);
+    // A mirrored matrix keeps a proper rotation and carries the mirror in z's scale.
+    const float zSign = Dot3(m.c2, z) < 0.0f ? -1.0f : 1.0f;
+    Xform result;
+    result.t = float4{m.c3.x, m.c3.y, m.c3.z, 0.0f};
+    result.q = RotationToQuaternion(x, y, z);
+    result.s = float4{Length3(m.c0), Length3(m.c1), Length3(m.c2) * zSign, 1.0f};
+    return result;
+}
 
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
 {

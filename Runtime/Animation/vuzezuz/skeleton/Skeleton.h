@@ -58,6 +58,16 @@ struct SkeletonMatrixPose
     RelativePointer<AffineMatrix> values;
 };
 
+AffineMatrix XformToMatrix(const Xform& x);
+// p x l: l placed in p's frame.
+AffineMatrix MatrixMul(const AffineMatrix& p, const AffineMatrix& l);
+// The inverse; a matrix whose determinant is below 1e-30 in magnitude has none
+// and gives the identity.
+AffineMatrix AffineInverse(const AffineMatrix& m);
+// The translation, the rotation of the orthonormalised axes (an axis shorter than
+// 1e-30 stands for the unit axis) and the axes' lengths as scale.
+Xform MatrixToXform(const AffineMatrix& m);
+
 // A skeleton with nodeCount roots (parents -1, no axes, IDs 0) and axesCount
 // default joint frames, for its builder to fill.
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator);
