@@ -1,0 +1,225 @@
+// The deferred paths' decisions: the stencil layout, one light's draw, object
+// order and hand-back, reflections, motion records and the light-setup flag.
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Rendering/DeferredLights.h"
+#include "Runtime/Rendering/DeferredReflections.h"
+#include "Runtime/Rendering/DeferredShading.h"
+#include "Runtime/Rendering/LegacyDeferredLighting.h"
+#include "Runtime/Rendering/MotionVectors.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+ActiveLight MakeLight(int32_t type, uint32_t cullingMask = 0xFFFFFFFFu)
+{
+    ActiveLight light;
+    light.type = type;
+    light.cullingMask = cullingMask;
+    light.screenRects[0] = Rectf{0.2f, 0.2f, 0.1f, 0.1f};
+    return light;
+}
+} // namespace
+
+TEST(DeferredStencil, GeometryBitsAndLayerTable)
+{
+    // Layers 3, 5, 6, 9 and 12 are left out by some light: the four lowest get bits 3, 2, 1, 0.
+    const uint32_t excluded = (1u << 3) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 12);
+    const LightLayerStencilTable table = BuildLightLayerStencilTable(excluded);
+    EXPECT_EQ(table.excludedCount, 5);
+    EXPECT_EQ(table.bits[3], 3);
+    EXPECT_EQ(table.bits[5], 2);
+    EXPECT_EQ(table.bits[6], 1);
+    EXPECT_EQ(table.bits[9], 0);
+    EXPECT_EQ(table.bits[12], -1);
+    EXPECT_EQ(table.bits[0], -1);
+
+    struct Case
+    {
+        bool lightmapped;
+        bool beyond;
+        int32_t layer;
+        int32_t reference;
+    } cases[] = {{false, false, 0, 128 | 64}, {true, false, 0, 128}, {true, true, 0, 128 | 32},
+                 {false, true, 3, 128 | 64 | 32 | 8}, {true, false, 9, 128 | 1}, {true, false, 12, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputeGeometryStencilReference(c.lightmapped, c.beyond, c.layer, table), c.reference) << c.layer;
+    const DeviceStencilState state = MakeGeometryStencilState();
+    EXPECT_EQ(state.writeMask, 0xEF);
+    EXPECT_EQ(state.front.func, 8);
+    EXPECT_EQ(state.front.pass, 2);
+    EXPECT_EQ(state.back, state.front);
+
+    ActiveLights lights;
+    lights.lights.push_back(MakeLight(kLightPoint, ~(1u << 3)));
+    lights.lights.push_back(MakeLight(kLightPoint, 0));      // a mask of nothing is not counted
+    lights.lights.push_back(MakeLight(kLightPoint, ~(1u << 6)));
+    EXPECT_EQ(GetLightExcludedLayers(lights), (1u << 3) | (1u << 6));
+    // A light of every layer excludes nothing; one without layers 3 and 12 has layer 3's bit only.
+    EXPECT_EQ(ComputeExcludedLayerStencilBits(0xFFFFFFFFu, table), 0);
+    EXPECT_EQ(ComputeExcludedLayerStencilBits(~((1u << 3) | (1u << 12)), table), 8);
+}
+
+TEST(DeferredLights, PlansByTypeCrossingAndBaking)
+{
+    const LightLayerStencilTable table = BuildLightLayerStencilTable(0);
+    // A directional light is always a quad and never marks a volume.
+    DeferredLightPlan plan = PlanDeferredLight(MakeLight(kLightDirectional), table, false);
+    EXPECT_TRUE(plan.asQuad);
+    EXPECT_FALSE(plan.stencilVolume);
+    EXPECT_EQ(plan.mesh, kLightVolumeQuad);
+    // A point light inside neither plane marks its volume; small on screen it is the icosahedron.
+    ActiveLight point = MakeLight(kLightPoint);
+    plan = PlanDeferredLight(point, table, false);
+    EXPECT_FALSE(plan.asQuad);
+    EXPECT_TRUE(plan.stencilVolume);
+    EXPECT_EQ(plan.mesh, kLightVolumeIcosahedron);
+    EXPECT_EQ(plan.cullMode, 2);
+    EXPECT_EQ(plan.depthFunc, 4);
+    point.screenRects[0].height = 0.5f;
+    EXPECT_EQ(PlanDeferredLight(point, table, false).mesh, kLightVolumeIcosphere);
+    // Crossing the near plane only: front faces culled, depth Greater, no marking.
+    point.touchesNear = true;
+    plan = PlanDeferredLight(point, table, false);
+    EXPECT_EQ(plan.cullMode, 1);
+    EXPECT_EQ(plan.depthFunc, 5);
+    EXPECT_FALSE(plan.stencilVolume);
+    EXPECT_FALSE(plan.asQuad);
+    // Crossing both planes: a quad.
+    point.touchesFar = true;
+    EXPECT_TRUE(PlanDeferredLight(point, table, false).asQuad);
+    EXPECT_EQ(PlanDeferredLight(MakeLight(kLightSpot), table, false).mesh, kLightVolumePyramid);
+    // HDR adds One/One; otherwise DstColor/Zero multiplies the encoded light.
+    plan = PlanDeferredLight(MakeLight(kLightPoint), table, true);
+    EXPECT_EQ(plan.srcBlend, 1);
+    EXPECT_EQ(plan.dstBlend, 1);
+    plan = PlanDeferredLight(MakeLight(kLightPoint), table, false);
+    EXPECT_EQ(plan.srcBlend, 2);
+    EXPECT_EQ(plan.dstBlend, 0);
+}
+
+TEST(DeferredLights, BakedLightsDrawTwoPassesAndMasksFollowTheKind)
+{
+    const LightLayerStencilTable table = BuildLightLayerStencilTable(0);
+    SharedLightData data;
+    ActiveLight light = MakeLight(kLightPoint);
+    light.light = &data;
+    struct Case
+    {
+        int32_t bakedIndex;
+        int32_t lightmapping;
+        int32_t kind;
+        int32_t passes;
+        int32_t readMask;
+        int32_t first;
+    } cases[] = {{-1, 0, 0, 1, 0x80, 128}, {0, 1, 1, 1, 0xC0, 192}, {0, 2, 2, 2, 0x80, 192}};
+    for (const Case& c : cases)
+    {
+        data.m_BakedIndex = c.bakedIndex;
+        data.m_Lightmapping = c.lightmapping;
+        const DeferredLightPlan plan = PlanDeferredLight(light, table, false);
+        EXPECT_EQ(plan.bakingKind, c.kind);
+        EXPECT_EQ(plan.passCount, c.passes);
+        EXPECT_EQ(plan.readMask, c.readMask);
+        EXPECT_EQ(plan.references[0], c.first);
+    }
+    ActiveLight area = MakeLight(kLightArea);
+    EXPECT_EQ(GetLightBakingKind(area), 2);
+
+    // The second pass of a baked light takes the lightmap fade and no shadow fade.
+    const Vector4f f{0.1f, 0.2f, 0.3f, 0.4f};
+    EXPECT_EQ(LightmapFadeForPass(f, 2, 0), (Vector4f{0.1f, 0.2f, 0.0f, 0.0f}));
+    EXPECT_EQ(LightmapFadeForPass(f, 2, 1), (Vector4f{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(LightShadowDataForPass(f, 0.75f, 2, 0), (Vector4f{0.25f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(LightShadowDataForPass(f, 0.75f, 2, 1), (Vector4f{0.25f, 0.2f, 0.0f, 0.0f}));
+
+    // Marking: Always for a light of every layer, NotEqual when it leaves layers out.
+    int32_t reference = 0;
+    DeviceStencilState marking = MakeLightVolumeStencilState(0, reference, 192);
+    EXPECT_EQ(marking.front.func, 8);
+    EXPECT_EQ(marking.front.depthFail, 5);
+    EXPECT_EQ(marking.writeMask, 16);
+    EXPECT_EQ(reference, 192);
+    marking = MakeLightVolumeStencilState(4, reference, 192);
+    EXPECT_EQ(marking.front.func, 6);
+    EXPECT_EQ(reference, 196);
+    // A marked light reads and clears bit 4.
+    data.m_BakedIndex = -1;
+    const DeferredLightPlan plan = PlanDeferredLight(light, table, false);
+    const DeviceStencilState pass = MakeLightPassStencilState(plan, reference, 0);
+    EXPECT_EQ(pass.readMask, 0x90);
+    EXPECT_EQ(pass.writeMask, 0x10);
+    EXPECT_EQ(pass.front.pass, 1);
+    EXPECT_EQ(reference, 0x90);
+}
+
+TEST(DeferredReflections, OrderBlendDistanceAndBoxKinds)
+{
+    DeferredReflectionProbe small, large, important, missing;
+    small.halfSize = Vector3f{1, 1, 1};
+    large.halfSize = Vector3f{4, 1, 1};
+    important.importance = 2;
+    missing.present = false;
+    std::vector<DeferredReflectionProbe> probes{important, small, missing, large};
+    std::stable_sort(probes.begin(), probes.end(), &CompareReflectionProbes);
+    EXPECT_EQ(probes[0].halfSize.x, 4.0f); // equal importance: the larger box first
+    EXPECT_EQ(probes[1].halfSize.x, 1.0f);
+    EXPECT_FALSE(probes[2].present);
+    EXPECT_EQ(probes[3].importance, 2);
+    EXPECT_FLOAT_EQ(ProbeBlendDistanceValue(0.0f), 0.001f);
+    EXPECT_FLOAT_EQ(ProbeBlendDistanceValue(2.0f), 2.0f);
+
+    DeferredReflectionProbe probe;
+    probe.halfSize = Vector3f{1, 1, 1};
+    const Vector3f eye{0, 0, 0}, forward{0, 0, 1};
+    probe.centre = Vector3f{0, 0, 10};
+    EXPECT_EQ(ClassifyProbeBox(probe, eye, forward, 0.3f, 100.0f), kProbeBoxMarked);
+    probe.centre = Vector3f{0, 0, 0.5f};
+    EXPECT_EQ(ClassifyProbeBox(probe, eye, forward, 0.3f, 100.0f), kProbeBoxInsideNear);
+    probe.halfSize = Vector3f{200, 200, 200};
+    EXPECT_EQ(ClassifyProbeBox(probe, eye, forward, 0.3f, 100.0f), kProbeBoxQuad);
+}
+
+TEST(DeferredFrame, GammaToLinearAndTheLightBufferClear)
+{
+    EXPECT_FLOAT_EQ(DeferredGammaToLinear(0.04f), 0.04f / 12.92f);
+    EXPECT_NEAR(DeferredGammaToLinear(0.5f), 0.2140f, 1e-4f);
+    EXPECT_EQ(DeferredGammaToLinear(1.0f), 1.0f);
+    EXPECT_NEAR(DeferredGammaToLinear(2.0f), 4.5948f, 1e-3f);
+    float clear[4];
+    LegacyLightBufferClearColor(false, clear);
+    EXPECT_EQ(clear[0], 1.0f);
+    LegacyLightBufferClearColor(true, clear);
+    EXPECT_EQ(clear[3], 0.0f);
+}
+
+TEST(DeferredFrame, TheLightSetupFlagIsSetAgainOnEveryWayOut)
+{
+    ShaderPassContext context;
+    {
+        LightSetupScope scope(context);
+        EXPECT_FALSE(context.passStencil);
+        // An early way out: the scope ends without End.
+    }
+    EXPECT_TRUE(context.passStencil);
+    LightSetupScope scope(context);
+    scope.End();
+    EXPECT_TRUE(context.passStencil);
+}
+
+TEST(MotionVectors, MovedNodesOnlyAndTheCameraPass)
+{
+    RenderNode node;
+    node.worldMatrix.SetIdentity();
+    node.previousWorldMatrix.SetIdentity();
+    EXPECT_TRUE(NodeDidNotMove(node));
+    node.worldMatrix.m_Data[12] = 1e-6f;
+    EXPECT_TRUE(NodeDidNotMove(node));
+    node.worldMatrix.m_Data[12] = 1e-4f;
+    EXPECT_FALSE(NodeDidNotMove(node));
+    // Without a target, or with a multisampled one, the motion texture has its own depth.
+    EXPECT_EQ(CameraMotionPass(nullptr), 2);
+}
