@@ -34,6 +34,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Tools/SampleData/BuiltinRenderMeshes.h"
 #include "Tools/SampleData/BuiltinRenderShaders.h"
 
 #include <algorithm>
@@ -126,6 +128,31 @@ Fallback Off
 }
 )shader";
 
+// The motion texture as colours: 0.5 + 8 x the motion in red and green.
+const char kMotionViewShader[] = R"shader(Shader "Demo/Motion View" {
+Properties { _MainTex ("Texture", 2D) = "white" {} }
+SubShader { Pass { ZTest Always ZWrite Off Cull Off
+  Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _MainTex;
+in highp vec2 uv;
+out lowp vec4 fragmentColor;
+void main() { fragmentColor = vec4(clamp(0.5 + 8.0 * texture(_MainTex, uv).rg, 0.0, 1.0), 0.5, 1.0); }
+#endif
+" } }
+  Program "fp" { SubProgram "gles3 " { "" } }
+} }
+Fallback Off
+}
+)shader";
+
 template <class T> T* Make(int32_t classID)
 {
     auto* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -155,11 +182,24 @@ void InstallQuality(int32_t cascades, int32_t projection)
     level.shadowProjection = projection;
     level.shadowCascades = cascades;
     level.shadowDistance = 40.0f;
-    level.pixelLightCount = 4;
+    // Every light of the demo's scenes is a pixel light, as in the deferred paths.
+    level.pixelLightCount = 8;
     level.antiAliasing = 0;
 }
 
-void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, Shader& halo, Shader& flare)
+struct DemoShaders
+{
+    Shader* screenSpaceShadows;
+    Shader* depthNormals;
+    Shader* halo;
+    Shader* flare;
+    Shader* deferred;
+    Shader* reflections;
+    Shader* legacy;
+    Shader* motion;
+};
+
+void InstallGraphicsSettings(const DemoShaders& shaders)
 {
     auto* settings = GetGraphicsSettings();
     if (settings == nullptr)
@@ -167,10 +207,14 @@ void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, S
         settings = Make<GraphicsSettings>(ClassID::GraphicsSettings);
         SetManagerBySlot(kGraphicsSettingsSlot, settings);
     }
-    settings->m_ScreenSpaceShadows.m_Shader.instanceID = screenSpaceShadows.GetInstanceID();
-    settings->m_DepthNormals.m_Shader.instanceID = depthNormals.GetInstanceID();
-    settings->m_LightHalo.m_Shader.instanceID = halo.GetInstanceID();
-    settings->m_LensFlare.m_Shader.instanceID = flare.GetInstanceID();
+    settings->m_ScreenSpaceShadows.m_Shader.instanceID = shaders.screenSpaceShadows->GetInstanceID();
+    settings->m_DepthNormals.m_Shader.instanceID = shaders.depthNormals->GetInstanceID();
+    settings->m_LightHalo.m_Shader.instanceID = shaders.halo->GetInstanceID();
+    settings->m_LensFlare.m_Shader.instanceID = shaders.flare->GetInstanceID();
+    settings->m_Deferred.m_Shader.instanceID = shaders.deferred->GetInstanceID();
+    settings->m_DeferredReflections.m_Shader.instanceID = shaders.reflections->GetInstanceID();
+    settings->m_LegacyDeferred.m_Shader.instanceID = shaders.legacy->GetInstanceID();
+    settings->m_MotionVectors.m_Shader.instanceID = shaders.motion->GetInstanceID();
     for (PlatformShaderSettings* tier :
          {&settings->m_ShaderSettings_Tier1, &settings->m_ShaderSettings_Tier2, &settings->m_ShaderSettings_Tier3})
         tier->useCascadedShadowMaps = true;
@@ -349,6 +393,10 @@ struct RenderDemoScene::Objects
     RenderTexture* target = nullptr;
     RenderTexture* depthCopy = nullptr;
     RenderTexture* depthNormalsCopy = nullptr;
+    RenderTexture* hdrTarget = nullptr;
+    RenderTexture* motionCopy = nullptr;
+    RenderTexture* gbufferCopies[4] = {};
+    RenderingCommandBuffer* pictureBuffer = nullptr;
     Texture2D* readBack = nullptr;
     RenderingCommandBuffer* cornerBuffer = nullptr;
     FlareDescription flare;
@@ -364,7 +412,7 @@ struct RenderDemoScene::Objects
         RegisterFlareDescription(kDemoFlareID, nullptr);
         if (camera != nullptr)
             GetFlareManager().RemoveCamera(camera->GetInstanceID());
-        for (RenderingCommandBuffer* buffer : {cornerBuffer, depthBuffer})
+        for (RenderingCommandBuffer* buffer : {cornerBuffer, depthBuffer, pictureBuffer})
             if (buffer != nullptr)
                 buffer->Release(kMemRenderer);
         for (GameObject* gameObject : gameObjects)
@@ -434,6 +482,19 @@ void AddLight(RenderDemoScene::Objects& objects, const RenderDemoLight& wanted, 
         transform.SetLocalRotation(Facing(Vector3f{-4.0f, -7.0f, 5.0f}));
         break;
     default:
+        if (wanted.ring >= 0)
+        {
+            // Coloured lights in a ring over the ground.
+            static const ColorRGBAf kRingColors[6] = {{1.0f, 0.35f, 0.3f, 1.0f}, {0.35f, 1.0f, 0.4f, 1.0f},
+                                                      {0.4f, 0.5f, 1.0f, 1.0f},  {1.0f, 0.85f, 0.3f, 1.0f},
+                                                      {0.9f, 0.4f, 1.0f, 1.0f},  {0.3f, 0.95f, 1.0f, 1.0f}};
+            const float angle = 2.0f * std::numbers::pi_v<float> * float(wanted.ring) / float(wanted.ringCount);
+            data.m_Color = kRingColors[wanted.ring % 6];
+            data.m_Intensity = 1.2f;
+            data.m_Range = 6.0f;
+            transform.SetLocalPosition(Vector3f{5.0f * std::cos(angle), 1.6f, 1.5f + 5.0f * std::sin(angle)});
+            break;
+        }
         data.m_Color = ColorRGBAf{1.0f, 0.85f, 0.6f, 1.0f};
         data.m_Intensity = 1.5f;
         data.m_Range = 12.0f;
@@ -493,6 +554,35 @@ Matrix4x4f TRS(const Vector3f& position, float yawDegrees, const Vector3f& scale
     return MatrixFromTRS(position, yaw, scale);
 }
 
+// After everything: the HDR target into the picture, the G-buffer targets and
+// the motion texture into pictures of their own.
+void AttachPictureBuffer(RenderDemoScene::Objects& objects, CameraRenderLoopHolder& holder)
+{
+    const RenderDemoOptions& options = objects.options;
+    if (!options.hdr && !options.gbuffer && !options.motionVectors)
+        return;
+    objects.pictureBuffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Loop pictures");
+    RenderingCommandBufferWriter writer(*objects.pictureBuffer);
+    if (options.gbuffer)
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            objects.gbufferCopies[i] = objects.MakeTarget(options.width, options.height, 0, 0);
+            writer.Blit(RenderTargetIdentifier::Builtin(BuiltinRenderTextureType(kBuiltinRTGBuffer0 + i)),
+                        RenderTargetIdentifier::Texture(objects.gbufferCopies[i]->GetInstanceID()));
+        }
+    if (options.motionVectors)
+    {
+        Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(kMotionViewShader)), 0));
+        objects.motionCopy = objects.MakeTarget(options.width, options.height, 0, 0);
+        writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTMotionVectors),
+                    RenderTargetIdentifier::Texture(objects.motionCopy->GetInstanceID()), view->GetInstanceID(), 0);
+    }
+    if (options.hdr)
+        writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget),
+                    RenderTargetIdentifier::Texture(objects.target->GetInstanceID()));
+    holder.commandBuffers.Add(kCameraEventAfterEverything, *objects.pictureBuffer);
+}
+
 // At event 20 the buffer draws a white cube and copies the frame at half size into
 // the upper-right quarter; the depth buffer copies the camera's depth textures
 // (built-in types 3 and 4) into pictures.
@@ -535,6 +625,7 @@ void AttachCommandBuffers(RenderDemoScene::Objects& objects)
         }
         holder.commandBuffers.Add(kCameraEventAfterEverything, *objects.depthBuffer);
     }
+    AttachPictureBuffer(objects, holder);
 }
 } // namespace render_demo
 
@@ -549,6 +640,14 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     Shader* blitCopy = objects.Keep(MakeShader(BuiltinRenderShaders::BlitCopyShaderText()));
     Shader* halo = objects.Keep(MakeShader(BuiltinRenderShaders::HaloShaderText()));
     Shader* flare = objects.Keep(MakeShader(BuiltinRenderShaders::FlareShaderText()));
+    const DemoShaders installed{collect,
+                                depthNormals,
+                                halo,
+                                flare,
+                                objects.Keep(MakeShader(BuiltinRenderShaders::DeferredShadingShaderText())),
+                                objects.Keep(MakeShader(BuiltinRenderShaders::DeferredReflectionsShaderText())),
+                                objects.Keep(MakeShader(BuiltinRenderShaders::LegacyDeferredShaderText())),
+                                objects.Keep(MakeShader(BuiltinRenderShaders::MotionVectorsShaderText()))};
     if (lit->GetRuntimeShader() == nullptr || collect->GetRuntimeShader() == nullptr)
     {
         error = "the built-in lit shaders did not compile";
@@ -561,8 +660,23 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     }
     GetScriptMapper()->GetShaders().Add(blitCopy, BuiltinRenderShaders::kBlitCopyName);
     GetScriptMapper()->GetShaders().Add(lit, BuiltinRenderShaders::kLitName);
+    const std::pair<const char*, std::string (*)()> hidden[] = {
+        {BuiltinRenderShaders::kStencilWriteName, &BuiltinRenderShaders::StencilWriteShaderText},
+        {BuiltinRenderShaders::kCombineDepthNormalsName, &BuiltinRenderShaders::CombineDepthNormalsShaderText},
+        {BuiltinRenderShaders::kCubeBlendName, &BuiltinRenderShaders::CubeBlendShaderText},
+        {BuiltinRenderShaders::kCubeCopyName, &BuiltinRenderShaders::CubeCopyShaderText},
+        {BuiltinRenderShaders::kCubeBlurName, &BuiltinRenderShaders::CubeBlurShaderText}};
+    for (const auto& [name, text] : hidden)
+        GetScriptMapper()->GetShaders().Add(objects.Keep(MakeShader(text())), name);
+    // The built-in meshes the deferred lights and reflection boxes draw with.
+    for (const BuiltinRenderMeshes::Entry& entry : BuiltinRenderMeshes::kMeshes)
+    {
+        Mesh* mesh = objects.Keep(Make<Mesh>(ClassID::Mesh));
+        BuiltinRenderMeshes::Fill(*mesh, entry.name);
+        GetBuiltinResourceManager().AddMadeResource(ClassID::Mesh, entry.name, mesh->GetInstanceID());
+    }
     InstallQuality(options.cascades, options.projection);
-    InstallGraphicsSettings(*collect, *depthNormals, *halo, *flare);
+    InstallGraphicsSettings(installed);
     InstallRenderSettings();
 
     const char* cameraComponents[] = {"Transform", "Camera", nullptr};
@@ -581,8 +695,14 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
         objects.camera->SetDepthTextureMode(objects.camera->GetDepthTextureMode() | 2u);
     if (options.depth)
         objects.camera->SetDepthTextureMode(objects.camera->GetDepthTextureMode() | 1u);
-    objects.target = objects.MakeTarget(options.width, options.height, 0, 2);
-    objects.camera->SetTargetTexture(objects.target->GetInstanceID());
+    objects.camera->SetRenderingPath(options.renderingPath);
+    objects.camera->SetHDR(options.hdr);
+    if (options.motionVectors)
+        objects.camera->SetDepthTextureMode(objects.camera->GetDepthTextureMode() | 5u);
+    objects.target = objects.MakeTarget(options.width, options.height, 0, options.hdr ? 0 : 2);
+    if (options.hdr)
+        objects.hdrTarget = objects.MakeTarget(options.width, options.height, kRTFormatARGBHalf, 2);
+    objects.camera->SetTargetTexture((options.hdr ? objects.hdrTarget : objects.target)->GetInstanceID());
 
     Mesh* plane = objects.Keep(MakePlane());
     objects.cube = objects.Keep(MakeCube());
@@ -650,8 +770,20 @@ namespace render_demo
 void DrawCameras(RenderDemoScene::Objects& objects)
 {
     for (const RenderDemoScene::Objects::Drawn& drawn : objects.drawn)
-        MeshIntermediateRenderer::Create(drawn.matrix, drawn.mesh, drawn.material->GetInstanceID(), 0,
-                                         drawn.castsShadows ? 1 : 0, true, 0, nullptr);
+    {
+        MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
+            drawn.matrix, drawn.mesh, drawn.material->GetInstanceID(), 0, drawn.castsShadows ? 1 : 0, true, 0, nullptr);
+        if (objects.options.motionVectors && renderer != nullptr && drawn.mesh == objects.cube)
+        {
+            // The cubes were half a unit to the left and lower a frame ago.
+            Matrix4x4f previous = drawn.matrix;
+            previous.SetPosition(drawn.matrix.GetPosition() - Vector3f{0.5f, 0.25f, 0.0f});
+            renderer->SetPreviousWorldMatrix(previous);
+            renderer->SetMotionVectors(true);
+        }
+    }
+    // A still camera: its last view-projection is this one.
+    objects.camera->StorePreviousViewProjection();
     ResetShadowMapStats();
     RenderManager& cameras = GetRenderManager();
     cameras.PrepareSceneForRendering();
@@ -713,6 +845,10 @@ namespace render_demo
 bool ReadFrame(RenderDemoScene::Objects& objects, RenderDemoFrame& frame, std::string& error)
 {
     bool ok = ReadPicture(objects, objects.target, frame.colour, error);
+    if (ok && objects.options.motionVectors)
+        ok = ReadPicture(objects, objects.motionCopy, frame.motion, error);
+    for (int32_t i = 0; ok && objects.options.gbuffer && i < 4; ++i)
+        ok = ReadPicture(objects, objects.gbufferCopies[i], frame.gbuffer[i], error);
     if (ok && objects.options.depth)
         ok = ReadPicture(objects, objects.depthCopy, frame.depth, error);
     if (ok && objects.options.depthNormals)
@@ -790,4 +926,20 @@ PictureComparison ComparePictures(const RenderDemoPicture& a, const RenderDemoPi
         result.lighter += lighter ? 1 : 0;
     }
     return result;
+}
+
+double ShareOfPixelsWithin(const RenderDemoPicture& a, const RenderDemoPicture& b, int32_t tolerance)
+{
+    const size_t count = std::min(a.rgb.size(), b.rgb.size()) / 3;
+    if (count == 0 || a.rgb.size() != b.rgb.size())
+        return 0.0;
+    size_t within = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        bool close = true;
+        for (size_t c = 0; c < 3; ++c)
+            close &= std::abs(int32_t(a.rgb[i * 3 + c]) - int32_t(b.rgb[i * 3 + c])) <= tolerance;
+        within += close ? 1 : 0;
+    }
+    return double(within) / double(count);
 }
