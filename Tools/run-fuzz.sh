@@ -109,8 +109,11 @@
 #                    unique names, parents above, and scalers on canvases; seeds: the
 #                    tool's example
 #   legacy-net       what other peers send the legacy multiplayer layer: packets through
-#                    every message handler, typed and view-ID reads, delta state,
-#                    procedure frames and texts; seeds of its own
+#                    every message handler (network manager as server and client,
+#                    master-server client, connection tester), calls by name with
+#                    every argument kind on views with a script, typed, table and
+#                    view-ID reads, delta state, procedure frames and texts; seeds of
+#                    its own
 #   renderer-binding the attribute paths animation curves bind on renderers, through the
 #                    material-slot and material-property bindings; seeds of its own
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
@@ -463,17 +466,28 @@ seed_cloud_data() {
     printf '\003{"userid":"first","userid":"second"}' >"$1/legacy"
 }
 
-# The first byte chooses: 0 packets, 1 typed reads, 2 view IDs, 3 delta state
-# (its next byte the previous record's size), 4 procedure frames.
+# The first byte chooses: 0 packets (the next byte's low bit: 1 as server, 0 as
+# client), 1 calls by name (next: role bit 0x80, timestamp bit 0x40, unused last
+# bits; then the name's index and the call's bits), 2 master-server (0) or tester (1)
+# packets, 3 typed reads, 4 view IDs, 5 delta state (its next byte the previous
+# record's size), 6 procedure frames.
 seed_legacy_net() {
-    printf '\000\033\000\000\000\000\000\000\011\304\177\010\024' >"$1/timestamped-state"
-    printf '\000\201\000\000\000\001\000\000\000\000\000\000\000\003\000\000\000\062\000\000\000\002\000\000\000\004\000\000\000\005' >"$1/welcome"
-    printf '\000\207\376\377\377\200\017\240\203\000\000\000\001' >"$1/relayed-join"
-    printf '\000\210\000\000\000\002\000\000' >"$1/proxy-hello"
-    printf '\001\123\377\000\001\002\003\004\005\006\007\010\011\012' >"$1/typed"
-    printf '\002\010\024\240\000\100\000\377\377' >"$1/view-ids"
-    printf '\003\004\011\000\000\000\200\000\000\000\001' >"$1/delta"
-    printf '\004\000\000\000\000\030\377\000\000\000\002\000\000\000\000' >"$1/procedure"
+    printf '\000\000\033\000\000\000\000\000\000\011\304\177\000\001\000' >"$1/client-state"
+    printf '\000\001\177\100\012\000\000\000\000' >"$1/server-state"
+    printf '\000\000\201\000\000\000\001\000\000\000\000\000\000\000\003\000\000\000\062\000\000\000\002\000\000\000\004\000\000\000\005' >"$1/welcome"
+    printf '\000\001\207\376\377\377\200\017\240\203\000\000\000\001' >"$1/relayed-join"
+    printf '\000\001\202\377\377\377\377\000\000\377\377\377\377' >"$1/drop-buffered"
+    printf '\001\200\004\000\001\040\000\000\000\001\000\000\000\004hi' >"$1/call-everything"
+    printf '\001\300\005\000\001\000\000\000\002\000\000\000\000' >"$1/call-arrays"
+    printf '\001\200\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\377' >"$1/instantiate"
+    printf '\001\000\003\100\012' >"$1/destroy"
+    printf '\002\000\116\000\000\000\001\000\000\000\001A\002\000\000\000\001\000\000\000\007\001\000\000\000\024' >"$1/master-reply"
+    printf '\002\000\311\200\377\377\376\133\222\200\377\377\376\303\125' >"$1/master-redirect"
+    printf '\002\001\154\011' >"$1/tester-type"
+    printf '\003\123\377\000\001\002\003\004\005\006\007\010\011\012' >"$1/typed"
+    printf '\004\010\024\240\000\100\000\377\377' >"$1/view-ids"
+    printf '\005\004\011\000\000\000\200\000\000\000\001' >"$1/delta"
+    printf '\006\000\000\000\000\030\377\000\000\000\002\000\000\000\000' >"$1/procedure"
 }
 
 seed_web_text() {
