@@ -472,7 +472,7 @@ vec3 ScreenWorldPosition(vec2 uv) {
   float depth = texture(_CameraDepthTexture, uv).r;
   vec4 view = roved_CameraInvProjection * vec4(vec3(uv, depth) * 2.0 - 1.0, 1.0);
   view /= view.w;
-  return (roved_CameraToWorld * vec4(view.xy, -view.z, 1.0)).xyz;
+  return (roved_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
 }
 #endif
 )glsl";
@@ -506,14 +506,9 @@ void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
 #ifdef FRAGMENT
 uniform highp sampler2D _LightBuffer;
-uniform highp sampler2D _CameraGBufferTexture2;
 out lowp vec4 fragmentColor;
 void main() {
-  vec2 uv = gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0));
-  // The background keeps the camera's clear: only the geometry marked its normal's alpha.
-  if (texture(_CameraGBufferTexture2, uv).a < 0.5)
-    discard;
-  vec3 light = texture(_LightBuffer, uv).rgb;
+  vec3 light = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
   fragmentColor = vec4(-log2(max(light, vec3(1.0 / 1024.0))), 1.0);
 }
 #endif
