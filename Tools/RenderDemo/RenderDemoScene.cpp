@@ -19,6 +19,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
@@ -723,6 +724,19 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
             TRS(cubePositions[i], 20.0f * float(i), Vector3f{cubeSizes[i], cubeSizes[i], cubeSizes[i]}), true});
     objects.drawn.push_back(Objects::Drawn{sphere, MakeLitMaterial(objects, *lit, ColorRGBAf{0.9f, 0.9f, 0.92f, 1.0f}),
                                            TRS(Vector3f{0.8f, 1.1f, -0.6f}, 0.0f, Vector3f{2.2f, 2.2f, 2.2f}), true});
+    // The benchmark's load: small cubes in rows over the ground, five colours.
+    const int32_t columns = std::max(1, int32_t(std::ceil(std::sqrt(float(options.extraCubes)))));
+    std::vector<Material*> gridMaterials;
+    for (int32_t i = 0; i < options.extraCubes && i < 5; ++i)
+        gridMaterials.push_back(MakeLitMaterial(objects, *lit, cubeColors[i]));
+    for (int32_t i = 0; i < options.extraCubes; ++i)
+    {
+        const float x = (float(i % columns) + 0.5f) / float(columns) * 20.0f - 10.0f;
+        const float z = (float(i / columns) + 0.5f) / float(columns) * 20.0f - 8.0f;
+        objects.drawn.push_back(Objects::Drawn{objects.cube, gridMaterials[size_t(i % 5)],
+                                               TRS(Vector3f{x, 0.2f, z}, 15.0f * float(i % 7), Vector3f{0.3f, 0.3f, 0.3f}),
+                                               false});
+    }
     if (options.flares)
         MakeFlare(objects);
     for (size_t i = 0; i < options.lights.size(); ++i)
@@ -901,6 +915,110 @@ std::string RenderDemoScene::DescribeShadows() const
                 << (found->casters == 1 ? " caster\n" : " casters\n");
     }
     return out.str();
+}
+
+namespace render_demo
+{
+RenderTexture* MakeCubeTarget(RenderDemoScene::Objects& objects, int32_t size)
+{
+    auto* texture = objects.Keep(Make<RenderTexture>(ClassID::RenderTexture));
+    texture->SetWidth(size);
+    texture->SetHeight(size);
+    texture->SetDimension(kTexDimCube);
+    texture->SetDepthFormat(0);
+    texture->SetMipMap(true);
+    texture->SetGenerateMips(false);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    texture->Create();
+    return texture;
+}
+
+// Each face its own colour, with a bright patch in one corner.
+void PaintCubeFaces(RenderTexture& cube, int32_t size)
+{
+    static const float kFaceColors[6][4] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.25f, 0.35f, 0.9f, 1},
+                                            {0.85f, 0.75f, 0.2f, 1}, {0.7f, 0.3f, 0.8f, 1}, {0.2f, 0.75f, 0.8f, 1}};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(&cube, 0, face);
+        device.Clear(1, kFaceColors[face], 1.0f, 0);
+        device.SetScissorRect(RectInt{0, 0, size / 4, size / 4});
+        device.Clear(1, white, 1.0f, 0);
+        device.DisableScissor();
+    }
+}
+
+bool ReadCubeLevel(RenderDemoScene::Objects& objects, RenderTexture& cube, int32_t size, int32_t level,
+                   RenderDemoPicture& picture, std::string& error)
+{
+    const int32_t side = std::max(1, size >> level);
+    auto* face = objects.Keep(Make<Texture2D>(ClassID::Texture2D));
+    face->AwakeAfterLoad(kAwakeFromCode);
+    face->InitTexture(side, side, kTexFormatARGB32, 0, 1, 1);
+    picture.width = side * 6;
+    picture.height = side;
+    picture.rgb.assign(size_t(picture.width) * size_t(side) * 3, 0);
+    std::vector<ColorRGBA8> pixels(size_t(side) * size_t(side));
+    for (int32_t f = 0; f < 6; ++f)
+    {
+        RenderTexture::SetActive(&cube, level, f);
+        face->ReadPixels(0, 0, 0, side, side, 0, 0, false, false);
+        if (!face->GetPixels32(0, pixels.data(), pixels.size()))
+            return error = "a cubemap face could not be read back", false;
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+            {
+                const ColorRGBA8& p = pixels[size_t(y * side + x)];
+                uint8_t* out = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(f * side + x)) * 3];
+                out[0] = p.r;
+                out[1] = p.g;
+                out[2] = p.b;
+            }
+    }
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    if (!EncodePNG(picture.rgb.data(), picture.width, side, picture.width * 3, kTexFormatRGB24, png))
+        return error = "a picture could not be encoded as PNG", false;
+    picture.png.assign(png.begin(), png.end());
+    return true;
+}
+} // namespace render_demo
+
+bool RenderDemoScene::FilterDemoCubemap(int32_t size, std::vector<RenderDemoPicture>& levels, int32_t& result,
+                                        std::string& error)
+{
+    using namespace render_demo;
+    Objects& objects = *m_Objects;
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    RenderTexture* painted = MakeCubeTarget(objects, size);
+    RenderTexture* grey = MakeCubeTarget(objects, size);
+    RenderTexture* a = MakeCubeTarget(objects, size);
+    RenderTexture* b = MakeCubeTarget(objects, size);
+    PaintCubeFaces(*painted, size);
+    const float mid[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(grey, 0, face);
+        device.Clear(1, mid, 1.0f, 0);
+    }
+    bool ok = BlendCubemaps(painted, grey, *a, 0.25f) == 1;
+    if (!ok)
+        error = "the cubemap shaders are missing";
+    int32_t last = 0;
+    while ((size >> (last + 1)) >= 1)
+        ++last;
+    result = ok ? FilterCubemap(a, b, 0, 63, 1, last, true) : -1;
+    levels.clear();
+    for (int32_t level = 1; ok && level <= last; ++level)
+    {
+        levels.emplace_back();
+        ok = ReadCubeLevel(objects, *a, size, level, levels.back(), error);
+    }
+    RenderTexture::SetActive(nullptr);
+    device.EndFrame();
+    return ok;
 }
 
 const char* RenderDemoFlatColorShaderText()

@@ -36,6 +36,7 @@ struct RenderDemoOptions
     bool hdr = false;          // an HDR camera target, copied into the picture
     bool motionVectors = false; // the cubes moved since a last frame; the motion texture is read back
     bool gbuffer = false;       // the deferred path's four G-buffer targets are read back
+    int32_t extraCubes = 0;     // small cubes in a grid over the ground (the benchmark's load)
 };
 
 // One picture read back from the device, as RGB24 pixels bottom row first and
@@ -82,6 +83,10 @@ public:
     // Per light of the last frame: "light 0 directional: shadow map 2048x2048
     // format 3, 4 cascades, 6 casters" (or "no shadow map").
     std::string DescribeShadows() const;
+    // A cubemap made in code (six coloured faces with a bright patch each) blended
+    // with a grey one, then filtered: its glossy levels 1.. as strips of the six
+    // faces side by side. The filter's result code goes into result.
+    bool FilterDemoCubemap(int32_t size, std::vector<RenderDemoPicture>& levels, int32_t& result, std::string& error);
     // The scene's camera, and every object drawn with a material of the shader
     // text instead of the lit shader (with its _Color).
     class Camera& GetCamera();

@@ -25,7 +25,7 @@ const char* const kUsage =
     "                         [--out FILE] [--depth FILE] [--depth-normals FILE]\n"
     "                         [--command-buffer] [--halo] [--flare] [--stats] [--verbose]\n"
     "                         [--path forward|deferred|legacy] [--point-lights N] [--hdr]\n"
-    "                         [--motion-vectors FILE] [--gbuffer DIR]\n"
+    "                         [--motion-vectors FILE] [--gbuffer DIR] [--cubemap-filter DIR]\n"
     "Builds a scene in code (a ground plane, five cubes and a sphere drawn with the\n"
     "built-in lit shader, and a camera), adds the lights given, renders it with the\n"
     "OpenGL ES device without a window and writes the last frame.\n"
@@ -53,13 +53,16 @@ const char* const kUsage =
     "                      motion texture (0.5 + 8 x motion in red and green)\n"
     "  --gbuffer DIR       with --path deferred: write the four G-buffer targets as\n"
     "                      DIR/gbuffer0.png ... DIR/gbuffer3.png\n"
+    "  --cubemap-filter DIR  blend a cubemap made in code (coloured faces with a bright\n"
+    "                      patch) with grey, filter it and write its glossy levels as\n"
+    "                      DIR/cubemap-level1.png ... (the six faces side by side)\n"
     "  --stats             print each light's shadow map: size, format, cascades, casters\n"
     "  --verbose           print the engine's log\n";
 
 struct Options
 {
     RenderDemoOptions scene;
-    std::string out, depth, depthNormals, motion, gbuffer;
+    std::string out, depth, depthNormals, motion, gbuffer, cubemapFilter;
     bool stats = false;
     bool verbose = false;
 };
@@ -112,7 +115,8 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
         const bool known = option == "--light" || option == "--shadows" || option == "--cascades" ||
                            option == "--projection" || option == "--size" || option == "--out" ||
                            option == "--depth" || option == "--depth-normals" || option == "--path" ||
-                           option == "--point-lights" || option == "--motion-vectors" || option == "--gbuffer";
+                           option == "--point-lights" || option == "--motion-vectors" || option == "--gbuffer" ||
+                           option == "--cubemap-filter";
         if (!known)
         {
             error = "unknown option " + option + " (see --help)";
@@ -174,6 +178,8 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.motion = value;
         else if (option == "--gbuffer")
             options.gbuffer = value;
+        else if (option == "--cubemap-filter")
+            options.cubemapFilter = value;
         else if (option == "--out")
             options.out = value;
         else if (option == "--depth")
@@ -249,6 +255,19 @@ int main(int argc, char** argv)
                                         {&options.depthNormals, &frame.depthNormals}, {&options.motion, &frame.motion}})
         if (!path->empty() && !WriteFile(*path, picture->png))
             return Fail("cannot write " + *path);
+    if (!options.cubemapFilter.empty())
+    {
+        std::vector<RenderDemoPicture> levels;
+        int32_t result = 0;
+        if (!scene.FilterDemoCubemap(64, levels, result, error))
+            return Fail(error);
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            const std::string path = options.cubemapFilter + "/cubemap-level" + std::to_string(i + 1) + ".png";
+            if (!WriteFile(path, levels[i].png))
+                return Fail("cannot write " + path);
+        }
+    }
     for (int32_t i = 0; !options.gbuffer.empty() && i < 4; ++i)
     {
         const std::string path = options.gbuffer + "/gbuffer" + std::to_string(i) + ".png";
