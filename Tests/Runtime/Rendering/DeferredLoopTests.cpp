@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/MotionVectors.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +223,71 @@ TEST(MotionVectors, MovedNodesOnlyAndTheCameraPass)
     EXPECT_FALSE(NodeDidNotMove(node));
     // Without a target, or with a multisampled one, the motion texture has its own depth.
     EXPECT_EQ(CameraMotionPass(nullptr), 2);
+}
+
+namespace
+{
+// Three still cubes: one moved by 1e-6, one by 1e-4, one that keeps its last positions.
+struct MotionScene
+{
+    HandMadeNodes nodes;
+    RenderNodeQueue* queue = nullptr;
+    std::vector<RenderObjectEntry> objects;
+
+    MotionScene()
+    {
+        const float moves[4] = {0.0f, 1e-6f, 1e-4f, 0.0f};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            RenderNode& node = nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{float(i), 0, 0}, {-1},
+                                                                     kRendererMotionVectors});
+            node.worldMatrix.SetIdentity();
+            node.previousWorldMatrix.SetIdentity();
+            node.worldMatrix.m_Data[13] = moves[i];
+            if (i == 3)
+                node.flags |= kRendererHasLastPositionData;
+        }
+        queue = &nodes.Build();
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            RenderObjectEntry entry;
+            entry.nodeIndex = i;
+            entry.sortDistance = -float(i);
+            objects.push_back(entry);
+        }
+    }
+};
+} // namespace
+
+TEST(MotionVectors, RecordsForMovedObjectsAndLastPositionsOnly)
+{
+    MotionScene scene;
+    MotionRecordSource source;
+    dynamic_array<MotionRecord> records(kMemTempAlloc);
+    BuildMotionRecords(*scene.queue, scene.objects.data(), scene.objects.size(), source, records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].objectIndex, 2); // moved by 1e-4
+    EXPECT_EQ(records[1].objectIndex, 3); // keeps its last positions, drawn unmoved
+    // Without the motion-vector flag nothing is drawn.
+    scene.queue->GetNode(2).flags &= ~kRendererMotionVectors;
+    records.clear();
+    BuildMotionRecords(*scene.queue, scene.objects.data(), scene.objects.size(), source, records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].objectIndex, 3);
+}
+
+TEST(DeferredObjects, ObjectsWithoutTheirPathsPassGoForward)
+{
+    MotionScene scene; // four nodes without shaders: none has a Deferred or PrepassBase pass
+    std::vector<uint32_t> sorted{0, 1, 2, 3};
+    for (int32_t path : {4, 3})
+    {
+        dynamic_array<RenderObjectEntry> forward(kMemTempAlloc);
+        DeferredPreparation preparation;
+        PrepareDeferredObjects(*scene.queue, scene.objects.data(), sorted.data(), sorted.size(), Vector3f{0, 0, 1},
+                               40.0f, false, path, forward, preparation);
+        EXPECT_EQ(forward.size(), 4u) << path;
+        EXPECT_EQ(preparation.flags[0] & kDeferredHandedForward, 0);
+        EXPECT_NE(preparation.flags[0] & kDeferredInShadowRange, 0);
+    }
 }
