@@ -477,7 +477,7 @@ void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraT
     RenderTexture::SetActiveSurfaces(hdr ? 3 : 4, gbuffer.colors, cameraTarget.depth, gbuffer.targets[0], 0, -1, 0,
                                      colorOnly);
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    device.Clear(keepDepth ? 1u : 7u, zero, 1.0f, 0);
+    device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
     if (hdr)
         RenderTexture::SetActiveSurfaces(4, gbuffer.colors, cameraTarget.depth, gbuffer.targets[0], 0, -1, 0, 0);
     SetViewportFromRect(device, Rectf{0.0f, 0.0f, camera.GetPixelRect().width, camera.GetPixelRect().height});

@@ -157,5 +157,11 @@ struct CameraTargetSurfaces
 };
 CameraTargetSurfaces GetCameraTargetSurfaces();
 void BindCameraTargetSurfaces(const CameraTargetSurfaces& target);
+// The G-buffer's clear: colour alone for a camera that clears nothing (flags 4),
+// keeping its depth and stencil; else colour, depth and stencil.
+inline uint32_t GBufferClearFlags(int32_t cameraClearFlags)
+{
+    return cameraClearFlags == 4 ? 1u : 7u;
+}
 // Clears only the colour as the camera's clear flags ask (the stencil marks stay).
 void ClearCameraColor(const Camera& camera);

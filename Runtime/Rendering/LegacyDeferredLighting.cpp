@@ -114,7 +114,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     RenderTexture::SetActiveSurfaces(1, normalsColor, cameraTarget.depth, normals, 0, -1, 0,
                                      kRTActivateColorNotNeeded | (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    device.Clear(keepDepth ? 1u : 7u, zero, 1.0f, 0);
+    device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);

@@ -112,9 +112,9 @@ bool MotionVectorLess::operator()(const MotionRecord& a, const MotionRecord& b) 
     return a.objectIndex < b.objectIndex;
 }
 
-int32_t CameraMotionPass(const RenderTexture* cameraTarget)
+int32_t CameraMotionPass(bool hasTarget, int32_t targetAntiAliasing)
 {
-    return cameraTarget != nullptr && cameraTarget->GetAntiAliasing() < 2 ? 1 : 2;
+    return hasTarget && targetAntiAliasing < 2 ? 1 : 2;
 }
 
 namespace motion_vectors
@@ -131,7 +131,7 @@ void RenderMotionVectors(RenderLoopContext& context)
 {
     using namespace motion_vectors;
     Camera& camera = *context.camera;
-    if ((camera.GetDepthTextureMode() & 5u) != 5u || !MotionVectorsSupported())
+    if (!CameraWantsMotionVectors(camera.GetDepthTextureMode()) || !MotionVectorsSupported())
         return;
     GraphicsSettings* settings = GetGraphicsSettings();
     CreateMaterialIfNeeded(settings->m_MotionVectors, gMotionMaterial, 3, 61);
@@ -144,7 +144,8 @@ void RenderMotionVectors(RenderLoopContext& context)
     GfxDevice& device = GetGfxDevice();
     CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(camera);
     const CameraTargetSurfaces cameraTarget = GetCameraTargetSurfaces();
-    const int32_t cameraPass = CameraMotionPass(cameraTarget.texture);
+    const int32_t cameraPass = CameraMotionPass(cameraTarget.texture != nullptr,
+                                                cameraTarget.texture != nullptr ? cameraTarget.texture->GetAntiAliasing() : 1);
     const bool shared = cameraPass == 1;
     const Rectf pixels = camera.GetPixelRect();
     const int32_t width = shared ? cameraTarget.texture->GetDataWidth() : std::max(1, int32_t(pixels.width));

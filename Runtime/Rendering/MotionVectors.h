@@ -69,4 +69,9 @@ struct MotionVectorLess
 void RenderMotionVectors(RenderLoopContext& context);
 // The motion texture's pass for the camera's motion: 1 when it shares the camera
 // target's depth (a target without multisampling), 2 with a depth of its own.
-int32_t CameraMotionPass(const RenderTexture* cameraTarget);
+int32_t CameraMotionPass(bool hasTarget, int32_t targetAntiAliasing);
+// Depth-texture mode bits 0 (depth) and 2 (motion vectors) both set.
+inline bool CameraWantsMotionVectors(uint32_t depthTextureMode)
+{
+    return (depthTextureMode & 5u) == 5u;
+}

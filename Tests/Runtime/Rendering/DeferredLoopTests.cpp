@@ -1,6 +1,8 @@
 // The deferred paths' decisions: the stencil layout, one light's draw, object
 // order and hand-back, reflections, motion records and the light-setup flag.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/Rendering/DeferredReflections.h"
 #include "Runtime/Rendering/DeferredShading.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -222,7 +225,13 @@ TEST(MotionVectors, MovedNodesOnlyAndTheCameraPass)
     node.worldMatrix.m_Data[12] = 1e-4f;
     EXPECT_FALSE(NodeDidNotMove(node));
     // Without a target, or with a multisampled one, the motion texture has its own depth.
-    EXPECT_EQ(CameraMotionPass(nullptr), 2);
+    EXPECT_EQ(CameraMotionPass(false, 1), 2);
+    EXPECT_EQ(CameraMotionPass(true, 2), 2);
+    EXPECT_EQ(CameraMotionPass(true, 1), 1);
+    // Motion vectors need the depth bit too.
+    EXPECT_FALSE(CameraWantsMotionVectors(4));
+    EXPECT_FALSE(CameraWantsMotionVectors(1));
+    EXPECT_TRUE(CameraWantsMotionVectors(5));
 }
 
 namespace
@@ -290,4 +299,71 @@ TEST(DeferredObjects, ObjectsWithoutTheirPathsPassGoForward)
         EXPECT_EQ(preparation.flags[0] & kDeferredHandedForward, 0);
         EXPECT_NE(preparation.flags[0] & kDeferredInShadowRange, 0);
     }
+}
+
+TEST(DeferredObjects, ClearFlagsAndTheSortsThreshold)
+{
+    // A camera that clears nothing keeps its depth and stencil; the colours are still cleared.
+    EXPECT_EQ(GBufferClearFlags(4), 1u);
+    for (int32_t flags : {1, 2, 3})
+        EXPECT_EQ(GBufferClearFlags(flags), 7u);
+    // 31 objects sort inline, from 32 the sort partitions, from 64 it may use a job.
+    EXPECT_EQ(render_loop_sort::kInsertionLimit, 31);
+    EXPECT_EQ(render_loop_sort::SubJobBudget(63), 0);
+    EXPECT_EQ(render_loop_sort::SubJobBudget(64), 1);
+    // Whatever the size, the order equals a plain sort's.
+    HandMadeNodes nodes;
+    std::vector<RenderObjectEntry> objects;
+    for (uint32_t i = 0; i < 64; ++i)
+    {
+        nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{float(i), 0, 0}});
+        RenderObjectEntry entry;
+        entry.nodeIndex = i;
+        entry.renderQueue = int16_t(2000 + (i * 7) % 3);
+        entry.materialKey = int32_t((i * 13) % 5);
+        entry.sortDistance = -float((i * 29) % 17);
+        objects.push_back(entry);
+    }
+    RenderNodeQueue& queue = nodes.Build();
+    const DeferredObjectLess less{objects.data(), queue.GetNodeArray(), false};
+    for (size_t count : {31u, 32u, 64u})
+    {
+        dynamic_array<uint32_t> sorted(kMemTempAlloc);
+        SortDeferredIndices(sorted, count, less, nullptr);
+        std::vector<uint32_t> expected(count);
+        for (size_t i = 0; i < count; ++i)
+            expected[i] = uint32_t(i);
+        std::stable_sort(expected.begin(), expected.end(), less);
+        for (size_t i = 1; i < count; ++i)
+            EXPECT_FALSE(less(sorted[i], sorted[i - 1])) << count << " at " << i;
+        EXPECT_EQ(sorted.size(), expected.size());
+    }
+}
+
+TEST(DeferredReflections, WithoutProbesOnlyTheSkyboxIsDrawn)
+{
+    ReflectionProbeRenderData data;
+    dynamic_array<DeferredReflectionProbe> probes(kMemTempAlloc);
+    CollectDeferredReflectionProbes(data, probes);
+    EXPECT_EQ(probes.size(), 0u);
+    data.cubeBounds.push_back(AABB{Vector3f{1, 2, 3}, Vector3f{-2, 1, 1}});
+    data.cubeData.push_back(CubeReflectionProbeData{});
+    CollectDeferredReflectionProbes(data, probes);
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0].halfSize.x, 2.0f); // sizes are absolute
+}
+
+TEST(Cubemaps, GlossyLevelsAndBlendFactors)
+{
+    EXPECT_NEAR(CubemapGlossySourceLevel(128, 1), 2.063f, 0.005f);
+    EXPECT_EQ(CubemapGlossySourceLevel(128, 7), 7.0f); // the 1 x 1 level
+    EXPECT_EQ(ClampCubemapBlend(-0.5f), 0.0f);
+    EXPECT_EQ(ClampCubemapBlend(1.5f), 1.0f);
+    EXPECT_EQ(ClampCubemapBlend(0.25f), 0.25f);
+    float corners[4][3];
+    GetCubeFaceCorners(0, corners);
+    EXPECT_EQ(corners[1][2], -1.0f);
+    GetCubeFaceCorners(5, corners);
+    EXPECT_EQ(corners[0][0], 1.0f);
+    EXPECT_EQ(corners[0][2], -1.0f);
 }
