@@ -491,7 +491,92 @@ void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraT
 }
 } // namespace deferred_shading
 
+// ---- The frame -------------------------------------------------------------------------------------------------
+
+DeferredFrame::DeferredFrame(RenderLoopContext& context, CullResults& results)
+    : camera(*context.camera), holder(GetCameraRenderLoopHolder(*context.camera)), queue(*context.nodeQueue),
+      passContext(GetDefaultPassContext()), device(GetGfxDevice()), hdr(context.camera->GetHDR()),
+      lights(results.GetSharedRendererScene().activeLights), m_HDRKeyword(ShaderKeyword::Create("ROVED_HDR_ON"))
+{
+    if (hdr)
+        passContext.keywords.Enable(m_HDRKeyword);
+    else
+        passContext.keywords.Disable(m_HDRKeyword);
+    const QualitySettings* quality = GetQualitySettings();
+    shadowDistance = quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowDistance : 0.0f;
+    fade = SetupDeferredFrameValues(camera);
+    target = GetCameraTargetSurfaces();
+    layers = BuildLightLayerStencilTable(GetLightExcludedLayers(lights));
+}
+
+DeferredFrame::~DeferredFrame()
+{
+    BindCameraTargetSurfaces(target);
+    SetupCameraRender(camera, 0);
+    device.SetUserBackfaceMode(false);
+    passContext.keywords.Disable(m_HDRKeyword);
+}
+
+DeferredLightStage DeferredFrame::MakeLightStage(Material* material, const ForwardShadows* shadows, bool legacy) const
+{
+    DeferredLightStage stage;
+    stage.camera = &camera;
+    stage.lights = &lights;
+    stage.shadows = shadows;
+    stage.material = material;
+    stage.hdr = hdr;
+    stage.legacy = legacy;
+    stage.shadowFade = fade;
+    stage.layers = layers;
+    return stage;
+}
+
+void DeferredFrame::BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals)
+{
+    SetGlobalLoopTexture(passContext, "_CameraDepthTexture", depth);
+    SetGlobalLoopTexture(passContext, "_LastCameraDepthTexture", depth);
+    SetGlobalLoopTexture(passContext, "_CameraNormalsTexture", normals);
+    SetGlobalLoopTexture(passContext, "_LastCameraNormalsTexture", normals);
+}
+
 // ---- The loop ------------------------------------------------------------------------------------------------
+
+namespace deferred_shading
+{
+// Without HDR the accumulated light turns back into colour over the cleared camera
+// target; only pixels with geometry take it.
+void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
+{
+    GfxDevice& device = frame.device;
+    BindCameraTargetSurfaces(frame.target);
+    device.SetUserBackfaceMode(false);
+    ClearCameraColor(frame.camera);
+    SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
+    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass);
+    if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, frame.passContext))
+    {
+        DeviceStencilState geometry;
+        geometry.enabled = 1;
+        geometry.readMask = kDeferredStencilGeometry;
+        geometry.writeMask = 0;
+        geometry.front = DeviceStencilFace{3, 0, 0, 0};
+        geometry.back = geometry.front;
+        device.SetStencilState(device.CreateStencilState(geometry), kDeferredStencilGeometry);
+        DrawDeferredQuad(device, frame.camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
+        DeviceStencilState off;
+        off.enabled = 0;
+        device.SetStencilState(device.CreateStencilState(off), 0);
+    }
+    RunCameraEvent(frame.camera, kCameraEventAfterFinalPass);
+}
+
+bool MainLightIsMixed(const ActiveLights& lights)
+{
+    return lights.hasMainLight && lights.lights.size() != 0 && lights.lights[0].light != nullptr &&
+           GetLightBakingKind(lights.lights[0]) == 1;
+}
+} // namespace deferred_shading
 
 DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
                                       dynamic_array<RenderObjectEntry>& forward, CullResults& results,
@@ -506,120 +591,60 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     if (gDeferredMaterial == nullptr)
         return outputs;
     outputs.rendered = true;
-    Camera& camera = *context.camera;
-    CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(camera);
-    ShaderPassContext& passContext = GetDefaultPassContext();
-    GfxDevice& device = GetGfxDevice();
-    const bool hdr = camera.GetHDR();
-    const int32_t hdrKeyword = ShaderKeyword::Create("ROVED_HDR_ON");
-    if (hdr)
-        passContext.keywords.Enable(hdrKeyword);
-    else
-        passContext.keywords.Disable(hdrKeyword);
-
-    RenderNodeQueue& queue = *context.nodeQueue;
+    DeferredFrame frame(context, results);
+    Camera& camera = frame.camera;
     dynamic_array<uint32_t> sorted(kMemTempAlloc);
     SortDeferredIndices(sorted, opaque.size(),
-                        DeferredObjectLess{opaque.data(), queue.GetNodeArray(), DeferredDistanceSort(camera)},
+                        DeferredObjectLess{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
                         GetJobSystemQueue());
     DeferredPreparation preparation;
-    const QualitySettings* quality = GetQualitySettings();
-    const float shadowDistance = quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowDistance
-                                                                                   : 0.0f;
-    const ActiveLights& lights = results.GetSharedRendererScene().activeLights;
-    const bool mainLightMixed = lights.hasMainLight && lights.lights.size() != 0 &&
-                                lights.lights[0].light != nullptr && GetLightBakingKind(lights.lights[0]) == 1;
-    PrepareDeferredObjects(queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(), shadowDistance,
-                           mainLightMixed, 4, forward, preparation);
-    const Vector4f fade = SetupDeferredFrameValues(camera);
-    const CameraTargetSurfaces cameraTarget = GetCameraTargetSurfaces();
-    const LightLayerStencilTable layers = BuildLightLayerStencilTable(GetLightExcludedLayers(lights));
+    PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
+                           frame.shadowDistance, MainLightIsMixed(frame.lights), 4, forward, preparation);
     CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
     const bool reflections = settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr;
 
-    LightSetupScope lightSetup(passContext);
-    SetBuiltinVector(device, "roved_LightmapFade", Vector4f{fade.x, fade.y, 1.0f, 1.0f});
+    LightSetupScope lightSetup(frame.passContext);
+    SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     GBuffer gbuffer;
-    if (!CreateGBuffer(camera, holder, cameraTarget, hdr, gbuffer))
-    {
-        BindCameraTargetSurfaces(cameraTarget);
+    if (!CreateGBuffer(camera, frame.holder, frame.target, frame.hdr, gbuffer))
         return outputs;
-    }
-    RenderGBufferPass(camera, context, cameraTarget, gbuffer, hdr, sorted, preparation, layers, passContext);
+    RenderGBufferPass(camera, context, frame.target, gbuffer, frame.hdr, sorted, preparation, frame.layers,
+                      frame.passContext);
 
-    RenderTexture* depth = GetDeferredDepth(camera, holder, queue, cameraTarget.texture, outputs.resolvedDepth,
-                                            passContext);
-    outputs.depth = depth;
-    SetGlobalLoopTexture(passContext, "_CameraDepthTexture", depth);
-    SetGlobalLoopTexture(passContext, "_LastCameraDepthTexture", depth);
+    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, frame.target.texture, outputs.resolvedDepth,
+                                     frame.passContext);
+    frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);
     static const char* const kGBufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
                                                  "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+    RenderTexture* const lightTexture = frame.hdr ? frame.target.texture : gbuffer.targets[3];
     for (int32_t i = 0; i < 4; ++i)
-        SetGlobalLoopTexture(passContext, kGBufferNames[i], i == 3 && hdr ? cameraTarget.texture : gbuffer.targets[i]);
-    SetGlobalLoopTexture(passContext, "_CameraNormalsTexture", gbuffer.targets[2]);
-    SetGlobalLoopTexture(passContext, "_LastCameraNormalsTexture", gbuffer.targets[2]);
+        SetGlobalLoopTexture(frame.passContext, kGBufferNames[i], i == 3 ? lightTexture : gbuffer.targets[i]);
 
     RenderSurfaceBase* const lightTarget[1] = {gbuffer.colors[3]};
     if (reflections)
     {
-        RenderTexture* buffer = RenderDeferredReflections(camera, holder, cameraTarget, *gReflectionsMaterial, hdr,
-                                                          passContext);
-        RenderTexture::SetActiveSurfaces(1, lightTarget, cameraTarget.depth, gbuffer.targets[3], 0, -1, 0, 0);
-        if (buffer != nullptr)
-            ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, hdr, passContext);
+        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, *gReflectionsMaterial,
+                                                          frame.hdr, frame.passContext);
+        RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
+        ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, frame.hdr, frame.passContext);
     }
 
-    RenderTexture::SetActiveSurfaces(1, lightTarget, cameraTarget.depth, hdr ? cameraTarget.texture : gbuffer.targets[3],
-                                     0, -1, 0, 0);
-    SetBuiltinVector(device, "roved_LightmapFade", fade);
-    DeferredLightStage stage;
-    stage.camera = &camera;
-    stage.lights = &lights;
-    stage.shadows = shadows;
-    stage.material = gDeferredMaterial;
-    stage.hdr = hdr;
-    stage.shadowFade = fade;
-    stage.layers = layers;
+    RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
+    SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderDeferredLights(stage, passContext);
+    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, shadows, false), frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();
 
-    BindCameraTargetSurfaces(cameraTarget);
-    if (!hdr)
-    {
-        device.SetUserBackfaceMode(false);
-        ClearCameraColor(camera);
-        SetGlobalLoopFloat(passContext, "_StencilNonBackground", 128.0f);
-        SetGlobalLoopTexture(passContext, "_LightBuffer", gbuffer.targets[3]);
-        RunCameraEvent(camera, kCameraEventBeforeFinalPass);
-        // Only pixels with geometry take the light: the background keeps the clear.
-        if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, passContext))
-        {
-            DeviceStencilState geometry;
-            geometry.enabled = 1;
-            geometry.readMask = kDeferredStencilGeometry;
-            geometry.writeMask = 0;
-            geometry.front = DeviceStencilFace{3, 0, 0, 0};
-            geometry.back = geometry.front;
-            device.SetStencilState(device.CreateStencilState(geometry), kDeferredStencilGeometry);
-            DrawDeferredQuad(device, camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
-            DeviceStencilState off;
-            off.enabled = 0;
-            device.SetStencilState(device.CreateStencilState(off), 0);
-        }
-        RunCameraEvent(camera, kCameraEventAfterFinalPass);
-    }
+    if (!frame.hdr)
+        RenderDeferredFinalPass(frame, gbuffer.targets[3]);
     else
     {
+        // The HDR camera's target holds the light already.
         RunCameraEvent(camera, kCameraEventBeforeFinalPass);
         RunCameraEvent(camera, kCameraEventAfterFinalPass);
     }
     if ((camera.GetDepthTextureMode() & 2u) != 0)
-        outputs.depthNormals = CombineDepthNormals(camera, holder, passContext);
-    BindCameraTargetSurfaces(cameraTarget);
-    SetupCameraRender(camera, 0);
-    device.SetUserBackfaceMode(false);
-    passContext.keywords.Disable(hdrKeyword);
+        outputs.depthNormals = CombineDepthNormals(camera, frame.holder, frame.passContext);
     return outputs;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class Camera;
+class Material;
 class GfxDevice;
 class CameraRenderLoopHolder;
 class JobSystemQueue;
@@ -102,6 +103,14 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
                               bool dynamicBatching, ShaderPassContext& context);
 
 // ---- The loop ------------------------------------------------------------------------------------
+// The camera's current colour and depth surfaces (the back buffer's without a target).
+struct CameraTargetSurfaces
+{
+    RenderTexture* texture = nullptr;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+};
+
 struct DeferredOutputs
 {
     bool rendered = false;           // false: the path's shader is missing, nothing was drawn
@@ -127,6 +136,38 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
 // strength 1).
 Vector4f SetupDeferredFrameValues(const Camera& camera);
 
+// What both deferred loops start a frame with: the HDR keyword of the camera, the
+// sorted-out values of the frame, the camera's target, the lights and their layer
+// table. Whichever way the loop ends, the camera target is bound and set up again
+// and the keyword is off.
+class DeferredFrame
+{
+public:
+    DeferredFrame(RenderLoopContext& context, CullResults& results);
+    ~DeferredFrame();
+    DeferredFrame(const DeferredFrame&) = delete;
+    DeferredFrame& operator=(const DeferredFrame&) = delete;
+
+    DeferredLightStage MakeLightStage(Material* material, const ForwardShadows* shadows, bool legacy) const;
+    // "_CameraDepthTexture" and "_CameraNormalsTexture", and their "_Last" twins.
+    void BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals);
+
+    Camera& camera;
+    CameraRenderLoopHolder& holder;
+    RenderNodeQueue& queue;
+    ShaderPassContext& passContext;
+    GfxDevice& device;
+    const bool hdr;
+    const ActiveLights& lights;
+    float shadowDistance = 0.0f;
+    Vector4f fade{0.0f, 0.0f, 0.0f, 0.0f};
+    CameraTargetSurfaces target;
+    LightLayerStencilTable layers;
+
+private:
+    int32_t m_HDRKeyword;
+};
+
 // Clears the light-setup flag for its life.
 class LightSetupScope
 {
@@ -148,13 +189,6 @@ private:
 RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue,
                                 RenderTexture* cameraTarget, bool& made, ShaderPassContext& context);
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context);
-// The camera's current colour and depth surfaces (the back buffer's without a target).
-struct CameraTargetSurfaces
-{
-    RenderTexture* texture = nullptr;
-    RenderSurfaceBase* color = nullptr;
-    RenderSurfaceBase* depth = nullptr;
-};
 CameraTargetSurfaces GetCameraTargetSurfaces();
 void BindCameraTargetSurfaces(const CameraTargetSurfaces& target);
 // The G-buffer's clear: colour alone for a camera that clears nothing (flags 4),

@@ -66,109 +66,71 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     using namespace legacy_deferred;
     DeferredOutputs outputs;
     outputs.rendered = true;
-    Camera& camera = *context.camera;
-    CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(camera);
-    ShaderPassContext& passContext = GetDefaultPassContext();
-    GfxDevice& device = GetGfxDevice();
     if (GraphicsSettings* settings = GetGraphicsSettings())
         CreateMaterialIfNeeded(settings->m_LegacyDeferred, gLegacyMaterial, 2, 61);
-    const bool hdr = camera.GetHDR();
-    const int32_t hdrKeyword = ShaderKeyword::Create("ROVED_HDR_ON");
-    if (hdr)
-        passContext.keywords.Enable(hdrKeyword);
-    else
-        passContext.keywords.Disable(hdrKeyword);
-
-    RenderNodeQueue& queue = *context.nodeQueue;
+    DeferredFrame frame(context, results);
+    Camera& camera = frame.camera;
+    GfxDevice& device = frame.device;
     dynamic_array<uint32_t> sorted(kMemTempAlloc);
     SortDeferredIndices(sorted, opaque.size(),
                         LegacyDeferredObjectLess{
-                            DeferredObjectLess{opaque.data(), queue.GetNodeArray(), DeferredDistanceSort(camera)}},
+                            DeferredObjectLess{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)}},
                         GetJobSystemQueue());
-    const Vector4f fade = SetupDeferredFrameValues(camera);
-    SetBuiltinVector(device, "roved_LightmapFade", fade);
-    const CameraTargetSurfaces cameraTarget = GetCameraTargetSurfaces();
-    const ActiveLights& lights = results.GetSharedRendererScene().activeLights;
-    const LightLayerStencilTable layers = BuildLightLayerStencilTable(GetLightExcludedLayers(lights));
-    LightSetupScope lightSetup(passContext);
+    SetBuiltinVector(device, "roved_LightmapFade", frame.fade);
+    LightSetupScope lightSetup(frame.passContext);
 
     // The base pass: normals into their target, the geometry's stencil marks.
     DeferredPreparation preparation;
-    const QualitySettings* quality = GetQualitySettings();
-    const float shadowDistance =
-        quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowDistance : 0.0f;
-    PrepareDeferredObjects(queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(), shadowDistance,
-                           false, 3, forward, preparation);
+    PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
+                           frame.shadowDistance, false, 3, forward, preparation);
     const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* normals = TakeLoopTemporary(holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
+    RenderTexture* normals = TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
                                                std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
                                                "Deferred NormalsSpec");
     if (normals == nullptr)
-    {
-        BindCameraTargetSurfaces(cameraTarget);
-        passContext.keywords.Disable(hdrKeyword);
         return outputs;
-    }
     const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
     RenderSurfaceBase* normalsColor[1] = {normals->GetColorSurface()};
-    RenderTexture::SetActiveSurfaces(1, normalsColor, cameraTarget.depth, normals, 0, -1, 0,
+    RenderTexture::SetActiveSurfaces(1, normalsColor, frame.target.depth, normals, 0, -1, 0,
                                      kRTActivateColorNotNeeded | (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
-    DrawDeferredGeometryPass(device, queue, opaque.data(), sorted.data(), sorted.size(), preparation, layers, 3,
-                             Shading::kPassTypePrepassBase, false, passContext);
+    DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
+                             frame.layers, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 
-    RenderTexture* depth = GetDeferredDepth(camera, holder, queue, cameraTarget.texture, outputs.resolvedDepth,
-                                            passContext);
-    outputs.depth = depth;
-    SetGlobalLoopTexture(passContext, "_CameraDepthTexture", depth);
-    SetGlobalLoopTexture(passContext, "_LastCameraDepthTexture", depth);
-    SetGlobalLoopTexture(passContext, "_CameraNormalsTexture", normals);
-    SetGlobalLoopTexture(passContext, "_LastCameraNormalsTexture", normals);
+    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, frame.target.texture, outputs.resolvedDepth,
+                                     frame.passContext);
+    frame.BindDepthAndNormals(outputs.depth, normals);
 
     // The lights, into the light buffer with the camera's depth and stencil.
-    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(lights);
+    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderTexture* lightBuffer = MakeLightBuffer(camera, holder, cameraTarget, hdr, lit);
+    RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
     if (lit && lightBuffer != nullptr)
-    {
-        DeferredLightStage stage;
-        stage.camera = &camera;
-        stage.lights = &lights;
-        stage.shadows = shadows;
-        stage.material = gLegacyMaterial;
-        stage.hdr = hdr;
-        stage.legacy = true;
-        stage.shadowFade = fade;
-        stage.layers = layers;
-        RenderDeferredLights(stage, passContext);
-    }
-    SetBuiltinVector(device, "roved_LightmapFade", Vector4f{fade.x, fade.y, 1.0f, 1.0f});
+        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, shadows, true), frame.passContext);
+    SetBuiltinVector(device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();
 
     // The final pass: each object lit by the buffer, over the camera's colour.
-    BindCameraTargetSurfaces(cameraTarget);
+    BindCameraTargetSurfaces(frame.target);
     device.SetUserBackfaceMode(false);
     ClearCameraColor(camera);
-    SetGlobalLoopTexture(passContext, "_LightBuffer", lightBuffer);
+    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeFinalPass);
-    DrawDeferredGeometryPass(device, queue, opaque.data(), sorted.data(), sorted.size(), preparation, layers, 3,
-                             Shading::kPassTypePrepassFinal, false, passContext);
+    DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
+                             frame.layers, 3, Shading::kPassTypePrepassFinal, false, frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterFinalPass);
     if ((camera.GetDepthTextureMode() & 2u) != 0)
     {
-        SetGlobalLoopTexture(passContext, "_CameraGBufferTexture2", normals);
-        outputs.depthNormals = CombineDepthNormals(camera, holder, passContext);
+        SetGlobalLoopTexture(frame.passContext, "_CameraGBufferTexture2", normals);
+        outputs.depthNormals = CombineDepthNormals(camera, frame.holder, frame.passContext);
     }
-    BindCameraTargetSurfaces(cameraTarget);
-    SetupCameraRender(camera, 0);
-    passContext.keywords.Disable(hdrKeyword);
     return outputs;
 }

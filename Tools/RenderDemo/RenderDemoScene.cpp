@@ -101,12 +101,15 @@ Fallback Off
 }
 )shader";
 
-const char kDepthViewShader[] = R"shader(Shader "Demo/Depth View" {
+// A texture seen through a colour expression of its sample "texel" at "uv".
+std::string TextureViewShader(const char* name, const char* uniforms, const char* color)
+{
+    return std::string("Shader \"") + name + R"shader(" {
 Properties { _MainTex ("Texture", 2D) = "white" {} }
 SubShader { Pass { ZTest Always ZWrite Off Cull Off
   Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 _ZBufferParams;
+)shader" + uniforms + R"shader(
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 in highp vec4 _glesMultiTexCoord0;
@@ -118,8 +121,8 @@ uniform highp sampler2D _MainTex;
 in highp vec2 uv;
 out lowp vec4 fragmentColor;
 void main() {
-  highp float linear01 = 1.0 / (_ZBufferParams.x * texture(_MainTex, uv).r + _ZBufferParams.y);
-  fragmentColor = vec4(vec3(1.0 - sqrt(linear01)), 1.0);
+  highp vec4 texel = texture(_MainTex, uv);
+  fragmentColor = )shader" + color + R"shader(;
 }
 #endif
 " } }
@@ -128,31 +131,20 @@ void main() {
 Fallback Off
 }
 )shader";
+}
+
+// The depth texture as grey, near light and far dark.
+std::string DepthViewShaderText()
+{
+    return TextureViewShader("Demo/Depth View", "uniform highp vec4 _ZBufferParams;",
+                             "vec4(vec3(1.0 - sqrt(1.0 / (_ZBufferParams.x * texel.r + _ZBufferParams.y))), 1.0)");
+}
 
 // The motion texture as colours: 0.5 + 8 x the motion in red and green.
-const char kMotionViewShader[] = R"shader(Shader "Demo/Motion View" {
-Properties { _MainTex ("Texture", 2D) = "white" {} }
-SubShader { Pass { ZTest Always ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _MainTex;
-in highp vec2 uv;
-out lowp vec4 fragmentColor;
-void main() { fragmentColor = vec4(clamp(0.5 + 8.0 * texture(_MainTex, uv).rg, 0.0, 1.0), 0.5, 1.0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3 " { "" } }
-} }
-Fallback Off
+std::string MotionViewShaderText()
+{
+    return TextureViewShader("Demo/Motion View", "", "vec4(clamp(0.5 + 8.0 * texel.rg, 0.0, 1.0), 0.5, 1.0)");
 }
-)shader";
 
 template <class T> T* Make(int32_t classID)
 {
@@ -573,7 +565,7 @@ void AttachPictureBuffer(RenderDemoScene::Objects& objects, CameraRenderLoopHold
         }
     if (options.motionVectors)
     {
-        Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(kMotionViewShader)), 0));
+        Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(MotionViewShaderText())), 0));
         objects.motionCopy = objects.MakeTarget(options.width, options.height, 0, 0);
         writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTMotionVectors),
                     RenderTargetIdentifier::Texture(objects.motionCopy->GetInstanceID()), view->GetInstanceID(), 0);
@@ -613,7 +605,7 @@ void AttachCommandBuffers(RenderDemoScene::Objects& objects)
         RenderingCommandBufferWriter writer(*objects.depthBuffer);
         if (objects.options.depth)
         {
-            Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(kDepthViewShader)), 0));
+            Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(DepthViewShaderText())), 0));
             objects.depthCopy = objects.MakeTarget(objects.options.width, objects.options.height, 0, 0);
             writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTDepth),
                         RenderTargetIdentifier::Texture(objects.depthCopy->GetInstanceID()), view->GetInstanceID(), 0);
@@ -921,16 +913,7 @@ namespace render_demo
 {
 RenderTexture* MakeCubeTarget(RenderDemoScene::Objects& objects, int32_t size)
 {
-    auto* texture = objects.Keep(Make<RenderTexture>(ClassID::RenderTexture));
-    texture->SetWidth(size);
-    texture->SetHeight(size);
-    texture->SetDimension(kTexDimCube);
-    texture->SetDepthFormat(0);
-    texture->SetMipMap(true);
-    texture->SetGenerateMips(false);
-    texture->AwakeAfterLoad(kAwakeFromCode);
-    texture->Create();
-    return texture;
+    return objects.Keep(MakeDemoCubeTarget(size));
 }
 
 // Each face its own colour, with a bright patch in one corner.
@@ -1019,6 +1002,20 @@ bool RenderDemoScene::FilterDemoCubemap(int32_t size, std::vector<RenderDemoPict
     RenderTexture::SetActive(nullptr);
     device.EndFrame();
     return ok;
+}
+
+RenderTexture* MakeDemoCubeTarget(int32_t size)
+{
+    auto* texture = render_demo::Make<RenderTexture>(ClassID::RenderTexture);
+    texture->SetWidth(size);
+    texture->SetHeight(size);
+    texture->SetDimension(kTexDimCube);
+    texture->SetDepthFormat(0);
+    texture->SetMipMap(true);
+    texture->SetGenerateMips(false);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    texture->Create();
+    return texture;
 }
 
 const char* RenderDemoFlatColorShaderText()

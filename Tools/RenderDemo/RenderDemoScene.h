@@ -98,6 +98,10 @@ private:
     std::unique_ptr<Objects> m_Objects;
 };
 
+// A mipmapped cube render texture without depth, made (the caller deletes it).
+class RenderTexture;
+RenderTexture* MakeDemoCubeTarget(int32_t size);
+
 // The demo's flat colour shader ("_Color" alone, no lighting and no shadow-caster pass).
 const char* RenderDemoFlatColorShaderText();
 

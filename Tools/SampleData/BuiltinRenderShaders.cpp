@@ -457,17 +457,28 @@ void main() { fragmentColor = vec4(texture(_FlareTexture, uv).rgb * color.rgb, 0
 // ---- Deferred passes ----------------------------------------------------------------------------
 // Full-screen quads and light volumes alike find their pixel's surface from the
 // depth texture: the clip position unprojected by the camera's inverse projection.
-const char kScreenSurface[] = R"glsl(precision highp float;
+const char kScreenVertex[] = R"glsl(precision highp float;
 uniform highp mat4 glstate_matrix_mvp;
-uniform highp mat4 roved_CameraInvProjection;
-uniform highp mat4 roved_CameraToWorld;
-uniform highp sampler2D _CameraDepthTexture;
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
 #endif
+)glsl";
+
+const char kScreenSurfaceFunctions[] = R"glsl(uniform highp mat4 roved_CameraInvProjection;
+uniform highp mat4 roved_CameraToWorld;
+uniform highp sampler2D _CameraDepthTexture;
 #ifdef FRAGMENT
 vec2 ScreenUV() { return gl_FragCoord.xy / vec2(textureSize(_CameraDepthTexture, 0)); }
+// Light as the accumulation target keeps it: itself with HDR, else 2^-light, which
+// the lights' multiplicative blend adds up.
+vec4 EncodeLight(vec3 light) {
+#ifdef ROVED_HDR_ON
+  return vec4(light, 0.0);
+#else
+  return vec4(exp2(-light), 1.0);
+#endif
+}
 vec3 ScreenWorldPosition(vec2 uv) {
   float depth = texture(_CameraDepthTexture, uv).r;
   vec4 view = roved_CameraInvProjection * vec4(vec3(uv, depth) * 2.0 - 1.0, 1.0);
@@ -489,22 +500,12 @@ void main() {
   vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;
   vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
   vec3 light = Diffuse(albedo, ScreenWorldPosition(uv), normal);
-#ifdef ROVED_HDR_ON
-  fragmentColor = vec4(light, 0.0);
-#else
-  fragmentColor = vec4(exp2(-light), 1.0);
-#endif
+  fragmentColor = EncodeLight(light);
 }
 #endif
 )glsl";
 
-const char kLightBufferDecodeBody[] = R"glsl(precision highp float;
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
+const char kLightBufferDecodeFragment[] = R"glsl(#ifdef FRAGMENT
 uniform highp sampler2D _LightBuffer;
 out lowp vec4 fragmentColor;
 void main() {
@@ -523,11 +524,7 @@ void main() {
   vec2 uv = ScreenUV();
   vec3 normal = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
   vec3 light = Diffuse(vec3(1.0), ScreenWorldPosition(uv), normal);
-#ifdef ROVED_HDR_ON
-  fragmentColor = vec4(light, 0.0);
-#else
-  fragmentColor = vec4(exp2(-light), 1.0);
-#endif
+  fragmentColor = EncodeLight(light);
 }
 #endif
 )glsl";
@@ -553,34 +550,15 @@ void main() {
 #endif
 )glsl";
 
-const char kReflectionComposeBody[] = R"glsl(precision highp float;
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
+const char kReflectionComposeFragment[] = R"glsl(#ifdef FRAGMENT
 uniform highp sampler2D _CameraReflectionsTexture;
 out highp vec4 fragmentColor;
-void main() {
-  vec3 reflection = texture(_CameraReflectionsTexture, gl_FragCoord.xy / vec2(textureSize(_CameraReflectionsTexture, 0))).rgb;
-#ifdef ROVED_HDR_ON
-  fragmentColor = vec4(reflection, 0.0);
-#else
-  fragmentColor = vec4(exp2(-reflection), 1.0);
-#endif
-}
+void main() { fragmentColor = EncodeLight(texture(_CameraReflectionsTexture, ScreenUV()).rgb); }
 #endif
 )glsl";
 
 // Light-volume marking writes stencil only.
-const char kStencilWriteBody[] = R"glsl(precision highp float;
-uniform highp mat4 glstate_matrix_mvp;
-#ifdef VERTEX
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
+const char kStencilWriteFragment[] = R"glsl(#ifdef FRAGMENT
 out lowp vec4 fragmentColor;
 void main() { fragmentColor = vec4(0.0); }
 #endif
@@ -679,6 +657,12 @@ void main() {
 }
 #endif
 )glsl";
+
+// A full-screen quad or light volume that reads its pixel's surface.
+std::string ScreenSurface()
+{
+    return std::string(kScreenVertex) + kScreenSurfaceFunctions;
+}
 
 std::string FullScreenPass(const char* state, const std::vector<KeywordSet>& sets, const std::string& body)
 {
@@ -820,7 +804,7 @@ std::vector<KeywordSet> LightVariants()
 
 std::string LightPassBody(const char* fragment)
 {
-    return std::string(builtin_render_shaders::kScreenSurface) + builtin_render_shaders::kLighting + fragment;
+    return builtin_render_shaders::ScreenSurface() + builtin_render_shaders::kLighting + fragment;
 }
 
 constexpr char kNoDepth[] = "ZWrite Off ZTest Always Cull Off";
@@ -835,7 +819,7 @@ std::string DeferredShadingShaderText()
                                        LightPassBody(kDeferredLightFragment)) +
                             FullScreenPass("ZWrite Off ZTest Always Cull Off Stencil { Ref [_StencilNonBackground] "
                                            "ReadMask [_StencilNonBackground] Comp Equal Pass Keep }",
-                                           {{}}, kLightBufferDecodeBody));
+                                           {{}}, std::string(kScreenVertex) + kLightBufferDecodeFragment));
 }
 
 std::string DeferredReflectionsShaderText()
@@ -844,9 +828,9 @@ std::string DeferredReflectionsShaderText()
     return HiddenShader(kDeferredReflectionsName,
                         "Properties { _SrcBlend (\"\", Float) = 1 _DstBlend (\"\", Float) = 0 }\n",
                         FullScreenPass("ZWrite Off Blend [_SrcBlend] [_DstBlend]", {{}},
-                                       std::string(kScreenSurface) + kReflectionFragment) +
+                                       ScreenSurface() + kReflectionFragment) +
                             FullScreenPass("ZWrite Off ZTest Always Cull Off Blend [_SrcBlend] [_DstBlend]", kHDRSets,
-                                           kReflectionComposeBody));
+                                           ScreenSurface() + kReflectionComposeFragment));
 }
 
 std::string LegacyDeferredShaderText()
@@ -869,20 +853,22 @@ std::string LegacyDeferredShaderText()
 std::string StencilWriteShaderText()
 {
     return HiddenShader(kStencilWriteName, "",
-                        FullScreenPass("ZWrite Off ColorMask 0", {{}}, builtin_render_shaders::kStencilWriteBody));
+                        FullScreenPass("ZWrite Off ColorMask 0", {{}},
+                                       std::string(builtin_render_shaders::kScreenVertex) +
+                                           builtin_render_shaders::kStencilWriteFragment));
 }
 
 std::string CombineDepthNormalsShaderText()
 {
     using namespace builtin_render_shaders;
     return HiddenShader(kCombineDepthNormalsName, "",
-                        FullScreenPass(kNoDepth, {{}}, std::string(kScreenSurface) + kCombineDepthNormalsFragment));
+                        FullScreenPass(kNoDepth, {{}}, ScreenSurface() + kCombineDepthNormalsFragment));
 }
 
 std::string MotionVectorsShaderText()
 {
     using namespace builtin_render_shaders;
-    const std::string camera = std::string(kScreenSurface) + kCameraMotionFragment;
+    const std::string camera = ScreenSurface() + kCameraMotionFragment;
     return HiddenShader(kMotionVectorsName, "",
                         std::string("  Pass { Tags { \"LightMode\" = \"MotionVectors\" } ZWrite On ZTest LEqual Cull Back\n") +
                             Variants({{}}, "Bind \"vertex\" Vertex", kObjectMotionBody) + "  }\n" +

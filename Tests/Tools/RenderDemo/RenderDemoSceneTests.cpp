@@ -235,28 +235,14 @@ TEST_F(RenderDemoSceneTest, CubemapFilteringCompletesOnTheLastFace)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(levels.size(), 4u);
 
-    auto makeCube = [](int32_t size) {
-        auto* texture = static_cast<RenderTexture*>(
-            Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->ResetToDefaults();
-        texture->SetWidth(size);
-        texture->SetHeight(size);
-        texture->SetDimension(kTexDimCube);
-        texture->SetDepthFormat(0);
-        texture->SetMipMap(true);
-        texture->SetGenerateMips(false);
-        texture->AwakeAfterLoad(kAwakeFromCode);
-        texture->Create();
-        return texture;
-    };
-    RenderTexture* a = makeCube(16);
-    RenderTexture* b = makeCube(16);
+    RenderTexture* a = MakeDemoCubeTarget(16);
+    RenderTexture* b = MakeDemoCubeTarget(16);
     std::vector<int32_t> results;
     for (uint32_t face = 0; face < 6; ++face)
         results.push_back(FilterCubemap(a, b, 0, 1u << face, 1, 4, true));
     EXPECT_EQ(results, (std::vector<int32_t>{0, 0, 0, 0, 0, 1}));
-    RenderTexture* one = makeCube(1);
-    RenderTexture* other = makeCube(1);
+    RenderTexture* one = MakeDemoCubeTarget(1);
+    RenderTexture* other = MakeDemoCubeTarget(1);
     EXPECT_EQ(FilterCubemap(one, other, 0, 63, 1, 0, true), 0);
     EXPECT_EQ(FilterCubemap(one, nullptr, 0, 63, 1, 0, true), -1);
     for (RenderTexture* texture : {a, b, one, other})
