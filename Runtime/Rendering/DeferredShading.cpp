@@ -191,17 +191,6 @@ void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntr
 
 // ---- Frame values -----------------------------------------------------------------------------------------
 
-float DeferredGammaToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
-}
-
 Vector4f SetupDeferredFrameValues(const Camera& camera)
 {
     GfxDevice& device = GetGfxDevice();
@@ -217,8 +206,8 @@ Vector4f SetupDeferredFrameValues(const Camera& camera)
     {
         ColorRGBAf ambient = settings->GetAmbientSkyColor();
         if (GetActiveColorSpace() == kLinearColorSpace)
-            ambient = ColorRGBAf{DeferredGammaToLinear(ambient.r), DeferredGammaToLinear(ambient.g),
-                                 DeferredGammaToLinear(ambient.b), ambient.a};
+            ambient = ColorRGBAf{GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g),
+                                 GammaToLinearSpace(ambient.b), ambient.a};
         SetBuiltinVector(device, "roved_Ambient", Vector4f{ambient.r, ambient.g, ambient.b, ambient.a});
     }
     return CalculateLightShadowData(camera.GetFar(), 1.0f, fade.shadowDistance, fade.fadeDistance);

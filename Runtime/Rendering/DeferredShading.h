@@ -118,9 +118,6 @@ struct DeferredOutputs
     RenderTexture* depthNormals = nullptr;
     bool resolvedDepth = false;
 };
-// Gamma to linear per channel: up to 0.04045 / 12.92; below 1 the sRGB curve,
-// above 1 c^2.2; 1 stays 1.
-float DeferredGammaToLinear(float c);
 
 // The camera's opaque objects through the G-buffer, its lights into the light
 // target and, without HDR, that light resolved into the camera target; objects

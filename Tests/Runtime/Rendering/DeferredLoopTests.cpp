@@ -187,12 +187,8 @@ TEST(DeferredReflections, OrderBlendDistanceAndBoxKinds)
     EXPECT_EQ(ClassifyProbeBox(probe, eye, forward, 0.3f, 100.0f), kProbeBoxQuad);
 }
 
-TEST(DeferredFrame, GammaToLinearAndTheLightBufferClear)
+TEST(DeferredFrame, TheLightBufferClearsToNoLight)
 {
-    EXPECT_FLOAT_EQ(DeferredGammaToLinear(0.04f), 0.04f / 12.92f);
-    EXPECT_NEAR(DeferredGammaToLinear(0.5f), 0.2140f, 1e-4f);
-    EXPECT_EQ(DeferredGammaToLinear(1.0f), 1.0f);
-    EXPECT_NEAR(DeferredGammaToLinear(2.0f), 4.5948f, 1e-3f);
     float clear[4];
     LegacyLightBufferClearColor(false, clear);
     EXPECT_EQ(clear[0], 1.0f);
