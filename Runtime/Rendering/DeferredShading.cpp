@@ -15,6 +15,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Rendering/DeferredReflections.h"
 #include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
@@ -473,9 +474,17 @@ void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraT
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
+    // Contiguous ranges of the sorted objects, one per job when recording is
+    // parallel; the device draws them in order on this thread.
     const bool dynamicBatching = !passContext.jobifiedRendering;
-    DrawDeferredGeometryPass(device, *context.nodeQueue, context.opaque.data(), sorted.data(), sorted.size(), preparation,
-                     layers, 4, Shading::kPassTypeDeferred, dynamicBatching, passContext);
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
+    ForwardPassSlice ranges[kMaxForwardSlices];
+    const int32_t rangeCount = SplitForwardPasses(int32_t(sorted.size()), workers, ranges);
+    for (int32_t r = 0; r < rangeCount; ++r)
+        DrawDeferredGeometryPass(device, *context.nodeQueue, context.opaque.data(), sorted.data() + ranges[r].first,
+                                 size_t(ranges[r].end - ranges[r].first), preparation, layers, 4,
+                                 Shading::kPassTypeDeferred, dynamicBatching, passContext);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 }
 } // namespace deferred_shading

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/DeferredShading.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
@@ -125,6 +126,32 @@ void SetMatrix(ShaderPropertySheet& sheet, const char* name, const Matrix4x4f& v
 {
     sheet.SetMatrix(FastPropertyName::GetID(name), value, 0);
 }
+
+// One record's object drawn alone with its motion pass and last frame's matrices.
+void DrawMotionRecord(RenderNodeBatcher& batcher, LODFadeState& lodFade, RenderLoopContext& context,
+                      const MotionRecord& record, ShaderPassContext& passContext)
+{
+    if (record.material == nullptr || record.pass == nullptr)
+        return;
+    RenderNodeQueue& queue = *context.nodeQueue;
+    const RenderObjectEntry& object = context.opaque[size_t(record.objectIndex)];
+    const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+    const bool lastPositions = (node.flags & kRendererHasLastPositionData) != 0;
+    batcher.Flush();
+    SetLODFade(lodFade, batcher, node.lodFade);
+    SetWorldTransformFlip(batcher.GetDevice(), (node.transformType & 4u) != 0);
+    if (passContext.globalProperties != nullptr)
+    {
+        ShaderPropertySheet& sheet = *passContext.globalProperties;
+        sheet.SetFloat(FastPropertyName::GetID("_HasLastPositionData"), 0, lastPositions ? 1.0f : 0.0f);
+        sheet.SetFloat(FastPropertyName::GetID("_MotionVectorDepthBias"), 0, -0.001f);
+        SetMatrix(sheet, "_NonJitteredVP", record.nonJitteredVP);
+        SetMatrix(sheet, "_PreviousVP", record.previousVP);
+        SetMatrix(sheet, "_PreviousM", record.previousM);
+    }
+    batcher.RenderSingle(*record.material, record.shader, *record.pass, passContext, object.nodeIndex,
+                         object.subsetIndex, lastPositions);
+}
 } // namespace motion_vectors
 
 void RenderMotionVectors(RenderLoopContext& context)
@@ -188,29 +215,18 @@ void RenderMotionVectors(RenderLoopContext& context)
     ShaderPassContext& passContext = GetDefaultPassContext();
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
-    RenderNodeBatcher batcher(device, queue, false);
-    LODFadeState lodFade;
-    ResetLODFadeState(lodFade, batcher);
-    for (const MotionRecord& record : records)
+    // Slices of at least 128 records, one per worker; the device draws them in order.
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    ForwardPassSlice slices[kMaxForwardSlices];
+    const int32_t sliceCount =
+        SplitForwardPasses(int32_t(records.size()), std::max(1, jobs != nullptr ? jobs->GetWorkerCount() : 1), slices);
+    for (int32_t s = 0; s < sliceCount; ++s)
     {
-        if (record.material == nullptr || record.pass == nullptr)
-            continue;
-        const RenderObjectEntry& object = context.opaque[size_t(record.objectIndex)];
-        const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
-        const bool lastPositions = (node.flags & kRendererHasLastPositionData) != 0;
-        SetLODFade(lodFade, batcher, node.lodFade);
-        SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
-        if (passContext.globalProperties != nullptr)
-        {
-            ShaderPropertySheet& sheet = *passContext.globalProperties;
-            sheet.SetFloat(FastPropertyName::GetID("_HasLastPositionData"), 0, lastPositions ? 1.0f : 0.0f);
-            sheet.SetFloat(FastPropertyName::GetID("_MotionVectorDepthBias"), 0, -0.001f);
-            SetMatrix(sheet, "_NonJitteredVP", record.nonJitteredVP);
-            SetMatrix(sheet, "_PreviousVP", record.previousVP);
-            SetMatrix(sheet, "_PreviousM", record.previousM);
-        }
-        batcher.RenderSingle(*record.material, record.shader, *record.pass, passContext, object.nodeIndex,
-                             object.subsetIndex, lastPositions);
+        RenderNodeBatcher batcher(device, queue, false);
+        LODFadeState lodFade;
+        ResetLODFadeState(lodFade, batcher);
+        for (int32_t r = slices[s].first; r < slices[s].end; ++r)
+            DrawMotionRecord(batcher, lodFade, context, records[size_t(r)], passContext);
     }
     SetWorldTransformFlip(device, false);
     BindCameraTargetSurfaces(cameraTarget);
