@@ -281,7 +281,6 @@ Material* StencilWriteMaterial()
 void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, ShaderPassContext& context)
 {
     const SharedLightData& data = *light.light;
-    GfxDevice& device = GetGfxDevice();
     // The forward passes' light values: both paths light with one function.
     CookieTextureInfo none;
     SetupAddPassLight(data, context, light.cookie, none, none, 1.0f);
@@ -300,7 +299,6 @@ void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, Sha
         globals.SetVector(FastPropertyName::GetID("_LightColor"), Vector4f{color.r, color.g, color.b, color.a}, 0);
     }
     SetGlobalLoopFloat(context, "_LightAsQuad", plan.asQuad ? 1.0f : 0.0f);
-    (void)device;
 }
 
 void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
@@ -370,8 +368,9 @@ void MarkLightVolume(GfxDevice& device, const DeferredLightStage& stage, const A
         return;
     const ChannelAssigns* pass = SetMaterialPass(*material, 0, context);
     int32_t reference = 0;
-    const DeviceStencilState marking =
-        MakeLightVolumeStencilState(plan.excludedBits, reference, stage.legacy ? 192 : 192);
+    // Both paths mark against geometry that is neither lightmapped nor probe-lit.
+    constexpr int32_t kVolumeReferenceBase = kDeferredStencilGeometry | kDeferredStencilNotLightmapped;
+    const DeviceStencilState marking = MakeLightVolumeStencilState(plan.excludedBits, reference, kVolumeReferenceBase);
     device.SetBlendState(states.noColor);
     device.SetRasterState(states.cullOff);
     device.SetDepthState(states.volumeDepth);

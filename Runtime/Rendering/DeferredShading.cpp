@@ -267,8 +267,8 @@ void ClearCameraColor(const Camera& camera)
     GetGfxDevice().Clear(1, values, 1.0f, 0);
 }
 
-RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue,
-                                RenderTexture* cameraTarget, bool& made, ShaderPassContext& context)
+RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
+                                ShaderPassContext& context)
 {
     made = false;
     if (auto* depth = dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.depthTexture)))
@@ -292,7 +292,6 @@ RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, 
     RenderDepthPass(queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
                     quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1,
                     context);
-    (void)cameraTarget;
     made = true;
     return depth;
 }
@@ -609,8 +608,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderGBufferPass(camera, context, frame.target, gbuffer, frame.hdr, sorted, preparation, frame.layers,
                       frame.passContext);
 
-    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, frame.target.texture, outputs.resolvedDepth,
-                                     frame.passContext);
+    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
     frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);
     static const char* const kGBufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
                                                  "_CameraGBufferTexture2", "_CameraGBufferTexture3"};

@@ -183,8 +183,8 @@ private:
 // The camera's depth and depth-normals from the loops: the camera's depth
 // texture when the frame made one, else "Deferred Depth" drawn from the opaque
 // objects (slot 5); and "Camera DepthNormals" from the normals and that depth.
-RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue,
-                                RenderTexture* cameraTarget, bool& made, ShaderPassContext& context);
+RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
+                                ShaderPassContext& context);
 RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context);
 CameraTargetSurfaces GetCameraTargetSurfaces();
 void BindCameraTargetSurfaces(const CameraTargetSurfaces& target);

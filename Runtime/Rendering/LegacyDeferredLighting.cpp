@@ -102,8 +102,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
                              frame.layers, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 
-    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, frame.target.texture, outputs.resolvedDepth,
-                                     frame.passContext);
+    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
     frame.BindDepthAndNormals(outputs.depth, normals);
 
     // The lights, into the light buffer with the camera's depth and stencil.
