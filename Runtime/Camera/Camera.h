@@ -119,6 +119,7 @@ public:
     int32_t GetTargetEye() const { return m_TargetEye; }
     int32_t GetStoredRenderingPath() const { return m_RenderingPath; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     float GetStereoSeparation() const { return m_StereoSeparation; }

@@ -15,6 +15,10 @@
 class IntermediateRenderer : public BaseRenderer
 {
 public:
+    // The last frame's world matrix (motion vectors); the current one unless set.
+    void SetPreviousWorldMatrix(const Matrix4x4f& matrix) { m_TransformInfo.previousWorldMatrix = matrix; }
+    // Whether the renderer draws its motion into the camera's motion vectors.
+    void SetMotionVectors(bool enabled) { SetFlagField(kRendererMotionVectors, 10, enabled ? 1u : 0u); }
     IntermediateRenderer();
     ~IntermediateRenderer() override;
 

@@ -357,6 +357,11 @@ void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& 
     caps.maxTextureArraySlices = caps.has2DArrayTextures ? QueryInteger(gl, GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
     gles.hasMRT = HasMRT(gl, level);
     caps.maxMRTs = gles.hasMRT ? std::clamp(QueryInteger(gl, GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
+    // Depth buffers carry stencil (packed depth-stencil: core in ES 3); the deferred
+    // paths mark their geometry and light volumes in it.
+    caps.supportsRenderTargetStencil = level != kGfxLevelES2 || r.ext({"GL_OES_packed_depth_stencil"});
+    // The deferred shading path draws its four G-buffer targets at once.
+    caps.hasDeferredShading = caps.maxMRTs >= 4 && caps.supportsRenderTextures;
     caps.hasRenderTo3DTexture = level != 1;
     caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = true;
     caps.hasBlendMinMax = level == 1 ? r.ext({"GL_EXT_blend_minmax"}) : true;

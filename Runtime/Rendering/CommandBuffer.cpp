@@ -291,8 +291,14 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
         m_Builtins[kBuiltinRTCameraTarget] = dynamic_cast<RenderTexture*>(camera->GetTargetTexture());
         if (const CameraRenderLoopHolder* holder = camera->GetRenderLoopHolder())
         {
+            for (int32_t slot = kBuiltinRTResolvedDepth; slot <= kBuiltinRTMotionVectors; ++slot)
+                m_Builtins[slot] = RenderTextureOf(holder->loopTextures[slot]);
             m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->depthTexture);
-            m_Builtins[kBuiltinRTDepthNormals] = RenderTextureOf(holder->depthNormalsTexture);
+            if (m_Builtins[kBuiltinRTDepth] == nullptr)
+                m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->loopTextures[kBuiltinRTResolvedDepth]);
+            m_Builtins[kBuiltinRTDepthNormals] = RenderTextureOf(holder->depthNormalsTexture != 0
+                                                                     ? holder->depthNormalsTexture
+                                                                     : holder->loopTextures[kBuiltinRTDepthNormals]);
         }
     }
 

@@ -56,6 +56,16 @@ enum BuiltinRenderTextureType : uint32_t
     kBuiltinRTCameraTarget = 2, // the camera's target texture; none means the back buffer
     kBuiltinRTDepth = 3,        // the camera's depth texture of this frame
     kBuiltinRTDepthNormals = 4, // its depth-normals texture
+    // The render loops' temporaries, numbered as the camera holder's slots.
+    kBuiltinRTResolvedDepth = 5,
+    kBuiltinRTPrepassNormalsSpec = 7,
+    kBuiltinRTPrepassLight = 8,
+    kBuiltinRTGBuffer0 = 10,
+    kBuiltinRTGBuffer1 = 11,
+    kBuiltinRTGBuffer2 = 12,
+    kBuiltinRTGBuffer3 = 13,
+    kBuiltinRTReflections = 14,
+    kBuiltinRTMotionVectors = 15,
 };
 struct RenderTargetIdentifier
 {
@@ -165,6 +175,12 @@ enum CameraEvent : int32_t
     kCameraEventAfterDepthTexture = 1,
     kCameraEventBeforeDepthNormalsTexture = 2,
     kCameraEventAfterDepthNormalsTexture = 3,
+    kCameraEventBeforeGBuffer = 4,
+    kCameraEventAfterGBuffer = 5,
+    kCameraEventBeforeLighting = 6,
+    kCameraEventAfterLighting = 7,
+    kCameraEventBeforeFinalPass = 8,
+    kCameraEventAfterFinalPass = 9,
     kCameraEventBeforeForwardOpaque = 10,
     kCameraEventAfterForwardOpaque = 11,
     kCameraEventBeforeImageEffectsOpaque = 12,
@@ -176,6 +192,8 @@ enum CameraEvent : int32_t
     kCameraEventBeforeImageEffects = 18,
     kCameraEventAfterImageEffects = 19,
     kCameraEventAfterEverything = 20,
+    kCameraEventBeforeReflections = 21,
+    kCameraEventAfterReflections = 22,
     kCameraEventCount = 23,
 };
 enum LightEvent : int32_t

@@ -115,6 +115,9 @@ public:
     // This frame's depth and depth-normals textures (pool instance IDs, 0 none).
     int32_t depthTexture = 0;
     int32_t depthNormalsTexture = 0;
+    // The render loops' temporaries of this camera render by slot (pool instance
+    // IDs, 0 none): the deferred loops' targets and the motion vectors.
+    int32_t loopTextures[16] = {};
 };
 
 // The camera's holder, made on first use.

@@ -7,7 +7,11 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/LegacyDeferredLighting.h"
+#include "Runtime/Rendering/MotionVectors.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/Halos.h"
 #include "Runtime/Rendering/LensFlares.h"
@@ -183,19 +187,48 @@ void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque)
         RenderTexture::SetActive(finalTarget);
 }
 
-namespace render_loop_lists
-{
-// Replays the buffers attached at one of the camera's events.
 void RunCameraEvent(Camera& camera, int32_t event)
 {
     if (CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder())
         holder->commandBuffers.Run(event, GetDefaultPassContext());
 }
-} // namespace render_loop_lists
+
+void RenderDeferredLeftovers(RenderLoopContext& context, int32_t path, dynamic_array<RenderObjectEntry>& list,
+                             const ForwardShadows* shadows)
+{
+    if (list.size() == 0)
+        return;
+    // Forward objects among deferred ones take no fog in the deferred shading path.
+    RenderSettings* settings = path == kRenderPathDeferred ? GetRenderSettings() : nullptr;
+    const bool fog = settings != nullptr && settings->m_Fog;
+    if (settings != nullptr)
+        settings->m_Fog = false;
+    RunCameraEvent(*context.camera, kCameraEventBeforeForwardOpaque);
+    RenderForwardList(context, list, true, false, shadows);
+    RunCameraEvent(*context.camera, kCameraEventAfterForwardOpaque);
+    if (settings != nullptr)
+        settings->m_Fog = fog;
+}
+
+void RenderDeferredPath(RenderLoopContext& context, int32_t path, CullResults& results, const ForwardShadows* shadows)
+{
+    dynamic_array<RenderObjectEntry> leftovers(kMemTempAlloc);
+    const DeferredOutputs outputs = path == kRenderPathDeferred
+                                        ? RenderDeferredShading(context, context.opaque, leftovers, results, shadows)
+                                        : RenderLegacyDeferredLighting(context, context.opaque, leftovers, results,
+                                                                       shadows);
+    if (!outputs.rendered)
+    {
+        // Without the path's shader the opaque objects draw forward.
+        context.camera->Clear();
+        RenderDeferredLeftovers(context, kRenderPathForward, context.opaque, shadows);
+        return;
+    }
+    RenderDeferredLeftovers(context, path, leftovers, shadows);
+}
 
 void RunStandardRenderLoop(Camera& camera, CullResults& results)
 {
-    using render_loop_lists::RunCameraEvent;
     SharedRendererScene& scene = results.GetSharedRendererScene();
     // The light lists build in jobs while the object lists are made. Deferred
     // cameras draw forward, so every node of theirs is lit forward too.
@@ -228,17 +261,24 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
         SetupCameraRender(camera, kRenderFlagSetRenderTarget);
     }
     ImageFilters* filters = BeginImageEffects(camera);
-    // The camera is cleared before the first event's buffers draw.
-    camera.Clear();
-    RunCameraEvent(camera, kCameraEventBeforeForwardOpaque);
-    RenderForwardList(*context, context->opaque, true, false, shadowed ? &shadows : nullptr);
-    RunCameraEvent(camera, kCameraEventAfterForwardOpaque);
+    const int32_t path = camera.GetRenderingPath();
+    if (path == kRenderPathDeferred || path == kRenderPathPrepassLighting)
+        RenderDeferredPath(*context, path, results, shadowed ? &shadows : nullptr);
+    else
+    {
+        // The camera is cleared before the first event's buffers draw.
+        camera.Clear();
+        RunCameraEvent(camera, kCameraEventBeforeForwardOpaque);
+        RenderForwardList(*context, context->opaque, true, false, shadowed ? &shadows : nullptr);
+        RunCameraEvent(camera, kCameraEventAfterForwardOpaque);
+    }
     if (camera.GetClearFlags() == Camera::kClearSkybox)
     {
         RunCameraEvent(camera, kCameraEventBeforeSkybox);
         DrawSkybox(GetCameraSkyboxMaterial(camera), camera);
         RunCameraEvent(camera, kCameraEventAfterSkybox);
     }
+    RenderMotionVectors(*context);
     if (filters != nullptr && filters->HasOpaqueFilters())
     {
         RunCameraEvent(camera, kCameraEventBeforeImageEffectsOpaque);
@@ -294,8 +334,9 @@ uint32_t NeededDepthTextures(const Camera& camera, const CullResults& results)
 {
     uint32_t mode = camera.GetDepthTextureMode() & 3u;
     const int32_t path = camera.GetRenderingPath();
+    // The deferred loops make the depth-normals texture from their own normals.
     if (path == 2 || path == 3)
-        return mode & 1u;
+        mode &= 1u;
     const Matrix4x4f& projection = camera.GetProjectionMatrix();
     if (CascadedShadowMapsAllowed() && results.replacementShader == nullptr && HasShadowedDirectionalLight(results) &&
         CameraShadowsEnabled(false) && projection.m_Data[2] == 0.0f && projection.m_Data[6] == 0.0f)
@@ -433,6 +474,12 @@ void ReleaseCameraFrameResources(Camera& camera, CullResults* results)
         if (*slot != 0)
             pool.ReleaseTemporary(*slot);
         *slot = 0;
+    }
+    for (int32_t& slot : holder->loopTextures)
+    {
+        if (slot != 0)
+            pool.ReleaseTemporary(slot);
+        slot = 0;
     }
     if (!camera.IsStereoRendering())
         holder->shadowMaps.Clear();

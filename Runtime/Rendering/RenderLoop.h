@@ -77,11 +77,20 @@ public:
 };
 
 // ---- The standard loop -------------------------------------------------------------------------
-// Builds the lists and draws them through the forward loop: opaque (clearing first),
-// then transparent, with the camera's image effects after each. Deferred paths
-// render forward; skybox, motion vectors and depth passes have nothing to do in
-// this program yet.
+// Builds the lists and draws the opaque ones through the camera's rendering path
+// (forward, clearing first; deferred shading; legacy deferred lighting), then the
+// motion vectors, then the transparent ones forward, with the camera's image
+// effects after each.
 void RunStandardRenderLoop(Camera& camera, CullResults& results);
+struct ForwardShadows;
+// A deferred path's opaque objects, then those it handed back drawn forward
+// (without fog for deferred shading); forward when the path's shader is missing.
+void RenderDeferredPath(RenderLoopContext& context, int32_t path, CullResults& results, const ForwardShadows* shadows);
+void RenderDeferredLeftovers(RenderLoopContext& context, int32_t path, dynamic_array<RenderObjectEntry>& list,
+                             const ForwardShadows* shadows);
+
+// Replays the buffers attached at one of the camera's events.
+void RunCameraEvent(Camera& camera, int32_t event);
 
 // A camera with image effects draws into an effect temporary instead of its
 // target: the camera's filters, or null when it has none (or no temporary).

@@ -124,9 +124,25 @@ int32_t BuiltinResourceManager::GetResourceInstanceID(int32_t classID, const cha
     return found->instanceID;
 }
 
+bool BuiltinResourceManager::AddMadeResource(int32_t classID, const char* name, int32_t instanceID)
+{
+    const auto row = std::find_if(std::begin(kBuiltinResources), std::end(kBuiltinResources),
+                                  [&](const TableRow& r) { return r.classID == classID && StrCmp(r.name, name) == 0; });
+    if (row == std::end(kBuiltinResources))
+        return false;
+    auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), std::pair{classID, name},
+                               [](const Entry& entry, const std::pair<int32_t, const char*>& key)
+                               { return EntryLess(entry, key.first, key.second); });
+    if (at != m_Entries.end() && at->classID == classID && StrCmp(at->name, name) == 0)
+        at->instanceID = instanceID;
+    else
+        m_Entries.insert(at, Entry{row->name, classID, row->localID, instanceID});
+    return true;
+}
+
 Object* BuiltinResourceManager::GetResource(int32_t classID, const char* name) const
 {
-    if (!m_Registered && StrCmp(name, "Soft.psd") != 0)
+    if (!m_Registered && StrCmp(name, "Soft.psd") != 0 && GetResourceInstanceID(classID, name) == 0)
         return nullptr;
     Object* object = DereferenceInstanceID(GetResourceInstanceID(classID, name));
     ROVED_CHECK(object != nullptr && object->IsDerivedFrom(classID), nullptr,

@@ -29,6 +29,10 @@ public:
     // The object, loaded when needed; null (logged) when it cannot be had or has
     // another class.
     Object* GetResource(int32_t classID, const char* name) const;
+    // A tool that builds its scene without the resource file enters what it made
+    // in code under the table's name and class (an unknown name is refused);
+    // found as if loaded, until the table is unloaded or registered.
+    bool AddMadeResource(int32_t classID, const char* name, int32_t instanceID);
     // Deletes the loaded resources and empties the table; until registered again
     // nothing is looked up.
     void UnloadAll();

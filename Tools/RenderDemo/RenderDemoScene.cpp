@@ -19,6 +19,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
@@ -34,6 +35,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Tools/SampleData/BuiltinRenderMeshes.h"
 #include "Tools/SampleData/BuiltinRenderShaders.h"
 
 #include <algorithm>
@@ -98,12 +101,15 @@ Fallback Off
 }
 )shader";
 
-const char kDepthViewShader[] = R"shader(Shader "Demo/Depth View" {
+// A texture seen through a colour expression of its sample "texel" at "uv".
+std::string TextureViewShader(const char* name, const char* uniforms, const char* color)
+{
+    return std::string("Shader \"") + name + R"shader(" {
 Properties { _MainTex ("Texture", 2D) = "white" {} }
 SubShader { Pass { ZTest Always ZWrite Off Cull Off
   Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "#version 300 es
 uniform highp mat4 glstate_matrix_mvp;
-uniform highp vec4 _ZBufferParams;
+)shader" + uniforms + R"shader(
 #ifdef VERTEX
 in highp vec4 _glesVertex;
 in highp vec4 _glesMultiTexCoord0;
@@ -115,8 +121,8 @@ uniform highp sampler2D _MainTex;
 in highp vec2 uv;
 out lowp vec4 fragmentColor;
 void main() {
-  highp float linear01 = 1.0 / (_ZBufferParams.x * texture(_MainTex, uv).r + _ZBufferParams.y);
-  fragmentColor = vec4(vec3(1.0 - sqrt(linear01)), 1.0);
+  highp vec4 texel = texture(_MainTex, uv);
+  fragmentColor = )shader" + color + R"shader(;
 }
 #endif
 " } }
@@ -125,6 +131,20 @@ void main() {
 Fallback Off
 }
 )shader";
+}
+
+// The depth texture as grey, near light and far dark.
+std::string DepthViewShaderText()
+{
+    return TextureViewShader("Demo/Depth View", "uniform highp vec4 _ZBufferParams;",
+                             "vec4(vec3(1.0 - sqrt(1.0 / (_ZBufferParams.x * texel.r + _ZBufferParams.y))), 1.0)");
+}
+
+// The motion texture as colours: 0.5 + 8 x the motion in red and green.
+std::string MotionViewShaderText()
+{
+    return TextureViewShader("Demo/Motion View", "", "vec4(clamp(0.5 + 8.0 * texel.rg, 0.0, 1.0), 0.5, 1.0)");
+}
 
 template <class T> T* Make(int32_t classID)
 {
@@ -155,11 +175,24 @@ void InstallQuality(int32_t cascades, int32_t projection)
     level.shadowProjection = projection;
     level.shadowCascades = cascades;
     level.shadowDistance = 40.0f;
-    level.pixelLightCount = 4;
+    // Every light of the demo's scenes is a pixel light, as in the deferred paths.
+    level.pixelLightCount = 8;
     level.antiAliasing = 0;
 }
 
-void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, Shader& halo, Shader& flare)
+struct DemoShaders
+{
+    Shader* screenSpaceShadows;
+    Shader* depthNormals;
+    Shader* halo;
+    Shader* flare;
+    Shader* deferred;
+    Shader* reflections;
+    Shader* legacy;
+    Shader* motion;
+};
+
+void InstallGraphicsSettings(const DemoShaders& shaders)
 {
     auto* settings = GetGraphicsSettings();
     if (settings == nullptr)
@@ -167,10 +200,14 @@ void InstallGraphicsSettings(Shader& screenSpaceShadows, Shader& depthNormals, S
         settings = Make<GraphicsSettings>(ClassID::GraphicsSettings);
         SetManagerBySlot(kGraphicsSettingsSlot, settings);
     }
-    settings->m_ScreenSpaceShadows.m_Shader.instanceID = screenSpaceShadows.GetInstanceID();
-    settings->m_DepthNormals.m_Shader.instanceID = depthNormals.GetInstanceID();
-    settings->m_LightHalo.m_Shader.instanceID = halo.GetInstanceID();
-    settings->m_LensFlare.m_Shader.instanceID = flare.GetInstanceID();
+    settings->m_ScreenSpaceShadows.m_Shader.instanceID = shaders.screenSpaceShadows->GetInstanceID();
+    settings->m_DepthNormals.m_Shader.instanceID = shaders.depthNormals->GetInstanceID();
+    settings->m_LightHalo.m_Shader.instanceID = shaders.halo->GetInstanceID();
+    settings->m_LensFlare.m_Shader.instanceID = shaders.flare->GetInstanceID();
+    settings->m_Deferred.m_Shader.instanceID = shaders.deferred->GetInstanceID();
+    settings->m_DeferredReflections.m_Shader.instanceID = shaders.reflections->GetInstanceID();
+    settings->m_LegacyDeferred.m_Shader.instanceID = shaders.legacy->GetInstanceID();
+    settings->m_MotionVectors.m_Shader.instanceID = shaders.motion->GetInstanceID();
     for (PlatformShaderSettings* tier :
          {&settings->m_ShaderSettings_Tier1, &settings->m_ShaderSettings_Tier2, &settings->m_ShaderSettings_Tier3})
         tier->useCascadedShadowMaps = true;
@@ -349,6 +386,10 @@ struct RenderDemoScene::Objects
     RenderTexture* target = nullptr;
     RenderTexture* depthCopy = nullptr;
     RenderTexture* depthNormalsCopy = nullptr;
+    RenderTexture* hdrTarget = nullptr;
+    RenderTexture* motionCopy = nullptr;
+    RenderTexture* gbufferCopies[4] = {};
+    RenderingCommandBuffer* pictureBuffer = nullptr;
     Texture2D* readBack = nullptr;
     RenderingCommandBuffer* cornerBuffer = nullptr;
     FlareDescription flare;
@@ -364,7 +405,7 @@ struct RenderDemoScene::Objects
         RegisterFlareDescription(kDemoFlareID, nullptr);
         if (camera != nullptr)
             GetFlareManager().RemoveCamera(camera->GetInstanceID());
-        for (RenderingCommandBuffer* buffer : {cornerBuffer, depthBuffer})
+        for (RenderingCommandBuffer* buffer : {cornerBuffer, depthBuffer, pictureBuffer})
             if (buffer != nullptr)
                 buffer->Release(kMemRenderer);
         for (GameObject* gameObject : gameObjects)
@@ -434,6 +475,19 @@ void AddLight(RenderDemoScene::Objects& objects, const RenderDemoLight& wanted, 
         transform.SetLocalRotation(Facing(Vector3f{-4.0f, -7.0f, 5.0f}));
         break;
     default:
+        if (wanted.ring >= 0)
+        {
+            // Coloured lights in a ring over the ground.
+            static const ColorRGBAf kRingColors[6] = {{1.0f, 0.35f, 0.3f, 1.0f}, {0.35f, 1.0f, 0.4f, 1.0f},
+                                                      {0.4f, 0.5f, 1.0f, 1.0f},  {1.0f, 0.85f, 0.3f, 1.0f},
+                                                      {0.9f, 0.4f, 1.0f, 1.0f},  {0.3f, 0.95f, 1.0f, 1.0f}};
+            const float angle = 2.0f * std::numbers::pi_v<float> * float(wanted.ring) / float(wanted.ringCount);
+            data.m_Color = kRingColors[wanted.ring % 6];
+            data.m_Intensity = 1.2f;
+            data.m_Range = 6.0f;
+            transform.SetLocalPosition(Vector3f{5.0f * std::cos(angle), 1.6f, 1.5f + 5.0f * std::sin(angle)});
+            break;
+        }
         data.m_Color = ColorRGBAf{1.0f, 0.85f, 0.6f, 1.0f};
         data.m_Intensity = 1.5f;
         data.m_Range = 12.0f;
@@ -493,6 +547,35 @@ Matrix4x4f TRS(const Vector3f& position, float yawDegrees, const Vector3f& scale
     return MatrixFromTRS(position, yaw, scale);
 }
 
+// After everything: the HDR target into the picture, the G-buffer targets and
+// the motion texture into pictures of their own.
+void AttachPictureBuffer(RenderDemoScene::Objects& objects, CameraRenderLoopHolder& holder)
+{
+    const RenderDemoOptions& options = objects.options;
+    if (!options.hdr && !options.gbuffer && !options.motionVectors)
+        return;
+    objects.pictureBuffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Loop pictures");
+    RenderingCommandBufferWriter writer(*objects.pictureBuffer);
+    if (options.gbuffer)
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            objects.gbufferCopies[i] = objects.MakeTarget(options.width, options.height, 0, 0);
+            writer.Blit(RenderTargetIdentifier::Builtin(BuiltinRenderTextureType(kBuiltinRTGBuffer0 + i)),
+                        RenderTargetIdentifier::Texture(objects.gbufferCopies[i]->GetInstanceID()));
+        }
+    if (options.motionVectors)
+    {
+        Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(MotionViewShaderText())), 0));
+        objects.motionCopy = objects.MakeTarget(options.width, options.height, 0, 0);
+        writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTMotionVectors),
+                    RenderTargetIdentifier::Texture(objects.motionCopy->GetInstanceID()), view->GetInstanceID(), 0);
+    }
+    if (options.hdr)
+        writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget),
+                    RenderTargetIdentifier::Texture(objects.target->GetInstanceID()));
+    holder.commandBuffers.Add(kCameraEventAfterEverything, *objects.pictureBuffer);
+}
+
 // At event 20 the buffer draws a white cube and copies the frame at half size into
 // the upper-right quarter; the depth buffer copies the camera's depth textures
 // (built-in types 3 and 4) into pictures.
@@ -522,7 +605,7 @@ void AttachCommandBuffers(RenderDemoScene::Objects& objects)
         RenderingCommandBufferWriter writer(*objects.depthBuffer);
         if (objects.options.depth)
         {
-            Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(kDepthViewShader)), 0));
+            Material* view = objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(DepthViewShaderText())), 0));
             objects.depthCopy = objects.MakeTarget(objects.options.width, objects.options.height, 0, 0);
             writer.Blit(RenderTargetIdentifier::Builtin(kBuiltinRTDepth),
                         RenderTargetIdentifier::Texture(objects.depthCopy->GetInstanceID()), view->GetInstanceID(), 0);
@@ -535,6 +618,7 @@ void AttachCommandBuffers(RenderDemoScene::Objects& objects)
         }
         holder.commandBuffers.Add(kCameraEventAfterEverything, *objects.depthBuffer);
     }
+    AttachPictureBuffer(objects, holder);
 }
 } // namespace render_demo
 
@@ -549,6 +633,14 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     Shader* blitCopy = objects.Keep(MakeShader(BuiltinRenderShaders::BlitCopyShaderText()));
     Shader* halo = objects.Keep(MakeShader(BuiltinRenderShaders::HaloShaderText()));
     Shader* flare = objects.Keep(MakeShader(BuiltinRenderShaders::FlareShaderText()));
+    const DemoShaders installed{collect,
+                                depthNormals,
+                                halo,
+                                flare,
+                                objects.Keep(MakeShader(BuiltinRenderShaders::DeferredShadingShaderText())),
+                                objects.Keep(MakeShader(BuiltinRenderShaders::DeferredReflectionsShaderText())),
+                                objects.Keep(MakeShader(BuiltinRenderShaders::LegacyDeferredShaderText())),
+                                objects.Keep(MakeShader(BuiltinRenderShaders::MotionVectorsShaderText()))};
     if (lit->GetRuntimeShader() == nullptr || collect->GetRuntimeShader() == nullptr)
     {
         error = "the built-in lit shaders did not compile";
@@ -561,8 +653,23 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
     }
     GetScriptMapper()->GetShaders().Add(blitCopy, BuiltinRenderShaders::kBlitCopyName);
     GetScriptMapper()->GetShaders().Add(lit, BuiltinRenderShaders::kLitName);
+    const std::pair<const char*, std::string (*)()> hidden[] = {
+        {BuiltinRenderShaders::kStencilWriteName, &BuiltinRenderShaders::StencilWriteShaderText},
+        {BuiltinRenderShaders::kCombineDepthNormalsName, &BuiltinRenderShaders::CombineDepthNormalsShaderText},
+        {BuiltinRenderShaders::kCubeBlendName, &BuiltinRenderShaders::CubeBlendShaderText},
+        {BuiltinRenderShaders::kCubeCopyName, &BuiltinRenderShaders::CubeCopyShaderText},
+        {BuiltinRenderShaders::kCubeBlurName, &BuiltinRenderShaders::CubeBlurShaderText}};
+    for (const auto& [name, text] : hidden)
+        GetScriptMapper()->GetShaders().Add(objects.Keep(MakeShader(text())), name);
+    // The built-in meshes the deferred lights and reflection boxes draw with.
+    for (const BuiltinRenderMeshes::Entry& entry : BuiltinRenderMeshes::kMeshes)
+    {
+        Mesh* mesh = objects.Keep(Make<Mesh>(ClassID::Mesh));
+        BuiltinRenderMeshes::Fill(*mesh, entry.name);
+        GetBuiltinResourceManager().AddMadeResource(ClassID::Mesh, entry.name, mesh->GetInstanceID());
+    }
     InstallQuality(options.cascades, options.projection);
-    InstallGraphicsSettings(*collect, *depthNormals, *halo, *flare);
+    InstallGraphicsSettings(installed);
     InstallRenderSettings();
 
     const char* cameraComponents[] = {"Transform", "Camera", nullptr};
@@ -581,8 +688,14 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
         objects.camera->SetDepthTextureMode(objects.camera->GetDepthTextureMode() | 2u);
     if (options.depth)
         objects.camera->SetDepthTextureMode(objects.camera->GetDepthTextureMode() | 1u);
-    objects.target = objects.MakeTarget(options.width, options.height, 0, 2);
-    objects.camera->SetTargetTexture(objects.target->GetInstanceID());
+    objects.camera->SetRenderingPath(options.renderingPath);
+    objects.camera->SetHDR(options.hdr);
+    if (options.motionVectors)
+        objects.camera->SetDepthTextureMode(objects.camera->GetDepthTextureMode() | 5u);
+    objects.target = objects.MakeTarget(options.width, options.height, 0, options.hdr ? 0 : 2);
+    if (options.hdr)
+        objects.hdrTarget = objects.MakeTarget(options.width, options.height, kRTFormatARGBHalf, 2);
+    objects.camera->SetTargetTexture((options.hdr ? objects.hdrTarget : objects.target)->GetInstanceID());
 
     Mesh* plane = objects.Keep(MakePlane());
     objects.cube = objects.Keep(MakeCube());
@@ -603,6 +716,19 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
             TRS(cubePositions[i], 20.0f * float(i), Vector3f{cubeSizes[i], cubeSizes[i], cubeSizes[i]}), true});
     objects.drawn.push_back(Objects::Drawn{sphere, MakeLitMaterial(objects, *lit, ColorRGBAf{0.9f, 0.9f, 0.92f, 1.0f}),
                                            TRS(Vector3f{0.8f, 1.1f, -0.6f}, 0.0f, Vector3f{2.2f, 2.2f, 2.2f}), true});
+    // The benchmark's load: small cubes in rows over the ground, five colours.
+    const int32_t columns = std::max(1, int32_t(std::ceil(std::sqrt(float(options.extraCubes)))));
+    std::vector<Material*> gridMaterials;
+    for (int32_t i = 0; i < options.extraCubes && i < 5; ++i)
+        gridMaterials.push_back(MakeLitMaterial(objects, *lit, cubeColors[i]));
+    for (int32_t i = 0; i < options.extraCubes; ++i)
+    {
+        const float x = (float(i % columns) + 0.5f) / float(columns) * 20.0f - 10.0f;
+        const float z = (float(i / columns) + 0.5f) / float(columns) * 20.0f - 8.0f;
+        objects.drawn.push_back(Objects::Drawn{objects.cube, gridMaterials[size_t(i % 5)],
+                                               TRS(Vector3f{x, 0.2f, z}, 15.0f * float(i % 7), Vector3f{0.3f, 0.3f, 0.3f}),
+                                               false});
+    }
     if (options.flares)
         MakeFlare(objects);
     for (size_t i = 0; i < options.lights.size(); ++i)
@@ -650,8 +776,20 @@ namespace render_demo
 void DrawCameras(RenderDemoScene::Objects& objects)
 {
     for (const RenderDemoScene::Objects::Drawn& drawn : objects.drawn)
-        MeshIntermediateRenderer::Create(drawn.matrix, drawn.mesh, drawn.material->GetInstanceID(), 0,
-                                         drawn.castsShadows ? 1 : 0, true, 0, nullptr);
+    {
+        MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
+            drawn.matrix, drawn.mesh, drawn.material->GetInstanceID(), 0, drawn.castsShadows ? 1 : 0, true, 0, nullptr);
+        if (objects.options.motionVectors && renderer != nullptr && drawn.mesh == objects.cube)
+        {
+            // The cubes were half a unit to the left and lower a frame ago.
+            Matrix4x4f previous = drawn.matrix;
+            previous.SetPosition(drawn.matrix.GetPosition() - Vector3f{0.5f, 0.25f, 0.0f});
+            renderer->SetPreviousWorldMatrix(previous);
+            renderer->SetMotionVectors(true);
+        }
+    }
+    // A still camera: its last view-projection is this one.
+    objects.camera->StorePreviousViewProjection();
     ResetShadowMapStats();
     RenderManager& cameras = GetRenderManager();
     cameras.PrepareSceneForRendering();
@@ -713,6 +851,10 @@ namespace render_demo
 bool ReadFrame(RenderDemoScene::Objects& objects, RenderDemoFrame& frame, std::string& error)
 {
     bool ok = ReadPicture(objects, objects.target, frame.colour, error);
+    if (ok && objects.options.motionVectors)
+        ok = ReadPicture(objects, objects.motionCopy, frame.motion, error);
+    for (int32_t i = 0; ok && objects.options.gbuffer && i < 4; ++i)
+        ok = ReadPicture(objects, objects.gbufferCopies[i], frame.gbuffer[i], error);
     if (ok && objects.options.depth)
         ok = ReadPicture(objects, objects.depthCopy, frame.depth, error);
     if (ok && objects.options.depthNormals)
@@ -767,6 +909,115 @@ std::string RenderDemoScene::DescribeShadows() const
     return out.str();
 }
 
+namespace render_demo
+{
+RenderTexture* MakeCubeTarget(RenderDemoScene::Objects& objects, int32_t size)
+{
+    return objects.Keep(MakeDemoCubeTarget(size));
+}
+
+// Each face its own colour, with a bright patch in one corner.
+void PaintCubeFaces(RenderTexture& cube, int32_t size)
+{
+    static const float kFaceColors[6][4] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.25f, 0.35f, 0.9f, 1},
+                                            {0.85f, 0.75f, 0.2f, 1}, {0.7f, 0.3f, 0.8f, 1}, {0.2f, 0.75f, 0.8f, 1}};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(&cube, 0, face);
+        device.Clear(1, kFaceColors[face], 1.0f, 0);
+        device.SetScissorRect(RectInt{0, 0, size / 4, size / 4});
+        device.Clear(1, white, 1.0f, 0);
+        device.DisableScissor();
+    }
+}
+
+bool ReadCubeLevel(RenderDemoScene::Objects& objects, RenderTexture& cube, int32_t size, int32_t level,
+                   RenderDemoPicture& picture, std::string& error)
+{
+    const int32_t side = std::max(1, size >> level);
+    auto* face = objects.Keep(Make<Texture2D>(ClassID::Texture2D));
+    face->AwakeAfterLoad(kAwakeFromCode);
+    face->InitTexture(side, side, kTexFormatARGB32, 0, 1, 1);
+    picture.width = side * 6;
+    picture.height = side;
+    picture.rgb.assign(size_t(picture.width) * size_t(side) * 3, 0);
+    std::vector<ColorRGBA8> pixels(size_t(side) * size_t(side));
+    for (int32_t f = 0; f < 6; ++f)
+    {
+        RenderTexture::SetActive(&cube, level, f);
+        face->ReadPixels(0, 0, 0, side, side, 0, 0, false, false);
+        if (!face->GetPixels32(0, pixels.data(), pixels.size()))
+            return error = "a cubemap face could not be read back", false;
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+            {
+                const ColorRGBA8& p = pixels[size_t(y * side + x)];
+                uint8_t* out = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(f * side + x)) * 3];
+                out[0] = p.r;
+                out[1] = p.g;
+                out[2] = p.b;
+            }
+    }
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    if (!EncodePNG(picture.rgb.data(), picture.width, side, picture.width * 3, kTexFormatRGB24, png))
+        return error = "a picture could not be encoded as PNG", false;
+    picture.png.assign(png.begin(), png.end());
+    return true;
+}
+} // namespace render_demo
+
+bool RenderDemoScene::FilterDemoCubemap(int32_t size, std::vector<RenderDemoPicture>& levels, int32_t& result,
+                                        std::string& error)
+{
+    using namespace render_demo;
+    Objects& objects = *m_Objects;
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    RenderTexture* painted = MakeCubeTarget(objects, size);
+    RenderTexture* grey = MakeCubeTarget(objects, size);
+    RenderTexture* a = MakeCubeTarget(objects, size);
+    RenderTexture* b = MakeCubeTarget(objects, size);
+    PaintCubeFaces(*painted, size);
+    const float mid[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(grey, 0, face);
+        device.Clear(1, mid, 1.0f, 0);
+    }
+    bool ok = BlendCubemaps(painted, grey, *a, 0.25f) == 1;
+    if (!ok)
+        error = "the cubemap shaders are missing";
+    int32_t last = 0;
+    while ((size >> (last + 1)) >= 1)
+        ++last;
+    result = ok ? FilterCubemap(a, b, 0, 63, 1, last, true) : -1;
+    levels.clear();
+    for (int32_t level = 1; ok && level <= last; ++level)
+    {
+        levels.emplace_back();
+        ok = ReadCubeLevel(objects, *a, size, level, levels.back(), error);
+    }
+    RenderTexture::SetActive(nullptr);
+    device.EndFrame();
+    return ok;
+}
+
+RenderTexture* MakeDemoCubeTarget(int32_t size)
+{
+    auto* texture = render_demo::Make<RenderTexture>(ClassID::RenderTexture);
+    texture->SetWidth(size);
+    texture->SetHeight(size);
+    texture->SetDimension(kTexDimCube);
+    texture->SetDepthFormat(0);
+    texture->SetMipMap(true);
+    texture->SetGenerateMips(false);
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    texture->Create();
+    return texture;
+}
+
 const char* RenderDemoFlatColorShaderText()
 {
     return render_demo::kFlatColorShader;
@@ -790,4 +1041,20 @@ PictureComparison ComparePictures(const RenderDemoPicture& a, const RenderDemoPi
         result.lighter += lighter ? 1 : 0;
     }
     return result;
+}
+
+double ShareOfPixelsWithin(const RenderDemoPicture& a, const RenderDemoPicture& b, int32_t tolerance)
+{
+    const size_t count = std::min(a.rgb.size(), b.rgb.size()) / 3;
+    if (count == 0 || a.rgb.size() != b.rgb.size())
+        return 0.0;
+    size_t within = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        bool close = true;
+        for (size_t c = 0; c < 3; ++c)
+            close &= std::abs(int32_t(a.rgb[i * 3 + c]) - int32_t(b.rgb[i * 3 + c])) <= tolerance;
+        within += close ? 1 : 0;
+    }
+    return double(within) / double(count);
 }

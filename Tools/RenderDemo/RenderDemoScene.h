@@ -14,6 +14,10 @@ struct RenderDemoLight
 {
     int32_t type = 1;    // 0 spot, 1 directional, 2 point
     int32_t shadows = 2; // 0 off, 1 hard, 2 soft
+    // Coloured point lights over the ground: their place in the ring (-1: the
+    // type's usual light).
+    int32_t ring = -1;
+    int32_t ringCount = 0;
 };
 
 struct RenderDemoOptions
@@ -28,6 +32,11 @@ struct RenderDemoOptions
     bool depthNormals = false;
     bool halos = false; // every light draws its halo
     bool flares = false; // every light carries the demo's lens flare
+    int32_t renderingPath = 1; // 1 forward, 2 legacy deferred lighting, 3 deferred shading
+    bool hdr = false;          // an HDR camera target, copied into the picture
+    bool motionVectors = false; // the cubes moved since a last frame; the motion texture is read back
+    bool gbuffer = false;       // the deferred path's four G-buffer targets are read back
+    int32_t extraCubes = 0;     // small cubes in a grid over the ground (the benchmark's load)
 };
 
 // One picture read back from the device, as RGB24 pixels bottom row first and
@@ -45,6 +54,8 @@ struct RenderDemoFrame
     RenderDemoPicture colour;
     RenderDemoPicture depth;        // with RenderDemoOptions::depth
     RenderDemoPicture depthNormals; // with RenderDemoOptions::depthNormals
+    RenderDemoPicture motion;       // with RenderDemoOptions::motionVectors: 0.5 + 8 x motion in red and green
+    RenderDemoPicture gbuffer[4];   // with RenderDemoOptions::gbuffer
 };
 
 // Registers the engine's classes and the managers the demo needs: quality levels
@@ -72,6 +83,10 @@ public:
     // Per light of the last frame: "light 0 directional: shadow map 2048x2048
     // format 3, 4 cascades, 6 casters" (or "no shadow map").
     std::string DescribeShadows() const;
+    // A cubemap made in code (six coloured faces with a bright patch each) blended
+    // with a grey one, then filtered: its glossy levels 1.. as strips of the six
+    // faces side by side. The filter's result code goes into result.
+    bool FilterDemoCubemap(int32_t size, std::vector<RenderDemoPicture>& levels, int32_t& result, std::string& error);
     // The scene's camera, and every object drawn with a material of the shader
     // text instead of the lit shader (with its _Color).
     class Camera& GetCamera();
@@ -82,6 +97,10 @@ public:
 private:
     std::unique_ptr<Objects> m_Objects;
 };
+
+// A mipmapped cube render texture without depth, made (the caller deletes it).
+class RenderTexture;
+RenderTexture* MakeDemoCubeTarget(int32_t size);
 
 // The demo's flat colour shader ("_Color" alone, no lighting and no shadow-caster pass).
 const char* RenderDemoFlatColorShaderText();
@@ -95,3 +114,5 @@ struct PictureComparison
     int64_t maximumLighter = 0; // the largest channel step up
 };
 PictureComparison ComparePictures(const RenderDemoPicture& a, const RenderDemoPicture& b);
+// The share of pixels whose channels all differ by at most the tolerance.
+double ShareOfPixelsWithin(const RenderDemoPicture& a, const RenderDemoPicture& b, int32_t tolerance);

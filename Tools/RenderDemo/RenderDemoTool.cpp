@@ -24,6 +24,8 @@ const char* const kUsage =
     "                         [--cascades 1|2|4] [--projection close|stable] [--size WxH]\n"
     "                         [--out FILE] [--depth FILE] [--depth-normals FILE]\n"
     "                         [--command-buffer] [--halo] [--flare] [--stats] [--verbose]\n"
+    "                         [--path forward|deferred|legacy] [--point-lights N] [--hdr]\n"
+    "                         [--motion-vectors FILE] [--gbuffer DIR] [--cubemap-filter DIR]\n"
     "Builds a scene in code (a ground plane, five cubes and a sphere drawn with the\n"
     "built-in lit shader, and a camera), adds the lights given, renders it with the\n"
     "OpenGL ES device without a window and writes the last frame.\n"
@@ -41,13 +43,26 @@ const char* const kUsage =
     "  --halo              every light draws a glowing halo (additive, after the scene)\n"
     "  --flare             every light carries a lens flare (a glow and rings toward the\n"
     "                      screen centre; nothing occludes flares here)\n"
+    "  --path PATH         the camera's rendering path: forward (the default), deferred\n"
+    "                      (deferred shading through a four-target G-buffer) or legacy\n"
+    "                      (deferred lighting: normals, a light buffer, a final pass)\n"
+    "  --point-lights N    add N coloured point lights (0-6) in a ring over the ground,\n"
+    "                      with the shadows set so far\n"
+    "  --hdr               render into a half-float target, copied into the picture\n"
+    "  --motion-vectors FILE  the cubes moved since the last frame: write the camera's\n"
+    "                      motion texture (0.5 + 8 x motion in red and green)\n"
+    "  --gbuffer DIR       with --path deferred: write the four G-buffer targets as\n"
+    "                      DIR/gbuffer0.png ... DIR/gbuffer3.png\n"
+    "  --cubemap-filter DIR  blend a cubemap made in code (coloured faces with a bright\n"
+    "                      patch) with grey, filter it and write its glossy levels as\n"
+    "                      DIR/cubemap-level1.png ... (the six faces side by side)\n"
     "  --stats             print each light's shadow map: size, format, cascades, casters\n"
     "  --verbose           print the engine's log\n";
 
 struct Options
 {
     RenderDemoOptions scene;
-    std::string out, depth, depthNormals;
+    std::string out, depth, depthNormals, motion, gbuffer, cubemapFilter;
     bool stats = false;
     bool verbose = false;
 };
@@ -87,6 +102,11 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
                                 : option == "--flare" ? options.scene.flares : options.scene.commandBuffer) = true;
             continue;
         }
+        if (option == "--hdr")
+        {
+            options.scene.hdr = true;
+            continue;
+        }
         if (option == "--stats" || option == "--verbose")
         {
             (option == "--stats" ? options.stats : options.verbose) = true;
@@ -94,7 +114,9 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
         }
         const bool known = option == "--light" || option == "--shadows" || option == "--cascades" ||
                            option == "--projection" || option == "--size" || option == "--out" ||
-                           option == "--depth" || option == "--depth-normals";
+                           option == "--depth" || option == "--depth-normals" || option == "--path" ||
+                           option == "--point-lights" || option == "--motion-vectors" || option == "--gbuffer" ||
+                           option == "--cubemap-filter";
         if (!known)
         {
             error = "unknown option " + option + " (see --help)";
@@ -140,6 +162,24 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.scene.width = width;
             options.scene.height = height;
         }
+        else if (option == "--path")
+        {
+            if (!ReadChoice(value, {{"forward", 1}, {"legacy", 2}, {"deferred", 3}}, options.scene.renderingPath))
+                return error = "--path is forward, deferred or legacy, not " + std::string(value), 1;
+        }
+        else if (option == "--point-lights")
+        {
+            if (!ReadChoice(value, {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}}, number))
+                return error = "--point-lights is 0 to 6, not " + std::string(value), 1;
+            for (int32_t k = 0; k < number; ++k)
+                options.scene.lights.push_back(RenderDemoLight{2, shadows, k, number});
+        }
+        else if (option == "--motion-vectors")
+            options.motion = value;
+        else if (option == "--gbuffer")
+            options.gbuffer = value;
+        else if (option == "--cubemap-filter")
+            options.cubemapFilter = value;
         else if (option == "--out")
             options.out = value;
         else if (option == "--depth")
@@ -150,6 +190,10 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
     if (options.scene.lights.empty())
         options.scene.lights.push_back(RenderDemoLight{1, shadows});
     options.scene.depth = !options.depth.empty();
+    options.scene.motionVectors = !options.motion.empty();
+    options.scene.gbuffer = !options.gbuffer.empty();
+    if (options.scene.gbuffer && options.scene.renderingPath != 3)
+        return error = "--gbuffer needs --path deferred", 1;
     options.scene.depthNormals = !options.depthNormals.empty();
     return 0;
 }
@@ -208,8 +252,27 @@ int main(int argc, char** argv)
     if (options.stats)
         std::fputs(scene.DescribeShadows().c_str(), stdout);
     for (const auto& [path, picture] : {std::pair{&options.out, &frame.colour}, {&options.depth, &frame.depth},
-                                        {&options.depthNormals, &frame.depthNormals}})
+                                        {&options.depthNormals, &frame.depthNormals}, {&options.motion, &frame.motion}})
         if (!path->empty() && !WriteFile(*path, picture->png))
             return Fail("cannot write " + *path);
+    if (!options.cubemapFilter.empty())
+    {
+        std::vector<RenderDemoPicture> levels;
+        int32_t result = 0;
+        if (!scene.FilterDemoCubemap(64, levels, result, error))
+            return Fail(error);
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            const std::string path = options.cubemapFilter + "/cubemap-level" + std::to_string(i + 1) + ".png";
+            if (!WriteFile(path, levels[i].png))
+                return Fail("cannot write " + path);
+        }
+    }
+    for (int32_t i = 0; !options.gbuffer.empty() && i < 4; ++i)
+    {
+        const std::string path = options.gbuffer + "/gbuffer" + std::to_string(i) + ".png";
+        if (!WriteFile(path, frame.gbuffer[i].png))
+            return Fail("cannot write " + path);
+    }
     return 0;
 }

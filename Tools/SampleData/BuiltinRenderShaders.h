@@ -6,7 +6,9 @@
 // ("gles3 "): the lit shader (ForwardBase, ForwardAdd and ShadowCaster passes,
 // shadows sampled under the shadow keywords), the screen-space shadow collect
 // shader (subshader 1 filters 5 x 5), the depth-normals shader (subshaders by
-// "RenderType"), the plain blit copy, the light halo and the lens flare.
+// "RenderType"), the plain blit copy, the light halo and the lens flare; the lit
+// shader's Deferred, PrepassBase, PrepassFinal and MotionVectors passes and the
+// hidden shaders of the deferred paths, motion vectors and cubemap filtering.
 namespace BuiltinRenderShaders
 {
 inline constexpr char kLitName[] = "Roved/Lit";
@@ -15,6 +17,15 @@ inline constexpr char kDepthNormalsName[] = "Hidden/Internal-DepthNormalsTexture
 inline constexpr char kBlitCopyName[] = "Hidden/BlitCopy";
 inline constexpr char kHaloName[] = "Hidden/Internal-Halo";
 inline constexpr char kFlareName[] = "Hidden/Internal-Flare";
+inline constexpr char kDeferredShadingName[] = "Hidden/Internal-DeferredShading";
+inline constexpr char kDeferredReflectionsName[] = "Hidden/Internal-DeferredReflections";
+inline constexpr char kLegacyDeferredName[] = "Hidden/Internal-PrePassLighting";
+inline constexpr char kStencilWriteName[] = "Hidden/Internal-StencilWrite";
+inline constexpr char kCombineDepthNormalsName[] = "Hidden/Internal-CombineDepthNormals";
+inline constexpr char kMotionVectorsName[] = "Hidden/Internal-MotionVectors";
+inline constexpr char kCubeBlendName[] = "Hidden/CubeBlend";
+inline constexpr char kCubeCopyName[] = "Hidden/CubeCopy";
+inline constexpr char kCubeBlurName[] = "Hidden/CubeBlur";
 
 std::string LitShaderText();
 std::string ScreenSpaceShadowsShaderText();
@@ -24,4 +35,19 @@ std::string BlitCopyShaderText();
 std::string HaloShaderText();
 // Additive flare quads: "_FlareTexture" times the vertex colour.
 std::string FlareShaderText();
+// Pass 0 one light into the accumulation target, pass 1 the accumulated light
+// decoded into the camera target over the geometry's stencil bit.
+std::string DeferredShadingShaderText();
+// Pass 0 the environment reflection of a probe or the default one, pass 1 its
+// composition into the light.
+std::string DeferredReflectionsShaderText();
+// The legacy light buffer: pass 0 without HDR, pass 1 with it.
+std::string LegacyDeferredShaderText();
+std::string StencilWriteShaderText();
+std::string CombineDepthNormalsShaderText();
+// Pass 0 an object's motion, passes 1 and 2 the camera's (shared and own depth).
+std::string MotionVectorsShaderText();
+std::string CubeBlendShaderText();
+std::string CubeCopyShaderText();
+std::string CubeBlurShaderText();
 } // namespace BuiltinRenderShaders

@@ -1,5 +1,7 @@
 #include "Tools/SampleData/BuiltinResources.h"
+#include "Tools/SampleData/BuiltinRenderMeshes.h"
 #include "Tools/SampleData/BuiltinRenderShaders.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -405,6 +407,15 @@ const RenderShaderEntry kRenderShaders[] = {
     {10793, BuiltinRenderShaders::kBlitCopyName, &BuiltinRenderShaders::BlitCopyShaderText},
     {10794, BuiltinRenderShaders::kHaloName, &BuiltinRenderShaders::HaloShaderText},
     {10795, BuiltinRenderShaders::kFlareName, &BuiltinRenderShaders::FlareShaderText},
+    {10796, BuiltinRenderShaders::kDeferredShadingName, &BuiltinRenderShaders::DeferredShadingShaderText},
+    {10797, BuiltinRenderShaders::kDeferredReflectionsName, &BuiltinRenderShaders::DeferredReflectionsShaderText},
+    {10798, BuiltinRenderShaders::kLegacyDeferredName, &BuiltinRenderShaders::LegacyDeferredShaderText},
+    {10799, BuiltinRenderShaders::kStencilWriteName, &BuiltinRenderShaders::StencilWriteShaderText},
+    {10800, BuiltinRenderShaders::kCombineDepthNormalsName, &BuiltinRenderShaders::CombineDepthNormalsShaderText},
+    {10801, BuiltinRenderShaders::kMotionVectorsName, &BuiltinRenderShaders::MotionVectorsShaderText},
+    {10802, BuiltinRenderShaders::kCubeBlendName, &BuiltinRenderShaders::CubeBlendShaderText},
+    {10803, BuiltinRenderShaders::kCubeCopyName, &BuiltinRenderShaders::CubeCopyShaderText},
+    {10804, BuiltinRenderShaders::kCubeBlurName, &BuiltinRenderShaders::CubeBlurShaderText},
 };
 } // namespace SampleBuiltinResources
 
@@ -419,6 +430,8 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     AddBuiltinGUIShaders(resources);
     for (const RenderShaderEntry& entry : kRenderShaders)
         AddShader(resources, entry.localID, entry.name, entry.text());
+    for (const BuiltinRenderMeshes::Entry& entry : BuiltinRenderMeshes::kMeshes)
+        BuiltinRenderMeshes::Fill(*resources.Add<Mesh>(entry.localID), entry.name);
     AddSpritesDefaultMaterial(resources);
     if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
         return false;
@@ -449,6 +462,10 @@ void NameBuiltinRenderShaders(FixtureFileBuilder& file, GraphicsSettings& settin
     settings.m_DepthNormals.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[2].localID);
     settings.m_LightHalo.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[4].localID);
     settings.m_LensFlare.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[5].localID);
+    settings.m_Deferred.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[6].localID);
+    settings.m_DeferredReflections.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[7].localID);
+    settings.m_LegacyDeferred.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[8].localID);
+    settings.m_MotionVectors.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[11].localID);
 }
 
 int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file)

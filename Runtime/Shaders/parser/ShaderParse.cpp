@@ -60,7 +60,8 @@ int32_t CheckProgramType(int32_t type)
 
 bool DeviceSupportsDeferredShading()
 {
-    return GetGraphicsCapabilities().renderingPath2Allowed;
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    return caps.renderingPath2Allowed || caps.hasDeferredShading;
 }
 } // namespace
 

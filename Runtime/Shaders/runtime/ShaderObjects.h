@@ -30,7 +30,11 @@ enum PassType : int32_t
     kPassTypeAlways = 0,
     kPassTypeForwardBase = 4,
     kPassTypeForwardAdd = 5,
+    kPassTypePrepassBase = 6,
+    kPassTypePrepassFinal = 7,
     kPassTypeShadowCaster = 8,
+    kPassTypeDeferred = 10,
+    kPassTypeMotionVectors = 12,
     kPassTypeCount = 13,
 };
 // The render path a pass type serves, -1 for none.

@@ -3,6 +3,7 @@
 
 #include "Managed/Engine/Graphics.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

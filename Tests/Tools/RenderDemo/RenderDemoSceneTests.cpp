@@ -1,11 +1,17 @@
 // The render demo's scene drawn in this process on Mesa's OpenGL ES: what the
-// camera's shadow-map cache saves a stereo camera's second eye, and the map of
-// casters that have no shadow-caster pass.
+// camera's shadow-map cache saves a stereo camera's second eye, the map of
+// casters that have no shadow-caster pass, the deferred loops' events and
+// targets, cubemap filtering and the heap of a steady deferred frame.
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/CubemapFilter.h"
+#include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
 #include "Tools/UI/UIDemoDevice.h"
 
@@ -131,4 +137,131 @@ TEST_F(RenderDemoSceneTest, CameraEventsRunAroundTheDepthTexturesAndAfterEveryth
     gCameraEvents.clear();
     scene->RenderOnly();
     EXPECT_EQ(gCameraEvents, (std::vector<int32_t>{0, 1, 2, 3, 10, 17, 20}));
+}
+
+namespace
+{
+// What the deferred loops hold in the camera's holder when an event's buffer runs.
+struct LoopSlots
+{
+    int32_t event = 0;
+    std::string lightBufferName;
+    int32_t lightBufferWidth = 0;
+    bool gbuffer3 = false;
+};
+std::vector<LoopSlots> gSlots;
+CameraRenderLoopHolder* gHolder = nullptr;
+
+void RecordLoopSlots(int32_t event)
+{
+    LoopSlots slots;
+    slots.event = int32_t(event);
+    if (auto* light = dynamic_cast<RenderTexture*>(DereferenceInstanceID(gHolder->loopTextures[kLoopSlotLightBuffer])))
+    {
+        slots.lightBufferName = light->GetName();
+        slots.lightBufferWidth = light->GetDataWidth();
+    }
+    slots.gbuffer3 = gHolder->loopTextures[kLoopSlotGBuffer0 + 3] != 0;
+    gSlots.push_back(slots);
+}
+
+void WatchEvents(RenderDemoScene& scene, std::initializer_list<int32_t> events)
+{
+    gHolder = &GetCameraRenderLoopHolder(scene.GetCamera());
+    for (int32_t event : events)
+    {
+        auto* buffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Slots");
+        RenderingCommandBufferWriter(*buffer).IssuePluginEvent(&RecordLoopSlots, uint32_t(event));
+        gHolder->commandBuffers.Add(event, *buffer);
+        buffer->Release(kMemRenderer);
+    }
+    gSlots.clear();
+}
+} // namespace
+
+// The deferred shading events in order; an HDR camera lights its own target: no
+// accumulation temporary, and its final-pass events mark a pass that does nothing.
+TEST_F(RenderDemoSceneTest, DeferredEventsAndTheHDRCamerasOwnLightTarget)
+{
+    for (bool hdr : {false, true})
+    {
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = 3;
+        options.hdr = hdr;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        WatchEvents(*scene, {kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer, kCameraEventBeforeReflections,
+                             kCameraEventAfterReflections, kCameraEventBeforeLighting, kCameraEventAfterLighting,
+                             kCameraEventBeforeFinalPass, kCameraEventAfterFinalPass});
+        scene->RenderOnly();
+        std::vector<int32_t> events;
+        for (const LoopSlots& slots : gSlots)
+            events.push_back(slots.event);
+        EXPECT_EQ(events, (std::vector<int32_t>{4, 5, 21, 22, 6, 7, 8, 9})) << hdr;
+        ASSERT_FALSE(gSlots.empty());
+        EXPECT_EQ(gSlots.back().gbuffer3, !hdr) << hdr;
+    }
+}
+
+// Without lights the legacy path still has its light buffer: the 16 x 16 fake one.
+TEST_F(RenderDemoSceneTest, ALegacyFrameWithoutLightsHasTheFakeLightBuffer)
+{
+    RenderDemoOptions options = TwoShadowedLights();
+    options.lights.clear();
+    options.renderingPath = 2;
+    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    WatchEvents(*scene, {kCameraEventAfterLighting});
+    scene->RenderOnly();
+    ASSERT_EQ(gSlots.size(), 1u);
+    EXPECT_EQ(gSlots[0].lightBufferName, "Fake Light Buffer");
+    EXPECT_EQ(gSlots[0].lightBufferWidth, 16);
+    options.lights = {RenderDemoLight{2, 0}};
+    scene = Build(options);
+    WatchEvents(*scene, {kCameraEventAfterLighting});
+    scene->RenderOnly();
+    ASSERT_EQ(gSlots.size(), 1u);
+    EXPECT_EQ(gSlots[0].lightBufferName, "Light Buffer");
+    EXPECT_EQ(gSlots[0].lightBufferWidth, options.width);
+}
+
+// Cubemap filtering on the device: one face per call completes only with the last
+// face; a 1 x 1 cubemap has nothing to blur.
+TEST_F(RenderDemoSceneTest, CubemapFilteringCompletesOnTheLastFace)
+{
+    std::unique_ptr<RenderDemoScene> scene = Build(TwoShadowedLights());
+    std::vector<RenderDemoPicture> levels;
+    int32_t result = -1;
+    std::string error;
+    ASSERT_TRUE(scene->FilterDemoCubemap(16, levels, result, error)) << error;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(levels.size(), 4u);
+
+    RenderTexture* a = MakeDemoCubeTarget(16);
+    RenderTexture* b = MakeDemoCubeTarget(16);
+    std::vector<int32_t> results;
+    for (uint32_t face = 0; face < 6; ++face)
+        results.push_back(FilterCubemap(a, b, 0, 1u << face, 1, 4, true));
+    EXPECT_EQ(results, (std::vector<int32_t>{0, 0, 0, 0, 0, 1}));
+    RenderTexture* one = MakeDemoCubeTarget(1);
+    RenderTexture* other = MakeDemoCubeTarget(1);
+    EXPECT_EQ(FilterCubemap(one, other, 0, 63, 1, 0, true), 0);
+    EXPECT_EQ(FilterCubemap(one, nullptr, 0, 63, 1, 0, true), -1);
+    for (RenderTexture* texture : {a, b, one, other})
+        DeleteObject(texture);
+}
+
+// After its first frames a deferred frame takes nothing from the heap.
+TEST_F(RenderDemoSceneTest, ASteadyDeferredFrameTakesNoHeapBlock)
+{
+    RenderDemoOptions options = TwoShadowedLights();
+    options.renderingPath = 3;
+    options.lights.push_back(RenderDemoLight{2, 0, 0, 2});
+    options.lights.push_back(RenderDemoLight{2, 0, 1, 2});
+    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    for (int i = 0; i < 6; ++i)
+        scene->RenderOnly();
+    const HeapFigures before = ReadHeapFigures();
+    for (int i = 0; i < 5; ++i)
+        scene->RenderOnly();
+    const HeapFigures after = ReadHeapFigures();
+    EXPECT_EQ(after.count, before.count);
 }

@@ -1,0 +1,466 @@
+#include "Runtime/Rendering/DeferredLights.h"
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Rendering/ForwardShadows.h"
+#include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- Stencil layout ---------------------------------------------------------------------------------
+
+uint32_t GetLightExcludedLayers(const ActiveLights& lights)
+{
+    uint32_t lit = 0xFFFFFFFFu;
+    for (const ActiveLight& light : lights.lights)
+        if (light.cullingMask != 0)
+            lit &= light.cullingMask;
+    return ~lit;
+}
+
+LightLayerStencilTable BuildLightLayerStencilTable(uint32_t excludedLayers)
+{
+    LightLayerStencilTable table;
+    table.excludedMask = excludedLayers;
+    std::fill(std::begin(table.bits), std::end(table.bits), -1);
+    for (int32_t layer = 0; layer < 32; ++layer)
+    {
+        if ((excludedLayers & (1u << layer)) == 0)
+            continue;
+        if (table.excludedCount < 4)
+            table.bits[layer] = 3 - table.excludedCount;
+        ++table.excludedCount;
+    }
+    return table;
+}
+
+int32_t ComputeExcludedLayerStencilBits(uint32_t cullingMask, const LightLayerStencilTable& table)
+{
+    if (cullingMask == 0xFFFFFFFFu)
+        return 0;
+    int32_t bits = 0;
+    for (int32_t layer = 0; layer < 32; ++layer)
+        if ((cullingMask & (1u << layer)) == 0 && table.bits[layer] >= 0)
+            bits |= 1 << table.bits[layer];
+    return bits;
+}
+
+int32_t ComputeGeometryStencilReference(bool lightmappedOrProbeLit, bool beyondShadowDistance, int32_t layer,
+                                        const LightLayerStencilTable& table)
+{
+    int32_t reference = kDeferredStencilGeometry;
+    if (!lightmappedOrProbeLit)
+        reference |= kDeferredStencilNotLightmapped;
+    if (beyondShadowDistance)
+        reference |= kDeferredStencilBeyondShadows;
+    if (layer >= 0 && layer < 32 && table.bits[layer] >= 0)
+        reference |= 1 << table.bits[layer];
+    return reference;
+}
+
+DeviceStencilState MakeGeometryStencilState()
+{
+    DeviceStencilState state;
+    state.enabled = 1;
+    state.readMask = 0xFF;
+    state.writeMask = kDeferredGeometryWriteMask;
+    state.front = DeviceStencilFace{8, 2, 0, 0};
+    state.back = state.front;
+    return state;
+}
+
+// ---- One light's draw -----------------------------------------------------------------------------------
+
+int32_t GetLightBakingKind(const ActiveLight& light)
+{
+    const SharedLightData* data = light.light;
+    if (light.type == kLightArea)
+        return 2;
+    if (data == nullptr || data->m_BakedIndex < 0)
+        return 0;
+    return data->m_Lightmapping == 1 ? 1 : 2;
+}
+
+DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LightLayerStencilTable& table, bool hdr)
+{
+    DeferredLightPlan plan;
+    plan.bakingKind = GetLightBakingKind(light);
+    const bool local = light.type == kLightSpot || light.type == kLightPoint;
+    plan.asQuad = light.type == kLightDirectional || !local || (light.touchesNear && light.touchesFar);
+    switch (plan.bakingKind)
+    {
+    case 0:
+        plan.passCount = 1;
+        plan.references[0] = 128;
+        break;
+    case 1:
+        plan.passCount = 1;
+        plan.references[0] = 192;
+        break;
+    default:
+        plan.passCount = 2;
+        plan.references[0] = 192;
+        plan.references[1] = 128;
+        break;
+    }
+    plan.excludedBits = ComputeExcludedLayerStencilBits(light.cullingMask, table);
+    plan.readMask = (plan.bakingKind == 1 ? 0xC0 : 0x80) | plan.excludedBits;
+    plan.stencilVolume = local && plan.bakingKind == 0 && !light.touchesNear && !light.touchesFar;
+    if (!plan.asQuad)
+    {
+        if (light.type == kLightSpot)
+            plan.mesh = kLightVolumePyramid;
+        else
+            plan.mesh = light.screenRects[0].height > 0.25f ? kLightVolumeIcosphere : kLightVolumeIcosahedron;
+    }
+    if (local && light.touchesNear && !light.touchesFar)
+    {
+        plan.cullMode = 1;
+        plan.depthFunc = 5;
+    }
+    plan.srcBlend = hdr ? 1 : 2;
+    plan.dstBlend = hdr ? 1 : 0;
+    return plan;
+}
+
+DeviceStencilState MakeLightPassStencilState(const DeferredLightPlan& plan, int32_t& reference, int32_t pass)
+{
+    DeviceStencilState state;
+    state.enabled = 1;
+    state.readMask = uint8_t(plan.readMask);
+    state.writeMask = 0xFF;
+    state.front = DeviceStencilFace{3, 0, 0, 0};
+    state.back = state.front;
+    reference = plan.references[std::clamp(pass, 0, 1)];
+    if (plan.stencilVolume)
+    {
+        // Only pixels inside the marked volume are lit, and the mark is cleared behind.
+        state.readMask = uint8_t(plan.readMask | kDeferredStencilVolume);
+        reference |= kDeferredStencilVolume;
+        state.writeMask = kDeferredStencilVolume;
+        state.front = DeviceStencilFace{3, 1, 1, 1};
+        state.back = state.front;
+    }
+    return state;
+}
+
+DeviceStencilState MakeLightVolumeStencilState(int32_t excludedBits, int32_t& reference, int32_t referenceBase)
+{
+    DeviceStencilState state;
+    state.enabled = 1;
+    state.readMask = 0xFF;
+    state.writeMask = kDeferredStencilVolume;
+    state.front = DeviceStencilFace{uint8_t(excludedBits != 0 ? 6 : 8), 0, 0, 5};
+    state.back = state.front;
+    reference = excludedBits | referenceBase;
+    return state;
+}
+
+Vector4f LightmapFadeForPass(const Vector4f& fade, int32_t bakingKind, int32_t pass)
+{
+    const bool first = bakingKind == 0 || pass == 0;
+    return Vector4f{fade.x, fade.y, first ? 0.0f : fade.z, first ? 0.0f : fade.w};
+}
+
+Vector4f LightShadowDataForPass(const Vector4f& fade, float shadowStrength, int32_t bakingKind, int32_t pass)
+{
+    const bool first = bakingKind == 0 || pass == 0;
+    return Vector4f{1.0f - shadowStrength, fade.y, first ? fade.z : 0.0f, first ? fade.w : 0.0f};
+}
+
+// ---- Meshes -----------------------------------------------------------------------------------------------
+
+namespace deferred_lights
+{
+// Instance IDs found on first use (0: not found); looked up again while missing.
+int32_t gVolumeMeshIDs[4] = {};
+int32_t gCubeMeshID = 0;
+
+Mesh* FindBuiltinMesh(int32_t& id, const char* name)
+{
+    if (id == 0)
+        if (Object* found = GetBuiltinResourceManager().GetResource(ClassID::Mesh, name))
+            id = found->GetInstanceID();
+    return dynamic_cast<Mesh*>(DereferenceInstanceID(id));
+}
+} // namespace deferred_lights
+
+Mesh* GetLightVolumeMesh(LightVolumeMesh mesh)
+{
+    static const char* const kNames[4] = {nullptr, "pyramid.fbx", "icosphere.fbx", "icosahedron.fbx"};
+    if (mesh == kLightVolumeQuad)
+        return nullptr;
+    return deferred_lights::FindBuiltinMesh(deferred_lights::gVolumeMeshIDs[mesh], kNames[mesh]);
+}
+
+Mesh* GetBuiltinCubeMesh()
+{
+    return deferred_lights::FindBuiltinMesh(deferred_lights::gCubeMeshID, "Cube.fbx");
+}
+
+// ---- Helpers ---------------------------------------------------------------------------------------------------
+
+void SetGlobalLoopTexture(ShaderPassContext& context, const char* name, RenderTexture* texture)
+{
+    if (context.globalProperties == nullptr)
+        return;
+    ShaderTextureSource source;
+    if (texture != nullptr && ResolveSavedTexture(texture->GetInstanceID(), source))
+        context.globalProperties->SetTexture(FastPropertyName::GetID(name), &source);
+    else
+        context.globalProperties->SetTexture(FastPropertyName::GetID(name), nullptr);
+}
+
+void SetGlobalLoopFloat(ShaderPassContext& context, const char* name, float value)
+{
+    if (context.globalProperties != nullptr)
+        context.globalProperties->SetFloat(FastPropertyName::GetID(name), 0, value);
+}
+
+const ChannelAssigns* SetMaterialPass(Material& material, int32_t pass, ShaderPassContext& context)
+{
+    const Shader* shader = material.GetShader();
+    const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->subShaders.empty())
+        return nullptr;
+    const Shading::SubShader& active = *runtime->subShaders[size_t(runtime->activeSubShader)];
+    if (pass < 0 || pass >= active.GetValidPassCount())
+        return nullptr;
+    return material.SetPass(pass, context, runtime->activeSubShader);
+}
+
+void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssigns* pass, const Rectf& rect)
+{
+    DeviceViewProjectionScope matrices(device);
+    SetupFullScreenOrthoProjection(false, device, 0.0f, camera.GetFar());
+    DrawFullScreenQuadAtDepth(device, camera, pass, rect, camera.GetNear() * 1.001f);
+}
+
+// ---- The light stage -----------------------------------------------------------------------------------------
+
+namespace deferred_lights
+{
+Material* gStencilWriteMaterial = nullptr;
+
+Material* StencilWriteMaterial()
+{
+    if (gStencilWriteMaterial == nullptr)
+    {
+        const ScriptMapper* shaders = GetScriptMapper();
+        Shader* shader = shaders != nullptr ? shaders->FindShader("Hidden/Internal-StencilWrite") : nullptr;
+        if (shader == nullptr)
+            shader = dynamic_cast<Shader*>(
+                DereferenceInstanceID(Shader::FindOwnerOfRuntimeShader(Shader::GetDefaultRuntimeShader())));
+        if (shader != nullptr)
+            gStencilWriteMaterial = Material::CreateMaterial(shader, 61);
+    }
+    return gStencilWriteMaterial;
+}
+
+void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, ShaderPassContext& context)
+{
+    const SharedLightData& data = *light.light;
+    // The forward passes' light values: both paths light with one function.
+    CookieTextureInfo none;
+    SetupAddPassLight(data, context, light.cookie, none, none, 1.0f);
+    const Vector3f position = data.GetWorldPosition();
+    const Vector3f direction = data.GetForward();
+    const float range = data.GetReach();
+    if (context.globalProperties != nullptr)
+    {
+        ShaderPropertySheet& globals = *context.globalProperties;
+        globals.SetVector(FastPropertyName::GetID("_LightPos"),
+                          Vector4f{position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f},
+                          0);
+        globals.SetVector(FastPropertyName::GetID("_LightDir"), Vector4f{direction.x, direction.y, direction.z, 0.0f},
+                          0);
+        const ColorRGBAf& color = data.m_ShaderParams.color;
+        globals.SetVector(FastPropertyName::GetID("_LightColor"), Vector4f{color.r, color.g, color.b, color.a}, 0);
+    }
+    SetGlobalLoopFloat(context, "_LightAsQuad", plan.asQuad ? 1.0f : 0.0f);
+}
+
+void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                     ShaderPassContext& context)
+{
+    if (stage.shadows == nullptr || stage.shadows->Find(index) == nullptr)
+    {
+        ClearShadowKeywords(context.keywords);
+        return;
+    }
+    SetupShadowForPass(*stage.shadows, light, index, *stage.camera, light.type == kLightDirectional, context);
+}
+
+const Matrix4x4f VolumeMatrix(const ActiveLight& light, LightVolumeMesh mesh)
+{
+    const SharedLightData& data = *light.light;
+    Matrix4x4f matrix;
+    if (mesh == kLightVolumePyramid)
+    {
+        const float side = data.m_Range / std::max(data.m_SpotCotangent, 1e-4f);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f{side, side, data.m_Range});
+        MultiplyMatrices4x4(data.m_LocalToWorld, scale, matrix);
+    }
+    else
+    {
+        const float range = data.GetReach();
+        matrix.SetTranslate(data.GetWorldPosition());
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f{range, range, range});
+        Matrix4x4f translated = matrix;
+        MultiplyMatrices4x4(translated, scale, matrix);
+    }
+    return matrix;
+}
+
+void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLight& light,
+                       const DeferredLightPlan& plan, const ChannelAssigns* pass)
+{
+    if (pass == nullptr)
+        return;
+    if (plan.mesh == kLightVolumeQuad)
+    {
+        DrawDeferredQuad(device, camera, pass, light.screenRects[0]);
+        if (light.twoEyes)
+            DrawDeferredQuad(device, camera, pass, light.screenRects[1]);
+        return;
+    }
+    if (Mesh* mesh = GetLightVolumeMesh(plan.mesh))
+        DrawMeshNow(device, *pass, *mesh, VolumeMatrix(light, plan.mesh), -1, 0);
+}
+
+struct LightStates
+{
+    const DeviceStencilState* stencilOff = nullptr;
+    const DeviceBlendState* noColor = nullptr;
+    const DeviceBlendState* opaque = nullptr;
+    const DeviceRasterState* cullOff = nullptr;
+    const DeviceDepthState* volumeDepth = nullptr;
+};
+
+void MarkLightVolume(GfxDevice& device, const DeferredLightStage& stage, const ActiveLight& light,
+                     const DeferredLightPlan& plan, const LightStates& states, ShaderPassContext& context)
+{
+    Material* material = StencilWriteMaterial();
+    if (material == nullptr)
+        return;
+    const ChannelAssigns* pass = SetMaterialPass(*material, 0, context);
+    int32_t reference = 0;
+    // Both paths mark against geometry that is neither lightmapped nor probe-lit.
+    constexpr int32_t kVolumeReferenceBase = kDeferredStencilGeometry | kDeferredStencilNotLightmapped;
+    const DeviceStencilState marking = MakeLightVolumeStencilState(plan.excludedBits, reference, kVolumeReferenceBase);
+    device.SetBlendState(states.noColor);
+    device.SetRasterState(states.cullOff);
+    device.SetDepthState(states.volumeDepth);
+    device.SetStencilState(device.CreateStencilState(marking), reference);
+    DrawLightGeometry(device, *stage.camera, light, plan, pass);
+    device.SetBlendState(states.opaque);
+}
+
+void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
+                         const LightStates& states, ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
+    SetLightValues(light, plan, context);
+    SetLightShadows(stage, light, index, context);
+    device.SetViewMatrix(stage.camera->GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(stage.camera->GetProjectionMatrix());
+    UpdateCameraClipPlanes(device);
+    if (plan.stencilVolume)
+        MarkLightVolume(device, stage, light, plan, states, context);
+    DeviceDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = uint8_t(plan.depthFunc);
+    DeviceRasterState raster;
+    raster.cullMode = plan.cullMode;
+    const float strength = light.light->m_Shadows.m_Strength;
+    if (!stage.legacy)
+    {
+        stage.material->SetFloat(FastPropertyName::GetID("_SrcBlend"), float(plan.srcBlend));
+        stage.material->SetFloat(FastPropertyName::GetID("_DstBlend"), float(plan.dstBlend));
+    }
+    const int32_t materialPass = stage.legacy && stage.hdr ? 1 : 0;
+    for (int32_t i = 0; i < plan.passCount; ++i)
+    {
+        SetBuiltinVector(device, "roved_LightmapFade", LightmapFadeForPass(stage.shadowFade, plan.bakingKind, i));
+        SetBuiltinVector(device, "_LightShadowData",
+                         LightShadowDataForPass(stage.shadowFade, strength, plan.bakingKind, i));
+        const ChannelAssigns* pass = SetMaterialPass(*stage.material, materialPass, context);
+        int32_t reference = 0;
+        const DeviceStencilState stencil = MakeLightPassStencilState(plan, reference, i);
+        device.SetStencilState(device.CreateStencilState(stencil), reference);
+        device.SetDepthState(device.CreateDepthState(depth));
+        device.SetRasterState(device.CreateRasterState(raster));
+        DrawLightGeometry(device, *stage.camera, light, plan, pass);
+    }
+}
+} // namespace deferred_lights
+
+int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
+{
+    using namespace deferred_lights;
+    if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
+        return 0;
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetUserBackfaceMode(false);
+    DeviceStencilState off;
+    off.enabled = 0;
+    LightStates states;
+    states.stencilOff = device.CreateStencilState(off);
+    DeviceBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    states.noColor = device.CreateBlendState(noColor);
+    states.opaque = device.CreateBlendState(DeviceBlendState{});
+    DeviceRasterState cullOff;
+    cullOff.cullMode = 0;
+    states.cullOff = device.CreateRasterState(cullOff);
+    states.volumeDepth = device.CreateDepthState(DeviceDepthState{0, 4});
+    DeviceMatrixScope matrices(device);
+    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+
+    // The main light (the first record when there is one) draws last.
+    const dynamic_array<ActiveLight>& lights = stage.lights->lights;
+    const int32_t first = stage.lights->hasMainLight ? 1 : 0;
+    int32_t drawn = 0;
+    auto draw = [&](int32_t index)
+    {
+        const ActiveLight& light = lights[size_t(index)];
+        if (light.light == nullptr || !light.visible)
+            return;
+        RenderDeferredLight(stage, light, index, states, context);
+        ++drawn;
+    };
+    for (int32_t i = first; i < int32_t(lights.size()); ++i)
+        draw(i);
+    if (first == 1 && !lights.empty())
+        draw(0);
+    ClearShadowKeywords(context.keywords);
+    device.SetStencilState(states.stencilOff, 0);
+    device.SetWireframe(wireframe);
+    return drawn;
+}

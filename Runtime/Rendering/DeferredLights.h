@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Runtime/Camera/ActiveLights.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Vector4.h"
+
+#include <cstdint>
+
+class Camera;
+class GfxDevice;
+class Material;
+class Mesh;
+class RenderTexture;
+struct ForwardShadows;
+struct ShaderPassContext;
+
+// ---- Deferred stencil layout ----------------------------------------------------------------
+// Both deferred paths mark their geometry in the stencil buffer: bit 7 geometry,
+// bit 6 neither lightmapped nor probe-lit, bit 5 beyond the shadow distance, bit 4
+// light-volume marking, bits 0-3 one light layer each.
+enum DeferredStencilBits : int32_t
+{
+    kDeferredStencilGeometry = 128,
+    kDeferredStencilNotLightmapped = 64,
+    kDeferredStencilBeyondShadows = 32,
+    kDeferredStencilVolume = 16,
+};
+inline constexpr uint8_t kDeferredGeometryWriteMask = 0xEF; // bit 4 belongs to the lights
+
+// The layers some light leaves out, and the stencil bit each of the first four of
+// them (ascending) gets: 3, 2, 1, 0; later ones are counted but get none (-1).
+struct LightLayerStencilTable
+{
+    uint32_t excludedMask = 0;
+    int32_t bits[32];
+    int32_t excludedCount = 0;
+};
+// The complement of the AND of the culling masks of the lights whose mask is non-zero.
+uint32_t GetLightExcludedLayers(const ActiveLights& lights);
+LightLayerStencilTable BuildLightLayerStencilTable(uint32_t excludedLayers);
+// The stencil bits of the layers a light with this culling mask does not light;
+// 0 for a light of every layer.
+int32_t ComputeExcludedLayerStencilBits(uint32_t cullingMask, const LightLayerStencilTable& table);
+// The G-buffer (or legacy base pass) stencil reference of an object.
+int32_t ComputeGeometryStencilReference(bool lightmappedOrProbeLit, bool beyondShadowDistance, int32_t layer,
+                                        const LightLayerStencilTable& table);
+// Compare Always and Replace on both faces, write mask 0xEF.
+DeviceStencilState MakeGeometryStencilState();
+
+// ---- One light's draw -----------------------------------------------------------------------------
+// Which mesh a light volume draws with.
+enum LightVolumeMesh : int32_t
+{
+    kLightVolumeQuad = 0,
+    kLightVolumePyramid = 1,
+    kLightVolumeIcosphere = 2,
+    kLightVolumeIcosahedron = 3,
+};
+
+// The decisions of one light's draw: its baking kind (0 realtime, 1 mixed, 2
+// baked), passes and their stencil references, the read mask, whether it marks
+// its volume in stencil first, its geometry, and the depth, cull and blend states.
+struct DeferredLightPlan
+{
+    int32_t bakingKind = 0;
+    bool asQuad = false;
+    bool stencilVolume = false;
+    int32_t passCount = 1;
+    int32_t references[2] = {128, 128};
+    int32_t readMask = 0x80;
+    int32_t excludedBits = 0;
+    LightVolumeMesh mesh = kLightVolumeQuad;
+    int32_t cullMode = 2;  // 1 front, 2 back
+    int32_t depthFunc = 4; // 4 LessEqual, 5 Greater
+    uint8_t srcBlend = 2;  // HDR One/One, else DstColor/Zero
+    uint8_t dstBlend = 0;
+};
+int32_t GetLightBakingKind(const ActiveLight& light);
+DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LightLayerStencilTable& table, bool hdr);
+// The stencil state of one pass of the plan (volume marking folds bit 4 in).
+DeviceStencilState MakeLightPassStencilState(const DeferredLightPlan& plan, int32_t& reference, int32_t pass);
+// The marking of a light volume in stencil bit 4 (depth-fail inverts it).
+DeviceStencilState MakeLightVolumeStencilState(int32_t excludedBits, int32_t& reference, int32_t referenceBase);
+// "roved_LightmapFade" and "_LightShadowData" of pass i of a light with this
+// strength, from the shadow fade values f.
+Vector4f LightmapFadeForPass(const Vector4f& fade, int32_t bakingKind, int32_t pass);
+Vector4f LightShadowDataForPass(const Vector4f& fade, float shadowStrength, int32_t bakingKind, int32_t pass);
+
+// ---- The light stage ----------------------------------------------------------------------------------
+// Loads the light volume meshes once (the built-in "icosahedron.fbx",
+// "icosphere.fbx", "pyramid.fbx"); null for one that could not be found.
+Mesh* GetLightVolumeMesh(LightVolumeMesh mesh);
+// "Cube.fbx", the box of reflection probes.
+Mesh* GetBuiltinCubeMesh();
+
+struct DeferredLightStage
+{
+    Camera* camera = nullptr;
+    const ActiveLights* lights = nullptr;
+    const ForwardShadows* shadows = nullptr; // null: nothing is shadowed
+    Material* material = nullptr;
+    bool hdr = false;
+    // Legacy lighting chooses pass 1 for HDR and marks volumes against 192.
+    bool legacy = false;
+    Vector4f shadowFade{0.0f, 0.0f, 0.0f, 0.0f};
+    LightLayerStencilTable layers;
+};
+// Every visible light, the main light last, into the accumulation target bound
+// by the caller (with the camera's depth and stencil); stencil off afterwards.
+// Returns the number of lights drawn.
+int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context);
+
+// ---- Quads ------------------------------------------------------------------------------------------------
+// A full-screen quad at near × 1.001 with the full-screen projection (near 0, far
+// the camera's far plane), over the rectangle in viewport units.
+void DrawDeferredQuad(GfxDevice& device, const Camera& camera, const ChannelAssigns* pass, const Rectf& rect);
+
+// Applies a pass of the material's active subshader; null when it has no such pass.
+const ChannelAssigns* SetMaterialPass(Material& material, int32_t pass, ShaderPassContext& context);
+
+// A global texture of the pass context (none for a null texture).
+void SetGlobalLoopTexture(ShaderPassContext& context, const char* name, RenderTexture* texture);
+void SetGlobalLoopFloat(ShaderPassContext& context, const char* name, float value);

@@ -1,0 +1,646 @@
+#include "Runtime/Rendering/DeferredShading.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Rendering/DeferredReflections.h"
+#include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
+#include "Runtime/Rendering/ForwardShadows.h"
+#include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/Shaders/assets/ScriptMapper.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+// ---- Loop textures -----------------------------------------------------------------------------
+
+RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
+                                 int32_t colorFormat, int32_t depthFormat, const char* name)
+{
+    RenderTexturePool& pool = GetRenderTexturePool();
+    int32_t& id = holder.loopTextures[size_t(slot)];
+    if (id != 0)
+        pool.ReleaseTemporary(id);
+    id = pool.GetTemporary(width, height, uint32_t(depthFormat), uint32_t(colorFormat), 0, 1, 0, 1);
+    auto* texture = dynamic_cast<RenderTexture*>(DereferenceInstanceID(id));
+    if (texture == nullptr)
+    {
+        id = 0;
+        return nullptr;
+    }
+    texture->SetName(name);
+    texture->SetFilterMode(0);
+    if (!texture->IsCreated() && !texture->Create())
+        return nullptr;
+    return texture;
+}
+
+RenderTexture* GetLoopTemporary(const CameraRenderLoopHolder& holder, int32_t slot)
+{
+    return dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.loopTextures[size_t(slot)]));
+}
+
+// ---- Object order ----------------------------------------------------------------------------------
+
+namespace deferred_shading
+{
+uint32_t DistanceBucket(float distance)
+{
+    return std::bit_cast<uint32_t>(distance) >> 24;
+}
+
+uint32_t LightmapKey(const RenderNode& node)
+{
+    return uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
+}
+
+// 0 when equal, else -1 / 1.
+template <class T> int32_t Order(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int32_t CompareKeys(const DeferredObjectLess& less, uint32_t ia, uint32_t ib)
+{
+    const RenderObjectEntry& a = less.objects[ia];
+    const RenderObjectEntry& b = less.objects[ib];
+    const RenderNode& na = less.nodes[a.nodeIndex];
+    const RenderNode& nb = less.nodes[b.nodeIndex];
+    if (int32_t o = Order(na.sortKey, nb.sortKey))
+        return o;
+    if (int32_t o = Order(a.renderQueue, b.renderQueue))
+        return o;
+    if (less.distanceSort)
+        if (int32_t o = Order(DistanceBucket(-a.sortDistance), DistanceBucket(-b.sortDistance)))
+            return o;
+    if (int32_t o = Order(LightmapKey(na), LightmapKey(nb)))
+        return o;
+    if (int32_t o = Order(nb.geometryKey, na.geometryKey))
+        return o;
+    if (int32_t o = Order(a.materialKey, b.materialKey))
+        return o;
+    return Order(b.geometryKey, a.geometryKey);
+}
+} // namespace deferred_shading
+
+bool DeferredObjectLess::operator()(uint32_t a, uint32_t b) const
+{
+    const int32_t order = deferred_shading::CompareKeys(*this, a, b);
+    if (order != 0)
+        return order < 0;
+    // The farther object first: a larger (less negative) distance is nearer.
+    return objects[a].sortDistance < objects[b].sortDistance;
+}
+
+bool LegacyDeferredObjectLess::operator()(uint32_t a, uint32_t b) const
+{
+    const int32_t order = deferred_shading::CompareKeys(keys, a, b);
+    if (order != 0)
+        return order < 0;
+    if (keys.objects[a].sortDistance != keys.objects[b].sortDistance)
+        return keys.objects[a].sortDistance < keys.objects[b].sortDistance;
+    return keys.nodes[keys.objects[a].nodeIndex].canvasOrder > keys.nodes[keys.objects[b].nodeIndex].canvasOrder;
+}
+
+bool DeferredDistanceSort(const Camera& camera)
+{
+    return camera.GetOpaqueSortMode() == 1;
+}
+
+// ---- Preparation ---------------------------------------------------------------------------------------
+
+int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath)
+{
+    const Shading::Shader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->subShaders.empty())
+        return -1;
+    const int32_t index = object.subshaderIndex >= 0 ? object.subshaderIndex : runtime->renderPathSubShader[renderPath];
+    if (index < 0 || size_t(index) >= runtime->subShaders.size())
+        return -1;
+    // A replacement subshader without the path's passes draws nothing there either.
+    const int32_t wanted = renderPath == 3   ? Shading::kPassTypePrepassBase
+                         : renderPath == 4 ? Shading::kPassTypeDeferred
+                                           : Shading::kPassTypeMotionVectors;
+    for (const Shading::Pass* pass : runtime->subShaders[size_t(index)]->GetPasses())
+        if (pass->GetPassType() == wanted || (renderPath == 3 && pass->GetPassType() == Shading::kPassTypePrepassFinal))
+            return index;
+    return -1;
+}
+
+bool IsLightmappedOrProbeLit(const RenderNode& node)
+{
+    const bool lightmapped = node.lightmapIndex < 0xFFFE;
+    const bool probeLit = (node.flags & kRendererLightProbeUsageMask) != 0 &&
+                          (node.lightProbeIndex >= 0 || node.lightProbeTetrahedron >= 0);
+    return lightmapped || probeLit;
+}
+
+void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis,
+                            float shadowDistance, bool mainLightMixed, int32_t renderPath,
+                            dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out)
+{
+    out.flags.resize(count, 0);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const uint32_t i = sortedIndices[k];
+        const RenderObjectEntry& object = objects[i];
+        const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+        const Vector3f& e = node.worldBounds.m_Extent;
+        const float reach = std::fabs(viewAxis.x) * e.x + std::fabs(viewAxis.y) * e.y + std::fabs(viewAxis.z) * e.z;
+        const bool inRange = !(object.viewDepth > shadowDistance && object.viewDepth - reach > shadowDistance);
+        if (inRange)
+            out.flags[i] |= kDeferredInShadowRange;
+        const bool receiver = inRange && (node.flags & kRendererReceiveShadows) != 0;
+        if (receiver)
+        {
+            out.receivers.Encapsulate(node.worldBounds.m_Center - e);
+            out.receivers.Encapsulate(node.worldBounds.m_Center + e);
+        }
+        const bool hasPath = DeferredSubShader(object, renderPath) >= 0;
+        const bool handBack = !hasPath || (mainLightMixed && IsLightmappedOrProbeLit(node));
+        if (!handBack)
+            continue;
+        if (hasPath)
+            out.flags[i] |= kDeferredHandedForward;
+        forward.push_back(object);
+        out.forwardReceivers |= receiver;
+    }
+}
+
+// ---- Frame values -----------------------------------------------------------------------------------------
+
+Vector4f SetupDeferredFrameValues(const Camera& camera)
+{
+    GfxDevice& device = GetGfxDevice();
+    const QualitySettings* quality = GetQualitySettings();
+    const bool haveLevel = quality != nullptr && quality->GetLevelCount() > 0;
+    ShadowFade fade;
+    GetShadowFadeCenterAndType(camera.GetPosition(), camera.GetForward(), camera.GetOrthographic(),
+                               camera.GetFieldOfView(), camera.GetFar(),
+                               haveLevel ? quality->GetCurrent().shadowDistance : 0.0f,
+                               haveLevel && quality->GetCurrent().shadowProjection == 1, fade);
+    SetBuiltinVector(device, "roved_ShadowFadeCenterAndType", fade.centreAndType);
+    if (const RenderSettings* settings = GetRenderSettings())
+    {
+        ColorRGBAf ambient = settings->GetAmbientSkyColor();
+        if (GetActiveColorSpace() == kLinearColorSpace)
+            ambient = ColorRGBAf{GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g),
+                                 GammaToLinearSpace(ambient.b), ambient.a};
+        SetBuiltinVector(device, "roved_Ambient", Vector4f{ambient.r, ambient.g, ambient.b, ambient.a});
+    }
+    return CalculateLightShadowData(camera.GetFar(), 1.0f, fade.shadowDistance, fade.fadeDistance);
+}
+
+LightSetupScope::LightSetupScope(ShaderPassContext& context) : m_Context(context)
+{
+    m_Context.passStencil = false;
+}
+
+LightSetupScope::~LightSetupScope()
+{
+    End();
+}
+
+void LightSetupScope::End()
+{
+    if (m_Active)
+        m_Context.passStencil = true;
+    m_Active = false;
+}
+
+// ---- Targets ----------------------------------------------------------------------------------------------
+
+CameraTargetSurfaces GetCameraTargetSurfaces()
+{
+    CameraTargetSurfaces target;
+    GfxDevice& device = GetGfxDevice();
+    target.texture = RenderTexture::GetActive(0);
+    target.color = target.texture != nullptr ? target.texture->GetColorSurface() : device.GetBackBufferColorSurface();
+    target.depth = target.texture != nullptr && target.texture->GetDepthSurface() != nullptr
+                       ? target.texture->GetDepthSurface()
+                       : device.GetActiveRenderDepthSurface();
+    return target;
+}
+
+void BindCameraTargetSurfaces(const CameraTargetSurfaces& target)
+{
+    RenderSurfaceBase* colors[1] = {target.color};
+    RenderTexture::SetActiveSurfaces(1, colors, target.depth, target.texture, 0, -1, 0, 0);
+}
+
+void ClearCameraColor(const Camera& camera)
+{
+    const int32_t flags = camera.GetClearFlags();
+    if (flags != Camera::kClearSkybox && flags != Camera::kClearSolidColor)
+        return;
+    ColorRGBAf color = camera.GetBackgroundColor();
+    if (GetActiveColorSpace() == kLinearColorSpace)
+    {
+        const float alpha = color.a;
+        color = GammaToLinearSpace(color);
+        color.a = alpha;
+    }
+    const float values[4] = {color.r, color.g, color.b, color.a};
+    GetGfxDevice().Clear(1, values, 1.0f, 0);
+}
+
+RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
+                                ShaderPassContext& context)
+{
+    made = false;
+    if (auto* depth = dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.depthTexture)))
+        return depth;
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if (!caps.hasDepthTexture)
+        return nullptr;
+    const Rectf pixels = camera.GetPixelRect();
+    RenderTexture* depth = TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
+                                             std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24,
+                                             "Deferred Depth");
+    if (depth == nullptr)
+        return nullptr;
+    // The device cannot copy the camera's depth surface into a texture: the
+    // opaque objects' depth is drawn again instead.
+    RenderTexture::SetActive(depth);
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    GetGfxDevice().Clear(7, clear, 1.0f, 0);
+    SetupCameraRender(camera, 0);
+    const QualitySettings* quality = GetQualitySettings();
+    RenderDepthPass(queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
+                    quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1,
+                    context);
+    made = true;
+    return depth;
+}
+
+namespace deferred_shading
+{
+Material* gCombineMaterial = nullptr;
+Material* gDeferredMaterial = nullptr;
+Material* gReflectionsMaterial = nullptr;
+} // namespace deferred_shading
+
+RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context)
+{
+    using deferred_shading::gCombineMaterial;
+    if (gCombineMaterial == nullptr)
+    {
+        const ScriptMapper* shaders = GetScriptMapper();
+        if (Shader* shader = shaders != nullptr ? shaders->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr)
+            gCombineMaterial = Material::CreateMaterial(shader, 61);
+    }
+    if (gCombineMaterial == nullptr)
+        return nullptr;
+    const Rectf pixels = camera.GetPixelRect();
+    RenderTexture* target = TakeLoopTemporary(holder, kLoopSlotDepthNormals, std::max(1, int32_t(pixels.width)),
+                                              std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
+                                              "Camera DepthNormals");
+    if (target == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(target);
+    const float clear[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    GetGfxDevice().Clear(1, clear, 1.0f, 0);
+    BlitWithMaterial(context, nullptr, target, *gCombineMaterial, 0, false);
+    SetGlobalLoopTexture(context, "_CameraDepthNormalsTexture", target);
+    SetGlobalLoopTexture(context, "_LastCameraDepthNormalsTexture", target);
+    return target;
+}
+
+// ---- The G-buffer -------------------------------------------------------------------------------------------
+
+namespace deferred_shading
+{
+struct GBuffer
+{
+    RenderTexture* targets[4] = {};
+    RenderSurfaceBase* colors[4] = {};
+};
+
+bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& cameraTarget,
+                   bool hdr, GBuffer& out)
+{
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    const Rectf pixels = camera.GetPixelRect();
+    const int32_t width = std::max(1, int32_t(pixels.width)), height = std::max(1, int32_t(pixels.height));
+    const int32_t wide = caps.supportsRenderTextureFormat[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
+    const int32_t formats[4] = {kRTFormatARGB32, kRTFormatARGB32, wide, wide};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (i == 3 && hdr)
+        {
+            out.colors[3] = cameraTarget.color;
+            continue;
+        }
+        out.targets[i] = TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0,
+                                           "Deferred GBuffer");
+        if (out.targets[i] == nullptr)
+            return false;
+        out.colors[i] = out.targets[i]->GetColorSurface();
+    }
+    return true;
+}
+
+struct GBufferDrawState
+{
+    const ThreadSharedObject* material = nullptr;
+    const Shader* shader = nullptr;
+    const Shading::Pass* pass = nullptr;
+    uint32_t flags = 0;
+    uint32_t lightmapIndices = 0;
+    int32_t stencilReference = 0;
+    uint32_t propertyHash = 0;
+    bool operator==(const GBufferDrawState&) const = default;
+};
+
+} // namespace deferred_shading
+
+void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                              const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
+                              const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
+                              bool dynamicBatching, ShaderPassContext& context)
+{
+    using namespace deferred_shading;
+    RenderNodeBatcher batcher(device, queue, dynamicBatching);
+    ResetSHState(device);
+    if (const RenderSettings* settings = GetRenderSettings())
+    {
+        settings->SetupAmbient();
+        SetSHState(device, settings->GetAmbientProbeInUse());
+    }
+    LightmapSTState lightmaps;
+    ResetLightmapSTState(lightmaps, batcher);
+    LODFadeState lodFade;
+    ResetLODFadeState(lodFade, batcher);
+    const DeviceStencilState* stencil = device.CreateStencilState(MakeGeometryStencilState());
+    GBufferDrawState last;
+    bool applied = false;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const uint32_t i = sorted[k];
+        if ((preparation.flags[i] & kDeferredHandedForward) != 0)
+            continue;
+        const RenderObjectEntry& object = objects[i];
+        const int32_t subShader = DeferredSubShader(object, renderPath);
+        if (subShader < 0)
+            continue;
+        const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+        if (object.materialIndex >= uint32_t(node.materialCount))
+            continue;
+        const auto* material =
+            static_cast<const SharedMaterialData*>(node.materials[object.materialIndex].sharedMaterialData);
+        if (material == nullptr)
+            continue;
+        const bool inRange = (preparation.flags[i] & kDeferredInShadowRange) != 0;
+        const int32_t reference =
+            ComputeGeometryStencilReference(IsLightmappedOrProbeLit(node), !inRange, node.layer, layers);
+        SetNodeLightmapST(lightmaps, batcher, node);
+        SetLODFade(lodFade, batcher, node.lodFade);
+        const Shading::SubShader& passes = *object.shader->GetRuntimeShader()->subShaders[size_t(subShader)];
+        for (Shading::Pass* pass : passes.GetPasses())
+        {
+            if (pass->GetPassType() != lightMode)
+                continue;
+            const bool mirrored = (node.transformType & 4u) != 0;
+            GBufferDrawState state{node.materials[object.materialIndex].sharedMaterialData,
+                                   object.shader,
+                                   pass,
+                                   uint32_t(subShader) | (mirrored ? 1u << 15 : 0u) | (node.lodFade != 0.0f ? 1u << 16 : 0u),
+                                   LightmapKey(node),
+                                   reference,
+                                   node.propertySheetHash[0]};
+            if (!applied || !(state == last))
+            {
+                batcher.Flush();
+                SetWorldTransformFlip(device, mirrored);
+                applied = batcher.ApplyPass(*material, object.shader, *pass, context, !dynamicBatching) != nullptr;
+                device.SetStencilState(stencil, reference);
+                last = state;
+            }
+            if (applied)
+                batcher.Add(object.nodeIndex, object.subsetIndex);
+        }
+    }
+    batcher.Flush();
+    SetWorldTransformFlip(device, false);
+}
+
+namespace deferred_shading
+{
+void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraTargetSurfaces& cameraTarget,
+                       const GBuffer& gbuffer, bool hdr, const dynamic_array<uint32_t>& sorted,
+                       const DeferredPreparation& preparation, const LightLayerStencilTable& layers,
+                       ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetUserBackfaceMode(false);
+    const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
+    if (hdr)
+    {
+        BindCameraTargetSurfaces(cameraTarget);
+        camera.Clear();
+    }
+    const uint32_t colorOnly = kRTActivateColorNotNeeded | (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded));
+    RenderTexture::SetActiveSurfaces(hdr ? 3 : 4, gbuffer.colors, cameraTarget.depth, gbuffer.targets[0], 0, -1, 0,
+                                     colorOnly);
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
+    if (hdr)
+        RenderTexture::SetActiveSurfaces(4, gbuffer.colors, cameraTarget.depth, gbuffer.targets[0], 0, -1, 0, 0);
+    SetViewportFromRect(device, Rectf{0.0f, 0.0f, camera.GetPixelRect().width, camera.GetPixelRect().height});
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
+    // Contiguous ranges of the sorted objects, one per job when recording is
+    // parallel; the device draws them in order on this thread.
+    const bool dynamicBatching = !passContext.jobifiedRendering;
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
+    ForwardPassSlice ranges[kMaxForwardSlices];
+    const int32_t rangeCount = SplitForwardPasses(int32_t(sorted.size()), workers, ranges);
+    for (int32_t r = 0; r < rangeCount; ++r)
+        DrawDeferredGeometryPass(device, *context.nodeQueue, context.opaque.data(), sorted.data() + ranges[r].first,
+                                 size_t(ranges[r].end - ranges[r].first), preparation, layers, 4,
+                                 Shading::kPassTypeDeferred, dynamicBatching, passContext);
+    RunCameraEvent(camera, kCameraEventAfterGBuffer);
+}
+} // namespace deferred_shading
+
+// ---- The frame -------------------------------------------------------------------------------------------------
+
+DeferredFrame::DeferredFrame(RenderLoopContext& context, CullResults& results)
+    : camera(*context.camera), holder(GetCameraRenderLoopHolder(*context.camera)), queue(*context.nodeQueue),
+      passContext(GetDefaultPassContext()), device(GetGfxDevice()), hdr(context.camera->GetHDR()),
+      lights(results.GetSharedRendererScene().activeLights), m_HDRKeyword(ShaderKeyword::Create("ROVED_HDR_ON"))
+{
+    if (hdr)
+        passContext.keywords.Enable(m_HDRKeyword);
+    else
+        passContext.keywords.Disable(m_HDRKeyword);
+    const QualitySettings* quality = GetQualitySettings();
+    shadowDistance = quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowDistance : 0.0f;
+    fade = SetupDeferredFrameValues(camera);
+    target = GetCameraTargetSurfaces();
+    layers = BuildLightLayerStencilTable(GetLightExcludedLayers(lights));
+}
+
+DeferredFrame::~DeferredFrame()
+{
+    BindCameraTargetSurfaces(target);
+    SetupCameraRender(camera, 0);
+    device.SetUserBackfaceMode(false);
+    passContext.keywords.Disable(m_HDRKeyword);
+}
+
+DeferredLightStage DeferredFrame::MakeLightStage(Material* material, const ForwardShadows* shadows, bool legacy) const
+{
+    DeferredLightStage stage;
+    stage.camera = &camera;
+    stage.lights = &lights;
+    stage.shadows = shadows;
+    stage.material = material;
+    stage.hdr = hdr;
+    stage.legacy = legacy;
+    stage.shadowFade = fade;
+    stage.layers = layers;
+    return stage;
+}
+
+void DeferredFrame::BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals)
+{
+    SetGlobalLoopTexture(passContext, "_CameraDepthTexture", depth);
+    SetGlobalLoopTexture(passContext, "_LastCameraDepthTexture", depth);
+    SetGlobalLoopTexture(passContext, "_CameraNormalsTexture", normals);
+    SetGlobalLoopTexture(passContext, "_LastCameraNormalsTexture", normals);
+}
+
+// ---- The loop ------------------------------------------------------------------------------------------------
+
+namespace deferred_shading
+{
+// Without HDR the accumulated light turns back into colour over the cleared camera
+// target; only pixels with geometry take it.
+void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer)
+{
+    GfxDevice& device = frame.device;
+    BindCameraTargetSurfaces(frame.target);
+    device.SetUserBackfaceMode(false);
+    ClearCameraColor(frame.camera);
+    SetGlobalLoopFloat(frame.passContext, "_StencilNonBackground", float(kDeferredStencilGeometry));
+    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    RunCameraEvent(frame.camera, kCameraEventBeforeFinalPass);
+    if (const ChannelAssigns* pass = SetMaterialPass(*gDeferredMaterial, 1, frame.passContext))
+    {
+        DeviceStencilState geometry;
+        geometry.enabled = 1;
+        geometry.readMask = kDeferredStencilGeometry;
+        geometry.writeMask = 0;
+        geometry.front = DeviceStencilFace{3, 0, 0, 0};
+        geometry.back = geometry.front;
+        device.SetStencilState(device.CreateStencilState(geometry), kDeferredStencilGeometry);
+        DrawDeferredQuad(device, frame.camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
+        DeviceStencilState off;
+        off.enabled = 0;
+        device.SetStencilState(device.CreateStencilState(off), 0);
+    }
+    RunCameraEvent(frame.camera, kCameraEventAfterFinalPass);
+}
+
+bool MainLightIsMixed(const ActiveLights& lights)
+{
+    return lights.hasMainLight && lights.lights.size() != 0 && lights.lights[0].light != nullptr &&
+           GetLightBakingKind(lights.lights[0]) == 1;
+}
+} // namespace deferred_shading
+
+DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
+                                      dynamic_array<RenderObjectEntry>& forward, CullResults& results,
+                                      const ForwardShadows* shadows)
+{
+    using namespace deferred_shading;
+    DeferredOutputs outputs;
+    GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings == nullptr)
+        return outputs;
+    CreateMaterialIfNeeded(settings->m_Deferred, gDeferredMaterial, 2, 61);
+    if (gDeferredMaterial == nullptr)
+        return outputs;
+    outputs.rendered = true;
+    DeferredFrame frame(context, results);
+    Camera& camera = frame.camera;
+    dynamic_array<uint32_t> sorted(kMemTempAlloc);
+    SortDeferredIndices(sorted, opaque.size(),
+                        DeferredObjectLess{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
+                        GetJobSystemQueue());
+    DeferredPreparation preparation;
+    PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
+                           frame.shadowDistance, MainLightIsMixed(frame.lights), 4, forward, preparation);
+    CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
+    const bool reflections = settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr;
+
+    LightSetupScope lightSetup(frame.passContext);
+    SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
+    GBuffer gbuffer;
+    if (!CreateGBuffer(camera, frame.holder, frame.target, frame.hdr, gbuffer))
+        return outputs;
+    RenderGBufferPass(camera, context, frame.target, gbuffer, frame.hdr, sorted, preparation, frame.layers,
+                      frame.passContext);
+
+    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
+    frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);
+    static const char* const kGBufferNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
+                                                 "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+    RenderTexture* const lightTexture = frame.hdr ? frame.target.texture : gbuffer.targets[3];
+    for (int32_t i = 0; i < 4; ++i)
+        SetGlobalLoopTexture(frame.passContext, kGBufferNames[i], i == 3 ? lightTexture : gbuffer.targets[i]);
+
+    RenderSurfaceBase* const lightTarget[1] = {gbuffer.colors[3]};
+    if (reflections)
+    {
+        RenderTexture* buffer = RenderDeferredReflections(camera, frame.holder, frame.target, *gReflectionsMaterial,
+                                                          frame.hdr, frame.passContext);
+        RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
+        ComposeDeferredReflections(camera, buffer, *gReflectionsMaterial, frame.hdr, frame.passContext);
+    }
+
+    RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
+    SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
+    RunCameraEvent(camera, kCameraEventBeforeLighting);
+    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, shadows, false), frame.passContext);
+    RunCameraEvent(camera, kCameraEventAfterLighting);
+    lightSetup.End();
+
+    if (!frame.hdr)
+        RenderDeferredFinalPass(frame, gbuffer.targets[3]);
+    else
+    {
+        // The HDR camera's target holds the light already.
+        RunCameraEvent(camera, kCameraEventBeforeFinalPass);
+        RunCameraEvent(camera, kCameraEventAfterFinalPass);
+    }
+    if ((camera.GetDepthTextureMode() & 2u) != 0)
+        outputs.depthNormals = CombineDepthNormals(camera, frame.holder, frame.passContext);
+    return outputs;
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Rendering/DeferredLights.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/RenderLoopSort.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <cstdint>
+
+class Camera;
+class Material;
+class GfxDevice;
+class CameraRenderLoopHolder;
+class JobSystemQueue;
+class RenderTexture;
+struct CullResults;
+struct ForwardShadows;
+struct ShaderPassContext;
+
+// ---- Loop textures -----------------------------------------------------------------------------
+// The holder slots the deferred loops and motion vectors keep their temporaries in.
+enum LoopTextureSlot : int32_t
+{
+    kLoopSlotDepthNormals = 4,
+    kLoopSlotDeferredDepth = 5,
+    kLoopSlotBasePassDepth = 6,
+    kLoopSlotNormalsSpec = 7,
+    kLoopSlotLightBuffer = 8,
+    kLoopSlotGBuffer0 = 10,
+    kLoopSlotReflections = 14,
+    kLoopSlotMotionVectors = 15,
+};
+// A pool temporary of the given size and formats (linear, point filtered, no
+// anti-aliasing), named and kept in the holder slot (an earlier one there goes
+// back to the pool); null when the pool cannot make it.
+RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
+                                 int32_t colorFormat, int32_t depthFormat, const char* name);
+RenderTexture* GetLoopTemporary(const CameraRenderLoopHolder& holder, int32_t slot);
+
+// ---- Object order and preparation --------------------------------------------------------------
+// By sort key, queue, coarse distance (front-to-back mode only), lightmaps,
+// batching key (descending), material, geometry key (descending), then the
+// farther object first.
+struct DeferredObjectLess
+{
+    const RenderObjectEntry* objects = nullptr;
+    const RenderNode* nodes = nullptr;
+    bool distanceSort = false;
+    bool operator()(uint32_t a, uint32_t b) const;
+};
+// The legacy path's order: the same keys, then the farther object first and the
+// node's canvas order descending.
+struct LegacyDeferredObjectLess
+{
+    DeferredObjectLess keys;
+    bool operator()(uint32_t a, uint32_t b) const;
+};
+// Front-to-back for opaque sort mode 1; mode 0 only on devices that need it (none
+// of this program's, whose GPUs remove hidden surfaces themselves).
+bool DeferredDistanceSort(const Camera& camera);
+// Sorts the indices 0..n-1 of the objects with the parallel introsort.
+template <class Less> void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less,
+                                               JobSystemQueue* queue)
+{
+    indices.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        indices[i] = uint32_t(i);
+    ParallelSort(indices.data(), indices.data() + count, less, queue);
+}
+
+// Per-object flag bits of the preparation.
+enum DeferredObjectFlags : uint8_t
+{
+    kDeferredInShadowRange = 1,
+    kDeferredHandedForward = 2,
+};
+struct DeferredPreparation
+{
+    dynamic_array<uint8_t> flags{kMemTempAlloc};
+    MinMaxAABB receivers;
+    bool forwardReceivers = false;
+};
+// The subshader of a light mode's rendering path an object draws with (its own
+// when it has one), -1 for none. Path 3: PrepassBase/PrepassFinal; 4: Deferred;
+// 5: MotionVectors.
+int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath);
+// Shadow range and receivers; objects without a subshader of the path (and, under
+// a mixed main light, lightmapped or probe-lit ones) go to the forward list.
+void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis,
+                            float shadowDistance, bool mainLightMixed, int32_t renderPath,
+                            dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out);
+// Lightmapped (static index below 0xFFFE) or lit by light probes.
+bool IsLightmappedOrProbeLit(const RenderNode& node);
+
+// Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
+// PrepassFinal) through a batcher, each with the geometry stencil reference;
+// objects handed forward are left out.
+void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                              const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
+                              const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
+                              bool dynamicBatching, ShaderPassContext& context);
+
+// ---- The loop ------------------------------------------------------------------------------------
+// The camera's current colour and depth surfaces (the back buffer's without a target).
+struct CameraTargetSurfaces
+{
+    RenderTexture* texture = nullptr;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+};
+
+struct DeferredOutputs
+{
+    bool rendered = false;           // false: the path's shader is missing, nothing was drawn
+    RenderTexture* depth = nullptr;  // the depth the lights read (and forward objects' depth goes to)
+    RenderTexture* depthNormals = nullptr;
+    bool resolvedDepth = false;
+};
+
+// The camera's opaque objects through the G-buffer, its lights into the light
+// target and, without HDR, that light resolved into the camera target; objects
+// it cannot draw land in the forward list. The pass context's light-setup flag
+// (passes setting their own stencil) is off while the G-buffer and the lights
+// draw and on again whichever way the loop ends.
+DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
+                                      dynamic_array<RenderObjectEntry>& forward, CullResults& results,
+                                      const ForwardShadows* shadows);
+
+// The shared frame values of both deferred paths: "roved_ShadowFadeCenterAndType",
+// "roved_Ambient" and the shadow fade values (f of CalculateLightShadowData with
+// strength 1).
+Vector4f SetupDeferredFrameValues(const Camera& camera);
+
+// What both deferred loops start a frame with: the HDR keyword of the camera, the
+// sorted-out values of the frame, the camera's target, the lights and their layer
+// table. Whichever way the loop ends, the camera target is bound and set up again
+// and the keyword is off.
+class DeferredFrame
+{
+public:
+    DeferredFrame(RenderLoopContext& context, CullResults& results);
+    ~DeferredFrame();
+    DeferredFrame(const DeferredFrame&) = delete;
+    DeferredFrame& operator=(const DeferredFrame&) = delete;
+
+    DeferredLightStage MakeLightStage(Material* material, const ForwardShadows* shadows, bool legacy) const;
+    // "_CameraDepthTexture" and "_CameraNormalsTexture", and their "_Last" twins.
+    void BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals);
+
+    Camera& camera;
+    CameraRenderLoopHolder& holder;
+    RenderNodeQueue& queue;
+    ShaderPassContext& passContext;
+    GfxDevice& device;
+    const bool hdr;
+    const ActiveLights& lights;
+    float shadowDistance = 0.0f;
+    Vector4f fade{0.0f, 0.0f, 0.0f, 0.0f};
+    CameraTargetSurfaces target;
+    LightLayerStencilTable layers;
+
+private:
+    int32_t m_HDRKeyword;
+};
+
+// Clears the light-setup flag for its life.
+class LightSetupScope
+{
+public:
+    explicit LightSetupScope(ShaderPassContext& context);
+    ~LightSetupScope();
+    LightSetupScope(const LightSetupScope&) = delete;
+    LightSetupScope& operator=(const LightSetupScope&) = delete;
+    void End();
+
+private:
+    ShaderPassContext& m_Context;
+    bool m_Active = true;
+};
+
+// The camera's depth and depth-normals from the loops: the camera's depth
+// texture when the frame made one, else "Deferred Depth" drawn from the opaque
+// objects (slot 5); and "Camera DepthNormals" from the normals and that depth.
+RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, RenderNodeQueue& queue, bool& made,
+                                ShaderPassContext& context);
+RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holder, ShaderPassContext& context);
+CameraTargetSurfaces GetCameraTargetSurfaces();
+void BindCameraTargetSurfaces(const CameraTargetSurfaces& target);
+// The G-buffer's clear: colour alone for a camera that clears nothing (flags 4),
+// keeping its depth and stencil; else colour, depth and stencil.
+inline uint32_t GBufferClearFlags(int32_t cameraClearFlags)
+{
+    return cameraClearFlags == 4 ? 1u : 7u;
+}
+// Clears only the colour as the camera's clear flags ask (the stencil marks stay).
+void ClearCameraColor(const Camera& camera);

@@ -1,0 +1,135 @@
+#include "Runtime/Rendering/LegacyDeferredLighting.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <algorithm>
+
+void LegacyLightBufferClearColor(bool hdr, float out[4])
+{
+    const float value = hdr ? 0.0f : 1.0f;
+    std::fill(out, out + 4, value);
+}
+
+namespace legacy_deferred
+{
+Material* gLegacyMaterial = nullptr;
+
+bool HasVisibleLight(const ActiveLights& lights)
+{
+    return std::any_of(lights.lights.begin(), lights.lights.end(),
+                       [](const ActiveLight& light) { return light.light != nullptr && light.visible; });
+}
+
+// The buffer the lights add to: camera-sized when a light draws, else the fake
+// one; cleared either way and kept in slot 8.
+RenderTexture* MakeLightBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& target,
+                               bool hdr, bool lit)
+{
+    const Rectf pixels = camera.GetPixelRect();
+    const int32_t width = lit ? std::max(1, int32_t(pixels.width)) : 16;
+    const int32_t height = lit ? std::max(1, int32_t(pixels.height)) : 16;
+    const int32_t format = lit && hdr ? kRTFormatARGBHalf : kRTFormatARGB32;
+    RenderTexture* buffer =
+        TakeLoopTemporary(holder, kLoopSlotLightBuffer, width, height, format, 0, lit ? "Light Buffer" : "Fake Light Buffer");
+    if (buffer == nullptr)
+        return nullptr;
+    RenderSurfaceBase* colors[1] = {buffer->GetColorSurface()};
+    if (lit)
+        RenderTexture::SetActiveSurfaces(1, colors, target.depth, buffer, 0, -1, 0, kRTActivateColorNotNeeded);
+    else
+        RenderTexture::SetActive(buffer);
+    float clear[4];
+    LegacyLightBufferClearColor(hdr, clear);
+    GetGfxDevice().Clear(1, clear, 1.0f, 0);
+    return buffer;
+}
+} // namespace legacy_deferred
+
+DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
+                                             dynamic_array<RenderObjectEntry>& forward, CullResults& results,
+                                             const ForwardShadows* shadows)
+{
+    using namespace legacy_deferred;
+    DeferredOutputs outputs;
+    outputs.rendered = true;
+    if (GraphicsSettings* settings = GetGraphicsSettings())
+        CreateMaterialIfNeeded(settings->m_LegacyDeferred, gLegacyMaterial, 2, 61);
+    DeferredFrame frame(context, results);
+    Camera& camera = frame.camera;
+    GfxDevice& device = frame.device;
+    dynamic_array<uint32_t> sorted(kMemTempAlloc);
+    SortDeferredIndices(sorted, opaque.size(),
+                        LegacyDeferredObjectLess{
+                            DeferredObjectLess{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)}},
+                        GetJobSystemQueue());
+    SetBuiltinVector(device, "roved_LightmapFade", frame.fade);
+    LightSetupScope lightSetup(frame.passContext);
+
+    // The base pass: normals into their target, the geometry's stencil marks.
+    DeferredPreparation preparation;
+    PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
+                           frame.shadowDistance, false, 3, forward, preparation);
+    const Rectf pixels = camera.GetPixelRect();
+    RenderTexture* normals = TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
+                                               std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
+                                               "Deferred NormalsSpec");
+    if (normals == nullptr)
+        return outputs;
+    const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
+    RenderSurfaceBase* normalsColor[1] = {normals->GetColorSurface()};
+    RenderTexture::SetActiveSurfaces(1, normalsColor, frame.target.depth, normals, 0, -1, 0,
+                                     kRTActivateColorNotNeeded | (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, kCameraEventBeforeGBuffer);
+    DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
+                             frame.layers, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
+    RunCameraEvent(camera, kCameraEventAfterGBuffer);
+
+    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
+    frame.BindDepthAndNormals(outputs.depth, normals);
+
+    // The lights, into the light buffer with the camera's depth and stencil.
+    const bool lit = gLegacyMaterial != nullptr && HasVisibleLight(frame.lights);
+    RunCameraEvent(camera, kCameraEventBeforeLighting);
+    RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
+    if (lit && lightBuffer != nullptr)
+        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, shadows, true), frame.passContext);
+    SetBuiltinVector(device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
+    RunCameraEvent(camera, kCameraEventAfterLighting);
+    lightSetup.End();
+
+    // The final pass: each object lit by the buffer, over the camera's colour.
+    BindCameraTargetSurfaces(frame.target);
+    device.SetUserBackfaceMode(false);
+    ClearCameraColor(camera);
+    SetGlobalLoopTexture(frame.passContext, "_LightBuffer", lightBuffer);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, kCameraEventBeforeFinalPass);
+    DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
+                             frame.layers, 3, Shading::kPassTypePrepassFinal, false, frame.passContext);
+    RunCameraEvent(camera, kCameraEventAfterFinalPass);
+    if ((camera.GetDepthTextureMode() & 2u) != 0)
+    {
+        SetGlobalLoopTexture(frame.passContext, "_CameraGBufferTexture2", normals);
+        outputs.depthNormals = CombineDepthNormals(camera, frame.holder, frame.passContext);
+    }
+    return outputs;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Runtime/Rendering/DeferredShading.h"
+
+// ---- Legacy deferred lighting ---------------------------------------------------------------------
+// The light pre-pass: each object writes its normal into "Deferred NormalsSpec"
+// (slot 7, PrepassBase passes), every light accumulates into "Light Buffer"
+// (slot 8; the 16 x 16 "Fake Light Buffer" when no light drew), and each object's
+// PrepassFinal pass reads "_LightBuffer" into the camera target. Objects without
+// a PrepassBase pass land in the forward list. The light-setup flag is off from
+// the base pass to the end of the lights, and on again whichever way it ends.
+DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
+                                             dynamic_array<RenderObjectEntry>& forward, CullResults& results,
+                                             const ForwardShadows* shadows);
+// The light buffer is cleared to white (2^-0: no light) without HDR, black with it.
+void LegacyLightBufferClearColor(bool hdr, float out[4]);

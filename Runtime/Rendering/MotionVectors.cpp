@@ -1,0 +1,234 @@
+#include "Runtime/Rendering/MotionVectors.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/DeferredShading.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
+#include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/RenderLoopSort.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <bit>
+#include <cmath>
+
+bool MotionVectorsSupported()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const Shader* shader = settings != nullptr ? PPtr<Shader>::Dereference(settings->m_MotionVectors.m_Shader.instanceID)
+                                               : nullptr;
+    return shader != nullptr && shader->GetRuntimeShader() != nullptr && !shader->GetRuntimeShader()->subShaders.empty() &&
+           GetGraphicsCapabilities().supportsRenderTextureFormat[kRTFormatRGHalf];
+}
+
+bool NodeDidNotMove(const RenderNode& node)
+{
+    for (int32_t i = 0; i < 16; ++i)
+        if (std::fabs(node.worldMatrix.m_Data[i] - node.previousWorldMatrix.m_Data[i]) > 1e-5f)
+            return false;
+    return true;
+}
+
+Shading::Pass* FindMotionVectorPass(const Shader* shader, int32_t& passIndex)
+{
+    const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || runtime->subShaders.empty())
+        return nullptr;
+    const Shading::SubShader& active = *runtime->subShaders[size_t(runtime->activeSubShader)];
+    for (int32_t i = 0; i < active.GetValidPassCount(); ++i)
+        if (active.GetPass(i)->GetPassType() == Shading::kPassTypeMotionVectors)
+        {
+            passIndex = i;
+            return active.GetPass(i);
+        }
+    return nullptr;
+}
+
+void BuildMotionRecords(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
+                        const MotionRecordSource& source, dynamic_array<MotionRecord>& out)
+{
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectEntry& object = objects[i];
+        const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+        if ((node.flags & kRendererMotionVectors) == 0)
+            continue;
+        int32_t ownIndex = 0;
+        Shading::Pass* own = FindMotionVectorPass(object.shader, ownIndex);
+        if ((node.flags & kRendererHasLastPositionData) == 0 && own == nullptr && NodeDidNotMove(node))
+            continue;
+        MotionRecord record;
+        record.material = source.material;
+        record.shader = source.shader;
+        record.pass = source.pass;
+        record.passIndex = source.passIndex;
+        record.objectIndex = int32_t(i);
+        record.previousVP = source.previousVP;
+        record.previousM = node.previousWorldMatrix;
+        record.nonJitteredVP = source.nonJitteredVP;
+        if (own != nullptr && object.materialIndex < uint32_t(node.materialCount))
+        {
+            record.material =
+                static_cast<const SharedMaterialData*>(node.materials[object.materialIndex].sharedMaterialData);
+            record.shader = object.shader;
+            record.pass = own;
+            record.passIndex = ownIndex;
+        }
+        out.push_back(record);
+    }
+}
+
+bool MotionVectorLess::operator()(const MotionRecord& a, const MotionRecord& b) const
+{
+    const RenderObjectEntry& oa = objects[a.objectIndex];
+    const RenderObjectEntry& ob = objects[b.objectIndex];
+    const RenderNode& na = nodes[oa.nodeIndex];
+    const RenderNode& nb = nodes[ob.nodeIndex];
+    if (na.sortKey != nb.sortKey)
+        return na.sortKey < nb.sortKey;
+    if (oa.renderQueue != ob.renderQueue)
+        return oa.renderQueue < ob.renderQueue;
+    const uint32_t ba = std::bit_cast<uint32_t>(oa.sortDistance) >> 24, bb = std::bit_cast<uint32_t>(ob.sortDistance) >> 24;
+    if (ba != bb)
+        return ba < bb;
+    if (oa.geometryKey != ob.geometryKey)
+        return oa.geometryKey > ob.geometryKey;
+    if (oa.sortDistance != ob.sortDistance)
+        return oa.sortDistance > ob.sortDistance;
+    if (na.canvasOrder != nb.canvasOrder)
+        return na.canvasOrder > nb.canvasOrder;
+    return a.objectIndex < b.objectIndex;
+}
+
+int32_t CameraMotionPass(bool hasTarget, int32_t targetAntiAliasing)
+{
+    return hasTarget && targetAntiAliasing < 2 ? 1 : 2;
+}
+
+namespace motion_vectors
+{
+Material* gMotionMaterial = nullptr;
+
+void SetMatrix(ShaderPropertySheet& sheet, const char* name, const Matrix4x4f& value)
+{
+    sheet.SetMatrix(FastPropertyName::GetID(name), value, 0);
+}
+
+// One record's object drawn alone with its motion pass and last frame's matrices.
+void DrawMotionRecord(RenderNodeBatcher& batcher, LODFadeState& lodFade, RenderLoopContext& context,
+                      const MotionRecord& record, ShaderPassContext& passContext)
+{
+    if (record.material == nullptr || record.pass == nullptr)
+        return;
+    RenderNodeQueue& queue = *context.nodeQueue;
+    const RenderObjectEntry& object = context.opaque[size_t(record.objectIndex)];
+    const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+    const bool lastPositions = (node.flags & kRendererHasLastPositionData) != 0;
+    batcher.Flush();
+    SetLODFade(lodFade, batcher, node.lodFade);
+    SetWorldTransformFlip(batcher.GetDevice(), (node.transformType & 4u) != 0);
+    if (passContext.globalProperties != nullptr)
+    {
+        ShaderPropertySheet& sheet = *passContext.globalProperties;
+        sheet.SetFloat(FastPropertyName::GetID("_HasLastPositionData"), 0, lastPositions ? 1.0f : 0.0f);
+        sheet.SetFloat(FastPropertyName::GetID("_MotionVectorDepthBias"), 0, -0.001f);
+        SetMatrix(sheet, "_NonJitteredVP", record.nonJitteredVP);
+        SetMatrix(sheet, "_PreviousVP", record.previousVP);
+        SetMatrix(sheet, "_PreviousM", record.previousM);
+    }
+    batcher.RenderSingle(*record.material, record.shader, *record.pass, passContext, object.nodeIndex,
+                         object.subsetIndex, lastPositions);
+}
+} // namespace motion_vectors
+
+void RenderMotionVectors(RenderLoopContext& context)
+{
+    using namespace motion_vectors;
+    Camera& camera = *context.camera;
+    if (!CameraWantsMotionVectors(camera.GetDepthTextureMode()) || !MotionVectorsSupported())
+        return;
+    GraphicsSettings* settings = GetGraphicsSettings();
+    CreateMaterialIfNeeded(settings->m_MotionVectors, gMotionMaterial, 3, 61);
+    if (gMotionMaterial == nullptr)
+        return;
+    int32_t motionPassIndex = 0;
+    Shading::Pass* motionPass = FindMotionVectorPass(gMotionMaterial->GetShader(), motionPassIndex);
+    if (motionPass == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(camera);
+    const CameraTargetSurfaces cameraTarget = GetCameraTargetSurfaces();
+    const int32_t cameraPass = CameraMotionPass(cameraTarget.texture != nullptr,
+                                                cameraTarget.texture != nullptr ? cameraTarget.texture->GetAntiAliasing() : 1);
+    const bool shared = cameraPass == 1;
+    const Rectf pixels = camera.GetPixelRect();
+    const int32_t width = shared ? cameraTarget.texture->GetDataWidth() : std::max(1, int32_t(pixels.width));
+    const int32_t height = shared ? cameraTarget.texture->GetDataHeight() : std::max(1, int32_t(pixels.height));
+    RenderTexture* motion = TakeLoopTemporary(holder, kLoopSlotMotionVectors, width, height, kRTFormatRGHalf,
+                                              shared ? 0 : kDepthFormat24, "Camera MotionVectors");
+    if (motion == nullptr)
+        return;
+    RenderSurfaceBase* colors[1] = {motion->GetColorSurface()};
+    RenderTexture::SetActiveSurfaces(1, colors, shared ? cameraTarget.depth : motion->GetDepthSurface(), motion, 0, -1,
+                                     0, 0);
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(shared ? 1u : 7u, zero, 1.0f, 0);
+
+    const Matrix4x4f previousVP = camera.GetPreviousViewProjection();
+    Matrix4x4f deviceProjection = camera.GetNonJitteredProjectionMatrix();
+    device.CalculateDeviceProjectionMatrix(deviceProjection, true, false);
+    Matrix4x4f nonJitteredVP;
+    MultiplyMatrices4x4(deviceProjection, camera.GetWorldToCameraMatrix(), nonJitteredVP);
+    gMotionMaterial->SetMatrix(FastPropertyName::GetID("_PreviousVP"), previousVP);
+    gMotionMaterial->SetMatrix(FastPropertyName::GetID("_NonJitteredVP"), nonJitteredVP);
+    {
+        DeviceMatrixScope matrices(device);
+        if (const ChannelAssigns* pass = SetMaterialPass(*gMotionMaterial, cameraPass, GetDefaultPassContext()))
+            DrawDeferredQuad(device, camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f});
+    }
+
+    RenderNodeQueue& queue = *context.nodeQueue;
+    MotionRecordSource source;
+    source.material = gMotionMaterial->GetSharedData();
+    source.shader = gMotionMaterial->GetShader();
+    source.pass = motionPass;
+    source.passIndex = motionPassIndex;
+    source.previousVP = previousVP;
+    source.nonJitteredVP = nonJitteredVP;
+    dynamic_array<MotionRecord> records(kMemTempAlloc);
+    BuildMotionRecords(queue, context.opaque.data(), context.opaque.size(), source, records);
+    ParallelSort(records.data(), records.data() + records.size(), MotionVectorLess{context.opaque.data(), queue.GetNodeArray()},
+                 GetJobSystemQueue());
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    // Slices of at least 128 records, one per worker; the device draws them in order.
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    ForwardPassSlice slices[kMaxForwardSlices];
+    const int32_t sliceCount =
+        SplitForwardPasses(int32_t(records.size()), std::max(1, jobs != nullptr ? jobs->GetWorkerCount() : 1), slices);
+    for (int32_t s = 0; s < sliceCount; ++s)
+    {
+        RenderNodeBatcher batcher(device, queue, false);
+        LODFadeState lodFade;
+        ResetLODFadeState(lodFade, batcher);
+        for (int32_t r = slices[s].first; r < slices[s].end; ++r)
+            DrawMotionRecord(batcher, lodFade, context, records[size_t(r)], passContext);
+    }
+    SetWorldTransformFlip(device, false);
+    BindCameraTargetSurfaces(cameraTarget);
+    SetGlobalLoopTexture(passContext, "_CameraMotionVectorsTexture", motion);
+}
