@@ -6,6 +6,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -504,5 +505,31 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
     AssetFileManager::PreloadFile(loading);
     EXPECT_EQ(files->get_WaitingList()->get_Count(), waiting);
     EXPECT_EQ(files->get_LoadingList()->get_Count(), 1);
+}
+
+// A bare scene, as a tool or a plain script test has it: no platform folders
+// installed and no engine file system started. A label no setting knows still
+// becomes a graphic whose file the file manager makes; the folders that cannot
+// be named are reported, where they used to crash the process.
+class BareSceneTest : public ScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        AssetFileManager::s_Instance = nullptr;
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(BareSceneTest, AGraphicOfABareLabelReportsTheFoldersItCannotNameInsteadOfCrashing)
+{
+    ASSERT_EQ(GetFileSystem(), nullptr) << "the case needs a process without the engine's file system";
+    AssetFileManager::s_Instance = nullptr;
+    LogCapture log;
+    auto* graphic = ri2var::New<GraphicInfoList>(Str("room"));
+    ASSERT_NE(graphic->get_Main(), nullptr);
+    ASSERT_NE(graphic->get_Main()->get_File(), nullptr);
+    EXPECT_EQ(Utf8(graphic->get_Main()->get_File()->get_FileName()), "room");
+    EXPECT_TRUE(log.Contains("The engine's file system has not started")) << "the missing folders are named";
 }
 } // namespace SettingBootTests
