@@ -1,5 +1,6 @@
 #include "Tools/SampleData/BuiltinResources.h"
 
+#include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -8,6 +9,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/Marot2D/Marot2DShaders.h"
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
@@ -387,6 +389,25 @@ TextRenderingPrivate::Font* AddDejaVuSansFont(FixtureFileBuilder& file, const Dy
     return font;
 }
 
+// ---- The Marot2D characters' shaders ----
+//
+// They ship with the player's resources and join the shader table, so that
+// characters find their materials' shaders by name.
+
+constexpr int64_t kLocalIDOfFirstMarot2DShader = 30000;
+
+const char* Marot2DShaderName(int32_t slot)
+{
+    return slot < int32_t(Marot2D::Vocabulary::kShaderNames.size()) ? Marot2D::Vocabulary::kShaderNames[size_t(slot)]
+                                                                     : Marot2D::Vocabulary::kMaskShaderName;
+}
+
+void AddMarot2DShaders(FixtureFileBuilder& file)
+{
+    for (int32_t slot = 0; slot < kMarot2DShaderCount; ++slot)
+        SampleBuiltinResources::AddShader(file, kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot), Marot2DShaderText(slot));
+}
+
 bool WriteBuiltinResources(const std::string& dataFolder)
 {
     using namespace SampleBuiltinResources;
@@ -396,6 +417,7 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     AddShader(resources, kLocalIDOfUIDefaultShader, "UI/Default", UIShaderText("UI/Default", false));
     AddShader(resources, kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1", UIShaderText("UI/DefaultETC1", true));
     AddBuiltinGUIShaders(resources);
+    AddMarot2DShaders(resources);
     AddSpritesDefaultMaterial(resources);
     if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
         return false;
@@ -410,6 +432,8 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
                                                         {kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1"}};
     const std::vector<std::pair<int64_t, const char*>> gui = BuiltinGUIShaderNames();
     listed.insert(listed.end(), gui.begin(), gui.end());
+    for (int32_t slot = 0; slot < kMarot2DShaderCount; ++slot)
+        listed.emplace_back(kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot));
     for (const auto& [localID, name] : listed)
         shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
                                                     name);

@@ -5,6 +5,7 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
@@ -115,6 +116,7 @@ protected:
         GraphicInfoList::s_FileTypeHook = nullptr;
         GraphicInfoList::s_FileTypeHook2 = nullptr;
         AdvTextureSettingData::s_DirectoryHook = nullptr;
+        AdvCharacterSettingData::s_DirectoryHook = nullptr;
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -328,7 +330,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     Textures({"hero\tBg\thero\t\t\t\t\t\tmodel\n"});
     EXPECT_EQ(PathOf(m_Settings->get_TextureSetting(), "hero"), "Res/hero");
 
-    AdvTextureSettingData::s_DirectoryHook = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
+    AdvTextureSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* hooked = ri2var::New<AdvTextureSetting>();
     hooked->ParseGrid(SheetGrid("Texture", kTextureHeader + "hero\tBg\thero\t\t\t\t\t\tmodel\n"
@@ -336,6 +338,21 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
                       m_Settings->get_BootSetting());
     EXPECT_EQ(PathOf(hooked, "hero"), "Res/models/hero");
     EXPECT_EQ(PathOf(hooked, "bg"), "Res/Texture/BG/plain.jpg");
+
+    // The characters ask their own hook: a model in its folder, a picture in the character folder.
+    AdvCharacterSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+        ri2var::New<ModelFolder>());
+    auto* characters = ri2var::New<AdvCharacterSetting>();
+    characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
+                                                 "Hero\t\thero/hero.model.json\tmodel\n"
+                                                 "Pal\t\tpal\t\n"
+                                                 "Up\t\t../../etc/passwd\tmodel\n"),
+                          m_Settings->get_BootSetting());
+    auto characterPath = [&](const char* key)
+    { return Utf8(characters->FindData(Str(key))->get_Graphic()->get_InfoList()->get_Item(0)->get_File()->get_FileName()); };
+    EXPECT_EQ(characterPath("Hero,"), "Res/models/hero/hero.model.json");
+    EXPECT_EQ(characterPath("Pal,"), "Res/Texture/Character/pal.png");
+    EXPECT_EQ(Errors("leads outside"), 1u);
 }
 
 TEST_F(SettingsTest, AFileNameLeadingOutOfTheResourceFolderGetsNoPath)
