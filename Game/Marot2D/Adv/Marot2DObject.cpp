@@ -356,9 +356,11 @@ void Marot2DForZurad::Awake()
 {
     s_Instance = this;
     Marot2DLibrary::Init();
-    // The story's characters move on the game's clock: they pause with it, and a
-    // headless run (whose game time follows its display clock) repeats exactly.
+    // The story's characters move on the game's clock and blink on a seeded
+    // generator: they pause with the game, and a headless run (whose game time
+    // follows its display clock) repeats exactly.
     Marot2DClock::UseGameTime();
+    Marot2DMath::SetRandomSeed(Vocabulary::kStoryRandomSeed);
     // The model and motion files are read as bytes (each extension listed once).
     String* extensions[Vocabulary::kFileExtensions.size()];
     for (size_t i = 0; i < Vocabulary::kFileExtensions.size(); ++i)
