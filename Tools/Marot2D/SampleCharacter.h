@@ -46,6 +46,8 @@ struct SampleFile
 };
 
 inline constexpr const char* kSampleDescriptionFile = "character.model.json";
+// What a model description's file name ends in.
+inline constexpr const char* kSampleDescriptionSuffix = ".model.json";
 inline constexpr const char* kSampleVoiceFile = "voice.wav";
 inline constexpr const char* kSampleGreetingGroup = "Greeting";
 inline constexpr const char* kSampleSmileExpression = "smile";
