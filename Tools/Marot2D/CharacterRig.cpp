@@ -302,30 +302,73 @@ void Marot2DCharacterRig::RunFrame(void*)
     s_Character->UpdateFrame();
 }
 
+void Marot2DCharacterRig::RunModelOnly(void*)
+{
+    Marot2DRovedModel* model = s_Character->get_Model()->get_Model();
+    model->Update();
+    model->Draw();
+}
+
+// The scripts' update (the sound manager's fades and voice ends), the
+// character's late update drawn into the frame, then the audio module mixes up
+// to now, as the player's frame runs them.
 void Marot2DCharacterRig::Frame()
+{
+    AdvanceClocks();
+    UpdateSound();
+    DrawCharacter();
+    MixAudio();
+}
+
+void Marot2DCharacterRig::AdvanceClocks()
 {
     ++m_Frame;
     gSeconds += kFrameSeconds;
     GetTimeManager()->Update();
-    // The scripts' update (the sound manager's fades and voice ends), the
-    // character's late update drawn into the frame, then the audio module mixes
-    // up to now, as the player's frame runs them.
+}
+
+void Marot2DCharacterRig::UpdateSound()
+{
     s_Sound->Update();
+}
+
+void Marot2DCharacterRig::DrawCharacter()
+{
+    DrawInto(&RunFrame);
+}
+
+void Marot2DCharacterRig::DrawModelOnly()
+{
+    DrawInto(&RunModelOnly);
+}
+
+void Marot2DCharacterRig::DrawInto(void (*body)(void* rig))
+{
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
-    const float halfWidth = s_Character->get_Model()->get_Model()->get_CanvasWidth() / 2.0f;
-    const float halfHeight = s_Character->get_Model()->get_Model()->get_CanvasHeight() / 2.0f;
-    DrawMarot2DFrame(&RunFrame, this, m_Target, -halfWidth, halfWidth, -halfHeight, halfHeight);
+    Marot2DRovedModel* model = s_Character->get_Model()->get_Model();
+    const float halfWidth = model->get_CanvasWidth() / 2.0f;
+    const float halfHeight = model->get_CanvasHeight() / 2.0f;
+    DrawMarot2DFrame(body, this, m_Target, -halfWidth, halfWidth, -halfHeight, halfHeight);
     device.EndFrame();
     RenderTexture::SetActive(nullptr);
+}
+
+void Marot2DCharacterRig::MixAudio()
+{
     gAudio->FrameUpdate();
     if (::SoundManager* sounds = gAudio->GetSoundManager())
         sounds->Update();
 }
 
+bool Marot2DCharacterRig::IsVoicePlaying()
+{
+    return s_Sound->IsPlayingVoice(s_LabelText);
+}
+
 float Marot2DCharacterRig::VoiceLevel()
 {
-    return s_Sound->IsPlayingVoice(s_LabelText) ? s_Sound->GetVoiceSamplesVolume() : 0.0f;
+    return IsVoicePlaying() ? s_Sound->GetVoiceSamplesVolume() : 0.0f;
 }
 
 float Marot2DCharacterRig::Mouth()

@@ -56,6 +56,15 @@ public:
     // One frame: the clocks move on, the sound manager and the audio mix run,
     // the character's step runs and draws.
     void Frame();
+    // The frame's parts, in Frame's order, for the benchmark to time and count.
+    void AdvanceClocks();
+    void UpdateSound();
+    void DrawCharacter();
+    void MixAudio();
+    // The model alone updated and drawn into the frame, as the character's step
+    // leaves its parameters.
+    void DrawModelOnly();
+    bool IsVoicePlaying();
     int32_t FrameNumber() const { return m_Frame; }
     float VoiceLevel();
     float Mouth();
@@ -70,6 +79,8 @@ public:
 private:
     bool MakeCharacter(Zurad::DirectAssetFile* description, std::string& error);
     static void RunFrame(void* rig);
+    static void RunModelOnly(void* rig);
+    void DrawInto(void (*body)(void* rig));
 
     // One rig a process: its managed objects in static storage, seen by the collector.
     static inline Marot2D::Marot2DObject* s_Character = nullptr;
