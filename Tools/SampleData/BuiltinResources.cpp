@@ -1,4 +1,6 @@
 #include "Tools/SampleData/BuiltinResources.h"
+#include "Tools/SampleData/BuiltinRenderShaders.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -389,6 +391,25 @@ TextRenderingPrivate::Font* AddDejaVuSansFont(FixtureFileBuilder& file, const Dy
     return font;
 }
 
+namespace SampleBuiltinResources
+{
+// The 3D render loops' shaders, listed in the shader table by name.
+struct RenderShaderEntry
+{
+    int64_t localID;
+    const char* name;
+    std::string (*text)();
+};
+const RenderShaderEntry kRenderShaders[] = {
+    {10790, BuiltinRenderShaders::kLitName, &BuiltinRenderShaders::LitShaderText},
+    {10791, BuiltinRenderShaders::kScreenSpaceShadowsName, &BuiltinRenderShaders::ScreenSpaceShadowsShaderText},
+    {10792, BuiltinRenderShaders::kDepthNormalsName, &BuiltinRenderShaders::DepthNormalsShaderText},
+    {10793, BuiltinRenderShaders::kBlitCopyName, &BuiltinRenderShaders::BlitCopyShaderText},
+    {10794, BuiltinRenderShaders::kHaloName, &BuiltinRenderShaders::HaloShaderText},
+    {10795, BuiltinRenderShaders::kFlareName, &BuiltinRenderShaders::FlareShaderText},
+};
+} // namespace SampleBuiltinResources
+
 // ---- The Marot2D characters' shaders ----
 //
 // They ship with the player's resources and join the shader table, so that
@@ -405,7 +426,8 @@ const char* Marot2DShaderName(int32_t slot)
 void AddMarot2DShaders(FixtureFileBuilder& file)
 {
     for (int32_t slot = 0; slot < kMarot2DShaderCount; ++slot)
-        SampleBuiltinResources::AddShader(file, kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot), Marot2DShaderText(slot));
+        SampleBuiltinResources::AddShader(file, kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot),
+                                          Marot2DShaderText(slot));
 }
 
 bool WriteBuiltinResources(const std::string& dataFolder)
@@ -417,6 +439,8 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     AddShader(resources, kLocalIDOfUIDefaultShader, "UI/Default", UIShaderText("UI/Default", false));
     AddShader(resources, kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1", UIShaderText("UI/DefaultETC1", true));
     AddBuiltinGUIShaders(resources);
+    for (const RenderShaderEntry& entry : kRenderShaders)
+        AddShader(resources, entry.localID, entry.name, entry.text());
     AddMarot2DShaders(resources);
     AddSpritesDefaultMaterial(resources);
     if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
@@ -432,12 +456,24 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
                                                         {kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1"}};
     const std::vector<std::pair<int64_t, const char*>> gui = BuiltinGUIShaderNames();
     listed.insert(listed.end(), gui.begin(), gui.end());
+    for (const RenderShaderEntry& entry : kRenderShaders)
+        listed.emplace_back(entry.localID, entry.name);
     for (int32_t slot = 0; slot < kMarot2DShaderCount; ++slot)
         listed.emplace_back(kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot));
     for (const auto& [localID, name] : listed)
         shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
                                                     name);
     shaders.GetShaders().RebuildNameIndex();
+}
+
+void NameBuiltinRenderShaders(FixtureFileBuilder& file, GraphicsSettings& settings)
+{
+    using namespace SampleBuiltinResources;
+    const int32_t resources = file.AddExternal(kDefaultResourcesPath);
+    settings.m_ScreenSpaceShadows.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[1].localID);
+    settings.m_DepthNormals.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[2].localID);
+    settings.m_LightHalo.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[4].localID);
+    settings.m_LensFlare.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[5].localID);
 }
 
 int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file)
