@@ -26,7 +26,6 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/Audio/SoundFiles.h"
 #include "Tools/Marot2D/Marot2DEngine.h"
@@ -383,19 +382,5 @@ float Marot2DCharacterRig::Eyes()
 
 bool Marot2DCharacterRig::WritePng(const std::string& path)
 {
-    GfxDevice& device = GetGfxDevice();
-    device.BeginFrame();
-    if (!RenderTexture::SetActive(m_Target))
-        return false;
-    auto* readBack =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    readBack->ResetToDefaults();
-    readBack->AwakeAfterLoad(kAwakeFromCode);
-    const bool read = readBack->InitTexture(m_Width, m_Height, kTexFormatARGB32, 0, 1, 1);
-    if (read)
-        readBack->ReadPixels(0, 0, 0, m_Width, m_Height, 0, 0, false, false);
-    device.EndFrame();
-    RenderTexture::SetActive(nullptr);
-    dynamic_array<uint8_t> png(kMemTempAlloc);
-    return read && readBack->EncodeToPNG(png) && texture_tools::WriteWholeFile(path, png.data(), png.size());
+    return WriteMarot2DTarget(m_Target, path);
 }

@@ -16,6 +16,9 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/Textures/TextureToolSupport.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -120,6 +123,29 @@ RenderTexture* MakeMarot2DTarget(int32_t width, int32_t height)
     target->SetWidth(width);
     target->SetHeight(height);
     return target;
+}
+
+bool WriteMarot2DTarget(RenderTexture* target, const std::string& path)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    if (!RenderTexture::SetActive(target))
+    {
+        device.EndFrame();
+        return false;
+    }
+    const int32_t width = target->GetDataWidth(), height = target->GetDataHeight();
+    auto* readBack =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    readBack->ResetToDefaults();
+    readBack->AwakeAfterLoad(kAwakeFromCode);
+    const bool read = readBack->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1);
+    if (read)
+        readBack->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+    device.EndFrame();
+    RenderTexture::SetActive(nullptr);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    return read && readBack->EncodeToPNG(png) && texture_tools::WriteWholeFile(path, png.data(), png.size());
 }
 
 namespace

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 class EAGLContext;
 class GfxDeviceGLES;
@@ -50,6 +51,9 @@ private:
 };
 
 RenderTexture* MakeMarot2DTarget(int32_t width, int32_t height);
+// The target's pixels read back and written as a PNG file; false when they
+// cannot be read or written.
+bool WriteMarot2DTarget(RenderTexture* target, const std::string& path);
 
 // Draws the updated model into the target (made active and cleared), its canvas
 // filling the target, from inside a rendering callback as a behaviour's

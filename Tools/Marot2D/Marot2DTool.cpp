@@ -384,19 +384,10 @@ bool DrawAndWrite(Marot2DRovedModel* model, int32_t width, int32_t height, const
     model->SetMatrix(RovedEngine::Matrix4x4::get_identity());
     // The masks are drawn by the update, into their own texture.
     model->Update();
-    if (!DrawMarot2DFrame(model, target))
-        return false;
-    auto* readBack =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    readBack->ResetToDefaults();
-    readBack->AwakeAfterLoad(kAwakeFromCode);
-    const bool read = readBack->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1);
-    if (read)
-        readBack->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+    const bool drawn = DrawMarot2DFrame(model, target);
     device.EndFrame();
     RenderTexture::SetActive(nullptr);
-    dynamic_array<uint8_t> png(kMemTempAlloc);
-    return read && readBack->EncodeToPNG(png) && texture_tools::WriteWholeFile(out, png.data(), png.size());
+    return drawn && WriteMarot2DTarget(target, out);
 }
 
 // ---- render <description> ----

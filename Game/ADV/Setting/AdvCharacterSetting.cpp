@@ -46,13 +46,8 @@ void AdvCharacterSettingData::BootInit(AdvBootSetting* bootSetting)
 
 String* AdvCharacterSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (s_DirectoryHook != nullptr)
-    {
-        String* directory = nullptr;
-        s_DirectoryHook->Invoke(_graphic->get_DataType(), directory);
-        if (directory != nullptr)
-            return bootSetting->UnderResourceDir(directory, fileName);
-    }
+    if (String* directory = GraphicInfoDirectoryHook::FolderOf(s_DirectoryHook, _graphic->get_DataType()))
+        return bootSetting->UnderResourceDir(directory, fileName);
     return bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
 }
 

@@ -75,13 +75,8 @@ void AdvTextureSettingData::BootInit(AdvBootSetting* bootSetting)
 
 String* AdvTextureSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (s_DirectoryHook != nullptr)
-    {
-        String* directory = nullptr;
-        s_DirectoryHook->Invoke(_graphic->get_DataType(), directory);
-        if (directory != nullptr)
-            return bootSetting->UnderResourceDir(directory, fileName);
-    }
+    if (String* directory = GraphicInfoDirectoryHook::FolderOf(s_DirectoryHook, _graphic->get_DataType()))
+        return bootSetting->UnderResourceDir(directory, fileName);
     if (!_graphic->get_IsDefaultFileType())
         return bootSetting->UnderResourceDir(nullptr, fileName);
     switch (_type)

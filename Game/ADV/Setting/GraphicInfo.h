@@ -42,6 +42,14 @@ struct GraphicInfoDirectoryHook : System::MulticastDelegate
     {
         ri2var::InvokeDelegate<void, String*, String*&>(this, dataType, directory);
     }
+    // The hook's folder for the data type; null without a hook or an answer.
+    static String* FolderOf(GraphicInfoDirectoryHook* hook, String* dataType)
+    {
+        String* directory = nullptr;
+        if (hook != nullptr)
+            hook->Invoke(dataType, directory);
+        return directory;
+    }
     static void Describe(ri2var::ClassBuilder<GraphicInfoDirectoryHook>& c);
 };
 
