@@ -116,6 +116,8 @@
 #                    its own
 #   renderer-binding the attribute paths animation curves bind on renderers, through the
 #                    material-slot and material-property bindings; seeds of its own
+#   gi-data          the per-scene GI data readers (all eight kinds) through the GI
+#                    stream over an engine file; seeds: roved-gi-bake's furnace
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -129,7 +131,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net renderer-binding)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -182,6 +184,7 @@ for target in "${targets[@]}"; do
         game-service) binaries+=(GameServiceFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
+        gi-data) binaries+=(GIDataFuzzer) tools+=(roved-gi-bake) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
         legacy-net) binaries+=(LegacyNetFuzzer) ;;
         renderer-binding) binaries+=(RendererBindingFuzzer) ;;
@@ -459,6 +462,21 @@ seed_lighting_objects() {
     ROVED_LIGHTING_SEEDS="$1" "$build/Tools/Fuzz/LightingObjectsFuzzer"
 }
 
+seed_gi_data() {
+    local baked kind file
+    baked="$(mktemp -d)"
+    "$root/build/Tools/GIBake/roved-gi-bake" "$root/Tools/GIBake/samples/furnace.txt" "$baked" >/dev/null
+    kind=0
+    for extension in iws.neo vis rsc.neo caw rgb ecm rpc.neo pos; do
+        for file in "$baked"/*/*."$extension"; do
+            printf "\\$(printf '%03o' "$kind")" >"$1/$extension"
+            cat "$file" >>"$1/$extension"
+        done
+        kind=$((kind + 1))
+    done
+    rm -rf "$baked"
+}
+
 seed_cloud_data() {
     printf '\000{"analytics":{"enabled":true,"max_num_in_group":30},"userid":"a\\u0041"}' >"$1/json"
     printf '\001(1){"type":"appStart"}\n{"ts":1}\n(x)plain\n(7)\n(2)cut' >"$1/archive"
@@ -570,6 +588,7 @@ for target in "${targets[@]}"; do
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
+        gi-data) binary=GIDataFuzzer max_len=16384 ;;
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
         renderer-binding) binary=RendererBindingFuzzer max_len=128 ;;
@@ -577,7 +596,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data, legacy-net or renderer-binding)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net or renderer-binding)" >&2
             exit 2
             ;;
     esac
