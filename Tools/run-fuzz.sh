@@ -15,7 +15,8 @@
 #                    (the first byte chooses their size); seeds from roved-bundle
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records, encoded files, asset cache
-#                    tables and convert-file lists (an input's first byte chooses the reader)
+#                    tables, convert-file lists and the UI manager's record (an input's
+#                    first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
 #                    expressions, scenario and macro sheets, novel text, the jump
 #                    manager's, the graphic manager's and the selection manager's save
@@ -295,6 +296,7 @@ seed_adv_data() {
     printf '\x02\x0c\x00\x00\x00\x02abc\x86\x02' >"$1/lz"
     printf '\x05Cach\x02\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x0ehttp://h/a.txt\x00\x00\x00\x00\x03/c1' >"$1/cache-table"
     printf '\x06cnfl\x00\x00\x00\x00\x01\x00\x00\x00\x03iOS\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/convert-list"
+    printf '\x08\x00\x00\x00\x00\x01\x00' >"$1/ui-manager"
     printf '\x03Save\x06\x00\x00\x00\x01t\x00\x00\x00\x00\x00\x00\x00\x00\x02*a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/slot"
 }
 

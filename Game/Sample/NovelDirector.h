@@ -6,9 +6,10 @@
 // "Load" goes on at once). When the scenario ends it says so and quits the
 // application. "Shake" punches the quad up and back, holding the story until it
 // ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
-// scene does. After each voiced page of a Marot2D character it tells how far the
-// voice and the mouth went: "lip-sync <label>: voice peak V, mouth peak M, closed"
-// (or "open" when the next page began before the mouth had closed).
+// scene does. After each voice of a Marot2D character (a page's, or one the
+// backlog replays) it tells how far the voice and the mouth went: "lip-sync
+// <label>: voice peak V, mouth peak M, closed" (or "open" when the next page began
+// before the mouth had closed).
 
 #include "Managed/Engine/MonoBehaviour.h"
 
