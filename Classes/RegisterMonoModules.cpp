@@ -1,7 +1,9 @@
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Marot2D/Framework/FrameworkAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Animation/AnimationModule.h"
@@ -22,6 +24,8 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
+    ri2var::RegisterAssembly(Marot2D::kMarot2DFrameworkAssembly);
+    ri2var::RegisterAssembly(Marot2D::kMarot2DAdvAssembly);
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     ri2var::RegisterAssembly(Zurad::kTweenAssembly);
     RegisterWebRequestModule();

@@ -15,7 +15,6 @@ packages=(
     libglu1-mesa-dev
     libavformat-dev libavcodec-dev libswscale-dev libv4l-dev rapidjson-dev
     libvorbis-dev libogg-dev libmpg123-dev libopenmpt-dev libsndfile1-dev libmp3lame-dev
-    espeak-ng
     libqhull-dev
     libbullet-dev
     libbox2d-dev

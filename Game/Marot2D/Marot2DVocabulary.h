@@ -266,6 +266,9 @@ inline constexpr const char* kDefaultGroup = "Idle";
 // An expression name that removes every expression.
 inline constexpr const char* kClearExpression = "clear";
 inline constexpr const char* kRootObjectName = "Marot2DRoot";
+// The seed of the characters' random generator (their blinks), set with the
+// story's hook: a story repeats exactly, as headless runs do.
+inline constexpr int32_t kStoryRandomSeed = 20260;
 inline constexpr const char* kDescriptionErrorPrefix = "Marot2D description ";
 inline constexpr const char* kDescriptionErrorSeparator = ": ";
 inline constexpr const char* kPathRefused = "the path {0} leads outside the description's folder";

@@ -5,13 +5,18 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
+#include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
+#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
+#include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -27,6 +32,15 @@ using PlayerCallback = RovedEngine::EventCallbackN<Zurad::AdvScenarioPlayer*>;
 void Log(const std::string& text)
 {
     RovedEngine::Debug::Log(StringNew(text.c_str()));
+}
+
+// The Marot2D character the graphic object of the label shows, or null.
+Marot2D::Marot2DObject* Marot2DCharacterOf(Zurad::AdvEngine* engine, System::String* label)
+{
+    Zurad::AdvGraphicObject* object = engine->get_GraphicManager()->FindObject(label);
+    auto* marot2D = ri2var::As<Marot2D::AdvGraphicObjectMarot2D>(object);
+    Marot2D::Marot2DObject* character = marot2D != nullptr ? marot2D->get_Marot2D() : nullptr;
+    return character != nullptr && character->get_Model() != nullptr ? character : nullptr;
 }
 } // namespace NovelDirectorDetail
 
@@ -49,6 +63,8 @@ void NovelDirector::Start()
     player->set_SendMessageTarget(get_gameObject());
     player->get_OnEndScenario()->AddListener(
         MakeDelegate<NovelDirectorDetail::PlayerCallback, &NovelDirector::OnEndScenario>(this));
+    m_Engine->get_PageController()->get_OnBeginText()->AddListener(
+        MakeDelegate<RovedEngine::EventCallback1<Zurad::AdvPageController*>, &NovelDirector::OnBeginPageText>(this));
 }
 
 void NovelDirector::OnDoCommand(Zurad::AdvCommandSendMessage* command)
@@ -77,6 +93,57 @@ void NovelDirector::Update()
 {
     if (m_PendingLoad != nullptr)
         LoadSlot();
+    if (m_Engine != nullptr)
+        WatchLipSync();
+}
+
+// ---- Lip-sync ----
+
+void NovelDirector::WatchLipSync()
+{
+    Zurad::SoundManager* sound = Zurad::SoundManager::GetInstance();
+    if (sound == nullptr)
+        return;
+    if (m_LipSyncLabel == nullptr)
+    {
+        System::String* speaker = sound->get_VoiceCharacterLabel();
+        if (System::String::IsNullOrEmpty(speaker) || !sound->IsPlayingVoice(speaker) ||
+            NovelDirectorDetail::Marot2DCharacterOf(m_Engine, speaker) == nullptr)
+            return;
+        m_LipSyncLabel = speaker;
+        m_VoicePeak = 0.0f;
+        m_MouthPeak = 0.0f;
+        m_VoiceEnded = false;
+    }
+    Marot2D::Marot2DObject* character = NovelDirectorDetail::Marot2DCharacterOf(m_Engine, m_LipSyncLabel);
+    if (character == nullptr)
+    {
+        m_LipSyncLabel = nullptr;
+        return;
+    }
+    if (!m_VoiceEnded && sound->IsPlayingVoice(m_LipSyncLabel))
+        m_VoicePeak = std::max(m_VoicePeak, sound->GetVoiceSamplesVolume());
+    else
+        m_VoiceEnded = true;
+    m_MouthPeak = std::max(m_MouthPeak, character->get_LipSync()->GetMouth(character->get_Model()->get_Model()));
+    if (m_VoiceEnded && character->get_LipSync()->IsClosed())
+        EndLipSyncWatch(true);
+}
+
+void NovelDirector::OnBeginPageText(Zurad::AdvPageController*)
+{
+    if (m_LipSyncLabel != nullptr)
+        EndLipSyncWatch(false);
+}
+
+void NovelDirector::EndLipSyncWatch(bool closed)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "lip-sync %s: voice peak %.2f, mouth peak %.2f, %s",
+                  Zurad::Utf8(m_LipSyncLabel).c_str(), double(m_VoicePeak), double(m_MouthPeak),
+                  closed ? "closed" : "open");
+    NovelDirectorDetail::Log(text);
+    m_LipSyncLabel = nullptr;
 }
 
 std::string NovelDirector::DescribeSlot()
@@ -181,10 +248,15 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingLoad, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingShake, kFieldPrivate)
+        .RI2VAR_FIELD(m_LipSyncLabel, kFieldPrivate)
+        .RI2VAR_FIELD(m_VoicePeak, kFieldPrivate)
+        .RI2VAR_FIELD(m_MouthPeak, kFieldPrivate)
+        .RI2VAR_FIELD(m_VoiceEnded, kFieldPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(OnDoCommand)
         .RI2VAR_METHOD(OnEndScenario)
+        .RI2VAR_METHOD(OnBeginPageText)
         .RI2VAR_METHOD(OnJoltBegin)
         .RI2VAR_METHOD(OnJoltEnd)
         .RI2VAR_METHOD(BeginStory);

@@ -6,7 +6,10 @@
 // "Load" goes on at once). When the scenario ends it says so and quits the
 // application. "Shake" punches the quad up and back, holding the story until it
 // ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
-// scene does.
+// scene does. After each voice of a Marot2D character (a page's, or one the
+// backlog replays) it tells how far the voice and the mouth went: "lip-sync
+// <label>: voice peak V, mouth peak M, closed" (or "open" when the next page began
+// before the mouth had closed).
 
 #include "Managed/Engine/MonoBehaviour.h"
 
@@ -16,6 +19,7 @@ namespace Zurad
 {
 struct AdvCommandSendMessage;
 struct AdvEngine;
+struct AdvPageController;
 struct AdvScenarioPlayer;
 } // namespace Zurad
 
@@ -29,6 +33,12 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     Zurad::AdvCommandSendMessage* m_PendingLoad;
     // The "Shake" message waiting for the punch to end.
     Zurad::AdvCommandSendMessage* m_PendingShake;
+    // The voiced page being watched: the speaking character, the highest voice
+    // level and mouth opening seen, and whether the voice has ended.
+    System::String* m_LipSyncLabel;
+    float m_VoicePeak;
+    float m_MouthPeak;
+    bool m_VoiceEnded;
 
     static constexpr int32_t kSlotNumber = 1;
     static constexpr const char* kSaveMessage = "Save";
@@ -58,6 +68,11 @@ private:
     void Shake();
     // "slot 1 at *<label> <page>: courage <n>".
     std::string DescribeSlot();
+    // Each frame: the voice's level and the speaker's mouth while her voice
+    // plays, then until her mouth has closed; the page's end ends the watch.
+    void WatchLipSync();
+    void OnBeginPageText(Zurad::AdvPageController* page);
+    void EndLipSyncWatch(bool closed);
 };
 
 constexpr const char kNovelDirectorClassName[] = "NovelDirector";

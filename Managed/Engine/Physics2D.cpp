@@ -24,7 +24,7 @@ void Collider2D::Describe(ClassBuilder<Collider2D>& c)
 void BoxCollider2D::Describe(ClassBuilder<BoxCollider2D>& c)
 {
     using Self = BoxCollider2D;
-    c.Name("RovedEngine", "BoxCollider2D").Parent<Collider2D>().Sealed().RI2VAR_METHOD(set_size);
+    c.Name("RovedEngine", "BoxCollider2D").Parent<Collider2D>().Sealed().RI2VAR_METHOD(get_size).RI2VAR_METHOD(set_size);
 }
 
 void ContactPoint2D::Describe(ClassBuilder<ContactPoint2D>& c)

@@ -30,6 +30,9 @@ inline constexpr InternalCall<"RovedEngine.Collider2D::INTERNAL_set_offset(Roved
     INTERNAL_set_offset;
 inline constexpr InternalCall<"RovedEngine.Collider2D::get_attachedRigidbody()", Rigidbody2D*(Collider2D*)>
     get_attachedRigidbody;
+inline constexpr InternalCall<"RovedEngine.BoxCollider2D::INTERNAL_get_size(RovedEngine.Vector2&)",
+                              void(BoxCollider2D*, Vector2*)>
+    INTERNAL_get_size;
 inline constexpr InternalCall<"RovedEngine.BoxCollider2D::INTERNAL_set_size(RovedEngine.Vector2&)",
                               void(BoxCollider2D*, Vector2*)>
     INTERNAL_set_size;
@@ -72,6 +75,12 @@ struct Collider2D : Behaviour
 
 struct BoxCollider2D : Collider2D
 {
+    Vector2 get_size()
+    {
+        Vector2 size{};
+        Collider2DCalls::INTERNAL_get_size(this, &size);
+        return size;
+    }
     void set_size(Vector2 value) { Collider2DCalls::INTERNAL_set_size(this, &value); }
 
     static void Describe(ri2var::ClassBuilder<BoxCollider2D>& c);

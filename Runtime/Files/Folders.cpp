@@ -8,9 +8,18 @@
 
 namespace
 {
+// The platform's folders are made through the engine's file system: asked for
+// before it started (a tool, a bare test scene), they are refused, not made.
+bool HasFileSystem()
+{
+    ROVED_CHECK(GetFileSystem() != nullptr, false,
+                "The engine's file system has not started: no application folder can be named yet");
+    return true;
+}
+
 std::string EnsuredPlatformFolder(const std::string& folder)
 {
-    if (folder.empty() || !CreateDirectoryRecursive(folder))
+    if (folder.empty() || !HasFileSystem() || !CreateDirectoryRecursive(folder))
         return std::string();
     return folder;
 }
@@ -77,7 +86,7 @@ std::string CreateTemporaryCacheDirectory(const std::string& base, int attempts)
 
 std::string GetApplicationContentsFolder()
 {
-    return GetFileSystem()->GetLocalDataFolderPath();
+    return HasFileSystem() ? GetFileSystem()->GetLocalDataFolderPath() : std::string();
 }
 
 std::string GetPlayerDataFolder()

@@ -94,6 +94,11 @@ ScriptingObjectPtr Collider2D_GetAttachedRigidbody(ScriptingObjectPtr self)
     return GetOrCreateScriptingWrapper(SelfCollider(self).GetAttachedBody(true));
 }
 
+void BoxCollider2D_GetSize(ScriptingObjectPtr self, Vector2f* size)
+{
+    *size = static_cast<BoxCollider2D&>(SelfCollider(self)).GetSize();
+}
+
 void BoxCollider2D_SetSize(ScriptingObjectPtr self, Vector2f* size)
 {
     static_cast<BoxCollider2D&>(SelfCollider(self)).SetSize(*size);
@@ -152,5 +157,6 @@ void RegisterPhysics2DInternalCalls()
     RegisterInternalCall(RovedEngine::Collider2DCalls::INTERNAL_get_offset, &Collider2D_GetOffset);
     RegisterInternalCall(RovedEngine::Collider2DCalls::INTERNAL_set_offset, &Collider2D_SetOffset);
     RegisterInternalCall(RovedEngine::Collider2DCalls::get_attachedRigidbody, &Collider2D_GetAttachedRigidbody);
+    RegisterInternalCall(RovedEngine::Collider2DCalls::INTERNAL_get_size, &BoxCollider2D_GetSize);
     RegisterInternalCall(RovedEngine::Collider2DCalls::INTERNAL_set_size, &BoxCollider2D_SetSize);
 }

@@ -185,11 +185,12 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleScreenWithTheName)
     EXPECT_FALSE(MatchesGolden(Mirrored(frame), golden));
 }
 
-// The novel played through by its taps: at frame 60 the title screen, at 200
-// the room fading in behind the student once Start began the story, at 400 the
-// student in the cross-fade to her second pattern. Each frame has its
-// golden image, and no two of them match each other.
-TEST(SampleGoldenFrame, NovelRoomFadesInAndItsPeopleCrossFade)
+// The novel played through by its taps: at frame 60 the title screen; the
+// student is the Marot2D character: at 106 her mouth is open in her voiced
+// greeting (her arm still waving, the room fading in), at 180 she stands with
+// the arm down, at 400 she smiles. Each frame has its golden image, and no two
+// of them match each other.
+TEST(SampleGoldenFrame, NovelStudentSpeaksStandsAndSmiles)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});
@@ -197,12 +198,12 @@ TEST(SampleGoldenFrame, NovelRoomFadesInAndItsPeopleCrossFade)
     TemporaryFolder out;
     PlayerRun run =
         RunPlayer({"--bundle", bundle.Path(), "--frames", "400", "--input-file", bundle / kSampleNovelInputFile,
-                   "--screenshot", out / "room.png", "--screenshot-frames", "60,200,400", "--screen", "667x375@1"});
+                   "--screenshot", out / "room.png", "--screenshot-frames", "60,106,180,400", "--screen", "667x375@1"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
         ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
 
-    ExpectFramesMatchTheirGoldens(out / "room", "sample-novel-room-", {"60", "200", "400"});
+    ExpectFramesMatchTheirGoldens(out / "room", "sample-novel-room-", {"60", "106", "180", "400"});
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI

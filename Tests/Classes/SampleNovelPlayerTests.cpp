@@ -7,6 +7,7 @@
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Marot2D/SampleCharacter.h"
 #include "Tools/SampleData/SampleBundle.h"
 
 #include <algorithm>
@@ -23,12 +24,13 @@
 namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
-// backlog, the director's, the sky's moon; the engine's start-up and the sample script's lines are
-// left out.
+// backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon;
+// the engine's start-up and the sample script's lines are left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog|)"
+                                       R"(lip-sync |debug log: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -197,8 +199,14 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
     ASSERT_GT(recording.channels, 0);
     ASSERT_GT(recording.rate, 0);
     // The music swells from silence, far below the greeting's first syllable: the
-    // first loud sample is the voice's.
+    // first loud sample is the voice's, as far into the mix after the voice's start
+    // as it lies into the voice (a short silence, then a syllable rising).
     constexpr float kVoiceLevel = 0.08f;
+    const std::vector<int16_t> voice = marot2d::SampleVoiceSamples();
+    const auto loud = std::find_if(voice.begin(), voice.end(),
+                                   [](int16_t sample) { return std::fabs(sample / 32768.0f) > kVoiceLevel; });
+    ASSERT_NE(loud, voice.end());
+    const double leadIn = double(loud - voice.begin()) / marot2d::kSampleVoiceRate;
     size_t onset = recording.samples.size();
     for (size_t i = 0; i < recording.samples.size(); ++i)
         if (std::fabs(recording.samples[i]) > kVoiceLevel)
@@ -209,7 +217,7 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
     ASSERT_LT(onset, recording.samples.size());
     constexpr double kBlockFrames = 1024.0;
     const double onsetSeconds = double(onset) / recording.rate;
-    EXPECT_NEAR(voiceStart, onsetSeconds, kBlockFrames / recording.rate) << played.output;
+    EXPECT_NEAR(voiceStart + leadIn, onsetSeconds, kBlockFrames / recording.rate) << played.output;
     // Silence before the music's logged start.
     const size_t musicFrame = size_t(musicStart * recording.rate);
     for (size_t i = 0; i + 1 < musicFrame && i * size_t(recording.channels) < recording.samples.size(); ++i)
@@ -244,7 +252,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
             !line.starts_with("Chapter ") &&
             !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("Die: ") &&
-            !line.starts_with("moon risen: "))
+            !line.starts_with("moon risen: ") && !line.starts_with("lip-sync ") && !line.starts_with("debug log: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

@@ -16,11 +16,15 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Textures/RenderTargetUtilities.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/Textures/TextureToolSupport.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,21 +33,42 @@ bool SilenceConsole(int, const char*, va_list)
     return false;
 }
 
+int gQuietLogDepth = 0;
+
 void PrintLogRecord(void*, const std::string& message, const std::string&, LogType type, bool)
 {
+    if (gQuietLogDepth > 0)
+        return;
     const bool error = type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
     if (message.rfind("Marot2D", 0) == 0 || (error && message.rfind("Unable to find ", 0) != 0))
         std::fprintf(stderr, "%s\n", message.c_str());
 }
 } // namespace
 
-void StartMarot2DEngine(const char* name, bool printLog)
+QuietMarot2DLog::QuietMarot2DLog()
+{
+    ++gQuietLogDepth;
+}
+
+QuietMarot2DLog::~QuietMarot2DLog()
+{
+    --gQuietLogDepth;
+}
+
+void StartMarot2DEngine(const char* name, bool printLog,
+                        std::initializer_list<const ri2var::AssemblyDefinition*> moreAssemblies)
 {
     static const char* arguments[] = {nullptr, "-batchmode"};
     arguments[0] = name;
     RuntimeInitialize(2, arguments);
     SetConsoleOutputHook(&SilenceConsole);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
+    std::vector<EngineString> assemblyNames{EngineString(Marot2D::kMarot2DAssemblyName)};
+    for (const ri2var::AssemblyDefinition* assembly : moreAssemblies)
+    {
+        ri2var::RegisterAssembly(*assembly);
+        assemblyNames.emplace_back(assembly->fileName);
+    }
     CreatePathNamePersistentManager();
     if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
     {
@@ -56,7 +81,7 @@ void StartMarot2DEngine(const char* name, bool printLog)
     auto* scripts = static_cast<MonoManager*>(
         Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerBySlot(kMonoManagerSlot, scripts);
-    scripts->SetAssemblyNames({EngineString(Marot2D::kMarot2DAssemblyName)});
+    scripts->SetAssemblyNames(std::move(assemblyNames));
     scripts->AwakeAfterLoad(kAwakeFromCode);
 }
 
@@ -100,24 +125,59 @@ RenderTexture* MakeMarot2DTarget(int32_t width, int32_t height)
     return target;
 }
 
+bool WriteMarot2DTarget(RenderTexture* target, const std::string& path)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    if (!RenderTexture::SetActive(target))
+    {
+        device.EndFrame();
+        return false;
+    }
+    const int32_t width = target->GetDataWidth(), height = target->GetDataHeight();
+    auto* readBack =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    readBack->ResetToDefaults();
+    readBack->AwakeAfterLoad(kAwakeFromCode);
+    const bool read = readBack->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1);
+    if (read)
+        readBack->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+    device.EndFrame();
+    RenderTexture::SetActive(nullptr);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    return read && readBack->EncodeToPNG(png) && texture_tools::WriteWholeFile(path, png.data(), png.size());
+}
+
 namespace
 {
-// Draws the model as a behaviour's OnRenderObject does: the runtime dispatches
-// the call, so immediate drawing finds itself inside the rendering callback.
+// Runs the frame's body as a behaviour's OnRenderObject does: the runtime
+// dispatches the call, so immediate drawing finds itself inside the rendering
+// callback.
 struct FrameRenderer : System::Object
 {
-    Marot2D::Marot2DRovedModel* _model;
+    void (*_body)(void* context);
+    void* _context;
 
-    void OnRenderObject() { _model->Draw(); }
+    void OnRenderObject() { _body(_context); }
     static void Describe(ri2var::ClassBuilder<FrameRenderer>& c)
     {
         using Self = FrameRenderer;
-        c.Name("RovedTools", "Marot2DFrameRenderer").RI2VAR_FIELD(_model).RI2VAR_METHOD(OnRenderObject);
+        c.Name("RovedTools", "Marot2DFrameRenderer").RI2VAR_METHOD(OnRenderObject);
     }
 };
 } // namespace
 
 bool DrawMarot2DFrame(Marot2D::Marot2DRovedModel* model, RenderTexture* target)
+{
+    // The canvas as an identity model matrix leaves it: y downwards.
+    static Marot2D::Marot2DRovedModel* drawn = nullptr; // static storage: seen by the collector
+    drawn = model;
+    return DrawMarot2DFrame([](void*) { drawn->Draw(); }, nullptr, target, 0.0f, model->get_CanvasWidth(),
+                            model->get_CanvasHeight(), 0.0f);
+}
+
+bool DrawMarot2DFrame(void (*body)(void* context), void* context, RenderTexture* target, float left, float right,
+                      float bottom, float top)
 {
     if (!RenderTexture::SetActive(target))
         return false;
@@ -129,10 +189,11 @@ bool DrawMarot2DFrame(Marot2D::Marot2DRovedModel* model, RenderTexture* target)
     device.SetViewMatrix(identity);
     device.SetWorldMatrix(identity);
     Matrix4x4f projection;
-    projection.SetOrtho(0.0f, model->get_CanvasWidth(), model->get_CanvasHeight(), 0.0f, -1.0f, 1.0f);
+    projection.SetOrtho(left, right, bottom, top, -1.0f, 1.0f);
     device.SetProjectionMatrix(projection);
     static FrameRenderer* renderer = ri2var::New<FrameRenderer>(); // static storage: seen by the collector
-    renderer->_model = model;
+    renderer->_body = body;
+    renderer->_context = context;
     System::Object* exception = nullptr;
     ri2var::RuntimeInvoke(ri2var::MethodOf<&FrameRenderer::OnRenderObject>(), renderer, nullptr, &exception);
     if (exception != nullptr)

@@ -1,6 +1,7 @@
 // roved-marot2d: the Marot2D runtime as a person sees it. write-sample writes the
 // sample character; dump prints what the runtime reads from a model file;
-// render draws one frame of a model headless with the OpenGL ES device.
+// render draws one frame of a model headless with the OpenGL ES device, or runs
+// a whole character from its description, frame by frame, with its voice.
 
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Core/Motion.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/Marot2D/CharacterRig.h"
 #include "Tools/Marot2D/Marot2DEngine.h"
 #include "Tools/Marot2D/Marot2DShaders.h"
 #include "Tools/Marot2D/SampleCharacter.h"
@@ -34,6 +36,7 @@ const char* const kUsage =
     "       roved-marot2d dump <model>\n"
     "       roved-marot2d render <model> --texture N=<png>... [--param ID=V]... [--motion <file> --at <ms>]\n"
     "                            [--size WxH] --out <png>\n"
+    "       roved-marot2d render <description> --frames N [--voice <wav>] [--size WxH] --out <png>\n"
     "\n"
     "write-sample  writes the sample character into the folder: the model file, its two textures,\n"
     "              the idle and greeting motions, the smile expression, the pose of its arms, the\n"
@@ -51,10 +54,19 @@ const char* const kUsage =
     "              --motion <file>    plays a motion file from 0 ms, a step every 33 ms, up to --at <ms>\n"
     "              --size WxH         the frame (default: the model's canvas)\n"
     "              --out <png>        the frame's file\n"
+    "              Given a model description (.model.json) instead, render runs the whole character\n"
+    "              as the story does, frame by frame at 30 a second: its idle motion, eye blink,\n"
+    "              lip-sync on the voice, idle sway, pose and physics, printing each frame as\n"
+    "              \"frame F level L mouth M eyes E\" (the voice's level, the mouth's and the eyes'\n"
+    "              opening), and writes the last frame.\n"
+    "              --frames N         frames to run (1-10000)\n"
+    "              --voice <wav>      the character's voice, played from the first frame\n"
     "\n"
     "Try:  roved-marot2d write-sample /tmp/m2d\n"
     "      roved-marot2d render /tmp/m2d/character.moc --texture 0=/tmp/m2d/texture0.png \\\n"
-    "          --texture 1=/tmp/m2d/texture1.png --param MouthOpen=1 --out /tmp/m2d/frame.png\n";
+    "          --texture 1=/tmp/m2d/texture1.png --param MouthOpen=1 --out /tmp/m2d/frame.png\n"
+    "      roved-marot2d render /tmp/m2d/character.model.json --frames 60 --voice /tmp/m2d/voice.wav \\\n"
+    "          --out /tmp/m2d/speaking.png\n";
 
 int Fail(const std::string& message)
 {
@@ -213,7 +225,9 @@ int Dump(const char* name, const std::string& path)
 
 struct RenderOptions
 {
-    std::string model;
+    std::string model; // a model file, or a model description
+    int32_t frames = 0;
+    std::string voice;
     std::vector<std::pair<int32_t, std::string>> textures;
     std::vector<std::pair<std::string, float>> params;
     std::string motion;
@@ -248,6 +262,14 @@ int ParseRender(int argc, char** argv, RenderOptions& options)
         }
         else if (option == "--out" && hasValue)
             options.out = value;
+        else if (option == "--frames" && hasValue)
+        {
+            options.frames = std::atoi(value);
+            if (options.frames < 1 || options.frames > 10000)
+                return Fail("--frames is 1-10000");
+        }
+        else if (option == "--voice" && hasValue)
+            options.voice = value;
         else if (option.rfind("--", 0) != 0 && options.model.empty())
         {
             options.model = option;
@@ -362,19 +384,44 @@ bool DrawAndWrite(Marot2DRovedModel* model, int32_t width, int32_t height, const
     model->SetMatrix(RovedEngine::Matrix4x4::get_identity());
     // The masks are drawn by the update, into their own texture.
     model->Update();
-    if (!DrawMarot2DFrame(model, target))
-        return false;
-    auto* readBack =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    readBack->ResetToDefaults();
-    readBack->AwakeAfterLoad(kAwakeFromCode);
-    const bool read = readBack->InitTexture(width, height, kTexFormatARGB32, 0, 1, 1);
-    if (read)
-        readBack->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+    const bool drawn = DrawMarot2DFrame(model, target);
     device.EndFrame();
     RenderTexture::SetActive(nullptr);
-    dynamic_array<uint8_t> png(kMemTempAlloc);
-    return read && readBack->EncodeToPNG(png) && texture_tools::WriteWholeFile(out, png.data(), png.size());
+    return drawn && WriteMarot2DTarget(target, out);
+}
+
+// ---- render <description> ----
+
+bool IsDescription(const std::string& path)
+{
+    const std::string suffix = marot2d::kSampleDescriptionSuffix;
+    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+int RenderCharacter(const char* name, const RenderOptions& options)
+{
+    if (options.frames == 0)
+        return Fail("render of a description needs --frames N");
+    if (!options.textures.empty() || !options.params.empty() || !options.motion.empty())
+        return Fail("--texture, --param and --motion are for a model file; a description names its own");
+    Marot2DCharacterRig::StartEngine(name, true);
+    Marot2DCharacterRig rig;
+    std::string error;
+    if (options.width > 0)
+        rig.SetFrameSize(options.width, options.height);
+    if (!rig.Start(error) || !rig.LoadDescription(options.model, error) ||
+        (!options.voice.empty() && !rig.PlayVoiceFile(options.voice, error)))
+        return Fail(error);
+    for (int32_t frame = 1; frame <= options.frames; ++frame)
+    {
+        rig.Frame();
+        std::printf("frame %d level %.2f mouth %.2f eyes %.2f\n", frame, double(rig.VoiceLevel()),
+                    double(rig.Mouth()), double(rig.Eyes()));
+    }
+    if (!rig.WritePng(options.out))
+        return Fail("the frame could not be written to " + options.out);
+    std::printf("frame %dx%d %s\n", rig.FrameWidth(), rig.FrameHeight(), options.out.c_str());
+    return 0;
 }
 
 int Render(int argc, char** argv)
@@ -382,6 +429,10 @@ int Render(int argc, char** argv)
     RenderOptions options;
     if (const int status = ParseRender(argc, argv, options); status != 0)
         return status;
+    if (IsDescription(options.model))
+        return RenderCharacter(argv[0], options);
+    if (options.frames != 0 || !options.voice.empty())
+        return Fail("--frames and --voice run a character: render a model description (.model.json)");
     StartMarot2DEngine(argv[0], true);
     Marot2DRenderDevice device;
     if (!device.Start())

@@ -441,10 +441,16 @@ std::vector<SampleTexture> SampleCharacterTextures()
 std::vector<SampleMotion> SampleCharacterMotions()
 {
     constexpr float kTau = 6.2831853f;
-    const std::string idle = "# Idle: breathing, with the hair and the head swaying a little.\n$fps=30\n" +
+    // The idle motion also lowers the arm again: the pose keeps whichever arm the
+    // last motion chose.
+    const std::string idle = "# Idle: breathing, with the hair and the head swaying a little, the arm down.\n$fps=30\n" +
                              Track("Breath", 90, [](float t) { return 0.5f - 0.5f * std::cos(kTau * t); }) +
                              Track("HairSway", 90, [](float t) { return 0.4f * std::sin(kTau * t); }) +
-                             Track("HeadTilt", 90, [](float t) { return 3.0f * std::sin(kTau * t); });
+                             Track("HeadTilt", 90, [](float t) { return 3.0f * std::sin(kTau * t); }) +
+                             Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[0]).c_str(), 90,
+                                   [](float) { return 1.0f; }) +
+                             Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[1]).c_str(), 90,
+                                   [](float) { return 0.0f; });
     // The greeting nods twice with the arm raised: the pose's visibility
     // parameters choose the waving arm for the motion's length.
     const std::string greeting =
@@ -519,9 +525,9 @@ void Little32(std::vector<uint8_t>& bytes, uint32_t value)
 }
 } // namespace
 
-std::vector<uint8_t> SampleVoiceWav()
+std::vector<int16_t> SampleVoiceSamples()
 {
-    constexpr uint32_t kRate = 22050;
+    constexpr float kRate = float(kSampleVoiceRate);
     constexpr float kTau = 6.2831853f;
     // Each syllable: seconds, the pitch at its start and end, its loudness.
     struct Syllable
@@ -534,13 +540,13 @@ std::vector<uint8_t> SampleVoiceWav()
     std::vector<int16_t> samples(size_t(kRate * kGap), 0);
     for (const Syllable& syllable : syllables)
     {
-        const size_t count = size_t(syllable.seconds * float(kRate));
+        const size_t count = size_t(syllable.seconds * kRate);
         float phase = 0.0f;
         for (size_t i = 0; i < count; ++i)
         {
             const float t = float(i) / float(count);
             const float hz = syllable.fromHz + (syllable.toHz - syllable.fromHz) * t;
-            phase += kTau * hz / float(kRate);
+            phase += kTau * hz / kRate;
             // A vowel-like tone (a few harmonics) under a rise-and-fall envelope.
             const float tone = 0.6f * std::sin(phase) + 0.3f * std::sin(2.0f * phase) + 0.1f * std::sin(3.0f * phase);
             const float envelope = std::sin(3.14159265f * t);
@@ -548,6 +554,18 @@ std::vector<uint8_t> SampleVoiceWav()
         }
         samples.insert(samples.end(), size_t(kRate * kGap), 0);
     }
+    return samples;
+}
+
+size_t SampleVoiceFrames()
+{
+    return SampleVoiceSamples().size();
+}
+
+std::vector<uint8_t> SampleVoiceWav()
+{
+    constexpr uint32_t kRate = kSampleVoiceRate;
+    const std::vector<int16_t> samples = SampleVoiceSamples();
     std::vector<uint8_t> wav;
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
     for (char c : std::string("RIFF"))

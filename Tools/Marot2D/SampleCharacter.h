@@ -46,6 +46,8 @@ struct SampleFile
 };
 
 inline constexpr const char* kSampleDescriptionFile = "character.model.json";
+// What a model description's file name ends in.
+inline constexpr const char* kSampleDescriptionSuffix = ".model.json";
 inline constexpr const char* kSampleVoiceFile = "voice.wav";
 inline constexpr const char* kSampleGreetingGroup = "Greeting";
 inline constexpr const char* kSampleSmileExpression = "smile";
@@ -61,6 +63,10 @@ std::vector<SampleMotion> SampleCharacterMotions();
 // format version, the motions, the expression, the pose, the physics, the
 // description and the voice.
 std::vector<SampleFile> SampleCharacterFiles(int32_t modelVersion = 11);
-// The voice: 16-bit mono PCM at 22,050 Hz, four syllables whose pitch rises and falls.
+// The voice: four syllables whose pitch rises and falls, as 16-bit mono samples
+// at 22,050 Hz, and as a WAV file of them.
+inline constexpr int32_t kSampleVoiceRate = 22050;
+std::vector<int16_t> SampleVoiceSamples();
+size_t SampleVoiceFrames();
 std::vector<uint8_t> SampleVoiceWav();
 } // namespace marot2d

@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 
+#include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -12,6 +13,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/Marot2D/Marot2DShaders.h"
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
@@ -419,6 +421,26 @@ const RenderShaderEntry kRenderShaders[] = {
 };
 } // namespace SampleBuiltinResources
 
+// ---- The Marot2D characters' shaders ----
+//
+// They ship with the player's resources and join the shader table, so that
+// characters find their materials' shaders by name.
+
+constexpr int64_t kLocalIDOfFirstMarot2DShader = 30000;
+
+const char* Marot2DShaderName(int32_t slot)
+{
+    return slot < int32_t(Marot2D::Vocabulary::kShaderNames.size()) ? Marot2D::Vocabulary::kShaderNames[size_t(slot)]
+                                                                     : Marot2D::Vocabulary::kMaskShaderName;
+}
+
+void AddMarot2DShaders(FixtureFileBuilder& file)
+{
+    for (int32_t slot = 0; slot < kMarot2DShaderCount; ++slot)
+        SampleBuiltinResources::AddShader(file, kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot),
+                                          Marot2DShaderText(slot));
+}
+
 bool WriteBuiltinResources(const std::string& dataFolder)
 {
     using namespace SampleBuiltinResources;
@@ -432,6 +454,7 @@ bool WriteBuiltinResources(const std::string& dataFolder)
         AddShader(resources, entry.localID, entry.name, entry.text());
     for (const BuiltinRenderMeshes::Entry& entry : BuiltinRenderMeshes::kMeshes)
         BuiltinRenderMeshes::Fill(*resources.Add<Mesh>(entry.localID), entry.name);
+    AddMarot2DShaders(resources);
     AddSpritesDefaultMaterial(resources);
     if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
         return false;
@@ -448,6 +471,8 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
     listed.insert(listed.end(), gui.begin(), gui.end());
     for (const RenderShaderEntry& entry : kRenderShaders)
         listed.emplace_back(entry.localID, entry.name);
+    for (int32_t slot = 0; slot < kMarot2DShaderCount; ++slot)
+        listed.emplace_back(kLocalIDOfFirstMarot2DShader + slot, Marot2DShaderName(slot));
     for (const auto& [localID, name] : listed)
         shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
                                                     name);

@@ -82,15 +82,14 @@ bool gSampleNovel = false;
 // Texts the resource folders hold (path without extension, text), stored in the
 // manager assets after the scripts; only the sample has them.
 const std::vector<std::pair<std::string, std::string>>* gResourceTexts = nullptr;
-// Sounds the resource folders hold, stored after the texts; their Ogg bytes lie
-// one after another in the resource file beside the manager assets.
+// Sounds the resource folders hold, stored after the texts; their files' bytes
+// lie one after another in the resource file beside the manager assets.
 const std::vector<SampleSound>* gResourceSounds = nullptr;
 // Textures the resource folders hold (path without extension, picture), stored
 // after the sounds.
 const std::vector<std::pair<std::string, SamplePicture>>* gResourcePictures = nullptr;
 constexpr int64_t kFirstResourceLocalID = 1000;
 constexpr const char kSoundResourceFile[] = "resources.resource";
-constexpr int32_t kVorbisCompression = 1;
 
 // A resource object with the path the resource folders list it under.
 struct BundleResource
@@ -317,7 +316,9 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
     {
         auto* text = managerAssets.Add<TextAsset>(kFirstResourceLocalID + int64_t(resources.size()));
         text->SetName((*gResourceTexts)[i].first.substr((*gResourceTexts)[i].first.rfind('/') + 1).c_str());
-        text->SetScriptText((*gResourceTexts)[i].second.c_str());
+        // Binary-safe: a model file is a text asset's bytes.
+        const std::string& content = (*gResourceTexts)[i].second;
+        text->SetScriptText(EngineString(content.data(), content.size()));
         resources.push_back({(*gResourceTexts)[i].first, text});
     }
     std::vector<uint8_t> soundBytes;
@@ -331,10 +332,10 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         settings.frequency = sound.frequency;
         settings.bitsPerSample = 16;
         settings.length = float(sound.frames) / float(sound.frequency);
-        settings.resource = StreamedResource{kSoundResourceFile, soundBytes.size(), sound.ogg.size()};
-        settings.compressionFormat = kVorbisCompression;
+        settings.resource = StreamedResource{kSoundResourceFile, soundBytes.size(), sound.bytes.size()};
+        settings.compressionFormat = sound.compressionFormat;
         clip->SetSettings(settings);
-        soundBytes.insert(soundBytes.end(), sound.ogg.begin(), sound.ogg.end());
+        soundBytes.insert(soundBytes.end(), sound.bytes.begin(), sound.bytes.end());
         resources.push_back({sound.resourcePath, clip});
     }
 

@@ -23,6 +23,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/ADV/Extra/AdvDebugLogCommand.h"
+#include "Game/Marot2D/Adv/AdvAssembly.h"
+#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/NovelTranscript.h"
@@ -51,6 +55,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Tools/Marot2D/SampleCharacter.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
 #include <algorithm>
@@ -63,11 +68,12 @@
 // holds the engine object with its managers, the launcher, the headless screens
 // and the director. The story:
 //
-//   *Start   the morning's music begins; the student greets, voiced (courage
-//            shown through an entity), then two choices with a 10 s time
-//            limit; "Go alone" adds 1 to courage
+//   *Start   the morning's music begins; the student (a Marot2D character)
+//            waves, a debug-log row notes it, she greets, voiced, her mouth
+//            following the voice (courage shown through an entity), then two
+//            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the music fades out; the end
-//   *Alone   the device vibrates; a subroutine call to *Diary; the friend's
+//   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
 //            line if courage >= 1; a message to the director, which saves
 //            slot 1; courage set to 5; a second message, at which the
 //            director loads slot 1. The loaded page jumps to the end, since
@@ -118,9 +124,10 @@ std::string StopMusic()
 
 // ---- The room and its people ----
 //
-// The room fades in at the start; the student stands on the left, the friend
-// joins on the right, shakes, and both change to their second pattern in a
-// cross-fade; the end fades to black. Pictures: SampleNovelPictures.h.
+// The room fades in at the start; the student stands on the left, waves and
+// later smiles (an expression of her Marot2D character), the friend joins on the
+// right, shakes and changes to his second pattern in a cross-fade; the end fades
+// to black. Pictures: SampleNovelPictures.h; the student: Tools/Marot2D.
 
 // A layer holds one character: each stands in a layer of its own.
 constexpr const char* kStudentLayer = "Left";
@@ -129,11 +136,29 @@ constexpr const char* kStudentX = "-80";
 constexpr const char* kFriendX = "80";
 constexpr const char* kCrossFadeSeconds = "2";
 
+// The student is the Marot2D sample character: her graphic is its model
+// description, in the Marot2D folder, drawn at a third of its canvas and raised
+// a little (her shoulders show above the message panel); her greeting pattern
+// names the greeting motion (both patterns show the one character). The friend
+// is a 2D sprite in two patterns.
+constexpr const char* kStudentFolder = "student";
+constexpr const char* kStudentScale = "0.33";
+constexpr const char* kStudentPivot = "y=0.38";
+constexpr const char* kGreetingMotion = "greeting";
+// At the greeting's end a random idle motion follows.
+constexpr const char* kGreetingPlayType = "Random";
+
+std::string StudentRow(const char* pattern, const char* nameText)
+{
+    return std::string("Student\t") + pattern + "\t" + nameText + "\t" + kStudentFolder + "/" +
+           marot2d::kSampleDescriptionFile + "\t" + Marot2D::Vocabulary::kFileType + "\t" + kStudentScale + "\t" +
+           kStudentPivot + "\n";
+}
+
 std::string CharacterSheet()
 {
-    return "Character\tPattern\tNameText\tFileName\n"
-           "Student\t\tStudent\tstudent\n"
-           "Student\tsmile\t\tstudent_smile\n"
+    return "Character\tPattern\tNameText\tFileName\tFileType\tScale\tPivot\n" + StudentRow("", "Student") +
+           StudentRow(kGreetingMotion, "") +
            "Friend\t\tFriend\tfriend\n"
            "Friend\tsmile\t\tfriend_smile\n";
 }
@@ -158,11 +183,18 @@ std::string RoomFadesIn()
 }
 
 // A character drawn without a line: in its pattern, in the layer and at X
-// (pixels) when given, over the fade time when given.
+// (pixels) when given, over the fade time when given. For the Marot2D student
+// the pattern is a motion, the fifth column its play type and a fourth column
+// that is not a number an expression.
 std::string Shows(const char* character, const char* pattern, const char* layer, const char* x,
-                  const char* fadeSeconds = "")
+                  const char* fadeSeconds = "", const char* fifth = "")
 {
-    return Row("", {character, pattern, layer, x, "", fadeSeconds});
+    return Row("", {character, pattern, layer, x, fifth, fadeSeconds});
+}
+
+std::string Notes(const char* text)
+{
+    return Row("DebugLog", {}, text);
 }
 
 std::string Shakes(const char* target)
@@ -199,7 +231,8 @@ const std::vector<NovelSheet>& NovelSheets()
                      Row("*Start", {}),
                      Row("Bgm", {"morning"}),
                      RoomFadesIn(),
-                     Shows("Student", "", kStudentLayer, kStudentX),
+                     Shows("Student", kGreetingMotion, kStudentLayer, kStudentX, "", kGreetingPlayType),
+                     Notes("debug log: the student greets the morning"),
                      Says("Student", "Good morning. Courage is &courage.", "student_0001"),
                      Row("Selection", {"*Wait"}, "Wait for my friend"),
                      Row("Selection", {"*Alone", "", "courage+=1"}, "Go alone"),
@@ -208,7 +241,7 @@ const std::vector<NovelSheet>& NovelSheets()
                      StopMusic(),
                      Row("EndScenario", {}),
                      Row("*Alone", {}),
-                     Shows("Student", "smile", "", "", kCrossFadeSeconds),
+                     Shows("Student", "", "", marot2d::kSampleSmileExpression),
                      Row("Vibrate", {}),
                      Row("SendMessage", {"Shake"}),
                      Row("JumpSubroutine", {"*Diary"}),
@@ -350,6 +383,9 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
         systemSave->set_DontUseSystemSaveData(true);
     scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager");
     scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
+    // The story's debug-log rows, and its Marot2D characters (with the settings they share).
+    scene.AddBehaviour<AdvDebugLogCommandComponent>(engine, "AdvDebugLogCommandComponent");
+    scene.AddBehaviour<Marot2D::Marot2DForZurad>(engine, "Marot2DForZurad");
     return engine;
 }
 
@@ -926,9 +962,10 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "LetterBoxCamera", "LetterBoxCanvasScaler", "LineBreakRules", "NovelTextGenerator", "VerticalAlignGroup",
               "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
               "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
-              "Dialog1Button", "Dialog2Button", "Dialog3Button"})
+              "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
+        list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         for (const char* className :
              {Sample::kNovelTranscriptClassName, Sample::kTitleScreenClassName})
@@ -941,8 +978,30 @@ const std::vector<BundleScript>& SampleNovelScripts()
     return scripts;
 }
 
+namespace
+{
+// The resource folders list a file by its path without the last extension.
+std::string ResourcePath(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || path.find('/', dot) != std::string::npos ? path : path.substr(0, dot);
+}
+
+// The student's files under the novel's Marot2D folder, where her description
+// finds them; her voice is the story's voiced line (a sound of its own).
+std::string StudentFolder()
+{
+    return std::string(kNovelFolder) + "/" + Marot2D::Vocabulary::kFileType + "/" + kStudentFolder;
+}
+} // namespace
+
 void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts)
 {
+    for (const marot2d::SampleFile& file : marot2d::SampleCharacterFiles())
+        if (file.path != marot2d::kSampleVoiceFile)
+            texts.emplace_back(ResourcePath(StudentFolder() + "/" + file.path),
+                               std::string(file.bytes.begin(), file.bytes.end()));
+
     std::string chapter = "Book\tVersion\n";
     for (const NovelSheet& sheet : NovelSheets())
     {
@@ -961,6 +1020,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
 {
     // The framework's classes join the scripting runtime the sample's fields started.
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
+    ri2var::RegisterAssembly(Marot2D::kMarot2DAdvAssembly);
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     NovelSceneWriter scene(level, scripts);
     MessageWindowAssets assets;
@@ -993,6 +1053,18 @@ void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& 
 {
     for (auto& picture : SampleNovelPictures(kNovelFolder))
         pictures.push_back(std::move(picture));
+    // The character's textures, painted from the top; pictures run from the bottom.
+    const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        const marot2d::SampleTexture& texture = textures[i];
+        SamplePicture picture{texture.width, texture.height, std::vector<uint8_t>(texture.rgba.size())};
+        const size_t row = size_t(texture.width) * 4;
+        for (int32_t y = 0; y < texture.height; ++y)
+            std::copy_n(&texture.rgba[size_t(y) * row], row, &picture.rgba[size_t(texture.height - 1 - y) * row]);
+        pictures.emplace_back(ResourcePath(StudentFolder() + "/" + marot2d::kSampleTextureFiles[i]),
+                              std::move(picture));
+    }
 }
 
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)

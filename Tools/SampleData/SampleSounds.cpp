@@ -1,13 +1,13 @@
 #include "Tools/SampleData/SampleSounds.h"
 
+#include "Tools/Marot2D/SampleCharacter.h"
+
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
-#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 
 namespace
@@ -40,46 +40,6 @@ void DrainEncoder(vorbis_dsp_state& dsp, vorbis_block& block, ogg_stream_state& 
     }
 }
 
-// ---- Reading an Ogg Vorbis file from memory (for its length) ----
-
-struct MemoryReader
-{
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-};
-
-size_t ReadMemory(void* buffer, size_t size, size_t count, void* source)
-{
-    auto* reader = static_cast<MemoryReader*>(source);
-    const size_t wanted = size * count;
-    const size_t left = reader->bytes->size() - reader->at;
-    const size_t taken = wanted < left ? wanted : left;
-    std::memcpy(buffer, reader->bytes->data() + reader->at, taken);
-    reader->at += taken;
-    return size == 0 ? 0 : taken / size;
-}
-
-// Channels, frequency and frames of an Ogg Vorbis file; false when it is not one.
-bool ReadOggFormat(const std::vector<uint8_t>& ogg, SampleSound& sound)
-{
-    MemoryReader reader{&ogg};
-    OggVorbis_File file;
-    const ov_callbacks callbacks{&ReadMemory, nullptr, nullptr, nullptr};
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
-        return false;
-    const vorbis_info* info = ov_info(&file, -1);
-    sound.channels = info->channels;
-    sound.frequency = int32_t(info->rate);
-    // Unseekable: the frames are counted by decoding.
-    float** pcm = nullptr;
-    int section = 0;
-    long got = 0;
-    sound.frames = 0;
-    while ((got = ov_read_float(&file, &pcm, 4096, &section)) > 0)
-        sound.frames += int32_t(got);
-    ov_clear(&file);
-    return got == 0;
-}
 } // namespace
 
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<float>& interleaved, int32_t channels, int32_t frequency,
@@ -167,31 +127,30 @@ std::vector<float> MorningMusic()
 
 bool SampleNovelSounds(const std::string& novelFolder, std::vector<SampleSound>& sounds, std::string& error)
 {
+    constexpr int32_t kVorbis = 1;
     SampleSound music;
     music.resourcePath = novelFolder + "/Sound/BGM/morning";
     music.name = "morning";
     music.channels = 2;
     music.frequency = kMusicFrequency;
     music.frames = kMusicFrequency * kMusicSeconds;
-    music.ogg = EncodeOggVorbis(MorningMusic(), 2, kMusicFrequency, 0.2f);
-    if (music.ogg.empty())
+    music.bytes = EncodeOggVorbis(MorningMusic(), 2, kMusicFrequency, 0.2f);
+    music.compressionFormat = kVorbis;
+    if (music.bytes.empty())
     {
         error = "cannot encode the sample's music";
         return false;
     }
     sounds.push_back(std::move(music));
 
+    // The character's voice, as the Marot2D tool writes it: 16-bit mono PCM.
     SampleSound voice;
     voice.resourcePath = novelFolder + "/Sound/Voice/student_0001";
     voice.name = "student_0001";
-    const std::string path = ROVED_SAMPLE_VOICE_FILE;
-    std::ifstream in(path, std::ios::binary);
-    voice.ogg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (voice.ogg.empty() || !ReadOggFormat(voice.ogg, voice))
-    {
-        error = "cannot read the sample's voice " + path;
-        return false;
-    }
+    voice.bytes = marot2d::SampleVoiceWav();
+    voice.channels = 1;
+    voice.frequency = marot2d::kSampleVoiceRate;
+    voice.frames = int32_t(marot2d::SampleVoiceFrames());
     sounds.push_back(std::move(voice));
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The sample novel's sounds: "morning", eight seconds of music made here, and
-// "student_0001", the student's spoken greeting (kept as an Ogg file beside
-// this code, rendered by make-voice.sh). Both are stored Ogg Vorbis.
+// The sample novel's sounds: "morning", eight seconds of music made here and
+// stored Ogg Vorbis, and "student_0001", the student's greeting: the sample
+// character's voice, four syllables made in code, stored as its WAV file.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,10 @@ struct SampleSound
     int32_t channels = 0;
     int32_t frequency = 0;
     int32_t frames = 0;
-    std::vector<uint8_t> ogg;
+    // The file's bytes as the sound system opens them, and the clip's compression
+    // format for them (0 PCM, 1 Vorbis).
+    std::vector<uint8_t> bytes;
+    int32_t compressionFormat = 0;
 };
 
 // Interleaved samples (-1..1) as Ogg Vorbis at the encoder's quality (0..1). The
@@ -24,6 +27,6 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<float>& interleaved, int3
                                      float quality);
 // The music: a slow progression of soft chords over a bass, stereo at 44.1 kHz.
 std::vector<float> MorningMusic();
-// Both sounds under the novel's folder; false with the reason when the voice's
-// file cannot be read.
+// Both sounds under the novel's folder; false with the reason when the music
+// cannot be encoded.
 bool SampleNovelSounds(const std::string& novelFolder, std::vector<SampleSound>& sounds, std::string& error);

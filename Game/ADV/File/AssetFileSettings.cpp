@@ -80,8 +80,10 @@ void AssetFileSetting::set_DefaultConversion(AssetFileConversion conversion)
 
 void AssetFileSetting::AddExtensions(std::span<String* const> extensions)
 {
+    // A component that adds its extensions at each boot lists them once.
     for (String* extension : extensions)
-        _extensions->Add(extension);
+        if (!ContainsExtension(extension))
+            _extensions->Add(extension);
 }
 
 bool AssetFileSetting::Contains(String* path)

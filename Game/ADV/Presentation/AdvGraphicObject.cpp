@@ -296,17 +296,20 @@ void AdvGraphicObject::Read(GraphicInfoList* graphic, BinaryReader* reader)
     CallVirtual<&AdvGraphicObject::ReadKindState>(this, graphic, reader);
 }
 
-void AdvGraphicObject::ReadKindState(GraphicInfoList* graphic, BinaryReader* reader)
+bool AdvGraphicObject::ReadKindVersion(BinaryReader* reader)
 {
     int32_t version = reader->ReadInt32();
-    if (version < 0)
-    {
-        RovedEngine::Debug::LogError(
-            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
-        _isLoading = false;
-        return;
-    }
-    StartCoroutine(LoadAndRestore(graphic));
+    if (version >= 0)
+        return true;
+    RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+    _isLoading = false;
+    return false;
+}
+
+void AdvGraphicObject::ReadKindState(GraphicInfoList* graphic, BinaryReader* reader)
+{
+    if (ReadKindVersion(reader))
+        StartCoroutine(LoadAndRestore(graphic));
 }
 
 void AdvGraphicObject::RestoreGraphic(GraphicInfoList* graphic)

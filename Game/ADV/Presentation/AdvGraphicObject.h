@@ -108,6 +108,8 @@ protected:
     ri2var::Coroutine LoadGraphic(GraphicInfoList* graphic, AdvGraphicDrawArg* arg);
     // Loads the graphic's files, then shows it as a restored one (no fade).
     ri2var::Coroutine LoadAndRestore(GraphicInfoList* graphic);
+    // The kind state's version: false (logged, the object no longer loading) when negative.
+    bool ReadKindVersion(BinaryReader* reader);
     // Asks for every file of the graphic, each kept in use by a reference on the object.
     bool StartLoad(GraphicInfoList* graphic);
     int32_t CountEndlessTweens();

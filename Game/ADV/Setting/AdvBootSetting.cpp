@@ -74,6 +74,20 @@ String* AdvBootSetting::GetLocalizeVoiceFilePath(String* fileName)
     return _voiceDirInfo->FileNameToPath(fileName, language->get_CurrentLanguage());
 }
 
+String* AdvBootSetting::UnderResourceDir(String* directory, String* fileName)
+{
+    String* path = _resourceDir;
+    for (String* part : {directory, fileName})
+    {
+        if (String::IsNullOrEmpty(part))
+            continue;
+        path = FilePathUtil::IsUri(part) ? FilePathUtil::Combine({path, part}) : ri2var::ConfinePath(path, part);
+        if (path == nullptr)
+            return StringEmpty();
+    }
+    return path;
+}
+
 void AdvBootSetting::Describe(ClassBuilder<AdvBootSetting>& c)
 {
     using Self = AdvBootSetting;

@@ -69,6 +69,10 @@ struct AdvBootSetting : System::Object
     DefaultDirInfo* get_SeDirInfo() { return _seDirInfo; }
     DefaultDirInfo* get_AmbienceDirInfo() { return _ambienceDirInfo; }
     DefaultDirInfo* get_VoiceDirInfo() { return _voiceDirInfo; }
+    // The resource folder joined with the directory and the file name (either may
+    // be empty), each kept inside what comes before it; "" (logged) when a part
+    // written in a sheet would lead out.
+    String* UnderResourceDir(String* directory, String* fileName);
     // The voice's path in the current language's voice folder (unless voices are
     // not localised).
     String* GetLocalizeVoiceFilePath(String* fileName);

@@ -44,9 +44,11 @@ void AdvCharacterSettingData::BootInit(AdvBootSetting* bootSetting)
     _graphic->BootInit(_pathCallback);
 }
 
-String* AdvCharacterSettingData::BootSettingPath(String* fileName)
+String* AdvCharacterSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    return _bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
+    if (String* directory = GraphicInfoDirectoryHook::FolderOf(s_DirectoryHook, _graphic->get_DataType()))
+        return bootSetting->UnderResourceDir(directory, fileName);
+    return bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
 }
 
 void AdvCharacterSettingData::Describe(ClassBuilder<AdvCharacterSettingData>& c)
@@ -60,8 +62,12 @@ void AdvCharacterSettingData::Describe(ClassBuilder<AdvCharacterSettingData>& c)
         .RI2VAR_FIELD(_graphic, kFieldPrivate)
         .RI2VAR_FIELD(_pathCallback, kFieldPrivate)
         .RI2VAR_FIELD(_bootSetting, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_DirectoryHook, kFieldPrivate)
         .RI2VAR_METHOD(get_Graphic)
+        .RI2VAR_METHOD(FileNameToPath)
         .RI2VAR_METHOD(BootSettingPath, kMethodPrivate)
+        .RI2VAR_METHOD(get_DirectoryHook)
+        .RI2VAR_METHOD(set_DirectoryHook)
         .RI2VAR_METHOD(get_Name)
         .RI2VAR_METHOD(get_Pattern)
         .RI2VAR_METHOD(get_NameText);

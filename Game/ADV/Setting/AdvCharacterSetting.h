@@ -20,6 +20,10 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     GraphicInfoPathCallback* _pathCallback;
     AdvBootSetting* _bootSetting;
 
+    // An integration's folder for the files of its data type (instead of the
+    // character folder).
+    static inline GraphicInfoDirectoryHook* s_DirectoryHook = nullptr; // static storage: seen by the collector
+
     // The setting kind of a character's graphic list.
     static constexpr const char* kGraphicSettingKind = "Character";
     // The entry key of a name and pattern.
@@ -34,11 +38,17 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     void AddGraphicInfo(StringGridRow* row) { _graphic->AddFromRow(row); }
     // Makes the files of the pictures not made yet (nothing without a boot setting).
     void BootInit(AdvBootSetting* bootSetting);
+    // The path of a graphic's file: in the hook's folder for its data type, else
+    // in the character folder.
+    String* FileNameToPath(String* fileName, AdvBootSetting* bootSetting);
+
+    static GraphicInfoDirectoryHook* get_DirectoryHook() { return s_DirectoryHook; }
+    static void set_DirectoryHook(GraphicInfoDirectoryHook* hook) { s_DirectoryHook = hook; }
 
     static void Describe(ri2var::ClassBuilder<AdvCharacterSettingData>& c);
 
 private:
-    String* BootSettingPath(String* fileName);
+    String* BootSettingPath(String* fileName) { return FileNameToPath(fileName, _bootSetting); }
 };
 
 struct AdvCharacterInfo : System::Object

@@ -17,22 +17,6 @@ namespace TextureSettingDetail
 {
 constexpr std::array<System::EnumMember, 3> kTextureTypes{{{u"Bg", 0}, {u"Event", 1}, {u"Sprite", 2}}};
 
-// The resource root joined with the parts, each kept inside what comes before it;
-// "" (logged) when a part written in a sheet would lead out.
-String* UnderResourceRoot(AdvBootSetting* bootSetting, String* directory, String* fileName)
-{
-    String* path = bootSetting->get_ResourceDir();
-    for (String* part : {directory, fileName})
-    {
-        if (String::IsNullOrEmpty(part))
-            continue;
-        path = FilePathUtil::IsUri(part) ? FilePathUtil::Combine({path, part}) : ri2var::ConfinePath(path, part);
-        if (path == nullptr)
-            return StringEmpty();
-    }
-    return path;
-}
-
 bool IsGalleryPicture(AdvTextureSettingData* data)
 {
     return data->get_Type() == AdvTextureType::Event && !String::IsNullOrEmpty(data->get_ThumbnailPath());
@@ -47,12 +31,6 @@ std::span<const System::EnumMember> EnumMembers(AdvTextureType)
 void Describe(ClassBuilder<AdvTextureType>& c)
 {
     c.Name("Zurad", "Type");
-}
-
-void AdvTextureDirectoryHook::Describe(ClassBuilder<AdvTextureDirectoryHook>& c)
-{
-    c.Name("Zurad", "AdvTextureDirectoryHook").Parent<System::MulticastDelegate>().Sealed();
-    c.Method<&AdvTextureDirectoryHook::Invoke>("Invoke");
 }
 
 // ---- AdvTextureSettingData ----
@@ -97,15 +75,10 @@ void AdvTextureSettingData::BootInit(AdvBootSetting* bootSetting)
 
 String* AdvTextureSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (s_DirectoryHook != nullptr)
-    {
-        String* directory = nullptr;
-        s_DirectoryHook->Invoke(_graphic->get_DataType(), directory);
-        if (directory != nullptr)
-            return TextureSettingDetail::UnderResourceRoot(bootSetting, directory, fileName);
-    }
+    if (String* directory = GraphicInfoDirectoryHook::FolderOf(s_DirectoryHook, _graphic->get_DataType()))
+        return bootSetting->UnderResourceDir(directory, fileName);
     if (!_graphic->get_IsDefaultFileType())
-        return TextureSettingDetail::UnderResourceRoot(bootSetting, nullptr, fileName);
+        return bootSetting->UnderResourceDir(nullptr, fileName);
     switch (_type)
     {
     case AdvTextureType::Event:

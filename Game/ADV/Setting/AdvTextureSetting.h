@@ -22,16 +22,6 @@ enum class AdvTextureType : int32_t
 std::span<const System::EnumMember> EnumMembers(AdvTextureType);
 void Describe(ri2var::ClassBuilder<AdvTextureType>& c);
 
-// (data type, in/out directory): an integration's own folder for a data type.
-struct AdvTextureDirectoryHook : System::MulticastDelegate
-{
-    void Invoke(String* dataType, String*& directory)
-    {
-        ri2var::InvokeDelegate<void, String*, String*&>(this, dataType, directory);
-    }
-    static void Describe(ri2var::ClassBuilder<AdvTextureDirectoryHook>& c);
-};
-
 struct AdvTextureSettingData : AdvSettingDictionaryItem
 {
     AdvTextureType _type;
@@ -44,7 +34,7 @@ struct AdvTextureSettingData : AdvSettingDictionaryItem
     GraphicInfoPathCallback* _pathCallback;
     AdvBootSetting* _bootSetting;
 
-    static inline AdvTextureDirectoryHook* s_DirectoryHook = nullptr; // static storage: seen by the collector
+    static inline GraphicInfoDirectoryHook* s_DirectoryHook = nullptr; // static storage: seen by the collector
 
     AdvTextureType get_Type() { return _type; }
     GraphicInfoList* get_Graphic() { return _graphic; }
@@ -61,8 +51,8 @@ struct AdvTextureSettingData : AdvSettingDictionaryItem
     void BootInit(AdvBootSetting* bootSetting);
     String* FileNameToPath(String* fileName, AdvBootSetting* bootSetting);
 
-    static AdvTextureDirectoryHook* get_DirectoryHook() { return s_DirectoryHook; }
-    static void set_DirectoryHook(AdvTextureDirectoryHook* hook) { s_DirectoryHook = hook; }
+    static GraphicInfoDirectoryHook* get_DirectoryHook() { return s_DirectoryHook; }
+    static void set_DirectoryHook(GraphicInfoDirectoryHook* hook) { s_DirectoryHook = hook; }
 
     static void Describe(ri2var::ClassBuilder<AdvTextureSettingData>& c);
 

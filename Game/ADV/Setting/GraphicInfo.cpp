@@ -64,6 +64,12 @@ void GraphicInfoFileTypeHook2::Describe(ClassBuilder<GraphicInfoFileTypeHook2>& 
     c.Method<&GraphicInfoFileTypeHook2::Invoke>("Invoke");
 }
 
+void GraphicInfoDirectoryHook::Describe(ClassBuilder<GraphicInfoDirectoryHook>& c)
+{
+    c.Name("Zurad", "GraphicInfoDirectoryHook").Parent<System::MulticastDelegate>().Sealed();
+    c.Method<&GraphicInfoDirectoryHook::Invoke>("Invoke");
+}
+
 // ---- GraphicInfo ----
 
 void GraphicInfo::Ctor(StringGridRow* row)

@@ -33,6 +33,26 @@ struct GraphicInfoFileTypeHook2 : System::MulticastDelegate
     static void Describe(ri2var::ClassBuilder<GraphicInfoFileTypeHook2>& c);
 };
 
+// (data type, in/out directory): an integration's own folder, under the resource
+// folder, for the graphic files of a data type (the texture and character
+// settings each ask one).
+struct GraphicInfoDirectoryHook : System::MulticastDelegate
+{
+    void Invoke(String* dataType, String*& directory)
+    {
+        ri2var::InvokeDelegate<void, String*, String*&>(this, dataType, directory);
+    }
+    // The hook's folder for the data type; null without a hook or an answer.
+    static String* FolderOf(GraphicInfoDirectoryHook* hook, String* dataType)
+    {
+        String* directory = nullptr;
+        if (hook != nullptr)
+            hook->Invoke(dataType, directory);
+        return directory;
+    }
+    static void Describe(ri2var::ClassBuilder<GraphicInfoDirectoryHook>& c);
+};
+
 using GraphicInfoPathCallback = System::Func<String*, String*>;
 using GraphicInfoConditionEvaluator = System::Func<bool, String*>;
 

@@ -33,6 +33,8 @@ struct Marot2DLipSync : System::Object
 
     void Ctor();
     bool IsClosed() { return _closed; }
+    // The mouth parameter's value in the model.
+    float GetMouth(Marot2DModelBase* model) { return model->GetParameter(_mouthParam); }
     void Relax(Marot2DModelBase* model);
     void ApplyVoiceLevel(Marot2DModelBase* model, bool smoothing, float level);
     // The mouth at the scene time (seconds) for the frequency.

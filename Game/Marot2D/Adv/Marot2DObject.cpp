@@ -9,6 +9,8 @@
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
+#include "Game/ADV/Setting/AdvTextureSetting.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/Marot2D/Core/Marot2DLibrary.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
@@ -342,15 +344,38 @@ void Marot2DForZurad::LoadSubFiles(AssetFile* descriptionFile)
                                               descriptionFile);
 }
 
+void Marot2DForZurad::GetRootFolder(String* fileType, String*& folder)
+{
+    if (!IsMarot2DFileType(fileType))
+        return;
+    Marot2DForZurad* hook = get_Instance();
+    folder = hook != nullptr ? hook->get_FolderName() : Str(Vocabulary::kFileType);
+}
+
 void Marot2DForZurad::Awake()
 {
     s_Instance = this;
     Marot2DLibrary::Init();
+    // The story's characters move on the game's clock and blink on a seeded
+    // generator: they pause with the game, and a headless run (whose game time
+    // follows its display clock) repeats exactly.
+    Marot2DClock::UseGameTime();
+    Marot2DMath::SetRandomSeed(Vocabulary::kStoryRandomSeed);
+    // The model and motion files are read as bytes (each extension listed once).
+    String* extensions[Vocabulary::kFileExtensions.size()];
+    for (size_t i = 0; i < Vocabulary::kFileExtensions.size(); ++i)
+        extensions[i] = Str(Vocabulary::kFileExtensions[i]);
+    Zurad::AssetFileManager::AddExtensions(Zurad::AssetFileType::Bytes, extensions);
     // The hooks are static: every boot of a scene with this component would
     // otherwise add them once more.
     if (s_HooksInstalled)
         return;
     s_HooksInstalled = true;
+    auto* rootFolder = MakeDelegate<Zurad::GraphicInfoDirectoryHook, &Marot2DForZurad::GetRootFolder>();
+    Zurad::AdvTextureSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvTextureSettingData::s_DirectoryHook, rootFolder));
+    Zurad::AdvCharacterSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvCharacterSettingData::s_DirectoryHook, rootFolder));
     Zurad::AdvGraphicObject::set_CustomKindCallback(static_cast<Zurad::AdvGraphicKindCallback*>(System::Delegate::Combine(
         Zurad::AdvGraphicObject::get_CustomKindCallback(),
         MakeDelegate<Zurad::AdvGraphicKindCallback, &Marot2DForZurad::FindGraphicObjectType>())));
@@ -374,6 +399,7 @@ void Marot2DForZurad::Describe(ClassBuilder<Marot2DForZurad>& c)
         .RI2VAR_METHOD(get_FolderName)
         .RI2VAR_METHOD(FindGraphicObjectType)
         .RI2VAR_METHOD(GetSubFileLoader)
+        .RI2VAR_METHOD(GetRootFolder)
         .RI2VAR_METHOD(LoadSubFiles);
 }
 
@@ -517,14 +543,20 @@ void AdvGraphicObjectMarot2D::WriteKindState(Zurad::BinaryWriter* writer)
 
 void AdvGraphicObjectMarot2D::ReadKindState(Zurad::GraphicInfoList* graphic, Zurad::BinaryReader* reader)
 {
-    if (reader->ReadInt32() < 0)
+    if (!ReadKindVersion(reader))
         return;
-    String* motion = reader->ReadString();
-    const int32_t playType = reader->ReadInt32();
-    String* expression = reader->ReadString();
-    RestoreGraphic(graphic);
-    PlayMotion(motion, playType);
-    SetExpression(expression);
+    _motionName = reader->ReadString();
+    _playType = reader->ReadInt32();
+    _expressionName = reader->ReadString();
+    // The files load first; the restored character then plays them again.
+    StartCoroutine(LoadAndRestore(graphic));
+}
+
+void AdvGraphicObjectMarot2D::RestoreGraphic(Zurad::GraphicInfoList* graphic)
+{
+    Zurad::AdvGraphicObject::RestoreGraphic(graphic);
+    PlayMotion(_motionName, _playType);
+    SetExpression(_expressionName);
 }
 
 void AdvGraphicObjectMarot2D::Describe(ClassBuilder<AdvGraphicObjectMarot2D>& c)
@@ -548,6 +580,7 @@ void AdvGraphicObjectMarot2D::Describe(ClassBuilder<AdvGraphicObjectMarot2D>& c)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
         .RI2VAR_OVERRIDE(WriteKindState)
         .RI2VAR_OVERRIDE(ReadKindState)
+        .RI2VAR_OVERRIDE(RestoreGraphic)
         .RI2VAR_METHOD(PlayMotion)
         .RI2VAR_METHOD(SetExpression);
 }

@@ -94,8 +94,10 @@ struct Marot2DForZurad : RovedEngine::MonoBehaviour
     // The scene's hook, found once and kept while it lives.
     static Marot2DForZurad* get_Instance();
 
-    // The hooks: the graphic-object kind and the sub-file loader of a file type.
+    // The hooks: the graphic-object kind, the folder of the files (the folder
+    // name, under the resource folder) and the sub-file loader of a file type.
     static void FindGraphicObjectType(String* fileType, System::Type*& type);
+    static void GetRootFolder(String* fileType, String*& folder);
     static void GetSubFileLoader(String* fileType, Zurad::AssetFileEvent*& loader);
     static void LoadSubFiles(Zurad::AssetFile* descriptionFile);
     static bool IsMarot2DFileType(String* fileType);
@@ -124,7 +126,10 @@ struct AdvGraphicObjectMarot2D : Zurad::AdvGraphicObject
     void FitClickColliders();
     void LateUpdate() { FitClickColliders(); }
     void WriteKindState(Zurad::BinaryWriter* writer);
+    // Reads the motion, play type and expression; once the files have loaded the
+    // restored character plays them again.
     void ReadKindState(Zurad::GraphicInfoList* graphic, Zurad::BinaryReader* reader);
+    void RestoreGraphic(Zurad::GraphicInfoList* graphic);
     bool PlayMotion(String* name, int32_t playType);
     bool SetExpression(String* name);
     Marot2DObject* get_Marot2D() { return _marot2D; }

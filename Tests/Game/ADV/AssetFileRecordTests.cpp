@@ -94,6 +94,11 @@ TEST_F(AssetFileRecordTest, PerFileTypeUsesEachSettingsOwnOptionsWithSoundAndObj
     String* added[] = {Str(".model")};
     settings->AddExtensions(AssetFileType::Bytes, added);
     EXPECT_EQ(settings->FindSettingByPath(Str("m/hero.model"))->get_FileType(), AssetFileType::Bytes);
+    // A component that adds its extensions at every boot lists them once.
+    StringList* bytes = settings->FindSettingByType(AssetFileType::Bytes)->get_Extensions();
+    const int32_t listed = bytes->get_Count();
+    settings->AddExtensions(AssetFileType::Bytes, added);
+    EXPECT_EQ(bytes->get_Count(), listed);
 }
 
 TEST_F(AssetFileRecordTest, VersionsMergeUpwardAndANegativeVersionSticks)

@@ -5,7 +5,9 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -114,6 +116,7 @@ protected:
         GraphicInfoList::s_FileTypeHook = nullptr;
         GraphicInfoList::s_FileTypeHook2 = nullptr;
         AdvTextureSettingData::s_DirectoryHook = nullptr;
+        AdvCharacterSettingData::s_DirectoryHook = nullptr;
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -327,7 +330,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     Textures({"hero\tBg\thero\t\t\t\t\t\tmodel\n"});
     EXPECT_EQ(PathOf(m_Settings->get_TextureSetting(), "hero"), "Res/hero");
 
-    AdvTextureSettingData::s_DirectoryHook = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
+    AdvTextureSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* hooked = ri2var::New<AdvTextureSetting>();
     hooked->ParseGrid(SheetGrid("Texture", kTextureHeader + "hero\tBg\thero\t\t\t\t\t\tmodel\n"
@@ -335,6 +338,21 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
                       m_Settings->get_BootSetting());
     EXPECT_EQ(PathOf(hooked, "hero"), "Res/models/hero");
     EXPECT_EQ(PathOf(hooked, "bg"), "Res/Texture/BG/plain.jpg");
+
+    // The characters ask their own hook: a model in its folder, a picture in the character folder.
+    AdvCharacterSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+        ri2var::New<ModelFolder>());
+    auto* characters = ri2var::New<AdvCharacterSetting>();
+    characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
+                                                 "Hero\t\thero/hero.model.json\tmodel\n"
+                                                 "Pal\t\tpal\t\n"
+                                                 "Up\t\t../../etc/passwd\tmodel\n"),
+                          m_Settings->get_BootSetting());
+    auto characterPath = [&](const char* key)
+    { return Utf8(characters->FindData(Str(key))->get_Graphic()->get_InfoList()->get_Item(0)->get_File()->get_FileName()); };
+    EXPECT_EQ(characterPath("Hero,"), "Res/models/hero/hero.model.json");
+    EXPECT_EQ(characterPath("Pal,"), "Res/Texture/Character/pal.png");
+    EXPECT_EQ(Errors("leads outside"), 1u);
 }
 
 TEST_F(SettingsTest, AFileNameLeadingOutOfTheResourceFolderGetsNoPath)
@@ -504,5 +522,31 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
     AssetFileManager::PreloadFile(loading);
     EXPECT_EQ(files->get_WaitingList()->get_Count(), waiting);
     EXPECT_EQ(files->get_LoadingList()->get_Count(), 1);
+}
+
+// A bare scene, as a tool or a plain script test has it: no platform folders
+// installed and no engine file system started. A label no setting knows still
+// becomes a graphic whose file the file manager makes; the folders that cannot
+// be named are reported, where they used to crash the process.
+class BareSceneTest : public ScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        AssetFileManager::s_Instance = nullptr;
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(BareSceneTest, AGraphicOfABareLabelReportsTheFoldersItCannotNameInsteadOfCrashing)
+{
+    ASSERT_EQ(GetFileSystem(), nullptr) << "the case needs a process without the engine's file system";
+    AssetFileManager::s_Instance = nullptr;
+    LogCapture log;
+    auto* graphic = ri2var::New<GraphicInfoList>(Str("room"));
+    ASSERT_NE(graphic->get_Main(), nullptr);
+    ASSERT_NE(graphic->get_Main()->get_File(), nullptr);
+    EXPECT_EQ(Utf8(graphic->get_Main()->get_File()->get_FileName()), "room");
+    EXPECT_TRUE(log.Contains("The engine's file system has not started")) << "the missing folders are named";
 }
 } // namespace SettingBootTests

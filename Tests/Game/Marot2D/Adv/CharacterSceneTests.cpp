@@ -16,7 +16,11 @@
 #include "Game/Marot2D/Core/ClipManager.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Managed/Engine/Physics2D.h"
 #include "Managed/UI/EventSystems/EventData.h"
+#include "Runtime/Physics2D/Physics2DBindings.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
@@ -82,7 +86,7 @@ protected:
             withFace ? Marot2DTests::OnePart({Marot2DTests::Square("Face", 0, 0, 100)}) : marot2d::ModelShape{};
         shape.params = {{"P", -1, 1, 0}, {"MouthOpen", 0, 1, 0}, {"EyeOpenL", 0, 1, 1}, {"EyeOpenR", 0, 1, 1}};
         if (!withFace)
-            shape.parts = {marot2d::PartShape{"Part"}};
+            shape.parts = {marot2d::PartShape{"Part", false, true, false, {}, {}}};
         const char* json = withFace ? R"({"model": "model", "textures": [], "hitAreas": [{"name": "Head", "id": "Face"}]})"
                                     : R"({"model": "model", "textures": []})";
         Zurad::DirectAssetFile* description = CharacterTest::Description(
@@ -259,4 +263,40 @@ TEST_F(CharacterSceneTest, ThePositionInTheFourthColumnKeepsTheExpressionAndTheS
     graphic->_lastGraphic = shown;
     ri2var::CallVirtual<&Zurad::AdvGraphicObject::ShowGraphic>(graphic, shown, 0.0f);
     EXPECT_EQ(graphic->get_Marot2D(), student);
+}
+
+TEST_F(CharacterSceneTest, BoxClickCollidersTakeTheModelsBoundsInTheirOwnSpace)
+{
+    RegisterPhysics2DInternalCalls();
+    CreatePhysics2DWorld(Vector2f(0.0f, -9.81f));
+    CreatePhysics2DModule();
+    auto* graphic = ri2var::New<RovedEngine::GameObject>(S("StudentGraphic"))->AddComponent<AdvGraphicObjectMarot2D>();
+    // The collider's object is moved and scaled: offset and size are in its own units.
+    auto* clickObject = ri2var::New<RovedEngine::GameObject>(S("Click"));
+    clickObject->get_transform()->set_position(RovedEngine::Vector3{1.0f, 1.0f, 0.0f});
+    clickObject->get_transform()->set_localScale(RovedEngine::Vector3{2.0f, 4.0f, 1.0f});
+    auto* box = clickObject->AddComponent<RovedEngine::BoxCollider2D>();
+    box->set_offset(RovedEngine::Vector2{7.0f, 7.0f});
+    graphic->get_ClickColliders()->Add(box);
+
+    // A character without hit areas has no bounds: the collider keeps its own.
+    graphic->_marot2D = Student();
+    graphic->FitClickColliders();
+    EXPECT_FLOAT_EQ(box->get_offset().x, 7.0f);
+
+    Marot2DObject* student = Student(true);
+    graphic->_marot2D = student;
+    student->get_Model()->get_Model()->Update();
+    RovedEngine::Rect bounds{};
+    ASSERT_TRUE(student->GetBounds(bounds));
+    ASSERT_GT(bounds.get_width(), 0.0f);
+    graphic->FitClickColliders();
+    EXPECT_NEAR(box->get_offset().x, (bounds.get_center().x - 1.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(box->get_offset().y, (bounds.get_center().y - 1.0f) / 4.0f, 1e-5f);
+    EXPECT_NEAR(box->get_size().x, bounds.get_width() / 2.0f, 1e-5f);
+    EXPECT_NEAR(box->get_size().y, bounds.get_height() / 4.0f, 1e-5f);
+    // The collider goes with its world.
+    RovedEngine::Object::DestroyImmediate(clickObject);
+    DestroyPhysics2DModule();
+    DestroyPhysics2DWorld();
 }

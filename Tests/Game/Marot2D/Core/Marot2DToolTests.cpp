@@ -1,7 +1,7 @@
 // roved-marot2d run as a user would: the sample character written (its model,
 // textures, motions, expression, pose, physics, description and voice), read back
-// by dump, and drawn headless at rest and with the mouth open against the golden
-// images.
+// by dump, drawn headless at rest and with the mouth open against the golden
+// images, and run whole from its description with its voice.
 
 #include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/ProgramRun.h"
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <vector>
 
 namespace
 {
@@ -56,7 +58,8 @@ TEST_F(Marot2DToolTest, HelpNamesEveryCommand)
 {
     const ProgramRun help = RunTool("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* command : {"write-sample <folder>", "dump <model>", "render <model>", "--motion <file>"})
+    for (const char* command : {"write-sample <folder>", "dump <model>", "render <model>", "--motion <file>",
+                                "render <description> --frames N", "--voice <wav>"})
         EXPECT_TRUE(help.Printed(command)) << command;
     EXPECT_EQ(RunTool("bogus").exitCode, 2);
 }
@@ -142,4 +145,68 @@ TEST_F(Marot2DToolTest, TheSampleVoiceIsAMonoWaveOfSyllablesWithSilencesBetween)
         loud = now;
     }
     EXPECT_EQ(syllables, 4);
+}
+
+namespace
+{
+struct CharacterFrame
+{
+    float level, mouth, eyes;
+};
+
+// The "frame F level L mouth M eyes E" lines, in order.
+std::vector<CharacterFrame> CharacterFrames(const std::string& output)
+{
+    std::vector<CharacterFrame> frames;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        int32_t number = 0;
+        CharacterFrame frame{};
+        if (std::sscanf(line.c_str(), "frame %d level %f mouth %f eyes %f", &number, &frame.level, &frame.mouth,
+                        &frame.eyes) == 4)
+        {
+            EXPECT_EQ(number, int32_t(frames.size()) + 1);
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+} // namespace
+
+TEST_F(Marot2DToolTest, TheWholeCharacterOpensItsMouthWithItsVoiceAndBlinks)
+{
+    const std::string description = m_Folder / "character.model.json";
+    const ProgramRun spoken = RunTool("render " + description + " --frames 90 --voice " + (m_Folder / "voice.wav") +
+                                      " --out " + (m_Folder / "spoken.png"));
+    if (spoken.Printed("no OpenGL ES 3 device"))
+        GTEST_SKIP() << "no OpenGL ES context here";
+    ASSERT_EQ(spoken.exitCode, 0) << spoken.output;
+    EXPECT_TRUE(spoken.Printed("frame 512x512 " + (m_Folder / "spoken.png") + "\n")) << spoken.output;
+    const std::vector<CharacterFrame> frames = CharacterFrames(spoken.output);
+    ASSERT_EQ(frames.size(), 90u) << spoken.output;
+    // The four syllables: the mouth opens after the level rises and falls back
+    // between them; the eyes close once at least.
+    int32_t openings = 0;
+    bool open = false;
+    float quietest = 1.0f;
+    for (const CharacterFrame& frame : frames)
+    {
+        const bool now = frame.mouth > 0.4f;
+        openings += now && !open ? 1 : 0;
+        open = now;
+        quietest = std::min(quietest, frame.eyes);
+    }
+    EXPECT_EQ(openings, 4) << spoken.output;
+    EXPECT_LT(quietest, 0.1f) << "a blink";
+    EXPECT_LT(frames.back().mouth, 0.1f) << "the voice over, the mouth closes";
+
+    // Without a voice the mouth stays shut; a description needs a frame count.
+    const ProgramRun silent = RunTool("render " + description + " --frames 10 --out " + (m_Folder / "silent.png"));
+    ASSERT_EQ(silent.exitCode, 0) << silent.output;
+    for (const CharacterFrame& frame : CharacterFrames(silent.output))
+        EXPECT_EQ(frame.mouth, 0.0f);
+    const ProgramRun uncounted = RunTool("render " + description + " --out " + (m_Folder / "none.png"));
+    EXPECT_EQ(uncounted.exitCode, 1);
+    EXPECT_TRUE(uncounted.Printed("needs --frames N")) << uncounted.output;
 }

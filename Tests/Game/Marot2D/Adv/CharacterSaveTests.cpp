@@ -1,0 +1,159 @@
+// A Marot2D character in the story's layer, saved with the screen: its kind
+// state (version 0, motion, play type, expression) in the graphic manager's
+// buffer, and the character the buffer brings back playing them again once its
+// files are in. Its files come from the game's load manager, loaded, with the
+// description's files beside it as the hook would register them.
+
+#include "Game/ADV/AdvAssembly.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Presentation/AdvGraphicInfo.h"
+#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Setting/AdvCharacterSetting.h"
+#include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/Marot2D/Adv/AdvAssembly.h"
+#include "Game/Marot2D/Adv/Marot2DObject.h"
+#include "Game/Marot2D/Core/Marot2DAssembly.h"
+#include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Tests/Game/ADV/EngineHarness.h"
+#include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+
+#include <map>
+#include <string>
+
+using namespace Marot2D;
+using Marot2DTests::S;
+
+namespace
+{
+constexpr const char* kCharacters = "Character\tPattern\tNameText\tFileName\tFileType\n"
+                                    "Student\t\tStudent\tstudent/student.model.json\tMarot2D\n";
+constexpr const char* kLayers = "LayerName\tType\tOrder\n"
+                                "Left\tCharacter\t100\n";
+constexpr const char* kScenario = "Command\tArg1\tArg2\tArg3\tPageCtrl\tText\n"
+                                  "*Main\n"
+                                  "\t\t\t\t\tHello.\n";
+constexpr const char* kDescription = R"({"model": "model", "textures": [],
+  "motions": {"Idle": [{"file": "idle"}], "Wave": [{"file": "wave"}]},
+  "expressions": [{"name": "smile", "file": "smile.exp.json"}]})";
+
+// The game's files: loaded ones made in memory for the paths it knows.
+struct PreparedFiles : System::Object
+{
+    Dictionary<String*, Zurad::AssetFile*>* _files;
+
+    void Ctor() { _files = ri2var::New<Dictionary<String*, Zurad::AssetFile*>>(); }
+    void Make(String* path, Zurad::AssetFileManagerSettings*, Zurad::StringGridRow*, Zurad::AssetFile*& file)
+    {
+        _files->TryGetValue(path, file);
+    }
+    static void Describe(ri2var::ClassBuilder<PreparedFiles>& c)
+    {
+        using Self = PreparedFiles;
+        c.Name("CharacterSaveTests", "PreparedFiles").RI2VAR_FIELD(_files).Constructor<&Self::Ctor>().RI2VAR_METHOD(Make);
+    }
+};
+
+const ri2var::AssemblyDefinition kSaveTestAssembly{
+    "CharacterSaveTests.dll", [](ri2var::AssemblyBuilder& assembly) { assembly.Add<PreparedFiles>(); }};
+
+class CharacterSaveTest : public EngineHarness::AdvEngineScene
+{
+protected:
+    CharacterSaveTest()
+    {
+        m_ExtraAssemblies = {Zurad::kAdvAssemblyName, kMarot2DAssemblyName, kMarot2DFrameworkAssemblyName,
+                             kMarot2DAdvAssemblyName};
+    }
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        Marot2DTests::CharacterTest::SetUpTestSuite();
+        ri2var::RegisterAssembly(kSaveTestAssembly);
+        Marot2DForZurad::s_Instance = nullptr;
+        ri2var::New<RovedEngine::GameObject>(S("Marot2D"))->AddComponent<Marot2DForZurad>();
+        // The description under the hook's folder, its files beside it.
+        const std::string folder = m_Folder.Path() + "/" + Vocabulary::kFileType + "/student";
+        const std::string idle = "$fps=30\nP=0,0.1,0.2,0.1\n";
+        const std::string wave = "$fps=30\nP=0.5,0.6,0.7,0.8\n";
+        const char* smile = R"({"params": [{"id": "MouthOpen", "value": 1, "calc": "set"}]})";
+        Zurad::DirectAssetFile* description =
+            Marot2DTests::CharacterTest::Description(folder + "/student.model.json", kDescription,
+                                                     {{"idle.moc", idle}, {"wave.moc", wave}, {"smile.exp.json", smile}},
+                                                     Marot2DTests::CharacterTest::SmallModel());
+        auto* prepared = ri2var::New<PreparedFiles>();
+        prepared->_files->Add(description->get_FileName(), description);
+        Zurad::AssetFileManager::GetInstance()->get_CustomLoadManager()->set_OnCreateFile(
+            ri2var::MakeDelegate<Zurad::CustomLoadManager::FileCreator, &PreparedFiles::Make>(prepared));
+        Boot({{"Character", kCharacters}, {"Layer", kLayers}, {"Main", kScenario}});
+        m_Graphics = m_Engine->get_GraphicManager();
+    }
+    void TearDown() override
+    {
+        Marot2DForZurad::s_Instance = nullptr;
+        AdvEngineScene::TearDown();
+    }
+
+    AdvGraphicObjectMarot2D* Student()
+    {
+        Zurad::AdvGraphicLayer* layer = m_Graphics->FindLayer(S("Left"));
+        return layer != nullptr ? ri2var::As<AdvGraphicObjectMarot2D>(layer->FindObject(S("Student"))) : nullptr;
+    }
+    void Settle()
+    {
+        ASSERT_TRUE(RunUntil([this] { return !m_Graphics->get_IsLoading(); }));
+        Frame();
+    }
+
+    Zurad::AdvGraphicManager* m_Graphics = nullptr;
+};
+} // namespace
+
+TEST_F(CharacterSaveTest, TheKindStateRoundTripsThroughTheSaveBufferAndTheRestoredCharacterReplaysIt)
+{
+    Zurad::GraphicInfoList* graphic =
+        m_Data->get_SettingDataManager()->get_CharacterSetting()->FindData(S("Student,"))->get_Graphic();
+    auto* arg = ri2var::New<Zurad::AdvGraphicDrawArg>(nullptr, graphic, false, 0.0f);
+    arg->set_Arg2(S("wave"));
+    arg->set_Arg5Value(int32_t(Zurad::MotionPlayType::Loop));
+    arg->set_Arg4(S("smile"));
+    m_Graphics->FindLayer(S("Left"))->Draw(S("Student"), arg);
+    Settle();
+    AdvGraphicObjectMarot2D* shown = Student();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->get_Marot2D(), nullptr);
+    ASSERT_NE(shown->get_Marot2D()->get_Model(), nullptr) << "the description's files came with it";
+
+    // The kind's own record: version 0, the motion, its play type, the expression.
+    auto* stream = ri2var::New<System::IO::MemoryStream>();
+    ri2var::CallVirtual<&Zurad::AdvGraphicObject::WriteKindState>(shown, ri2var::New<Zurad::BinaryWriter>(stream));
+    auto* reader = ri2var::New<Zurad::BinaryReader>(ri2var::New<System::IO::MemoryStream>(stream->ToArray()));
+    EXPECT_EQ(reader->ReadInt32(), 0);
+    EXPECT_EQ(Utf8(reader->ReadString()), "wave");
+    EXPECT_EQ(reader->ReadInt32(), int32_t(Zurad::MotionPlayType::Loop));
+    EXPECT_EQ(Utf8(reader->ReadString()), "smile");
+
+    ByteArray* saved = m_Graphics->ToSaveBuffer();
+    m_Graphics->Clear();
+    Frame();
+    EXPECT_EQ(Student(), nullptr);
+    m_Graphics->ReadSaveBuffer(saved);
+    Settle();
+    AdvGraphicObjectMarot2D* restored = Student();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored, shown);
+    EXPECT_EQ(Utf8(restored->get_MotionName()), "wave");
+    EXPECT_EQ(restored->_playType, int32_t(Zurad::MotionPlayType::Loop));
+    EXPECT_EQ(Utf8(restored->get_ExpressionName()), "smile");
+    // The restored character plays them: the wave's playback by its type, the smile begun.
+    ASSERT_NE(restored->get_Marot2D(), nullptr);
+    Marot2DCharacterModel* model = restored->get_Marot2D()->get_Model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->get_CurrentPlayback(), nullptr);
+    EXPECT_EQ(Utf8(model->get_CurrentPlayback()->_entry->_name), "wave");
+    EXPECT_EQ(model->get_CurrentPlayback()->_playType, int32_t(Zurad::MotionPlayType::Loop));
+    EXPECT_EQ(Utf8(model->get_ExpressionName()), "smile");
+}
