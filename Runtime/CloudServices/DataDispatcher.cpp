@@ -137,8 +137,8 @@ void DataDispatcher::OnContainerOpened(SessionContainer& container)
 void DataDispatcher::OnContainerReady(SessionContainer& container)
 {
     m_OpenContainerName.clear();
-    if (m_Idle.load())
-        SendContainer(container);
+    if (m_Idle.load() && !SendContainer(container))
+        m_Idle.store(true);
 }
 
 // ---- Scheduler thread: batches ----
@@ -215,12 +215,14 @@ void DataDispatcher::SendRequest()
     m_SendRequested.store(true, std::memory_order_release);
 }
 
+// Idle is only reported once nothing is left to send (DispatchNext), never
+// between one container finishing and the next one being picked: a watcher
+// of IsIdle would otherwise see the archive half processed.
 void DataDispatcher::ReleaseInFlight()
 {
     if (m_InFlight != nullptr)
         m_InFlight->Reset();
     m_InFlight = nullptr;
-    m_Idle.store(true);
 }
 
 bool DataDispatcher::FinishInFlight()
@@ -262,6 +264,7 @@ void DataDispatcher::OnBatchSent()
         else
             container.DeleteFolder(container.folderName);
         ReleaseInFlight();
+        m_Idle.store(true);
         return;
     }
     if (BuildBatch(container) != 0)
