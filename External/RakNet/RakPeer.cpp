@@ -164,6 +164,8 @@ RakPeer::RakPeer() : m_Impl(std::make_unique<Impl>())
 RakPeer::~RakPeer()
 {
     Shutdown(0);
+    while (!m_Plugins.empty())
+        DetachPlugin(*m_Plugins.back());
 }
 
 // ---- Life
@@ -414,10 +416,18 @@ void RakPeer::PushPacket(Packet* packet)
 }
 
 // ---- Plugins
+PluginInterface::~PluginInterface()
+{
+    if (m_Peer != nullptr)
+        m_Peer->DetachPlugin(*this);
+}
+
 void RakPeer::AttachPlugin(PluginInterface& plugin)
 {
     if (IsAttached(plugin))
         return;
+    if (RakPeer* previous = plugin.GetPeer())
+        previous->DetachPlugin(plugin);
     m_Plugins.push_back(&plugin);
     plugin.OnAttach(*this);
 }

@@ -82,11 +82,16 @@ using RPCHandler = std::function<void(RPCParameters&)>;
 
 // Something attached to a peer that sees its traffic first: it may take a packet
 // before the application does, answer raw datagrams, and make packets of its own
-// (PushPacket) when its Update finds something due.
+// (PushPacket) when its Update finds something due. A plugin is attached to one
+// peer at a time, and whichever of the two goes first ends the attachment, so
+// neither calls through the other after it is gone.
 class PluginInterface
 {
 public:
-    virtual ~PluginInterface() = default;
+    PluginInterface() = default;
+    PluginInterface(const PluginInterface&) = delete;
+    PluginInterface& operator=(const PluginInterface&) = delete;
+    virtual ~PluginInterface();
     virtual void OnAttach(RakPeer& peer) { m_Peer = &peer; }
     virtual void OnDetach() { m_Peer = nullptr; }
     // True when the plugin took the packet (the application never sees it).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 using RakNet::BitStream;
@@ -158,7 +160,13 @@ std::optional<DecodedCall> DecodeCall(const Packet& packet)
 // ---- LegacyNetServer
 LegacyNetServer::~LegacyNetServer()
 {
-    Stop();
+    // Still serving here, the thread may already have called into the destroyed
+    // subclass: fail every time rather than now and then.
+    if (m_Thread.joinable())
+    {
+        std::fputs("LegacyNetServer: a server must Stop() in its own destructor\n", stderr);
+        std::abort();
+    }
 }
 
 bool LegacyNetServer::Start(unsigned slots, const std::string& password)
@@ -186,8 +194,12 @@ void LegacyNetServer::Serve()
     {
         {
             std::lock_guard lock(m_Mutex);
-            while (Packet* packet = m_Peer.Receive())
+            // A stop ends the batch too: a steady stream of packets must not hold it up.
+            while (m_Running)
             {
+                Packet* packet = m_Peer.Receive();
+                if (packet == nullptr)
+                    break;
                 Handle(*packet);
                 m_Peer.DeallocatePacket(packet);
             }

@@ -61,7 +61,10 @@ struct DecodedCall
 };
 std::optional<DecodedCall> DecodeCall(const RakNet::Packet& packet);
 
-// The base of the threaded servers: a peer that serves until the server is destroyed.
+// The base of the threaded servers: a peer that serves until the server is stopped.
+// The serving thread calls Handle and Update, so every server stops in its own
+// destructor, before its members go: by the time this base's destructor runs the
+// server's own part is gone and a call through it would land in the base.
 class LegacyNetServer
 {
 public:
@@ -99,9 +102,10 @@ private:
 // the host's GUID after the host's cells. A new row's identifier goes back to the
 // host as 200; a host that leaves loses its rows. Rows change and go only by their
 // own host.
-class TestMasterServer : public LegacyNetServer
+class TestMasterServer final : public LegacyNetServer
 {
 public:
+    ~TestMasterServer() override { Stop(); }
     size_t CountRows(const std::string& table) const;
     // Requests with another password are answered 80.
     void SetRequiredPassword(const std::string& password);
@@ -131,9 +135,10 @@ private:
 // host wrapped in 135 with the client's address (a leading 133 taken off), and what
 // the host sends wrapped in 134 reaches the client unwrapped. The join the host gets
 // carries the password the client gave (after the version), for the host to check.
-class TestRelayProxy : public LegacyNetServer
+class TestRelayProxy final : public LegacyNetServer
 {
 public:
+    ~TestRelayProxy() override { Stop(); }
     // Hosts said hello get port 0 (no relay port free) when false.
     void SetRelayPortsAvailable(bool available);
     size_t CountClients() const;
@@ -156,9 +161,10 @@ private:
 // type set (108); a reachability request (253 with a port) connects back to the
 // asking address at that port, or answers 254 when set unreachable. A silent tester
 // answers nothing.
-class TestConnectionTester : public LegacyNetServer
+class TestConnectionTester final : public LegacyNetServer
 {
 public:
+    ~TestConnectionTester() override { Stop(); }
     void SetRouterType(uint8_t type);
     void SetReachable(bool reachable);
     void SetSilent(bool silent);
@@ -174,8 +180,11 @@ private:
 
 // The NAT facilitator: keeps its connections by GUID; a punch-through request (66)
 // for a connected target tells both sides to begin (67), else answers 69.
-class TestFacilitator : public LegacyNetServer
+class TestFacilitator final : public LegacyNetServer
 {
+public:
+    ~TestFacilitator() override { Stop(); }
+
 protected:
     void Handle(const RakNet::Packet& packet) override;
 

@@ -37,8 +37,21 @@ void LogCapture::Listener(void* self, const std::string& message, const std::str
     static_cast<LogCapture*>(self)->m_Entries.push_back(Entry{message, stackTrace, type, mainThread});
 }
 
+size_t LogCapture::Count() const
+{
+    MutexLock lock(gCaptureMutex);
+    return m_Entries.size();
+}
+
+void LogCapture::Clear()
+{
+    MutexLock lock(gCaptureMutex);
+    m_Entries.clear();
+}
+
 size_t LogCapture::CountContaining(const std::string& text) const
 {
+    MutexLock lock(gCaptureMutex);
     size_t count = 0;
     for (const Entry& entry : m_Entries)
         count += entry.message.find(text) != std::string::npos ? 1 : 0;

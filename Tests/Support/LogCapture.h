@@ -22,12 +22,14 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Once no other thread logs: the records are not copied out under the lock.
     const std::vector<Entry>& Entries() const { return m_Entries; }
-    size_t Count() const { return m_Entries.size(); }
+    // These may be polled while another thread logs.
+    size_t Count() const;
     // Number of records whose message contains the text.
     size_t CountContaining(const std::string& text) const;
     bool Contains(const std::string& text) const { return CountContaining(text) != 0; }
-    void Clear() { m_Entries.clear(); }
+    void Clear();
 
 private:
     static void Listener(void* self, const std::string& message, const std::string& stackTrace, ::LogType type,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 
 using namespace RakNet;
@@ -212,6 +213,41 @@ TEST(RakPeer, PluginsSeePacketsFirstAndMayQueueTheirOwn)
     peers.server.DetachPlugin(taker);
     EXPECT_FALSE(peers.server.IsAttached(taker));
     EXPECT_EQ(taker.GetPeer(), nullptr);
+}
+
+TEST(RakPeer, APluginAndItsPeerLetGoOfEachOtherWhicheverGoesFirst)
+{
+    struct Counter : PluginInterface
+    {
+        int& updates;
+        explicit Counter(int& count) : updates(count) {}
+        void Update() override { ++updates; }
+    };
+    int updates = 0;
+    Counter survivor(updates);
+    {
+        RakPeer gone;
+        ASSERT_TRUE(gone.Startup(1, 0));
+        gone.AttachPlugin(survivor);
+    }
+    EXPECT_EQ(survivor.GetPeer(), nullptr) << "the peer went first";
+
+    RakPeer peer;
+    ASSERT_TRUE(peer.Startup(1, 0));
+    auto plugin = std::make_unique<Counter>(updates);
+    peer.AttachPlugin(*plugin);
+    peer.Receive();
+    EXPECT_EQ(updates, 1);
+    plugin.reset();
+    peer.Receive();
+    EXPECT_EQ(updates, 1) << "the plugin went first";
+
+    RakPeer other;
+    ASSERT_TRUE(other.Startup(1, 0));
+    peer.AttachPlugin(survivor);
+    other.AttachPlugin(survivor);
+    EXPECT_FALSE(peer.IsAttached(survivor)) << "a plugin moved to another peer leaves the first";
+    EXPECT_EQ(survivor.GetPeer(), &other);
 }
 
 TEST(RakPeer, ACallForAProxiedClientCarriesTheRelayHeader)
