@@ -332,17 +332,29 @@ TEST_F(GfxDeviceClientTests, BufferWritesStopAtTheBufferEnd)
     client.DeleteBuffer(buffer);
 }
 
+// Through the 8 MiB ring the bytes are streamed in chunks; recorded, they are
+// written inline, and the recording plays once and is not kept (an upload is
+// not something a list repeats).
 TEST_F(GfxDeviceClientTests, UploadsLargerThanTheRingArriveWhole)
 {
-    GfxDeviceClient& client = MakeClient(true);
     std::vector<uint8_t> pixels(10485760);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i * 7 + (i >> 12));
-    client.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
-    const std::vector<std::string> threaded = Calls();
-    MakeClient(false);
-    m_Client->UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
-    EXPECT_EQ(threaded, Calls());
+    auto upload = [&](GfxDevice& device)
+    { device.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0); };
+    upload(MakeClient(false));
+    const std::vector<std::string> direct = Calls();
+    ASSERT_EQ(direct.size(), 1u);
+    upload(MakeClient(true));
+    EXPECT_EQ(Calls(), direct);
+    for (bool threaded : {true, false})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        upload(client);
+        EXPECT_EQ(client.EndRecordingDisplayList(), nullptr);
+        EXPECT_EQ(Calls(), direct) << (threaded ? "threaded" : "not threaded");
+    }
 }
 
 // Texture data uploaded by reference is shared with the render thread until the
