@@ -773,14 +773,22 @@ public:
         GpuPropertySources sources;
         sources.sheets[0] = &sheet;
         sources.count = 1;
+        SetVertexProgram(client, m_Parameters, sources);
+    }
+    // A vertex program with these parameters, its values written from the
+    // sources as pass application writes them (noting their places while a
+    // list is recorded).
+    static void SetVertexProgram(GfxDeviceClient& client, const GpuProgramParameters& parameters,
+                                 const GpuPropertySources& sources)
+    {
         GpuParameterPatchList patches;
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
-        WriteParameterValues(m_Parameters, sources, &patches, buffer);
+        WriteParameterValues(parameters, sources, &patches, buffer);
         GpuProgram* const programs[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
-        const GpuProgramParameters* const parameters[6] = {&m_Parameters};
+        const GpuProgramParameters* const parameterSet[6] = {&parameters};
         const uint8_t* const values[6] = {buffer.data()};
         const uint32_t sizes[6] = {uint32_t(buffer.size())};
-        client.SetResolvedShaders(programs, parameters, values, sizes, &patches, buffer.data());
+        client.SetResolvedShaders(programs, parameterSet, values, sizes, &patches, buffer.data());
     }
     // The log line of a draw with this tint and these bone translations (null: identity).
     static std::string Expected(float tint, std::vector<const char*> xs)
@@ -867,14 +875,7 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         sources.sheets[1] = &global;
         sources.count = 2;
         sources.globalIndex = 1;
-        GpuParameterPatchList patches;
-        dynamic_array<uint8_t> values(kMemTempAlloc);
-        WriteParameterValues(parameters, sources, &patches, values);
-        GpuProgram* const programs[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
-        const GpuProgramParameters* const parameterSet[6] = {&parameters};
-        const uint8_t* const valueSet[6] = {values.data()};
-        const uint32_t sizes[6] = {uint32_t(values.size())};
-        client.SetResolvedShaders(programs, parameterSet, valueSet, sizes, &patches, values.data());
+        ListShaderValues::SetVertexProgram(client, parameters, sources);
     };
     auto expected = [](int tintValue, int texture, int word)
     {
