@@ -5,6 +5,7 @@
 #define GC_THREADS 1
 #define GC_NO_THREAD_REDIRECTS 1
 #include <gc/gc.h>
+#include <gc/javaxfc.h>
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/RuntimeInternal.h"
@@ -37,6 +38,9 @@ struct FinalizerThread
 };
 
 FinalizerThread* gFinalizer;
+// Set for the shutdown's last pass: objects made or re-registered by the
+// finalizers it runs are not registered again, so the pass ends.
+std::atomic<bool> gFinalizingAll{false};
 
 void NotifyFinalizers()
 {
@@ -53,7 +57,14 @@ void* FinalizerMain(void* userData)
     {
         finalizer->wake.Wait();
         if (finalizer->quit.load())
+        {
+            // The runtime goes away: every object still registered is finalized,
+            // reachable or not, so what finalizers release (native records of
+            // managed objects) is not left behind at exit.
+            gFinalizingAll.store(true);
+            GC_finalize_all();
             break;
+        }
         while (GC_should_invoke_finalizers())
             GC_invoke_finalizers();
         // A dead frame still holding the address of an object finalized here would
@@ -87,7 +98,8 @@ void RunFinalizer(void* object, void*)
 
 void RegisterFinalizer(System::Object* object)
 {
-    GC_register_finalizer_no_order(object, &RunFinalizer, nullptr, nullptr, nullptr);
+    if (!gFinalizingAll.load(std::memory_order_relaxed))
+        GC_register_finalizer_no_order(object, &RunFinalizer, nullptr, nullptr, nullptr);
 }
 
 // Objects, strings and arrays the calling thread has allocated on the managed heap.

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -23,14 +22,21 @@ std::string gFailLibraries;
 std::string gFailPipelines;
 std::atomic<int> gCompletionDelay{0};
 
-template <typename... Args> void Log(const char* format, Args... args)
+template <typename... Args> void WriteLog(const char* format, Args... args)
 {
-    if (!gLogEnabled.load(std::memory_order_relaxed))
-        return;
     char line[512];
     std::snprintf(line, sizeof(line), format, args...);
     LogLine(line);
 }
+
+// The arguments (object names are built strings) are only evaluated while the
+// log is on, so a call with the log off costs no heap block.
+#define STANDIN_LOG(...)                                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (gLogEnabled.load(std::memory_order_relaxed))                                                               \
+            WriteLog(__VA_ARGS__);                                                                                     \
+    } while (false)
 
 const char* Or(const Object* object, const std::string& name)
 {
@@ -165,7 +171,7 @@ void Object::Release()
 void Object::SetLabel(const std::string& label)
 {
     m_Label = label;
-    Log("%s setLabel \"%s\"", Name().c_str(), label.c_str());
+    STANDIN_LOG("%s setLabel \"%s\"", Name().c_str(), label.c_str());
 }
 
 Buffer::Buffer(size_t length) : Object("buffer"), m_Bytes(length) {}
@@ -206,8 +212,8 @@ std::vector<uint8_t>& Texture::Level(uint32_t level, uint32_t slice)
 
 void Texture::ReplaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes, size_t rowBytes)
 {
-    Log("%s replaceRegion {%u %u %u %u} level %u slice %u rowBytes %zu", Name().c_str(), region.x, region.y,
-        region.width, region.height, level, slice, rowBytes);
+    STANDIN_LOG("%s replaceRegion {%u %u %u %u} level %u slice %u rowBytes %zu", Name().c_str(), region.x, region.y,
+                region.width, region.height, level, slice, rowBytes);
     std::vector<uint8_t>& pixels = Level(level, slice);
     const uint32_t bpp = BytesPerPixel(Format());
     if (bpp == 0)
@@ -231,8 +237,8 @@ void Texture::ReplaceRegion(const Region& region, uint32_t level, uint32_t slice
 
 void Texture::GetBytes(void* bytes, size_t rowBytes, const Region& region, uint32_t level, uint32_t slice) const
 {
-    Log("%s getBytes {%u %u %u %u} level %u rowBytes %zu", Name().c_str(), region.x, region.y, region.width,
-        region.height, level, rowBytes);
+    STANDIN_LOG("%s getBytes {%u %u %u %u} level %u rowBytes %zu", Name().c_str(), region.x, region.y, region.width,
+                region.height, level, rowBytes);
     const auto& pixels = const_cast<Texture*>(this)->Level(level, slice);
     const uint32_t bpp = BytesPerPixel(Format());
     const uint32_t width = std::max(1u, m_Descriptor.width >> level);
@@ -255,19 +261,57 @@ void Texture::Fill(uint32_t slice, const void* pixel, uint32_t pixelBytes)
 Function* Library::NewFunctionWithName(const std::string& name)
 {
     const bool found = m_Source.find(name) != std::string::npos;
-    Log("%s newFunctionWithName \"%s\" -> %s", Name().c_str(), name.c_str(), found ? "ok" : "nil");
+    STANDIN_LOG("%s newFunctionWithName \"%s\" -> %s", Name().c_str(), name.c_str(), found ? "ok" : "nil");
     return found ? new Function(name) : nullptr;
 }
 
 // ---- The stand-in GPU ----
 namespace
 {
+// A first-in first-out queue in one block that grows when full and keeps its
+// memory, so steady commits take no heap block (a deque takes and frees blocks
+// as it moves along).
+class PendingQueue
+{
+public:
+    bool empty() const { return m_Count == 0; }
+    CommandBuffer* front() const { return m_Items[m_Head]; }
+    void pop_front()
+    {
+        m_Head = (m_Head + 1) % m_Items.size();
+        --m_Count;
+    }
+    void push_back(CommandBuffer* buffer)
+    {
+        if (m_Count == m_Items.size())
+        {
+            std::vector<CommandBuffer*> grown(std::max<size_t>(16, m_Items.size() * 2));
+            for (size_t i = 0; i < m_Count; ++i)
+                grown[i] = m_Items[(m_Head + i) % m_Items.size()];
+            m_Items.swap(grown);
+            m_Head = 0;
+        }
+        m_Items[(m_Head + m_Count) % m_Items.size()] = buffer;
+        ++m_Count;
+    }
+    template <typename Function> void ForEach(Function function) const
+    {
+        for (size_t i = 0; i < m_Count; ++i)
+            function(m_Items[(m_Head + i) % m_Items.size()]);
+    }
+
+private:
+    std::vector<CommandBuffer*> m_Items;
+    size_t m_Head = 0;
+    size_t m_Count = 0;
+};
+
 struct Gpu
 {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable drained;
-    std::deque<CommandBuffer*> pending;
+    PendingQueue pending;
     bool started = false;
     int running = 0;
 };
@@ -281,9 +325,9 @@ Gpu& TheGpu()
 
 uint64_t NowMilliseconds()
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 template <typename T> struct Pool
@@ -317,6 +361,7 @@ template <typename T> struct Pool
 Pool<CommandBuffer> gCommandBuffers;
 Pool<RenderCommandEncoder> gRenderEncoders;
 Pool<BlitCommandEncoder> gBlitEncoders;
+Pool<Drawable> gDrawables;
 } // namespace
 
 void RunCompletions()
@@ -348,8 +393,7 @@ void DrainGpu()
     Gpu& gpu = TheGpu();
     std::unique_lock<std::mutex> lock(gpu.mutex);
     // Waiting for the GPU makes it finish now rather than after its delay.
-    for (CommandBuffer* buffer : gpu.pending)
-        buffer->m_DueTime = 0;
+    gpu.pending.ForEach([](CommandBuffer* buffer) { buffer->m_DueTime = 0; });
     gpu.wake.notify_all();
     gpu.drained.wait(lock, [&] { return gpu.pending.empty() && gpu.running == 0; });
 }
@@ -372,13 +416,13 @@ CommandBuffer* CommandQueue::NewCommandBuffer()
 {
     CommandBuffer* buffer = gCommandBuffers.Take();
     buffer->m_Completed.store(false);
-    Log("%s commandBuffer -> %s", Name().c_str(), buffer->Name().c_str());
+    STANDIN_LOG("%s commandBuffer -> %s", Name().c_str(), buffer->Name().c_str());
     return buffer;
 }
 
 void CommandBuffer::Enqueue()
 {
-    Log("%s enqueue", Name().c_str());
+    STANDIN_LOG("%s enqueue", Name().c_str());
 }
 
 void CommandBuffer::AddCompletedHandler(std::function<void()> handler)
@@ -388,12 +432,12 @@ void CommandBuffer::AddCompletedHandler(std::function<void()> handler)
 
 void CommandBuffer::PresentDrawable(Drawable* drawable)
 {
-    Log("%s presentDrawable %s", Name().c_str(), Or(drawable, drawable != nullptr ? drawable->Name() : ""));
+    STANDIN_LOG("%s presentDrawable %s", Name().c_str(), Or(drawable, drawable != nullptr ? drawable->Name() : ""));
 }
 
 void CommandBuffer::Commit()
 {
-    Log("%s commit", Name().c_str());
+    STANDIN_LOG("%s commit", Name().c_str());
     Retain(); // held by the GPU until completed
     m_DueTime = NowMilliseconds() + uint64_t(gCompletionDelay.load());
     Gpu& gpu = TheGpu();
@@ -409,13 +453,12 @@ void CommandBuffer::Commit()
 
 void CommandBuffer::WaitUntilCompleted()
 {
-    Log("%s waitUntilCompleted", Name().c_str());
+    STANDIN_LOG("%s waitUntilCompleted", Name().c_str());
     {
         // Everything committed before finishes first, as on a queue.
         Gpu& gpu = TheGpu();
         std::lock_guard<std::mutex> lock(gpu.mutex);
-        for (CommandBuffer* buffer : gpu.pending)
-            buffer->m_DueTime = 0;
+        gpu.pending.ForEach([](CommandBuffer* buffer) { buffer->m_DueTime = 0; });
         gpu.wake.notify_all();
     }
     while (!IsCompleted())
@@ -433,11 +476,11 @@ void LogAttachment(const char* what, const RenderPassAttachment& attachment)
 {
     if (attachment.texture == nullptr || !IsLogEnabled())
         return;
-    Log("  %s %s level %u slice %u load %s store %s clear (%g %g %g %g) depth %g stencil %u", what,
-        attachment.texture->Name().c_str(), attachment.level, attachment.slice,
-        kLoadNames[uint32_t(attachment.loadAction)], kStoreNames[uint32_t(attachment.storeAction)],
-        attachment.clearColor[0], attachment.clearColor[1], attachment.clearColor[2], attachment.clearColor[3],
-        attachment.clearDepth, attachment.clearStencil);
+    STANDIN_LOG("  %s %s level %u slice %u load %s store %s clear (%g %g %g %g) depth %g stencil %u", what,
+                attachment.texture->Name().c_str(), attachment.level, attachment.slice,
+                kLoadNames[uint32_t(attachment.loadAction)], kStoreNames[uint32_t(attachment.storeAction)],
+                attachment.clearColor[0], attachment.clearColor[1], attachment.clearColor[2], attachment.clearColor[3],
+                attachment.clearDepth, attachment.clearStencil);
 }
 
 // A load-action clear writes the clear value into the attachment's bytes.
@@ -453,7 +496,8 @@ void ClearAttachment(const RenderPassAttachment& attachment, bool color, bool st
         uint8_t rgba[4];
         for (int i = 0; i < 4; ++i)
             rgba[i] = uint8_t(std::clamp(attachment.clearColor[i], 0.0, 1.0) * 255.0 + 0.5);
-        const bool bgra = texture.Format() == PixelFormat::BGRA8Unorm || texture.Format() == PixelFormat::BGRA8Unorm_sRGB;
+        const bool bgra =
+            texture.Format() == PixelFormat::BGRA8Unorm || texture.Format() == PixelFormat::BGRA8Unorm_sRGB;
         pixel[0] = bgra ? rgba[2] : rgba[0];
         pixel[1] = rgba[1];
         pixel[2] = bgra ? rgba[0] : rgba[2];
@@ -480,7 +524,7 @@ RenderCommandEncoder* CommandBuffer::RenderCommandEncoderWithDescriptor(const Re
 void RenderCommandEncoder::Begin(CommandBuffer& owner, const RenderPassDescriptor& descriptor)
 {
     m_Pass = descriptor;
-    Log("%s renderCommandEncoder -> %s", owner.Name().c_str(), Name().c_str());
+    STANDIN_LOG("%s renderCommandEncoder -> %s", owner.Name().c_str(), Name().c_str());
     for (int i = 0; i < 8; ++i)
     {
         char what[16];
@@ -501,93 +545,93 @@ void RenderCommandEncoder::Recycle()
 
 void RenderCommandEncoder::SetViewport(const Viewport& v)
 {
-    Log("%s setViewport {%g %g %g %g %g %g}", Name().c_str(), v.x, v.y, v.width, v.height, v.znear, v.zfar);
+    STANDIN_LOG("%s setViewport {%g %g %g %g %g %g}", Name().c_str(), v.x, v.y, v.width, v.height, v.znear, v.zfar);
 }
 
 void RenderCommandEncoder::SetScissorRect(const ScissorRect& r)
 {
-    Log("%s setScissorRect {%u %u %u %u}", Name().c_str(), r.x, r.y, r.width, r.height);
+    STANDIN_LOG("%s setScissorRect {%u %u %u %u}", Name().c_str(), r.x, r.y, r.width, r.height);
 }
 
 void RenderCommandEncoder::SetRenderPipelineState(RenderPipelineState* state)
 {
     if (IsLogEnabled())
-        Log("%s setRenderPipelineState %s", Name().c_str(), state != nullptr ? state->Name().c_str() : "nil");
+        STANDIN_LOG("%s setRenderPipelineState %s", Name().c_str(), state != nullptr ? state->Name().c_str() : "nil");
 }
 
 void RenderCommandEncoder::SetDepthStencilState(DepthStencilState* state)
 {
     if (IsLogEnabled())
-        Log("%s setDepthStencilState %s", Name().c_str(), state != nullptr ? state->Name().c_str() : "nil");
+        STANDIN_LOG("%s setDepthStencilState %s", Name().c_str(), state != nullptr ? state->Name().c_str() : "nil");
 }
 
 void RenderCommandEncoder::SetStencilReferenceValue(uint32_t value)
 {
-    Log("%s setStencilReferenceValue %u", Name().c_str(), value);
+    STANDIN_LOG("%s setStencilReferenceValue %u", Name().c_str(), value);
 }
 
 void RenderCommandEncoder::SetCullMode(CullMode mode)
 {
     static const char* const kNames[] = {"none", "front", "back"};
-    Log("%s setCullMode %s", Name().c_str(), kNames[uint32_t(mode)]);
+    STANDIN_LOG("%s setCullMode %s", Name().c_str(), kNames[uint32_t(mode)]);
 }
 
 void RenderCommandEncoder::SetFrontFacingWinding(Winding winding)
 {
-    Log("%s setFrontFacingWinding %s", Name().c_str(),
-        winding == Winding::Clockwise ? "clockwise" : "counterclockwise");
+    STANDIN_LOG("%s setFrontFacingWinding %s", Name().c_str(),
+                winding == Winding::Clockwise ? "clockwise" : "counterclockwise");
 }
 
 void RenderCommandEncoder::SetDepthBias(float bias, float slopeScale, float clamp)
 {
-    Log("%s setDepthBias %g slopeScale %g clamp %g", Name().c_str(), bias, slopeScale, clamp);
+    STANDIN_LOG("%s setDepthBias %g slopeScale %g clamp %g", Name().c_str(), bias, slopeScale, clamp);
 }
 
 void RenderCommandEncoder::SetTriangleFillMode(FillMode mode)
 {
-    Log("%s setTriangleFillMode %s", Name().c_str(), mode == FillMode::Fill ? "fill" : "lines");
+    STANDIN_LOG("%s setTriangleFillMode %s", Name().c_str(), mode == FillMode::Fill ? "fill" : "lines");
 }
 
 void RenderCommandEncoder::SetVertexBuffer(Buffer* buffer, size_t offset, uint32_t index)
 {
     if (IsLogEnabled())
-        Log("%s setVertexBuffer %s offset %zu index %u", Name().c_str(),
-            buffer != nullptr ? buffer->Name().c_str() : "nil", offset, index);
+        STANDIN_LOG("%s setVertexBuffer %s offset %zu index %u", Name().c_str(),
+                    buffer != nullptr ? buffer->Name().c_str() : "nil", offset, index);
 }
 
 void RenderCommandEncoder::SetFragmentBuffer(Buffer* buffer, size_t offset, uint32_t index)
 {
     if (IsLogEnabled())
-        Log("%s setFragmentBuffer %s offset %zu index %u", Name().c_str(),
-            buffer != nullptr ? buffer->Name().c_str() : "nil", offset, index);
+        STANDIN_LOG("%s setFragmentBuffer %s offset %zu index %u", Name().c_str(),
+                    buffer != nullptr ? buffer->Name().c_str() : "nil", offset, index);
 }
 
 void RenderCommandEncoder::SetVertexTexture(Texture* texture, uint32_t index)
 {
     if (IsLogEnabled())
-        Log("%s setVertexTexture %s index %u", Name().c_str(), texture != nullptr ? texture->Name().c_str() : "nil",
-            index);
+        STANDIN_LOG("%s setVertexTexture %s index %u", Name().c_str(),
+                    texture != nullptr ? texture->Name().c_str() : "nil", index);
 }
 
 void RenderCommandEncoder::SetFragmentTexture(Texture* texture, uint32_t index)
 {
     if (IsLogEnabled())
-        Log("%s setFragmentTexture %s index %u", Name().c_str(),
-            texture != nullptr ? texture->Name().c_str() : "nil", index);
+        STANDIN_LOG("%s setFragmentTexture %s index %u", Name().c_str(),
+                    texture != nullptr ? texture->Name().c_str() : "nil", index);
 }
 
 void RenderCommandEncoder::SetVertexSamplerState(SamplerState* sampler, uint32_t index)
 {
     if (IsLogEnabled())
-        Log("%s setVertexSamplerState %s index %u", Name().c_str(),
-            sampler != nullptr ? sampler->Name().c_str() : "nil", index);
+        STANDIN_LOG("%s setVertexSamplerState %s index %u", Name().c_str(),
+                    sampler != nullptr ? sampler->Name().c_str() : "nil", index);
 }
 
 void RenderCommandEncoder::SetFragmentSamplerState(SamplerState* sampler, uint32_t index)
 {
     if (IsLogEnabled())
-        Log("%s setFragmentSamplerState %s index %u", Name().c_str(),
-            sampler != nullptr ? sampler->Name().c_str() : "nil", index);
+        STANDIN_LOG("%s setFragmentSamplerState %s index %u", Name().c_str(),
+                    sampler != nullptr ? sampler->Name().c_str() : "nil", index);
 }
 
 namespace
@@ -597,22 +641,22 @@ const char* const kPrimitiveNames[] = {"point", "line", "linestrip", "triangle",
 
 void RenderCommandEncoder::DrawPrimitives(PrimitiveType type, uint32_t vertexStart, uint32_t vertexCount)
 {
-    Log("%s drawPrimitives %s start %u count %u", Name().c_str(), kPrimitiveNames[uint32_t(type)], vertexStart,
-        vertexCount);
+    STANDIN_LOG("%s drawPrimitives %s start %u count %u", Name().c_str(), kPrimitiveNames[uint32_t(type)], vertexStart,
+                vertexCount);
 }
 
 void RenderCommandEncoder::DrawIndexedPrimitives(PrimitiveType type, uint32_t indexCount, Buffer* indexBuffer,
                                                  size_t indexOffset)
 {
     if (IsLogEnabled())
-        Log("%s drawIndexedPrimitives %s count %u uint16 %s offset %zu", Name().c_str(),
-            kPrimitiveNames[uint32_t(type)], indexCount, indexBuffer != nullptr ? indexBuffer->Name().c_str() : "nil",
-            indexOffset);
+        STANDIN_LOG("%s drawIndexedPrimitives %s count %u uint16 %s offset %zu", Name().c_str(),
+                    kPrimitiveNames[uint32_t(type)], indexCount,
+                    indexBuffer != nullptr ? indexBuffer->Name().c_str() : "nil", indexOffset);
 }
 
 void RenderCommandEncoder::EndEncoding()
 {
-    Log("%s endEncoding", Name().c_str());
+    STANDIN_LOG("%s endEncoding", Name().c_str());
     // Draws are not rasterised; a resolve still hands the bytes on.
     for (const RenderPassAttachment& attachment : m_Pass.colorAttachments)
         if (attachment.texture != nullptr && attachment.resolveTexture != nullptr &&
@@ -623,7 +667,7 @@ void RenderCommandEncoder::EndEncoding()
 BlitCommandEncoder* CommandBuffer::NewBlitCommandEncoder()
 {
     BlitCommandEncoder* encoder = gBlitEncoders.Take();
-    Log("%s blitCommandEncoder -> %s", Name().c_str(), encoder->Name().c_str());
+    STANDIN_LOG("%s blitCommandEncoder -> %s", Name().c_str(), encoder->Name().c_str());
     return encoder;
 }
 
@@ -631,10 +675,10 @@ void BlitCommandEncoder::CopyFromTexture(Texture* source, uint32_t sourceSlice, 
                                          Region sourceRegion, Texture* destination, uint32_t destinationSlice,
                                          uint32_t destinationLevel, uint32_t x, uint32_t y)
 {
-    Log("%s copyFromTexture %s slice %u level %u {%u %u %u %u} toTexture %s slice %u level %u origin %u %u",
-        Name().c_str(), source->Name().c_str(), sourceSlice, sourceLevel, sourceRegion.x, sourceRegion.y,
-        sourceRegion.width, sourceRegion.height, destination->Name().c_str(), destinationSlice, destinationLevel, x,
-        y);
+    STANDIN_LOG("%s copyFromTexture %s slice %u level %u {%u %u %u %u} toTexture %s slice %u level %u origin %u %u",
+                Name().c_str(), source->Name().c_str(), sourceSlice, sourceLevel, sourceRegion.x, sourceRegion.y,
+                sourceRegion.width, sourceRegion.height, destination->Name().c_str(), destinationSlice,
+                destinationLevel, x, y);
     const uint32_t bpp = BytesPerPixel(source->Format());
     std::vector<uint8_t> pixels(size_t(sourceRegion.width) * sourceRegion.height * bpp);
     const bool logging = IsLogEnabled();
@@ -648,7 +692,7 @@ void BlitCommandEncoder::CopyFromTexture(Texture* source, uint32_t sourceSlice, 
 
 void BlitCommandEncoder::GenerateMipmaps(Texture* texture)
 {
-    Log("%s generateMipmapsForTexture %s", Name().c_str(), texture->Name().c_str());
+    STANDIN_LOG("%s generateMipmapsForTexture %s", Name().c_str(), texture->Name().c_str());
     // A 2x2 box filter per level over whole bytes.
     const uint32_t bpp = BytesPerPixel(texture->Format());
     for (uint32_t level = 1; bpp != 0 && level < texture->Descriptor().mipmapLevelCount; ++level)
@@ -675,7 +719,7 @@ void BlitCommandEncoder::GenerateMipmaps(Texture* texture)
 
 void BlitCommandEncoder::EndEncoding()
 {
-    Log("%s endEncoding", Name().c_str());
+    STANDIN_LOG("%s endEncoding", Name().c_str());
 }
 
 void BlitCommandEncoder::Recycle()
@@ -695,13 +739,19 @@ MetalLayer::MetalLayer(uint32_t width, uint32_t height) : Object("layer"), width
         texture = MetalRef<Texture>::Adopt(new Texture(descriptor));
 }
 
+void Drawable::Recycle()
+{
+    texture = {};
+    gDrawables.Give(this);
+}
+
 Drawable* MetalLayer::NextDrawable()
 {
-    m_Textures[m_Next]->Retain();
-    auto* drawable = new Drawable(m_Textures[m_Next].Get());
+    Drawable* drawable = gDrawables.Take();
+    drawable->texture = m_Textures[m_Next];
     m_Next = (m_Next + 1) % 3;
-    Log("%s nextDrawable -> %s texture %s", Name().c_str(), drawable->Name().c_str(),
-        drawable->texture->Name().c_str());
+    STANDIN_LOG("%s nextDrawable -> %s texture %s", Name().c_str(), drawable->Name().c_str(),
+                drawable->texture->Name().c_str());
     return drawable;
 }
 
@@ -710,14 +760,14 @@ Drawable* MetalLayer::NextDrawable()
 CommandQueue* Device::NewCommandQueue()
 {
     auto* queue = new CommandQueue();
-    Log("%s newCommandQueue -> %s", Name().c_str(), queue->Name().c_str());
+    STANDIN_LOG("%s newCommandQueue -> %s", Name().c_str(), queue->Name().c_str());
     return queue;
 }
 
 Buffer* Device::NewBufferWithLength(size_t length)
 {
     auto* buffer = new Buffer(length);
-    Log("%s newBufferWithLength %zu -> %s", Name().c_str(), length, buffer->Name().c_str());
+    STANDIN_LOG("%s newBufferWithLength %zu -> %s", Name().c_str(), length, buffer->Name().c_str());
     return buffer;
 }
 
@@ -726,7 +776,7 @@ Buffer* Device::NewBufferWithBytes(const void* bytes, size_t length)
     auto* buffer = new Buffer(length);
     if (bytes != nullptr && length != 0)
         std::memcpy(buffer->Contents(), bytes, length);
-    Log("%s newBufferWithBytes %zu -> %s", Name().c_str(), length, buffer->Name().c_str());
+    STANDIN_LOG("%s newBufferWithBytes %zu -> %s", Name().c_str(), length, buffer->Name().c_str());
     return buffer;
 }
 
@@ -734,14 +784,14 @@ Texture* Device::NewTextureWithDescriptor(const TextureDescriptor& d)
 {
     if (d.pixelFormat == PixelFormat::Invalid || d.width == 0 || d.height == 0)
     {
-        Log("%s newTextureWithDescriptor %s %ux%u -> nil", Name().c_str(), PixelFormatName(d.pixelFormat), d.width,
-            d.height);
+        STANDIN_LOG("%s newTextureWithDescriptor %s %ux%u -> nil", Name().c_str(), PixelFormatName(d.pixelFormat),
+                    d.width, d.height);
         return nullptr;
     }
     auto* texture = new Texture(d);
-    Log("%s newTextureWithDescriptor type %u %s %ux%ux%u mips %u samples %u array %u -> %s", Name().c_str(),
-        uint32_t(d.type), PixelFormatName(d.pixelFormat), d.width, d.height, d.depth, d.mipmapLevelCount,
-        d.sampleCount, d.arrayLength, texture->Name().c_str());
+    STANDIN_LOG("%s newTextureWithDescriptor type %u %s %ux%ux%u mips %u samples %u array %u -> %s", Name().c_str(),
+                uint32_t(d.type), PixelFormatName(d.pixelFormat), d.width, d.height, d.depth, d.mipmapLevelCount,
+                d.sampleCount, d.arrayLength, texture->Name().c_str());
     return texture;
 }
 
@@ -750,11 +800,11 @@ Library* Device::NewLibraryWithSource(const std::string& source, std::string& er
     if (!gFailLibraries.empty() && source.find(gFailLibraries) != std::string::npos)
     {
         error = "compilation failed on request";
-        Log("%s newLibraryWithSource %zu bytes -> nil", Name().c_str(), source.size());
+        STANDIN_LOG("%s newLibraryWithSource %zu bytes -> nil", Name().c_str(), source.size());
         return nullptr;
     }
     auto* library = new Library(source);
-    Log("%s newLibraryWithSource %zu bytes -> %s", Name().c_str(), source.size(), library->Name().c_str());
+    STANDIN_LOG("%s newLibraryWithSource %zu bytes -> %s", Name().c_str(), source.size(), library->Name().c_str());
     return library;
 }
 
@@ -765,7 +815,7 @@ RenderPipelineState* Device::NewRenderPipelineState(const RenderPipelineDescript
     RenderPipelineState* state = fails ? nullptr : new RenderPipelineState();
     if (fails)
         error = d.vertexFunction == nullptr || d.fragmentFunction == nullptr ? "function missing"
-                                                                              : "pipeline failed on request";
+                                                                             : "pipeline failed on request";
     if (IsLogEnabled())
     {
         std::string attachments;
@@ -781,11 +831,11 @@ RenderPipelineState* Device::NewRenderPipelineState(const RenderPipelineDescript
                           std::to_string(uint32_t(d.vertexDescriptor.attributes[i].format)) + "@" +
                           std::to_string(d.vertexDescriptor.attributes[i].bufferIndex) + "+" +
                           std::to_string(d.vertexDescriptor.attributes[i].offset);
-        Log("%s newRenderPipelineState \"%s\" %s/%s%s depth %s stencil %s samples %u%s -> %s", Name().c_str(),
-            d.label.c_str(), d.vertexFunction != nullptr ? d.vertexFunction->name.c_str() : "nil",
-            d.fragmentFunction != nullptr ? d.fragmentFunction->name.c_str() : "nil", attachments.c_str(),
-            PixelFormatName(d.depthAttachmentPixelFormat), PixelFormatName(d.stencilAttachmentPixelFormat),
-            d.sampleCount, layout.c_str(), state != nullptr ? state->Name().c_str() : "nil");
+        STANDIN_LOG("%s newRenderPipelineState \"%s\" %s/%s%s depth %s stencil %s samples %u%s -> %s", Name().c_str(),
+                    d.label.c_str(), d.vertexFunction != nullptr ? d.vertexFunction->name.c_str() : "nil",
+                    d.fragmentFunction != nullptr ? d.fragmentFunction->name.c_str() : "nil", attachments.c_str(),
+                    PixelFormatName(d.depthAttachmentPixelFormat), PixelFormatName(d.stencilAttachmentPixelFormat),
+                    d.sampleCount, layout.c_str(), state != nullptr ? state->Name().c_str() : "nil");
     }
     return state;
 }
@@ -793,17 +843,18 @@ RenderPipelineState* Device::NewRenderPipelineState(const RenderPipelineDescript
 DepthStencilState* Device::NewDepthStencilState(const DepthStencilDescriptor& d)
 {
     auto* state = new DepthStencilState();
-    Log("%s newDepthStencilState \"%s\" compare %u write %d front %d back %d -> %s", Name().c_str(), d.label.c_str(),
-        uint32_t(d.depthCompare), d.depthWriteEnabled ? 1 : 0, d.hasFront ? 1 : 0, d.hasBack ? 1 : 0,
-        state->Name().c_str());
+    STANDIN_LOG("%s newDepthStencilState \"%s\" compare %u write %d front %d back %d -> %s", Name().c_str(),
+                d.label.c_str(), uint32_t(d.depthCompare), d.depthWriteEnabled ? 1 : 0, d.hasFront ? 1 : 0,
+                d.hasBack ? 1 : 0, state->Name().c_str());
     return state;
 }
 
 SamplerState* Device::NewSamplerState(const SamplerDescriptor& d)
 {
     auto* state = new SamplerState();
-    Log("%s newSamplerState \"%s\" linear %d mip %d anisotropy %u clamp %d -> %s", Name().c_str(), d.label.c_str(),
-        d.linearMinMag ? 1 : 0, d.linearMip ? 1 : 0, d.maxAnisotropy, d.clamp ? 1 : 0, state->Name().c_str());
+    STANDIN_LOG("%s newSamplerState \"%s\" linear %d mip %d anisotropy %u clamp %d -> %s", Name().c_str(),
+                d.label.c_str(), d.linearMinMag ? 1 : 0, d.linearMip ? 1 : 0, d.maxAnisotropy, d.clamp ? 1 : 0,
+                state->Name().c_str());
     return state;
 }
 } // namespace metal

@@ -406,12 +406,15 @@ public:
     CommandBuffer* NewCommandBuffer();
 };
 
+// Drawables come from a pool, as command buffers do.
 class Drawable : public Object
 {
 public:
-    // Takes a reference the caller retained for it.
-    explicit Drawable(Texture* texture) : Object("drawable"), texture(MetalRef<Texture>::Adopt(texture)) {}
+    Drawable() : Object("drawable") {}
     MetalRef<Texture> texture;
+
+private:
+    void Recycle() override;
 };
 
 // The display layer the shell renders into: hands out the next drawable's texture.

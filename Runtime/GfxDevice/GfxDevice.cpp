@@ -583,8 +583,13 @@ void GfxDevice::EndGeometryJob(uint32_t fence)
     if (++m_GeometryJobGenerations[slot] == 0)
         m_GeometryJobGenerations[slot] = 1;
     m_FreeGeometryJobSlots.push_back(slot);
-    if (slot < m_GeometryJobs.size())
-        FinishGeometryJob(m_GeometryJobs[slot]);
+    EndGeometryJobImpl(slot);
+}
+
+void GfxDevice::EndGeometryJobImpl(uint32_t jobIndex)
+{
+    if (jobIndex < m_GeometryJobs.size())
+        FinishGeometryJob(m_GeometryJobs[jobIndex]);
 }
 
 void GfxDevice::EndGeometryJobFrame()

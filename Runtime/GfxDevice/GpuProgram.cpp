@@ -445,6 +445,7 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
     for (const GpuTextureParameter& parameter : parameters.GetTextures())
     {
         uint32_t texture = 0;
+        int32_t foundIn = -1;
         for (int32_t s = 0; s < sheetCount && texture == 0; ++s)
         {
             const ShaderPropertySheet* sheet = sheets[s];
@@ -459,19 +460,41 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
             if (fromSheet && (entry.textureID == 0 || !dimensionFits))
                 continue;
             texture = uint32_t(entry.textureID);
+            foundIn = s;
         }
         if (fromSheet && texture == 0)
             continue;
+        if (patches != nullptr && foundIn < 0)
+            patches->unpatchableTexture = true;
+        else if (patches != nullptr)
+            patches->patches.push_back(GpuParameterPatch{foundIn == globalIndex ? -1 : foundIn, parameter.name,
+                                                         writer.Position(), 1, kGpuPatchTexture,
+                                                         uint16_t(parameter.index), parameter.samplerIndex});
         const TextureBinding binding{parameter.index, parameter.samplerIndex, TextureID{texture}};
         writer.Bytes(&binding, sizeof(binding));
         ++textureCount;
     }
     std::memcpy(output.data() + countAt, &textureCount, 4);
 
+    // A buffer's word is the program's own unless a sheet names it in its fifth run.
     for (const GpuBufferParameter& buffer : parameters.GetBuffers())
     {
         writer.U32(uint32_t(buffer.index));
-        writer.U32(uint32_t(buffer.value));
+        uint32_t word = uint32_t(buffer.value);
+        for (int32_t s = 0; s < sheetCount; ++s)
+        {
+            const ShaderPropertySheet* sheet = sheets[s];
+            const int32_t index =
+                sheet != nullptr ? sheet->FindPropertyIndex(FastPropertyName(buffer.name), kShaderPropertyWord) : -1;
+            if (index < 0)
+                continue;
+            std::memcpy(&word, sheet->GetValueData() + GetShaderPropertyOffset(sheet->GetDescriptor(index)), 4);
+            if (patches != nullptr)
+                patches->patches.push_back(
+                    GpuParameterPatch{s == globalIndex ? -1 : s, buffer.name, writer.Position(), 1, kGpuPatchWord});
+            break;
+        }
+        writer.U32(word);
     }
     writer.U32(GpuProgramParameters::kStreamEnd);
 }

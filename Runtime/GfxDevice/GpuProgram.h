@@ -144,6 +144,14 @@ struct GpuBuiltinMatrixSlot
 
 // A value that came from a property sheet, kept so a recorded command list can
 // refresh it when replayed.
+enum GpuParameterPatchKind : uint8_t
+{
+    kGpuPatchFloat = 0,
+    kGpuPatchVector = 1,
+    kGpuPatchMatrix = 2,
+    kGpuPatchTexture = 3, // a 12-byte texture binding
+    kGpuPatchWord = 4,    // a buffer parameter's 32-bit word
+};
 struct GpuParameterPatch
 {
     int32_t sourceIndex = -1; // -1: the global sheet
@@ -151,8 +159,10 @@ struct GpuParameterPatch
     uint32_t streamOffset = 0;
     // The parameter's element count (its array length, 1 for a plain value).
     uint16_t elementCount = 0;
-    // 0 float, 1 vector, 2 matrix.
-    uint8_t kind = 0;
+    uint8_t kind = kGpuPatchFloat; // a GpuParameterPatchKind
+    // Texture bindings: the binding's unit and sampler.
+    uint16_t unit = 0;
+    int32_t sampler = 0;
 };
 struct GpuParameterPatchList
 {
@@ -160,6 +170,9 @@ struct GpuParameterPatchList
     int32_t floatCount = 0;
     int32_t vectorCount = 0;
     int32_t matrixCount = 0;
+    // A texture came from neither sheet (the program's default was bound): a
+    // recording cannot bind it again from a sheet.
+    bool unpatchableTexture = false;
 };
 
 using GpuNameSet = std::set<int32_t>;

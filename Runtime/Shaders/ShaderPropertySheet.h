@@ -21,6 +21,8 @@ enum ShaderPropertyKind : int32_t
     kShaderPropertyTexture = 3,
     kShaderPropertyKindCount = 5,
 };
+// The fifth run's 32-bit words (program buffer values read from a sheet).
+constexpr ShaderPropertyKind kShaderPropertyWord = ShaderPropertyKind(4);
 
 // A property's descriptor word.
 constexpr uint32_t kShaderPropertyOffsetMask = 0x000FFFFFu; // value byte offset

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tools/SampleData/SampleBundle.h"
 
 #include <cstdarg>
@@ -56,6 +57,10 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write)
     if (!written)
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
 
+    // The runtime the writer started for the behaviours' fields finalizes what
+    // is left of its objects, so nothing they own outlives the tool.
+    if (IsScriptingRuntimeRunning())
+        StopScriptingRuntime();
     ExecuteCleanup();
     MemoryManager::ReleaseMainThreadTempAllocator();
     return written ? 0 : 1;

@@ -154,7 +154,17 @@ public:
 
 private:
     void Acquire(metal::Device& device, uint32_t frame, int32_t lastCompleted);
+    // The slot's buffer goes to the retired ones (the GPU may still read it);
+    // the slot takes a retired buffer whose frame has completed, else a new one.
+    void Renew(metal::Device& device, uint32_t frame, int32_t lastCompleted);
 
+    static constexpr size_t kMaxRetired = 8;
+    struct Retired
+    {
+        metal::MetalRef<metal::Buffer> buffer;
+        int32_t frame;
+    };
+    std::vector<Retired> m_Retired;
     int32_t m_Used = 0;
     int32_t m_StageOffsets[6] = {};
     int32_t m_BlockSize = 0;
@@ -257,8 +267,8 @@ public:
                                 int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
     void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
                            int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
-                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
                               int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                               int32_t colorSpace) override;
@@ -280,8 +290,8 @@ public:
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
     bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
                        int32_t destinationX, int32_t destinationY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                               int32_t width, int32_t height) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
     void* GetNativeGfxDevice() override { return &m_Device; }
     void ReloadResources() override {}
 
@@ -329,8 +339,8 @@ private:
                                      int32_t streamCount, const ChannelAssigns& channels);
 
     // ---- Resources ----
-    void UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize,
-                       int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
+    void UploadTexture(TextureID id, int32_t kind, int32_t format, const uint8_t* data, size_t imageSize, int32_t width,
+                       int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
     void FillBufferVersion(BufferMetal::Version& version, size_t size, const void* data, bool recreate);
 
     struct FinalBlit

@@ -32,20 +32,42 @@ constexpr uint32_t kDefaultColorStream = 4;
 
 void MetalConstantBufferRing::Acquire(metal::Device& device, uint32_t frame, int32_t lastCompleted)
 {
-    // A slot the GPU may still read gets a fresh buffer; nothing ever waits.
+    // A slot the GPU may still read gets another buffer; nothing ever waits.
     if (!m_Buffers[m_Slot] || m_SlotFrames[m_Slot] > lastCompleted)
-    {
-        m_Buffers[m_Slot] = metal::MetalRef<metal::Buffer>::Adopt(device.NewBufferWithLength(kBufferLength));
-        if (metal::IsLogEnabled())
-        {
-            char label[32];
-            std::snprintf(label, sizeof(label), "ConstBuffer_%u", frame);
-            m_Buffers[m_Slot]->SetLabel(label);
-        }
-    }
+        Renew(device, frame, lastCompleted);
     m_SlotFrames[m_Slot] = int32_t(frame);
     m_Contents = m_Buffers[m_Slot]->Contents();
     m_Used = 0;
+}
+
+// Buffers of completed frames are used again, so a frame needing more than one
+// buffer's constants takes no new memory once the ring has settled.
+void MetalConstantBufferRing::Renew(metal::Device& device, uint32_t frame, int32_t lastCompleted)
+{
+    metal::MetalRef<metal::Buffer> replaced = std::move(m_Buffers[m_Slot]);
+    const int32_t replacedFrame = m_SlotFrames[m_Slot];
+    for (auto it = m_Retired.begin(); it != m_Retired.end(); ++it)
+        if (it->frame <= lastCompleted)
+        {
+            m_Buffers[m_Slot] = std::move(it->buffer);
+            m_Retired.erase(it);
+            break;
+        }
+    if (!m_Buffers[m_Slot])
+        m_Buffers[m_Slot] = metal::MetalRef<metal::Buffer>::Adopt(device.NewBufferWithLength(kBufferLength));
+    if (metal::IsLogEnabled())
+    {
+        char label[32];
+        std::snprintf(label, sizeof(label), "ConstBuffer_%u", frame);
+        m_Buffers[m_Slot]->SetLabel(label);
+    }
+    if (!replaced)
+        return;
+    if (m_Retired.capacity() < kMaxRetired)
+        m_Retired.reserve(kMaxRetired);
+    if (m_Retired.size() == kMaxRetired)
+        m_Retired.erase(m_Retired.begin());
+    m_Retired.push_back(Retired{std::move(replaced), replacedFrame});
 }
 
 void MetalConstantBufferRing::NextFrame(metal::Device& device, uint32_t frame, int32_t lastCompleted)
@@ -72,8 +94,11 @@ void MetalConstantBufferRing::AddStage(int32_t stage, int32_t size)
 void MetalConstantBufferRing::EndBlock(metal::Device& device, uint32_t frame, int32_t lastCompleted)
 {
     m_BlockSize = RoundUp256(m_BlockSize);
-    if (m_Used + m_BlockSize > kBufferLength)
-        Acquire(device, frame, lastCompleted);
+    if (m_Used + m_BlockSize <= kBufferLength)
+        return;
+    Renew(device, frame, lastCompleted);
+    m_Contents = m_Buffers[m_Slot]->Contents();
+    m_Used = 0;
 }
 
 void MetalConstantBufferRing::Bind(int32_t stage, metal::RenderCommandEncoder& encoder)
@@ -93,9 +118,11 @@ void MetalConstantBufferRing::Advance(metal::Device& device, uint32_t frame, int
     m_Used += m_BlockSize;
     if (m_Used + m_BlockSize > kBufferLength)
     {
-        // Over 512 KiB: the frame goes on in a fresh buffer, never waiting.
-        m_Buffers[m_Slot] = {};
-        Acquire(device, frame, lastCompleted);
+        // Over 512 KiB: the frame goes on in a buffer the GPU is done with,
+        // never waiting.
+        Renew(device, frame, lastCompleted);
+        m_Contents = m_Buffers[m_Slot]->Contents();
+        m_Used = 0;
     }
     std::memmove(m_Contents + m_Used, previous, size_t(m_BlockSize));
 }
@@ -197,9 +224,9 @@ namespace
 metal::CompareFunction CompareFunctionFor(uint8_t function)
 {
     static const metal::CompareFunction kTable[] = {
-        metal::CompareFunction::Always,    metal::CompareFunction::Never,    metal::CompareFunction::Less,
-        metal::CompareFunction::Equal,     metal::CompareFunction::LessEqual, metal::CompareFunction::Greater,
-        metal::CompareFunction::NotEqual,  metal::CompareFunction::GreaterEqual, metal::CompareFunction::Always};
+        metal::CompareFunction::Always,   metal::CompareFunction::Never,        metal::CompareFunction::Less,
+        metal::CompareFunction::Equal,    metal::CompareFunction::LessEqual,    metal::CompareFunction::Greater,
+        metal::CompareFunction::NotEqual, metal::CompareFunction::GreaterEqual, metal::CompareFunction::Always};
     return function < 9 ? kTable[function] : metal::CompareFunction::Always;
 }
 
@@ -307,9 +334,8 @@ metal::DepthStencilState* GfxDeviceMetal::GetDepthStencil(const MetalDepthStenci
     const auto* stencil = static_cast<const DeviceStencilState*>(key.stencil);
     if (stencil != nullptr && key.hasStencil)
     {
-        auto face = [&](const DeviceStencilFace& f, metal::StencilDescriptor& out) {
-            out = {CompareFunctionFor(f.func), f.fail, f.depthFail, f.pass, stencil->readMask, stencil->writeMask};
-        };
+        auto face = [&](const DeviceStencilFace& f, metal::StencilDescriptor& out)
+        { out = {CompareFunctionFor(f.func), f.fail, f.depthFail, f.pass, stencil->readMask, stencil->writeMask}; };
         d.hasFront = stencil->front.func != 0;
         d.hasBack = stencil->back.func != 0;
         face(stencil->front, d.front);
@@ -362,7 +388,8 @@ DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 
 // ---- Programs and their values ----
 
-void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
+void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[6],
+                                          const GpuProgramParameters* const parameters[6],
                                           const uint8_t* const values[6])
 {
     EnsurePass();
@@ -621,9 +648,10 @@ void GfxDeviceMetal::ApplyRasterState()
         return;
     m_RasterDirty = false;
     const int32_t cull = m_ForceCullMode != -1 ? m_ForceCullMode : m_Raster->cullMode;
-    m_Encoder->SetCullMode(cull == 1 ? metal::CullMode::Front : cull == 2 ? metal::CullMode::Back : metal::CullMode::None);
-    const bool counterClockwise =
-        cull != 0 && ((m_MirroredWinding == m_UserBackfaceMode) == m_InvertProjectionMatrix);
+    m_Encoder->SetCullMode(cull == 1   ? metal::CullMode::Front
+                           : cull == 2 ? metal::CullMode::Back
+                                       : metal::CullMode::None);
+    const bool counterClockwise = cull != 0 && ((m_MirroredWinding == m_UserBackfaceMode) == m_InvertProjectionMatrix);
     m_Encoder->SetFrontFacingWinding(counterClockwise ? metal::Winding::CounterClockwise : metal::Winding::Clockwise);
     m_Encoder->SetDepthBias(float(m_Raster->depthBias) + m_DepthBias, m_Raster->slopeScaledDepthBias + m_SlopeDepthBias,
                             0.0f);
@@ -723,7 +751,8 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
         else
             m_Encoder->DrawPrimitives(primitive, range.firstVertex, range.vertexCount);
         m_Stats.draws.drawCalls += 1;
-        m_Stats.draws.triangles += PrimitiveCount(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
+        m_Stats.draws.triangles +=
+            PrimitiveCount(range.topology, indices != nullptr ? range.indexCount : range.vertexCount);
         m_Stats.draws.vertices += int32_t(range.vertexCount);
     }
     m_Stats.draws.batches += 1;
@@ -809,7 +838,8 @@ void GfxDeviceMetal::ClearWithQuad(uint32_t clearFlags, const float color[4])
                               {1, 0, -100, 1, color[0], color[1], color[2], color[3]},
                               {1, 1, -100, 1, color[0], color[1], color[2], color[3]}};
     BufferMetal vertices(kGfxBufferKindVertex);
-    vertices.versions[0].buffer = metal::MetalRef<metal::Buffer>::Adopt(m_Device.NewBufferWithBytes(quad, sizeof(quad)));
+    vertices.versions[0].buffer =
+        metal::MetalRef<metal::Buffer>::Adopt(m_Device.NewBufferWithBytes(quad, sizeof(quad)));
     VertexChannelsLayout layout{};
     layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 4};
     layout.channels[kShaderChannelColor] = {0, 16, kChannelFormatFloat, 4};

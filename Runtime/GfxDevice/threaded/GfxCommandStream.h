@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Jobs/StreamRingBuffer.h"
 
@@ -27,6 +27,130 @@ struct TextureParamsPayload
     int32_t colorSpace, usageMode;
 };
 static_assert(sizeof(TextureParamsPayload) == 36);
+
+struct DynamicChunkDrawPayload
+{
+    ChannelAssigns channels;
+    uint32_t channelMask;
+    VertexDeclaration* declaration; // the client's proxy
+    DynamicVBOChunkHandle chunk;
+};
+
+struct UploadTextureCubePayload
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t faceDataSize, edgeSize, format, mipCount;
+    uint32_t uploadFlags; // bit 0: the bytes travel by reference
+    int32_t colorSpace;
+};
+static_assert(sizeof(UploadTextureCubePayload) == 32);
+
+struct UploadTexture3DPayload
+{
+    TextureID texture;
+    uint32_t size;
+    int32_t width, height, depth, format, mipCount;
+    uint32_t uploadFlags;
+};
+static_assert(sizeof(UploadTexture3DPayload) == 32);
+
+struct UploadTexture2DArrayPayload
+{
+    TextureID texture;
+    uint32_t padding;
+    uint64_t sliceSize;
+    int32_t width, height, depth, format, mipCount;
+    uint32_t uploadFlags;
+    int32_t colorSpace;
+    uint32_t padding2;
+};
+static_assert(sizeof(UploadTexture2DArrayPayload) == 48);
+
+struct CreateSparseTexturePayload
+{
+    TextureID texture;
+    int32_t width, height, format, mipCount, spare;
+    SparseTextureInfo* result;
+};
+static_assert(sizeof(CreateSparseTexturePayload) == 32);
+
+struct SparseTileHeader
+{
+    TextureID texture;
+    int32_t tileX, tileY, mip;
+    uint32_t size;
+    int32_t rowPitch;
+};
+static_assert(sizeof(SparseTileHeader) == 24);
+
+struct GrabPayload
+{
+    RenderSurfaceBase* color;
+    RenderSurfaceBase* depth;
+    int32_t x, y, width, height;
+};
+static_assert(sizeof(GrabPayload) == 32);
+
+// Surface records and debug names: the record, then the name's length word.
+struct NamedObjectHeader
+{
+    void* object;
+    int32_t length; // characters + 1
+    int32_t padding;
+};
+static_assert(sizeof(NamedObjectHeader) == 16);
+
+struct SkinOnGPUPayload
+{
+    VertexStreamSource source;
+    GfxBuffer* sourceBuffer;
+    GPUSkinPoseBuffer* poses;
+    GfxBuffer* destination;
+    int32_t vertexCount, bonesPerVertex;
+    uint32_t channelMask;
+    uint32_t lastThisFrame;
+};
+static_assert(sizeof(SkinOnGPUPayload) == 56);
+
+struct BeginDynamicBatchingPayload
+{
+    ChannelAssigns channels;
+    uint32_t channelMask;
+    uint32_t stride;
+    const VertexDeclaration* declaration;
+    uint64_t maxVertices, maxIndices;
+    int32_t topology;
+};
+static_assert(sizeof(BeginDynamicBatchingPayload) == 80);
+
+struct DynamicBatchMeshPayload
+{
+    Matrix4x4f matrix;
+    VertexBufferData vertices; // the caller's bytes, read where they are
+    uint32_t firstVertex, vertexCount;
+    IndexBufferData indices;
+    uint32_t firstIndex, indexCount;
+};
+
+struct ResolveComputeResourcesPayload
+{
+    void* program; // the handle's object: the client's proxy
+    const void* kernel;
+    const void* constantBuffers;
+    ComputeProgramResources* resources;
+    uint32_t preResolved;
+    uint32_t padding;
+};
+static_assert(sizeof(ResolveComputeResourcesPayload) == 40);
+
+struct SyncAsyncUploadRequest
+{
+    void* request;
+    uint64_t spare;
+};
+static_assert(sizeof(SyncAsyncUploadRequest) == 16);
+
 constexpr int32_t kGfxLiveRingSize = 8 * 1024 * 1024;
 
 class GfxCommandWriter

@@ -3,10 +3,12 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/GraphicsHelper.h"
 
@@ -43,41 +45,41 @@ GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags)
 
 bool GfxDeviceClient::BeginRecordingDisplayList()
 {
-    // Playback has one reader per level: a deeper recording could never be played.
-    ROVED_CHECK(int32_t(m_RecordingLevels.size()) < kMaxDisplayListDepth, false,
-                "Display lists nest at most %d levels deep", kMaxDisplayListDepth);
-    auto level = std::make_unique<RecordingLevel>();
-    level->stream.Create(StreamRingBuffer::kModeGrowable, 0);
-    level->previousStream = m_Writer.GetStream();
-    level->previousRecording = m_Writer.IsRecording();
-    level->previousSerializing = m_Serializing;
-    m_Writer.SetStream(&level->stream, true);
+    ROVED_CHECK(m_Recording == nullptr, false, "A display list is already being recorded: recordings do not nest");
+    m_Recording = std::make_unique<Recording>();
+    m_Recording->stream.Create(StreamRingBuffer::kModeGrowable, 0);
+    m_Recording->previousSerializing = m_Serializing;
+    m_Writer.SetStream(&m_Recording->stream, true);
     m_Serializing = true;
-    m_RecordingLevels.push_back(std::move(level));
     return true;
 }
 
 ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList(const ShaderPropertySheet* sheet)
 {
-    ROVED_CHECK(!m_RecordingLevels.empty(), nullptr, "EndRecordingDisplayList without BeginRecordingDisplayList");
+    ROVED_CHECK(m_Recording != nullptr, nullptr, "EndRecordingDisplayList without BeginRecordingDisplayList");
     Write(kGfxCmdEndDisplayList);
-    std::unique_ptr<RecordingLevel> level = std::move(m_RecordingLevels.back());
-    m_RecordingLevels.pop_back();
+    std::unique_ptr<Recording> recording = std::move(m_Recording);
     ThreadedDisplayList* list =
-        ThreadedDisplayList::Create(level->stream.GetBuffer(), size_t(level->stream.GetDataSize()));
-    if (level->setShaders)
+        ThreadedDisplayList::Create(recording->stream.GetBuffer(), size_t(recording->stream.GetDataSize()));
+    if (recording->setShaders)
         list->SetShaderState(m_ActivePrograms);
-    list->SetStencilRefBits(level->stencilRefBits);
-    list->SetPatches(level->patches);
-    for (ThreadedDisplayList* inner : level->calledLists)
+    list->SetStencilRefBits(recording->stencilRefBits);
+    list->SetPatches(recording->patches);
+    for (ThreadedDisplayList* inner : recording->calledLists)
     {
         list->KeepInnerList(inner);
         inner->Release();
     }
-    m_Writer.SetStream(level->previousStream, level->previousRecording);
-    m_Serializing = level->previousSerializing;
-    level->stream.Reset();
+    m_Writer.SetStream(&m_LiveStream, false);
+    m_Serializing = recording->previousSerializing;
+    recording->stream.Reset();
+    // What was recorded happens now, whether or not the list can be kept.
     CallDisplayList(list, sheet);
+    if (recording->unreplayable)
+    {
+        list->Release();
+        return nullptr;
+    }
     return list;
 }
 
@@ -95,12 +97,12 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
         m_Worker->CallImmediate(list);
         return;
     }
-    const bool recorded = !m_RecordingLevels.empty();
+    const bool recorded = m_Recording != nullptr;
     // A call into the live stream carries its own reference to the worker; one
     // recorded into a list is held by that list, and each playback takes its own.
     list->Retain();
     if (recorded)
-        m_RecordingLevels.back()->calledLists.push_back(list);
+        m_Recording->calledLists.push_back(list);
     Write(kGfxCmdCallDisplayList);
     m_Writer.WritePointer(list);
     m_Writer.WriteBool(!recorded);
@@ -112,8 +114,14 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
 void GfxDeviceClient::SetStencilRefBits(int32_t bits)
 {
     GfxDevice::SetStencilRefBits(bits);
-    if (!m_RecordingLevels.empty())
-        m_RecordingLevels.back()->stencilRefBits = bits;
+    if (m_Recording != nullptr)
+        m_Recording->stencilRefBits = bits;
+}
+
+void GfxDeviceClient::MarkUnreplayable()
+{
+    if (m_Recording != nullptr)
+        m_Recording->unreplayable = true;
 }
 
 // ---- Life cycle ----
@@ -129,6 +137,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded) : m_Threaded(threaded), m_Serial
     if (threaded)
         m_LiveStream.Create(StreamRingBuffer::kModeThreaded, kGfxLiveRingSize);
     m_Writer.SetStream(&m_LiveStream, false);
+    m_LiveWriter.SetStream(&m_LiveStream, false);
 }
 
 GfxDeviceClient* GfxDeviceClient::Create(int32_t renderer, bool threaded)
@@ -162,17 +171,16 @@ bool GfxDeviceClient::Start(int32_t renderer)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
-    // Recordings never ended: what they called is let go and the live stream
+    // A recording never ended: what it called is let go and the live stream
     // takes the last commands.
-    while (!m_RecordingLevels.empty())
+    if (m_Recording != nullptr)
     {
-        RecordingLevel& level = *m_RecordingLevels.back();
-        for (ThreadedDisplayList* called : level.calledLists)
+        for (ThreadedDisplayList* called : m_Recording->calledLists)
             called->Release();
-        m_Writer.SetStream(level.previousStream, level.previousRecording);
-        m_Serializing = level.previousSerializing;
-        level.stream.Reset();
-        m_RecordingLevels.pop_back();
+        m_Writer.SetStream(&m_LiveStream, false);
+        m_Serializing = m_Recording->previousSerializing;
+        m_Recording->stream.Reset();
+        m_Recording.reset();
     }
     ReleaseBaseResources();
     if (m_Worker != nullptr)
@@ -183,11 +191,11 @@ GfxDeviceClient::~GfxDeviceClient()
             {
                 // The worker only drains: stop it, and wake it with a word to read.
                 m_Worker->StopDraining();
-                m_Writer.WriteU32(0);
-                m_Writer.Publish();
+                m_LiveWriter.WriteU32(0);
+                m_LiveWriter.Publish();
             }
             else
-                WriteAndWait(kGfxCmdQuit);
+                WriteLiveAndWait(kGfxCmdQuit);
         }
         DeleteWithLabel(m_Worker, kMemGfxThread);
     }
@@ -199,11 +207,19 @@ void GfxDeviceClient::WaitForWorker()
     m_Worker->WaitForSignal();
 }
 
-void GfxDeviceClient::WriteAndWait(GfxCommand id)
+void GfxDeviceClient::WriteLiveAndWait(GfxCommand id)
 {
-    Write(id);
-    m_Writer.Publish();
+    m_LiveWriter.WriteCommand(id);
+    m_LiveWriter.Publish();
     WaitForWorker();
+}
+
+void GfxDeviceClient::WriteNamed(GfxCommand id, void* object, const char* name)
+{
+    const int32_t length = int32_t(std::strlen(name) + 1);
+    Write(id);
+    m_Writer.WriteAlignedValue(NamedObjectHeader{object, length, 0});
+    m_Writer.WriteBlock(name, size_t(length));
 }
 
 // ---- State ----
@@ -491,15 +507,15 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                               CreateGpuProgramOutput& output)
 {
-    if (!m_Serializing || IsRealGfxDeviceThread())
+    if (!SendsAtOnce() || IsRealGfxDeviceThread())
         return m_Real->CreateGpuProgram(programType, source, output);
     GfxDeviceWorker::GpuProgramRequest request;
     request.programType = programType;
     request.source = &source;
     request.output = &output;
     m_Worker->QueueGpuProgramRequest(&request);
-    Write(kGfxCmdProcessGpuProgramRequests);
-    m_Writer.Publish();
+    m_LiveWriter.WriteCommand(kGfxCmdProcessGpuProgramRequests);
+    m_LiveWriter.Publish();
     if (!m_Worker->IsDeviceLost())
         request.done.Wait();
     return request.result;
@@ -514,7 +530,7 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
     const uint8_t* values[6];
     GpuParameterPatchList patches;
     GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global,
-                                   m_RecordingLevels.empty() ? nullptr : &patches);
+                                   m_Recording != nullptr ? &patches : nullptr);
     // Each present kind's values run to the next present kind's, or to the end.
     uint32_t sizes[6] = {};
     for (int kind = 0; kind < 6; ++kind)
@@ -539,8 +555,11 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
 {
     for (int kind = 0; kind < 6; ++kind)
         m_ActivePrograms[kind] = programs[kind] != nullptr;
-    if (!m_RecordingLevels.empty())
-        m_RecordingLevels.back()->setShaders = true;
+    if (m_Recording != nullptr)
+        m_Recording->setShaders = true;
+    // A default texture came from no sheet: a call of the list could not bind it again.
+    if (patches != nullptr && patches->unpatchableTexture)
+        MarkUnreplayable();
     if (!m_Serializing)
         return m_Real->SetShadersThreadable(programs, parameters, values);
     struct Programs
@@ -559,7 +578,7 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
         m_Writer.WriteU32(sizes[kind]);
         auto* block = static_cast<uint8_t*>(m_Writer.ReserveBlock(sizes[kind]));
         std::memcpy(block, values[kind], sizes[kind]);
-        if (patches != nullptr && !m_RecordingLevels.empty())
+        if (patches != nullptr && m_Recording != nullptr)
             AddPatches(*patches, valuesBase, block, values[kind], sizes[kind]);
     }
 }
@@ -569,7 +588,7 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
 void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uint8_t* valuesBase, const uint8_t* block,
                                  const uint8_t* blockValues, uint32_t size)
 {
-    RecordingLevel& level = *m_RecordingLevels.back();
+    Recording& level = *m_Recording;
     const auto* recording = reinterpret_cast<const uint8_t*>(level.stream.GetBuffer());
     const size_t begin = size_t(blockValues - valuesBase);
     for (const GpuParameterPatch& patch : patches.patches)
@@ -578,7 +597,8 @@ void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uin
             continue;
         const uint64_t destination = uint64_t(block - recording) + (patch.streamOffset - begin);
         level.patches.Add(DisplayListPatchKind(patch.kind),
-                          DisplayListPatch{patch.sourceIndex, patch.name, destination, patch.elementCount});
+                          DisplayListPatch{patch.sourceIndex, patch.name, destination, patch.elementCount, patch.unit,
+                                           patch.sampler});
     }
 }
 
@@ -589,17 +609,38 @@ bool GfxDeviceClient::IsShaderActive(int32_t programKind)
 
 void GfxDeviceClient::DestroySubProgram(Shading::SubProgram* subProgram)
 {
-    OnRealDevice([&](GfxDevice& real) { real.DestroySubProgram(subProgram); });
+    if (!m_Serializing)
+        return m_Real->DestroySubProgram(subProgram);
+    MarkUnreplayable();
+    Write(kGfxCmdDestroySubProgram);
+    m_Writer.WritePointer(subProgram);
 }
 
 void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
-    OnRealDevice([&](GfxDevice& real) { real.DestroyGpuProgramParameters(parameters); });
+    if (!m_Serializing)
+        return m_Real->DestroyGpuProgramParameters(parameters);
+    MarkUnreplayable();
+    Write(kGfxCmdDestroyGpuProgramParameters);
+    m_Writer.WritePointer(parameters);
 }
 
 void GfxDeviceClient::UpdateConstantBuffer(int32_t id, size_t size, const void* data)
 {
-    OnRealDevice([&](GfxDevice& real) { real.UpdateConstantBuffer(id, size, data); });
+    if (!m_Serializing)
+        return m_Real->UpdateConstantBuffer(id, size, data);
+    const struct
+    {
+        int32_t id;
+        int32_t padding;
+        uint64_t size;
+        uint32_t hasData;
+        uint32_t padding2;
+    } update{id, 0, size, data != nullptr ? 1u : 0u, 0};
+    Write(kGfxCmdUpdateConstantBuffer);
+    m_Writer.WriteAlignedValue(update);
+    if (data != nullptr)
+        m_Writer.WriteData(data, size);
 }
 
 // ---- Buffers and draws ----
@@ -762,19 +803,95 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
     m_Writer.Publish();
 }
 
+void GfxDeviceClient::AddSetPassCall()
+{
+    if (!m_Serializing)
+        return m_Real->AddSetPassCall();
+    Write(kGfxCmdAddSetPassCall);
+}
+
+// Shared data stays alive until the commands before the release have run: the
+// worker may still read it (uploads by reference).
+void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* data)
+{
+    if (!m_Serializing)
+        return m_Real->ReleaseSharedMeshData(data);
+    Write(kGfxCmdReleaseSharedMeshData);
+    m_Writer.WritePointer(data);
+}
+
+void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (!m_Serializing)
+        return m_Real->ReleaseSharedTextureData(data);
+    Write(kGfxCmdReleaseSharedTextureData);
+    m_Writer.WritePointer(data);
+}
+
+void GfxDeviceClient::ReleaseSharedJobData(ThreadSharedObject* data)
+{
+    if (!m_Serializing)
+        return m_Real->ReleaseSharedJobData(data);
+    Write(kGfxCmdReleaseSharedJobData);
+    m_Writer.WritePointer(data);
+}
+
 GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
 {
-    return OnRealDevice([](GfxDevice& real) { return real.CreateGPUSkinPoseBuffer(); });
+    auto* proxy = NewWithLabel<ThreadedGPUSkinPoseBuffer>(kMemGfxThread);
+    if (!m_Serializing)
+    {
+        proxy->real = m_Real->CreateGPUSkinPoseBuffer();
+        return proxy;
+    }
+    Write(kGfxCmdCreateGPUSkinPoseBuffer);
+    m_Writer.WritePointer(proxy);
+    m_Writer.Publish();
+    return proxy;
 }
 
 void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
-    OnRealDevice([&](GfxDevice& real) { real.DeleteGPUSkinPoseBuffer(buffer); });
+    auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
+    if (proxy == nullptr)
+        return;
+    if (!m_Serializing)
+    {
+        if (proxy->real != nullptr)
+            m_Real->DeleteGPUSkinPoseBuffer(proxy->real);
+        DeleteWithLabel(proxy, kMemGfxThread);
+        return;
+    }
+    Write(kGfxCmdDeleteGPUSkinPoseBuffer);
+    m_Writer.WritePointer(proxy);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount)
 {
-    OnRealDevice([&](GfxDevice& real) { real.UpdateSkinPoseBuffer(buffer, poses, boneCount); });
+    auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
+    proxy->boneCount = uint32_t(std::max(boneCount, 0));
+    if (!m_Serializing)
+        return m_Real->UpdateSkinPoseBuffer(proxy->real, poses, boneCount);
+    Write(kGfxCmdUpdateSkinPoseBuffer);
+    m_Writer.WritePointer(proxy);
+    m_Writer.WriteI32(boneCount);
+    m_Writer.WriteBulk(poses, size_t(proxy->boneCount) * sizeof(Matrix4x4f), false);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                                GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex,
+                                uint32_t channelMask, bool lastThisFrame)
+{
+    if (!m_Serializing)
+        return m_Real->SkinOnGPU(VertexStreamSource{RealBuffer(source.buffer), source.stride}, RealBuffer(sourceBuffer),
+                                 RealPoses(poses), RealBuffer(destination), vertexCount, bonesPerVertex, channelMask,
+                                 lastThisFrame);
+    Write(kGfxCmdSkinOnGPU);
+    m_Writer.WriteAlignedValue(SkinOnGPUPayload{source, sourceBuffer, poses, destination, vertexCount, bonesPerVertex,
+                                                channelMask, lastThisFrame ? 1u : 0u});
+    m_Writer.Publish();
 }
 
 // ---- Render targets ----
@@ -812,7 +929,11 @@ void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfa
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    OnRealDevice([&](GfxDevice& real) { real.ResolveDepthIntoTexture(RealSurface(color), RealSurface(depth)); });
+    if (!m_Serializing)
+        return m_Real->ResolveDepthIntoTexture(RealSurface(color), RealSurface(depth));
+    Write(kGfxCmdResolveDepthIntoTexture);
+    m_Writer.WritePointer(color);
+    m_Writer.WritePointer(depth);
 }
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
@@ -849,7 +970,15 @@ int32_t GfxDeviceClient::GetCurrentTargetHeight()
 
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetBackBufferColorDepthSurface(color, depth); });
+    if (!m_Serializing)
+        m_Real->SetBackBufferColorDepthSurface(RealSurface(color), RealSurface(depth));
+    else
+    {
+        Write(kGfxCmdSetBackBufferColorDepthSurface);
+        m_Writer.WritePointer(color);
+        m_Writer.WritePointer(depth);
+        m_Writer.Publish();
+    }
     for (auto [record, source] :
          {std::pair{&m_BackBufferColorRecord, color}, std::pair{&m_BackBufferDepthRecord, depth}})
     {
@@ -941,12 +1070,20 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* destination,
     RenderSurfaceBase* real = record->real;
     static_cast<RenderSurfaceBase&>(*record) = *source;
     record->real = real;
-    OnRealDevice([&](GfxDevice& device) { device.AliasRenderSurfacePlatform(real, RealSurface(source)); });
+    if (!m_Serializing)
+        return m_Real->AliasRenderSurfacePlatform(real, RealSurface(source));
+    Write(kGfxCmdAliasRenderSurfacePlatform);
+    m_Writer.WritePointer(destination);
+    m_Writer.WritePointer(source);
 }
 
 void GfxDeviceClient::AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture)
 {
-    OnRealDevice([&](GfxDevice& real) { real.AliasSurfaceTexture(RealSurface(surface), texture); });
+    if (!m_Serializing)
+        return m_Real->AliasSurfaceTexture(RealSurface(surface), texture);
+    Write(kGfxCmdAliasSurfaceTexture);
+    m_Writer.WritePointer(surface);
+    m_Writer.WriteU32(texture.id);
 }
 
 bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat)
@@ -956,19 +1093,40 @@ bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, i
 
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetSurfaceFlags(RealSurface(surface), flags, keepMask); });
+    if (!m_Serializing)
+        return m_Real->SetSurfaceFlags(RealSurface(surface), flags, keepMask);
+    Write(kGfxCmdSetSurfaceFlags);
+    m_Writer.WritePointer(surface);
+    m_Writer.WriteU32(flags);
+    m_Writer.WriteU32(keepMask);
 }
 
 // ---- Texture data ----
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension)
 {
-    OnRealDevice([&](GfxDevice& real) { real.RegisterNativeTexture(texture, nativeTexture, dimension); });
+    if (!m_Serializing)
+        return m_Real->RegisterNativeTexture(texture, nativeTexture, dimension);
+    const struct
+    {
+        uint32_t texture;
+        uint32_t padding;
+        void* native;
+        int32_t dimension;
+        uint32_t padding2;
+    } native{texture.id, 0, nativeTexture, dimension, 0};
+    Write(kGfxCmdRegisterNativeTexture);
+    m_Writer.WriteAlignedValue(native);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
-    OnRealDevice([&](GfxDevice& real) { real.UnregisterNativeTexture(texture); });
+    if (!m_Serializing)
+        return m_Real->UnregisterNativeTexture(texture);
+    Write(kGfxCmdUnregisterNativeTexture);
+    m_Writer.WriteU32(texture.id);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size,
@@ -987,6 +1145,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int32_t dimension, cons
         uint32_t flags;
         int32_t usage, colorSpace;
     } upload{texture, dimension, uint32_t(size), width, height, format, mipCount, uploadFlags, usageMode, colorSpace};
+    MarkUnreplayable();
     Write(kGfxCmdUploadTexture2D);
     m_Writer.WriteValue(upload);
     m_Writer.WriteBulk(data, size, (uploadFlags & 1) != 0);
@@ -1005,6 +1164,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const void* data
         uint32_t size;
         int32_t mip, x, y, width, height, format, colorSpace;
     } upload{texture, uint32_t(size), mipLevel, x, y, width, height, format, colorSpace};
+    MarkUnreplayable();
     Write(kGfxCmdUploadTextureSubData2D);
     m_Writer.WriteValue(upload);
     m_Writer.WriteBulk(data, size, false);
@@ -1015,18 +1175,28 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const void* data, siz
                                         int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                                         int32_t colorSpace)
 {
-    OnRealDevice(
-        [&](GfxDevice& real) {
-            real.UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags,
-                                   colorSpace);
-        });
+    if (!m_Serializing)
+        return m_Real->UploadTextureCube(texture, data, size, faceDataSize, edgeSize, format, mipCount, uploadFlags,
+                                         colorSpace);
+    MarkUnreplayable();
+    Write(kGfxCmdUploadTextureCube);
+    m_Writer.WriteValue(UploadTextureCubePayload{texture, uint32_t(size), faceDataSize, edgeSize, format, mipCount,
+                                                 uploadFlags, colorSpace});
+    m_Writer.WriteBulk(data, size, (uploadFlags & 1) != 0);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
                                       int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags)
 {
-    OnRealDevice([&](GfxDevice& real)
-                 { real.UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags); });
+    if (!m_Serializing)
+        return m_Real->UploadTexture3D(texture, data, size, width, height, depth, format, mipCount, uploadFlags);
+    MarkUnreplayable();
+    Write(kGfxCmdUploadTexture3D);
+    m_Writer.WriteValue(
+        UploadTexture3DPayload{texture, uint32_t(size), width, height, depth, format, mipCount, uploadFlags});
+    m_Writer.WriteBulk(data, size, (uploadFlags & 1) != 0);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
@@ -1042,18 +1212,22 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const void* data, 
                                            int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                            uint32_t uploadFlags, int32_t colorSpace)
 {
-    OnRealDevice(
-        [&](GfxDevice& real)
-        {
-            real.UploadTexture2DArray(texture, data, sliceSize, width, height, depth, format, mipCount, uploadFlags,
-                                      colorSpace);
-        });
+    if (!m_Serializing)
+        return m_Real->UploadTexture2DArray(texture, data, sliceSize, width, height, depth, format, mipCount,
+                                            uploadFlags, colorSpace);
+    MarkUnreplayable();
+    Write(kGfxCmdUploadTexture2DArray);
+    m_Writer.WriteAlignedValue(UploadTexture2DArrayPayload{texture, 0, sliceSize, width, height, depth, format,
+                                                           mipCount, uploadFlags, colorSpace, 0});
+    m_Writer.WriteBulk(data, sliceSize * size_t(std::max(depth, 0)), (uploadFlags & 1) != 0);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
 {
     if (!m_Serializing)
         return m_Real->CopyTexture(source, destination);
+    MarkUnreplayable();
     Write(kGfxCmdCopyTexture);
     m_Writer.WriteValue(source);
     m_Writer.WriteValue(destination);
@@ -1062,10 +1236,14 @@ void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
 void GfxDeviceClient::CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip,
                                          TextureID destination, int32_t destinationElement, int32_t destinationMip)
 {
-    OnRealDevice(
-        [&](GfxDevice& real) {
-            real.CopyTextureElement(source, sourceElement, sourceMip, destination, destinationElement, destinationMip);
-        });
+    if (!m_Serializing)
+        return m_Real->CopyTextureElement(source, sourceElement, sourceMip, destination, destinationElement,
+                                          destinationMip);
+    MarkUnreplayable();
+    const int32_t words[8] = {int32_t(source.id),      sourceElement,      sourceMip,      0,
+                              int32_t(destination.id), destinationElement, destinationMip, 0};
+    Write(kGfxCmdCopyTextureElement);
+    m_Writer.WriteBlock(words, sizeof(words));
 }
 
 void GfxDeviceClient::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, int32_t sourceX,
@@ -1073,26 +1251,41 @@ void GfxDeviceClient::CopyTextureRegion(TextureID source, int32_t sourceElement,
                                         int32_t destinationElement, int32_t destinationMip, int32_t destinationX,
                                         int32_t destinationY)
 {
-    OnRealDevice(
-        [&](GfxDevice& real)
-        {
-            real.CopyTextureRegion(source, sourceElement, sourceMip, sourceX, sourceY, width, height, destination,
-                                   destinationElement, destinationMip, destinationX, destinationY);
-        });
+    if (!m_Serializing)
+        return m_Real->CopyTextureRegion(source, sourceElement, sourceMip, sourceX, sourceY, width, height, destination,
+                                         destinationElement, destinationMip, destinationX, destinationY);
+    MarkUnreplayable();
+    const int32_t words[14] = {
+        int32_t(source.id),      sourceElement,      sourceMip,      sourceX,      sourceY,      width, height,
+        int32_t(destination.id), destinationElement, destinationMip, destinationX, destinationY, 0,     0};
+    Write(kGfxCmdCopyTextureRegion);
+    m_Writer.WriteBlock(words, sizeof(words));
 }
 
 SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
                                                        int32_t mipCount)
 {
-    return OnRealDevice([&](GfxDevice& real)
-                        { return real.CreateSparseTexture(texture, width, height, format, mipCount); });
+    if (!SendsAtOnce())
+        return m_Real->CreateSparseTexture(texture, width, height, format, mipCount);
+    SparseTextureInfo info;
+    m_LiveWriter.WriteCommand(kGfxCmdCreateSparseTexture);
+    m_LiveWriter.WriteAlignedValue(CreateSparseTexturePayload{texture, width, height, format, mipCount, 0, &info});
+    m_LiveWriter.Publish();
+    WaitForWorker();
+    return info;
 }
 
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip,
                                               const void* data, size_t size, int32_t rowPitch)
 {
-    OnRealDevice([&](GfxDevice& real)
-                 { real.UploadSparseTextureTile(texture, tileX, tileY, mip, data, size, rowPitch); });
+    if (!m_Serializing)
+        return m_Real->UploadSparseTextureTile(texture, tileX, tileY, mip, data, size, rowPitch);
+    MarkUnreplayable();
+    Write(kGfxCmdUploadSparseTextureTile);
+    m_Writer.WriteValue(SparseTileHeader{texture, tileX, tileY, mip, uint32_t(size), rowPitch});
+    if (size > 0)
+        m_Writer.WriteBulk(data, size, false);
+    m_Writer.Publish();
 }
 
 // ---- Frames ----
@@ -1190,9 +1383,9 @@ void GfxDeviceClient::FlushCommands()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serializing)
+    if (!SendsAtOnce())
         return m_Real->FinishRendering();
-    WriteAndWait(kGfxCmdFinishRendering);
+    WriteLiveAndWait(kGfxCmdFinishRendering);
 }
 
 uint32_t GfxDeviceClient::GetNextCPUFence()
@@ -1228,7 +1421,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
 {
     if (!m_Threaded || ++m_OwnershipDepth > 1)
         return;
-    WriteAndWait(kGfxCmdReleaseThreadOwnership);
+    WriteLiveAndWait(kGfxCmdReleaseThreadOwnership);
     m_Real->AcquireThreadOwnership();
     SetRealGfxDeviceThread();
     m_Serializing = false;
@@ -1240,14 +1433,84 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_Real->ReleaseThreadOwnership();
     m_Serializing = true;
-    WriteAndWait(kGfxCmdAcquireThreadOwnership);
+    WriteLiveAndWait(kGfxCmdAcquireThreadOwnership);
+}
+
+// ---- Immediate mode ----
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Serializing)
+        return m_Real->ImmediateVertex(x, y, z);
+    Write(kGfxCmdImmediateVertex);
+    const float v[3] = {x, y, z};
+    m_Writer.WriteBlock(v, sizeof(v));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_Serializing)
+        return m_Real->ImmediateNormal(x, y, z);
+    Write(kGfxCmdImmediateNormal);
+    const float v[3] = {x, y, z};
+    m_Writer.WriteBlock(v, sizeof(v));
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_Serializing)
+        return m_Real->ImmediateColor(r, g, b, a);
+    Write(kGfxCmdImmediateColor);
+    const float c[4] = {r, g, b, a};
+    m_Writer.WriteBlock(c, sizeof(c));
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_Serializing)
+        return m_Real->ImmediateTexCoordAll(x, y, z);
+    Write(kGfxCmdImmediateTexCoordAll);
+    const float v[3] = {x, y, z};
+    m_Writer.WriteBlock(v, sizeof(v));
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    if (!m_Serializing)
+        return m_Real->ImmediateTexCoord(unit, x, y, z);
+    Write(kGfxCmdImmediateTexCoord);
+    m_Writer.WriteI32(unit);
+    const float v[3] = {x, y, z};
+    m_Writer.WriteBlock(v, sizeof(v));
+}
+
+void GfxDeviceClient::ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels)
+{
+    if (!m_Serializing)
+        return m_Real->ImmediateBegin(primitiveType, channels);
+    Write(kGfxCmdImmediateBegin);
+    m_Writer.WriteI32(primitiveType);
+    m_Writer.WriteU32(channels != nullptr ? 1u : 0u);
+    if (channels != nullptr)
+        m_Writer.WriteValue(*channels);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    BeforeDrawCall();
+    if (!m_Serializing)
+        return m_Real->ImmediateEnd();
+    Write(kGfxCmdImmediateEnd);
+    m_Writer.Publish();
 }
 
 // ---- Readback ----
 
 bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination)
 {
-    if (!m_Serializing)
+    if (!SendsAtOnce())
         return m_Real->CaptureScreenshot(x, y, width, height, destination);
     bool result = false;
     const struct
@@ -1256,9 +1519,9 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int
         void* destination;
         bool* result;
     } capture{x, y, width, height, destination, &result};
-    Write(kGfxCmdCaptureScreenshot);
-    m_Writer.WriteAlignedValue(capture);
-    m_Writer.Publish();
+    m_LiveWriter.WriteCommand(kGfxCmdCaptureScreenshot);
+    m_LiveWriter.WriteAlignedValue(capture);
+    m_LiveWriter.Publish();
     WaitForWorker();
     return result;
 }
@@ -1266,7 +1529,7 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int
 bool GfxDeviceClient::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
                                     int32_t height, int32_t destinationX, int32_t destinationY)
 {
-    if (!m_Serializing)
+    if (!SendsAtOnce())
         return m_Real->ReadbackImage(destination, left, bottom, width, height, destinationX, destinationY);
     bool result = false;
     const struct
@@ -1275,9 +1538,9 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& destination, int32_t left, i
         int32_t left, bottom, width, height, destinationX, destinationY;
         bool* result;
     } readback{&destination, left, bottom, width, height, destinationX, destinationY, &result};
-    Write(kGfxCmdReadbackImage);
-    m_Writer.WriteAlignedValue(readback);
-    m_Writer.Publish();
+    m_LiveWriter.WriteCommand(kGfxCmdReadbackImage);
+    m_LiveWriter.WriteAlignedValue(readback);
+    m_LiveWriter.Publish();
     WaitForWorker();
     return result;
 }
@@ -1285,13 +1548,24 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& destination, int32_t left, i
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                             int32_t width, int32_t height)
 {
-    OnRealDevice([&](GfxDevice& real)
-                 { real.GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height); });
+    if (!m_Serializing)
+        return m_Real->GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height);
+    Write(kGfxCmdGrabIntoRenderTexture);
+    m_Writer.WriteAlignedValue(GrabPayload{color, depth, x, y, width, height});
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetActiveContext(void* context)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetActiveContext(context); });
+    if (!SendsAtOnce())
+        m_Real->SetActiveContext(context);
+    else
+    {
+        m_LiveWriter.WriteCommand(kGfxCmdSetActiveContext);
+        m_LiveWriter.WritePointer(context);
+        m_LiveWriter.Publish();
+        WaitForWorker();
+    }
     m_BackBufferColorRecord.real = m_Real->GetBackBufferColorSurface();
     m_BackBufferDepthRecord.real = m_Real->GetBackBufferDepthSurface();
 }
@@ -1364,6 +1638,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (!m_Serializing)
         return m_Real->SetTextureName(texture, name);
+    MarkUnreplayable();
     Write(kGfxCmdSetTextureName);
     m_Writer.WriteValue(texture);
     m_Writer.WriteText(name);
@@ -1371,17 +1646,26 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetRenderSurfaceName(RealSurface(surface), name); });
+    if (!m_Serializing)
+        return m_Real->SetRenderSurfaceName(RealSurface(surface), name);
+    MarkUnreplayable();
+    WriteNamed(kGfxCmdSetRenderSurfaceName, surface, name);
 }
 
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetBufferName(RealBuffer(buffer), name); });
+    if (!m_Serializing)
+        return m_Real->SetBufferName(RealBuffer(buffer), name);
+    MarkUnreplayable();
+    WriteNamed(kGfxCmdSetBufferName, buffer, name);
 }
 
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
-    OnRealDevice([&](GfxDevice& real) { real.SetGpuProgramName(program, name); });
+    if (!m_Serializing)
+        return m_Real->SetGpuProgramName(program, name);
+    MarkUnreplayable();
+    WriteNamed(kGfxCmdSetGpuProgramName, program, name);
 }
 
 void GfxDeviceClient::KickRenderThread()
@@ -1412,12 +1696,19 @@ void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
 
 void GfxDeviceClient::InvokePluginRenderEvent(int32_t eventId)
 {
-    OnRealDevice([&](GfxDevice& real) { real.InvokePluginRenderEvent(eventId); });
+    if (!m_Serializing)
+        return m_Real->InvokePluginRenderEvent(eventId);
+    Write(kGfxCmdInvokePluginRenderEvent);
+    m_Writer.WriteI32(eventId);
 }
 
 void GfxDeviceClient::InvokePluginCallback(void (*function)(int32_t), int32_t eventId)
 {
-    OnRealDevice([&](GfxDevice& real) { real.InvokePluginCallback(function, eventId); });
+    if (!m_Serializing)
+        return m_Real->InvokePluginCallback(function, eventId);
+    Write(kGfxCmdInvokePluginCallback);
+    m_Writer.WritePointer(reinterpret_cast<const void*>(function));
+    m_Writer.WriteI32(eventId);
 }
 
 void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount)
@@ -1432,7 +1723,341 @@ void GfxDeviceClient::DrawNullGeometry(int32_t topology, int32_t vertexCount, in
 
 void GfxDeviceClient::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
 {
-    OnRealDevice([&](GfxDevice& real) { real.DrawNullGeometryIndirect(topology, buffer, offset); });
+    if (!m_Serializing)
+        return m_Real->DrawNullGeometryIndirect(topology, buffer, offset);
+    Write(kGfxCmdDrawNullGeometryIndirect);
+    m_Writer.WriteI32(topology);
+    m_Writer.WriteU32(buffer);
+    m_Writer.WriteU32(offset);
+}
+
+// ---- Compute ----
+
+void GfxDeviceClient::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size)
+{
+    if (!m_Serializing)
+        return m_Real->SetComputeBufferData(id, data, size);
+    MarkUnreplayable();
+    Write(kGfxCmdSetComputeBufferData);
+    m_Writer.WriteU32(id);
+    m_Writer.WriteA64(size);
+    m_Writer.WriteStreamed(data, uint32_t(size));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size)
+{
+    if (!SendsAtOnce())
+        return m_Real->GetComputeBufferData(id, destination, size);
+    m_LiveWriter.WriteCommand(kGfxCmdGetComputeBufferData);
+    m_LiveWriter.WriteU32(id);
+    m_LiveWriter.WriteA64(size);
+    m_LiveWriter.WritePointer(destination);
+    m_LiveWriter.Publish();
+    WaitForWorker();
+}
+
+void GfxDeviceClient::SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value)
+{
+    if (!m_Serializing)
+        return m_Real->SetComputeBufferCounterValue(id, value);
+    Write(kGfxCmdSetComputeBufferCounterValue);
+    m_Writer.WriteU32(id);
+    m_Writer.WriteU32(value);
+}
+
+void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                             uint32_t destinationOffset)
+{
+    if (!m_Serializing)
+        return m_Real->CopyComputeBufferCount(source, destination, destinationOffset);
+    Write(kGfxCmdCopyComputeBufferCount);
+    m_Writer.WriteU32(source);
+    m_Writer.WriteU32(destination);
+    m_Writer.WriteU32(destinationOffset);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    m_RandomWriteTargets = true;
+    if (!m_Serializing)
+        return m_Real->SetRandomWriteTargetTexture(index, texture);
+    Write(kGfxCmdSetRandomWriteTargetTexture);
+    m_Writer.WriteI32(index);
+    m_Writer.WriteU32(texture.id);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
+{
+    m_RandomWriteTargets = true;
+    if (!m_Serializing)
+        return m_Real->SetRandomWriteTargetBuffer(index, buffer);
+    Write(kGfxCmdSetRandomWriteTargetBuffer);
+    m_Writer.WriteI32(index);
+    m_Writer.WriteU32(buffer);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargets = false;
+    if (!m_Serializing)
+        return m_Real->ClearRandomWriteTargets();
+    Write(kGfxCmdClearRandomWriteTargets);
+}
+
+bool GfxDeviceClient::HasActiveRandomWriteTarget()
+{
+    return GetGraphicsCapabilities().hasComputeShaders && m_RandomWriteTargets;
+}
+
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const void* code, size_t size)
+{
+    auto* proxy = NewWithLabel<ThreadedComputeProgram>(kMemGfxThread);
+    if (!m_Serializing)
+        proxy->real = m_Real->CreateComputeProgram(code, size);
+    else
+    {
+        MarkUnreplayable();
+        Write(kGfxCmdCreateComputeProgram);
+        m_Writer.WritePointer(proxy);
+        m_Writer.WriteA64(size);
+        m_Writer.WriteStreamed(code, uint32_t(size));
+        m_Writer.Publish();
+    }
+    return ComputeProgramHandle{proxy};
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    auto* proxy = static_cast<ThreadedComputeProgram*>(program.object);
+    program = ComputeProgramHandle{};
+    if (proxy == nullptr)
+        return;
+    if (!m_Serializing)
+    {
+        m_Real->DestroyComputeProgram(proxy->real);
+        DeleteWithLabel(proxy, kMemGfxThread);
+        return;
+    }
+    Write(kGfxCmdDestroyComputeProgram);
+    m_Writer.WritePointer(proxy);
+}
+
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel,
+                                                     const void* constantBuffers, ComputeProgramResources* resources,
+                                                     bool preResolved)
+{
+    if (!SendsAtOnce())
+        return m_Real->ResolveComputeProgramResources(RealProgram(program), kernel, constantBuffers, resources,
+                                                      preResolved);
+    m_LiveWriter.WriteCommand(kGfxCmdResolveComputeProgramResources);
+    m_LiveWriter.WriteAlignedValue(
+        ResolveComputeResourcesPayload{program.object, kernel, constantBuffers, resources, preResolved ? 1u : 0u, 0});
+    m_LiveWriter.Publish();
+    WaitForWorker();
+}
+
+namespace
+{
+// Direct calls pass at most this many constant buffers at once.
+constexpr int32_t kMaxDirectConstantBuffers = 16;
+
+// The real handles behind up to 16 proxies.
+int32_t GatherRealConstantBuffers(int32_t count, const ConstantBufferHandle* buffers,
+                                  ConstantBufferHandle (&real)[kMaxDirectConstantBuffers])
+{
+    count = std::clamp(count, 0, kMaxDirectConstantBuffers);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto* proxy = static_cast<const ThreadedConstantBuffer*>(buffers[i].object);
+        real[i] = proxy != nullptr ? proxy->real : ConstantBufferHandle{};
+    }
+    return count;
+}
+} // namespace
+
+void GfxDeviceClient::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out)
+{
+    count = std::max(count, 0);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* proxy = NewWithLabel<ThreadedConstantBuffer>(kMemGfxThread);
+        proxy->size = sizes[i];
+        out[i] = ConstantBufferHandle{proxy};
+    }
+    if (!m_Serializing)
+    {
+        ConstantBufferHandle real[kMaxDirectConstantBuffers] = {};
+        const int32_t passed = std::min(count, kMaxDirectConstantBuffers);
+        m_Real->CreateComputeConstantBuffers(passed, sizes, real);
+        for (int32_t i = 0; i < passed; ++i)
+            static_cast<ThreadedConstantBuffer*>(out[i].object)->real = real[i];
+        return;
+    }
+    Write(kGfxCmdCreateComputeConstantBuffers);
+    m_Writer.WriteU32(uint32_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        m_Writer.WritePointer(out[i].object);
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers)
+{
+    count = std::max(count, 0);
+    if (!m_Serializing)
+    {
+        ConstantBufferHandle real[kMaxDirectConstantBuffers];
+        const int32_t passed = GatherRealConstantBuffers(count, buffers, real);
+        m_Real->DestroyComputeConstantBuffers(passed, real);
+        for (int32_t i = 0; i < count; ++i)
+            if (buffers[i].object != nullptr)
+                DeleteWithLabel(static_cast<ThreadedConstantBuffer*>(buffers[i].object), kMemGfxThread);
+    }
+    else
+    {
+        Write(kGfxCmdDestroyComputeConstantBuffers);
+        m_Writer.WriteU32(uint32_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            m_Writer.WritePointer(buffers[i].object);
+    }
+    std::fill(buffers, buffers + count, ConstantBufferHandle{});
+}
+
+void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags)
+{
+    if (!m_Serializing)
+        return m_Real->CreateComputeBuffer(id, count, stride, flags);
+    Write(kGfxCmdCreateComputeBuffer);
+    m_Writer.WriteU32(id);
+    m_Writer.WriteA64(count);
+    m_Writer.WriteA64(stride);
+    m_Writer.WriteU32(flags);
+}
+
+void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID id)
+{
+    if (!m_Serializing)
+        return m_Real->DestroyComputeBuffer(id);
+    Write(kGfxCmdDestroyComputeBuffer);
+    m_Writer.WriteU32(id);
+}
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                                   size_t dataSize, const void* data, const uint32_t* sizes,
+                                                   const uint32_t* offsets, const int32_t* bindPoints)
+{
+    count = std::max(count, 0);
+    if (!m_Serializing)
+    {
+        ConstantBufferHandle real[kMaxDirectConstantBuffers];
+        const int32_t passed = GatherRealConstantBuffers(count, buffers, real);
+        return m_Real->UpdateComputeConstantBuffers(passed, real, dirtyMask, dataSize, data, sizes, offsets,
+                                                    bindPoints);
+    }
+    Write(kGfxCmdUpdateComputeConstantBuffers);
+    m_Writer.WriteU32(uint32_t(count));
+    m_Writer.WriteU32(dirtyMask);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        m_Writer.WritePointer(buffers[i].object);
+        m_Writer.WriteU32(uint32_t(bindPoints[i]));
+        m_Writer.WriteU32(sizes[i]);
+        m_Writer.WriteU32(offsets[i]);
+    }
+    m_Writer.WriteA64(dataSize);
+    m_Writer.WriteStreamed(data, uint32_t(dataSize));
+    m_Writer.Publish();
+}
+
+// Four tables, entry by entry: textures {ID, unit, sampler}, an empty sampler
+// table (the texture entries carry theirs), buffers {ID, binding, counter},
+// write targets {texture, buffer, binding, 0, counter}; 64-bit counters unaligned.
+void GfxDeviceClient::UpdateComputeResources(const ComputeKernelResources& resources)
+{
+    if (!m_Serializing)
+        return m_Real->UpdateComputeResources(resources);
+    auto write64 = [this](uint64_t value) { m_Writer.WriteBlock(&value, 8); };
+    Write(kGfxCmdUpdateComputeResources);
+    m_Writer.WriteU32(uint32_t(resources.textureCount));
+    for (int32_t i = 0; i < resources.textureCount; ++i)
+    {
+        m_Writer.WriteU32(resources.textures[i].id);
+        m_Writer.WriteI32(resources.textureUnits[i]);
+        m_Writer.WriteI32(resources.samplerKinds[i]);
+    }
+    m_Writer.WriteU32(0);
+    m_Writer.WriteU32(uint32_t(resources.bufferCount));
+    for (int32_t i = 0; i < resources.bufferCount; ++i)
+    {
+        m_Writer.WriteU32(resources.buffers[i]);
+        m_Writer.WriteI32(resources.bufferBindings[i]);
+        write64(resources.bufferCounters[i]);
+    }
+    m_Writer.WriteU32(uint32_t(resources.writeTargetCount));
+    for (int32_t i = 0; i < resources.writeTargetCount; ++i)
+    {
+        m_Writer.WriteU32(resources.writeTextures[i].id);
+        m_Writer.WriteU32(resources.writeBuffers[i]);
+        m_Writer.WriteI32(resources.writeBindings[i]);
+        m_Writer.WriteU32(0);
+        write64(resources.writeCounters[i]);
+    }
+}
+
+void GfxDeviceClient::PrepareComputeProgram(ComputeProgramHandle& program)
+{
+    if (!m_Serializing)
+    {
+        if (auto* proxy = static_cast<ThreadedComputeProgram*>(program.object))
+            m_Real->PrepareComputeProgram(proxy->real);
+        return;
+    }
+    Write(kGfxCmdPrepareComputeProgram);
+    m_Writer.WritePointer(program.object);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!m_Serializing)
+    {
+        ComputeProgramHandle real = RealProgram(program);
+        return m_Real->DispatchComputeProgram(real, x, y, z);
+    }
+    Write(kGfxCmdDispatchComputeProgram);
+    m_Writer.WritePointer(program.object);
+    m_Writer.WriteU32(x);
+    m_Writer.WriteU32(y);
+    m_Writer.WriteU32(z);
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
+                                                     uint32_t offset)
+{
+    if (!m_Serializing)
+    {
+        ComputeProgramHandle real = RealProgram(program);
+        return m_Real->DispatchComputeProgramIndirect(real, buffer, offset);
+    }
+    Write(kGfxCmdDispatchComputeProgramIndirect);
+    m_Writer.WritePointer(program.object);
+    m_Writer.WriteU32(buffer);
+    m_Writer.WriteU32(offset);
+}
+
+void GfxDeviceClient::SetStereoTarget(int32_t eye)
+{
+    if (!m_Serializing)
+        return m_Real->SetStereoTarget(eye);
+    Write(kGfxCmdSetStereoTarget);
+    m_Writer.WriteI32(eye);
+}
+
+void GfxDeviceClient::SendVRDeviceEvent(int32_t event, int32_t data)
+{
+    if (!m_Serializing)
+        return m_Real->SendVRDeviceEvent(event, data);
+    Write(kGfxCmdSendVRDeviceEvent);
+    m_Writer.WriteI32(event);
+    m_Writer.WriteI32(data);
 }
 
 void GfxDeviceClient::SetStereoActiveEye(int32_t eye)
@@ -1491,14 +2116,7 @@ void GfxDeviceClient::WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, cons
 void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
                                        uint32_t channelMask, VertexDeclaration* declaration)
 {
-    const struct
-    {
-        ChannelAssigns channels;
-        uint32_t channelMask;
-        VertexDeclaration* declaration;
-        DynamicVBOChunkHandle chunk;
-    } draw{channels, channelMask, declaration, chunk};
     Write(kGfxCmdDynamicVBODraw);
-    m_Writer.WriteAlignedValue(draw);
+    m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk});
     m_Writer.Publish();
 }

@@ -33,12 +33,17 @@ public:
 
     // ---- Display lists ----
     // From Begin to End every call is recorded into a list instead of being
-    // performed (levels nest); End plays the new list once and hands it out
-    // with one reference (null when nothing is being recorded).
+    // performed; one list is recorded at a time (lists already made may be
+    // called inside it). End plays the new list once and hands it out with one
+    // reference; null when nothing was being recorded, or when the recording
+    // holds what a list cannot repeat (uploads, copies, streamed compute data,
+    // names, destroyed programs, textures that came from neither sheet).
+    // Synchronous operations are never recorded: threaded they reach the
+    // worker through the live stream at once, unthreaded the device.
     bool BeginRecordingDisplayList();
     // The new list runs once at once, with its values from the sheet.
     ThreadedDisplayList* EndRecordingDisplayList(const ShaderPropertySheet* sheet = nullptr);
-    bool IsRecordingDisplayList() const { return !m_RecordingLevels.empty(); }
+    bool IsRecordingDisplayList() const { return m_Recording != nullptr; }
     // Plays the list: through the worker when serializing (recorded into the
     // list being recorded, if any), else at once on this thread.
     // Values the recording took from sheets are read again from this sheet.
@@ -115,9 +120,16 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
+    void AddSetPassCall() override;
+    void ReleaseSharedMeshData(ThreadSharedObject* data) override;
+    void ReleaseSharedTextureData(SharedTextureData* data) override;
+    void ReleaseSharedJobData(ThreadSharedObject* data) override;
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                   bool lastThisFrame) override;
 
     // ---- Render targets ----
     void SetRenderTargets(const RenderTargetSetup& setup) override;
@@ -186,6 +198,15 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
+    // ---- Immediate mode: collected by the real device ----
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
+    void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels) override;
+    void ImmediateEnd() override;
+
     // ---- Readback ----
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
     bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
@@ -219,9 +240,39 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
     void InvokePluginRenderEvent(int32_t eventId) override;
     void InvokePluginCallback(void (*function)(int32_t), int32_t eventId) override;
+
+    // ---- Compute ----
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override;
+    // The handles the client gives out name its proxies, which hold the real ones.
+    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
+                                        ComputeProgramResources* resources, bool preResolved) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeKernelResources& resources) override;
+    void PrepareComputeProgram(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
+                                        uint32_t offset) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
+    void SetStereoTarget(int32_t eye) override;
     void SetStereoActiveEye(int32_t eye) override;
+    void SendVRDeviceEvent(int32_t event, int32_t data) override;
     bool IsVRDeviceReady() override;
     int32_t GetPresentFrameCount() override { return int32_t(m_PresentedFrames); }
     bool SetActiveDisplay(int32_t displayIndex) override;
@@ -260,8 +311,15 @@ private:
         return function(static_cast<GfxDevice&>(*m_Real));
     }
     void Write(GfxCommand id) { m_Writer.WriteCommand(id); }
-    void WriteAndWait(GfxCommand id);
+    // Synchronous commands: threaded and serializing, written to the live
+    // stream (also while a list is recorded) and waited for.
+    bool SendsAtOnce() const { return m_Threaded && m_Serializing; }
+    void WriteLiveAndWait(GfxCommand id);
     void WaitForWorker();
+    // What a list cannot play again: the recording is thrown away at its end.
+    void MarkUnreplayable();
+    // A named object's command: the header, then the name.
+    void WriteNamed(GfxCommand id, void* object, const char* name);
     VertexDeclaration* RealDeclaration(VertexDeclaration* declaration);
     void AddPatches(const GpuParameterPatchList& patches, const uint8_t* valuesBase, const uint8_t* block,
                     const uint8_t* blockValues, uint32_t size);
@@ -269,27 +327,27 @@ private:
     const State* CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map, const State& state,
                              GfxCommand command);
 
-    // One recording level: its stream, the lists called from it, and what the
-    // writer wrote to before it began.
-    struct RecordingLevel
+    // The recording: its stream, the lists called from it, and what it noted.
+    struct Recording
     {
         StreamRingBuffer stream;
         std::vector<ThreadedDisplayList*> calledLists;
-        StreamRingBuffer* previousStream = nullptr;
-        bool previousRecording = false;
         bool previousSerializing = false;
         bool setShaders = false;
+        bool unreplayable = false;
         int32_t stencilRefBits = 0;
         DisplayListPatches patches;
     };
-    std::vector<std::unique_ptr<RecordingLevel>> m_RecordingLevels;
+    std::unique_ptr<Recording> m_Recording;
 
     bool m_Threaded;
     bool m_Serializing;
     GfxThreadableDevice* m_Real = nullptr;
     GfxDeviceWorker* m_Worker = nullptr;
     StreamRingBuffer m_LiveStream;
+    // The current stream's writer: the live stream, or the recording.
     GfxCommandWriter m_Writer;
+    GfxCommandWriter m_LiveWriter;
 
     std::map<std::string, std::unique_ptr<ClientBlendState>> m_BlendStates;
     std::map<std::string, std::unique_ptr<ClientDepthState>> m_DepthStates;
@@ -306,6 +364,7 @@ private:
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     int32_t m_StereoEye = 0;
+    bool m_RandomWriteTargets = false;
     bool m_ActivePrograms[6] = {};
     int32_t m_OwnershipDepth = 0;
     uint32_t m_LastFence = 0;

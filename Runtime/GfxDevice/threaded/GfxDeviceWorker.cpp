@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -43,8 +44,8 @@ struct ImageReadback
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int32_t maxDepth, StreamRingBuffer* mainStream)
-    : m_MainStream(mainStream), m_MaxDepth(maxDepth), m_Current(mainStream), m_ListStack(size_t(maxDepth), nullptr),
-      m_ListReaders(size_t(maxDepth))
+    : m_MainStream(mainStream), m_MaxDepth(maxDepth), m_Current(mainStream), m_Streaming(mainStream),
+      m_ListStack(size_t(maxDepth), nullptr), m_ListReaders(size_t(maxDepth))
 {
 }
 
@@ -107,8 +108,8 @@ void* GfxDeviceWorker::ThreadEntry(void* self)
 
 void GfxDeviceWorker::Run()
 {
-    StreamRingBuffer& stream = *m_MainStream;
-    int32_t released = ReaderPosition(stream);
+    StreamRingBuffer* streaming = m_Streaming;
+    int32_t released = ReaderPosition(*streaming);
     while (!m_Quit.load(std::memory_order_acquire))
     {
         if (m_Lost.load(std::memory_order_acquire))
@@ -117,20 +118,25 @@ void GfxDeviceWorker::Run()
             return;
         }
         // A list's bytes are read in place: the ring waits until it ends.
-        if (m_Current != &stream)
+        if (m_Depth > 0)
         {
             RunCommand(*m_Current);
             continue;
         }
+        if (m_Streaming != streaming)
+        {
+            streaming = m_Streaming;
+            released = ReaderPosition(*streaming);
+        }
         // Between commands nothing of the ring is in use: hand it back before
         // sleeping for more, and now and then while busy.
-        const int32_t position = ReaderPosition(stream);
-        if (stream.GetReaderOffset() + 4 > stream.GetReaderLimit() || position - released > kReleaseInterval)
+        const int32_t position = ReaderPosition(*streaming);
+        if (streaming->GetReaderOffset() + 4 > streaming->GetReaderLimit() || position - released > kReleaseInterval)
         {
-            stream.PublishReads();
+            streaming->PublishReads();
             released = position;
         }
-        RunCommand(stream);
+        RunCommand(*streaming);
     }
 }
 
@@ -218,7 +224,7 @@ bool GfxDeviceWorker::LeaveList()
     ThreadedDisplayList*& list = m_ListStack[size_t(m_Depth)];
     list->Release();
     list = nullptr;
-    m_Current = m_Depth >= 1 ? &m_ListReaders[size_t(m_Depth - 1)] : m_MainStream;
+    m_Current = m_Depth >= 1 ? &m_ListReaders[size_t(m_Depth - 1)] : m_Streaming;
     return true;
 }
 
@@ -309,34 +315,28 @@ void GfxDeviceWorker::ReadDynamicChunk(GfxCommandReader& reader)
     if (real == nullptr)
         return;
     real->ReleaseChunk(chunk, sent.vertexCount, sent.indexCount);
-    m_Chunks.emplace_back(sent.id, chunk);
+    m_Chunks.push_back(WorkerChunk{sent.id, chunk, false});
 }
 
 void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
 {
-    struct Draw
-    {
-        ChannelAssigns channels;
-        uint32_t channelMask;
-        ThreadedVertexDeclaration* declaration;
-        DynamicVBOChunkHandle chunk;
-    };
-    const Draw draw = reader.ReadAlignedValue<Draw>();
+    const DynamicChunkDrawPayload draw = reader.ReadAlignedValue<DynamicChunkDrawPayload>();
     reader.Release();
     if (!m_Device->IsValidState())
         return;
     for (auto it = m_Chunks.rbegin(); it != m_Chunks.rend(); ++it)
     {
-        if (it->first != draw.chunk.id)
+        if (it->id != draw.chunk.id)
             continue;
-        VertexDeclaration* declaration = nullptr;
-        if (draw.declaration != nullptr)
+        // A chunk geometry jobs filled is sized by its producer only once they
+        // have ended: the draw's counts hold.
+        DynamicVBOChunkHandle chunk = it->chunk;
+        if (it->sizedByDraw)
         {
-            if (draw.declaration->real == nullptr)
-                draw.declaration->real = m_Device->GetVertexDeclaration(draw.declaration->layout);
-            declaration = draw.declaration->real;
+            chunk.vertexCount = draw.chunk.vertexCount;
+            chunk.indexCount = draw.chunk.indexCount;
         }
-        m_Device->GetDynamicVBO().DrawChunk(it->second, draw.channels, draw.channelMask, declaration);
+        m_Device->GetDynamicVBO().DrawChunk(chunk, draw.channels, draw.channelMask, RealDeclaration(draw.declaration));
         return;
     }
 }
@@ -406,7 +406,11 @@ bool GfxDeviceWorker::HandleDirectCallCommand(uint32_t id, GfxCommandReader& rea
         return true;
     default:
         return HandleImmediateCommand(id, reader) || HandleComputeTargetCommand(id, reader) ||
-               HandleDisplayCommand(id, reader) || HandleProgramCommand(id, reader);
+               HandleDisplayCommand(id, reader) || HandleProgramCommand(id, reader) ||
+               HandleGeometryCommand(id, reader) || HandleSkinningCommand(id, reader) ||
+               HandleSurfaceCommand(id, reader) || HandleUploadCommand(id, reader) ||
+               HandleComputeCommand(id, reader) || HandleComputeProgramCommand(id, reader) ||
+               HandleStreamCommand(id, reader);
     }
 }
 
@@ -614,6 +618,527 @@ bool GfxDeviceWorker::HandleDisplayCommand(uint32_t id, GfxCommandReader& reader
     default:
         return false;
     }
+}
+
+// ---- Geometry jobs, dynamic batching and GPU skinning ----
+
+VertexDeclaration* GfxDeviceWorker::RealDeclaration(const VertexDeclaration* declaration)
+{
+    if (declaration == nullptr)
+        return nullptr;
+    auto* proxy = const_cast<ThreadedVertexDeclaration*>(static_cast<const ThreadedVertexDeclaration*>(declaration));
+    if (proxy->real == nullptr)
+        proxy->real = m_Device->GetVertexDeclaration(proxy->layout);
+    return proxy->real;
+}
+
+void GfxDeviceWorker::ScheduleGeometryJobs(GfxCommandReader& reader, bool intoDynamicChunk)
+{
+    auto* function = reinterpret_cast<GeometryJobFunc>(reader.ReadPointer<void>());
+    const uint32_t count = reader.ReadU32();
+    const auto* sent = static_cast<const GeometryJobInstruction*>(
+        reader.ReadAlignedBlock(sizeof(GeometryJobInstruction) * size_t(count)));
+    // A list plays its bytes again: the real buffers go into a copy.
+    m_Instructions.assign(sent, sent + count);
+    if (!intoDynamicChunk)
+    {
+        for (GeometryJobInstruction& job : m_Instructions)
+        {
+            job.vertexBuffer = RealBuffer(job.vertexBuffer);
+            job.indexBuffer = RealBuffer(job.indexBuffer);
+        }
+        m_Device->ScheduleGeometryJobs(function, m_Instructions.data(), int32_t(count));
+    }
+    else
+    {
+        const int32_t topology = reader.ReadI32();
+        // The producer's handle names the chunk its later draw uses.
+        DynamicVBOChunkHandle chunk = reader.ReadAlignedValue<DynamicVBOChunkHandle>();
+        const uint32_t sentId = chunk.id;
+        m_Device->ScheduleDynamicVBOGeometryJobs(function, m_Instructions.data(), int32_t(count), topology, &chunk);
+        if (chunk.IsValid())
+            m_Chunks.push_back(WorkerChunk{sentId, chunk, true});
+    }
+    reader.Release();
+}
+
+bool GfxDeviceWorker::HandleGeometryCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdEndGeometryJobFrame:
+        device.EndGeometryJobFrame();
+        reader.Release();
+        return true;
+    case kGfxCmdEndGeometryJob:
+        // The producer keeps the handles; the slot is what the device's table knows.
+        device.EndGeometryJobImpl(reader.ReadU32() & 0xFFFFFF);
+        return true;
+    case kGfxCmdScheduleGeometryJobs:
+    case kGfxCmdScheduleDynamicVBOGeometryJobs:
+        ScheduleGeometryJobs(reader, id == kGfxCmdScheduleDynamicVBOGeometryJobs);
+        return true;
+    case kGfxCmdBeginDynamicBatching:
+    {
+        const auto& batch = reader.ReadAlignedValue<BeginDynamicBatchingPayload>();
+        device.BeginDynamicBatching(batch.channels, batch.channelMask, batch.stride, RealDeclaration(batch.declaration),
+                                    size_t(batch.maxVertices), size_t(batch.maxIndices), batch.topology);
+        return true;
+    }
+    case kGfxCmdDynamicBatchMesh:
+    {
+        const auto& mesh = reader.ReadAlignedValue<DynamicBatchMeshPayload>();
+        device.DynamicBatchMesh(mesh.matrix, mesh.vertices, mesh.firstVertex, mesh.vertexCount, mesh.indices,
+                                mesh.firstIndex, mesh.indexCount);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdEndDynamicBatching:
+        device.EndDynamicBatching(reader.ReadU32());
+        reader.Release();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GfxDeviceWorker::HandleSkinningCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdCreateGPUSkinPoseBuffer:
+    {
+        auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
+        proxy->real = device.CreateGPUSkinPoseBuffer();
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdDeleteGPUSkinPoseBuffer:
+    {
+        auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
+        if (proxy->real != nullptr)
+            device.DeleteGPUSkinPoseBuffer(proxy->real);
+        DeleteWithLabel(proxy, kMemGfxThread);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdUpdateSkinPoseBuffer:
+    {
+        auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
+        const int32_t bones = reader.ReadI32();
+        const void* poses = reader.ReadBulk(size_t(std::max(bones, 0)) * 64, false, m_Depth > 0, m_Temporary);
+        device.UpdateSkinPoseBuffer(proxy->real, static_cast<const Matrix4x4f*>(poses), bones);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdSkinOnGPU:
+    {
+        const auto& skin = reader.ReadAlignedValue<SkinOnGPUPayload>();
+        device.SkinOnGPU(VertexStreamSource{RealBuffer(skin.source.buffer), skin.source.stride},
+                         RealBuffer(skin.sourceBuffer), RealPoses(skin.poses), RealBuffer(skin.destination),
+                         skin.vertexCount, skin.bonesPerVertex, skin.channelMask, (skin.lastThisFrame & 0xFF) != 0);
+        reader.Release();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Surfaces and texture uploads ----
+
+bool GfxDeviceWorker::HandleSurfaceCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdAliasSurfaceTexture:
+    {
+        RenderSurfaceBase* surface = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
+        device.AliasSurfaceTexture(surface, TextureID{reader.ReadU32()});
+        return true;
+    }
+    case kGfxCmdResolveDepthIntoTexture:
+    {
+        RenderSurfaceBase* color = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
+        device.ResolveDepthIntoTexture(color, RealSurface(reader.ReadPointer<RenderSurfaceBase>()));
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdSetSurfaceFlags:
+    {
+        RenderSurfaceBase* surface = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
+        const uint32_t flags = reader.ReadU32();
+        device.SetSurfaceFlags(surface, flags, reader.ReadU32());
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdGrabIntoRenderTexture:
+    {
+        const auto& grab = reader.ReadAlignedValue<GrabPayload>();
+        device.GrabIntoRenderTexture(RealSurface(grab.color), RealSurface(grab.depth), grab.x, grab.y, grab.width,
+                                     grab.height);
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdAliasRenderSurfacePlatform:
+    {
+        RenderSurfaceBase* destination = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
+        device.AliasRenderSurfacePlatform(destination, RealSurface(reader.ReadPointer<RenderSurfaceBase>()));
+        return true;
+    }
+    case kGfxCmdSetRenderSurfaceName:
+    {
+        const NamedObjectHeader named = reader.ReadAlignedValue<NamedObjectHeader>();
+        const auto* text = static_cast<const char*>(reader.ReadBlock(size_t(std::max(named.length, 0))));
+        const char* name = named.length > 0 && text[named.length - 1] == '\0' ? text : "";
+        device.SetRenderSurfaceName(RealSurface(static_cast<RenderSurfaceBase*>(named.object)), name);
+        return true;
+    }
+    case kGfxCmdSetBackBufferColorDepthSurface:
+    {
+        RenderSurfaceBase* color = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
+        device.SetBackBufferColorDepthSurface(color, RealSurface(reader.ReadPointer<RenderSurfaceBase>()));
+        reader.Release();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    const bool playingList = m_Depth > 0;
+    switch (id)
+    {
+    case kGfxCmdUploadTextureCube:
+    {
+        const UploadTextureCubePayload u = reader.ReadValue<UploadTextureCubePayload>();
+        const void* data = reader.ReadBulk(u.size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        device.UploadTextureCube(u.texture, data, u.size, u.faceDataSize, u.edgeSize, u.format, u.mipCount,
+                                 u.uploadFlags, u.colorSpace);
+        break;
+    }
+    case kGfxCmdUploadTexture3D:
+    {
+        const UploadTexture3DPayload u = reader.ReadValue<UploadTexture3DPayload>();
+        const void* data = reader.ReadBulk(u.size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        device.UploadTexture3D(u.texture, data, u.size, u.width, u.height, u.depth, u.format, u.mipCount,
+                               u.uploadFlags);
+        break;
+    }
+    case kGfxCmdUploadTexture2DArray:
+    {
+        const UploadTexture2DArrayPayload u = reader.ReadAlignedValue<UploadTexture2DArrayPayload>();
+        const size_t size = size_t(u.sliceSize) * size_t(std::max(u.depth, 0));
+        const void* data = reader.ReadBulk(size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        device.UploadTexture2DArray(u.texture, data, size_t(u.sliceSize), u.width, u.height, u.depth, u.format,
+                                    u.mipCount, u.uploadFlags, u.colorSpace);
+        break;
+    }
+    case kGfxCmdCreateSparseTexture:
+    {
+        const CreateSparseTexturePayload u = reader.ReadAlignedValue<CreateSparseTexturePayload>();
+        *u.result = device.CreateSparseTexture(u.texture, u.width, u.height, u.format, u.mipCount);
+        reader.Release();
+        Reply();
+        return true;
+    }
+    case kGfxCmdUploadSparseTextureTile:
+    {
+        const SparseTileHeader u = reader.ReadValue<SparseTileHeader>();
+        const void* data = u.size > 0 ? reader.ReadBulk(u.size, false, playingList, m_Temporary) : nullptr;
+        device.UploadSparseTextureTile(u.texture, u.tileX, u.tileY, u.mip, data, u.size, u.rowPitch);
+        break;
+    }
+    default:
+        return false;
+    }
+    FreeUploadData();
+    reader.Release();
+    return true;
+}
+
+// ---- Compute ----
+
+bool GfxDeviceWorker::HandleComputeCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmdSetComputeBufferData:
+    {
+        const ComputeBufferID buffer = reader.ReadU32();
+        const uint64_t size = reader.ReadA64();
+        reader.ReadStreamed(m_Temporary);
+        device.SetComputeBufferData(buffer, m_Temporary.data(), size_t(std::min<uint64_t>(size, m_Temporary.size())));
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdGetComputeBufferData:
+    {
+        const ComputeBufferID buffer = reader.ReadU32();
+        const uint64_t size = reader.ReadA64();
+        device.GetComputeBufferData(buffer, reader.ReadPointer<void>(), size_t(size));
+        reader.Release();
+        Reply();
+        return true;
+    }
+    case kGfxCmdCreateComputeBuffer:
+    {
+        const ComputeBufferID buffer = reader.ReadU32();
+        const uint64_t count = reader.ReadA64();
+        const uint64_t stride = reader.ReadA64();
+        device.CreateComputeBuffer(buffer, size_t(count), size_t(stride), reader.ReadU32());
+        return true;
+    }
+    case kGfxCmdDestroyComputeBuffer:
+        device.DestroyComputeBuffer(reader.ReadU32());
+        return true;
+    case kGfxCmdUpdateComputeResources:
+        UpdateComputeResources(reader);
+        return true;
+    case kGfxCmdCreateComputeConstantBuffers:
+    case kGfxCmdDestroyComputeConstantBuffers:
+    {
+        const uint32_t count = reader.ReadU32();
+        m_Words.clear();
+        m_ConstantBuffers.clear();
+        m_ConstantBufferProxies.clear();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            auto* proxy = reader.ReadPointer<ThreadedConstantBuffer>();
+            m_ConstantBufferProxies.push_back(proxy);
+            m_Words.push_back(proxy != nullptr ? proxy->size : 0);
+            m_ConstantBuffers.push_back(proxy != nullptr ? proxy->real : ConstantBufferHandle{});
+        }
+        if (id == kGfxCmdCreateComputeConstantBuffers)
+        {
+            device.CreateComputeConstantBuffers(int32_t(count), m_Words.data(), m_ConstantBuffers.data());
+            for (uint32_t i = 0; i < count; ++i)
+                if (m_ConstantBufferProxies[i] != nullptr)
+                    m_ConstantBufferProxies[i]->real = m_ConstantBuffers[i];
+        }
+        else
+        {
+            // The handles go first: the device only sees the real buffers.
+            for (ThreadedConstantBuffer* proxy : m_ConstantBufferProxies)
+                if (proxy != nullptr)
+                    DeleteWithLabel(proxy, kMemGfxThread);
+            device.DestroyComputeConstantBuffers(int32_t(count), m_ConstantBuffers.data());
+        }
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdUpdateComputeConstantBuffers:
+        UpdateComputeConstantBuffers(reader);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GfxDeviceWorker::UpdateComputeConstantBuffers(GfxCommandReader& reader)
+{
+    const uint32_t count = reader.ReadU32();
+    const uint32_t dirtyMask = reader.ReadU32();
+    // Three tables of count words each: bind points, sizes, offsets.
+    m_ConstantBuffers.clear();
+    m_Words.assign(size_t(count) * 3, 0);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto* proxy = reader.ReadPointer<ThreadedConstantBuffer>();
+        m_ConstantBuffers.push_back(proxy != nullptr ? proxy->real : ConstantBufferHandle{});
+        m_Words[i] = reader.ReadU32();
+        m_Words[count + i] = reader.ReadU32();
+        m_Words[2 * count + i] = reader.ReadU32();
+    }
+    const uint64_t size = reader.ReadA64();
+    reader.ReadStreamed(m_Temporary);
+    m_Device->UpdateComputeConstantBuffers(int32_t(count), m_ConstantBuffers.data(), dirtyMask,
+                                           size_t(std::min<uint64_t>(size, m_Temporary.size())), m_Temporary.data(),
+                                           m_Words.data() + count, m_Words.data() + 2 * count,
+                                           reinterpret_cast<const int32_t*>(m_Words.data()));
+    reader.Release();
+}
+
+// The kernel's tables come entry by entry (64-bit counters unaligned); the
+// device takes one array per field.
+void GfxDeviceWorker::UpdateComputeResources(GfxCommandReader& reader)
+{
+    m_Words.clear();
+    m_Counters.clear();
+    auto readColumns = [&](uint32_t rows, uint32_t fields, bool counter)
+    {
+        const size_t first = m_Words.size();
+        m_Words.resize(first + size_t(rows) * fields);
+        for (uint32_t row = 0; row < rows; ++row)
+        {
+            for (uint32_t field = 0; field < fields; ++field)
+                m_Words[first + size_t(field) * rows + row] = reader.ReadU32();
+            if (counter)
+            {
+                uint64_t value;
+                std::memcpy(&value, reader.ReadBlock(8), 8);
+                m_Counters.push_back(value);
+            }
+        }
+        return first;
+    };
+    const uint32_t textures = reader.ReadU32();
+    const size_t textureColumns = readColumns(textures, 3, false);
+    // The sampler table repeats what the texture table's sampler words say.
+    readColumns(reader.ReadU32(), 1, false);
+    const uint32_t buffers = reader.ReadU32();
+    const size_t bufferColumns = readColumns(buffers, 2, true);
+    const uint32_t targets = reader.ReadU32();
+    const size_t targetColumns = readColumns(targets, 4, true);
+
+    const uint32_t* words = m_Words.data();
+    auto column = [words](size_t first, uint32_t rows, uint32_t field) { return words + first + size_t(field) * rows; };
+    ComputeKernelResources resources;
+    resources.textureCount = int32_t(textures);
+    resources.textures = reinterpret_cast<const TextureID*>(column(textureColumns, textures, 0));
+    resources.textureUnits = reinterpret_cast<const int32_t*>(column(textureColumns, textures, 1));
+    resources.samplerKinds = reinterpret_cast<const int32_t*>(column(textureColumns, textures, 2));
+    resources.bufferCount = int32_t(buffers);
+    resources.buffers = column(bufferColumns, buffers, 0);
+    resources.bufferBindings = reinterpret_cast<const int32_t*>(column(bufferColumns, buffers, 1));
+    resources.bufferCounters = m_Counters.data();
+    resources.writeTargetCount = int32_t(targets);
+    resources.writeTextures = reinterpret_cast<const TextureID*>(column(targetColumns, targets, 0));
+    resources.writeBuffers = column(targetColumns, targets, 1);
+    resources.writeBindings = reinterpret_cast<const int32_t*>(column(targetColumns, targets, 2));
+    resources.writeCounters = m_Counters.data() + buffers;
+    m_Device->UpdateComputeResources(resources);
+    reader.Release();
+}
+
+bool GfxDeviceWorker::HandleComputeProgramCommand(uint32_t id, GfxCommandReader& reader)
+{
+    GfxThreadableDevice& device = *m_Device;
+    // A null handle of the producer names no program.
+    ComputeProgramHandle none;
+    auto program = [&none](ThreadedComputeProgram* proxy) -> ComputeProgramHandle&
+    {
+        none = ComputeProgramHandle{};
+        return proxy != nullptr ? proxy->real : none;
+    };
+    switch (id)
+    {
+    case kGfxCmdCreateComputeProgram:
+    {
+        auto* proxy = reader.ReadPointer<ThreadedComputeProgram>();
+        const uint64_t size = reader.ReadA64();
+        reader.ReadStreamed(m_Temporary);
+        const ComputeProgramHandle created =
+            device.CreateComputeProgram(m_Temporary.data(), size_t(std::min<uint64_t>(size, m_Temporary.size())));
+        if (proxy != nullptr)
+            proxy->real = created;
+        reader.Release();
+        return true;
+    }
+    case kGfxCmdDestroyComputeProgram:
+    {
+        auto* proxy = reader.ReadPointer<ThreadedComputeProgram>();
+        device.DestroyComputeProgram(program(proxy));
+        if (proxy != nullptr)
+            DeleteWithLabel(proxy, kMemGfxThread);
+        return true;
+    }
+    case kGfxCmdResolveComputeProgramResources:
+    {
+        const auto& resolve = reader.ReadAlignedValue<ResolveComputeResourcesPayload>();
+        device.ResolveComputeProgramResources(program(static_cast<ThreadedComputeProgram*>(resolve.program)),
+                                              resolve.kernel, resolve.constantBuffers, resolve.resources,
+                                              (resolve.preResolved & 0xFF) != 0);
+        reader.Release();
+        Reply();
+        return true;
+    }
+    case kGfxCmdPrepareComputeProgram:
+        device.PrepareComputeProgram(program(reader.ReadPointer<ThreadedComputeProgram>()));
+        return true;
+    case kGfxCmdDispatchComputeProgram:
+    {
+        ComputeProgramHandle& handle = program(reader.ReadPointer<ThreadedComputeProgram>());
+        const uint32_t x = reader.ReadU32();
+        const uint32_t y = reader.ReadU32();
+        device.DispatchComputeProgram(handle, x, y, reader.ReadU32());
+        return true;
+    }
+    case kGfxCmdDispatchComputeProgramIndirect:
+    {
+        ComputeProgramHandle& handle = program(reader.ReadPointer<ThreadedComputeProgram>());
+        const ComputeBufferID buffer = reader.ReadU32();
+        device.DispatchComputeProgramIndirect(handle, buffer, reader.ReadU32());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Other streams ----
+
+bool GfxDeviceWorker::HandleStreamCommand(uint32_t id, GfxCommandReader& reader)
+{
+    switch (id)
+    {
+    case kGfxCmdSwitchStream:
+    {
+        // The commands that follow come from the given stream; inside a list the
+        // switch takes effect when the list has ended.
+        if (auto* stream = reader.ReadPointer<StreamRingBuffer>())
+        {
+            reader.Release();
+            m_Streaming = stream;
+            if (m_Depth == 0)
+                m_Current = stream;
+        }
+        return true;
+    }
+    case kGfxCmdReturnStream:
+    {
+        auto* stream = reader.ReadPointer<StreamRingBuffer>();
+        reader.Release();
+        if (stream != nullptr)
+        {
+            stream->PublishReads();
+            MutexLock lock(m_ReturnedMutex);
+            m_ReturnedStreams.push_back(stream);
+        }
+        m_Streaming = m_MainStream;
+        if (m_Depth == 0)
+            m_Current = m_MainStream;
+        return true;
+    }
+    case kGfxCmdSyncAsyncResourceUpload:
+    {
+        const uint32_t expected = reader.ReadU32();
+        const SyncAsyncUploadRequest request = reader.ReadAlignedValue<SyncAsyncUploadRequest>();
+        m_Device->SyncAsyncResourceUpload(request.request, expected, reader.ReadI32());
+        reader.Release();
+        Reply();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+StreamRingBuffer* GfxDeviceWorker::TakeReturnedStream()
+{
+    MutexLock lock(m_ReturnedMutex);
+    if (m_ReturnedStreams.empty())
+        return nullptr;
+    StreamRingBuffer* stream = m_ReturnedStreams.front();
+    m_ReturnedStreams.pop_front();
+    return stream;
 }
 
 bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
@@ -828,7 +1353,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         const void* data = update.hasData != 0
                                ? reader.ReadBulk(update.size, (update.flags & 1) != 0, m_Depth > 0, m_Temporary)
                                : nullptr;
-        device.UpdateBuffer(update.buffer->real, update.usage, update.mode, update.size, data, update.flags & ~1u);
+        device.UpdateBuffer(update.buffer->real, update.usage, update.mode, update.size, data, update.flags);
         reader.Release();
         return true;
     }
@@ -856,15 +1381,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         VertexStreamSource sources[kMaxVertexStreams];
         for (uint32_t i = 0; i < head.streamCount && i < kMaxVertexStreams; ++i)
             sources[i] = {RealBuffer(streams[i].buffer), streams[i].stride};
-        VertexDeclaration* declaration = nullptr;
-        if (head.declaration != nullptr)
-        {
-            if (head.declaration->real == nullptr)
-                head.declaration->real = device.GetVertexDeclaration(head.declaration->layout);
-            declaration = head.declaration->real;
-        }
         device.DrawBuffers(RealBuffer(head.indexBuffer), sources, int32_t(head.streamCount), ranges,
-                           int32_t(head.rangeCount), declaration, head.channels);
+                           int32_t(head.rangeCount), RealDeclaration(head.declaration), head.channels);
         reader.Release();
         return true;
     }
@@ -946,9 +1464,9 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         };
         const Upload u = reader.ReadValue<Upload>();
         const void* data = reader.ReadBulk(u.size, (u.flags & 1) != 0, m_Depth > 0, m_Temporary);
-        device.UploadTexture2D(u.texture, u.dimension, data, u.size, u.width, u.height, u.format, u.mips, u.flags & ~1u,
+        device.UploadTexture2D(u.texture, u.dimension, data, u.size, u.width, u.height, u.format, u.mips, u.flags,
                                u.usage, u.colorSpace);
-        std::vector<uint8_t>().swap(m_Temporary);
+        FreeUploadData();
         reader.Release();
         return true;
     }
@@ -964,7 +1482,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         const void* data = reader.ReadBulk(u.size, false, m_Depth > 0, m_Temporary);
         device.UploadTextureSubData2D(u.texture, data, u.size, u.mip, u.x, u.y, u.width, u.height, u.format,
                                       u.colorSpace);
-        std::vector<uint8_t>().swap(m_Temporary);
+        FreeUploadData();
         reader.Release();
         return true;
     }

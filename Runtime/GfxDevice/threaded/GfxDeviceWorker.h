@@ -72,6 +72,10 @@ public:
     };
     void QueueGpuProgramRequest(GpuProgramRequest* request);
 
+    // Streams handed back by the stream-return command, oldest first (null when
+    // none): another producer switched the worker to them and may reuse them now.
+    StreamRingBuffer* TakeReturnedStream();
+
     // Stops a lost worker's draining loop (the client is going away).
     void StopDraining();
 
@@ -96,6 +100,20 @@ private:
     bool HandleComputeTargetCommand(uint32_t id, GfxCommandReader& reader);
     bool HandleDisplayCommand(uint32_t id, GfxCommandReader& reader);
     bool HandleProgramCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleGeometryCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleSkinningCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleSurfaceCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleUploadCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleComputeCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleComputeProgramCommand(uint32_t id, GfxCommandReader& reader);
+    bool HandleStreamCommand(uint32_t id, GfxCommandReader& reader);
+    void ScheduleGeometryJobs(GfxCommandReader& reader, bool intoDynamicChunk);
+    // The real declaration behind a proxy, made on first use.
+    VertexDeclaration* RealDeclaration(const VertexDeclaration* declaration);
+    void UpdateComputeResources(GfxCommandReader& reader);
+    void UpdateComputeConstantBuffers(GfxCommandReader& reader);
+    // Upload data streamed or read in place; the temporary array is emptied after.
+    void FreeUploadData() { std::vector<uint8_t>().swap(m_Temporary); }
     void WriteBufferRange(GfxCommandReader& reader);
     void ProcessGpuProgramRequests();
     void ReadDynamicChunk(GfxCommandReader& reader);
@@ -120,6 +138,9 @@ private:
     int32_t m_Depth = 0;
     // What the worker reads next: the main stream, or a list being played.
     StreamRingBuffer* m_Current;
+    // The stream lists return to: the main stream, or one another producer
+    // switched the worker to.
+    StreamRingBuffer* m_Streaming;
     // Per nesting level: the list played there and the reader over its bytes.
     std::vector<ThreadedDisplayList*> m_ListStack;
     std::vector<StreamRingBuffer> m_ListReaders;
@@ -129,5 +150,19 @@ private:
     Mutex m_RequestMutex;
     std::deque<GpuProgramRequest*> m_Requests;
     // The real chunk behind each chunk id the main thread handed out this frame.
-    std::vector<std::pair<uint32_t, DynamicVBOChunkHandle>> m_Chunks;
+    struct WorkerChunk
+    {
+        uint32_t id;
+        DynamicVBOChunkHandle chunk;
+        bool sizedByDraw; // filled by geometry jobs
+    };
+    std::vector<WorkerChunk> m_Chunks;
+    // Tables the worker rebuilds from a command's interleaved fields, kept for reuse.
+    std::vector<GeometryJobInstruction> m_Instructions;
+    std::vector<uint32_t> m_Words;
+    std::vector<uint64_t> m_Counters;
+    std::vector<ConstantBufferHandle> m_ConstantBuffers;
+    std::vector<struct ThreadedConstantBuffer*> m_ConstantBufferProxies;
+    Mutex m_ReturnedMutex;
+    std::deque<StreamRingBuffer*> m_ReturnedStreams;
 };

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,12 +49,15 @@ void ThreadedDisplayList::SetShaderState(const bool active[6])
 void DisplayListPatches::Add(DisplayListPatchKind kind, const DisplayListPatch& patch)
 {
     records[kind].push_back(patch);
-    totals[kind] += patch.count;
+    totals[kind] += kind >= kDisplayListPatchTexture ? 1 : patch.count;
 }
 
 bool DisplayListPatches::IsEmpty() const
 {
-    return totals[0] + totals[1] + totals[2] == 0;
+    for (const std::vector<DisplayListPatch>& kind : records)
+        if (!kind.empty())
+            return false;
+    return true;
 }
 
 void DisplayListPatches::Clear()
@@ -67,37 +71,63 @@ void DisplayListPatches::Clear()
 
 namespace
 {
-constexpr size_t kPatchElementBytes[kDisplayListPatchKindCount] = {4, 16, 64};
+constexpr size_t kPatchElementBytes[kDisplayListPatchKindCount] = {4, 16, 64, sizeof(TextureBinding), 4};
 constexpr ShaderPropertyKind kPatchSheetKinds[kDisplayListPatchKindCount] = {
-    kShaderPropertyFloat, kShaderPropertyVector, kShaderPropertyMatrix};
+    kShaderPropertyFloat, kShaderPropertyVector, kShaderPropertyMatrix, kShaderPropertyTexture, kShaderPropertyWord};
+
+size_t PatchElements(DisplayListPatchKind kind, const DisplayListPatch& patch)
+{
+    return kind >= kDisplayListPatchTexture ? 1 : patch.count;
+}
+
+size_t PatchBytes(DisplayListPatchKind kind, const DisplayListPatch& patch)
+{
+    return PatchElements(kind, patch) * kPatchElementBytes[kind];
+}
 
 // Elements no value covers: zeros, except matrices, which become identities so a
-// missing transform leaves geometry where it was.
-void FillMissing(DisplayListPatchKind kind, uint8_t* destination, size_t elements)
+// missing transform leaves geometry where it was, and texture bindings, which
+// keep their unit and sampler (a zero binding would bind unit 0).
+void FillMissing(DisplayListPatchKind kind, const DisplayListPatch& patch, uint8_t* destination, size_t elements)
 {
-    if (kind != kDisplayListPatchMatrix)
+    if (kind == kDisplayListPatchMatrix)
     {
-        std::memset(destination, 0, elements * kPatchElementBytes[kind]);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        for (size_t i = 0; i < elements; ++i)
+            std::memcpy(destination + i * 64, identity.m_Data, 64);
         return;
     }
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    for (size_t i = 0; i < elements; ++i)
-        std::memcpy(destination + i * 64, identity.m_Data, 64);
+    if (kind == kDisplayListPatchTexture && elements != 0)
+    {
+        const TextureBinding binding{patch.unit, patch.sampler, TextureID{0}};
+        std::memcpy(destination, &binding, sizeof(binding));
+        return;
+    }
+    std::memset(destination, 0, elements * kPatchElementBytes[kind]);
 }
 
 // The device's own values: a float takes the x of the built-in vector; vectors
-// and matrices take count consecutive entries from the name's index on.
+// and matrices take count consecutive entries from the name's index on; a
+// texture takes the built-in texture. Words have no built-in values.
 size_t ResolveBuiltin(DisplayListPatchKind kind, const DisplayListPatch& patch, uint8_t* destination)
 {
     GfxDevice* device = FindGfxDevice();
-    if (device == nullptr)
+    if (device == nullptr || kind == kDisplayListPatchWord)
         return 0;
     const BuiltinShaderValues& values = device->GetBuiltinValues();
     const size_t index = uint32_t(patch.name) & kFastPropertyIndexMask;
-    const size_t available = kind == kDisplayListPatchMatrix ? size_t(kBuiltinMatrixParamCount) : size_t(kBuiltinVectorParamCount);
+    const size_t available = kind == kDisplayListPatchMatrix    ? size_t(kBuiltinMatrixParamCount)
+                             : kind == kDisplayListPatchTexture ? size_t(kBuiltinTexEnvParamCount)
+                                                                : size_t(kBuiltinVectorParamCount);
     if (index >= available)
         return 0;
+    if (kind == kDisplayListPatchTexture)
+    {
+        const TextureBinding binding{patch.unit, patch.sampler, values.textures[index].texture};
+        std::memcpy(destination, &binding, sizeof(binding));
+        return 1;
+    }
     if (kind == kDisplayListPatchFloat)
     {
         std::memcpy(destination, &values.vectors[index].x, 4);
@@ -110,30 +140,50 @@ size_t ResolveBuiltin(DisplayListPatchKind kind, const DisplayListPatch& patch, 
     return elements;
 }
 
-// Writes the patch's count elements: what the sheet or the device has, the rest filled.
+// The elements one sheet has of the patch's value (0 when it lacks the name).
+size_t ResolveFromSheet(DisplayListPatchKind kind, const DisplayListPatch& patch, const ShaderPropertySheet& sheet,
+                        uint8_t* destination)
+{
+    const int32_t index = sheet.FindPropertyIndex(FastPropertyName(patch.name), kPatchSheetKinds[kind]);
+    if (index < 0)
+        return 0;
+    const uint32_t descriptor = sheet.GetDescriptor(index);
+    const uint8_t* value = sheet.GetValueData() + GetShaderPropertyOffset(descriptor);
+    if (kind == kDisplayListPatchTexture)
+    {
+        ShaderTextureEntry entry;
+        std::memcpy(&entry, value, sizeof(entry));
+        const TextureBinding binding{patch.unit, patch.sampler, TextureID{uint32_t(entry.textureID)}};
+        std::memcpy(destination, &binding, sizeof(binding));
+        return 1;
+    }
+    const size_t elements =
+        kind == kDisplayListPatchWord
+            ? 1
+            : std::min<size_t>(size_t(std::max(GetShaderPropertyArrayCount(descriptor), 1)), patch.count);
+    std::memcpy(destination, value, elements * kPatchElementBytes[kind]);
+    return elements;
+}
+
+// Writes the patch's elements: what the sheets or the device have, the rest filled.
 void ResolvePatch(DisplayListPatchKind kind, const DisplayListPatch& patch, const ShaderPropertySheet* sheet,
                   uint8_t* destination)
 {
     size_t written = 0;
-    if (FastPropertyName(patch.name).IsBuiltin())
+    if (FastPropertyName(patch.name).IsBuiltin() && kind != kDisplayListPatchWord)
         written = ResolveBuiltin(kind, patch, destination);
-    else if (sheet != nullptr)
+    else
     {
-        const int32_t index = sheet->FindPropertyIndex(FastPropertyName(patch.name), kPatchSheetKinds[kind]);
-        if (index >= 0)
-        {
-            const uint32_t descriptor = sheet->GetDescriptor(index);
-            written = std::min<size_t>(size_t(std::max(GetShaderPropertyArrayCount(descriptor), 1)), patch.count);
-            std::memcpy(destination, sheet->GetValueData() + GetShaderPropertyOffset(descriptor),
-                        written * kPatchElementBytes[kind]);
-        }
+        if (sheet != nullptr)
+            written = ResolveFromSheet(kind, patch, *sheet, destination);
+        // A global value the call's sheet does not override is the global one
+        // of the moment, as a fresh pass would read it.
+        const ShaderPropertySheet* global = GetDefaultPassContext().globalProperties;
+        if (written == 0 && patch.source < 0 && global != nullptr && global != sheet)
+            written = ResolveFromSheet(kind, patch, *global, destination);
     }
-    FillMissing(kind, destination + written * kPatchElementBytes[kind], patch.count - written);
-}
-
-size_t PatchBytes(DisplayListPatchKind kind, const DisplayListPatch& patch)
-{
-    return size_t(patch.count) * kPatchElementBytes[kind];
+    const size_t elements = PatchElements(kind, patch);
+    FillMissing(kind, patch, destination + written * kPatchElementBytes[kind], elements - std::min(written, elements));
 }
 } // namespace
 

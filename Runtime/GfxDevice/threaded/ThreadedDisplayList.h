@@ -14,10 +14,12 @@ class ShaderPropertySheet;
 // every call of the list.
 struct DisplayListPatch
 {
-    int32_t source = -1; // which sheet the recording took it from (-1: the global one)
-    int32_t name = -1;   // its property name
+    int32_t source = -1;      // which sheet the recording took it from (-1: the global one)
+    int32_t name = -1;        // its property name
     uint64_t destination = 0; // byte offset of the value in the recorded bytes
     uint16_t count = 0;       // elements (the array length; 1 for a plain value)
+    uint16_t unit = 0;        // texture bindings: the binding's unit
+    int32_t sampler = 0;      // texture bindings: the binding's sampler
 };
 
 enum DisplayListPatchKind : int32_t
@@ -25,11 +27,14 @@ enum DisplayListPatchKind : int32_t
     kDisplayListPatchFloat = 0,
     kDisplayListPatchVector = 1,
     kDisplayListPatchMatrix = 2,
-    kDisplayListPatchKindCount = 3,
+    kDisplayListPatchTexture = 3, // a 12-byte texture binding
+    kDisplayListPatchWord = 4,    // a 32-bit word of the sheet's fifth run
+    kDisplayListPatchKindCount = 5,
 };
 
 // The patches of a recording, one array per kind, with each kind's element total
-// so a call sizes each kind's value block at once.
+// so a call sizes each kind's value block at once (textures and words count one
+// element per record).
 struct DisplayListPatches
 {
     std::vector<DisplayListPatch> records[kDisplayListPatchKindCount];
@@ -71,8 +76,11 @@ public:
     void KeepInnerList(ThreadedDisplayList* inner);
 
     // ---- Values re-read at each call ----
-    // The sheet may be null: it then has none of the values (zeros, identity
-    // matrices); values with a built-in name come from the current device.
+    // Each value is read from the call's sheet; one the recording took from the
+    // global sheet is read from the global sheet as it is at the call when the
+    // call's sheet lacks it. Values with a built-in name come from the current
+    // device. What no sheet has becomes zeros (identity matrices; a texture
+    // binding keeps its unit and sampler with texture 0). The sheet may be null.
     void SetPatches(const DisplayListPatches& patches) { m_Patches = patches; }
     const DisplayListPatches& GetPatches() const { return m_Patches; }
     // Played on this thread: the values go straight into the recorded bytes.

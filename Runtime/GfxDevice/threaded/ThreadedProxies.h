@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstddef>
@@ -44,6 +45,28 @@ public:
     VertexDeclaration* real = nullptr;
 };
 
+class ThreadedGPUSkinPoseBuffer : public GPUSkinPoseBuffer
+{
+public:
+    int32_t GetBoneCapacity() const override { return int32_t(boneCount); }
+    // The bones of the last update.
+    uint32_t boneCount = 0;
+    // Null when the real device skins on the CPU.
+    GPUSkinPoseBuffer* real = nullptr;
+};
+
+// The object a compute program handle or a constant-buffer handle of the client
+// points to: the real device's handle, filled when the creating command runs.
+struct ThreadedComputeProgram
+{
+    ComputeProgramHandle real;
+};
+struct ThreadedConstantBuffer
+{
+    ConstantBufferHandle real;
+    uint32_t size = 0;
+};
+
 // The client's surface record: the shared description, then the real record.
 struct ClientRenderSurface : RenderSurfaceBase
 {
@@ -58,6 +81,16 @@ inline GfxBuffer* RealBuffer(GfxBuffer* buffer)
 inline RenderSurfaceBase* RealSurface(RenderSurfaceBase* surface)
 {
     return surface != nullptr ? static_cast<ClientRenderSurface*>(surface)->real : nullptr;
+}
+inline GPUSkinPoseBuffer* RealPoses(GPUSkinPoseBuffer* poses)
+{
+    return poses != nullptr ? static_cast<ThreadedGPUSkinPoseBuffer*>(poses)->real : nullptr;
+}
+// A handle of the client names its proxy; a null handle stays null.
+inline ComputeProgramHandle RealProgram(ComputeProgramHandle program)
+{
+    return program.object != nullptr ? static_cast<ThreadedComputeProgram*>(program.object)->real
+                                     : ComputeProgramHandle{};
 }
 template <typename State> const State* RealState(const State* state)
 {

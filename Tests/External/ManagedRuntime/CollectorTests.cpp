@@ -5,11 +5,13 @@
 #include "Tests/External/ManagedRuntime/FinalizerRecord.h"
 #include "Tests/External/ManagedRuntime/TestClasses.h"
 #include "Tests/Support/ManagedTestSupport.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -172,4 +174,33 @@ TEST_F(CollectorTest, LivenessScanReportsReachableObjectsOfTheFilterClass)
     EXPECT_TRUE(reported(fromStatic));
     EXPECT_FALSE(reported(unreachable));
     EXPECT_FALSE(reported(holder));
+}
+
+// Shutting the runtime down finalizes every object still registered, reachable
+// or not, so what finalizers release (the native records of managed objects) is
+// not left behind at exit; objects made by those last finalizers are not
+// registered again, so the pass ends.
+TEST(RuntimeShutdown, FinalizesEveryObjectStillAlive)
+{
+    ExpectZeroFromProcessOfItsOwn(
+        []
+        {
+            EnsureRuntime();
+            ResetFinalizerRecord();
+            uint32_t reachable = 0;
+            RunOnAttachedThread(
+                [&]
+                {
+                    auto* object = New<Finalizable>();
+                    object->m_Token = 301;
+                    reachable = GCHandleNew(object, false);
+                    New<Finalizable>()->m_Token = 302;
+                });
+            Shutdown();
+            const bool finalized = FinalizedCount(301) == 1 && FinalizedCount(302) == 1 &&
+                                   AllFinalizersRanOnFinalizerThread();
+            if (!finalized)
+                std::fprintf(stderr, "finalized at shutdown: %d and %d\n", FinalizedCount(301), FinalizedCount(302));
+            return finalized ? 0 : 1;
+        });
 }

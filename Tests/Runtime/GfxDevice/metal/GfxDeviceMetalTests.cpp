@@ -1,5 +1,6 @@
 #include "External/Metal/MetalStandIn.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDisplay.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -246,6 +247,28 @@ TEST_F(GfxDeviceMetalTests, AFrameOver512KiBOfConstantsMovesOnWithoutWaiting)
     EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
 }
 
+// Once the GPU has finished a frame its constant buffers serve again: frames
+// needing more than one buffer stop making new ones.
+TEST_F(GfxDeviceMetalTests, ConstantBuffersOfCompletedFramesAreUsedAgain)
+{
+    auto frame = [&]
+    {
+        for (int i = 0; i < 3000; ++i) // about 1.5 MiB of constants
+            Draw();
+        m_Device->EndFrame();
+        m_Device->PresentFrame();
+        metal::DrainGpu();
+        m_Device->BeginFrame();
+        return Count(metal::TakeLog(), "newBufferWithLength 524288");
+    };
+    size_t made = 0;
+    for (int warmUp = 0; warmUp < 6; ++warmUp)
+        made += frame();
+    EXPECT_GE(made, 2u);
+    for (int steady = 0; steady < 4; ++steady)
+        EXPECT_EQ(frame(), 0u) << "steady frame " << steady;
+}
+
 TEST_F(GfxDeviceMetalTests, ADynamicBufferInFlightIsReplacedByACopy)
 {
     metal::SetCompletionDelay(2000);
@@ -287,7 +310,8 @@ TEST_F(GfxDeviceMetalTests, CompressedFormatsTheGpuLacksAreDecodedLevelByLevel)
     m_Device->UploadTexture2D({61}, 2, blocks, sizeof(blocks), 4, 4, kTexFormatETC1_RGB, 2, 0, 0, 0);
     metal::Texture& texture = *m_Device->FindTexture({61})->texture;
     EXPECT_EQ(metal::PixelFormat::RGBA8Unorm, texture.Format());
-    const auto filled = [](size_t pixels, std::vector<uint8_t> rgba) {
+    const auto filled = [](size_t pixels, std::vector<uint8_t> rgba)
+    {
         std::vector<uint8_t> out;
         for (size_t i = 0; i < pixels; ++i)
             out.insert(out.end(), rgba.begin(), rgba.end());
@@ -373,6 +397,28 @@ TEST_F(GfxDeviceMetalTests, ThreadedClientsLogTheDirectRunsCalls)
     EXPECT_EQ(RunMetalFrames(MetalFrameMode::SingleThreaded, 3, 6, true), direct);
     EXPECT_EQ(RunMetalFrames(MetalFrameMode::MultiThreaded, 3, 6, true), direct);
     SetUp();
+}
+
+// Steady frames of the quad-and-text scene, with more than one constant
+// buffer's worth of draws, take no heap block on any thread, called directly
+// or through the threaded client.
+TEST(GfxDeviceMetalFrames, SteadyFramesTakeNoHeapBlock)
+{
+    for (MetalFrameMode mode : {MetalFrameMode::Direct, MetalFrameMode::MultiThreaded})
+    {
+        MetalFrameSession session(mode);
+        ASSERT_NE(session.GetDevice(), nullptr);
+        int32_t frame = 0;
+        for (; frame < 10; ++frame)
+            session.DrawFrame(frame, 2000);
+        session.GetDevice()->FinishRendering();
+        metal::DrainGpu();
+        const uint64_t before = MemoryManager::GetProcessAllocationCount();
+        for (const int32_t end = frame + 10; frame < end; ++frame)
+            session.DrawFrame(frame, 2000);
+        session.GetDevice()->FinishRendering();
+        EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u) << MetalFrameModeName(mode);
+    }
 }
 
 // Run under the thread sanitizer by Tools/run-stress.sh: the render thread, the

@@ -4,9 +4,11 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Tests/Runtime/GfxDevice/threaded/RecordingClientFixture.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,52 +22,7 @@
 
 namespace
 {
-GfxDevice* MakeRecordingDevice(int32_t renderer, uint32_t)
-{
-    return renderer == kGfxRendererMetal ? NewWithLabel<ThreadableRecordingDevice>(kMemGfxDevice) : nullptr;
-}
-
-class GfxDeviceClientTests : public testing::Test
-{
-protected:
-    void SetUp() override { SetRealGfxDeviceFactory(&MakeRecordingDevice); }
-    void TearDown() override
-    {
-        m_Client.reset();
-        SetRealGfxDeviceFactory(nullptr);
-        SetClientGfxDeviceFactory(nullptr);
-    }
-
-    GfxDeviceClient& MakeClient(bool threaded)
-    {
-        m_Client.reset();
-        m_Client.reset(GfxDeviceClient::Create(kGfxRendererMetal, threaded));
-        return *m_Client;
-    }
-    ThreadableRecordingDevice& Real() { return *static_cast<ThreadableRecordingDevice*>(m_Client->GetRealDevice()); }
-    // The device's log once the worker has caught up, without the synchronising calls.
-    std::vector<std::string> Calls()
-    {
-        m_Client->FinishRendering();
-        std::vector<std::string> calls = Real().calls;
-        std::erase(calls, "FinishRendering()");
-        return calls;
-    }
-
-    struct Deleter
-    {
-        void operator()(GfxDeviceClient* client) const { DeleteWithLabel(client, kMemGfxDevice); }
-    };
-    std::unique_ptr<GfxDeviceClient, Deleter> m_Client;
-};
-
-Matrix4x4f Translated(float x)
-{
-    Matrix4x4f matrix;
-    matrix.SetIdentity();
-    matrix.m_Data[12] = x;
-    return matrix;
-}
+using GfxDeviceClientTests = RecordingClientFixture;
 
 // One frame touching every command the client writes: state, matrices,
 // buffers with staged writes, surfaces, uploads, dynamic geometry, readback.
@@ -192,7 +149,7 @@ TEST_F(GfxDeviceClientTests, ThreadedRunGivesTheDeviceTheDirectRunsCalls)
         DrawScene(*m_Client, frame);
     const std::vector<std::string> threaded = Calls();
 
-    EXPECT_EQ(threaded, direct);
+    EXPECT_EQ(threaded, direct) << FirstDifference(threaded, direct);
     EXPECT_GT(direct.size(), 60u);
     EXPECT_EQ(Real().wrongThreadCalls, 0);
 }
@@ -375,17 +332,54 @@ TEST_F(GfxDeviceClientTests, BufferWritesStopAtTheBufferEnd)
     client.DeleteBuffer(buffer);
 }
 
+// Through the 8 MiB ring the bytes are streamed in chunks; recorded, they are
+// written inline, and the recording plays once and is not kept (an upload is
+// not something a list repeats).
 TEST_F(GfxDeviceClientTests, UploadsLargerThanTheRingArriveWhole)
 {
-    GfxDeviceClient& client = MakeClient(true);
     std::vector<uint8_t> pixels(10485760);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i * 7 + (i >> 12));
-    client.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
-    const std::vector<std::string> threaded = Calls();
-    MakeClient(false);
-    m_Client->UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
-    EXPECT_EQ(threaded, Calls());
+    auto upload = [&](GfxDevice& device)
+    { device.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0); };
+    upload(MakeClient(false));
+    const std::vector<std::string> direct = Calls();
+    ASSERT_EQ(direct.size(), 1u);
+    upload(MakeClient(true));
+    EXPECT_EQ(Calls(), direct);
+    for (bool threaded : {true, false})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        upload(client);
+        EXPECT_EQ(client.EndRecordingDisplayList(), nullptr);
+        EXPECT_EQ(Calls(), direct) << (threaded ? "threaded" : "not threaded");
+    }
+}
+
+// Texture data uploaded by reference is shared with the render thread until the
+// upload has run: its release is queued behind the upload, never done at once
+// (the worker would read freed pixels).
+TEST_F(GfxDeviceClientTests, SharedTextureDataLetGoAfterAnUploadLivesUntilTheWorkerReadIt)
+{
+    const std::vector<uint8_t> pixels(8 * 8 * 4, 0x3C);
+    MakeClient(false).UploadTexture2D({21}, 2, pixels.data(), pixels.size(), 8, 8, 4, 1, 1, 0, 0);
+    const std::vector<std::string> direct = Calls();
+
+    GfxDeviceClient& threaded = MakeClient(true);
+    Real().presentGate = 0; // the worker waits in the present until let go
+    threaded.PresentFrame();
+    auto* shared = NewWithLabel<ThreadSharedObject>(kMemTexture);
+    shared->AddRef(); // the upload's reference
+    threaded.UploadTexture2D({21}, 2, pixels.data(), pixels.size(), 8, 8, 4, 1, 1, 0, 0);
+    threaded.ReleaseSharedTextureData(reinterpret_cast<SharedTextureData*>(shared));
+    EXPECT_EQ(shared->GetRefCount(), 2);
+    Real().presentGate = -1;
+    std::vector<std::string> calls = Calls();
+    std::erase(calls, "PresentFrame()");
+    EXPECT_EQ(calls, direct);
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    shared->Release(kMemTexture);
 }
 
 TEST_F(GfxDeviceClientTests, DynamicChunksSendOnlyWhatWasWritten)
@@ -507,19 +501,24 @@ TEST_F(GfxDeviceClientTests, DisplayListsReplayTheirCallsNestedWhereTheyAreCalle
     }
 }
 
-// Playback has one reader per nesting level: recording a fifth level is refused
-// at once, and a stream calling lists deeper than four levels skips the call.
-TEST_F(GfxDeviceClientTests, DisplayListsNestAtMostFourLevels)
+// One list is recorded at a time (a second Begin is refused and the first
+// recording goes on); playback has one reader per nesting level, so a stream
+// calling lists deeper than four levels skips the call.
+TEST_F(GfxDeviceClientTests, RecordingsDoNotNestAndPlaybackStopsAtFourLevels)
 {
     GfxDeviceClient& client = MakeClient(true);
     LogCapture log;
-    for (int level = 0; level < 4; ++level)
-        ASSERT_TRUE(client.BeginRecordingDisplayList());
+    ASSERT_TRUE(client.BeginRecordingDisplayList());
+    client.SetViewport({5, 0, 1, 1});
     EXPECT_FALSE(client.BeginRecordingDisplayList());
-    EXPECT_EQ(log.CountContaining("Display lists nest at most 4 levels deep"), 1u);
-    std::vector<ThreadedDisplayList*> lists;
-    for (int level = 0; level < 4; ++level)
-        lists.push_back(client.EndRecordingDisplayList());
+    EXPECT_EQ(log.CountContaining("A display list is already being recorded: recordings do not nest"), 1u);
+    client.SetViewport({6, 0, 1, 1});
+    ThreadedDisplayList* recorded = client.EndRecordingDisplayList();
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(client.EndRecordingDisplayList(), nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetViewport(5 0 1 1)", "SetViewport(6 0 1 1)"}));
+    recorded->Release();
+    Real().calls.clear();
 
     // A list that calls itself would go on for ever: the worker stops at depth 4.
     StreamRingBuffer bytes;
@@ -544,8 +543,6 @@ TEST_F(GfxDeviceClientTests, DisplayListsNestAtMostFourLevels)
     EXPECT_TRUE(client.IsValidState());
     EXPECT_EQ(looping->GetRefCount(), 1);
     looping->Release();
-    for (ThreadedDisplayList* list : lists)
-        list->Release();
 }
 
 // After a list is called, the client answers which programs are active as the
@@ -580,13 +577,39 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
     }
 }
 
-// Operations the client calls on the real device itself still play from a
-// stream that carries them: each reaches the device with the direct call's
-// arguments, and the stream goes on after it.
+// Commands the client itself never writes (geometry jobs and dynamic batching
+// run through its own tables, async uploads on its thread, the stream switch
+// belongs to other producers) still play from a stream that carries them: each
+// reaches the device with the direct call's arguments, and the stream goes on
+// after it.
+namespace
+{
+// A geometry job: fills what it was given with its index.
+void FillGeometry(GeometryJobData* data)
+{
+    if (data->vertexData != nullptr)
+        std::memset(data->vertexData, 0x40 + int(data->vertexCount), data->vertexSize);
+    if (data->indexData != nullptr)
+        std::memset(data->indexData, 0x11, data->indexSize);
+}
+} // namespace
+
 TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
 {
+    CreateJobSystem(1);
     GfxDeviceClient& client = MakeClient(true);
     ThreadableRecordingDevice direct;
+    GfxBuffer* clientVertices = client.CreateVertexBuffer();
+    client.UpdateBuffer(clientVertices, 1, 0, 64, nullptr, 0);
+    GfxBuffer* directVertices = direct.CreateVertexBuffer();
+    direct.UpdateBuffer(directVertices, 1, 0, 64, nullptr, 0);
+    VertexChannelsLayout layout{};
+    layout.channels[kShaderChannelVertex] = VertexChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexDeclaration* clientDeclaration = client.GetVertexDeclaration(layout);
+    Calls();
+    Real().calls.clear();
+    direct.calls.clear();
+
     StreamRingBuffer bytes;
     bytes.Create(StreamRingBuffer::kModeGrowable, 0);
     GfxCommandWriter writer;
@@ -597,76 +620,104 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
         for (int32_t value : values)
             writer.WriteI32(value);
     };
-    auto floats = [&](GfxCommand id, std::initializer_list<float> values)
-    {
-        writer.WriteCommand(id);
-        for (float value : values)
-            writer.WriteF32(value);
-    };
-    words(kGfxCmdAddSetPassCall, {});
-    direct.AddSetPassCall();
-    writer.WriteCommand(kGfxCmdRegisterNativeTexture);
-    writer.WriteAlignedBlock(std::array<int32_t, 6>{7, 0, 0, 0, 3, 0}.data(), 24);
-    direct.RegisterNativeTexture(TextureID{7}, nullptr, 3);
-    words(kGfxCmdUnregisterNativeTexture, {7});
-    direct.UnregisterNativeTexture(TextureID{7});
-    words(kGfxCmdCopyTextureElement, {1, 2, 3, 0, 4, 5, 6, 0});
-    direct.CopyTextureElement(TextureID{1}, 2, 3, TextureID{4}, 5, 6);
-    words(kGfxCmdCopyTextureRegion, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0});
-    direct.CopyTextureRegion(TextureID{1}, 2, 3, 4, 5, 6, 7, TextureID{8}, 9, 10, 11, 12);
-    words(kGfxCmdImmediateBegin, {2, 0});
-    direct.ImmediateBegin(2, nullptr);
-    floats(kGfxCmdImmediateVertex, {1, 2, 3});
-    direct.ImmediateVertex(1, 2, 3);
-    floats(kGfxCmdImmediateNormal, {0, 1, 0});
-    direct.ImmediateNormal(0, 1, 0);
-    floats(kGfxCmdImmediateColor, {0.5f, 0.25f, 1, 1});
-    direct.ImmediateColor(0.5f, 0.25f, 1, 1);
-    floats(kGfxCmdImmediateTexCoordAll, {0.5f, 0.5f, 0});
-    direct.ImmediateTexCoordAll(0.5f, 0.5f, 0);
-    writer.WriteCommand(kGfxCmdImmediateTexCoord);
-    writer.WriteI32(1);
-    for (float value : {0.25f, 0.75f, 0.0f})
-        writer.WriteF32(value);
-    direct.ImmediateTexCoord(1, 0.25f, 0.75f, 0);
-    words(kGfxCmdImmediateEnd, {});
-    direct.ImmediateEnd();
-    words(kGfxCmdSetComputeBufferCounterValue, {3, 9});
-    direct.SetComputeBufferCounterValue(3, 9);
-    words(kGfxCmdCopyComputeBufferCount, {3, 4, 16});
-    direct.CopyComputeBufferCount(3, 4, 16);
-    words(kGfxCmdSetRandomWriteTargetTexture, {1, 5});
-    direct.SetRandomWriteTargetTexture(1, TextureID{5});
-    words(kGfxCmdSetRandomWriteTargetBuffer, {2, 6});
-    direct.SetRandomWriteTargetBuffer(2, 6);
-    words(kGfxCmdClearRandomWriteTargets, {});
-    direct.ClearRandomWriteTargets();
-    words(kGfxCmdDrawNullGeometryIndirect, {4, 6, 32});
-    direct.DrawNullGeometryIndirect(4, 6, 32);
-    words(kGfxCmdInvokePluginRenderEvent, {12});
-    direct.InvokePluginRenderEvent(12);
-    words(kGfxCmdSetStereoTarget, {1});
-    direct.SetStereoTarget(1);
-    words(kGfxCmdSendVRDeviceEvent, {2, 3});
-    direct.SendVRDeviceEvent(2, 3);
+    // Geometry jobs into a mapped buffer: the producer's handle, the device's slot.
+    GeometryJobData output[2];
+    GeometryJobInstruction job;
+    job.handle = 0x05000000u | 1u;
+    job.vertexBuffer = clientVertices;
+    job.vertexOffset = 16;
+    job.vertexSize = 32;
+    job.output = &output[0];
+    writer.WriteCommand(kGfxCmdScheduleGeometryJobs);
+    writer.WritePointer(reinterpret_cast<const void*>(&FillGeometry));
+    writer.WriteU32(1);
+    writer.WriteAlignedBlock(&job, sizeof(job));
+    words(kGfxCmdEndGeometryJob, {int32_t(job.handle & 0xFFFFFF)});
+    GeometryJobInstruction directJob = job;
+    directJob.handle = direct.AllocateGeometryJobHandle();
+    directJob.vertexBuffer = directVertices;
+    directJob.output = &output[1];
+    direct.ScheduleGeometryJobs(&FillGeometry, &directJob, 1);
+    direct.EndGeometryJob(directJob.handle);
+    // ... and into a dynamic chunk the producer's draw names.
+    GeometryJobInstruction chunkJob;
+    chunkJob.handle = 2;
+    chunkJob.stride = 12;
+    chunkJob.vertexCount = 3;
+    chunkJob.indexCount = 3;
+    chunkJob.output = &output[0];
+    DynamicVBOChunkHandle sentChunk{77, 12, 3, 3, kPrimitiveTriangles};
+    writer.WriteCommand(kGfxCmdScheduleDynamicVBOGeometryJobs);
+    writer.WritePointer(reinterpret_cast<const void*>(&FillGeometry));
+    writer.WriteU32(1);
+    writer.WriteAlignedBlock(&chunkJob, sizeof(chunkJob));
+    writer.WriteI32(kPrimitiveTriangles);
+    writer.WriteAlignedValue(sentChunk);
+    words(kGfxCmdEndGeometryJob, {2});
+    ChannelAssigns channels;
+    channels.targetMask = 1;
+    writer.WriteCommand(kGfxCmdDynamicVBODraw);
+    writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, 1, clientDeclaration, sentChunk});
+    words(kGfxCmdEndGeometryJobFrame, {});
+    GeometryJobInstruction directChunkJob = chunkJob;
+    directChunkJob.handle = direct.AllocateGeometryJobHandle();
+    directChunkJob.output = &output[1];
+    DynamicVBOChunkHandle directChunk;
+    direct.ScheduleDynamicVBOGeometryJobs(&FillGeometry, &directChunkJob, 1, kPrimitiveTriangles, &directChunk);
+    direct.EndGeometryJob(directChunkJob.handle);
+    directChunk.vertexCount = 3;
+    directChunk.indexCount = 3;
+    // The worker makes the real declaration when a draw first needs it.
+    VertexDeclaration* directDeclaration = direct.GetVertexDeclaration(layout);
+    direct.GetDynamicVBO().DrawChunk(directChunk, channels, 1, directDeclaration);
+    direct.EndGeometryJobFrame();
+
+    // A dynamic batch of one mesh, its vertices moved by the matrix.
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint16_t order[3] = {0, 1, 2};
+    VertexBufferData mesh;
+    mesh.data = reinterpret_cast<const uint8_t*>(positions);
+    mesh.layout = layout;
+    mesh.stride = 12;
+    mesh.vertexCount = 3;
+    const IndexBufferData meshIndices{order, 3};
+    writer.WriteCommand(kGfxCmdBeginDynamicBatching);
+    writer.WriteAlignedValue(
+        BeginDynamicBatchingPayload{channels, 1, 12, clientDeclaration, 3, 3, kPrimitiveTriangles});
+    writer.WriteCommand(kGfxCmdDynamicBatchMesh);
+    writer.WriteAlignedValue(DynamicBatchMeshPayload{Translated(4), mesh, 0, 3, meshIndices, 0, 3});
+    words(kGfxCmdEndDynamicBatching, {0});
+    direct.BeginDynamicBatching(channels, 1, 12, directDeclaration, 3, 3, kPrimitiveTriangles);
+    direct.DynamicBatchMesh(Translated(4), mesh, 0, 3, meshIndices, 0, 3);
+    direct.EndDynamicBatching(0);
+
     words(kGfxCmdSetActiveDisplay, {1});
     direct.SetActiveDisplay(1);
     words(kGfxCmdAsyncResourceUpload, {2, 16});
     direct.AsyncResourceUpload(2, 16);
-    writer.WriteCommand(kGfxCmdUpdateConstantBuffer);
-    writer.WriteAlignedBlock(std::array<int32_t, 6>{3, 0, 4, 0, 1, 0}.data(), 24);
-    writer.WriteU32(0xC0FFEE);
-    direct.UpdateConstantBuffer(3, 4, std::array<uint32_t, 1>{0xC0FFEE}.data());
-    writer.WriteCommand(kGfxCmdSetGpuProgramName);
-    writer.WriteAlignedBlock(std::array<int32_t, 4>{0, 0, 5, 0}.data(), 16);
-    writer.WriteBlock("blit", 5);
-    direct.SetGpuProgramName(nullptr, "blit");
-    // Shared data let go by the command: the producer's reference is dropped.
-    ThreadSharedObject* shared = NewWithLabel<ThreadSharedObject>(kMemTempJobAlloc);
-    shared->AddRef();
-    writer.WriteCommand(kGfxCmdReleaseSharedJobData);
-    writer.WritePointer(shared);
-    words(kGfxCmdSetViewport, {8, 0, 1, 1});
+    // Synchronous commands: each answers on the reply semaphore.
+    uint8_t recovered = 0;
+    writer.WriteCommand(kGfxCmdHandleInvalidState);
+    writer.WritePointer(&recovered);
+    int request = 0;
+    words(kGfxCmdSyncAsyncResourceUpload, {3});
+    writer.WriteAlignedValue(SyncAsyncUploadRequest{&request, 0});
+    writer.WriteI32(4);
+    direct.SyncAsyncResourceUpload(&request, 3, 4);
+
+    // The rest of the commands come from another producer's ring, which goes
+    // back to it once the worker has read its last command.
+    StreamRingBuffer other;
+    other.Create(StreamRingBuffer::kModeThreaded, 1 << 16);
+    GfxCommandWriter otherWriter;
+    otherWriter.SetStream(&other, false);
+    otherWriter.WriteCommand(kGfxCmdSetViewport);
+    otherWriter.WriteValue(RectInt{9, 0, 1, 1});
+    otherWriter.WriteCommand(kGfxCmdReturnStream);
+    otherWriter.WritePointer(&other);
+    otherWriter.Publish();
+    writer.WriteCommand(kGfxCmdSwitchStream);
+    writer.WritePointer(&other);
     writer.WriteCommand(kGfxCmdEndDisplayList);
     ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
     bytes.Reset();
@@ -674,13 +725,24 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     LogCapture log;
     client.CallDisplayList(list);
     list->Release();
+    client.GetWorker()->WaitForSignal();
+    client.GetWorker()->WaitForSignal();
+    client.SetViewport({10, 0, 1, 1});
     std::vector<std::string> expected = direct.calls;
-    expected.push_back("SetViewport(8 0 1 1)");
-    EXPECT_EQ(Calls(), expected);
+    expected.push_back("SetViewport(9 0 1 1)");
+    expected.push_back("SetViewport(10 0 1 1)");
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(calls, expected) << FirstDifference(calls, expected);
+    EXPECT_EQ(recovered, 1);
+    EXPECT_EQ(client.GetWorker()->TakeReturnedStream(), &other);
+    EXPECT_EQ(client.GetWorker()->TakeReturnedStream(), nullptr);
     EXPECT_EQ(log.CountContaining("Gfx command not handled"), 0u);
     EXPECT_FALSE(client.GetWorker()->IsDeviceLost());
-    EXPECT_EQ(shared->GetRefCount(), 1);
-    shared->Release(kMemTempJobAlloc);
+    other.Reset();
+    client.DeleteBuffer(clientVertices);
+    direct.DeleteBuffer(directVertices);
+    m_Client.reset();
+    DestroyJobSystem();
 }
 
 // A list reads the shader values its recording took from a sheet again at
@@ -711,14 +773,22 @@ public:
         GpuPropertySources sources;
         sources.sheets[0] = &sheet;
         sources.count = 1;
+        SetVertexProgram(client, m_Parameters, sources);
+    }
+    // A vertex program with these parameters, its values written from the
+    // sources as pass application writes them (noting their places while a
+    // list is recorded).
+    static void SetVertexProgram(GfxDeviceClient& client, const GpuProgramParameters& parameters,
+                                 const GpuPropertySources& sources)
+    {
         GpuParameterPatchList patches;
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
-        WriteParameterValues(m_Parameters, sources, &patches, buffer);
+        WriteParameterValues(parameters, sources, &patches, buffer);
         GpuProgram* const programs[6] = {reinterpret_cast<GpuProgram*>(uintptr_t(16))};
-        const GpuProgramParameters* const parameters[6] = {&m_Parameters};
+        const GpuProgramParameters* const parameterSet[6] = {&parameters};
         const uint8_t* const values[6] = {buffer.data()};
         const uint32_t sizes[6] = {uint32_t(buffer.size())};
-        client.SetResolvedShaders(programs, parameters, values, sizes, &patches, buffer.data());
+        client.SetResolvedShaders(programs, parameterSet, values, sizes, &patches, buffer.data());
     }
     // The log line of a draw with this tint and these bone translations (null: identity).
     static std::string Expected(float tint, std::vector<const char*> xs)
@@ -759,12 +829,85 @@ TEST_F(GfxDeviceClientTests, CalledListsReadTheirShaderValuesFromTheCallsSheet)
         list->Release();
         outer->Release();
 
-        const std::vector<std::string> expected = {
-            ListShaderValues::Expected(1, {"1", "2", "3"}),    ListShaderValues::Expected(3, {"30", "40", "50"}),
-            ListShaderValues::Expected(2, {"10", "20", nullptr}), ListShaderValues::Expected(3, {"30", "40", "50"}),
-            ListShaderValues::Expected(0, {nullptr, nullptr, nullptr}), ListShaderValues::Expected(3, {"30", "40", "50"})};
+        const std::vector<std::string> expected = {ListShaderValues::Expected(1, {"1", "2", "3"}),
+                                                   ListShaderValues::Expected(3, {"30", "40", "50"}),
+                                                   ListShaderValues::Expected(2, {"10", "20", nullptr}),
+                                                   ListShaderValues::Expected(3, {"30", "40", "50"}),
+                                                   ListShaderValues::Expected(0, {nullptr, nullptr, nullptr}),
+                                                   ListShaderValues::Expected(3, {"30", "40", "50"})};
         EXPECT_EQ(Calls(), expected) << (threaded ? "threaded" : "not threaded");
     }
+}
+
+// Textures and buffer words are read again at each call too: a texture from the
+// call's sheet keeps the recorded unit and sampler, one the sheet lacks binds
+// texture 0 there; a word comes from the sheet's fifth run (0 when absent). A
+// value the recording took from the global sheet is the global sheet's at the
+// call unless the call's sheet has it. A texture that came from neither sheet
+// cannot be bound again: that recording is played once and no list is kept.
+TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCall)
+{
+    const FastPropertyName tint = FastPropertyName::GetID("_GlobalTint");
+    const FastPropertyName albedo = FastPropertyName::GetID("_ListAlbedo");
+    const FastPropertyName counts = FastPropertyName::GetID("_ListCounts");
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam("_GlobalTint", 1, 0, 0, 4, -1, nullptr);
+    parameters.AddTextureParam("_ListAlbedo", 2, 1, kTexDimAny, nullptr);
+    parameters.AddBufferParam("_ListCounts", 5, 77, 0, nullptr);
+    parameters.FinishParameters();
+    auto sheetWith = [&](ShaderPropertySheet& sheet, int32_t texture, int32_t word)
+    {
+        if (texture != 0)
+            sheet.SetTextureID(albedo, texture, kTexDim2D);
+        const ShaderPropertySheet::AddedProperty added = sheet.AddProperty(kShaderPropertyWord, counts, 4, 0, 0);
+        std::memcpy(sheet.GetValueData() + added.offset, &word, 4);
+    };
+    ShaderPropertySheet local{kMemShader}, global{kMemShader}, call{kMemShader}, empty{kMemShader},
+        textureless{kMemShader};
+    sheetWith(local, 40, 123);
+    sheetWith(call, 41, 124);
+    call.SetVector(tint, Vector4f{9, 9, 9, 9}, 0);
+    global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
+    auto record = [&](GfxDeviceClient& client, const ShaderPropertySheet& sheet)
+    {
+        GpuPropertySources sources;
+        sources.sheets[0] = &sheet;
+        sources.sheets[1] = &global;
+        sources.count = 2;
+        sources.globalIndex = 1;
+        ListShaderValues::SetVertexProgram(client, parameters, sources);
+    };
+    auto expected = [](int tintValue, int texture, int word)
+    {
+        const std::string t = std::to_string(tintValue);
+        return "SetShadersThreadable(100000 [1: " + t + " " + t + " " + t + " " + t +
+               "] tex[2:1:" + std::to_string(texture) + "] word[5:" + std::to_string(word) + "])";
+    };
+    ShaderPropertySheet* const previousGlobal = GetDefaultPassContext().globalProperties;
+    GetDefaultPassContext().globalProperties = &global;
+    for (bool threaded : {false, true})
+    {
+        GfxDeviceClient& client = MakeClient(threaded);
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        record(client, local);
+        ThreadedDisplayList* list = client.EndRecordingDisplayList(&local);
+        ASSERT_NE(list, nullptr);
+        client.CallDisplayList(list, &call);
+        client.CallDisplayList(list, &empty);
+        global.SetVector(tint, Vector4f{6, 6, 6, 6}, 0);
+        client.CallDisplayList(list, &empty);
+        global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
+        list->Release();
+
+        ASSERT_TRUE(client.BeginRecordingDisplayList());
+        record(client, textureless);
+        EXPECT_EQ(client.EndRecordingDisplayList(&textureless), nullptr);
+        const std::vector<std::string> wanted = {expected(5, 40, 123), expected(9, 41, 124), expected(5, 0, 0),
+                                                 expected(6, 0, 0), expected(5, 0, 77)};
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(calls, wanted) << (threaded ? "threaded: " : "not threaded: ") << FirstDifference(calls, wanted);
+    }
+    GetDefaultPassContext().globalProperties = previousGlobal;
 }
 
 TEST_F(GfxDeviceClientTests, CalledListsSetTheStencilBitsTheirRecordingLastSet)

@@ -1,6 +1,7 @@
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -9,10 +10,8 @@
 #include <cstring>
 #include <thread>
 
-namespace
-{
 // A short fingerprint of bytes, so that logs show what arrived.
-uint32_t Checksum(const void* data, size_t size)
+uint32_t ThreadableRecordingDevice::Checksum(const void* data, size_t size)
 {
     uint32_t hash = 2166136261u;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -21,6 +20,8 @@ uint32_t Checksum(const void* data, size_t size)
     return hash;
 }
 
+namespace
+{
 std::string Rect(const RectInt& rect)
 {
     return std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) + " " +
@@ -291,33 +292,50 @@ namespace
 {
 // The values of a program's own list as "index: floats" per value, so a log
 // shows what each draw would read.
+// The global value list (each value by its index), then the textures and the
+// buffer words, as a value stream carries them.
 std::string DescribeValues(const GpuProgramParameters& parameters, const uint8_t* values)
 {
+    auto word = [&values]
+    {
+        uint32_t value = 0;
+        std::memcpy(&value, values, 4);
+        values += 4;
+        return value;
+    };
     const GpuValueList& list = parameters.GetValues();
     std::ostringstream text;
-    for (;;)
+    for (uint32_t key = word(); key != GpuProgramParameters::kListEnd; key = word())
     {
-        uint32_t key = 0;
-        std::memcpy(&key, values, 4);
-        values += 4;
-        if (key == GpuProgramParameters::kListEnd)
-            return text.str();
         const int32_t index = int32_t(key & 0xFFFF);
         const auto found = std::find_if(list.values.begin(), list.values.end(),
                                         [&](const GpuValueParameter& value) { return value.index == index; });
         const int32_t position = int32_t(found - list.values.begin());
-        const size_t floats = position < list.scalarCount                    ? 1
-                              : position < list.scalarCount + list.vectorCount ? 4
-                                                                               : 16;
+        const size_t floats = position < list.scalarCount ? 1 : position < list.scalarCount + list.vectorCount ? 4 : 16;
         text << " [" << index << ":";
-        for (size_t i = 0; i < size_t(key >> 16) * floats; ++i, values += 4)
+        for (size_t i = 0; i < size_t(key >> 16) * floats; ++i)
         {
+            const uint32_t bits = word();
             float value = 0;
-            std::memcpy(&value, values, 4);
+            std::memcpy(&value, &bits, 4);
             text << " " << value;
         }
         text << "]";
     }
+    // Constant buffers: these tests' programs have none with values.
+    for (size_t buffer = 0; buffer < const_cast<GpuProgramParameters&>(parameters).GetConstantBuffers().size();
+         ++buffer)
+        while (word() != GpuProgramParameters::kListEnd)
+        {
+        }
+    for (uint32_t textures = word(); textures > 0; --textures)
+    {
+        const uint32_t unit = word(), sampler = word(), texture = word();
+        text << " tex[" << unit << ":" << int32_t(sampler) << ":" << texture << "]";
+    }
+    for (uint32_t index = word(); index != GpuProgramParameters::kStreamEnd; index = word())
+        text << " word[" << index << ":" << word() << "]";
+    return text.str();
 }
 } // namespace
 
@@ -329,7 +347,8 @@ void ThreadableRecordingDevice::SetShadersThreadable(GpuProgram* const programs[
     for (int kind = 0; kind < 6; ++kind)
         text += programs[kind] != nullptr && values[kind] != nullptr ? "1" : "0";
     for (int kind = 0; kind < 6; ++kind)
-        if (programs[kind] != nullptr && values[kind] != nullptr && parameters != nullptr && parameters[kind] != nullptr)
+        if (programs[kind] != nullptr && values[kind] != nullptr && parameters != nullptr &&
+            parameters[kind] != nullptr)
             text += DescribeValues(*parameters[kind], values[kind]);
     Log("SetShadersThreadable", text);
 }
@@ -487,8 +506,7 @@ void ThreadableRecordingDevice::UploadTexture3D(TextureID texture, const void* d
                                                 int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                                 uint32_t uploadFlags)
 {
-    Log("UploadTexture3D", texture.id, size, Checksum(data, size), width, height, depth, format, mipCount,
-        uploadFlags);
+    Log("UploadTexture3D", texture.id, size, Checksum(data, size), width, height, depth, format, mipCount, uploadFlags);
 }
 
 void ThreadableRecordingDevice::DeleteTexture(TextureID texture)
@@ -552,4 +570,154 @@ void ThreadableRecordingDevice::GrabIntoRenderTexture(RenderSurfaceBase* color, 
                                                       int32_t y, int32_t width, int32_t height)
 {
     Log("GrabIntoRenderTexture", Describe(color), Describe(depth), x, y, width, height);
+}
+
+// ---- Further texture and buffer data ----
+
+void ThreadableRecordingDevice::UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize,
+                                                     int32_t width, int32_t height, int32_t depth, int32_t format,
+                                                     int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace)
+{
+    const size_t size = sliceSize * size_t(std::max(depth, 0));
+    Log("UploadTexture2DArray", texture.id, sliceSize, Checksum(data, size), width, height, depth, format, mipCount,
+        uploadFlags, colorSpace);
+}
+
+void ThreadableRecordingDevice::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip,
+                                                        const void* data, size_t size, int32_t rowPitch)
+{
+    Log("UploadSparseTextureTile", texture.id, tileX, tileY, mip, data != nullptr, size, Checksum(data, size),
+        rowPitch);
+}
+
+void ThreadableRecordingDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    Log("SetBufferName", BufferId(buffer), name);
+}
+
+// ---- Skinning ----
+
+GPUSkinPoseBuffer* ThreadableRecordingDevice::CreateGPUSkinPoseBuffer()
+{
+    auto* poses = NewWithLabel<HostPoses>(kMemGfxDevice, m_NextObject++);
+    Log("CreateGPUSkinPoseBuffer", poses->id);
+    return poses;
+}
+
+void ThreadableRecordingDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    auto* poses = static_cast<HostPoses*>(buffer);
+    Log("DeleteGPUSkinPoseBuffer", poses->id);
+    DeleteWithLabel(poses, kMemGfxDevice);
+}
+
+void ThreadableRecordingDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses,
+                                                     int32_t boneCount)
+{
+    Log("UpdateSkinPoseBuffer", buffer != nullptr ? static_cast<HostPoses*>(buffer)->id : 0, boneCount,
+        Checksum(poses, size_t(std::max(boneCount, 0)) * sizeof(Matrix4x4f)));
+}
+
+void ThreadableRecordingDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer,
+                                          GPUSkinPoseBuffer* poses, GfxBuffer* destination, int32_t vertexCount,
+                                          int32_t bonesPerVertex, uint32_t channelMask, bool lastThisFrame)
+{
+    Log("SkinOnGPU", BufferId(source.buffer), source.stride, BufferId(sourceBuffer),
+        poses != nullptr ? static_cast<HostPoses*>(poses)->id : 0, BufferId(destination), vertexCount, bonesPerVertex,
+        channelMask, lastThisFrame);
+}
+
+// ---- Compute ----
+
+namespace
+{
+intptr_t HandleSerial(const void* object)
+{
+    return reinterpret_cast<intptr_t>(object);
+}
+} // namespace
+
+ComputeProgramHandle ThreadableRecordingDevice::CreateComputeProgram(const void* code, size_t size)
+{
+    const ComputeProgramHandle program{reinterpret_cast<void*>(intptr_t(m_NextObject++))};
+    Log("CreateComputeProgram", HandleSerial(program.object), size, Checksum(code, size));
+    return program;
+}
+
+void ThreadableRecordingDevice::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    Log("DestroyComputeProgram", HandleSerial(program.object));
+    program = ComputeProgramHandle{};
+}
+
+void ThreadableRecordingDevice::ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel,
+                                                               const void* constantBuffers,
+                                                               ComputeProgramResources* resources, bool preResolved)
+{
+    Log("ResolveComputeProgramResources", HandleSerial(program.object), kernel != nullptr, constantBuffers != nullptr,
+        resources != nullptr, preResolved);
+}
+
+void ThreadableRecordingDevice::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes,
+                                                             ConstantBufferHandle* out)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        out[i].object = reinterpret_cast<void*>(intptr_t(m_NextObject++));
+        text += std::to_string(HandleSerial(out[i].object)) + ":" + std::to_string(sizes[i]) + " ";
+    }
+    Log("CreateComputeConstantBuffers", count, text);
+}
+
+void ThreadableRecordingDevice::DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += std::to_string(HandleSerial(buffers[i].object)) + " ";
+    Log("DestroyComputeConstantBuffers", count, text);
+}
+
+void ThreadableRecordingDevice::UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers,
+                                                             uint32_t dirtyMask, size_t dataSize, const void* data,
+                                                             const uint32_t* sizes, const uint32_t* offsets,
+                                                             const int32_t* bindPoints)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += std::to_string(HandleSerial(buffers[i].object)) + "@" + std::to_string(bindPoints[i]) + ":" +
+                std::to_string(sizes[i]) + "+" + std::to_string(offsets[i]) + " ";
+    Log("UpdateComputeConstantBuffers", count, text, dirtyMask, dataSize, Checksum(data, dataSize));
+}
+
+void ThreadableRecordingDevice::UpdateComputeResources(const ComputeKernelResources& resources)
+{
+    std::ostringstream text;
+    for (int32_t i = 0; i < resources.textureCount; ++i)
+        text << "t" << resources.textures[i].id << "@" << resources.textureUnits[i] << "/" << resources.samplerKinds[i]
+             << " ";
+    for (int32_t i = 0; i < resources.bufferCount; ++i)
+        text << "b" << resources.buffers[i] << "@" << resources.bufferBindings[i] << "#" << resources.bufferCounters[i]
+             << " ";
+    for (int32_t i = 0; i < resources.writeTargetCount; ++i)
+        text << "w" << resources.writeTextures[i].id << "/" << resources.writeBuffers[i] << "@"
+             << resources.writeBindings[i] << "#" << resources.writeCounters[i] << " ";
+    Log("UpdateComputeResources", text.str());
+}
+
+void ThreadableRecordingDevice::PrepareComputeProgram(ComputeProgramHandle& program)
+{
+    Log("PrepareComputeProgram", HandleSerial(program.object));
+}
+
+void ThreadableRecordingDevice::DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y,
+                                                       uint32_t z)
+{
+    Log("DispatchComputeProgram", HandleSerial(program.object), x, y, z);
+}
+
+void ThreadableRecordingDevice::DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
+                                                               uint32_t offset)
+{
+    Log("DispatchComputeProgramIndirect", HandleSerial(program.object), buffer, offset);
 }

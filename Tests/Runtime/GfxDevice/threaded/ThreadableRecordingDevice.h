@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <pthread.h>
@@ -99,7 +101,10 @@ public:
     void SetShadersThreadable(GpuProgram* const programs[6], const GpuProgramParameters* const parameters[6],
                               const uint8_t* const values[6]) override;
     bool IsShaderActive(int32_t) override { return false; }
-    void DestroySubProgram(Shading::SubProgram*) override {}
+    void DestroySubProgram(Shading::SubProgram* subProgram) override
+    {
+        Log("DestroySubProgram", subProgram != nullptr);
+    }
     GfxBuffer* CreateIndexBuffer() override;
     GfxBuffer* CreateVertexBuffer() override;
     void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
@@ -112,7 +117,14 @@ public:
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
-    // Operations the client calls on the real device itself (the worker still plays them).
+    void BlendBarrier() override { Log("BlendBarrier"); }
+    void FlushCommands() override { Log("FlushCommands"); }
+    void SetActiveContext(void* context) override { Log("SetActiveContext", context != nullptr); }
+    void SetDepthBias(float bias, float slopeBias) override
+    {
+        Log("SetDepthBias", bias, slopeBias);
+        GfxThreadableDevice::SetDepthBias(bias, slopeBias);
+    }
     void AddSetPassCall() override { Log("AddSetPassCall"); }
     void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override
     {
@@ -141,7 +153,10 @@ public:
     void ImmediateNormal(float x, float y, float z) override { Log("ImmediateNormal", x, y, z); }
     void ImmediateColor(float r, float g, float b, float a) override { Log("ImmediateColor", r, g, b, a); }
     void ImmediateTexCoordAll(float x, float y, float z) override { Log("ImmediateTexCoordAll", x, y, z); }
-    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override { Log("ImmediateTexCoord", unit, x, y, z); }
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override
+    {
+        Log("ImmediateTexCoord", unit, x, y, z);
+    }
     void ImmediateBegin(int32_t primitiveType, const ChannelAssigns* channels) override
     {
         Log("ImmediateBegin", primitiveType, channels != nullptr ? channels->sourceMask : 0u);
@@ -180,6 +195,77 @@ public:
     {
         Log("AsyncResourceUpload", timeSliceMs, bufferSizeMB);
     }
+    void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB) override
+    {
+        Log("SyncAsyncResourceUpload", request != nullptr, expectedCount, bufferSizeMB);
+    }
+    void InvokePluginCallback(void (*function)(int32_t), int32_t eventId) override
+    {
+        Log("InvokePluginCallback", function != nullptr, eventId);
+    }
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override
+    {
+        Log("DestroyGpuProgramParameters", parameters != nullptr);
+    }
+
+    // ---- Skinning, batching and geometry jobs ----
+    // Pose buffers: the poses' checksum, by the buffer's serial.
+    class HostPoses : public GPUSkinPoseBuffer
+    {
+    public:
+        explicit HostPoses(int32_t id) : id(id) {}
+        int32_t GetBoneCapacity() const override { return 0; }
+        int32_t id;
+    };
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
+                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                   bool lastThisFrame) override;
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                              const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
+                              int32_t topology) override
+    {
+        Log("BeginDynamicBatching", channelMask, stride, declaration != nullptr, maxVertices, maxIndices, topology);
+        GfxThreadableDevice::BeginDynamicBatching(channels, channelMask, stride, declaration, maxVertices, maxIndices,
+                                                  topology);
+    }
+    void EndDynamicBatching(uint32_t transformType) override
+    {
+        Log("EndDynamicBatching", transformType);
+        GfxThreadableDevice::EndDynamicBatching(transformType);
+    }
+
+    // ---- Compute: handles are the device's serial numbers ----
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override
+    {
+        Log("SetComputeBufferData", id, size, Checksum(data, size));
+    }
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override
+    {
+        Log("GetComputeBufferData", id, size);
+        std::memset(destination, int(id), size);
+    }
+    ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
+                                        ComputeProgramResources* resources, bool preResolved) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override
+    {
+        Log("CreateComputeBuffer", id, count, stride, flags);
+    }
+    void DestroyComputeBuffer(ComputeBufferID id) override { Log("DestroyComputeBuffer", id); }
+    void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const void* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeKernelResources& resources) override;
+    void PrepareComputeProgram(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
+                                        uint32_t offset) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
@@ -193,7 +279,31 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override
+    {
+        Log("SetSurfaceFlags", Describe(surface), flags, keepMask);
+    }
+    void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override
+    {
+        Log("AliasSurfaceTexture", Describe(surface), texture.id);
+    }
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override
+    {
+        Log("AliasRenderSurfacePlatform", Describe(destination), Describe(source));
+    }
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        Log("ResolveDepthIntoTexture", Describe(color), Describe(depth));
+    }
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override
+    {
+        Log("SetRenderSurfaceName", Describe(surface), name);
+    }
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        Log("SetBackBufferColorDepthSurface", Describe(color), Describe(depth));
+    }
     void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
                          int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
                          int32_t colorSpace) override;
@@ -201,8 +311,19 @@ public:
                                 int32_t y, int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
     void UploadTextureCube(TextureID texture, const void* data, size_t size, int32_t faceDataSize, int32_t edgeSize,
                            int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
-    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height,
-                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const void* data, size_t size, int32_t width, int32_t height, int32_t depth,
+                         int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const void* data, size_t sliceSize, int32_t width, int32_t height,
+                              int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                              int32_t colorSpace) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                          int32_t mipCount) override
+    {
+        Log("CreateSparseTexture", texture.id, width, height, format, mipCount);
+        return SparseTextureInfo{width / 4, height / 2};
+    }
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mip, const void* data,
+                                 size_t size, int32_t rowPitch) override;
     void DeleteTexture(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
     void SetTextureName(TextureID texture, const char* name) override;
@@ -213,8 +334,8 @@ public:
     void FinishRendering() override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
     bool ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
-                               int32_t width, int32_t height) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
     void BeforeDrawCall() override {}
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
@@ -235,6 +356,8 @@ public:
 private:
     void CheckThread();
     std::string Describe(const RenderSurfaceBase* surface) const;
+    static uint32_t Checksum(const void* data, size_t size);
+    int32_t m_NextObject = 1;
 
     std::deque<DeviceBlendState> m_BlendStates;
     std::deque<DeviceDepthState> m_DepthStates;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A translation along x, which the recording device's log shows.
+inline Matrix4x4f Translated(float x)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.m_Data[12] = x;
+    return matrix;
+}
+
+// A client in front of a recording device (the Metal renderer's slot), threaded
+// or not, and the device's log once the worker has caught up.
+class RecordingClientFixture : public testing::Test
+{
+protected:
+    void SetUp() override { SetRealGfxDeviceFactory(&MakeRecordingDevice); }
+    void TearDown() override
+    {
+        m_Client.reset();
+        SetRealGfxDeviceFactory(nullptr);
+        SetClientGfxDeviceFactory(nullptr);
+    }
+
+    GfxDeviceClient& MakeClient(bool threaded)
+    {
+        m_Client.reset();
+        m_Client.reset(GfxDeviceClient::Create(kGfxRendererMetal, threaded));
+        return *m_Client;
+    }
+    ThreadableRecordingDevice& Real() { return *static_cast<ThreadableRecordingDevice*>(m_Client->GetRealDevice()); }
+    // The device's log once the worker has caught up, without the synchronising calls.
+    std::vector<std::string> Calls()
+    {
+        m_Client->FinishRendering();
+        std::vector<std::string> calls = Real().calls;
+        std::erase(calls, "FinishRendering()");
+        return calls;
+    }
+
+    // Where two logs part, for a failure message.
+    static std::string FirstDifference(const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+    {
+        const size_t common = std::min(actual.size(), expected.size());
+        for (size_t i = 0; i < common; ++i)
+            if (actual[i] != expected[i])
+                return "call " + std::to_string(i) + ": " + actual[i] + " instead of " + expected[i];
+        return actual.size() == expected.size()
+                   ? std::string("none")
+                   : "lengths " + std::to_string(actual.size()) + " and " + std::to_string(expected.size());
+    }
+
+    struct Deleter
+    {
+        void operator()(GfxDeviceClient* client) const { DeleteWithLabel(client, kMemGfxDevice); }
+    };
+    std::unique_ptr<GfxDeviceClient, Deleter> m_Client;
+
+private:
+    static GfxDevice* MakeRecordingDevice(int32_t renderer, uint32_t)
+    {
+        return renderer == kGfxRendererMetal ? NewWithLabel<ThreadableRecordingDevice>(kMemGfxDevice) : nullptr;
+    }
+};
