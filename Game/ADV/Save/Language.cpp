@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
+#include "Game/ADV/Screens/Localize.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -288,7 +289,18 @@ void LanguageManager::RefreshCurrentLanguage()
         return;
     if (_onChangeLanguage != nullptr)
         _onChangeLanguage->Invoke();
-    // The scene's localised components belong to the screens; nothing to refresh here yet.
+    RefreshLocalizeObjects();
+}
+
+void LanguageManager::RefreshLocalizeObjects()
+{
+    if (_ignoreLocalize)
+        return;
+    ri2var::Array<LocalizeBase*>* components = RovedEngine::Object::FindObjectsOfType<LocalizeBase>();
+    if (components == nullptr)
+        return;
+    for (LocalizeBase* component : *components)
+        CallVirtual<&LocalizeBase::OnLocalize>(component);
 }
 
 bool LanguageManager::TryLocalizeText(String* key, String*& text)
@@ -344,6 +356,7 @@ void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)
         .RI2VAR_FIELD(_data, kFieldPrivate)
         .RI2VAR_METHOD(OnEnable, kMethodPrivate)
         .RI2VAR_METHOD(get_CurrentLanguage)
-        .RI2VAR_METHOD(RefreshCurrentLanguage);
+        .RI2VAR_METHOD(RefreshCurrentLanguage)
+        .RI2VAR_METHOD(RefreshLocalizeObjects);
 }
 } // namespace Zurad

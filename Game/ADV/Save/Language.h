@@ -154,12 +154,16 @@ struct LanguageManager : RovedEngine::ScriptableObject
     String* get_DefaultLanguage() { return _defaultLanguage; }
     void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
     bool get_IgnoreLocalize() { return _ignoreLocalize; }
+    void set_IgnoreLocalize(bool ignore) { _ignoreLocalize = ignore; }
     bool get_IgnoreLanguageSoundPath() { return _ignoreLanguageSoundPath; }
     void set_IgnoreLanguageSoundPath(bool ignore) { _ignoreLanguageSoundPath = ignore; }
     void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }
     LanguageData* get_Data() { return _data; }
     StringList* get_Languages() { return _data->get_Languages(); }
     void RefreshCurrentLanguage();
+    // Every localize component of the scene takes the language, unless UI texts
+    // are left alone.
+    void RefreshLocalizeObjects();
     bool TryLocalizeText(String* key, String*& text);
     String* LocalizeText(String* key);
     // Logs an error naming the key and the data name when the lookup fails.

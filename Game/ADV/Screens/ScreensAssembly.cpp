@@ -1,0 +1,16 @@
+#include "Game/ADV/Screens/ScreensAssembly.h"
+
+#include "Game/ADV/Screens/Localize.h"
+
+namespace Zurad
+{
+void DescribeAdvScreens(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<LocalizeBase>()
+        .Add<Localize>()
+        .Add<LocalizeRectTransformSetting>()
+        .Add<LocalizeRectTransform>()
+        .Add<LocalizeTextSettingEntry>()
+        .Add<LocalizeTextSetting>();
+}
+} // namespace Zurad
