@@ -1,5 +1,6 @@
 #include "Game/ADV/Screens/ScreensAssembly.h"
 
+#include "Game/ADV/Screens/ImageLoaders.h"
 #include "Game/ADV/Screens/Localize.h"
 
 namespace Zurad
@@ -12,5 +13,6 @@ void DescribeAdvScreens(ri2var::AssemblyBuilder& assembly)
         .Add<LocalizeRectTransform>()
         .Add<LocalizeTextSettingEntry>()
         .Add<LocalizeTextSetting>();
+    assembly.Add<LoadRawImageSizeSetting>().Add<LoadRawImage>().Add<FadeTextureStreamItem>().Add<FadeTextureStream>();
 }
 } // namespace Zurad
