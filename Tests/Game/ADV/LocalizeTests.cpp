@@ -14,7 +14,7 @@
 using namespace Zurad;
 using RovedEngine::Vector2;
 
-namespace
+namespace LocalizeTests
 {
 constexpr const char* kSheet = "Key\tEnglish\tFrench\tJapanese\n"
                                "Hello\tHello\tBonjour\tKonnichiwa\n"
@@ -206,4 +206,4 @@ TEST_F(LocalizeTest, WithoutALanguageManagerNothingChanges)
     EXPECT_EQ(hello->get_CachedText()->get_fontSize(), 14);
     EXPECT_EQ(m_Log.Count(), 0u);
 }
-} // namespace
+} // namespace LocalizeTests

@@ -14,7 +14,7 @@
 using namespace Zurad;
 using RovedEngine::UI::Image;
 
-namespace
+namespace UiAnimationTests
 {
 // Frames of an eighth of a second: the curve's times are exact in floats.
 constexpr double kFrame = 0.125;
@@ -188,4 +188,4 @@ TEST_F(UiAnimationTest, ANewPlayRestartsTheRunningOneWithFreshValues)
     EXPECT_EQ(PlayOut(), 8);
     EXPECT_FLOAT_EQ(Alpha(), 0);
 }
-} // namespace
+} // namespace UiAnimationTests
