@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Screens/ImageLoaders.h"
 #include "Game/ADV/Screens/Localize.h"
+#include "Game/ADV/Screens/SampleReceivers.h"
 #include "Game/ADV/Screens/UiAnimations.h"
 
 namespace Zurad
