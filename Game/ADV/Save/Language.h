@@ -77,6 +77,10 @@ enum class LanguageSystemText : int32_t
     No = 1,
     Ok = 6,
     Retry = 16,
+    // The titles of the debug menu's pages.
+    DebugInfoTitle = 17,
+    DebugLogTitle = 18,
+    DebugCommandTitle = 19,
     NetworkError = 27,
     NetworkRetry = 28,
     DownloadConfirm = 29,

@@ -1,5 +1,6 @@
 #include "Game/ADV/Screens/ScreensAssembly.h"
 
+#include "Game/ADV/Screens/DebugTools.h"
 #include "Game/ADV/Screens/ImageLoaders.h"
 #include "Game/ADV/Screens/Localize.h"
 #include "Game/ADV/Screens/SampleReceivers.h"
