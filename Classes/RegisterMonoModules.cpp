@@ -6,6 +6,7 @@
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -32,5 +33,6 @@ void RegisterMonoModules()
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
+    RegisterEnlightenRuntime();
     GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
 }

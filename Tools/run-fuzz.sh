@@ -15,7 +15,8 @@
 #                    (the first byte chooses their size); seeds from roved-bundle
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records, encoded files, asset cache
-#                    tables and convert-file lists (an input's first byte chooses the reader)
+#                    tables, convert-file lists and the UI manager's record (an input's
+#                    first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
 #                    expressions, scenario and macro sheets, novel text, the jump
 #                    manager's, the graphic manager's and the selection manager's save
@@ -116,6 +117,8 @@
 #                    its own
 #   renderer-binding the attribute paths animation curves bind on renderers, through the
 #                    material-slot and material-property bindings; seeds of its own
+#   gi-data          the per-scene GI data readers (all eight kinds) through the GI
+#                    stream over an engine file; seeds: roved-gi-bake's furnace
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -129,7 +132,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net renderer-binding)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -182,6 +185,7 @@ for target in "${targets[@]}"; do
         game-service) binaries+=(GameServiceFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
+        gi-data) binaries+=(GIDataFuzzer) tools+=(roved-gi-bake) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
         legacy-net) binaries+=(LegacyNetFuzzer) ;;
         renderer-binding) binaries+=(RendererBindingFuzzer) ;;
@@ -292,6 +296,7 @@ seed_adv_data() {
     printf '\x02\x0c\x00\x00\x00\x02abc\x86\x02' >"$1/lz"
     printf '\x05Cach\x02\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x0ehttp://h/a.txt\x00\x00\x00\x00\x03/c1' >"$1/cache-table"
     printf '\x06cnfl\x00\x00\x00\x00\x01\x00\x00\x00\x03iOS\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/convert-list"
+    printf '\x08\x00\x00\x00\x00\x01\x00' >"$1/ui-manager"
     printf '\x03Save\x06\x00\x00\x00\x01t\x00\x00\x00\x00\x00\x00\x00\x00\x02*a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/slot"
 }
 
@@ -459,6 +464,21 @@ seed_lighting_objects() {
     ROVED_LIGHTING_SEEDS="$1" "$build/Tools/Fuzz/LightingObjectsFuzzer"
 }
 
+seed_gi_data() {
+    local baked kind file
+    baked="$(mktemp -d)"
+    "$root/build/Tools/GIBake/roved-gi-bake" "$root/Tools/GIBake/samples/furnace.txt" "$baked" >/dev/null
+    kind=0
+    for extension in iws.neo vis rsc.neo caw rgb ecm rpc.neo pos; do
+        for file in "$baked"/*/*."$extension"; do
+            printf "\\$(printf '%03o' "$kind")" >"$1/$extension"
+            cat "$file" >>"$1/$extension"
+        done
+        kind=$((kind + 1))
+    done
+    rm -rf "$baked"
+}
+
 seed_cloud_data() {
     printf '\000{"analytics":{"enabled":true,"max_num_in_group":30},"userid":"a\\u0041"}' >"$1/json"
     printf '\001(1){"type":"appStart"}\n{"ts":1}\n(x)plain\n(7)\n(2)cut' >"$1/archive"
@@ -570,6 +590,7 @@ for target in "${targets[@]}"; do
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
+        gi-data) binary=GIDataFuzzer max_len=16384 ;;
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
         renderer-binding) binary=RendererBindingFuzzer max_len=128 ;;
@@ -577,7 +598,7 @@ for target in "${targets[@]}"; do
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data, legacy-net or renderer-binding)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net or renderer-binding)" >&2
             exit 2
             ;;
     esac

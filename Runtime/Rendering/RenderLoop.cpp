@@ -27,6 +27,7 @@
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/GraphicsBindings.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
@@ -232,6 +233,12 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
     RunCameraEvent(camera, kCameraEventBeforeForwardOpaque);
     RenderForwardList(*context, context->opaque, true, false, shadowed ? &shadows : nullptr);
     RunCameraEvent(camera, kCameraEventAfterForwardOpaque);
+    if (camera.GetClearFlags() == Camera::kClearSkybox)
+    {
+        RunCameraEvent(camera, kCameraEventBeforeSkybox);
+        DrawSkybox(GetCameraSkyboxMaterial(camera), camera);
+        RunCameraEvent(camera, kCameraEventAfterSkybox);
+    }
     if (filters != nullptr && filters->HasOpaqueFilters())
     {
         RunCameraEvent(camera, kCameraEventBeforeImageEffectsOpaque);

@@ -1,8 +1,9 @@
 #include "Game/ADV/Save/Language.h"
 
+#include "Game/ADV/UILib/Localize.h"
+
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
-#include "Game/ADV/Screens/Localize.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -33,6 +34,7 @@ constexpr System::EnumMember kSystemTextMembers[] = {
     {u"Yes", 0},           {u"No", 1},           {u"Ok", 6},              {u"Retry", 16},
     {u"DebugInfoTitle", 17}, {u"DebugLogTitle", 18}, {u"DebugCommandTitle", 19},
     {u"NetworkError", 27}, {u"NetworkRetry", 28}, {u"DownloadConfirm", 29}, {u"DownloadProgress", 30},
+    {u"QuitQuestion", 31},
 };
 
 String* ReplaceEscapedLineBreaks(String* text)
@@ -290,18 +292,8 @@ void LanguageManager::RefreshCurrentLanguage()
         return;
     if (_onChangeLanguage != nullptr)
         _onChangeLanguage->Invoke();
-    RefreshLocalizeObjects();
-}
-
-void LanguageManager::RefreshLocalizeObjects()
-{
-    if (_ignoreLocalize)
-        return;
-    ri2var::Array<LocalizeBase*>* components = RovedEngine::Object::FindObjectsOfType<LocalizeBase>();
-    if (components == nullptr)
-        return;
-    for (LocalizeBase* component : *components)
-        CallVirtual<&LocalizeBase::OnLocalize>(component);
+    if (!_ignoreLocalize)
+        LocalizeBase::RefreshAll();
 }
 
 bool LanguageManager::TryLocalizeText(String* key, String*& text)
@@ -357,7 +349,6 @@ void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)
         .RI2VAR_FIELD(_data, kFieldPrivate)
         .RI2VAR_METHOD(OnEnable, kMethodPrivate)
         .RI2VAR_METHOD(get_CurrentLanguage)
-        .RI2VAR_METHOD(RefreshCurrentLanguage)
-        .RI2VAR_METHOD(RefreshLocalizeObjects);
+        .RI2VAR_METHOD(RefreshCurrentLanguage);
 }
 } // namespace Zurad

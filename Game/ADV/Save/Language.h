@@ -85,6 +85,9 @@ enum class LanguageSystemText : int32_t
     NetworkRetry = 28,
     DownloadConfirm = 29,
     DownloadProgress = 30,
+    // The Escape key's quit confirmation (16, the number one table gives it, is
+    // the retry button's here).
+    QuitQuestion = 31,
 };
 std::span<const System::EnumMember> EnumMembers(LanguageSystemText);
 void Describe(ri2var::ClassBuilder<LanguageSystemText>& c);
@@ -165,9 +168,6 @@ struct LanguageManager : RovedEngine::ScriptableObject
     LanguageData* get_Data() { return _data; }
     StringList* get_Languages() { return _data->get_Languages(); }
     void RefreshCurrentLanguage();
-    // Every localize component of the scene takes the language, unless UI texts
-    // are left alone.
-    void RefreshLocalizeObjects();
     bool TryLocalizeText(String* key, String*& text);
     String* LocalizeText(String* key);
     // Logs an error naming the key and the data name when the lookup fails.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The template screens' components and the small UI components they use, added to
-// the framework's assembly.
+// The template screens' components and the sample receivers of the scenario's
+// send-message command, added to the framework's assembly.
 
 #include "External/ManagedRuntime/Declare.h"
 

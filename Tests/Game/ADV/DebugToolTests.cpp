@@ -4,8 +4,8 @@
 // refused outside debug builds.
 
 #include "Game/ADV/Save/Language.h"
-#include "Game/ADV/Screens/DebugTools.h"
-#include "Game/ADV/Screens/Localize.h"
+#include "Game/ADV/UILib/DebugTools.h"
+#include "Game/ADV/UILib/Localize.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/DeviceQueries.h"
 #include "Runtime/Mono/DebugBuildQuery.h"

@@ -7,7 +7,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
-#include "Game/ADV/Screens/ImageLoaders.h"
+#include "Game/ADV/UILib/ImageLoaders.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/Textures/ImageDecoding.h"
