@@ -1100,6 +1100,16 @@ void GC::WaitForPendingFinalizers()
     ri2var::WaitForPendingFinalizers();
 }
 
+int64_t GC::GetTotalMemory(bool forceFullCollection)
+{
+    if (forceFullCollection)
+    {
+        GCCollect();
+        ri2var::WaitForPendingFinalizers();
+    }
+    return GCGetUsedSize();
+}
+
 void GC::Describe(ClassBuilder<GC>& c)
 {
     using Self = GC;
@@ -1109,7 +1119,8 @@ void GC::Describe(ClassBuilder<GC>& c)
         .RI2VAR_METHOD(Collect)
         .RI2VAR_METHOD(SuppressFinalize)
         .RI2VAR_METHOD(ReRegisterForFinalize)
-        .RI2VAR_METHOD(WaitForPendingFinalizers);
+        .RI2VAR_METHOD(WaitForPendingFinalizers)
+        .RI2VAR_METHOD(GetTotalMemory);
 }
 
 // ---- Delegates ----------------------------------------------------------------------

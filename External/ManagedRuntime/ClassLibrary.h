@@ -297,6 +297,8 @@ struct GC : Object
     static void SuppressFinalize(Object* object);
     static void ReRegisterForFinalize(Object* object);
     static void WaitForPendingFinalizers();
+    // The bytes thought to be allocated, after a full collection when asked.
+    static int64_t GetTotalMemory(bool forceFullCollection);
     static void Describe(ri2var::ClassBuilder<GC>& c);
 };
 

@@ -396,6 +396,11 @@ int64_t GCGetHeapSize()
     return int64_t(GC_get_heap_size());
 }
 
+int64_t GCGetUsedSize()
+{
+    return int64_t(GC_get_heap_size()) - int64_t(GC_get_free_bytes());
+}
+
 int64_t GCGetCollectionCount()
 {
     return int64_t(GC_get_gc_no());

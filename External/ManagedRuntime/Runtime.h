@@ -159,6 +159,8 @@ void WaitForPendingFinalizers();
 void GCSuppressFinalize(System::Object* object);
 void GCReRegisterForFinalize(System::Object* object);
 int64_t GCGetHeapSize();
+// The heap's bytes not free: what is thought to be allocated.
+int64_t GCGetUsedSize();
 // Objects, strings and arrays the calling thread has allocated on the managed heap
 // so far (what a promise of "allocates nothing" is checked against).
 int64_t ThreadManagedAllocationCount();

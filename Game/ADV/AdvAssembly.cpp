@@ -59,6 +59,7 @@
 #include "Game/ADV/Param/Expression.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvBootSetting.h"
+#include "Game/ADV/Screens/ScreensAssembly.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Game/ADV/Setting/AdvSettingBase.h"
@@ -421,6 +422,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvTextSoundPlayType>()
         .Add<AdvTextSoundInfo>()
         .Add<AdvTextSound>();
+    DescribeAdvScreens(assembly);
     // The headless screens.
     assembly.Add<AdvHeadlessUiManager>().Add<AdvHeadlessMessageWindow>().Add<AdvHeadlessSelectionView>();
     DescribeUiLibrary(assembly);

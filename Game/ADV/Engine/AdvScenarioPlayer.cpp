@@ -118,6 +118,7 @@ void AdvScenarioPlayer::Clear()
 void AdvScenarioPlayer::ClearOnJump()
 {
     _isReservedEndScenario = false;
+    _isBreakCommandLoop = false;
     _isWaitLoading = false;
     _ifManager->set_CurrentIfData(nullptr);
     _jumpManager->ClearOnJump();
@@ -257,6 +258,9 @@ ri2var::Coroutine AdvScenarioPlayer::RunScenario(String* label, int32_t pageNo, 
             UpdatePreloadFiles(labelData->get_ScenarioLabel(), pageNo);
             get_Engine()->get_PageController()->BeginPage(page);
             co_yield StartCoroutine(RunPageCommands(labelData, page, startCommand));
+            // A broken command loop leaves the scenario stopped where it is.
+            if (_isBreakCommandLoop)
+                co_return;
             _currentCommand = nullptr;
             startCommand = nullptr;
             while (get_Engine()->get_EffectManager()->IsPageWaiting())
@@ -304,6 +308,8 @@ ri2var::Coroutine AdvScenarioPlayer::RunPageCommands(AdvScenarioLabelData* label
     }
     for (; command != nullptr; command = page->GetCommand(++index))
     {
+        if (_isBreakCommandLoop)
+            co_return;
         if (command->get_IsEntityType())
         {
             command = command->CreateEntityCommand(get_Engine());
@@ -333,7 +339,7 @@ ri2var::Coroutine AdvScenarioPlayer::RunPageCommands(AdvScenarioLabelData* label
         command->Unload();
         while (_isPausing)
             co_yield WaitOneFrame();
-        while (true)
+        while (!_isBreakCommandLoop)
         {
             _onUpdatePreWaitingCommand->Invoke(command);
             if (!WaitSafely(command))
@@ -411,6 +417,7 @@ void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
         .RI2VAR_FIELD(_isPausing, kFieldPrivate)
         .RI2VAR_FIELD(_isPlaying, kFieldPrivate)
         .RI2VAR_FIELD(_isResumingOldSave, kFieldPrivate)
+        .RI2VAR_FIELD(_isBreakCommandLoop, kFieldPrivate)
         .RI2VAR_FIELD(_reportedMissingLabel, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(StartScenario)
@@ -420,6 +427,8 @@ void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
         .RI2VAR_METHOD(Pause)
         .RI2VAR_METHOD(Resume)
         .RI2VAR_METHOD(ReserveEndScenario)
+        .RI2VAR_METHOD(BreakCommandLoop)
+        .RI2VAR_METHOD(get_IsBreakCommandLoop)
         .RI2VAR_METHOD(IsJumpOrEndReserved)
         .RI2VAR_METHOD(RunScenario)
         .RI2VAR_METHOD(RunPageCommands)

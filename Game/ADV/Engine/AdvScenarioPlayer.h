@@ -65,6 +65,7 @@ struct AdvScenarioPlayer : RovedEngine::MonoBehaviour
     bool _isPausing;
     bool _isPlaying;
     bool _isResumingOldSave;
+    bool _isBreakCommandLoop;
     // The label whose absence was last reported, so that a wait reports it once.
     String* _reportedMissingLabel;
 
@@ -83,6 +84,10 @@ struct AdvScenarioPlayer : RovedEngine::MonoBehaviour
     void Pause();
     void Resume() { _isPausing = false; }
     void ReserveEndScenario() { _isReservedEndScenario = true; }
+    // No further command of the running page runs (nor a later page): the scenario
+    // stays where it is until a new one starts.
+    void BreakCommandLoop() { _isBreakCommandLoop = true; }
+    bool get_IsBreakCommandLoop() { return _isBreakCommandLoop; }
     bool IsJumpOrEndReserved() { return _jumpManager->IsReserved() || _isReservedEndScenario; }
     void JumpToReservedLabel();
     void MarkSceneGallery(AdvEngine* engine);

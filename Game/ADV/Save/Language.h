@@ -77,6 +77,10 @@ enum class LanguageSystemText : int32_t
     No = 1,
     Ok = 6,
     Retry = 16,
+    // The titles of the debug menu's pages.
+    DebugInfoTitle = 17,
+    DebugLogTitle = 18,
+    DebugCommandTitle = 19,
     NetworkError = 27,
     NetworkRetry = 28,
     DownloadConfirm = 29,
@@ -157,6 +161,7 @@ struct LanguageManager : RovedEngine::ScriptableObject
     String* get_DefaultLanguage() { return _defaultLanguage; }
     void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
     bool get_IgnoreLocalize() { return _ignoreLocalize; }
+    void set_IgnoreLocalize(bool ignore) { _ignoreLocalize = ignore; }
     bool get_IgnoreLanguageSoundPath() { return _ignoreLanguageSoundPath; }
     void set_IgnoreLanguageSoundPath(bool ignore) { _ignoreLanguageSoundPath = ignore; }
     void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }

@@ -175,6 +175,8 @@ RovedEngine::RectTransform* LocalizeRectTransform::get_CachedRectTransform()
 void LocalizeRectTransform::InitDefault()
 {
     RovedEngine::RectTransform* rect = get_CachedRectTransform();
+    if (rect == nullptr)
+        return; // nothing to localize on this object
     const RovedEngine::Rect area = rect->get_rect();
     _defaultSetting = New<LocalizeRectTransformSetting>(StringEmpty(), rect->get_anchoredPosition(),
                                                         Vector2{area.width, area.height});
@@ -183,6 +185,8 @@ void LocalizeRectTransform::InitDefault()
 void LocalizeRectTransform::Apply(LocalizeRectTransformSetting* setting)
 {
     RovedEngine::RectTransform* rect = get_CachedRectTransform();
+    if (rect == nullptr)
+        return;
     rect->set_anchoredPosition(setting->_anchoredPosition);
     rect->SetSizeWithCurrentAnchors(0, setting->_size.x);
     rect->SetSizeWithCurrentAnchors(1, setting->_size.y);

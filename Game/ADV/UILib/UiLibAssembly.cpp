@@ -1,6 +1,8 @@
 #include "Game/ADV/UILib/UiLibAssembly.h"
 
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
+#include "Game/ADV/UILib/DebugTools.h"
+#include "Game/ADV/UILib/ImageLoaders.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/UILib/Localize.h"
@@ -43,6 +45,11 @@ void DescribeUiLibrary(ri2var::AssemblyBuilder& assembly)
         .Add<LocalizeTextSettingEntry>()
         .Add<LocalizeTextSetting>();
     assembly.Add<UiAnimationType>().Add<UiCurveAnimation>().Add<UiAlphaAnimation>();
+    assembly.Add<LoadRawImageSizeSetting>()
+        .Add<LoadRawImage>()
+        .Add<FadeTextureStreamItem>()
+        .Add<FadeTextureStream>();
+    assembly.Add<DebugPrint>().Add<DebugMenu>().Add<DebugPauseEditor>();
     assembly.Add<BackgroundRaycaster>().Add<BackgroundRaycastReciever>().Add<IgnoreRaycaster>().Add<ButtonSe>();
 }
 } // namespace Zurad

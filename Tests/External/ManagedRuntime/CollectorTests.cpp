@@ -101,6 +101,16 @@ TEST_F(CollectorTest, FreedHandlesAreReusedAndFreeingTwiceIsHarmless)
     EXPECT_EQ(GCHandleGetTarget(0), nullptr);
 }
 
+TEST_F(CollectorTest, TotalMemoryCountsWhatIsAllocatedAndNeverTheWholeHeap)
+{
+    const int64_t before = System::GC::GetTotalMemory(true);
+    uint32_t handle = GCHandleNew(NewArray<uint8_t>(4 << 20), true);
+    const int64_t holding = System::GC::GetTotalMemory(false);
+    EXPECT_GE(holding - before, int64_t(4) << 20);
+    EXPECT_LE(holding, GCGetHeapSize());
+    GCHandleFree(handle);
+}
+
 TEST_F(CollectorTest, AttachedThreadsAllocateWhileOthersCollect)
 {
 #if defined(__SANITIZE_THREAD__)

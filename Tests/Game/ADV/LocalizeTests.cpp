@@ -1,10 +1,12 @@
 // Localize components: a language applied once until it changes (or a forced
 // refresh), a rect back to its scene values for a language without an entry, a
 // text entry without a font keeping the font, and nothing at all without a
-// language manager.
+// language manager; UI texts left alone, a component inactive at the change
+// catching up when enabled, and components without what they localize.
 
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/Localize.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Game/ADV/UiLibTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,14 @@ protected:
         auto* label = RectObject("Label", CodeCanvas()->get_gameObject())->AddComponent<RovedEngine::UI::Text>();
         label->set_text(Str(text));
         return label;
+    }
+    // A font of the engine's own (not drawn here: only which font a text holds matters).
+    static RovedEngine::Font* MakeFont(const char* name)
+    {
+        auto* font = Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault);
+        font->ResetToDefaults();
+        font->SetName(name);
+        return reinterpret_cast<RovedEngine::Font*>(GetOrCreateScriptingWrapper(font));
     }
     LanguageManager* m_Manager = nullptr;
 };
@@ -109,5 +119,58 @@ TEST_F(LocalizeTest, WithoutALanguageManagerNothingChanges)
     localize->set_Key(Str("Start"));
     localize->RefreshNow();
     EXPECT_EQ(Utf8(label->get_text()), "scene text");
+}
+TEST_F(LocalizeTest, AnEntryWithItsOwnFontTakesItAndTheSceneFontComesBack)
+{
+    MakeManager();
+    RovedEngine::UI::Text* label = MakeText("x");
+    RovedEngine::Font* sceneFont = MakeFont("Scene");
+    label->set_font(sceneFont);
+    auto* setting = label->get_gameObject()->AddComponent<LocalizeTextSetting>();
+    RovedEngine::Font* french = MakeFont("French");
+    setting->get_SettingList()->Add(ri2var::New<LocalizeTextSettingEntry>(Str("French"), french, 24, 1.25f));
+    m_Manager->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(label->get_font(), french);
+    m_Manager->set_CurrentLanguage(Str("English"));
+    EXPECT_EQ(label->get_font(), sceneFont);
+}
+
+TEST_F(LocalizeTest, WithUiTextsLeftAloneNeitherTheManagerNorTheTextChangesThem)
+{
+    MakeManager();
+    RovedEngine::UI::Text* label = MakeText("scene text");
+    auto* localize = label->get_gameObject()->AddComponent<Localize>();
+    localize->set_Key(Str("Start"));
+    m_Manager->set_IgnoreLocalize(true);
+    m_Manager->set_CurrentLanguage(Str("French"));
+    localize->ForceRefresh();
+    EXPECT_EQ(Utf8(label->get_text()), "Start");
+}
+
+TEST_F(LocalizeTest, AComponentInactiveAtTheChangeTakesTheLanguageWhenEnabled)
+{
+    MakeManager();
+    RovedEngine::UI::Text* label = MakeText("");
+    auto* localize = label->get_gameObject()->AddComponent<Localize>();
+    localize->set_Key(Str("Start"));
+    label->get_gameObject()->SetActive(false);
+    m_Manager->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(Utf8(label->get_text()), "Start");
+    label->get_gameObject()->SetActive(true);
+    EXPECT_EQ(Utf8(label->get_text()), "Commencer");
+}
+
+TEST_F(LocalizeTest, ComponentsWithoutWhatTheyLocalizeDoNothing)
+{
+    MakeManager();
+    auto* bare = ri2var::New<RovedEngine::GameObject>(Str("Bare"));
+    auto* rect = bare->AddComponent<LocalizeRectTransform>();
+    rect->get_SettingList()->Add(ri2var::New<LocalizeRectTransformSetting>(Str("French"), RovedEngine::Vector2{1, 2},
+                                                                           RovedEngine::Vector2{3, 4}));
+    bare->AddComponent<LocalizeTextSetting>();
+    bare->AddComponent<Localize>()->set_Key(Str("Start"));
+    m_Manager->set_CurrentLanguage(Str("French"));
+    rect->ResetDefault();
+    EXPECT_EQ(bare->get_transform()->get_localPosition(), (RovedEngine::Vector3{0, 0, 0}));
 }
 } // namespace

@@ -1,9 +1,11 @@
 // The UI curve animation's event mask (the default plays only on the ninth
 // handler, end drag; 0 never on events, though Play works) and the alpha
 // animation's modes: a fade out from the current alpha, and Relative, which first
-// sets the alpha to 0 and then adds to it each frame.
+// sets the alpha to 0 and then adds to it each frame; the start and end of the
+// other modes, the event system's dispatch, and a restart taking fresh values.
 
 #include "Game/ADV/UILib/UiCurveAnimation.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Tests/Game/ADV/UiLibTestSupport.h"
 
@@ -80,5 +82,59 @@ TEST_F(UiCurveAnimationTest, CurrentToEndFadesOutAndRelativeStartsFromZero)
     EXPECT_NEAR(Alpha(), 0.0f, 1e-6f) << "Relative sets the alpha to 0 first";
     RunToEnd();
     EXPECT_GT(Alpha(), 0.1f) << "each frame adds 0.1 times the curve value";
+}
+TEST_F(UiCurveAnimationTest, EachModeTakesItsStartAndEndWhenThePlayStarts)
+{
+    struct Case
+    {
+        UiAnimationType type;
+        float start;
+        float end;
+    };
+    m_Animation->set_From(0.2f);
+    m_Animation->set_To(0.6f);
+    for (const Case& c :
+         {Case{UiAnimationType::CurrentToEnd, 0.9f, 0.6f}, Case{UiAnimationType::StartToCurrent, 0.2f, 0.9f},
+          Case{UiAnimationType::StartToEnd, 0.2f, 0.6f}})
+    {
+        SCOPED_TRACE(int32_t(c.type));
+        m_Image->set_color({1, 1, 1, 0.9f});
+        m_Animation->set_AnimationType(c.type);
+        m_Animation->Play();
+        EXPECT_NEAR(Alpha(), c.start, 1e-5f);
+        RunFrame(0.1);
+        RunFrame(0.1);
+        EXPECT_NEAR(Alpha(), (c.start + c.end) / 2, 1e-4f) << "half way through its 0.4 s";
+        RunToEnd();
+        EXPECT_NEAR(Alpha(), c.end, 1e-5f);
+    }
+}
+
+TEST_F(UiCurveAnimationTest, TheEventSystemReachesTheMaskedHandler)
+{
+    using namespace RovedEngine::UI;
+    m_Animation->set_To(0.0f);
+    EXPECT_TRUE(ExecuteEvents::Execute<IPointerClickHandler>(m_Image->get_gameObject(),
+                                                             ri2var::New<PointerEventData>(nullptr)));
+    EXPECT_FALSE(m_Animation->get_IsPlaying());
+    EXPECT_TRUE(
+        ExecuteEvents::Execute<IEndDragHandler>(m_Image->get_gameObject(), ri2var::New<PointerEventData>(nullptr)));
+    EXPECT_TRUE(m_Animation->get_IsPlaying());
+}
+
+TEST_F(UiCurveAnimationTest, ANewPlayRestartsFromTheAlphaItFinds)
+{
+    m_Animation->set_To(0.0f);
+    m_Animation->Play();
+    RunFrame(0.1);
+    RunFrame(0.1);
+    EXPECT_NEAR(Alpha(), 0.5f, 1e-4f);
+    // From the current 0.5 now, over the whole 0.4 s again.
+    m_Animation->Play();
+    RunFrame(0.1);
+    RunFrame(0.1);
+    EXPECT_NEAR(Alpha(), 0.25f, 1e-4f);
+    RunToEnd();
+    EXPECT_FLOAT_EQ(Alpha(), 0.0f);
 }
 } // namespace

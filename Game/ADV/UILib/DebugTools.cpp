@@ -1,0 +1,359 @@
+#include "Game/ADV/UILib/DebugTools.h"
+
+#include "External/ManagedRuntime/StringBuilder.h"
+#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/UILib/Localize.h"
+#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/DeviceQueries.h"
+#include "Managed/Engine/SystemInfo.h"
+#include "Managed/Engine/Time.h"
+
+#include <cstdio>
+
+using namespace ri2var;
+using RovedEngine::SerializeField;
+
+namespace Zurad
+{
+namespace
+{
+constexpr float kBytesPerMegabyte = 1024.0f * 1024.0f;
+
+String* NumberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(value));
+    return Str(text);
+}
+
+void SetActive(RovedEngine::GameObject* gameObject, bool active)
+{
+    if (ToolKit::Exists(gameObject))
+        gameObject->SetActive(active);
+}
+} // namespace
+
+// ---- DebugPrint ----
+
+void DebugPrint::Ctor()
+{
+    RovedEngine::MonoBehaviour::Ctor();
+    _logs = New<System::Collections::Generic::List<String*>>();
+}
+
+DebugPrint* DebugPrint::GetInstance()
+{
+    if (!ToolKit::Exists(s_Instance))
+        s_Instance = RovedEngine::Object::FindObjectOfType<DebugPrint>();
+    return s_Instance;
+}
+
+void DebugPrint::Log(System::Object* message)
+{
+    if (DebugPrint* instance = GetInstance())
+        instance->AddLog(As<String>(message));
+}
+
+void DebugPrint::LogException(System::Exception* exception)
+{
+    if (DebugPrint* instance = GetInstance())
+        instance->AddLog(exception != nullptr ? exception->get_Message() : nullptr);
+}
+
+String* DebugPrint::GetLogText()
+{
+    DebugPrint* instance = GetInstance();
+    if (instance == nullptr)
+        return StringEmpty();
+    auto* builder = New<System::Text::StringBuilder>();
+    for (String* line : *instance->_logs)
+        builder->Append(line)->Append(Str(kLineSeparator));
+    return builder->ToString();
+}
+
+System::Collections::Generic::List<String*>* DebugPrint::GetLogList()
+{
+    DebugPrint* instance = GetInstance();
+    return instance != nullptr ? instance->_logs : nullptr;
+}
+
+String* DebugPrint::get_HeaderText()
+{
+    return Str("Debug information\n");
+}
+
+String* DebugPrint::GetDebugInfoText()
+{
+    DebugPrint* instance = GetInstance();
+    if (instance == nullptr)
+        return get_HeaderText();
+    return Concat({get_HeaderText(), instance->GetFpsText(), instance->GetMemoryText()});
+}
+
+String* DebugPrint::GetFpsText()
+{
+    return Concat({Str("Frame rate: "), NumberText(_frameRate), Str(kLineSeparator)});
+}
+
+String* DebugPrint::GetMemoryText()
+{
+    return Concat({Str("System memory: "), ToText(_systemMemory), Str(" MB, graphics memory: "),
+                   ToText(_graphicsMemory), Str(" MB\nManaged heap in use: "), NumberText(_managedTotal),
+                   Str(" MB, engine heap used: "), NumberText(_usedHeap), Str(" MB\nManaged heap size: "),
+                   NumberText(_managedHeap), Str(" MB, managed heap used: "), NumberText(_managedUsed), Str(" MB"),
+                   Str(kLineSeparator)});
+}
+
+void DebugPrint::Awake()
+{
+    if (!ToolKit::Exists(s_Instance))
+        s_Instance = this;
+}
+
+void DebugPrint::Start()
+{
+    _windowStart = RovedEngine::Time::get_realtimeSinceStartup();
+    RovedEngine::Debug::Log(Str("DebugPrint: measuring the frame rate and memory"));
+}
+
+void DebugPrint::Update()
+{
+    UpdateFrameRate();
+    UpdateMemory();
+}
+
+void DebugPrint::UpdateFrameRate()
+{
+    ++_frames;
+    const float now = RovedEngine::Time::get_realtimeSinceStartup();
+    const float elapsed = now - _windowStart;
+    if (elapsed < 1.0f)
+        return;
+    _frameRate = float(_frames) / elapsed;
+    _windowStart = now;
+    _frames = 0;
+}
+
+void DebugPrint::UpdateMemory()
+{
+    _systemMemory = RovedEngine::SystemInfo::get_systemMemorySize();
+    _graphicsMemory = RovedEngine::SystemInfo::get_graphicsMemorySize();
+    _managedTotal = float(System::GC::GetTotalMemory(false)) / kBytesPerMegabyte;
+    _usedHeap = float(RovedEngine::Profiler::get_usedHeapSize()) / kBytesPerMegabyte;
+    _managedHeap = float(RovedEngine::Profiler::GetMonoHeapSize()) / kBytesPerMegabyte;
+    _managedUsed = float(RovedEngine::Profiler::GetMonoUsedSize()) / kBytesPerMegabyte;
+}
+
+void DebugPrint::Describe(ClassBuilder<DebugPrint>& c)
+{
+    using Self = DebugPrint;
+    c.Name("Zurad", "DebugPrint")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/DebugPrint")
+        .RI2VAR_FIELD(_logs, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_windowStart, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_frames, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_frameRate, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_systemMemory, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_graphicsMemory, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_usedHeap, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_managedTotal, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_managedHeap, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_managedUsed, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(GetInstance)
+        .RI2VAR_METHOD(Log)
+        .RI2VAR_METHOD(LogWarning)
+        .RI2VAR_METHOD(LogError)
+        .RI2VAR_METHOD(LogException)
+        .RI2VAR_METHOD(AddLog)
+        .RI2VAR_METHOD(GetLogText)
+        .RI2VAR_METHOD(GetLogList)
+        .RI2VAR_METHOD(GetDebugInfoText)
+        .RI2VAR_METHOD(get_HeaderText)
+        .RI2VAR_METHOD(GetFpsText)
+        .RI2VAR_METHOD(GetMemoryText)
+        .RI2VAR_METHOD(Awake, kMethodPrivate)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(Update, kMethodPrivate);
+}
+
+// ---- DebugMenu ----
+
+void DebugMenu::Start()
+{
+    if (!RovedEngine::Debug::get_isDebugBuild())
+        SetActive(_root, false);
+    HidePanels();
+}
+
+void DebugMenu::OnTapChangeMode()
+{
+    if (RovedEngine::Debug::get_isDebugBuild())
+        ChangeMode(_mode + 1);
+}
+
+void DebugMenu::ChangeMode(int32_t mode)
+{
+    if (mode == _mode)
+        return;
+    _mode = mode < 4 ? mode : 0;
+    HidePanels();
+    StopAllCoroutines();
+    switch (DebugMenuMode(_mode))
+    {
+    case DebugMenuMode::Info:
+        StartCoroutine(CoInfo());
+        break;
+    case DebugMenuMode::Log:
+        StartCoroutine(CoLog());
+        break;
+    case DebugMenuMode::Commands:
+        StartCoroutine(CoCommands());
+        break;
+    default:
+        break;
+    }
+}
+
+void DebugMenu::HidePanels()
+{
+    SetActive(_titleArea, false);
+    SetActive(_infoPanel, false);
+    SetActive(_logPanel, false);
+    SetActive(_commandPanel, false);
+}
+
+void DebugMenu::ShowTitle(int32_t systemText)
+{
+    SetActive(_titleArea, true);
+    Ref<Localize>(_title)->set_Key(System::EnumToString(LanguageSystemText(systemText)));
+}
+
+Coroutine DebugMenu::CoInfo()
+{
+    ShowTitle(int32_t(LanguageSystemText::DebugInfoTitle));
+    SetActive(_infoPanel, true);
+    while (true)
+    {
+        CallVirtual<&RovedEngine::UI::Text::set_text>(Ref<RovedEngine::UI::Text>(_infoText).Get(),
+                                                      DebugPrint::GetDebugInfoText());
+        co_yield nullptr;
+    }
+}
+
+Coroutine DebugMenu::CoLog()
+{
+    ShowTitle(int32_t(LanguageSystemText::DebugLogTitle));
+    SetActive(_logPanel, true);
+    Ref<RovedEngine::UI::Text> text = _logText;
+    CallVirtual<&RovedEngine::UI::Text::set_text>(
+        text.Get(), Concat({CallVirtual<&RovedEngine::UI::Text::get_text>(text.Get()), DebugPrint::GetLogText()}));
+    co_return;
+}
+
+Coroutine DebugMenu::CoCommands()
+{
+    ShowTitle(int32_t(LanguageSystemText::DebugCommandTitle));
+    SetActive(_commandPanel, true);
+    co_return;
+}
+
+bool DebugMenu::IsAllowed(const char* command)
+{
+    if (RovedEngine::Debug::get_isDebugBuild())
+        return true;
+    RovedEngine::Debug::LogError(Concat({Str("DebugMenu: "), Str(command), Str(" is refused outside debug builds")}));
+    return false;
+}
+
+void DebugMenu::OnTapClearAllData()
+{
+    if (!IsAllowed("clearing all data"))
+        return;
+    ToolKit::SendMessage(_messageTarget, Str(kClearAllDataMessage), false);
+    RovedEngine::PlayerPrefs::DeleteAll();
+    RovedEngine::Application::Quit();
+}
+
+void DebugMenu::OnTapDeleteCache()
+{
+    if (!IsAllowed("deleting the download cache"))
+        return;
+    AssetFileManager::DeleteCacheFileAll();
+}
+
+void DebugMenu::OnTapChangeLanguage()
+{
+    LanguageManager* manager = LanguageManager::get_Instance();
+    if (manager == nullptr)
+        return;
+    StringList* languages = manager->get_Languages();
+    const int32_t count = languages->get_Count();
+    if (count == 0)
+        return;
+    int32_t current = -1;
+    for (int32_t i = 0; i < count && current < 0; ++i)
+        if (TextEquals(languages->get_Item(i), manager->get_CurrentLanguage()))
+            current = i;
+    manager->set_CurrentLanguage(languages->get_Item((current + 1) % count));
+}
+
+void DebugMenu::Describe(ClassBuilder<DebugMenu>& c)
+{
+    using Self = DebugMenu;
+    c.Name("Zurad", "DebugMenu")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/DebugMenu")
+        .RI2VAR_FIELD(_root, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_titleArea, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_title, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_infoPanel, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_infoText, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_logPanel, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_logText, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_commandPanel, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_messageTarget, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_mode, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(Start, kMethodPrivate)
+        .RI2VAR_METHOD(get_Mode)
+        .RI2VAR_METHOD(OnTapChangeMode)
+        .RI2VAR_METHOD(ChangeMode)
+        .RI2VAR_METHOD(OnTapClearAllData)
+        .RI2VAR_METHOD(OnTapDeleteCache)
+        .RI2VAR_METHOD(OnTapChangeLanguage)
+        .RI2VAR_METHOD(CoInfo, kMethodPrivate)
+        .RI2VAR_METHOD(CoLog, kMethodPrivate)
+        .RI2VAR_METHOD(CoCommands, kMethodPrivate);
+}
+
+// ---- DebugPauseEditor ----
+
+void DebugPauseEditor::Describe(ClassBuilder<DebugPauseEditor>& c)
+{
+    using Self = DebugPauseEditor;
+    c.Name("Zurad", "DebugPauseEditor")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/DebugPauseEditor")
+        .RI2VAR_FIELD(_isEnable, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .RI2VAR_FIELD(_timeScale, kFieldPrivate)
+        .Attribute<SerializeField>()
+        .Attribute<RovedEngine::InspectorRangeAttribute>(0.00001f, 10.0f)
+        .Constructor<&Self::Ctor>();
+}
+} // namespace Zurad
