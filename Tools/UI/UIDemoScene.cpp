@@ -613,6 +613,7 @@ struct UIDemoScene::Objects
     Camera* camera = nullptr;
     // Where the elements "in" a scroll view go: its content.
     std::map<std::string, Transform*> contents;
+    bool noteControlEvents = true;
 
     ~Objects()
     {
@@ -636,7 +637,10 @@ struct UIDemoScene::Objects
     }
 };
 
-UIDemoScene::UIDemoScene() : m_Objects(std::make_unique<Objects>()) {}
+UIDemoScene::UIDemoScene(bool noteControlEvents) : m_Objects(std::make_unique<Objects>())
+{
+    m_Objects->noteControlEvents = noteControlEvents;
+}
 
 UIDemoScene::~UIDemoScene() = default;
 
@@ -991,7 +995,8 @@ struct UIDemoScene::Builder
         auto* background = Graphic<RovedEngine::UI::Image>(*gameObject, element);
         auto* button = AddUIDemoComponent<RovedEngine::UI::Button>(*gameObject);
         button->set_targetGraphic(background);
-        LogUIDemoClicks(*gameObject, *button);
+        if (objects.noteControlEvents)
+            LogUIDemoClicks(*gameObject, *button);
         GameObject& labelObject = Child(" Label", 0.0f);
         UIDemoElement label = element;
         label.color = ColorRGBA8(50, 50, 50, 255);
@@ -1019,7 +1024,8 @@ struct UIDemoScene::Builder
         checkObject.Activate();
         toggle->Set(element.isOn, false);
         toggle->PlayEffect(true);
-        LogUIDemoToggles(*gameObject, *toggle);
+        if (objects.noteControlEvents)
+            LogUIDemoToggles(*gameObject, *toggle);
         return true;
     }
 
@@ -1098,7 +1104,8 @@ struct UIDemoScene::Builder
         auto* slider = ControlOf<RovedEngine::UI::Slider>();
         if (element.hasValue)
             slider->set_value(element.value);
-        LogUIDemoSlider(*gameObject, *slider);
+        if (objects.noteControlEvents)
+            LogUIDemoSlider(*gameObject, *slider);
     }
 
     void SetUpScrollbar(const UIDemoElement& element)
@@ -1109,7 +1116,8 @@ struct UIDemoScene::Builder
         bar->set_size(element.barSize);
         if (element.hasValue)
             bar->set_value(element.value);
-        LogUIDemoScrollbar(*gameObject, *bar);
+        if (objects.noteControlEvents)
+            LogUIDemoScrollbar(*gameObject, *bar);
     }
 
     // Its content takes the elements "in" it.
@@ -1119,7 +1127,8 @@ struct UIDemoScene::Builder
         RovedEngine::RectTransform* content = view->get_content();
         content->set_sizeDelta(RovedEngine::Vector2{content->get_sizeDelta().x, element.contentHeight});
         objects.contents[element.name] = static_cast<Transform*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(content)));
-        LogUIDemoScrollView(*gameObject, *view);
+        if (objects.noteControlEvents)
+            LogUIDemoScrollView(*gameObject, *view);
     }
 
     void SetUpDropdown(const UIDemoElement& element)
@@ -1135,7 +1144,8 @@ struct UIDemoScene::Builder
         }
         if (element.hasValue)
             dropdown->set_value(int32_t(element.value));
-        LogUIDemoDropdown(*gameObject, *dropdown);
+        if (objects.noteControlEvents)
+            LogUIDemoDropdown(*gameObject, *dropdown);
     }
 
     void SetUpInputField(const UIDemoElement& element)
@@ -1144,7 +1154,8 @@ struct UIDemoScene::Builder
         auto* placeholder = ri2var::As<RovedEngine::UI::Text>(field->get_placeholder());
         if (placeholder != nullptr && !element.text.empty())
             placeholder->set_text(ri2var::StringNew(element.text.c_str()));
-        LogUIDemoInputField(*gameObject, *field);
+        if (objects.noteControlEvents)
+            LogUIDemoInputField(*gameObject, *field);
     }
 
     // Placed at its rectangle (a default control keeps its own size; a panel
@@ -1174,9 +1185,9 @@ struct UIDemoScene::Builder
             SetUpDropdown(element);
         else if (name == "inputfield")
             SetUpInputField(element);
-        else if (name == "button")
+        else if (name == "button" && objects.noteControlEvents)
             LogUIDemoClicks(*gameObject, *ControlOf<RovedEngine::UI::Button>());
-        else if (name == "toggle")
+        else if (name == "toggle" && objects.noteControlEvents)
             LogUIDemoToggles(*gameObject, *ControlOf<RovedEngine::UI::Toggle>());
         else if (name == "image" || name == "rawimage")
             objects.loggedElements.push_back(gameObject);
@@ -1325,11 +1336,19 @@ void UIDemoScene::StartEventSystem()
     RunTouchFrame({});
 }
 
-void UIDemoScene::RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds)
+void UIDemoScene::RunTouchFrame(const std::vector<RovedEngine::Touch>& touches, double seconds)
 {
     Update();
-    SetUIDemoTouches(std::move(touches));
+    SetUIDemoTouches(touches);
     RunUIDemoScriptFrame(seconds);
+}
+
+void UIDemoScene::SetActive(bool roots, bool eventSystem)
+{
+    for (GameObject* root : m_Objects->roots)
+        root->SetActive(roots);
+    if (m_Objects->eventSystem != nullptr)
+        m_Objects->eventSystem->SetActive(eventSystem);
 }
 
 GameObject* UIDemoScene::FindObject(const std::string& name) const

@@ -148,7 +148,9 @@ struct UIDemoFrame
 class UIDemoScene
 {
 public:
-    UIDemoScene();
+    // Without noting, the controls' events are not written to the event log (a
+    // benchmark's scene: the log's lines are made on the heap).
+    explicit UIDemoScene(bool noteControlEvents = true);
     ~UIDemoScene();
     UIDemoScene(const UIDemoScene&) = delete;
     UIDemoScene& operator=(const UIDemoScene&) = delete;
@@ -166,7 +168,11 @@ public:
     void StartEventSystem();
     // One frame: the canvases' passes, then the scripts' frame with these touches
     // (pixels from the lower-left corner).
-    void RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds = 1.0 / 60.0);
+    void RunTouchFrame(const std::vector<RovedEngine::Touch>& touches, double seconds = 1.0 / 60.0);
+    // The scene's root objects and its event system's object activated or not
+    // (a process with several scenes keeps one event system active, which becomes
+    // the current one).
+    void SetActive(bool roots, bool eventSystem);
     // The pointers the input module keeps data for.
     int32_t TrackedPointerCount() const;
     // The font of the scene's texts, made from the font file when no text made it

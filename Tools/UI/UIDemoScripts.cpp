@@ -286,9 +286,9 @@ std::vector<std::string>& UIDemoEventLog()
     return log;
 }
 
-void SetUIDemoTouches(std::vector<RovedEngine::Touch> touches)
+void SetUIDemoTouches(const std::vector<RovedEngine::Touch>& touches)
 {
-    gPlatform.touches = std::move(touches);
+    gPlatform.touches.assign(touches.begin(), touches.end());
 }
 
 RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase)

@@ -57,8 +57,9 @@ void LogUIDemoDropdown(GameObject& gameObject, RovedEngine::UI::Dropdown& dropdo
 void LogUIDemoInputField(GameObject& gameObject, RovedEngine::UI::InputField& field);
 std::vector<std::string>& UIDemoEventLog();
 
-// The touches the next frames report (pixels from the lower-left corner).
-void SetUIDemoTouches(std::vector<RovedEngine::Touch> touches);
+// The touches the next frames report (pixels from the lower-left corner), copied
+// into the table's own storage.
+void SetUIDemoTouches(const std::vector<RovedEngine::Touch>& touches);
 RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase);
 // The platform's touch keyboard: while one is open (an input field opened it),
 // takes the text as typed and closes as done; false when none is open.
