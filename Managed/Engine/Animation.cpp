@@ -1,6 +1,7 @@
 #include "Managed/Engine/Animation.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -40,7 +41,62 @@ void AnimatorStateInfo::Describe(ClassBuilder<AnimatorStateInfo>& c)
         .RI2VAR_FIELD(m_Speed, kFieldPrivate)
         .RI2VAR_FIELD(m_SpeedMultiplier, kFieldPrivate)
         .RI2VAR_FIELD(m_Tag, kFieldPrivate)
-        .RI2VAR_FIELD(m_Loop, kFieldPrivate);
+        .RI2VAR_FIELD(m_Loop, kFieldPrivate)
+        .RI2VAR_METHOD(get_nameHash)
+        .RI2VAR_METHOD(get_pathHash)
+        .Attribute<System::ObsoleteAttribute>("Use AnimatorStateInfo.fullPathHash instead.")
+        .RI2VAR_METHOD(get_fullPathHash)
+        .RI2VAR_METHOD(get_normalizedTime)
+        .RI2VAR_METHOD(get_length)
+        .RI2VAR_METHOD(get_speed)
+        .RI2VAR_METHOD(get_speedMultiplier)
+        .RI2VAR_METHOD(get_tagHash)
+        .RI2VAR_METHOD(get_loop)
+        .RI2VAR_METHOD(MatchesName)
+        .RI2VAR_METHOD(MatchesTag);
+}
+
+bool AnimatorStateInfo::MatchesName(System::String* name)
+{
+    const int32_t hash = Animator::StringToHash(name);
+    return hash == m_FullPath || hash == m_Name || hash == m_Path;
+}
+
+bool AnimatorStateInfo::MatchesTag(System::String* tag)
+{
+    return Animator::StringToHash(tag) == m_Tag;
+}
+
+bool AnimatorTransitionInfo::MatchesName(System::String* name)
+{
+    const int32_t hash = Animator::StringToHash(name);
+    return hash == m_Name || hash == m_FullPath;
+}
+
+bool AnimatorTransitionInfo::MatchesUserName(System::String* name)
+{
+    return Animator::StringToHash(name) == m_UserName;
+}
+
+void AnimatorTransitionInfo::Describe(ClassBuilder<AnimatorTransitionInfo>& c)
+{
+    using Self = AnimatorTransitionInfo;
+    c.Name("RovedEngine", "AnimatorTransitionInfo")
+        .RI2VAR_FIELD(m_FullPath, kFieldPrivate)
+        .RI2VAR_FIELD(m_UserName, kFieldPrivate)
+        .RI2VAR_FIELD(m_Name, kFieldPrivate)
+        .RI2VAR_FIELD(m_NormalizedTime, kFieldPrivate)
+        .RI2VAR_FIELD(m_AnyState, kFieldPrivate)
+        .RI2VAR_FIELD(m_TransitionType, kFieldPrivate)
+        .RI2VAR_METHOD(get_fullPathHash)
+        .RI2VAR_METHOD(get_userNameHash)
+        .RI2VAR_METHOD(get_nameHash)
+        .RI2VAR_METHOD(get_normalizedTime)
+        .RI2VAR_METHOD(get_anyState)
+        .RI2VAR_METHOD(get_entry)
+        .RI2VAR_METHOD(get_exit)
+        .RI2VAR_METHOD(MatchesName)
+        .RI2VAR_METHOD(MatchesUserName);
 }
 
 void AnimatorClipInfo::Describe(ClassBuilder<AnimatorClipInfo>& c)

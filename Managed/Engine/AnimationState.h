@@ -40,7 +40,8 @@ struct AnimationState : System::Object
     static void Describe(ri2var::ClassBuilder<AnimationState>& c);
 };
 
-// The Animator's records an event carries when the Animator fires it.
+// The Animator's records an event carries when the Animator fires it. Names are
+// tested by their Animator name hash (Animator.StringToHash).
 struct AnimatorStateInfo
 {
     int32_t m_Name;
@@ -53,7 +54,47 @@ struct AnimatorStateInfo
     int32_t m_Tag;
     int32_t m_Loop;
 
+    // The state's own name, "<layer>.<state>" (deprecated) and its full path.
+    int32_t get_nameHash() { return m_Name; }
+    int32_t get_pathHash() { return m_Path; }
+    int32_t get_fullPathHash() { return m_FullPath; }
+    float get_normalizedTime() { return m_NormalizedTime; }
+    float get_length() { return m_Length; }
+    float get_speed() { return m_Speed; }
+    float get_speedMultiplier() { return m_SpeedMultiplier; }
+    int32_t get_tagHash() { return m_Tag; }
+    bool get_loop() { return m_Loop != 0; }
+    // The name's hash against the full path, the name and the path, in that order.
+    bool MatchesName(System::String* name);
+    bool MatchesTag(System::String* tag);
+
     static void Describe(ri2var::ClassBuilder<AnimatorStateInfo>& c);
+};
+
+// A transition of an Animator layer: its names' hashes, progress and kind.
+struct AnimatorTransitionInfo
+{
+    int32_t m_FullPath;
+    int32_t m_UserName;
+    int32_t m_Name;
+    float m_NormalizedTime;
+    bool m_AnyState;
+    int32_t m_TransitionType;
+
+    int32_t get_fullPathHash() { return m_FullPath; }
+    int32_t get_userNameHash() { return m_UserName; }
+    int32_t get_nameHash() { return m_Name; }
+    float get_normalizedTime() { return m_NormalizedTime; }
+    bool get_anyState() { return m_AnyState; }
+    // Bits 1 and 2 of the kind: into a sub-state machine's entry, out through its exit.
+    bool get_entry() { return (m_TransitionType & 2) != 0; }
+    bool get_exit() { return (m_TransitionType & 4) != 0; }
+    // Against the name, then the full path.
+    bool MatchesName(System::String* name);
+    // Against the name the user gave the transition only.
+    bool MatchesUserName(System::String* name);
+
+    static void Describe(ri2var::ClassBuilder<AnimatorTransitionInfo>& c);
 };
 
 struct AnimatorClipInfo

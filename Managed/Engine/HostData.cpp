@@ -65,4 +65,15 @@ void HumanBone::Describe(ClassBuilder<HumanBone>& c)
         .RI2VAR_METHOD(get_humanName)
         .RI2VAR_METHOD(set_humanName);
 }
+
+void SkeletonBone::Describe(ClassBuilder<SkeletonBone>& c)
+{
+    using Self = SkeletonBone;
+    c.Name("RovedEngine", "SkeletonBone")
+        .RI2VAR_FIELD(name)
+        .RI2VAR_FIELD(position)
+        .RI2VAR_FIELD(rotation)
+        .RI2VAR_FIELD(scale)
+        .RI2VAR_FIELD(transformModified);
+}
 } // namespace RovedEngine

@@ -2,10 +2,12 @@
 
 // Plain records the engine looks up by class and nothing in the program fills:
 // RovedEngine.HostData (a game of the legacy master-server list) and
-// RovedEngine.HumanBone with its limit record. Crossing to native code, HostData is
+// RovedEngine.HumanBone with its limit record, RovedEngine.SkeletonBone (a bone's
+// rest pose). Crossing to native code, HostData is
 // refused (its address list is an array) and HumanBone converts field by field.
 
 #include "Managed/Engine/Object.h"
+#include "Managed/Engine/Quaternion.h"
 
 namespace RovedEngine
 {
@@ -71,5 +73,16 @@ struct HumanBone
     void set_humanName(System::String* value) { m_HumanName = value; }
 
     static void Describe(ri2var::ClassBuilder<HumanBone>& c);
+};
+
+struct SkeletonBone
+{
+    System::String* name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    int32_t transformModified;
+
+    static void Describe(ri2var::ClassBuilder<SkeletonBone>& c);
 };
 } // namespace RovedEngine

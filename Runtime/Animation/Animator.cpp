@@ -1,8 +1,11 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -14,6 +17,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace vuzezuz;
 
@@ -162,10 +166,68 @@ void Animator::InitializeGraph()
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     ClearBindings();
-    m_Initialized = true;
-    m_FrameInput = AvatarFrameInput{};
+    CreateAvatarDataSet();
     CreateGenericBindings();
     CreateControllerPlayable();
+}
+
+// ---- Avatar data set ----
+
+void Animator::CreateAvatarDataSet()
+{
+    const AvatarConstant* constant = m_AvatarConstant;
+    if (constant == nullptr)
+    {
+        // No avatar: one without skeleton or human, its root at the identity.
+        m_DefaultAvatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, XformIdentity(),
+                                               m_AvatarAllocator);
+        constant = m_DefaultAvatar;
+    }
+    m_AvatarInUse = constant;
+    m_MotionState = CreateAvatarMotionState(constant, m_AvatarAllocator);
+    m_FrameInput = AvatarFrameInput{};
+    m_FrameOutput = CreateAvatarFrameOutput(*constant, m_AvatarAllocator);
+    m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
+    ReadAvatarTransform();
+    m_Initialized = true;
+}
+
+void Animator::DestroyAvatarDataSet()
+{
+    m_Initialized = false;
+    if (m_Scratch != nullptr)
+    {
+        // The graph's values and motion belong to the pose output, not the scratch.
+        m_Scratch->values = nullptr;
+        m_Scratch->mask = nullptr;
+        m_Scratch->motion = nullptr;
+    }
+    DestroyAvatarScratch(m_Scratch, m_AvatarAllocator);
+    DestroyAvatarFrameOutput(m_FrameOutput, m_AvatarAllocator);
+    DestroyAvatarMotionState(m_MotionState, m_AvatarAllocator);
+    DestroyAvatarConstant(m_DefaultAvatar, m_AvatarAllocator);
+    m_Scratch = nullptr;
+    m_FrameOutput = nullptr;
+    m_MotionState = nullptr;
+    m_DefaultAvatar = nullptr;
+    m_AvatarInUse = nullptr;
+}
+
+bool Animator::IsHuman() const
+{
+    return m_AvatarInUse != nullptr && AvatarHasHuman(*m_AvatarInUse);
+}
+
+void Animator::ReadAvatarTransform()
+{
+    if (m_MotionState == nullptr)
+        return;
+    const Transform& transform = *GetGameObject().GetTransform();
+    const Vector3f p = transform.GetPosition();
+    const Quaternionf q = transform.GetRotation();
+    const Vector3f s = transform.GetLossyScale();
+    m_MotionState->m_AvatarX = Xform{float4{p.x, p.y, p.z, 0.0f}, float4{q.x, q.y, q.z, q.w},
+                                     float4{s.x, s.y, s.z, 1.0f}};
 }
 
 void Animator::CreateGenericBindings()
@@ -183,6 +245,13 @@ void Animator::CreateGenericBindings()
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
     CopyParameterValues(*m_Bindings->defaults, *m_Output->values);
+    if (m_Scratch != nullptr)
+    {
+        // The avatar steps read the graph's result through the scratch.
+        m_Scratch->values = m_Output->values;
+        m_Scratch->mask = m_Output->mask;
+        m_Scratch->motion = m_Output->motion;
+    }
 }
 
 void Animator::FillEvaluationContext()
@@ -194,10 +263,19 @@ void Animator::FillEvaluationContext()
     m_Context.defaultValues = m_Bindings->defaults;
     m_Context.clips = m_Bindings->set->clips;
     m_Context.clipCount = m_Bindings->set->clipCount;
+    m_Context.avatar = m_AvatarInUse;
+    m_Context.humanoid = IsHuman();
+    m_Context.rootMotion = m_ApplyRootMotion;
 }
 
 void Animator::FreeGenericBindings()
 {
+    if (m_Scratch != nullptr)
+    {
+        m_Scratch->values = nullptr;
+        m_Scratch->mask = nullptr;
+        m_Scratch->motion = nullptr;
+    }
     DestroyPoseOutputSet(m_Output, m_BindingsAllocator);
     m_Output = nullptr;
     DestroyAnimatorGenericBindings(m_Bindings, m_BindingsAllocator);
@@ -214,6 +292,7 @@ void Animator::CreateControllerPlayable()
             m_ControllerPlayable = new AnimatorControllerPlayable();
         m_ControllerPlayable->SetController(controller);
         m_BoundPlayable = m_ControllerPlayable;
+        m_ControllerPlayable->BindBehaviours(*this);
         if (IsAddedToManagers() && GetRunner() == nullptr)
             DirectorPlayer::Play(m_ControllerPlayable, nullptr);
     }
@@ -235,9 +314,11 @@ void Animator::ClearBindings()
 {
     if (!m_JobFence.IsEmpty())
         WaitForJobGroupFence(m_JobFence);
-    m_Initialized = false;
+    DestroyAvatarDataSet();
     m_Clips.clear();
     FreeGenericBindings();
+    if (m_BoundPlayable != nullptr)
+        m_BoundPlayable->ReleaseBehaviours();
     ReleaseOwnedControllerPlayable();
     if (m_BoundPlayable != nullptr)
         m_BoundPlayable->Unbind();
@@ -276,6 +357,7 @@ void Animator::PrepareUpdate(const FrameData& /*frame*/, Playable* /*root*/, int
     {
         WriteDefaultPose();
         FreeGenericBindings();
+        m_BoundPlayable->ReleaseBehaviours();
         ReleaseOwnedControllerPlayable();
         CreateGenericBindings();
         CreateControllerPlayable();
@@ -481,6 +563,35 @@ using namespace animator_run;
 
 struct AnimatorJobs
 {
+    static Animator& At(void* data, uint32_t index) { return *(*static_cast<std::vector<Animator*>*>(data))[index]; }
+    static void HumanPose(void* data, uint32_t index)
+    {
+        Animator& a = At(data, index);
+        if (a.m_Output == nullptr || a.m_Output->humanPoseA == nullptr || a.m_Scratch->humanPoseA == nullptr)
+            return;
+        *a.m_Scratch->humanPoseA = *a.m_Output->humanPoseA;
+        if (a.m_Output->humanPoseB != nullptr)
+            *a.m_Scratch->humanPoseB = *a.m_Output->humanPoseB;
+        bool singlePose = a.m_FrameInput.skipHumanPoseA != 0;
+        if (!singlePose)
+        {
+            singlePose = true;
+            for (AnimatorControllerPlayable* controller : a.m_ControllerPlayables)
+                singlePose = singlePose && controller->GetLayerCount() <= 1;
+        }
+        EvaluateHumanPoseStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
+                              singlePose);
+    }
+    static void IK(void* data, uint32_t index)
+    {
+        Animator& a = At(data, index);
+        if (a.m_FrameOutput->ikPending == 0)
+            return;
+        EvaluateAvatarIKStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
+                             a.m_FrameOutput->firstPass != 0);
+        RetargetHumanToAvatarSkeleton(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState,
+                                      *a.m_FrameOutput);
+    }
     static void Update(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->EvaluateGraph(); }
     static void Write(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->WriteTransforms(); }
 
@@ -560,6 +671,8 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             {
                 if (animator->m_Initialized && animator->m_Bindings != nullptr)
                     animator->FireAnimationEvents();
+                if (animator->m_Initialized && animator->m_Bindings != nullptr)
+                    animator->SendStateMachineMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate);
             }
         }
         for (Animator* animator : lists.jobs)
@@ -585,6 +698,7 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             animator->m_WritePending = true;
             lists.animators.push_back(animator);
         }
+        RunIKPasses(lists.animators, lists.jobs);
         AnimatorJobs::Schedule(lists.animators, &AnimatorJobs::Write);
         NoImmediateDestroy guard;
         for (Animator* animator : lists.animators)
@@ -598,6 +712,76 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
         }
     }
     --gRunDepth;
+}
+
+void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator*>& humans)
+{
+    humans.clear();
+    int32_t layers = 0;
+    for (Animator* animator : written)
+    {
+        if (!animator->IsHuman() || animator->m_Scratch == nullptr || animator->m_FrameOutput == nullptr)
+            continue;
+        humans.push_back(animator);
+        animator->m_FrameOutput->firstPass = 1;
+        animator->m_FrameOutput->ikPending = 1;
+        for (AnimatorControllerPlayable* controller : animator->GetControllerPlayables())
+            layers = std::max(layers, controller->GetLayerCount());
+    }
+    if (humans.empty())
+        return;
+    AnimatorJobs::Schedule(humans, &AnimatorJobs::HumanPose);
+    AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
+    for (int32_t layer = 0; layer < layers; ++layer)
+    {
+        for (Animator* animator : humans)
+        {
+            if (!animator->m_Initialized || animator->m_FrameOutput == nullptr)
+                continue;
+            const bool pass = animator->LayerHasIKPass(layer);
+            if (pass)
+                animator->RunIKPass(layer);
+            if (animator->m_FrameOutput != nullptr)
+            {
+                animator->m_FrameOutput->ikPending = pass ? 1 : 0;
+                animator->m_FrameOutput->firstPass = 0;
+            }
+        }
+        // Scripts may have unbound an Animator: only those still bound solve.
+        size_t kept = 0;
+        for (Animator* animator : humans)
+            if (animator->m_Initialized && animator->m_Bindings != nullptr && animator->m_FrameOutput != nullptr)
+                humans[kept++] = animator;
+        humans.resize(kept);
+        AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
+    }
+}
+
+bool Animator::LayerHasIKPass(int32_t layer)
+{
+    for (AnimatorControllerPlayable* controller : GetControllerPlayables())
+    {
+        if (!controller->IsValid() || layer >= controller->GetLayerCount())
+            continue;
+        if (controller->GetConstant()->m_LayerArray[uint32_t(layer)]->animatorFlag != 0)
+            return true;
+    }
+    return false;
+}
+
+void Animator::RunIKPass(int32_t layer)
+{
+    m_StateFlags |= kRunningIK;
+    if (HandlesMessage(*this, kOnAnimatorIK))
+    {
+        MessageData data = MessageData::Int(layer);
+        GetGameObject().SendMessage(kOnAnimatorIK, data);
+    }
+    {
+        NoImmediateDestroy guard;
+        SendStateMachineMessages(kStateMessageIK, layer);
+    }
+    m_StateFlags &= ~kRunningIK;
 }
 
 void Animator::SetFrameDeltaTime(float delta)
@@ -630,14 +814,86 @@ void Animator::EvaluateGraph()
     ClearPoseOutput(m_Context, output);
     root->Evaluate(m_Context, input, output);
     FinishPoseOutput(m_Context, input, output);
+    ComputeRootMotionResults();
+    // The events of the evaluated interval, fired on the main thread after the jobs.
+    if (m_BoundPlayable != nullptr && (m_StateFlags & kFiringEvents) == 0)
+        m_BoundPlayable->CollectEvents(m_PendingEvents, 1.0f);
+}
+
+namespace animator_motion
+{
+Vector3f ToVector(const float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Quaternionf ToQuaternion(const float4& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+} // namespace animator_motion
+
+void Animator::ComputeRootMotionResults()
+{
+    using namespace animator_motion;
+    if (m_AvatarInUse == nullptr || m_MotionState == nullptr || m_Scratch == nullptr)
+        return;
+    m_FrameInput.stabilizeFeet = 0;
+    m_FrameInput.evaluationCount = 0;
+    ComputeFeetPivot(*m_AvatarInUse, m_FrameInput, *m_MotionState, *m_FrameOutput, *m_Scratch);
+    MotionState* motion = m_Scratch->motion;
+    if (!m_Context.RootMotionOrHumanoid() || motion == nullptr)
+        return;
+    const bool human = IsHuman();
+    const float h = human ? m_AvatarInUse->m_HumanData->bodyScale : 1.0f;
+    if (human)
+        motion->targetX.t = motion->targetX.t * h;
+    const Xform& x = m_MotionState->m_AvatarX;
+    const float4 r = QuatNormalize(x.q);
+    const float4 scaled = x.s * h;
+    m_DeltaPosition = ToVector(QuatRotate(r, motion->velocity * motion->deltaTime * scaled));
+    m_DeltaRotation = ToQuaternion(QuatNormalize(GetMotionDeltaRotation(*motion)));
+    m_Velocity = ToVector(QuatRotate(r, motion->velocity * scaled));
+    m_AngularVelocity = ToVector(QuatRotate(r, motion->angularVelocity));
+    ApplyRootMotionToAvatar(*m_AvatarInUse, m_FrameInput, *m_Scratch, *m_MotionState, *m_FrameOutput);
+    const Xform& moved = m_MotionState->m_AvatarX;
+    m_TargetPosition = ToVector(moved.t + QuatRotate(moved.q, motion->targetX.t * moved.s));
+    m_TargetRotation = ToQuaternion(QuatNormalize(QuatMul(moved.q, motion->targetX.q)));
+    m_PivotPosition = ToVector(moved.t + QuatRotate(moved.q, m_MotionState->m_Pivot * moved.s * h));
 }
 
 void Animator::FireAnimationEvents()
 {
     if ((m_StateFlags & kFiringEvents) != 0)
         return;
-    // Events of the evaluated interval are collected by the clip playables; none
-    // reach the Animator yet, so there is nothing to fire.
+    m_StateFlags |= kFiringEvents;
+    // A handler may disable firing, unbind the Animator or delete a clip: each
+    // window is re-checked before it fires.
+    for (size_t i = 0; i < m_PendingEvents.size() && m_FireEvents && m_Initialized && m_BoundPlayable != nullptr; ++i)
+    {
+        const EventWindow window = m_PendingEvents[i];
+        Object* clip = GetInstanceIDMap().Find(window.clipInstanceID);
+        if (clip == nullptr || clip != static_cast<Object*>(window.clip))
+            continue;
+        static_assert(sizeof(ClipStateIdentity) == sizeof(AnimatorStateInfo));
+        AnimatorStateInfo stateInfo;
+        std::memcpy(&stateInfo, &window.state, sizeof(stateInfo));
+        AnimatorClipInfo clipInfo;
+        CopyAnimatorClipInfo(AnimatorClipInfo{window.clipInstanceID, window.weight}, clipInfo);
+        FireClipEvents(*window.clip, *this, &stateInfo, &clipInfo, window.effectiveSpeed < 0.0f, window.previousTime,
+                       window.time);
+    }
+    m_PendingEvents.clear();
+    m_StateFlags &= ~kFiringEvents;
+}
+
+bool Animator::SendStateMachineMessages(int32_t mask, int32_t layer)
+{
+    bool sent = false;
+    // A callback may change the controller: the list is walked by index and
+    // re-read, and the Animator's own state checked after each.
+    for (size_t i = 0; i < GetControllerPlayables().size() && m_Initialized; ++i)
+        sent = m_ControllerPlayables[i]->SendDueStateMessages(mask, layer) || sent;
+    return sent;
 }
 
 void Animator::ApplyRootMotion()
@@ -650,9 +906,44 @@ void Animator::ApplyRootMotion()
         GetGameObject().SendMessage(kOnAnimatorMove, data);
         sent = true;
     }
-    if (!sent && m_Initialized && m_Bindings != nullptr)
-        WriteRootValues();
+    {
+        NoImmediateDestroy guard;
+        sent = SendStateMachineMessages(kStateMessageMove) || sent;
+    }
+    if (!sent)
+    {
+        if (m_ApplyRootMotion)
+            ApplyBuiltinRootMotion();
+        if (m_Initialized && m_Bindings != nullptr)
+            WriteRootValues();
+    }
+    if (m_Initialized)
+        ReadAvatarTransform();
     m_StateFlags &= ~kApplyingRootMotion;
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    AnimatorMoveBuiltinData record;
+    record.deltaPosition = m_DeltaPosition;
+    record.rootRotation = m_MotionState != nullptr
+                              ? animator_motion::ToQuaternion(QuatNormalize(m_MotionState->m_AvatarX.q))
+                              : Quaternionf();
+    record.gravityWeight = m_Scratch != nullptr && m_Scratch->motion != nullptr ? m_Scratch->motion->gravityWeight : 0.0f;
+    if (HandlesMessage(*this, kOnAnimatorMoveBuiltin))
+    {
+        MessageData data{kOnAnimatorMoveBuiltin.parameterClassID, int64_t(reinterpret_cast<intptr_t>(&record)),
+                         nullptr};
+        GetGameObject().SendMessage(kOnAnimatorMoveBuiltin, data);
+    }
+    if (record.handled != 0 || !m_Initialized || m_Bindings == nullptr || m_MotionState == nullptr)
+        return;
+    if (m_Velocity == Vector3f() && m_AngularVelocity == Vector3f())
+        return;
+    Transform& transform = *GetGameObject().GetTransform();
+    const Xform& x = m_MotionState->m_AvatarX;
+    transform.SetPosition(animator_motion::ToVector(x.t));
+    transform.SetRotation(record.rootRotation);
 }
 
 void Animator::WriteRootValues()

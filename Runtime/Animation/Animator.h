@@ -11,7 +11,7 @@
 
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AvatarPlayback.h"
-#include "Runtime/Animation/Playables/AnimationPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/vuzezuz/memory/Allocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -109,6 +109,8 @@ public:
     bool IsVisible() const { return m_Visible; }
     size_t GetTrackedRendererCount() const { return m_TrackedRenderers.size(); }
     void ApplyCullingToGraph();
+    // Whether animation events of the played clips reach the scripts (on by default).
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
     // Set from becoming visible until a frame with time passing was written.
     bool GetFirstEval() const { return m_FirstEval; }
 
@@ -142,12 +144,31 @@ public:
     // asset class exists yet: tests and tools set a built constant directly.
     const vuzezuz::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
     void SetAvatarConstant(const vuzezuz::AvatarConstant* constant) { m_AvatarConstant = constant; }
+    // The avatar data set: the root's pose as animated (position, rotation, lossy
+    // scale), and whether the avatar has a human body.
+    const vuzezuz::AvatarMotionState* GetAvatarMotionState() const { return m_MotionState; }
+    bool IsHuman() const;
+    Vector3f GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const { return m_TargetRotation; }
+    Vector3f GetPivotPosition() const { return m_PivotPosition; }
     // The global matrices of the avatar skeleton's nodes (false: no skeleton pose).
     bool IsSkeletonPoseReady() const { return m_SkeletonPoseOutputReady; }
 
 private:
     friend struct AnimatorJobs;
 
+    void CreateAvatarDataSet();
+    void DestroyAvatarDataSet();
+    void ReadAvatarTransform();
+    void ApplyBuiltinRootMotion();
+    // Velocities, deltas, target and pivot from the evaluated motion; the
+    // avatar's root moved by the frame's motion.
+    void ComputeRootMotionResults();
+    void RunIKPass(int32_t layer);
+    // Human avatars of the written list: pose and IK jobs, then per layer the IK
+    // passes scripts see ("OnAnimatorIK") and a solve after each.
+    static void RunIKPasses(std::vector<Animator*>& written, std::vector<Animator*>& humans);
+    bool LayerHasIKPass(int32_t layer);
     void CreateGenericBindings();
     void CreateControllerPlayable();
     void FillEvaluationContext();
@@ -162,6 +183,9 @@ private:
     void EvaluateControllerOnMainThread(float delta);
     void EvaluateGraph();
     void FireAnimationEvents();
+    // The StateMachineBehaviour messages of the mask due on every controller
+    // playable (one layer or all); true when some call completed.
+    bool SendStateMachineMessages(int32_t mask, int32_t layer = -1);
     void ApplyRootMotion();
     void WriteRootValues();
     void WriteTransforms();
@@ -196,6 +220,8 @@ private:
     Vector3f m_AngularVelocity;
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
+    // Clip time the last evaluation crossed, per clip, for its events.
+    std::vector<EventWindow> m_PendingEvents;
     std::vector<Renderer*> m_TrackedRenderers;
     AvatarPlayback m_Recorder;
     int32_t m_RecorderMode = 0;
@@ -205,6 +231,27 @@ private:
     AnimationPlayable* m_BoundPlayable = nullptr;
     bool m_WritePending = false;
     const vuzezuz::AvatarConstant* m_AvatarConstant = nullptr;
+    // The avatar data set: the constant in use (the Animator's own default one
+    // without an avatar) and the records kept beside it.
+    vuzezuz::memory::VuzezuzAllocator m_AvatarAllocator{kMemAnimation};
+    const vuzezuz::AvatarConstant* m_AvatarInUse = nullptr;
+    vuzezuz::AvatarConstant* m_DefaultAvatar = nullptr;
+    vuzezuz::AvatarMotionState* m_MotionState = nullptr;
+    vuzezuz::AvatarFrameOutput* m_FrameOutput = nullptr;
+    vuzezuz::AvatarScratch* m_Scratch = nullptr;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
+    Vector3f m_PivotPosition;
+};
+
+// What "OnAnimatorMoveBuiltin" carries: a receiver that moves the object itself
+// (a physics body, a character controller) sets handled.
+struct AnimatorMoveBuiltinData
+{
+    Vector3f deltaPosition;
+    Quaternionf rootRotation;
+    float gravityWeight = 0.0f;
+    int32_t handled = 0;
 };
 
 // Class initialisation: the message handlers of the class.

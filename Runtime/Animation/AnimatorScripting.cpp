@@ -5,7 +5,10 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -67,6 +70,44 @@ RovedEngine::RuntimeAnimatorController* Animator_get_runtimeAnimatorController(R
                : nullptr;
 }
 
+// ---- Managed animation classes ----
+
+AnimationScriptingClasses* gAnimationClasses = nullptr;
+
+void BuildAnimationScriptingClasses()
+{
+    constexpr const char* kDirector = "RovedEngine.Experimental.Director";
+    if (gAnimationClasses == nullptr)
+        gAnimationClasses = NewWithLabel<AnimationScriptingClasses>(kMemScriptManager);
+    AnimationScriptingClasses& c = *gAnimationClasses;
+    const auto required = [](const char* nameSpace, const char* name) {
+        return RequireScriptingClass(kEngineAssembly, nameSpace, name);
+    };
+    const auto optional = [](const char* nameSpace, const char* name) {
+        return FindScriptingClass(kEngineAssembly, nameSpace, name);
+    };
+    c.animationEvent = required("RovedEngine", "AnimationEvent");
+    c.animationState = optional("RovedEngine", "AnimationState");
+    c.animator = optional("RovedEngine", "Animator");
+    c.animatorClipInfo = optional("RovedEngine", "AnimatorClipInfo");
+    c.animatorStateInfo = required("RovedEngine", "AnimatorStateInfo");
+    c.animatorTransitionInfo = required("RovedEngine", "AnimatorTransitionInfo");
+    c.animationClipPlayable = optional(kDirector, "AnimationClipPlayable");
+    c.animationLayerMixerPlayable = optional(kDirector, "AnimationLayerMixerPlayable");
+    c.animationMixerPlayable = optional(kDirector, "AnimationMixerPlayable");
+    c.animationPlayable = optional(kDirector, "AnimationPlayable");
+    c.animatorControllerPlayable = optional(kDirector, "AnimatorControllerPlayable");
+    c.customAnimationPlayable = required(kDirector, "CustomAnimationPlayable");
+    c.humanBone = required("RovedEngine", "HumanBone");
+    c.skeletonBone = required("RovedEngine", "SkeletonBone");
+}
+
+void ClearAnimationScriptingClasses()
+{
+    DeleteWithLabel(gAnimationClasses, kMemScriptManager);
+    gAnimationClasses = nullptr;
+}
+
 // ---- StateMachineBehaviour messages ----
 
 struct BehaviourMessageClasses
@@ -79,11 +120,10 @@ struct BehaviourMessageClasses
 
 BehaviourMessageClasses LookUpMessageClasses()
 {
-    return BehaviourMessageClasses{ScriptingFindClassByName(kEngineAssembly, "RovedEngine", "Animator"),
-                                   ScriptingFindClassByName(kEngineAssembly, "RovedEngine", "AnimatorStateInfo"),
+    const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
+    return BehaviourMessageClasses{classes.animator, classes.animatorStateInfo,
                                    ScriptingFindClassByName("mscorlib.dll", "System", "Int32"),
-                                   ScriptingFindClassByName(kEngineAssembly, "RovedEngine.Experimental.Director",
-                                                            "AnimatorControllerPlayable")};
+                                   classes.animatorControllerPlayable};
 }
 
 // (Animator, AnimatorStateInfo, int[, AnimatorControllerPlayable]); other
@@ -120,6 +160,26 @@ ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, Scripting
     }
 }
 } // namespace animator_scripting
+
+const AnimationScriptingClasses& GetAnimationScriptingClasses()
+{
+    using namespace animator_scripting;
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        RegisterScriptingClassCacheCallbacks(&BuildAnimationScriptingClasses, &ClearAnimationScriptingClasses);
+    }
+    if (gAnimationClasses == nullptr)
+        BuildAnimationScriptingClasses();
+    return *gAnimationClasses;
+}
+
+void CopyAnimatorClipInfo(const AnimatorClipInfo& source, AnimatorClipInfo& destination)
+{
+    destination.clipInstanceID = DereferenceInstanceID(source.clipInstanceID) != nullptr ? source.clipInstanceID : 0;
+    destination.weight = source.weight;
+}
 
 void RegisterStateMachineBehaviourMessages()
 {

@@ -155,7 +155,12 @@ void CollectCopies(Object& source, Transform* newParent, CloneRemapPairs& pairs)
         gameObject = static_cast<Roved::Component&>(source).GetGameObjectPtr();
 
     if (gameObject == nullptr)
-        CreateEmptyCopy(source, pairs);
+    {
+        // A script asset (a scriptable object) keeps its script too.
+        Object* copy = CreateEmptyCopy(source, pairs);
+        if (copy != nullptr && source.IsMonoBehaviour() && gInitializeCloneFrom != nullptr)
+            gInitializeCloneFrom(*copy, source);
+    }
     else if (Transform* transform = gameObject->GetTransform())
         CopyTransformSubtree(*transform, newParent, pairs);
     else

@@ -35,9 +35,12 @@ const char* const kUsage =
     "       roved-marot2d render <model> --texture N=<png>... [--param ID=V]... [--motion <file> --at <ms>]\n"
     "                            [--size WxH] --out <png>\n"
     "\n"
-    "write-sample  writes the sample character into the folder: the model file, its two textures\n"
-    "              and the idle and nod motions, printing each as \"<role> <path>\"; the model in\n"
-    "              format version N (7 to 11, default 11).\n"
+    "write-sample  writes the sample character into the folder: the model file, its two textures,\n"
+    "              the idle and greeting motions, the smile expression, the pose of its arms, the\n"
+    "              hair physics, the model description naming them all and a voice (WAV), printing\n"
+    "              each as \"<role> <path>\" (roles model, texture0, texture1, motion0, motion1,\n"
+    "              expression, pose, physics, description, voice); the model in format version N\n"
+    "              (7 to 11, default 11).\n"
     "dump          prints what the runtime reads from a model file: the format version, the canvas,\n"
     "              each parameter as \"param <ID> <min> <max> <default>\", the parts with their\n"
     "              deformers and drawables (targets, pivots, draw orders, clip lists).\n"
@@ -61,19 +64,18 @@ int Fail(const std::string& message)
 
 // ---- write-sample ----
 
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return texture_tools::WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
 int WriteSample(const std::string& folder, int32_t version)
 {
     if (version < 7 || version > 11)
         return Fail("--version is 7 to 11");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    marot2d::ModelWriteOptions options;
-    options.version = version;
-    const std::vector<uint8_t> model = marot2d::WriteModel(marot2d::SampleCharacterModel(), options);
-    const std::string modelPath = folder + "/character.moc";
-    if (!texture_tools::WriteWholeFile(modelPath, model.data(), model.size()))
-        return Fail("cannot write " + modelPath);
-    std::printf("model %s\n", modelPath.c_str());
+    std::vector<marot2d::SampleFile> files = marot2d::SampleCharacterFiles(version);
     const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
     for (size_t i = 0; i < textures.size(); ++i)
     {
@@ -83,19 +85,19 @@ int WriteSample(const std::string& folder, int32_t version)
             std::memcpy(image.GetRow(image.height - 1 - y), &textures[i].rgba[size_t(y) * image.width * 4],
                         size_t(image.width) * 4);
         dynamic_array<uint8_t> png(kMemTempAlloc);
-        const std::string path = folder + "/texture" + std::to_string(i) + ".png";
-        if (!EncodeImageToPNG(image, png) || !texture_tools::WriteWholeFile(path, png.data(), png.size()))
-            return Fail("cannot write " + path);
-        std::printf("texture%zu %s\n", i, path.c_str());
+        if (!EncodeImageToPNG(image, png))
+            return Fail("cannot encode texture " + std::to_string(i));
+        // After the model, before the motions: the order the description names them.
+        files.insert(files.begin() + 1 + ptrdiff_t(i),
+                     {"texture" + std::to_string(i), marot2d::kSampleTextureFiles[i],
+                      std::vector<uint8_t>(png.begin(), png.end())});
     }
-    const std::vector<marot2d::SampleMotion> motions = marot2d::SampleCharacterMotions();
-    for (size_t i = 0; i < motions.size(); ++i)
+    for (const marot2d::SampleFile& file : files)
     {
-        const std::string path = folder + "/" + motions[i].name;
-        if (!texture_tools::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(motions[i].text.data()),
-                                           motions[i].text.size()))
+        const std::string path = folder + "/" + file.path;
+        if (!WriteFile(path, file.bytes))
             return Fail("cannot write " + path);
-        std::printf("motion%zu %s\n", i, path.c_str());
+        std::printf("%s %s\n", file.role.c_str(), path.c_str());
     }
     return 0;
 }

@@ -5,8 +5,13 @@
 #include <functional>
 #include <sstream>
 
+#include "Game/Marot2D/Marot2DVocabulary.h"
+
 namespace marot2d
 {
+using Marot2D::Vocabulary::kModelFileSuffix;
+using Marot2D::Vocabulary::kPoseVisibilityPrefix;
+
 namespace
 {
 // ---- Layout (canvas pixels, y down) ----
@@ -195,14 +200,18 @@ MeshShape Face()
     return mesh;
 }
 
+// A smile widens the mouth and lifts it a little.
 MeshShape Mouth()
 {
     const Grid grid{2, 2};
     MeshShape mesh = GridMesh("Mouth", "HeadRotation", grid, 0, Cell(0, 1), 520);
-    mesh.pivots = {{kSampleMouthParam, kOpening}, {"HeadTurn", kTurn}};
+    mesh.pivots = {{kSampleMouthParam, kOpening}, {"HeadTurn", kTurn}, {kSampleSmileParam, kOpening}};
     AddKeyforms(mesh, grid,
                 [](const std::vector<float>& v)
-                { return Centred(v[1] * 0.33f, -58 + v[0] * 6.0f, 44, 8 + v[0] * 28.0f); });
+                {
+                    return Centred(v[1] * 0.33f, -58 + v[0] * 6.0f - v[2] * 3.0f, 44 + v[2] * 30.0f,
+                                   8 + v[0] * 28.0f + v[2] * 8.0f);
+                });
     return mesh;
 }
 
@@ -223,6 +232,16 @@ MeshShape Pupil(const std::string& id, const std::string& eyeWhite, float x)
     mesh.pivots = {{"HeadTurn", kTurn}};
     mesh.clip = eyeWhite;
     AddKeyforms(mesh, grid, [x](const std::vector<float>& v) { return Centred(x + v[0] * 0.4f, -122, 28, 28); });
+    return mesh;
+}
+
+// An arm in its sleeve, on the body warp: hanging at the side, or raised to wave.
+MeshShape Arm(const std::string& id, const Rect& canvas)
+{
+    const Grid grid{1, 2};
+    MeshShape mesh = GridMesh(id, "BodyWarp", grid, 0, Rect{0.70f, 0.30f, 0.80f, 0.45f}, 490);
+    mesh.keyforms = {grid.Points(Rect{BodyU(canvas.x0), BodyV(canvas.y0), BodyU(canvas.x1), BodyV(canvas.y1)})};
+    mesh.opacities = {1.0f};
     return mesh;
 }
 
@@ -388,6 +407,7 @@ ModelShape SampleCharacterModel()
     model.params = {
         {"HeadTurn", -30, 30, 0}, {"HeadTilt", -30, 30, 0},     {"HeadNod", -1, 1, 0},  {"EyeOpenL", 0, 1, 1},
         {"EyeOpenR", 0, 1, 1},    {kSampleMouthParam, 0, 1, 0}, {"HairSway", -1, 1, 0}, {"Breath", 0, 1, 0},
+        {kSampleSmileParam, 0, 1, 0}, {"BodyTurn", -10, 10, 0}, {"BodyLean", -10, 10, 0},
     };
     PartShape body{"PartBody"};
     body.deformers = {BodyWarp()};
@@ -404,7 +424,12 @@ ModelShape SampleCharacterModel()
     PartShape eyes{"PartEyes"};
     eyes.meshes = {EyeWhite("EyeWhiteL", "EyeOpenL", -40), EyeWhite("EyeWhiteR", "EyeOpenR", 40),
                    Pupil("PupilL", "EyeWhiteL", -40), Pupil("PupilR", "EyeWhiteR", 40)};
-    model.parts = {body, hair, head, eyes};
+    // The two arm poses: the pose file shows one of them at a time.
+    PartShape armDown{kSampleArmParts[0]};
+    armDown.meshes = {Arm("ArmDown", Rect{326, 352, 356, 512})};
+    PartShape armWave{kSampleArmParts[1]};
+    armWave.meshes = {Arm("ArmWave", Rect{336, 196, 366, 364})};
+    model.parts = {body, armDown, armWave, hair, head, eyes};
     return model;
 }
 
@@ -420,9 +445,144 @@ std::vector<SampleMotion> SampleCharacterMotions()
                              Track("Breath", 90, [](float t) { return 0.5f - 0.5f * std::cos(kTau * t); }) +
                              Track("HairSway", 90, [](float t) { return 0.4f * std::sin(kTau * t); }) +
                              Track("HeadTilt", 90, [](float t) { return 3.0f * std::sin(kTau * t); });
-    const std::string nod =
-        "# Nod: the head dips twice.\n$fps=30\n$fadein=200\n$fadeout=300\n" +
-        Track("HeadNod", 36, [](float t) { return std::sin(2.0f * kTau * t) > 0 ? std::sin(2.0f * kTau * t) : 0.0f; });
-    return {{"idle.motion", idle}, {"nod.motion", nod}};
+    // The greeting nods twice with the arm raised: the pose's visibility
+    // parameters choose the waving arm for the motion's length.
+    const std::string greeting =
+        "# Greeting: the head dips twice while the arm waves.\n$fps=30\n$fadein=200\n$fadeout=300\n" +
+        Track("HeadNod", 36, [](float t) { return std::sin(2.0f * kTau * t) > 0 ? std::sin(2.0f * kTau * t) : 0.0f; }) +
+        Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[0]).c_str(), 36, [](float) { return 0.0f; }) +
+        Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[1]).c_str(), 36, [](float) { return 1.0f; });
+    return {{"motions/idle.moc", idle}, {"motions/greeting.moc", greeting}};
+}
+
+namespace
+{
+std::vector<uint8_t> TextBytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The paths in the description lose the model-file suffix the reader adds back.
+std::string WithoutSuffix(const std::string& path)
+{
+    return path.substr(0, path.size() - std::string(kModelFileSuffix).size());
+}
+
+std::string Description(const std::vector<SampleMotion>& motions)
+{
+    std::ostringstream json;
+    json << "{\n  \"model\": \"character\",\n  \"textures\": [\"" << kSampleTextureFiles[0] << "\", \""
+         << kSampleTextureFiles[1] << "\"],\n"
+         << "  \"motions\": {\n    \"Idle\": [{\"file\": \"" << WithoutSuffix(motions[0].name) << "\"}],\n"
+         << "    \"" << kSampleGreetingGroup << "\": [{\"file\": \"" << WithoutSuffix(motions[1].name)
+         << "\", \"fadeIn\": 300, \"fadeOut\": \"400\"}]\n  },\n"
+         << "  \"expressions\": [{\"name\": \"" << kSampleSmileExpression << "\", \"file\": \"smile.exp.json\"}],\n"
+         << "  \"pose\": \"pose.json\",\n  \"physics\": \"physics.json\",\n"
+         << "  \"hitAreas\": [{\"name\": \"Head\", \"id\": \"Face\"}, {\"name\": \"Body\", \"id\": \"Body\"}]\n}\n";
+    return json.str();
+}
+
+// A smile: the mouth widened at once, the eyes narrowed a little.
+const char* const kSmileExpression = R"({"fadeIn": 300, "fadeOut": 300, "params": [
+  {"id": "MouthSmile", "value": 1, "calc": "set"},
+  {"id": "EyeOpenL", "value": 0.8, "calc": "mult"},
+  {"id": "EyeOpenR", "value": 0.8, "calc": "mult"}
+]}
+)";
+
+// One arm shows at a time; the hanging one first.
+std::string Pose()
+{
+    return std::string(R"({"fadeIn": 300, "partsVisible": [{"group": [{"id": ")") + kSampleArmParts[0] +
+           R"("}, {"id": ")" + kSampleArmParts[1] + "\"}]}]}\n";
+}
+
+// The hair hangs from the head like a pendulum: the tilt and the body's turn
+// swing its anchor, its angle sways the hair.
+const char* const kHairPhysics = R"({"items": [{
+  "setup": {"length": 0.3, "resistance": 0.5, "mass": 1},
+  "sources": [{"id": "HeadTilt", "type": "x", "scale": 0.02, "weight": 1},
+              {"id": "BodyTurn", "type": "x", "scale": 0.01, "weight": 0.5}],
+  "targets": [{"id": "HairSway", "type": "angle", "scale": 0.05, "weight": 1}]
+}]}
+)";
+
+void Little16(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+}
+void Little32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    Little16(bytes, value & 0xFFFF);
+    Little16(bytes, value >> 16);
+}
+} // namespace
+
+std::vector<uint8_t> SampleVoiceWav()
+{
+    constexpr uint32_t kRate = 22050;
+    constexpr float kTau = 6.2831853f;
+    // Each syllable: seconds, the pitch at its start and end, its loudness.
+    struct Syllable
+    {
+        float seconds, fromHz, toHz, peak;
+    };
+    const Syllable syllables[] = {{0.20f, 170, 240, 0.55f}, {0.16f, 240, 200, 0.45f},
+                                  {0.24f, 200, 280, 0.6f},  {0.30f, 260, 150, 0.5f}};
+    constexpr float kGap = 0.07f;
+    std::vector<int16_t> samples(size_t(kRate * kGap), 0);
+    for (const Syllable& syllable : syllables)
+    {
+        const size_t count = size_t(syllable.seconds * float(kRate));
+        float phase = 0.0f;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float t = float(i) / float(count);
+            const float hz = syllable.fromHz + (syllable.toHz - syllable.fromHz) * t;
+            phase += kTau * hz / float(kRate);
+            // A vowel-like tone (a few harmonics) under a rise-and-fall envelope.
+            const float tone = 0.6f * std::sin(phase) + 0.3f * std::sin(2.0f * phase) + 0.1f * std::sin(3.0f * phase);
+            const float envelope = std::sin(3.14159265f * t);
+            samples.push_back(int16_t(std::lround(tone * envelope * syllable.peak * 32767.0f)));
+        }
+        samples.insert(samples.end(), size_t(kRate * kGap), 0);
+    }
+    std::vector<uint8_t> wav;
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    for (char c : std::string("RIFF"))
+        wav.push_back(uint8_t(c));
+    Little32(wav, 36 + dataBytes);
+    for (char c : std::string("WAVEfmt "))
+        wav.push_back(uint8_t(c));
+    Little32(wav, 16);
+    Little16(wav, 1); // PCM
+    Little16(wav, 1); // mono
+    Little32(wav, kRate);
+    Little32(wav, kRate * 2);
+    Little16(wav, 2);
+    Little16(wav, 16);
+    for (char c : std::string("data"))
+        wav.push_back(uint8_t(c));
+    Little32(wav, dataBytes);
+    for (int16_t sample : samples)
+        Little16(wav, uint16_t(sample));
+    return wav;
+}
+
+std::vector<SampleFile> SampleCharacterFiles(int32_t modelVersion)
+{
+    ModelWriteOptions options;
+    options.version = modelVersion;
+    std::vector<SampleFile> files{{"model", "character.moc", WriteModel(SampleCharacterModel(), options)}};
+    const std::vector<SampleMotion> motions = SampleCharacterMotions();
+    for (size_t i = 0; i < motions.size(); ++i)
+        files.push_back({"motion" + std::to_string(i), motions[i].name, TextBytes(motions[i].text)});
+    files.push_back({"expression", "smile.exp.json", TextBytes(kSmileExpression)});
+    files.push_back({"pose", "pose.json", TextBytes(Pose())});
+    files.push_back({"physics", "physics.json", TextBytes(kHairPhysics)});
+    files.push_back({"description", kSampleDescriptionFile, TextBytes(Description(motions))});
+    files.push_back({"voice", kSampleVoiceFile, SampleVoiceWav()});
+    return files;
 }
 } // namespace marot2d

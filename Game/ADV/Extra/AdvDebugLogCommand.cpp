@@ -1,6 +1,7 @@
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 
 #include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Managed/Engine/Debug.h"
 
 namespace Zurad
@@ -61,5 +62,17 @@ void AdvDebugLogCommandComponent::Describe(ClassBuilder<AdvDebugLogCommandCompon
         .RI2VAR_OVERRIDE(OnBootInit)
         .RI2VAR_OVERRIDE(OnClear)
         .RI2VAR_METHOD(CreateCustomCommand);
+}
+
+void AdvTextHitLogger::OnHit(NovelTextClickArea* hitArea)
+{
+    if (hitArea != nullptr)
+        RovedEngine::Debug::Log(hitArea->get_EventArg());
+}
+
+void AdvTextHitLogger::Describe(ClassBuilder<AdvTextHitLogger>& c)
+{
+    using Self = AdvTextHitLogger;
+    c.Name("Zurad", "AdvTextHitLogger").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnHit);
 }
 } // namespace Zurad

@@ -1,10 +1,12 @@
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 
 #include "Game/ADV/AdvVocabulary.h"
+#include "Game/ADV/Data/AdvColumnName.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
@@ -12,8 +14,10 @@
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/Time.h"
 #include "Managed/Engine/Transform.h"
+#include "Managed/UI/EventSystems/EventData.h"
 
 using namespace ri2var;
 using Zurad::AssetFile;
@@ -171,10 +175,41 @@ void Marot2DObject::UpdateFrame()
         }
         if (FrameworkPhysics* physics = _model->get_Physics())
             physics->UpdateParam(model);
+        FeedParameterTable(settings);
     }
     model->Update();
     model->Draw();
     _model->set_FirstFrameDone(true);
+}
+
+// The row of this character in the settings' parameter table (named as the
+// scenario's expressions name it, without the sheet suffix): its float members
+// set model parameters of their names; members of other types are logged and
+// skipped. The table's key is made once per name, not every frame.
+void Marot2DObject::FeedParameterTable(Marot2DSettings* settings)
+{
+    if (String::IsNullOrEmpty(settings->_parameterTableName) || !ToolKit::Exists(_engine) ||
+        _engine->get_Param() == nullptr)
+        return;
+    if (_feedTableName != settings->_parameterTableName)
+    {
+        _feedTableName = settings->_parameterTableName;
+        _feedTableKey = String::Concat(_feedTableName, Zurad::AdvParamManager::get_StructSheetSuffix());
+    }
+    Zurad::AdvParamStructTbl* table = nullptr;
+    Zurad::AdvParamStruct* row = nullptr;
+    if (!_engine->get_Param()->get_StructTbl()->TryGetValue(_feedTableKey, table) || table == nullptr ||
+        !table->get_Tbl()->TryGetValue(_characterLabel, row) || row == nullptr)
+        return;
+    row->get_Tbl()->ForEach(
+        [this](String* name, Zurad::AdvParamData* data)
+        {
+            if (data->get_Type() == Zurad::AdvParamType::Float)
+                _model->SetParameter(name, data->get_Parameter().floatValue);
+            else
+                RovedEngine::Debug::LogError(
+                    Marot2DLog::Format(Vocabulary::kNotFloatParameter, System::EnumToString(data->get_Type()), name));
+        });
 }
 
 void Marot2DObject::UpdateLipSync(Marot2DSettings* settings, bool finished, bool inDefaultGroup)
@@ -251,6 +286,8 @@ void Marot2DObject::Describe(ClassBuilder<Marot2DObject>& c)
         .RI2VAR_FIELD(_cachedTransform, kFieldPrivate)
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_settings, kFieldPrivate)
+        .RI2VAR_FIELD(_feedTableName, kFieldPrivate)
+        .RI2VAR_FIELD(_feedTableKey, kFieldPrivate)
         .RI2VAR_METHOD(Init)
         .RI2VAR_METHOD(UpdateFrame)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
@@ -437,6 +474,39 @@ void AdvGraphicObjectMarot2D::OnFadeOut(float)
     RovedEngine::Object::Destroy(get_gameObject());
 }
 
+void AdvGraphicObjectMarot2D::HandleClick(System::Object* eventData, System::Object* data,
+                                          Zurad::AdvGraphicClickCallback* callback)
+{
+    auto* row = As<Zurad::StringGridRow>(data);
+    auto* pointer = As<RovedEngine::UI::PointerEventData>(eventData);
+    if (row == nullptr || pointer == nullptr || callback == nullptr || !ToolKit::Exists(_marot2D))
+        return;
+    String* area = Zurad::AdvParser::ParseCellOptional<String*>(row, Zurad::AdvColumnName::Arg6, StringEmpty());
+    const RovedEngine::Vector3 at = pointer->pointerCurrentRaycast.worldPosition;
+    if (_marot2D->HitTest(area, RovedEngine::Vector2{at.x, at.y}))
+        callback->Invoke();
+}
+
+void AdvGraphicObjectMarot2D::FitClickColliders()
+{
+    RovedEngine::Rect bounds{};
+    if (!ToolKit::Exists(_marot2D) || get_ClickColliders()->get_Count() == 0 || !_marot2D->GetBounds(bounds))
+        return;
+    const RovedEngine::Vector3 centre{bounds.get_center().x, bounds.get_center().y, 0.0f};
+    const RovedEngine::Vector3 size{bounds.get_width(), bounds.get_height(), 0.0f};
+    for (RovedEngine::Component* component : *get_ClickColliders())
+    {
+        auto* box = As<RovedEngine::BoxCollider2D>(component);
+        if (!ToolKit::Exists(box))
+            continue;
+        RovedEngine::Transform* transform = box->get_transform();
+        const RovedEngine::Vector3 offset = transform->InverseTransformPoint(centre);
+        const RovedEngine::Vector3 extent = transform->InverseTransformVector(size);
+        box->set_offset(RovedEngine::Vector2{offset.x, offset.y});
+        box->set_size(RovedEngine::Vector2{extent.x, extent.y});
+    }
+}
+
 void AdvGraphicObjectMarot2D::WriteKindState(Zurad::BinaryWriter* writer)
 {
     writer->Write(int32_t(0));
@@ -473,6 +543,9 @@ void AdvGraphicObjectMarot2D::Describe(ClassBuilder<AdvGraphicObjectMarot2D>& c)
         .RI2VAR_OVERRIDE(ApplyKindArguments)
         .RI2VAR_OVERRIDE(OnColorsChanged)
         .RI2VAR_OVERRIDE(OnFadeOut)
+        .RI2VAR_OVERRIDE(HandleClick)
+        .RI2VAR_METHOD(FitClickColliders)
+        .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
         .RI2VAR_OVERRIDE(WriteKindState)
         .RI2VAR_OVERRIDE(ReadKindState)
         .RI2VAR_METHOD(PlayMotion)

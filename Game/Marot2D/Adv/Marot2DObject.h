@@ -37,6 +37,9 @@ struct Marot2DObject : RovedEngine::MonoBehaviour
     Zurad::AdvEngine* _engine;
     // The hook's settings, taken when the object is initialised.
     Marot2DSettings* _settings;
+    // The parameter table's name as last read from the settings, and its key.
+    String* _feedTableName;
+    String* _feedTableKey;
 
     // Loads the character of the graphic's main file (its model description)
     // and starts the default group; without the scene's Marot2DForZurad the
@@ -70,6 +73,7 @@ private:
     void UpdateLipSync(Marot2DSettings* settings, bool finished, bool inDefaultGroup);
     bool UpdateVoiceLipSync(Marot2DSettings* settings);
     bool UpdateTextLipSync(Marot2DSettings* settings);
+    void FeedParameterTable(Marot2DSettings* settings);
     Zurad::AdvPageController* PageController();
     bool RunsEyeBlink(int32_t mode, bool finished, bool inDefaultGroup);
     RovedEngine::Matrix4x4 LocalToWorld();
@@ -113,6 +117,12 @@ struct AdvGraphicObjectMarot2D : Zurad::AdvGraphicObject
     void ApplyKindArguments(Zurad::AdvGraphicDrawArg* arg);
     void OnColorsChanged(Zurad::EffectColor* colors);
     void OnFadeOut(float time);
+    // A click counts inside the hit area named by the sixth argument of the
+    // command row (the data), at the world position the pointer's ray hit.
+    void HandleClick(System::Object* eventData, System::Object* data, Zurad::AdvGraphicClickCallback* callback);
+    // Each frame: box-shaped 2D click colliders take the model's bounds.
+    void FitClickColliders();
+    void LateUpdate() { FitClickColliders(); }
     void WriteKindState(Zurad::BinaryWriter* writer);
     void ReadKindState(Zurad::GraphicInfoList* graphic, Zurad::BinaryReader* reader);
     bool PlayMotion(String* name, int32_t playType);

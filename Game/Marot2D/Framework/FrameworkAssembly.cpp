@@ -2,6 +2,7 @@
 
 #include "Game/Marot2D/Framework/Expression.h"
 #include "Game/Marot2D/Framework/EyeBlinkPose.h"
+#include "Game/Marot2D/Framework/FrameworkModel.h"
 #include "Game/Marot2D/Framework/FrameworkPhysics.h"
 #include "Game/Marot2D/Framework/Matrices.h"
 
@@ -22,7 +23,9 @@ void DescribeFrameworkAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<FrameworkMatrix>()
         .Add<CanvasPlacementMatrix>()
         .Add<ViewportMatrix>()
-        .Add<FaceDirectionTracker>();
+        .Add<FaceDirectionTracker>()
+        .Add<PlatformLoader>()
+        .Add<FrameworkModel>();
 }
 } // namespace
 

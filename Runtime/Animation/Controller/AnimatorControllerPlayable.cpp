@@ -4,7 +4,15 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Instantiate/Instantiate.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 #include <cmath>
 #include <cstring>
@@ -382,6 +390,189 @@ uint32_t AnimatorControllerPlayable::SetTrigger(uint32_t id)
 {
     return SetControllerTrigger(m_Constant, m_Memory, m_Controller ? m_Controller->GetAnimationSet() : nullptr, id,
                                 true);
+}
+
+// ---- StateMachineBehaviours ----
+
+namespace controller_behaviours
+{
+// Copies keep their own state per Animator; a class marked shared is used as is.
+bool IsCopiedPerAnimator(Object* object)
+{
+    if (object == nullptr || !object->IsMonoBehaviour())
+        return false;
+    const MonoScriptCache* cache = static_cast<MonoBehaviour*>(object)->GetScriptCache();
+    return cache != nullptr && !cache->sharedBetweenAnimators;
+}
+
+constexpr uint32_t kCopiedBehaviourHideFlags = 61;
+
+// The method-table entry of a message id; -1 for an unknown id.
+int32_t MethodEntryOf(int32_t messageId)
+{
+    switch (messageId)
+    {
+    case 1: return kFirstModuleMethod + 0;  // OnStateEnter
+    case 2: return kFirstModuleMethod + 1;  // OnStateExit
+    case 4: return kFirstModuleMethod + 2;  // OnStateUpdate
+    case 8: return kFirstModuleMethod + 3;  // OnStateMove
+    case 16: return kFirstModuleMethod + 4; // OnStateIK
+    case 32: return kFirstModuleMethod + 5; // OnStateMachineEnter
+    case 64: return kFirstModuleMethod + 6; // OnStateMachineExit
+    default: return -1;
+    }
+}
+} // namespace controller_behaviours
+
+void AnimatorControllerPlayable::BindBehaviours(Object& context)
+{
+    using namespace controller_behaviours;
+    if (!IsValid() || !m_Behaviours.empty() || m_Controller == nullptr)
+        return;
+    m_BehaviourContextID = context.GetInstanceID();
+    const std::vector<int32_t>& ids = m_Controller->GetBehaviourIDs();
+    m_Behaviours.reserve(ids.size());
+    for (int32_t id : ids)
+    {
+        Object* behaviour = DereferenceInstanceID(id);
+        if (!IsCopiedPerAnimator(behaviour))
+        {
+            m_Behaviours.push_back(id);
+            continue;
+        }
+        CloneRemapPairs pairs;
+        Object* copy = CloneObject(*behaviour, nullptr, pairs);
+        AwakeClonedObjects(pairs);
+        if (copy == nullptr || !copy->IsMonoBehaviour())
+        {
+            m_Behaviours.push_back(0);
+            continue;
+        }
+        copy->SetHideFlags(kCopiedBehaviourHideFlags);
+        m_Behaviours.push_back(copy->GetInstanceID());
+    }
+}
+
+void AnimatorControllerPlayable::ReleaseBehaviours()
+{
+    using namespace controller_behaviours;
+    std::vector<int32_t> behaviours;
+    behaviours.swap(m_Behaviours);
+    for (int32_t id : behaviours)
+    {
+        Object* behaviour = GetInstanceIDMap().Find(id);
+        if (!IsCopiedPerAnimator(behaviour))
+            continue;
+        if (IGameObjectUtility* utility = GetGameObjectUtility())
+            utility->DestroyObjectWithChecks(behaviour, false);
+        else
+            DeleteObject(behaviour);
+    }
+    m_BehaviourContextID = 0;
+}
+
+bool AnimatorControllerPlayable::SendStateMessage(const AnimatorStateInfo& info, int32_t layer, int32_t messageId)
+{
+    return SendMessageToBehaviours(info.fullPathHash, layer, messageId, &info);
+}
+
+void AnimatorControllerPlayable::SendSubStateMachineMessage(uint32_t fullPathHash, int32_t layer, int32_t messageId)
+{
+    SendMessageToBehaviours(fullPathHash, layer, messageId, nullptr);
+}
+
+bool AnimatorControllerPlayable::SendMessageToBehaviours(uint32_t hash, int32_t layer, int32_t messageId,
+                                                         const AnimatorStateInfo* info)
+{
+    using namespace controller_behaviours;
+    const StateMachineBehaviourLookup* lookup = m_Controller != nullptr ? m_Controller->GetBehaviourLookup() : nullptr;
+    const StateMachineBehaviourLookup::Entry* entry = lookup != nullptr ? lookup->Find(hash, layer) : nullptr;
+    if (entry == nullptr)
+        return false;
+    bool completed = false;
+    for (uint32_t i = entry->first; i < entry->first + entry->count && i < lookup->indices.size(); ++i)
+    {
+        if (!IsValid())
+            break;
+        const uint32_t index = lookup->indices[i];
+        if (index >= m_Behaviours.size())
+            continue;
+        Object* object = GetInstanceIDMap().Find(m_Behaviours[index]);
+        auto* behaviour = object != nullptr && object->IsMonoBehaviour() ? static_cast<MonoBehaviour*>(object) : nullptr;
+        if (behaviour == nullptr || !behaviour->HasInstance() || !behaviour->GetEnabled())
+            continue;
+        const int32_t entryIndex = MethodEntryOf(messageId);
+        if (entryIndex < 0)
+        {
+            WarningString(Format("Unknow Message ID: %x", messageId), m_BehaviourContextID);
+            continue;
+        }
+        ScriptingMethodPtr method = behaviour->GetMethod(entryIndex);
+        if (method == nullptr)
+            continue;
+        ScriptingInvocation call(behaviour->GetInstance(), method);
+        call.contextInstanceID = behaviour->GetInstanceID();
+        call.arguments.AddObject(GetOrCreateScriptingWrapper(GetInstanceIDMap().Find(m_BehaviourContextID)));
+        AnimatorStateInfo stateInfo = info != nullptr ? *info : AnimatorStateInfo{};
+        if (info != nullptr)
+            call.arguments.AddStruct(&stateInfo);
+        else
+            call.arguments.AddInt(int32_t(hash));
+        if (info != nullptr)
+            call.arguments.AddInt(layer);
+        PlayableHandle handle = GetHandle();
+        if (ScriptingMethodGetParameterCount(method) == (info != nullptr ? 4 : 3))
+            call.arguments.AddStruct(&handle);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+        completed = completed || exception == nullptr;
+    }
+    return completed;
+}
+
+bool AnimatorControllerPlayable::SendDueSideMessages(int32_t mask, int32_t layer, int32_t sideMask, int32_t stateIndex)
+{
+    AnimatorStateInfo info;
+    if (sideMask == kStateMessageUnset || (sideMask & mask) == 0 || !FillStateInfo(layer, stateIndex, info))
+        return false;
+    bool sent = false;
+    for (int32_t bit : {kStateMessageEnter, kStateMessageUpdate, kStateMessageExit, kStateMessageMove, kStateMessageIK})
+    {
+        if ((sideMask & mask & bit) == 0)
+            continue;
+        sent = SendStateMessage(info, layer, bit) || sent;
+        if (!IsValid())
+            break;
+    }
+    return sent;
+}
+
+bool AnimatorControllerPlayable::SendDueStateMessages(int32_t mask, int32_t layer)
+{
+    if (!IsValid() || m_Behaviours.empty())
+        return false;
+    bool sent = false;
+    for (uint32_t l = 0; IsValid() && l < m_Constant->m_LayerArray.count; ++l)
+    {
+        if (layer >= 0 && uint32_t(layer) != l)
+            continue;
+        const LayerConstant& layerConstant = *m_Constant->m_LayerArray[l];
+        const uint32_t t = layerConstant.stateMachineIndex;
+        if (layerConstant.motionSetIndex != 0 || t >= m_Workspace->stateMachineCount)
+            continue;
+        const StateMachineOutput& output = *m_Workspace->outputs[t];
+        const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[t];
+        // The current side exits the state the transition left; the next side is
+        // the state entered, current already when its transition ended this frame.
+        const int32_t current = (output.currentMessageMask & kStateMessageExit) != 0 ? memory.m_ExitStateIndex
+                                                                                     : memory.m_CurrentStateIndex;
+        const int32_t next = memory.m_InTransition != 0 ? memory.m_NextStateIndex : memory.m_CurrentStateIndex;
+        const int32_t nextMask = output.nextMessageMask;
+        sent = SendDueSideMessages(mask, int32_t(l), output.currentMessageMask, current) || sent;
+        if (IsValid())
+            sent = SendDueSideMessages(mask, int32_t(l), nextMask, next) || sent;
+    }
+    return sent;
 }
 
 // ---- Layers and states ----

@@ -42,6 +42,8 @@ public:
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput) override;
     void Unbind() override;
+    void BindBehaviours(Object& context) override;
+    void ReleaseBehaviours() override;
 
     bool IsValid() const { return m_Memory != nullptr; }
     // Advances the state machines by the frame's delta (once per frame id).
@@ -70,6 +72,19 @@ public:
     bool GotoState(int32_t layer, uint32_t stateId, float normalizedTime, float transitionDuration,
                    float transitionTime);
 
+    // ---- StateMachineBehaviour messages ----
+    bool HasBehaviours() const override { return !m_Behaviours.empty(); }
+    // The behaviours of this instance (copies, or the controller's shared ones).
+    const std::vector<int32_t>& GetBehaviours() const { return m_Behaviours; }
+    // The messages of the mask (bits of StateMessageMask) the last evaluation left
+    // due, for every layer or one; true when some call completed. A callback that
+    // invalidates the controller ends the sending.
+    bool SendDueStateMessages(int32_t mask, int32_t layer = -1);
+    // To the behaviours of the state (its full-path hash) on the layer; true when
+    // some call completed without an exception.
+    bool SendStateMessage(const AnimatorStateInfo& info, int32_t layer, int32_t messageId);
+    void SendSubStateMachineMessage(uint32_t fullPathHash, int32_t layer, int32_t messageId) override;
+
     // The recorder's forms of the memory: compacted into one block, and replaced
     // by a recorded memory for playback (in the current block when it has room).
     // A memory in playback is advanced only by forced updates.
@@ -83,8 +98,8 @@ public:
 
 private:
     bool IsControllerValid() const override { return IsValid(); }
-    bool HasBehaviours() const override { return false; }
-    void SendSubStateMachineMessage(uint32_t, int32_t, int32_t) override {}
+    bool SendMessageToBehaviours(uint32_t hash, int32_t layer, int32_t messageId, const AnimatorStateInfo* info);
+    bool SendDueSideMessages(int32_t mask, int32_t layer, int32_t sideMask, int32_t stateIndex);
 
     void Rebuild();
     void ReleaseControllerData();
@@ -111,4 +126,7 @@ private:
     std::vector<AnimationClip*> m_Clips;
     std::vector<const vuzezuz::ClipConstant*> m_ClipConstants;
     int32_t m_LastUpdateId = -1;
+    std::vector<int32_t> m_Behaviours;
+    // The Animator the behaviours were bound for: the messages' first argument.
+    int32_t m_BehaviourContextID = 0;
 };

@@ -68,6 +68,7 @@ struct StateText
     bool mirror = false;
     float cycle = 0.0f;
     bool keep = false;
+    std::string tag;
 };
 
 struct ConditionText
@@ -92,14 +93,23 @@ struct TransitionText
     std::vector<ConditionText> conditions;
 };
 
+struct BehaviourText
+{
+    int line = 0;
+    std::string state;
+    uint32_t index = 0;
+};
+
 struct LayerText
 {
     std::string name;
     float weight = 1.0f;
     bool additive = false;
+    bool ik = false;
     int32_t defaultState = -1;
     std::vector<StateText> states;
     std::vector<TransitionText> transitions;
+    std::vector<BehaviourText> behaviours;
 };
 
 struct Description
@@ -204,6 +214,8 @@ std::string ParseStateOptions(const std::vector<std::string>& words, size_t i, S
         }
         else if (word == "speed-parameter" && i + 1 < words.size())
             state.speedParameter = words[++i];
+        else if (word == "tag" && i + 1 < words.size())
+            state.tag = words[++i];
         else
             return "unknown state option '" + word + "'";
     }
@@ -342,17 +354,30 @@ std::string ParseTransition(const std::vector<std::string>& words, int line, Lay
 std::string ParseLayer(const std::vector<std::string>& words, Description& d)
 {
     if (words.size() < 2)
-        return "expected: layer <name> [weight W] [additive]";
+        return "expected: layer <name> [weight W] [additive] [ik]";
     LayerText layer;
     layer.name = words[1];
     for (size_t i = 2; i < words.size(); ++i)
     {
         if (words[i] == "additive")
             layer.additive = true;
+        else if (words[i] == "ik")
+            layer.ik = true;
         else if (words[i] != "weight" || !TakeNumber(words, i, layer.weight))
             return "bad layer option '" + words[i] + "'";
     }
     d.layers.push_back(layer);
+    return {};
+}
+
+std::string ParseBehaviour(const std::vector<std::string>& words, int line, LayerText& layer)
+{
+    float index = 0.0f;
+    size_t i = 1;
+    if (words.size() != 3 || !TakeNumber(words, i, index) || index < 0.0f || index > 65535.0f ||
+        index != std::floor(index))
+        return "expected: behaviour <state> <index>";
+    layer.behaviours.push_back(BehaviourText{line, words[1], uint32_t(index)});
     return {};
 }
 
@@ -389,6 +414,8 @@ bool ParseDescription(const std::string& text, Description& d, std::string& erro
             message = ParseState(words, number, CurrentLayer(d));
         else if (words[0] == "transition")
             message = ParseTransition(words, number, CurrentLayer(d));
+        else if (words[0] == "behaviour")
+            message = ParseBehaviour(words, number, CurrentLayer(d));
         else
             message = "unknown statement '" + words[0] + "'";
         if (!message.empty())
@@ -469,6 +496,12 @@ bool CheckNames(Description& d, const std::vector<std::string>& clipNames, std::
                 if (missingParameter(transition.line, condition.parameter))
                     return false;
         }
+        for (const BehaviourText& behaviour : layer.behaviours)
+            if (FindState(layer, behaviour.state) == -1)
+            {
+                error = LineError(behaviour.line, "no state '" + behaviour.state + "' in layer '" + layer.name + "'");
+                return false;
+            }
     }
     return true;
 }
@@ -595,6 +628,7 @@ StateMachineConstant* BuildStateMachine(const Description& d, const LayerText& l
         state->nameHash = HashControllerName(text.name);
         state->pathHash = HashControllerName(layer.name + "." + text.name);
         state->fullPathHash = state->pathHash;
+        state->tagHash = text.tag.empty() ? 0 : HashControllerName(text.tag);
         state->speedParameterId = text.speedParameter.empty() ? 0 : HashControllerName(text.speedParameter);
         state->speed = text.speed;
         state->cycleOffset = text.cycle;
@@ -614,6 +648,7 @@ bool BuildControllerFromDescription(const std::string& text, const std::vector<s
     out.constant = nullptr;
     out.layerNames.clear();
     out.stateNames.clear();
+    out.behaviours.clear();
     Description d;
     if (!ParseDescription(text, d, error) || !CheckNames(d, clipNames, error))
         return false;
@@ -632,6 +667,7 @@ bool BuildControllerFromDescription(const std::string& text, const std::vector<s
         layer->motionSetIndex = 0;
         layer->bodyMask = HumanPoseMaskFull();
         layer->blendingMode = layerText.additive ? 1 : 0;
+        layer->animatorFlag = layerText.ik ? 1 : 0;
         layer->defaultWeight = layerText.weight;
         constant->m_LayerArray[l] = layer;
         out.layerNames.push_back(layerText.name);
@@ -639,6 +675,10 @@ bool BuildControllerFromDescription(const std::string& text, const std::vector<s
         for (const StateText& state : layerText.states)
             names.push_back(state.name);
         out.stateNames.push_back(names);
+        for (const BehaviourText& behaviour : layerText.behaviours)
+            out.behaviours.push_back(DescribedController::BehaviourAttachment{
+                HashControllerName(layerText.name + "." + behaviour.state), int32_t(l), behaviour.index,
+                behaviour.line});
     }
     out.constant = constant;
     return true;

@@ -19,6 +19,7 @@ template <class TransferFunction> void DescribedAnimatorController::Transfer(Tra
     transfer.Transfer(m_Description, "m_Description");
     transfer.Align();
     transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+    transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");
 }
 
 ROVED_IMPLEMENT_TRANSFER(DescribedAnimatorController)
@@ -48,6 +49,25 @@ void DescribedAnimatorController::SetAnimationClips(const std::vector<PPtr<Anima
     Invalidate();
 }
 
+void DescribedAnimatorController::SetStateMachineBehaviours(const std::vector<PPtr<Object>>& behaviours)
+{
+    m_StateMachineBehaviours = behaviours;
+    Invalidate();
+}
+
+const std::vector<int32_t>& DescribedAnimatorController::GetBehaviourIDs()
+{
+    m_BehaviourIDs.clear();
+    for (const PPtr<Object>& behaviour : m_StateMachineBehaviours)
+        m_BehaviourIDs.push_back(behaviour.GetInstanceID());
+    return m_BehaviourIDs;
+}
+
+const StateMachineBehaviourLookup* DescribedAnimatorController::GetBehaviourLookup()
+{
+    return m_Built != nullptr ? &m_BehaviourLookup : nullptr;
+}
+
 void DescribedAnimatorController::GetAnimationClips(std::vector<AnimationClip*>& clips)
 {
     for (const PPtr<AnimationClip>& clip : m_AnimationClips)
@@ -66,12 +86,25 @@ const vuzezuz::ControllerConstant* DescribedAnimatorController::GetControllerCon
     }
     auto built = std::make_unique<DescribedController>();
     std::string error;
-    if (!BuildControllerFromDescription(m_Description, clipNames, *built, error))
+    bool succeeded = BuildControllerFromDescription(m_Description, clipNames, *built, error);
+    std::vector<StateMachineBehaviourLookup::Entry> attachments;
+    for (const DescribedController::BehaviourAttachment& attachment : built->behaviours)
+    {
+        if (succeeded && attachment.index >= m_StateMachineBehaviours.size())
+        {
+            error = Format("line %d: no behaviour %u", attachment.line, attachment.index);
+            succeeded = false;
+        }
+        attachments.push_back(StateMachineBehaviourLookup::Entry{attachment.fullPathHash, attachment.layer,
+                                                                 attachment.index, 1});
+    }
+    if (!succeeded)
     {
         ErrorString(Format("%s: %s", GetName(), error.c_str()), GetInstanceID());
         m_BuildFailed = true;
         return nullptr;
     }
+    m_BehaviourLookup.Build(std::move(attachments));
     m_Built = std::move(built);
     return m_Built->constant;
 }

@@ -23,10 +23,14 @@ public:
 
     const vuzezuz::ControllerConstant* GetControllerConstant(bool build) override;
     void GetAnimationClips(std::vector<AnimationClip*>& clips) override;
+    const std::vector<int32_t>& GetBehaviourIDs() override;
+    const StateMachineBehaviourLookup* GetBehaviourLookup() override;
 
     void SetDescription(const std::string& text);
     const std::string& GetDescription() const { return m_Description; }
     void SetAnimationClips(const std::vector<PPtr<AnimationClip>>& clips);
+    // The StateMachineBehaviours the description's "behaviour" lines attach by index.
+    void SetStateMachineBehaviours(const std::vector<PPtr<Object>>& behaviours);
     // The state and layer names of the built constant (empty before a build).
     const DescribedController* GetBuilt() const { return m_Built.get(); }
 
@@ -35,6 +39,9 @@ private:
 
     std::string m_Description;
     std::vector<PPtr<AnimationClip>> m_AnimationClips;
+    std::vector<PPtr<Object>> m_StateMachineBehaviours;
+    std::vector<int32_t> m_BehaviourIDs;
+    StateMachineBehaviourLookup m_BehaviourLookup;
     std::unique_ptr<DescribedController> m_Built;
     // The constant before the last change: a playable still holding it finds the
     // change at its next check, before it reads it again.

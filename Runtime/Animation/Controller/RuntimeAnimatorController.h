@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 
+#include <cstdint>
 #include <vector>
 
 class AnimationClip;
@@ -10,6 +11,27 @@ namespace vuzezuz
 struct ControllerConstant;
 struct AnimationSetBindings;
 } // namespace vuzezuz
+
+// Which StateMachineBehaviours a state (by full-path hash) of a layer carries:
+// entries sorted by hash (unsigned), then layer, each a run of indices into the
+// controller's behaviour list.
+struct StateMachineBehaviourLookup
+{
+    struct Entry
+    {
+        uint32_t hash = 0;
+        int32_t layer = 0;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<uint32_t> indices;
+
+    // The entry of the key, or null.
+    const Entry* Find(uint32_t hash, int32_t layer) const;
+    // Builds the sorted entries from (hash, layer, behaviour index) triples.
+    void Build(std::vector<Entry> attachments);
+};
 
 // What an animator plays: a controller constant of layers, state machines and
 // parameters, and the clips its blend trees address by index.
@@ -27,4 +49,7 @@ public:
     virtual const vuzezuz::AnimationSetBindings* GetAnimationSet() { return nullptr; }
     // The controller's clips, by the blend trees' clip index (entries may be null).
     virtual void GetAnimationClips(std::vector<AnimationClip*>& clips) = 0;
+    // The controller's StateMachineBehaviours (instance IDs) and which states carry them.
+    virtual const std::vector<int32_t>& GetBehaviourIDs();
+    virtual const StateMachineBehaviourLookup* GetBehaviourLookup() { return nullptr; }
 };

@@ -14,6 +14,7 @@
 // through playables of other kinds along their first input.
 
 class AnimationClip;
+class Object;
 struct EventWindow;
 
 // StateMachineBehaviour messages due this frame, as a bit set.
@@ -92,6 +93,9 @@ public:
     virtual bool HasChanged() const;
     virtual AnimationClip* GetClip() const { return nullptr; }
     virtual void SetMessageMask(int32_t) {}
+    // The StateMachineBehaviours of a controller playable, per instance.
+    virtual void BindBehaviours(Object& /*context*/) {}
+    virtual void ReleaseBehaviours() {}
     virtual void Release();
     // Destroys every input's tree, then itself.
     void DestroyTree();

@@ -50,11 +50,12 @@ struct FakeAudioClipFactory : Zurad::IAdvAudioClipFactory
     Zurad::IAdvAudioClip* Create(Zurad::String* name, int32_t frames, int32_t channels, int32_t frequency, bool stream);
     static void Describe(ri2var::ClassBuilder<FakeAudioClipFactory>& c);
 };
-// Answers IsPlaying for the voice group as told; a voice stop ends it. Every
-// other call does nothing.
+// Answers IsPlaying for the voice group as told, and the voice's level; a voice
+// stop ends it. Every other call does nothing.
 struct FakeSoundSystem : Zurad::SoundSystem
 {
     bool _voicePlaying;
+    float _voiceLevel;
     // What the manager handed over: Init's arguments and the count of volume pushes.
     Zurad::SoundManager* _initManager;
     Zurad::StringList* _initNames;
@@ -77,7 +78,7 @@ struct FakeSoundSystem : Zurad::SoundSystem
     }
     void Stop(Zurad::String* groupName, float);
     bool IsPlaying(Zurad::String* groupName);
-    float GetSamplesVolume(Zurad::String*) { return 0; }
+    float GetSamplesVolume(Zurad::String* groupName) { return IsPlaying(groupName) ? _voiceLevel : 0.0f; }
     void StopAll(float) { _voicePlaying = false; }
     Zurad::SePlayer* PlaySeClip(Zurad::IAdvAudioClip*, Zurad::String*, Zurad::SePlayMode, float) { return nullptr; }
     Zurad::SePlayer* PlaySeFile(Zurad::AssetFile*, Zurad::String*, Zurad::SePlayMode, float) { return nullptr; }

@@ -5,6 +5,7 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
+#include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 namespace
@@ -47,4 +48,16 @@ TEST_F(DebugLogCommandTest, TheComponentsKeywordMakesACommandThatLogsItsText)
     EXPECT_EQ(ri2var::As<Zurad::AdvCommandDebugLog>(Zurad::AdvCommandParser::CreateCommandFromRow(RowOf("Wait", ""), nullptr)),
               nullptr)
         << "other keywords fall through to the built-in commands";
+}
+
+TEST_F(DebugLogCommandTest, TheTextHitLoggerWritesTheClickedSpansArgument)
+{
+    auto* area = ri2var::New<Zurad::NovelTextClickArea>();
+    area->set_EventArg(Str("link:glossary"));
+    auto* logger = ri2var::New<Zurad::AdvTextHitLogger>();
+    const size_t before = m_Log.CountContaining("link:glossary");
+    logger->OnHit(area);
+    EXPECT_EQ(m_Log.CountContaining("link:glossary"), before + 1);
+    logger->OnHit(nullptr);
+    EXPECT_EQ(ErrorsContaining(""), 0u) << "no area, nothing written";
 }

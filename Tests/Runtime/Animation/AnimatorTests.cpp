@@ -11,12 +11,18 @@
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingBindingChecks.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Playable.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
@@ -25,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -480,9 +487,83 @@ struct WrongTypesStateScript : RovedEngine::StateMachineBehaviour
             .RI2VAR_METHOD(OnStateEnter);
     }
 };
+// Every call a recording behaviour receives: which copy, the message, the state.
+struct StateCall
+{
+    const void* behaviour;
+    std::string message;
+    uint32_t fullPathHash;
+    int32_t layer;
+    bool withPlayable;
+};
+std::vector<StateCall>& StateCalls()
+{
+    static std::vector<StateCall> calls;
+    return calls;
+}
+
+struct RecordingStateScript : RovedEngine::StateMachineBehaviour
+{
+    void Record(const char* message, const RovedEngine::AnimatorStateInfo& info, int32_t layer, bool playable)
+    {
+        StateCalls().push_back(StateCall{this, message, uint32_t(info.m_FullPath), layer, playable});
+    }
+    void OnStateEnter(RovedEngine::Animator*, RovedEngine::AnimatorStateInfo info, int32_t layer)
+    {
+        Record("enter", info, layer, false);
+    }
+    void OnStateExit(RovedEngine::Animator*, RovedEngine::AnimatorStateInfo info, int32_t layer)
+    {
+        Record("exit", info, layer, false);
+    }
+    void OnStateMove(RovedEngine::Animator* animator, RovedEngine::AnimatorStateInfo info, int32_t layer,
+                     RovedEngine::Experimental::Director::AnimatorControllerPlayable playable)
+    {
+        Record(animator != nullptr && playable.IsValid() ? "move" : "move without animator", info, layer, true);
+    }
+    static void Describe(ri2var::ClassBuilder<RecordingStateScript>& c)
+    {
+        using Self = RecordingStateScript;
+        c.Name("AnimatorTests", "RecordingStateScript")
+            .Parent<RovedEngine::StateMachineBehaviour>()
+            .RI2VAR_METHOD(OnStateEnter)
+            .RI2VAR_METHOD(OnStateExit)
+            .RI2VAR_METHOD(OnStateMove);
+    }
+};
+struct SharedStateScript : RecordingStateScript
+{
+    static void Describe(ri2var::ClassBuilder<SharedStateScript>& c)
+    {
+        c.Name("AnimatorTests", "SharedStateScript")
+            .Parent<RecordingStateScript>()
+            .ClassAttribute<RovedEngine::SharedBetweenAnimatorsAttribute>();
+    }
+};
+
+// Which layers' IK passes a script on the rig was told of.
+std::vector<int32_t>& IKLayers()
+{
+    static std::vector<int32_t> layers;
+    return layers;
+}
+struct IKScript : RovedEngine::MonoBehaviour
+{
+    void OnAnimatorIK(int32_t layer) { IKLayers().push_back(layer); }
+    static void Describe(ri2var::ClassBuilder<IKScript>& c)
+    {
+        using Self = IKScript;
+        c.Name("AnimatorTests", "IKScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnAnimatorIK);
+    }
+};
+
 void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<TwoParameterStateScript>().Add<WrongTypesStateScript>();
+    assembly.Add<IKScript>()
+        .Add<TwoParameterStateScript>()
+        .Add<WrongTypesStateScript>()
+        .Add<RecordingStateScript>()
+        .Add<SharedStateScript>();
 }
 const ri2var::AssemblyDefinition kAnimatorTestAssembly{"AnimatorTests.dll", &DescribeAnimatorTestAssembly};
 
@@ -512,4 +593,254 @@ TEST_F(StateMessageTest, TwoParametersAreAcceptedUncheckedAndThreeOfTheWrongType
     EXPECT_EQ(nullptr, refused->GetMethod(kOnStateEnter));
     EXPECT_TRUE(log.Contains("The function will be ignored.")) << log.Count();
     refused->Release();
+}
+
+// ---- StateMachineBehaviours on a running Animator ----
+
+namespace
+{
+class BehaviourAnimatorTest : public AnimatorTest
+{
+protected:
+    BehaviourAnimatorTest() { m_ExtraAssemblies.push_back("AnimatorTests.dll"); }
+    void SetUp() override
+    {
+        static const bool registered = (ri2var::RegisterAssembly(kAnimatorTestAssembly), true);
+        (void)registered;
+        AnimatorTest::SetUp();
+        RegisterStateMachineBehaviourMessages();
+        StateCalls().clear();
+    }
+    void TearDown() override
+    {
+        for (Object* asset : m_Assets)
+            DeleteObject(asset);
+        AnimatorTest::TearDown();
+    }
+
+    template <class Script> Object& MakeBehaviourAsset()
+    {
+        ScriptingObjectPtr managed =
+            CreateScriptableObjectFromType(ScriptingClassGetSystemType(ri2var::ClassOf<Script>()), true);
+        auto* native = static_cast<Object*>(ScriptingWrapperGetNativeSelf(managed));
+        m_Assets.push_back(native);
+        return *native;
+    }
+    // Bob and Spin each carry behaviour 0; Bob also behaviour 1.
+    void AttachBehaviours(const std::vector<Object*>& behaviours)
+    {
+        std::vector<PPtr<Object>> references(behaviours.begin(), behaviours.end());
+        m_Controller->SetStateMachineBehaviours(references);
+        m_Controller->SetDescription(std::string(kSampleController) + "behaviour Bob 0\nbehaviour Spin 0\n" +
+                                     (behaviours.size() > 1 ? "behaviour Bob 1\n" : ""));
+    }
+    static std::vector<std::string> MessagesOf(const void* behaviour, const char* skip = "move")
+    {
+        std::vector<std::string> messages;
+        for (const StateCall& call : StateCalls())
+            if (call.behaviour == behaviour && call.message != skip)
+                messages.push_back(call.message + (call.fullPathHash == HashControllerName("Base.Bob") ? " Bob"
+                                                   : call.fullPathHash == HashControllerName("Base.Spin") ? " Spin"
+                                                                                                         : " ?"));
+        return messages;
+    }
+
+    std::vector<Object*> m_Assets;
+};
+
+const void* ManagedOf(int32_t instanceID)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(GetInstanceIDMap().Find(instanceID));
+    return behaviour != nullptr ? static_cast<const void*>(behaviour->GetInstance()) : nullptr;
+}
+} // namespace
+
+TEST_F(BehaviourAnimatorTest, EachAnimatorGetsItsOwnCopiesExceptOfSharedClassesAndReleasingDestroysOnlyTheCopies)
+{
+    Object& own = MakeBehaviourAsset<RecordingStateScript>();
+    Object& shared = MakeBehaviourAsset<SharedStateScript>();
+    AttachBehaviours({&own, &shared});
+    Animator& first = MakeRig();
+    GameObject& second = MakeObject("Second");
+    auto* other =
+        static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    other->ResetToDefaults();
+    other->SetController(m_Controller);
+    second.AddComponentInternal(other);
+
+    const std::vector<int32_t> a = first.GetOwnedControllerPlayable()->GetBehaviours();
+    const std::vector<int32_t> b = other->GetOwnedControllerPlayable()->GetBehaviours();
+    ASSERT_EQ(2u, a.size());
+    ASSERT_EQ(2u, b.size());
+    EXPECT_NE(own.GetInstanceID(), a[0]);
+    EXPECT_NE(a[0], b[0]);
+    EXPECT_EQ(61u, GetInstanceIDMap().Find(a[0])->GetHideFlags());
+    EXPECT_EQ(shared.GetInstanceID(), a[1]);
+    EXPECT_EQ(shared.GetInstanceID(), b[1]);
+
+    first.ClearBindings();
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(a[0]));
+    EXPECT_NE(nullptr, GetInstanceIDMap().Find(b[0]));
+    EXPECT_NE(nullptr, GetInstanceIDMap().Find(shared.GetInstanceID()));
+}
+
+TEST_F(BehaviourAnimatorTest, StatesTellTheirBehavioursOfEnteringExitingAndMovingFrameByFrame)
+{
+    Object& asset = MakeBehaviourAsset<RecordingStateScript>();
+    AttachBehaviours({&asset});
+    Animator& animator = MakeRig();
+    const void* copy = ManagedOf(animator.GetOwnedControllerPlayable()->GetBehaviours()[0]);
+    ASSERT_NE(nullptr, copy);
+
+    Frames(animator, 3);
+    EXPECT_EQ((std::vector<std::string>{"enter Bob"}), MessagesOf(copy));
+    EXPECT_TRUE(MessagesOf(ManagedOf(asset.GetInstanceID()), "").empty()) << "the asset itself is never called";
+
+    animator.SetTrigger(uint32_t(AnimatorStringToHash("Spin")));
+    Frame(animator);
+    EXPECT_EQ((std::vector<std::string>{"enter Bob", "enter Spin"}), MessagesOf(copy));
+    Frames(animator, 8); // the 0.25 s cross-fade ends
+    EXPECT_EQ((std::vector<std::string>{"enter Bob", "enter Spin", "exit Bob"}), MessagesOf(copy));
+
+    // Every frame moved the playing states, through the four-parameter form.
+    size_t moves = 0;
+    for (const StateCall& call : StateCalls())
+    {
+        moves += call.message == "move" ? 1 : 0;
+        EXPECT_NE("move without animator", call.message);
+        EXPECT_EQ(0, call.layer);
+        EXPECT_EQ(call.message == "move", call.withPlayable);
+    }
+    EXPECT_GE(moves, 12u);
+}
+
+TEST_F(BehaviourAnimatorTest, BehaviourLinesNamingNoStateOrNoBehaviourBuildNothingAndUnknownMessagesWarn)
+{
+    Object& asset = MakeBehaviourAsset<RecordingStateScript>();
+    m_Controller->SetStateMachineBehaviours({PPtr<Object>(&asset)});
+    for (const char* line : {"behaviour Nowhere 0\n", "behaviour Bob 1\n", "behaviour Bob\n"})
+    {
+        LogCapture log;
+        m_Controller->SetDescription(std::string(kSampleController) + line);
+        EXPECT_EQ(nullptr, m_Controller->GetControllerConstant(true)) << line;
+        EXPECT_TRUE(log.Contains("line 6")) << line;
+    }
+    m_Controller->SetDescription(std::string(kSampleController) + "behaviour Bob 0\n");
+    Animator& animator = MakeRig();
+    Frame(animator);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(animator.GetOwnedControllerPlayable()->GetAnimatorStateInfo(0, 0, info));
+    LogCapture log;
+    EXPECT_FALSE(animator.GetOwnedControllerPlayable()->SendStateMessage(info, 0, 3));
+    EXPECT_TRUE(log.Contains("Unknow Message ID: 3"));
+}
+
+// ---- Managed state and transition records ----
+
+TEST_F(AnimatorTest, TheCurrentStatesRecordMatchesItsNamesAndTagAsManagedCodeTestsThem)
+{
+    m_Controller->SetDescription(std::string(kSampleController) + "layer Upper\nstate Wave clip Bob default tag Hands\n");
+    Animator& animator = MakeRig();
+    Frame(animator);
+    static_assert(sizeof(AnimatorStateInfo) == sizeof(RovedEngine::AnimatorStateInfo));
+    for (int32_t layer : {0, 1})
+    {
+        AnimatorStateInfo native;
+        ASSERT_TRUE(animator.GetOwnedControllerPlayable()->GetAnimatorStateInfo(layer, 0, native));
+        RovedEngine::AnimatorStateInfo info;
+        std::memcpy(&info, &native, sizeof(info));
+        const bool upper = layer == 1;
+        EXPECT_EQ(!upper, info.MatchesName(ri2var::StringNew("Bob")));
+        EXPECT_EQ(!upper, info.MatchesName(ri2var::StringNew("Base.Bob")));
+        EXPECT_EQ(upper, info.MatchesName(ri2var::StringNew("Upper.Wave")));
+        EXPECT_FALSE(info.MatchesName(ri2var::StringNew("Spin")));
+        EXPECT_EQ(upper, info.MatchesTag(ri2var::StringNew("Hands")));
+        EXPECT_EQ(!upper, info.MatchesTag(ri2var::StringNew(""))) << "no tag hashes as the empty name";
+        EXPECT_TRUE(info.get_loop());
+        EXPECT_EQ(AnimatorStringToHash(upper ? "Wave" : "Bob"), info.get_nameHash());
+    }
+}
+
+TEST_F(AnimatorTest, ATransitionsRecordTestsItsNameThenFullPathAndItsUserNameAlone)
+{
+    RovedEngine::AnimatorTransitionInfo info{AnimatorStringToHash("Base.Bob -> Base.Spin"),
+                                             AnimatorStringToHash("quick spin"), AnimatorStringToHash("Bob -> Spin"),
+                                             0.5f, false, 2};
+    EXPECT_TRUE(info.MatchesName(ri2var::StringNew("Bob -> Spin")));
+    EXPECT_TRUE(info.MatchesName(ri2var::StringNew("Base.Bob -> Base.Spin")));
+    EXPECT_FALSE(info.MatchesName(ri2var::StringNew("quick spin")));
+    EXPECT_TRUE(info.MatchesUserName(ri2var::StringNew("quick spin")));
+    EXPECT_FALSE(info.MatchesUserName(ri2var::StringNew("Bob -> Spin")));
+    EXPECT_TRUE(info.get_entry());
+    EXPECT_FALSE(info.get_exit());
+}
+
+TEST_F(AnimatorTest, TheAnimationClassTableFindsAllFourteenClassesAndClipRecordsForgetDeletedClips)
+{
+    LogCapture log;
+    const AnimationScriptingClasses& c = GetAnimationScriptingClasses();
+    for (ScriptingClassPtr klass :
+         {c.animationEvent, c.animationState, c.animator, c.animatorClipInfo, c.animatorStateInfo,
+          c.animatorTransitionInfo, c.animationClipPlayable, c.animationLayerMixerPlayable, c.animationMixerPlayable,
+          c.animationPlayable, c.animatorControllerPlayable, c.customAnimationPlayable, c.humanBone, c.skeletonBone})
+        EXPECT_NE(nullptr, klass);
+    EXPECT_FALSE(log.Contains("Unable to find"));
+
+    AnimationClip* clip = m_ClipObjects->clips[0];
+    AnimatorClipInfo copy;
+    CopyAnimatorClipInfo(AnimatorClipInfo{clip->GetInstanceID(), 0.25f}, copy);
+    EXPECT_EQ(clip->GetInstanceID(), copy.clipInstanceID);
+    EXPECT_EQ(0.25f, copy.weight);
+    CopyAnimatorClipInfo(AnimatorClipInfo{clip->GetInstanceID() + 1000000, 0.5f}, copy);
+    EXPECT_EQ(0, copy.clipInstanceID);
+    EXPECT_EQ(0.5f, copy.weight);
+}
+
+// ---- Animation events from the Animator ----
+
+TEST_F(AnimatorTest, ClipEventsReachTheRigsScriptsOncePerPassWithTheAnimatorsRecords)
+{
+    AnimationEvent event;
+    event.time = 1.0f;
+    event.functionName = "TakeEvent";
+    m_ClipObjects->clips[0]->AddEvent(event); // Bob, 2 s loop
+    Animator& animator = MakeRig();
+    AddScript<LegacyAnimationTests::EventScript>(animator.GetGameObject());
+    LegacyAnimationTests::Received().clear();
+    Frames(animator, 29);
+    EXPECT_TRUE(LegacyAnimationTests::Received().empty());
+    Frames(animator, 2); // past 1 s
+    EXPECT_EQ((std::vector<std::string>{"TakeEvent:TakeEvent/2/none"}), LegacyAnimationTests::Received());
+    Frames(animator, 45); // 2.5 s: the loop has not come round to 1 s again
+    EXPECT_EQ(1u, LegacyAnimationTests::Received().size());
+    Frames(animator, 20); // 3.2 s
+    EXPECT_EQ(2u, LegacyAnimationTests::Received().size());
+
+    animator.SetFireEvents(false);
+    Frames(animator, 60);
+    EXPECT_EQ(2u, LegacyAnimationTests::Received().size());
+}
+
+TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOncePerFrame)
+{
+    m_Controller->SetDescription(std::string(kSampleController) + "layer Upper ik\nstate Wave clip Bob default\n");
+    Animator& animator = MakeRig();
+    AddScript<IKScript>(animator.GetGameObject());
+    IKLayers().clear();
+    Frames(animator, 3);
+    EXPECT_FALSE(animator.IsHuman());
+    EXPECT_TRUE(IKLayers().empty()) << "a non-human avatar has no IK pass";
+
+    HumanBodyFixture body;
+    vuzezuz::AvatarConstant* human = vuzezuz::CreateAvatarConstant(
+        body.skeleton, body.defaultPose, nullptr, body.human, nullptr, -1, vuzezuz::XformIdentity(), body.allocator);
+    animator.SetAvatarConstant(human);
+    animator.InitializeGraph();
+    ASSERT_TRUE(animator.IsHuman());
+    Frames(animator, 3);
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1}), IKLayers()) << "only the layer marked ik";
+
+    animator.SetAvatarConstant(nullptr);
+    animator.ClearBindings();
+    vuzezuz::DestroyAvatarConstant(human, body.allocator);
 }

@@ -1,11 +1,15 @@
 // The character on stage: the object's frame order (the first frame's idle
 // motion and instant pose, later frames restored first), the lip-sync modes,
-// and the graphic kind's expressions and save state.
+// the graphic kind's expressions and save state, and the sample character
+// loaded from its description: idle, the greeting with the raised arm, the smile.
 
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
 #include "Tests/Game/Marot2D/Core/Marot2DEngineScope.h"
+#include "Tools/Marot2D/SampleCharacter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Marot2D;
@@ -113,4 +117,65 @@ TEST_F(CharacterObjectTest, TheKindStateIsVersionZeroMotionPlayTypeAndExpression
         EXPECT_EQ(reader->ReadInt32(), 4);
         EXPECT_EQ(Utf8(reader->ReadString()), "smile");
     });
+}
+
+namespace
+{
+// The sample character from its description and files (the textures left
+// empty), as the story loads it.
+Marot2DObject* SampleCharacter(Marot2DSettings* settings)
+{
+    Zurad::DirectAssetFile* description = nullptr;
+    std::vector<marot2d::SampleFile> files = marot2d::SampleCharacterFiles();
+    for (const marot2d::SampleFile& file : files)
+        if (file.role == "description")
+            description = CharacterTest::File(std::string("chara/") + file.path,
+                                              std::string(file.bytes.begin(), file.bytes.end()));
+    for (const marot2d::SampleFile& file : files)
+        if (file.role != "description")
+            description->_subFileList->Add(
+                CharacterTest::File("chara/" + file.path, std::string(file.bytes.begin(), file.bytes.end())));
+    for (const char* texture : marot2d::kSampleTextureFiles)
+        description->_subFileList->Add(CharacterTest::File(std::string("chara/") + texture, std::string()));
+    auto* object = ri2var::New<Marot2DObject>();
+    object->InitWith(S("Student"), nullptr, description, settings, 100.0f, 0);
+    return object;
+}
+
+float PartOpacity(Marot2DRovedModel* model, const char* part)
+{
+    return model->GetPartsOpacity(model->GetPartsIndex(PartsID::GetInstance(S(part))));
+}
+} // namespace
+
+TEST_F(CharacterObjectTest, TheSampleCharacterIdlesGreetsWithItsArmRaisedAndSmiles)
+{
+    Marot2DObject* student = SampleCharacter(m_Hook->get_Settings());
+    ASSERT_NE(student->get_Model(), nullptr);
+    Marot2DCharacterModel* character = student->get_Model();
+    Marot2DRovedModel* model = character->get_Model();
+    EXPECT_NE(character->get_Pose(), nullptr);
+    EXPECT_NE(character->get_Physics(), nullptr);
+    EXPECT_EQ(character->_hitAreas->get_Count(), 2);
+    gClockMSec = 100;
+    student->UpdateFrame();
+    EXPECT_TRUE(character->InDefaultGroup()) << "the idle group from the start";
+    EXPECT_FLOAT_EQ(PartOpacity(model, marot2d::kSampleArmParts[0]), 1.0f);
+    EXPECT_FLOAT_EQ(PartOpacity(model, marot2d::kSampleArmParts[1]), 0.0f);
+
+    ASSERT_TRUE(character->PlayGroup(S(marot2d::kSampleGreetingGroup)));
+    ASSERT_TRUE(character->SetExpression(S(marot2d::kSampleSmileExpression)));
+    float hairMoved = 0.0f;
+    for (int frame = 1; frame <= 20; ++frame)
+    {
+        gClockMSec = 100 + 33 * frame;
+        m_Engine->NextFrame();
+        student->UpdateFrame();
+        hairMoved = std::max(hairMoved, std::fabs(model->GetParameter(S("HairSway"))));
+    }
+    EXPECT_GT(PartOpacity(model, marot2d::kSampleArmParts[1]), 0.9f) << "the greeting raises the arm";
+    EXPECT_LT(PartOpacity(model, marot2d::kSampleArmParts[0]), 0.1f);
+    EXPECT_FLOAT_EQ(model->GetParameter(S(marot2d::kSampleSmileParam)), 1.0f) << "the smile after its fade-in";
+    EXPECT_GT(hairMoved, 0.0f);
+    EXPECT_EQ(m_Log.CountContaining("Marot2D"), 0u);
 }

@@ -15,7 +15,7 @@ namespace Marot2DTests
 {
 class CharacterTest : public FrameworkTest
 {
-protected:
+public:
     static void SetUpTestSuite();
 
     // A loaded file of the path with the text or bytes.

@@ -1,5 +1,6 @@
-// roved-marot2d run as a user would: the sample character written, read back by
-// dump, and drawn headless at rest and with the mouth open against the golden
+// roved-marot2d run as a user would: the sample character written (its model,
+// textures, motions, expression, pose, physics, description and voice), read back
+// by dump, and drawn headless at rest and with the mouth open against the golden
 // images.
 
 #include "Tests/Support/GoldenImage.h"
@@ -8,6 +9,11 @@
 #include "Tools/Marot2D/SampleCharacter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -23,8 +29,10 @@ protected:
     {
         const ProgramRun written = RunTool("write-sample " + m_Folder.Path());
         ASSERT_EQ(written.exitCode, 0) << written.output;
-        for (const char* role : {"model ", "texture0 ", "texture1 ", "motion0 ", "motion1 "})
+        for (const char* role : {"model ", "texture0 ", "texture1 ", "motion0 ", "motion1 ", "expression ", "pose ",
+                                 "physics ", "description ", "voice "})
             EXPECT_TRUE(written.Printed(role)) << role << written.output;
+        EXPECT_TRUE(written.Printed("motion1 " + (m_Folder / "motions/greeting.moc") + "\n")) << written.output;
     }
 
     // The frame at 256 x 256 with the parameters ("ID=V" each); false when
@@ -109,4 +117,29 @@ TEST_F(Marot2DToolTest, RenderSaysWhatAMisspeltParameterOrAMissingTextureLeavesO
     EXPECT_TRUE(run.Printed("the model has no parameter mouthopen")) << run.output;
     EXPECT_TRUE(run.Printed("drawable PupilL order 530 opacity 1.000 (no texture 1)\n")) << run.output;
     EXPECT_TRUE(run.Printed("drawable Face order 500 opacity 1.000\n")) << run.output;
+}
+
+TEST_F(Marot2DToolTest, TheSampleVoiceIsAMonoWaveOfSyllablesWithSilencesBetween)
+{
+    std::ifstream in(m_Folder / "voice.wav", std::ios::binary);
+    const std::string wav{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    std::vector<int16_t> samples((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    // Loud and quiet stretches of 10 ms alternate: four syllables.
+    int32_t syllables = 0;
+    bool loud = false;
+    for (size_t at = 0; at + 220 <= samples.size(); at += 220)
+    {
+        double sum = 0;
+        for (size_t i = at; i < at + 220; ++i)
+            sum += std::abs(samples[i]) / 32768.0;
+        const bool now = sum / 220 > 0.02;
+        syllables += now && !loud ? 1 : 0;
+        loud = now;
+    }
+    EXPECT_EQ(syllables, 4);
 }

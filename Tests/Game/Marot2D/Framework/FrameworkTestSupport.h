@@ -4,6 +4,7 @@
 // model with named parameters and parts made in code.
 
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
+#include "Tests/Game/Marot2D/Framework/FakePlatformLoader.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 
 #include <initializer_list>
@@ -17,6 +18,7 @@ protected:
     {
         Marot2DTest::SetUpTestSuite();
         ri2var::RegisterAssembly(Marot2D::kMarot2DFrameworkAssembly);
+        ri2var::RegisterAssembly(kFrameworkTestAssembly);
     }
 
     // A model with parameters of range -100..100 (default 0) and empty parts.

@@ -4,6 +4,7 @@
 
 #include "Game/Marot2D/Framework/Expression.h"
 #include "Game/Marot2D/Framework/EyeBlinkPose.h"
+#include "Game/Marot2D/Framework/FrameworkModel.h"
 #include "Game/Marot2D/Framework/FrameworkPhysics.h"
 #include "Game/Marot2D/Framework/Matrices.h"
 #include "Tests/Game/Marot2D/Framework/FrameworkTestSupport.h"
@@ -269,4 +270,73 @@ TEST_F(MatrixTest, ViewportsZoomWithinTheirLimitsAndFacesSettleOnTheirTarget)
     }
     EXPECT_NEAR(face->FaceX(), 1.0f, 1e-3f);
     EXPECT_NEAR(face->FaceY(), 0.0f, 1e-6f);
+}
+
+// ---- Framework model ----
+
+namespace
+{
+class FrameworkModelTest : public FrameworkTest
+{
+protected:
+    void TearDown() override
+    {
+        FrameworkModel::set_Loader(nullptr);
+        FrameworkTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(FrameworkModelTest, FilesComeThroughTheLoaderAndTheLongerSideSpansTwoUnits)
+{
+    auto* loader = ri2var::New<FakePlatformLoader>();
+    marot2d::ModelShape shape = OnePart({Square("Face", 100, 200, 300)});
+    shape.canvasWidth = 1000;
+    shape.canvasHeight = 2000;
+    loader->Add("chara/model.moc", Bytes(marot2d::WriteModel(shape, {})));
+    loader->Add("chara/nod.mtn", Bytes("$fadein=0\nP=0.5,0.5\n"));
+    loader->Add("chara/smile.exp.json", Bytes(R"({"params": [{"id": "P", "value": 1}]})"));
+    loader->Add("chara/physics.json", Bytes(R"({"items": []})"));
+    loader->Add("chara/pose.json", Bytes(R"({"partsVisible": []})"));
+    FrameworkModel::set_Loader(loader);
+
+    auto* character = ri2var::New<FrameworkModel>();
+    character->set_DebugLog(true);
+    character->LoadModelFile(S("chara/model.moc"));
+    ASSERT_NE(character->get_Model(), nullptr);
+    CanvasPlacementMatrix* matrix = character->get_ModelMatrix();
+    EXPECT_FLOAT_EQ(matrix->ScaleX(), 0.001f);
+    EXPECT_FLOAT_EQ(matrix->ScaleY(), -0.001f);
+    EXPECT_FLOAT_EQ(matrix->MapX(0.0f), -0.5f);
+    EXPECT_FLOAT_EQ(matrix->MapX(1000.0f), 0.5f);
+    EXPECT_FLOAT_EQ(matrix->MapY(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(matrix->MapY(2000.0f), -1.0f);
+
+    EXPECT_NE(character->LoadMotionFile(S("nod"), S("chara/nod.mtn")), nullptr);
+    EXPECT_NE(character->LoadMotionFile(nullptr, S("chara/nod.mtn")), nullptr);
+    EXPECT_EQ(character->get_Motions()->get_Count(), 1) << "a motion without a name is not kept";
+    character->LoadExpressionFile(S("smile"), S("chara/smile.exp.json"));
+    EXPECT_TRUE(character->get_Expressions()->ContainsKey(S("smile")));
+    character->LoadPhysicsFile(S("chara/physics.json"));
+    EXPECT_NE(character->get_Physics(), nullptr);
+    character->LoadPoseFile(S("chara/pose.json"));
+    EXPECT_NE(character->get_Pose(), nullptr);
+    const std::vector<std::string> logged = loader->Log();
+    ASSERT_EQ(logged.size(), 6u);
+    EXPECT_EQ(logged[0], "Marot2D framework: load model chara/model.moc");
+    EXPECT_EQ(logged[5], "Marot2D framework: load pose chara/pose.json");
+
+    character->get_Model()->Update();
+    float left = 0, right = 0, top = 0, bottom = 0;
+    ASSERT_TRUE(character->DrawableRect(S("Face"), left, right, top, bottom));
+    EXPECT_FLOAT_EQ(left, 100.0f);
+    EXPECT_FLOAT_EQ(right, 400.0f);
+    EXPECT_FLOAT_EQ(top, 200.0f);
+    EXPECT_FLOAT_EQ(bottom, 500.0f);
+    // The rectangle's centre (250, 350) in the matrix's units, and a point beside it.
+    EXPECT_TRUE(character->HitTestDrawable(S("Face"), matrix->MapX(250.0f), matrix->MapY(350.0f)));
+    EXPECT_FALSE(character->HitTestDrawable(S("Face"), matrix->MapX(600.0f), matrix->MapY(350.0f)));
+    EXPECT_FALSE(character->DrawableRect(S("Nose"), left, right, top, bottom));
+    EXPECT_EQ(left + right + top + bottom, 0.0f);
+    EXPECT_FALSE(character->HitTestDrawable(S("Nose"), 0.0f, 0.0f));
 }
