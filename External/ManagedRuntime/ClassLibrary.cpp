@@ -598,6 +598,8 @@ void ArgumentOutOfRangeException::Describe(ClassBuilder<ArgumentOutOfRangeExcept
     }
 
 ROVED_DESCRIBE_EXCEPTION(NullReferenceException, "System", "NullReferenceException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(TypeLoadException, "System", "TypeLoadException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(EntryPointNotFoundException, "System", "EntryPointNotFoundException", TypeLoadException)
 ROVED_DESCRIBE_EXCEPTION(InvalidOperationException, "System", "InvalidOperationException", SystemException)
 ROVED_DESCRIBE_EXCEPTION(ObjectDisposedException, "System", "ObjectDisposedException", InvalidOperationException)
 ROVED_DESCRIBE_EXCEPTION(InvalidCastException, "System", "InvalidCastException", SystemException)
@@ -1337,6 +1339,8 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<MissingMemberException>()
         .Add<MissingMethodException>()
         .Add<MissingFieldException>()
+        .Add<TypeLoadException>()
+        .Add<EntryPointNotFoundException>()
         .Add<Security::SecurityException>()
         .Add<Runtime::InteropServices::MarshalDirectiveException>()
         .Add<Collections::Generic::KeyNotFoundException>()

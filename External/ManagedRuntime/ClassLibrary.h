@@ -120,6 +120,8 @@ ROVED_DECLARE_EXCEPTION(MemberAccessException, SystemException);
 ROVED_DECLARE_EXCEPTION(MissingMemberException, MemberAccessException);
 ROVED_DECLARE_EXCEPTION(MissingMethodException, MissingMemberException);
 ROVED_DECLARE_EXCEPTION(MissingFieldException, MissingMemberException);
+ROVED_DECLARE_EXCEPTION(TypeLoadException, SystemException);
+ROVED_DECLARE_EXCEPTION(EntryPointNotFoundException, TypeLoadException);
 
 namespace Security
 {
