@@ -3,6 +3,8 @@
 #include "Game/App/AppAssembly.h"
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
+#include "Libraries/NativePicker/NativePicker.h"
+#include "Libraries/WebViewOverlay/WebViewOverlay.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -33,4 +35,12 @@ void RegisterMonoModules()
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
     GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
+}
+
+// The native plug-ins linked into the player: their entry points and their input
+// statements, registered before the host options (and the input script) are read.
+void RegisterPlugins()
+{
+    RegisterNativePickerPlugin();
+    RegisterWebViewOverlayPlugin();
 }
