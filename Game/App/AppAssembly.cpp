@@ -1,5 +1,13 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/App/Panels/SlidePanels.h"
+#include "Game/App/Picker/NativePickerBridge.h"
+#include "Game/App/Schedule/CalendarPage.h"
+#include "Game/App/Schedule/DateTimeFields.h"
+#include "Game/App/Schedule/MonthPager.h"
+#include "Game/App/Schedule/ScheduleEntryBuilder.h"
+#include "Game/App/Web/WebViewBridge.h"
+#include "Game/App/Web/WebViewScreen.h"
 #include "Game/Sample/Die.h"
 #include "Game/Sample/GuiOverlay.h"
 #include "Game/Sample/Moon.h"
@@ -34,6 +42,23 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::UiChoices::Click>();
     assembly.Add<Sample::TitleScreen>();
     assembly.Add<Sample::Moon>();
+
+    assembly.Add<PickerMode>();
+    assembly.Add<NativePickerBridge>();
+    assembly.Add<DateTimeField>();
+    assembly.Add<CurrentTimeLabel>();
+    assembly.Add<CurrentTimeLabelAndHide>();
+    assembly.Add<TitleInputCopier>();
+    assembly.Add<CalendarPage>();
+    assembly.Add<MonthPageBuilder>();
+    assembly.Add<MonthPager>();
+    assembly.Add<ScheduleEntryBuilder>();
+    assembly.Add<WebViewBridge>();
+    assembly.Add<AppLinks>();
+    assembly.Add<AppSceneNames>();
+    assembly.Add<WebViewScreen>();
+    assembly.Add<SlideMenu>();
+    assembly.Add<SlideUpPanel>();
 }
 } // namespace
 
