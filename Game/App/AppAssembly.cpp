@@ -1,6 +1,10 @@
 #include "Game/App/AppAssembly.h"
 
 #include "Game/App/Panels/SlidePanels.h"
+#include "Game/App/Panels/SmallPanels.h"
+#include "Game/App/Story/ChatLog.h"
+#include "Game/App/Story/ScenarioHooks.h"
+#include "Game/App/Utilities/ScreenUtilities.h"
 #include "Game/App/Picker/NativePickerBridge.h"
 #include "Game/App/Schedule/CalendarPage.h"
 #include "Game/App/Schedule/DateTimeFields.h"
@@ -59,6 +63,22 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<WebViewScreen>();
     assembly.Add<SlideMenu>();
     assembly.Add<SlideUpPanel>();
+    assembly.Add<PopupPanel>();
+    assembly.Add<ScreenLayerOrder>();
+    assembly.Add<LoadSourceIndicator>();
+    assembly.Add<BehaviourSwitch>();
+    assembly.Add<SceneLoadButton>();
+    assembly.Add<PanelHider>();
+    assembly.Add<EmptyGraphic>();
+    assembly.Add<ScreenTransition>();
+    assembly.Add<SceneChangeButton>();
+    assembly.Add<SendMessageByName>();
+    assembly.Add<ScenarioSceneSwitch>();
+    assembly.Add<SampleParam>();
+    assembly.Add<SamplePageEvent>();
+    assembly.Add<SampleLoadError>();
+    assembly.Add<ChatLog>();
+    assembly.Add<ChatLogItem>();
 }
 } // namespace
 

@@ -43,6 +43,22 @@ String* ToolKit::DateToString(System::DateTime date)
     return Str(text);
 }
 
+RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
+{
+    RovedEngine::GameObject* copy = RovedEngine::Object::Instantiate(prefab);
+    AddChild(parent->get_transform(), copy, RovedEngine::Vector3{0, 0, 0}, RovedEngine::Vector3{1, 1, 1});
+    SetLayerRecursively(copy, parent->get_layer());
+    return copy;
+}
+
+void ToolKit::SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t layer)
+{
+    gameObject->set_layer(layer);
+    RovedEngine::Transform* transform = gameObject->get_transform();
+    for (int32_t i = 0; i < transform->get_childCount(); ++i)
+        SetLayerRecursively(transform->GetChild(i)->get_gameObject(), layer);
+}
+
 void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
 {
     c.Name("Zurad", "ToolKit");
