@@ -1,6 +1,9 @@
 #include "Game/App/AppAssembly.h"
 
+#include "Game/App/Lists/ListSamples.h"
+#include "Game/App/Lists/RecyclingList.h"
 #include "Game/App/Panels/SlidePanels.h"
+#include "Game/App/Picker/PickerDemoScreen.h"
 #include "Game/App/Panels/SmallPanels.h"
 #include "Game/App/Story/ChatLog.h"
 #include "Game/App/Story/ScenarioHooks.h"
@@ -79,6 +82,21 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<SampleLoadError>();
     assembly.Add<ChatLog>();
     assembly.Add<ChatLogItem>();
+    assembly.Add<RowRange>();
+    assembly.Add<RecyclingListCell>();
+    assembly.Add<RecyclingListDataSource>();
+    assembly.Add<RowVisibilityEvent>();
+    assembly.Add<RecyclingList>();
+    assembly.Add<RowHeightEvent>();
+    assembly.Add<SliderRowCell>();
+    assembly.Add<SliderRowsSample>();
+    assembly.Add<NameLabelCell>();
+    assembly.Add<TextCell>();
+    assembly.Add<TextRowsSample>();
+    assembly.Add<ScrollAnimationSample>();
+    assembly.Add<VisibilityCounterCell>();
+    assembly.Add<VisibilityCounterSample>();
+    assembly.Add<PickerDemoScreen>();
 }
 } // namespace
 
