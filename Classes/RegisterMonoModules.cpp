@@ -8,6 +8,7 @@
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -34,6 +35,7 @@ void RegisterMonoModules()
     // frame; the hook table lives above the module, so it is set here.
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
+    RegisterEnlightenRuntime();
     GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
 }
 

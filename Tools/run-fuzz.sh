@@ -15,7 +15,8 @@
 #                    (the first byte chooses their size); seeds from roved-bundle
 #   adv-data         the visual-novel framework's readers: sheets, language sheets,
 #                    the LZ decoder, save slot records, encoded files, asset cache
-#                    tables and convert-file lists (an input's first byte chooses the reader)
+#                    tables, convert-file lists and the UI manager's record (an input's
+#                    first byte chooses the reader)
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
 #                    expressions, scenario and macro sheets, novel text, the jump
 #                    manager's, the graphic manager's and the selection manager's save
@@ -109,8 +110,15 @@
 #                    unique names, parents above, and scalers on canvases; seeds: the
 #                    tool's example
 #   legacy-net       what other peers send the legacy multiplayer layer: packets through
-#                    every message handler, typed and view-ID reads, delta state,
-#                    procedure frames and texts; seeds of its own
+#                    every message handler (network manager as server and client,
+#                    master-server client, connection tester), calls by name with
+#                    every argument kind on views with a script, typed, table and
+#                    view-ID reads, delta state, procedure frames and texts; seeds of
+#                    its own
+#   renderer-binding the attribute paths animation curves bind on renderers, through the
+#                    material-slot and material-property bindings; seeds of its own
+#   gi-data          the per-scene GI data readers (all eight kinds) through the GI
+#                    stream over an engine file; seeds: roved-gi-bake's furnace
 #   lighting-objects Light, RenderSettings, LightProbes and LightmapSettings read from
 #                    serialized files (plain and with type trees), checked, awoken
 #                    and used: render data, the settings applied, probe cells located
@@ -124,7 +132,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects cloud-data legacy-net)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -177,8 +185,10 @@ for target in "${targets[@]}"; do
         game-service) binaries+=(GameServiceFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
+        gi-data) binaries+=(GIDataFuzzer) tools+=(roved-gi-bake) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
         legacy-net) binaries+=(LegacyNetFuzzer) ;;
+        renderer-binding) binaries+=(RendererBindingFuzzer) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -286,6 +296,7 @@ seed_adv_data() {
     printf '\x02\x0c\x00\x00\x00\x02abc\x86\x02' >"$1/lz"
     printf '\x05Cach\x02\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x0ehttp://h/a.txt\x00\x00\x00\x00\x03/c1' >"$1/cache-table"
     printf '\x06cnfl\x00\x00\x00\x00\x01\x00\x00\x00\x03iOS\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/convert-list"
+    printf '\x08\x00\x00\x00\x00\x01\x00' >"$1/ui-manager"
     printf '\x03Save\x06\x00\x00\x00\x01t\x00\x00\x00\x00\x00\x00\x00\x00\x02*a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1/slot"
 }
 
@@ -453,6 +464,21 @@ seed_lighting_objects() {
     ROVED_LIGHTING_SEEDS="$1" "$build/Tools/Fuzz/LightingObjectsFuzzer"
 }
 
+seed_gi_data() {
+    local baked kind file
+    baked="$(mktemp -d)"
+    "$root/build/Tools/GIBake/roved-gi-bake" "$root/Tools/GIBake/samples/furnace.txt" "$baked" >/dev/null
+    kind=0
+    for extension in iws.neo vis rsc.neo caw rgb ecm rpc.neo pos; do
+        for file in "$baked"/*/*."$extension"; do
+            printf "\\$(printf '%03o' "$kind")" >"$1/$extension"
+            cat "$file" >>"$1/$extension"
+        done
+        kind=$((kind + 1))
+    done
+    rm -rf "$baked"
+}
+
 seed_cloud_data() {
     printf '\000{"analytics":{"enabled":true,"max_num_in_group":30},"userid":"a\\u0041"}' >"$1/json"
     printf '\001(1){"type":"appStart"}\n{"ts":1}\n(x)plain\n(7)\n(2)cut' >"$1/archive"
@@ -460,17 +486,28 @@ seed_cloud_data() {
     printf '\003{"userid":"first","userid":"second"}' >"$1/legacy"
 }
 
-# The first byte chooses: 0 packets, 1 typed reads, 2 view IDs, 3 delta state
-# (its next byte the previous record's size), 4 procedure frames.
+# The first byte chooses: 0 packets (the next byte's low bit: 1 as server, 0 as
+# client), 1 calls by name (next: role bit 0x80, timestamp bit 0x40, unused last
+# bits; then the name's index and the call's bits), 2 master-server (0) or tester (1)
+# packets, 3 typed reads, 4 view IDs, 5 delta state (its next byte the previous
+# record's size), 6 procedure frames.
 seed_legacy_net() {
-    printf '\000\033\000\000\000\000\000\000\011\304\177\010\024' >"$1/timestamped-state"
-    printf '\000\201\000\000\000\001\000\000\000\000\000\000\000\003\000\000\000\062\000\000\000\002\000\000\000\004\000\000\000\005' >"$1/welcome"
-    printf '\000\207\376\377\377\200\017\240\203\000\000\000\001' >"$1/relayed-join"
-    printf '\000\210\000\000\000\002\000\000' >"$1/proxy-hello"
-    printf '\001\123\377\000\001\002\003\004\005\006\007\010\011\012' >"$1/typed"
-    printf '\002\010\024\240\000\100\000\377\377' >"$1/view-ids"
-    printf '\003\004\011\000\000\000\200\000\000\000\001' >"$1/delta"
-    printf '\004\000\000\000\000\030\377\000\000\000\002\000\000\000\000' >"$1/procedure"
+    printf '\000\000\033\000\000\000\000\000\000\011\304\177\000\001\000' >"$1/client-state"
+    printf '\000\001\177\100\012\000\000\000\000' >"$1/server-state"
+    printf '\000\000\201\000\000\000\001\000\000\000\000\000\000\000\003\000\000\000\062\000\000\000\002\000\000\000\004\000\000\000\005' >"$1/welcome"
+    printf '\000\001\207\376\377\377\200\017\240\203\000\000\000\001' >"$1/relayed-join"
+    printf '\000\001\202\377\377\377\377\000\000\377\377\377\377' >"$1/drop-buffered"
+    printf '\001\200\004\000\001\040\000\000\000\001\000\000\000\004hi' >"$1/call-everything"
+    printf '\001\300\005\000\001\000\000\000\002\000\000\000\000' >"$1/call-arrays"
+    printf '\001\200\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\377' >"$1/instantiate"
+    printf '\001\000\003\100\012' >"$1/destroy"
+    printf '\002\000\116\000\000\000\001\000\000\000\001A\002\000\000\000\001\000\000\000\007\001\000\000\000\024' >"$1/master-reply"
+    printf '\002\000\311\200\377\377\376\133\222\200\377\377\376\303\125' >"$1/master-redirect"
+    printf '\002\001\154\011' >"$1/tester-type"
+    printf '\003\123\377\000\001\002\003\004\005\006\007\010\011\012' >"$1/typed"
+    printf '\004\010\024\240\000\100\000\377\377' >"$1/view-ids"
+    printf '\005\004\011\000\000\000\200\000\000\000\001' >"$1/delta"
+    printf '\006\000\000\000\000\030\377\000\000\000\002\000\000\000\000' >"$1/procedure"
 }
 
 seed_web_text() {
@@ -482,6 +519,14 @@ seed_web_text() {
     printf 'HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 9\r\n\r\n' >"$1/raw-conflict"
     printf 'HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 18446744073709551617\r\n\r\n' >"$1/raw-huge"
     printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-A:b\r\nContent-Len' >"$1/raw-cut"
+}
+
+seed_renderer_binding() {
+    printf 'm_Materials.Array.data[2]' >"$1/material-slot"
+    printf 'm_Materials.Array.data[-5]' >"$1/negative-slot"
+    printf 'material._Color.a' >"$1/colour-component"
+    printf 'material._Glossiness' >"$1/float"
+    printf 'material._Color.q' >"$1/bad-letter"
 }
 
 seed_game_service() {
@@ -545,13 +590,15 @@ for target in "${targets[@]}"; do
         audio-file) binary=AudioFileFuzzer max_len=65536 ;;
         audio-objects) binary=AudioObjectsFuzzer max_len=16384 ;;
         lighting-objects) binary=LightingObjectsFuzzer max_len=16384 ;;
+        gi-data) binary=GIDataFuzzer max_len=16384 ;;
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
+        renderer-binding) binary=RendererBindingFuzzer max_len=128 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, cloud-data or legacy-net)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net or renderer-binding)" >&2
             exit 2
             ;;
     esac

@@ -8,6 +8,15 @@ BitStream::BitStream(const uint8_t* data, size_t byteCount) : m_Data(data, data 
 {
 }
 
+BitStream BitStream::FromBits(const uint8_t* data, size_t bitCount)
+{
+    BitStream stream(data, (bitCount + 7) / 8);
+    stream.m_BitsUsed = bitCount;
+    if (bitCount % 8 != 0)
+        stream.m_Data.back() &= static_cast<uint8_t>(0xFF00u >> (bitCount % 8));
+    return stream;
+}
+
 // ---- Bits
 void BitStream::WriteBit(bool bit)
 {

@@ -17,6 +17,8 @@ public:
     BitStream() = default;
     // Reads a copy of the given bytes (a received packet).
     BitStream(const uint8_t* data, size_t byteCount);
+    // Reads a copy of the first bitCount bits of the data.
+    static BitStream FromBits(const uint8_t* data, size_t bitCount);
 
     // ---- Writing
     void Write0();

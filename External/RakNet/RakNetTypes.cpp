@@ -30,4 +30,21 @@ bool SystemAddress::SetBinaryAddress(const char* dotted)
     binaryAddress = address.s_addr;
     return true;
 }
+
+bool PasswordsMatch(const std::string& expected, const std::string& given)
+{
+    unsigned difference = expected.size() == given.size() ? 0u : 1u;
+    for (size_t i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned>(given[i] ^ (i < expected.size() ? expected[i] : 0));
+    return difference == 0;
+}
+
+SystemAddress SystemAddress::FromText(const char* dotted, uint16_t port)
+{
+    SystemAddress address;
+    if (!address.SetBinaryAddress(dotted))
+        return SystemAddress();
+    address.port = port;
+    return address;
+}
 } // namespace RakNet

@@ -2,11 +2,14 @@
 
 #include "External/RakNet/StringCompressor.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <enet/enet.h>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace RakNet
 {
@@ -21,6 +24,41 @@ enum HandshakeFrame : uint8_t
 };
 // The disconnect data of a goodbye; a time-out carries 0.
 constexpr enet_uint32 kGoodbye = 1;
+
+// Datagrams outside ENet's protocol (see the header).
+constexpr uint8_t kDatagramMagic[6] = {0xFF, 0xFF, 'R', 'K', 'N', 'T'};
+enum DatagramKind : uint8_t
+{
+    kPing = 1,
+    kPong = 2,
+    kPunch = 3,
+};
+constexpr size_t kDatagramSize = sizeof kDatagramMagic + 1 + 8;
+
+// The relay proxy's header of a message to one of its clients (the engine's 134).
+constexpr uint8_t kRelayToClient = 134;
+
+// The peer whose host is being serviced on this thread: ENet's intercept hook has
+// no user data of its own.
+thread_local RakPeer* tServicing = nullptr;
+
+struct ServicingScope
+{
+    RakPeer* previous;
+    explicit ServicingScope(RakPeer* peer) : previous(tServicing) { tServicing = peer; }
+    ~ServicingScope() { tServicing = previous; }
+};
+
+int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*)
+{
+    if (host->receivedDataLength < sizeof kDatagramMagic ||
+        std::memcmp(host->receivedData, kDatagramMagic, sizeof kDatagramMagic) != 0)
+        return 0;
+    if (tServicing != nullptr)
+        tServicing->HandleDatagram(SystemAddress{host->receivedAddress.host, host->receivedAddress.port},
+                                   host->receivedData, host->receivedDataLength);
+    return 1;
+}
 
 struct Connection
 {
@@ -66,15 +104,6 @@ enet_uint32 PacketFlags(PacketReliability reliability)
         return ENET_PACKET_FLAG_RELIABLE;
     }
 }
-
-bool PasswordsMatch(const std::string& expected, const std::string& given)
-{
-    // Compares every byte whatever the first difference, so the time taken tells nothing.
-    unsigned difference = expected.size() == given.size() ? 0u : 1u;
-    for (size_t i = 0; i < given.size(); ++i)
-        difference |= static_cast<unsigned>(given[i] ^ (i < expected.size() ? expected[i] : 0));
-    return difference == 0;
-}
 } // namespace
 
 Time GetTime()
@@ -82,6 +111,14 @@ Time GetTime()
     return static_cast<Time>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
+}
+
+void RakSleep(unsigned milliseconds)
+{
+    if (milliseconds == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 struct RakPeer::Impl
@@ -143,6 +180,7 @@ bool RakPeer::Startup(unsigned maxConnections, uint16_t port, const char* bindAd
     m_Impl->host = enet_host_create(&address, maxConnections + 1, kChannelCount, 0, 0);
     if (m_Impl->host == nullptr)
         return false;
+    m_Impl->host->intercept = &Intercept;
     m_MaxConnections = maxConnections;
     m_BoundAddress = SystemAddress{m_Impl->host->address.host, m_Impl->host->address.port};
     return true;
@@ -156,6 +194,7 @@ void RakPeer::Shutdown(unsigned blockMs)
     m_Impl->ForEachPeer([](ENetPeer& peer) { enet_peer_disconnect(&peer, kGoodbye); });
     const Time end = GetTime() + blockMs;
     ENetEvent event;
+    const ServicingScope servicing(nullptr);
     while (GetTime() < end && enet_host_service(host, &event, 1) >= 0)
     {
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -170,6 +209,7 @@ void RakPeer::Shutdown(unsigned blockMs)
     enet_host_destroy(host);
     m_Impl->host = nullptr;
     m_BoundAddress = SystemAddress();
+    m_ExternalAddress = SystemAddress();
     for (Packet* packet : m_Impl->incoming)
         delete packet;
     m_Impl->incoming.clear();
@@ -198,6 +238,60 @@ bool RakPeer::Connect(const char* host, uint16_t port, const std::string& passwo
     enet_peer_timeout(peer, 0, limit, limit);
     peer->data = new Connection{true, false, false, {}, password};
     return true;
+}
+
+bool RakPeer::Ping(const char* host, uint16_t port)
+{
+    const SystemAddress target = SystemAddress::FromText(host, port);
+    return !target.IsUnassigned() && SendDatagram(target, kPing, GetTime());
+}
+
+bool RakPeer::SendPunch(const SystemAddress& address)
+{
+    return SendDatagram(address, kPunch, m_GUID.g);
+}
+
+bool RakPeer::SendDatagram(const SystemAddress& address, uint8_t kind, uint64_t value)
+{
+    if (m_Impl->host == nullptr)
+        return false;
+    uint8_t datagram[kDatagramSize];
+    std::memcpy(datagram, kDatagramMagic, sizeof kDatagramMagic);
+    datagram[sizeof kDatagramMagic] = kind;
+    for (int i = 0; i < 8; ++i)
+        datagram[sizeof kDatagramMagic + 1 + i] = static_cast<uint8_t>(value >> (56 - 8 * i));
+    const ENetAddress to{address.binaryAddress, address.port};
+    const ENetBuffer buffer{datagram, sizeof datagram};
+    return enet_socket_send(m_Impl->host->socket, &to, &buffer, 1) == static_cast<int>(sizeof datagram);
+}
+
+bool RakPeer::HandleDatagram(const SystemAddress& from, const uint8_t* data, size_t length)
+{
+    if (length != kDatagramSize)
+        return false;
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | data[sizeof kDatagramMagic + 1 + i];
+    switch (data[sizeof kDatagramMagic])
+    {
+    case kPing:
+        return SendDatagram(from, kPong, value);
+    case kPong:
+    {
+        auto* packet = new Packet{from, {}, {ID_PONG}};
+        for (int i = 0; i < 8; ++i)
+            packet->bytes.push_back(data[sizeof kDatagramMagic + 1 + i]);
+        m_Impl->incoming.push_back(packet);
+        return true;
+    }
+    case kPunch:
+        for (PluginInterface* plugin : m_Plugins)
+            if (plugin->OnPunch(from, RakNetGUID{value}))
+                return true;
+        return false;
+    default:
+        return false;
+    }
 }
 
 void RakPeer::CloseConnection(const SystemAddress& address, bool notify)
@@ -270,8 +364,11 @@ Packet* RakPeer::Receive()
     ENetHost* host = m_Impl->host;
     if (host == nullptr)
         return nullptr;
+    for (size_t i = 0; i < m_Plugins.size(); ++i)
+        m_Plugins[i]->Update();
     ENetEvent event;
-    while (m_Impl->incoming.empty() && enet_host_service(host, &event, 0) > 0)
+    const ServicingScope servicing(this);
+    while (m_Impl->incoming.empty() && m_Impl->host != nullptr && enet_host_service(host, &event, 0) > 0)
     {
         ENetPeer& peer = *event.peer;
         switch (event.type)
@@ -293,16 +390,50 @@ Packet* RakPeer::Receive()
             break;
         }
     }
-    if (m_Impl->incoming.empty())
-        return nullptr;
-    Packet* packet = m_Impl->incoming.front();
-    m_Impl->incoming.pop_front();
-    return packet;
+    while (!m_Impl->incoming.empty())
+    {
+        Packet* packet = m_Impl->incoming.front();
+        m_Impl->incoming.pop_front();
+        const bool taken = std::any_of(m_Plugins.begin(), m_Plugins.end(),
+                                       [&](PluginInterface* plugin) { return plugin->OnReceive(*packet); });
+        if (!taken)
+            return packet;
+        delete packet;
+    }
+    return nullptr;
 }
 
 void RakPeer::DeallocatePacket(Packet* packet)
 {
     delete packet;
+}
+
+void RakPeer::PushPacket(Packet* packet)
+{
+    m_Impl->incoming.push_back(packet);
+}
+
+// ---- Plugins
+void RakPeer::AttachPlugin(PluginInterface& plugin)
+{
+    if (IsAttached(plugin))
+        return;
+    m_Plugins.push_back(&plugin);
+    plugin.OnAttach(*this);
+}
+
+void RakPeer::DetachPlugin(PluginInterface& plugin)
+{
+    const auto found = std::find(m_Plugins.begin(), m_Plugins.end(), &plugin);
+    if (found == m_Plugins.end())
+        return;
+    m_Plugins.erase(found);
+    plugin.OnDetach();
+}
+
+bool RakPeer::IsAttached(const PluginInterface& plugin) const
+{
+    return std::find(m_Plugins.begin(), m_Plugins.end(), &plugin) != m_Plugins.end();
 }
 
 void RakPeer::SendHello(ENetPeer& peer)
@@ -314,6 +445,9 @@ void RakPeer::SendHello(ENetPeer& peer)
     Connection& connection = *ConnectionOf(peer);
     StringCompressor::EncodeString(connection.password, hello);
     connection.password.clear();
+    const SystemAddress target = AddressOf(peer);
+    hello.Write(target.binaryAddress);
+    hello.Write(target.port);
     enet_peer_send(&peer, 0,
                    enet_packet_create(hello.GetData(), hello.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE));
 }
@@ -324,7 +458,12 @@ void RakPeer::SendHandshakeAnswer(ENetPeer& peer, uint8_t refusal)
     answer.Write(static_cast<uint8_t>(ID_INTERNAL));
     answer.Write(static_cast<uint8_t>(refusal == 0 ? kAccept : kRefuse));
     if (refusal == 0)
+    {
         answer.Write(m_GUID.g);
+        const SystemAddress seen = AddressOf(peer);
+        answer.Write(seen.binaryAddress);
+        answer.Write(seen.port);
+    }
     else
         answer.Write(refusal);
     enet_peer_send(&peer, 0,
@@ -339,8 +478,12 @@ void RakPeer::HandleHandshake(ENetPeer& peer, BitStream& frame)
     if (kind == kHello && !connection.outgoing && !connection.handshaken)
     {
         std::string password;
-        if (!frame.Read(connection.guid.g) || !StringCompressor::DecodeString(password, frame))
+        SystemAddress seen;
+        if (!frame.Read(connection.guid.g) || !StringCompressor::DecodeString(password, frame) ||
+            !frame.Read(seen.binaryAddress) || !frame.Read(seen.port))
             return;
+        if (m_ExternalAddress.IsUnassigned())
+            m_ExternalAddress = seen;
         uint8_t refusal = 0;
         if (GetNumberOfConnections() >= m_MaxConnections)
             refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
@@ -358,8 +501,11 @@ void RakPeer::HandleHandshake(ENetPeer& peer, BitStream& frame)
     }
     else if (kind == kAccept && connection.outgoing && !connection.handshaken)
     {
-        if (!frame.Read(connection.guid.g))
+        SystemAddress seen;
+        if (!frame.Read(connection.guid.g) || !frame.Read(seen.binaryAddress) || !frame.Read(seen.port))
             return;
+        if (m_ExternalAddress.IsUnassigned())
+            m_ExternalAddress = seen;
         connection.handshaken = true;
         m_Impl->Queue(ID_CONNECTION_REQUEST_ACCEPTED, peer, connection.guid);
     }
@@ -412,11 +558,9 @@ void RakPeer::RegisterAsRemoteProcedureCall(const std::string& name, RPCHandler 
     m_Procedures[name] = std::move(handler);
 }
 
-bool RakPeer::RPC(const std::string& name, const BitStream* arguments, PacketPriority priority,
-                  PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
-                  const Time* timestamp)
+void RakPeer::BuildRPCFrame(BitStream& frame, const std::string& name, const BitStream* arguments,
+                            const Time* timestamp) const
 {
-    BitStream frame;
     frame.Write(static_cast<uint8_t>(ID_RPC));
     StringCompressor::EncodeString(name, frame);
     frame.Write(static_cast<uint8_t>(timestamp != nullptr ? 1 : 0));
@@ -426,7 +570,27 @@ bool RakPeer::RPC(const std::string& name, const BitStream* arguments, PacketPri
     frame.Write(bits);
     if (bits != 0)
         frame.WriteBits(arguments->GetData(), bits, false);
+}
+
+bool RakPeer::RPC(const std::string& name, const BitStream* arguments, PacketPriority priority,
+                  PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+                  const Time* timestamp)
+{
+    BitStream frame;
+    BuildRPCFrame(frame, name, arguments, timestamp);
     return Send(frame, priority, reliability, channel, address, broadcast);
+}
+
+bool RakPeer::RPCThroughProxy(const std::string& name, const BitStream* arguments, PacketPriority priority,
+                              PacketReliability reliability, uint8_t channel, const SystemAddress& proxy,
+                              const SystemAddress& client, const Time* timestamp)
+{
+    BitStream frame;
+    frame.Write(static_cast<uint8_t>(kRelayToClient));
+    frame.Write(~client.binaryAddress);
+    frame.Write(client.port);
+    BuildRPCFrame(frame, name, arguments, timestamp);
+    return Send(frame, priority, reliability, channel, proxy, false);
 }
 
 std::string RakPeer::HandleRPCPacket(const uint8_t* data, size_t length, const SystemAddress& sender)

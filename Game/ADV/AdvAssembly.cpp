@@ -37,6 +37,7 @@
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Headless/AdvHeadlessViews.h"
+#include "Game/ADV/UILib/UiLibAssembly.h"
 #include "Game/ADV/Extra/AdvCharacterGrayOutController.h"
 #include "Game/ADV/Scenario/AdvSelectionCommands.h"
 #include "Game/ADV/Engine/AdvBacklog.h"
@@ -100,6 +101,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<ParserUtil>()
         .Add<PivotAlignment>()
         .Add<ToolKit>()
+        .Add<TimeUtil>()
         .Add<WrapperMoviePlayer>()
         .Add<SortingData>()
         .Add<SortingDataDictionaryKeyValue>()
@@ -324,6 +326,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvGraphicManager>()
         .Add<AdvEffectManager>()
         .Add<AdvTransitionManager>()
+        .Add<AdvUiStatus>()
         .Add<AdvUiManager>()
         .Add<SoundManager>()
         .Add<SoundPlayerState>()
@@ -420,6 +423,8 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<AdvTextSound>();
     // The headless screens.
     assembly.Add<AdvHeadlessUiManager>().Add<AdvHeadlessMessageWindow>().Add<AdvHeadlessSelectionView>();
+    DescribeUiLibrary(assembly);
+    DescribeAdvViews(assembly);
 }
 } // namespace
 

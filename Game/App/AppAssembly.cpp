@@ -22,12 +22,10 @@
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/SkyTaps.h"
-#include "Game/Sample/TapArea.h"
 #include "Game/Sample/TextDrawer.h"
 #include "Game/Sample/TextReveal.h"
+#include "Game/Sample/NovelTranscript.h"
 #include "Game/Sample/TitleScreen.h"
-#include "Game/Sample/UiChoices.h"
-#include "Game/Sample/UiMessageWindow.h"
 
 namespace App
 {
@@ -40,13 +38,10 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::NovelDirector>();
     assembly.Add<Sample::TextDrawer>();
     assembly.Add<Sample::TextReveal>();
-    assembly.Add<Sample::TapArea>();
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
     assembly.Add<Sample::SkyTaps>();
-    assembly.Add<Sample::UiMessageWindow>();
-    assembly.Add<Sample::UiChoices>();
-    assembly.Add<Sample::UiChoices::Click>();
+    assembly.Add<Sample::NovelTranscript>();
     assembly.Add<Sample::TitleScreen>();
     assembly.Add<Sample::Moon>();
 

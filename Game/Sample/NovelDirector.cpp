@@ -30,8 +30,8 @@ void Log(const std::string& text)
 }
 } // namespace NovelDirectorDetail
 
-// The message windows join the save parts before the game starts (the start
-// resets them through the save parts): the boot takes frames.
+// The message windows and the UI manager join the save parts before the game
+// starts (the start resets them through the save parts): the boot takes frames.
 void NovelDirector::Start()
 {
     m_Engine = RovedEngine::Object::FindObjectOfType<Zurad::AdvEngine>();
@@ -42,6 +42,9 @@ void NovelDirector::Start()
     }
     m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(
         ri2var::As<Zurad::IAdvSaveData>(m_Engine->get_MessageWindowManager()));
+    // The UI manager's record keeps the message window's and menu buttons' show flags.
+    if (auto ui = m_Engine->get_UiManager(); RovedEngine::Object::op_Implicit(ui))
+        m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(ri2var::As<Zurad::IAdvSaveData>(ui.Get()));
     auto player = m_Engine->get_ScenarioPlayer();
     player->set_SendMessageTarget(get_gameObject());
     player->get_OnEndScenario()->AddListener(

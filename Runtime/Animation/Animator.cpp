@@ -2,10 +2,12 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
+#include "Runtime/Animation/vuzezuz/human/HumanIK.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace vuzezuz;
@@ -188,13 +191,22 @@ void Animator::CreateAvatarDataSet()
     m_FrameInput = AvatarFrameInput{};
     m_FrameOutput = CreateAvatarFrameOutput(*constant, m_AvatarAllocator);
     m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
+    if (m_HasTransformHierarchy && AvatarHasHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
+        m_SkeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
     ReadAvatarTransform();
     m_Initialized = true;
+}
+
+Transform& Animator::FindAvatarRootTransform() const
+{
+    return ::FindAvatarRootTransform(*GetGameObject().GetTransform(), m_AvatarInUse, m_HasTransformHierarchy);
 }
 
 void Animator::DestroyAvatarDataSet()
 {
     m_Initialized = false;
+    DestroySkeletonTransformBinding(m_SkeletonBinding);
+    m_SkeletonBinding = nullptr;
     if (m_Scratch != nullptr)
     {
         // The graph's values and motion belong to the pose output, not the scratch.
@@ -216,6 +228,29 @@ void Animator::DestroyAvatarDataSet()
 bool Animator::IsHuman() const
 {
     return m_AvatarInUse != nullptr && AvatarHasHuman(*m_AvatarInUse);
+}
+
+void Animator::CaptureTransformState(uint32_t flags)
+{
+    if (!m_Initialized || m_MotionState == nullptr)
+        return;
+    const Transform& transform = *GetGameObject().GetTransform();
+    Xform& x = m_MotionState->m_AvatarX;
+    if ((flags & kTransformChangedPosition) != 0)
+    {
+        const Vector3f p = transform.GetPosition();
+        x.t = float4{p.x, p.y, p.z, 0.0f};
+    }
+    if ((flags & kTransformChangedRotation) != 0)
+    {
+        const Quaternionf q = transform.GetRotation();
+        x.q = float4{q.x, q.y, q.z, q.w};
+    }
+    if ((flags & kTransformChangedScale) != 0)
+    {
+        const Vector3f s = transform.GetLossyScale();
+        x.s = float4{s.x, s.y, s.z, 1.0f};
+    }
 }
 
 void Animator::ReadAvatarTransform()
@@ -265,7 +300,10 @@ void Animator::FillEvaluationContext()
     m_Context.clipCount = m_Bindings->set->clipCount;
     m_Context.avatar = m_AvatarInUse;
     m_Context.humanoid = IsHuman();
-    m_Context.rootMotion = m_ApplyRootMotion;
+    // A non-human avatar moves by its clips' root motion when something reads it:
+    // the Animator applying it, a root-motion bone, or clips that carry it.
+    const bool rootBone = m_AvatarInUse != nullptr && m_AvatarInUse->m_RootBoneIndex != -1;
+    m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->hasRootMotion);
 }
 
 void Animator::FreeGenericBindings()
@@ -371,6 +409,11 @@ void Animator::WriteDefaultPose()
     if (m_Bindings == nullptr)
         return;
     WriteAnimatorProperties(*m_Bindings, *m_Output->values);
+    if (m_SkeletonBinding != nullptr && IsHuman())
+    {
+        WriteSkeletonDefaultPose(*m_SkeletonBinding, 0);
+        NotifySkeletonTransforms(*m_SkeletonBinding, 0);
+    }
     WriteAnimatorTransforms(*m_Bindings, *m_Bindings->defaults, nullptr);
     NotifyAnimatorTransforms(*m_Bindings);
 }
@@ -379,8 +422,9 @@ bool Animator::PrepareForUpdate()
 {
     if (!m_Initialized || m_Bindings == nullptr)
         InitializeGraph();
+    // A recording's times already carry the speed it was recorded at.
     if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() != nullptr)
-        m_ControllerPlayable->SetSpeed(m_Speed);
+        m_ControllerPlayable->SetSpeed(IsPlayingBack() ? 1.0f : m_Speed);
     return m_Initialized && m_Bindings != nullptr;
 }
 
@@ -503,9 +547,9 @@ void Animator::SetVisible(bool visible)
         ApplyCullingToGraph();
         return;
     }
-    const bool updateToo = m_CullingMode == kCullCompletely || m_FirstEval;
-    m_FirstEval = true;
-    m_SkeletonPoseOutputReady = false;
+    const bool updateToo = m_CullingMode == kCullCompletely || m_MotionState->m_FirstEval != 0;
+    m_MotionState->m_FirstEval = 1;
+    m_MotionState->m_SkeletonPoseOutputReady = 0;
     if (m_ControllerPlayable != nullptr)
     {
         runner->Advance(delta);
@@ -646,7 +690,9 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
                 continue;
             if (!animator->PrepareForUpdate())
                 continue;
-            if (animator->m_FirstEval || animator->m_Visible || animator->m_CullingMode != kCullCompletely)
+            // A culled Animator is left alone, first evaluation or not: becoming
+            // visible evaluates it at once.
+            if (animator->m_Visible || animator->m_CullingMode != kCullCompletely)
                 lists.animators.push_back(animator);
         }
         for (Animator* animator : lists.animators)
@@ -654,7 +700,7 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             animator->SetFrameDeltaTime(animator->FrameDelta(dt));
             if (!animator->m_JobFence.IsEmpty())
                 WaitForJobGroupFence(animator->m_JobFence);
-            animator->m_SkeletonPoseOutputReady = false;
+            animator->m_MotionState->m_SkeletonPoseOutputReady = 0;
             if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f))
                 animator->EvaluateControllerOnMainThread(animator->m_FrameInput.deltaTime);
         }
@@ -707,8 +753,8 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
                 continue;
             animator->WriteMainThreadResults(animator->FrameDelta(dt));
-            if (dt != 0.0f)
-                animator->m_FirstEval = false;
+            if (dt != 0.0f && animator->m_MotionState != nullptr)
+                animator->m_MotionState->m_FirstEval = 0;
         }
     }
     --gRunDepth;
@@ -730,8 +776,10 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
     }
     if (humans.empty())
         return;
+    // Scripts in an IK pass see the pose as it stands before their pass.
     AnimatorJobs::Schedule(humans, &AnimatorJobs::HumanPose);
     AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
+    AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
     for (int32_t layer = 0; layer < layers; ++layer)
     {
         for (Animator* animator : humans)
@@ -746,6 +794,7 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
                 animator->m_FrameOutput->ikPending = pass ? 1 : 0;
                 animator->m_FrameOutput->firstPass = 0;
             }
+            animator->m_WritePending = pass;
         }
         // Scripts may have unbound an Animator: only those still bound solve.
         size_t kept = 0;
@@ -754,6 +803,7 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
                 humans[kept++] = animator;
         humans.resize(kept);
         AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
+        AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
     }
 }
 
@@ -786,7 +836,18 @@ void Animator::RunIKPass(int32_t layer)
 
 void Animator::SetFrameDeltaTime(float delta)
 {
-    m_FrameInput.deltaTime = delta;
+    // A negative speed while recording runs back through the recording at that speed.
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        SeekPlayback(m_PlaybackTime + m_Speed * delta);
+    else
+        m_FrameInput.deltaTime = delta;
+    if (IsPlayingBack())
+    {
+        m_FrameInput.deltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0.0f;
+    }
+    else if (m_ControllerPlayable != nullptr && m_ControllerPlayable->IsInPlayback())
+        m_ControllerPlayable->EndPlayback();
     m_FrameInput.linearVelocityBlending = m_LinearVelocityBlending ? 1 : 0;
 }
 
@@ -840,13 +901,15 @@ void Animator::ComputeRootMotionResults()
     m_FrameInput.stabilizeFeet = 0;
     m_FrameInput.evaluationCount = 0;
     ComputeFeetPivot(*m_AvatarInUse, m_FrameInput, *m_MotionState, *m_FrameOutput, *m_Scratch);
-    MotionState* motion = m_Scratch->motion;
-    if (!m_Context.RootMotionOrHumanoid() || motion == nullptr)
-        return;
+    MotionState* motion = m_Context.RootMotionOrHumanoid() ? m_Scratch->motion : nullptr;
     const bool human = IsHuman();
     const float h = human ? m_AvatarInUse->m_HumanData->bodyScale : 1.0f;
-    if (human)
+    if (human && motion != nullptr)
         motion->targetX.t = motion->targetX.t * h;
+    ApplyTargetMatching(motion, h);
+    m_MatchingActive = false;
+    if (motion == nullptr)
+        return;
     const Xform& x = m_MotionState->m_AvatarX;
     const float4 r = QuatNormalize(x.q);
     const float4 scaled = x.s * h;
@@ -859,6 +922,129 @@ void Animator::ComputeRootMotionResults()
     m_TargetPosition = ToVector(moved.t + QuatRotate(moved.q, motion->targetX.t * moved.s));
     m_TargetRotation = ToQuaternion(QuatNormalize(QuatMul(moved.q, motion->targetX.q)));
     m_PivotPosition = ToVector(moved.t + QuatRotate(moved.q, m_MotionState->m_Pivot * moved.s * h));
+}
+
+// ---- Target matching ----
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t bodyPart,
+                           const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                           float endNormalizedTime)
+{
+    ROVED_CHECK_OBJECT_VOID(bodyPart >= 0 && bodyPart <= 5, GetInstanceID(),
+                            "Target matching takes body part 0 to 5, not %d", bodyPart);
+    ROVED_CHECK_OBJECT_VOID(bodyPart == 0 || IsHuman(), GetInstanceID(),
+                            "Only a human avatar has body part %d to match: match the root (0)", bodyPart);
+    ROVED_CHECK_OBJECT_VOID(std::isfinite(startNormalizedTime) && std::isfinite(endNormalizedTime), GetInstanceID(),
+                            "Target matching needs finite start and end times");
+    m_MatchTargetPosition = position;
+    m_MatchTargetRotation = Normalize(rotation);
+    m_MatchPositionWeights = positionWeights;
+    m_MatchRotationWeight = rotationWeight;
+    m_MatchStartTime = std::max(startNormalizedTime, 0.0f);
+    m_MatchStateHash = -1;
+    AnimatorStateInfo info;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
+        m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
+        m_MatchStateHash = int32_t(info.fullPathHash);
+    m_FrameInput.targetBodyPart = bodyPart;
+    m_FrameInput.targetNormalizedEndTime = endNormalizedTime;
+}
+
+bool Animator::LeftMatchedState() const
+{
+    if (m_ControllerPlayable == nullptr || m_ControllerPlayable->GetLayerCount() == 0)
+        return false;
+    if (m_ControllerPlayable->IsLayerInTransition(0))
+        return true;
+    AnimatorStateInfo info;
+    if (!m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
+        return false;
+    const uint32_t hash = uint32_t(m_MatchStateHash);
+    return info.nameHash != hash && info.pathHash != hash && info.fullPathHash != hash;
+}
+
+void Animator::ApplyTargetMatching(MotionState* motion, float humanScale)
+{
+    m_MatchingActive = m_MatchStartTime >= 0.0f && LeftMatchedState();
+    if (!m_Initialized || m_Bindings == nullptr || m_MatchStartTime < 0.0f)
+        return;
+    float t = 0.0f;
+    float length = 1.0f;
+    AnimatorStateInfo info;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
+        m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
+    {
+        t = info.normalizedTime;
+        length = info.length;
+    }
+    // Leaving the state completes the match whatever the new state's time.
+    if (t < m_MatchStartTime && !m_MatchingActive)
+        return;
+    // The share of what is left to correct that this frame takes.
+    const float left = m_FrameInput.targetNormalizedEndTime - t;
+    float fraction = left > 0.0f && length > 0.0f ? m_FrameInput.deltaTime / length / left : 1.0f;
+    fraction = m_MatchingActive ? 1.0f : std::min(std::max(fraction, 0.0f), 1.0f);
+    if (motion != nullptr)
+    {
+        const Xform part = m_MatchingActive ? CurrentBodyPartPose(m_FrameInput.targetBodyPart, humanScale)
+                                            : motion->targetX;
+        CorrectMotionTowardTarget(*motion, part, fraction, humanScale);
+    }
+    if (fraction >= 1.0f)
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchStateHash = -1;
+    }
+}
+
+// The body part as it stands this frame, in the frame of the root after the frame's motion.
+Xform Animator::CurrentBodyPartPose(int32_t bodyPart, float humanScale) const
+{
+    const HumanPose* pose = nullptr;
+    if (m_Output != nullptr)
+        pose = m_Output->humanPoseB != nullptr ? m_Output->humanPoseB : m_Output->humanPoseA;
+    if (bodyPart <= 0 || pose == nullptr)
+        return XformIdentity();
+    Xform x = bodyPart == 1 ? pose->rootX : pose->goals[bodyPart - 2].x;
+    if (bodyPart >= 2)
+        x.q = QuatMul(x.q, HumanGoalAxisRotation(bodyPart - 2));
+    x.t = x.t * humanScale;
+    return x;
+}
+
+// Changes the frame's root delta so that the part (relative to the moved root)
+// turns toward the target by fraction x rotation weight and then moves toward it
+// by fraction x the position weights; the new delta goes back as velocities.
+void Animator::CorrectMotionTowardTarget(MotionState& motion, const Xform& part, float fraction,
+                                         float humanScale) const
+{
+    using namespace animator_motion;
+    const Xform& avatar = m_MotionState->m_AvatarX;
+    const float4 rootRotation = QuatNormalize(avatar.q);
+    const Xform delta = GetMotionDeltaTransform(motion);
+    const float4 moved = avatar.t + QuatRotate(rootRotation, avatar.s * (delta.t * humanScale));
+    const float4 movedRotation = QuatMul(rootRotation, delta.q);
+
+    const float4 target = {m_MatchTargetRotation.x, m_MatchTargetRotation.y, m_MatchTargetRotation.z,
+                           m_MatchTargetRotation.w};
+    float4 correction = QuatMul(target, QuatConj(QuatNormalize(QuatMul(movedRotation, part.q))));
+    correction = QuatAlign(QuatIdentity(), correction);
+    correction = QuatNormalize(Lerp(QuatIdentity(), correction, fraction * m_MatchRotationWeight));
+    const float4 turned = QuatMul(correction, movedRotation);
+
+    const float4 partPosition = moved + QuatRotate(turned, avatar.s * part.t);
+    const Vector3f& w = m_MatchPositionWeights;
+    const float4 error = float4{m_MatchTargetPosition.x, m_MatchTargetPosition.y, m_MatchTargetPosition.z, 0.0f} -
+                         partPosition;
+    const float4 placed = moved + float4{w.x, w.y, w.z, 0.0f} * error * fraction;
+
+    Xform corrected;
+    const float4 local = QuatRotate(QuatConj(rootRotation), placed - avatar.t);
+    const auto divide = [](float v, float by) { return std::fabs(by) > 1e-9f ? v / by : v; };
+    corrected.t = float4{divide(local.x, avatar.s.x * humanScale), divide(local.y, avatar.s.y * humanScale),
+                         divide(local.z, avatar.s.z * humanScale), 0.0f};
+    corrected.q = QuatNormalize(QuatMul(QuatConj(rootRotation), turned));
+    SetMotionVelocitiesFromDelta(motion, corrected);
 }
 
 void Animator::FireAnimationEvents()
@@ -899,6 +1085,30 @@ bool Animator::SendStateMachineMessages(int32_t mask, int32_t layer)
 void Animator::ApplyRootMotion()
 {
     m_StateFlags |= kApplyingRootMotion;
+    if (IsPlayingBack())
+        PlaceRecordedRoot();
+    else
+        SendOrApplyRootMotion();
+    if (m_Initialized)
+        ReadAvatarTransform();
+    m_StateFlags &= ~kApplyingRootMotion;
+}
+
+void Animator::PlaceRecordedRoot()
+{
+    // The recorded root stands where it was; scripts are not asked.
+    if (m_ApplyRootMotion)
+    {
+        Transform& transform = *GetGameObject().GetTransform();
+        const Xform x = m_MotionState != nullptr ? m_MotionState->m_AvatarX : XformIdentity();
+        transform.SetPosition(animator_motion::ToVector(x.t));
+        transform.SetRotation(animator_motion::ToQuaternion(QuatNormalize(x.q)));
+    }
+    WriteRootValues();
+}
+
+void Animator::SendOrApplyRootMotion()
+{
     bool sent = false;
     if (HandlesMessage(*this, kOnAnimatorMove))
     {
@@ -910,16 +1120,12 @@ void Animator::ApplyRootMotion()
         NoImmediateDestroy guard;
         sent = SendStateMachineMessages(kStateMessageMove) || sent;
     }
-    if (!sent)
-    {
-        if (m_ApplyRootMotion)
-            ApplyBuiltinRootMotion();
-        if (m_Initialized && m_Bindings != nullptr)
-            WriteRootValues();
-    }
-    if (m_Initialized)
-        ReadAvatarTransform();
-    m_StateFlags &= ~kApplyingRootMotion;
+    if (sent)
+        return;
+    if (m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    if (m_Initialized && m_Bindings != nullptr)
+        WriteRootValues();
 }
 
 void Animator::ApplyBuiltinRootMotion()
@@ -970,7 +1176,13 @@ void Animator::WriteTransforms()
     if (!m_WritePending)
         return;
     m_WritePending = false;
-    if (m_Bindings != nullptr && m_Output != nullptr && m_HasTransformHierarchy)
+    if (!m_HasTransformHierarchy)
+        return;
+    // The human pose first: curves on the same transforms have the last word. The
+    // avatar's root node stands where root motion put it.
+    if (m_SkeletonBinding != nullptr && m_Scratch != nullptr && m_Scratch->skeletonPose != nullptr && IsHuman())
+        WriteSkeletonPose(*m_SkeletonBinding, *m_Scratch->skeletonPose, 1);
+    if (m_Bindings != nullptr && m_Output != nullptr)
         WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
 }
 
@@ -980,18 +1192,51 @@ void Animator::WriteMainThreadResults(float delta)
         return;
     WriteAnimatorProperties(*m_Bindings, *m_Output->values);
     if (m_HasTransformHierarchy)
+    {
+        if (m_SkeletonBinding != nullptr && IsHuman())
+            NotifySkeletonTransforms(*m_SkeletonBinding, 1);
         NotifyAnimatorTransforms(*m_Bindings);
+    }
     RecordFrame(delta);
 }
 
 void Animator::RecordFrame(float delta)
 {
-    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f)
+    if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f ||
+        m_MotionState == nullptr)
         return;
-    const ControllerMemory* memory = m_ControllerPlayable->GetMemory();
-    const AvatarPlaybackBlock motion{&m_FrameInput, sizeof(m_FrameInput)};
-    const AvatarPlaybackBlock controller{memory, memory != nullptr ? sizeof(*memory) : 0};
-    m_Recorder.RecordFrame(motion, controller, m_Speed * delta);
+    m_Recorder.RecordFrame(*m_MotionState, m_ControllerPlayable->GetMemory(), m_Speed * delta);
+    // Running back later starts from the newest frame.
+    m_PlaybackTime = std::max(m_Recorder.GetCursorTime(), 0.0f);
+}
+
+void Animator::SeekPlayback(float time)
+{
+    const AvatarMotionState* motion = nullptr;
+    ControllerMemory* memory = nullptr;
+    const float frameTime = m_Recorder.PlayFrame(time, motion, memory);
+    if (motion == nullptr)
+    {
+        m_PendingPlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    CompactMemoriesForPlayback();
+    // Nothing is recorded before the first frame: a time before it shows that frame.
+    m_PlaybackTime = std::max(time, frameTime);
+    // The avatar memory holds no pointers: its blob is the record itself.
+    if (m_MotionState != nullptr)
+        std::memcpy(static_cast<void*>(m_MotionState), motion, sizeof(AvatarMotionState));
+    m_PendingPlaybackDelta = m_PlaybackTime - frameTime;
+    if (memory != nullptr && !m_Controller.IsNull() && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->LoadRecordedControllerMemory(*memory, m_ControllerPlayable->GetAllocator());
+}
+
+void Animator::CompactMemoriesForPlayback()
+{
+    // The avatar memory is one block already; the controller's becomes one.
+    if (!m_Controller.IsNull() && m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->CompactControllerMemory();
 }
 
 // ---- Scripting ----
@@ -1027,6 +1272,11 @@ void HandleAssetChanged(Object* receiver, int32_t, MessageData&)
     static_cast<Animator*>(receiver)->ClearBindings();
 }
 
+void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->CaptureTransformState(uint32_t(data.value));
+}
+
 void HandleComponentAdded(Object* receiver, int32_t, MessageData& data)
 {
     Object* added = data.GetObject();
@@ -1042,6 +1292,7 @@ void InitializeAnimatorClass()
          {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
         AddClassMessageHandler(ClassID::Animator, *message, &HandleAssetChanged, MessageData::kNone);
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
+    AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
 }
 

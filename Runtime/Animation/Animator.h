@@ -23,6 +23,7 @@
 
 class AnimatorControllerPlayable;
 class Renderer;
+struct SkeletonTransformBinding;
 class RuntimeAnimatorController;
 
 class Animator : public DirectorPlayer
@@ -76,6 +77,7 @@ public:
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const;
     NamedObject* GetAvatar() const { return m_Avatar; }
+    void SetAvatar(NamedObject* avatar) { m_Avatar = avatar; }
     int32_t GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int32_t mode);
     int32_t GetUpdateMode() const { return m_UpdateMode; }
@@ -83,9 +85,11 @@ public:
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool linear) { m_LinearVelocityBlending = linear; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
 
@@ -111,8 +115,9 @@ public:
     void ApplyCullingToGraph();
     // Whether animation events of the played clips reach the scripts (on by default).
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
-    // Set from becoming visible until a frame with time passing was written.
-    bool GetFirstEval() const { return m_FirstEval; }
+    // The avatar has no previous frame to compare with: from binding and from
+    // becoming visible until a frame with time passing was written.
+    bool GetFirstEval() const { return m_MotionState != nullptr && m_MotionState->m_FirstEval != 0; }
 
     // ---- Per frame ----
     static void UpdatePhase(std::vector<DirectorJobEntry>* entries);
@@ -133,11 +138,32 @@ public:
     // The controller playables of the bound graph (filled on demand).
     const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables();
 
+    // ---- Target matching ----
+    // From the normalized time start of layer 0's current state until end, the
+    // frames' root motion is corrected so that the body part (0 the root, 1 the
+    // body, 2-5 the left and right foot and hand; 1-5 only on a human avatar) ends
+    // on the target: its position by the weights per axis, its rotation by the
+    // weight. Leaving the state or starting a transition completes it at once.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int32_t bodyPart,
+                     const Vector3f& positionWeights, float rotationWeight, float startNormalizedTime,
+                     float endNormalizedTime);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+
     // ---- Recorder ----
     AvatarPlayback& GetRecorder() { return m_Recorder; }
-    // Test hooks: the recorder runs only when something sets its mode (2 records).
+    // Test hooks: the recorder runs only when something sets its mode (1 plays
+    // back, 2 records, and with a negative speed plays the recording backwards).
     void SetRecorderMode(int32_t mode) { m_RecorderMode = mode; }
     void RecordFrame(float delta);
+    // Restores the recorded frame at the time; the next update advances from it
+    // to the time itself.
+    void SeekPlayback(float time);
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
+
+    // The Animator's transform moved from outside (bits of its change mask:
+    // position, rotation, scale): the avatar's root follows.
+    void CaptureTransformState(uint32_t flags);
 
     // ---- Skinning ----
     // The avatar's constant (null: the default avatar, no skeleton). No Avatar
@@ -152,18 +178,25 @@ public:
     Quaternionf GetTargetRotation() const { return m_TargetRotation; }
     Vector3f GetPivotPosition() const { return m_PivotPosition; }
     // The global matrices of the avatar skeleton's nodes (false: no skeleton pose).
-    bool IsSkeletonPoseReady() const { return m_SkeletonPoseOutputReady; }
+    bool IsSkeletonPoseReady() const { return m_MotionState != nullptr && m_MotionState->m_SkeletonPoseOutputReady != 0; }
 
 private:
     friend struct AnimatorJobs;
 
     void CreateAvatarDataSet();
+    // The transform the avatar's skeleton binds under.
+    Transform& FindAvatarRootTransform() const;
     void DestroyAvatarDataSet();
     void ReadAvatarTransform();
     void ApplyBuiltinRootMotion();
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
     void ComputeRootMotionResults();
+    void ApplyTargetMatching(vuzezuz::MotionState* motion, float humanScale);
+    bool LeftMatchedState() const;
+    vuzezuz::Xform CurrentBodyPartPose(int32_t bodyPart, float humanScale) const;
+    void CorrectMotionTowardTarget(vuzezuz::MotionState& motion, const vuzezuz::Xform& part, float fraction,
+                                   float humanScale) const;
     void RunIKPass(int32_t layer);
     // Human avatars of the written list: pose and IK jobs, then per layer the IK
     // passes scripts see ("OnAnimatorIK") and a solve after each.
@@ -187,9 +220,12 @@ private:
     // playable (one layer or all); true when some call completed.
     bool SendStateMachineMessages(int32_t mask, int32_t layer = -1);
     void ApplyRootMotion();
+    void PlaceRecordedRoot();
+    void SendOrApplyRootMotion();
     void WriteRootValues();
     void WriteTransforms();
     void WriteMainThreadResults(float delta);
+    void CompactMemoriesForPlayback();
 
     // Serialized.
     PPtr<NamedObject> m_Avatar;
@@ -208,8 +244,6 @@ private:
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
     bool m_Initialized = false;
-    bool m_FirstEval = false;
-    bool m_SkeletonPoseOutputReady = false;
     vuzezuz::PoseOutputSet* m_Output = nullptr;
     vuzezuz::AvatarFrameInput m_FrameInput;
     AnimatorGenericBindings* m_Bindings = nullptr;
@@ -225,6 +259,8 @@ private:
     std::vector<Renderer*> m_TrackedRenderers;
     AvatarPlayback m_Recorder;
     int32_t m_RecorderMode = 0;
+    float m_PendingPlaybackDelta = 0.0f;
+    float m_PlaybackTime = 0.0f;
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     std::vector<AnimationClip*> m_Clips;
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
@@ -239,9 +275,20 @@ private:
     vuzezuz::AvatarMotionState* m_MotionState = nullptr;
     vuzezuz::AvatarFrameOutput* m_FrameOutput = nullptr;
     vuzezuz::AvatarScratch* m_Scratch = nullptr;
+    // The skeleton's transforms a human avatar's pose is written to.
+    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     Vector3f m_PivotPosition;
+    // The pending match (start time -1: none); the frame input holds its body
+    // part and end time.
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchStateHash = -1;
+    Vector3f m_MatchTargetPosition;
+    Quaternionf m_MatchTargetRotation;
+    Vector3f m_MatchPositionWeights{1.0f, 1.0f, 1.0f};
+    float m_MatchRotationWeight = 0.0f;
+    bool m_MatchingActive = false;
 };
 
 // What "OnAnimatorMoveBuiltin" carries: a receiver that moves the object itself

@@ -452,6 +452,91 @@ std::vector<BoundTransform> CollectAvatarTransforms(Transform& root, const Avata
                              : CollectBoundTransforms(root, nullptr, 0);
 }
 
+// ---- The avatar's root ----
+
+namespace
+{
+uint32_t ExtendPath(uint32_t crc, bool first, Transform& child)
+{
+    const char* name = child.GetGameObject().GetName();
+    const uint32_t extended = first ? CRCBegin() : CRCFeed(crc, "/", 1);
+    return CRCFeed(extended, name, std::strlen(name));
+}
+
+// How many skeleton nodes below parentNode the hierarchy below the transform
+// holds at their paths. A level's search for the next node starts after the
+// children already matched there, wrapping round.
+int32_t MatchedNodesBelow(Transform& transform, const Skeleton& skeleton, int32_t parentNode, uint32_t crc, bool first)
+{
+    const size_t childCount = transform.GetChildrenCount();
+    size_t matched = 0;
+    int32_t score = 0;
+    for (uint32_t node = 0; node < skeleton.nodeCount && childCount > 0; ++node)
+    {
+        if (skeleton.nodes[node].parentId != parentNode)
+            continue;
+        for (size_t k = 0; k < childCount; ++k)
+        {
+            Transform& child = transform.GetChild((matched + k) % childCount);
+            const uint32_t path = ExtendPath(crc, first, child);
+            if (CRCDone(path) != skeleton.ids[node])
+                continue;
+            ++matched;
+            score += 1 + MatchedNodesBelow(child, skeleton, int32_t(node), path, false);
+            break;
+        }
+    }
+    return score;
+}
+
+// Without a transform hierarchy: the direct children named by a node key.
+int32_t MatchedKeysBelow(Transform& transform, const AvatarConstant& avatar)
+{
+    int32_t score = 0;
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        const char* name = transform.GetChild(i).GetGameObject().GetName();
+        const uint32_t key = CRCDone(CRCFeed(CRCBegin(), name, std::strlen(name)));
+        score += int32_t(std::count(avatar.m_NodeKeyArray.begin(), avatar.m_NodeKeyArray.end(), key));
+    }
+    return score;
+}
+
+void CollectPreOrder(Transform& transform, std::vector<Transform*>& out)
+{
+    out.push_back(&transform);
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectPreOrder(transform.GetChild(i), out);
+}
+} // namespace
+
+Transform& FindAvatarRootTransform(Transform& animatorTransform, const AvatarConstant* avatar,
+                                   bool hasTransformHierarchy)
+{
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    if (skeleton == nullptr || skeleton->nodeCount == 0)
+        return animatorTransform;
+    std::vector<Transform*> candidates;
+    candidates.reserve(size_t(skeleton->nodeCount) * 2);
+    CollectPreOrder(animatorTransform, candidates);
+    Transform* best = &animatorTransform;
+    int32_t bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        // No candidate left could do better.
+        if (bestScore > 0 && size_t(bestScore) >= candidates.size() - i)
+            break;
+        const int32_t score = hasTransformHierarchy ? MatchedNodesBelow(*candidates[i], *skeleton, 0, 0, true)
+                                                    : MatchedKeysBelow(*candidates[i], *avatar);
+        if (score > bestScore)
+        {
+            best = candidates[i];
+            bestScore = score;
+        }
+    }
+    return *best;
+}
+
 // ---- Skeleton and exposed transforms ----
 
 SkeletonTransformBinding* BindSkeletonTransforms(Transform& root, const AvatarConstant* avatar)
@@ -490,17 +575,41 @@ void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding)
     Destroy(binding);
 }
 
-void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose, uint32_t firstNode)
+namespace
 {
-    const uint32_t end = std::min<uint32_t>(uint32_t(binding.transforms.size()), pose.count);
-    for (uint32_t node = firstNode; node < end; ++node)
+// Each bound node's transform from firstNode on takes the local position and
+// rotation of values[node] (count values), unnotified.
+void WriteSkeletonValues(const SkeletonTransformBinding& binding, const Xform* values, size_t count, uint32_t firstNode)
+{
+    const size_t end = std::min(binding.transforms.size(), count);
+    for (size_t node = firstNode; node < end; ++node)
     {
         Transform* transform = binding.transforms[node];
         if (transform == nullptr)
             continue;
-        const Xform& x = pose.values[node];
+        const Xform& x = values[node];
         transform->SetLocalPositionNoNotify({x.t.x, x.t.y, x.t.z});
         transform->SetLocalRotationNoNotify({x.q.x, x.q.y, x.q.z, x.q.w});
+    }
+}
+} // namespace
+
+void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose, uint32_t firstNode)
+{
+    WriteSkeletonValues(binding, pose.values.Get(), pose.count, firstNode);
+}
+
+void WriteSkeletonDefaultPose(const SkeletonTransformBinding& binding, uint32_t firstNode)
+{
+    WriteSkeletonValues(binding, binding.defaultPose.data(), binding.defaultPose.size(), firstNode);
+}
+
+void NotifySkeletonTransforms(const SkeletonTransformBinding& binding, uint32_t firstNode)
+{
+    for (uint32_t node = firstNode; node < binding.transforms.size(); ++node)
+    {
+        if (Transform* transform = binding.transforms[node])
+            transform->NotifyTransformChanged(kTransformChangedPosition | kTransformChangedRotation);
     }
 }
 

@@ -39,6 +39,13 @@ std::vector<BoundTransform> CollectBoundTransforms(Transform& root, const uint32
 std::vector<BoundTransform> CollectAvatarTransforms(Transform& root, const vuzezuz::AvatarConstant* avatar,
                                                     bool useSkeleton);
 
+// The transform under which the avatar's skeleton binds: among the transform
+// and all below it (pre-order), the first that holds the most skeleton nodes
+// at their paths (without a transform hierarchy: direct children named by the
+// node keys); the transform itself when none holds any or there is no skeleton.
+Transform& FindAvatarRootTransform(Transform& animatorTransform, const vuzezuz::AvatarConstant* avatar,
+                                   bool hasTransformHierarchy);
+
 // ---- Skeleton and exposed transforms ----
 
 // The transforms of the avatar's skeleton nodes a human body needs, on an
@@ -61,6 +68,10 @@ void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding);
 // position and rotation, unnotified.
 void WriteSkeletonPose(const SkeletonTransformBinding& binding, const vuzezuz::SkeletonPose& pose,
                        uint32_t firstNode);
+// The same from the pose read in at binding.
+void WriteSkeletonDefaultPose(const SkeletonTransformBinding& binding, uint32_t firstNode);
+// The change notification of each bound node's transform from firstNode on (main thread).
+void NotifySkeletonTransforms(const SkeletonTransformBinding& binding, uint32_t firstNode);
 
 // On an optimized hierarchy only the root's direct children exist as transforms;
 // each stands for the skeleton node of its path.

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/TransformPath.h"
 #include "Runtime/Animation/Controller/ControllerDescription.h"
+#include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Math/MathConstants.h"
 #include "Runtime/Transform/Transform.h"
@@ -184,6 +185,8 @@ AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<Animati
     {
         set->clips[c].clip = clips[c];
         set->clips[c].curves = clips[c] != nullptr ? MakeClipCurves(*clips[c], names, allocator) : nullptr;
+        const ClipConstant* constant = clips[c] != nullptr ? clips[c]->GetClipConstant() : nullptr;
+        bindings->hasRootMotion |= constant != nullptr && (HasMotionCurves(*constant) || HasRootCurves(*constant));
     }
     return bindings;
 }

@@ -58,6 +58,8 @@ struct AnimatorGenericBindings
     std::vector<AnimatorPropertyTarget> properties;
     // Among the transforms, the animated root's own (-1: not driven).
     int32_t rootChannels = -1;
+    // Some clip carries root motion (motion or root curves).
+    bool hasRootMotion = false;
 };
 
 AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<AnimationClip*>& clips, Transform& root,

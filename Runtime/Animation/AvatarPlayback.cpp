@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AvatarPlayback.h"
 
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerMemory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <cstring>
@@ -25,12 +27,10 @@ void AvatarPlayback::Clear()
     m_Start = m_End = m_Cursor = -1;
 }
 
-void* AvatarPlayback::CopyBlock(AvatarPlaybackBlock block)
+void* AvatarPlayback::CopyBlob()
 {
-    if (block.data == nullptr)
-        return nullptr;
-    void* copy = m_Allocator.Allocate(block.size, 16);
-    std::memcpy(copy, block.data, block.size);
+    void* copy = m_Allocator.Allocate(m_Blob.size(), 16);
+    std::memcpy(copy, m_Blob.data(), m_Blob.size());
     return copy;
 }
 
@@ -41,7 +41,8 @@ void AvatarPlayback::FreeFrame(Frame& frame)
     frame = Frame{};
 }
 
-void AvatarPlayback::RecordFrame(AvatarPlaybackBlock motionState, AvatarPlaybackBlock controllerMemory, float step)
+void AvatarPlayback::RecordFrame(const vuzezuz::AvatarMotionState& motionState,
+                                 const vuzezuz::ControllerMemory* controllerMemory, float step)
 {
     if (m_Capacity == -1)
     {
@@ -50,8 +51,13 @@ void AvatarPlayback::RecordFrame(AvatarPlaybackBlock motionState, AvatarPlayback
     }
     Frame frame;
     frame.time = m_Start == -1 ? 0.0f : m_Frames[size_t(m_Cursor)].time + step;
-    frame.motionState = CopyBlock(motionState);
-    frame.controllerMemory = CopyBlock(controllerMemory);
+    vuzezuz::WriteAvatarMotionStateBlob(motionState, m_Blob);
+    frame.motionState = CopyBlob();
+    if (controllerMemory != nullptr)
+    {
+        vuzezuz::WriteControllerMemoryBlob(*controllerMemory, m_Blob);
+        frame.controllerMemory = CopyBlob();
+    }
     const bool wasEmpty = m_Start == -1;
     m_Cursor = Next(m_Cursor);
     if (wasEmpty || m_Cursor == m_Start)
@@ -66,7 +72,8 @@ void AvatarPlayback::RecordFrame(AvatarPlaybackBlock motionState, AvatarPlayback
     m_Frames[size_t(m_Cursor)] = frame;
 }
 
-float AvatarPlayback::PlayFrame(float time, const void*& motionState, void*& controllerMemory)
+float AvatarPlayback::PlayFrame(float time, const vuzezuz::AvatarMotionState*& motionState,
+                                vuzezuz::ControllerMemory*& controllerMemory)
 {
     motionState = nullptr;
     controllerMemory = nullptr;
@@ -84,9 +91,15 @@ float AvatarPlayback::PlayFrame(float time, const void*& motionState, void*& con
             break;
     }
     m_Cursor = chosen;
-    motionState = m_Frames[size_t(chosen)].motionState;
-    controllerMemory = m_Frames[size_t(chosen)].controllerMemory;
-    return m_Frames[size_t(chosen)].time;
+    const Frame& frame = m_Frames[size_t(chosen)];
+    motionState = static_cast<const vuzezuz::AvatarMotionState*>(frame.motionState);
+    controllerMemory = static_cast<vuzezuz::ControllerMemory*>(frame.controllerMemory);
+    if (controllerMemory != nullptr)
+    {
+        for (uint32_t i = 0; i < controllerMemory->m_StateMachineMemory.count; ++i)
+            controllerMemory->m_StateMachineMemory[i]->m_ResetPlayableGraph = 1;
+    }
+    return frame.time;
 }
 
 float AvatarPlayback::GetCursorTime() const

@@ -1,21 +1,22 @@
 #pragma once
 
-// The Animator's recorder: frame by frame, copies of the motion state and of
-// the controller memory (each a self-contained blob, relative pointers only, so
-// a byte copy is the blob's writer), stamped with a time; playing restores the
-// frame recorded at a given time. Unbounded, or a ring of a fixed capacity.
+// The Animator's recorder: frame by frame, the avatar memory and the controller
+// memory written as self-contained blobs (relative pointers only, so each block
+// is the whole record wherever it lies), stamped with a time; playing hands out
+// the frame recorded at a given time. Unbounded, or a ring of a fixed capacity.
 
 #include "Runtime/Animation/vuzezuz/memory/Allocator.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-struct AvatarPlaybackBlock
+namespace vuzezuz
 {
-    const void* data = nullptr;
-    size_t size = 0;
-};
+struct AvatarMotionState;
+struct ControllerMemory;
+} // namespace vuzezuz
 
 class AvatarPlayback
 {
@@ -30,9 +31,14 @@ public:
     int32_t GetFrameCapacity() const { return m_Capacity; }
     void Clear();
 
-    void RecordFrame(AvatarPlaybackBlock motionState, AvatarPlaybackBlock controllerMemory, float step);
-    // The time of the frame chosen for the time (0 when empty); the blocks are the recorder's.
-    float PlayFrame(float time, const void*& motionState, void*& controllerMemory);
+    // controllerMemory may be null.
+    void RecordFrame(const vuzezuz::AvatarMotionState& motionState, const vuzezuz::ControllerMemory* controllerMemory,
+                     float step);
+    // The time of the frame chosen for the time (0 when empty); the blocks are
+    // the recorder's. The controller memory's state machines are told to rebuild
+    // their playables' times from it.
+    float PlayFrame(float time, const vuzezuz::AvatarMotionState*& motionState,
+                    vuzezuz::ControllerMemory*& controllerMemory);
     float GetCursorTime() const;
     float GetEndTime() const;
     int32_t GetStartIndex() const { return m_Start; }
@@ -47,7 +53,8 @@ private:
         float time = 0.0f;
     };
     int32_t Next(int32_t index) const { return m_Capacity >= 1 ? (index + 1) % m_Capacity : index + 1; }
-    void* CopyBlock(AvatarPlaybackBlock block);
+    // A copy of the blob in m_Blob as a block of the recorder.
+    void* CopyBlob();
     void FreeFrame(Frame& frame);
 
     std::vector<Frame> m_Frames;
@@ -56,4 +63,5 @@ private:
     int32_t m_End = -1;
     int32_t m_Cursor = -1;
     vuzezuz::memory::VuzezuzAllocator m_Allocator;
+    dynamic_array<uint8_t> m_Blob;
 };

@@ -103,6 +103,10 @@ public:
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
     void SetLightmapIndex(uint16_t index) { m_LightmapIndex = index; }
     uint16_t GetDynamicLightmapIndex() const { return m_DynamicLightmapIndex; }
+    // The light-probe cell found last (a start hint for lookups nearby), -1 none.
+    int32_t GetLightProbeHint() const { return m_LightProbeHint; }
+    // The game object whose proxy volume lights this renderer instead of its own.
+    int32_t GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride; }
     void SetDynamicLightmapIndex(uint16_t index) { m_DynamicLightmapIndex = index; }
 
 protected:

@@ -198,6 +198,10 @@ public:
     // cubemap; false, with an error, for any other target.
     bool RenderToCubemap(Texture* target, int32_t faceMask);
     bool IsRendering() const { return m_IsRendering; }
+    // Both eyes of a stereo render share one frame's shadow maps: the per-frame
+    // release keeps them while this is set.
+    bool IsStereoRendering() const { return m_IsStereoRendering; }
+    void SetStereoRendering(bool stereo) { m_IsStereoRendering = stereo; }
     // Draw requests for this camera alone, cleared after it rendered.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
@@ -263,6 +267,7 @@ private:
     bool m_IsRendering = false;
     bool m_IsCulling = false;
     CameraRenderLoopHolder* m_RenderLoopHolder = nullptr;
+    bool m_IsStereoRendering = false;
 };
 
 // The managed callbacks scripts subscribe to, fired while managed scripting runs.
@@ -279,6 +284,20 @@ void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera);
 // render loop installs itself the camera clears by its clear flags.
 using CameraRenderLoopHook = void (*)(Camera& camera, CullResults& results);
 void SetCameraRenderLoopHook(CameraRenderLoopHook hook);
+// The steps around the render loop that the rendering module installs: the depth
+// textures before it, the release of the frame's resources after the camera
+// rendered (also for results that were never rendered).
+struct CameraFrameHooks
+{
+    void (*renderDepthTextures)(Camera& camera, CullResults& results) = nullptr;
+    void (*releaseFrameResources)(Camera& camera, CullResults* results) = nullptr;
+    // Halos and lens flares, after the scene and before the OnRenderObject scripts.
+    void (*renderHalosAndFlares)(Camera& camera, CullResults& results) = nullptr;
+};
+void SetCameraFrameHooks(const CameraFrameHooks& hooks);
+// Target, viewport (with kRenderFlagSetRenderTarget), matrices and the camera's
+// shader constants on the device.
+void SetupCameraRender(Camera& camera, int32_t renderFlags);
 // The GUI module's drawing of the camera's GUI layer, after the camera's frame.
 using CameraGUILayerHook = void (*)(Camera& camera);
 void SetCameraGUILayerHook(CameraGUILayerHook hook);

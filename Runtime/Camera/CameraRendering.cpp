@@ -21,6 +21,7 @@ namespace
 CameraRenderLoopHook gCameraRenderLoopHook = nullptr;
 CameraGUILayerHook gCameraGUILayerHook = nullptr;
 CameraRenderLoopHolderDeleter gCameraRenderLoopHolderDeleter = nullptr;
+CameraFrameHooks gCameraFrameHooks;
 
 void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
 {
@@ -94,6 +95,17 @@ void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera)
     invocation.arguments.AddObject(wrapper);
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
+}
+
+void SetCameraFrameHooks(const CameraFrameHooks& hooks)
+{
+    gCameraFrameHooks = hooks;
+}
+
+void SetupCameraRender(Camera& camera, int32_t renderFlags)
+{
+    if (GfxDevice* device = FindGfxDevice())
+        SetupCameraOnDevice(camera, *device, renderFlags);
 }
 
 void SetCameraGUILayerHook(CameraGUILayerHook hook)
@@ -179,6 +191,8 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     }
 
     results.GetSharedRendererScene();
+    if (device != nullptr && gCameraFrameHooks.renderDepthTextures != nullptr)
+        gCameraFrameHooks.renderDepthTextures(*this, results);
     if (device != nullptr)
         SetupCameraOnDevice(*this, *device, renderFlags | kRenderFlagPrepareImageFilters);
 
@@ -197,9 +211,15 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     if ((explicitRender || GetEnabled()) && !standalone && gCameraGUILayerHook != nullptr)
         gCameraGUILayerHook(*this);
     if ((explicitRender || GetEnabled()) && results.replacementShader == nullptr)
+    {
+        if (gCameraFrameHooks.renderHalosAndFlares != nullptr)
+            gCameraFrameHooks.renderHalosAndFlares(*this, results);
         GetRenderManager().InvokeOnRenderObject();
+    }
     m_IsRendering = false;
     results.WaitForJobs();
+    if (gCameraFrameHooks.releaseFrameResources != nullptr)
+        gCameraFrameHooks.releaseFrameResources(*this, &results);
 }
 
 void Camera::RenderFromScript(int32_t renderFlags)

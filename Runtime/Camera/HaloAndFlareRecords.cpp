@@ -53,18 +53,39 @@ HaloManager& GetHaloManager()
 
 int32_t FlareManager::AddFlare()
 {
-    for (size_t i = 0; i < m_Flares.size(); ++i)
+    size_t slot = 0;
+    while (slot < m_Flares.size() && m_Flares[slot].used)
+        ++slot;
+    if (slot == m_Flares.size())
+        m_Flares.push_back(Flare());
+    m_Flares[slot] = Flare();
+    m_Flares[slot].used = true;
+    // Every camera sees the slot's flare anew.
+    for (auto& [camera, brightness] : m_CameraBrightness)
     {
-        if (!m_Flares[i].used)
-        {
-            m_Flares[i] = Flare();
-            m_Flares[i].used = true;
-            return int32_t(i);
-        }
+        brightness.resize(m_Flares.size(), 0.0f);
+        brightness[slot] = 0.0f;
     }
-    m_Flares.push_back(Flare());
-    m_Flares.back().used = true;
-    return int32_t(m_Flares.size() - 1);
+    return int32_t(slot);
+}
+
+void FlareManager::AddCamera(int32_t cameraInstanceID)
+{
+    m_CameraBrightness[cameraInstanceID].assign(m_Flares.size(), 0.0f);
+}
+
+void FlareManager::RemoveCamera(int32_t cameraInstanceID)
+{
+    m_CameraBrightness.erase(cameraInstanceID);
+}
+
+float* FlareManager::GetBrightness(int32_t cameraInstanceID)
+{
+    const auto found = m_CameraBrightness.find(cameraInstanceID);
+    if (found == m_CameraBrightness.end())
+        return nullptr;
+    found->second.resize(m_Flares.size(), 0.0f);
+    return found->second.data();
 }
 
 void FlareManager::UpdateFlare(int32_t index, int32_t flareID, const Vector3f& position, bool directional,

@@ -6,6 +6,8 @@
 #include "Runtime/Utilities/Math/Color.h"
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 class Object;
 
@@ -60,8 +62,16 @@ public:
     void DeleteFlare(int32_t index);
     const dynamic_array<Flare>& GetFlares() const { return m_Flares; }
 
+    // The cameras that draw flares (those with a flare layer), each with its own
+    // brightness per flare slot, 0 when the camera or the slot is new.
+    void AddCamera(int32_t cameraInstanceID);
+    void RemoveCamera(int32_t cameraInstanceID);
+    // Null for a camera that draws no flares; one value per flare slot.
+    float* GetBrightness(int32_t cameraInstanceID);
+
 private:
     dynamic_array<Flare> m_Flares{kMemRenderer};
+    std::map<int32_t, std::vector<float>> m_CameraBrightness;
 };
 
 HaloManager& GetHaloManager();

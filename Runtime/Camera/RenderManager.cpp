@@ -135,12 +135,24 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t display,
     }
 }
 
+namespace
+{
+RenderManager::AfterOffscreenCamerasHook gAfterOffscreenCameras = nullptr;
+} // namespace
+
+void RenderManager::SetAfterOffscreenCamerasHook(AfterOffscreenCamerasHook hook)
+{
+    gAfterOffscreenCameras = hook;
+}
+
 void RenderManager::RenderOffscreenCameras()
 {
     m_InRender = true;
     RenderCameraList(m_Offscreen, 0, false);
     m_InRender = false;
     ApplyPendingChanges();
+    if (gAfterOffscreenCameras != nullptr)
+        gAfterOffscreenCameras();
 }
 
 void RenderManager::RenderCameras(int32_t display)

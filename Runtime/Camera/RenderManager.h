@@ -35,6 +35,9 @@ public:
     void RemoveCamera(Camera& camera);
     // Culls and renders every camera that draws into a render texture.
     void RenderOffscreenCameras();
+    // Runs after the off-screen cameras each frame (the realtime reflection probes).
+    using AfterOffscreenCamerasHook = void (*)();
+    static void SetAfterOffscreenCamerasHook(AfterOffscreenCamerasHook hook);
     // Culls and renders every on-screen camera of the display.
     void RenderCameras(int32_t display);
     // Frame start: applies pending renderer scene-membership changes.

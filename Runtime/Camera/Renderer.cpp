@@ -515,17 +515,29 @@ void SetReceiveShadows(Object& renderer, float value)
     static_cast<Renderer&>(renderer).SetFlagField(kRendererReceiveShadows, 8, receive ? 1 : 0);
 }
 
-// The renderer's plain properties that curves may drive; registered once the
-// animation module exists (after the engine's modules were created).
+RendererAnimationBindingInstaller gBindingInstaller = nullptr;
+
+// The renderer's plain properties that curves may drive, and the material ones the
+// rendering module binds; registered once the animation module exists (after the
+// engine's modules were created).
 void RegisterRendererAnimationBindings()
 {
     static GenericPropertyBinding binding;
     if (binding.GetCount() == 0)
         binding.RegisterProperty("m_ReceiveShadows", kAnimationBindingBool, &GetReceiveShadows, &SetReceiveShadows);
-    if (IAnimation* animation = GetIAnimation())
-        animation->RegisterAnimationBinding(ClassID::Renderer, kRendererGenericBindingIndex, &binding);
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr)
+        return;
+    animation->RegisterAnimationBinding(ClassID::Renderer, kRendererGenericBindingIndex, &binding);
+    if (gBindingInstaller != nullptr)
+        gBindingInstaller(*animation);
 }
 } // namespace
+
+void SetRendererAnimationBindingInstaller(RendererAnimationBindingInstaller installer)
+{
+    gBindingInstaller = installer;
+}
 
 bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds)
 {

@@ -119,6 +119,11 @@ private:
 };
 
 void InitializeRendererClass();
+// The rendering module's material bindings, registered with the renderer's own
+// when the class initialises (the module that owns materials sets it).
+class IAnimation;
+using RendererAnimationBindingInstaller = void (*)(IAnimation& animation);
+void SetRendererAnimationBindingInstaller(RendererAnimationBindingInstaller installer);
 
 // The bounds of the game object's first renderer in the game object's own space:
 // false when it has no renderer or the renderer bounds nothing (zero or

@@ -35,6 +35,8 @@ CullResults::~CullResults()
 void CullResults::WaitForJobs()
 {
     WaitForJobGroupFence(cullingFence);
+    for (ShadowedLight& light : shadowedLights)
+        WaitForJobGroupFence(light.fence);
 }
 
 void CullResults::Destroy()
@@ -54,6 +56,12 @@ void CullResults::Destroy()
     for (auto& list : perTypeVisible)
         list.clear();
     lodData.clear();
+    for (ShadowedLight& light : shadowedLights)
+        for (IndexList& list : light.casters)
+            ROVED_FREE(kMemTempJobAlloc, list.indices);
+    shadowedLights.clear();
+    DeleteWithLabel(shadowCullData, kMemTempJobAlloc);
+    shadowCullData = nullptr;
     ReleaseActiveLights(activeLights);
     activeLights = ActiveLights();
 }
@@ -80,6 +88,12 @@ SharedRendererScene& CullResults::GetSharedRendererScene()
 namespace
 {
 CameraLightCuller gCameraLightCuller = nullptr;
+ShadowCasterCuller gShadowCasterCuller = nullptr;
+}
+
+void SetShadowCasterCuller(ShadowCasterCuller culler)
+{
+    gShadowCasterCuller = culler;
 }
 
 void SetCameraLightCuller(CameraLightCuller culler)
@@ -385,6 +399,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         ReleaseActiveLights(results.activeLights);
         results.activeLights = ActiveLights();
         gCameraLightCuller(*this, scene, results.activeLights);
+        if (gShadowCasterCuller != nullptr)
+            gShadowCasterCuller(*this, results);
     }
 
     GetGlobalCallbacks().renderersCulled.Invoke(results, scene);

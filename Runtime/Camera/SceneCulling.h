@@ -4,6 +4,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
@@ -118,6 +119,16 @@ public:
     ForwardLightLists forwardLightLists;
 };
 
+// A light of the view that casts shadows: its entry among the active lights and
+// the renderers (per group) that can throw a shadow into the view, culled in jobs
+// under its fence.
+struct ShadowedLight
+{
+    int32_t activeLightIndex = -1;
+    JobGroupFence fence;
+    IndexList casters[kRendererGroupCount];
+};
+
 // One camera's culling output; lives for one camera render.
 struct CullResults
 {
@@ -145,6 +156,10 @@ struct CullResults
     // The lights that reach the view, by category; none until lights are culled.
     ActiveLights activeLights;
     SharedRendererScene* sharedScene = nullptr;
+    // Made when lights are culled and shadows are on: the camera's shadow-culling
+    // record (owned) and one entry per shadow-casting active light.
+    ShadowCullData* shadowCullData = nullptr;
+    dynamic_array<ShadowedLight> shadowedLights{kMemTempJobAlloc};
 };
 
 // ---- Operations ----------------------------------------------------------------------------------
@@ -156,6 +171,10 @@ void CalculateCullingParameters(const Camera& camera, CullingParameters& out);
 using CameraLightCuller = void (*)(const Camera& camera, const SceneCullingParameters& parameters,
                                    ActiveLights& out);
 void SetCameraLightCuller(CameraLightCuller culler);
+// Fills the results' shadow-culling record and shadowed lights after the lights
+// were culled; the rendering module installs it (without it nothing casts shadows).
+using ShadowCasterCuller = void (*)(const Camera& camera, CullResults& results);
+void SetShadowCasterCuller(ShadowCasterCuller culler);
 
 // Tests the groups' renderers in jobs and fills the visible lists; waits for them.
 void CullScene(SceneCullingParameters& parameters, CullResults& results);

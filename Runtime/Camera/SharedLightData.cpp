@@ -33,7 +33,23 @@ float CalculateAreaRange(const Vector2f& areaSize, float intensity)
     return std::max(areaSize.x, areaSize.y) * 0.5f * std::sqrt(std::max(0.0f, intensity / 0.005f - 1.0f));
 }
 
+namespace
+{
+LightCommandBufferHooks gCommandBufferHooks;
+}
+
+void SetLightCommandBufferHooks(const LightCommandBufferHooks& hooks)
+{
+    gCommandBufferHooks = hooks;
+}
+
 SharedLightData::SharedLightData() = default;
+
+SharedLightData::~SharedLightData()
+{
+    if (m_CommandBuffers != nullptr && gCommandBufferHooks.destroy != nullptr)
+        gCommandBufferHooks.destroy(m_CommandBuffers);
+}
 
 SharedLightData::SharedLightData(const SharedLightData& other)
     : ThreadSharedObject(), m_OwnerID(other.m_OwnerID), m_Color(other.m_Color), m_CullingMask(other.m_CullingMask),
@@ -45,6 +61,8 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_LinearColor(other.m_LinearColor), m_AreaRange(other.m_AreaRange), m_LocalToWorld(other.m_LocalToWorld),
       m_WorldToLocal(other.m_WorldToLocal)
 {
+    if (other.m_CommandBuffers != nullptr && gCommandBufferHooks.copy != nullptr)
+        m_CommandBuffers = gCommandBufferHooks.copy(*other.m_CommandBuffers);
 }
 
 void SharedLightData::ResetToDefaults()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class CommandBufferLists;
 class Texture;
 
 enum LightType : int32_t
@@ -73,6 +74,7 @@ public:
     // A private copy with a reference count of 1.
     SharedLightData(const SharedLightData& other);
     SharedLightData& operator=(const SharedLightData&) = delete;
+    ~SharedLightData() override;
 
     void ResetToDefaults();
     // Repairs stored values that are out of range; drops unusable cookies.
@@ -113,7 +115,23 @@ public:
     float m_AreaRange = 7.0533f;
     Matrix4x4f m_LocalToWorld;
     Matrix4x4f m_WorldToLocal;
+    // The light's 4 command-buffer event lists, made on first attachment by the
+    // rendering module (which owns their type); copies copy every buffer.
+    CommandBufferLists* m_CommandBuffers = nullptr;
 };
+
+// How the rendering module copies and frees a light's command-buffer lists: the
+// camera module holds them without knowing their type.
+struct LightCommandBufferHooks
+{
+    CommandBufferLists* (*copy)(const CommandBufferLists& lists) = nullptr;
+    void (*destroy)(CommandBufferLists* lists) = nullptr;
+};
+void SetLightCommandBufferHooks(const LightCommandBufferHooks& hooks);
+inline CommandBufferLists* GetLightCommandBuffers(const SharedLightData& light)
+{
+    return light.m_CommandBuffers;
+}
 
 // Area lights reach where their intensity falls to 0.005; dim ones (at or
 // below 0.005) reach nowhere rather than a NaN distance.

@@ -299,15 +299,21 @@ Object* InstantiateObjectWithParent(Object& source, Transform& parent, bool worl
     return copy;
 }
 
-Object* InstantiateObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation)
+Object* CloneObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation, CloneRemapPairs& pairs)
 {
-    CloneRemapPairs pairs(kMemTempAlloc);
     Object* copy = CloneObject(source, nullptr, pairs);
     if (copy != nullptr)
     {
         NameAsClone(*copy);
         PlaceAt(*copy, position, rotation);
     }
+    return copy;
+}
+
+Object* InstantiateObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation)
+{
+    CloneRemapPairs pairs(kMemTempAlloc);
+    Object* copy = CloneObjectAt(source, position, rotation, pairs);
     AwakeClonedObjects(pairs);
     return copy;
 }

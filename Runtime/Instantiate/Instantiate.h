@@ -38,6 +38,9 @@ Object* InstantiateObject(Object& source);
 // Under the parent, keeping the source's world pose when asked; the parent's game
 // object then hears "OnTransformChildrenChanged".
 Object* InstantiateObjectWithParent(Object& source, Transform& parent, bool worldPositionStays);
+// The copy named as a clone and placed at a world position and rotation, not yet
+// awake: the caller finishes it with AwakeClonedObjects(pairs).
+Object* CloneObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation, CloneRemapPairs& pairs);
 // At a world position and rotation, with or without a parent.
 Object* InstantiateObjectAt(Object& source, const Vector3f& position, const Quaternionf& rotation);
 Object* InstantiateObjectAtWithParent(Object& source, Transform& parent, const Vector3f& position,

@@ -73,6 +73,7 @@ struct JobPools
 
 JobPools gPools;
 constexpr int32_t kPrefilledJobNodes = 256;
+constexpr int32_t kPrefilledJobGroups = 64;
 JobSystemQueue* gMainQueue = nullptr;
 
 Mutex& PoolsMutex()
@@ -126,6 +127,16 @@ bool IsDoneFor(const JobGroup* group, int32_t fenceVersion)
 
 // ---- Pool use ----
 
+// A group with the holder that carries it through the pool.
+LockFreeQueueNode* MakeGroupHolder()
+{
+    auto* group = NewWithLabel<JobGroup>(kMemThread);
+    auto* holder = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{nullptr, {0, 0, 0}});
+    holder->payload[0] = reinterpret_cast<uintptr_t>(group);
+    group->holder = holder;
+    return holder;
+}
+
 void AcquirePools()
 {
     MutexLock lock(PoolsMutex());
@@ -138,6 +149,10 @@ void AcquirePools()
         // group's jobs), and now and then a steady frame allocates.
         for (int32_t i = 0; i < kPrefilledJobNodes; ++i)
             LockFreeStackPush(gPools.nodes, reinterpret_cast<LockFreeNode*>(NewWithLabel<JobNode>(kMemThread)));
+        // Groups likewise: a frame whose jobs overlap a little more than before
+        // would otherwise make a group (and its holder) now and then.
+        for (int32_t i = 0; i < kPrefilledJobGroups; ++i)
+            LockFreeStackPush(gPools.holders, reinterpret_cast<LockFreeNode*>(MakeGroupHolder()));
     }
 }
 
@@ -187,11 +202,7 @@ JobGroup* AllocateJobGroup()
         group->holder = holder;
         return group;
     }
-    auto* group = NewWithLabel<JobGroup>(kMemThread);
-    auto* holder = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{nullptr, {0, 0, 0}});
-    holder->payload[0] = reinterpret_cast<uintptr_t>(group);
-    group->holder = holder;
-    return group;
+    return reinterpret_cast<JobGroup*>(MakeGroupHolder()->payload[0]);
 }
 
 void FreeHolder(LockFreeQueueNode* holder)

@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightAnimationBinding.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -389,9 +390,11 @@ void InitializeLightClass()
     RegisterFieldRename("Light", "m_IndirectIntensity", "m_BounceIntensity");
     AddClassMessageHandler(ClassID::Light, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     SetCameraLightCuller(&CullLightsForCamera);
+    InitializeLightAnimationBinding();
 }
 
 void CleanupLightClass()
 {
+    CleanupLightAnimationBinding();
     SetCameraLightCuller(nullptr);
 }

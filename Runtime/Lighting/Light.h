@@ -50,6 +50,7 @@ public:
     // Clamped to 0..8.
     void SetIntensity(float intensity);
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
     // Writable fields for changes through the animation binding and tools; each
     // call makes the record private first, and RefreshRenderData recomputes.
     SharedLightData& GetWritableLightData();

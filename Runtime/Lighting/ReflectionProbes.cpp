@@ -1,7 +1,9 @@
 #include "Runtime/Lighting/ReflectionProbes.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Lighting/ReflectionProbeUpdates.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -165,17 +167,39 @@ void ReflectionProbes::InitializeClass()
     if (gReflectionProbes == nullptr)
         gReflectionProbes = new ReflectionProbes();
     GetGlobalCallbacks().activeSceneChanged.Register(&ReflectionProbes::OnActiveSceneChanged);
+    RenderManager::SetAfterOffscreenCamerasHook([] { GetReflectionProbeUpdater().Update(); });
 }
 
 void ReflectionProbes::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ReflectionProbes::OnActiveSceneChanged);
+    RenderManager::SetAfterOffscreenCamerasHook(nullptr);
+    GetReflectionProbeUpdater().ReleaseRenderTargets(false);
     delete gReflectionProbes;
     gReflectionProbes = nullptr;
 }
 
-// Realtime probes keep render targets per scene; with no probes there are none.
-void ReflectionProbes::OnActiveSceneChanged(int32_t, int32_t) {}
+// Realtime probes keep render targets per scene.
+void ReflectionProbes::OnActiveSceneChanged(int32_t, int32_t)
+{
+    GetReflectionProbeUpdater().ReleaseRenderTargets(true);
+}
+
+void ReflectionProbes::UseBlackReflections()
+{
+    const uint32_t blackCube = GetBlackCubeTextureID().id;
+    const uint32_t black = GetBlackTextureID().id;
+    for (CubeReflectionProbeData& cube : m_RenderData.cubeData)
+    {
+        cube.textureID = blackCube;
+        cube.hdrDecode = Vector4f{1.0f, 1.0f, 0.0f, 0.0f};
+    }
+    for (CardReflectionProbeData& card : m_RenderData.cardData)
+    {
+        card.textureID = black;
+        card.hdrDecode = Vector4f{1.0f, 1.0f, 0.0f, 0.0f};
+    }
+}
 
 // ---- Per renderer ------------------------------------------------------------------------
 
@@ -264,4 +288,25 @@ void ComputeReflectionProbeBlend(const ReflectionProbeRenderData& data, const Re
     for (ReflectionProbeBlendEntry& entry : out.entries)
         if (entry.boxProjection > 0.0f)
             GrowToContain(entry, bounds);
+}
+
+// ---- Probe rendering depth ----
+namespace
+{
+int32_t gReflectionProbeRenderDepth = 0;
+} // namespace
+
+void BeginReflectionProbeRender()
+{
+    ++gReflectionProbeRenderDepth;
+}
+
+void EndReflectionProbeRender()
+{
+    --gReflectionProbeRenderDepth;
+}
+
+bool IsRenderingReflectionProbe()
+{
+    return gReflectionProbeRenderDepth != 0;
 }

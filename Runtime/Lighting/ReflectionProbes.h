@@ -70,6 +70,9 @@ class ReflectionProbes
 public:
     void SetDefaultReflection(int32_t cubemapInstanceID, float intensity);
     void UpdateRenderData();
+    // Every probe entry shows the black texture, so that a probe being rendered
+    // reflects no other (the next UpdateRenderData restores them).
+    void UseBlackReflections();
     // The default cubemap when it resolves, else the built-in black cube.
     int32_t GetDefaultReflectionTexture() const;
     Vector4f GetDefaultReflectionDecodeValues() const;
@@ -90,6 +93,12 @@ private:
 
 // Null before class initialisation and after cleanup.
 ReflectionProbes* GetReflectionProbes();
+
+// Non-zero while a reflection probe renders (nested renders count up); sky shaders
+// then see a black sun.
+void BeginReflectionProbeRender();
+void EndReflectionProbeRender();
+bool IsRenderingReflectionProbe();
 
 void ClearProbeBlendRecord(ReflectionProbeBlendRecord& record);
 // Which reflections the node samples (its usage: 0 off, 1 blend probes, 2 blend

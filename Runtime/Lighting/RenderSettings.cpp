@@ -1,4 +1,6 @@
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/Skybox.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -160,6 +162,7 @@ void InitializeRenderSettingsClass()
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     LightManager::Create();
     ReflectionProbes::InitializeClass();
+    LightProbeProxyVolumeManager::Create();
     GetGlobalCallbacks().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
 
@@ -168,4 +171,6 @@ void CleanupRenderSettingsClass()
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
     LightManager::Destroy();
     ReflectionProbes::CleanupClass();
+    LightProbeProxyVolumeManager::Destroy();
+    ReleaseSkyboxBuffers();
 }

@@ -25,6 +25,7 @@
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/RegisterPhysics2DClasses.h"
 #include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/SpeedTreeWind.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
@@ -126,4 +127,6 @@ void InstallCanvasHooks()
     // while the module does not exist.
     hooks.imguiBeginFrame = &IMGUIEventPumpHook;
     hooks.imguiRenderDisplay = &IMGUIRepaintHook;
+    // Tree wind belongs to the render loops, which lie below the player loop too.
+    hooks.treeWindUpdate = &UpdateSpeedTreeWind;
 }

@@ -57,6 +57,38 @@ int64_t NowMilliseconds()
 }
 } // namespace
 
+namespace
+{
+std::string& ServiceHostName(LegacyService service)
+{
+    static std::string names[4];
+    return names[static_cast<int>(service)];
+}
+} // namespace
+
+void SetLegacyServiceHostName(LegacyService service, const std::string& dottedIPv4)
+{
+    ServiceHostName(service) = dottedIPv4;
+}
+
+const std::string& GetLegacyServiceHostName(LegacyService service)
+{
+    return ServiceHostName(service);
+}
+
+bool ResolveSystemAddressOnce(RakNet::SystemAddress& address, const std::string& hostName, const char* errorMessage)
+{
+    if (address.binaryAddress != 0)
+        return true;
+    if (!address.SetBinaryAddress(hostName.c_str()))
+    {
+        ErrorString(errorMessage);
+        address.binaryAddress = 0;
+        return false;
+    }
+    return true;
+}
+
 void SetLocalIPRouteAddress(const std::string& dottedIPv4)
 {
     RouteAddress() = dottedIPv4;

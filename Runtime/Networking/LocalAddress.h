@@ -4,6 +4,8 @@
 // IPv4 address, the addresses of its interfaces, and the round trip of an ICMP echo
 // measured on a worker thread.
 
+#include "External/RakNet/RakNetTypes.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,22 @@ using InterfaceAddressList = char[kMaxInterfaceAddresses][kInterfaceAddressSize]
 // the outgoing route; nothing is sent. A documentation address by default.
 void SetLocalIPRouteAddress(const std::string& dottedIPv4);
 const std::string& GetLocalIPRouteAddress();
+
+// The outside services of the legacy layer whose host names are settings (empty by
+// default: an address of 0 then cannot be resolved and its use fails with a message).
+enum class LegacyService
+{
+    kMasterServer,
+    kFacilitator,
+    kProxy,
+    kTester,
+};
+void SetLegacyServiceHostName(LegacyService service, const std::string& dottedIPv4);
+const std::string& GetLegacyServiceHostName(LegacyService service);
+// When the address is still 0, takes the host name (dotted IPv4 text only: names
+// are not looked up), the port staying; a failure logs the message and leaves the
+// address at 0. An address already set stays. False when it is still 0.
+bool ResolveSystemAddressOnce(RakNet::SystemAddress& address, const std::string& hostName, const char* errorMessage);
 
 // Dotted IPv4 text of the device; "0.0.0.0" when nothing better is found.
 std::string GetLocalIP();

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Networking/LocalAddress.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkStatePacker.h"
@@ -43,15 +44,18 @@ int32_t NetworkPlayer_Internal_GetPort(int32_t index)
     return manager != nullptr ? manager->GetPort(index) : 0;
 }
 
-// Without a running peer no other system has reported this peer's outside address.
+// The address the first system this peer connected with reported for it.
 ScriptingStringPtr NetworkPlayer_Internal_GetExternalIP()
 {
-    return NewString(RakNet::UNASSIGNED_SYSTEM_ADDRESS.ToString(false));
+    const NetworkManager* manager = GetNetworkManager();
+    return NewString(manager != nullptr ? manager->GetExternalIP()
+                                        : RakNet::UNASSIGNED_SYSTEM_ADDRESS.ToString(false));
 }
 
 int32_t NetworkPlayer_Internal_GetExternalPort()
 {
-    return 0;
+    const NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetExternalPort() : 0;
 }
 
 ScriptingStringPtr NetworkPlayer_Internal_GetLocalIP()
@@ -118,9 +122,14 @@ bool NetworkViewID_INTERNAL_CALL_Internal_Compare(::NetworkViewID* lhs, ::Networ
 // ---- RovedEngine.NetworkView and NetworkMessageInfo
 ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(::NetworkViewID* id)
 {
-    // No network view lives in this player: every lookup misses.
-    ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", id->ToString().c_str()));
-    return nullptr;
+    const NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr)
+    {
+        ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", id->ToString().c_str()));
+        return nullptr;
+    }
+    ::NetworkView* view = manager->ViewOfViewID(*id);
+    return view != nullptr ? GetOrCreateScriptingWrapper(view) : nullptr;
 }
 
 ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()

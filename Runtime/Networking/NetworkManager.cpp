@@ -4,13 +4,19 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Networking/ConnectionTester.h"
+#include "Runtime/Networking/LocalAddress.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkEvents.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(NetworkManager, "NetworkManager", false)
 
@@ -21,14 +27,80 @@ using RakNet::SystemAddress;
 namespace
 {
 constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
+constexpr uint16_t kDefaultFacilitatorPort = 50005;
+constexpr uint16_t kDefaultTesterPort = 10737;
+constexpr uint16_t kDefaultProxyPort = 10746;
+// How long a NAT connect waits for a pong, in whole seconds.
+constexpr double kNatConnectWaitSeconds = 5.0;
+constexpr const char* kConnectFailedText =
+    "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.";
+
+double SystemWallClock()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+NetworkWallClock gWallClock = &SystemWallClock;
+
+double RealtimeSinceStartup()
+{
+    if (const TimeManager* time = GetTimeManager())
+        return time->GetRealtimeSinceStartup();
+    return static_cast<double>(RakNet::GetTime()) / 1000.0;
+}
+
+bool GroupBitSet(uint32_t mask, uint32_t group)
+{
+    return (mask & (1u << (group % 32))) != 0;
+}
 } // namespace
 
+void SetNetworkWallClock(NetworkWallClock clock)
+{
+    gWallClock = clock != nullptr ? clock : &SystemWallClock;
+}
+
+double GetNetworkWallClock()
+{
+    return gWallClock();
+}
+
+// ---- Life
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Peer(std::make_unique<RakNet::RakPeer>())
 {
+    m_SyncViews.MakeEmptyHead();
+    m_PlainViews.MakeEmptyHead();
+    m_AllViews.MakeEmptyHead();
+    RegisterInternalRPCs();
+    m_Peer->SetOccasionalPing(true);
+    ResetSession();
 }
 
-NetworkManager::~NetworkManager() = default;
+NetworkManager::~NetworkManager()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    for (PingTime* request : m_PingQueue)
+        request->Release();
+}
+
+void NetworkManager::CleanupBeforeDelete()
+{
+    m_Peer->DetachPlugin(m_NatPunchthrough);
+    m_Peer.reset();
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    for (PingTime* request : m_PingQueue)
+        request->Release();
+    m_PingQueue.clear();
+    for (NetworkView::ViewListNode* head : {&m_SyncViews, &m_PlainViews})
+        while (!head->IsEmptyHead())
+            head->next->RemoveFromList();
+    while (!m_AllViews.IsEmptyHead())
+        m_AllViews.next->RemoveFromList();
+    Super::CleanupBeforeDelete();
+}
 
 template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
 {
@@ -57,18 +129,70 @@ void NetworkManager::ResetToDefaults()
 }
 
 // ---- The frame
-// Nothing in the player starts a peer; until something does there is nothing to receive.
 void NetworkManager::NetworkUpdate()
 {
-    if (!m_Peer->IsActive())
+    if (m_WaitingForNatConnect &&
+        std::floor(GetNetworkWallClock()) - std::floor(m_NatConnectStart) > kNatConnectWaitSeconds)
+    {
+        m_WaitingForNatConnect = false;
+        LogError("Unable to connect internally to NAT target(s), no response.");
+        BroadcastNetworkEvent(kOnFailedToConnect, -5);
+    }
+    if (m_Tester != nullptr)
+        PollTester();
+    StartQueuedPing();
+    ReceiveAndDispatch();
+    if (m_Peer == nullptr || !m_Peer->IsActive())
         return;
-    while (m_MessageQueueRunning)
+    SendViewStates();
+    RakNet::RakSleep(0);
+}
+
+void NetworkManager::ReceiveAndDispatch()
+{
+    MasterServerInterface* master = GetMasterServerInterface();
+    while (m_Peer != nullptr && m_MessageQueueRunning)
     {
         Packet* packet = m_Peer->Receive();
         if (packet == nullptr)
             break;
-        HandlePacket(*packet);
-        m_Peer->DeallocatePacket(packet);
+        if (master != nullptr && packet->systemAddress == master->GetMasterAddress())
+            master->HandlePacket(*packet);
+        else
+            HandlePacket(*packet);
+        if (m_Peer != nullptr)
+            m_Peer->DeallocatePacket(packet);
+    }
+}
+
+bool NetworkManager::SendsStatesThisFrame()
+{
+    const double now = RealtimeSinceStartup();
+    // A send rate of 0 gives an infinite interval: nothing is ever sent.
+    if (!(now > m_LastSendTime + 1.0 / static_cast<double>(m_Sendrate)) || m_Players.empty())
+        return false;
+    m_LastSendTime = now;
+    return true;
+}
+
+void NetworkManager::SendViewStates()
+{
+    if (!SendsStatesThisFrame())
+        return;
+    const SystemAddress own = m_Peer->GetInternalID();
+    for (NetworkView::ViewListNode* node = m_SyncViews.next; node != &m_SyncViews;)
+    {
+        NetworkView& view = *node->owner;
+        node = node->next;
+        if (!GroupBitSet(m_SendEnabledGroups, view.GetGroup()))
+            continue;
+        if (IsClient())
+        {
+            if (view.GetOwnerAddress() == own)
+                view.SendState(m_ServerAddress, false);
+        }
+        else if (IsServer())
+            view.BroadcastState();
     }
 }
 
@@ -78,9 +202,17 @@ void NetworkManager::NetworkShutdown()
         return;
     Disconnect(100, true);
     m_MinimumViewIDs = 100;
+    SetUseNat(false);
+    m_FacilitatorAddress = SystemAddress{0, kDefaultFacilitatorPort};
+    m_TesterAddress = SystemAddress{0, kDefaultTesterPort};
+    m_Tester.reset();
+    m_LastTesterStatus = -1;
     m_MaxConnections = 0;
-    m_ProxyAddress = SystemAddress{0, 10746};
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    m_ProxyAddress = SystemAddress{0, kDefaultProxyPort};
     m_UseProxy = false;
+    m_ProxyPassword.clear();
 }
 
 // ---- Sessions
@@ -100,33 +232,81 @@ bool NetworkManager::InitializeServer(int32_t connections, uint16_t port, const 
     m_MaxConnections = connections;
     m_SendEnabledGroups = kAllGroups;
     m_Allocator.Reset(m_Allocator.GetBatchSize(), m_MinimumViewIDs, 0, 0);
+    if (m_UseProxy && ResolveProxyAddress() &&
+        !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword))
+        LogError(Format("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+    if (m_UseNat)
+        ConnectToFacilitator();
     return true;
 }
 
 int32_t NetworkManager::Connect(const std::string& host, uint16_t port, const std::string& password)
 {
+    m_Connecting = true;
+    SetUseNat(false);
     if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0))
     {
-        LogError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
-                 "connections.");
+        LogError(kConnectFailedText);
         return -3;
     }
-    if (!m_Peer->Connect(host.c_str(), port, password))
+    if (m_UseProxy)
     {
-        LogError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
-                 "connections.");
+        if (!ResolveProxyAddress() ||
+            !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword))
+        {
+            LogError(Format("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        LogInfo(Format("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()));
+        m_ServerAddress = SystemAddress::FromText(host.c_str(), port);
+        if (!password.empty())
+            m_JoinPassword = password;
+    }
+    else if (!m_Peer->Connect(host.c_str(), port, password))
+    {
+        LogError(kConnectFailedText);
         return -3;
     }
     LogInfo("Running as client. No player ID set yet.");
     return 0;
 }
 
+int32_t NetworkManager::ConnectToFirstAnswering(const std::vector<std::string>& hosts, uint16_t port,
+                                                const std::string& password)
+{
+    if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0))
+    {
+        LogError(kConnectFailedText);
+        return -3;
+    }
+    bool pinged = false;
+    for (const std::string& host : hosts)
+        pinged = m_Peer->Ping(host.c_str(), port) || pinged;
+    if (!pinged)
+    {
+        LogError(kConnectFailedText);
+        return -3;
+    }
+    m_JoinPassword = password;
+    m_NatConnectPort = port;
+    m_WaitingForNatConnect = true;
+    m_NatConnectStart = GetNetworkWallClock();
+    return 0;
+}
+
 void NetworkManager::Disconnect(unsigned timeoutMs, bool full)
 {
-    m_Peer->Shutdown(timeoutMs);
+    if (MasterServerInterface* master = GetMasterServerInterface())
+    {
+        master->UnregisterHost();
+        master->DisconnectQueryPeer();
+    }
+    if (m_Peer != nullptr)
+        m_Peer->Shutdown(timeoutMs);
     if (m_PeerType == kServer || m_PeerType == kClient)
         BroadcastNetworkEvent(kOnDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION);
-    if (full)
+    // The peer has no connection security to switch off; only the password goes.
+    if (full && m_Peer != nullptr)
         m_Peer->SetIncomingPassword("");
     ResetSession();
 }
@@ -138,18 +318,33 @@ void NetworkManager::ResetSession()
     m_MessageQueueRunning = true;
     m_SendEnabledGroups = 0;
     m_LevelPrefix = 0;
+    m_RPCBuffer.clear();
     m_ServerAddress = SystemAddress();
     m_JoinPassword.clear();
     m_PlayerID = -1;
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
+    m_WaitingForNatConnect = false;
+    m_Connecting = false;
     m_UsedPlayerIndices.clear();
     m_Allocator.Reset(m_Allocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);
+    ForEachView([](NetworkView& view) { view.ResetNetworkState(); });
 }
 
 uint16_t NetworkManager::GetLocalPort() const
 {
-    return m_Peer->IsActive() ? m_Peer->GetInternalID().port : 0;
+    return m_Peer != nullptr && m_Peer->IsActive() ? m_Peer->GetInternalID().port : 0;
+}
+
+std::string NetworkManager::GetExternalIP() const
+{
+    return m_Peer->GetExternalID().ToString(false);
+}
+
+int32_t NetworkManager::GetExternalPort() const
+{
+    const SystemAddress external = m_Peer->GetExternalID();
+    return external.IsUnassigned() ? 0 : external.port;
 }
 
 // ---- Dispatch
@@ -188,6 +383,15 @@ void NetworkManager::HandlePacket(const Packet& packet)
     case RakNet::ID_MODIFIED_PACKET:
         LogError("A packet has been tampered with in transit.");
         break;
+    case RakNet::ID_PONG:
+        HandlePong(packet);
+        break;
+    case RakNet::ID_NAT_TARGET_NOT_CONNECTED:
+    case RakNet::ID_NAT_CONNECTION_TO_TARGET_LOST:
+    case RakNet::ID_NAT_PUNCHTHROUGH_FAILED:
+    case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+        HandleNatPacket(packet, id);
+        break;
     case kMsgStateDelta:
     case kMsgStateFull:
         HandleStateMessage(stream, packet.systemAddress, id);
@@ -195,6 +399,10 @@ void NetworkManager::HandlePacket(const Packet& packet)
     case kMsgWelcome:
         stream.IgnoreBytes(1);
         HandleWelcome(stream, packet.systemAddress);
+        break;
+    case kMsgDropBufferedRpcs:
+        stream.IgnoreBytes(1);
+        HandleDropBufferedRPCs(stream, packet.systemAddress);
         break;
     case kMsgJoinRequest:
     {
@@ -219,13 +427,62 @@ void NetworkManager::HandlePacket(const Packet& packet)
 
 void NetworkManager::HandleConnectionAccepted(const Packet& packet)
 {
+    const SystemAddress& from = packet.systemAddress;
+    const std::string fromText = from.ToString();
+    if (from == m_FacilitatorAddress && m_UseNat && !IsServer())
+    {
+        LogInfo(Format("Connected to facilitator at %s\n", fromText.c_str()));
+        LogInfo(Format("Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(), fromText.c_str()));
+        m_NatPunchthrough.OpenNAT(m_NatTarget, from);
+        return;
+    }
+    if (from == m_FacilitatorAddress && IsServer())
+    {
+        LogInfo(Format("Connected to facilitator at %s\n", fromText.c_str()));
+        return;
+    }
+    if (from == m_ProxyAddress && IsServer())
+    {
+        if (!m_UseProxy)
+        {
+            LogError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        m_Scratch.Reset();
+        m_Scratch.Write(static_cast<uint8_t>(kMsgProxyServerHello));
+        m_Scratch.Write(int32_t(1));
+        LogInfo(Format("Sending init req. to proxy server at %s", fromText.c_str()));
+        if (!m_Peer->Send(m_Scratch, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, from, false))
+            LogError("Failed to send server init to proxy server.");
+        return;
+    }
     m_Scratch.Reset();
-    m_ServerAddress = packet.systemAddress;
-    m_Scratch.Write(static_cast<uint8_t>(kMsgJoinRequest));
-    m_Scratch.Write(kNetworkProtocolVersion);
-    if (!m_Peer->Send(m_Scratch, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false))
+    SystemAddress target = from;
+    if (m_UseProxy)
+    {
+        m_Scratch.Write(static_cast<uint8_t>(kMsgJoinRequestViaProxy));
+        m_Scratch.Write(int32_t(1));
+        WritePeerAddress(m_Scratch, m_ServerAddress);
+        m_Scratch.Write(!m_JoinPassword.empty());
+        if (!m_JoinPassword.empty())
+        {
+            m_Scratch.Write(static_cast<uint64_t>(m_JoinPassword.size()));
+            m_Scratch.Write(m_JoinPassword.data(), m_JoinPassword.size());
+        }
+        m_Scratch.Write(m_UseNat);
+        m_Scratch.Write(int32_t(1));
+        LogInfo(Format("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str()));
+        target = m_ProxyAddress;
+    }
+    else
+    {
+        m_ServerAddress = from;
+        m_Scratch.Write(static_cast<uint8_t>(kMsgJoinRequest));
+        m_Scratch.Write(kNetworkProtocolVersion);
+    }
+    if (!m_Peer->Send(m_Scratch, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, target, false))
         LogError("Failed to send client init to server.");
-    LogInfo(Format("Connected to %s\n", packet.systemAddress.ToString().c_str()));
+    LogInfo(Format("Connected to %s\n", fromText.c_str()));
 }
 
 void NetworkManager::HandleRefusal(const Packet& packet, uint8_t id)
@@ -265,6 +522,15 @@ void NetworkManager::HandleRefusal(const Packet& packet, uint8_t id)
 
 void NetworkManager::HandleIncomingConnection(const Packet& packet)
 {
+    if (packet.systemAddress == m_TesterAddress)
+    {
+        if (m_Tester != nullptr)
+        {
+            m_LastTesterStatus = ConnectionTester::kDirectlyReachable;
+            m_Tester->FinishReachable();
+        }
+        return;
+    }
     if (!IsServer())
     {
         m_Peer->CloseConnection(packet.systemAddress, true);
@@ -276,6 +542,25 @@ void NetworkManager::HandleIncomingConnection(const Packet& packet)
 
 void NetworkManager::HandlePeerLeft(const Packet& packet, uint8_t id)
 {
+    const SystemAddress& from = packet.systemAddress;
+    if ((from == m_OldMasterAddress && IsServer()) || (from == m_PreviousFacilitatorAddress && IsServer()) ||
+        from == m_TesterAddress)
+        return;
+    if (from == m_FacilitatorAddress && IsServer())
+    {
+        if (m_Peer->Connect(from.ToString(false).c_str(), from.port, ""))
+            LogString("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            LogError(Format("Failed to reconnect to NAT facilitator at %s\n", from.ToString().c_str()));
+        return;
+    }
+    if (from == m_ProxyAddress)
+    {
+        LogFull(Format("Lost connection to proxy server at %s", from.ToString().c_str()));
+        if (IsClient())
+            BroadcastNetworkEvent(kOnDisconnectedFromServer, id);
+        return;
+    }
     if (IsClient())
     {
         LogString("The server has disconnected from the client. Most likely the server has shut down.");
@@ -286,22 +571,69 @@ void NetworkManager::HandlePeerLeft(const Packet& packet, uint8_t id)
     }
     if (IsServer())
     {
-        LogInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",
-                       PlayerIDOfAddress(packet.systemAddress), packet.systemAddress.ToString().c_str()));
-        RemovePlayer(packet.systemAddress);
+        LogInfo(Format("A client has disconnected from this server. Player ID %d, IP %s", PlayerIDOfAddress(from),
+                       from.ToString().c_str()));
+        RemovePlayer(from);
     }
 }
 
-// ---- State messages
-void NetworkManager::HandleStateMessage(BitStream& stream, const SystemAddress&, uint8_t)
+void NetworkManager::HandlePong(const Packet& packet)
 {
-    ReadTimestampPrefix(stream);
+    LogString(Format("Received pong from %s", packet.systemAddress.ToString().c_str()));
+    if (!m_WaitingForNatConnect)
+        return;
+    m_WaitingForNatConnect = false;
+    Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_JoinPassword);
+}
+
+// ---- State messages
+void NetworkManager::HandleStateMessage(BitStream& stream, const SystemAddress& sender, uint8_t id)
+{
+    const double time = ReadTimestampPrefix(stream);
     stream.IgnoreBytes(1);
     NetworkViewID viewID;
     viewID.Read(stream);
-    // No network view lives in this player, so every state message names a missing one.
-    LogError(
-        Format("Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str()));
+    NetworkView* view = ViewOfViewID(viewID);
+    if (view == nullptr)
+    {
+        LogError(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
+                        viewID.ToString().c_str()));
+        return;
+    }
+    if (!IsReceiveEnabled(sender, view->GetGroup()))
+    {
+        LogInfo(Format("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                       viewID.ToString().c_str(), view->GetGroup()),
+                view->GetInstanceID());
+        return;
+    }
+    if (IsClient())
+    {
+        // On a client exactly the views it owns have an owner address with an IPv4
+        // part (a view never given an ID has none).
+        const SystemAddress& owner = view->GetOwnerAddress();
+        if (!owner.IsUnassigned() && owner.binaryAddress != 0)
+        {
+            LogError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (!(sender == m_ServerAddress))
+        {
+            LogError(Format("State update was received from someone else than the server. Packet was ignored. Sender "
+                            "was %s",
+                            sender.ToString().c_str()));
+            return;
+        }
+    }
+    else if (IsServer() && !(view->GetOwnerAddress() == sender))
+    {
+        // The server relays a view's state to everyone: only its owner may set it.
+        LogError(Format("State update for view '%s' was received from %s, who does not own it. Packet was ignored.",
+                        viewID.ToString().c_str(), sender.ToString().c_str()));
+        return;
+    }
+    const NetworkMessageInfo info{time, PlayerIDOfAddress(sender), viewID};
+    view->ReceiveState(stream, info, id);
 }
 
 // ---- Joining
@@ -354,10 +686,19 @@ int32_t NetworkManager::TakeFreePlayerSlot()
         if (!m_UsedPlayerIndices[i])
         {
             m_UsedPlayerIndices[i] = true;
-            return static_cast<int32_t>(i);
+            const auto slot = static_cast<int32_t>(i);
+            ForEachView(
+                [&](NetworkView& view)
+                {
+                    view.SetInitialStateSent(slot, false);
+                    view.SetScope(slot, true);
+                });
+            return slot;
         }
     m_UsedPlayerIndices.push_back(true);
-    return static_cast<int32_t>(m_UsedPlayerIndices.size() - 1);
+    const auto slot = static_cast<int32_t>(m_UsedPlayerIndices.size() - 1);
+    ForEachView([&](NetworkView& view) { view.AddScopeSlot(slot); });
+    return slot;
 }
 
 void NetworkManager::HandleJoinRequest(int32_t version, const SystemAddress& address, const RakNet::RakNetGUID& guid,
@@ -366,6 +707,11 @@ void NetworkManager::HandleJoinRequest(int32_t version, const SystemAddress& add
     if (!IsServer())
     {
         LogError(Format("Unhandled message %d from %s", kMsgJoinRequest, address.ToString().c_str()));
+        return;
+    }
+    if (FindPlayerRecord(address) != nullptr)
+    {
+        LogError(Format("A second join request from %s was ignored.", address.ToString().c_str()));
         return;
     }
     const int32_t playerID = ++m_HighestPlayerID;
@@ -400,6 +746,7 @@ void NetworkManager::HandleJoinRequest(int32_t version, const SystemAddress& add
         LogInfo(Format("Sent initalization to player %d", playerID));
     else
         LogError("Failed to send initialization message to new client");
+    ReplayBuffer(player);
     BroadcastNetworkEvent(kOnPlayerConnected, playerID);
 }
 
@@ -425,17 +772,31 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
     m_Players.erase(record);
 }
 
-int32_t NetworkManager::PlayerIDOfAddress(const SystemAddress& address) const
-{
-    for (const NetworkPlayerRecord& player : m_Players)
-        if (player.address == address)
-            return player.playerID;
-    return -1;
-}
-
 // ---- Through the relay proxy
+namespace
+{
+// A relayed join carries the password the client gave the proxy (a flag, then a
+// 64-bit length and the bytes), which the proxy passes on after the version.
+bool ReadRelayedPassword(BitStream& stream, std::string& password)
+{
+    bool present = false;
+    if (!stream.Read(present) || !present)
+        return true;
+    uint64_t length = 0;
+    if (!stream.Read(length) || length > stream.GetNumberOfUnreadBits() / 8)
+        return false;
+    password.resize(static_cast<size_t>(length));
+    return stream.Read(password.data(), password.size());
+}
+} // namespace
+
 void NetworkManager::HandleRelayedFromClient(const Packet& packet)
 {
+    if (!IsServer() || !(packet.systemAddress == m_ProxyAddress))
+    {
+        LogError(Format("Unhandled message %d from %s", kMsgRelayedFromClient, packet.systemAddress.ToString().c_str()));
+        return;
+    }
     BitStream stream(packet.data(), packet.length());
     SystemAddress client;
     stream.IgnoreBytes(1);
@@ -458,9 +819,17 @@ void NetworkManager::HandleRelayedFromClient(const Packet& packet)
     case kMsgJoinRequest:
     {
         int32_t version = 0;
+        std::string password;
         innerStream.IgnoreBytes(1);
         innerStream.Read(version);
         LogFull(Format("Proxy version %d", version));
+        if (!ReadRelayedPassword(innerStream, password) ||
+            !RakNet::PasswordsMatch(m_Peer->GetIncomingPassword(), password))
+        {
+            LogError(Format("A client relayed by the proxy server (%s) gave a wrong password; its join was refused.",
+                            client.ToString().c_str()));
+            break;
+        }
         HandleJoinRequest(version, client, packet.guid, true);
         break;
     }
@@ -500,6 +869,166 @@ void NetworkManager::HandleProxyServerHello(BitStream& stream)
     BroadcastNetworkEvent(kOnServerInitialized, -1);
 }
 
+bool NetworkManager::ResolveProxyAddress()
+{
+    return ResolveSystemAddressOnce(m_ProxyAddress, GetLegacyServiceHostName(LegacyService::kProxy),
+                                    "Cannot resolve proxy address, make sure you are connected to the internet before "
+                                    "connecting to a server.");
+}
+
+// ---- NAT punch-through
+void NetworkManager::SetUseNat(bool useNat)
+{
+    if (useNat)
+        m_Peer->AttachPlugin(m_NatPunchthrough);
+    else
+        m_Peer->DetachPlugin(m_NatPunchthrough);
+    m_UseNat = useNat;
+}
+
+void NetworkManager::ConnectToFacilitator()
+{
+    if (!ResolveSystemAddressOnce(m_FacilitatorAddress, GetLegacyServiceHostName(LegacyService::kFacilitator),
+                                  "Cannot resolve facilitator address, make sure you are connected to the internet "
+                                  "before connecting to a server."))
+        return;
+    if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, ""))
+        LogError(Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+}
+
+int32_t NetworkManager::ConnectThroughNAT(RakNet::RakNetGUID target, const std::string& password)
+{
+    m_Connecting = true;
+    if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0))
+    {
+        LogError(kConnectFailedText);
+        return -3;
+    }
+    SetUseNat(true);
+    m_NatTarget = target;
+    m_JoinPassword = password;
+    if (m_Peer->IsConnected(m_FacilitatorAddress))
+    {
+        LogInfo(Format("Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
+                       m_FacilitatorAddress.ToString().c_str()));
+        m_NatPunchthrough.OpenNAT(m_NatTarget, m_FacilitatorAddress);
+        return 0;
+    }
+    ConnectToFacilitator();
+    return 0;
+}
+
+void NetworkManager::HandleNatPacket(const Packet& packet, uint8_t id)
+{
+    BitStream stream(packet.data(), packet.length());
+    stream.IgnoreBytes(1);
+    switch (id)
+    {
+    case RakNet::ID_NAT_TARGET_NOT_CONNECTED:
+    case RakNet::ID_NAT_CONNECTION_TO_TARGET_LOST:
+    {
+        RakNet::RakNetGUID target;
+        stream.Read(target.g);
+        if (id == RakNet::ID_NAT_TARGET_NOT_CONNECTED)
+            LogError(Format("NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(),
+                            packet.systemAddress.ToString().c_str()));
+        else
+            LogError(Format("Connection to target %s lost\n", target.ToString().c_str()));
+        BroadcastNetworkEvent(kOnFailedToConnect, id);
+        break;
+    }
+    case RakNet::ID_NAT_PUNCHTHROUGH_FAILED:
+    {
+        bool initiated = false;
+        stream.Read(initiated);
+        if (initiated)
+        {
+            LogError(Format("Initiating NAT punchthrough attempt to target %s failed\n",
+                            packet.guid.ToString().c_str()));
+            BroadcastNetworkEvent(kOnFailedToConnect, id);
+        }
+        else
+            LogError(Format("Receiving NAT punchthrough attempt from target %s failed\n",
+                            packet.guid.ToString().c_str()));
+        break;
+    }
+    default:
+    {
+        const std::string from = packet.systemAddress.ToString();
+        if (packet.length() > 1 && packet.data()[1] != 0)
+        {
+            LogInfo(Format("Successfully performed NAT punchthrough to %s\n", from.c_str()));
+            m_ServerAddress = packet.systemAddress;
+            if (!m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port,
+                                 m_JoinPassword))
+                LogError(kConnectFailedText);
+        }
+        else
+            LogInfo(Format("Successfully accepted NAT punchthrough connection from %s\n", from.c_str()));
+        break;
+    }
+    }
+}
+
+void NetworkManager::ChangeFacilitator(const SystemAddress& address)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->IsConnected(m_PreviousFacilitatorAddress) &&
+        !m_Peer->Connect(address.ToString(false).c_str(), address.port, ""))
+        LogError("Internal problem connecting to new facilitator address");
+}
+
+// ---- The connection tester
+int32_t NetworkManager::TestConnection(bool routerTypeTest)
+{
+    if (m_Tester == nullptr)
+    {
+        if (!ResolveSystemAddressOnce(m_TesterAddress, GetLegacyServiceHostName(LegacyService::kTester),
+                                      "Cannot resolve connection tester address, you must be connected to the "
+                                      "internet before performing this or set the address to something accessible "
+                                      "to you."))
+            return ConnectionTester::kFailed;
+        m_Tester = std::make_unique<ConnectionTester>(*this, m_TesterAddress,
+                                                      routerTypeTest ? ConnectionTester::kRouterTypeTest
+                                                                     : ConnectionTester::kReachabilityTest);
+        m_LastTesterStatus = ConnectionTester::kUndetermined;
+    }
+    return m_LastTesterStatus;
+}
+
+void NetworkManager::PollTester()
+{
+    m_LastTesterStatus = m_Tester->Poll();
+}
+
+// ---- Ping
+PingTime* NetworkManager::StartPing(const std::string& address)
+{
+    auto* request = new PingTime(address);
+    request->Retain();
+    m_PingQueue.push_back(request);
+    return request;
+}
+
+void NetworkManager::StartQueuedPing()
+{
+    if (m_PingQueue.empty() || m_PingRunning)
+        return;
+    if (m_PingThread.joinable())
+        m_PingThread.join();
+    PingTime* request = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    m_PingRunning = true;
+    m_PingThread = std::thread(
+        [this, request]
+        {
+            RunPing(request);
+            m_PingRunning = false;
+        });
+}
+
 // ---- Logging levels
 void NetworkManager::LogInfo(const std::string& message, int32_t instanceID) const
 {
@@ -531,20 +1060,80 @@ const NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID) const
     return nullptr;
 }
 
+NetworkPlayerRecord* NetworkManager::FindPlayerRecord(int32_t playerID)
+{
+    for (NetworkPlayerRecord& player : m_Players)
+        if (player.playerID == playerID)
+            return &player;
+    return nullptr;
+}
+
+const NetworkPlayerRecord* NetworkManager::FindPlayerRecord(const SystemAddress& address) const
+{
+    for (const NetworkPlayerRecord& player : m_Players)
+        if (player.address == address)
+            return &player;
+    return nullptr;
+}
+
+int32_t NetworkManager::PlayerIDOfAddress(const SystemAddress& address) const
+{
+    const NetworkPlayerRecord* player = FindPlayerRecord(address);
+    return player != nullptr ? player->playerID : -1;
+}
+
+bool NetworkManager::IsReceiveEnabled(const SystemAddress& address, uint32_t group) const
+{
+    const NetworkPlayerRecord* player = FindPlayerRecord(address);
+    return player != nullptr && GroupBitSet(player->receiveEnabledGroups, group);
+}
+
+bool NetworkManager::IsSendEnabled(const SystemAddress& address, uint32_t group) const
+{
+    const NetworkPlayerRecord* player = FindPlayerRecord(address);
+    if (player == nullptr)
+    {
+        LogInfo(Format("NetworkPlayer instance not found for address %s, probably not connected",
+                       address.ToString().c_str()));
+        return false;
+    }
+    return GroupBitSet(player->sendEnabledGroups, group);
+}
+
+void NetworkManager::SetSendingEnabled(int32_t playerID, uint32_t group, bool enabled)
+{
+    if (NetworkPlayerRecord* player = FindPlayerRecord(playerID))
+        player->sendEnabledGroups = enabled ? player->sendEnabledGroups | (1u << (group % 32))
+                                            : player->sendEnabledGroups & ~(1u << (group % 32));
+}
+
+void NetworkManager::SetReceivingEnabled(int32_t playerID, uint32_t group, bool enabled)
+{
+    if (NetworkPlayerRecord* player = FindPlayerRecord(playerID))
+        player->receiveEnabledGroups = enabled ? player->receiveEnabledGroups | (1u << (group % 32))
+                                               : player->receiveEnabledGroups & ~(1u << (group % 32));
+}
+
 std::string NetworkManager::GetIPAddress(int32_t playerID) const
 {
+    if (playerID == kServerAsSeenFromClient && IsServer() && m_UseProxy)
+        return m_ProxyAddress.ToString(false);
     const NetworkPlayerRecord* player = FindPlayer(playerID);
     return player != nullptr ? player->address.ToString(false) : std::string();
 }
 
 int32_t NetworkManager::GetPort(int32_t playerID) const
 {
+    if (playerID == kServerAsSeenFromClient && IsServer() && m_UseProxy)
+        return m_RelayPort;
     const NetworkPlayerRecord* player = FindPlayer(playerID);
     return player != nullptr ? player->address.port : 0;
 }
 
 std::string NetworkManager::GetGUID(int32_t playerID) const
 {
+    if (playerID == kServerAsSeenFromClient && IsServer() && m_UseProxy)
+        return m_Peer->GetGuidFromSystemAddress(m_ProxyAddress).ToString();
     const NetworkPlayerRecord* player = FindPlayer(playerID);
     return player != nullptr && !player->guid.empty() ? player->guid : std::string("0");
 }
@@ -553,6 +1142,41 @@ GUID NetworkManager::GetPrefabGUID(int32_t prefabInstanceID) const
 {
     const auto found = m_PrefabToAsset.find(prefabInstanceID);
     return found != m_PrefabToAsset.end() ? found->second : GUID();
+}
+
+// ---- Views
+NetworkView* NetworkManager::ViewOfViewID(const NetworkViewID& id) const
+{
+    for (const NetworkView::ViewListNode* head : {&m_SyncViews, &m_PlainViews})
+        for (const NetworkView::ViewListNode* node = head->next; node != head; node = node->next)
+            if (node->owner->GetViewID() == id)
+                return node->owner;
+    LogError(Format("View ID %s not found during lookup. Strange behaviour may occur", id.ToString().c_str()));
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::NewSceneViewID() const
+{
+    uint32_t largest = 0;
+    ForEachView(
+        [&](const NetworkView& view)
+        {
+            if (view.GetViewID().kind == NetworkViewID::kScene)
+                largest = std::max(largest, view.GetViewID().id);
+        });
+    return NetworkViewID::Scene(largest + 1, 0);
+}
+
+NetworkViewID NetworkManager::CheckSceneViewID(const NetworkView& view, const NetworkViewID& id) const
+{
+    bool taken = false;
+    for (const NetworkView::ViewListNode* head : {&m_SyncViews, &m_PlainViews})
+        for (const NetworkView::ViewListNode* node = head->next; node != head; node = node->next)
+            taken = taken || (node->owner != &view && node->owner->GetViewID() == id);
+    if (id.id != 0 && id.kind == NetworkViewID::kScene && !taken)
+        return id;
+    LogString(Format("Fixing invalid scene view ID %s", id.ToString().c_str()));
+    return NewSceneViewID();
 }
 
 NetworkManager* GetNetworkManager()

@@ -30,6 +30,12 @@ enum NetworkMessageID : uint8_t
     kMsgTesterVerdict = 254,
 };
 
+// The internal calls every manager's peer answers.
+inline constexpr const char kRPCNetworkInstantiate[] = "__RPCNetworkInstantiate";
+inline constexpr const char kRPCRequestViewIDBatch[] = "__RPCRequestViewIDBatch";
+inline constexpr const char kRPCReceiveViewIDBatch[] = "__RPCReceiveViewIDBatch";
+inline constexpr const char kRPCNetworkDestroy[] = "__RPCNetworkDestroy";
+
 // The version every join request carries.
 inline constexpr int32_t kNetworkProtocolVersion = 1;
 // Bytes of the timestamp prefix: its id and the 64-bit time.

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -109,11 +110,37 @@ std::string NetworkStatePacker::TakePreviousText()
     return std::string(reinterpret_cast<const char*>(m_Previous + lengthEnd), static_cast<size_t>(length));
 }
 
+void NetworkStatePacker::GrowRecordTo(size_t end)
+{
+    // Grown once to the previous record's size, a record of the same shape is then
+    // written without growing again. A longer tail of zeros reads as what lies past
+    // a record's end does: 0 and empty texts.
+    if (m_NewState->size() < end)
+        m_NewState->resize(std::max(end, static_cast<size_t>(m_PreviousSize)));
+}
+
 void NetworkStatePacker::Append(const void* value, size_t width)
 {
-    m_NewState->resize(m_NewStatePosition + width);
+    GrowRecordTo(m_NewStatePosition + width);
     std::memcpy(m_NewState->data() + m_NewStatePosition, value, width);
     m_NewStatePosition += width;
+}
+
+template <typename T> T NetworkStatePacker::TakePreviousValue()
+{
+    T value{};
+    const int64_t end = static_cast<int64_t>(m_PreviousPosition) + static_cast<int64_t>(sizeof(T));
+    if (m_PreviousPosition >= 0 && end <= m_PreviousSize)
+        std::memcpy(&value, m_Previous + m_PreviousPosition, sizeof(T));
+    m_PreviousPosition = static_cast<int32_t>(end);
+    return value;
+}
+
+template <typename T> void NetworkStatePacker::AppendValue(const T& value)
+{
+    GrowRecordTo(m_NewStatePosition + sizeof(T));
+    std::memcpy(m_NewState->data() + m_NewStatePosition, &value, sizeof(T));
+    m_NewStatePosition += sizeof(T);
 }
 
 void NetworkStatePacker::AppendText(const std::string& text)
@@ -134,8 +161,7 @@ template <typename T> void NetworkStatePacker::SerializeValue(T& value, float ma
             m_Changed = true;
         return;
     }
-    T previous;
-    TakePrevious(&previous, sizeof previous);
+    const T previous = TakePreviousValue<T>();
     if (!m_IsReading)
     {
         if (Unchanged(value, previous, maxDelta))
@@ -143,13 +169,13 @@ template <typename T> void NetworkStatePacker::SerializeValue(T& value, float ma
             // The receiver keeps comparing against what it holds, so a drift below
             // the threshold never adds up to a send.
             m_Stream.Write0();
-            Append(&previous, sizeof previous);
+            AppendValue(previous);
             return;
         }
         m_Stream.Write1();
         if (WriteToStream(m_Stream, value))
             m_Changed = true;
-        Append(&value, sizeof value);
+        AppendValue(value);
         return;
     }
     bool sent = false;
@@ -162,7 +188,7 @@ template <typename T> void NetworkStatePacker::SerializeValue(T& value, float ma
         m_Ok = ReadFromStream(m_Stream, value) && m_Ok;
     else
         value = previous;
-    Append(&value, sizeof value);
+    AppendValue(value);
 }
 
 void NetworkStatePacker::Serialize(uint8_t& value)

@@ -19,7 +19,9 @@ struct Vector3f;
 // sends one "unchanged" bit instead of the value when it did not change, while it
 // builds the new state record for next time. State records hold each value in call
 // order in native byte order: bool and unsigned char 1 byte, short 2, int and float 4,
-// view ID 12, text an int32 length and its bytes.
+// view ID 12, text an int32 length and its bytes. A new record is grown to the
+// previous one's size at once, so it may end in zeros, which read as what lies past
+// a record's end does (0, empty texts).
 class NetworkStatePacker
 {
 public:
@@ -52,7 +54,11 @@ private:
     bool IsDelta() const { return m_NewState != nullptr; }
     template <typename T> void SerializeValue(T& value, float maxDelta);
     void TakePrevious(void* value, size_t width);
+    // The fixed-width forms of TakePrevious and Append, which the compiler sees through.
+    template <typename T> T TakePreviousValue();
+    template <typename T> void AppendValue(const T& value);
     std::string TakePreviousText();
+    void GrowRecordTo(size_t end);
     void Append(const void* value, size_t width);
     void AppendText(const std::string& text);
 

@@ -40,6 +40,14 @@ struct NetworkViewID
     // Reads the compact form; false with the ID zeroed when the bits run short. A
     // 64-bit form is accepted without its fields (the ID stays zero).
     bool Read(RakNet::BitStream& stream);
+
+    // The stored form: the ID and the kind (the level prefix comes from the level).
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "m_ID");
+        transfer.Transfer(kind, "m_Type");
+    }
 };
 
 static_assert(sizeof(NetworkViewID) == 12);

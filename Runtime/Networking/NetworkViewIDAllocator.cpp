@@ -11,6 +11,7 @@ void NetworkViewIDAllocator::Reset(uint32_t batchSize, int32_t minimumIDs, int32
     m_BatchOwners.clear();
     m_MyBatches.clear();
     m_FreeRanges.clear();
+    m_OutstandingRequests = 0;
 }
 
 uint32_t NetworkViewIDAllocator::AllocateBatch(int32_t playerID)
@@ -23,6 +24,17 @@ void NetworkViewIDAllocator::AddBatch(uint32_t batchIndex)
 {
     m_MyBatches.push_back(batchIndex);
     m_FreeRanges.emplace_back(batchIndex * m_BatchSize, m_BatchSize);
+}
+
+void NetworkViewIDAllocator::AllocateOwnBatch()
+{
+    const uint32_t batch = AllocateBatch(m_OwnPlayerID);
+    m_FreeRanges.emplace_back(batch * m_BatchSize, m_BatchSize);
+}
+
+size_t NetworkViewIDAllocator::CountBatchesOf(int32_t playerID) const
+{
+    return static_cast<size_t>(std::count(m_BatchOwners.begin(), m_BatchOwners.end(), playerID));
 }
 
 NetworkViewID NetworkViewIDAllocator::AllocateViewID()

@@ -19,6 +19,18 @@ public:
     uint32_t AllocateBatch(int32_t playerID);
     // Client: takes a batch the server handed out.
     void AddBatch(uint32_t batchIndex);
+    // Server: a batch of its own, whose IDs it allocates without counting as a
+    // client's batch.
+    void AllocateOwnBatch();
+    // Server: how many batches the player received.
+    size_t CountBatchesOf(int32_t playerID) const;
+    void OnBatchRequested() { ++m_OutstandingRequests; }
+    void OnBatchReceived()
+    {
+        if (m_OutstandingRequests > 0)
+            --m_OutstandingRequests;
+    }
+    int32_t GetOutstandingRequests() const { return m_OutstandingRequests; }
     // Client: the next free allocated ID (zero ID when none is left).
     NetworkViewID AllocateViewID();
     // The owner: the server for scene IDs; for allocated IDs the player of the batch
@@ -41,4 +53,5 @@ private:
     int32_t m_MinimumIDs = 100;
     int32_t m_OwnPlayerID = -1;
     int32_t m_ServerPlayerID = 0;
+    int32_t m_OutstandingRequests = 0;
 };

@@ -5,6 +5,7 @@
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkBindings.h"
 #include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
 
 namespace NetworkingClasses
 {
@@ -17,5 +18,7 @@ void RegisterRuntimeNetworkingClasses()
 {
     RegisterClassCallback(NetworkManager::kClassID, &NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(MasterServerInterface::kClassID, &MasterServerInterface::RegisterClass, nullptr, nullptr,
+                          nullptr);
+    RegisterClassCallback(NetworkView::kClassID, &NetworkView::RegisterClass, &NetworkView::InitializeClass, nullptr,
                           nullptr);
 }

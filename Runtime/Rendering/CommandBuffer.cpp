@@ -1,6 +1,9 @@
 #include "Runtime/Rendering/CommandBuffer.h"
 
+#include "Runtime/Camera/SharedLightData.h"
+
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
@@ -19,6 +22,7 @@
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---- Stream layout ---------------------------------------------------------------------------------
@@ -37,7 +41,7 @@ struct Layout
 };
 
 constexpr Layout kLayouts[kCommandCount] = {
-    {8, 40, -1, 0},  {8, 104, 76, 0}, {8, 104, 80, 0}, {8, 104, 80, 0}, {8, 32, -1, 0}, {8, 272, -1, 0},
+    {8, 40, -1, 0},  {8, 104, 76, 0}, {8, 104, 84, 0}, {8, 104, 84, 0}, {8, 32, -1, 0}, {8, 272, -1, 0},
     {8, 64, -1, 0},  {4, 28, -1, 0},  {8, 40, -1, 0},  {4, 4, -1, 0},   {4, 8, -1, 0},  {4, 20, -1, 0},
     {4, 68, -1, 0},  {8, 24, -1, 0},  {4, 8, -1, 4},   {4, 8, -1, 16},  {4, 8, -1, 64}, {8, 24, -1, 0},
     {8, 16, -1, 0},
@@ -71,6 +75,22 @@ constexpr size_t kBlitShader = 48;
 constexpr size_t kBlitMaterialData = 56;
 constexpr size_t kTemporaryTexture = 32;
 constexpr size_t kGlobalTextureTexture = 16;
+constexpr size_t kDrawRendererShader = 16;
+constexpr size_t kDrawRendererMaterialData = 24;
+constexpr size_t kDrawRendererNode = 32;
+constexpr size_t kProceduralShader = 88;
+constexpr size_t kProceduralMaterialData = 96;
+constexpr size_t kTargetsColorIDs = 4;
+constexpr size_t kTargetsColorTypes = 36;
+constexpr size_t kTargetsColorNames = 68;
+constexpr size_t kTargetsDepth = 100;
+constexpr size_t kTargetsMip = 112;
+constexpr size_t kTargetsFace = 116;
+constexpr size_t kTargetsSlice = 120;
+constexpr size_t kTargetsColorTextures = 128;
+constexpr size_t kTargetsDepthTexture = 192;
+constexpr size_t kShadowSamplingTexture = 16;
+constexpr int32_t kMaxColorTargets = 8;
 
 RenderTexture* RenderTextureOf(int32_t instanceID)
 {
@@ -267,7 +287,14 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
         return;
     std::fill(m_Builtins, m_Builtins + kBuiltinSlotCount, nullptr);
     if (Camera* camera = GetRenderManager().GetCurrentCamera())
+    {
         m_Builtins[kBuiltinRTCameraTarget] = dynamic_cast<RenderTexture*>(camera->GetTargetTexture());
+        if (const CameraRenderLoopHolder* holder = camera->GetRenderLoopHolder())
+        {
+            m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->depthTexture);
+            m_Builtins[kBuiltinRTDepthNormals] = RenderTextureOf(holder->depthNormalsTexture);
+        }
+    }
 
     // Reserved nodes start zeroed: one that no command writes (its mesh or material
     // is gone) holds nothing the queue's cleanup would call.
@@ -300,8 +327,52 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
             SetMeshNodeDrawing(node, queue.GetPageAllocator(), cursor, mesh->GetInstanceID());
             break;
         }
+        case kCommandDrawRenderer:
+        {
+            Write<const void*>(payload, kDrawRendererShader, nullptr);
+            Write<const void*>(payload, kDrawRendererMaterialData, nullptr);
+            Material* material = MaterialOf(Read<int32_t>(payload, 4));
+            auto* renderer = dynamic_cast<BaseRenderer*>(DereferenceInstanceID(Read<int32_t>(payload, 0)));
+            if (material == nullptr || renderer == nullptr || material->GetShader() == nullptr || nextNode >= endNode)
+                break;
+            renderer->InvokeVisibleCallbacks();
+            RenderNodePreparationEntry entry;
+            entry.renderer = renderer;
+            entry.nodeIndex = nextNode;
+            entry.pages = &queue.GetPageAllocator();
+            entry.cursor = &cursor;
+            if (renderer->PrepareRenderNode(queue.GetNodeArray(), entry) < 0)
+                break;
+            SharedMaterialData* data = material->AcquireSharedMaterialData();
+            if (data != nullptr)
+                m_MaterialReferences.push_back(data);
+            Write<const void*>(payload, kDrawRendererShader, material->GetShader());
+            Write<const void*>(payload, kDrawRendererMaterialData, data);
+            Write<uint32_t>(payload, kDrawRendererNode, uint32_t(nextNode++));
+            break;
+        }
+        case kCommandDrawProcedural:
+        case kCommandDrawProceduralIndirect:
+        {
+            Material* material = MaterialOf(Read<int32_t>(payload, 64));
+            SharedMaterialData* data = material != nullptr ? material->AcquireSharedMaterialData() : nullptr;
+            if (data != nullptr)
+                m_MaterialReferences.push_back(data);
+            Write<const void*>(payload, kProceduralShader, material != nullptr ? material->GetShader() : nullptr);
+            Write<const void*>(payload, kProceduralMaterialData, data);
+            break;
+        }
         case kCommandSetRenderTarget:
             Write<RenderTexture*>(payload, kSetTargetTexture, RenderTextureOf(Read<int32_t>(payload, 0)));
+            break;
+        case kCommandSetRenderTargets:
+            for (int32_t i = 0; i < kMaxColorTargets; ++i)
+                Write<RenderTexture*>(payload, kTargetsColorTextures + size_t(i) * 8,
+                                      RenderTextureOf(Read<int32_t>(payload, kTargetsColorIDs + size_t(i) * 4)));
+            Write<RenderTexture*>(payload, kTargetsDepthTexture, RenderTextureOf(Read<int32_t>(payload, kTargetsDepth)));
+            break;
+        case kCommandSetShadowSamplingMode:
+            Write<RenderTexture*>(payload, kShadowSamplingTexture, RenderTextureOf(Read<int32_t>(payload, 0)));
             break;
         case kCommandBlit:
         {
@@ -383,6 +454,146 @@ void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderN
             node.renderCallback(queue, nodeIndex, const_cast<ChannelAssigns*>(channels), Read<int16_t>(payload, 72));
 }
 
+// The passes a draw command applies (every pass of the active subshader for -1):
+// false, with the command's error once, for a pass out of range.
+bool DrawPassRange(const Material& material, int32_t pass, const char* commandName, int32_t& first, int32_t& end)
+{
+    const int32_t passCount = material.GetPassCount();
+    if (pass != -1 && (pass < 0 || pass >= passCount))
+    {
+        LogMessageOnce(Format("RenderingCommandBuffer: invalid pass index %i in %s", pass, commandName),
+                       kLogModeError, 0);
+        return false;
+    }
+    first = pass == -1 ? 0 : pass;
+    end = pass == -1 ? passCount : pass + 1;
+    return true;
+}
+
+// A renderer's node drawn with the command's material, its keywords added.
+void ExecuteDrawRenderer(const uint8_t* payload, ShaderPassContext& context, RenderNodeQueue& queue,
+                         GfxDevice& device)
+{
+    const auto* data = Read<const SharedMaterialData*>(payload, kDrawRendererMaterialData);
+    Material* material = MaterialOf(Read<int32_t>(payload, 4));
+    const int32_t nodeIndex = int32_t(Read<uint32_t>(payload, kDrawRendererNode));
+    if (data == nullptr || material == nullptr || material->GetShader() == nullptr ||
+        material->GetShader()->GetRuntimeShader() == nullptr || nodeIndex >= queue.GetNodeCount())
+        return;
+    int32_t first = 0, end = 0;
+    if (!DrawPassRange(*material, Read<int16_t>(payload, 10), "DrawRenderer", first, end))
+        return;
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (node.renderCallback == nullptr)
+        return;
+    device.SetWorldMatrixAndWinding(node.worldMatrix, node.transformType);
+    const ShaderKeywordSet saved = context.keywords;
+    context.keywords.words[0] |= data->keywords.words[0];
+    context.keywords.words[1] |= data->keywords.words[1];
+    const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
+    for (int32_t p = first; p < end; ++p)
+        if (const ChannelAssigns* channels = material->SetPass(p, context, subShader))
+            node.renderCallback(queue, nodeIndex, const_cast<ChannelAssigns*>(channels), Read<int16_t>(payload, 8));
+    context.keywords = saved;
+}
+
+// Procedural geometry with the command's matrix; the indirect form reads its
+// counts from the buffer at the argument offset.
+void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContext& context, GfxDevice& device)
+{
+    if (Read<const void*>(payload, kProceduralMaterialData) == nullptr)
+        return;
+    Material* material = MaterialOf(Read<int32_t>(payload, 64));
+    if (material == nullptr || material->GetShader() == nullptr || material->GetShader()->GetRuntimeShader() == nullptr)
+        return;
+    const bool indirect = id == kCommandDrawProceduralIndirect;
+    int32_t first = 0, end = 0;
+    if (!DrawPassRange(*material, Read<int32_t>(payload, 68), indirect ? "DrawProceduralIndirect" : "DrawProcedural",
+                       first, end))
+        return;
+    device.SetWorldMatrixAndWinding(Read<Matrix4x4f>(payload, 0), 1);
+    const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
+    const int32_t topology = int32_t(Read<uint32_t>(payload, 72));
+    for (int32_t p = first; p < end; ++p)
+    {
+        if (material->SetPass(p, context, subShader) == nullptr)
+            continue;
+        if (indirect)
+            DrawProceduralIndirect(device, topology, ComputeBufferID(Read<uint32_t>(payload, 76)),
+                                   Read<uint32_t>(payload, 80));
+        else
+            DrawProcedural(device, topology, int32_t(Read<uint32_t>(payload, 76)), int32_t(Read<uint32_t>(payload, 80)));
+    }
+}
+
+// Every colour target and the depth target resolved, then made active together;
+// a null texture stands for the back buffer's surface.
+bool ExecuteSetRenderTargets(const RenderingCommandBuffer& buffer, const uint8_t* payload, GfxDevice& device)
+{
+    const int32_t count = std::clamp(Read<int32_t>(payload, 0), 1, kMaxColorTargets);
+    RenderSurfaceBase* colors[kMaxColorTargets] = {};
+    RenderTexture* first = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderTargetIdentifier id{Read<int32_t>(payload, kTargetsColorIDs + size_t(i) * 4),
+                                        Read<uint32_t>(payload, kTargetsColorTypes + size_t(i) * 4),
+                                        Read<int32_t>(payload, kTargetsColorNames + size_t(i) * 4)};
+        RenderTexture* texture = nullptr;
+        if (!Resolve(buffer, id, Read<RenderTexture*>(payload, kTargetsColorTextures + size_t(i) * 8),
+                     "SetRenderTarget color buffer", texture))
+            return false;
+        if (texture != nullptr && !texture->IsCreated())
+            texture->Create();
+        colors[i] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
+        if (i == 0)
+            first = texture;
+    }
+    RenderTexture* depthTexture = nullptr;
+    if (!Resolve(buffer, ReadIdentifier(payload, kTargetsDepth), Read<RenderTexture*>(payload, kTargetsDepthTexture),
+                 "SetRenderTarget depth buffer", depthTexture))
+        return false;
+    if (depthTexture != nullptr && !depthTexture->IsCreated())
+        depthTexture->Create();
+    RenderSurfaceBase* depth =
+        depthTexture != nullptr ? depthTexture->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    RenderTexture::SetActiveSurfaces(count, colors, depth, first, Read<int32_t>(payload, kTargetsMip),
+                                     Read<int32_t>(payload, kTargetsFace), Read<int32_t>(payload, kTargetsSlice), 0);
+    return true;
+}
+
+// The shadow map's sampling mode for the rest of the execution (point filtered
+// for raw depth reads); the walk's end puts both back.
+struct ShadowSamplingState
+{
+    RenderTexture* texture = nullptr;
+    int32_t filterMode = 0;
+};
+void ExecuteShadowSamplingMode(const RenderingCommandBuffer& buffer, const uint8_t* payload, ShadowSamplingState& state)
+{
+    RenderTexture* texture = nullptr;
+    if (!Resolve(buffer, ReadIdentifier(payload, 0), Read<RenderTexture*>(payload, kShadowSamplingTexture), "Shadowmap",
+                 texture) ||
+        texture == nullptr || texture->GetColorFormat() != 3)
+        return;
+    const int32_t mode = Read<int32_t>(payload, 12);
+    if (state.texture == nullptr)
+    {
+        state.texture = texture;
+        state.filterMode = texture->GetSettings().m_FilterMode;
+    }
+    texture->SetShadowSamplingMode(mode);
+    if (mode == 1)
+        texture->SetFilterMode(0);
+}
+
+void RestoreShadowSampling(const ShadowSamplingState& state)
+{
+    if (state.texture == nullptr)
+        return;
+    state.texture->SetShadowSamplingMode(0);
+    state.texture->SetFilterMode(state.filterMode);
+}
+
 // The command-buffer blit: the material got its source when the command was prepared.
 void ExecuteBlit(const RenderingCommandBuffer& buffer, const uint8_t* payload,
                  ShaderPassContext& context, bool& targetsChanged)
@@ -428,15 +639,36 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
     const Matrix4x4f savedProjection = device->GetProjectionMatrix();
     RenderTexture* savedTarget = RenderTexture::GetActive();
     bool targetsChanged = false;
+    ShadowSamplingState shadowSampling;
 
     CommandBufferWalk::Run(*this, [&](uint32_t id, uint8_t* payload) {
         if (ExecuteGlobal(id, payload, context))
             return;
         switch (id)
         {
+        case kCommandDrawRenderer:
+            ExecuteDrawRenderer(payload, context, queue, *device);
+            break;
         case kCommandDrawMesh:
             ExecuteDrawMesh(payload, context, queue, *device, "DrawMesh");
             break;
+        case kCommandDrawProcedural:
+        case kCommandDrawProceduralIndirect:
+            ExecuteDrawProcedural(id, payload, context, *device);
+            break;
+        case kCommandSetRenderTargets:
+            targetsChanged |= ExecuteSetRenderTargets(*this, payload, *device);
+            break;
+        case kCommandSetShadowSamplingMode:
+            ExecuteShadowSamplingMode(*this, payload, shadowSampling);
+            break;
+        case kCommandIssuePluginEvent:
+        {
+            using PluginCallback = void (*)(int32_t);
+            if (auto callback = Read<PluginCallback>(payload, 0))
+                device->InvokePluginCallback(callback, int32_t(Read<uint32_t>(payload, 8)));
+            break;
+        }
         case kCommandSetRenderTarget:
         {
             RenderTexture* target = nullptr;
@@ -483,6 +715,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
         }
     });
 
+    RestoreShadowSampling(shadowSampling);
     if (targetsChanged)
         RenderTexture::SetActive(savedTarget);
     device->SetProjectionMatrix(savedProjection);
@@ -551,6 +784,53 @@ void RenderingCommandBufferWriter::DrawMesh(const Matrix4x4f& matrix, int32_t me
     Write(p, 74, pass);
     Write<uint32_t>(p, 76, 0); // no per-draw properties
     ++m_Buffer.m_DrawNodeCount;
+}
+
+void RenderingCommandBufferWriter::DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass,
+                                                  uint32_t topology, uint32_t vertexCount, uint32_t instanceCount)
+{
+    using namespace command_buffer;
+    uint8_t* p = Begin(kCommandDrawProcedural, 8, 104);
+    Write(p, 0, matrix);
+    Write(p, 64, materialInstanceID);
+    Write(p, 68, pass);
+    Write(p, 72, topology);
+    Write(p, 76, vertexCount);
+    Write(p, 80, instanceCount);
+    Write<uint32_t>(p, 84, 0); // no per-draw properties
+}
+
+void RenderingCommandBufferWriter::SetRenderTargets(const RenderTargetIdentifier* colors, int32_t colorCount,
+                                                    const RenderTargetIdentifier& depth)
+{
+    using namespace command_buffer;
+    uint8_t* p = Begin(kCommandSetRenderTargets, 8, 272);
+    colorCount = std::clamp(colorCount, 1, kMaxColorTargets);
+    Write(p, 0, colorCount);
+    for (int32_t i = 0; i < colorCount; ++i)
+    {
+        Write(p, kTargetsColorIDs + size_t(i) * 4, colors[i].textureInstanceID);
+        Write(p, kTargetsColorTypes + size_t(i) * 4, colors[i].builtinType);
+        Write(p, kTargetsColorNames + size_t(i) * 4, colors[i].nameID);
+    }
+    Write(p, kTargetsDepth, depth);
+    Write<int32_t>(p, kTargetsFace, -1);
+}
+
+void RenderingCommandBufferWriter::SetShadowSamplingMode(const RenderTargetIdentifier& shadowMap, int32_t mode)
+{
+    using namespace command_buffer;
+    uint8_t* p = Begin(kCommandSetShadowSamplingMode, 8, 24);
+    Write(p, 0, shadowMap);
+    Write(p, 12, mode);
+}
+
+void RenderingCommandBufferWriter::IssuePluginEvent(void (*callback)(int32_t), uint32_t eventID)
+{
+    using namespace command_buffer;
+    uint8_t* p = Begin(kCommandIssuePluginEvent, 8, 16);
+    Write(p, 0, callback);
+    Write(p, 8, eventID);
 }
 
 void RenderingCommandBufferWriter::SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel,
@@ -647,6 +927,13 @@ CommandBufferLists::CommandBufferLists(int32_t eventCount) : m_Lists(size_t(even
 {
 }
 
+CommandBufferLists::CommandBufferLists(const CommandBufferLists& other) : m_Lists(other.m_Lists.size())
+{
+    for (size_t event = 0; event < other.m_Lists.size(); ++event)
+        for (const RenderingCommandBuffer* buffer : other.m_Lists[event])
+            m_Lists[event].push_back(NewWithLabel<RenderingCommandBuffer>(kMemRenderer, *buffer));
+}
+
 void CommandBufferLists::Add(int32_t event, RenderingCommandBuffer& buffer)
 {
     ROVED_CHECK_VOID(event >= 0 && event < GetEventCount(), "Command buffer event %d is out of range", event);
@@ -700,4 +987,29 @@ void CommandBufferLists::ReleaseTemporaries()
     for (auto& list : m_Lists)
         for (RenderingCommandBuffer* buffer : list)
             buffer->ReleaseTemporaries();
+}
+
+// ---- A light's lists ------------------------------------------------------------------------------------------------
+
+namespace command_buffer
+{
+CommandBufferLists* CopyLightLists(const CommandBufferLists& lists)
+{
+    return NewWithLabel<CommandBufferLists>(kMemRenderer, lists);
+}
+
+void DestroyLightLists(CommandBufferLists* lists)
+{
+    DeleteWithLabel(lists, kMemRenderer);
+}
+
+[[maybe_unused]] const bool gLightHooksInstalled =
+    (SetLightCommandBufferHooks(LightCommandBufferHooks{&CopyLightLists, &DestroyLightLists}), true);
+} // namespace command_buffer
+
+CommandBufferLists& GetOrCreateLightCommandBuffers(SharedLightData& light)
+{
+    if (light.m_CommandBuffers == nullptr)
+        light.m_CommandBuffers = NewWithLabel<CommandBufferLists>(kMemRenderer, int32_t(kLightEventCount));
+    return *light.m_CommandBuffers;
 }

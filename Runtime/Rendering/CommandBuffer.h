@@ -54,6 +54,8 @@ enum BuiltinRenderTextureType : uint32_t
     kBuiltinRTNone = 0,        // the texture, or the temporary of the name ID
     kBuiltinRTCurrentActive = 1,
     kBuiltinRTCameraTarget = 2, // the camera's target texture; none means the back buffer
+    kBuiltinRTDepth = 3,        // the camera's depth texture of this frame
+    kBuiltinRTDepthNormals = 4, // its depth-normals texture
 };
 struct RenderTargetIdentifier
 {
@@ -122,8 +124,16 @@ public:
     void DrawRenderer(int32_t rendererInstanceID, int32_t materialInstanceID, int16_t subMesh, int16_t pass);
     void DrawMesh(const Matrix4x4f& matrix, int32_t meshInstanceID, int32_t materialInstanceID, int16_t subMesh,
                   int16_t pass);
+    void DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass, uint32_t topology,
+                        uint32_t vertexCount, uint32_t instanceCount);
     void SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel = 0, int32_t cubeFace = -1,
                          int32_t depthSlice = 0);
+    // Up to 8 colour targets and one depth target, active together.
+    void SetRenderTargets(const RenderTargetIdentifier* colors, int32_t colorCount, const RenderTargetIdentifier& depth);
+    // Mode 1 reads a shadow map's raw depth (point filtered) until the execution ends.
+    void SetShadowSamplingMode(const RenderTargetIdentifier& shadowMap, int32_t mode);
+    // Calls a function of this process with the event ID on the device's thread.
+    void IssuePluginEvent(void (*callback)(int32_t), uint32_t eventID);
     // A material instance ID of 0 copies; pass -1 draws every pass.
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
               int32_t materialInstanceID = 0, int16_t pass = -1);
@@ -157,10 +167,14 @@ enum CameraEvent : int32_t
     kCameraEventAfterDepthNormalsTexture = 3,
     kCameraEventBeforeForwardOpaque = 10,
     kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeImageEffectsOpaque = 12,
+    kCameraEventAfterImageEffectsOpaque = 13,
     kCameraEventBeforeSkybox = 14,
     kCameraEventAfterSkybox = 15,
     kCameraEventBeforeForwardAlpha = 16,
     kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
     kCameraEventAfterEverything = 20,
     kCameraEventCount = 23,
 };
@@ -177,8 +191,9 @@ class CommandBufferLists
 {
 public:
     explicit CommandBufferLists(int32_t eventCount);
+    // A copy of every buffer (a light's shared data copies its lists).
+    CommandBufferLists(const CommandBufferLists& other);
     ~CommandBufferLists() { ClearAll(); }
-    CommandBufferLists(const CommandBufferLists&) = delete;
     CommandBufferLists& operator=(const CommandBufferLists&) = delete;
 
     // The list takes a reference.
@@ -199,3 +214,7 @@ public:
 private:
     std::vector<std::vector<RenderingCommandBuffer*>> m_Lists;
 };
+
+// A light's 4 lists (light events), made on first use.
+class SharedLightData;
+CommandBufferLists& GetOrCreateLightCommandBuffers(SharedLightData& light);

@@ -1,6 +1,15 @@
 #include "Runtime/Rendering/DepthPasses.h"
 
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/RenderLoopSort.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
@@ -170,4 +179,105 @@ bool ReplacementPassLess(const ReplacementPassRecord& a, const ReplacementPassRe
     if (a.key != b.key)
         return a.key < b.key;
     return a.canvasOrder > b.canvasOrder;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+namespace depth_passes
+{
+const SharedMaterialData* RecordMaterial(const RenderNodeQueue& queue, const DepthPassRecord& record)
+{
+    return MaterialData(queue.GetNode(int32_t(record.nodeIndex)), int32_t(record.materialIndex));
+}
+
+uint32_t RecordSubset(const RenderNode& node, uint32_t materialIndex)
+{
+    return node.subsetIndices != nullptr ? uint32_t(node.subsetIndices[materialIndex]) : materialIndex;
+}
+} // namespace depth_passes
+
+void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, ShaderPassContext& context)
+{
+    using namespace depth_passes;
+    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
+    BuildDepthPassRecords(queue, replacement, worldToCamera, records);
+    if (records.empty())
+        return;
+    ParallelSort(records.data(), records.data() + records.size(), &DepthPassLess, GetJobSystemQueue());
+    GfxDevice& device = GetGfxDevice();
+    RenderNodeBatcher batcher(device, queue, !context.jobifiedRendering);
+    LODFadeState lodState;
+    ResetLODFadeState(lodState, batcher);
+    device.SetViewMatrix(worldToCamera);
+    const Vector4f bias = GetBuiltinVector(device, "roved_LightShadowBias");
+    SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{0.0f, 0.0f, 0.0f, bias.w});
+    SetShadowKeywords(context.keywords, kLightDirectional, 1, shadowProjection, false, true);
+    const SharedMaterialData* lastMaterial = nullptr;
+    const Shader* lastShader = nullptr;
+    const Shading::Pass* lastPass = nullptr;
+    uint32_t lastFlags = 0xFFFFFFFFu;
+    uint32_t lastHash = 0;
+    bool havePass = false;
+    for (const DepthPassRecord& record : records)
+    {
+        const RenderNode& node = queue.GetNode(int32_t(record.nodeIndex));
+        const SharedMaterialData* material = RecordMaterial(queue, record);
+        int32_t passIndex = 0;
+        Shading::Pass* pass = record.shader->GetShadowCasterPassForSubShader(int32_t(record.subshaderIndex), &passIndex);
+        const bool mirrored = (node.transformType & 4u) != 0;
+        const uint32_t flags = (record.subshaderIndex & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) |
+                               (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+        SetLODFade(lodState, batcher, node.lodFade);
+        if (material != lastMaterial || record.shader != lastShader || pass != lastPass || flags != lastFlags ||
+            node.propertySheetHash[0] != lastHash)
+        {
+            batcher.Flush();
+            SetWorldTransformFlip(device, mirrored);
+            havePass = pass != nullptr && material != nullptr &&
+                       batcher.ApplyPass(*material, record.shader, *pass, context, false) != nullptr;
+            lastMaterial = material;
+            lastShader = record.shader;
+            lastPass = pass;
+            lastFlags = flags;
+            lastHash = node.propertySheetHash[0];
+        }
+        if (havePass)
+            batcher.Add(record.nodeIndex, RecordSubset(node, record.materialIndex));
+    }
+    batcher.Flush();
+    SetWorldTransformFlip(device, false);
+    ClearShadowKeywords(context.keywords);
+    SetBuiltinVector(device, "roved_LightShadowBias", bias);
+}
+
+void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                           const Matrix4x4f& worldToCamera, ShaderPassContext& context)
+{
+    using namespace depth_passes;
+    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
+    BuildReplacementPassRecords(queue, replacement, worldToCamera, records);
+    if (records.empty())
+        return;
+    ParallelSort(records.data(), records.data() + records.size(), &ReplacementPassLess, GetJobSystemQueue());
+    GfxDevice& device = GetGfxDevice();
+    RenderNodeBatcher batcher(device, queue, false);
+    LODFadeState lodState;
+    ResetLODFadeState(lodState, batcher);
+    device.SetViewMatrix(worldToCamera);
+    for (const ReplacementPassRecord& record : records)
+    {
+        const RenderNode& node = queue.GetNode(int32_t(record.nodeIndex));
+        const SharedMaterialData* material = RecordMaterial(queue, record);
+        const Shading::Shader* runtime = record.shader->GetRuntimeShader();
+        if (material == nullptr || runtime == nullptr || record.subshaderIndex >= runtime->subShaders.size())
+            continue;
+        SetLODFade(lodState, batcher, record.lodFade);
+        SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
+        const Shading::SubShader& subShader = *runtime->subShaders[record.subshaderIndex];
+        for (int32_t p = 0; p < subShader.GetValidPassCount(); ++p)
+            batcher.RenderSingle(*material, record.shader, *subShader.GetPass(p), context, record.nodeIndex,
+                                 RecordSubset(node, record.materialIndex), false);
+    }
+    SetWorldTransformFlip(device, false);
 }

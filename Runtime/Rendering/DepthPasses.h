@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class RenderNodeQueue;
+struct ShaderPassContext;
 class SharedMaterialData;
 class Shader;
 
@@ -70,3 +71,11 @@ void BuildReplacementPassRecords(const RenderNodeQueue& queue, const Replacement
 bool DepthPassLess(const DepthPassRecord& a, const DepthPassRecord& b);
 // Node sort key, then key, then canvas order descending.
 bool ReplacementPassLess(const ReplacementPassRecord& a, const ReplacementPassRecord& b);
+
+// Draws the depth records in key order with their shadow-caster passes, batched,
+// as seen from worldToCamera (the shadow keywords of a hard directional light).
+void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, ShaderPassContext& context);
+// Draws every replacement record singly with every pass of its chosen subshader.
+void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                           const Matrix4x4f& worldToCamera, ShaderPassContext& context);

@@ -9,7 +9,9 @@
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -326,7 +328,28 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     state.flags = (uint32_t(uint16_t(object.subshaderIndex)) & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) |
                   (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
     state.lightmapIndices = uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
+    if ((node.flags & kRendererReceiveShadows) != 0)
+        state.flags |= 1u << 18;
     return state;
+}
+
+bool ReceivesShadows(const ForwardDrawList& list, const RenderNode& node)
+{
+    return list.shadows != nullptr && (node.flags & kRendererReceiveShadows) != 0;
+}
+
+// The shadow of the light a pass draws: its map when the node receives shadows,
+// else none. Screen-space maps serve directional lights only.
+void SetupPassShadows(const ForwardDrawList& list, const RenderNode& node, int32_t lightIndex,
+                      ShaderPassContext& context)
+{
+    if (!ReceivesShadows(list, node) || lightIndex < 0 || list.activeLights == nullptr)
+    {
+        ClearShadowKeywords(context.keywords);
+        return;
+    }
+    const ActiveLight& light = list.activeLights->lights[size_t(lightIndex)];
+    SetupShadowForPass(*list.shadows, light, lightIndex, *list.camera, light.type == kLightDirectional, context);
 }
 
 ForwardObjectLights LightsOf(const ForwardDrawList& list, int32_t objectIndex)
@@ -384,6 +407,7 @@ void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list,
             const float fade = k + 1 == lights.additionalCount ? lights.block->pixelFade : 1.0f;
             SetupAddPassLight(*light->light, context, light->cookie, list.defaultSpotCookie, list.defaultPointCookie,
                               fade);
+            SetupPassShadows(list, node, list.additionalLights[lights.firstAdditional + k], context);
         }
         if (list.applyPass(batcher, node, object, pass, context) == nullptr)
             return;
@@ -489,12 +513,15 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         {
             batcher.Flush();
             SetupBasePass(list, lights, context);
+            SetupPassShadows(list, node, lights.mainLight, context);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
         }
         batcher.Add(object.nodeIndex, object.subsetIndex);
     }
     batcher.Flush();
     SetWorldTransformFlip(device, false);
+    if (list.shadows != nullptr)
+        ClearShadowKeywords(context.keywords);
     if (slice.last)
         DrawExtraNodesUpTo(batcher, list, cursor, list.endQueue - 1, context);
 }
@@ -512,7 +539,7 @@ bool UsesDistanceSort(const Camera& camera)
 } // namespace forward_loop
 
 void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
-                       bool clearFirst)
+                       bool clearFirst, const ForwardShadows* shadows)
 {
     using namespace forward_loop;
     GfxDevice* device = FindGfxDevice();
@@ -560,6 +587,8 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.objectLights = lit;
     drawList.additionalLights = additionalLights.data();
     drawList.activeLights = &scene.activeLights;
+    drawList.shadows = shadows;
+    drawList.camera = context.camera;
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);

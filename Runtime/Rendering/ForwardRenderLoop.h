@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+class Camera;
 class GfxDevice;
 class JobSystemQueue;
+struct ForwardShadows;
 class RenderNodeBatcher;
 struct ChannelAssigns;
 struct ShaderPassContext;
@@ -156,6 +158,9 @@ struct ForwardDrawList
     // The cookies of spot and point lights that have none.
     CookieTextureInfo defaultSpotCookie;
     CookieTextureInfo defaultPointCookie;
+    // The lights' shadow maps; null: nothing receives shadows.
+    const ForwardShadows* shadows = nullptr;
+    const Camera* camera = nullptr;
 };
 
 // Draws one slice through a batcher of its own, with the extra nodes of the
@@ -169,4 +174,4 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
 // Draws one list of the context: the objects' lights from the shared scene's
 // light lists (waited for), passes, sort, then the slices in order.
 void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
-                       bool clearFirst);
+                       bool clearFirst, const ForwardShadows* shadows = nullptr);

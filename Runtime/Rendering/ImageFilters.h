@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/Shadows/ShadowMapCache.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -108,6 +110,11 @@ public:
     ImageFilters imageFilters;
     // The buffers attached at each of the camera's events.
     CommandBufferLists commandBuffers{kCameraEventCount};
+    // The shadow maps drawn in this camera render, kept for a second eye.
+    ShadowMapCache shadowMaps{GetRenderTexturePool()};
+    // This frame's depth and depth-normals textures (pool instance IDs, 0 none).
+    int32_t depthTexture = 0;
+    int32_t depthNormalsTexture = 0;
 };
 
 // The camera's holder, made on first use.

@@ -1,6 +1,23 @@
 #include "Runtime/Rendering/RenderLoop.h"
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/ForwardShadows.h"
+#include "Runtime/Rendering/Halos.h"
+#include "Runtime/Rendering/LensFlares.h"
+#include "Runtime/Rendering/RendererAnimationBindings.h"
+#include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -10,6 +27,7 @@
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/GraphicsBindings.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
@@ -191,33 +209,233 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
     const bool previousSRGB = device != nullptr && device->GetSRGBWrite();
     if (device != nullptr)
         device->SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    ShaderPassContext& passContext = GetDefaultPassContext();
     if (device != nullptr)
     {
         const QualitySettings* quality = GetQualitySettings();
         const bool faceCamera = quality != nullptr && quality->GetLevelCount() > 0 &&
                                 quality->GetCurrent().billboardsFaceCameraPosition;
-        SetupBillboardParams(GetDefaultPassContext().keywords, *device, faceCamera, camera.GetWorldToCameraMatrix(),
+        SetupBillboardParams(passContext.keywords, *device, faceCamera, camera.GetWorldToCameraMatrix(),
                              camera.GetPosition());
+    }
+    // Shadow maps draw into targets of their own: the camera's target is bound again after.
+    ForwardShadows shadows;
+    bool shadowed = false;
+    if (device != nullptr && results.shadowedLights.size() != 0)
+    {
+        CollectShadowReceivers(*context->nodeQueue, context->opaque.data(), context->opaque.size(), shadows.receivers);
+        shadowed = RenderForwardShadowMaps(camera, results, passContext, shadows);
+        SetupCameraRender(camera, kRenderFlagSetRenderTarget);
     }
     ImageFilters* filters = BeginImageEffects(camera);
     // The camera is cleared before the first event's buffers draw.
     camera.Clear();
     RunCameraEvent(camera, kCameraEventBeforeForwardOpaque);
-    RenderForwardList(*context, context->opaque, true, false);
+    RenderForwardList(*context, context->opaque, true, false, shadowed ? &shadows : nullptr);
     RunCameraEvent(camera, kCameraEventAfterForwardOpaque);
+    if (camera.GetClearFlags() == Camera::kClearSkybox)
+    {
+        RunCameraEvent(camera, kCameraEventBeforeSkybox);
+        DrawSkybox(GetCameraSkyboxMaterial(camera), camera);
+        RunCameraEvent(camera, kCameraEventAfterSkybox);
+    }
     if (filters != nullptr && filters->HasOpaqueFilters())
+    {
+        RunCameraEvent(camera, kCameraEventBeforeImageEffectsOpaque);
         RunImageEffects(camera, *filters, true);
+        RunCameraEvent(camera, kCameraEventAfterImageEffectsOpaque);
+    }
+    // No skybox material exists in this program: the skybox camera was cleared
+    // like a solid colour, and its events still mark the skybox's place.
+    if (camera.GetClearFlags() == Camera::kClearSkybox)
+    {
+        RunCameraEvent(camera, kCameraEventBeforeSkybox);
+        RunCameraEvent(camera, kCameraEventAfterSkybox);
+    }
     RunCameraEvent(camera, kCameraEventBeforeForwardAlpha);
     RenderForwardList(*context, context->transparent, false, false);
     RunCameraEvent(camera, kCameraEventAfterForwardAlpha);
     if (filters != nullptr)
+    {
+        RunCameraEvent(camera, kCameraEventBeforeImageEffects);
         RunImageEffects(camera, *filters, false);
+        RunCameraEvent(camera, kCameraEventAfterImageEffects);
+    }
     RunCameraEvent(camera, kCameraEventAfterEverything);
-    if (CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder())
-        holder->commandBuffers.ReleaseTemporaries();
+    ReleaseForwardShadows(shadows);
     if (device != nullptr)
         device->SetSRGBWrite(previousSRGB);
     context->Release(kMemTempAlloc);
+}
+
+// ---- Depth textures and the frame's resources ------------------------------------------------
+
+namespace render_loop_lists
+{
+void SetGlobalTexture(ShaderPassContext& context, const char* name, int32_t textureID)
+{
+    if (context.globalProperties == nullptr)
+        return;
+    ShaderTextureSource source;
+    if (ResolveSavedTexture(textureID, source))
+        context.globalProperties->SetTexture(FastPropertyName::GetID(name), &source);
+}
+
+bool HasShadowedDirectionalLight(const CullResults& results)
+{
+    for (const ActiveLight& light : results.activeLights.lights)
+        if (light.type == kLightDirectional && light.light != nullptr && light.light->m_Shadows.m_Type != 0)
+            return true;
+    return false;
+}
+
+// Which of the two textures the frame makes: bit 0 depth, bit 1 depth-normals.
+uint32_t NeededDepthTextures(const Camera& camera, const CullResults& results)
+{
+    uint32_t mode = camera.GetDepthTextureMode() & 3u;
+    const int32_t path = camera.GetRenderingPath();
+    if (path == 2 || path == 3)
+        return mode & 1u;
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    if (CascadedShadowMapsAllowed() && results.replacementShader == nullptr && HasShadowedDirectionalLight(results) &&
+        CameraShadowsEnabled(false) && projection.m_Data[2] == 0.0f && projection.m_Data[6] == 0.0f)
+        mode |= 1u;
+    return mode;
+}
+
+RenderTexture* TakeTemporary(int32_t& slot, int32_t width, int32_t height, uint32_t depthFormat, uint32_t colorFormat,
+                             const char* name)
+{
+    RenderTexturePool& pool = GetRenderTexturePool();
+    if (slot != 0)
+        pool.ReleaseTemporary(slot);
+    slot = pool.GetTemporary(width, height, depthFormat, colorFormat, 0, 1, 0, 1);
+    auto* texture = dynamic_cast<RenderTexture*>(DereferenceInstanceID(slot));
+    if (texture == nullptr)
+    {
+        slot = 0;
+        return nullptr;
+    }
+    texture->SetName(name);
+    return texture;
+}
+
+Shader* DepthNormalsShader()
+{
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t id = settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader.instanceID
+                                           : 0;
+    return dynamic_cast<Shader*>(DereferenceInstanceID(id));
+}
+
+constexpr uint32_t kDepth24 = 2;
+constexpr uint32_t kFormatARGB32 = 0;
+constexpr uint32_t kFormatDepth = 1;
+} // namespace render_loop_lists
+
+void RenderCameraDepthTextures(Camera& camera, CullResults& results)
+{
+    using namespace render_loop_lists;
+    const uint32_t needed = NeededDepthTextures(camera, results);
+    ShaderPassContext& context = GetDefaultPassContext();
+    const QualitySettings* quality = GetQualitySettings();
+    const bool softParticles = quality != nullptr && quality->GetLevelCount() > 0 &&
+                               quality->GetCurrent().softParticles && !camera.GetOrthographic() &&
+                               (camera.GetRenderingPath() >= 2 || (needed & 1u) != 0);
+    const int32_t softParticlesKeyword = ShaderKeyword::Create("SOFTPARTICLES_ON");
+    if (softParticles)
+        context.keywords.Enable(softParticlesKeyword);
+    else
+        context.keywords.Disable(softParticlesKeyword);
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if (needed == 0 || !caps.hasDepthTexture || !caps.supportsRenderTextures || !camera.IsValidToRender())
+        return;
+    CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(camera);
+    SharedRendererScene& scene = results.GetSharedRendererScene();
+    const Rectf pixels = camera.GetPixelRect();
+    const int32_t width = std::max(1, int32_t(pixels.width)), height = std::max(1, int32_t(pixels.height));
+    GfxDevice& device = GetGfxDevice();
+    if ((needed & 1u) != 0)
+        if (RenderTexture* depth = TakeTemporary(holder.depthTexture, width, height, kDepth24, kFormatDepth,
+                                                 "Camera DepthTexture"))
+        {
+            RenderTexture::SetActive(depth);
+            const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            device.Clear(7, clear, 1.0f, 0);
+            SetupCameraRender(camera, 0);
+            RunCameraEvent(camera, kCameraEventBeforeDepthTexture);
+            const ReplacementDescriptor replacement{static_cast<const Shader*>(results.replacementShader),
+                                                    results.replacementTag};
+            RenderDepthPass(scene.queue, replacement, camera.GetWorldToCameraMatrix(),
+                            quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection
+                                                                               : 1,
+                            context);
+            SetGlobalTexture(context, "_CameraDepthTexture", holder.depthTexture);
+            SetGlobalTexture(context, "_LastCameraDepthTexture", holder.depthTexture);
+            RunCameraEvent(camera, kCameraEventAfterDepthTexture);
+        }
+    Shader* depthNormals = (needed & 2u) != 0 ? DepthNormalsShader() : nullptr;
+    if (depthNormals != nullptr)
+        if (RenderTexture* normals = TakeTemporary(holder.depthNormalsTexture, width, height, kDepth24, kFormatARGB32,
+                                                   "Camera DepthNormalsTexture"))
+        {
+            RenderTexture::SetActive(normals);
+            const float clear[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+            device.Clear(7, clear, 1.0f, 0);
+            SetupCameraRender(camera, 0);
+            RunCameraEvent(camera, kCameraEventBeforeDepthNormalsTexture);
+            RenderReplacementPass(scene.queue, MakeReplacementDescriptor(depthNormals, "RenderType"),
+                                  camera.GetWorldToCameraMatrix(), context);
+            SetGlobalTexture(context, "_CameraDepthNormalsTexture", holder.depthNormalsTexture);
+            SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", holder.depthNormalsTexture);
+            RunCameraEvent(camera, kCameraEventAfterDepthNormalsTexture);
+        }
+}
+
+RenderTexture* GetCameraDepthTexture(Camera& camera, bool normals)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr)
+        return nullptr;
+    return dynamic_cast<RenderTexture*>(
+        DereferenceInstanceID(normals ? holder->depthNormalsTexture : holder->depthTexture));
+}
+
+void RenderCameraHalosAndFlares(Camera& camera, CullResults&)
+{
+    // The culling mask is the render manager's current camera's, the one rendering.
+    const Camera* current = GetRenderManager().GetCurrentCamera();
+    RenderHalos((current != nullptr ? *current : camera).GetCullingMask(), GetDefaultPassContext(),
+                camera.GetWorldToCameraMatrix());
+    // Flares fade by the player's frame time; without one a frame counts as a second.
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr && time->GetDeltaTime() > 0.0f ? time->GetDeltaTime() : 1.0f;
+    RenderLensFlares(camera, GetDefaultPassContext(), deltaTime);
+}
+
+void ReleaseCameraFrameResources(Camera& camera, CullResults* results)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr)
+        return;
+    holder->commandBuffers.ReleaseTemporaries();
+    if (results != nullptr)
+        for (const ShadowedLight& shadowed : results->shadowedLights)
+        {
+            const ActiveLight& light = results->activeLights.lights[size_t(shadowed.activeLightIndex)];
+            if (light.light != nullptr)
+                if (CommandBufferLists* buffers = GetLightCommandBuffers(*light.light))
+                    buffers->ReleaseTemporaries();
+        }
+    RenderTexturePool& pool = GetRenderTexturePool();
+    for (int32_t* slot : {&holder->depthTexture, &holder->depthNormalsTexture})
+    {
+        if (*slot != 0)
+            pool.ReleaseTemporary(*slot);
+        *slot = 0;
+    }
+    if (!camera.IsStereoRendering())
+        holder->shadowMaps.Clear();
 }
 
 namespace render_loop_lists
@@ -228,5 +446,9 @@ namespace render_loop_lists
 void InstallStandardRenderLoop()
 {
     SetCameraRenderLoopHook(&RunStandardRenderLoop);
+    SetShadowCasterCuller(&CullCameraShadowCasters);
+    InstallRendererAnimationBindings();
+    SetCameraFrameHooks(
+        CameraFrameHooks{&RenderCameraDepthTextures, &ReleaseCameraFrameResources, &RenderCameraHalosAndFlares});
     InstallImageFilterHooks();
 }

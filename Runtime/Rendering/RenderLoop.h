@@ -91,6 +91,19 @@ ImageFilters* BeginImageEffects(Camera& camera);
 // (after the opaque ones, where the transparent objects draw next).
 void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque);
 
+// The camera's depth texture (the opaque objects' shadow-caster passes) and its
+// depth-normals texture (the graphics settings' depth-normals shader chosen by
+// "RenderType") when the frame needs them, as "_CameraDepthTexture" and
+// "_CameraDepthNormalsTexture"; they live until the frame's resources go.
+void RenderCameraDepthTextures(Camera& camera, CullResults& results);
+class RenderTexture;
+RenderTexture* GetCameraDepthTexture(Camera& camera, bool normals);
+// The lights' halos and the lens flares of a camera that draws flares.
+void RenderCameraHalosAndFlares(Camera& camera, CullResults& results);
+// The temporaries of the camera's and its shadowed lights' command buffers, its
+// depth textures and, unless it renders in stereo, its shadow maps.
+void ReleaseCameraFrameResources(Camera& camera, CullResults* results);
+
 // Makes RunStandardRenderLoop the cameras' render loop and lets script image
 // effects join their cameras.
 void InstallStandardRenderLoop();

@@ -76,6 +76,7 @@ public:
         m_AnchorMax = max;
     }
     void SetSizeDeltaRaw(const Vector2f& value) { m_SizeDelta = value; }
+    void SetPivotRaw(const Vector2f& value) { m_Pivot = value; }
 
     // The element's rectangle in the parent's space (a parent that is not a rect
     // transform counts as an empty rectangle at the origin).

@@ -22,13 +22,13 @@
 
 namespace
 {
-// The story's own lines: texts ("[<label> <page>] ..."), presentation requests, the UI's clicks,
-// choices, the director's, the sky's moon; the engine's start-up and the sample script's lines are
+// The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
+// backlog, the director's, the sky's moon; the engine's start-up and the sample script's lines are
 // left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: ))");
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -221,30 +221,30 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     // Frames at the display's rate (free-running frames last only as long as they
     // take), so that the limit's ten seconds pass: Start on the title screen begins
     // the story with the name left empty, the first tap ends the greeting,
-    // the next comes well after the limit (frame 400 at the 30 frames a second of
-    // a player that sets no frame rate: at least 13 s) and ends the page the first
-    // choice leads to.
+    // the next come well after the limit (frame 400 at the 30 frames a second of
+    // a player that sets no frame rate: at least 13 s) and end the page the first
+    // choice leads to (a tap while its text is revealed only shows the rest).
     PlayerRun played =
         RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
                    "10 began 1 333 280; 11 ended 1 333 280; "
                    "30 began 1 333 300; 31 ended 1 333 300; "
-                   "400 began 1 333 300; 401 ended 1 333 300"});
+                   "400 began 1 333 300; 401 ended 1 333 300; "
+                   "800 began 1 333 300; 801 ended 1 333 300; "
+                   "1000 began 1 333 300; 1001 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
         "title: name \"\", text speed 0.50",
-        "[ui] click TapArea at 333,300",
-        "choices (10 s): 1 \"Wait for my friend\" [y 0-187] | 2 \"Go alone\" [y 188-375]",
+        "choices (10 s): 1 \"Wait for my friend\" [y 66-125] | 2 \"Go alone\" [y 138-197]",
         "chosen 1 (time limit) -> *Wait",
-        "[Wait 0] Friend: There you are. Let us go together.",
-        "[ui] click TapArea at 333,300",
         "end of scenario",
     };
     std::vector<std::string> story;
     for (const std::string& line : lines)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
             !line.starts_with("Chapter ") &&
-            !line.starts_with("[Start") && !line.starts_with("Die: ") && !line.starts_with("moon risen: "))
+            !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("Die: ") &&
+            !line.starts_with("moon risen: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

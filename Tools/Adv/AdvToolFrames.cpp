@@ -1,7 +1,9 @@
 #include "Tools/Adv/AdvToolFrames.h"
 
 #include "Game/ADV/AdvAssembly.h"
+#include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
@@ -38,4 +40,14 @@ void StartAdvFrames(const char* name)
 void RunAdvFrame()
 {
     PlayerLoop(false);
+}
+
+int64_t AdvBlocksPerSteadyFrame()
+{
+    RunAdvFrame();
+    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    RunAdvFrame();
+    return int64_t(MemoryManager::GetThreadAllocationCount() - engineBefore) +
+           (ri2var::ThreadManagedAllocationCount() - managedBefore);
 }

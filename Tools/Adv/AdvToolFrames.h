@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The engine brought up without a window for tools that run the framework's
 // components over frames (coroutines, downloads): the tools' start-up, the
 // graphics side's start without a device, and the time, delayed-call and script
@@ -8,3 +10,5 @@
 
 void StartAdvFrames(const char* name);
 void RunAdvFrame();
+// The heap blocks (engine and managed) of one frame after a frame that settled.
+int64_t AdvBlocksPerSteadyFrame();

@@ -8,7 +8,6 @@
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/Presentation/Node2D.h"
 #include "Managed/Engine/GameObject.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tools/Adv/AdvToolFrames.h"
 
 #include <algorithm>
@@ -130,16 +129,6 @@ double TimeFrames(const std::function<void(int)>& change)
     return best;
 }
 
-int64_t BlocksPerSteadyFrame()
-{
-    RunAdvFrame();
-    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
-    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
-    RunAdvFrame();
-    return int64_t(MemoryManager::GetThreadAllocationCount() - engineBefore) +
-           (ri2var::ThreadManagedAllocationCount() - managedBefore);
-}
-
 int Run()
 {
     StartAdvFrames("AdvPresentationBenchmark");
@@ -156,7 +145,7 @@ int Run()
             root->set_Color(FrameColor(frame));
             root->set_LocalSortingOrder(frame);
         });
-    const int64_t steadyBlocks = BlocksPerSteadyFrame();
+    const int64_t steadyBlocks = AdvBlocksPerSteadyFrame();
     for (Node2D* root : *nodeRoots)
         RovedEngine::Object::Destroy(root->get_gameObject());
     RunAdvFrame();

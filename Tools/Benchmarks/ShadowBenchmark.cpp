@@ -1,4 +1,8 @@
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -7,19 +11,27 @@
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Tools/Benchmarks/Support/HeapFigures.h"
+#include "Tools/RenderDemo/RenderDemoScene.h"
+#include "Tools/UI/UIDemoDevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <ctime>
 #include <vector>
 
 // Shadow casters of a directional light culled among 100,000 renderers: the
 // processor time of all culling jobs summed, beside one thread testing the same
 // bounds against the same caster planes. Then 50,000 caster records sorted by
-// SortShadowCasterItems without jobs, beside std::sort by key.
+// SortShadowCasterItems without jobs, beside std::sort by key. Last, the render
+// demo's frame with a soft-shadowed directional light in 4 cascades and a
+// shadowed spot light, drawn on Mesa's OpenGL ES: once steady, a frame takes no
+// heap block.
 
 namespace
 {
@@ -172,10 +184,61 @@ void BM_StdSortByKey(benchmark::State& state)
 
 BENCHMARK(BM_SortShadowCasterItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdSortByKey)->Unit(benchmark::kMicrosecond);
+
+bool DropEngineLog(int, const char*, va_list)
+{
+    return true;
+}
+
+// The steady demo frame's heap figures; false without an OpenGL ES context.
+bool ReportSteadyDemoFrame()
+{
+    // The device's start-up lines would bury the figures.
+    SetConsoleOutputHook(&DropEngineLog);
+    PrepareRenderDemoEngine();
+    static UIDemoGLESDevice device;
+    std::string error;
+    if (!device.Start(error))
+    {
+        std::printf("\nsteady demo frame: not measured (%s)\n", error.c_str());
+        return false;
+    }
+    StartRenderDemoGraphics();
+    RenderDemoOptions options;
+    options.lights = {RenderDemoLight{1, 2}, RenderDemoLight{0, 2}};
+    options.cascades = 4;
+    RenderDemoScene scene;
+    if (!scene.Build(options, error))
+    {
+        std::printf("\nsteady demo frame: %s\n", error.c_str());
+        return false;
+    }
+    // The first frames make the pooled textures, programs and pages that later
+    // frames reuse.
+    for (int i = 0; i < 8; ++i)
+        scene.RenderOnly();
+    constexpr int kFrames = 50;
+    const HeapFigures before = ReadHeapFigures();
+    const clock_t start = std::clock();
+    for (int i = 0; i < kFrames; ++i)
+        scene.RenderOnly();
+    const double milliseconds = double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC / kFrames;
+    const HeapFigures after = ReadHeapFigures();
+    std::printf("\nsteady demo frame (directional soft, 4 cascades, spot): %.2f ms of processor time\n", milliseconds);
+    std::printf("%s", scene.DescribeShadows().c_str());
+    std::printf("heap over %d steady frames: %lld blocks and %lld bytes more, peak %lld bytes higher (goal: 0)\n",
+                kFrames, static_cast<long long>(after.count - before.count),
+                static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
+                static_cast<long long>(after.peak) - static_cast<long long>(before.peak));
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    SetCurrentThreadAsMainThread();
+    MemoryManager::SetupMainThreadTempAllocator();
+    ExecuteInitializations();
     CreateJobSystem();
     // The figures only mean something when both keep the same casters.
     std::vector<int32_t> plain(kRendererCount), jobs(kRendererCount);
@@ -197,6 +260,7 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_SortShadowCasterItems", "BM_StdSortByKey"}}, "ratio at most 1.3");
+    ReportSteadyDemoFrame();
     benchmark::Shutdown();
     DestroyJobSystem();
     return EXIT_SUCCESS;

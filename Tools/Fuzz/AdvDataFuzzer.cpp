@@ -1,4 +1,5 @@
 #include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/File/AssetFileCacheTable.h"
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
@@ -18,7 +19,7 @@
 //   0 a sheet (csv) with typed reads of its cells, 1 a language sheet,
 //   2 the LZ decoder, 3 a save slot record, 4 a scrambled and compressed file,
 //   5 an asset cache table's payload, 6 a convert-file list, 7 a graphic save buffer
-//   read as text.
+//   read as text, 8 the UI manager's record in a save slot.
 // Every reader must fail cleanly (a managed exception or a false result).
 
 using namespace Zurad;
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArray* bytes = ToBytes(data + 1, size - 1);
     try
     {
-        switch (data[0] % 8)
+        switch (data[0] % 9)
         {
         case 0:
             ReadSheet(bytes);
@@ -106,6 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 7:
             AdvGraphicSaveDump::Describe(bytes);
             break;
+        case 8:
+        {
+            auto* ui = ri2var::New<AdvUiManager>();
+            BinaryBufferUtil::ReadBuffer(bytes, [ui](BinaryReader* reader) { ui->OnRead(reader); });
+            break;
+        }
         case 6:
         {
             auto* list = ri2var::New<ConvertFileList>(Str("fuzz/list.bytes"));

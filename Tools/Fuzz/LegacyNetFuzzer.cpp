@@ -1,60 +1,245 @@
+#include "External/ManagedRuntime/Declare.h"
 #include "External/RakNet/BitStream.h"
+#include "External/RakNet/DataStructuresTable.h"
 #include "External/RakNet/RakPeer.h"
 #include "External/RakNet/StringCompressor.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Network.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtilityInterface.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Networking/ConnectionTester.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkStatePacker.h"
-#include "Runtime/Networking/RegisterNetworkingClasses.h"
-#include "Tools/SerializedFile/ToolStartup.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 // libFuzzer target over what the legacy multiplayer layer reads from other peers:
-// whole packets through every message handler of a disconnected manager and of a
-// listening server, bit-stream reads of every kind, view IDs in their compact form,
-// delta-compressed state against a previous record, remote procedure frames with
-// their arguments read through the packer, and texts. The first byte chooses.
+// whole packets through every message handler of the network manager as a server
+// (with a joined player at the sender's address) and as a client (welcomed by the
+// sender), of the master-server client and of the connection tester; the calls by
+// name (the four internal ones and script calls of every argument kind on views
+// observing a transform and a script); bit-stream reads of every kind, view IDs in
+// their compact form, delta-compressed state against a previous record, procedure
+// frames and texts. The first byte chooses.
 
 using RakNet::BitStream;
 
 namespace
 {
+// ---- A script with calls of every argument kind and a serialised state.
+struct FuzzScript : RovedEngine::MonoBehaviour
+{
+    int32_t m_Value;
+    void Everything(bool, int32_t, float, System::String*, RovedEngine::NetworkPlayer, RovedEngine::NetworkViewID,
+                    RovedEngine::Vector3, RovedEngine::Quaternion, RovedEngine::NetworkMessageInfo)
+    {
+    }
+    void Arrays(ri2var::Array<bool>*, ri2var::Array<uint8_t>*, ri2var::Array<int32_t>*, ri2var::Array<float>*,
+                ri2var::Array<RovedEngine::NetworkPlayer>*, ri2var::Array<RovedEngine::NetworkViewID>*,
+                ri2var::Array<RovedEngine::Vector3>*, ri2var::Array<RovedEngine::Quaternion>*)
+    {
+    }
+    void Unsupported(double) {}
+    void Throws() { ri2var::Throw<System::InvalidOperationException>("fuzz"); }
+    void OnSerializeNetworkView(RovedEngine::BitStream* stream, RovedEngine::NetworkMessageInfo)
+    {
+        stream->Serializei(&m_Value);
+        System::String* text = nullptr;
+        stream->Serialize(&text);
+    }
+    void OnNetworkInstantiate(RovedEngine::NetworkMessageInfo) {}
+
+    static void Describe(ri2var::ClassBuilder<FuzzScript>& c)
+    {
+        using Self = FuzzScript;
+        c.Name("LegacyNetFuzz", "FuzzScript")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_FIELD(m_Value)
+            .RI2VAR_METHOD(Everything)
+            .Attribute<RovedEngine::RPC>()
+            .RI2VAR_METHOD(Arrays)
+            .Attribute<RovedEngine::RPC>()
+            .RI2VAR_METHOD(Unsupported)
+            .Attribute<RovedEngine::RPC>()
+            .RI2VAR_METHOD(Throws)
+            .Attribute<RovedEngine::RPC>()
+            .RI2VAR_METHOD(OnSerializeNetworkView)
+            .RI2VAR_METHOD(OnNetworkInstantiate);
+    }
+};
+
+void DescribeFuzzAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<FuzzScript>();
+}
+const ri2var::AssemblyDefinition kFuzzAssembly{"LegacyNetFuzz.dll", &DescribeFuzzAssembly};
+
+const char* const kCallNames[] = {kRPCNetworkInstantiate, kRPCRequestViewIDBatch, kRPCReceiveViewIDBatch,
+                                  kRPCNetworkDestroy,     "Everything",           "Arrays",
+                                  "Unsupported",          "Throws"};
+
 bool SwallowConsole(int, const char*, va_list)
 {
     return false;
 }
 
-NetworkManager* gIdle = nullptr;
-NetworkManager* gServer = nullptr;
+NetworkManager* gManager = nullptr;
+MasterServerInterface* gMaster = nullptr;
+ConnectionTester* gTester = nullptr;
+std::set<int32_t> gSceneObjects;
+RakNet::SystemAddress gSender;
 
-NetworkManager* NewManager()
-{
-    return static_cast<NetworkManager*>(
-        Object::CreateByClassID(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
-}
-
-void ThroughHandlers(const uint8_t* data, size_t size)
+RakNet::Packet PacketOf(const uint8_t* data, size_t size)
 {
     RakNet::Packet packet;
-    packet.systemAddress.SetBinaryAddress("127.0.0.1");
-    packet.systemAddress.port = 4000;
+    packet.systemAddress = gSender;
+    packet.guid.g = 4000;
     packet.bytes.assign(data, data + size);
-    gIdle->HandlePacket(packet);
-    gServer->HandlePacket(packet);
-    // Joins add players: start over before the table grows without end.
-    if (gServer->GetPlayerCount() > 64)
+    return packet;
+}
+
+void Give(std::initializer_list<uint8_t> bytes)
+{
+    const std::vector<uint8_t> data(bytes);
+    gManager->HandlePacket(PacketOf(data.data(), data.size()));
+}
+
+// A disconnect forgets who owns the views: their IDs give it back.
+void RefreshOwners()
+{
+    gManager->ForEachView([](NetworkView& view) { view.SetViewID(view.GetViewID()); });
+}
+
+// The sender is a joined player of this server, or the server this client joined.
+void BecomeServer()
+{
+    if (gManager->IsServer() && gManager->FindPlayerRecord(gSender) != nullptr)
+        return;
+    gManager->Disconnect(0, true);
+    if (!gManager->InitializeServer(4, 0))
+        std::abort();
+    Give({kMsgJoinRequest, 0, 0, 0, 1});
+    RefreshOwners();
+}
+
+void BecomeClient()
+{
+    if (gManager->IsClient())
+        return;
+    gManager->Disconnect(0, true);
+    Give({RakNet::ID_CONNECTION_REQUEST_ACCEPTED});
+    Give({kMsgWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 4});
+    RefreshOwners();
+}
+
+GameObject& MakeViewObject(const char* name, const NetworkViewID& id, int32_t mode, bool observeScript)
+{
+    static const char* const components[] = {"Transform", "NetworkView", nullptr};
+    GameObject* object = GetGameObjectUtility()->CreateGameObject(name, components);
+    auto* script = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    script->SetScriptClass(ri2var::ClassOf<FuzzScript>());
+    object->AddComponentInternal(script);
+    auto* view = static_cast<NetworkView*>(object->QueryComponentExactClassID(ClassID::NetworkView));
+    view->SetStateSynchronization(mode);
+    view->SetObserved(observeScript ? static_cast<Roved::Component*>(script) : object->GetTransform());
+    view->SetViewID(id);
+    gSceneObjects.insert(object->GetInstanceID());
+    return *object;
+}
+
+// Objects instantiated by a call are destroyed after it, and kept calls forgotten,
+// so nothing grows from one input to the next.
+void CleanUp()
+{
+    std::vector<GameObject*> clones;
+    gManager->ForEachView(
+        [&](NetworkView& view)
+        {
+            GameObject* object = view.GetGameObjectPtr();
+            if (object != nullptr && gSceneObjects.count(object->GetInstanceID()) == 0 &&
+                std::find(clones.begin(), clones.end(), object) == clones.end())
+                clones.push_back(object);
+        });
+    for (GameObject* clone : clones)
+        GetGameObjectUtility()->DestroyObjectWithChecks(clone, true);
+    if (gManager->IsServer() && gManager->GetBufferedRPCs().size() > 32)
+        gManager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+}
+
+// ---- The modes
+void ThroughHandlers(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    if ((data[0] & 1) != 0)
+        BecomeServer();
+    else
+        BecomeClient();
+    gManager->HandlePacket(PacketOf(data + 1, size - 1));
+}
+
+void ThroughMasterAndTester(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    RakNet::Packet packet = PacketOf(data + 1, size - 1);
+    // A redirect makes the peers connect to its addresses: nothing leaves the machine.
+    if (packet.length() >= 13 && packet.bytes[0] == kMsgMasterRedirect)
     {
-        gServer->Disconnect(0, true);
-        gServer->InitializeServer(4, 0);
+        const uint32_t loopback = ~RakNet::SystemAddress::FromText("127.0.0.1", 0).binaryAddress;
+        for (size_t at : {size_t(1), size_t(7)})
+            for (int i = 0; i < 4; ++i)
+                packet.bytes[at + i] = static_cast<uint8_t>(loopback >> (24 - 8 * i));
     }
+    if ((data[0] & 1) != 0)
+        gTester->HandlePacket(packet);
+    else
+        gMaster->HandlePacket(packet);
+}
+
+void Calls(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return;
+    if ((data[0] & 0x80) != 0)
+        BecomeServer();
+    else
+        BecomeClient();
+    BitStream frame;
+    frame.Write(static_cast<uint8_t>(RakNet::ID_RPC));
+    RakNet::StringCompressor::EncodeString(kCallNames[data[1] % std::size(kCallNames)], frame);
+    const bool stamped = (data[0] & 0x40) != 0;
+    frame.Write(static_cast<uint8_t>(stamped ? 1 : 0));
+    if (stamped)
+        frame.Write(uint64_t(123456));
+    const size_t bytes = size - 2;
+    const size_t unused = bytes > 0 ? std::min<size_t>(data[0] & 7, 7) : 0;
+    const size_t bits = bytes * 8 - unused;
+    frame.Write(static_cast<uint32_t>(bits));
+    frame.WriteBits(data + 2, bits, false);
+    gManager->HandlePacket(PacketOf(frame.GetData(), frame.GetNumberOfBytesUsed()));
 }
 
 void TypedReads(const uint8_t* data, size_t size)
@@ -109,8 +294,11 @@ void TypedReads(const uint8_t* data, size_t size)
             break;
         }
         default:
-            stream.IgnoreBits(plan % 13);
+        {
+            DataStructures::Table table;
+            table.Deserialize(stream);
             break;
+        }
         }
     }
 }
@@ -181,7 +369,8 @@ void ProcedureFrames(const uint8_t* data, size_t size)
         peer.RegisterAsRemoteProcedureCall("Args",
                                            [](RakNet::RPCParameters& call)
                                            {
-                                               BitStream arguments(call.input, (call.numberOfBitsOfData + 7) / 8);
+                                               BitStream arguments = BitStream::FromBits(call.input,
+                                                                                         call.numberOfBitsOfData);
                                                NetworkStatePacker packer(arguments, true);
                                                SerializeAll(packer);
                                            });
@@ -199,19 +388,42 @@ void ProcedureFrames(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartSerializedFileTool("LegacyNetFuzzer", false);
-    if (Object::GetRTTIByClassID(ClassID::NetworkManager) == nullptr)
-    {
-        RegisterRuntimeNetworkingClasses();
-        RunClassRegistrations();
-    }
-    gIdle = NewManager();
-    gServer = NewManager();
-    if (gIdle == nullptr || gServer == nullptr || !gServer->InitializeServer(4, 0))
-        return 1;
-    gIdle->SetDebugLevel(2);
-    gServer->SetDebugLevel(2);
+    static const char* arguments[] = {"LegacyNetFuzzer", "-batchmode"};
+    RuntimeInitialize(2, arguments);
     SetConsoleOutputHook(&SwallowConsole);
+    ri2var::RegisterAssembly(kFuzzAssembly);
+    CreatePathNamePersistentManager();
+    if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
+        return 1;
+    RunClassPostInitializers();
+    BuildMessageDispatchTable();
+    auto* scripts = static_cast<MonoManager*>(
+        Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(kMonoManagerSlot, scripts);
+    scripts->SetAssemblyNames({EngineString("LegacyNetFuzz.dll")});
+    scripts->AwakeAfterLoad(kAwakeFromCode);
+    gManager = static_cast<NetworkManager*>(
+        Object::CreateByClassID(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(kNetworkManagerSlot, gManager);
+    gMaster = static_cast<MasterServerInterface*>(
+        Object::CreateByClassID(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
+    gManager->SetDebugLevel(2);
+    gSender = RakNet::SystemAddress::FromText("127.0.0.1", 4000);
+    gTester = new ConnectionTester(*gManager, RakNet::SystemAddress::FromText("127.0.0.1", 1),
+                                   ConnectionTester::kRouterTypeTest);
+
+    // Views the calls and state messages can name: scene views 1 (transform, delta)
+    // and 2 (script, unreliable), and allocated views of the sender's batches and the
+    // server's; a prefab (GUID 1, 0, 0, 0) for instantiation.
+    BecomeServer();
+    MakeViewObject("Scene1", NetworkViewID::Scene(1, 0), NetworkView::kReliableDeltaCompressed, false);
+    MakeViewObject("Scene2", NetworkViewID::Scene(2, 0), NetworkView::kUnreliable, true);
+    MakeViewObject("Allocated10", NetworkViewID::Allocated(10), NetworkView::kUnreliable, false);
+    MakeViewObject("Allocated210", NetworkViewID::Allocated(210), NetworkView::kReliableDeltaCompressed, true);
+    GameObject& prefab = MakeViewObject("Prefab", NetworkViewID(), NetworkView::kSyncOff, false);
+    GUID guid;
+    guid.data[0] = 1;
+    gManager->GetAssetToPrefab()[guid] = PPtr<GameObject>(&prefab);
     return 0;
 }
 
@@ -221,23 +433,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
-    switch (data[0] % 5)
+    switch (data[0] % 7)
     {
     case 0:
         ThroughHandlers(rest, restSize);
         break;
     case 1:
-        TypedReads(rest, restSize);
+        Calls(rest, restSize);
         break;
     case 2:
-        ViewIDs(rest, restSize);
+        ThroughMasterAndTester(rest, restSize);
         break;
     case 3:
+        TypedReads(rest, restSize);
+        break;
+    case 4:
+        ViewIDs(rest, restSize);
+        break;
+    case 5:
         DeltaState(rest, restSize);
         break;
     default:
         ProcedureFrames(rest, restSize);
         break;
     }
+    CleanUp();
     return 0;
 }

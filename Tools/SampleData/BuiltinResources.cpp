@@ -1,4 +1,6 @@
 #include "Tools/SampleData/BuiltinResources.h"
+#include "Tools/SampleData/BuiltinRenderShaders.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -387,6 +389,25 @@ TextRenderingPrivate::Font* AddDejaVuSansFont(FixtureFileBuilder& file, const Dy
     return font;
 }
 
+namespace SampleBuiltinResources
+{
+// The 3D render loops' shaders, listed in the shader table by name.
+struct RenderShaderEntry
+{
+    int64_t localID;
+    const char* name;
+    std::string (*text)();
+};
+const RenderShaderEntry kRenderShaders[] = {
+    {10790, BuiltinRenderShaders::kLitName, &BuiltinRenderShaders::LitShaderText},
+    {10791, BuiltinRenderShaders::kScreenSpaceShadowsName, &BuiltinRenderShaders::ScreenSpaceShadowsShaderText},
+    {10792, BuiltinRenderShaders::kDepthNormalsName, &BuiltinRenderShaders::DepthNormalsShaderText},
+    {10793, BuiltinRenderShaders::kBlitCopyName, &BuiltinRenderShaders::BlitCopyShaderText},
+    {10794, BuiltinRenderShaders::kHaloName, &BuiltinRenderShaders::HaloShaderText},
+    {10795, BuiltinRenderShaders::kFlareName, &BuiltinRenderShaders::FlareShaderText},
+};
+} // namespace SampleBuiltinResources
+
 bool WriteBuiltinResources(const std::string& dataFolder)
 {
     using namespace SampleBuiltinResources;
@@ -396,6 +417,8 @@ bool WriteBuiltinResources(const std::string& dataFolder)
     AddShader(resources, kLocalIDOfUIDefaultShader, "UI/Default", UIShaderText("UI/Default", false));
     AddShader(resources, kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1", UIShaderText("UI/DefaultETC1", true));
     AddBuiltinGUIShaders(resources);
+    for (const RenderShaderEntry& entry : kRenderShaders)
+        AddShader(resources, entry.localID, entry.name, entry.text());
     AddSpritesDefaultMaterial(resources);
     if (!AddDefaultFont(resources) || !AddBuiltinGUISkin(resources))
         return false;
@@ -410,10 +433,22 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
                                                         {kLocalIDOfUIDefaultETC1Shader, "UI/DefaultETC1"}};
     const std::vector<std::pair<int64_t, const char*>> gui = BuiltinGUIShaderNames();
     listed.insert(listed.end(), gui.begin(), gui.end());
+    for (const RenderShaderEntry& entry : kRenderShaders)
+        listed.emplace_back(entry.localID, entry.name);
     for (const auto& [localID, name] : listed)
         shaders.GetShaders().m_ObjectToName.emplace(PPtr<Shader>(managers.ExternalReference(resources, localID)),
                                                     name);
     shaders.GetShaders().RebuildNameIndex();
+}
+
+void NameBuiltinRenderShaders(FixtureFileBuilder& file, GraphicsSettings& settings)
+{
+    using namespace SampleBuiltinResources;
+    const int32_t resources = file.AddExternal(kDefaultResourcesPath);
+    settings.m_ScreenSpaceShadows.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[1].localID);
+    settings.m_DepthNormals.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[2].localID);
+    settings.m_LightHalo.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[4].localID);
+    settings.m_LensFlare.m_Shader.instanceID = file.ExternalReference(resources, kRenderShaders[5].localID);
 }
 
 int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file)

@@ -24,6 +24,10 @@ void AddBuiltinShadersToTable(FixtureFileBuilder& managers, ScriptMapper& shader
 // reference from the file: sprite renderers made at run time draw with it, as
 // the graphics settings name it.
 int32_t ReferenceBuiltinSpriteMaterial(FixtureFileBuilder& file);
+// Points the graphics settings' screen-space shadows, depth-normals, light-halo and
+// lens-flare entries at the built-in shaders of those names.
+class GraphicsSettings;
+void NameBuiltinRenderShaders(FixtureFileBuilder& file, GraphicsSettings& settings);
 class Shader;
 namespace SampleBuiltinResources
 {

@@ -140,8 +140,9 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
     AddBuiltinShadersToTable(managers, *AddManager<ScriptMapper>(managers, kScriptMapperSlot));
-    AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot)->m_SpritesDefaultMaterial.instanceID =
-        ReferenceBuiltinSpriteMaterial(managers);
+    auto* graphics = AddManager<GraphicsSettings>(managers, kGraphicsSettingsSlot);
+    graphics->m_SpritesDefaultMaterial.instanceID = ReferenceBuiltinSpriteMaterial(managers);
+    NameBuiltinRenderShaders(managers, *graphics);
     AddManager<AudioManager>(managers, kAudioManagerSlot);
     AddManager<TimeManager>(managers, kTimeManagerSlot);
     AddManager<DelayedCallManager>(managers, kDelayedCallManagerSlot);

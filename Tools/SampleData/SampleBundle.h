@@ -89,6 +89,8 @@ void AddSampleMoon(FixtureFileBuilder& level, MonoScript& moonScript);
 // camera starts disabled (off by default; the benchmark's run without drawing).
 void SetSampleQuadScene(bool withQuad);
 void SetSampleCameraDisabled(bool disabled);
+// Whether the bundle's cameras are written disabled (the novel's view camera too).
+bool SampleCameraDisabled();
 // Whether the camera carries the scene's audio listener (the novel's sounds need one).
 void SetSampleCameraListener(bool listens);
 // Whether the quad hangs under "QuadRig", animated by its Animator's controller

@@ -11,16 +11,22 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
-#include "Game/ADV/Headless/AdvHeadlessViews.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/NovelText/LineBreakRules.h"
+#include "Game/ADV/NovelText/NovelText.h"
+#include "Game/ADV/UILib/LetterBox.h"
+#include "Game/ADV/UILib/SystemUi.h"
+#include "Game/ADV/Views/AdvViews.h"
+#include "Managed/UI/Controls/ScrollRect.h"
+#include "Managed/UI/Graphics/RawImage.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"
-#include "Game/Sample/TapArea.h"
+#include "Game/Sample/NovelTranscript.h"
 #include "Game/Sample/TitleScreen.h"
-#include "Game/Sample/UiChoices.h"
-#include "Game/Sample/UiMessageWindow.h"
 #include "Managed/Engine/Font.h"
 #include "Managed/Engine/Sprite.h"
 #include "Managed/UI/Controls/Button.h"
@@ -282,6 +288,19 @@ public:
         return reinterpret_cast<T*>(behaviour->GetInstance());
     }
 
+    // A script asset (no game object) of class T, made so that its fields can be set.
+    template <class T> T* AddScriptAsset(const char* className, const char* name)
+    {
+        MonoScript* script = FindScript(className);
+        if (script == nullptr)
+            return nullptr;
+        auto* asset = m_Level.Add<MonoBehaviour>(m_NextID++);
+        asset->SetName(name);
+        asset->SetScript(PPtr<MonoScript>(script));
+        asset->RebuildScriptInstance(ri2var::ClassOf<T>(), nullptr, nullptr);
+        return reinterpret_cast<T*>(asset->GetInstance());
+    }
+
     // An asset's identifier, from the same run as the objects'.
     int64_t TakeID() { return m_NextID++; }
     FixtureFileBuilder& Level() { return m_Level; }
@@ -312,8 +331,9 @@ private:
     int64_t m_NextID = kFirstNovelObjectID;
 };
 
-// The engine's object holds the managers it looks for on itself; the message
-// window's object is its child, where the window manager finds it.
+// The engine's object holds the managers it looks for on itself. The views'
+// canvas is its child, so that the message window manager finds the window views
+// among its descendants (the graphic manager's layers are made beside it).
 GameObject& AddEngineObject(NovelSceneWriter& scene)
 {
     using namespace Zurad;
@@ -322,9 +342,7 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
     scene.AddBehaviour<AdvDataManager>(engine, "AdvDataManager");
     scene.AddBehaviour<AdvScenarioPlayer>(engine, "AdvScenarioPlayer");
     scene.AddBehaviour<AdvPageController>(engine, "AdvPageController");
-    // Texts show at once: a headless frame's time is the time it took to run.
-    if (auto* config = scene.AddBehaviour<AdvConfig>(engine, "AdvConfig"))
-        config->_sendCharWaitSecMax = 0;
+    scene.AddBehaviour<AdvConfig>(engine, "AdvConfig");
     scene.AddBehaviour<AdvSelectionManager>(engine, "AdvSelectionManager");
     scene.AddBehaviour<AdvBacklogManager>(engine, "AdvBacklogManager");
     // Kept for this run only: every run starts from the same state.
@@ -332,8 +350,7 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
         systemSave->set_DontUseSystemSaveData(true);
     scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager");
     scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
-    scene.AddBehaviour<AdvHeadlessSelectionView>(engine, "AdvHeadlessSelectionView");
-    return scene.AddObject("MessageWindow", engine.GetTransform());
+    return engine;
 }
 
 // ---- The message window drawn with UI ----
@@ -402,6 +419,8 @@ bool AddMessageWindowAssets(NovelSceneWriter& scene, MessageWindowAssets& assets
     SetScriptingClassForClassID(ClassID::Sprite, ri2var::ClassOf<RovedEngine::Sprite>());
     SetScriptingClassForClassID(ClassID::Font, ri2var::ClassOf<RovedEngine::Font>());
     SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
+    SetScriptingClassForClassID(ClassID::RectTransform, ri2var::ClassOf<RovedEngine::RectTransform>());
+    SetScriptingClassForClassID(ClassID::CanvasGroup, ri2var::ClassOf<RovedEngine::CanvasGroup>());
     assets.panel = ScriptingWrapper<RovedEngine::Sprite>(sprite);
     assets.font = ScriptingWrapper<RovedEngine::Font>(font);
     return true;
@@ -438,58 +457,332 @@ RovedEngine::UI::Text* AddOutlinedText(NovelSceneWriter& scene, GameObject& elem
     return text;
 }
 
-// The panel over the bottom of the screen, the speaker's name at its top and the
-// page's text below; the story's message window (below the engine's object, where
-// the window manager finds it) fills them and hands on to the headless printer.
-void AddMessagePanel(NovelSceneWriter& scene, GameObject& canvasObject, GameObject& window,
-                     const MessageWindowAssets& assets)
-{
-    GameObject& panel = AddElement(scene, "MessagePanel", canvasObject);
-    Place(panel, Vector2f(0, 0), Vector2f(1, 0), Vector2f(8, 8), Vector2f(-8, 112));
-    AddPanelImage(scene, panel, assets, RovedEngine::Color{1, 1, 1, 1}, false);
-    GameObject& speakerObject = AddElement(scene, "Speaker", panel);
-    Place(speakerObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(14, -32), Vector2f(-14, -6));
-    auto* speaker = AddOutlinedText(scene, speakerObject, assets, 18, RovedEngine::TextAnchor::MiddleLeft,
-                                    RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
-    GameObject& pageObject = AddElement(scene, "Page", panel);
-    Place(pageObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(14, 8), Vector2f(-14, -34));
-    auto* page = AddOutlinedText(scene, pageObject, assets, 20, RovedEngine::TextAnchor::UpperLeft,
-                                 RovedEngine::Color{1, 1, 1, 1});
+// ---- The story's views ----
+//
+// A world-space canvas of the 16:9 design (1334 x 750 pixels, the player's default
+// screen) drawn by a letter-box camera of its own, far to the side of the room's
+// camera, which therefore never sees it. On it, under the engine's object: the UI
+// manager over a transparent full-screen input area, the message window (novel
+// text, name, page-end icon, backlog button), the choices, the backlog; beside it
+// the system UI. Copied items come from active templates under an inactive holder.
 
-    GameObject& printerObject = scene.AddObject("MessagePrinter");
-    auto* printer = scene.AddBehaviour<Zurad::AdvHeadlessMessageWindow>(printerObject, "AdvHeadlessMessageWindow");
-    if (auto* view = scene.AddBehaviour<Sample::UiMessageWindow>(window, Sample::kUiMessageWindowClassName))
-    {
-        view->m_Panel = ScriptingWrapper<RovedEngine::GameObject>(&panel);
-        view->m_Speaker = speaker;
-        view->m_Page = page;
-        view->m_Printer = printer;
-    }
+constexpr float kViewsX = 100.0f;
+constexpr int32_t kDesignWidth = 1334;
+constexpr int32_t kDesignHeight = 750;
+constexpr int32_t kPixelsToUnits = 100;
+
+struct StoryViews
+{
+    GameObject* camera = nullptr;
+    GameObject* canvas = nullptr;
+    Zurad::LetterBoxCamera* letterBox = nullptr;
+    Zurad::LineBreakRules* rules = nullptr;
+    GameObject* templates = nullptr;
+    Zurad::AdvMessageWindowView* window = nullptr;
+    Zurad::AdvSelectionView* selection = nullptr;
+    Zurad::AdvBacklogView* backlog = nullptr;
+};
+
+// A stored call of the button's click: the method of the target, without arguments.
+void ListenToClick(RovedEngine::UI::Button* button, RovedEngine::Object* target, const char* method)
+{
+    if (button == nullptr || target == nullptr)
+        return;
+    auto* listener = ri2var::New<RovedEngine::SerializedListener>();
+    listener->m_TargetObject = target;
+    listener->m_Method = ri2var::StringNew(method);
+    listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
+    button->get_onClick()->m_SerializedListeners->m_Entries->Add(listener);
 }
 
-// The choices: a list over the screen's height that stacks a button for each
-// choice, copied from an inactive template; both start inactive.
-void AddChoiceList(NovelSceneWriter& scene, GameObject& canvasObject, const MessageWindowAssets& assets)
+// A button's look: the panel's picture (taking taps) and a centred label.
+struct ButtonLook
 {
-    GameObject& list = scene.AddObject("Choices", canvasObject.GetTransform(), true);
-    Place(list, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
-    scene.AddBehaviour<RovedEngine::UI::VerticalLayoutGroup>(list, "VerticalLayoutGroup");
-    scene.LeaveInactive(list);
+    RovedEngine::UI::Image* background = nullptr;
+    RovedEngine::UI::Text* label = nullptr;
+};
+ButtonLook AddButtonLook(NovelSceneWriter& scene, GameObject& element, const MessageWindowAssets& assets,
+                         const char* label, RovedEngine::Color color)
+{
+    ButtonLook look;
+    look.background = AddPanelImage(scene, element, assets, color, true);
+    GameObject& labelObject = AddElement(scene, "Label", element);
+    Place(labelObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    look.label = AddOutlinedText(scene, labelObject, assets, 32, RovedEngine::TextAnchor::MiddleCenter,
+                                 RovedEngine::Color{1, 1, 1, 1});
+    if (look.label != nullptr)
+        look.label->m_Text = ri2var::StringNew(label);
+    return look;
+}
 
-    GameObject& choice = AddElement(scene, "Choice", list);
-    scene.LeaveInactive(choice);
-    auto* background = AddPanelImage(scene, choice, assets, RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f}, true);
-    auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(choice, "Button");
-    if (button != nullptr)
-        button->m_TargetGraphic = background;
-    GameObject& label = AddElement(scene, "Label", choice);
-    Place(label, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
-    AddOutlinedText(scene, label, assets, 22, RovedEngine::TextAnchor::MiddleCenter, RovedEngine::Color{1, 1, 1, 1});
+// The button itself, tinting its picture; with a target, its click calls the
+// target's method. A stored reference finds its object when it loads only when
+// that object comes earlier in the file: targets are made before their buttons.
+RovedEngine::UI::Button* AddButtonBehaviour(NovelSceneWriter& scene, GameObject& element, const ButtonLook& look,
+                                            RovedEngine::Object* target = nullptr, const char* method = nullptr)
+{
+    auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(element, "Button");
+    if (button == nullptr)
+        return nullptr;
+    button->m_TargetGraphic = look.background;
+    if (target != nullptr)
+        ListenToClick(button, target, method);
+    return button;
+}
 
-    if (auto* choices = scene.AddBehaviour<Sample::UiChoices>(canvasObject, Sample::kUiChoicesClassName))
+// A novel text in the window's font: a page's text, its reveal and its click areas.
+Zurad::NovelText* AddNovelText(NovelSceneWriter& scene, GameObject& element, const MessageWindowAssets& assets,
+                               const StoryViews& views, int32_t size)
+{
+    auto* generator = scene.AddBehaviour<Zurad::NovelTextGenerator>(element, "NovelTextGenerator");
+    auto* text = scene.AddBehaviour<Zurad::NovelText>(element, "NovelText");
+    if (generator == nullptr || text == nullptr)
+        return nullptr;
+    generator->_lineBreakRules = views.rules;
+    text->m_FontData->m_Font = assets.font;
+    text->m_FontData->m_FontSize = size;
+    text->m_Text = ri2var::StringNew("");
+    text->m_Color = RovedEngine::Color{1, 1, 1, 1};
+    text->m_RaycastTarget = false;
+    return text;
+}
+
+// The camera and the canvas it draws, placed once everything is active.
+void AddViewCanvas(NovelSceneWriter& scene, GameObject& engine, StoryViews& views)
+{
+    GameObject& cameraObject = scene.AddObject("UiCamera");
+    auto* camera = scene.AddComponent<Camera>(cameraObject);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(float(kDesignHeight) / float(2 * kPixelsToUnits));
+    camera->SetClearFlags(Camera::kClearDepthOnly);
+    camera->SetDepth(1);
+    camera->SetEnabled(!SampleCameraDisabled());
+    views.camera = &cameraObject;
+    if ((views.letterBox = scene.AddBehaviour<Zurad::LetterBoxCamera>(cameraObject, "LetterBoxCamera")))
     {
-        choices->m_List = ScriptingWrapper<RovedEngine::GameObject>(&list);
-        choices->m_Template = button;
+        views.letterBox->_width = kDesignWidth;
+        views.letterBox->_height = kDesignHeight;
+        views.letterBox->_pixelsToUnits = kPixelsToUnits;
+    }
+    GameObject& canvasObject = scene.AddObject("StoryViews", engine.GetTransform(), true);
+    auto* canvas = scene.AddComponent<UI::Canvas>(canvasObject);
+    canvas->SetRenderMode(UI::Canvas::kWorld);
+    canvas->SetCamera(camera);
+    auto* rect = static_cast<UI::RectTransform*>(canvasObject.GetTransform());
+    rect->SetSizeDeltaRaw(Vector2f(float(kDesignWidth), float(kDesignHeight)));
+    // A rect transform under a plain transform stands at its anchored position.
+    rect->SetAnchoredPositionRaw(Vector2f(kViewsX, 0.0f));
+    scene.AddBehaviour<Zurad::LetterBoxCanvasScaler>(canvasObject, "LetterBoxCanvasScaler");
+    scene.AddBehaviour<RovedEngine::UI::GraphicRaycaster>(canvasObject, "GraphicRaycaster");
+    views.canvas = &canvasObject;
+    views.templates = &scene.AddObject("Templates", canvasObject.GetTransform(), true);
+    scene.LeaveInactive(*views.templates);
+    views.rules = scene.AddScriptAsset<Zurad::LineBreakRules>("LineBreakRules", "Line Break Rules");
+}
+
+// The panel over the bottom of the screen: the speaker's name at its top, the
+// page's text below with the page-end icon that follows it, the backlog button.
+void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const MessageWindowAssets& assets,
+                          StoryViews& views)
+{
+    GameObject& window = scene.AddObject("MessageWindow", windows.GetTransform(), true);
+    Place(window, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    GameObject& panel = AddElement(scene, "Panel", window);
+    Place(panel, Vector2f(0, 0), Vector2f(1, 0), Vector2f(16, 16), Vector2f(-16, 224));
+    auto* group = scene.AddComponent<UI::CanvasGroup>(panel);
+    AddPanelImage(scene, panel, assets, RovedEngine::Color{1, 1, 1, 1}, false);
+    GameObject& nameObject = AddElement(scene, "Name", panel);
+    Place(nameObject, Vector2f(0, 1), Vector2f(1, 1), Vector2f(28, -64), Vector2f(-200, -12));
+    auto* name = AddOutlinedText(scene, nameObject, assets, 36, RovedEngine::TextAnchor::MiddleLeft,
+                                 RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
+    GameObject& textObject = AddElement(scene, "Text", panel);
+    Place(textObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(28, 16), Vector2f(-28, -68));
+    auto* text = AddNovelText(scene, textObject, assets, views, 40);
+    GameObject& icon = AddElement(scene, "PageEnd", textObject);
+    Place(icon, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(4, -36), Vector2f(28, -12));
+    AddPanelImage(scene, icon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
+    scene.LeaveInactive(icon);
+    GameObject& backlogButton = AddElement(scene, "BacklogButton", panel);
+    Place(backlogButton, Vector2f(1, 1), Vector2f(1, 1), Vector2f(-176, -60), Vector2f(-24, -12));
+    const ButtonLook look = AddButtonLook(scene, backlogButton, assets, "Log", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
+    auto* view = scene.AddBehaviour<Zurad::AdvMessageWindowView>(window, "AdvMessageWindowView");
+    if (view == nullptr || text == nullptr)
+        return;
+    view->set_Parts(text, name, ScriptingWrapper<RovedEngine::GameObject>(&panel),
+                    ScriptingWrapper<RovedEngine::CanvasGroup>(group));
+    view->set_Icons(nullptr, ScriptingWrapper<RovedEngine::GameObject>(&icon));
+    AddButtonBehaviour(scene, backlogButton, look, view, "OnTapBacklog");
+    views.window = view;
+}
+
+// A scroll view filling its parent (less the margins) whose content is a column
+// laid out from the top by an align group; the list view copies the item template.
+Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, const char* name, Vector2f anchorMin,
+                               Vector2f anchorMax, Vector2f offsetMin, Vector2f offsetMax, float space, bool center,
+                               RovedEngine::GameObject* item)
+{
+    GameObject& list = scene.AddObject(name, parent.GetTransform(), true);
+    Place(list, anchorMin, anchorMax, offsetMin, offsetMax);
+    GameObject& content = scene.AddObject("Content", list.GetTransform(), true);
+    Place(content, Vector2f(0, 1), Vector2f(1, 1), Vector2f(0, -10), Vector2f(0, 0));
+    static_cast<UI::RectTransform*>(content.GetTransform())->SetPivotRaw(Vector2f(0.5f, 1.0f));
+    if (auto* column = scene.AddBehaviour<Zurad::VerticalAlignGroup>(content, "VerticalAlignGroup"))
+    {
+        column->_isAutoResize = true;
+        column->_space = space;
+    }
+    auto* scroll = scene.AddBehaviour<RovedEngine::UI::ScrollRect>(list, "ScrollRect");
+    auto* view = scene.AddBehaviour<Zurad::ListView>(list, "ListView");
+    if (scroll == nullptr || view == nullptr)
+        return nullptr;
+    scroll->m_Content = ScriptingWrapper<RovedEngine::RectTransform>(content.GetTransform());
+    scroll->m_Horizontal = false;
+    scroll->m_MovementType = RovedEngine::UI::ScrollRect::MovementType::Clamped;
+    view->_scrollType = 1;
+    view->_centerContent = center;
+    view->_itemPrefab = item;
+    return view;
+}
+
+// The choices: a centred column of buttons made from a template.
+void AddSelectionView(NovelSceneWriter& scene, GameObject& ui, const MessageWindowAssets& assets, StoryViews& views)
+{
+    GameObject& choice = AddElement(scene, "Choice", *views.templates);
+    Place(choice, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-400, -60), Vector2f(400, 60));
+    const ButtonLook look = AddButtonLook(scene, choice, assets, "", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
+    AddButtonBehaviour(scene, choice, look);
+    if (auto* item = scene.AddBehaviour<Zurad::AdvSelectionItemView>(choice, "AdvSelectionItemView"))
+        item->set_Text(look.label);
+    GameObject& selection = scene.AddObject("Selection", ui.GetTransform(), true);
+    Place(selection, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    // Of a fixed size (the list centres by its size), above the message window.
+    AddColumnList(scene, selection, "Choices", Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-450, -151),
+                  Vector2f(450, 375), 24, true, ScriptingWrapper<RovedEngine::GameObject>(&choice));
+    views.selection = scene.AddBehaviour<Zurad::AdvSelectionView>(selection, "AdvSelectionView");
+}
+
+// The backlog over the whole screen: a dark sheet, the column of entries (newest
+// first) and the back button.
+void AddBacklogView(NovelSceneWriter& scene, GameObject& ui, const MessageWindowAssets& assets, StoryViews& views)
+{
+    GameObject& entry = AddElement(scene, "Entry", *views.templates);
+    Place(entry, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-560, -70), Vector2f(560, 70));
+    auto* background = AddPanelImage(scene, entry, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
+    if (auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(entry, "Button"))
+        button->m_TargetGraphic = background;
+    GameObject& entryName = AddElement(scene, "Name", entry);
+    Place(entryName, Vector2f(0, 1), Vector2f(1, 1), Vector2f(24, -52), Vector2f(-90, -8));
+    auto* name = AddOutlinedText(scene, entryName, assets, 30, RovedEngine::TextAnchor::MiddleLeft,
+                                 RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
+    GameObject& entryText = AddElement(scene, "Text", entry);
+    Place(entryText, Vector2f(0, 0), Vector2f(1, 1), Vector2f(24, 8), Vector2f(-24, -52));
+    auto* text = AddNovelText(scene, entryText, assets, views, 32);
+    GameObject& voiceIcon = AddElement(scene, "Voice", entry);
+    Place(voiceIcon, Vector2f(1, 1), Vector2f(1, 1), Vector2f(-72, -48), Vector2f(-32, -8));
+    AddPanelImage(scene, voiceIcon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
+    if (auto* item = scene.AddBehaviour<Zurad::AdvBacklogItemView>(entry, "AdvBacklogItemView"))
+        item->set_Parts(text, name, ScriptingWrapper<RovedEngine::GameObject>(&voiceIcon));
+
+    GameObject& backlog = AddElement(scene, "Backlog", ui);
+    Place(backlog, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    AddPanelImage(scene, backlog, assets, RovedEngine::Color{0.1f, 0.1f, 0.2f, 0.9f}, true);
+    scene.LeaveInactive(backlog);
+    Zurad::ListView* list =
+        AddColumnList(scene, backlog, "Entries", Vector2f(0, 0), Vector2f(1, 1), Vector2f(80, 40), Vector2f(-80, -120),
+                      16, false, ScriptingWrapper<RovedEngine::GameObject>(&entry));
+    GameObject& back = AddElement(scene, "BackButton", backlog);
+    Place(back, Vector2f(1, 1), Vector2f(1, 1), Vector2f(-220, -100), Vector2f(-40, -24));
+    const ButtonLook look = AddButtonLook(scene, back, assets, "Back", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
+    views.backlog = scene.AddBehaviour<Zurad::AdvBacklogView>(backlog, "AdvBacklogView");
+    if (views.backlog == nullptr)
+        return;
+    views.backlog->set_ListView(list);
+    AddButtonBehaviour(scene, back, look, views.backlog, "Back");
+}
+
+// A dialog of one to three buttons over the middle of the screen, hidden.
+template <class Dialog>
+Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets, const char* name,
+                  int32_t buttons, const char* className)
+{
+    GameObject& dialog = AddElement(scene, name, parent);
+    Place(dialog, Vector2f(0.5f, 0.5f), Vector2f(0.5f, 0.5f), Vector2f(-420, -160), Vector2f(420, 160));
+    AddPanelImage(scene, dialog, assets, RovedEngine::Color{1, 1, 1, 1}, true);
+    scene.LeaveInactive(dialog);
+    GameObject& messageObject = AddElement(scene, "Message", dialog);
+    Place(messageObject, Vector2f(0, 0), Vector2f(1, 1), Vector2f(24, 96), Vector2f(-24, -24));
+    auto* message = AddOutlinedText(scene, messageObject, assets, 32, RovedEngine::TextAnchor::MiddleCenter,
+                                    RovedEngine::Color{1, 1, 1, 1});
+    std::vector<GameObject*> buttonObjects;
+    std::vector<ButtonLook> looks;
+    const float width = 760.0f / float(buttons);
+    for (int32_t i = 0; i < buttons; ++i)
+    {
+        GameObject& buttonObject = AddElement(scene, ("Button" + std::to_string(i + 1)).c_str(), dialog);
+        Place(buttonObject, Vector2f(0, 0), Vector2f(0, 0), Vector2f(40 + width * i, 20),
+              Vector2f(40 + width * (i + 1) - 20, 84));
+        buttonObjects.push_back(&buttonObject);
+        looks.push_back(AddButtonLook(scene, buttonObject, assets, "", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f}));
+    }
+    auto* behaviour = scene.AddBehaviour<Dialog>(dialog, className);
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->_message = message;
+    behaviour->_caption1 = looks[0].label;
+    if constexpr (std::is_base_of_v<Zurad::Dialog2Button, Dialog>)
+        behaviour->_caption2 = looks[1].label;
+    if constexpr (std::is_base_of_v<Zurad::Dialog3Button, Dialog>)
+        behaviour->_caption3 = looks[2].label;
+    static const char* const kTaps[] = {"OnTapButton1", "OnTapButton2", "OnTapButton3"};
+    for (int32_t i = 0; i < buttons; ++i)
+        AddButtonBehaviour(scene, *buttonObjects[size_t(i)], looks[size_t(i)], behaviour, kTaps[i]);
+    return behaviour;
+}
+
+void AddSystemUi(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
+{
+    GameObject& root = scene.AddObject("SystemUi", views.canvas->GetTransform(), true);
+    Place(root, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    auto* one = AddDialog<Zurad::Dialog1Button>(scene, root, assets, "Dialog1", 1, "Dialog1Button");
+    auto* two = AddDialog<Zurad::Dialog2Button>(scene, root, assets, "Dialog2", 2, "Dialog2Button");
+    auto* three = AddDialog<Zurad::Dialog3Button>(scene, root, assets, "Dialog3", 3, "Dialog3Button");
+    auto* quit = AddDialog<Zurad::Dialog2Button>(scene, root, assets, "QuitDialog", 2, "Dialog2Button");
+    if (auto* systemUi = scene.AddBehaviour<Zurad::SystemUi>(root, "SystemUi"))
+        systemUi->set_Dialogs(quit, one, two, three);
+}
+
+void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
+{
+    GameObject& ui = AddElement(scene, "AdvUi", *views.canvas);
+    Place(ui, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    if (auto* area = scene.AddBehaviour<RovedEngine::UI::RawImage>(ui, "RawImage"))
+    {
+        area->m_Color = RovedEngine::Color{0, 0, 0, 0};
+        area->m_RaycastTarget = true;
+    }
+    GameObject& windows = scene.AddObject("MessageWindows", ui.GetTransform(), true);
+    Place(windows, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
+    scene.AddBehaviour<Zurad::AdvMessageWindowViewManager>(windows, "AdvMessageWindowViewManager");
+    AddMessageWindowView(scene, windows, assets, views);
+    AddSelectionView(scene, ui, assets, views);
+    AddBacklogView(scene, ui, assets, views);
+    if (auto* manager = scene.AddBehaviour<Zurad::AdvUiViewManager>(ui, "AdvUiViewManager"))
+    {
+        manager->set_SelectionView(views.selection);
+        manager->set_BacklogView(views.backlog);
+    }
+    AddSystemUi(scene, assets, views);
+}
+
+// Where the camera and the canvas stand; set once the transforms are in their hierarchies.
+void PlaceViewCanvas(const StoryViews& views)
+{
+    if (views.camera != nullptr)
+        views.camera->GetTransform()->SetLocalPosition(Vector3f{kViewsX, 0.0f, -10.0f});
+    if (views.canvas != nullptr)
+    {
+        const float unit = 1.0f / float(kPixelsToUnits);
+        views.canvas->GetTransform()->SetLocalScale(Vector3f{unit, unit, unit});
     }
 }
 
@@ -517,10 +810,10 @@ void AddTitleScreen(NovelSceneWriter& scene, GameObject& canvasObject, const Mes
     title->m_Font = assets.font;
 }
 
-// The story's canvas: an overlay scaled to the screen against the player's
-// default screen in points, the tap area over all of it, the message panel, the
-// choices over both; the event system (on an object of its own) delivers the taps.
-void AddStoryCanvas(NovelSceneWriter& scene, GameObject& window)
+// The title's canvas: an overlay scaled to the screen against the player's
+// default screen in points, over the story's views; the event system (on an
+// object of its own) delivers the taps to both canvases.
+void AddTitleCanvas(NovelSceneWriter& scene, const MessageWindowAssets& assets)
 {
     GameObject& canvasObject = scene.AddObject("MessageCanvas", nullptr, true);
     scene.AddComponent<UI::Canvas>(canvasObject)->SetRenderMode(UI::Canvas::kScreenOverlay);
@@ -532,16 +825,7 @@ void AddStoryCanvas(NovelSceneWriter& scene, GameObject& window)
         scaler->m_MatchWidthOrHeight = 0.5f;
     }
     scene.AddBehaviour<RovedEngine::UI::GraphicRaycaster>(canvasObject, "GraphicRaycaster");
-    GameObject& tapArea = AddElement(scene, "TapArea", canvasObject);
-    Place(tapArea, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 0));
-    scene.AddBehaviour<Sample::TapArea>(tapArea, Sample::kTapAreaClassName);
-    MessageWindowAssets assets;
-    if (AddMessageWindowAssets(scene, assets))
-    {
-        AddMessagePanel(scene, canvasObject, window, assets);
-        AddChoiceList(scene, canvasObject, assets);
-        AddTitleScreen(scene, canvasObject, assets);
-    }
+    AddTitleScreen(scene, canvasObject, assets);
 
     GameObject& events = scene.AddObject("EventSystem");
     scene.AddBehaviour<RovedEngine::UI::EventSystem>(events, "EventSystem");
@@ -601,15 +885,18 @@ const std::vector<BundleScript>& SampleNovelScripts()
         for (const char* className :
              {"AdvEngine", "AdvDataManager", "AdvScenarioPlayer", "AdvPageController", "AdvConfig",
               "AdvSelectionManager", "AdvBacklogManager", "AdvSystemSaveData", "AdvSaveManager",
-              "AdvSelectionTimeLimit", "AdvHeadlessSelectionView", "AdvHeadlessMessageWindow", "AdvHeadlessUiManager",
-              "SoundManager", "AdvEngineLauncher", "Node2D", "AdvTransitionManager"})
+              "AdvSelectionTimeLimit", "SoundManager", "AdvEngineLauncher", "Node2D", "AdvTransitionManager",
+              "LetterBoxCamera", "LetterBoxCanvasScaler", "LineBreakRules", "NovelTextGenerator", "VerticalAlignGroup",
+              "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
+              "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
+              "Dialog1Button", "Dialog2Button", "Dialog3Button"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
+        list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         for (const char* className :
-             {Sample::kTapAreaClassName, Sample::kUiMessageWindowClassName, Sample::kUiChoicesClassName,
-              Sample::kTitleScreenClassName})
+             {Sample::kNovelTranscriptClassName, Sample::kTitleScreenClassName})
             list.push_back({Sample::kSampleNamespace, className, 0, App::kAppAssemblyName});
-        for (const char* className : {"Image", "Text", "Outline", "Button", "VerticalLayoutGroup", "CanvasScaler",
+        for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "ScrollRect", "CanvasScaler",
                                       "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
@@ -639,17 +926,30 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
     ri2var::RegisterAssembly(RovedEngine::UI::kUIAssembly);
     NovelSceneWriter scene(level, scripts);
-    GameObject& window = AddEngineObject(scene);
-    GameObject& ui = scene.AddObject("AdvUi");
-    scene.AddBehaviour<Zurad::AdvHeadlessUiManager>(ui, "AdvHeadlessUiManager");
+    MessageWindowAssets assets;
+    const bool hasAssets = AddMessageWindowAssets(scene, assets);
+    StoryViews views;
+    GameObject& engine = AddEngineObject(scene);
+    AddViewCanvas(scene, engine, views);
+    if (hasAssets)
+        AddStoryViews(scene, assets, views);
     GameObject& sound = scene.AddObject("SoundManager");
     scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
     AddLauncher(scene);
     AddScreenFader(scene);
-    AddStoryCanvas(scene, window);
+    if (hasAssets)
+        AddTitleCanvas(scene, assets);
     GameObject& director = scene.AddObject("NovelDirector");
     scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
+    if (auto* transcript = scene.AddBehaviour<Sample::NovelTranscript>(director, Sample::kNovelTranscriptClassName))
+    {
+        transcript->m_Window = views.window;
+        transcript->m_Selection = views.selection;
+        transcript->m_Backlog = views.backlog;
+        transcript->m_Camera = views.letterBox;
+    }
     scene.ActivateAll();
+    PlaceViewCanvas(views);
 }
 
 void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures)
@@ -663,13 +963,14 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
     // Frames of the player's default screen (667x375 points, 60 frames a second):
     // a tap is a touch that lifts. First the title screen: a tap on the name field
     // opens the keyboard, "Alice" is typed and done, the text-speed slider's handle
-    // is dragged from its middle, and Start is tapped after frame 60. The headless
-    // screens keep a tap until the story waits for one, so taps may come early;
-    // the second one, low on the screen, takes the second choice. The choice's shake
-    // then holds the story for half a second of real time: the third tap comes 1,000
-    // frames later, so that its click is printed after the shake's end even when the
-    // frames of an undrawn scene free-run ten times as fast as the few milliseconds
-    // each they take here.
+    // is dragged from its middle, and Start is tapped after frame 60. In the story
+    // a tap on the input area ends a revealed page; the one at frame 300 takes the
+    // second choice (its button's band). The choice's shake then holds the story
+    // for half a second of real time: the next taps come 1,000 frames later, so
+    // that they find the diary's page even when the frames of an undrawn scene
+    // free-run ten times as fast as the few milliseconds each they take here. They
+    // open the backlog with the window's Log button, tap the voiced entry (which
+    // replays the voice) and close it with Back; the story then goes on.
     static const char kInput[] = "# The sample novel's taps: <frame> began|moved|ended <finger> <x> <y> (points)\n"
                                  "# The title screen\n"
                                  "10 began 1 333 140\n11 ended 1 333 140\n"
@@ -678,11 +979,15 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "35 ended 1 389 200\n"
                                  "90 began 1 333 280\n91 ended 1 333 280\n"
                                  "# The story\n"
-                                 "180 began 1 333 100\n181 ended 1 333 100\n"
-                                 "300 began 1 333 300\n301 ended 1 333 300\n"
-                                 "1320 began 1 333 100\n1321 ended 1 333 100\n"
-                                 "1440 began 1 333 100\n1441 ended 1 333 100\n"
-                                 "1560 began 1 333 100\n1561 ended 1 333 100\n";
+                                 "240 began 1 333 100\n241 ended 1 333 100\n"
+                                 "300 began 1 333 170\n301 ended 1 333 170\n"
+                                 "# The backlog: Log, the voiced entry, Back\n"
+                                 "1320 began 1 609 281\n1321 ended 1 609 281\n"
+                                 "1380 began 1 333 173\n1381 ended 1 333 173\n"
+                                 "1440 began 1 602 31\n1441 ended 1 602 31\n"
+                                 "1500 began 1 333 100\n1501 ended 1 333 100\n"
+                                 "1620 began 1 333 100\n1621 ended 1 333 100\n"
+                                 "1740 began 1 333 100\n1741 ended 1 333 100\n";
     const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << kInput;

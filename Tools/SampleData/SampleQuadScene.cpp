@@ -135,6 +135,11 @@ void SetSampleCameraDisabled(bool disabled)
     sample_quad_scene::gCameraDisabled = disabled;
 }
 
+bool SampleCameraDisabled()
+{
+    return sample_quad_scene::gCameraDisabled;
+}
+
 void SetSampleCameraListener(bool listens)
 {
     sample_quad_scene::gCameraListens = listens;

@@ -1,6 +1,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Managed/Engine/Time.h"
 
 #include <cstdio>
 
@@ -43,10 +44,45 @@ String* ToolKit::DateToString(System::DateTime date)
     return Str(text);
 }
 
-RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
+// ---- Children ----
+
+RovedEngine::GameObject* ToolKit::AddChildPrefab(RovedEngine::Transform* parent, RovedEngine::GameObject* prefab,
+                                                 RovedEngine::Vector3 localPosition, RovedEngine::Vector3 localScale)
 {
     RovedEngine::GameObject* copy = RovedEngine::Object::Instantiate(prefab);
-    AddChild(parent->get_transform(), copy, RovedEngine::Vector3{0, 0, 0}, RovedEngine::Vector3{1, 1, 1});
+    if (Exists(copy) && Exists(parent))
+        AddChild(parent, copy, localPosition, localScale);
+    return copy;
+}
+
+void ToolKit::DestroyChildren(RovedEngine::Transform* transform)
+{
+    const int32_t count = transform->get_childCount();
+    if (count == 0)
+        return;
+    auto* children = ri2var::New<System::Collections::Generic::List<RovedEngine::GameObject*>>();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RovedEngine::GameObject* child = transform->GetChild(i)->get_gameObject();
+        child->SetActive(false);
+        children->Add(child);
+    }
+    transform->DetachChildren();
+    for (RovedEngine::GameObject* child : *children)
+        RovedEngine::Object::Destroy(child);
+}
+
+RovedEngine::Texture2D* ToolKit::CaptureScreen(RovedEngine::TextureFormat format, RovedEngine::Rect rect)
+{
+    auto* texture = ri2var::New<RovedEngine::Texture2D>(int32_t(rect.width), int32_t(rect.height), format, false);
+    texture->ReadPixels(rect, 0, 0);
+    texture->Apply();
+    return texture;
+}
+
+RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
+{
+    RovedEngine::GameObject* copy = AddChildPrefab(parent->get_transform(), prefab);
     SetLayerRecursively(copy, parent->get_layer());
     return copy;
 }
@@ -61,6 +97,29 @@ void ToolKit::SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t l
 
 void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
 {
-    c.Name("Zurad", "ToolKit");
+    using Self = ToolKit;
+    c.Name("Zurad", "ToolKit")
+        .RI2VAR_OVERLOAD(AddChildPrefab, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
+        .RI2VAR_OVERLOAD(AddChild, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
+        .RI2VAR_METHOD(DestroyChildren)
+        .RI2VAR_OVERLOAD(CaptureScreen, RovedEngine::Texture2D*(RovedEngine::Rect));
+}
+
+// ---- TimeUtil ----
+
+float TimeUtil::GetTime(bool unscaled)
+{
+    return unscaled ? RovedEngine::Time::get_unscaledTime() : RovedEngine::Time::get_time();
+}
+
+float TimeUtil::GetDeltaTime(bool unscaled)
+{
+    return unscaled ? RovedEngine::Time::get_unscaledDeltaTime() : RovedEngine::Time::get_deltaTime();
+}
+
+void TimeUtil::Describe(ri2var::ClassBuilder<TimeUtil>& c)
+{
+    using Self = TimeUtil;
+    c.Name("Zurad", "TimeUtil").RI2VAR_METHOD(GetTime).RI2VAR_METHOD(GetDeltaTime);
 }
 } // namespace Zurad

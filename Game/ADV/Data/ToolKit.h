@@ -9,6 +9,7 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/Transform.h"
 
 namespace Zurad
@@ -85,6 +86,30 @@ struct ToolKit : System::Object
         return nullptr;
     }
 
+    static RovedEngine::GameObject* AddChild(RovedEngine::Transform* parent, RovedEngine::GameObject* child)
+    {
+        return AddChild(parent, child, RovedEngine::Vector3{0, 0, 0}, RovedEngine::Vector3{1, 1, 1});
+    }
+    // A copy of the prefab as a child of the parent (local position zero, scale one,
+    // identity rotation); without a parent the copy stays unparented.
+    static RovedEngine::GameObject* AddChildPrefab(RovedEngine::Transform* parent, RovedEngine::GameObject* prefab,
+                                                   RovedEngine::Vector3 localPosition, RovedEngine::Vector3 localScale);
+    static RovedEngine::GameObject* AddChildPrefab(RovedEngine::Transform* parent, RovedEngine::GameObject* prefab)
+    {
+        return AddChildPrefab(parent, prefab, RovedEngine::Vector3{0, 0, 0}, RovedEngine::Vector3{1, 1, 1});
+    }
+    // Every child deactivated, all detached at once, then destroyed: they stop in
+    // this frame and a layout pass of the same frame no longer sees them, although
+    // the engine destroys objects only at the frame's end.
+    static void DestroyChildren(RovedEngine::Transform* transform);
+    // A new texture of the rectangle's size without mipmaps, filled from the
+    // screen's pixels and applied (RGB24 unless a format is given).
+    static RovedEngine::Texture2D* CaptureScreen(RovedEngine::TextureFormat format, RovedEngine::Rect rect);
+    static RovedEngine::Texture2D* CaptureScreen(RovedEngine::Rect rect)
+    {
+        return CaptureScreen(RovedEngine::TextureFormat::RGB24, rect);
+    }
+
     template <typename T>
     static T* AddChildGameObjectComponent(RovedEngine::Transform* parent, String* name,
                                           RovedEngine::Vector3 localPosition = {0, 0, 0},
@@ -127,6 +152,10 @@ struct ToolKit : System::Object
     static void SendMessage(RovedEngine::GameObject* gameObject, String* methodName, bool activate)
     {
         SendMessageWithArgument(nullptr, gameObject, methodName, activate);
+    }
+    static void SendMessage(RovedEngine::GameObject* gameObject, String* methodName)
+    {
+        SendMessage(gameObject, methodName, false);
     }
     static void SendMessageWithArgument(System::Object* argument, RovedEngine::GameObject* gameObject,
                                         String* methodName, bool activate = false)
@@ -193,5 +222,13 @@ struct ToolKit : System::Object
     }
 
     static void Describe(ri2var::ClassBuilder<ToolKit>& c);
+};
+
+// Game time read scaled or unscaled, as the caller's setting says.
+struct TimeUtil : System::Object
+{
+    static float GetTime(bool unscaled);
+    static float GetDeltaTime(bool unscaled);
+    static void Describe(ri2var::ClassBuilder<TimeUtil>& c);
 };
 } // namespace Zurad

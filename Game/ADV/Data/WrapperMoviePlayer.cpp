@@ -28,6 +28,15 @@ void WrapperMoviePlayer::Play(String* path)
         instance->PlayMovie(path);
 }
 
+void WrapperMoviePlayer::Cancel()
+{
+    WrapperMoviePlayer* instance = GetInstance();
+    if (!RovedEngine::Object::op_Implicit(instance))
+        ri2var::Throw<System::NullReferenceException>("There is no movie player in the scene.");
+    instance->StopAllCoroutines();
+    s_IsPlaying = false;
+}
+
 void WrapperMoviePlayer::SetTarget(RovedEngine::GameObject* target)
 {
     WrapperMoviePlayer* instance = GetInstance();
@@ -79,6 +88,7 @@ void WrapperMoviePlayer::Describe(ClassBuilder<WrapperMoviePlayer>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(PlayMovie)
+        .RI2VAR_METHOD(Cancel)
         .RI2VAR_METHOD(get_Target);
 }
 } // namespace Zurad

@@ -30,6 +30,9 @@ struct WrapperMoviePlayer : RovedEngine::MonoBehaviour
     static WrapperMoviePlayer* GetInstance();
     static void Play(String* path);
     static bool get_IsPlaying() { return s_IsPlaying; }
+    // Ends the running play: the handheld player has returned by the time scripts
+    // run again, so what is left to stop is the play's wait and its playing flag.
+    static void Cancel();
     static void SetTarget(RovedEngine::GameObject* target);
     RovedEngine::GameObject* get_Target();
     void PlayMovie(String* path);

@@ -26,7 +26,8 @@ struct AdvBacklogDataInPage : System::Object
     String* _voiceFileName;
 
     // The voice tag wrapped around a voiced text, and what a text ending its line gets.
-    static constexpr const char* kVoiceTag = "voice";
+    // The novel text's sound span: a click on the passage replays its voice.
+    static constexpr const char* kVoiceTag = "sound";
     static constexpr const char* kLineBreak = "\n";
 
     // Every field empty (read back from a save record).

@@ -590,7 +590,7 @@ ri2var::Coroutine AdvEngine::CoJumpScenario(String* label, int32_t pageNo)
     if (!CheckBootForPlay(label))
         co_return;
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
-        CallVirtual<&AdvUiManager::Clear>(get_UiManager());
+        CallVirtual<&AdvUiManager::Open>(get_UiManager());
     get_ScenarioPlayer()->StartScenario(WithoutLabelMark(label), pageNo);
 }
 
@@ -603,7 +603,7 @@ ri2var::Coroutine AdvEngine::CoLoadSaveData(AdvSaveData* saveData)
     while (RovedEngine::Object::op_Implicit(get_SoundManager()) && get_SoundManager()->IsLoading())
         co_yield BootWaitFrame();
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
-        CallVirtual<&AdvUiManager::Clear>(get_UiManager());
+        CallVirtual<&AdvUiManager::Open>(get_UiManager());
     get_ScenarioPlayer()->StartFromSaveData(saveData);
 }
 
@@ -666,7 +666,7 @@ void AdvEngine::ClearSub(bool isResetSound)
     if (RovedEngine::Object::op_Implicit(get_TransitionManager()))
         get_TransitionManager()->Clear();
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
-        CallVirtual<&AdvUiManager::Clear>(get_UiManager());
+        CallVirtual<&AdvUiManager::Close>(get_UiManager());
     for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
         CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
     get_ScenarioPlayer()->Clear();

@@ -4,7 +4,10 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvGuiManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
+#include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
 
@@ -27,6 +30,11 @@ void AdvCustomCommandManager::Describe(ClassBuilder<AdvCustomCommandManager>& c)
         .RI2VAR_VIRTUAL(OnClear);
 }
 
+void Describe(ClassBuilder<AdvUiStatus>& c)
+{
+    c.Name("Zurad", "AdvUiStatus");
+}
+
 AdvEngine* AdvUiManager::get_Engine()
 {
     if (_engine == nullptr)
@@ -43,25 +51,78 @@ AdvGuiManager* AdvUiManager::get_GuiManager()
 
 void AdvUiManager::Update()
 {
-    if (_isPageTextActive && get_Engine() != nullptr)
+    if (_isShowingMessageWindow && get_Engine() != nullptr)
         get_Engine()->get_PageController()->UpdateStatus();
 }
 
-bool AdvUiManager::get_IsShowingMessageWindow()
+void AdvUiManager::set_Status(AdvUiStatus status)
 {
-    if (_isForceHideMessageWindow)
-        return false;
-    if (_isPageTextActive)
-        return true;
-    AdvSelectionManager* selection = get_Engine() != nullptr ? get_Engine()->get_SelectionManager() : nullptr;
-    return selection != nullptr && selection->get_IsShowing();
+    if (status != _status)
+        CallVirtual<&AdvUiManager::ChangeStatus>(this, status);
+}
+
+void AdvUiManager::OnPointerDown(RovedEngine::UI::PointerEventData* eventData)
+{
+    _pointerDownData = eventData;
+    _isInputPressed = true;
 }
 
 void AdvUiManager::OnTapMessageArea()
 {
     _isInputPressed = true;
-    if (_isPageTextActive && get_Engine() != nullptr)
+    if (_isShowingMessageWindow && get_Engine() != nullptr)
         get_Engine()->get_PageController()->SetInputRequested();
+}
+
+void AdvUiManager::ClearPointerDownTrig()
+{
+    _pointerDownData = nullptr;
+    _isInputPressed = false;
+}
+
+void AdvUiManager::ClearPointerDown()
+{
+    ClearPointerDownTrig();
+    _isResumeSignaled = false;
+}
+
+bool AdvUiManager::IsShowingMessageWindowOrSelection()
+{
+    if (_isShowingMessageWindow)
+        return true;
+    AdvSelectionManager* selection = get_Engine() != nullptr ? get_Engine()->get_SelectionManager() : nullptr;
+    return selection != nullptr && selection->get_IsShowing();
+}
+
+bool AdvUiManager::get_IsShowingMessageWindow()
+{
+    return !_isForceHideMessageWindow && IsShowingMessageWindowOrSelection();
+}
+
+void AdvUiManager::OnClear()
+{
+    _isHideMenuButton = false;
+    _isShowingMessageWindow = false;
+}
+
+void AdvUiManager::OnWrite(BinaryWriter* writer)
+{
+    writer->Write(kSaveVersion);
+    writer->Write(_isHideMenuButton);
+    writer->Write(_isShowingMessageWindow);
+}
+
+void AdvUiManager::OnRead(BinaryReader* reader)
+{
+    const int32_t version = reader->ReadInt32();
+    if (version != kSaveVersion)
+    {
+        RovedEngine::Debug::LogError(
+            LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
+        return;
+    }
+    _isHideMenuButton = reader->ReadBoolean();
+    _isShowingMessageWindow = reader->ReadBoolean();
 }
 
 void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
@@ -69,18 +130,38 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
     using Self = AdvUiManager;
     c.Name("Zurad", "AdvUiManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .Implements<IAdvSaveData>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_guiManager, kFieldPrivate)
+        .RI2VAR_FIELD(_status, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_pointerDownData, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_isInputPressed, kFieldPrivate)
         .RI2VAR_FIELD(_isResumeSignaled, kFieldPrivate)
-        .RI2VAR_FIELD(_isPageTextActive, kFieldPrivate)
+        .RI2VAR_FIELD(_isShowingMessageWindow, kFieldPrivate)
+        .RI2VAR_FIELD(_isHideMenuButton, kFieldPrivate)
         .RI2VAR_FIELD(_isForceHideMessageWindow, kFieldPrivate)
-        .RI2VAR_FIELD(_resetCount, kFieldPrivate)
         .RI2VAR_METHOD(get_GuiManager)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)
+        .RI2VAR_METHOD(get_Status)
+        .RI2VAR_METHOD(set_Status)
+        .RI2VAR_VIRTUAL(Open)
+        .RI2VAR_VIRTUAL(Close)
+        .RI2VAR_VIRTUAL(ChangeStatus)
+        .RI2VAR_VIRTUAL(OnPointerDown)
+        .RI2VAR_METHOD(OnTapMessageArea)
+        .RI2VAR_METHOD(ClearPointerDownTrig)
+        .RI2VAR_METHOD(ClearPointerDown)
+        .RI2VAR_METHOD(ShowMessageWindow)
+        .RI2VAR_METHOD(HideMessageWindow)
+        .RI2VAR_METHOD(ShowMenuButton)
+        .RI2VAR_METHOD(HideMenuButton)
         .RI2VAR_METHOD(get_IsShowingMessageWindow)
-        .RI2VAR_VIRTUAL(Clear)
-        .RI2VAR_METHOD(OnTapMessageArea);
+        .RI2VAR_METHOD(IsShowingMessageWindowOrSelection)
+        .RI2VAR_METHOD(IsShowingMenuButton)
+        .RI2VAR_METHOD(get_SaveKey)
+        .RI2VAR_METHOD(OnClear)
+        .RI2VAR_METHOD(OnWrite)
+        .RI2VAR_METHOD(OnRead);
 }
 } // namespace Zurad

@@ -14,6 +14,7 @@
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
+#include "Managed/UI/EventSystems/EventData.h"
 
 namespace Zurad
 {
@@ -38,17 +39,33 @@ struct AdvCustomCommandManager : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<AdvCustomCommandManager>& c);
 };
 
-// Input and text flags of the screens; while the page text is active its frame
-// update steps the page controller.
+// The screen's UI status.
+enum class AdvUiStatus : int32_t
+{
+    Default = 0,           // message window shown, text runs
+    Backlog = 1,           // backlog open
+    HideMessageWindow = 2, // window hidden by the player
+};
+void Describe(ri2var::ClassBuilder<AdvUiStatus>& c);
+
+// The engine's view of the screen: the UI status, the input flags the wait
+// commands consume, the message window's and the menu buttons' show flags (kept
+// with each save). While the message window is to be shown its frame update
+// steps the page controller; the screens' managers derive from it.
 struct AdvUiManager : RovedEngine::MonoBehaviour
 {
+    static constexpr const char kSaveKey[] = "AdvUiManager";
+    static constexpr int32_t kSaveVersion = 0;
+
     AdvEngine* _engine;
     AdvGuiManager* _guiManager;
+    AdvUiStatus _status;
+    RovedEngine::UI::PointerEventData* _pointerDownData;
     bool _isInputPressed;
     bool _isResumeSignaled;
-    bool _isPageTextActive;
+    bool _isShowingMessageWindow;
+    bool _isHideMenuButton;
     bool _isForceHideMessageWindow;
-    int32_t _resetCount;
 
     AdvEngine* get_Engine();
     // The GUI state manager on this object, added when missing.
@@ -57,22 +74,49 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     // A tap counts for the whole frame it was marked for: the commands that
     // read it resume after the frame updates, so it is forgotten only then.
     void LateUpdate() { _isInputPressed = false; }
-    void Clear() { ++_resetCount; }
-    int32_t get_ResetCount() { return _resetCount; }
+
+    // ---- Status (a screen's manager overrides the three steps) ----
+    AdvUiStatus get_Status() { return _status; }
+    void set_Status(AdvUiStatus status);
+    // The engine opens the UI when a scenario starts or a game is resumed and
+    // closes it when it clears its state.
+    void Open() { ri2var::CallVirtual<&AdvUiManager::ChangeStatus>(this, AdvUiStatus::Default); }
+    void Close() {}
+    void ChangeStatus(AdvUiStatus status) { _status = status; }
+
+    // ---- Input ----
+    // A press that counts as advance input (the pointer event data kept).
+    void OnPointerDown(RovedEngine::UI::PointerEventData* eventData);
+    // A tap on the message area: advance input, and the page's input while it shows.
+    void OnTapMessageArea();
+    void ClearPointerDownTrig();
+    void ClearPointerDown();
     bool get_IsInputPressed() { return _isInputPressed; }
     void set_IsInputPressed(bool value) { _isInputPressed = value; }
-    void ClearInput() { _isInputPressed = false; }
+    RovedEngine::UI::PointerEventData* get_PointerDownData() { return _pointerDownData; }
     bool get_IsResumeSignaled() { return _isResumeSignaled; }
     void set_IsResumeSignaled(bool value) { _isResumeSignaled = value; }
-    bool get_IsPageTextActive() { return _isPageTextActive; }
-    void SetPageTextActive() { _isPageTextActive = true; }
-    void ClearPageTextActive() { _isPageTextActive = false; }
+
+    // ---- Message window and menu buttons ----
+    void ShowMessageWindow() { _isShowingMessageWindow = true; }
+    void HideMessageWindow() { _isShowingMessageWindow = false; }
+    bool get_IsPageTextActive() { return _isShowingMessageWindow; }
+    void ShowMenuButton() { _isHideMenuButton = false; }
+    void HideMenuButton() { _isHideMenuButton = true; }
+    bool get_IsHideMenuButton() { return _isHideMenuButton; }
     bool get_IsForceHideMessageWindow() { return _isForceHideMessageWindow; }
     void set_IsForceHideMessageWindow(bool value) { _isForceHideMessageWindow = value; }
     // Hidden when forced; else shown while the page text is active or choices show.
     bool get_IsShowingMessageWindow();
-    // A tap on the message area.
-    void OnTapMessageArea();
+    bool IsShowingMessageWindowOrSelection();
+    bool IsShowingMenuButton() { return !_isHideMenuButton && IsShowingMessageWindowOrSelection(); }
+
+    // ---- Save record: version 0, then the menu-button and message-window flags ----
+    String* get_SaveKey() { return Str(kSaveKey); }
+    void OnClear();
+    void OnWrite(BinaryWriter* writer);
+    void OnRead(BinaryReader* reader);
+
     static void Describe(ri2var::ClassBuilder<AdvUiManager>& c);
 };
 } // namespace Zurad

@@ -93,7 +93,7 @@ void AdvPageController::BeginPage(AdvScenarioPageData* page)
     AdvEngine* engine = get_Engine();
     auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
-        ui->ClearPageTextActive();
+        ui->HideMessageWindow();
     engine->get_MessageWindowManager()->ChangeCurrentWindow(page->get_MessageWindowName());
     if (!page->IsNoTextPage() && engine->get_BacklogManager() != nullptr)
         engine->get_BacklogManager()->AddPage();
@@ -115,7 +115,7 @@ void AdvPageController::EndPage()
     UpdateAutoSave();
     auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
-        ui->ClearPageTextActive();
+        ui->HideMessageWindow();
     _onEndPage->Invoke(this);
     _currentPage = nullptr;
     _currentTextLength = _currentTextLengthMax = 0;
@@ -151,7 +151,7 @@ void AdvPageController::SetTextCommand(AdvScenarioTextDataInPage* record)
     ShowText();
     auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
-        ui->SetPageTextActive();
+        ui->ShowMessageWindow();
     if (engine->get_BacklogManager() != nullptr)
         engine->get_BacklogManager()->AddData(record);
 }

@@ -349,8 +349,7 @@ ri2var::Coroutine AdvScenarioPlayer::RunPageCommands(AdvScenarioLabelData* label
         auto ui = get_Engine()->get_UiManager();
         if (RovedEngine::Object::op_Implicit(ui))
         {
-            ui->ClearInput();
-            ui->set_IsResumeSignaled(false);
+            ui->ClearPointerDown();
         }
         if (IsJumpOrEndReserved())
             co_return;

@@ -235,6 +235,15 @@ void SoundManager::PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime)
                        fadeInTime, fadeOutTime);
 }
 
+void SoundManager::PlayBgm(RovedEngine::AudioClip* clip, bool isStreaming)
+{
+    if (!RovedEngine::Object::op_Implicit(clip))
+        return;
+    SoundReport::Report("bgm clip " + Utf8(clip->get_name()) + " loop" + SoundReport::Seconds("fadeout", _defaultFadeTime));
+    get_System()->Play(BgmGroupName(), New<EngineAudioClip>(clip), true, isStreaming, false,
+                       VolumeGetter(BgmGroupName()), _defaultPlayVolume, 0.0f, _defaultFadeTime);
+}
+
 void SoundManager::StopBgm(float fadeTime)
 {
     ++_stopBgmCount;
@@ -371,7 +380,8 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c)
         .RI2VAR_OVERLOAD(PlaySe, void(AssetFile*, String*))
         .RI2VAR_METHOD(StopSe)
         .RI2VAR_METHOD(get_SePlayCount)
-        .RI2VAR_METHOD(PlayBgm)
+        .RI2VAR_OVERLOAD(PlayBgm, void(AssetFile*, float, float))
+        .RI2VAR_OVERLOAD(PlayBgm, void(RovedEngine::AudioClip*, bool))
         .RI2VAR_OVERLOAD(StopBgm, void(float))
         .RI2VAR_METHOD(PlayAmbience)
         .RI2VAR_OVERLOAD(StopAmbience, void(float))

@@ -99,6 +99,9 @@ struct SoundManager : RovedEngine::MonoBehaviour
     // The sound already playing in the group fades out over fadeOutTime; the new
     // one fades in over fadeInTime.
     void PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime);
+    // A clip the scene holds (a screen's music), looping, with the default fade-out;
+    // the flag goes to the sound system as the clip's streaming flag.
+    void PlayBgm(RovedEngine::AudioClip* clip, bool isStreaming);
     void StopBgm() { StopBgm(_defaultFadeTime); }
     void StopBgm(float fadeTime);
     void PlayAmbience(AssetFile* file, bool isLoop, float fadeInTime, float fadeOutTime);

@@ -62,6 +62,8 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     AdvConfigData* get_DefaultData() { return _defaultData; }
 
     bool get_IsFullScreen() { return _current->_isFullScreen; }
+    // A wheel turn down advances the text.
+    bool get_IsMouseWheelSendMessage() { return _current->_isMouseWheelSendMessage; }
     // Only desktop platforms change the screen; others keep the flag as it is.
     void set_IsFullScreen(bool on);
     float get_MessageSpeed() { return _current->_messageSpeed; }

@@ -1,5 +1,7 @@
 #include "Game/ADV/Save/Language.h"
 
+#include "Game/ADV/UILib/Localize.h"
+
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Managed/Engine/Debug.h"
@@ -31,6 +33,7 @@ constexpr System::EnumMember kAdvMessageMembers[] = {
 constexpr System::EnumMember kSystemTextMembers[] = {
     {u"Yes", 0},           {u"No", 1},           {u"Ok", 6},              {u"Retry", 16},
     {u"NetworkError", 27}, {u"NetworkRetry", 28}, {u"DownloadConfirm", 29}, {u"DownloadProgress", 30},
+    {u"QuitQuestion", 31},
 };
 
 String* ReplaceEscapedLineBreaks(String* text)
@@ -288,7 +291,8 @@ void LanguageManager::RefreshCurrentLanguage()
         return;
     if (_onChangeLanguage != nullptr)
         _onChangeLanguage->Invoke();
-    // The scene's localised components belong to the screens; nothing to refresh here yet.
+    if (!_ignoreLocalize)
+        LocalizeBase::RefreshAll();
 }
 
 bool LanguageManager::TryLocalizeText(String* key, String*& text)

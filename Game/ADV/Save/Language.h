@@ -81,6 +81,9 @@ enum class LanguageSystemText : int32_t
     NetworkRetry = 28,
     DownloadConfirm = 29,
     DownloadProgress = 30,
+    // The Escape key's quit confirmation (16, the number one table gives it, is
+    // the retry button's here).
+    QuitQuestion = 31,
 };
 std::span<const System::EnumMember> EnumMembers(LanguageSystemText);
 void Describe(ri2var::ClassBuilder<LanguageSystemText>& c);

@@ -110,7 +110,7 @@ bool AdvCommandWaitInput::Wait(AdvEngine* engine)
         if (RovedEngine::Object::op_Implicit(sound))
             sound->StopVoice();
     }
-    ui->ClearInput();
+    ui->ClearPointerDownTrig();
     return false;
 }
 
@@ -219,7 +219,7 @@ void AdvCommandEndSceneGallery::Describe(ClassBuilder<AdvCommandEndSceneGallery>
 void AdvCommandShowMessageWindow::DoCommand(AdvEngine* engine)
 {
     if (AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine))
-        ui->SetPageTextActive();
+        ui->ShowMessageWindow();
 }
 
 void AdvCommandShowMessageWindow::Describe(ClassBuilder<AdvCommandShowMessageWindow>& c)
@@ -231,7 +231,7 @@ void AdvCommandShowMessageWindow::Describe(ClassBuilder<AdvCommandShowMessageWin
 void AdvCommandHideMessageWindow::DoCommand(AdvEngine* engine)
 {
     if (AdvUiManager* ui = ControlCommandParts::UiManagerOf(engine))
-        ui->ClearPageTextActive();
+        ui->HideMessageWindow();
 }
 
 void AdvCommandHideMessageWindow::Describe(ClassBuilder<AdvCommandHideMessageWindow>& c)

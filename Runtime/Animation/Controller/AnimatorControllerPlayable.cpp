@@ -277,7 +277,10 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
             weight = autoWeight * m_Memory->m_LayerWeights[l];
         }
         layerMixer->SetInputWeight(int32_t(l), weight);
-        layerMixer->GetLayerSettings(int32_t(l)).additive = layer.blendingMode == 1;
+        LayerSettings& settings = layerMixer->GetLayerSettings(int32_t(l));
+        settings.additive = layer.blendingMode == 1;
+        // No skeleton mask keeps a layer's generic root motion out of the blend.
+        settings.motion = true;
     }
 }
 
@@ -776,4 +779,10 @@ void AnimatorControllerPlayable::LoadRecordedControllerMemory(const ControllerMe
         AdoptMemoryBlock(blob, allocator);
     m_Memory->m_InPlayback = 1;
     RepointClipMemories();
+}
+
+void AnimatorControllerPlayable::EndPlayback()
+{
+    if (m_Memory != nullptr)
+        m_Memory->m_InPlayback = 0;
 }

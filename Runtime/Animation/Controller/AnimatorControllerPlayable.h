@@ -90,6 +90,9 @@ public:
     // A memory in playback is advanced only by forced updates.
     void CompactControllerMemory();
     void LoadRecordedControllerMemory(const vuzezuz::ControllerMemory& source, vuzezuz::memory::Allocator& allocator);
+    // Playback is over: the frames advance the memory again.
+    void EndPlayback();
+    bool IsInPlayback() const { return m_Memory != nullptr && m_Memory->m_InPlayback != 0; }
     uint64_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
 
     const vuzezuz::ControllerConstant* GetConstant() const { return m_Constant; }

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/vuzezuz/controller/ControllerMemory.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
+#include "Runtime/Animation/vuzezuz/motion/HumanClip.h"
 #include "Runtime/Animation/vuzezuz/motion/RootMotion.h"
 #include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -182,25 +183,28 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
     const float np = length != 0.0f ? m_PreviousTime / length : 0.0f;
     float whole = 0.0f;
     const ClipTime clipTime = ClipTimeAt(n, n < 0.0f, whole);
-    if (constant.rootMotion && !constant.humanoid && set.motion != nullptr)
+    ClipInput clipInput;
+    clipInput.currentNormalized = n;
+    clipInput.previousNormalized = np;
+    if (input.avatarInput != nullptr)
     {
-        ClipInput clipInput;
-        clipInput.currentNormalized = n;
-        clipInput.previousNormalized = np;
-        if (input.avatarInput != nullptr)
-        {
-            clipInput.targetBodyPart = std::clamp(input.avatarInput->targetBodyPart, 0, 5);
-            clipInput.targetNormalized = input.avatarInput->targetNormalizedEndTime;
-        }
-        clipInput.speed = m_Speed;
-        clipInput.mirror = m_Mirror ? 1 : 0;
-        clipInput.cycleOffset = m_CycleOffset;
-        ExtractGenericRootMotion(clip, clipInput, *set.motion, *m_Cache);
+        clipInput.targetBodyPart = std::clamp(input.avatarInput->targetBodyPart, 0, 5);
+        clipInput.targetNormalized = input.avatarInput->targetNormalizedEndTime;
     }
+    clipInput.speed = m_Speed;
+    clipInput.mirror = m_Mirror ? 1 : 0;
+    clipInput.cycleOffset = m_CycleOffset;
+    const bool human = constant.humanoid && set.motion != nullptr && set.humanPoseA != nullptr;
+    if (human)
+        CapturePreviousHumanMotion(clip, clipInput, *set.motion, *m_Cache);
+    else if (constant.rootMotion && set.motion != nullptr)
+        ExtractGenericRootMotion(clip, clipInput, *set.motion, *m_Cache);
     EvaluateClip(*clip.curveData, clipTime.clipTime, *m_Cache, *m_Buffer);
     const uint8_t defaultMark = m_KeepUnanimated ? 0 : 1;
     const ParameterValueArray& readDefaults = defaults != nullptr ? *defaults : *set.values;
     ReadClipValues(readDefaults, m_Constant, *m_Buffer, *m_Binding, 4, *set.values, *set.mask, defaultMark);
+    if (human)
+        EvaluateHumanPose(clip, clipInput, input.additive, set);
     if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
     {
         MotionState& motion = *set.motion;
@@ -214,6 +218,29 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
             motion.angularVelocity = motion.angularVelocity * motion.deltaTime;
         }
     }
+}
+
+// The clip's muscles and body motion; an additive result is the difference from
+// the clip's reference pose and carries no motion.
+void AnimationClipPlayable::EvaluateHumanPose(const ClipConstant& clip, const ClipInput& clipInput, bool additive,
+                                              PoseOutputSet& set)
+{
+    HumanPose& pose = *set.humanPoseA;
+    EvaluateHumanClip(clip, clipInput, m_Buffer->values, *set.motion, pose, *m_Cache);
+    if (additive)
+    {
+        HumanPose reference;
+        HumanPoseInit(reference);
+        GetReferenceHumanPose(clip, reference);
+        if (clip.mirror != 0)
+            HumanPoseMirror(reference);
+        HumanPoseSub(pose, pose, reference);
+        for (HumanGoal& goal : pose.goals)
+            goal.x = XformIdentity();
+        ResetMotionState(*set.motion);
+    }
+    if (set.humanPoseB != nullptr)
+        *set.humanPoseB = pose;
 }
 
 ClipTime AnimationClipPlayable::ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const

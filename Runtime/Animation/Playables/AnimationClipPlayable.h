@@ -6,6 +6,7 @@ struct FrameData;
 namespace vuzezuz
 {
 struct StateMachineMemory;
+struct ClipInput;
 }
 
 // The identity of the controller state a clip plays in, written by the state
@@ -99,6 +100,8 @@ private:
 
     void FreeBoundClip(BoundClip& bound);
     vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const;
+    void EvaluateHumanPose(const vuzezuz::ClipConstant& clip, const vuzezuz::ClipInput& clipInput, bool additive,
+                           vuzezuz::PoseOutputSet& set);
     float TransitionEnd(float length) const;
     void Park();
     bool Unpark(const AnimationClip* clip, uint32_t version);

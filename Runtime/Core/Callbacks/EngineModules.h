@@ -292,11 +292,17 @@ class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
+    // An animated emission colour of a renderer in a GI system: updates the system's
+    // emission and queues its albedo update.
+    virtual bool UpdateMaterials(Object* /*renderer*/, const float /*color*/[4]) { return false; }
+    // Queues a re-render of the albedo and emission of the renderer's system.
+    virtual bool RefreshSystem(int32_t /*rendererInstanceID*/) { return false; }
     // A scene finished loading: its GI systems and probe sets are loaded.
     virtual void LoadSystems(int32_t /*sceneHandle*/) {}
     // Loads the systems' data from the folder; with an empty path only drops the
     // systems and probe sets the scene mapping no longer lists.
     virtual void AddSystemData(const char* /*folderPath*/) {}
+    virtual void RefreshAllSystems() {}
 };
 class ITerrainModule;
 class IOcclusionCulling;

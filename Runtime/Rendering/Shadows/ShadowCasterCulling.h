@@ -28,3 +28,15 @@ void CullShadowCasters(const ShadowCasterCullInput& input, IndexList& out);
 // The same test in one plain loop on this thread (the benchmark's baseline).
 int32_t CullShadowCastersPlainLoop(const AABB* bounds, int32_t count, const ShadowCasterPlanes& planes,
                                    int32_t* visibleOut);
+
+// ---- The camera's shadowed lights -------------------------------------------------------------
+class Camera;
+struct CullResults;
+// The device can draw and sample shadow maps; with it, the quality level's shadows
+// are on (and, when asked, reach somewhere).
+bool DeviceSupportsShadows();
+bool CameraShadowsEnabled(bool checkDistance);
+// After the camera's lights were culled: its shadow-culling record and one
+// shadowed light per active light that casts shadows in view (directional ones,
+// and spot and point lights off the vertex-lit path), each with its casters.
+void CullCameraShadowCasters(const Camera& camera, CullResults& results);

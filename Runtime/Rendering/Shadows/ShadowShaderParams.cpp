@@ -1,6 +1,15 @@
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -133,13 +142,16 @@ Material* gScreenSpaceShadowMaterial = nullptr;
 
 Material* GetScreenSpaceShadowMaterial()
 {
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t shaderID =
+        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.instanceID
+                            : 0;
+    auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(shaderID));
+    // A material made from a shader that has gone (or been replaced) is made again.
+    if (gScreenSpaceShadowMaterial != nullptr && gScreenSpaceShadowMaterial->GetShader() != shader)
+        CleanupScreenSpaceShadowMaterial();
     if (gScreenSpaceShadowMaterial == nullptr)
     {
-        GraphicsSettings* settings = GetGraphicsSettings();
-        const int32_t shaderID =
-            settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.instanceID
-                                : 0;
-        auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(shaderID));
         if (shader != nullptr && shader->GetRuntimeShader() != nullptr &&
             !shader->GetRuntimeShader()->subShaders.empty() &&
             shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)
@@ -155,4 +167,112 @@ void CleanupScreenSpaceShadowMaterial()
     if (gScreenSpaceShadowMaterial != nullptr)
         DeleteObject(gScreenSpaceShadowMaterial);
     gScreenSpaceShadowMaterial = nullptr;
+}
+
+// ---- Collecting a cascaded map into screen space ------------------------------------------
+
+namespace screen_space_shadows
+{
+FastPropertyName ShadowMapTextureName()
+{
+    return FastPropertyName::GetID("_ShadowMapTexture");
+}
+
+void RunLightEvent(const SharedLightData& light, int32_t event, ShaderPassContext& context)
+{
+    if (CommandBufferLists* buffers = GetLightCommandBuffers(light))
+        buffers->Run(event, context);
+}
+
+// The view-space ray (z forward) from the camera to its far plane at a viewport corner.
+Vector3f FarPlaneRay(const Matrix4x4f& inverseProjection, float x, float y, float farPlane)
+{
+    const float cx = x * 2.0f - 1.0f, cy = y * 2.0f - 1.0f;
+    const Matrix4x4f& m = inverseProjection;
+    const float w = m.Get(3, 0) * cx + m.Get(3, 1) * cy + m.Get(3, 2) + m.Get(3, 3);
+    const Vector3f point = m.MultiplyPoint3(Vector3f{cx, cy, 1.0f});
+    const Vector3f view = w != 0.0f ? point * (1.0f / w) : point;
+    const float scale = view.z != 0.0f ? farPlane / -view.z : 0.0f;
+    return Vector3f{view.x * scale, view.y * scale, -view.z * scale};
+}
+
+void DrawCollectQuad(GfxDevice& device, const ChannelAssigns& channels, const Camera& camera)
+{
+    Matrix4x4f inverseProjection;
+    InvertMatrixGaussJordan(camera.GetProjectionMatrix(), inverseProjection);
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    device.ImmediateBegin(kPrimitiveQuads, &channels);
+    for (const auto& corner : corners)
+    {
+        const Vector3f ray = FarPlaneRay(inverseProjection, corner[0], corner[1], camera.GetFar());
+        device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+        device.ImmediateNormal(ray.x, ray.y, ray.z);
+        device.ImmediateVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmediateEnd();
+}
+} // namespace screen_space_shadows
+
+RenderTexture* RenderScreenSpaceShadowMap(Camera& camera, const SharedLightData& light, RenderTexture& shadowMap,
+                                          int32_t shadowProjection, bool softShadowsAllowed,
+                                          ShaderPassContext& context)
+{
+    using namespace screen_space_shadows;
+    RenderTexturePool& pool = GetRenderTexturePool();
+    Material* material = GetScreenSpaceShadowMaterial();
+    if (material == nullptr)
+    {
+        if (!camera.IsStereoRendering())
+            pool.ReleaseTemporary(shadowMap.GetInstanceID());
+        return nullptr;
+    }
+    ShaderKeywordSet& keywords = context.keywords;
+    for (int32_t bit = kKeywordShadowsDepth; bit <= kKeywordShadowsSplitSpheres; ++bit)
+        keywords.Disable(bit);
+    keywords.Enable(kKeywordShadowsDepth);
+    const bool splitSpheres = shadowProjection == 1 && light.m_Shadows.m_Type != 0;
+    if (splitSpheres)
+        keywords.Enable(kKeywordShadowsSplitSpheres);
+
+    const int32_t id = pool.GetTemporary(-1, -1, 0, 0, 0, 1, 0, 1);
+    auto* target = dynamic_cast<RenderTexture*>(DereferenceInstanceID(id));
+    if (target == nullptr)
+        return nullptr;
+    target->SetName("Screenspace ShadowMap");
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(target, 0, -1, 0, 0);
+    const float clearColor[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    device.Clear(1, clearColor, 1.0f, 0);
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+    SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
+    material->SetTexture(ShadowMapTextureName(), &shadowMap);
+    RunLightEvent(light, kLightEventBeforeScreenspaceMask, context);
+
+    const Shading::Shader* runtime =
+        material->GetShader() != nullptr ? material->GetShader()->GetRuntimeShader() : nullptr;
+    const bool soft = softShadowsAllowed && light.m_Shadows.m_Type == 2;
+    const int32_t subShader =
+        runtime != nullptr ? SelectScreenSpaceShadowSubShader(*runtime, soft, GetGraphicsCapabilities().programLevel)
+                           : 0;
+    if (const ChannelAssigns* channels = material->SetPass(0, context, subShader))
+        DrawCollectQuad(device, *channels, camera);
+    device.SetViewMatrix(savedView);
+    device.SetProjectionMatrix(savedProjection);
+    if (!camera.IsStereoRendering())
+        pool.ReleaseTemporary(shadowMap.GetInstanceID());
+
+    if (light.m_Shadows.m_Type == 2)
+        keywords.Enable(kKeywordShadowsSoft);
+    else
+        keywords.Disable(kKeywordShadowsSoft);
+    if (splitSpheres)
+        keywords.Enable(kKeywordShadowsSplitSpheres);
+    else
+        keywords.Disable(kKeywordShadowsSplitSpheres);
+    keywords.Disable(kKeywordShadowsDepth);
+    keywords.Disable(kKeywordShadowsCube);
+    keywords.Enable(kKeywordShadowsScreen);
+    RunLightEvent(light, kLightEventAfterScreenspaceMask, context);
+    return target;
 }

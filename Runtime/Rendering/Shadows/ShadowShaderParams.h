@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
+class Camera;
 class GfxDevice;
 class Material;
+class RenderTexture;
+class SharedLightData;
+struct ShaderPassContext;
 struct ShaderKeywordSet;
 namespace Shading
 {
@@ -56,3 +60,11 @@ int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool sof
 // shadows shader; null (warned once) when the settings name none.
 Material* GetScreenSpaceShadowMaterial();
 void CleanupScreenSpaceShadowMaterial();
+
+// Collects a directional light's cascaded map into a screen-sized "Screenspace
+// ShadowMap" texture with the collect material, and leaves the keywords the
+// lighting passes then need ("SHADOWS_SCREEN"). The map goes back to the pool
+// unless the camera renders in stereo. Null without the collect shader.
+RenderTexture* RenderScreenSpaceShadowMap(Camera& camera, const SharedLightData& light, RenderTexture& shadowMap,
+                                          int32_t shadowProjection, bool softShadowsAllowed,
+                                          ShaderPassContext& context);

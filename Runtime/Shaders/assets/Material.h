@@ -100,6 +100,7 @@ public:
     int32_t GetCustomRenderQueue() const { return m_CustomRenderQueue; }
     void SetCustomRenderQueue(int32_t queue) { m_CustomRenderQueue = queue; }
     uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
+    void SetLightmapFlags(uint32_t flags) { m_LightmapFlags = flags; }
     const EngineString& GetShaderKeywords() const { return m_ShaderKeywords; }
     int32_t GetOwnerRenderer() const { return m_OwnerRenderer; }
     RovedPropertySheet& GetSavedProperties() { return m_SavedProperties; }

@@ -66,7 +66,10 @@ DeviceStencilFace BuildStencilFace(const Shading::PassState& state, const Shadin
 
 ShaderPassContext& GetDefaultPassContext()
 {
-    static ShaderPassContext context;
+    // The global values (the render loops' shadow maps and depth textures among
+    // them) live in the context's own sheet, made with it.
+    static ShaderPropertySheet globals(kMemShader);
+    static ShaderPassContext context{ShaderKeywordSet{}, &globals};
     return context;
 }
 

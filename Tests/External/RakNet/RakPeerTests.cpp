@@ -158,3 +158,100 @@ TEST(RakPeer, ProceduresRunByNameWithTheirBitsAndTimestamp)
     EXPECT_EQ(peers.server.HandleRPCPacket(truncated, sizeof truncated, call.systemAddress),
               "Malformed remote procedure call");
 }
+
+TEST(RakPeer, EachSideLearnsTheAddressTheOtherSeesItAt)
+{
+    ServerAndClient peers;
+    ASSERT_TRUE(peers.Connect());
+    ASSERT_EQ(IdOf(Await(peers.client, peers.server, ID_CONNECTION_REQUEST_ACCEPTED)), ID_CONNECTION_REQUEST_ACCEPTED);
+    ASSERT_EQ(IdOf(Await(peers.server, peers.client, ID_NEW_INCOMING_CONNECTION)), ID_NEW_INCOMING_CONNECTION);
+    EXPECT_EQ(peers.client.GetExternalID(), peers.client.GetInternalID());
+    EXPECT_EQ(peers.server.GetExternalID(), peers.server.GetInternalID());
+}
+
+TEST(RakPeer, APingOutsideAnyConnectionIsAnsweredWithAPong)
+{
+    RakPeer answering;
+    RakPeer pinging;
+    ASSERT_TRUE(answering.Startup(1, 0));
+    ASSERT_TRUE(pinging.Startup(1, 0));
+    gDelivered.clear();
+    ASSERT_TRUE(pinging.Ping("127.0.0.1", answering.GetInternalID().port));
+    EXPECT_FALSE(pinging.Ping("localhost", answering.GetInternalID().port)) << "names are not looked up";
+    const Packet pong = Await(pinging, answering, ID_PONG);
+    ASSERT_EQ(IdOf(pong), ID_PONG);
+    EXPECT_EQ(pong.systemAddress, answering.GetInternalID());
+    EXPECT_EQ(pong.length(), 9u);
+    EXPECT_EQ(answering.GetNumberOfConnections(), 0u);
+}
+
+TEST(RakPeer, PluginsSeePacketsFirstAndMayQueueTheirOwn)
+{
+    struct Taker : PluginInterface
+    {
+        int seen = 0;
+        bool OnReceive(Packet& packet) override
+        {
+            ++seen;
+            return packet.data()[0] == ID_USER_PACKET_ENUM;
+        }
+    } taker;
+    ServerAndClient peers;
+    peers.server.AttachPlugin(taker);
+    peers.server.AttachPlugin(taker);
+    EXPECT_TRUE(peers.server.IsAttached(taker));
+    ASSERT_TRUE(peers.Connect());
+    const Packet accepted = Await(peers.client, peers.server, ID_CONNECTION_REQUEST_ACCEPTED);
+    BitStream message;
+    message.Write(static_cast<uint8_t>(ID_USER_PACKET_ENUM));
+    peers.client.Send(message, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false);
+    peers.server.PushPacket(new Packet{peers.client.GetInternalID(), {}, {ID_USER_PACKET_ENUM + 1}});
+    EXPECT_EQ(IdOf(Await(peers.server, peers.client, ID_USER_PACKET_ENUM + 1)), ID_USER_PACKET_ENUM + 1);
+    EXPECT_EQ(IdOf(Await(peers.server, peers.client, ID_USER_PACKET_ENUM)), 0) << "the plugin took it";
+    EXPECT_GE(taker.seen, 2);
+    peers.server.DetachPlugin(taker);
+    EXPECT_FALSE(peers.server.IsAttached(taker));
+    EXPECT_EQ(taker.GetPeer(), nullptr);
+}
+
+TEST(RakPeer, ACallForAProxiedClientCarriesTheRelayHeader)
+{
+    ServerAndClient peers;
+    ASSERT_TRUE(peers.Connect());
+    const Packet accepted = Await(peers.client, peers.server, ID_CONNECTION_REQUEST_ACCEPTED);
+    const SystemAddress client = SystemAddress::FromText("10.1.2.3", 4567);
+    BitStream arguments;
+    arguments.Write(int32_t(7));
+    ASSERT_TRUE(peers.client.RPCThroughProxy("Call", &arguments, HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                             accepted.systemAddress, client, nullptr));
+    const Packet relayed = Await(peers.server, peers.client, 134);
+    ASSERT_GT(relayed.length(), 7u);
+    BitStream header(relayed.data(), relayed.length());
+    header.IgnoreBytes(1);
+    uint32_t complemented = 0;
+    uint16_t port = 0;
+    header.Read(complemented);
+    header.Read(port);
+    EXPECT_EQ(~complemented, client.binaryAddress);
+    EXPECT_EQ(port, 4567);
+    int32_t argument = 0;
+    peers.server.RegisterAsRemoteProcedureCall("Call",
+                                               [&](RPCParameters& call)
+                                               {
+                                                   BitStream in = BitStream::FromBits(call.input,
+                                                                                      call.numberOfBitsOfData);
+                                                   in.Read(argument);
+                                                   EXPECT_EQ(call.sender, client);
+                                               });
+    EXPECT_EQ(peers.server.HandleRPCPacket(relayed.data() + 7, relayed.length() - 7, client), "");
+    EXPECT_EQ(argument, 7);
+}
+
+TEST(RakPeer, PasswordsCompareWhole)
+{
+    EXPECT_TRUE(PasswordsMatch("", ""));
+    EXPECT_TRUE(PasswordsMatch("secret", "secret"));
+    EXPECT_FALSE(PasswordsMatch("secret", "secre"));
+    EXPECT_FALSE(PasswordsMatch("secret", "secrets"));
+    EXPECT_FALSE(PasswordsMatch("secret", "Secret"));
+}

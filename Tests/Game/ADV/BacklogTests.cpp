@@ -178,7 +178,7 @@ TEST_F(BacklogTest, AnItemTakesItsSpeakerItsVoiceAsATagAndItsLineBreak)
 {
     // The voice is named by its file's name, the path it is loaded by.
     const std::string voice = m_Folder.Path() + "/Voice/hello.mp3";
-    const std::string tagged = "<voice=" + voice + ">Hello</voice>";
+    const std::string tagged = "<sound=" + voice + ">Hello</sound>";
     struct Case
     {
         const char* pageControl;
@@ -221,10 +221,10 @@ TEST_F(BacklogTest, AnEntryJoinsItsTextsAndFindsItsSpeakerAndVoices)
 {
     AdvBacklogEntry* voiced = MakeEntry({
         {"Hello\n", "", "", ""},
-        {"<voice=v1>there</voice>\n", "Student", "Student", "v1"},
+        {"<sound=v1>there</sound>\n", "Student", "Student", "v1"},
         {"line\nbreak\n\n", "Friend", "Friend", "v2"},
     });
-    EXPECT_EQ(Utf8(voiced->get_Text()), "Hello\n<voice=v1>there</voice>\nline\nbreak");
+    EXPECT_EQ(Utf8(voiced->get_Text()), "Hello\n<sound=v1>there</sound>\nline\nbreak");
     EXPECT_EQ(Utf8(voiced->get_MainCharacterNameText()), "Student");
     EXPECT_EQ(Utf8(voiced->get_MainVoiceFileName()), "v1");
     EXPECT_EQ(voiced->get_CountVoice(), 2);

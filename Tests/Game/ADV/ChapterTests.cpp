@@ -2,6 +2,8 @@
 // importing their sheets, finding labels and walking jumps for downloads.
 
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Game/ADV/ScenarioFakes.h"
@@ -232,5 +234,65 @@ TEST_F(DataManagerTest, AChapterIsInitialisedOnce)
     EXPECT_TRUE(RunToEnd(
         Enumerator(m_Data->LoadChapter(Str("x/ch.tsv"), 0)), [] {}, 2));
     EXPECT_EQ(m_Data->get_SettingDataManager()->get_Chapters()->get_Count(), 1);
+}
+} // namespace
+
+// ---- Subroutine return point ----
+
+namespace
+{
+class SubroutineRecordTest : public DataManagerTest
+{
+protected:
+    void Load()
+    {
+        m_Data = ri2var::New<AdvDataManager>();
+        Chapter("one", {{"A", kHeader + "*a\nSay\t1\nJumpSubroutine\t*sub\nSay\t2\nJumpSubroutine\t*sub\nSay\t3\n"},
+                        {"S", kHeader + "*sub\nSay\ts\nEndSubroutine\n"}});
+        m_Data->BootInitScenario();
+        m_Engine->set_DataManager(m_Data);
+    }
+    AdvSubroutineInfo* RoundTrip(AdvSubroutineInfo* info, std::vector<uint8_t>* bytes = nullptr)
+    {
+        ByteArray* buffer = BinaryBufferUtil::ToBuffer([info](BinaryWriter* w) { info->Write(w); });
+        if (bytes != nullptr)
+            *bytes = AdvTests::ToVector(buffer);
+        AdvSubroutineInfo* read = nullptr;
+        BinaryBufferUtil::ReadBuffer(buffer, [&](BinaryReader* r) { read = AdvSubroutineInfo::Read(m_Engine, r); });
+        return read;
+    }
+    AdvEngine* m_Engine = ri2var::New<AdvEngine>();
+};
+
+TEST_F(SubroutineRecordTest, TheRecordIsAVersionTwoLengthPrefixedStringsAndTheCallIndex)
+{
+    Load();
+    std::vector<uint8_t> bytes;
+    AdvSubroutineInfo* read = RoundTrip(ri2var::New<AdvSubroutineInfo>(m_Engine, Str("b"), Str("a"), 258), &bytes);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 0, 0, 0, 1, 'b', 1, 'a', 2, 1, 0, 0}));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Utf8(read->get_ReturnLabel()), "b") << "an explicit label resumes at its start";
+    EXPECT_EQ(read->get_ReturnPageNo(), 0);
+    EXPECT_EQ(read->get_ReturnCommand(), nullptr);
+    EXPECT_EQ(read->get_CalledSubroutineCommandIndex(), 258);
+}
+
+TEST_F(SubroutineRecordTest, AfterTheScenarioIsReloadedTheSameCallIsFoundByLabelAndRunningNumber)
+{
+    Load();
+    auto* info = ri2var::New<AdvSubroutineInfo>(m_Engine, nullptr, Str("a"), 1);
+    const int32_t page = info->get_ReturnPageNo();
+    ASSERT_NE(info->get_ReturnCommand(), nullptr);
+    AdvScenarioLabelData* before = m_Data->FindScenarioLabelData(Str("a"));
+    const int32_t commandAt = before->GetPageData(page)->get_CommandList()->IndexOf(info->get_ReturnCommand());
+
+    Load(); // fresh command objects
+    AdvSubroutineInfo* read = RoundTrip(info);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Utf8(read->get_ReturnLabel()), "a");
+    EXPECT_EQ(read->get_ReturnPageNo(), page);
+    AdvScenarioLabelData* after = m_Data->FindScenarioLabelData(Str("a"));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(read->get_ReturnCommand(), after->GetPageData(page)->GetCommand(commandAt));
 }
 } // namespace

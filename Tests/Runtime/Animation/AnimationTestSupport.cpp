@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
+#include "Runtime/Animation/AnimationBindingCache.h"
+
 #include "Runtime/Animation/vuzezuz/math/Quaternion.h"
 
 #include <algorithm>
@@ -181,3 +183,49 @@ HumanBodyFixture::~HumanBodyFixture()
     vuzezuz::DestroySkeletonPose(defaultPose, allocator);
     vuzezuz::DestroySkeleton(skeleton, allocator);
 }
+
+// ---- Body avatar ----
+
+BodyAvatar::BodyAvatar()
+{
+    using namespace vuzezuz;
+    const uint32_t count = kTail + 1;
+    skeleton = CreateSkeleton(count, 0, body.allocator);
+    for (int32_t n = 0; n < kTail; ++n)
+        skeleton->nodes[uint32_t(n)].parentId = body.skeleton->nodes[uint32_t(n)].parentId;
+    skeleton->nodes[kTail].parentId = HumanBodyFixture::kHips;
+    for (int32_t n = 0; n < int32_t(count); ++n)
+    {
+        const uint32_t id = n == 0 ? 0 : AnimationNameHash(Path(n).c_str());
+        skeleton->ids[uint32_t(n)] = id;
+        if (n < kTail)
+            body.skeleton->ids[uint32_t(n)] = id;
+        keys.push_back(AnimationNameHash(kNames[n]));
+    }
+    rest = CreateSkeletonPose(*skeleton, body.allocator);
+    for (uint32_t n = 0; n < uint32_t(kTail); ++n)
+        rest->values[n] = body.defaultPose->values[n];
+    rest->values[kTail].t = float4{0, -0.3f, 0.2f, 0};
+    constant = CreateAvatarConstant(skeleton, rest, nullptr, body.human, nullptr, -1, XformIdentity(), body.allocator);
+    constant->m_NodeKeyArray.count = count;
+    constant->m_NodeKeyArray.data = keys.data();
+}
+
+BodyAvatar::~BodyAvatar()
+{
+    vuzezuz::DestroyAvatarConstant(constant, body.allocator);
+    vuzezuz::DestroySkeletonPose(rest, body.allocator);
+    vuzezuz::DestroySkeleton(skeleton, body.allocator);
+}
+
+int32_t BodyAvatar::ParentOf(int32_t node) const
+{
+    return skeleton->nodes[uint32_t(node)].parentId;
+}
+
+std::string BodyAvatar::Path(int32_t node) const
+{
+    const int32_t parent = ParentOf(node);
+    return parent <= 0 ? kNames[node] : Path(parent) + "/" + kNames[node];
+}
+

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPose.h"
 #include "Runtime/Animation/vuzezuz/memory/Allocator.h"
@@ -110,3 +111,24 @@ struct HumanBodyFixture
     ~HumanBodyFixture();
     vuzezuz::BoneAxes& Axes(int32_t node) { return skeleton->axes[uint32_t(skeleton->nodes[uint32_t(node)].axesId)]; }
 };
+
+// The human body as an avatar over a hierarchy: node n is the transform at
+// Path(n) below the root (node 0 the root itself), plus a node "Hips/Tail" that
+// no bone uses. Node keys (for optimized hierarchies) hash each node's own name.
+struct BodyAvatar
+{
+    static constexpr int32_t kTail = HumanBodyFixture::kNodeCount;
+    static constexpr const char* kNames[] = {"",    "Hips", "LUL", "LLL", "LF",  "RUL", "RLL", "RF",  "Spine",
+                                             "Head", "LUA", "LLA", "LH",  "RUA", "RLA", "RH",  "Tail"};
+    HumanBodyFixture body;
+    vuzezuz::Skeleton* skeleton;
+    vuzezuz::SkeletonPose* rest;
+    std::vector<uint32_t> keys;
+    vuzezuz::AvatarConstant* constant;
+
+    BodyAvatar();
+    ~BodyAvatar();
+    int32_t ParentOf(int32_t node) const;
+    std::string Path(int32_t node) const;
+};
+

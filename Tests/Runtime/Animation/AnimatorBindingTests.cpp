@@ -57,55 +57,6 @@ protected:
     AnimationSetBinding* m_Set = nullptr;
     AnimatorBindingSet* m_Bindings = nullptr;
 };
-// The human body as an avatar over a hierarchy: node n is the transform at
-// Path(n) below the root (node 0 the root itself), plus a node "Hips/Tail" that
-// no bone uses. Node keys (for optimized hierarchies) hash each node's own name.
-struct BodyAvatar
-{
-    static constexpr int32_t kTail = HumanBodyFixture::kNodeCount;
-    static constexpr const char* kNames[] = {"",    "Hips", "LUL", "LLL", "LF",  "RUL", "RLL", "RF",  "Spine",
-                                             "Head", "LUA", "LLA", "LH",  "RUA", "RLA", "RH",  "Tail"};
-    HumanBodyFixture body;
-    Skeleton* skeleton;
-    SkeletonPose* rest;
-    std::vector<uint32_t> keys;
-    AvatarConstant* constant;
-
-    BodyAvatar()
-    {
-        const uint32_t count = kTail + 1;
-        skeleton = CreateSkeleton(count, 0, body.allocator);
-        for (int32_t n = 0; n < kTail; ++n)
-            skeleton->nodes[uint32_t(n)].parentId = body.skeleton->nodes[uint32_t(n)].parentId;
-        skeleton->nodes[kTail].parentId = HumanBodyFixture::kHips;
-        for (int32_t n = 0; n < int32_t(count); ++n)
-        {
-            const uint32_t id = n == 0 ? 0 : AnimationNameHash(Path(n).c_str());
-            skeleton->ids[uint32_t(n)] = id;
-            if (n < kTail)
-                body.skeleton->ids[uint32_t(n)] = id;
-            keys.push_back(AnimationNameHash(kNames[n]));
-        }
-        rest = CreateSkeletonPose(*skeleton, body.allocator);
-        for (uint32_t n = 0; n < uint32_t(kTail); ++n)
-            rest->values[n] = body.defaultPose->values[n];
-        rest->values[kTail].t = float4{0, -0.3f, 0.2f, 0};
-        constant = CreateAvatarConstant(skeleton, rest, nullptr, body.human, nullptr, -1, XformIdentity(), body.allocator);
-        constant->m_NodeKeyArray.count = count;
-        constant->m_NodeKeyArray.data = keys.data();
-    }
-    ~BodyAvatar()
-    {
-        DestroyAvatarConstant(constant, body.allocator);
-        DestroySkeletonPose(rest, body.allocator);
-        DestroySkeleton(skeleton, body.allocator);
-    }
-    std::string Path(int32_t node) const
-    {
-        const int32_t parent = skeleton->nodes[uint32_t(node)].parentId;
-        return parent <= 0 ? kNames[node] : Path(parent) + "/" + kNames[node];
-    }
-};
 } // namespace
 
 TEST_F(AnimatorBindingTest, PathsAreHashedBelowTheRootAndTheFirstOfTwoNamesakesIsBound)
@@ -280,6 +231,30 @@ TEST_F(AnimatorBindingTest, TheSkeletonBindsTheBonesTransformsReadsTheirPoseAndF
     EXPECT_EQ(Vector3f(0.0f, 2.0f, 0.0f), T(hips).GetLocalPosition());
     DestroySkeletonPose(pose, avatar.body.allocator);
     DestroySkeletonTransformBinding(binding);
+}
+
+TEST_F(AnimatorBindingTest, TheAvatarRootIsTheTransformHoldingMostOfTheSkeletonElseTheAnimatorsOwn)
+{
+    BodyAvatar avatar;
+    GameObject& rig = MakeObject("Rig");
+    GameObject& stand = MakeObject("Stand", &T(rig));
+    // A partial body under "Decoy", the whole one under "Model".
+    GameObject& decoy = MakeObject("Decoy", &T(stand));
+    MakeObject("Spine", &T(MakeObject("Hips", &T(decoy))));
+    GameObject& model = MakeObject("Model", &T(stand));
+    std::vector<GameObject*> nodes{&model};
+    for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
+        nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
+    EXPECT_EQ(&T(model), &FindAvatarRootTransform(T(rig), avatar.constant, true));
+    EXPECT_EQ(&T(decoy), &FindAvatarRootTransform(T(decoy), avatar.constant, true));
+    // Optimized: the direct children named by node keys.
+    EXPECT_EQ(&T(*nodes[HumanBodyFixture::kHips]), &FindAvatarRootTransform(T(rig), avatar.constant, false))
+        << "the hips hold the most nodes by name";
+
+    GameObject& elsewhere = MakeObject("Elsewhere");
+    MakeObject("Tail", &T(MakeObject("Nothing", &T(elsewhere))));
+    EXPECT_EQ(&T(elsewhere), &FindAvatarRootTransform(T(elsewhere), avatar.constant, true)) << "no node matches";
+    EXPECT_EQ(&T(rig), &FindAvatarRootTransform(T(rig), nullptr, true)) << "no skeleton";
 }
 
 TEST_F(AnimatorBindingTest, OnAnOptimizedHierarchyBindingsNameNodesAndFieldsBindOnTheExposedTransforms)

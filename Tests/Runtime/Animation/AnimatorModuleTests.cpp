@@ -22,9 +22,12 @@ TEST(AvatarPlaybackTest, ARingKeepsTheNewestFramesAndPlaysTheOneBeforeTheRequest
 {
     AvatarPlayback recorder(kMemAnimation);
     recorder.SetFrameCapacity(3);
-    const float state[4] = {1, 2, 3, 4};
+    AvatarMotionState state;
     for (int i = 0; i < 5; ++i)
-        recorder.RecordFrame(AvatarPlaybackBlock{state, sizeof(state)}, AvatarPlaybackBlock{}, 1.0f);
+    {
+        state.m_PivotWeight = float(i);
+        recorder.RecordFrame(state, nullptr, 1.0f);
+    }
     EXPECT_EQ(2, recorder.GetStartIndex());
     EXPECT_EQ(4.0f, recorder.GetEndTime());
 
@@ -36,11 +39,11 @@ TEST(AvatarPlaybackTest, ARingKeepsTheNewestFramesAndPlaysTheOneBeforeTheRequest
     // Frames 3, 4 and 5 (times 2, 3, 4) are kept; before the oldest, the oldest.
     for (const Case& c : {Case{1.5f, 2.0f}, Case{3.5f, 3.0f}, Case{9.0f, 4.0f}})
     {
-        const void* motion = nullptr;
-        void* controller = reinterpret_cast<void*>(1);
+        const AvatarMotionState* motion = nullptr;
+        ControllerMemory* controller = reinterpret_cast<ControllerMemory*>(1);
         EXPECT_EQ(c.played, recorder.PlayFrame(c.requested, motion, controller)) << c.requested;
         ASSERT_NE(nullptr, motion);
-        EXPECT_EQ(3.0f, static_cast<const float*>(motion)[2]);
+        EXPECT_EQ(c.played, motion->m_PivotWeight) << "frame i holds the state recorded i-th";
         EXPECT_EQ(nullptr, controller);
         EXPECT_EQ(c.played, recorder.GetCursorTime());
     }
@@ -50,11 +53,11 @@ TEST(AvatarPlaybackTest, RecordingWithoutFrameStorageWarnsAndAnEmptyRecorderPlay
 {
     AvatarPlayback recorder(kMemAnimation);
     LogCapture log;
-    const float state = 1.0f;
-    recorder.RecordFrame(AvatarPlaybackBlock{&state, sizeof(state)}, AvatarPlaybackBlock{}, 0.5f);
+    const AvatarMotionState state;
+    recorder.RecordFrame(state, nullptr, 0.5f);
     EXPECT_TRUE(log.Contains("Could not record Animator. Frame allocation has failed."));
-    const void* motion = &state;
-    void* controller = nullptr;
+    const AvatarMotionState* motion = &state;
+    ControllerMemory* controller = nullptr;
     EXPECT_EQ(0.0f, recorder.PlayFrame(1.0f, motion, controller));
     EXPECT_EQ(nullptr, motion);
     EXPECT_EQ(-1.0f, recorder.GetCursorTime());
@@ -62,7 +65,7 @@ TEST(AvatarPlaybackTest, RecordingWithoutFrameStorageWarnsAndAnEmptyRecorderPlay
     // Unbounded: the first frame is at 0 whatever the step.
     recorder.SetFrameCapacity(0);
     for (int i = 0; i < 4; ++i)
-        recorder.RecordFrame(AvatarPlaybackBlock{&state, sizeof(state)}, AvatarPlaybackBlock{}, 0.5f);
+        recorder.RecordFrame(state, nullptr, 0.5f);
     EXPECT_EQ(0, recorder.GetStartIndex());
     EXPECT_EQ(1.5f, recorder.GetEndTime());
 }

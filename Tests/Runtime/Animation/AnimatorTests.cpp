@@ -21,12 +21,14 @@
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tools/Animation/ControllerRun.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -122,6 +125,14 @@ protected:
         for (int i = 0; i < count; ++i)
             Frame(animator);
     }
+    // The controller plays these clips instead of the sample's.
+    void UseClips(const std::vector<ClipText>& clips, const std::string& description)
+    {
+        m_ClipObjects = std::make_unique<ClipObjects>(clips);
+        m_Controller->SetAnimationClips(
+            std::vector<PPtr<AnimationClip>>(m_ClipObjects->clips.begin(), m_ClipObjects->clips.end()));
+        m_Controller->SetDescription(description);
+    }
     float QuadY() const { return m_Quad->GetTransform()->GetLocalPosition().y; }
     float QuadAngle() const
     {
@@ -169,37 +180,97 @@ struct StoredAnimatorVersion2
 
 // ---- Stored form and modes ----
 
-TEST_F(AnimatorTest, TheStoredFieldsReadBackInBinaryAndConvertingReadsAndVersionTwoPhysicsMeansUpdateModeOne)
+TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhysicsMeansUpdateModeOne)
 {
     Animator& stored = MakeRig(Animator::kCullUpdateTransforms);
+    AnimationClip* avatar = m_ClipObjects->clips[1]; // any named object stands in for the avatar asset
+    stored.SetAvatar(avatar);
     stored.SetUpdateMode(Animator::kUpdateUnscaledTime);
     stored.SetApplyRootMotion(true);
+    stored.SetLinearVelocityBlending(true);
     stored.SetHasTransformHierarchy(false);
-    const auto expectSame = [&](Animator& read) {
-        EXPECT_EQ(m_Controller, read.GetController());
-        EXPECT_EQ(Animator::kCullUpdateTransforms, read.GetCullingMode());
-        EXPECT_EQ(Animator::kUpdateUnscaledTime, read.GetUpdateMode());
-        EXPECT_TRUE(read.GetApplyRootMotion());
-        EXPECT_FALSE(read.GetLinearVelocityBlending());
-        EXPECT_FALSE(read.GetHasTransformHierarchy());
-        EXPECT_TRUE(read.GetAllowConstantClipSamplingOptimization());
+    stored.SetAllowConstantClipSamplingOptimization(false);
+    const auto expectSame = [&](Animator& read, const char* kind) {
+        EXPECT_EQ(avatar, read.GetAvatar()) << kind;
+        EXPECT_EQ(m_Controller, read.GetController()) << kind;
+        EXPECT_EQ(Animator::kCullUpdateTransforms, read.GetCullingMode()) << kind;
+        EXPECT_EQ(Animator::kUpdateUnscaledTime, read.GetUpdateMode()) << kind;
+        EXPECT_TRUE(read.GetApplyRootMotion()) << kind;
+        EXPECT_TRUE(read.GetLinearVelocityBlending()) << kind;
+        EXPECT_FALSE(read.GetHasTransformHierarchy()) << kind;
+        EXPECT_FALSE(read.GetAllowConstantClipSamplingOptimization()) << kind;
     };
-    Animator& binary = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
-    ASSERT_TRUE(ReadBytes(WriteBytes(stored), binary));
-    expectSame(binary);
-    Animator& converted = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    const auto newAnimator = [] {
+        return static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    const std::vector<uint8_t> bytes = WriteBytes(stored);
+    EXPECT_EQ(12u + 1u + 3u + 12u + 12u + 4u + 4u + 4u + 4u, bytes.size()) << "two bytes and two more, each pair aligned";
+    Animator& binary = *newAnimator();
+    ASSERT_TRUE(ReadBytes(bytes, binary));
+    expectSame(binary, "binary");
+    Animator& converted = *newAnimator();
     ConvertBytes(stored, converted);
-    expectSame(converted);
+    expectSame(converted, "converting");
+
+    // The layout: version 3, the fields in order, an alignment after each pair of bytes.
+    TypeTree tree;
+    GenerateTypeTree(stored, tree, 0);
+    EXPECT_EQ(3, tree.Root().GetNode().m_Version);
+    std::string names;
+    for (TypeTreeIterator field = tree.Root().FirstChild(); field; field = field.NextSibling())
+    {
+        const std::string name = field.GetName();
+        names += (names.empty() ? "" : " ") + name;
+        const bool aligned = name == "m_LinearVelocityBlending" || name == "m_AllowConstantClipSamplingOptimization";
+        if (name != "m_GameObject" && name != "m_Enabled")
+        {
+            EXPECT_EQ(aligned, (field.GetNode().m_MetaFlag & kFieldAlignAfterFlag) != 0) << name;
+        }
+    }
+    EXPECT_EQ("m_GameObject m_Enabled m_Avatar m_Controller m_CullingMode m_UpdateMode m_ApplyRootMotion "
+              "m_LinearVelocityBlending m_HasTransformHierarchy m_AllowConstantClipSamplingOptimization",
+              names);
+    std::vector<uint8_t> swapped = bytes;
+    ASSERT_TRUE(SwapObjectBytes(tree, swapped));
+    Animator& swappedRead = *newAnimator();
+    {
+        MemoryCacheReader source(swapped.data(), swapped.size(), 64);
+        SwappedBinaryReadTransfer transfer(0);
+        transfer.GetCursor().Init(source, 0, swapped.size());
+        swappedRead.TransferSwappedRead(transfer);
+        EXPECT_EQ(swapped.size(), transfer.GetCursor().End());
+    }
+    expectSame(swappedRead, "byte-swapped");
+
+    // The remap visits the avatar and the controller and stores what it answers.
+    struct Swap : GenerateIDFunctor
+    {
+        std::vector<int32_t> visited;
+        int32_t from = 0, to = 0;
+        int32_t GenerateInstanceID(int32_t id, uint32_t) override
+        {
+            visited.push_back(id);
+            return id == from ? to : id;
+        }
+    } remap;
+    remap.from = avatar->GetInstanceID();
+    remap.to = m_ClipObjects->clips[0]->GetInstanceID();
+    PPtrRemapTransfer walk(0, true);
+    walk.SetGenerateIDFunctor(&remap);
+    stored.TransferRemapPPtrs(walk);
+    EXPECT_NE(std::find(remap.visited.begin(), remap.visited.end(), m_Controller->GetInstanceID()), remap.visited.end());
+    EXPECT_EQ(m_ClipObjects->clips[0], stored.GetAvatar());
 
     StoredAnimatorVersion2 old;
-    Animator& upgraded = *static_cast<Animator*>(Object::CreateByClassID(ClassID::Animator, 0, kMemBaseObject, kCreateObjectDefault));
+    Animator& upgraded = *newAnimator();
     ConvertBytes(old, upgraded);
     EXPECT_EQ(Animator::kUpdateAnimatePhysics, upgraded.GetUpdateMode());
     old.animatePhysics = false;
     upgraded.SetUpdateMode(Animator::kUpdateUnscaledTime);
     ConvertBytes(old, upgraded);
     EXPECT_EQ(Animator::kUpdateNormal, upgraded.GetUpdateMode());
-    for (Animator* animator : {&binary, &converted, &upgraded})
+    stored.SetAvatar(nullptr);
+    for (Animator* animator : {&binary, &converted, &swappedRead, &upgraded})
         DeleteObject(animator);
 }
 
@@ -330,13 +401,27 @@ TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
     mixer->DestroyTree();
 }
 
-TEST_F(AnimatorTest, AHandledAnimatorMoveTakesTheRootAndAtDeltaZeroTheFirstEvaluationStays)
+TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
 {
     Animator& animator = MakeRig();
+    EXPECT_TRUE(animator.GetFirstEval()) << "nothing to compare with yet";
     Frame(animator, 0.0f);
+    EXPECT_TRUE(animator.GetFirstEval()) << "no time passed";
     EXPECT_EQ(Vector3f(), animator.GetVelocity());
-    Frame(animator, kStep);
+    Frame(animator);
     EXPECT_FALSE(animator.GetFirstEval());
+
+    // Updated but not written while unseen; written at once on becoming visible.
+    Animator& culled = MakeRig(Animator::kCullUpdateTransforms);
+    TestRenderer& renderer = AddRenderer(*m_Quad);
+    culled.RefreshVisibility();
+    animator.Stop();
+    Frames(culled, 3);
+    EXPECT_TRUE(culled.GetFirstEval());
+    EXPECT_EQ(0.0f, QuadY());
+    renderer.BecameVisible();
+    EXPECT_FALSE(culled.GetFirstEval());
+    EXPECT_NE(0.0f, QuadY());
 }
 
 // Two Animators under one root write one transform hierarchy on two workers at
@@ -395,7 +480,17 @@ TEST_F(AnimatorTest, NamesHashAsStandardCrcAndTriggersWithoutAControllerReturnQu
     managed->SetTrigger(ri2var::ToManaged("Spin"));
     managed->CrossFade(ri2var::ToManaged("Bob"), 0.2f);
     EXPECT_EQ(nullptr, managed->get_runtimeAnimatorController());
+
+    // A bound graph without a controller playable.
+    AnimationMixerPlayable* mixer = new AnimationMixerPlayable();
+    bare.Play(mixer, nullptr);
+    ASSERT_EQ(mixer, bare.GetBoundPlayable());
+    managed->SetTrigger(ri2var::ToManaged("Spin"));
+    EXPECT_EQ(64u, bare.ResetTrigger(uint32_t(AnimatorStringToHash("Spin"))));
     EXPECT_TRUE(0u == log.Count());
+    bare.Stop();
+    bare.SetBoundPlayable(nullptr);
+    mixer->DestroyTree();
 }
 
 TEST_F(AnimatorTest, CrossFadeAtNegativeInfinityToTheCurrentStateKeepsIt)
@@ -435,7 +530,9 @@ TEST_F(AnimatorTest, ManagedAnimationsEnumerateTheirStatesAndCrossFadeByNameOver
         EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), names) << pass;
         states->Reset();
     }
-    EXPECT_NE("", ManagedExceptionOf([&] { animation->GetStateAtIndex(3); }));
+    for (int32_t index : {3, 5, -1})
+        EXPECT_EQ("RovedEngine.RovedException: Animation State out of bounds!",
+                  ManagedExceptionOf([&] { animation->GetStateAtIndex(index); }));
 
     Animation& explicitFade = AddAnimation(MakeObject("Explicit"), {&a, &b, &c});
     auto* other = reinterpret_cast<RovedEngine::Animation*>(GetOrCreateScriptingWrapper(&explicitFade));
@@ -557,9 +654,81 @@ struct IKScript : RovedEngine::MonoBehaviour
     }
 };
 
+// How often a script on the rig took the root's move.
+int32_t& MovesTaken()
+{
+    static int32_t moves = 0;
+    return moves;
+}
+struct MoveScript : RovedEngine::MonoBehaviour
+{
+    void OnAnimatorMove() { ++MovesTaken(); }
+    static void Describe(ri2var::ClassBuilder<MoveScript>& c)
+    {
+        using Self = MoveScript;
+        c.Name("AnimatorTests", "MoveScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnAnimatorMove);
+    }
+};
+
+// The rotation an IK pass found on a watched transform.
+Transform*& WatchedTransform()
+{
+    static Transform* watched = nullptr;
+    return watched;
+}
+Quaternionf& SeenInIKPass()
+{
+    static Quaternionf seen;
+    return seen;
+}
+struct PoseReadingIKScript : RovedEngine::MonoBehaviour
+{
+    void OnAnimatorIK(int32_t) { SeenInIKPass() = WatchedTransform()->GetLocalRotation(); }
+    static void Describe(ri2var::ClassBuilder<PoseReadingIKScript>& c)
+    {
+        using Self = PoseReadingIKScript;
+        c.Name("AnimatorTests", "PoseReadingIKScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(OnAnimatorIK);
+    }
+};
+
+// An animation event's handler that tries to destroy an object at once.
+struct DestroyingEvent
+{
+    GameObject* doomed = nullptr;
+    std::thread::id mainThread;
+    int32_t calls = 0;
+    bool onMainThread = true;
+    bool destructionDisallowed = false;
+};
+DestroyingEvent& DestroyingEventSeen()
+{
+    static DestroyingEvent seen;
+    return seen;
+}
+struct DestroyingEventScript : RovedEngine::MonoBehaviour
+{
+    void DestroyNow()
+    {
+        DestroyingEvent& seen = DestroyingEventSeen();
+        ++seen.calls;
+        seen.onMainThread = seen.onMainThread && std::this_thread::get_id() == seen.mainThread;
+        seen.destructionDisallowed = GetDisallowImmediateDestroy();
+        RovedEngine::Object::DestroyImmediate(
+            reinterpret_cast<RovedEngine::Object*>(GetOrCreateScriptingWrapper(seen.doomed)));
+    }
+    static void Describe(ri2var::ClassBuilder<DestroyingEventScript>& c)
+    {
+        using Self = DestroyingEventScript;
+        c.Name("AnimatorTests", "DestroyingEventScript").Parent<RovedEngine::MonoBehaviour>().RI2VAR_METHOD(DestroyNow);
+    }
+};
+
 void DescribeAnimatorTestAssembly(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<IKScript>()
+        .Add<DestroyingEventScript>()
+        .Add<PoseReadingIKScript>()
+        .Add<MoveScript>()
         .Add<TwoParameterStateScript>()
         .Add<WrongTypesStateScript>()
         .Add<RecordingStateScript>()
@@ -821,6 +990,69 @@ TEST_F(AnimatorTest, ClipEventsReachTheRigsScriptsOncePerPassWithTheAnimatorsRec
     EXPECT_EQ(2u, LegacyAnimationTests::Received().size());
 }
 
+// ---- Recorder ----
+
+TEST_F(AnimatorTest, ANegativeSpeedRunsBackThroughTheRecordingAndForwardAgainFromTheFrameShown)
+{
+    Animator& animator = MakeRig();
+    animator.GetRecorder().SetFrameCapacity(0);
+    animator.SetRecorderMode(2);
+    animator.SetSpeed(-1.0f);
+    Frame(animator);
+    EXPECT_EQ(-1, animator.GetRecorder().GetEndIndex()) << "running back records nothing";
+    EXPECT_EQ(0.0f, animator.GetPlaybackTime()) << "an empty recording has nothing to show";
+
+    animator.SetSpeed(1.0f);
+    std::vector<float> heights; // after forward frame k + 1, recorded at time k steps
+    for (int i = 0; i < 30; ++i)
+    {
+        Frame(animator);
+        heights.push_back(QuadY());
+    }
+    ASSERT_EQ(29, animator.GetRecorder().GetEndIndex());
+    animator.SetSpeed(-1.0f);
+    for (int back = 1; back <= 20; ++back)
+    {
+        Frame(animator);
+        ASSERT_NEAR(heights[size_t(29 - back)], QuadY(), 1e-4f) << back;
+    }
+    EXPECT_NEAR(9 * kStep, animator.GetPlaybackTime(), 1e-4f);
+    Frames(animator, 15); // past the first frame, which stays
+    EXPECT_NEAR(heights[0], QuadY(), 1e-4f);
+    EXPECT_EQ(0.0f, animator.GetPlaybackTime());
+
+    // Forward again from the first frame's state (1 step): 15 frames later it is at 0.5 s.
+    animator.SetSpeed(1.0f);
+    Frames(animator, 15);
+    EXPECT_NEAR(0.3f, QuadY(), 0.01f);
+}
+
+TEST_F(BehaviourAnimatorTest, ClipEventsFireOnTheMainThreadWhileImmediateDestructionIsRefused)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "DestroyNow";
+    m_ClipObjects->clips[0]->AddEvent(event);
+    const bool ownJobSystem = GetJobSystemQueue() == nullptr;
+    if (ownJobSystem)
+        CreateJobSystem(2); // the evaluation that collects the events runs on workers
+    Animator& animator = MakeRig();
+    AddScript<DestroyingEventScript>(animator.GetGameObject());
+    DestroyingEventSeen() = DestroyingEvent{m_Quad, std::this_thread::get_id()};
+    const int32_t quad = m_Quad->GetInstanceID();
+    LogCapture log;
+    Frames(animator, 20);
+    EXPECT_EQ(1, DestroyingEventSeen().calls);
+    EXPECT_TRUE(DestroyingEventSeen().onMainThread);
+    EXPECT_TRUE(DestroyingEventSeen().destructionDisallowed);
+    EXPECT_TRUE(log.Contains("Destroying GameObjects immediately is not permitted")) << log.Count();
+    EXPECT_NE(nullptr, GetInstanceIDMap().Find(quad));
+    EXPECT_FALSE(GetDisallowImmediateDestroy()) << "allowed again after the pass";
+    animator.Stop();
+    if (ownJobSystem)
+        DestroyJobSystem();
+}
+
 TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOncePerFrame)
 {
     m_Controller->SetDescription(std::string(kSampleController) + "layer Upper ik\nstate Wave clip Bob default\n");
@@ -844,3 +1076,200 @@ TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOnc
     animator.ClearBindings();
     vuzezuz::DestroyAvatarConstant(human, body.allocator);
 }
+
+// ---- Root motion ----
+
+namespace
+{
+// "Walk": a 1 s loop whose root goes 1 forward (z) per loop.
+std::vector<ClipText> WalkClips()
+{
+    ClipText walk;
+    walk.name = "Walk";
+    walk.settings.cyclic = true;
+    AnimationCurve z;
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe k(t, t);
+        k.inSlope = k.outSlope = 1.0f;
+        z.AddKey(k);
+    }
+    walk.curveNames.push_back("RootT.z");
+    walk.curves.push_back(z);
+    return {walk};
+}
+
+Vector3f Rotated(const Quaternionf& q, const Vector3f& v)
+{
+    const Quaternionf p = q * Quaternionf(v.x, v.y, v.z, 0.0f) * Inverse(q);
+    return Vector3f(p.x, p.y, p.z);
+}
+
+const Quaternionf kQuarterTurn = QuaternionFromEulerRad(Vector3f(0.0f, 1.5707964f, 0.0f), kRotationOrderZXY);
+
+// Walking, and a trigger that cross-fades into standing.
+constexpr const char* kWalkController = "parameter trigger Stop\n"
+                                        "state Walk clip Walk default\n"
+                                        "state Stand clip Walk speed 0\n"
+                                        "transition Walk -> Stand duration 0.25 when Stop\n";
+} // namespace
+
+TEST_F(BehaviourAnimatorTest, AClipsRootMotionMovesTheRigInItsOwnFrameUnlessAScriptTakesTheMove)
+{
+    UseClips(WalkClips(), "state Walk clip Walk default\n");
+    struct Case
+    {
+        const char* name;
+        bool apply;
+        Quaternionf rotation;
+        float scale;
+        bool script;
+    };
+    for (const Case& c : {Case{"applied", true, Quaternionf(), 1.0f, false},
+                          Case{"turned and scaled", true, kQuarterTurn, 2.0f, false},
+                          Case{"not applied", false, Quaternionf(), 1.0f, false},
+                          Case{"taken by a script", true, Quaternionf(), 1.0f, true}})
+    {
+        Animator& animator = MakeRig();
+        Transform& rig = *animator.GetGameObject().GetTransform();
+        rig.SetLocalRotation(c.rotation);
+        rig.SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        animator.SetApplyRootMotion(c.apply);
+        if (c.script)
+            AddScript<MoveScript>(animator.GetGameObject());
+        MovesTaken() = 0;
+        Frames(animator, 45); // 1.5 s, across the loop's end
+
+        // The motion is read in the rig's frame whoever moves it.
+        const Vector3f velocity = Rotated(c.rotation, Vector3f(0.0f, 0.0f, c.scale));
+        EXPECT_NEAR(0.0f, Magnitude(velocity - animator.GetVelocity()), 1e-3f) << c.name;
+        EXPECT_NEAR(0.0f, Magnitude(velocity * kStep - animator.GetDeltaPosition()), 1e-4f) << c.name;
+        const bool moves = c.apply && !c.script;
+        EXPECT_NEAR(0.0f, Magnitude((moves ? velocity * 1.5f : Vector3f()) - rig.GetPosition()), 0.01f) << c.name;
+        EXPECT_NEAR(1.0f, std::fabs(Dot(c.rotation, rig.GetRotation())), 1e-5f) << c.name;
+        EXPECT_EQ(c.script ? 45 : 0, MovesTaken()) << c.name;
+
+        Frame(animator, 0.0f);
+        EXPECT_EQ(Vector3f(), animator.GetVelocity()) << c.name << ": no time, no velocity";
+        animator.Stop(); // a phase's time step is its first runner's
+    }
+}
+
+// ---- Target matching ----
+
+TEST_F(AnimatorTest, AMatchBringsTheRootOntoTheTargetByItsEndOrAtOnceWhenTheStateIsLeft)
+{
+    UseClips(WalkClips(), kWalkController);
+    struct Case
+    {
+        const char* name;
+        Vector3f target;
+        Quaternionf rotation;
+        Vector3f weights;
+        float rotationWeight;
+        float start;
+        float end;
+        int stopAfter; // frames before the trigger leaves the state (0: never)
+        Vector3f reached;
+        Quaternionf turned;
+        int lastFrame; // the frame the match ends in (give or take one: the end time is reached by steps)
+    };
+    const Vector3f all(1.0f, 1.0f, 1.0f);
+    for (const Case& c : {
+             Case{"by the end", {1, 0, 2}, kQuarterTurn, all, 1.0f, 0.0f, 0.5f, 0, {1, 0, 2}, kQuarterTurn, 14},
+             Case{"weighted axes", {1, 5, 2}, kQuarterTurn, {1, 0, 1}, 0.0f, 0.0f, 0.5f, 0, {1, 0, 2}, {}, 14},
+             Case{"from a later start", {0, 0, 3}, {}, all, 0.0f, 0.5f, 0.8f, 0, {0, 0, 3}, {}, 23},
+             Case{"leaving the state", {1, 0, 2}, {}, all, 0.0f, 0.0f, 0.9f, 3, {1, 0, 2}, {}, 4},
+         })
+    {
+        Animator& animator = MakeRig();
+        animator.SetApplyRootMotion(true);
+        Transform& rig = *animator.GetGameObject().GetTransform();
+        animator.MatchTarget(c.target, c.rotation, 0, c.weights, c.rotationWeight, c.start, c.end);
+        ASSERT_TRUE(animator.IsMatchingTarget()) << c.name;
+        int frame = 0;
+        while (animator.IsMatchingTarget() && frame < 40)
+        {
+            if (frame == c.stopAfter && c.stopAfter > 0)
+                animator.SetTrigger(uint32_t(AnimatorStringToHash("Stop")));
+            Frame(animator);
+            ++frame;
+            // Before the start the walk alone moves it.
+            if (float(frame) * kStep < c.start - kStep)
+            {
+                ASSERT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.0f, float(frame) * kStep) - rig.GetPosition()), 1e-4f)
+                    << c.name << " " << frame;
+            }
+        }
+        EXPECT_NEAR(float(c.lastFrame), float(frame), 1.0f) << c.name;
+        EXPECT_NEAR(0.0f, Magnitude(c.reached - rig.GetPosition()), 1e-3f) << c.name;
+        EXPECT_NEAR(1.0f, std::fabs(Dot(c.turned, rig.GetRotation())), 1e-5f) << c.name;
+
+        // The walk goes on from there, in the rig's new frame.
+        if (c.stopAfter == 0)
+        {
+            Frame(animator);
+            const Vector3f step = Rotated(c.turned, Vector3f(0.0f, 0.0f, kStep));
+            EXPECT_NEAR(0.0f, Magnitude(c.reached + step - rig.GetPosition()), 1e-3f) << c.name;
+        }
+        animator.Stop();
+    }
+}
+
+TEST_F(AnimatorTest, AMatchOfAnUnknownBodyPartOrOfABodyWithoutAHumanAvatarIsRefused)
+{
+    UseClips(WalkClips(), kWalkController);
+    Animator& animator = MakeRig();
+    for (int32_t bodyPart : {-1, 6, 1, 5})
+    {
+        LogCapture log;
+        animator.MatchTarget(Vector3f(), Quaternionf(), bodyPart, Vector3f(1, 1, 1), 1.0f, 0.0f, 1.0f);
+        EXPECT_FALSE(animator.IsMatchingTarget()) << bodyPart;
+        EXPECT_EQ(1, log.Count()) << bodyPart;
+    }
+    animator.Stop();
+}
+
+// ---- A human avatar's skeleton ----
+
+TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAvatarFindsAndRebindingPutsItBack)
+{
+    ClipText kick;
+    kick.name = "Kick";
+    kick.settings.cyclic = true;
+    kick.curveNames.push_back("Left Upper Leg Front-Back");
+    kick.curves.push_back(MakeCurve({{0, 0.5f, 0, 0}, {1, 0.5f, 0, 0}}));
+    UseClips({kick}, "layer Base ik\nstate Kick clip Kick default\n");
+    Animator& animator = MakeRig();
+    BodyAvatar avatar;
+    // The body below "Rig/Model": the avatar binds there, not at the rig.
+    std::vector<GameObject*> nodes{&MakeObject("Model", animator.GetGameObject().GetTransform())};
+    for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
+        nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
+    Transform& model = T(*nodes[0]);
+    Transform& spine = T(*nodes[HumanBodyFixture::kSpine]);
+    Transform& leftLeg = T(*nodes[HumanBodyFixture::kLeftUpperLeg]);
+    Transform& rightLeg = T(*nodes[HumanBodyFixture::kRightUpperLeg]);
+    model.SetLocalPosition(Vector3f(0.0f, 0.0f, 3.0f));
+    spine.SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    animator.SetAvatarConstant(avatar.constant);
+    animator.InitializeGraph();
+    ASSERT_TRUE(animator.IsHuman());
+    AddScript<PoseReadingIKScript>(animator.GetGameObject());
+    WatchedTransform() = &leftLeg;
+    Frame(animator);
+    EXPECT_NE(1.0f, std::fabs(SeenInIKPass().w)) << "the IK pass sees the frame's pose";
+    Frames(animator, 2);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 3.0f), model.GetLocalPosition()) << "the avatar's root node is not written";
+    EXPECT_NEAR(0.0f, Magnitude(Vector3f(0.0f, 0.2f, 0.0f) - spine.GetLocalPosition()), 1e-5f) << "the body's own";
+    // Half the muscle's range of one radian.
+    EXPECT_NEAR(0.5f, 2.0f * std::acos(std::min(1.0f, std::fabs(leftLeg.GetLocalRotation().w))), 1e-3f);
+    EXPECT_NEAR(1.0f, std::fabs(rightLeg.GetLocalRotation().w), 1e-6f);
+
+    animator.WriteDefaultPose();
+    EXPECT_EQ(Vector3f(0.0f, 5.0f, 0.0f), spine.GetLocalPosition());
+    EXPECT_NEAR(1.0f, std::fabs(leftLeg.GetLocalRotation().w), 1e-6f);
+    animator.SetAvatarConstant(nullptr);
+    animator.ClearBindings();
+}
+

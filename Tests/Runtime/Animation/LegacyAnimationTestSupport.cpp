@@ -5,9 +5,13 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Transform.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -190,6 +194,18 @@ void EnsureLegacyAnimationClasses()
     }();
     (void)ready;
 }
+// The Animator's message handlers beside the scripts' ones, as the player has
+// them. A rebuild of the dispatch table keeps only the handlers added since the
+// last one, so all of them are added again.
+void EnsureAnimatorMessageHandlers()
+{
+    if (GetMessageDispatchTable().IsSupported(ClassID::Animator, kOnTransformChanged.messageID))
+        return;
+    InitializeMonoBehaviourClass();
+    InitializeRectTransformClass();
+    InitializeAnimatorClass();
+    BuildMessageDispatchTable();
+}
 } // namespace
 
 LegacyAnimationTest::LegacyAnimationTest()
@@ -204,6 +220,7 @@ void LegacyAnimationTest::SetUp()
     (void)registered;
     ScriptTest::SetUp();
     EnsureLegacyAnimationClasses();
+    EnsureAnimatorMessageHandlers();
     LegacyAnimationTests::Received().clear();
     AnimatedFieldsComponent::Awakes().clear();
 }

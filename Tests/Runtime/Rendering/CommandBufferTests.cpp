@@ -2,6 +2,7 @@
 // failures, texture resolution and its one-time warnings, blits, and the render
 // nodes reserved for draw commands.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -161,4 +162,97 @@ TEST_F(CommandBufferTest, EmptyBuffersChangeNothingAndListsKeepTheirOrder)
     EXPECT_EQ(ClearCount(), 2u);
     lists.ClearAll();
     EXPECT_TRUE(lists.IsEmpty(kCameraEventAfterEverything));
+}
+
+namespace
+{
+int32_t gPluginEvents[4] = {};
+int32_t gPluginEventCount = 0;
+
+void RecordPluginEvent(int32_t eventID)
+{
+    if (gPluginEventCount < 4)
+        gPluginEvents[gPluginEventCount] = eventID;
+    ++gPluginEventCount;
+}
+} // namespace
+
+TEST_F(CommandBufferTest, ProceduralDrawsPluginEventsAndTheirPassChecks)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    RenderingCommandBuffer buffer("Procedural");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.DrawProcedural(Matrix4x4f{}, material->GetInstanceID(), 0, 0, 6, 1);
+    writer.DrawProcedural(Matrix4x4f{}, material->GetInstanceID(), 3, 0, 6, 1);
+    writer.DrawProcedural(Matrix4x4f{}, 0, 0, 0, 6, 1); // no material: nothing, and no message
+    writer.IssuePluginEvent(&RecordPluginEvent, 42);
+    writer.IssuePluginEvent(nullptr, 7);
+    LogCapture log;
+    gPluginEventCount = 0;
+    Run(buffer);
+    Run(buffer);
+    EXPECT_EQ(m_Device.CallsStartingWith("DrawNullGeometry(0, 6, 1)").size(), 2u) << "once per run";
+    EXPECT_EQ(log.CountContaining("RenderingCommandBuffer: invalid pass index 3 in DrawProcedural"), 1u);
+    EXPECT_EQ(gPluginEventCount, 2);
+    EXPECT_EQ(gPluginEvents[0], 42);
+    buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, DrawRendererOfAMissingRendererDrawsNothingAndKeepsTheNextNodeIndex)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    RenderingCommandBuffer buffer("Renderers");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.DrawRenderer(123456, material->GetInstanceID(), 0, 0);
+    writer.DrawRenderer(0, material->GetInstanceID(), 0, 7);
+    RenderNodeQueue queue(kMemTempAlloc);
+    LogCapture log;
+    buffer.Prepare(m_Context, queue);
+    EXPECT_EQ(queue.GetNodeCount(), 2) << "both nodes reserved";
+    for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+        EXPECT_EQ(queue.GetNode(i).renderCallback, nullptr) << "no renderer resolved, so no node was written";
+    buffer.Execute(m_Context, queue);
+    EXPECT_TRUE(m_Device.draws.empty());
+    EXPECT_EQ(log.CountContaining("invalid pass index"), 0u) << "an unprepared draw checks no pass";
+    queue.Clear();
+    buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, SeveralTargetsResolveTogetherAndTheBackBufferNeedsNoWarning)
+{
+    RenderingCommandBuffer buffer("Targets");
+    RenderingCommandBufferWriter writer(buffer);
+    const RenderTargetIdentifier colors[2] = {RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget),
+                                              RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget)};
+    writer.SetRenderTargets(colors, 2, RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    const int32_t missing = FastPropertyName::GetID("_NoSuchTarget").index;
+    const RenderTargetIdentifier withMissing[1] = {RenderTargetIdentifier::Temporary(missing)};
+    writer.SetRenderTargets(withMissing, 1, RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    LogCapture log;
+    Run(buffer);
+    Run(buffer);
+    EXPECT_EQ(log.CountContaining("built-in render texture type"), 0u);
+    EXPECT_EQ(log.CountContaining("CommandBuffer: temporary render texture _NoSuchTarget not found while executing "
+                                  "Targets (SetRenderTarget color buffer)"),
+              1u);
+    buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, ALightsListsCopyEveryBufferWithItsSharedData)
+{
+    auto* light = NewWithLabel<SharedLightData>(kMemRenderer);
+    EXPECT_EQ(GetLightCommandBuffers(*light), nullptr) << "made on first use";
+    CommandBufferLists& lists = GetOrCreateLightCommandBuffers(*light);
+    EXPECT_EQ(lists.GetEventCount(), int32_t(kLightEventCount));
+    auto* buffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Before the shadow map");
+    lists.Add(kLightEventBeforeShadowMap, *buffer);
+    buffer->Release(kMemRenderer);
+
+    auto* copy = NewWithLabel<SharedLightData>(kMemRenderer, *light);
+    ASSERT_NE(GetLightCommandBuffers(*copy), nullptr);
+    EXPECT_NE(GetLightCommandBuffers(*copy), &lists) << "lists of its own";
+    EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u);
+    light->Release(kMemRenderer);
+    EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u) << "the copy outlives the first";
+    copy->Release(kMemRenderer);
 }

@@ -283,4 +283,9 @@ int64_t SizeAvatarMotionState(const AvatarMotionState&)
     size = RoundUpToAlignment(size, 16) + 16;
     return RoundUpToAlignment(size, 4) + 4 + 1 + 1;
 }
+
+void WriteAvatarMotionStateBlob(const AvatarMotionState& state, dynamic_array<uint8_t>& output)
+{
+    WriteBlob(state, output, [](BlobWriter& writer, const AvatarMotionState& s) { WalkAvatarMotionState(writer, s); });
+}
 } // namespace vuzezuz

@@ -146,4 +146,6 @@ template <class Walker> void WalkAvatarMotionState(Walker& walker, const AvatarM
 // alignment; the avatar memory three Xforms and a float4, then 4 + 1 + 1.
 int64_t SizeXformBlob(int64_t size);
 int64_t SizeAvatarMotionState(const AvatarMotionState& state);
+// The avatar memory's blob (replacing what output held).
+void WriteAvatarMotionStateBlob(const AvatarMotionState& state, dynamic_array<uint8_t>& output);
 } // namespace vuzezuz

@@ -1,0 +1,195 @@
+#include "Game/ADV/UILib/BackgroundRaycaster.h"
+
+#include "Game/ADV/Data/ToolKit.h"
+#include "Managed/Engine/Attributes.h"
+#include "Game/ADV/File/AdvAudio.h"
+#include "Game/ADV/Presentation/SoundManager.h"
+#include "Managed/Engine/AudioSource.h"
+#include "Managed/Engine/Screen.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+
+#include <limits>
+
+using namespace ri2var;
+using RovedEngine::Vector2;
+using RovedEngine::Vector3;
+using RovedEngine::UI::RaycastResult;
+
+namespace Zurad
+{
+// ---- BackgroundRaycaster ----
+
+void BackgroundRaycaster::Ctor()
+{
+    RovedEngine::UI::BaseRaycaster::Ctor();
+    _priority = std::numeric_limits<int32_t>::max();
+    _targets = New<GameObjectList>();
+}
+
+RovedEngine::Camera* BackgroundRaycaster::get_eventCamera()
+{
+    if (_cachedCamera == nullptr)
+        _cachedCamera = get_gameObject()->GetComponent<RovedEngine::Camera>().Get();
+    return _cachedCamera;
+}
+
+void BackgroundRaycaster::Raycast(RovedEngine::UI::PointerEventData* eventData,
+                                  System::Collections::Generic::List<RaycastResult>* results)
+{
+    const Vector2 pointer = eventData->position;
+    Vector2 viewport;
+    if (ToolKit::Exists(_letterBoxCamera))
+    {
+        const Vector3 point =
+            _letterBoxCamera->get_CachedCamera()->ScreenToViewportPoint(Vector3{pointer.x, pointer.y, 0});
+        viewport = Vector2{point.x, point.y};
+    }
+    else
+        viewport = Vector2{pointer.x / float(RovedEngine::Screen::get_width()),
+                           pointer.y / float(RovedEngine::Screen::get_height())};
+    if (viewport.x < 0.0f || viewport.x > 1.0f || viewport.y < 0.0f || viewport.y > 1.0f)
+        return;
+    for (int32_t i = 0; i < _targets->get_Count(); ++i)
+    {
+        RaycastResult hit{};
+        hit.m_GameObject = _targets->get_Item(i);
+        hit.module = this;
+        hit.distance = std::numeric_limits<float>::max();
+        hit.index = float(i);
+        results->Add(hit);
+    }
+}
+
+void BackgroundRaycaster::AddTarget(RovedEngine::GameObject* target)
+{
+    if (!_targets->Contains(target))
+        _targets->Add(target);
+}
+
+void BackgroundRaycaster::Describe(ClassBuilder<BackgroundRaycaster>& c)
+{
+    using Self = BackgroundRaycaster;
+    c.Name("Zurad", "BackgroundRaycaster")
+        .Parent<RovedEngine::UI::BaseRaycaster>()
+        .RI2VAR_FIELD(_cachedCamera, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_letterBoxCamera, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_priority, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_targets, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_OVERRIDE(Raycast)
+        .RI2VAR_OVERRIDE(get_eventCamera)
+        .RI2VAR_OVERRIDE(get_priority)
+        .RI2VAR_METHOD(AddTarget)
+        .RI2VAR_METHOD(RemoveTarget);
+}
+
+// ---- BackgroundRaycastReciever ----
+
+BackgroundRaycaster* BackgroundRaycastReciever::get_Raycaster()
+{
+    if (_raycaster == nullptr)
+        _raycaster = RovedEngine::Object::FindObjectOfType<BackgroundRaycaster>().Get();
+    return _raycaster;
+}
+
+void BackgroundRaycastReciever::OnDisable()
+{
+    if (ToolKit::Exists(_raycaster))
+        _raycaster->RemoveTarget(get_gameObject());
+}
+
+void BackgroundRaycastReciever::Describe(ClassBuilder<BackgroundRaycastReciever>& c)
+{
+    using Self = BackgroundRaycastReciever;
+    c.Name("Zurad", "BackgroundRaycastReciever")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(_raycaster, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(set_Raycaster)
+        .RI2VAR_METHOD(OnEnable, kMethodPrivate)
+        .RI2VAR_METHOD(OnDisable, kMethodPrivate);
+}
+
+// ---- IgnoreRaycaster ----
+
+void IgnoreRaycaster::Ctor()
+{
+    RovedEngine::MonoBehaviour::Ctor();
+    _ignoreRaycast = true;
+}
+
+void IgnoreRaycaster::Describe(ClassBuilder<IgnoreRaycaster>& c)
+{
+    using Self = IgnoreRaycaster;
+    c.Name("Zurad", "IgnoreRaycaster")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .Implements<RovedEngine::IRaycastLocationFilter>()
+        .RI2VAR_FIELD(_ignoreRaycast, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(IsRaycastLocationValid);
+}
+
+// ---- ButtonSe ----
+
+RovedEngine::UI::Selectable* ButtonSe::get_Selectable()
+{
+    if (_cachedSelectable == nullptr)
+        _cachedSelectable = get_gameObject()->GetComponent<RovedEngine::UI::Selectable>().Get();
+    return _cachedSelectable;
+}
+
+void ButtonSe::OnPointerEnter(RovedEngine::UI::PointerEventData*)
+{
+    RovedEngine::UI::EventSystem* events = RovedEngine::UI::EventSystem::get_current();
+    if (events != nullptr && events->get_currentSelectedGameObject() == get_gameObject().Get())
+        return;
+    PlaySe(_highlightedSe, _highlightedSePlayMode);
+}
+
+void ButtonSe::PlaySe(RovedEngine::AudioClip* clip, int32_t playMode)
+{
+    RovedEngine::UI::Selectable* selectable = get_Selectable();
+    if (!ToolKit::Exists(selectable) || !selectable->IsInteractable())
+        return;
+    if (!ToolKit::Exists(clip))
+        return;
+    if (SoundManager* sound = SoundManager::GetInstance())
+        sound->PlaySe(As<IAdvAudioClip>(New<EngineAudioClip>(clip)), clip->get_name(), playMode);
+    else
+        PlayClipAtOrigin(clip);
+}
+
+void ButtonSe::PlayClipAtOrigin(RovedEngine::AudioClip* clip)
+{
+    auto* player = New<RovedEngine::GameObject>(Str("One shot audio"));
+    player->AddComponent<RovedEngine::AudioSource>()->PlayOneShot(clip, 1.0f);
+    RovedEngine::Object::Destroy(player, clip->get_length());
+}
+
+void ButtonSe::Describe(ClassBuilder<ButtonSe>& c)
+{
+    using Self = ButtonSe;
+    c.Name("Zurad", "ButtonSe")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .Implements<RovedEngine::UI::IPointerClickHandler>()
+        .Implements<RovedEngine::UI::ISubmitHandler>()
+        .Implements<RovedEngine::UI::ISelectHandler>()
+        .Implements<RovedEngine::UI::IPointerEnterHandler>()
+        .RI2VAR_FIELD(_cachedSelectable, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_clickedSe, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_highlightedSe, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_clickedSePlayMode, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_highlightedSePlayMode, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_METHOD(OnPointerClick)
+        .RI2VAR_METHOD(OnSubmit)
+        .RI2VAR_METHOD(OnSelect)
+        .RI2VAR_METHOD(OnPointerEnter)
+        .RI2VAR_METHOD(PlaySe);
+}
+} // namespace Zurad

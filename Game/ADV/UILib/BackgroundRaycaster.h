@@ -1,0 +1,82 @@
+#pragma once
+
+// How pointer input reaches the UI and how buttons sound:
+//   - the background raycaster reports a hit on every registered object for any
+//     pointer inside the game area (the letter box's bars are dead space), so a
+//     background object takes taps on empty screen;
+//   - a receiver registers its object while it is enabled;
+//   - IgnoreRaycaster keeps the graphic on its object from being hit;
+//   - ButtonSe plays a button's click and highlight sounds.
+
+#include "Game/ADV/UILib/LetterBox.h"
+#include "Managed/Engine/AudioClip.h"
+#include "Managed/UI/Controls/Selectable.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+
+namespace Zurad
+{
+struct BackgroundRaycaster : RovedEngine::UI::BaseRaycaster
+{
+    RovedEngine::Camera* _cachedCamera;
+    LetterBoxCamera* _letterBoxCamera;
+    int32_t _priority;
+    GameObjectList* _targets;
+
+    void Ctor();
+    void Raycast(RovedEngine::UI::PointerEventData* eventData,
+                 System::Collections::Generic::List<RovedEngine::UI::RaycastResult>* results);
+    RovedEngine::Camera* get_eventCamera();
+    int32_t get_priority() { return _priority; }
+    void AddTarget(RovedEngine::GameObject* target);
+    void RemoveTarget(RovedEngine::GameObject* target) { _targets->Remove(target); }
+    GameObjectList* get_Targets() { return _targets; }
+    void set_LetterBoxCamera(LetterBoxCamera* value) { _letterBoxCamera = value; }
+    static void Describe(ri2var::ClassBuilder<BackgroundRaycaster>& c);
+};
+
+struct BackgroundRaycastReciever : RovedEngine::MonoBehaviour
+{
+    BackgroundRaycaster* _raycaster;
+
+    BackgroundRaycaster* get_Raycaster();
+    void set_Raycaster(BackgroundRaycaster* value) { _raycaster = value; }
+    void OnEnable() { get_Raycaster()->AddTarget(get_gameObject()); }
+    void OnDisable();
+    static void Describe(ri2var::ClassBuilder<BackgroundRaycastReciever>& c);
+};
+
+struct IgnoreRaycaster : RovedEngine::MonoBehaviour
+{
+    bool _ignoreRaycast;
+
+    void Ctor();
+    bool IsRaycastLocationValid(RovedEngine::Vector2, RovedEngine::Camera*) { return !_ignoreRaycast; }
+    void set_IgnoreRaycast(bool value) { _ignoreRaycast = value; }
+    static void Describe(ri2var::ClassBuilder<IgnoreRaycaster>& c);
+};
+
+struct ButtonSe : RovedEngine::MonoBehaviour
+{
+    RovedEngine::UI::Selectable* _cachedSelectable;
+    RovedEngine::AudioClip* _clickedSe;
+    RovedEngine::AudioClip* _highlightedSe;
+    int32_t _clickedSePlayMode;
+    int32_t _highlightedSePlayMode;
+
+    RovedEngine::UI::Selectable* get_Selectable();
+    void OnPointerClick(RovedEngine::UI::PointerEventData*) { PlaySe(_clickedSe, _clickedSePlayMode); }
+    void OnSubmit(RovedEngine::UI::BaseEventData*) { PlaySe(_clickedSe, _clickedSePlayMode); }
+    void OnSelect(RovedEngine::UI::BaseEventData*) { PlaySe(_highlightedSe, _highlightedSePlayMode); }
+    void OnPointerEnter(RovedEngine::UI::PointerEventData* eventData);
+    void PlaySe(RovedEngine::AudioClip* clip, int32_t playMode);
+    void set_Clips(RovedEngine::AudioClip* clicked, RovedEngine::AudioClip* highlighted)
+    {
+        _clickedSe = clicked;
+        _highlightedSe = highlighted;
+    }
+    // The clip once at the world origin on an object that removes itself after it.
+    static void PlayClipAtOrigin(RovedEngine::AudioClip* clip);
+    static void Describe(ri2var::ClassBuilder<ButtonSe>& c);
+};
+} // namespace Zurad

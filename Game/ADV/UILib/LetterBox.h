@@ -1,0 +1,113 @@
+#pragma once
+
+// The game is authored for one design size and runs on screens of any shape. The
+// letter-box camera keeps the visible game area between the widest and the
+// tallest allowed aspect: inside that range the area grows to fill the screen,
+// beyond it the camera's viewport shrinks and bars fill the rest, placed by an
+// anchor. One design pixel is one screen unit at the camera's scale. The canvas
+// scaler sizes a world-space canvas drawn by such a camera to exactly that area.
+
+#include "Game/ADV/UILib/UiLayout.h"
+#include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/Rect.h"
+#include "Managed/Engine/Texture2D.h"
+
+namespace Zurad
+{
+enum class LetterBoxAnchor : int32_t
+{
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+};
+void Describe(ri2var::ClassBuilder<LetterBoxAnchor>& c);
+
+struct LetterBoxCamera : RovedEngine::MonoBehaviour
+{
+    int32_t _pixelsToUnits;
+    int32_t _width;
+    int32_t _height;
+    bool _isFlexible;
+    int32_t _flexibleWidth;
+    int32_t _flexibleHeight;
+    LetterBoxAnchor _anchor;
+    int32_t _currentHeight;
+    int32_t _currentWidth;
+    float _screenAspect;
+    float _marginX;
+    float _marginY;
+    RovedEngine::Rect _cameraRect;
+    RovedEngine::Camera* _cachedCamera;
+    bool _hasChanged;
+
+    void Ctor();
+
+    int32_t get_PixelsToUnits() { return _pixelsToUnits; }
+    void set_PixelsToUnits(int32_t value) { Change(_pixelsToUnits, value); }
+    int32_t get_Width() { return _width; }
+    void set_Width(int32_t value) { Change(_width, value); }
+    int32_t get_Height() { return _height; }
+    void set_Height(int32_t value) { Change(_height, value); }
+    bool get_IsFlexible() { return _isFlexible; }
+    void set_IsFlexible(bool value) { Change(_isFlexible, value); }
+    int32_t get_FlexibleWidth() { return _flexibleWidth; }
+    void set_FlexibleWidth(int32_t value) { Change(_flexibleWidth, value); }
+    int32_t get_FlexibleHeight() { return _flexibleHeight; }
+    void set_FlexibleHeight(int32_t value) { Change(_flexibleHeight, value); }
+    LetterBoxAnchor get_Anchor() { return _anchor; }
+    void set_Anchor(LetterBoxAnchor value) { Change(_anchor, value); }
+    int32_t get_CurrentWidth() { return _currentWidth; }
+    int32_t get_CurrentHeight() { return _currentHeight; }
+    float get_MarginX() { return _marginX; }
+    float get_MarginY() { return _marginY; }
+    RovedEngine::Rect get_CameraRect() { return _cameraRect; }
+
+    int32_t get_MaxWidth();
+    int32_t get_MinWidth();
+    int32_t get_MaxHeight();
+    int32_t get_MinHeight();
+
+    RovedEngine::Camera* get_CachedCamera();
+    void Update();
+    void OnValidate() { _hasChanged = true; }
+    void OnEnable() { _hasChanged = true; }
+    void Refresh();
+    RovedEngine::Texture2D* CaptureScreen();
+
+    static void Describe(ri2var::ClassBuilder<LetterBoxCamera>& c);
+
+private:
+    template <typename T> void Change(T& field, T value)
+    {
+        field = value;
+        _hasChanged = true;
+    }
+    void RefreshCurrentSize(float aspect);
+    void RefreshCameraRect();
+    void ApplyToCamera();
+};
+
+struct LetterBoxCanvasScaler : UiLayoutBase
+{
+    static constexpr const char kNoCameraMessage[] = "LetterBoxCanvasScaler: the canvas has no world camera.";
+    static constexpr const char kNotWorldSpaceMessage[] = "LetterBoxCanvasScaler: the canvas must be in world space.";
+    static constexpr const char kNoLetterBoxMessage[] = "LetterBoxCanvasScaler: the canvas camera has no LetterBoxCamera.";
+
+    RovedEngine::Canvas* _canvas;
+    LetterBoxCamera* _letterBoxCamera;
+
+    RovedEngine::Canvas* get_Canvas();
+    LetterBoxCamera* get_LetterBoxCamera();
+    void Update();
+    void SetLayoutHorizontal();
+    void SetLayoutVertical() {}
+    static void Describe(ri2var::ClassBuilder<LetterBoxCanvasScaler>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,307 @@
+#include "Game/ADV/UILib/Localize.h"
+
+#include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Debug.h"
+
+using namespace ri2var;
+using RovedEngine::Vector2;
+
+namespace Zurad
+{
+// ---- LocalizeBase ----
+
+void LocalizeBase::InitDefaultOnce()
+{
+    if (_isInit)
+        return;
+    _isInit = true;
+    CallVirtual<&LocalizeBase::InitDefault>(this);
+}
+
+void LocalizeBase::Awake()
+{
+    InitDefaultOnce();
+    CallVirtual<&LocalizeBase::ForceRefresh>(this);
+}
+
+void LocalizeBase::ForceRefresh()
+{
+    _currentLanguage = StringEmpty();
+    CallVirtual<&LocalizeBase::Refresh>(this);
+}
+
+bool LocalizeBase::IsEnable()
+{
+    return RovedEngine::Application::get_isPlaying() && get_gameObject()->get_activeInHierarchy();
+}
+
+void LocalizeBase::Refresh()
+{
+    LanguageManager* language = LanguageManager::get_Instance();
+    if (language == nullptr)
+        return;
+    if (TextEquals(_currentLanguage, language->get_CurrentLanguage()))
+        return;
+    // Not taken while inactive: the language is applied when the component is enabled.
+    if (!CallVirtual<&LocalizeBase::IsEnable>(this))
+        return;
+    _currentLanguage = language->get_CurrentLanguage();
+    CallVirtual<&LocalizeBase::RefreshSub>(this);
+}
+
+void LocalizeBase::RefreshNow()
+{
+    LanguageManager* language = LanguageManager::get_Instance();
+    if (language == nullptr)
+        return;
+    _currentLanguage = language->get_CurrentLanguage();
+    InitDefaultOnce();
+    CallVirtual<&LocalizeBase::RefreshSub>(this);
+}
+
+void LocalizeBase::RefreshAll()
+{
+    for (RovedEngine::Object* found : *RovedEngine::Object::FindObjectsOfType(RovedEngine::TypeOf<LocalizeBase>()))
+        CallVirtual<&LocalizeBase::OnLocalize>(Cast<LocalizeBase>(reinterpret_cast<System::Object*>(found)));
+}
+
+void LocalizeBase::Describe(ClassBuilder<LocalizeBase>& c)
+{
+    using Self = LocalizeBase;
+    c.Name("Zurad", "LocalizeBase")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .Abstract()
+        .RI2VAR_FIELD(_currentLanguage, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_isInit, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_VIRTUAL(OnLocalize)
+        .RI2VAR_VIRTUAL(Awake, kMethodPrivate)
+        .RI2VAR_VIRTUAL(OnEnable, kMethodPrivate)
+        .RI2VAR_VIRTUAL(ForceRefresh)
+        .RI2VAR_VIRTUAL(IsEnable)
+        .RI2VAR_VIRTUAL(Refresh)
+        .RI2VAR_VIRTUAL(RefreshSub)
+        .RI2VAR_VIRTUAL(ResetDefault)
+        .RI2VAR_VIRTUAL(InitDefault)
+        .RI2VAR_METHOD(RefreshNow)
+        .RI2VAR_METHOD(RefreshAll);
+}
+
+// ---- Localize ----
+
+void Localize::set_Key(String* key)
+{
+    _key = key;
+    CallVirtual<&LocalizeBase::ForceRefresh>(this);
+}
+
+RovedEngine::UI::Text* Localize::get_CachedText()
+{
+    if (!ToolKit::Exists(_cachedText))
+        _cachedText = get_gameObject()->GetComponent<RovedEngine::UI::Text>().Get();
+    return _cachedText;
+}
+
+void Localize::InitDefault()
+{
+    if (RovedEngine::UI::Text* text = get_CachedText())
+        _defaultText = text->get_text();
+}
+
+void Localize::ResetDefault()
+{
+    if (RovedEngine::UI::Text* text = get_CachedText())
+        text->set_text(_defaultText);
+}
+
+void Localize::RefreshSub()
+{
+    RovedEngine::UI::Text* text = get_CachedText();
+    LanguageManager* language = LanguageManager::get_Instance();
+    if (text == nullptr || language == nullptr || language->get_IgnoreLocalize())
+        return;
+    String* localized = nullptr;
+    if (language->TryLocalizeText(_key, localized))
+        text->set_text(localized);
+    else
+        RovedEngine::Debug::LogErrorWithContext(Concat({Str(kMissingKeyMessage), OrEmpty(_key)}), this);
+}
+
+void Localize::Describe(ClassBuilder<Localize>& c)
+{
+    using Self = Localize;
+    c.Name("Zurad", "Localize")
+        .Parent<LocalizeBase>()
+        .RI2VAR_FIELD(_key, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_defaultText, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_cachedText, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(get_Key)
+        .RI2VAR_METHOD(set_Key)
+        .RI2VAR_OVERRIDE(RefreshSub)
+        .RI2VAR_OVERRIDE(ResetDefault)
+        .RI2VAR_OVERRIDE(InitDefault);
+}
+
+// ---- LocalizeRectTransform ----
+
+void LocalizeRectTransformSetting::Describe(ClassBuilder<LocalizeRectTransformSetting>& c)
+{
+    using Self = LocalizeRectTransformSetting;
+    c.Name("Zurad", "LocalizeRectTransformSetting")
+        .Serializable()
+        .RI2VAR_FIELD(_language)
+        .RI2VAR_FIELD(_anchoredPosition)
+        .RI2VAR_FIELD(_size)
+        .Constructor<static_cast<void (Self::*)()>(&Self::Ctor)>();
+}
+
+void LocalizeRectTransform::Ctor()
+{
+    RovedEngine::MonoBehaviour::Ctor();
+    _settingList = New<LocalizeRectTransformSettingList>();
+}
+
+RovedEngine::RectTransform* LocalizeRectTransform::get_CachedRectTransform()
+{
+    if (!ToolKit::Exists(_cachedRectTransform))
+        _cachedRectTransform = get_gameObject()->GetComponent<RovedEngine::RectTransform>().Get();
+    return _cachedRectTransform;
+}
+
+void LocalizeRectTransform::InitDefault()
+{
+    RovedEngine::RectTransform* rect = get_CachedRectTransform();
+    const RovedEngine::Rect area = rect->get_rect();
+    _defaultSetting = New<LocalizeRectTransformSetting>(StringEmpty(), rect->get_anchoredPosition(),
+                                                        Vector2{area.width, area.height});
+}
+
+void LocalizeRectTransform::Apply(LocalizeRectTransformSetting* setting)
+{
+    RovedEngine::RectTransform* rect = get_CachedRectTransform();
+    rect->set_anchoredPosition(setting->_anchoredPosition);
+    rect->SetSizeWithCurrentAnchors(0, setting->_size.x);
+    rect->SetSizeWithCurrentAnchors(1, setting->_size.y);
+}
+
+void LocalizeRectTransform::RefreshSub()
+{
+    LocalizeRectTransformSetting* chosen = _defaultSetting;
+    for (LocalizeRectTransformSetting* setting : *_settingList)
+        if (TextEquals(setting->_language, _currentLanguage))
+        {
+            chosen = setting;
+            break;
+        }
+    if (chosen != nullptr)
+        Apply(chosen);
+}
+
+void LocalizeRectTransform::ResetDefault()
+{
+    if (_defaultSetting != nullptr)
+        Apply(_defaultSetting);
+}
+
+void LocalizeRectTransform::Describe(ClassBuilder<LocalizeRectTransform>& c)
+{
+    using Self = LocalizeRectTransform;
+    c.Name("Zurad", "LocalizeRectTransform")
+        .Parent<LocalizeBase>()
+        .RI2VAR_FIELD(_settingList, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_defaultSetting, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_cachedRectTransform, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_SettingList)
+        .RI2VAR_OVERRIDE(RefreshSub)
+        .RI2VAR_OVERRIDE(ResetDefault)
+        .RI2VAR_OVERRIDE(InitDefault);
+}
+
+// ---- LocalizeTextSetting ----
+
+void LocalizeTextSettingEntry::Describe(ClassBuilder<LocalizeTextSettingEntry>& c)
+{
+    using Self = LocalizeTextSettingEntry;
+    c.Name("Zurad", "LocalizeTextSettingEntry")
+        .Serializable()
+        .RI2VAR_FIELD(_language)
+        .RI2VAR_FIELD(_font)
+        .RI2VAR_FIELD(_fontSize)
+        .RI2VAR_FIELD(_lineSpacing)
+        .Constructor<static_cast<void (Self::*)()>(&Self::Ctor)>();
+}
+
+void LocalizeTextSetting::Ctor()
+{
+    RovedEngine::MonoBehaviour::Ctor();
+    _settingList = New<LocalizeTextSettingList>();
+}
+
+RovedEngine::UI::Text* LocalizeTextSetting::get_CachedText()
+{
+    if (!ToolKit::Exists(_cachedText))
+        _cachedText = get_gameObject()->GetComponent<RovedEngine::UI::Text>().Get();
+    return _cachedText;
+}
+
+void LocalizeTextSetting::InitDefault()
+{
+    if (RovedEngine::UI::Text* text = get_CachedText())
+        _defaultSetting =
+            New<LocalizeTextSettingEntry>(StringEmpty(), text->get_font(), text->get_fontSize(), text->get_lineSpacing());
+}
+
+void LocalizeTextSetting::Apply(LocalizeTextSettingEntry* entry)
+{
+    RovedEngine::UI::Text* text = get_CachedText();
+    // An entry without a font keeps the default font and still sets its size and spacing.
+    RovedEngine::Font* font = ToolKit::Exists(entry->_font) || _defaultSetting == nullptr ? entry->_font
+                                                                                          : _defaultSetting->_font;
+    text->set_font(font);
+    text->set_fontSize(entry->_fontSize);
+    text->set_lineSpacing(entry->_lineSpacing);
+}
+
+void LocalizeTextSetting::RefreshSub()
+{
+    if (get_CachedText() == nullptr)
+        return;
+    LocalizeTextSettingEntry* chosen = _defaultSetting;
+    for (LocalizeTextSettingEntry* entry : *_settingList)
+        if (TextEquals(entry->_language, _currentLanguage))
+        {
+            chosen = entry;
+            break;
+        }
+    if (chosen != nullptr)
+        Apply(chosen);
+}
+
+void LocalizeTextSetting::ResetDefault()
+{
+    if (_defaultSetting != nullptr && get_CachedText() != nullptr)
+        Apply(_defaultSetting);
+}
+
+void LocalizeTextSetting::Describe(ClassBuilder<LocalizeTextSetting>& c)
+{
+    using Self = LocalizeTextSetting;
+    c.Name("Zurad", "LocalizeTextSetting")
+        .Parent<LocalizeBase>()
+        .RI2VAR_FIELD(_settingList, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_defaultSetting, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_cachedText, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_SettingList)
+        .RI2VAR_OVERRIDE(RefreshSub)
+        .RI2VAR_OVERRIDE(ResetDefault)
+        .RI2VAR_OVERRIDE(InitDefault);
+}
+} // namespace Zurad

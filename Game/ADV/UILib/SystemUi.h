@@ -1,0 +1,180 @@
+#pragma once
+
+// The scene's system UI: modal dialogs of one to three buttons, a counted
+// activity indicator, a quit confirmation on Escape, and the static access
+// through which the engine, the asset files and the screens reach them. The
+// static input tests shared by the UI manager, the skip decision and the screens
+// live beside it.
+
+#include "Game/ADV/AdvText.h"
+#include "Game/ADV/File/AdvSystemDialog.h"
+#include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/PersistentEvent.h"
+#include "Managed/UI/Graphics/Text.h"
+
+namespace Zurad
+{
+// One dialog button: its caption and what a tap calls.
+struct DialogButtonInfo : System::Object
+{
+    String* _text;
+    RovedEngine::EventCallback* _callback;
+
+    void Ctor(String* text, RovedEngine::EventCallback* callback)
+    {
+        _text = text;
+        _callback = callback;
+    }
+    String* get_Text() { return _text; }
+    RovedEngine::EventCallback* get_Callback() { return _callback; }
+    static void Describe(ri2var::ClassBuilder<DialogButtonInfo>& c);
+};
+using DialogButtonList = System::Collections::Generic::List<DialogButtonInfo*>;
+
+struct Dialog1Button : RovedEngine::MonoBehaviour
+{
+    RovedEngine::UI::Text* _message;
+    RovedEngine::UI::Text* _caption1;
+    RovedEngine::PersistentEvent* _onClickButton1;
+
+    void Ctor();
+    void Open(String* text, String* caption1, RovedEngine::EventCallback* callback1);
+    void OnTapButton1();
+    void Close() { get_gameObject()->SetActive(false); }
+    void set_Message(RovedEngine::UI::Text* value) { _message = value; }
+    void set_Caption1(RovedEngine::UI::Text* value) { _caption1 = value; }
+    static void Describe(ri2var::ClassBuilder<Dialog1Button>& c);
+
+protected:
+    // A fresh listener on the event: a tap only ever calls the latest Open's callback.
+    static void SetCaptionAndListener(RovedEngine::UI::Text* caption, String* text, RovedEngine::PersistentEvent* event,
+                                      RovedEngine::EventCallback* callback);
+};
+
+struct Dialog2Button : Dialog1Button
+{
+    RovedEngine::UI::Text* _caption2;
+    RovedEngine::PersistentEvent* _onClickButton2;
+
+    void Ctor();
+    void Open(String* text, String* caption1, String* caption2, RovedEngine::EventCallback* callback1,
+              RovedEngine::EventCallback* callback2);
+    void OnTapButton2();
+    void set_Caption2(RovedEngine::UI::Text* value) { _caption2 = value; }
+    static void Describe(ri2var::ClassBuilder<Dialog2Button>& c);
+};
+
+struct Dialog3Button : Dialog2Button
+{
+    RovedEngine::UI::Text* _caption3;
+    RovedEngine::PersistentEvent* _onClickButton3;
+
+    void Ctor();
+    void Open(String* text, String* caption1, String* caption2, String* caption3, RovedEngine::EventCallback* callback1,
+              RovedEngine::EventCallback* callback2, RovedEngine::EventCallback* callback3);
+    void OnTapButton3();
+    void set_Caption3(RovedEngine::UI::Text* value) { _caption3 = value; }
+    static void Describe(ri2var::ClassBuilder<Dialog3Button>& c);
+};
+
+struct IndicatorIcon : RovedEngine::MonoBehaviour
+{
+    static constexpr const char kRotateMethod[] = "RotateIcon";
+
+    RovedEngine::GameObject* _icon;
+    float _interval;
+    float _stepAngle;
+    bool _isDeviceIndicator;
+    bool _showing;
+    float _angle;
+    System::Collections::Generic::List<System::Object*>* _requesters;
+
+    void Ctor();
+    void Start();
+    void StartIndicator(System::Object* requester);
+    void StopIndicator(System::Object* requester);
+    void RotateIcon();
+    bool get_IsShowing() { return _showing; }
+    void set_Icon(RovedEngine::GameObject* value) { _icon = value; }
+    static void Describe(ri2var::ClassBuilder<IndicatorIcon>& c);
+};
+
+struct SystemUi : RovedEngine::MonoBehaviour
+{
+    static constexpr const char kWrongButtonCountMessage[] = "SystemUi: a dialog has 1 to 3 buttons, not ";
+
+    Dialog2Button* _quitDialog;
+    Dialog1Button* _dialog1;
+    Dialog2Button* _dialog2;
+    Dialog3Button* _dialog3;
+    IndicatorIcon* _indicator;
+    bool _enableEscapeQuit;
+
+    static inline SystemUi* s_Instance; // static storage: seen by the collector
+
+    void Ctor();
+    void Awake();
+    void OnDestroy();
+    void Update();
+    static SystemUi* get_Instance() { return s_Instance; }
+
+    void OpenDialog(String* text, DialogButtonList* buttons);
+    void OpenDialog1Button(String* text, String* caption, RovedEngine::EventCallback* callback);
+    void OpenDialog2Button(String* text, String* caption1, String* caption2, RovedEngine::EventCallback* callback1,
+                           RovedEngine::EventCallback* callback2);
+    void OpenDialog3Button(String* text, String* caption1, String* caption2, String* caption3,
+                           RovedEngine::EventCallback* callback1, RovedEngine::EventCallback* callback2,
+                           RovedEngine::EventCallback* callback3);
+    void OpenDialogYesNo(String* text, RovedEngine::EventCallback* yes, RovedEngine::EventCallback* no);
+    void StartIndicator(System::Object* requester);
+    void StopIndicator(System::Object* requester);
+    bool get_EnableEscapeQuit() { return _enableEscapeQuit; }
+    void set_EnableEscapeQuit(bool value) { _enableEscapeQuit = value; }
+
+    void OnEscapeQuit();
+    void OnQuitConfirmed();
+    void OnQuitCancelled() { _enableEscapeQuit = true; }
+    ri2var::Coroutine CoQuit();
+
+    void set_Dialogs(Dialog2Button* quit, Dialog1Button* one, Dialog2Button* two, Dialog3Button* three)
+    {
+        _quitDialog = quit;
+        _dialog1 = one;
+        _dialog2 = two;
+        _dialog3 = three;
+    }
+    void set_Indicator(IndicatorIcon* value) { _indicator = value; }
+
+    static void Describe(ri2var::ClassBuilder<SystemUi>& c);
+};
+
+// The system UI as the asset files' one-button dialog.
+struct SystemUiDialog : System::Object
+{
+    SystemUi* _systemUi;
+    System::Action<>* _onClosed;
+    void OpenDialog1Button(String* message, String* buttonText, System::Action<>* onClosed);
+    void OnClosed();
+    static void Describe(ri2var::ClassBuilder<SystemUiDialog>& c);
+};
+
+// Input tests shared by the UI manager, the skip decision and the screens.
+struct UiInputHelper : System::Object
+{
+    static constexpr const char kWheelAxis[] = "Mouse ScrollWheel";
+    static constexpr int32_t kReturnKey = 13;
+    static constexpr int32_t kEscapeKey = 27;
+    static constexpr int32_t kRightControlKey = 305;
+    static constexpr int32_t kLeftControlKey = 306;
+
+    static inline float s_WheelThreshold = 0.1f;
+
+    static bool IsRightClick();
+    static bool IsSkipKeyHeld();
+    static bool IsWheelUp();
+    static bool IsWheelDown();
+    static bool IsEnterKeyDown();
+    static void Describe(ri2var::ClassBuilder<UiInputHelper>& c);
+};
+} // namespace Zurad

@@ -1,0 +1,16 @@
+#include "Game/ADV/UILib/UiLibAssembly.h"
+#include "Game/ADV/Views/AdvViews.h"
+
+namespace Zurad
+{
+void DescribeAdvViews(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<AdvMessageWindowViewManager>()
+        .Add<AdvMessageWindowView>()
+        .Add<AdvUiViewManager>()
+        .Add<AdvBacklogItemView>()
+        .Add<AdvBacklogView>()
+        .Add<AdvSelectionItemView>()
+        .Add<AdvSelectionView>();
+}
+} // namespace Zurad

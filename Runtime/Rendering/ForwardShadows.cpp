@@ -1,0 +1,223 @@
+#include "Runtime/Rendering/ForwardShadows.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Rendering/Shadows/ShadowMapJob.h"
+#include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <algorithm>
+#include <cstring>
+
+const ForwardShadowEntry* ForwardShadows::Find(int32_t activeLightIndex) const
+{
+    for (const ForwardShadowEntry& entry : entries)
+        if (entry.activeLightIndex == activeLightIndex && entry.shadowMap != nullptr)
+            return &entry;
+    return nullptr;
+}
+
+void CollectShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
+                            MinMaxAABB& receivers)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(int32_t(objects[i].nodeIndex));
+        if ((node.flags & kRendererReceiveShadows) == 0)
+            continue;
+        receivers.Encapsulate(node.worldBounds.m_Center - node.worldBounds.m_Extent);
+        receivers.Encapsulate(node.worldBounds.m_Center + node.worldBounds.m_Extent);
+    }
+}
+
+namespace forward_shadows
+{
+constexpr float kReceiverMargin = 0.01f;
+
+int32_t LightInstanceID(const ActiveLight& light)
+{
+    return light.light != nullptr ? light.light->m_OwnerID : 0;
+}
+
+bool ScreenSpaceShadowsOn()
+{
+    return CascadedShadowMapsAllowed();
+}
+
+void SetGlobalTexture(ShaderPassContext& context, const char* name, const RenderTexture* texture)
+{
+    if (context.globalProperties == nullptr || texture == nullptr)
+        return;
+    ShaderTextureSource source;
+    if (ResolveSavedTexture(texture->GetInstanceID(), source))
+        context.globalProperties->SetTexture(FastPropertyName::GetID(name), &source);
+}
+
+void CopyJobResults(const ShadowMapJobHeader& job, CachedShadowMap& data)
+{
+    std::copy(job.projections.worldToShadow, job.projections.worldToShadow + 4, data.worldToShadow);
+    std::copy(job.splits.distances, job.splits.distances + 5, data.splitDistances);
+    std::copy(job.projections.splitSpheres, job.projections.splitSpheres + 4, data.splitSpheres);
+    data.cascadeCount = job.splits.cascadeCount;
+}
+
+// "_LightShadowData" and the offsets of a light's map.
+void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, const ForwardShadowEntry& entry,
+                              ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    SetBuiltinMatrix(device, "roved_WorldToShadow0", entry.data.worldToShadow[0]);
+    SetGlobalTexture(context, "_ShadowMapTexture", entry.shadowMap);
+    const SharedLightData& data = *light.light;
+    if (data.m_Type == kLightPoint)
+    {
+        const Vector3f position = data.GetWorldPosition();
+        SetBuiltinVector(device, "_LightPositionRange",
+                         Vector4f{position.x, position.y, position.z, 1.0f / std::max(data.m_Range, 1e-6f)});
+    }
+    const QualitySettings* quality = GetQualitySettings();
+    const QualitySetting& level = quality->GetCurrent();
+    ShadowFade fade;
+    GetShadowFadeCenterAndType(camera.GetPosition(), camera.GetForward(), camera.GetOrthographic(),
+                               camera.GetFieldOfView(), camera.GetFar(), level.shadowDistance,
+                               level.shadowProjection == 1, fade);
+    const Vector4f shadowData =
+        CalculateLightShadowData(camera.GetFar(), data.m_Shadows.m_Strength, fade.shadowDistance, fade.fadeDistance);
+    SetBuiltinVector(device, "_LightShadowData", shadowData);
+    SetBuiltinVector(device, "roved_LightmapFade", shadowData);
+    SetBuiltinVector(device, "roved_ShadowFadeCenterAndType", fade.centreAndType);
+    const float width = float(std::max(entry.shadowMap->GetDataWidth(), 1));
+    const float height = float(std::max(entry.shadowMap->GetDataHeight(), 1));
+    const float h = 0.5f / width, v = 0.5f / height;
+    SetBuiltinVector(device, "_ShadowOffsets0", Vector4f{-h, -v, 0.0f, 0.0f});
+    SetBuiltinVector(device, "_ShadowOffsets1", Vector4f{h, -v, 0.0f, 0.0f});
+    SetBuiltinVector(device, "_ShadowOffsets2", Vector4f{-h, v, 0.0f, 0.0f});
+    SetBuiltinVector(device, "_ShadowOffsets3", Vector4f{h, v, 0.0f, 0.0f});
+}
+
+// Draws the light's map (or takes it from the cache) and collects a directional
+// one into screen space.
+void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& shadows, ForwardShadowEntry& entry,
+                          ShaderPassContext& context, ShadowMapCache& cache)
+{
+    const ActiveLight& light = results.activeLights.lights[size_t(entry.activeLightIndex)];
+    const QualitySetting& quality = GetQualitySettings()->GetCurrent();
+    SetShadowKeywords(context.keywords, light.type, light.light->m_Shadows.m_Type, quality.shadowProjection, false,
+                      shadows.softShadows);
+    if (const CachedShadowMap* cached = cache.Find(LightInstanceID(light)))
+    {
+        entry.data = *cached;
+        entry.shadowMap = dynamic_cast<RenderTexture*>(DereferenceInstanceID(cached->textureID));
+        entry.screenSpace = light.type == kLightDirectional && ScreenSpaceShadowsOn();
+        return;
+    }
+    if (entry.job == nullptr)
+        return;
+    entry.shadowMap = RenderShadowMap(*entry.job, context);
+    CopyJobResults(*entry.job, entry.data);
+    if (entry.shadowMap == nullptr)
+        return;
+    if (light.type == kLightDirectional && ScreenSpaceShadowsOn())
+    {
+        // The collect pass reads the map through the light's values.
+        SetupCameraRender(camera, 0);
+        SetLightShadowParameters(camera, light, entry, context);
+        SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
+                                      entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
+        RenderTexture* map = entry.shadowMap;
+        RenderTexture* collected = RenderScreenSpaceShadowMap(camera, *light.light, *map, quality.shadowProjection,
+                                                              shadows.softShadows, context);
+        // A stereo camera keeps the map for its second eye: the cache gives it back
+        // with the collected texture, under the light's negated ID.
+        if (camera.IsStereoRendering())
+        {
+            CachedShadowMap kept = entry.data;
+            kept.textureID = map->GetInstanceID();
+            cache.Add(kept, -LightInstanceID(light));
+        }
+        entry.shadowMap = collected;
+        entry.screenSpace = collected != nullptr;
+    }
+    else
+        ClearShadowKeywords(context.keywords);
+    if (entry.shadowMap != nullptr)
+    {
+        entry.data.textureID = entry.shadowMap->GetInstanceID();
+        cache.Add(entry.data, LightInstanceID(light));
+    }
+}
+} // namespace forward_shadows
+
+bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassContext& context,
+                             ForwardShadows& shadows)
+{
+    using namespace forward_shadows;
+    ClearShadowKeywords(context.keywords);
+    if (results.shadowedLights.size() == 0)
+        return false;
+    const QualitySetting& quality = GetQualitySettings()->GetCurrent();
+    shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance);
+    ShadowMapCache& cache = GetCameraRenderLoopHolder(camera).shadowMaps;
+    MinMaxAABB& receivers = shadows.receivers;
+    receivers.m_Min = receivers.m_Min - Vector3f{kReceiverMargin, kReceiverMargin, kReceiverMargin};
+    receivers.m_Max = receivers.m_Max + Vector3f{kReceiverMargin, kReceiverMargin, kReceiverMargin};
+    // Every job starts before the first map is drawn, so that they run together.
+    for (ShadowedLight& shadowed : results.shadowedLights)
+    {
+        ForwardShadowEntry entry;
+        entry.activeLightIndex = shadowed.activeLightIndex;
+        const ActiveLight& light = results.activeLights.lights[size_t(shadowed.activeLightIndex)];
+        if (cache.Find(LightInstanceID(light)) == nullptr)
+            entry.job = StartShadowMapJob(results, light, shadowed, &receivers);
+        shadows.entries.push_back(entry);
+    }
+    bool any = false;
+    for (ForwardShadowEntry& entry : shadows.entries)
+    {
+        RenderLightShadowMap(camera, results, shadows, entry, context, cache);
+        any |= entry.shadowMap != nullptr;
+    }
+    ClearShadowKeywords(context.keywords);
+    return any;
+}
+
+void SetupShadowForPass(const ForwardShadows& shadows, const ActiveLight& light, int32_t activeLightIndex,
+                        const Camera& camera, bool screenSpaceAllowed, ShaderPassContext& context)
+{
+    using namespace forward_shadows;
+    const ForwardShadowEntry* entry = shadows.Find(activeLightIndex);
+    if (entry == nullptr || light.light == nullptr)
+    {
+        ClearShadowKeywords(context.keywords);
+        return;
+    }
+    SetLightShadowParameters(camera, light, *entry, context);
+    SetCascadedShadowShaderParams(GetGfxDevice(), entry->data.worldToShadow, entry->data.cascadeCount,
+                                  entry->data.splitDistances, entry->data.splitSpheres, context.keywords);
+    const QualitySetting& quality = GetQualitySettings()->GetCurrent();
+    SetShadowKeywords(context.keywords, light.type, light.light->m_Shadows.m_Type, quality.shadowProjection,
+                      entry->screenSpace && screenSpaceAllowed, shadows.softShadows);
+}
+
+void ReleaseForwardShadows(ForwardShadows& shadows)
+{
+    for (ForwardShadowEntry& entry : shadows.entries)
+    {
+        ReleaseShadowMapJob(entry.job);
+        entry.job = nullptr;
+    }
+    shadows.entries.clear();
+}

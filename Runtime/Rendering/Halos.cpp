@@ -1,0 +1,178 @@
+#include "Runtime/Rendering/Halos.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace halos
+{
+constexpr uint32_t kHaloMaterialHideFlags = 61;
+constexpr uint32_t kHaloChannelMask =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+Material* gHaloMaterial = nullptr;
+
+// Made from the graphics settings' halo shader, again when that shader changed.
+Material* HaloMaterial()
+{
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t id =
+        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderTypeLightHalo).m_Shader.instanceID : 0;
+    auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
+    if (gHaloMaterial != nullptr && gHaloMaterial->GetShader() != shader)
+    {
+        DeleteObject(gHaloMaterial);
+        gHaloMaterial = nullptr;
+    }
+    if (gHaloMaterial == nullptr && shader != nullptr && shader->GetRuntimeShader() != nullptr &&
+        !shader->GetRuntimeShader()->subShaders.empty() &&
+        shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)
+        gHaloMaterial = Material::CreateMaterial(shader, kHaloMaterialHideFlags);
+    return gHaloMaterial;
+}
+
+VertexDeclaration* HaloVertexDeclaration()
+{
+    VertexChannelsLayout layout{};
+    BuildDefaultChannelLayout(kHaloChannelMask, kDefaultChannelFormats, layout.channels);
+    return GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(kHaloChannelMask, nullptr);
+}
+
+uint8_t ToLinearByte(uint8_t value)
+{
+    const float linear = GammaToLinearSpace(float(value) / 255.0f);
+    return uint8_t(std::clamp(linear, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+Vector3f NormalizeOr(const Vector3f& v, const Vector3f& fallback)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 1e-5f ? v * (1.0f / length) : fallback;
+}
+
+float ViewDepth(const Matrix4x4f& worldToCamera, const Vector3f& p)
+{
+    const Matrix4x4f& m = worldToCamera;
+    return m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
+}
+} // namespace halos
+
+ColorRGBA8 HaloColorAtDepth(const ColorRGBA8& color, float size, float z, bool linear)
+{
+    using namespace halos;
+    ColorRGBA8 faded = color;
+    if (z > -2.0f * size)
+    {
+        const uint32_t f = uint32_t(std::floor(z * -255.0f / size - 255.0f + 0.5f)) + 1u;
+        uint32_t packed;
+        std::memcpy(&packed, &color, 4);
+        const uint32_t redBlue = ((packed & 0x00FF00FFu) * f >> 8) & 0x00FF00FFu;
+        const uint32_t greenAlpha = (((packed >> 8) & 0x00FF00FFu) * f >> 8) & 0x00FF00FFu;
+        packed = redBlue | greenAlpha << 8;
+        std::memcpy(&faded, &packed, 4);
+    }
+    if (linear)
+    {
+        faded.r = ToLinearByte(faded.r);
+        faded.g = ToLinearByte(faded.g);
+        faded.b = ToLinearByte(faded.b);
+    }
+    return faded;
+}
+
+bool IsHaloVisible(const HaloManager::Halo& halo, float z, uint32_t cullingMask)
+{
+    return z <= -halo.size && (halo.layerMask & cullingMask) != 0;
+}
+
+void BuildHaloVertices(const HaloManager::Halo& halo, const Vector3f& cameraPosition, float z, bool linear,
+                       HaloVertex out[kHaloVerticesPerHalo])
+{
+    using namespace halos;
+    const ColorRGBA8 color = HaloColorAtDepth(halo.color, halo.size, z, linear);
+    const Vector3f toCamera = cameraPosition - halo.position;
+    const Vector3f zAxis = NormalizeOr(toCamera, Vector3f{0.0f, 0.0f, 1.0f});
+    Vector3f up{0.0f, 1.0f, 0.0f};
+    Vector3f crossed = Cross(up, zAxis);
+    if (std::sqrt(crossed.x * crossed.x + crossed.y * crossed.y + crossed.z * crossed.z) <= 1e-5f)
+        crossed = Cross(Vector3f{1.0f, 0.0f, 0.0f}, zAxis);
+    const Vector3f x = NormalizeOr(crossed, Vector3f{1.0f, 0.0f, 0.0f});
+    const Vector3f y = Cross(zAxis, x);
+    const float s = halo.size;
+    const Vector3f& p = halo.position;
+    const HaloVertex centre{p - zAxis * (0.333f * s), color, 0.5f, 0.5f};
+    const HaloVertex rim[8] = {
+        {p - x * s, color, 0.0f, 0.5f},         {p - x * s - y * s, color, 0.0f, 0.0f},
+        {p - y * s, color, 0.5f, 0.0f},         {p + x * s - y * s, color, 1.0f, 0.0f},
+        {p + x * s, color, 1.0f, 0.5f},         {p + x * s + y * s, color, 1.0f, 1.0f},
+        {p + y * s, color, 0.5f, 1.0f},         {p - x * s + y * s, color, 0.0f, 1.0f},
+    };
+    // C, C, then rim and centre alternating round and back to P0, then C, C: the
+    // doubled centres join consecutive halos with degenerate triangles.
+    int32_t n = 0;
+    out[n++] = centre;
+    for (int32_t i = 0; i <= 8; ++i)
+    {
+        out[n++] = centre;
+        out[n++] = rim[i % 8];
+    }
+    out[n++] = centre;
+    out[n++] = centre;
+}
+
+int32_t RenderHalos(uint32_t cullingMask, ShaderPassContext& context, const Matrix4x4f& worldToCamera)
+{
+    using namespace halos;
+    const dynamic_array<HaloManager::Halo>& all = GetHaloManager().GetHalos();
+    GfxDevice* device = FindGfxDevice();
+    if (all.empty() || device == nullptr)
+        return 0;
+    Material* material = HaloMaterial();
+    if (material == nullptr)
+        return 0;
+    Matrix4x4f cameraToWorld;
+    InvertMatrixGaussJordan(worldToCamera, cameraToWorld);
+    const Vector3f cameraPosition = cameraToWorld.GetPosition();
+
+    int32_t visible = 0;
+    for (const HaloManager::Halo& halo : all)
+        visible += IsHaloVisible(halo, ViewDepth(worldToCamera, halo.position), cullingMask) ? 1 : 0;
+    if (visible == 0)
+        return 0;
+    DynamicVBO& vbo = device->GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const uint32_t vertexCount = uint32_t(visible * kHaloVerticesPerHalo);
+    if (!vbo.GetChunk(sizeof(HaloVertex), vertexCount, 0, kPrimitiveTriangleStrip, &chunk, &vertices, &indices))
+        return 0;
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    auto* out = static_cast<HaloVertex*>(vertices);
+    for (const HaloManager::Halo& halo : all)
+    {
+        const float z = ViewDepth(worldToCamera, halo.position);
+        if (!IsHaloVisible(halo, z, cullingMask))
+            continue;
+        BuildHaloVertices(halo, cameraPosition, z, linear, out);
+        out += kHaloVerticesPerHalo;
+    }
+    vbo.ReleaseChunk(chunk, vertexCount, 0);
+
+    const Matrix4x4f savedWorld = device->GetWorldMatrix();
+    device->SetWorldMatrix(Matrix4x4f{});
+    const Shading::Shader* runtime = material->GetShader()->GetRuntimeShader();
+    if (const ChannelAssigns* channels = material->SetPass(0, context, runtime->activeSubShader))
+        vbo.DrawChunk(chunk, *channels, kHaloChannelMask, HaloVertexDeclaration());
+    device->SetWorldMatrix(savedWorld);
+    return visible;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class Camera;
+struct ShaderPassContext;
+
+// ---- Lens flares -------------------------------------------------------------------------------
+// Each camera that draws flares fades every flare's brightness toward whether it
+// sees it (inside the viewport; nothing occludes flares in this program, which
+// has no raycast interface), then draws the flare's elements as camera-facing
+// quads strewn along the line from the flare through the screen centre. No flare
+// asset class exists: flares name descriptions registered by their ID.
+
+struct FlareElement
+{
+    int32_t imageIndex = 0;
+    float position = 0.0f; // 0 at the flare, 1 on the view axis
+    float size = 10.0f;
+    ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool useLightColor = true;
+    bool rotate = false;
+    bool zoom = false;
+    bool fade = true;
+};
+
+struct FlareDescription
+{
+    int32_t textureID = 0; // instance ID of the texture the elements cut their images from
+    int32_t textureLayout = 0;
+    bool useFog = false;
+    std::vector<FlareElement> elements;
+};
+
+// The description of a flare ID (the records' flareID), or null.
+void RegisterFlareDescription(int32_t flareID, const FlareDescription* description);
+const FlareDescription* FindFlareDescription(int32_t flareID);
+
+// One step of a camera's brightness toward the target (1 seen, 0 not): up by fade
+// speed × dt, down at half that pace, kept in 0..1.
+float FadeFlareBrightness(float brightness, float target, float fadeSpeed, float dt);
+// Whether a flare at the viewport point (x, y in 0..1, z its distance) is seen.
+bool IsFlareInView(const Vector3f& viewportPoint, bool directional, float farClip);
+
+// The element's texture rectangle (left, right, top, bottom from the texture's
+// top) in the layout, with half a texel (hx, hy) kept off the cell edges.
+struct FlareUVRect
+{
+    float left, right, top, bottom;
+};
+FlareUVRect FlareElementRect(int32_t layout, int32_t imageIndex, float hx, float hy);
+
+// Fades the camera's flares (dt: the frame's delta in the player, else 1) and draws
+// them; returns how many element quads were drawn. Nothing for a camera that
+// draws no flares.
+int32_t RenderLensFlares(Camera& camera, ShaderPassContext& context, float deltaTime);

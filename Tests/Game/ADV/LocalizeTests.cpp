@@ -1,0 +1,113 @@
+// Localize components: a language applied once until it changes (or a forced
+// refresh), a rect back to its scene values for a language without an entry, a
+// text entry without a font keeping the font, and nothing at all without a
+// language manager.
+
+#include "Game/ADV/Save/Language.h"
+#include "Game/ADV/UILib/Localize.h"
+#include "Tests/Game/ADV/UiLibTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zurad;
+
+namespace
+{
+class LocalizeTest : public UiLibTest
+{
+protected:
+    void SetUp() override
+    {
+        UiLibTest::SetUp();
+        LanguageManager::set_Instance(nullptr);
+        RunFrame();
+    }
+    void TearDown() override
+    {
+        LanguageManager::set_Instance(nullptr);
+        UiLibTest::TearDown();
+    }
+    LanguageManager* MakeManager()
+    {
+        m_Manager = ri2var::New<LanguageManager>();
+        m_Manager->AddLanguageSheet(Str("texts"), Str("Key\tEnglish\tFrench\nStart\tStart\tCommencer"));
+        m_Manager->set_LanguageSetting(Str("English"));
+        LanguageManager::set_Instance(m_Manager);
+        m_Manager->Init();
+        return m_Manager;
+    }
+    RovedEngine::UI::Text* MakeText(const char* text)
+    {
+        auto* label = RectObject("Label", CodeCanvas()->get_gameObject())->AddComponent<RovedEngine::UI::Text>();
+        label->set_text(Str(text));
+        return label;
+    }
+    LanguageManager* m_Manager = nullptr;
+};
+
+TEST_F(LocalizeTest, ALanguageIsAppliedOnceUntilItChangesOrARefreshIsForced)
+{
+    MakeManager();
+    RovedEngine::UI::Text* label = MakeText("scene text");
+    auto* localize = label->get_gameObject()->AddComponent<Localize>();
+    localize->set_Key(Str("Start"));
+    EXPECT_EQ(Utf8(label->get_text()), "Start");
+    m_Manager->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(Utf8(label->get_text()), "Commencer");
+    label->set_text(Str("changed"));
+    m_Manager->set_CurrentLanguage(Str("French"));
+    localize->Refresh();
+    EXPECT_EQ(Utf8(label->get_text()), "changed") << "the same language is not applied again";
+    localize->ForceRefresh();
+    EXPECT_EQ(Utf8(label->get_text()), "Commencer");
+    localize->ResetDefault();
+    EXPECT_EQ(Utf8(label->get_text()), "scene text");
+
+    localize->set_Key(Str("Missing"));
+    EXPECT_TRUE(m_Log.Contains("no key Missing"));
+    EXPECT_EQ(Utf8(label->get_text()), "scene text") << "a missing key keeps the text";
+}
+
+TEST_F(LocalizeTest, ARectWithoutAnEntryForTheLanguageReturnsToItsSceneValues)
+{
+    MakeManager();
+    RovedEngine::RectTransform* rect = SizedRect("Box", CodeCanvas()->get_gameObject(), 120, 40);
+    rect->set_anchoredPosition({10, 20});
+    auto* localize = rect->get_gameObject()->AddComponent<LocalizeRectTransform>();
+    localize->get_SettingList()->Add(
+        ri2var::New<LocalizeRectTransformSetting>(Str("French"), RovedEngine::Vector2{-5, 7}, RovedEngine::Vector2{200, 60}));
+    m_Manager->set_CurrentLanguage(Str("French"));
+    EXPECT_FLOAT_EQ(rect->get_anchoredPosition().x, -5.0f);
+    EXPECT_FLOAT_EQ(rect->get_rect().width, 200.0f);
+    m_Manager->set_CurrentLanguage(Str("English"));
+    EXPECT_FLOAT_EQ(rect->get_anchoredPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(rect->get_anchoredPosition().y, 20.0f);
+    EXPECT_FLOAT_EQ(rect->get_rect().width, 120.0f);
+    EXPECT_FLOAT_EQ(rect->get_rect().height, 40.0f);
+}
+
+TEST_F(LocalizeTest, ATextEntryWithoutAFontKeepsTheFontButSetsSizeAndSpacing)
+{
+    MakeManager();
+    RovedEngine::UI::Text* label = MakeText("x");
+    label->set_fontSize(14);
+    RovedEngine::Font* font = label->get_font();
+    auto* setting = label->get_gameObject()->AddComponent<LocalizeTextSetting>();
+    setting->get_SettingList()->Add(ri2var::New<LocalizeTextSettingEntry>(Str("French"), nullptr, 30, 1.5f));
+    m_Manager->set_CurrentLanguage(Str("French"));
+    EXPECT_EQ(label->get_font(), font);
+    EXPECT_EQ(label->get_fontSize(), 30);
+    EXPECT_FLOAT_EQ(label->get_lineSpacing(), 1.5f);
+    m_Manager->set_CurrentLanguage(Str("English"));
+    EXPECT_EQ(label->get_fontSize(), 14);
+}
+
+TEST_F(LocalizeTest, WithoutALanguageManagerNothingChanges)
+{
+    RovedEngine::UI::Text* label = MakeText("scene text");
+    auto* localize = label->get_gameObject()->AddComponent<Localize>();
+    localize->set_Key(Str("Start"));
+    localize->RefreshNow();
+    EXPECT_EQ(Utf8(label->get_text()), "scene text");
+}
+} // namespace

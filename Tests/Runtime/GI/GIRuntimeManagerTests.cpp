@@ -1,0 +1,299 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tests/Runtime/GI/GITestSupport.h"
+#include "Tests/Runtime/Lighting/LightingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+int gProbeUpdates = 0;
+
+// Two glowing quads in two systems that share one atlas.
+constexpr char kTwoSystems[] = "density 2\nrays 16\n"
+                               "quad origin 0 0 0 u 1 0 0 v 0 1 0 albedo 0.5 0.5 0.5 emission 1 1 1 system 0 atlas 0\n"
+                               "quad origin 0 0 1 u 0 1 0 v 1 0 0 albedo 0.5 0.5 0.5 emission 1 1 1 system 1 atlas 0\n";
+
+class GIRuntimeTest : public LightingTest
+{
+protected:
+    void SetUp() override
+    {
+        LightingTest::SetUp();
+        EnsureGIFileSystem();
+        InstallRenderSettings();
+        m_Settings = &NewObject<LightmapSettings>(ClassID::LightmapSettings);
+        SetManagerBySlot(kLightmapSettingsSlot, m_Settings);
+        ASSERT_TRUE(BakeSceneText(kTwoSystems, m_Baked));
+        m_Manager = new EnlightenRuntimeManager();
+        m_Manager->SetCPUCount(4);
+    }
+    void TearDown() override
+    {
+        delete m_Manager;
+        SetManagerBySlot(kLightmapSettingsSlot, nullptr);
+        LightingTest::TearDown();
+    }
+    // The scene mapping of the bake: every system at its place in one square atlas.
+    void MapSystems(size_t count, int32_t atlasSize = 0)
+    {
+        EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        mapping.m_Systems.clear();
+        mapping.m_SystemAtlases.clear();
+        const GIBake::BakedAtlas& atlas = m_Baked.result.atlases[0];
+        EnlightenSystemAtlasInformation info;
+        info.atlasSize = atlasSize != 0 ? atlasSize : std::max(atlas.width, atlas.height);
+        info.atlasHash = Hash128(42, 42);
+        info.firstSystemId = 0;
+        mapping.m_SystemAtlases.push_back(info);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const GIBake::BakedSystem& baked = m_Baked.result.systems[i];
+            EnlightenSystemInformation system;
+            system.atlasIndex = 0;
+            system.atlasOffsetX = baked.atlasOffsetX;
+            system.atlasOffsetY = baked.atlasOffsetY;
+            system.inputSystemHash = baked.hash;
+            system.radiositySystemHash = baked.hash;
+            mapping.m_Systems.push_back(system);
+        }
+    }
+    AtlasTextures* Atlas() { return m_Manager->FindAtlasTextures(Hash128(42, 42)); }
+
+    LightmapSettings* m_Settings = nullptr;
+    BakedScene m_Baked;
+    EnlightenRuntimeManager* m_Manager = nullptr;
+    LogCapture m_Log;
+};
+} // namespace
+
+TEST_F(GIRuntimeTest, SystemsShareTheirAtlasAndAreRemovedWithTheirScene)
+{
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 1) << "25% of 4";
+    ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
+    ASSERT_NE(Atlas(), nullptr);
+    EXPECT_EQ(Atlas()->m_SystemReferences.load(), 4) << "two systems, two outputs each";
+    EXPECT_EQ(m_Manager->GetPublishCount(), 1);
+    EXPECT_EQ(m_Log.Count(), 0u);
+
+    // A repeat changes nothing.
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
+    EXPECT_EQ(Atlas()->m_SystemReferences.load(), 4);
+
+    // Frames solve and upload: a realtime sun lights the first quad's texels.
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.GetWritableLightData().m_Lightmapping = 4;
+    T(*sun.GetGameObjectPtr()).SetRotation(QuaternionFromEulerRad(Vector3f{0.0f, 3.14159265f, 0.0f}, kRotationOrderXYZ));
+    sun.OnTransformChanged();
+    for (int frame = 0; frame < 3; ++frame)
+        m_Manager->Update();
+    EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), 0);
+    Texture2D* irradiance = m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0);
+    ASSERT_NE(irradiance, nullptr);
+    const uint8_t* pixels = irradiance->GetTextureData()->GetPixels();
+    const size_t texel = (size_t(1) * size_t(irradiance->GetDataWidth()) + 1) * 4;
+    EXPECT_NE(pixels[texel + 3], 0) << "a texel of the first quad holds solved light";
+
+    // The scene of the second system goes: its references go, the textures stay.
+    MapSystems(1);
+    m_Manager->AddSystemData("");
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
+    EXPECT_EQ(Atlas()->m_SystemReferences.load(), 2);
+    EXPECT_NE(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), nullptr);
+    EXPECT_EQ(m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[1].hash), nullptr) << "unloaded";
+
+    // A record still in use is not released.
+    Atlas()->Release();
+    EXPECT_TRUE(m_Log.Contains("Attempting to release atlas texture that is in use. Cannot release texture."));
+
+    // The last one goes: the record is freed by the next update.
+    MapSystems(0);
+    m_Manager->AddSystemData("");
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 0u);
+    EXPECT_NE(Atlas(), nullptr);
+    m_Manager->Update();
+    EXPECT_EQ(Atlas(), nullptr);
+}
+
+TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
+{
+    MapSystems(2);
+    std::filesystem::remove(m_Baked.Path() + "/" + GetGIFileRelativePath(m_Baked.result.systems[1].hash, "vis"));
+    // The first system's rectangle lies partly outside the atlas.
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.m_Systems[0].atlasOffsetX = mapping.m_SystemAtlases[0].atlasSize - 1;
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    EXPECT_EQ(m_Log.CountContaining("Failed loading Enlighten system data for hash: 0x" +
+                                    Hash128ToString(m_Baked.result.systems[1].hash)),
+              1u);
+    EXPECT_EQ(m_Log.CountContaining("Failed opening GI file:"), 1u);
+    EXPECT_EQ(m_Log.CountContaining("does not fit its atlas"), 1u) << "one error for the system";
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), nullptr);
+    m_Manager->Update(); // the system without output solves without writing anywhere
+}
+
+TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
+{
+    MapSystems(2);
+    m_Manager->SetCPUCount(8);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 2) << "25% of 8";
+    const Enlighten::SolverSettings settings = m_Manager->GetSolverSettings();
+    EXPECT_EQ(settings.mode, 2);
+    EXPECT_FLOAT_EQ(settings.reserved16, 0.2f);
+    EXPECT_EQ(sizeof(settings), 34u);
+
+    // A usage change recreates the update manager on the next frame and re-adds
+    // everything; the output textures keep their pixels.
+    m_Manager->Update();
+    Texture2D* before = m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0);
+    m_Settings->m_RuntimeCPUUsage = 100;
+    const int32_t uploadsBefore = m_Manager->GetOutputTextureUpdateCount();
+    m_Manager->Update();
+    EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), uploadsBefore) << "solved again by the new manager";
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 8);
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), before);
+
+    // Realtime lightmaps off: nothing happens, requests wait.
+    m_Manager->RefreshAllSystems();
+    m_Settings->m_GISettings.m_EnableRealtimeLightmaps = false;
+    const int32_t uploads = m_Manager->GetOutputTextureUpdateCount();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetOutputTextureUpdateCount(), uploads);
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 2u);
+
+    // Only the three solver values resend the settings.
+    m_Settings->m_GISettings.m_EnableRealtimeLightmaps = true;
+    m_Settings->m_GISettings.m_BounceScale = 2.0f;
+    m_Manager->Update();
+    EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().bounceScale, 2.0f);
+}
+
+TEST_F(GIRuntimeTest, LightsAndTheEnvironmentFollowTheScene)
+{
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.GetWritableLightData().m_Lightmapping = 4;
+    lamp.RefreshRenderData();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetLightCount(), 1u);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 1u);
+    EXPECT_TRUE(m_Manager->GetEnvironmentHash().IsValid());
+
+    // Moving the light replaces its kit light; destroying it removes it next frame.
+    T(*lamp.GetGameObjectPtr()).SetPosition(Vector3f{0.5f, 0.5f, 2.0f});
+    lamp.OnTransformChanged();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetLightCount(), 1u);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 1u);
+    lamp.GetGameObjectPtr()->Deactivate(1);
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetLightCount(), 0u);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 0u);
+
+    // Ambient intensity 0 takes the environment away.
+    GetRenderSettings()->m_AmbientIntensity = 0.0f;
+    m_Manager->Update();
+    EXPECT_FALSE(m_Manager->GetEnvironmentHash().IsValid());
+}
+
+TEST_F(GIRuntimeTest, MaterialRefreshesRenderTheMetaPassAndSendTheAlbedo)
+{
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 2u) << "every new system";
+    // The recording device reads nothing back: the re-render fails, the refresh is
+    // dropped without a message and the systems keep their baked albedo.
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), 0);
+    EXPECT_FALSE(m_Log.Contains("Failed to issue albedo update."));
+    EXPECT_FALSE(m_Log.Contains("requires a graphics device"));
+
+    // The albedo update itself sends the material buffers of a system to the kit.
+    const Geo::GeoGuid first = [&] {
+        Geo::GeoGuid guid;
+        std::memcpy(static_cast<void*>(&guid), &m_Baked.result.systems[0].hash, 16);
+        return guid;
+    }();
+    EXPECT_TRUE(m_Manager->IssueAlbedoUpdate(first));
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[0].hash);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(data->albedoBuffer, nullptr);
+
+    // A system without material data never updates its albedo.
+    EXPECT_FALSE(m_Manager->UpdateSystemAlbedo(Geo::GeoGuid{1, 2}, true, false));
+    EXPECT_FALSE(m_Manager->IssueAlbedoUpdate(Geo::GeoGuid{1, 2}));
+}
+
+namespace
+{
+constexpr char kRoomWithProbes[] = "density 2\nrays 64\nsky off\n"
+                                   "box min -1 -1 -1 max 1 1 1 inside albedo 0.5 0.5 0.5 emission 1 1 1\n"
+                                   "probes min -0.5 0 0 max 0.5 0 0 count 2 1 1\n";
+
+void CountProbeUpdates()
+{
+    ++gProbeUpdates;
+}
+} // namespace
+
+TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
+{
+    BakedScene room;
+    ASSERT_TRUE(BakeSceneText(kRoomWithProbes, room));
+    m_Baked.result = room.result;
+    MapSystems(1);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.m_Probesets.push_back(room.result.probeSetHash);
+    auto& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    for (int i = 0; i < 3; ++i)
+        probes.m_Data.m_Positions.push_back(Vector3f{float(i), 0.0f, 0.0f});
+    // The scene has three probes; the baked set's two start at offset 1.
+    ProbeSetIndex index;
+    index.m_Hash = room.result.probeSetHash;
+    index.m_Offset = 1;
+    index.m_Size = 2;
+    probes.m_Data.m_ProbeSets.push_back(index);
+    m_Settings->m_LightProbes = &probes;
+    GetGlobalCallbacks().lightProbesUpdated.Register(&CountProbeUpdates);
+
+    m_Manager->AddSystemData(room.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
+    ASSERT_EQ(m_Manager->GetProbeOutput().size(), 3u);
+    EXPECT_EQ(probes.GetRealtimeCoefficients(), &m_Manager->GetProbeOutput());
+    gProbeUpdates = 0;
+    for (int frame = 0; frame < 30; ++frame)
+        m_Manager->Update();
+    EXPECT_GT(gProbeUpdates, 0) << "new probe output is announced";
+    const float up[3] = {0, 1, 0};
+    EXPECT_EQ(m_Manager->GetProbeOutput()[0].sh[0], 0.0f) << "probe 0 belongs to no set";
+    EXPECT_NEAR(Enlighten::EvaluateSH(m_Manager->GetProbeOutput()[1].sh, up), 2.0f, 0.05f) << "the furnace sees 2";
+
+    // A probe set the index map does not know is skipped, without a message.
+    delete m_Manager;
+    m_Manager = new EnlightenRuntimeManager();
+    probes.m_Data.m_ProbeSets.clear();
+    m_Log.Clear();
+    m_Manager->AddSystemData(room.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 0u);
+    EXPECT_FALSE(m_Log.Contains("probe"));
+    GetGlobalCallbacks().lightProbesUpdated.Unregister(&CountProbeUpdates);
+    probes.SetRealtimeCoefficients(nullptr);
+    m_Settings->m_LightProbes = PPtr<LightProbes>();
+}

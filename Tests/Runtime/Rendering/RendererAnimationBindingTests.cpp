@@ -1,0 +1,134 @@
+// What animation curves bind on a renderer: material references by slot, its
+// materials' shader properties written into the renderer's own sheet (the shared
+// material untouched), and the receive-shadows switch.
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Rendering/RendererAnimationBindings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char kColouredShader[] = R"shader(Shader "Test/Coloured" {
+Properties { _Color ("Colour", Color) = (0.5, 0.25, 1, 1) _Glossiness ("Gloss", Float) = 0.75 }
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader";
+
+class RendererBindingTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderAssetTest::SetUp();
+        if (Object::GetRTTIByClassID(TestRenderer::kClassID) == nullptr)
+        {
+            if (Object::GetRTTIByClassID(ClassID::Camera) == nullptr)
+                RegisterRuntimeCameraClasses();
+            RegisterClassCallback(TestRenderer::kClassID, &TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
+            RunClassRegistrations();
+        }
+        m_Renderer = Track(static_cast<TestRenderer*>(
+            Object::CreateByClassID(TestRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        m_Renderer->SetMaterialCount(3);
+        m_Material = Track(Material::CreateMaterial(NewShader(kColouredShader), 0));
+        m_Renderer->SetMaterial(1, m_Material->GetInstanceID());
+    }
+
+    // Generates and binds the attribute as the animation module would.
+    bool Bind(const IAnimationBinding& binding, const char* attribute, bool objectReference, CurveTarget& target,
+              int32_t* type = nullptr)
+    {
+        CurveBindingKey key;
+        key.isObjectReference = objectReference ? 1 : 0;
+        if (!binding.GenerateBinding(attribute, objectReference, key))
+            return false;
+        target.targetObject = m_Renderer;
+        const int32_t bound = binding.GetBindingType(*m_Renderer, key, target);
+        if (type != nullptr)
+            *type = bound;
+        return true;
+    }
+
+    TestRenderer* m_Renderer = nullptr;
+    Material* m_Material = nullptr;
+};
+} // namespace
+
+TEST_F(RendererBindingTest, MaterialSlotsBindForObjectReferenceCurvesOnly)
+{
+    RendererAnimationBinding binding;
+    CurveTarget target;
+    int32_t type = 0;
+    ASSERT_TRUE(Bind(binding, "m_Materials.Array.data[2]", true, target, &type));
+    EXPECT_EQ(type, kAnimationBindingMaterial);
+    binding.SetObjectReference(target, m_Material->GetInstanceID());
+    EXPECT_EQ(m_Renderer->GetMaterial(2), m_Material->GetInstanceID());
+    EXPECT_EQ(binding.GetObjectReference(target), m_Material->GetInstanceID());
+
+    CurveTarget outside;
+    ASSERT_TRUE(Bind(binding, "m_Materials.Array.data[7]", true, outside));
+    binding.SetObjectReference(outside, m_Material->GetInstanceID());
+    EXPECT_EQ(binding.GetObjectReference(outside), 0) << "beyond the material count";
+
+    CurveTarget refused;
+    for (const char* path : {"m_Materials.Array.data[-1]", "m_Materials.Array.data[-5]", "m_Materials.Array.data[x]",
+                             "m_Materials.Array.data2", "m_Mat.Array.data[2]"})
+        EXPECT_FALSE(Bind(binding, path, true, refused)) << path;
+    EXPECT_FALSE(Bind(binding, "m_Materials.Array.data[2]", false, refused)) << "a float curve";
+}
+
+TEST_F(RendererBindingTest, PropertyPathsAndTheirComponents)
+{
+    RendererMaterialAnimationBinding binding;
+    struct Case
+    {
+        const char* path;
+        bool binds;
+        uint32_t extraBits;
+    };
+    const Case cases[] = {
+        {"material._Color.a", true, 3u << 28 | kMaterialAttributeColor},
+        {"material._Color.y", true, 1u << 28},
+        {"material._Glossiness", true, kMaterialAttributeFloat},
+        {"material._Color.q", false, 0},
+        {"material._Color.rg", false, 0},
+        {"material.", false, 0},
+        {"mat._Color.r", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CurveBindingKey key;
+        EXPECT_EQ(binding.GenerateBinding(c.path, false, key), c.binds) << c.path;
+        if (c.binds)
+            EXPECT_EQ(key.attributeID & ~uint32_t(kMaterialAttributePropertyMask), c.extraBits) << c.path;
+    }
+    CurveBindingKey key;
+    EXPECT_FALSE(binding.GenerateBinding("material._Color.r", true, key)) << "an object-reference curve";
+}
+
+TEST_F(RendererBindingTest, AnimatingAColourWritesTheRenderersOwnPropertiesAndLeavesTheMaterial)
+{
+    RendererMaterialAnimationBinding binding;
+    CurveTarget red, gloss;
+    int32_t type = 0;
+    ASSERT_TRUE(Bind(binding, "material._Color.r", false, red, &type));
+    EXPECT_EQ(type, kAnimationBindingFloat);
+    ASSERT_TRUE(Bind(binding, "material._Glossiness", false, gloss));
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.5f) << "read through the material while the renderer has none";
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(gloss), 0.75f);
+    EXPECT_EQ(m_Renderer->GetCustomProperties(), nullptr);
+
+    binding.SetFloatValue(red, 0.125f);
+    binding.SetFloatValue(gloss, 0.25f);
+    ASSERT_NE(m_Renderer->GetCustomProperties(), nullptr) << "made by the first write";
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.125f);
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(gloss), 0.25f);
+    const FastPropertyName color = FastPropertyName::GetID("_Color");
+    EXPECT_FLOAT_EQ(m_Material->GetColor(color).r, 0.5f) << "the shared material is left alone";
+    EXPECT_FLOAT_EQ(m_Material->GetFloat(FastPropertyName::GetID("_Glossiness")), 0.75f);
+}
