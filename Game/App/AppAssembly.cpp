@@ -75,6 +75,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<SampleParam>();
     assembly.Add<SamplePageEvent>();
     assembly.Add<SampleLoadError>();
+    assembly.Add<SampleLoadRetry>();
     assembly.Add<ChatLog>();
     assembly.Add<ChatLogItem>();
     assembly.Add<RowRange>();

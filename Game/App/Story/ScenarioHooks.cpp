@@ -4,6 +4,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/UILib/SystemUi.h"
 #include "Game/App/AppText.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/Time.h"
@@ -190,10 +191,20 @@ void SampleLoadError::Start()
         MakeDelegate<Zurad::AssetFileAction, &SampleLoadError::OnLoadError>(this));
 }
 
-// Without a system UI to ask the player, a file is tried again at once a few
-// times, then given up with one error: retrying at once for ever would spin.
+// With a system UI the player is asked, and each press of the button tries once.
+// Without one, a file is tried again at once a few times, then given up with one
+// error: retrying at once for ever would spin.
 void SampleLoadError::OnLoadError(Zurad::AssetFile* file)
 {
+    if (Zurad::SystemUi* systemUi = Zurad::SystemUi::get_Instance(); RovedEngine::Object::op_Implicit(systemUi))
+    {
+        auto* retry = New<SampleLoadRetry>();
+        retry->file = file;
+        systemUi->OpenDialog1Button(Str(kDialogMessage),
+                                    Zurad::LanguageSystemTexts::GetText(Zurad::LanguageSystemText::Ok),
+                                    MakeDelegate<RovedEngine::EventCallback, &SampleLoadRetry::Run>(retry));
+        return;
+    }
     int32_t count = 0;
     retries->TryGetValue(file, count);
     if (count >= kMaxRetries)
@@ -223,5 +234,11 @@ void SampleLoadError::Describe(ClassBuilder<SampleLoadError>& c)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(OnLoadError)
         .RI2VAR_METHOD(RetryLoad);
+}
+
+void SampleLoadRetry::Describe(ClassBuilder<SampleLoadRetry>& c)
+{
+    using Self = SampleLoadRetry;
+    c.Name(kAppNamespace, "SampleLoadRetry").RI2VAR_FIELD(file, kFieldPrivate).RI2VAR_METHOD(Run);
 }
 } // namespace App

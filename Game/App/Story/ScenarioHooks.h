@@ -80,11 +80,21 @@ struct SampleLoadError : RovedEngine::MonoBehaviour
     System::Collections::Generic::Dictionary<Zurad::AssetFile*, int32_t>* retries;
 
     static constexpr int32_t kMaxRetries = 3;
+    static constexpr const char kDialogMessage[] = "A file failed to load. Try again?";
 
     void Ctor();
     void Start();
     void OnLoadError(Zurad::AssetFile* file);
     static void RetryLoad(Zurad::AssetFile* file);
     static void Describe(ri2var::ClassBuilder<SampleLoadError>& c);
+};
+
+// The retry dialog's button: loads its file again when pressed.
+struct SampleLoadRetry : System::Object
+{
+    Zurad::AssetFile* file;
+
+    void Run() { SampleLoadError::RetryLoad(file); }
+    static void Describe(ri2var::ClassBuilder<SampleLoadRetry>& c);
 };
 } // namespace App

@@ -4,6 +4,8 @@
 
 #include "External/ManagedRuntime/IO.h"
 #include "Game/App/Story/ChatLog.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/UILib/SystemUi.h"
 #include "Game/App/Story/ScenarioHooks.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Tests/Game/ADV/EngineHarness.h"
@@ -146,4 +148,50 @@ TEST_F(StoryHookTest, TheChatLogKeepsTheNewestPagesUpToItsLimitAndAVoicelessItem
         << "the newest right after the list's first child";
     EXPECT_FALSE(newest->voiceIcon->get_activeSelf()) << "no voice: the icon hidden";
     EXPECT_FALSE(newest->get_Button()->get_interactable()) << "and the button off";
+}
+
+TEST_F(StoryHookTest, AFileThatFailsIsTriedAgainAFewTimesWithoutASystemUiAndOnEachPressWithOne)
+{
+    Boot({{"Main", std::string(kHeader) + "*Start\n"}});
+    ri2var::New<RovedEngine::GameObject>(Zurad::Str("Loader"))->AddComponent<App::SampleLoadError>();
+    Frame();
+    Zurad::AssetFileManager::LoadByPath(Zurad::Str("missing/first.png"), m_Engine);
+    RunUntil([&] { return ErrorsContaining("gave up") > 0; }, 100);
+    const size_t failures = ErrorsContaining("Load failed missing/first.png");
+    RunUntil([] { return false; }, 20);
+    EXPECT_EQ(ErrorsContaining("gave up loading missing/first.png after 3 retries"), 1u);
+    EXPECT_EQ(ErrorsContaining("Load failed missing/first.png"), failures) << "no more tries once given up";
+
+    // A system UI's one-button dialog: its message, the system text of its button.
+    auto* root = ri2var::New<RovedEngine::GameObject>(Zurad::Str("SystemUi"));
+    auto* dialogObject = ri2var::New<RovedEngine::GameObject>(Zurad::Str("Dialog"));
+    auto* dialog = dialogObject->AddComponent<Zurad::Dialog1Button>();
+    auto label = [&](const char* name)
+    {
+        auto* object = ri2var::New<RovedEngine::GameObject>(Zurad::Str(name));
+        object->AddComponent<RovedEngine::RectTransform>();
+        return object->AddComponent<RovedEngine::UI::Text>();
+    };
+    dialog->set_Message(label("Message"));
+    dialog->set_Caption1(label("Caption"));
+    dialogObject->SetActive(false);
+    auto* systemUi = root->AddComponent<Zurad::SystemUi>();
+    systemUi->set_Dialogs(nullptr, dialog, nullptr, nullptr);
+
+    m_Log.Clear();
+    Zurad::AssetFileManager::LoadByPath(Zurad::Str("missing/second.png"), m_Engine);
+    ASSERT_TRUE(RunUntil([&] { return dialogObject->get_activeSelf(); }, 100));
+    EXPECT_EQ(ri2var::StringToUTF8(dialog->_message->get_text()), App::SampleLoadError::kDialogMessage);
+    EXPECT_EQ(ri2var::StringToUTF8(dialog->_caption1->get_text()),
+              ri2var::StringToUTF8(Zurad::LanguageSystemTexts::GetText(Zurad::LanguageSystemText::Ok)));
+    const size_t failures2 = ErrorsContaining("Load failed missing/second.png");
+    RunUntil([] { return false; }, 20);
+    EXPECT_EQ(ErrorsContaining("Load failed missing/second.png"), failures2) << "nothing tried while it asks";
+    EXPECT_EQ(ErrorsContaining("gave up"), 0u);
+
+    dialog->OnTapButton1();
+    EXPECT_FALSE(dialogObject->get_activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return dialogObject->get_activeSelf(); }, 100)) << "tried again, failed, asked again";
+    EXPECT_GT(ErrorsContaining("Load failed missing/second.png"), failures2);
+    RovedEngine::Object::DestroyImmediate(root, false);
 }
