@@ -31,13 +31,18 @@ void RowRange::Describe(ClassBuilder<RowRange>& c)
 
 System::String* RecyclingListCell::get_ReuseIdentifier()
 {
-    return Str(ClassGetFullName(ObjectGetClass(this)));
+    if (className == nullptr)
+        className = Str(ClassGetFullName(ObjectGetClass(this)));
+    return className;
 }
 
 void RecyclingListCell::Describe(ClassBuilder<RecyclingListCell>& c)
 {
     using Self = RecyclingListCell;
-    c.Name(kAppNamespace, "RecyclingListCell").Parent<RovedEngine::MonoBehaviour>().RI2VAR_VIRTUAL(get_ReuseIdentifier);
+    c.Name(kAppNamespace, "RecyclingListCell")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(className, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_VIRTUAL(get_ReuseIdentifier);
 }
 
 int32_t RecyclingListDataSource::GetRowCount(RecyclingList* list)

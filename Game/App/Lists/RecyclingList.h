@@ -35,6 +35,9 @@ struct RowRange
 
 struct RecyclingListCell : RovedEngine::MonoBehaviour
 {
+    // The class name, made once per cell: the pool asks for it at every row shown.
+    System::String* className;
+
     // The kind a cell is pooled by: the cell's class by default; empty, never pooled.
     System::String* get_ReuseIdentifier();
     static void Describe(ri2var::ClassBuilder<RecyclingListCell>& c);
