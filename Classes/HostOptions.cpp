@@ -1,6 +1,10 @@
 #include "Classes/HostOptions.h"
 
+#include "External/ManagedRuntime/DateTime.h"
+#include "External/UIKit/UIInputScript.h"
+
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -27,6 +31,38 @@ bool ReadFrameList(std::string_view text, std::vector<uint64_t>& frames)
             return true;
         text.remove_prefix(comma + 1);
     }
+}
+// Each line of the forms indented under the options.
+std::string IndentedForms(const std::string& forms)
+{
+    std::string indented;
+    size_t start = 0;
+    while (start < forms.size())
+    {
+        const size_t end = forms.find('\n', start);
+        indented += "                        " + forms.substr(start, end - start) + "\n";
+        start = end == std::string::npos ? forms.size() : end + 1;
+    }
+    return indented;
+}
+
+// "YYYY-MM-DDTHH:MM[:SS]" (a space may stand for the T) of a real date.
+bool ReadWallClock(const char* text, int64_t& ticks)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, length = 0;
+    char separator = 0;
+    const int read = std::sscanf(text, "%4d-%2d-%2d%c%2d:%2d%n:%2d%n", &year, &month, &day, &separator, &hour,
+                                 &minute, &length, &second, &length);
+    if (read < 6 || (separator != 'T' && separator != ' ') || text[length] != '\0')
+        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > System::DateTime::DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59 || hour < 0 ||
+        minute < 0 || second < 0)
+        return false;
+    System::DateTime date{};
+    date.Ctor(year, month, day, hour, minute, second);
+    ticks = date.get_Ticks();
+    return true;
 }
 } // namespace
 
@@ -62,6 +98,26 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.audioOutPath = argv[++i];
+        }
+        else if (argument == "--now")
+        {
+            if (i + 1 >= argc || !ReadWallClock(argv[i + 1], options.nowTicks))
+            {
+                error = "--now needs a local date and time YYYY-MM-DDTHH:MM[:SS], e.g. 2016-10-31T09:05";
+                return false;
+            }
+            ++i;
+        }
+        else if (argument == "--idiom")
+        {
+            const std::string_view idiom = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+            if (idiom != "phone" && idiom != "pad")
+            {
+                error = "--idiom is phone or pad";
+                return false;
+            }
+            options.pad = idiom == "pad";
+            ++i;
         }
         else if (argument == "--metal-standin")
             options.metalStandIn = true;
@@ -170,6 +226,9 @@ std::string HostOptionsHelp(const char* programName)
            "  --window            open a window of the --screen size: the left mouse button is\n"
            "                      one finger, focus is resign/become active, closing quits\n" +
            kHeadlessArgumentsHelp +
+           (UIInputScript::AccessoryForms().empty()
+                ? std::string()
+                : "                      plug-in statements:\n" + IndentedForms(UIInputScript::AccessoryForms())) +
            "  --screenshot FILE   write presented frames to FILE as PNG (default: the last of --frames)\n"
            "  --screenshot-frames N,M,...\n"
            "                      the presented frames (from 1) to write; with several, FILE gets\n"
@@ -180,6 +239,10 @@ std::string HostOptionsHelp(const char* programName)
            "                      of OpenGL ES (draws are logged, not drawn)\n"
            "  --metal-log FILE    write the stand-in's call log to FILE (passes, states, draws, commits,\n"
            "                      presents); needs --metal-standin\n"
+           "  --now YYYY-MM-DDTHH:MM[:SS]\n"
+           "                      the local time scripts see at start (DateTime.Now moves on from it)\n"
+           "  --idiom phone|pad   the device's kind (default phone): a pad shows the native picker in a\n"
+           "                      popover\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
            "  --timings           print at quit the start-up phases, the cost of a frame and where\n"

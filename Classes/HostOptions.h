@@ -34,6 +34,11 @@ struct HostOptions
     // call log goes (empty: not written).
     bool metalStandIn = false;
     std::string metalLogPath;
+    // The device's kind (--idiom phone|pad).
+    bool pad = false;
+    // The wall-clock time scripts see at start (--now), in ticks of 100 ns since
+    // 0001-01-01; 0 when not given (the system's clock).
+    int64_t nowTicks = 0;
 };
 
 // False with the reason in error when an option or its value is wrong.

@@ -5,6 +5,8 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Game/Marot2D/Framework/FrameworkAssembly.h"
 #include "Game/Tween/TweenAssembly.h"
+#include "Libraries/NativePicker/NativePicker.h"
+#include "Libraries/WebViewOverlay/WebViewOverlay.h"
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -39,4 +41,12 @@ void RegisterMonoModules()
     RegisterIMGUIModule();
     RegisterEnlightenRuntime();
     GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
+}
+
+// The native plug-ins linked into the player: their entry points and their input
+// statements, registered before the host options (and the input script) are read.
+void RegisterPlugins()
+{
+    RegisterNativePickerPlugin();
+    RegisterWebViewOverlayPlugin();
 }

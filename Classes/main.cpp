@@ -8,7 +8,9 @@
 #include "External/SoundSystem/SoundSystem.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/SDLWindowBackend.h"
+#include "External/ManagedRuntime/DateTime.h"
 #include "External/UIKit/UIApplication.h"
+#include "External/UIKit/UIDevice.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -22,6 +24,7 @@
 // The managed code compiled into this executable: its assemblies are registered
 // here, before the runtime starts.
 void RegisterMonoModules();
+void RegisterPlugins();
 
 namespace
 {
@@ -47,6 +50,7 @@ void UseDisplayClock()
 // terminates.
 int main(int argc, char** argv)
 {
+    RegisterPlugins();
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error))
@@ -79,6 +83,10 @@ int main(int argc, char** argv)
         ShellTimings::Phase phase(ShellTimings::kRuntime);
         InitEngineRuntime(argc, argv);
     }
+    if (options.nowTicks != 0)
+        System::SetHostClockOffset(options.nowTicks - System::SystemLocalNow().get_Ticks());
+    if (options.pad)
+        UIDevice::CurrentDevice().SetUserInterfaceIdiom(UIUserInterfaceIdiomPad);
     std::unique_ptr<UIKitBackend> backend;
     if (options.window)
     {

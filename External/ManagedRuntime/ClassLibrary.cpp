@@ -183,30 +183,6 @@ String* PrimitiveText(int32_t kind, const void* value)
     }
 }
 
-// A date-time the way the class library writes it in the invariant culture:
-// "MM/dd/yyyy HH:mm:ss", whatever its kind.
-String* DateTimeText(const DateTime& value)
-{
-    constexpr int64_t kTicksPerSecond = 10'000'000;
-    constexpr int64_t kSecondsPerDay = 86'400;
-    const int64_t seconds = value.get_Ticks() / kTicksPerSecond;
-    // The civil date of a day count, reckoned in 400-year eras of the proleptic
-    // Gregorian calendar from 0000-03-01 (0001-01-01 is day 306 of that count).
-    const int64_t days = seconds / kSecondsPerDay + 306;
-    const int64_t era = days / 146'097;
-    const int64_t dayOfEra = days - era * 146'097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    const int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    const int64_t secondOfDay = seconds % kSecondsPerDay;
-    char text[48];
-    std::snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", int(month), int(day), int(year),
-                  int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
-    return StringNew(text);
-}
 } // namespace
 
 String* Object::ToString()
@@ -219,7 +195,7 @@ String* Object::ToString()
         if (String* text = PrimitiveText(klass->byvalType.kind, ri2var::ValueUnbox(this)))
             return text;
         if (klass == ri2var::ClassOf<DateTime>())
-            return DateTimeText(*static_cast<const DateTime*>(ri2var::ValueUnbox(this)));
+            return static_cast<const DateTime*>(ri2var::ValueUnbox(this))->ToString();
     }
     return StringNew(ClassGetFullName(klass).c_str());
 }
@@ -622,6 +598,8 @@ void ArgumentOutOfRangeException::Describe(ClassBuilder<ArgumentOutOfRangeExcept
     }
 
 ROVED_DESCRIBE_EXCEPTION(NullReferenceException, "System", "NullReferenceException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(TypeLoadException, "System", "TypeLoadException", SystemException)
+ROVED_DESCRIBE_EXCEPTION(EntryPointNotFoundException, "System", "EntryPointNotFoundException", TypeLoadException)
 ROVED_DESCRIBE_EXCEPTION(InvalidOperationException, "System", "InvalidOperationException", SystemException)
 ROVED_DESCRIBE_EXCEPTION(ObjectDisposedException, "System", "ObjectDisposedException", InvalidOperationException)
 ROVED_DESCRIBE_EXCEPTION(InvalidCastException, "System", "InvalidCastException", SystemException)
@@ -1045,37 +1023,7 @@ void Hashtable::Describe(ClassBuilder<Hashtable>& c)
 }
 } // namespace Collections
 
-// ---- Date-time and the collector ----------------------------------------------------
-
-DateTime DateTime::ToUniversalTime() const
-{
-    if (get_Kind() == 1)
-        return *this;
-    constexpr int64_t kTicksPerSecond = 10'000'000;
-    constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
-    const int64_t localSeconds = (get_Ticks() - kUnixEpochTicks) / kTicksPerSecond;
-    // The zone's offset at the moment itself: guessed from the local reading, then
-    // taken again at the universal moment that guess gives (right across a change).
-    auto offsetAt = [](int64_t seconds)
-    {
-        time_t moment = time_t(seconds);
-        struct tm local;
-        return ::localtime_r(&moment, &local) != nullptr ? int64_t(local.tm_gmtoff) : 0;
-    };
-    const int64_t offset = offsetAt(localSeconds - offsetAt(localSeconds));
-    return FromTicksUtc(get_Ticks() - offset * kTicksPerSecond);
-}
-
-void DateTime::Describe(ClassBuilder<DateTime>& c)
-{
-    using Self = DateTime;
-    c.Name("System", "DateTime")
-        .Serializable()
-        .RI2VAR_FIELD(dateData, kFieldPrivate)
-        .RI2VAR_METHOD(get_Ticks)
-        .RI2VAR_METHOD(get_Kind)
-        .RI2VAR_METHOD(ToUniversalTime);
-}
+// ---- The collector ----------------------------------------------------
 
 void GC::Collect()
 {
@@ -1375,6 +1323,10 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<Attribute>()
         .Add<ObsoleteAttribute>()
         .Add<DateTime>()
+        .Add<TimeSpan>()
+        .Add<DayOfWeek>()
+        .Add<DateTimeKind>()
+        .Add<Globalization::CultureInfo>()
         .Add<Random>()
         .Add<Diagnostics::Stopwatch>()
         .Add<GC>()
@@ -1398,6 +1350,8 @@ void DescribeCorlib(AssemblyBuilder& assembly)
         .Add<MissingMemberException>()
         .Add<MissingMethodException>()
         .Add<MissingFieldException>()
+        .Add<TypeLoadException>()
+        .Add<EntryPointNotFoundException>()
         .Add<Security::SecurityException>()
         .Add<Runtime::InteropServices::MarshalDirectiveException>()
         .Add<Collections::Generic::KeyNotFoundException>()

@@ -1,10 +1,11 @@
 #pragma once
 
 // The core of the class library ("mscorlib.dll"): type objects, exceptions,
-// attributes, the enumerator and disposable interfaces, the collector's managed
-// face and the date-time value. Delegates, coroutines and the generic collections
+// attributes, the enumerator and disposable interfaces and the collector's
+// managed face (the date-time value: DateTime.h). Delegates, coroutines and the generic collections
 // have headers of their own.
 
+#include "External/ManagedRuntime/DateTime.h"
 #include "External/ManagedRuntime/Declare.h"
 
 namespace System
@@ -119,6 +120,8 @@ ROVED_DECLARE_EXCEPTION(MemberAccessException, SystemException);
 ROVED_DECLARE_EXCEPTION(MissingMemberException, MemberAccessException);
 ROVED_DECLARE_EXCEPTION(MissingMethodException, MissingMemberException);
 ROVED_DECLARE_EXCEPTION(MissingFieldException, MissingMemberException);
+ROVED_DECLARE_EXCEPTION(TypeLoadException, SystemException);
+ROVED_DECLARE_EXCEPTION(EntryPointNotFoundException, TypeLoadException);
 
 namespace Security
 {
@@ -240,29 +243,6 @@ struct Hashtable : Object
     static void Describe(ri2var::ClassBuilder<Hashtable>& c);
 };
 } // namespace Collections
-
-// Ticks of 100 ns since 0001-01-01 and the kind in the top two bits, as the class
-// library keeps them.
-struct DateTime
-{
-    uint64_t dateData;
-
-    int64_t get_Ticks() const { return int64_t(dateData & 0x3FFFFFFFFFFFFFFFull); }
-    // A date of kind Unspecified (the kind bits zero).
-    static DateTime FromTicks(int64_t ticks) { return DateTime{uint64_t(ticks) & 0x3FFFFFFFFFFFFFFFull}; }
-    // The local time and the universal time (Text.cpp).
-    static DateTime get_Now();
-    static DateTime get_UtcNow();
-    // 100-nanosecond intervals since 1601-01-01, of a date in universal time.
-    int64_t ToFileTimeUtc() const { return get_Ticks() - 504'911'232'000'000'000; }
-    // 0 unspecified, 1 universal, 2 local.
-    int32_t get_Kind() const { return int32_t(dateData >> 62) == 0 ? 0 : int32_t(dateData >> 62) == 1 ? 1 : 2; }
-    static DateTime FromTicksUtc(int64_t ticks) { return DateTime{FromTicks(ticks).dateData | (1ull << 62)}; }
-    // The same moment in universal time: a local date moves by the zone's offset
-    // at that moment; an unspecified one counts as local, as the class library does.
-    DateTime ToUniversalTime() const;
-    static void Describe(ri2var::ClassBuilder<DateTime>& c);
-};
 
 // The class library's pseudo-random generator (Knuth's subtractive method, the
 // class library's seeding): the same seed gives the same sequence everywhere.

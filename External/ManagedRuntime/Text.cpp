@@ -124,11 +124,22 @@ ri2var::Array<uint8_t>* Convert::FromBase64String(String* text)
 
 // ---- Numbers ----
 
-bool Int32::TryParse(String* text, int32_t& value)
+namespace
+{
+enum class IntegerReading
+{
+    kRead,
+    kNotANumber,
+    kOutOfRange,
+};
+
+// Style Integer: white space around, an optional sign, decimal digits, within
+// [minimum, maximum].
+IntegerReading ReadInteger(String* text, int64_t minimum, uint64_t maximum, int64_t& value)
 {
     value = 0;
     if (text == nullptr)
-        return false;
+        return IntegerReading::kNotANumber;
     std::u16string_view v = TrimWhite(TextView(text));
     bool negative = false;
     if (!v.empty() && (v[0] == u'+' || v[0] == u'-'))
@@ -137,21 +148,69 @@ bool Int32::TryParse(String* text, int32_t& value)
         v.remove_prefix(1);
     }
     if (v.empty())
-        return false;
-    int64_t magnitude = 0;
+        return IntegerReading::kNotANumber;
+    const uint64_t limit = negative ? uint64_t(0) - uint64_t(minimum) : maximum;
+    uint64_t magnitude = 0;
+    bool tooLarge = false;
     for (char16_t c : v)
     {
         if (c < u'0' || c > u'9')
-            return false;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > int64_t(INT32_MAX) + 1)
-            return false;
+            return IntegerReading::kNotANumber;
+        const uint64_t digit = uint64_t(c - u'0');
+        if (magnitude > (limit - digit) / 10)
+            tooLarge = true;
+        else
+            magnitude = magnitude * 10 + digit;
     }
-    int64_t result = negative ? -magnitude : magnitude;
-    if (result > INT32_MAX)
-        return false;
-    value = int32_t(result);
-    return true;
+    if (tooLarge)
+        return IntegerReading::kOutOfRange;
+    value = negative ? int64_t(uint64_t(0) - magnitude) : int64_t(magnitude);
+    return IntegerReading::kRead;
+}
+
+int64_t ParseInteger(String* text, int64_t minimum, uint64_t maximum, const char* overflow)
+{
+    if (text == nullptr)
+        Throw<ArgumentNullException>("Value cannot be null.");
+    int64_t value = 0;
+    switch (ReadInteger(text, minimum, maximum, value))
+    {
+    case IntegerReading::kRead:
+        return value;
+    case IntegerReading::kOutOfRange:
+        Throw<OverflowException>(overflow);
+    default:
+        Throw<FormatException>("Input string was not in a correct format.");
+    }
+}
+} // namespace
+
+bool Int32::TryParse(String* text, int32_t& value)
+{
+    int64_t read = 0;
+    const bool ok = ReadInteger(text, INT32_MIN, INT32_MAX, read) == IntegerReading::kRead;
+    value = ok ? int32_t(read) : 0;
+    return ok;
+}
+
+int32_t Int32::Parse(String* text)
+{
+    return int32_t(ParseInteger(text, INT32_MIN, INT32_MAX, "Value was either too large or too small for an Int32."));
+}
+
+bool Int64::TryParse(String* text, int64_t& value)
+{
+    return ReadInteger(text, INT64_MIN, INT64_MAX, value) == IntegerReading::kRead;
+}
+
+int64_t Int64::Parse(String* text)
+{
+    return ParseInteger(text, INT64_MIN, INT64_MAX, "Value was either too large or too small for an Int64.");
+}
+
+String* Int64::ToString(int64_t value)
+{
+    return ri2var::StringNew(std::to_string(value).c_str());
 }
 
 bool Double::TryParse(String* text, Globalization::NumberStyles style, double& value)
@@ -477,23 +536,6 @@ DateTime LocalDateTimeFromUnix(int64_t seconds, int64_t nanoseconds)
     ::localtime_r(&moment, &local);
     const int64_t localSeconds = seconds + local.tm_gmtoff;
     return DateTime::FromTicks(kUnixEpochTicks + localSeconds * kTicksPerSecond + nanoseconds / 100);
-}
-
-DateTime DateTime::get_Now()
-{
-    struct timeval now;
-    ::gettimeofday(&now, nullptr);
-    return LocalDateTimeFromUnix(int64_t(now.tv_sec), int64_t(now.tv_usec) * 1000);
-}
-
-DateTime DateTime::get_UtcNow()
-{
-    constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
-    struct timeval now;
-    ::gettimeofday(&now, nullptr);
-    // Kind Utc (1) in the top bits, as the class library keeps it.
-    return DateTime{uint64_t(kUnixEpochTicks + int64_t(now.tv_sec) * 10'000'000 + int64_t(now.tv_usec) * 10) |
-                    (uint64_t(1) << 62)};
 }
 
 // ---- Descriptions ----

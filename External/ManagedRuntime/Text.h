@@ -54,6 +54,17 @@ struct Int32 : Object
     static String* ToString(int32_t value);
     // Style Integer: white space around, an optional sign, decimal digits, within range.
     static bool TryParse(String* text, int32_t& value);
+    // The same; null raises ArgumentNullException, other text FormatException, a
+    // value beyond the range OverflowException.
+    static int32_t Parse(String* text);
+};
+
+struct Int64 : Object
+{
+    static String* ToString(int64_t value);
+    // Style Integer, as Int32.
+    static bool TryParse(String* text, int64_t& value);
+    static int64_t Parse(String* text);
 };
 
 struct Double : Object

@@ -82,7 +82,10 @@ void HeadlessBackend::DeliverEvents(uint64_t frame, UIApplication& application)
             continue;
         }
         flush();
-        application.HandleSystemEvent(event.system, event.url);
+        if (event.accessory != nullptr)
+            event.accessory->deliver(event.url);
+        else
+            application.HandleSystemEvent(event.system, event.url);
     }
     flush();
 }

@@ -32,7 +32,9 @@ public:
     std::string SystemVersion() const { return "9.3"; }
     // The machine's hardware name ("x86_64"), which no device table knows.
     std::string Model() const;
-    UIUserInterfaceIdiom UserInterfaceIdiom() const { return UIUserInterfaceIdiomPhone; }
+    // A phone unless the host says otherwise (the player's --idiom).
+    UIUserInterfaceIdiom UserInterfaceIdiom() const { return m_Idiom; }
+    void SetUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { m_Idiom = idiom; }
     // The device never turns: held the way the main screen's shape says
     // (landscape with the home button on the right, or upright).
     UIDeviceOrientation Orientation() const;
@@ -44,4 +46,5 @@ public:
 
 private:
     int m_OrientationNotificationRequests = 0;
+    UIUserInterfaceIdiom m_Idiom = UIUserInterfaceIdiomPhone;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <map>
 
 namespace
@@ -99,6 +100,21 @@ std::string DecodeSemicolons(std::string_view text)
     return decoded;
 }
 
+// The registered plug-in statements; a deque keeps the events' pointers valid.
+std::deque<UIInputAccessory>& Accessories()
+{
+    static std::deque<UIInputAccessory> accessories;
+    return accessories;
+}
+
+const UIInputAccessory* FindAccessory(std::string_view keyword)
+{
+    for (const UIInputAccessory& accessory : Accessories())
+        if (accessory.keyword == keyword)
+            return &accessory;
+    return nullptr;
+}
+
 bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& event, std::string& error)
 {
     auto fail = [&](const std::string& message)
@@ -118,7 +134,18 @@ bool ParseStatement(std::string_view statement, int line, UIInputScript::Event& 
         if (words[1] == candidate.name)
             command = &candidate;
     if (command == nullptr)
-        return fail("unknown command " + Quoted(words[1]));
+    {
+        const UIInputAccessory* accessory = FindAccessory(words[1]);
+        if (accessory == nullptr)
+            return fail("unknown command " + Quoted(words[1]));
+        const size_t start = size_t(words[1].data() + words[1].size() - statement.data());
+        event.accessory = accessory;
+        event.url = DecodeSemicolons(Trim(statement.substr(start)));
+        std::string reason;
+        if (accessory->check && !accessory->check(event.url, reason))
+            return fail(accessory->keyword + ": " + reason);
+        return true;
+    }
 
     if (command->isTouch)
     {
@@ -259,4 +286,23 @@ void UIInputScript::AddQuitAtFrame(uint64_t frame)
     auto after = std::upper_bound(m_Events.begin(), m_Events.end(), frame,
                                   [](uint64_t value, const Event& event) { return value < event.frame; });
     m_Events.insert(after, quit);
+}
+
+void UIInputScript::RegisterAccessory(UIInputAccessory accessory)
+{
+    for (UIInputAccessory& known : Accessories())
+        if (known.keyword == accessory.keyword)
+        {
+            known = std::move(accessory);
+            return;
+        }
+    Accessories().push_back(std::move(accessory));
+}
+
+std::string UIInputScript::AccessoryForms()
+{
+    std::string forms;
+    for (const UIInputAccessory& accessory : Accessories())
+        forms += accessory.form + "\n";
+    return forms;
 }

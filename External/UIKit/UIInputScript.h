@@ -3,6 +3,7 @@
 #include "External/UIKit/UIKitBackend.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,25 @@
 //                             fires while the app runs (';' written %3B)
 //   FRAME remote-notification JSON  a push notification with the payload JSON
 //                             (one JSON object; ';' written %3B) arrives
+//   FRAME KEYWORD ARGUMENTS   a statement of a plug-in registered with
+//                             RegisterAccessory (the native picker's "pick", the
+//                             web view's "web-message"); ';' written %3B
 //
 // An event at frame F arrives once F display-link frames have run (frame 0:
 // on the first turn of the run loop). Events of one frame arrive in the order
 // written; touch changes that follow each other in one frame arrive as one
 // touch event, unless the same finger changes twice. A finger must begin
 // before it moves or ends and cannot begin again while down.
+// A statement that a plug-in adds: its keyword, the check of the text after it
+// when the script is read, and what happens at its frame (on the main thread).
+struct UIInputAccessory
+{
+    std::string keyword;
+    std::string form; // for --help, e.g. "pick YYYY-MM-DD HH:MM"
+    std::function<bool(const std::string& arguments, std::string& error)> check;
+    std::function<void(const std::string& arguments)> deliver;
+};
+
 class UIInputScript
 {
 public:
@@ -51,8 +65,11 @@ public:
         bool isTouch = false;
         UITouchReport touch;
         UISystemEvent system = UISystemEvent::Terminate;
-        // The URL to open, the typed text, the orientation or the screen.
+        // The URL to open, the typed text, the orientation or the screen; a plug-in
+        // statement's arguments.
         std::string url;
+        // The plug-in statement; null for the others.
+        const UIInputAccessory* accessory = nullptr;
         // Where the statement was written, for messages.
         int line = 0;
     };
@@ -65,6 +82,11 @@ public:
 
     // In frame order (stable).
     const std::vector<Event>& Events() const { return m_Events; }
+
+    // Registers (or replaces) a plug-in statement; before any script is read.
+    static void RegisterAccessory(UIInputAccessory accessory);
+    // The forms of the registered statements, one line each, for --help.
+    static std::string AccessoryForms();
 
 private:
     std::vector<Event> m_Events;

@@ -21,6 +21,10 @@ namespace TitleScreenDetail
 using RovedEngine::Vector2;
 
 // Where the controls stand: their centres in points from the canvas's top-left.
+// The panel is a card behind them: stretched over the whole canvas, as the
+// factory makes it, it would only lighten the screen and never read as a panel.
+constexpr Vector2 kPanelAt{333, 165};
+constexpr Vector2 kPanelSize{440, 290};
 constexpr Vector2 kTitleAt{333, 60};
 constexpr Vector2 kNameAt{333, 140};
 constexpr Vector2 kSpeedAt{333, 200};
@@ -37,13 +41,17 @@ RovedEngine::RectTransform* RectOf(RovedEngine::GameObject* gameObject)
 }
 } // namespace TitleScreenDetail
 
+// The control's centre at (x, y) in points from the canvas's top-left, in the
+// panel that holds it.
 RovedEngine::GameObject* TitleScreen::Place(RovedEngine::GameObject* control, float x, float y)
 {
-    RovedEngine::RectTransform* rect = TitleScreenDetail::RectOf(control);
-    rect->SetParent(TitleScreenDetail::RectOf(m_Panel), false);
+    using namespace TitleScreenDetail;
+    RovedEngine::RectTransform* rect = RectOf(control);
+    rect->SetParent(RectOf(m_Panel), false);
     rect->set_anchorMin(RovedEngine::Vector2{0, 1});
     rect->set_anchorMax(RovedEngine::Vector2{0, 1});
-    rect->set_anchoredPosition(RovedEngine::Vector2{x, -y});
+    const float panelLeft = kPanelAt.x - kPanelSize.x / 2, panelTop = kPanelAt.y - kPanelSize.y / 2;
+    rect->set_anchoredPosition(RovedEngine::Vector2{x - panelLeft, panelTop - y});
     return control;
 }
 
@@ -69,7 +77,12 @@ void TitleScreen::Start()
     UI::DefaultControls::Resources resources{m_StandardSprite, m_BackgroundSprite, m_InputFieldSprite, m_KnobSprite,
                                              nullptr,          nullptr,            nullptr};
     m_Panel = UI::DefaultControls::CreatePanel(resources);
-    RectOf(m_Panel)->SetParent(m_Canvas->get_transform(), false);
+    RovedEngine::RectTransform* panel = RectOf(m_Panel);
+    panel->SetParent(m_Canvas->get_transform(), false);
+    panel->set_anchorMin(RovedEngine::Vector2{0, 1});
+    panel->set_anchorMax(RovedEngine::Vector2{0, 1});
+    panel->set_anchoredPosition(RovedEngine::Vector2{kPanelAt.x, -kPanelAt.y});
+    panel->set_sizeDelta(kPanelSize);
 
     RovedEngine::GameObject* title = Place(UI::DefaultControls::CreateText(resources), kTitleAt.x, kTitleAt.y);
     RectOf(title)->set_sizeDelta(kTitleSize);

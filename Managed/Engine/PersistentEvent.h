@@ -12,6 +12,7 @@
 #include "External/ManagedRuntime/Diagnostics.h"
 #include "Managed/Engine/Object.h"
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -348,7 +349,7 @@ template <typename... T> struct PersistentEventN : PersistentEventBase
     void Invoke(T... arguments) requires(kArity <= 2)
     {
         size_t index = 0;
-        ((m_InvokeArguments->Data()[index++] = Boxed(arguments)), ...);
+        (Box(m_InvokeArguments->Data()[index++], arguments), ...);
         PersistentEventBase::Invoke(m_InvokeArguments);
     }
     System::Reflection::MethodInfo* FindEventMethod(System::String* name, System::Object* target)
@@ -378,12 +379,18 @@ template <typename... T> struct PersistentEventN : PersistentEventBase
     }
 
 private:
-    template <typename V> static System::Object* Boxed(V value)
+    // A value argument goes into the box the last invocation left in its slot when
+    // that box is of its class: an event raised every frame (a scroll view's
+    // position) then allocates nothing. Listeners see the arguments unboxed; the
+    // array and its boxes are the event's own.
+    template <typename V> static void Box(System::Object*& slot, V value)
     {
         if constexpr (ri2var::kIsManagedPointer<V>)
-            return reinterpret_cast<System::Object*>(value);
+            slot = reinterpret_cast<System::Object*>(value);
+        else if (slot != nullptr && ri2var::ObjectGetClass(slot) == ri2var::ClassOf<V>())
+            std::memcpy(ri2var::ValueUnbox(slot), &value, sizeof(V));
         else
-            return ri2var::ValueBox(ri2var::ClassOf<V>(), &value);
+            slot = ri2var::ValueBox(ri2var::ClassOf<V>(), &value);
     }
 };
 template <typename T> using PersistentEvent1 = PersistentEventN<T>;

@@ -234,6 +234,17 @@ System::String* WWW::DecodeUrl(System::String* text)
     return StringNewWithLength(reinterpret_cast<const char*>(decoded.data()), decoded.size());
 }
 
+System::String* WWW::UnEscapeURL(System::String* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const std::string utf8 = StringToUTF8(text);
+    const std::vector<uint8_t> decoded =
+        WebCodecBytes::UnescapeBytes(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(),
+                                     WebCodecBytes::kUrlEscapeByte, WebCodecBytes::kUrlSpaceByte);
+    return StringNewWithLength(reinterpret_cast<const char*>(decoded.data()), decoded.size());
+}
+
 void WWW::Describe(ClassBuilder<WWW>& c)
 {
     using Self = WWW;
@@ -261,7 +272,8 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .RI2VAR_METHOD(ChooseTextEncoding, kMethodPrivate)
         .RI2VAR_METHOD(ParseHeaderText, kMethodPrivate)
         .RI2VAR_METHOD(get_codecEncoding, kMethodPrivate)
-        .RI2VAR_METHOD(DecodeUrl);
+        .RI2VAR_METHOD(DecodeUrl)
+        .RI2VAR_METHOD(UnEscapeURL);
 }
 
 // ---- WebCodec ----

@@ -100,6 +100,9 @@ struct WWW : System::Object
 
     // The text unchanged (the same object) when it holds no '%' and no '+'.
     static System::String* DecodeUrl(System::String* text);
+    // The text's UTF-8 bytes with percent escapes (and '+' for a blank) decoded,
+    // read back as UTF-8; null stays null.
+    static System::String* UnEscapeURL(System::String* text);
 
     static void Describe(ri2var::ClassBuilder<WWW>& c);
 };

@@ -319,6 +319,17 @@ Quaternionf WorldToLocalRotation(const TransformHierarchy& hierarchy, int32_t in
     return AdjustForScaleSigns(Inverse(t.rotation) * inParent, t.scale);
 }
 
+namespace
+{
+// No rotation and unit scale: the level only moves what is below it. Most levels
+// of a UI hierarchy are such; skipping their products changes no bit of the result.
+bool OnlyTranslates(const TransformTRS& t)
+{
+    return t.rotation.x == 0.0f && t.rotation.y == 0.0f && t.rotation.z == 0.0f && t.rotation.w == 1.0f &&
+           t.scale[0] == 1.0f && t.scale[1] == 1.0f && t.scale[2] == 1.0f;
+}
+} // namespace
+
 void CalculateWorldRotationScale(const TransformHierarchy& hierarchy, int32_t index, Matrix3x3f& rotationScale,
                                  Vector3f& position)
 {
@@ -328,6 +339,11 @@ void CalculateWorldRotationScale(const TransformHierarchy& hierarchy, int32_t in
     for (int32_t level = hierarchy.parentIndices[index]; level >= 0; level = hierarchy.parentIndices[level])
     {
         const TransformTRS& t = hierarchy.localTransforms[level];
+        if (OnlyTranslates(t))
+        {
+            position = t.GetPosition() + position;
+            continue;
+        }
         position = t.GetPosition() + Rotate(t.rotation, Scale(t.GetScale(), position));
         rotationScale = Multiply(RotationScaleMatrix(t), rotationScale);
     }

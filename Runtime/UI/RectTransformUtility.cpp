@@ -15,6 +15,8 @@ namespace
 {
 // The corners of the element's rectangle in world space: (x, y), (x, y + h),
 // (x + w, y + h), (x + w, y).
+// One walk up the hierarchy for the four corners: a raycast tests every graphic
+// of a canvas this way each frame.
 void WorldCorners(RectTransform& rect, Vector3f corners[4])
 {
     const Rectf r = rect.GetRect();
@@ -22,8 +24,10 @@ void WorldCorners(RectTransform& rect, Vector3f corners[4])
                                {r.x, r.y + r.height, 0.0f},
                                {r.x + r.width, r.y + r.height, 0.0f},
                                {r.x + r.width, r.y, 0.0f}};
+    Matrix4x4f toWorld;
+    rect.GetLocalToWorldMatrix(toWorld);
     for (int32_t i = 0; i < 4; ++i)
-        corners[i] = rect.TransformPoint(local[i]);
+        corners[i] = toWorld.MultiplyPoint3(local[i]);
 }
 
 float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)

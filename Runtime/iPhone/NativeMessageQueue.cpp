@@ -57,6 +57,14 @@ size_t NativeMessageQueue::GetQueuedCount()
     return m_Messages.size();
 }
 
+std::vector<NativeMessage> NativeMessageQueue::TakeQueued()
+{
+    MutexLock lock(m_Mutex);
+    std::vector<NativeMessage> taken;
+    taken.swap(m_Messages);
+    return taken;
+}
+
 void NativeMessageQueue::Deliver()
 {
     // Held for the whole pass (recursively, so receivers on this thread can post).

@@ -45,6 +45,8 @@ public:
     // post meanwhile, and empties the queue. Main thread only.
     void Deliver();
     size_t GetQueuedCount();
+    // Takes the queued messages without delivering them (tests of native senders).
+    std::vector<NativeMessage> TakeQueued();
 
     // Messages that receivers post during one delivery pass are delivered in that
     // pass up to this many; later ones wait for the next frame, so that receivers

@@ -85,7 +85,9 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
                                "--timings", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
-                               "--metal-standin", "--metal-log FILE", "-batchmode", "-debugallocator"})
+                               "--metal-standin", "--metal-log FILE", "-batchmode", "-debugallocator",
+                               "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad", "FRAME pick YYYY-MM-DD",
+                               "FRAME web-message TEXT"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
     PlayerRun unknown = RunPlayer({"--frobnicate"});
@@ -104,6 +106,18 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     EXPECT_EQ(2, logWithoutMetal.exitStatus);
     EXPECT_TRUE(logWithoutMetal.Printed("--metal-log writes the Metal stand-in's calls: it needs --metal-standin"))
         << logWithoutMetal.output;
+    for (const char* now : {"2016-02-30T09:05", "2016-10-31 9:5x", "tomorrow"})
+    {
+        PlayerRun badNow = RunPlayer({"--now", now});
+        EXPECT_EQ(2, badNow.exitStatus) << now;
+        EXPECT_TRUE(badNow.Printed("--now needs a local date and time YYYY-MM-DDTHH:MM[:SS]")) << badNow.output;
+    }
+    PlayerRun badIdiom = RunPlayer({"--idiom", "watch"});
+    EXPECT_EQ(2, badIdiom.exitStatus);
+    EXPECT_TRUE(badIdiom.Printed("--idiom is phone or pad")) << badIdiom.output;
+    PlayerRun badPick = RunPlayer({"--frames", "3", "--input", "1 pick someday"});
+    EXPECT_EQ(2, badPick.exitStatus);
+    EXPECT_TRUE(badPick.Printed("line 1: pick: needs a real date")) << badPick.output;
     PlayerRun unwritableLog =
         RunPlayer({"--frames", "3", "--metal-standin", "--metal-log", "/nonexistent-folder/metal.log"});
     EXPECT_EQ(1, unwritableLog.exitStatus);

@@ -172,8 +172,8 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleScreenWithTheName)
         GTEST_SKIP() << "no OpenGL ES context here";
     EXPECT_FALSE(run.Printed("[Start 0]")) << run.output;
     // The tap area and the transparent screen fader over the whole screen are
-    // never drawn: what blends is the title's panel (the screen's 1,000,500 pixels
-    // once) and its controls, less than a screen more. Either
+    // never drawn: what blends is the title's panel (about half the screen) and its
+    // controls, less than a screen more. Either
     // overlay drawn would add a whole screen.
     std::smatch blended;
     ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;

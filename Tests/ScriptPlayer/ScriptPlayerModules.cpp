@@ -8,3 +8,8 @@ void RegisterMonoModules()
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(LifeCycle::kLifeCycleAssembly);
 }
+
+// The test player links no native plug-ins.
+void RegisterPlugins()
+{
+}

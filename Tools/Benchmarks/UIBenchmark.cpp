@@ -16,10 +16,12 @@
 #include "Runtime/UI/CanvasTypes.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
+#include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Graphics/Text.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tools/UI/UIDemoScene.h"
 #include "Tools/UI/UIDemoScripts.h"
 
@@ -51,6 +53,8 @@
 // and testing the same rectangles, the canvas drawn the same way. Main-thread
 // processor time. Goal: at most 2x; an idle frame (the event system ticking,
 // nothing dirty) allocates nothing, on the engine's heap or the managed one.
+//
+// Then 200 texts (below), and a scroll view dragged by a finger (below).
 
 namespace
 {
@@ -368,12 +372,15 @@ std::vector<UIDemoElement> ImageLayout()
 // Only the canvas being measured is drawn.
 UI::Canvas* gTextCanvas = nullptr;
 
+UI::Canvas* gScrollCanvas = nullptr;
+
 void DrawOnly(UI::Canvas* canvas)
 {
     gQuadCanvas->SetEnabled(canvas == gQuadCanvas);
     gImageCanvas->SetEnabled(canvas == gImageCanvas);
-    if (gTextCanvas != nullptr)
-        gTextCanvas->SetEnabled(canvas == gTextCanvas);
+    for (UI::Canvas* other : {gTextCanvas, gScrollCanvas})
+        if (other != nullptr)
+            other->SetEnabled(canvas == other);
 }
 
 void DrawImageCanvas()
@@ -724,6 +731,206 @@ bool BuildTextScene(UIDemoScene& scene)
 BENCHMARK(BM_TextFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextGeneratorLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// ---- Scroll view drag ----
+//
+// A default scroll view of 1,000 default buttons in a vertical layout group, its
+// content dragged up 4 pixels a frame by a scripted finger for 120 frames (the
+// event system, the standalone input module, the scroll rect and its scroll bar
+// at work), each frame's canvas drawn; beside the same 120 frames with the scroll
+// rect and the event system off and the content's anchored position moved the
+// same way by plain code. Main-thread processor time per frame, one run of 120
+// frames each. Goal: at most 1.2x; a steady drag frame allocates nothing.
+
+constexpr int32_t kScrollButtons = 1000;
+constexpr float kScrollButtonHeight = 30.0f;
+constexpr int32_t kDragFrames = 120;
+constexpr float kDragStep = 4.0f;
+constexpr float kViewX = 760.0f, kViewY = 140.0f, kViewWidth = 400.0f, kViewHeight = 800.0f;
+constexpr float kFingerX = kViewX + 150.0f, kFingerStartY = kViewY + 200.0f;
+
+UIDemoScene* gDragScene = nullptr;
+RovedEngine::UI::ScrollRect* gScroll = nullptr;
+RovedEngine::RectTransform* gScrollContent = nullptr;
+float gFingerY = kFingerStartY;
+
+std::vector<UIDemoElement> ScrollLayout()
+{
+    std::vector<UIDemoElement> elements(3);
+    elements[0].kind = UIDemoElement::kCanvas;
+    elements[0].name = "Scroll";
+    UIDemoElement& view = elements[1];
+    view.kind = UIDemoElement::kScrollView;
+    view.name = "List";
+    view.parent = "Scroll";
+    view.x = kViewX;
+    view.y = kViewY;
+    view.width = kViewWidth;
+    view.height = kViewHeight;
+    view.contentHeight = kScrollButtons * kScrollButtonHeight;
+    UIDemoElement& rows = elements[2];
+    rows.kind = UIDemoElement::kVerticalGroup;
+    rows.name = "Rows";
+    rows.parent = "List";
+    rows.width = kViewWidth - 20.0f;
+    rows.height = view.contentHeight;
+    for (int32_t i = 0; i < kScrollButtons; ++i)
+    {
+        UIDemoElement button;
+        button.kind = UIDemoElement::kDefault;
+        button.control = "button";
+        button.name = "B" + std::to_string(i);
+        button.parent = "Rows";
+        elements.push_back(button);
+    }
+    return elements;
+}
+
+// One frame of the drag scene: its canvases and scripts with these touches, then
+// the overlays drawn.
+void RunDragSceneFrame(const std::vector<RovedEngine::Touch>& touches)
+{
+    gDragScene->RunTouchFrame(touches);
+    UI::CanvasRenderOverlaysHook(0);
+    gDevice->calls.clear();
+}
+
+constexpr int32_t kTouchBegan = 0, kTouchMoved = 1, kTouchEnded = 3;
+
+// The finger's one touch, kept so that a frame makes no list of its own.
+std::vector<RovedEngine::Touch>& Finger(int32_t phase)
+{
+    static std::vector<RovedEngine::Touch> touches(1);
+    touches[0] = UIDemoTouch(0, kFingerX, gFingerY, phase);
+    return touches;
+}
+
+// Only the drag scene active, the content at its top, still; with the scroll
+// rect and the event system on or off.
+void PrepareDragScene(bool scrolling)
+{
+    gImageScene->SetActive(true, false);
+    gDragScene->SetActive(true, scrolling);
+    DrawOnly(gScrollCanvas);
+    gScroll->set_enabled(scrolling);
+    gScrollContent->set_anchoredPosition(RovedEngine::Vector2{0, 0});
+    gScroll->StopMovement();
+    for (int32_t frame = 0; frame < 3; ++frame)
+        RunDragSceneFrame({});
+}
+
+// The other scenes as the rest of the benchmark wants them.
+void RestoreAfterDragScene()
+{
+    gDragScene->SetActive(false, false);
+    gImageScene->SetActive(true, true);
+}
+
+// The finger down on the list and moved past the drag threshold: the scroll
+// rect drags from the next move on.
+void BeginFingerDrag()
+{
+    gFingerY = kFingerStartY;
+    RunDragSceneFrame(Finger(kTouchBegan));
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        gFingerY += kDragStep;
+        RunDragSceneFrame(Finger(kTouchMoved));
+    }
+}
+
+void DragFrame()
+{
+    gFingerY += kDragStep;
+    RunDragSceneFrame(Finger(kTouchMoved));
+}
+
+void EndFingerDrag()
+{
+    RunDragSceneFrame(Finger(kTouchEnded));
+    RunDragSceneFrame({});
+}
+
+float gDraggedContentY = 0.0f;
+
+void BM_ScrollViewDrag(benchmark::State& state)
+{
+    PrepareDragScene(true);
+    BeginFingerDrag();
+    const float before = gScrollContent->get_anchoredPosition().y;
+    for (auto _ : state)
+    {
+        const double start = GetThreadCpuSeconds();
+        DragFrame();
+        state.SetIterationTime(GetThreadCpuSeconds() - start);
+    }
+    gDraggedContentY = gScrollContent->get_anchoredPosition().y - before;
+    EndFingerDrag();
+    RestoreAfterDragScene();
+}
+
+void BM_PlainContentMove(benchmark::State& state)
+{
+    PrepareDragScene(false);
+    RovedEngine::Vector2 position{0, 0};
+    for (auto _ : state)
+    {
+        const double start = GetThreadCpuSeconds();
+        position.y += kDragStep;
+        gScrollContent->set_anchoredPosition(position);
+        RunDragSceneFrame({});
+        state.SetIterationTime(GetThreadCpuSeconds() - start);
+    }
+    RestoreAfterDragScene();
+}
+
+// Engine and managed heap blocks of the main thread in a steady drag frame.
+int64_t BlocksPerDragFrame()
+{
+    PrepareDragScene(true);
+    BeginFingerDrag();
+    for (int32_t frame = 0; frame < 10; ++frame)
+        DragFrame();
+    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    DragFrame();
+    const int64_t blocks = int64_t(MemoryManager::GetThreadAllocationCount() - engineBefore) +
+                           (ri2var::ThreadManagedAllocationCount() - managedBefore);
+    EndFingerDrag();
+    RestoreAfterDragScene();
+    return blocks;
+}
+
+bool BuildDragScene(UIDemoScene& scene)
+{
+    std::string error;
+    if (!scene.Build(ScrollLayout(), error))
+    {
+        std::fprintf(stderr, "UIBenchmark: %s\n", error.c_str());
+        return false;
+    }
+    gDragScene = &scene;
+    for (UI::Canvas* root : UI::GetCanvasManagerPtr()->GetRoots())
+        if (std::string(root->GetGameObjectPtr()->GetName()) == "Scroll")
+            gScrollCanvas = root;
+    auto* view = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(scene.FindObject("List")));
+    gScroll = view->GetComponent<RovedEngine::UI::ScrollRect>();
+    gScrollContent = gScroll->get_content();
+    static auto* keep = ri2var::NewArray<System::Object*>(2); // static storage: seen by the collector
+    keep->Data()[0] = gScroll;
+    keep->Data()[1] = gScrollContent;
+    // Its own event system: only one scene's is active at a time.
+    gImageScene->SetActive(true, false);
+    scene.StartEventSystem();
+    PrepareDragScene(true);
+    std::printf("a scroll view of %d buttons, content %.0f high\n", kScrollButtons,
+                double(gScrollContent->get_sizeDelta().y));
+    RestoreAfterDragScene();
+    return true;
+}
+
+BENCHMARK(BM_ScrollViewDrag)->UseManualTime()->Iterations(kDragFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainContentMove)->UseManualTime()->Iterations(kDragFrames)->Unit(benchmark::kMicrosecond);
+
 bool Quiet(int, const char*, va_list)
 {
     return false;
@@ -773,6 +980,9 @@ int main(int argc, char** argv)
     UIDemoScene textScene;
     if (!BuildTextScene(textScene))
         return EXIT_FAILURE;
+    UIDemoScene dragScene(false);
+    if (!BuildDragScene(dragScene))
+        return EXIT_FAILURE;
     DrawOnly(gQuadCanvas);
 
     benchmark::Initialize(&argc, argv);
@@ -790,6 +1000,12 @@ int main(int argc, char** argv)
                               "200 texts of changing rich text within 1.5x of the text generator alone, main thread");
     std::printf("a frame of 200 unchanged texts: %lld heap blocks, engine and managed (goal: 0)\n",
                 static_cast<long long>(BlocksPerSteadyTextFrame()));
+    reporter.PrintComparisons({{"BM_ScrollViewDrag/iterations:120/manual_time", "BM_PlainContentMove/iterations:120/manual_time"}},
+                              "120 frames dragging a scroll view of 1,000 buttons within 1.2x of moving its content "
+                              "by plain code, main thread");
+    std::printf("the drag moved the content %.0f units in %d frames; a steady drag frame: %lld heap blocks, engine and "
+                "managed (goal: 0)\n",
+                double(gDraggedContentY), kDragFrames, static_cast<long long>(BlocksPerDragFrame()));
     const int64_t idleBlocks = BlocksPerIdleFrame();
     std::printf("an idle frame of the raw images (event system ticking, nothing dirty): %lld heap blocks, engine and "
                 "managed (goal: 0)\n",

@@ -391,46 +391,13 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
 
 // ---- The message window drawn with UI ----
 
-constexpr int32_t kPanelSpriteSize = 32;
-constexpr float kPanelBorder = 8.0f;
 constexpr float kPanelPixelsPerUnit = 100.0f;
 constexpr int32_t kFullRectSprite = 0;
-
-// A square picture with rounded corners: a frame of the given width around a
-// fill, all of it within the border that slicing keeps unstretched.
-struct RoundedLook
-{
-    uint8_t fill[4];  // the fill's colour and full alpha
-    uint8_t frame[4]; // the frame's
-    float cornerRadius;
-    float frameWidth;
-};
-
-SamplePicture RoundedPicture(const RoundedLook& look)
-{
-    SamplePicture picture{kPanelSpriteSize, kPanelSpriteSize, {}};
-    picture.rgba.resize(size_t(kPanelSpriteSize) * kPanelSpriteSize * 4);
-    const float half = kPanelSpriteSize / 2.0f;
-    for (int32_t y = 0; y < kPanelSpriteSize; ++y)
-        for (int32_t x = 0; x < kPanelSpriteSize; ++x)
-        {
-            // Distance inside the rounded outline, from the pixel's centre.
-            const float dx = std::max(std::fabs(x + 0.5f - half) - (half - look.cornerRadius), 0.0f);
-            const float dy = std::max(std::fabs(y + 0.5f - half) - (half - look.cornerRadius), 0.0f);
-            const float inside = look.cornerRadius - std::sqrt(dx * dx + dy * dy);
-            uint8_t* pixel = &picture.rgba[(size_t(y) * kPanelSpriteSize + x) * 4];
-            const uint8_t* colour = inside < look.frameWidth ? look.frame : look.fill;
-            const uint8_t rgba[4] = {colour[0], colour[1], colour[2],
-                                     uint8_t(std::clamp(inside, 0.0f, 1.0f) * float(colour[3]))};
-            std::copy(std::begin(rgba), std::end(rgba), pixel);
-        }
-    return picture;
-}
 
 // The panel's picture: a dark, slightly see-through fill inside a light frame.
 SamplePicture PanelPicture()
 {
-    return RoundedPicture(RoundedLook{{20, 28, 56, 200}, {230, 230, 240, 240}, 6.0f, 2.0f});
+    return SampleRoundedPicture(SampleRoundedLook{{20, 28, 56, 200}, {230, 230, 240, 240}, 6.0f, 2.0f});
 }
 
 // The rect transform's edges: anchors as fractions of the parent, offsets from them in units.
@@ -470,8 +437,8 @@ Sprite* AddSlicedSprite(NovelSceneWriter& scene, const char* name, const SampleP
         return nullptr;
     auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
     sprite->SetName(name);
-    sprite->Initialize(texture, Rectf{0, 0, float(kPanelSpriteSize), float(kPanelSpriteSize)}, Vector2f{0.5f, 0.5f}, 0,
-                       kFullRectSprite, Vector4f{kPanelBorder, kPanelBorder, kPanelBorder, kPanelBorder},
+    sprite->Initialize(texture, Rectf{0, 0, float(kSampleRoundedSize), float(kSampleRoundedSize)}, Vector2f{0.5f, 0.5f}, 0,
+                       kFullRectSprite, Vector4f{kSampleSlicedBorder, kSampleSlicedBorder, kSampleSlicedBorder, kSampleSlicedBorder},
                        kPanelPixelsPerUnit, -1);
     return sprite;
 }
@@ -866,20 +833,16 @@ void AddTitleScreen(NovelSceneWriter& scene, GameObject& canvasObject, const Mes
     auto* title = scene.AddBehaviour<Sample::TitleScreen>(object, Sample::kTitleScreenClassName);
     if (title == nullptr)
         return;
-    const RoundedLook kStandard{{255, 255, 255, 255}, {190, 190, 200, 255}, 6.0f, 1.0f};
-    const RoundedLook kBackground{{235, 238, 245, 255}, {235, 238, 245, 255}, 4.0f, 0.0f};
-    const RoundedLook kInputField{{255, 255, 255, 255}, {120, 130, 150, 255}, 3.0f, 2.0f};
-    const RoundedLook kKnob{{250, 250, 255, 255}, {90, 100, 130, 255}, 16.0f, 2.0f};
-    auto sprite = [&](const char* name, const RoundedLook& look)
+    auto sprite = [&](const char* name, const SampleRoundedLook& look)
     {
-        Sprite* made = AddSlicedSprite(scene, name, RoundedPicture(look));
+        Sprite* made = AddSlicedSprite(scene, name, SampleRoundedPicture(look));
         return made != nullptr ? ScriptingWrapper<RovedEngine::Sprite>(made) : nullptr;
     };
     title->m_Canvas = ScriptingWrapper<RovedEngine::GameObject>(&canvasObject);
-    title->m_StandardSprite = sprite("UI Standard", kStandard);
-    title->m_BackgroundSprite = sprite("UI Background", kBackground);
-    title->m_InputFieldSprite = sprite("UI Input Field", kInputField);
-    title->m_KnobSprite = sprite("UI Knob", kKnob);
+    title->m_StandardSprite = sprite("UI Standard", kSampleStandardLook);
+    title->m_BackgroundSprite = sprite("UI Background", kSampleBackgroundLook);
+    title->m_InputFieldSprite = sprite("UI Input Field", kSampleInputFieldLook);
+    title->m_KnobSprite = sprite("UI Knob", kSampleKnobLook);
     title->m_Font = assets.font;
 }
 

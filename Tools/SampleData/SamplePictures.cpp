@@ -1,6 +1,9 @@
 #include "Tools/SampleData/SamplePictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -93,4 +96,26 @@ std::string SampleTextMarkup()
         markup += open + run.text + close;
     }
     return markup;
+}
+
+SamplePicture SampleRoundedPicture(const SampleRoundedLook& look)
+{
+    constexpr int32_t kSide = kSampleRoundedSize;
+    SamplePicture picture{kSide, kSide, {}};
+    picture.rgba.resize(size_t(kSide) * kSide * 4);
+    const float half = kSide / 2.0f;
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x)
+        {
+            // Distance inside the rounded outline, from the pixel's centre.
+            const float dx = std::max(std::fabs(x + 0.5f - half) - (half - look.cornerRadius), 0.0f);
+            const float dy = std::max(std::fabs(y + 0.5f - half) - (half - look.cornerRadius), 0.0f);
+            const float inside = look.cornerRadius - std::sqrt(dx * dx + dy * dy);
+            uint8_t* pixel = &picture.rgba[(size_t(y) * kSide + x) * 4];
+            const uint8_t* colour = inside < look.frameWidth ? look.frame : look.fill;
+            const uint8_t rgba[4] = {colour[0], colour[1], colour[2],
+                                     uint8_t(std::clamp(inside, 0.0f, 1.0f) * float(colour[3]))};
+            std::copy(std::begin(rgba), std::end(rgba), pixel);
+        }
+    return picture;
 }

@@ -46,3 +46,24 @@ constexpr float kSampleTextRaise = 50.0f;
 const char* const kSampleFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The runs as rich-text markup: "<b>Bold</b>, <color=#ff8000>orange</color> ...".
 std::string SampleTextMarkup();
+
+// A square picture with rounded corners: a frame of the given width around a
+// fill, all of it within kSampleSlicedBorder pixels of the edge, which slicing
+// keeps unstretched (the sprites made of it have that border on every side).
+struct SampleRoundedLook
+{
+    uint8_t fill[4];  // the fill's colour and full alpha
+    uint8_t frame[4]; // the frame's
+    float cornerRadius;
+    float frameWidth;
+};
+SamplePicture SampleRoundedPicture(const SampleRoundedLook& look);
+constexpr int32_t kSampleRoundedSize = 32;
+constexpr float kSampleSlicedBorder = 8.0f;
+
+// The sprites of the UI's default controls in the samples: white buttons and
+// slider fills, light backgrounds, framed input fields, round knobs.
+constexpr SampleRoundedLook kSampleStandardLook{{255, 255, 255, 255}, {190, 190, 200, 255}, 6.0f, 1.0f};
+constexpr SampleRoundedLook kSampleBackgroundLook{{235, 238, 245, 255}, {235, 238, 245, 255}, 4.0f, 0.0f};
+constexpr SampleRoundedLook kSampleInputFieldLook{{255, 255, 255, 255}, {120, 130, 150, 255}, 3.0f, 2.0f};
+constexpr SampleRoundedLook kSampleKnobLook{{250, 250, 255, 255}, {90, 100, 130, 255}, 16.0f, 2.0f};

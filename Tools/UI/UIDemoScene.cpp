@@ -33,7 +33,15 @@
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Controls/DefaultControls.h"
+#include "Managed/UI/Controls/Dropdown.h"
+#include "Managed/UI/Controls/InputField.h"
+#include "Managed/UI/Controls/ScrollRect.h"
+#include "Managed/UI/Controls/Scrollbar.h"
+#include "Managed/UI/Controls/Slider.h"
 #include "Managed/UI/Controls/Toggle.h"
+#include "Managed/Engine/Sprite.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Managed/UI/Graphics/Image.h"
 #include "Managed/UI/Graphics/Masking.h"
 #include "Managed/UI/Graphics/RawImage.h"
@@ -94,6 +102,15 @@ bool Refuse(std::string& error, int32_t line, const std::string& reason)
     return false;
 }
 
+// A token the line held in double quotes (kept with them by the line's reader).
+bool ReadQuoted(const std::vector<std::string>& tokens, size_t index, std::string& text)
+{
+    if (index >= tokens.size() || tokens[index].size() < 2 || tokens[index].front() != '"')
+        return false;
+    text = tokens[index].substr(1, tokens[index].size() - 2);
+    return true;
+}
+
 // The options after the fixed fields: pairs of keyword and value, and flags.
 bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoElement& element, std::string& error)
 {
@@ -105,10 +122,12 @@ bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoEle
         const bool group = element.kind == UIDemoElement::kHorizontalGroup ||
                            element.kind == UIDemoElement::kVerticalGroup || element.kind == UIDemoElement::kGrid;
         const bool coloured = element.kind == UIDemoElement::kText || element.kind == UIDemoElement::kButton;
+        const bool bar = element.kind == UIDemoElement::kScrollbar;
         // Flags: no value follows.
-        if ((key == "mask" && rawImage) || (key == "on" && element.kind == UIDemoElement::kToggle))
+        if ((key == "mask" && rawImage) || (key == "on" && element.kind == UIDemoElement::kToggle) ||
+            (key == "vertical" && bar))
         {
-            (key == "mask" ? element.mask : element.isOn) = true;
+            (key == "mask" ? element.mask : key == "on" ? element.isOn : element.vertical) = true;
             --i;
             continue;
         }
@@ -152,6 +171,35 @@ bool ReadOptions(const std::vector<std::string>& tokens, size_t first, UIDemoEle
         }
         else if (key == "material" && element.kind == UIDemoElement::kQuad)
             element.material = value;
+        else if (key == "value" && (element.kind == UIDemoElement::kSlider || bar))
+        {
+            if (!ReadFloat(value, element.value) || element.value < 0.0f || element.value > 1.0f)
+                return Refuse(error, element.line, "value is a number from 0 to 1, not '" + value + "'");
+            element.hasValue = true;
+        }
+        else if (key == "value" && element.kind == UIDemoElement::kDropdown)
+        {
+            int32_t option = 0;
+            if (!ReadInt(value, option) || option < 0 || size_t(option) >= element.options.size())
+                return Refuse(error, element.line, "value is the number of an option, from 0, not '" + value + "'");
+            element.value = float(option);
+            element.hasValue = true;
+        }
+        else if (key == "size" && bar)
+        {
+            if (!ReadFloat(value, element.barSize) || element.barSize < 0.0f || element.barSize > 1.0f)
+                return Refuse(error, element.line, "size is a number from 0 to 1, not '" + value + "'");
+        }
+        else if (key == "content" && element.kind == UIDemoElement::kScrollView)
+        {
+            if (!ReadFloat(value, element.contentHeight) || element.contentHeight <= 0.0f)
+                return Refuse(error, element.line, "content is a height above 0, not '" + value + "'");
+        }
+        else if (key == "placeholder" && element.kind == UIDemoElement::kInputField)
+        {
+            if (!ReadQuoted(tokens, i + 1, element.text))
+                return Refuse(error, element.line, "placeholder is a \"TEXT\" in double quotes");
+        }
         else if (key == "raycast" && rawImage)
         {
             if (value != "on" && value != "off")
@@ -176,15 +224,6 @@ bool ReadPlace(const std::vector<std::string>& tokens, UIDemoElement& element)
 bool ReadRectangle(const std::vector<std::string>& tokens, UIDemoElement& element)
 {
     return ReadPlace(tokens, element) && tokens.size() >= 7 && ReadColor(tokens[6], element.color);
-}
-
-// A token the line held in double quotes (kept with them by the line's reader).
-bool ReadQuoted(const std::vector<std::string>& tokens, size_t index, std::string& text)
-{
-    if (index >= tokens.size() || tokens[index].size() < 2 || tokens[index].front() != '"')
-        return false;
-    text = tokens[index].substr(1, tokens[index].size() - 2);
-    return true;
 }
 
 // The line's words; a double-quoted text is one token, quotes kept.
@@ -302,6 +341,104 @@ bool ReadScaler(const std::vector<std::string>& tokens, UIDemoElement& element, 
     return ReadFields(read, "scaler CANVAS REFW REFH [match M], the sizes above 0", tokens, 4, element, error);
 }
 
+bool ReadSlider(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), "slider NAME X Y W H [value V] [in PARENT]", tokens, 6, element,
+                      error);
+}
+
+bool ReadScrollbar(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), "scrollbar NAME X Y W H [value V] [size S] [vertical] [in PARENT]",
+                      tokens, 6, element, error);
+}
+
+bool ReadScrollView(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), "scrollview NAME X Y W H [content H] [in PARENT]", tokens, 6,
+                      element, error);
+}
+
+// The options are one quoted text, split at each |.
+bool ReadDropdown(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    std::string options;
+    const bool read = ReadPlace(tokens, element) && ReadQuoted(tokens, 6, options) && !options.empty();
+    for (size_t at = 0; read && at <= options.size();)
+    {
+        const size_t bar = std::min(options.find('|', at), options.size());
+        element.options.push_back(options.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return ReadFields(read, "dropdown NAME X Y W H \"A|B|C\" [value N] [in PARENT]", tokens, 7, element, error);
+}
+
+bool ReadInputField(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    return ReadFields(ReadPlace(tokens, element), "inputfield NAME X Y W H [placeholder \"TEXT\"] [in PARENT]",
+                      tokens, 6, element, error);
+}
+
+// The default controls by the names a layout gives them.
+struct DefaultControlMaker
+{
+    const char* name;
+    RovedEngine::GameObject* (*make)(RovedEngine::UI::DefaultControls::Resources);
+};
+using RovedEngine::UI::DefaultControls;
+const DefaultControlMaker kDefaultControls[] = {
+    {"panel", &DefaultControls::CreatePanel},         {"button", &DefaultControls::CreateButton},
+    {"text", &DefaultControls::CreateText},           {"image", &DefaultControls::CreateImage},
+    {"rawimage", &DefaultControls::CreateRawImage},   {"slider", &DefaultControls::CreateSlider},
+    {"scrollbar", &DefaultControls::CreateScrollbar}, {"toggle", &DefaultControls::CreateToggle},
+    {"inputfield", &DefaultControls::CreateInputField}, {"dropdown", &DefaultControls::CreateDropdown},
+    {"scrollview", &DefaultControls::CreateScrollView},
+};
+
+// The factory's name of a control element.
+std::string DefaultControlName(const UIDemoElement& element)
+{
+    switch (element.kind)
+    {
+        case UIDemoElement::kSlider:
+            return "slider";
+        case UIDemoElement::kScrollbar:
+            return "scrollbar";
+        case UIDemoElement::kScrollView:
+            return "scrollview";
+        case UIDemoElement::kDropdown:
+            return "dropdown";
+        case UIDemoElement::kInputField:
+            return "inputfield";
+        default:
+            return element.control;
+    }
+}
+
+bool IsDefaultControl(UIDemoElement::Kind kind)
+{
+    return kind >= UIDemoElement::kSlider;
+}
+
+// The factory's name comes first, then the element's own.
+bool ReadDefault(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
+{
+    element.control = tokens[1];
+    element.name = tokens.size() > 2 ? tokens[2] : "";
+    bool known = false;
+    for (const DefaultControlMaker& control : kDefaultControls)
+        known |= element.control == control.name;
+    if (!known)
+    {
+        std::string names;
+        for (const DefaultControlMaker& control : kDefaultControls)
+            names += (names.empty() ? "" : ", ") + std::string(control.name);
+        return Refuse(error, element.line, "no default control '" + element.control + "' (" + names + ")");
+    }
+    const bool read = tokens.size() >= 5 && ReadFloat(tokens[3], element.x) && ReadFloat(tokens[4], element.y);
+    return ReadFields(read, "default CONTROL NAME X Y [in PARENT]", tokens, 5, element, error);
+}
+
 struct ElementReader
 {
     const char* keyword;
@@ -323,6 +460,12 @@ const ElementReader kReaders[] = {
     {"grid", UIDemoElement::kGrid, &ReadGrid},
     {"rectmask", UIDemoElement::kRectMask, &ReadRectMask},
     {"scaler", UIDemoElement::kScaler, &ReadScaler},
+    {"slider", UIDemoElement::kSlider, &ReadSlider},
+    {"scrollbar", UIDemoElement::kScrollbar, &ReadScrollbar},
+    {"scrollview", UIDemoElement::kScrollView, &ReadScrollView},
+    {"dropdown", UIDemoElement::kDropdown, &ReadDropdown},
+    {"inputfield", UIDemoElement::kInputField, &ReadInputField},
+    {"default", UIDemoElement::kDefault, &ReadDefault},
 };
 
 bool ReadElement(const std::vector<std::string>& tokens, UIDemoElement& element, std::string& error)
@@ -468,6 +611,9 @@ struct UIDemoScene::Objects
     RovedEngine::UI::StandaloneInputModule* inputModule = nullptr; // kept alive by its behaviour
     GameObject* cameraObject = nullptr;
     Camera* camera = nullptr;
+    // Where the elements "in" a scroll view go: its content.
+    std::map<std::string, Transform*> contents;
+    bool noteControlEvents = true;
 
     ~Objects()
     {
@@ -491,7 +637,10 @@ struct UIDemoScene::Objects
     }
 };
 
-UIDemoScene::UIDemoScene() : m_Objects(std::make_unique<Objects>()) {}
+UIDemoScene::UIDemoScene(bool noteControlEvents) : m_Objects(std::make_unique<Objects>())
+{
+    m_Objects->noteControlEvents = noteControlEvents;
+}
 
 UIDemoScene::~UIDemoScene() = default;
 
@@ -543,7 +692,9 @@ void PlaceInParent(UI::RectTransform& rect, const UIDemoElement& element)
 }
 
 constexpr int32_t kTouchBegan = 0;
+constexpr int32_t kTouchMoved = 1;
 constexpr int32_t kTouchEnded = 3;
+constexpr int32_t kTapSettlingFrames = 15;
 
 // Before its first frame a world canvas stands where a camera canvas of the same
 // scale would: one canvas unit is S pixels of the picture.
@@ -587,6 +738,97 @@ RovedEngine::Font* UIDemoScene::LoadFont(const std::string& path)
 {
     return LoadUIDemoFont(*m_Objects, path);
 }
+
+// ---- The default controls' sprites ----
+
+namespace
+{
+// A sprite of the picture, its sliced border kept unstretched.
+RovedEngine::Sprite* MakeSlicedSprite(const SamplePicture& picture)
+{
+    auto* texture =
+        ri2var::New<RovedEngine::Texture2D>(picture.width, picture.height, RovedEngine::TextureFormat::RGBA32, false);
+    auto* colors = ri2var::NewArray<RovedEngine::Color>(size_t(picture.width) * size_t(picture.height));
+    for (int32_t i = 0; i < colors->get_Length(); ++i)
+    {
+        const uint8_t* rgba = &picture.rgba[size_t(i) * 4];
+        colors->Data()[i] = RovedEngine::Color{rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f};
+    }
+    texture->SetPixels(colors);
+    texture->Apply();
+    RovedEngine::Rect rect{0, 0, float(picture.width), float(picture.height)};
+    RovedEngine::Vector2 pivot{0.5f, 0.5f};
+    RovedEngine::Vector4 border{kSampleSlicedBorder, kSampleSlicedBorder, kSampleSlicedBorder, kSampleSlicedBorder};
+    constexpr int32_t kFullRect = 0;
+    return RovedEngine::Sprite::INTERNAL_CALL_Create(texture, &rect, &pivot, 100.0f, 0, kFullRect, &border);
+}
+
+// A dark triangle pointing down, in the middle of a clear square.
+SamplePicture ArrowPicture()
+{
+    SamplePicture picture{kSampleRoundedSize, kSampleRoundedSize, {}};
+    picture.rgba.assign(size_t(kSampleRoundedSize) * kSampleRoundedSize * 4, 0);
+    for (int32_t y = 8; y < 24; ++y)
+        for (int32_t x = 0; x < kSampleRoundedSize; ++x)
+        {
+            const float halfWidth = float(y - 8) * 0.5f + 0.5f; // rows from the bottom: the tip first
+            if (std::fabs(x + 0.5f - 16.0f) > halfWidth)
+                continue;
+            uint8_t* pixel = &picture.rgba[(size_t(y) * kSampleRoundedSize + x) * 4];
+            pixel[0] = pixel[1] = pixel[2] = 50;
+            pixel[3] = 255;
+        }
+    return picture;
+}
+
+// A dark dot in the middle of a clear square.
+SamplePicture CheckPicture()
+{
+    SamplePicture picture{kSampleRoundedSize, kSampleRoundedSize, {}};
+    picture.rgba.assign(size_t(kSampleRoundedSize) * kSampleRoundedSize * 4, 0);
+    const float middle = kSampleRoundedSize / 2.0f;
+    for (int32_t y = 0; y < kSampleRoundedSize; ++y)
+        for (int32_t x = 0; x < kSampleRoundedSize; ++x)
+        {
+            const float inside = 6.0f - std::hypot(x + 0.5f - middle, y + 0.5f - middle);
+            uint8_t* pixel = &picture.rgba[(size_t(y) * kSampleRoundedSize + x) * 4];
+            pixel[0] = pixel[1] = pixel[2] = 50;
+            pixel[3] = uint8_t(std::clamp(inside, 0.0f, 1.0f) * 255.0f);
+        }
+    return picture;
+}
+
+// The sprites of the samples' title screen, a dark dot for check marks and an
+// arrow; made once per process, for the first default control, and kept from
+// the collector in static storage.
+const RovedEngine::UI::DefaultControls::Resources& UIDemoControlResources()
+{
+    static RovedEngine::UI::DefaultControls::Resources made{};
+    if (made.standardSprite != nullptr)
+        return made;
+    made.standardSprite = MakeSlicedSprite(SampleRoundedPicture(kSampleStandardLook));
+    made.backgroundSprite = MakeSlicedSprite(SampleRoundedPicture(kSampleBackgroundLook));
+    made.inputFieldSprite = MakeSlicedSprite(SampleRoundedPicture(kSampleInputFieldLook));
+    made.knobSprite = MakeSlicedSprite(SampleRoundedPicture(kSampleKnobLook));
+    made.checkmarkSprite = MakeSlicedSprite(CheckPicture());
+    made.dropdownArrowSprite = MakeSlicedSprite(ArrowPicture());
+    made.maskSprite = made.backgroundSprite;
+    static auto* keep = ri2var::NewArray<System::Object*>(6);
+    System::Object* sprites[] = {made.standardSprite, made.backgroundSprite, made.inputFieldSprite,
+                                 made.knobSprite,     made.checkmarkSprite,  made.dropdownArrowSprite};
+    std::copy(std::begin(sprites), std::end(sprites), keep->Data());
+    return made;
+}
+
+// The factory's new control of that name, unparented.
+GameObject* CreateDefaultControl(const std::string& name)
+{
+    for (const DefaultControlMaker& control : kDefaultControls)
+        if (name == control.name)
+            return static_cast<GameObject*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(control.make(UIDemoControlResources()))));
+    return nullptr;
+}
+} // namespace
 
 // ---- One builder per element kind ----
 
@@ -753,7 +995,8 @@ struct UIDemoScene::Builder
         auto* background = Graphic<RovedEngine::UI::Image>(*gameObject, element);
         auto* button = AddUIDemoComponent<RovedEngine::UI::Button>(*gameObject);
         button->set_targetGraphic(background);
-        LogUIDemoClicks(*gameObject, *button);
+        if (objects.noteControlEvents)
+            LogUIDemoClicks(*gameObject, *button);
         GameObject& labelObject = Child(" Label", 0.0f);
         UIDemoElement label = element;
         label.color = ColorRGBA8(50, 50, 50, 255);
@@ -781,7 +1024,8 @@ struct UIDemoScene::Builder
         checkObject.Activate();
         toggle->Set(element.isOn, false);
         toggle->PlayEffect(true);
-        LogUIDemoToggles(*gameObject, *toggle);
+        if (objects.noteControlEvents)
+            LogUIDemoToggles(*gameObject, *toggle);
         return true;
     }
 
@@ -831,8 +1075,129 @@ struct UIDemoScene::Builder
         return true;
     }
 
+    // ---- The default controls ----
+
+    RovedEngine::GameObject* Managed() { return reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(gameObject)); }
+
+    // Every text of the control in the demo's font.
+    bool UseDemoFont(const UIDemoElement& element)
+    {
+        RovedEngine::Font* font = DemoFont();
+        if (font == nullptr)
+        {
+            error = "line " + std::to_string(element.line) + ": the font " + kSampleFontFile + " cannot be read";
+            return false;
+        }
+        auto* texts = Managed()->GetComponentsInChildren<RovedEngine::UI::Text>(true);
+        for (int32_t i = 0; i < texts->get_Length(); ++i)
+        {
+            texts->Data()[i]->set_font(font);
+            texts->Data()[i]->set_fontSize(element.fontSize);
+        }
+        return true;
+    }
+
+    template <class T> T* ControlOf() { return Managed()->GetComponent<T>(); }
+
+    void SetUpSlider(const UIDemoElement& element)
+    {
+        auto* slider = ControlOf<RovedEngine::UI::Slider>();
+        if (element.hasValue)
+            slider->set_value(element.value);
+        if (objects.noteControlEvents)
+            LogUIDemoSlider(*gameObject, *slider);
+    }
+
+    void SetUpScrollbar(const UIDemoElement& element)
+    {
+        auto* bar = ControlOf<RovedEngine::UI::Scrollbar>();
+        if (element.vertical)
+            bar->SetDirection(RovedEngine::UI::Scrollbar::Direction::BottomToTop, false);
+        bar->set_size(element.barSize);
+        if (element.hasValue)
+            bar->set_value(element.value);
+        if (objects.noteControlEvents)
+            LogUIDemoScrollbar(*gameObject, *bar);
+    }
+
+    // Its content takes the elements "in" it.
+    void SetUpScrollView(const UIDemoElement& element)
+    {
+        auto* view = ControlOf<RovedEngine::UI::ScrollRect>();
+        RovedEngine::RectTransform* content = view->get_content();
+        content->set_sizeDelta(RovedEngine::Vector2{content->get_sizeDelta().x, element.contentHeight});
+        objects.contents[element.name] = static_cast<Transform*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(content)));
+        if (objects.noteControlEvents)
+            LogUIDemoScrollView(*gameObject, *view);
+    }
+
+    void SetUpDropdown(const UIDemoElement& element)
+    {
+        auto* dropdown = ControlOf<RovedEngine::UI::Dropdown>();
+        if (!element.options.empty())
+        {
+            dropdown->ClearOptions();
+            auto* texts = ri2var::New<System::Collections::Generic::List<System::String*>>();
+            for (const std::string& option : element.options)
+                texts->Add(ri2var::StringNew(option.c_str()));
+            dropdown->AddOptions(texts);
+        }
+        if (element.hasValue)
+            dropdown->set_value(int32_t(element.value));
+        if (objects.noteControlEvents)
+            LogUIDemoDropdown(*gameObject, *dropdown);
+    }
+
+    void SetUpInputField(const UIDemoElement& element)
+    {
+        auto* field = ControlOf<RovedEngine::UI::InputField>();
+        auto* placeholder = ri2var::As<RovedEngine::UI::Text>(field->get_placeholder());
+        if (placeholder != nullptr && !element.text.empty())
+            placeholder->set_text(ri2var::StringNew(element.text.c_str()));
+        if (objects.noteControlEvents)
+            LogUIDemoInputField(*gameObject, *field);
+    }
+
+    // Placed at its rectangle (a default control keeps its own size; a panel
+    // fills its parent), in the demo's font, its events noted.
+    bool DefaultControl(const UIDemoElement& element)
+    {
+        const std::string name = DefaultControlName(element);
+        if (name != "panel")
+        {
+            UIDemoElement placed = element;
+            if (element.kind == UIDemoElement::kDefault)
+            {
+                placed.width = rect.GetSizeDelta().x;
+                placed.height = rect.GetSizeDelta().y;
+            }
+            PlaceInParent(rect, placed);
+        }
+        if (!UseDemoFont(element))
+            return false;
+        if (name == "slider")
+            SetUpSlider(element);
+        else if (name == "scrollbar")
+            SetUpScrollbar(element);
+        else if (name == "scrollview")
+            SetUpScrollView(element);
+        else if (name == "dropdown")
+            SetUpDropdown(element);
+        else if (name == "inputfield")
+            SetUpInputField(element);
+        else if (name == "button" && objects.noteControlEvents)
+            LogUIDemoClicks(*gameObject, *ControlOf<RovedEngine::UI::Button>());
+        else if (name == "toggle" && objects.noteControlEvents)
+            LogUIDemoToggles(*gameObject, *ControlOf<RovedEngine::UI::Toggle>());
+        else if (name == "image" || name == "rawimage")
+            objects.loggedElements.push_back(gameObject);
+        return true;
+    }
+
     bool Build(const UIDemoElement& element)
     {
+        if (IsDefaultControl(element.kind))
+            return DefaultControl(element);
         switch (element.kind)
         {
             case UIDemoElement::kCanvas:
@@ -861,8 +1226,9 @@ struct UIDemoScene::Builder
                 return RectMask(element);
             case UIDemoElement::kScaler:
                 return Scaler(element);
+            default:
+                return false;
         }
-        return false;
     }
 
     static const char* const* ComponentsOf(UIDemoElement::Kind kind)
@@ -908,7 +1274,10 @@ bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string&
 
     for (const UIDemoElement& element : elements)
     {
-        Transform* parent = element.parent.empty() ? nullptr : objects.transforms.at(element.parent);
+        Transform* parent = nullptr;
+        if (!element.parent.empty())
+            parent = objects.contents.count(element.parent) != 0 ? objects.contents.at(element.parent)
+                                                                  : objects.transforms.at(element.parent);
         if (element.kind == UIDemoElement::kScaler)
         {
             // No object of its own: it joins its canvas's.
@@ -918,13 +1287,26 @@ bool UIDemoScene::Build(const std::vector<UIDemoElement>& elements, std::string&
                 return false;
             continue;
         }
-        GameObject* gameObject =
-            CreateGameObjectWithHideFlags(element.name.c_str(), false, 0, Builder::ComponentsOf(element.kind));
+        GameObject* gameObject = nullptr;
+        if (!IsDefaultControl(element.kind))
+            gameObject =
+                CreateGameObjectWithHideFlags(element.name.c_str(), false, 0, Builder::ComponentsOf(element.kind));
+        else if (!UIDemoScriptsStarted())
+        {
+            error = "line " + std::to_string(element.line) + ": " + element.name + " needs the managed UI (not started)";
+            return false;
+        }
+        else
+        {
+            gameObject = CreateDefaultControl(DefaultControlName(element));
+            gameObject->SetName(element.name.c_str());
+        }
         auto& rect = *static_cast<UI::RectTransform*>(gameObject->GetTransform());
         if (parent != nullptr)
         {
             rect.SetParent(parent, Transform::kLocalPositionStays);
-            StretchOverParent(rect);
+            if (!IsDefaultControl(element.kind)) // those keep the factory's rectangle until placed
+                StretchOverParent(rect);
         }
         else
             objects.roots.push_back(gameObject);
@@ -954,11 +1336,19 @@ void UIDemoScene::StartEventSystem()
     RunTouchFrame({});
 }
 
-void UIDemoScene::RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds)
+void UIDemoScene::RunTouchFrame(const std::vector<RovedEngine::Touch>& touches, double seconds)
 {
     Update();
-    SetUIDemoTouches(std::move(touches));
+    SetUIDemoTouches(touches);
     RunUIDemoScriptFrame(seconds);
+}
+
+void UIDemoScene::SetActive(bool roots, bool eventSystem)
+{
+    for (GameObject* root : m_Objects->roots)
+        root->SetActive(roots);
+    if (m_Objects->eventSystem != nullptr)
+        m_Objects->eventSystem->SetActive(eventSystem);
 }
 
 GameObject* UIDemoScene::FindObject(const std::string& name) const
@@ -990,7 +1380,45 @@ std::vector<std::string> UIDemoScene::Tap(float x, float y)
     RunTouchFrame({UIDemoTouch(0, x, y, kTouchBegan)});
     RunTouchFrame({UIDemoTouch(0, x, y, kTouchEnded)});
     SetUIDemoTouches({});
+    // Long enough for what the tap started to fade in or out (a drop-down's list).
+    for (int32_t frame = 0; frame < kTapSettlingFrames; ++frame)
+        RunTouchFrame({});
     return UIDemoEventLog();
+}
+
+namespace
+{
+constexpr int32_t kDragMoves = 10;
+constexpr int32_t kSettlingFrames = 60;
+} // namespace
+
+std::vector<std::string> UIDemoScene::Drag(float x0, float y0, float x1, float y1)
+{
+    StartEventSystem();
+    UIDemoEventLog().clear();
+    RunTouchFrame({UIDemoTouch(0, x0, y0, kTouchBegan)});
+    for (int32_t step = 1; step <= kDragMoves; ++step)
+    {
+        const float t = float(step) / float(kDragMoves);
+        RunTouchFrame({UIDemoTouch(0, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, kTouchMoved)});
+    }
+    RunTouchFrame({UIDemoTouch(0, x1, y1, kTouchEnded)});
+    for (int32_t frame = 0; frame < kSettlingFrames; ++frame)
+        RunTouchFrame({});
+    return UIDemoEventLog();
+}
+
+bool UIDemoScene::Type(const std::string& text, std::vector<std::string>& heard)
+{
+    StartEventSystem();
+    UIDemoEventLog().clear();
+    if (!TypeOnUIDemoKeyboard(text))
+        return false;
+    // The field reads the keyboard in its late update and then ends its edit.
+    RunTouchFrame({});
+    RunTouchFrame({});
+    heard = UIDemoEventLog();
+    return true;
 }
 
 void UIDemoScene::Update()

@@ -16,6 +16,12 @@
 //     grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT]
 //     rectmask NAME X Y W H [in PARENT]
 //     scaler CANVAS REFW REFH [match M]
+//     slider NAME X Y W H [value V] [in PARENT]
+//     scrollbar NAME X Y W H [value V] [size S] [vertical] [in PARENT]
+//     scrollview NAME X Y W H [content H] [in PARENT]
+//     dropdown NAME X Y W H "A|B|C" [value N] [in PARENT]
+//     inputfield NAME X Y W H [placeholder "TEXT"] [in PARENT]
+//     default CONTROL NAME X Y [in PARENT]
 //
 // Quads are in canvas units from the lower-left corner of their canvas; each
 // material name is a copy of the default UI material. Raw images are the managed
@@ -24,7 +30,13 @@
 // children. Images, texts (DejaVu Sans), buttons, toggles, layout groups and
 // rect masks are the managed UI's components, placed the same way; a layout
 // group places its children itself. A scaler scales its canvas with the screen
-// against the reference size. An element without "in" goes under the last
+// against the reference size. Sliders, scroll bars, scroll views, drop-downs and
+// input fields are the UI's default controls (UI.DefaultControls, with sprites
+// made here), placed at their rectangle; elements "in" a scroll view go in its
+// content (H high, hung from its top). "default CONTROL" is the factory's control
+// of that name (panel, button, text, image, rawimage, slider, scrollbar, toggle,
+// inputfield, dropdown, scrollview) at its own size, its lower-left corner at
+// X Y (a panel fills its parent). An element without "in" goes under the last
 // canvas above it; a canvas without "in" is a root.
 
 #include "Managed/Engine/Input.h"
@@ -62,7 +74,13 @@ struct UIDemoElement
         kVerticalGroup,
         kGrid,
         kRectMask,
-        kScaler
+        kScaler,
+        kSlider,
+        kScrollbar,
+        kScrollView,
+        kDropdown,
+        kInputField,
+        kDefault
     };
     Kind kind = kQuad;
     std::string name;
@@ -93,6 +111,17 @@ struct UIDemoElement
     // Scaler (its canvas is the parent)
     float referenceWidth = 0.0f, referenceHeight = 0.0f;
     float match = 0.0f;
+    // Slider, scroll bar (value from 0 to 1) and drop-down (the option shown)
+    float value = 0.0f;
+    bool hasValue = false;
+    float barSize = 0.2f;
+    bool vertical = false;
+    // Scroll view
+    float contentHeight = 300.0f;
+    // Drop-down
+    std::vector<std::string> options;
+    // Input field: the placeholder is the text; default control: its factory name
+    std::string control;
 };
 
 // False with "line N: reason" in error for a line that does not read.
@@ -119,7 +148,9 @@ struct UIDemoFrame
 class UIDemoScene
 {
 public:
-    UIDemoScene();
+    // Without noting, the controls' events are not written to the event log (a
+    // benchmark's scene: the log's lines are made on the heap).
+    explicit UIDemoScene(bool noteControlEvents = true);
     ~UIDemoScene();
     UIDemoScene(const UIDemoScene&) = delete;
     UIDemoScene& operator=(const UIDemoScene&) = delete;
@@ -137,7 +168,11 @@ public:
     void StartEventSystem();
     // One frame: the canvases' passes, then the scripts' frame with these touches
     // (pixels from the lower-left corner).
-    void RunTouchFrame(std::vector<RovedEngine::Touch> touches, double seconds = 1.0 / 60.0);
+    void RunTouchFrame(const std::vector<RovedEngine::Touch>& touches, double seconds = 1.0 / 60.0);
+    // The scene's root objects and its event system's object activated or not
+    // (a process with several scenes keeps one event system active, which becomes
+    // the current one).
+    void SetActive(bool roots, bool eventSystem);
     // The pointers the input module keeps data for.
     int32_t TrackedPointerCount() const;
     // The font of the scene's texts, made from the font file when no text made it
@@ -151,8 +186,16 @@ public:
     // A tap at the point through the event system (started when it is not): the
     // touch's began frame and its ended frame. What the loggers heard, in order
     // ("enter|down|up|click|exit NAME", and "clicked NAME" or "toggle NAME on|off"
-    // from the buttons' and toggles' events).
+    // from the buttons' and toggles' events; "slider|scrollbar NAME 0.50",
+    // "scrollview NAME 0.00,1.00", "dropdown NAME 2" and "end edit NAME \"TEXT\""
+    // from the other controls' events).
     std::vector<std::string> Tap(float x, float y);
+    // A finger put down at the first point, moved to the second over ten frames and
+    // lifted there, then a second of frames for what it set moving; what was heard.
+    std::vector<std::string> Drag(float x0, float y0, float x1, float y1);
+    // The text typed on the touch keyboard a focused input field opened, then done;
+    // false when no keyboard is open.
+    bool Type(const std::string& text, std::vector<std::string>& heard);
     // The frame through a camera into a render texture of the screen's size (camera
     // and world canvases) with the overlays on top, read back. Needs a real device.
     bool Draw(UIDemoFrame& frame, std::string& error);

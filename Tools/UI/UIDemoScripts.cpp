@@ -2,6 +2,11 @@
 
 #include "Managed/Engine/GameObject.h"
 #include "Managed/UI/Controls/Button.h"
+#include "Managed/UI/Controls/Dropdown.h"
+#include "Managed/UI/Controls/InputField.h"
+#include "Managed/UI/Controls/ScrollRect.h"
+#include "Managed/UI/Controls/Scrollbar.h"
+#include "Managed/UI/Controls/Slider.h"
 #include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
@@ -17,6 +22,7 @@
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -54,15 +60,29 @@ struct EventLogger : RovedEngine::UI::UIBehaviour
     }
 };
 
-// The listener of a button's or toggle's event, noting it under its object's name.
+// The listener of a control's events, noting each under its object's name.
 struct ControlLogger : RovedEngine::UI::UIBehaviour
 {
-    void Note(const std::string& what, const char* after = "")
+    void Note(const std::string& what, const std::string& after = "")
     {
         UIDemoEventLog().push_back(what + " " + ri2var::StringToUTF8(get_gameObject()->get_name()) + after);
     }
+    static std::string Number(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", double(value));
+        return text;
+    }
     void OnClicked() { Note("clicked"); }
     void OnToggled(bool on) { Note("toggle", on ? " on" : " off"); }
+    void OnSlider(float value) { Note("slider", " " + Number(value)); }
+    void OnScrollbar(float value) { Note("scrollbar", " " + Number(value)); }
+    void OnScrollView(RovedEngine::Vector2 position)
+    {
+        Note("scrollview", " " + Number(position.x) + "," + Number(position.y));
+    }
+    void OnDropdown(int32_t value) { Note("dropdown", " " + std::to_string(value)); }
+    void OnEndEdit(System::String* text) { Note("end edit", " \"" + ri2var::StringToUTF8(text) + "\""); }
 
     static void Describe(ri2var::ClassBuilder<ControlLogger>& c)
     {
@@ -70,7 +90,12 @@ struct ControlLogger : RovedEngine::UI::UIBehaviour
         c.Name("RovedUIDemo", "ControlLogger")
             .Parent<RovedEngine::UI::UIBehaviour>()
             .RI2VAR_METHOD(OnClicked)
-            .RI2VAR_METHOD(OnToggled);
+            .RI2VAR_METHOD(OnToggled)
+            .RI2VAR_METHOD(OnSlider)
+            .RI2VAR_METHOD(OnScrollbar)
+            .RI2VAR_METHOD(OnScrollView)
+            .RI2VAR_METHOD(OnDropdown)
+            .RI2VAR_METHOD(OnEndEdit);
     }
 };
 
@@ -83,12 +108,29 @@ void DescribeDemoAssembly(ri2var::AssemblyBuilder& assembly)
 constexpr const char kDemoAssemblyName[] = "RovedUIDemo.dll";
 const ri2var::AssemblyDefinition kDemoAssembly{kDemoAssemblyName, &DescribeDemoAssembly};
 
-// ---- The touch table and the clock ----
+// ---- The touch table, the keyboard and the clock ----
 
-class DemoTouches : public IPlatformServices
+// The shell's touch table and its one touch keyboard, as its keyboard delegate keeps it.
+class DemoPlatform : public IPlatformServices
 {
 public:
     std::vector<RovedEngine::Touch> touches;
+    std::string keyboardText;
+    bool keyboardActive = false;
+    bool keyboardDone = false;
+
+    void OpenKeyboard(const PlatformKeyboardOptions& options) override
+    {
+        keyboardText = options.text;
+        keyboardActive = true;
+        keyboardDone = false;
+    }
+    std::string GetKeyboardText() override { return keyboardText; }
+    void SetKeyboardText(const std::string& value) override { keyboardText = value; }
+    bool IsKeyboardActive() override { return keyboardActive; }
+    void SetKeyboardActive(bool value) override { keyboardActive = value; }
+    bool IsKeyboardDone() override { return keyboardDone; }
+    bool IsKeyboardVisible() override { return keyboardActive; }
     int32_t GetTouchCount() override { return int32_t(touches.size()); }
     bool GetTouchRecord(int32_t index, PlatformTouchRecord& record) override
     {
@@ -100,7 +142,7 @@ public:
     }
 };
 
-DemoTouches gTouches;
+DemoPlatform gPlatform;
 double gClock = 100.0;
 TimeManager* gTime = nullptr;
 DelayedCallManager* gCalls = nullptr;
@@ -148,7 +190,7 @@ void StartUIDemoScripts(const std::vector<const ri2var::AssemblyDefinition*>& ex
         names.emplace_back(assembly->fileName);
     scripts->SetAssemblyNames(std::move(names));
     scripts->AwakeAfterLoad(kAwakeFromCode);
-    SetPlatformServices(&gTouches);
+    SetPlatformServices(&gPlatform);
 }
 
 bool UIDemoScriptsStarted()
@@ -188,15 +230,65 @@ void LogUIDemoToggles(GameObject& gameObject, RovedEngine::UI::Toggle& toggle)
         ri2var::MakeDelegate<RovedEngine::EventCallbackN<bool>, &ControlLogger::OnToggled>(logger));
 }
 
+namespace
+{
+template <class Callback, auto Method, class Event>
+void Listen(GameObject& gameObject, Event* event)
+{
+    auto* logger = AddUIDemoComponent<ControlLogger>(gameObject);
+    event->AddListener(ri2var::MakeDelegate<Callback, Method>(logger));
+}
+} // namespace
+
+void LogUIDemoSlider(GameObject& gameObject, RovedEngine::UI::Slider& slider)
+{
+    Listen<RovedEngine::EventCallbackN<float>, &ControlLogger::OnSlider>(
+        gameObject, slider.get_onValueChanged());
+}
+
+void LogUIDemoScrollbar(GameObject& gameObject, RovedEngine::UI::Scrollbar& scrollbar)
+{
+    Listen<RovedEngine::EventCallbackN<float>, &ControlLogger::OnScrollbar>(
+        gameObject, scrollbar.get_onValueChanged());
+}
+
+void LogUIDemoScrollView(GameObject& gameObject, RovedEngine::UI::ScrollRect& scrollView)
+{
+    Listen<RovedEngine::EventCallbackN<RovedEngine::Vector2>,
+           &ControlLogger::OnScrollView>(gameObject, scrollView.get_onValueChanged());
+}
+
+void LogUIDemoDropdown(GameObject& gameObject, RovedEngine::UI::Dropdown& dropdown)
+{
+    Listen<RovedEngine::EventCallbackN<int32_t>, &ControlLogger::OnDropdown>(
+        gameObject, dropdown.get_onValueChanged());
+}
+
+void LogUIDemoInputField(GameObject& gameObject, RovedEngine::UI::InputField& field)
+{
+    Listen<RovedEngine::EventCallbackN<System::String*>, &ControlLogger::OnEndEdit>(
+        gameObject, field.get_onEndEdit());
+}
+
+bool TypeOnUIDemoKeyboard(const std::string& text)
+{
+    if (!gPlatform.keyboardActive)
+        return false;
+    gPlatform.keyboardText = text;
+    gPlatform.keyboardDone = true;
+    gPlatform.keyboardActive = false;
+    return true;
+}
+
 std::vector<std::string>& UIDemoEventLog()
 {
     static std::vector<std::string> log;
     return log;
 }
 
-void SetUIDemoTouches(std::vector<RovedEngine::Touch> touches)
+void SetUIDemoTouches(const std::vector<RovedEngine::Touch>& touches)
 {
-    gTouches.touches = std::move(touches);
+    gPlatform.touches.assign(touches.begin(), touches.end());
 }
 
 RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase)

@@ -17,6 +17,11 @@ class MonoBehaviour;
 namespace RovedEngine::UI
 {
 struct Button;
+struct Dropdown;
+struct InputField;
+struct ScrollRect;
+struct Scrollbar;
+struct Slider;
 struct Toggle;
 }
 
@@ -42,11 +47,23 @@ void AddUIDemoEventLogger(GameObject& gameObject);
 // "toggle NAME on|off" (NAME the control's game object).
 void LogUIDemoClicks(GameObject& gameObject, RovedEngine::UI::Button& button);
 void LogUIDemoToggles(GameObject& gameObject, RovedEngine::UI::Toggle& toggle);
+// Notes value changes as "slider|scrollbar NAME 0.50", "scrollview NAME 0.00,1.00"
+// (its normalised position) and "dropdown NAME 2", and the end of an edit as
+// "end edit NAME \"TEXT\"".
+void LogUIDemoSlider(GameObject& gameObject, RovedEngine::UI::Slider& slider);
+void LogUIDemoScrollbar(GameObject& gameObject, RovedEngine::UI::Scrollbar& scrollbar);
+void LogUIDemoScrollView(GameObject& gameObject, RovedEngine::UI::ScrollRect& scrollView);
+void LogUIDemoDropdown(GameObject& gameObject, RovedEngine::UI::Dropdown& dropdown);
+void LogUIDemoInputField(GameObject& gameObject, RovedEngine::UI::InputField& field);
 std::vector<std::string>& UIDemoEventLog();
 
-// The touches the next frames report (pixels from the lower-left corner).
-void SetUIDemoTouches(std::vector<RovedEngine::Touch> touches);
+// The touches the next frames report (pixels from the lower-left corner), copied
+// into the table's own storage.
+void SetUIDemoTouches(const std::vector<RovedEngine::Touch>& touches);
 RovedEngine::Touch UIDemoTouch(int32_t id, float x, float y, int32_t phase);
+// The platform's touch keyboard: while one is open (an input field opened it),
+// takes the text as typed and closes as done; false when none is open.
+bool TypeOnUIDemoKeyboard(const std::string& text);
 
 // One frame of the scripts: the clock moves by the seconds, then the fixed steps,
 // Update, LateUpdate and the delayed calls of each pass.

@@ -1,7 +1,8 @@
-// roved-ui-demo [--batches] [--png FILE] [--size WxH] [--tap X,Y]... [--verbose] LAYOUT|-|--example:
-// builds canvases from a layout of one element per line, prints how they are
-// batched, draws them with the OpenGL ES device without a window and prints what
-// the managed UI's event system delivers for taps.
+// roved-ui-demo [--batches] [--png FILE] [--size WxH] [--tap X,Y] [--drag X,Y:X,Y] [--type TEXT]...
+// [--verbose] LAYOUT|-|--example: builds canvases from a layout of one element per
+// line, prints how they are batched, draws them with the OpenGL ES device without
+// a window and prints what the managed UI's event system and controls report for
+// taps, drags and typing.
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
@@ -28,7 +29,8 @@
 namespace
 {
 const char* const kUsage =
-    "Usage: roved-ui-demo [--batches] [--png FILE] [--size WxH] [--tap X,Y]... [--verbose] LAYOUT\n"
+    "Usage: roved-ui-demo [--batches] [--png FILE] [--size WxH] [--tap X,Y] [--drag X,Y:X,Y]\n"
+    "                     [--type TEXT]... [--verbose] LAYOUT\n"
     "Builds canvases from LAYOUT (a file, or - for standard input), one element per line:\n"
     "\n"
     "  canvas NAME overlay|camera|world [scale S] [order N] [in PARENT]\n"
@@ -43,6 +45,12 @@ const char* const kUsage =
     "  grid NAME X Y W H CELLW CELLH [spacing S] [in PARENT]\n"
     "  rectmask NAME X Y W H [in PARENT]\n"
     "  scaler CANVAS REFW REFH [match M]\n"
+    "  slider NAME X Y W H [value V] [in PARENT]\n"
+    "  scrollbar NAME X Y W H [value V] [size S] [vertical] [in PARENT]\n"
+    "  scrollview NAME X Y W H [content H] [in PARENT]\n"
+    "  dropdown NAME X Y W H \"A|B|C\" [value N] [in PARENT]\n"
+    "  inputfield NAME X Y W H [placeholder \"TEXT\"] [in PARENT]\n"
+    "  default CONTROL NAME X Y [in PARENT]\n"
     "\n"
     "Quads are in canvas units from the lower-left corner of their canvas (a unit is S\n"
     "pixels); each material name is a copy of the default UI material, and elements of\n"
@@ -58,12 +66,19 @@ const char* const kUsage =
     "vgroup and grid are layout groups placing their children themselves; rectmask\n"
     "clips its children to its rectangle; a scaler scales its canvas with the screen\n"
     "against the reference size (match 0 follows the width, 1 the height).\n"
+    "Sliders, scroll bars, scroll views, drop-downs (options split at |, value the\n"
+    "one shown, from 0) and input fields are the UI's default controls, placed like\n"
+    "raw images; elements \"in\" a scroll view go in its content (H high, default 300,\n"
+    "hung from its top). \"default CONTROL\" is the factory's own control (panel,\n"
+    "button, text, image, rawimage, slider, scrollbar, toggle, inputfield, dropdown,\n"
+    "scrollview) at its own size, its lower-left corner at X Y; a panel fills its\n"
+    "parent.\n"
     "Camera and world canvases are drawn by a camera looking at the middle of the\n"
     "screen; overlays on top of them. Lines starting with # are comments.\n"
     "\n"
     "  --batches      print, for each canvas, \"canvas NAME: B batches, D draw calls,\n"
     "                 V vertices\" and its batches (the default without --png)\n"
-    "  --png FILE     draw the frame into a PNG file\n"
+    "  --png FILE     draw the frame after the taps, drags and typing into a PNG file\n"
     "  --size WxH     the screen (default 320x180)\n"
     "  --tap X,Y      tap at the point (pixels from the lower-left corner; the touch\n"
     "                 begins one frame and ends the next) through an event system\n"
@@ -71,12 +86,24 @@ const char* const kUsage =
     "                 each root canvas; prints \"tap X,Y\" and then \"enter|down|up|\n"
     "                 click|exit NAME\" for each event a raw image or image receives,\n"
     "                 \"clicked NAME\" for a button and \"toggle NAME on|off\" for a\n"
-    "                 toggle\n"
+    "                 toggle; the controls print \"slider|scrollbar NAME 0.50\",\n"
+    "                 \"scrollview NAME 0.00,1.00\" (its position), \"dropdown NAME 2\"\n"
+    "                 and end edit NAME \"TEXT\" (a run of one control's value changes\n"
+    "                 prints its last)\n"
+    "  --drag X,Y:X,Y press at the first point, move to the second over ten frames,\n"
+    "                 release there, then a second of frames; prints \"drag X,Y:X,Y\"\n"
+    "                 and what was reported, as for a tap\n"
+    "  --type TEXT    type TEXT on the touch keyboard a tapped input field opened,\n"
+    "                 then press done; prints type \"TEXT\" and what was reported\n"
+    "                 (taps, drags and typing run in the order given)\n"
     "  --example      print an example layout and stop\n"
+    "  --example-controls  print an example layout of default controls and stop\n"
     "  --verbose      show the engine's log as it goes (otherwise only on failure)\n"
     "  --help         this text\n"
     "\n"
-    "Try: roved-ui-demo --example > hud.txt && roved-ui-demo --batches --png hud.png --tap 40,20 hud.txt\n";
+    "Try: roved-ui-demo --example > hud.txt && roved-ui-demo --batches --png hud.png --tap 40,20 hud.txt\n"
+    "     roved-ui-demo --example-controls > form.txt && roved-ui-demo --png form.png --tap 90,110\n"
+    "       --type Bob --drag 30,70:150,70 --tap 90,155 --tap 90,88 form.txt\n";
 
 const char* const kExample =
     "# A bar along the bottom, two buttons sharing a material in a half-faded group,\n"
@@ -100,11 +127,40 @@ const char* const kExample =
     "toggle Sound 0 0 30 30 on in Row\n"
     "text Caption 170 90 140 20 \"Hello\" size 14 #FFFFFFFF\n";
 
+const char* const kControlsExample =
+    "# A form of default controls: a drop-down of three options, a name field and a\n"
+    "# speed slider, and a scroll view of buttons beside them.\n"
+    "canvas Form overlay\n"
+    "dropdown Colour 20 140 140 30 \"Red|Green|Blue\" value 0\n"
+    "inputfield Name 20 95 140 30 placeholder \"Your name\"\n"
+    "slider Speed 20 60 140 20 value 0.5\n"
+    "scrollview List 190 20 110 140 content 330\n"
+    "vgroup Rows 0 0 90 330 spacing 10 in List\n"
+    "button One 0 0 0 0 \"One\" in Rows\n"
+    "button Two 0 0 0 0 \"Two\" in Rows\n"
+    "button Three 0 0 0 0 \"Three\" in Rows\n"
+    "button Four 0 0 0 0 \"Four\" in Rows\n"
+    "button Five 0 0 0 0 \"Five\" in Rows\n";
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "roved-ui-demo: %s\n", message.c_str());
     return 1;
 }
+
+// A tap, a drag or typing, run in the order given.
+struct Action
+{
+    enum Kind
+    {
+        kTap,
+        kDrag,
+        kType
+    };
+    Kind kind = kTap;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string text;
+};
 
 struct Options
 {
@@ -113,20 +169,58 @@ struct Options
     bool batches = false;
     int width = 320;
     int height = 180;
-    std::vector<std::pair<float, float>> taps;
+    std::vector<Action> actions;
     bool verbose = false;
 };
 
-// X,Y: two finite numbers.
-bool ReadTap(const char* text, std::pair<float, float>& tap)
+// X,Y: two finite numbers, ending where the text ends or at the separator.
+const char* ReadPoint(const char* text, float& x, float& y, char separator = '\0')
 {
     char* end = nullptr;
-    tap.first = std::strtof(text, &end);
+    x = std::strtof(text, &end);
     if (end == text || *end != ',')
-        return false;
+        return nullptr;
     const char* second = end + 1;
-    tap.second = std::strtof(second, &end);
-    return end != second && *end == '\0' && std::isfinite(tap.first) && std::isfinite(tap.second);
+    y = std::strtof(second, &end);
+    if (end == second || *end != separator || !std::isfinite(x) || !std::isfinite(y))
+        return nullptr;
+    return end;
+}
+
+bool ReadTap(const char* text, Action& action)
+{
+    action.kind = Action::kTap;
+    return ReadPoint(text, action.x0, action.y0) != nullptr;
+}
+
+// X,Y:X,Y
+bool ReadDrag(const char* text, Action& action)
+{
+    action.kind = Action::kDrag;
+    const char* colon = ReadPoint(text, action.x0, action.y0, ':');
+    return colon != nullptr && ReadPoint(colon + 1, action.x1, action.y1) != nullptr;
+}
+
+// Runs of one control's value changes ("slider NAME ...", "scrollbar NAME ...",
+// "scrollview NAME ...") kept to their last line.
+std::vector<std::string> LastOfEachValueRun(const std::vector<std::string>& heard)
+{
+    auto runKey = [](const std::string& line) -> std::string
+    {
+        for (const char* kind : {"slider ", "scrollbar ", "scrollview "})
+            if (line.rfind(kind, 0) == 0)
+                return line.substr(0, line.find(' ', std::strlen(kind)));
+        return std::string();
+    };
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        const std::string key = runKey(heard[i]);
+        if (!key.empty() && i + 1 < heard.size() && runKey(heard[i + 1]) == key)
+            continue;
+        kept.push_back(heard[i]);
+    }
+    return kept;
 }
 
 // 0: go on; otherwise the exit status (1 bad value, 2 unknown option, -1 done).
@@ -140,9 +234,9 @@ int ParseOptions(int argc, char** argv, Options& options)
             std::fputs(kUsage, stdout);
             return -1;
         }
-        if (std::strcmp(argv[i], "--example") == 0)
+        if (std::strcmp(argv[i], "--example") == 0 || std::strcmp(argv[i], "--example-controls") == 0)
         {
-            std::fputs(kExample, stdout);
+            std::fputs(std::strcmp(argv[i], "--example") == 0 ? kExample : kControlsExample, stdout);
             return -1;
         }
         if (std::strcmp(argv[i], "--verbose") == 0)
@@ -159,10 +253,24 @@ int ParseOptions(int argc, char** argv, Options& options)
         }
         else if (std::strcmp(argv[i], "--tap") == 0 && hasValue)
         {
-            std::pair<float, float> tap;
+            Action tap;
             if (!ReadTap(argv[++i], tap))
                 return Fail(std::string("--tap is X,Y in pixels, not ") + argv[i]);
-            options.taps.push_back(tap);
+            options.actions.push_back(tap);
+        }
+        else if (std::strcmp(argv[i], "--drag") == 0 && hasValue)
+        {
+            Action drag;
+            if (!ReadDrag(argv[++i], drag))
+                return Fail(std::string("--drag is X,Y:X,Y in pixels, not ") + argv[i]);
+            options.actions.push_back(drag);
+        }
+        else if (std::strcmp(argv[i], "--type") == 0 && hasValue)
+        {
+            Action type;
+            type.kind = Action::kType;
+            type.text = argv[++i];
+            options.actions.push_back(type);
         }
         else if (std::strncmp(argv[i], "--", 2) == 0)
         {
@@ -179,7 +287,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         std::fprintf(stderr, "roved-ui-demo: no layout given (a file, or - for standard input)\n%s", kUsage);
         return 2;
     }
-    if (options.png.empty() && options.taps.empty())
+    if (options.png.empty() && options.actions.empty())
         options.batches = true;
     return 0;
 }
@@ -223,6 +331,41 @@ bool WriteFile(const std::string& path, const dynamic_array<uint8_t>& bytes)
     return written;
 }
 
+// The actions in order, their reports into the text; the status to exit with (0 on).
+int RunActions(UIDemoScene& scene, const std::vector<Action>& actions, std::string& reports)
+{
+    auto line = [&](const std::string& text) { reports += text + "\n"; };
+    char point[96];
+    for (const Action& action : actions)
+    {
+        std::vector<std::string> heard;
+        switch (action.kind)
+        {
+            case Action::kTap:
+                std::snprintf(point, sizeof point, "tap %g,%g", action.x0, action.y0);
+                line(point);
+                heard = scene.Tap(action.x0, action.y0);
+                break;
+            case Action::kDrag:
+                std::snprintf(point, sizeof point, "drag %g,%g:%g,%g", action.x0, action.y0, action.x1, action.y1);
+                line(point);
+                heard = scene.Drag(action.x0, action.y0, action.x1, action.y1);
+                break;
+            case Action::kType:
+                line("type \"" + action.text + "\"");
+                if (!scene.Type(action.text, heard))
+                {
+                    std::fputs(reports.c_str(), stdout);
+                    return Fail("--type " + action.text + ": no input field has the keyboard (tap one first)");
+                }
+                break;
+        }
+        for (const std::string& heardLine : LastOfEachValueRun(heard))
+            line(heardLine);
+    }
+    return 0;
+}
+
 // The scene's work between the device's start and end; the status to exit with.
 int Run(const Options& options, const std::vector<UIDemoElement>& elements)
 {
@@ -232,6 +375,9 @@ int Run(const Options& options, const std::vector<UIDemoElement>& elements)
         return Fail(error);
     // One frame of the scripts first: scalers scale their canvases and controls start.
     scene.RunTouchFrame({});
+    std::string reports;
+    if (const int status = RunActions(scene, options.actions, reports); status != 0)
+        return status;
     UIDemoFrame frame;
     if (!options.png.empty())
     {
@@ -251,12 +397,7 @@ int Run(const Options& options, const std::vector<UIDemoElement>& elements)
             return Fail("cannot write " + options.png);
         std::printf("wrote %s (%dx%d)\n", options.png.c_str(), frame.width, frame.height);
     }
-    for (const auto& [x, y] : options.taps)
-    {
-        std::printf("tap %g,%g\n", x, y);
-        for (const std::string& line : scene.Tap(x, y))
-            std::printf("%s\n", line.c_str());
-    }
+    std::fputs(reports.c_str(), stdout);
     return 0;
 }
 } // namespace

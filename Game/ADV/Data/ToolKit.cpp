@@ -80,6 +80,21 @@ RovedEngine::Texture2D* ToolKit::CaptureScreen(RovedEngine::TextureFormat format
     return texture;
 }
 
+RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
+{
+    RovedEngine::GameObject* copy = AddChildPrefab(parent->get_transform(), prefab);
+    SetLayerRecursively(copy, parent->get_layer());
+    return copy;
+}
+
+void ToolKit::SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t layer)
+{
+    gameObject->set_layer(layer);
+    RovedEngine::Transform* transform = gameObject->get_transform();
+    for (int32_t i = 0; i < transform->get_childCount(); ++i)
+        SetLayerRecursively(transform->GetChild(i)->get_gameObject(), layer);
+}
+
 void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
 {
     using Self = ToolKit;

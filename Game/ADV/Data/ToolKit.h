@@ -66,6 +66,11 @@ struct ToolKit : System::Object
         return child;
     }
 
+    // A copy of the prefab as the parent's child at local position zero, scale one
+    // and no rotation, on the parent's layer with all its children.
+    static RovedEngine::GameObject* InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab);
+    static void SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t layer);
+
     // A depth-first search of the descendants: a child before its own children,
     // and those before the child's next sibling. The transform itself is not tested.
     static RovedEngine::Transform* FindChildAll(RovedEngine::Transform* transform, String* name)

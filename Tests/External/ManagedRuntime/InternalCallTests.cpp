@@ -1,7 +1,10 @@
 // The internal-call name map, the cached cells of declared calls and the list of
 // calls in use.
 
+#include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
+#include "External/ManagedRuntime/PluginImport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/External/ManagedRuntime/TestClasses.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +114,42 @@ TEST_F(InternalCallTest, MissingImplementationRaisesOnEveryCallAndStaysUnresolve
     }
     AddInternalCall("Tests.Icall::NeverRegistered", reinterpret_cast<const void*>(&Second));
     EXPECT_EQ(kNeverRegistered(1), 3);
+}
+
+// ---- Plug-in imports ----
+
+namespace
+{
+int32_t gPluginCalls = 0;
+int32_t PluginTwice(int32_t value, const char* text)
+{
+    ++gPluginCalls;
+    return value * 2 + int32_t(std::string(text).size());
+}
+inline constexpr ri2var::PluginImport<"TestPluginTwice", int32_t(int32_t, const char*)> TestPluginTwice;
+inline constexpr ri2var::PluginImport<"TestPluginMissing", void()> TestPluginMissing;
+} // namespace
+
+TEST(PluginImport, AnImportFindsItsEntryPointByNameAndAMissingOneRaisesEveryTime)
+{
+    RuntimeTests::EnsureRuntime();
+    ri2var::RegisterPluginEntryPoint("TestPluginTwice", reinterpret_cast<const void*>(&PluginTwice));
+    EXPECT_EQ(TestPluginTwice(20, "ab"), 42);
+    EXPECT_EQ(TestPluginTwice(1, ""), 2);
+    EXPECT_EQ(gPluginCalls, 2);
+    for (int32_t attempt = 0; attempt < 2; ++attempt)
+    {
+        try
+        {
+            TestPluginMissing();
+            ADD_FAILURE() << "no entry point, yet called";
+        }
+        catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+        {
+            EXPECT_EQ(ri2var::ClassGetFullName(ri2var::ObjectGetClass(wrapper.GetException())),
+                      "System.EntryPointNotFoundException");
+            EXPECT_EQ(ri2var::StringToUTF8(wrapper.GetException()->get_Message()),
+                      "Unable to find an entry point named 'TestPluginMissing' in DLL '__Internal'.");
+        }
+    }
 }

@@ -1,6 +1,6 @@
 // Drop-downs (caption, opening, choosing, flipping inside the canvas, the blocker
-// and the closing fade, a broken template), the touch-only input module with
-// mouse-made touches, event triggers and the default control factory.
+// and the closing fade, a broken template), event triggers and the default
+// control factory.
 
 #include "Managed/Engine/Input.h"
 #include "Managed/UI/Controls/Button.h"

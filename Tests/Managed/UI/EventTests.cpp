@@ -1,6 +1,6 @@
-// The event system, dispatch and the standalone module's touch, mouse and
-// navigation paths, driven frame by frame through a fake platform's touches and a
-// fake mouse and axes.
+// The event system, dispatch, the standalone module's touch, mouse and
+// navigation paths and the touch-only module's mouse-made touches, driven frame
+// by frame through a fake platform's touches and a fake mouse and axes.
 
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Physics.h"
@@ -354,6 +354,37 @@ TEST_F(UIEventTest, MouseClicksInTheMultiClickWindowCountUp)
         if (entry.rfind("button:click", 0) == 0)
             clicks.push_back(entry);
     EXPECT_EQ(clicks, (Strings{"button:click 1", "button:click 2", "button:click 1"}));
+}
+
+// Without touch support the touch-only module is supported only when forced; it
+// then makes a finger of the left mouse button, and a free mouse touches nothing.
+TEST_F(UIEventTest, WithoutTouchSupportTheTouchModuleTurnsAMouseClickIntoATap)
+{
+    UITests::FakeNoTouchSupport();
+    m_Module->set_enabled(false);
+    auto* touchModule = With<TouchInputModule>(*m_EventObject);
+    EXPECT_FALSE(touchModule->IsModuleSupported()) << "neither touches nor forced";
+    touchModule->set_forceModuleActive(true);
+    GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    ASSERT_EQ(m_EventSystem->get_currentInputModule(), touchModule);
+
+    for (float x : {50.0f, 150.0f, 250.0f, 350.0f})
+    {
+        UITests::Mouse().position = RovedEngine::Vector3{x, 150, 0};
+        Frame();
+    }
+    EXPECT_EQ(Journal(), Strings{}) << "the button up, moving enters and leaves nothing";
+
+    UITests::Mouse().position = RovedEngine::Vector3{150, 150, 0};
+    UITests::Mouse().down = UITests::Mouse().held = true;
+    Frame();
+    UITests::Mouse().down = UITests::Mouse().held = false;
+    UITests::Mouse().up = true;
+    Frame();
+    UITests::Mouse().up = false;
+    EXPECT_EQ(Journal(), (Strings{"button:enter", "button:down", "button:up", "button:click 1", "button:exit"}));
 }
 
 TEST_F(UIEventTest, AHeldAxisMovesAtOnceAfterTheDelayAndThenAtTheRate)

@@ -188,6 +188,51 @@ TEST_F(UIDemoToolTest, ButtonsAndTogglesReportTapsInsideTheirLayoutAndMasks)
     EXPECT_GT(bright, 20) << "the caption's glyphs";
 }
 
+// The tool's form: the drop-down opens downward and takes its third option, the
+// name is typed on the keyboard the field opened, the slider is dragged to its end
+// and the scroll view's content dragged up to its bottom; the picture is the frame
+// after all of it.
+TEST_F(UIDemoToolTest, DefaultControlsReportTapsDragsAndTyping)
+{
+    std::string layout;
+    ASSERT_EQ(RunUIDemo("--example-controls", layout), 0);
+    const std::string output = Run(layout, "--tap 90,110 --type Bob --drag 30,70:150,70 --tap 90,155 --tap 90,88 "
+                                           "--drag 245,100:245,170");
+    EXPECT_EQ(output.substr(output.find("tap ")), "tap 90,110\n"
+                                                   "type \"Bob\"\nend edit Name \"Bob\"\n"
+                                                   "drag 30,70:150,70\nslider Speed 1.00\n"
+                                                   "tap 90,155\n" // opens the list
+                                                   "tap 90,88\ndropdown Colour 2\n"
+                                                   "drag 245,100:245,170\nscrollview List 0.00,0.00\n");
+    ExpectNear(At(150, 70), {250, 250, 255}, "the slider's knob at its end");
+    int dark = 0;
+    for (int32_t y = 100; y < 120; ++y)
+        for (int32_t x = 28; x < 60; ++x)
+            dark += At(x, y)[0] < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10) << "the typed name's glyphs";
+
+    std::string said;
+    EXPECT_EQ(RunUIDemo("--type Ann " + (m_Folder / "layout.txt"), said), 1);
+    EXPECT_NE(said.find("no input field has the keyboard (tap one first)"), std::string::npos) << said;
+}
+
+// The factory's own controls at their own sizes: a panel washing its canvas, a
+// button and a toggle that report their taps.
+TEST_F(UIDemoToolTest, TheFactorysControlsKeepTheirSizeAndAPanelFillsItsCanvas)
+{
+    const std::string layout = "canvas C overlay\n"
+                               "default panel P 0 0\n"
+                               "default button B 150 20\n"
+                               "default toggle T 150 80\n";
+    const std::string output = Run(layout, "--tap 229,34 --tap 315,34 --tap 160,90");
+    EXPECT_EQ(output.substr(output.find("tap ")), "tap 229,34\nclicked B\n"
+                                                   "tap 315,34\n" // beside the 160-wide button
+                                                   "tap 160,90\ntoggle T off\n");
+    const std::vector<int> background{kBackground[0], kBackground[1], kBackground[2]};
+    ExpectNear(At(100, 170), Over(background, {235, 238, 245}, 0.392f), "the panel's wash");
+    ExpectNear(At(200, 35), {255, 255, 255}, "the button");
+}
+
 TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
 {
     TemporaryFolder folder;
@@ -199,7 +244,12 @@ TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
     const Case cases[] = {
         {"quad Q 0 0 10 10 #FFFFFFFF\n", "line 1: Q has no canvas above it to go in"},
         {"canvas C overlay\nquad Q 0 0 10 10 #FFFFFFF\n", "line 2: quad NAME X Y W H #RRGGBBAA"},
-        {"canvas C overlay\n\n# a comment\nslider B\n", "line 4: unknown element 'slider'"},
+        {"canvas C overlay\n\n# a comment\nknob B\n", "line 4: unknown element 'knob'"},
+        {"canvas C overlay\ndropdown D 0 0 10 10\n", "line 2: dropdown NAME X Y W H \"A|B|C\""},
+        {"canvas C overlay\ndropdown D 0 0 10 10 \"A|B\" value 2\n", "line 2: value is the number of an option"},
+        {"canvas C overlay\nslider S 0 0 10 10 value 2\n", "line 2: value is a number from 0 to 1"},
+        {"canvas C overlay\ndefault knob K 0 0\n", "line 2: no default control 'knob' (panel, button"},
+        {"canvas C overlay\ninputfield F 0 0 10 10 placeholder Name\n", "line 2: placeholder is a \"TEXT\""},
         {"canvas C overlay\ntext T 0 0 10 10 \"open\n", "line 2: a quoted text is not closed"},
         {"canvas C overlay\nbutton B 0 0 10 10 Go\n", "line 2: button NAME X Y W H \"LABEL\""},
         {"canvas C overlay\ntext T 0 0 10 10 \"x\" size 0\n", "line 2: size is a whole number from 1 to 300"},
@@ -228,6 +278,8 @@ TEST(UIDemoTool, RefusesLayoutsItCannotReadWithTheLine)
     EXPECT_NE(output.find("no layout given"), std::string::npos) << output;
     EXPECT_EQ(RunUIDemo("--tap 3 " + (folder / "layout.txt"), output), 1);
     EXPECT_NE(output.find("--tap is X,Y in pixels"), std::string::npos) << output;
+    EXPECT_EQ(RunUIDemo("--drag 3,4:5 " + (folder / "layout.txt"), output), 1);
+    EXPECT_NE(output.find("--drag is X,Y:X,Y in pixels"), std::string::npos) << output;
     EXPECT_EQ(RunUIDemo("--help", output), 0);
     EXPECT_EQ(output.rfind("Usage: roved-ui-demo", 0), 0u) << output;
 }

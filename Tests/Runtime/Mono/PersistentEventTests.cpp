@@ -177,3 +177,19 @@ TEST_F(PersistentEventTest, EventArgumentsReachListenersOfTheEventsOwnKindAndAre
     EXPECT_THROW(call->Invoke(ri2var::NewArray<System::Object*>(1)), ri2var::Ri2VarExceptionWrapper);
     EXPECT_TRUE(CallbackLog().empty());
 }
+
+// An event raised every frame keeps its argument boxes: each raise still reaches
+// its listeners with its own values, and only the first allocates.
+TEST_F(PersistentEventTest, RaisingAgainReusesTheArgumentBoxesAndListenersSeeEachValue)
+{
+    ListenerScript* listener = Listener("target");
+    auto* event = ri2var::New<RovedEngine::PersistentEventN<int32_t, float>>();
+    AddStored(event, listener, "OnPair", ListenerArgumentKind::UseEventArguments);
+    event->Invoke(1, 0.25f);
+    CallbackLog().clear();
+    const int64_t before = ri2var::ThreadManagedAllocationCount();
+    event->Invoke(2, 0.5f);
+    event->Invoke(3, 0.75f);
+    EXPECT_EQ(ri2var::ThreadManagedAllocationCount() - before, 0);
+    EXPECT_EQ(CallbackLog(), (std::vector<std::string>{"pair 2 0.500000 target", "pair 3 0.750000 target"}));
+}

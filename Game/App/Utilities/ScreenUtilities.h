@@ -1,0 +1,89 @@
+#pragma once
+
+// Small components the app's scenes wire to UI events and engine messages:
+// App.BehaviourSwitch (a behaviour on and off), App.SceneLoadButton (a scene by
+// name), App.PanelHider (its own object off), App.EmptyGraphic (takes taps over
+// its rectangle, draws nothing), App.ScreenTransition (the app's root transition, a
+// short fade) and App.SceneChangeButton (one of the eight app scenes, after the
+// transition or at once).
+
+#include "External/ManagedRuntime/Coroutine.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/UI/Core/Graphic.h"
+
+namespace App
+{
+struct BehaviourSwitch : RovedEngine::MonoBehaviour
+{
+    RovedEngine::Behaviour* target;
+
+    void EnableTarget();
+    void DisableTarget();
+    // Wired to a screen's close, hide and back events: a missing target raises.
+    void OnClose() { DisableUnchecked(); }
+    void OnHide() { DisableUnchecked(); }
+    void OnBack() { DisableUnchecked(); }
+    static void Describe(ri2var::ClassBuilder<BehaviourSwitch>& c);
+
+private:
+    void DisableUnchecked();
+};
+
+struct SceneLoadButton : RovedEngine::MonoBehaviour
+{
+    void LoadScene(System::String* sceneName);
+    static void Describe(ri2var::ClassBuilder<SceneLoadButton>& c);
+};
+
+struct PanelHider : RovedEngine::MonoBehaviour
+{
+    void HidePanel();
+    void OnPanelShown() {}
+    static void Describe(ri2var::ClassBuilder<PanelHider>& c);
+};
+
+struct EmptyGraphic : RovedEngine::UI::Graphic
+{
+    void OnPopulateMesh(RovedEngine::UI::VertexHelper* vh);
+    static void Describe(ri2var::ClassBuilder<EmptyGraphic>& c);
+};
+
+struct ScreenTransition : RovedEngine::MonoBehaviour
+{
+    float duration;
+    bool playing;
+
+    static constexpr float kDefaultDuration = 0.28f;
+
+    void Ctor() { duration = kDefaultDuration; }
+    // Fades the object's canvas group (when it has one) out over the duration.
+    void Play();
+    bool get_IsPlaying() { return playing; }
+    static void Describe(ri2var::ClassBuilder<ScreenTransition>& c);
+
+private:
+    ri2var::Coroutine Fade(RovedEngine::CanvasGroup* group);
+};
+
+struct SceneChangeButton : RovedEngine::MonoBehaviour
+{
+    int32_t type;
+    Zurad::AdvEngine* engine;
+
+    static constexpr float kTransitionSeconds = 0.28f;
+
+    void Ctor() { type = 1; }
+    // Leaves for the scene of the type: at once, or after the root's transition
+    // (nothing happens when the root has none).
+    void ChangeScene(bool withTransition);
+    System::String* get_SceneName();
+    static void Describe(ri2var::ClassBuilder<SceneChangeButton>& c);
+
+private:
+    void LoadTheScene();
+    ri2var::Coroutine ChangeAfterTransition();
+};
+} // namespace App

@@ -1,0 +1,398 @@
+#include "Libraries/WebViewOverlay/WebViewOverlay.h"
+
+#include "External/Foundation/NSURLConnection.h"
+#include "External/ManagedRuntime/PluginImport.h"
+#include "External/UIKit/UIInputScript.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/iPhone/NativeMessageQueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+constexpr const char* kLoadedMessage = "CallOnLoaded";
+constexpr const char* kErrorMessage = "CallOnError";
+constexpr const char* kFromPageMessage = "CallFromJS";
+constexpr std::string_view kAppScheme = "roved-app:";
+
+struct Overlay
+{
+    WebViewOverlayState state;
+    // Bumped by every navigation: a load that finds it changed was left.
+    uint64_t navigation = 0;
+    bool destroyed = false;
+};
+
+// The overlays, by handle; shared with the loads, never destroyed (a load may
+// still finish while the process ends).
+struct Registry
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::map<void*, std::shared_ptr<Overlay>> overlays;
+    std::vector<void*> creationOrder;
+    int32_t loading = 0;
+};
+
+Registry& Overlays()
+{
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+NSOperationQueue& Loader()
+{
+    static auto* queue = new NSOperationQueue("WebViewOverlay", 2);
+    return *queue;
+}
+
+std::shared_ptr<Overlay> Find(void* handle)
+{
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.overlays.find(handle);
+    return found == registry.overlays.end() ? nullptr : found->second;
+}
+
+// Collects a transfer: follows redirects (the URL loading refuses the unsafe
+// ones), keeps the status, and the failure if any.
+class PageLoad : public NSURLConnectionDelegate
+{
+public:
+    explicit PageLoad(std::string url) : finalURL(std::move(url)) {}
+    bool WillSendRequest(NSURLRequest& next, const NSURLResponse&) override
+    {
+        if (const std::string refusal = NSURLRedirectRefusal(finalURL, next.url); !refusal.empty())
+        {
+            failure = refusal;
+            return false;
+        }
+        finalURL = next.url;
+        return true;
+    }
+    void DidReceiveResponse(const NSURLResponse& response) override
+    {
+        status = response.isHTTP ? response.statusCode : 200;
+        if (!response.url.empty())
+            finalURL = response.url;
+    }
+    void DidReceiveData(const char*, size_t) override {}
+    void DidSendBodyData(uint64_t, uint64_t) override {}
+    void DidFail(int32_t, const std::string& description) override { failure = description; }
+    void DidFinishLoading() override {}
+
+    std::string finalURL;
+    int64_t status = 0;
+    std::string failure;
+};
+
+// What a finished load tells the page's game object; nothing for a page left.
+void Answer(const std::shared_ptr<Overlay>& overlay, uint64_t navigation, bool keepInHistory, const PageLoad& load)
+{
+    std::string message, text;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        if (overlay->destroyed || overlay->navigation != navigation)
+            return;
+        if (!load.failure.empty())
+        {
+            message = kErrorMessage;
+            text = load.failure;
+        }
+        else if (load.status < 200 || load.status > 299)
+        {
+            message = kErrorMessage;
+            text = "HTTP " + std::to_string(load.status) + " " + NSHTTPURLResponseLocalizedStringForStatusCode(load.status);
+        }
+        else
+        {
+            message = kLoadedMessage;
+            text = load.finalURL;
+            WebViewOverlayState& state = overlay->state;
+            if (keepInHistory)
+            {
+                state.history.resize(size_t(state.current + 1));
+                state.history.push_back(load.finalURL);
+                state.current = int32_t(state.history.size()) - 1;
+            }
+            else if (state.current >= 0)
+                state.history[size_t(state.current)] = load.finalURL;
+        }
+    }
+    PostNativeMessage(overlay->state.gameObject.c_str(), message.c_str(), text.c_str());
+}
+
+void FinishLoading()
+{
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    --registry.loading;
+    registry.idle.notify_all();
+}
+
+// Starts loading the address: a new page (kept in the history once loaded) or a
+// page of the history (keepInHistory false: the history moved already).
+void Navigate(const std::shared_ptr<Overlay>& overlay, const std::string& url, bool keepInHistory)
+{
+    if (url.compare(0, kAppScheme.size(), kAppScheme) == 0)
+    {
+        // The page's message to the app, still escaped as the address has it.
+        PostNativeMessage(overlay->state.gameObject.c_str(), kFromPageMessage, url.substr(kAppScheme.size()).c_str());
+        return;
+    }
+    uint64_t navigation = 0;
+    {
+        Registry& registry = Overlays();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        navigation = ++overlay->navigation;
+        ++registry.loading;
+    }
+    LogString("web view: loading " + url);
+    Loader().AddOperation(
+        [overlay, url, navigation, keepInHistory]
+        {
+            NSURLRequest request;
+            request.url = url;
+            PageLoad load(url);
+            NSURLConnection connection(request, load);
+            connection.Run();
+            Answer(overlay, navigation, keepInHistory, load);
+            FinishLoading();
+        });
+}
+
+void RegisterStatements()
+{
+    UIInputScript::RegisterAccessory(UIInputAccessory{
+        "web-message", "FRAME web-message TEXT   the page shown sends TEXT to the app",
+        [](const std::string& arguments, std::string& error)
+        {
+            if (!arguments.empty())
+                return true;
+            error = "needs the message's text";
+            return false;
+        },
+        [](const std::string& arguments)
+        {
+            // The overlay made last among those shown.
+            std::shared_ptr<Overlay> target;
+            {
+                Registry& registry = Overlays();
+                std::lock_guard<std::mutex> lock(registry.mutex);
+                for (void* handle : registry.creationOrder)
+                    if (const auto found = registry.overlays.find(handle);
+                        found != registry.overlays.end() && found->second->state.visible)
+                        target = found->second;
+            }
+            if (target == nullptr)
+            {
+                LogString("web view: no page is shown to send \"" + arguments + "\"");
+                return;
+            }
+            PostNativeMessage(target->state.gameObject.c_str(), kFromPageMessage,
+                              EscapeWebViewMessage(arguments).c_str());
+        }});
+}
+
+template <typename F> void WithOverlay(void* handle, F&& change)
+{
+    if (std::shared_ptr<Overlay> overlay = Find(handle))
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        change(overlay->state);
+    }
+}
+} // namespace
+
+// ---- The entry points ----
+
+extern "C" void* WebViewOverlayCreate(const char* gameObject, bool transparent, bool)
+{
+    auto overlay = std::make_shared<Overlay>();
+    overlay->state.gameObject = gameObject != nullptr ? gameObject : "";
+    overlay->state.transparent = transparent;
+    void* handle = overlay.get();
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.overlays[handle] = std::move(overlay);
+    registry.creationOrder.push_back(handle);
+    return handle;
+}
+
+extern "C" void WebViewOverlayDestroy(void* handle)
+{
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.overlays.find(handle);
+    if (found == registry.overlays.end())
+        return;
+    found->second->destroyed = true;
+    registry.overlays.erase(found);
+    std::erase(registry.creationOrder, handle);
+}
+
+extern "C" void WebViewOverlaySetMargins(void* handle, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    WithOverlay(handle,
+                [&](WebViewOverlayState& state)
+                {
+                    state.centred = false;
+                    state.left = left;
+                    state.top = top;
+                    state.right = right;
+                    state.bottom = bottom;
+                });
+}
+
+extern "C" void WebViewOverlaySetCenteredFrame(void* handle, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    WithOverlay(handle,
+                [&](WebViewOverlayState& state)
+                {
+                    state.centred = true;
+                    state.frameX = x;
+                    state.frameY = y;
+                    state.frameWidth = width;
+                    state.frameHeight = height;
+                });
+}
+
+extern "C" void WebViewOverlaySetVisibility(void* handle, bool visible)
+{
+    WithOverlay(handle, [&](WebViewOverlayState& state) { state.visible = visible; });
+}
+
+extern "C" void WebViewOverlayLoadURL(void* handle, const char* url)
+{
+    if (std::shared_ptr<Overlay> overlay = Find(handle); overlay != nullptr && url != nullptr && url[0] != '\0')
+        Navigate(overlay, url, true);
+}
+
+extern "C" void WebViewOverlayEvaluateJS(void* handle, const char* script)
+{
+    // No script engine: the script is kept, not run.
+    WithOverlay(handle, [&](WebViewOverlayState& state) { state.scripts.emplace_back(script != nullptr ? script : ""); });
+}
+
+extern "C" bool WebViewOverlayCanGoBack(void* handle)
+{
+    bool can = false;
+    WithOverlay(handle, [&](WebViewOverlayState& state) { can = state.current > 0; });
+    return can;
+}
+
+extern "C" bool WebViewOverlayCanGoForward(void* handle)
+{
+    bool can = false;
+    WithOverlay(handle,
+                [&](WebViewOverlayState& state) { can = state.current + 1 < int32_t(state.history.size()); });
+    return can;
+}
+
+namespace
+{
+void GoBy(void* handle, int32_t step)
+{
+    std::shared_ptr<Overlay> overlay = Find(handle);
+    if (overlay == nullptr)
+        return;
+    std::string url;
+    {
+        std::lock_guard<std::mutex> lock(Overlays().mutex);
+        WebViewOverlayState& state = overlay->state;
+        const int32_t target = state.current + step;
+        if (target < 0 || target >= int32_t(state.history.size()))
+            return;
+        state.current = target;
+        url = state.history[size_t(target)];
+    }
+    Navigate(overlay, url, false);
+}
+} // namespace
+
+extern "C" void WebViewOverlayGoBack(void* handle)
+{
+    GoBy(handle, -1);
+}
+
+extern "C" void WebViewOverlayGoForward(void* handle)
+{
+    GoBy(handle, 1);
+}
+
+void RegisterWebViewOverlayPlugin()
+{
+    struct EntryPoint
+    {
+        const char* name;
+        const void* function;
+    };
+    const EntryPoint entryPoints[] = {
+        {"WebViewOverlayCreate", reinterpret_cast<const void*>(&WebViewOverlayCreate)},
+        {"WebViewOverlayDestroy", reinterpret_cast<const void*>(&WebViewOverlayDestroy)},
+        {"WebViewOverlaySetMargins", reinterpret_cast<const void*>(&WebViewOverlaySetMargins)},
+        {"WebViewOverlaySetCenteredFrame", reinterpret_cast<const void*>(&WebViewOverlaySetCenteredFrame)},
+        {"WebViewOverlaySetVisibility", reinterpret_cast<const void*>(&WebViewOverlaySetVisibility)},
+        {"WebViewOverlayLoadURL", reinterpret_cast<const void*>(&WebViewOverlayLoadURL)},
+        {"WebViewOverlayEvaluateJS", reinterpret_cast<const void*>(&WebViewOverlayEvaluateJS)},
+        {"WebViewOverlayCanGoBack", reinterpret_cast<const void*>(&WebViewOverlayCanGoBack)},
+        {"WebViewOverlayCanGoForward", reinterpret_cast<const void*>(&WebViewOverlayCanGoForward)},
+        {"WebViewOverlayGoBack", reinterpret_cast<const void*>(&WebViewOverlayGoBack)},
+        {"WebViewOverlayGoForward", reinterpret_cast<const void*>(&WebViewOverlayGoForward)},
+    };
+    for (const EntryPoint& entry : entryPoints)
+        ri2var::RegisterPluginEntryPoint(entry.name, entry.function);
+    RegisterStatements();
+}
+
+bool GetWebViewOverlayState(void* handle, WebViewOverlayState& state)
+{
+    bool found = false;
+    WithOverlay(handle,
+                [&](WebViewOverlayState& live)
+                {
+                    state = live;
+                    found = true;
+                });
+    return found;
+}
+
+int32_t LiveWebViewOverlayCount()
+{
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return int32_t(registry.overlays.size());
+}
+
+bool WaitForWebViewOverlayLoads(double seconds)
+{
+    Registry& registry = Overlays();
+    std::unique_lock<std::mutex> lock(registry.mutex);
+    return registry.idle.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return registry.loading == 0; });
+}
+
+std::string EscapeWebViewMessage(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : text)
+    {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved)
+            escaped.push_back(char(c));
+        else
+        {
+            escaped.push_back('%');
+            escaped.push_back(kHex[c >> 4]);
+            escaped.push_back(kHex[c & 15]);
+        }
+    }
+    return escaped;
+}

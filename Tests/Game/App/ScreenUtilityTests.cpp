@@ -1,0 +1,139 @@
+// The app's small components: an invisible touch area, behaviour switches, the
+// scene-change button with and without its root's transition, pop-up panels,
+// the layer order and the load-source marks.
+
+#include "Game/App/Panels/SmallPanels.h"
+#include "Game/App/Utilities/ScreenUtilities.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+#include "Runtime/UI/Canvas.h"
+#include "Tests/Game/App/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ScreenUtilityTest : public AppTest
+{
+protected:
+    void Frames(int32_t count = 2)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            RenderCanvases();
+            RunFrame();
+        }
+    }
+};
+} // namespace
+
+TEST_F(ScreenUtilityTest, AnEmptyGraphicTakesTapsOverItsRectangleAndDrawsNothing)
+{
+    Add<RovedEngine::UI::GraphicRaycaster>(*m_Canvas);
+    auto* events = Add<RovedEngine::UI::EventSystem>(MakeObject("EventSystem"));
+    // The test canvas is 100 x 100 around the origin: the area spans (50, 50) to (250, 150).
+    GameObject& area = MakeRectObject("TouchArea", *m_Canvas, 100, 100, 200, 100);
+    Add<App::EmptyGraphic>(area);
+    Frames();
+    auto* data = ri2var::New<RovedEngine::UI::PointerEventData>(events);
+    auto* hits = ri2var::New<RovedEngine::UI::List<RovedEngine::UI::RaycastResult>>();
+    data->position = RovedEngine::Vector2{150, 100};
+    events->RaycastAll(data, hits);
+    ASSERT_EQ(hits->get_Count(), 1);
+    EXPECT_EQ(hits->get_Item(0).m_GameObject, Managed(area));
+    data->position = RovedEngine::Vector2{40, 100};
+    hits->Clear();
+    events->RaycastAll(data, hits);
+    EXPECT_EQ(hits->get_Count(), 0) << "outside its rectangle";
+    const auto* canvas = static_cast<UI::Canvas*>(m_Canvas->QueryComponentExactClassID(ClassID::Canvas));
+    int32_t vertices = 0;
+    for (int32_t i = 0; i < canvas->GetBatchData().drawCallCount; ++i)
+        vertices += canvas->GetBatchData().drawCalls[i].vertexCount;
+    EXPECT_EQ(vertices, 0);
+}
+
+TEST_F(ScreenUtilityTest, SwitchesPanelsAndMarksDoWhatTheirEventsSay)
+{
+    GameObject& targetObject = MakeObject("Target");
+    auto* target = Add<App::PanelHider>(targetObject);
+    auto* toggle = Add<App::BehaviourSwitch>(MakeObject("Switch"));
+    toggle->DisableTarget();
+    EXPECT_THROW(toggle->OnClose(), ri2var::Ri2VarExceptionWrapper) << "no target: only the checked ones are quiet";
+    toggle->target = target;
+    toggle->DisableTarget();
+    EXPECT_FALSE(target->get_enabled());
+    toggle->EnableTarget();
+    EXPECT_TRUE(target->get_enabled());
+    RovedEngine::Object::DestroyImmediate(target, false);
+    toggle->DisableTarget();
+    EXPECT_THROW(toggle->OnHide(), ri2var::Ri2VarExceptionWrapper) << "a destroyed target";
+
+    GameObject& coveredA = MakeObject("CoveredA");
+    GameObject& coveredB = MakeObject("CoveredB");
+    GameObject& popupObject = MakeObject("Popup");
+    auto* popup = Add<App::PopupPanel>(popupObject);
+    popup->coveredObjectA = Managed(coveredA);
+    popup->coveredObjectB = Managed(coveredB);
+    Frames(1);
+    EXPECT_FALSE(popupObject.IsActiveInHierarchy()) << "closed once it starts";
+    popup->Open(true);
+    EXPECT_TRUE(popupObject.IsActiveInHierarchy());
+    EXPECT_FALSE(coveredA.IsActiveInHierarchy());
+    EXPECT_FALSE(coveredB.IsActiveInHierarchy());
+    popup->Open(false);
+    EXPECT_TRUE(coveredA.IsActiveInHierarchy());
+
+    // Inactive: the launcher only answers its load type here, it never boots.
+    auto* launcherObject = ri2var::New<RovedEngine::GameObject>(ri2var::StringNew("Launcher"));
+    launcherObject->SetActive(false);
+    auto* launcher = launcherObject->AddComponent<Zurad::AdvEngineLauncher>();
+    for (int32_t type : {0, 1, 5})
+    {
+        launcher->set_ScenarioDataLoadType(type);
+        GameObject& marks = MakeObject("Marks");
+        auto* indicator = Add<App::LoadSourceIndicator>(marks);
+        indicator->launcher = launcher;
+        indicator->localSourceMark = Managed(MakeObject("Local"));
+        indicator->serverSourceMark = Managed(MakeObject("Server"));
+        indicator->Start();
+        EXPECT_EQ(indicator->localSourceMark->get_activeSelf(), type == 0) << type;
+        EXPECT_EQ(indicator->serverSourceMark->get_activeSelf(), type == 1) << type;
+        DestroyNow(marks);
+    }
+
+    GameObject& back = MakeObject(App::ScreenLayerOrder::kBackLayerName, m_Canvas->GetTransform());
+    GameObject& middle = MakeObject(App::ScreenLayerOrder::kMiddleLayerName, m_Canvas->GetTransform());
+    GameObject& front = MakeObject("Front", m_Canvas->GetTransform());
+    Add<App::ScreenLayerOrder>(front);
+    MakeObject("Other", m_Canvas->GetTransform());
+    Frames(1);
+    Transform* layers = m_Canvas->GetTransform();
+    EXPECT_EQ(&layers->GetChild(0), back.GetTransform());
+    EXPECT_EQ(&layers->GetChild(1), middle.GetTransform());
+    EXPECT_EQ(&layers->GetChild(2), front.GetTransform()) << "no stretched layer: the order all the same";
+}
+
+TEST_F(ScreenUtilityTest, ASceneLinkLeavesAtOnceOrAfterItsRootsTransitionAndNeverWithoutOne)
+{
+    GameObject& button = MakeChild("Link");
+    auto* link = Add<App::SceneChangeButton>(button);
+    link->type = 9;
+    EXPECT_EQ(ri2var::StringToUTF8(link->get_SceneName()), "");
+    link->type = 2;
+    EXPECT_EQ(ri2var::StringToUTF8(link->get_SceneName()), "AppSchedule");
+
+    m_Log.Clear();
+    link->ChangeScene(true);
+    Frames(4);
+    EXPECT_FALSE(m_Log.Contains("AppSchedule")) << "no transition on the root: nothing happens";
+
+    auto* transition = Add<App::ScreenTransition>(*m_Canvas);
+    link->type = 9;
+    link->ChangeScene(true);
+    EXPECT_TRUE(transition->get_IsPlaying());
+    Frames(1);
+    EXPECT_FALSE(m_Log.Contains("couldn't be loaded")) << "the scene waits for the transition";
+    Frames(4);
+    EXPECT_FALSE(transition->get_IsPlaying());
+    EXPECT_TRUE(m_Log.Contains("couldn't be loaded")) << "type 9: the empty name, reported missing";
+}

@@ -1,0 +1,134 @@
+// The native picker's headless presenter: shows and hides on a phone and a pad,
+// the answers it queues for the named game object, and its input statements.
+
+#include "External/UIKit/UIDevice.h"
+#include "External/UIKit/UIInputScript.h"
+#include "External/UIKit/UIScreen.h"
+#include "Libraries/NativePicker/NativePicker.h"
+#include "Runtime/iPhone/NativeMessageQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class NativePickerTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterNativePickerPlugin(); }
+    void SetUp() override
+    {
+        ResetNativePicker();
+        GetNativeMessageQueue().TakeQueued();
+    }
+    void TearDown() override { UIDevice::CurrentDevice().SetUserInterfaceIdiom(UIUserInterfaceIdiomPhone); }
+
+    // "Object.Method text" of each queued answer, taken.
+    static Strings Answers()
+    {
+        Strings answers;
+        for (const NativeMessage& message : GetNativeMessageQueue().TakeQueued())
+            answers.push_back(message.objectName + "." + message.methodName + " " + message.value.text);
+        return answers;
+    }
+    static void ShowDate(int64_t seconds, const char* receiver = "Bridge", int32_t mode = 3)
+    {
+        NativePickerShow(mode, nullptr, 0, seconds, 10, 20, 100, 50, receiver);
+    }
+    static void ShowItems(const char* receiver = "Bridge")
+    {
+        const char* items[] = {"red", nullptr, "blue"};
+        NativePickerShow(0, items, 3, -1, 0, 0, 10, 10, receiver);
+    }
+};
+} // namespace
+
+TEST_F(NativePickerTest, APhonesDateWheelAnswersEachTurnAndASecondShowKeepsTheFirstsWheel)
+{
+    EXPECT_TRUE(NativePickerIsIphone());
+    ShowDate(1477904700); // 2016-10-31 09:05 as universal time
+    const NativePickerState& state = GetNativePickerState();
+    EXPECT_TRUE(state.shown);
+    EXPECT_EQ(state.mode, 3);
+    NativePickerTurnDate(-1, -1, -1, 10, 30);
+    EXPECT_EQ(Answers(), Strings{"Bridge.ItemPicked 1477909800"}) << "the date kept, 10:30 set";
+
+    // Shown again before a hide: the first call's mode and value stay, the new
+    // receiver hears the answers.
+    ShowItems("Other");
+    EXPECT_EQ(state.mode, 3);
+    EXPECT_EQ(state.selected, 1477909800);
+    NativePickerTurnDate(2016, 12, 31, -1, -1);
+    EXPECT_EQ(Answers(), Strings{"Other.ItemPicked 1483180200"});
+
+    NativePickerTapOutside();
+    EXPECT_TRUE(state.shown) << "a phone's panel stays until it is hidden";
+    EXPECT_TRUE(Answers().empty()) << "a phone never cancels";
+    NativePickerHide();
+    EXPECT_FALSE(state.shown);
+    NativePickerTurnDate(2017, 1, 1, 0, 0);
+    EXPECT_TRUE(Answers().empty()) << "nothing to turn once hidden";
+}
+
+TEST_F(NativePickerTest, APadsPopoverCancelsOnlyWhenDismissedWithoutAPick)
+{
+    UIDevice::CurrentDevice().SetUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    EXPECT_FALSE(NativePickerIsIphone());
+    const NativePickerState& state = GetNativePickerState();
+
+    ShowItems();
+    EXPECT_EQ(state.items, (Strings{"red", "", "blue"})) << "a null item is empty text";
+    const float scale = float(UIScreen::MainScreen().Scale());
+    NativePickerShow(0, nullptr, 0, -1, 10, 20, 100, 50, "Bridge");
+    EXPECT_FLOAT_EQ(state.x, 10 / scale);
+    EXPECT_FLOAT_EQ(state.height, 50 / scale);
+    EXPECT_TRUE(state.items.empty()) << "a pad's show takes the new rows";
+
+    ShowItems();
+    NativePickerSelectRow(2);
+    NativePickerSelectRow(7); // no such row
+    NativePickerTapOutside();
+    EXPECT_EQ(Answers(), Strings{"Bridge.ItemPicked 2"});
+    EXPECT_FALSE(state.shown);
+
+    ShowItems();
+    NativePickerHide();
+    EXPECT_TRUE(state.shown) << "hiding leaves a pad's popover up";
+    NativePickerTapOutside();
+    NativePickerTapOutside();
+    EXPECT_EQ(Answers(), Strings{"Bridge.PickerCanceled "}) << "once, with empty text";
+}
+
+TEST_F(NativePickerTest, TheInputStatementsReadTheirArguments)
+{
+    UIInputScript script;
+    std::string error;
+    EXPECT_TRUE(script.Add("1 pick 2016-10-31 10:30; 2 pick 10:30; 3 pick 2016-02-29; 4 pick-row 3; 5 picker-outside",
+                           error))
+        << error;
+    ASSERT_EQ(script.Events().size(), 5u);
+    EXPECT_EQ(script.Events()[0].url, "2016-10-31 10:30");
+    struct Case
+    {
+        const char* statement;
+        const char* said;
+    };
+    for (const Case& c : {Case{"1 pick 2015-02-29", "line 1: pick: needs a real date"},
+                          Case{"1 pick 25:00", "line 1: pick: needs a real date"},
+                          Case{"1 pick-row -1", "line 1: pick-row: needs a row number from 0"},
+                          Case{"1 picker-outside now", "line 1: picker-outside: takes no arguments"}})
+    {
+        UIInputScript refused;
+        EXPECT_FALSE(refused.Add(c.statement, error)) << c.statement;
+        EXPECT_EQ(error.rfind(c.said, 0), 0u) << error;
+    }
+
+    // Delivered, a statement turns the wheel shown.
+    ShowDate(0, "Bridge", 1);
+    script.Events()[0].accessory->deliver(script.Events()[0].url);
+    EXPECT_EQ(Answers(), Strings{"Bridge.ItemPicked 1477909800"});
+}

@@ -1,0 +1,134 @@
+// The web-view overlay's headless back end: pages loaded over HTTP from a local
+// server and from files, the history, failures, the page's messages and what a
+// destroyed overlay no longer answers.
+
+#include "External/UIKit/UIInputScript.h"
+#include "Libraries/WebViewOverlay/WebViewOverlay.h"
+#include "Runtime/iPhone/NativeMessageQueue.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+class WebViewOverlayTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterWebViewOverlayPlugin(); }
+    void SetUp() override
+    {
+        GetNativeMessageQueue().TakeQueued();
+        m_Server.Route("/page", [](HttpExchange& exchange) { exchange.Respond(200, "<p>page</p>"); });
+        m_Server.Route("/moved",
+                       [this](HttpExchange& exchange)
+                       { exchange.Respond(302, "", {{"Location", m_Server.URL("/page")}}); });
+        ASSERT_TRUE(m_Server.IsRunning());
+    }
+    void TearDown() override
+    {
+        for (void* overlay : m_Overlays)
+            WebViewOverlayDestroy(overlay);
+    }
+    void* Make(const char* name)
+    {
+        m_Overlays.push_back(WebViewOverlayCreate(name, false, false));
+        return m_Overlays.back();
+    }
+    // The answers once every load has ended: "Object.Method text".
+    static Strings Answers()
+    {
+        EXPECT_TRUE(WaitForWebViewOverlayLoads(10.0));
+        Strings answers;
+        for (const NativeMessage& message : GetNativeMessageQueue().TakeQueued())
+            answers.push_back(message.objectName + "." + message.methodName + " " + message.value.text);
+        return answers;
+    }
+
+    TestHttpServer m_Server;
+    std::vector<void*> m_Overlays;
+};
+} // namespace
+
+TEST_F(WebViewOverlayTest, PagesLoadIntoTheHistoryAndFailuresReachTheError)
+{
+    void* web = Make("Web");
+    WebViewOverlayLoadURL(web, m_Server.URL("/moved").c_str());
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/page")}) << "the address after the redirect";
+    EXPECT_FALSE(WebViewOverlayCanGoBack(web));
+
+    TemporaryFolder folder;
+    std::ofstream(folder / "local.html") << "<p>local</p>";
+    const std::string fileURL = "file://" + (folder / "local.html");
+    WebViewOverlayLoadURL(web, fileURL.c_str());
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + fileURL});
+    EXPECT_TRUE(WebViewOverlayCanGoBack(web));
+    WebViewOverlayGoBack(web);
+    EXPECT_EQ(Answers(), Strings{"Web.CallOnLoaded " + m_Server.URL("/page")});
+    EXPECT_TRUE(WebViewOverlayCanGoForward(web));
+    EXPECT_FALSE(WebViewOverlayCanGoBack(web));
+
+    WebViewOverlayLoadURL(web, m_Server.URL("/missing").c_str());
+    const Strings missing = Answers();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].rfind("Web.CallOnError HTTP 404", 0), 0u) << missing[0];
+    TestHttpServer closed;
+    ASSERT_TRUE(closed.IsRunning());
+    const std::string nobody = closed.URL("/page");
+    closed.Stop();
+    WebViewOverlayLoadURL(web, nobody.c_str());
+    const Strings refused = Answers();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].rfind("Web.CallOnError ", 0), 0u) << refused[0];
+    WebViewOverlayState state;
+    ASSERT_TRUE(GetWebViewOverlayState(web, state));
+    EXPECT_EQ(state.history.size(), 2u) << "failed loads never enter the history";
+    EXPECT_TRUE(WebViewOverlayCanGoForward(web)) << "nor cut its forward part";
+}
+
+TEST_F(WebViewOverlayTest, ThePageTalksThroughItsSchemeAndTheInputStatement)
+{
+    void* hidden = Make("Hidden");
+    void* shown = Make("Shown");
+    WebViewOverlaySetVisibility(shown, true);
+    WebViewOverlaySetMargins(shown, 0, 211, 0, 0);
+    WebViewOverlayLoadURL(shown, "roved-app:a%20b");
+    EXPECT_EQ(Answers(), Strings{"Shown.CallFromJS a%20b"}) << "still escaped: the bridge decodes it";
+
+    UIInputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Add("3 web-message hi there; 4 web-message", error) == false);
+    ASSERT_TRUE(script.Add("3 web-message hi there!", error)) << error;
+    script.Events()[0].accessory->deliver(script.Events()[0].url);
+    EXPECT_EQ(Answers(), Strings{"Shown.CallFromJS hi%20there%21"}) << "to the overlay shown";
+
+    WebViewOverlayState state;
+    ASSERT_TRUE(GetWebViewOverlayState(shown, state));
+    EXPECT_EQ(state.top, 211);
+    EXPECT_TRUE(GetWebViewOverlayState(hidden, state));
+    EXPECT_FALSE(state.visible);
+}
+
+TEST_F(WebViewOverlayTest, ADestroyedOverlayAnswersNothingAndTakesNoCalls)
+{
+    m_Server.Route("/slow", [](HttpExchange& exchange) {
+        exchange.Stall(0.3);
+        exchange.Respond(200, "late");
+    });
+    void* web = WebViewOverlayCreate("Gone", false, false);
+    const int32_t live = LiveWebViewOverlayCount();
+    WebViewOverlayLoadURL(web, m_Server.URL("/slow").c_str());
+    WebViewOverlayDestroy(web);
+    EXPECT_EQ(LiveWebViewOverlayCount(), live - 1);
+    EXPECT_TRUE(Answers().empty());
+    WebViewOverlaySetMargins(web, 1, 2, 3, 4);
+    EXPECT_FALSE(WebViewOverlayCanGoBack(web));
+    WebViewOverlayState state;
+    EXPECT_FALSE(GetWebViewOverlayState(web, state));
+}
