@@ -245,6 +245,27 @@ ByteArray* AdvSaveData::get_Buffer(AdvSaveBuffer buffer)
     return nullptr;
 }
 
+RovedEngine::Texture2D* AdvSaveData::get_Texture()
+{
+    if (_texturePng == _thumbnailPng)
+        return _texture;
+    // The bytes were replaced (written, read or cleared): the old picture goes.
+    if (_texture != nullptr)
+        RovedEngine::Object::Destroy(_texture);
+    _texture = nullptr;
+    _texturePng = _thumbnailPng;
+    if (_thumbnailPng == nullptr || _thumbnailPng->Length() == 0)
+        return nullptr;
+    auto* texture = New<RovedEngine::Texture2D>(2, 2, RovedEngine::TextureFormat::RGB24, false);
+    if (!texture->LoadImage(_thumbnailPng))
+    {
+        RovedEngine::Object::Destroy(texture);
+        return nullptr;
+    }
+    _texture = texture;
+    return _texture;
+}
+
 void AdvSaveData::Clear()
 {
     _scenarioLabel = StringEmpty();
@@ -396,7 +417,10 @@ void AdvSaveData::Describe(ClassBuilder<AdvSaveData>& c)
         .RI2VAR_FIELD(_ifStateBuffer, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataA, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataB, kFieldPrivate)
-        .RI2VAR_METHOD(get_IsSaved);
+        .RI2VAR_FIELD(_texture, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_texturePng, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(get_IsSaved)
+        .RI2VAR_METHOD(get_Texture);
 }
 
 // ---- AdvSaveManager ----
@@ -484,12 +508,28 @@ bool AdvSaveManager::ReadAutoSaveData()
     return _isAutoSave && ReadSaveData(_autoSaveData);
 }
 
-void AdvSaveManager::ReadAllSaveData()
+void AdvSaveManager::ReloadSlots()
 {
     ReadAutoSaveData();
     ReadQuickSaveData();
     for (AdvSaveData* slot : *_saveDataList)
         ReadSaveData(slot);
+}
+
+void AdvSaveManager::SetCaptureTexture(RovedEngine::Texture2D* texture)
+{
+    ClearCaptureTexture();
+    _captureTexture = texture;
+    // Encoded once here: every slot written until the next capture takes these bytes.
+    _captureTexturePng = texture != nullptr ? texture->EncodeToPNG() : nullptr;
+}
+
+void AdvSaveManager::ClearCaptureTexture()
+{
+    if (_captureTexture != nullptr)
+        RovedEngine::Object::Destroy(_captureTexture);
+    _captureTexture = nullptr;
+    _captureTexturePng = nullptr;
 }
 
 void AdvSaveManager::DeleteSaveData(AdvSaveData* slot)
@@ -534,9 +574,13 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_currentAutoSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_quickSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_saveDataList, kFieldPrivate)
+        .RI2VAR_FIELD(_captureTexture, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_captureTexturePng, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Init)
+        .RI2VAR_METHOD(ReloadSlots)
+        .RI2VAR_METHOD(SetCaptureTexture)
+        .RI2VAR_METHOD(ClearCaptureTexture)
         .RI2VAR_METHOD(WriteAutoSave)
         .RI2VAR_METHOD(OnApplicationQuit, kMethodPrivate);
 }

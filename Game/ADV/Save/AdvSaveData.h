@@ -9,6 +9,7 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/Texture2D.h"
 
 namespace Zurad
 {
@@ -99,6 +100,9 @@ struct AdvSaveData : System::Object
     ByteArray* _ifStateBuffer;
     AdvCustomSaveData* _customSaveDataA;
     AdvCustomSaveData* _customSaveDataB;
+    // The thumbnail decoded for display, and the bytes it was decoded from.
+    RovedEngine::Texture2D* _texture;
+    ByteArray* _texturePng;
 
     static constexpr int32_t kVersion = 6;
     static int32_t get_MagicID() { return FileIOManager::ToMagicID(u'S', u'a', u'v', u'e'); }
@@ -114,6 +118,9 @@ struct AdvSaveData : System::Object
     System::DateTime get_Date() { return _date; }
     int32_t get_FileVersion() { return _fileVersion; }
     ByteArray* get_ThumbnailPng() { return _thumbnailPng; }
+    // The thumbnail as a texture, decoded on first use after it changed; null when
+    // the slot has none or its bytes are no picture.
+    RovedEngine::Texture2D* get_Texture();
     ByteArray* get_Buffer(AdvSaveBuffer buffer);
     AdvCustomSaveData* get_CustomSaveDataA() { return _customSaveDataA; }
     AdvCustomSaveData* get_CustomSaveDataB() { return _customSaveDataB; }
@@ -157,6 +164,7 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     AdvSaveData* _currentAutoSaveData;
     AdvSaveData* _quickSaveData;
     AdvSaveDataList* _saveDataList;
+    RovedEngine::Texture2D* _captureTexture;
     ByteArray* _captureTexturePng;
 
     // Shared with the language manager's automatic-language marker.
@@ -195,13 +203,19 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     bool ReadSaveData(AdvSaveData* slot);
     bool ReadAutoSaveData();
     bool ReadQuickSaveData() { return ReadSaveData(_quickSaveData); }
-    void ReadAllSaveData();
+    // Reads every slot file again: the automatic slot (when automatic saving is on),
+    // the quick slot and the numbered slots.
+    void ReloadSlots();
     void DeleteSaveData(AdvSaveData* slot);
     void DeleteAllSaveData();
     void WriteAutoSave();
     void OnApplicationQuit() { WriteAutoSave(); }
     void set_CaptureTexturePng(ByteArray* png) { _captureTexturePng = png; }
-    void ClearCaptureTexture() { _captureTexturePng = nullptr; }
+    // The screenshot that becomes the thumbnail of the next slot written; the one
+    // it replaces is destroyed.
+    void SetCaptureTexture(RovedEngine::Texture2D* texture);
+    RovedEngine::Texture2D* get_CaptureTexture() { return _captureTexture; }
+    void ClearCaptureTexture();
 
     static void Describe(ri2var::ClassBuilder<AdvSaveManager>& c);
 };
