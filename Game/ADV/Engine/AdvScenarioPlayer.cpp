@@ -20,11 +20,16 @@ namespace Zurad
 {
 namespace
 {
-// One frame of waiting, as the engine's coroutines yield it.
+// One frame of waiting, as the engine's coroutines yield it. One box serves every
+// wait: a new one each time was a heap block in every frame a page waits.
 System::Object* WaitOneFrame()
 {
-    int32_t zero = 0;
-    return ValueBox(ClassOf<int32_t>(), &zero);
+    static System::Object* const s_Zero = []
+    {
+        int32_t zero = 0;
+        return ValueBox(ClassOf<int32_t>(), &zero);
+    }();
+    return s_Zero;
 }
 
 String* CommandTypeName(AdvCommand* command)
