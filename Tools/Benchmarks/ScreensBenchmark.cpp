@@ -152,8 +152,8 @@ void BuildScreens()
 // A thumbnail of noise, so that its PNG is of a screenshot's size.
 RovedEngine::Texture2D* Thumbnail()
 {
-    auto* texture = ri2var::New<RovedEngine::Texture2D>(kThumbnailSize, kThumbnailSize,
-                                                        RovedEngine::TextureFormat::RGB24, false);
+    auto* texture =
+        ri2var::New<RovedEngine::Texture2D>(kThumbnailSize, kThumbnailSize, RovedEngine::TextureFormat::RGB24, false);
     auto* colours = ri2var::NewArray<RovedEngine::Color>(kThumbnailSize * kThumbnailSize);
     uint32_t state = 0x2468ACE1u;
     for (RovedEngine::Color& colour : *colours)
@@ -233,8 +233,8 @@ int Run()
                              });
     const double reload = Time([saves] { saves->ReloadSlots(); }, [] {});
 
-    std::printf("save and load screen over %d numbered slots (%dx%d thumbnails), %d opens a run, best of 3\n",
-                kSlots, kThumbnailSize, kThumbnailSize, kRuns);
+    std::printf("save and load screen over %d numbered slots (%dx%d thumbnails), %d opens a run, best of 3\n", kSlots,
+                kThumbnailSize, kThumbnailSize, kRuns);
     std::printf("%-44s %10.1f us\n", "UiSaveLoad open (its open coroutine)", open * 1e6);
     std::printf("%-44s %10.1f us (baseline)\n", "AdvSaveManager::ReloadSlots alone", reload * 1e6);
     std::printf("ratio %.2fx (goal: within 1.3x)\n", reload > 0 ? open / reload : 0.0);

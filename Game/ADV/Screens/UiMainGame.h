@@ -37,7 +37,8 @@ void Describe(ri2var::ClassBuilder<UiMainGameBootType>& c);
 
 struct UiMainGame : UiView
 {
-    static constexpr const char kSavePointCaptureMessage[] = "MainGame: save point reached, screenshot taken for the thumbnail";
+    static constexpr const char kSavePointCaptureMessage[] =
+        "MainGame: save point reached, screenshot taken for the thumbnail";
 
     AdvEngine* _engine;
     LetterBoxCamera* _letterBoxCamera;

@@ -112,7 +112,10 @@ protected:
                                     [&](const std::string& line) { return line.starts_with("start " + label + " "); }));
     }
     // Frames until the page waits at its end (the automatic snapshot is then taken).
-    bool PlayToPageEnd() { return RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }); }
+    bool PlayToPageEnd()
+    {
+        return RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); });
+    }
     // Starts the game on the main screen and plays its first page.
     void StartOnMainScreen()
     {
@@ -299,13 +302,27 @@ TEST_F(MainGameScreenTest, TheIndicatorStopsWhenLoadingEndsWhoeverStartedIt)
     indicator->set_Icon(Child("Icon", indicatorObject));
     indicatorObject->SetActive(false);
     system->set_Indicator(indicator);
-    StartOnMainScreen();
+    BootScreens();
+    // No scenario holds the label: the player waits for it to load.
+    m_Main->OpenStartLabel(Str("Missing"));
+    ASSERT_TRUE(RunUntil([this] { return m_Main->get_IsReady() && m_Engine->get_IsLoading(); }));
+    Frame();
+    EXPECT_TRUE(indicator->get_IsShowing()) << "shown while loading";
+    m_Log.Clear();
+    m_Engine->EndScenario();
+    m_Engine->JumpScenario(Str("A"));
+    ASSERT_TRUE(PlayUntilStarted("A"));
+    ASSERT_TRUE(RunUntil([this] { return !m_Engine->get_IsLoading(); }));
+    Frame();
+    EXPECT_FALSE(indicator->get_IsShowing()) << "stopped once loading ended";
+
+    // Started by someone else's request on its behalf, stopped all the same;
+    // a stop it did not ask for is harmless.
     system->StartIndicator(m_Main);
-    ASSERT_TRUE(indicator->get_IsShowing());
     Frame();
-    EXPECT_FALSE(indicator->get_IsShowing()) << "nothing loads";
+    EXPECT_FALSE(indicator->get_IsShowing());
     Frame();
-    EXPECT_FALSE(indicator->get_IsShowing()) << "a stop it did not ask for is harmless";
+    EXPECT_FALSE(indicator->get_IsShowing());
 }
 
 TEST_F(MainGameScreenTest, TheSkipButtonIsEnabledOnlyWhereSkippingIsPossible)
@@ -362,7 +379,8 @@ TEST_F(SaveLoadScreenTest, TheAutomaticSlotComesFirstOnlyWithAutomaticSaving)
         const char* firstNumber;
         const char* secondNumber;
     };
-    const Case cases[] = {{true, AdvSaveDataType::Auto, "Auto", "No.1"}, {false, AdvSaveDataType::Default, "No.0", "No.1"}};
+    const Case cases[] = {{true, AdvSaveDataType::Auto, "Auto", "No.1"},
+                          {false, AdvSaveDataType::Default, "No.0", "No.1"}};
     BootScreens();
     for (const Case& c : cases)
     {
@@ -432,7 +450,8 @@ TEST_F(SaveLoadScreenTest, TheAutomaticSlotShowsItsIconOrBlackAndCannotBeWritten
     StartOnMainScreen();
     m_SaveManager->WriteAutoSave();
     RovedEngine::Texture2D* icon = SomeTexture();
-    for (RovedEngine::Texture* setIcon : {static_cast<RovedEngine::Texture*>(icon), static_cast<RovedEngine::Texture*>(nullptr)})
+    for (RovedEngine::Texture* setIcon :
+         {static_cast<RovedEngine::Texture*>(icon), static_cast<RovedEngine::Texture*>(nullptr)})
     {
         m_ItemPrefab->GetComponent<UiSaveLoadItem>()->set_AutoSaveIcon(setIcon);
         for (bool save : {true, false})
