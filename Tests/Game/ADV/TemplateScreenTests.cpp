@@ -257,6 +257,23 @@ TEST_F(MainGameScreenTest, TurningSkipOrAutoOnInTheConfigFlipsItsToggleInTheSame
     EXPECT_FALSE(m_Config->get_IsAutoBrPage()) << "a tap on the toggle sets the config";
 }
 
+TEST_F(MainGameScreenTest, TheMenuShowsOnlyWithItsButtonsShownAndTheUiInItsDefaultStatus)
+{
+    StartOnMainScreen();
+    Frame();
+    EXPECT_TRUE(m_Menu->get_activeSelf());
+    m_Ui->HideMenuButton();
+    Frame();
+    EXPECT_FALSE(m_Menu->get_activeSelf()) << "hidden by the scenario";
+    m_Ui->ShowMenuButton();
+    m_Ui->set_Status(AdvUiStatus::HideMessageWindow);
+    Frame();
+    EXPECT_FALSE(m_Menu->get_activeSelf()) << "the player hid the window";
+    m_Ui->set_Status(AdvUiStatus::Default);
+    Frame();
+    EXPECT_TRUE(m_Menu->get_activeSelf());
+}
+
 TEST_F(MainGameScreenTest, AGalleryReplayRefusesSaveAndLoadAndEndsInTheGallery)
 {
     BootScreens();
