@@ -1,11 +1,22 @@
 #include "Game/ADV/Screens/ScreensAssembly.h"
 
 #include "Game/ADV/Screens/SampleReceivers.h"
+#include "Game/ADV/Screens/UiBoot.h"
+#include "Game/ADV/Screens/UiLoadWait.h"
+#include "Game/ADV/Screens/UiTitle.h"
 
 namespace Zurad
 {
 void DescribeAdvScreens(ri2var::AssemblyBuilder& assembly)
 {
     assembly.Add<SampleObjectReceiver>().Add<SampleInputReceiver>().Add<SampleInputRequest>();
+    assembly.Add<UiLoadWaitType>()
+        .Add<UiLoadWaitMode>()
+        .Add<UiLoadWaitDialogEvent>()
+        .Add<UiLoadWait>()
+        .Add<UiBoot>()
+        .Add<UiTitle>()
+        .Add<UiTitleChapterStart>()
+        .Add<UiStartChapter>();
 }
 } // namespace Zurad
