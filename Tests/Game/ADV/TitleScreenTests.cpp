@@ -462,6 +462,41 @@ TEST_F(TitleScreenTest, RetryOnceTheNetworkIsBackBootsTheNewestDataWithoutAsking
     EXPECT_EQ(AssetFileManager::GetInstance()->get_ManifestVersion(), -1) << "the launcher's own version";
 }
 
+TEST_F(TitleScreenTest, WithoutAListenerInTheSceneTheSystemUiAsksTheQuestion)
+{
+    auto* dialogObject = ri2var::New<RovedEngine::GameObject>(Str("Two"));
+    auto* dialog = dialogObject->AddComponent<Dialog2Button>();
+    auto text = [&](const char* name)
+    { return ri2var::New<RovedEngine::GameObject>(Str(name))->AddComponent<RovedEngine::UI::Text>(); };
+    RovedEngine::UI::Text* message = text("Message");
+    dialog->set_Message(message);
+    dialog->set_Caption1(text("Caption1"));
+    dialog->set_Caption2(text("Caption2"));
+    dialogObject->SetActive(false);
+    SystemUi::s_Instance = nullptr;
+    ri2var::New<RovedEngine::GameObject>(Str("SystemUi"))->AddComponent<SystemUi>()->set_Dialogs(nullptr, nullptr, dialog,
+                                                                                                 nullptr);
+    AdvEngineLauncher* launcher = ServerLauncher();
+    StoreChapterList(launcher);
+    UiLoadWait* wait = MakeView<UiLoadWait>("LoadWait");
+    wait->set_Launcher(launcher);
+    m_Platform.reachability = 0;
+
+    wait->OpenBoot();
+    Frame();
+    ASSERT_TRUE(Active(dialogObject));
+    EXPECT_EQ(Utf8(message->get_text()), "Offline: use the stored data?");
+    dialog->OnTapButton2(); // retry, still offline
+    Frame();
+    EXPECT_TRUE(Active(dialogObject)) << "asked again";
+    EXPECT_FALSE(m_Engine->get_BootBegunOnce());
+    dialog->OnTapButton1();
+    Frame();
+    EXPECT_FALSE(Active(dialogObject));
+    EXPECT_TRUE(m_Engine->get_BootBegunOnce());
+    SystemUi::s_Instance = nullptr;
+}
+
 // ---- Download progress ----
 
 TEST_F(TitleScreenTest, FilesJoiningLateRaiseTheTotalAndTheBarNeverGoesBack)
