@@ -224,6 +224,7 @@ Coroutine UiLoadWait::CoCheckNetwork()
                 buttons->Add(New<DialogButtonInfo>(
                     LanguageSystemTexts::GetText(LanguageSystemText::Yes),
                     MakeDelegate<RovedEngine::EventCallback, &UiLoadWait::OnAnswerContinueOffline>(this)));
+                // Text 6 is also the caption of the load-error dialog's button, which retries.
                 buttons->Add(New<DialogButtonInfo>(
                     LanguageSystemTexts::GetText(LanguageSystemText::Ok),
                     MakeDelegate<RovedEngine::EventCallback, &UiLoadWait::OnAnswerRetry>(this)));
