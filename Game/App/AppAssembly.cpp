@@ -41,7 +41,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::GuiOverlay>();
     assembly.Add<Sample::Die>();
     assembly.Add<Sample::SkyTaps>();
-    assembly.Add<Sample::NovelTranscript>();
+    assembly.Add<Sample::NovelTranscript>().Add<Sample::ScreenOpenedLine>();
     assembly.Add<Sample::TitleScreen>();
     assembly.Add<Sample::Moon>();
 

@@ -5,8 +5,10 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
+#include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/LetterBox.h"
+#include "Game/ADV/UILib/UiView.h"
 #include "Game/ADV/Views/AdvViews.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Managed/Engine/Attributes.h"
@@ -14,6 +16,7 @@
 #include "Managed/Engine/Screen.h"
 
 #include <cmath>
+#include <cstdio>
 
 using namespace ri2var;
 
@@ -34,7 +37,99 @@ std::string Plain(System::String* tagged)
         return std::string();
     return StringToUTF8(New<Zurad::TextData>(tagged)->get_NoneMetaString());
 }
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", double(value));
+    return text;
+}
+
+std::string Flag(bool on)
+{
+    return on ? "on" : "off";
+}
+
+void PrintChange(const char* setting, const std::string& before, const std::string& after)
+{
+    Print(std::string("config: ") + setting + " " + before + " -> " + after);
+}
+
+// The preferences as the transcript names them.
+struct ConfigSetting
+{
+    const char* name;
+    bool Zurad::AdvConfigData::*flag;
+    float Zurad::AdvConfigData::*number;
+    int32_t Zurad::AdvConfigData::*choice;
+};
+constexpr ConfigSetting kConfigSettings[] = {
+    {"full screen", &Zurad::AdvConfigData::_isFullScreen, nullptr, nullptr},
+    {"mouse wheel", &Zurad::AdvConfigData::_isMouseWheelSendMessage, nullptr, nullptr},
+    {"effect", &Zurad::AdvConfigData::_isEffect, nullptr, nullptr},
+    {"skip unread", &Zurad::AdvConfigData::_isSkipUnread, nullptr, nullptr},
+    {"stop skip at selection", &Zurad::AdvConfigData::_isStopSkipInSelection, nullptr, nullptr},
+    {"message speed", nullptr, &Zurad::AdvConfigData::_messageSpeed, nullptr},
+    {"auto page speed", nullptr, &Zurad::AdvConfigData::_autoBrPageSpeed, nullptr},
+    {"window transparency", nullptr, &Zurad::AdvConfigData::_messageWindowTransparency, nullptr},
+    {"master volume", nullptr, &Zurad::AdvConfigData::_soundMasterVolume, nullptr},
+    {"bgm volume", nullptr, &Zurad::AdvConfigData::_bgmVolume, nullptr},
+    {"se volume", nullptr, &Zurad::AdvConfigData::_seVolume, nullptr},
+    {"ambience volume", nullptr, &Zurad::AdvConfigData::_ambienceVolume, nullptr},
+    {"voice volume", nullptr, &Zurad::AdvConfigData::_voiceVolume, nullptr},
+    {"voice stop type", nullptr, nullptr, &Zurad::AdvConfigData::_voiceStopType},
+    {"auto page", &Zurad::AdvConfigData::_isAutoBrPage, nullptr, nullptr},
+};
+
+// Prints each setting that differs and takes the new value.
+void CompareConfig(Zurad::AdvConfigData* seen, Zurad::AdvConfigData* current)
+{
+    for (const ConfigSetting& setting : kConfigSettings)
+    {
+        if (setting.flag != nullptr && seen->*setting.flag != current->*setting.flag)
+        {
+            PrintChange(setting.name, Flag(seen->*setting.flag), Flag(current->*setting.flag));
+            seen->*setting.flag = current->*setting.flag;
+        }
+        else if (setting.number != nullptr && seen->*setting.number != current->*setting.number)
+        {
+            PrintChange(setting.name, Number(seen->*setting.number), Number(current->*setting.number));
+            seen->*setting.number = current->*setting.number;
+        }
+        else if (setting.choice != nullptr && seen->*setting.choice != current->*setting.choice)
+        {
+            PrintChange(setting.name, std::to_string(seen->*setting.choice), std::to_string(current->*setting.choice));
+            seen->*setting.choice = current->*setting.choice;
+        }
+    }
+}
+
+void TakeConfig(Zurad::AdvConfigData* seen, Zurad::AdvConfigData* current)
+{
+    for (const ConfigSetting& setting : kConfigSettings)
+    {
+        if (setting.flag != nullptr)
+            seen->*setting.flag = current->*setting.flag;
+        else if (setting.number != nullptr)
+            seen->*setting.number = current->*setting.number;
+        else
+            seen->*setting.choice = current->*setting.choice;
+    }
+}
 } // namespace TranscriptDetail
+
+void ScreenOpenedLine::OnOpen()
+{
+    TranscriptDetail::Print("screen " + StringToUTF8(m_Screen->get_gameObject()->get_name()) + " opened");
+}
+
+void ScreenOpenedLine::Describe(ClassBuilder<ScreenOpenedLine>& c)
+{
+    using Self = ScreenOpenedLine;
+    c.Name(kSampleNamespace, kScreenOpenedLineClassName)
+        .RI2VAR_FIELD(m_Screen, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(OnOpen);
+}
 
 using namespace TranscriptDetail;
 
@@ -55,14 +150,29 @@ void NovelTranscript::Start()
     selection->get_OnBeginWaitInput()->AddListener(
         MakeDelegate<SelectionCallback, &NovelTranscript::OnBeginWaitInput>(this));
     selection->get_OnSelected()->AddListener(MakeDelegate<SelectionCallback, &NovelTranscript::OnSelected>(this));
+    if (m_Screens != nullptr)
+        for (Zurad::UiView* screen : *m_Screens)
+            if (RovedEngine::Object::op_Implicit(screen))
+                screen->get_onOpen()->AddListener(MakeDelegate<RovedEngine::EventCallback, &ScreenOpenedLine::OnOpen>(
+                    New<ScreenOpenedLine>(screen)));
+    // The preferences the scene starts with are no change.
+    m_SeenConfig = New<Zurad::AdvConfigData>();
+    TakeConfig(m_SeenConfig, engine->get_Config()->get_Current());
 }
 
 void NovelTranscript::Update()
 {
     if (Engine() == nullptr)
         return;
+    FollowConfig();
     FollowText();
     FollowBacklog();
+}
+
+void NovelTranscript::FollowConfig()
+{
+    if (m_SeenConfig != nullptr)
+        CompareConfig(m_SeenConfig, Engine()->get_Config()->get_Current());
 }
 
 void NovelTranscript::FollowText()
@@ -177,13 +287,16 @@ void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
         .RI2VAR_FIELD(m_Selection)
         .RI2VAR_FIELD(m_Backlog)
         .RI2VAR_FIELD(m_Camera)
+        .RI2VAR_FIELD(m_Screens)
         .RI2VAR_FIELD(m_Source, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Line, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_RevealFrames, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Printed, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_BacklogShown, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_SeenConfig, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(FollowConfig, kMethodPrivate)
         .RI2VAR_METHOD(OnBeginWaitInput)
         .RI2VAR_METHOD(OnSelected);
 }

@@ -9,7 +9,10 @@
 //     button covers (points from the top), then "chosen <n> (tap) -> *<label>"
 //     or "(time limit)";
 //   backlog: <n> entries: "…" | "…"   newest first, when the backlog opens,
-//     and "backlog closed" when it closes.
+//     and "backlog closed" when it closes;
+//   screen <Name> opened   when one of the scene's screens opens (its object's name);
+//   config: <setting> <old> -> <new>   when a reading preference has changed
+//     since the last frame (volumes and speeds with two decimals, flags on/off).
 
 #include "Managed/Engine/MonoBehaviour.h"
 
@@ -23,6 +26,8 @@ struct AdvSelectionManager;
 struct AdvSelectionView;
 struct AdvBacklogView;
 struct LetterBoxCamera;
+struct AdvConfigData;
+struct UiView;
 } // namespace Zurad
 
 namespace Sample
@@ -34,12 +39,16 @@ struct NovelTranscript : RovedEngine::MonoBehaviour
     Zurad::AdvSelectionView* m_Selection;
     Zurad::AdvBacklogView* m_Backlog;
     Zurad::LetterBoxCamera* m_Camera;
+    // The screens whose openings are printed.
+    ri2var::Array<Zurad::UiView*>* m_Screens;
     // The page being revealed.
     System::String* m_Source;
     System::String* m_Line;
     int32_t m_RevealFrames;
     bool m_Printed;
     bool m_BacklogShown;
+    // The preferences as the last frame left them.
+    Zurad::AdvConfigData* m_SeenConfig;
 
     // The player's default screen has two pixels to a point.
     static constexpr float kPixelsPerPoint = 2.0f;
@@ -54,9 +63,21 @@ private:
     Zurad::AdvEngine* Engine();
     void FollowText();
     void FollowBacklog();
+    void FollowConfig();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);
 };
 
+// Prints the opening of one screen.
+struct ScreenOpenedLine : System::Object
+{
+    Zurad::UiView* m_Screen;
+
+    void Ctor(Zurad::UiView* screen) { m_Screen = screen; }
+    void OnOpen();
+    static void Describe(ri2var::ClassBuilder<ScreenOpenedLine>& c);
+};
+
 constexpr const char kNovelTranscriptClassName[] = "NovelTranscript";
+constexpr const char kScreenOpenedLineClassName[] = "ScreenOpenedLine";
 } // namespace Sample

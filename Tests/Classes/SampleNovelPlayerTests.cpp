@@ -24,13 +24,14 @@
 namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
-// backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon;
+// backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon,
+// the screens opened and the preferences changed;
 // the engine's start-up and the sample script's lines are left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
                                        R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog|)"
-                                       R"(lip-sync |debug log: ))");
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)

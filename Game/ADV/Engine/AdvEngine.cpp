@@ -406,6 +406,7 @@ void AdvEngine::BootFromSettings(String* name, String* rootResourceDir)
 
 void AdvEngine::LoadChapter(String* url, int32_t version)
 {
+    ++_loadingChapterCount;
     StartCoroutine(CoLoadChapter(url, version));
 }
 
@@ -448,6 +449,7 @@ ri2var::Coroutine AdvEngine::CoLoadChapter(String* url, int32_t version)
     data->BootInitChapter(url);
     get_GraphicManager()->Remake(data->get_SettingDataManager()->get_LayerSetting());
     _param->InitDefaultAll(data->get_SettingDataManager()->get_DefaultParam());
+    --_loadingChapterCount;
 }
 
 void AdvEngine::BootInit(String* rootResourceDir)
@@ -727,6 +729,7 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
         .RI2VAR_FIELD(_isStarted, kFieldPrivate)
         .RI2VAR_FIELD(_isSceneGallery, kFieldPrivate)
         .RI2VAR_FIELD(_isBootFailed, kFieldPrivate)
+        .RI2VAR_FIELD(_loadingChapterCount, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_bootSystemSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_saveParts, kFieldPrivate)
         .RI2VAR_FIELD(_systemRecords, kFieldPrivate)

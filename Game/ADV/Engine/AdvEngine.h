@@ -87,6 +87,8 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     bool _isSceneGallery;
     // Set when a boot step failed: starting and jumping then report instead of waiting.
     bool _isBootFailed;
+    // Chapter loads begun and not yet added to the scenario data.
+    int32_t _loadingChapterCount;
     // The system save data once a boot has cached it (WriteSystemData reads only this).
     AdvSystemSaveData* _bootSystemSaveData;
     AdvEngineSaveParts* _saveParts;
@@ -135,6 +137,8 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     bool get_IsBooting() { return _isBooting; }
     bool get_IsBootFailed() { return _isBootFailed; }
     bool get_BootBegunOnce() { return _isStarted; }
+    // True from LoadChapter until the chapter's labels can be started.
+    bool get_IsLoadingChapter() { return _loadingChapterCount > 0; }
     bool get_IsSceneGallery() { return _isSceneGallery; }
     bool get_IsLoading();
     bool get_IsEndScenario();

@@ -33,7 +33,7 @@ constexpr System::EnumMember kAdvMessageMembers[] = {
 constexpr System::EnumMember kSystemTextMembers[] = {
     {u"Yes", 0},           {u"No", 1},           {u"Ok", 6},              {u"Retry", 16},
     {u"DebugInfoTitle", 17}, {u"DebugLogTitle", 18}, {u"DebugCommandTitle", 19},
-    {u"NetworkError", 27}, {u"NetworkRetry", 28}, {u"DownloadConfirm", 29}, {u"DownloadProgress", 30},
+    {u"Downloading", 27},  {u"DownloadCount", 28}, {u"DownloadFinished", 29}, {u"OfflineQuestion", 30},
     {u"QuitQuestion", 31},
 };
 

@@ -81,10 +81,12 @@ enum class LanguageSystemText : int32_t
     DebugInfoTitle = 17,
     DebugLogTitle = 18,
     DebugCommandTitle = 19,
-    NetworkError = 27,
-    NetworkRetry = 28,
-    DownloadConfirm = 29,
-    DownloadProgress = 30,
+    // The download-wait screen: its status, its count (a format of the files
+    // done and the total), the end of the download and the offline question.
+    Downloading = 27,
+    DownloadCount = 28,
+    DownloadFinished = 29,
+    OfflineQuestion = 30,
     // The Escape key's quit confirmation (16, the number one table gives it, is
     // the retry button's here).
     QuitQuestion = 31,

@@ -3,6 +3,9 @@
 #include "Game/ADV/Screens/SampleReceivers.h"
 #include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/Screens/UiBoot.h"
+#include "Game/ADV/Screens/UiLoadWait.h"
+#include "Game/ADV/Screens/UiTitle.h"
 
 namespace Zurad
 {
@@ -11,5 +14,13 @@ void DescribeAdvScreens(ri2var::AssemblyBuilder& assembly)
     assembly.Add<UiMainGameBootType>().Add<UiMainGame>().Add<UiSkipButtonState>();
     assembly.Add<UiSaveLoad>().Add<UiSaveLoadItem>();
     assembly.Add<SampleObjectReceiver>().Add<SampleInputReceiver>().Add<SampleInputRequest>();
+    assembly.Add<UiLoadWaitType>()
+        .Add<UiLoadWaitMode>()
+        .Add<UiLoadWaitDialogEvent>()
+        .Add<UiLoadWait>()
+        .Add<UiBoot>()
+        .Add<UiTitle>()
+        .Add<UiTitleChapterStart>()
+        .Add<UiStartChapter>();
 }
 } // namespace Zurad
