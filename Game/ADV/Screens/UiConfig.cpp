@@ -75,7 +75,10 @@ Coroutine UiConfig::CoWaitOpen()
 
 void UiConfig::Close()
 {
-    get_Engine()->WriteSystemData();
+    // Left during the boot the screen changed nothing, and there is no system
+    // save data to write yet.
+    if (!get_Engine()->get_IsBooting())
+        get_Engine()->WriteSystemData();
     UiView::Close();
 }
 

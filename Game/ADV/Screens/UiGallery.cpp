@@ -509,10 +509,16 @@ void UiSceneGallery::OnTapItem(UiSceneGalleryItem* item)
 {
     if (UiGallery* gallery = get_Gallery())
         CallVirtual<&UiView::Close>(gallery);
-    // The main game replays the scene and opens the gallery again at its end.
+    // The main game replays the scene and opens the gallery again at its end. A
+    // closed screen's object is inactive and takes no message: it is woken first
+    // (its replay entry opens it).
     if (ToolKit::Exists(_mainGame))
-        _mainGame->get_gameObject()->SendMessage(Str(kReplayMessage), item->get_Data()->get_ScenarioLabel(),
-                                                 RovedEngine::SendMessageOptions::RequireReceiver);
+    {
+        RovedEngine::GameObject* target = _mainGame->get_gameObject();
+        target->SetActive(true);
+        target->SendMessage(Str(kReplayMessage), item->get_Data()->get_ScenarioLabel(),
+                            RovedEngine::SendMessageOptions::RequireReceiver);
+    }
 }
 
 void UiSceneGallery::Describe(ClassBuilder<UiSceneGallery>& c)

@@ -195,6 +195,25 @@ TEST_F(ConfigScreenTest, OpenedWhileTheEngineBootsTheScreenWaitsForTheBootAndThe
     EXPECT_FLOAT_EQ(Config()->get_BgmVolume(), 0.2f);
 }
 
+TEST_F(ConfigScreenTest, LeftDuringTheBootTheScreenWritesNothingAndReportsNothing)
+{
+    ConvertFileListManager* fileLists = AssetFileManager::GetInstance()->get_ConvertFileListManager();
+    fileLists->set_IsLoadEnd(false);
+    AdvEngineLauncher* launcher = Launcher({{"Main", std::string(EngineHarness::kSheetHeader) + kStory}});
+    launcher->set_ReadFolderManifest(true, false);
+    launcher->Boot();
+    Step();
+    ASSERT_TRUE(m_Engine->get_IsBooting());
+    m_Config->OpenFrom(m_Title);
+    Step();
+    m_Config->Back();
+    Step();
+    EXPECT_FALSE(IsOpen(m_Config));
+    EXPECT_TRUE(IsOpen(m_Title));
+    EXPECT_EQ(ErrorsContaining("system data"), 0u);
+    fileLists->set_IsLoadEnd(true);
+}
+
 TEST_F(ConfigScreenTest, EachControlWritesItsValueAtOnceAndVolumesReachTheSoundManager)
 {
     BootStory();

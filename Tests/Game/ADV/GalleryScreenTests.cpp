@@ -94,6 +94,21 @@ struct RecordingSoundSystem : SoundSystem
     }
 };
 
+// Stands in for the main-game screen: takes the replay request by name.
+struct ReplayReceiver : RovedEngine::MonoBehaviour
+{
+    String* _label;
+    void OpenSceneGallery(String* label) { _label = label; }
+    static void Describe(ri2var::ClassBuilder<ReplayReceiver>& c)
+    {
+        using Self = ReplayReceiver;
+        c.Name("GalleryScreenTests", "ReplayReceiver")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_FIELD(_label, ri2var::kFieldPrivate)
+            .RI2VAR_METHOD(OpenSceneGallery);
+    }
+};
+
 constexpr const char* kTextures = "Label\tType\tFileName\tConditional\tPivot\tScale\tThumbnail\tCgCategory\tFileType\n"
                                   "E1\tEvent\te1\t\t\t\tt1\tA\n"
                                   "E2\tEvent\te2\t\t\t\tt1\tA\n"
@@ -391,5 +406,24 @@ TEST_F(GalleryScreenTest, AFinishedSceneIsShownWithItsTitleAndAnUnfinishedOneTak
     scene = Items<UiSceneGalleryItem>(m_Scenes->_categoryGridPage)[0];
     EXPECT_TRUE(scene->GetComponent<RovedEngine::UI::Button>()->get_interactable());
     EXPECT_EQ(Utf8(scene->_title->get_text()), "The story");
+}
+TEST_F(GalleryScreenTest, TappingAFinishedSceneClosesTheGalleryAndAsksTheMainGameToReplayIt)
+{
+    UiView* mainGame = MakeView<UiView>("MainGame");
+    ReplayReceiver* receiver = mainGame->get_gameObject()->AddComponent<ReplayReceiver>();
+    m_Scenes->set_MainGame(mainGame);
+    AdvSceneGallerySetting* scenes = m_Engine->get_DataManager()->get_SettingDataManager()->get_SceneGallerySetting();
+    String* label = scenes->get_List()->get_Item(0)->get_Key();
+    m_Engine->get_GalleryData()->AddSceneLabel(label);
+    OpenGallery(1);
+
+    Items<UiSceneGalleryItem>(m_Scenes->_categoryGridPage)[0]
+        ->GetComponent<RovedEngine::UI::Button>()
+        ->get_onClick()
+        ->Invoke();
+    Step();
+    EXPECT_FALSE(IsOpen(m_Gallery));
+    ASSERT_NE(receiver->_label, nullptr);
+    EXPECT_EQ(Utf8(receiver->_label), Utf8(label));
 }
 } // namespace GalleryScreenTests
