@@ -1,6 +1,7 @@
 #include "Game/ADV/Save/AdvConfig.h"
 
 #include "Game/ADV/Data/ToolKit.h"
+#include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
@@ -133,7 +134,7 @@ void AdvConfig::SetData(AdvConfigData* data, bool keepAutoPage)
     _current->_messageSpeed = data->_messageSpeed;
     _current->_autoBrPageSpeed = data->_autoBrPageSpeed;
     _current->_messageWindowTransparency = data->_messageWindowTransparency;
-    // The sound manager takes the volumes when it exists; until then they are stored.
+    // The sound manager takes the volumes when it exists; until then they are only stored.
     set_SoundMasterVolume(data->_soundMasterVolume);
     set_BgmVolume(data->_bgmVolume);
     set_SeVolume(data->_seVolume);
@@ -153,6 +154,44 @@ void AdvConfig::set_IsFullScreen(bool on)
     if (!ToolKit::IsDesktopPlatformOrEditor())
         return;
     _current->_isFullScreen = on;
+}
+
+void AdvConfig::set_SoundMasterVolume(float value)
+{
+    _current->_soundMasterVolume = value;
+    if (SoundManager* sound = SoundManager::GetInstance())
+        sound->set_MasterVolume(value);
+}
+
+void AdvConfig::set_BgmVolume(float value)
+{
+    _current->_bgmVolume = value;
+    if (SoundManager* sound = SoundManager::GetInstance())
+    {
+        sound->set_BgmVolume(value);
+        sound->set_BgmVolumeDuringVoice(_bgmVolumeFilterOfPlayingVoice);
+    }
+}
+
+void AdvConfig::set_SeVolume(float value)
+{
+    _current->_seVolume = value;
+    if (SoundManager* sound = SoundManager::GetInstance())
+        sound->set_SeVolume(value);
+}
+
+void AdvConfig::set_AmbienceVolume(float value)
+{
+    _current->_ambienceVolume = value;
+    if (SoundManager* sound = SoundManager::GetInstance())
+        sound->set_AmbienceVolume(value);
+}
+
+void AdvConfig::set_VoiceVolume(float value)
+{
+    _current->_voiceVolume = value;
+    if (SoundManager* sound = SoundManager::GetInstance())
+        sound->set_VoiceVolume(value);
 }
 
 bool AdvConfig::CheckSkip(bool isReadPage)

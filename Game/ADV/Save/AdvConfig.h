@@ -80,11 +80,23 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     int32_t get_VoiceStopType() { return _current->_voiceStopType; }
     void set_VoiceStopType(int32_t type) { _current->_voiceStopType = type; }
     void set_IsAutoBrPage(bool on) { _current->_isAutoBrPage = on; }
-    void set_SoundMasterVolume(float value) { _current->_soundMasterVolume = value; }
-    void set_BgmVolume(float value) { _current->_bgmVolume = value; }
-    void set_SeVolume(float value) { _current->_seVolume = value; }
-    void set_AmbienceVolume(float value) { _current->_ambienceVolume = value; }
-    void set_VoiceVolume(float value) { _current->_voiceVolume = value; }
+    // The volumes reach the scene's sound manager at once, when there is one.
+    void set_SoundMasterVolume(float value);
+    void set_BgmVolume(float value);
+    void set_SeVolume(float value);
+    void set_AmbienceVolume(float value);
+    void set_VoiceVolume(float value);
+
+    // ---- What the configuration screen shows and changes ----
+    void set_IsMouseWheelSendMessage(bool on) { _current->_isMouseWheelSendMessage = on; }
+    // The third switch is stored and restored; nothing reads it.
+    void set_ThirdFlag(bool on) { _current->_isEffect = on; }
+    float get_MessageWindowTransparency() { return _current->_messageWindowTransparency; }
+    float get_SoundMasterVolume() { return _current->_soundMasterVolume; }
+    float get_BgmVolume() { return _current->_bgmVolume; }
+    float get_SeVolume() { return _current->_seVolume; }
+    float get_AmbienceVolume() { return _current->_ambienceVolume; }
+    float get_VoiceVolume() { return _current->_voiceVolume; }
 
     float get_TimeSendChar() { return (1 - _current->_messageSpeed) * _sendCharWaitSecMax; }
     float get_AutoPageWaitTime()

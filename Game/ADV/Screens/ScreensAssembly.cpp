@@ -6,6 +6,9 @@
 #include "Game/ADV/Screens/UiBoot.h"
 #include "Game/ADV/Screens/UiLoadWait.h"
 #include "Game/ADV/Screens/UiTitle.h"
+#include "Game/ADV/Screens/UiConfig.h"
+#include "Game/ADV/Screens/UiGallery.h"
+#include "Game/ADV/Screens/UiSoundRoom.h"
 
 namespace Zurad
 {
@@ -22,5 +25,14 @@ void DescribeAdvScreens(ri2var::AssemblyBuilder& assembly)
         .Add<UiTitle>()
         .Add<UiTitleChapterStart>()
         .Add<UiStartChapter>();
+    assembly.Add<UiConfig>();
+    assembly.Add<UiGallery>()
+        .Add<UiCgGalleryItem>()
+        .Add<UiCgGallery>()
+        .Add<UiCgGalleryViewer>()
+        .Add<UiSceneGalleryItem>()
+        .Add<UiSceneGallery>()
+        .Add<UiSoundRoomItem>()
+        .Add<UiSoundRoom>();
 }
 } // namespace Zurad

@@ -4,6 +4,7 @@
 #include "Game/ADV/Presentation/EaseFunctions.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
+using AdvTests::AdvTest;
 using Zurad::EaseFunctions;
 
 namespace

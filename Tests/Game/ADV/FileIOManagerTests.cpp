@@ -138,6 +138,8 @@ TEST_F(FileIOManagerTest, SoundsWriteAsSixteenBitSamplesAndReadBack)
     ASSERT_EQ(stored->Length(), 12u + 280000u);
     manager->DecodeNoCompress(stored);
 
+    // An asset-file manager of an earlier test may have left the engine's factory.
+    EngineApiWrapper::InstallClipFactory(nullptr);
     EXPECT_THROW(FileIOManagerBase::ReadAudioFromBytes(Str("voice"), stored), ri2var::Ri2VarExceptionWrapper)
         << "no clip factory installed";
     EngineApiWrapper::InstallClipFactory(ri2var::New<FakeAudioClipFactory>());
