@@ -35,6 +35,9 @@ struct AdvEngineLauncher : RovedEngine::MonoBehaviour
 
     static constexpr const char* kFolderManifestJoin = "/manifest";
     static constexpr const char* kManifestSuffix = ".manifest";
+    // Where the scenario data comes from (`get_ScenarioDataLoadType`).
+    static constexpr int32_t kLocalScenarioData = 0;
+    static constexpr int32_t kServerScenarioData = 1;
 
     void Ctor();
     ri2var::Ref<AdvEngine> get_Engine();

@@ -19,10 +19,6 @@ namespace Zurad
 {
 namespace
 {
-// The launcher's scenario data sources this screen knows.
-constexpr int32_t kLocalScenarioData = 0;
-constexpr int32_t kServerScenarioData = 1;
-
 void SetActive(RovedEngine::GameObject* gameObject, bool active)
 {
     if (ToolKit::Exists(gameObject))
@@ -166,10 +162,10 @@ void UiLoadWait::StartBoot()
         return;
     switch (launcher->get_ScenarioDataLoadType())
     {
-    case kServerScenarioData:
+    case AdvEngineLauncher::kServerScenarioData:
         RestartRoutine(kCheckNetworkRoutine);
         break;
-    case kLocalScenarioData:
+    case AdvEngineLauncher::kLocalScenarioData:
         launcher->Boot();
         ChangeMode(UiLoadWaitMode::Downloading);
         break;

@@ -13,10 +13,6 @@ using RovedEngine::SerializeField;
 
 namespace Zurad
 {
-namespace
-{
-constexpr int32_t kServerScenarioData = 1;
-}
 
 AdvEngineLauncher* UiTitle::get_Launcher()
 {
@@ -28,7 +24,7 @@ AdvEngineLauncher* UiTitle::get_Launcher()
 void UiTitle::Start()
 {
     AdvEngineLauncher* launcher = get_Launcher();
-    if (ToolKit::Exists(launcher) && launcher->get_ScenarioDataLoadType() != kServerScenarioData &&
+    if (ToolKit::Exists(launcher) && launcher->get_ScenarioDataLoadType() != AdvEngineLauncher::kServerScenarioData &&
         ToolKit::Exists(_downloadButton))
         _downloadButton->SetActive(false);
 }
