@@ -99,6 +99,8 @@ Mesh::~Mesh()
 {
     if (m_SharedGeometry != nullptr)
         m_SharedGeometry->Release(kMemVertexData);
+    if (m_SpareGeometry != nullptr)
+        m_SpareGeometry->Release(kMemVertexData);
     if (m_DeviceBuffers != nullptr)
         m_DeviceBuffers->Release(kMemVertexData);
 }
@@ -110,7 +112,10 @@ void Mesh::CleanupBeforeDelete()
         m_SharedGeometry->Release(kMemVertexData);
     if (m_DeviceBuffers != nullptr)
         m_DeviceBuffers->Release(kMemVertexData);
+    if (m_SpareGeometry != nullptr)
+        m_SpareGeometry->Release(kMemVertexData);
     m_SharedGeometry = nullptr;
+    m_SpareGeometry = nullptr;
     m_DeviceBuffers = nullptr;
     Super::CleanupBeforeDelete();
 }
@@ -141,6 +146,35 @@ void Mesh::UnshareMeshData()
     SharedMeshData* copy = NewWithLabel<SharedMeshData>(kMemVertexData, *m_SharedGeometry, GetMemoryLabel());
     m_SharedGeometry->Release(kMemVertexData);
     m_SharedGeometry = copy;
+}
+
+// For Clear, which rewrites all but the bind poses and the vertex layout: a held
+// snapshot is not copied only to be emptied. A mesh rebuilt every frame while a
+// renderer holds its last contents (the UI's one shared mesh) goes back and forth
+// between two snapshots, each rebuilt in its own blocks once the holders of the
+// other let go.
+void Mesh::UnshareMeshDataToRewrite()
+{
+    if (m_SharedGeometry->GetRefCount() == 1)
+        return;
+    SharedMeshData* held = m_SharedGeometry;
+    SharedMeshData* fresh = m_SpareGeometry;
+    if (fresh == nullptr || fresh->GetRefCount() != 1)
+    {
+        if (fresh != nullptr)
+            fresh->Release(kMemVertexData);
+        fresh = NewWithLabel<SharedMeshData>(kMemVertexData, GetMemoryLabel());
+    }
+    fresh->vertexData.EmptyWithLayoutOf(held->vertexData);
+    fresh->indexBuffer.clear();
+    fresh->subMeshes.clear();
+    fresh->bindPose.assign(held->bindPose.begin(), held->bindPose.end());
+    fresh->skin.clear();
+    fresh->twoBoneSkinCache.clear();
+    fresh->oneBoneSkinCache.clear();
+    fresh->shapes.Clear();
+    m_SharedGeometry = fresh;
+    m_SpareGeometry = held; // the mesh's own reference, kept
 }
 
 void Mesh::UnshareRenderingData()
@@ -615,17 +649,21 @@ void Mesh::SetChannelsDirty(bool vertices, bool indices)
 
 void Mesh::Clear(bool keepVertexLayout)
 {
-    UnshareMeshData();
+    const bool hadVertices = GetVertexCount() > 0;
+    UnshareMeshDataToRewrite();
     const uint32_t oldChannels = GetChannelMask();
     m_SharedGeometry->subMeshes.clear();
     m_SharedGeometry->subMeshes.push_back(SubMesh());
     m_SharedGeometry->shapes.Clear();
     m_SharedGeometry->indexBuffer.clear();
-    if (GetVertexCount() > 0)
+    if (hadVertices)
     {
         if (keepVertexLayout)
         {
-            ResizeVertices(0, GetChannelMask());
+            // The block stays for the refill that usually follows.
+            m_SharedGeometry->vertexData.EmptyWithLayoutOf(m_SharedGeometry->vertexData);
+            m_SharedGeometry->skin.clear();
+            m_StateBits |= kVerticesDirty;
         }
         else
         {

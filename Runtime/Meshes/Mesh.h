@@ -258,12 +258,15 @@ private:
     bool CheckChannelArraySize(uint64_t count, int32_t channel);
     void SetChannelFromArray(int32_t channel, ChannelFormatAndDimension format, const void* data, uint64_t count);
     void ReleaseSkinBuffers();
+    void UnshareMeshDataToRewrite();
     template <class TransferFunction> void TransferMeshData(TransferFunction& transfer);
     template <class TransferFunction> void ReadCompressedMesh(TransferFunction& transfer);
     template <class TransferFunction> void ReadOlderMesh(TransferFunction& transfer);
     void ValidateLoadedData();
 
     SharedMeshData* m_SharedGeometry = nullptr;
+    // An earlier snapshot, counted, that Clear rebuilds into once its other holders let go.
+    SharedMeshData* m_SpareGeometry = nullptr;
     SharedMeshRenderingData* m_DeviceBuffers = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;

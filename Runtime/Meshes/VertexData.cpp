@@ -242,6 +242,7 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_CurrentChannels, other.m_CurrentChannels);
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
+    std::swap(m_Capacity, other.m_Capacity);
     std::swap(m_Batchable, other.m_Batchable);
 }
 
@@ -249,6 +250,7 @@ void VertexData::WrapChannelArray(void* memory, uint32_t vertexCount, int32_t ch
                                   ChannelFormatAndDimension format)
 {
     m_Data = static_cast<uint8_t*>(memory);
+    m_Capacity = 0;
     m_VertexCount = vertexCount;
     m_Channels.channels[channel] = ChannelInfo{0, 0, format.format, format.dimension};
     m_Streams[0].channelMask = m_CurrentChannels = 1u << channel;
@@ -263,6 +265,7 @@ void VertexData::FreeData()
     if (m_Data != nullptr)
         ROVED_FREE(kMemVertexData, m_Data);
     m_Data = nullptr;
+    m_Capacity = 0;
 }
 
 bool VertexData::AllocateZeroed(uint64_t size)
@@ -270,6 +273,7 @@ bool VertexData::AllocateZeroed(uint64_t size)
     FreeData();
     m_Data = static_cast<uint8_t*>(AllocateArrayZeroed(size + kBlockSlack, 1, kBlockAlignment, kMemVertexData,
                                                        kAllocateOptionMayFail, __FILE__, __LINE__));
+    m_Capacity = m_Data != nullptr ? size + kBlockSlack : 0;
     return m_Data != nullptr;
 }
 
@@ -355,11 +359,19 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelsToSet, uint32_t c
                                         });
     if (oldData != nullptr && oldChannels == m_Channels && sameStreams)
     {
+        // Bytes past the old size read as zero, as in a grown block.
+        if (uint64_t(m_DataSize) + kBlockSlack <= m_Capacity)
+        {
+            if (m_DataSize + kBlockSlack > oldSize)
+                std::memset(m_Data + oldSize, 0, m_DataSize + kBlockSlack - oldSize);
+            return;
+        }
         void* grown = ReallocateWithOptions(oldData, uint64_t(m_DataSize) + kBlockSlack, kBlockAlignment,
                                             kMemVertexData, kAllocateOptionMayFail, __FILE__, __LINE__);
         if (grown == nullptr)
             return; // the old block stays; the memory manager reported the failure
         m_Data = static_cast<uint8_t*>(grown);
+        m_Capacity = uint64_t(m_DataSize) + kBlockSlack;
         if (m_DataSize + kBlockSlack > oldSize)
             std::memset(m_Data + oldSize, 0, m_DataSize + kBlockSlack - oldSize);
         return;
@@ -370,6 +382,16 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelsToSet, uint32_t c
                            oldChannels.channels, oldData, m_Streams, GetChannels(), m_Data);
     if (oldData != nullptr)
         ROVED_FREE(kMemVertexData, oldData);
+}
+
+void VertexData::EmptyWithLayoutOf(const VertexData& source)
+{
+    uint32_t streamMasks[kMaxVertexStreams];
+    ChannelFormats formats;
+    source.GetStreamChannelMasks(streamMasks);
+    source.GetChannelFormats(formats);
+    const uint32_t channels = source.m_CurrentChannels;
+    UpdateStreams(0, channels, ~channels, streamMasks, formats);
 }
 
 void VertexData::GetStreamChannelMasks(uint32_t out[kMaxVertexStreams]) const

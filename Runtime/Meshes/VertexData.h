@@ -82,6 +82,9 @@ public:
     void ReleaseWrappedMemory() { m_Data = nullptr; }
 
     // ---- Layout ----
+    // No vertices, in the layout of the source (which may be this one), keeping
+    // the block: a refill in that layout up to the block's size takes no new one.
+    void EmptyWithLayoutOf(const VertexData& source);
     void Resize(uint32_t vertexCount, uint32_t channelsToSet, uint32_t channelsToRemove,
                 const uint32_t streamChannelMasks[kMaxVertexStreams], const ChannelFormats formats);
     void UpdateStreams(uint32_t vertexCount, uint32_t channelsToSet, uint32_t channelsToRemove,
@@ -132,6 +135,7 @@ private:
     uint32_t m_CurrentChannels = 0;
     uint32_t m_VertexCount = 0;
     uint32_t m_DataSize = 0;
+    uint64_t m_Capacity = 0; // bytes of the block this object allocated; 0 for none or wrapped memory
     bool m_Batchable = true;
 };
 

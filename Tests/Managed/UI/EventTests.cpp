@@ -4,6 +4,9 @@
 
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Physics.h"
+#include "Managed/UI/Controls/DefaultControls.h"
+#include "Managed/UI/Controls/ScrollRect.h"
+#include "Managed/UI/Controls/Scrollbar.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
@@ -11,6 +14,7 @@
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Managed/UI/FakeUIInput.h"
@@ -330,6 +334,47 @@ TEST_F(UIEventTest, MovingPastTheDragThresholdTurnsThePressIntoADrag)
         const bool clicked = std::find(release.begin(), release.end(), "button:click 1") != release.end();
         EXPECT_EQ(clicked, c.expected.empty()) << c.distance << " pixels";
     }
+}
+
+TEST_F(UIEventTest, ASteadyDragFrameOfAScrollViewTakesNoHeapBlock)
+{
+    // The default scroll view (200 x 200, content 300 high, a vertical bar) centred
+    // at (500, 250) with three buttons in its content.
+    DefaultControls::Resources resources{};
+    RovedEngine::GameObject* root = DefaultControls::CreateScrollView(resources);
+    auto* rect = root->GetComponent<RovedEngine::RectTransform>().Get();
+    rect->SetParent(reinterpret_cast<RovedEngine::RectTransform*>(GetOrCreateScriptingWrapper(m_Canvas->GetTransform())),
+                    false);
+    rect->set_anchorMin(RovedEngine::Vector2{0, 0});
+    rect->set_anchorMax(RovedEngine::Vector2{0, 0});
+    rect->set_anchoredPosition(RovedEngine::Vector2{500, 250});
+    auto* scroll = root->GetComponent<ScrollRect>().Get();
+    for (int32_t i = 0; i < 3; ++i)
+        DefaultControls::CreateButton(resources)->GetComponent<RovedEngine::RectTransform>()->SetParent(
+            scroll->get_content(), false);
+    Activate();
+
+    // The finger's one touch is rewritten in place: the frame makes no list of its own.
+    float y = 250;
+    Frame({Finger(500, y, kBegan)});
+    auto move = [&] {
+        y += 4;
+        m_Touches.touches[0] = Finger(500, y, kMoved);
+        RenderCanvases();
+        RunFrame(0.1);
+    };
+    for (int32_t frame = 0; frame < 5; ++frame) // past the threshold, then dragging
+        move();
+    const float contentBefore = scroll->get_content()->get_anchoredPosition().y;
+    const float barBefore = scroll->get_verticalScrollbar()->get_value();
+    const uint64_t engineBefore = MemoryManager::GetThreadAllocationCount();
+    const int64_t managedBefore = ri2var::ThreadManagedAllocationCount();
+    move();
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - engineBefore, 0u);
+    EXPECT_EQ(ri2var::ThreadManagedAllocationCount() - managedBefore, 0);
+    EXPECT_EQ(scroll->get_content()->get_anchoredPosition().y, contentBefore + 4) << "the frame dragged the content";
+    EXPECT_NE(scroll->get_verticalScrollbar()->get_value(), barBefore) << "and rebuilt the bar's handle";
+    Frame({Finger(500, y, kEnded)});
 }
 
 // ---- Mouse and navigation ----

@@ -2,7 +2,7 @@
 
 #include "External/ManagedRuntime/Runtime.h"
 
-#include <string>
+#include <string_view>
 
 namespace UITests
 {
@@ -32,13 +32,19 @@ void NoScroll(RovedEngine::Vector2* delta)
 {
     *delta = RovedEngine::Vector2{0, 0};
 }
+// Compared in place: the modules ask every frame, and a frame of the tests may
+// be counted for heap blocks.
+bool IsHorizontal(const System::String* name)
+{
+    return name != nullptr && std::u16string_view(name->Chars(), size_t(name->get_Length())) == u"Horizontal";
+}
 float AxisRaw(System::String* name)
 {
-    return ri2var::StringToUTF8(name) == "Horizontal" ? Mouse().horizontal : 0.0f;
+    return IsHorizontal(name) ? Mouse().horizontal : 0.0f;
 }
 bool ButtonDown(System::String* name)
 {
-    return ri2var::StringToUTF8(name) == "Horizontal" && Mouse().horizontalDown;
+    return IsHorizontal(name) && Mouse().horizontalDown;
 }
 bool TouchSupported()
 {

@@ -1,11 +1,13 @@
 // Meshes: shared data and copy on write, uploads to the device, and the editing
 // operations with the messages scripts see when they misuse them.
 
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,51 @@ TEST_F(MeshTest, AHolderKeepsItsSnapshotWhileTheMeshIsEdited)
     mesh->GetVertices(now);
     EXPECT_EQ(now[0], moved[0]);
     EXPECT_EQ(held->GetRefCount(), 1);
+    held->Release(kMemVertexData);
+}
+
+// A renderer holds the last contents of a mesh rebuilt every frame (Clear, then
+// the vertices, colours and triangles anew) and lets the older ones go.
+TEST_F(MeshTest, ClearingAHeldMeshLeavesTheHolderAloneAndSettlesIntoNoNewBlocks)
+{
+    Mesh* mesh = NewQuad();
+    Matrix4x4f pose;
+    pose.SetIdentity();
+    mesh->SetBindPose(&pose, 1);
+    SharedMeshData* held = mesh->AcquireSharedMeshData();
+    const ColorRGBA8 colors[4] = {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (int32_t frame = 1; frame <= 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const float z = float(frame);
+        const Vector3f positions[4] = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
+        const uint64_t before = MemoryManager::GetThreadAllocationCount();
+        mesh->Clear(true);
+        EXPECT_EQ(mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(mesh->GetChannelMask(), held->vertexData.GetChannelMask()) << "the layout stays";
+        EXPECT_EQ(mesh->GetBindPose().size(), 1u) << "the bind poses stay";
+        mesh->SetVertices(positions, 4);
+        mesh->SetColors(colors, 4);
+        ASSERT_TRUE(mesh->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
+        if (frame > 1)
+            EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+
+        // The holder's contents are the last frame's, whole.
+        Vector3f heldFirst;
+        std::memcpy(&heldFirst, held->vertexData.GetChannelPointer(kShaderChannelVertex), sizeof(heldFirst));
+        EXPECT_EQ(heldFirst, (Vector3f{0, 0, z - 1}));
+        EXPECT_EQ(held->GetIndexCount(), 6u);
+        Vector3f now[4];
+        mesh->GetVertices(now);
+        EXPECT_EQ(now[2], positions[2]);
+        ColorRGBA8 nowColors[4];
+        mesh->GetColors32(nowColors);
+        EXPECT_EQ(nowColors[3], colors[3]);
+        EXPECT_EQ(mesh->GetSharedMeshData().GetIndexCount(), 6u);
+        held->Release(kMemVertexData);
+        held = mesh->AcquireSharedMeshData();
+    }
     held->Release(kMemVertexData);
 }
 

@@ -1,6 +1,7 @@
 // Vertex layouts, moving vertices between layouts with format conversion, and
 // the stored "VertexData" form with its older channel tables.
 
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -90,6 +91,39 @@ TEST(VertexDataLayout, GrowingKeepsVerticesAndShrinkingToZeroFreesTheBlock)
     ResizeDefault(data, 0, 0);
     EXPECT_EQ(data.GetData(), nullptr);
     EXPECT_EQ(data.GetDataSize(), 0u);
+}
+
+TEST(VertexDataLayout, EmptyingKeepsTheBlockForARefillThatReadsZero)
+{
+    VertexData data;
+    ResizeDefault(data, 8, 0x05);
+    std::memset(data.GetData(), 0xAB, data.GetDataSize());
+    const uint8_t* block = data.GetData();
+    data.EmptyWithLayoutOf(data);
+    EXPECT_EQ(data.GetVertexCount(), 0u);
+    EXPECT_EQ(data.GetDataSize(), 0u);
+    EXPECT_EQ(data.GetChannelMask(), 0x05u);
+
+    uint64_t before = MemoryManager::GetThreadAllocationCount();
+    ResizeDefault(data, 6, 0x05);
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+    EXPECT_EQ(data.GetData(), block);
+    const std::vector<uint8_t> zeros(data.GetDataSize(), 0);
+    EXPECT_EQ(std::memcmp(data.GetData(), zeros.data(), zeros.size()), 0);
+
+    // Past the block's size a new block is taken.
+    before = MemoryManager::GetThreadAllocationCount();
+    ResizeDefault(data, 20, 0x05);
+    EXPECT_GT(MemoryManager::GetThreadAllocationCount() - before, 0u);
+
+    // Emptied into another's layout.
+    VertexData other;
+    ResizeDefault(other, 3, 0x0B);
+    data.EmptyWithLayoutOf(other);
+    EXPECT_EQ(data.GetChannelMask(), 0x0Bu);
+    EXPECT_EQ(data.GetStream(0).stride, other.GetStream(0).stride);
+    EXPECT_EQ(data.GetChannel(kShaderChannelTexCoord0).offset, other.GetChannel(kShaderChannelTexCoord0).offset);
+    EXPECT_EQ(data.GetVertexCount(), 0u);
 }
 
 TEST(VertexDataLayout, PackedLayoutsOfMasks)
