@@ -615,6 +615,16 @@ void Mesh::SetChannelsDirty(bool vertices, bool indices)
 
 void Mesh::Clear(bool keepVertexLayout)
 {
+    ClearKeeping(keepVertexLayout ? kKeepVertexLayout : kKeepNothing);
+}
+
+void Mesh::ClearKeepingVertices()
+{
+    ClearKeeping(kKeepVertices);
+}
+
+void Mesh::ClearKeeping(ClearKeeps keeps)
+{
     UnshareMeshData();
     const uint32_t oldChannels = GetChannelMask();
     m_SharedGeometry->subMeshes.clear();
@@ -623,11 +633,11 @@ void Mesh::Clear(bool keepVertexLayout)
     m_SharedGeometry->indexBuffer.clear();
     if (GetVertexCount() > 0)
     {
-        if (keepVertexLayout)
+        if (keeps == kKeepVertexLayout)
         {
             ResizeVertices(0, GetChannelMask());
         }
-        else
+        else if (keeps == kKeepNothing)
         {
             VertexData empty;
             m_SharedGeometry->vertexData.Swap(empty);
