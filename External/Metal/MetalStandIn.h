@@ -382,8 +382,10 @@ public:
     BlitCommandEncoder* NewBlitCommandEncoder();
     // Handlers run on the stand-in GPU thread once the buffer has completed.
     void AddCompletedHandler(std::function<void()> handler);
+    void ReserveHandlers(size_t count);
     void PresentDrawable(Drawable* drawable);
     void Commit();
+    // Makes the buffers committed up to this one finish now, and waits for them.
     void WaitUntilCompleted();
     bool IsCompleted() const { return m_Completed.load(std::memory_order_acquire); }
 
@@ -434,6 +436,8 @@ private:
 class Device : public Object
 {
 public:
+    // Command buffers ready in the pool once a queue exists.
+    static constexpr size_t kPooledCommandBuffers = 16;
     explicit Device(std::string name = "Stand-in GPU") : Object("device"), name(std::move(name)) {}
     std::string name;
     bool SupportsFeatureSet(uint32_t set) const { return set <= 1; }
