@@ -152,6 +152,8 @@ uint32_t BytesPerPixel(PixelFormat format)
 
 Object::Object(const char* kind) : m_Kind(kind), m_Serial(gSerial.fetch_add(1) + 1) {}
 
+Object::Object(const char* kind, bool numbered) : m_Kind(kind), m_Serial(numbered ? gSerial.fetch_add(1) + 1 : 0) {}
+
 std::string Object::Name() const
 {
     return std::string(m_Kind) + "#" + std::to_string(m_Serial);
@@ -370,14 +372,15 @@ template <typename T> struct Pool
         free.push_back(object);
     }
     // Makes objects until the pool holds count of them, each readied by prepare,
-    // with room for what it takes back.
+    // with room for what it takes back. They are numbered when taken: logs of
+    // two runs in one process name the same objects alike.
     template <typename Prepare> void Fill(size_t count, Prepare prepare)
     {
         std::lock_guard<std::mutex> lock(mutex);
         free.reserve(std::max(free.capacity(), 4 * count));
         while (free.size() < count)
         {
-            T* object = new T();
+            T* object = new T(false);
             prepare(*object);
             free.push_back(object);
         }

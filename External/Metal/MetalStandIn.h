@@ -99,6 +99,9 @@ class Object
 {
 public:
     explicit Object(const char* kind);
+    // Unnumbered (0) until Renumber: objects made ahead for a pool take their
+    // number when they are first handed out, as recycled ones do.
+    Object(const char* kind, bool numbered);
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -377,6 +380,7 @@ class CommandBuffer : public Object
 {
 public:
     CommandBuffer() : Object("commandbuffer") {}
+    explicit CommandBuffer(bool numbered) : Object("commandbuffer", numbered) {}
     void Enqueue();
     RenderCommandEncoder* RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& descriptor);
     BlitCommandEncoder* NewBlitCommandEncoder();
