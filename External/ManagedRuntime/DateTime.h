@@ -194,7 +194,8 @@ struct DateTime
     // space between, "yyyy/MM/dd ..."), or a time alone (today's date); white
     // space around allowed. Anything else raises FormatException.
     static DateTime Parse(String* text);
-    static DateTime Parse(String* text, Globalization::CultureInfo* provider) { return Parse(text); }
+    // Every culture reads the invariant forms above.
+    static DateTime Parse(String* text, Globalization::CultureInfo* /*provider*/) { return Parse(text); }
     static bool TryParse(String* text, DateTime& result);
 
     static TimeSpan op_Subtraction(DateTime a, DateTime b) { return a.Subtract(b); }

@@ -152,6 +152,8 @@ uint32_t BytesPerPixel(PixelFormat format)
 
 Object::Object(const char* kind) : m_Kind(kind), m_Serial(gSerial.fetch_add(1) + 1) {}
 
+Object::Object(const char* kind, bool numbered) : m_Kind(kind), m_Serial(numbered ? gSerial.fetch_add(1) + 1 : 0) {}
+
 std::string Object::Name() const
 {
     return std::string(m_Kind) + "#" + std::to_string(m_Serial);
@@ -299,6 +301,14 @@ public:
         for (size_t i = 0; i < m_Count; ++i)
             function(m_Items[(m_Head + i) % m_Items.size()]);
     }
+    void Reserve(size_t capacity)
+    {
+        if (m_Count == 0 && capacity > m_Items.size())
+        {
+            m_Items.assign(capacity, nullptr);
+            m_Head = 0;
+        }
+    }
 
 private:
     std::vector<CommandBuffer*> m_Items;
@@ -308,6 +318,10 @@ private:
 
 struct Gpu
 {
+    // Room for more buffers than a device keeps in flight, made with the GPU:
+    // committing never grows the queue.
+    static constexpr size_t kPendingCapacity = 64;
+    Gpu() { pending.Reserve(kPendingCapacity); }
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable drained;
@@ -356,6 +370,20 @@ template <typename T> struct Pool
     {
         std::lock_guard<std::mutex> lock(mutex);
         free.push_back(object);
+    }
+    // Makes objects until the pool holds count of them, each readied by prepare,
+    // with room for what it takes back. They are numbered when taken: logs of
+    // two runs in one process name the same objects alike.
+    template <typename Prepare> void Fill(size_t count, Prepare prepare)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        free.reserve(std::max(free.capacity(), 4 * count));
+        while (free.size() < count)
+        {
+            T* object = new T(false);
+            prepare(*object);
+            free.push_back(object);
+        }
     }
 };
 Pool<CommandBuffer> gCommandBuffers;
@@ -430,6 +458,11 @@ void CommandBuffer::AddCompletedHandler(std::function<void()> handler)
     m_Handlers.push_back(std::move(handler));
 }
 
+void CommandBuffer::ReserveHandlers(size_t count)
+{
+    m_Handlers.reserve(count);
+}
+
 void CommandBuffer::PresentDrawable(Drawable* drawable)
 {
     STANDIN_LOG("%s presentDrawable %s", Name().c_str(), Or(drawable, drawable != nullptr ? drawable->Name() : ""));
@@ -455,10 +488,19 @@ void CommandBuffer::WaitUntilCompleted()
 {
     STANDIN_LOG("%s waitUntilCompleted", Name().c_str());
     {
-        // Everything committed before finishes first, as on a queue.
+        // Everything committed before finishes first, as on a queue; what was
+        // committed after keeps its time.
         Gpu& gpu = TheGpu();
         std::lock_guard<std::mutex> lock(gpu.mutex);
-        gpu.pending.ForEach([](CommandBuffer* buffer) { buffer->m_DueTime = 0; });
+        bool reached = false;
+        gpu.pending.ForEach(
+            [&](CommandBuffer* buffer)
+            {
+                if (reached)
+                    return;
+                buffer->m_DueTime = 0;
+                reached = buffer == this;
+            });
         gpu.wake.notify_all();
     }
     while (!IsCompleted())
@@ -759,6 +801,9 @@ Drawable* MetalLayer::NextDrawable()
 
 CommandQueue* Device::NewCommandQueue()
 {
+    // The command buffers of the frames a device keeps in flight are made with
+    // its queue, with room for their completion handlers.
+    gCommandBuffers.Fill(kPooledCommandBuffers, [](CommandBuffer& buffer) { buffer.ReserveHandlers(4); });
     auto* queue = new CommandQueue();
     STANDIN_LOG("%s newCommandQueue -> %s", Name().c_str(), queue->Name().c_str());
     return queue;

@@ -99,6 +99,9 @@ class Object
 {
 public:
     explicit Object(const char* kind);
+    // Unnumbered (0) until Renumber: objects made ahead for a pool take their
+    // number when they are first handed out, as recycled ones do.
+    Object(const char* kind, bool numbered);
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -377,13 +380,16 @@ class CommandBuffer : public Object
 {
 public:
     CommandBuffer() : Object("commandbuffer") {}
+    explicit CommandBuffer(bool numbered) : Object("commandbuffer", numbered) {}
     void Enqueue();
     RenderCommandEncoder* RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& descriptor);
     BlitCommandEncoder* NewBlitCommandEncoder();
     // Handlers run on the stand-in GPU thread once the buffer has completed.
     void AddCompletedHandler(std::function<void()> handler);
+    void ReserveHandlers(size_t count);
     void PresentDrawable(Drawable* drawable);
     void Commit();
+    // Makes the buffers committed up to this one finish now, and waits for them.
     void WaitUntilCompleted();
     bool IsCompleted() const { return m_Completed.load(std::memory_order_acquire); }
 
@@ -434,6 +440,8 @@ private:
 class Device : public Object
 {
 public:
+    // Command buffers ready in the pool once a queue exists.
+    static constexpr size_t kPooledCommandBuffers = 16;
     explicit Device(std::string name = "Stand-in GPU") : Object("device"), name(std::move(name)) {}
     std::string name;
     bool SupportsFeatureSet(uint32_t set) const { return set <= 1; }

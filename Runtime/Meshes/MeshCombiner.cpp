@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace meshcombiner_detail
@@ -88,6 +89,52 @@ void WriteFloats(VertexData& data, int32_t channel, uint32_t first, uint32_t cou
         std::memcpy(at + uint64_t(first + i) * stride, values + uint64_t(i) * perVertex, perVertex * 4);
 }
 
+// What a combination reads its instances into, kept by the thread between
+// combinations: a batch rebuilt every frame takes its memory once.
+struct CombineScratch
+{
+    std::vector<CombineInstance> valid;
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector4f> tangents;
+    std::vector<ColorRGBA8> colors;
+    std::vector<float> values;
+    std::vector<float> read;
+    std::vector<BoneInfluence> skin;
+    std::vector<Matrix4x4f> bindPoses;
+    std::vector<uint16_t> indices;
+    // Not temporary memory: it outlives the combination.
+    dynamic_array<uint32_t> triangles{kMemGeometry};
+    bool inUse = false;
+};
+
+// The thread's scratch, or one of its own for a combination started while
+// another runs on the thread (from a log message's handler).
+class CombineScratchLease
+{
+public:
+    CombineScratchLease()
+    {
+        static thread_local CombineScratch threadScratch;
+        if (threadScratch.inUse)
+            m_Nested = std::make_unique<CombineScratch>();
+        m_Scratch = m_Nested != nullptr ? m_Nested.get() : &threadScratch;
+        m_Scratch->inUse = true;
+    }
+    ~CombineScratchLease()
+    {
+        if (m_Nested == nullptr)
+            m_Scratch->inUse = false;
+    }
+    CombineScratchLease(const CombineScratchLease&) = delete;
+    CombineScratchLease& operator=(const CombineScratchLease&) = delete;
+    CombineScratch& Get() { return *m_Scratch; }
+
+private:
+    std::unique_ptr<CombineScratch> m_Nested;
+    CombineScratch* m_Scratch;
+};
+
 // ---- Vertices ----
 struct CombinedLayout
 {
@@ -121,7 +168,7 @@ CombinedLayout ComputeLayout(const std::vector<CombineInstance>& valid)
     return layout;
 }
 
-void CombineTexCoords(const Mesh& mesh, VertexData& data, uint32_t first, uint32_t combined)
+void CombineTexCoords(const Mesh& mesh, VertexData& data, uint32_t first, uint32_t combined, CombineScratch& scratch)
 {
     const uint32_t count = mesh.GetVertexCount();
     for (int set = 0; set < 4; ++set)
@@ -130,14 +177,16 @@ void CombineTexCoords(const Mesh& mesh, VertexData& data, uint32_t first, uint32
         if ((combined & (1u << channel)) == 0)
             continue;
         const uint32_t dimension = data.GetChannel(channel).dimension;
-        std::vector<float> values(size_t(count) * dimension, 0.0f);
+        std::vector<float>& values = scratch.values;
+        values.assign(size_t(count) * dimension, 0.0f);
         int source = set;
         while (source > 0 && !mesh.GetVertexData().HasChannel(kShaderChannelTexCoord0 + source))
             --source;
         const uint32_t sourceDimension = mesh.GetVertexData().GetChannel(kShaderChannelTexCoord0 + source).dimension;
         if (sourceDimension != 0)
         {
-            std::vector<float> read(size_t(count) * sourceDimension);
+            std::vector<float>& read = scratch.read;
+            read.resize(size_t(count) * sourceDimension);
             mesh.GetUV(uint32_t(source), read.data(), sourceDimension);
             for (uint32_t v = 0; v < count; ++v)
                 for (uint32_t c = 0; c < std::min(sourceDimension, dimension); ++c)
@@ -148,16 +197,18 @@ void CombineTexCoords(const Mesh& mesh, VertexData& data, uint32_t first, uint32
 }
 
 void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLayout& layout, Mesh& target,
-                     bool applyTransforms)
+                     bool applyTransforms, CombineScratch& scratch)
 {
-    const std::string name = target.GetName();
-    target.Clear(true);
+    // Every channel of the layout is written below: a target that has the
+    // combination's layout already keeps its vertex memory.
+    target.ClearKeepingVertices();
     target.ResizeVertices(layout.vertexCount, layout.channels, layout.channels, layout.formats);
-    target.SetName(name.c_str());
     VertexData& data = target.GetWritableVertexData();
 
-    dynamic_array<BoneInfluence> skin(kMemTempAlloc);
-    dynamic_array<Matrix4x4f> bindPoses(kMemTempAlloc);
+    std::vector<BoneInfluence>& skin = scratch.skin;
+    std::vector<Matrix4x4f>& bindPoses = scratch.bindPoses;
+    skin.clear();
+    bindPoses.clear();
     if (layout.skinned)
     {
         skin.resize(layout.vertexCount);
@@ -170,7 +221,8 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
         const uint32_t count = mesh.GetVertexCount();
         const VertexData& source = mesh.GetVertexData();
 
-        std::vector<Vector3f> positions(count);
+        std::vector<Vector3f>& positions = scratch.positions;
+        positions.resize(count);
         mesh.GetVertices(positions.data());
         if (applyTransforms)
             for (Vector3f& p : positions)
@@ -179,7 +231,8 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
 
         if (layout.channels & (1u << kShaderChannelNormal))
         {
-            std::vector<Vector3f> normals(count, Vector3f{0, 1, 0});
+            std::vector<Vector3f>& normals = scratch.normals;
+            normals.assign(count, Vector3f{0, 1, 0});
             if (source.HasChannel(kShaderChannelNormal))
             {
                 mesh.GetNormals(normals.data());
@@ -195,7 +248,8 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
         }
         if (layout.channels & (1u << kShaderChannelTangent))
         {
-            std::vector<Vector4f> tangents(count, Vector4f{1, 0, 0, 1});
+            std::vector<Vector4f>& tangents = scratch.tangents;
+            tangents.assign(count, Vector4f{1, 0, 0, 1});
             if (source.HasChannel(kShaderChannelTangent))
             {
                 mesh.ExtractChannel(kShaderChannelTangent, {kChannelFormatFloat, 4}, tangents.data());
@@ -214,10 +268,11 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
             }
             WriteFloats(data, kShaderChannelTangent, first, count, &tangents[0].x, 4);
         }
-        CombineTexCoords(mesh, data, first, layout.channels);
+        CombineTexCoords(mesh, data, first, layout.channels, scratch);
         if (layout.channels & (1u << kShaderChannelColor))
         {
-            std::vector<ColorRGBA8> colors(count, ColorRGBA8{255, 255, 255, 255});
+            std::vector<ColorRGBA8>& colors = scratch.colors;
+            colors.assign(count, ColorRGBA8{255, 255, 255, 255});
             if (source.HasChannel(kShaderChannelColor))
                 mesh.GetColors32(colors.data());
             uint8_t* at = data.GetChannelPointer(kShaderChannelColor);
@@ -247,10 +302,10 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
 }
 
 // ---- Indices ----
-uint32_t AppendInstanceIndices(const CombineInstance& instance, uint32_t& runningOffset,
-                               dynamic_array<uint16_t>& out)
+uint32_t AppendInstanceIndices(const CombineInstance& instance, uint32_t& runningOffset, std::vector<uint16_t>& out,
+                               dynamic_array<uint32_t>& triangles)
 {
-    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    triangles.clear();
     instance.mesh->GetTriangles(triangles, uint32_t(instance.subMeshIndex));
     const uint32_t base = runningOffset;
     runningOffset += instance.mesh->GetVertexCount();
@@ -263,15 +318,16 @@ uint32_t AppendInstanceIndices(const CombineInstance& instance, uint32_t& runnin
     return uint32_t(triangles.size());
 }
 
-void CombineIndices(const std::vector<CombineInstance>& valid, Mesh& target, bool merge)
+void CombineIndices(const std::vector<CombineInstance>& valid, Mesh& target, bool merge, CombineScratch& scratch)
 {
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    std::vector<uint16_t>& indices = scratch.indices;
+    indices.clear();
     uint32_t runningOffset = 0;
     if (merge)
     {
         target.SetSubMeshCount(1, false);
         for (const CombineInstance& instance : valid)
-            AppendInstanceIndices(instance, runningOffset, indices);
+            AppendInstanceIndices(instance, runningOffset, indices, scratch.triangles);
         target.SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles,
                           Mesh::kIndicesAre16Bit);
         return;
@@ -280,7 +336,7 @@ void CombineIndices(const std::vector<CombineInstance>& valid, Mesh& target, boo
     for (size_t i = 0; i < valid.size(); ++i)
     {
         indices.clear();
-        AppendInstanceIndices(valid[i], runningOffset, indices);
+        AppendInstanceIndices(valid[i], runningOffset, indices, scratch.triangles);
         target.SetIndices(indices.data(), uint32_t(indices.size()), uint32_t(i), kMeshTopologyTriangles,
                           Mesh::kIndicesAre16Bit);
     }
@@ -293,7 +349,10 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, 
 {
     ROVED_CHECK_OBJECT_VOID(target.IsReadable(), target.GetInstanceID(),
                             "Cannot combine into mesh that does not allow access: %s", target.GetName());
-    std::vector<CombineInstance> valid;
+    CombineScratchLease lease;
+    CombineScratch& scratch = lease.Get();
+    std::vector<CombineInstance>& valid = scratch.valid;
+    valid.clear();
     uint64_t totalVertices = 0;
     for (size_t i = 0; i < instances.size(); ++i)
     {
@@ -332,8 +391,8 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, 
                             "Cannot combine meshes into %s: %llu vertices are more than a mesh may have (%u)",
                             target.GetName(), static_cast<unsigned long long>(totalVertices), Mesh::kMaxVertexCount);
     const CombinedLayout layout = ComputeLayout(valid);
-    CombineVertices(valid, layout, target, applyTransforms);
-    CombineIndices(valid, target, merge);
+    CombineVertices(valid, layout, target, applyTransforms, scratch);
+    CombineIndices(valid, target, merge, scratch);
     target.RecalculateBounds();
     target.ConvertUnsupportedFormats();
 }

@@ -117,7 +117,14 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, bo
     if (instances == nullptr)
         RaiseNullReferenceException("combine");
     const uintptr_t count = ScriptingArrayLength(instances);
-    std::vector<CombineInstance> records(count);
+    // Kept between calls: a script that combines every frame takes no memory for
+    // them. A combination made from a log handler while this one runs has its own.
+    static thread_local std::vector<CombineInstance> kept;
+    static thread_local bool keptInUse = false;
+    std::vector<CombineInstance> nested;
+    const bool outermost = !keptInUse;
+    std::vector<CombineInstance>& records = outermost ? kept : nested;
+    records.assign(count, CombineInstance{});
     for (uintptr_t i = 0; i < count; ++i)
     {
         const auto* element = static_cast<const char*>(ScriptingArrayElementPtr(instances, i, kCombineInstanceSize));
@@ -127,6 +134,12 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, bo
         std::memcpy(records[i].transform.m_Data, element + 8, sizeof(records[i].transform.m_Data));
         records[i].mesh = MeshOfInstanceID(meshID);
     }
+    struct InUse
+    {
+        bool previous = keptInUse;
+        InUse() { keptInUse = true; }
+        ~InUse() { keptInUse = previous; }
+    } inUse;
     CombineMeshes(records, target, mergeSubMeshes, useMatrices);
 }
 

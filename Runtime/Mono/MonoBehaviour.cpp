@@ -94,7 +94,12 @@ void TransferScriptFields(PPtrRemapTransfer& transfer, MonoBehaviour& behaviour)
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
-MonoBehaviour::~MonoBehaviour() = default;
+MonoBehaviour::~MonoBehaviour()
+{
+    // Deleted without its cleanup: nothing may wait on a behaviour that is gone.
+    if (gScriptFieldTransfers != nullptr)
+        gScriptFieldTransfers->DropWaitingReferences(*this);
+}
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
@@ -279,6 +284,8 @@ void MonoBehaviour::Rebind(ScriptingClassPtr klass, ScriptingObjectPtr existingW
 
 void MonoBehaviour::ReleaseScriptInstance()
 {
+    if (gScriptFieldTransfers != nullptr)
+        gScriptFieldTransfers->DropWaitingReferences(*this);
     if (GetCachedScriptingObject() != nullptr)
         SetScriptWrapper(nullptr);
     m_Methods = nullptr;
@@ -330,8 +337,19 @@ void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr e
 
 // ---- Life cycle ------------------------------------------------------------------------
 
+void MonoBehaviour::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // The load's objects are all read and none has awoken yet.
+    if (gScriptFieldTransfers != nullptr && HasInstance())
+        gScriptFieldTransfers->ResolveWaitingReferences(*this);
+}
+
 void MonoBehaviour::AwakeAfterLoad(int32_t awakeMode)
 {
+    // Awoken without the load-time check: what waits is filled now.
+    if (gScriptFieldTransfers != nullptr && HasInstance())
+        gScriptFieldTransfers->ResolveWaitingReferences(*this);
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
     if (!HasInstance())
@@ -692,6 +710,8 @@ void MonoBehaviour::CleanupBeforeDelete()
     m_RenderObjectNode.RemoveFromList();
     ReleaseAudioFilter();
     m_Methods = nullptr;
+    if (gScriptFieldTransfers != nullptr)
+        gScriptFieldTransfers->DropWaitingReferences(*this);
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
     m_ScriptCache = nullptr;

@@ -39,6 +39,8 @@ public:
     ~MonoBehaviour() override;
 
     void CleanupBeforeDelete() override;
+    // Also fills the references read before the behaviours they name were.
+    void CheckConsistency() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
     // Calls the script's Reset, only while the world is not playing.
     void ResetFromContext() override;
@@ -242,6 +244,10 @@ public:
     virtual void ConvertingRead(ConvertingReadTransfer& transfer, MonoBehaviour& behaviour) = 0;
     virtual void TypeTree(TypeTreeTransfer& transfer, MonoBehaviour& behaviour) = 0;
     virtual void RemapPPtrs(PPtrRemapTransfer& transfer, MonoBehaviour& behaviour) = 0;
+    // References read into the behaviour whose objects were not made yet: filled
+    // in once the whole load is read, or forgotten when the instance goes.
+    virtual void ResolveWaitingReferences(MonoBehaviour& behaviour) = 0;
+    virtual void DropWaitingReferences(MonoBehaviour& behaviour) = 0;
 };
 void SetScriptFieldTransfers(ScriptFieldTransfers* transfers);
 

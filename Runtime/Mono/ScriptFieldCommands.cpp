@@ -1,7 +1,9 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 
 #include "External/ManagedRuntime/Runtime.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptFieldValueTraits.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -36,6 +38,109 @@ ScriptingObjectPtr InstanceIDToScriptObject(int32_t instanceID, ScriptingClassPt
 int32_t ScriptObjectToInstanceID(ScriptingObjectPtr wrapper)
 {
     return ScriptingGetInstanceIDOrZero(wrapper);
+}
+
+// ---- References waiting for their behaviour's instance -------------------------------------
+
+namespace
+{
+struct WaitingReference
+{
+    MonoBehaviour* owner;
+    // Keeps the object holding the slot (the object or array the field or
+    // element lies in, else the behaviour's instance) where the slot is.
+    ScriptingGCHandle holder;
+    ScriptingObjectPtr* slot;
+    int32_t instanceID;
+    ScriptingClassPtr klass;
+};
+
+// Loads read on the preload thread and are checked on the main thread.
+struct WaitingReferences
+{
+    Mutex mutex;
+    std::vector<WaitingReference> entries;
+    // Read unlocked: no behaviour looks at the table while nothing waits.
+    std::atomic<size_t> count{0};
+};
+
+// Never destroyed: behaviours deleted as the process ends still look at it.
+WaitingReferences& GetWaitingReferences()
+{
+    static WaitingReferences* waiting = new WaitingReferences();
+    return *waiting;
+}
+
+thread_local MonoBehaviour* tReadingBehaviour = nullptr;
+
+// The reference's object as the slot's value; one not found while a behaviour is
+// read waits for the instance it may get later in the load.
+void ReadReferenceInto(ScriptingObjectPtr* slot, ScriptingObjectPtr holder, int32_t instanceID,
+                       ScriptingClassPtr klass, uint32_t options)
+{
+    if (instanceID == 0)
+    {
+        *slot = nullptr;
+        return;
+    }
+    ScriptingObjectPtr wrapper =
+        GetScriptingWrapperForInstanceIDWithFlags(instanceID, int32_t(options & uint32_t(kScriptingWrapperDoNotLoad)));
+    if (wrapper == nullptr && tReadingBehaviour != nullptr)
+    {
+        if (holder == nullptr)
+            holder = tReadingBehaviour->GetInstance();
+        WaitingReferences& waiting = GetWaitingReferences();
+        MutexLock lock(waiting.mutex);
+        waiting.entries.push_back({tReadingBehaviour, ScriptingGCHandleNew(holder), slot, instanceID, klass});
+        waiting.count.store(waiting.entries.size(), std::memory_order_release);
+    }
+    if (wrapper != nullptr && klass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
+        wrapper = nullptr;
+    *slot = wrapper;
+}
+
+// The behaviour's entries, taken out of the table.
+std::vector<WaitingReference> TakeWaitingReferences(MonoBehaviour& behaviour)
+{
+    std::vector<WaitingReference> taken;
+    WaitingReferences& waiting = GetWaitingReferences();
+    if (waiting.count.load(std::memory_order_acquire) == 0)
+        return taken;
+    MutexLock lock(waiting.mutex);
+    auto mine = std::stable_partition(waiting.entries.begin(), waiting.entries.end(),
+                                      [&](const WaitingReference& entry) { return entry.owner != &behaviour; });
+    taken.assign(mine, waiting.entries.end());
+    waiting.entries.erase(mine, waiting.entries.end());
+    waiting.count.store(waiting.entries.size(), std::memory_order_release);
+    return taken;
+}
+} // namespace
+
+ScriptReadingBehaviourScope::ScriptReadingBehaviourScope(MonoBehaviour& behaviour) : m_Previous(tReadingBehaviour)
+{
+    tReadingBehaviour = &behaviour;
+}
+
+ScriptReadingBehaviourScope::~ScriptReadingBehaviourScope()
+{
+    tReadingBehaviour = m_Previous;
+}
+
+void ResolveWaitingScriptReferences(MonoBehaviour& behaviour)
+{
+    for (const WaitingReference& entry : TakeWaitingReferences(behaviour))
+    {
+        // What the script put there since it was read stays.
+        if (*entry.slot == nullptr)
+            *entry.slot = InstanceIDToScriptObject(entry.instanceID, entry.klass, kScriptingWrapperDoNotLoad);
+        ScriptingGCHandleFree(entry.holder);
+    }
+}
+
+void DropWaitingScriptReferences(MonoBehaviour& behaviour)
+{
+    for (const WaitingReference& entry : TakeWaitingReferences(behaviour))
+        ScriptingGCHandleFree(entry.holder);
 }
 
 // The stored form of one reference: its walk names the type after the declared
@@ -229,7 +334,15 @@ template <class K> void TransferReferenceField(const ScriptTransferClosure& clos
         reference.instanceID = ScriptObjectToInstanceID(*slot);
     ScriptPPtrTypeNameScope typeName(closure.typeName);
     const bool found = TransferNamedValue(transfer, reference, closure, true);
-    if constexpr (K::kIsReading || K::kIsRemapping)
+    if constexpr (K::kIsReading)
+    {
+        if (found && slot != nullptr)
+            ReadReferenceInto(slot,
+                              context.binding.instanceIsObject ? static_cast<ScriptingObjectPtr>(context.binding.instance)
+                                                               : nullptr,
+                              reference.instanceID, closure.commandClass, transfer.GetOptions());
+    }
+    if constexpr (K::kIsRemapping)
     {
         if (found && slot != nullptr)
             *slot = InstanceIDToScriptObject(reference.instanceID, closure.commandClass, transfer.GetOptions());
@@ -423,8 +536,8 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
-            ScriptingArraySetRef(view.array, i,
-                                 InstanceIDToScriptObject(vector[i].instanceID, closure.commandClass, options));
+            ReadReferenceInto(ScriptingArrayRefAddress(view.array, i), reinterpret_cast<ScriptingObjectPtr>(view.array),
+                              vector[i].instanceID, closure.commandClass, options);
     }
 };
 

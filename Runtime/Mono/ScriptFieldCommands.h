@@ -6,6 +6,8 @@
 
 #include "Runtime/Mono/ScriptTransferProgram.h"
 
+class MonoBehaviour;
+
 enum ScriptFieldValueKind : int32_t
 {
     kScriptValueNone = -1,
@@ -77,6 +79,31 @@ template <class TransferFunction> const ScriptTransferCommandTable& GetScriptTra
 // for objects of an unrelated class).
 ScriptingObjectPtr InstanceIDToScriptObject(int32_t instanceID, ScriptingClassPtr klass, uint32_t options);
 int32_t ScriptObjectToInstanceID(ScriptingObjectPtr wrapper);
+
+// ---- References to behaviours read later ----
+// A reference read into a behaviour may name a script component of the same
+// load that is stored after it: that object exists, but its managed instance is
+// made only when it is read. The reference waits, and is filled in once the
+// load's objects are all read: by the reading behaviour's load-time check, which
+// runs before anything of the load awakes, or at the latest by its awake.
+
+// Marks the behaviour whose fields the calling thread reads for as long as it lives.
+class ScriptReadingBehaviourScope
+{
+public:
+    explicit ScriptReadingBehaviourScope(MonoBehaviour& behaviour);
+    ~ScriptReadingBehaviourScope();
+    ScriptReadingBehaviourScope(const ScriptReadingBehaviourScope&) = delete;
+    ScriptReadingBehaviourScope& operator=(const ScriptReadingBehaviourScope&) = delete;
+
+private:
+    MonoBehaviour* m_Previous;
+};
+// Fills the behaviour's waiting references whose objects now have their
+// instance (of the field's class), and forgets them all.
+void ResolveWaitingScriptReferences(MonoBehaviour& behaviour);
+// Forgets them unfilled (the behaviour or its instance goes).
+void DropWaitingScriptReferences(MonoBehaviour& behaviour);
 
 // A reference's stored element of a reference array.
 struct ScriptPPtrElement

@@ -645,11 +645,23 @@ public:
     }
     void TypeTree(TypeTreeTransfer& transfer, MonoBehaviour& behaviour) override { Run(transfer, behaviour); }
     void RemapPPtrs(PPtrRemapTransfer& transfer, MonoBehaviour& behaviour) override { Run(transfer, behaviour); }
+    void ResolveWaitingReferences(MonoBehaviour& behaviour) override { ResolveWaitingScriptReferences(behaviour); }
+    void DropWaitingReferences(MonoBehaviour& behaviour) override { DropWaitingScriptReferences(behaviour); }
 
 private:
     template <class K> static void Run(K& transfer, MonoBehaviour& behaviour)
     {
-        TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetScriptClass(), behaviour.GetScriptCache());
+        if constexpr (K::kIsReading)
+        {
+            // A read again replaces what an earlier read left waiting.
+            DropWaitingScriptReferences(behaviour);
+            ScriptReadingBehaviourScope reading(behaviour);
+            TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetScriptClass(),
+                                 behaviour.GetScriptCache());
+        }
+        else
+            TransferScriptFields(transfer, behaviour.GetInstance(), behaviour.GetScriptClass(),
+                                 behaviour.GetScriptCache());
     }
 };
 } // namespace

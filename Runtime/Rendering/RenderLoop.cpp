@@ -285,13 +285,6 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
         RunImageEffects(camera, *filters, true);
         RunCameraEvent(camera, kCameraEventAfterImageEffectsOpaque);
     }
-    // No skybox material exists in this program: the skybox camera was cleared
-    // like a solid colour, and its events still mark the skybox's place.
-    if (camera.GetClearFlags() == Camera::kClearSkybox)
-    {
-        RunCameraEvent(camera, kCameraEventBeforeSkybox);
-        RunCameraEvent(camera, kCameraEventAfterSkybox);
-    }
     RunCameraEvent(camera, kCameraEventBeforeForwardAlpha);
     RenderForwardList(*context, context->transparent, false, false);
     RunCameraEvent(camera, kCameraEventAfterForwardAlpha);

@@ -269,8 +269,8 @@ std::vector<std::string> RunMetalFrames(MetalFrameMode mode, int32_t frames, int
     metal::ResetSerials();
     metal::SetLogEnabled(log);
     // Whether the GPU has finished a frame decides when buffers are renewed: a
-    // logged run keeps every frame in flight so that its log does not depend on
-    // timing.
+    // logged run's GPU finishes only the frames the device waits for, so that
+    // its log does not depend on timing.
     if (log)
         metal::SetCompletionDelay(60000);
     {

@@ -551,18 +551,14 @@ ButtonLook AddButtonLook(NovelSceneWriter& scene, GameObject& element, const Mes
     return look;
 }
 
-// The button itself, tinting its picture; with a target, its click calls the
-// target's method. A stored reference finds its object when it loads only when
-// that object comes earlier in the file: targets are made before their buttons.
-RovedEngine::UI::Button* AddButtonBehaviour(NovelSceneWriter& scene, GameObject& element, const ButtonLook& look,
-                                            RovedEngine::Object* target = nullptr, const char* method = nullptr)
+// The button itself, tinting its picture; its click is given its target
+// (ListenToClick) once that is made.
+RovedEngine::UI::Button* AddButtonBehaviour(NovelSceneWriter& scene, GameObject& element, const ButtonLook& look)
 {
     auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(element, "Button");
     if (button == nullptr)
         return nullptr;
     button->m_TargetGraphic = look.background;
-    if (target != nullptr)
-        ListenToClick(button, target, method);
     return button;
 }
 
@@ -641,13 +637,14 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
     GameObject& backlogButton = AddElement(scene, "BacklogButton", panel);
     Place(backlogButton, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-176, -60}, Vector2f{-24, -12});
     const ButtonLook look = AddButtonLook(scene, backlogButton, assets, "Log", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
+    auto* button = AddButtonBehaviour(scene, backlogButton, look);
     auto* view = scene.AddBehaviour<Zurad::AdvMessageWindowView>(window, "AdvMessageWindowView");
     if (view == nullptr || text == nullptr)
         return;
     view->set_Parts(text, name, ScriptingWrapper<RovedEngine::GameObject>(&panel),
                     ScriptingWrapper<RovedEngine::CanvasGroup>(group));
     view->set_Icons(nullptr, ScriptingWrapper<RovedEngine::GameObject>(&icon));
-    AddButtonBehaviour(scene, backlogButton, look, view, "OnTapBacklog");
+    ListenToClick(button, view, "OnTapBacklog");
     views.window = view;
 }
 
@@ -729,11 +726,12 @@ void AddBacklogView(NovelSceneWriter& scene, GameObject& ui, const MessageWindow
     GameObject& back = AddElement(scene, "BackButton", backlog);
     Place(back, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-220, -100}, Vector2f{-40, -24});
     const ButtonLook look = AddButtonLook(scene, back, assets, "Back", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f});
+    auto* button = AddButtonBehaviour(scene, back, look);
     views.backlog = scene.AddBehaviour<Zurad::AdvBacklogView>(backlog, "AdvBacklogView");
     if (views.backlog == nullptr)
         return;
     views.backlog->set_ListView(list);
-    AddButtonBehaviour(scene, back, look, views.backlog, "Back");
+    ListenToClick(button, views.backlog, "Back");
 }
 
 // A dialog of one to three buttons over the middle of the screen, hidden.
@@ -760,6 +758,9 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
         buttonObjects.push_back(&buttonObject);
         looks.push_back(AddButtonLook(scene, buttonObject, assets, "", RovedEngine::Color{0.6f, 0.75f, 1.0f, 1.0f}));
     }
+    std::vector<RovedEngine::UI::Button*> tapped;
+    for (int32_t i = 0; i < buttons; ++i)
+        tapped.push_back(AddButtonBehaviour(scene, *buttonObjects[size_t(i)], looks[size_t(i)]));
     auto* behaviour = scene.AddBehaviour<Dialog>(dialog, className);
     if (behaviour == nullptr)
         return nullptr;
@@ -771,7 +772,7 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
         behaviour->_caption3 = looks[2].label;
     static const char* const kTaps[] = {"OnTapButton1", "OnTapButton2", "OnTapButton3"};
     for (int32_t i = 0; i < buttons; ++i)
-        AddButtonBehaviour(scene, *buttonObjects[size_t(i)], looks[size_t(i)], behaviour, kTaps[i]);
+        ListenToClick(tapped[size_t(i)], behaviour, kTaps[i]);
     return behaviour;
 }
 

@@ -31,9 +31,6 @@ constexpr int64_t kTextTransformID = 71;
 constexpr int64_t kTextDrawerID = 72;
 constexpr DynamicFontIDs kFontIDs{73, 74, 75, 76};
 
-// The line-break rules come before the generator that refers to them: stored
-// after it, the loaded generator's reference to them stayed empty.
-constexpr int64_t kLineBreakRulesID = 1600;
 constexpr int64_t kCanvasObjectID = 1601;
 constexpr int64_t kCanvasTransformID = 1602;
 constexpr int64_t kCanvasID = 1603;
@@ -43,6 +40,8 @@ constexpr int64_t kNovelRendererID = 1606;
 constexpr int64_t kNovelGeneratorID = 1607;
 constexpr int64_t kNovelTextID = 1608;
 constexpr int64_t kNovelRevealID = 1609;
+// An asset of the scene, stored after the generator that refers to it.
+constexpr int64_t kLineBreakRulesID = 1610;
 
 constexpr char kNovelTextLine[] = "Welcome to <ruby=とうきょう>東京</ruby>, <u>underlined</u> and <s>struck</s> text.";
 constexpr float kNovelCharactersPerSecond = 10.0f;

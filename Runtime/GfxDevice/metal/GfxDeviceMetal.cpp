@@ -115,6 +115,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
         m_CommandBuffer->Commit();
         m_CommandBuffer = {};
     }
+    for (metal::MetalRef<metal::CommandBuffer>& inFlight : m_FramesInFlight)
+        inFlight = {};
     ReleaseBaseResources();
     // The completion handlers write into this device.
     metal::DrainGpu();
@@ -184,6 +186,12 @@ void GfxDeviceMetal::PresentFrame()
         }
     });
     m_CommandBuffer->Commit();
+    // No more than kMaxFramesInFlight frames on the GPU: the oldest one's place
+    // is taken by this one once it has finished.
+    metal::MetalRef<metal::CommandBuffer>& oldest = m_FramesInFlight[uint32_t(frame) % kMaxFramesInFlight];
+    if (oldest && !oldest->IsCompleted())
+        oldest->WaitUntilCompleted();
+    oldest = std::move(m_CommandBuffer);
     m_CommandBuffer = {};
     m_FrameCounter.fetch_add(1);
     EnsureCommandBuffer();

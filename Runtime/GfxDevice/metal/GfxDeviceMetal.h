@@ -140,6 +140,8 @@ class MetalConstantBufferRing
 public:
     static constexpr int32_t kBufferLength = 524288;
     static constexpr int32_t kSlots = 4;
+    // Frames the device lets the GPU hold at once.
+    static constexpr int32_t kFramesInFlight = 4;
 
     void NextFrame(metal::Device& device, uint32_t frame, int32_t lastCompleted);
     void BeginBlock();
@@ -158,6 +160,10 @@ private:
     // the slot takes a retired buffer whose frame has completed, else a new one.
     void Renew(metal::Device& device, uint32_t frame, int32_t lastCompleted);
 
+    // Buffers for every frame the GPU may hold, and for the new one, at the most
+    // a frame has used: made at a frame's start, never while it draws.
+    void Provide(metal::Device& device);
+
     static constexpr size_t kMaxRetired = 8;
     struct Retired
     {
@@ -165,6 +171,8 @@ private:
         int32_t frame;
     };
     std::vector<Retired> m_Retired;
+    int32_t m_FrameBuffers = 0;
+    int32_t m_MostFrameBuffers = 0;
     int32_t m_Used = 0;
     int32_t m_StageOffsets[6] = {};
     int32_t m_BlockSize = 0;
@@ -357,6 +365,12 @@ private:
     MetalDisplay& m_Display;
     metal::Device& m_Device;
     metal::MetalRef<metal::CommandBuffer> m_CommandBuffer;
+    // The last frames' committed command buffers, by frame number: a frame that
+    // would put more frames on the GPU waits for the oldest, so the buffers
+    // those frames hold (constants, dynamic buffer versions, command buffers)
+    // come round again instead of growing in number when the GPU falls behind.
+    static constexpr int32_t kMaxFramesInFlight = MetalConstantBufferRing::kFramesInFlight;
+    metal::MetalRef<metal::CommandBuffer> m_FramesInFlight[kMaxFramesInFlight];
     metal::MetalRef<metal::RenderCommandEncoder> m_Encoder;
     MetalConstantBufferRing m_Constants;
 

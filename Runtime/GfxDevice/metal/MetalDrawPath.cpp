@@ -55,6 +55,7 @@ void MetalConstantBufferRing::Renew(metal::Device& device, uint32_t frame, int32
         }
     if (!m_Buffers[m_Slot])
         m_Buffers[m_Slot] = metal::MetalRef<metal::Buffer>::Adopt(device.NewBufferWithLength(kBufferLength));
+    ++m_FrameBuffers;
     if (metal::IsLogEnabled())
     {
         char label[32];
@@ -63,15 +64,36 @@ void MetalConstantBufferRing::Renew(metal::Device& device, uint32_t frame, int32
     }
     if (!replaced)
         return;
-    if (m_Retired.capacity() < kMaxRetired)
-        m_Retired.reserve(kMaxRetired);
-    if (m_Retired.size() == kMaxRetired)
+    const size_t kept = std::max(kMaxRetired, size_t(m_MostFrameBuffers) * (kFramesInFlight + 1));
+    if (m_Retired.capacity() < kept)
+        m_Retired.reserve(kept);
+    if (m_Retired.size() >= kept)
         m_Retired.erase(m_Retired.begin());
     m_Retired.push_back(Retired{std::move(replaced), replacedFrame});
 }
 
+void MetalConstantBufferRing::Provide(metal::Device& device)
+{
+    m_MostFrameBuffers = std::max(m_MostFrameBuffers, m_FrameBuffers);
+    m_FrameBuffers = 0;
+    // A frame that fits one buffer uses the slots alone.
+    if (m_MostFrameBuffers < 2)
+        return;
+    const size_t wanted = size_t(m_MostFrameBuffers) * (kFramesInFlight + 1);
+    size_t owned = m_Retired.size();
+    for (const metal::MetalRef<metal::Buffer>& buffer : m_Buffers)
+        owned += buffer ? 1 : 0;
+    if (owned >= wanted)
+        return;
+    m_Retired.reserve(std::max(m_Retired.capacity(), wanted));
+    for (; owned < wanted; ++owned)
+        m_Retired.push_back(
+            Retired{metal::MetalRef<metal::Buffer>::Adopt(device.NewBufferWithLength(kBufferLength)), -1});
+}
+
 void MetalConstantBufferRing::NextFrame(metal::Device& device, uint32_t frame, int32_t lastCompleted)
 {
+    Provide(device);
     m_Slot = (m_Slot + 1) % kSlots;
     Acquire(device, frame, lastCompleted);
     std::fill(std::begin(m_StageOffsets), std::end(m_StageOffsets), 0);

@@ -1,6 +1,7 @@
 // Combining meshes into one, deforming stream 0 by bones and blend shapes, and
 // moving vertices to world space for batches.
 
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Meshes/BatchVertexTransform.h"
 #include "Runtime/Meshes/MeshCombiner.h"
 #include "Runtime/Meshes/SkinJob.h"
@@ -106,6 +107,48 @@ TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
     EXPECT_TRUE(log.Contains("Submesh index 3 is invalid for mesh"));
     EXPECT_TRUE(log.Contains("Cannot combine mesh that does not allow access"));
     EXPECT_EQ(target->GetVertexCount(), 4u);
+}
+
+// A combination redone every frame with the same instances (a script rebuilding
+// a batch each frame) reuses what the first one took: a steady frame takes no
+// heap block, whether the submeshes merge or not and with every channel and
+// bone weights present.
+TEST_F(MeshCombineTest, ASteadyFrameTakesNoHeapBlock)
+{
+    Mesh* quad = NewQuad();
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const Vector4f tangents[4] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}};
+    const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    quad->SetNormals(normals, 4);
+    quad->SetTangents(tangents, 4);
+    quad->SetUV(0, uv, 2, 4);
+    quad->SetUV(1, uv, 2, 4);
+    Mesh* skinned = NewQuad();
+    const std::vector<BoneInfluence> skin(4, BoneInfluence{{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}});
+    const Matrix4x4f poses[2];
+    skinned->SetSkin(skin.data(), 4);
+    skinned->SetBindPose(poses, 2);
+    Matrix4x4f scaled;
+    scaled.Get(0, 0) = 2.0f;
+    Matrix4x4f mirror;
+    mirror.Get(1, 1) = -1.0f;
+    const std::vector<CombineInstance> instances = {{quad, 0, Matrix4x4f()}, {quad, 0, scaled}, {quad, 0, mirror}};
+    const std::vector<CombineInstance> withBones = {{skinned, 0, Matrix4x4f()}, {skinned, 0, scaled}};
+    for (const std::vector<CombineInstance>* frame : {&instances, &withBones})
+        for (const bool merge : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << (frame == &instances ? "channels" : "bones") << (merge ? ", merged" : ""));
+            Mesh* target = NewMesh();
+            target->SetName("batch");
+            CombineMeshes(*frame, *target, merge, true);
+            CombineMeshes(*frame, *target, merge, true);
+            const uint64_t before = MemoryManager::GetProcessAllocationCount();
+            CombineMeshes(*frame, *target, merge, true);
+            EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u);
+            EXPECT_EQ(target->GetVertexCount(), uint32_t(4 * frame->size()));
+            EXPECT_EQ(target->GetSubMeshCount(), merge ? 1u : uint32_t(frame->size()));
+            EXPECT_STREQ(target->GetName(), "batch");
+        }
 }
 
 // ---- Skinning ----

@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
 #include "Runtime/Utilities/Math/Gradient.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestClasses.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
@@ -615,6 +617,59 @@ TEST_F(ScriptFieldTest, AReferenceToAnObjectOfAnotherClassReadsAsNull)
     ASSERT_NE(script->targets, nullptr);
     EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(script->targets->Data()[0]), WrapperOf(target));
     EXPECT_EQ(script->plain, 5);
+}
+
+// A reference read before its behaviour is: the first behaviour of the file refers
+// to the second, alone, in an array and from a nested class. By the time the
+// file's objects awake every reference holds its behaviour, whichever came first.
+TEST_F(ScriptFieldTest, ReferencesToBehavioursLaterInTheFileHoldThemOnceTheFileAwakes)
+{
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager manager;
+    TemporaryFolder folder;
+    const std::string path = folder / "partners";
+    {
+        FixtureFileBuilder file;
+        MonoScript* script = CreateMonoScriptForClass(ri2var::ClassOf<PartnerScript>());
+        ASSERT_NE(script, nullptr);
+        file.AddExisting(1, *script);
+        auto add = [&](int64_t localID)
+        {
+            auto* behaviour = file.Add<MonoBehaviour>(localID);
+            behaviour->SetScript(PPtr<MonoScript>(script));
+            return reinterpret_cast<PartnerScript*>(behaviour->GetInstance());
+        };
+        PartnerScript* first = add(2);
+        PartnerScript* second = add(3);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        first->partner = second;
+        first->partners = NewArray<PartnerScript*>({second, first, nullptr});
+        first->holder = ri2var::New<PartnerHolder>();
+        first->holder->partner = second;
+        second->partner = first;
+        ASSERT_TRUE(file.Write(path));
+    }
+    ASSERT_EQ(manager->LoadFileContents(path.c_str()), 0);
+    auto instanceOf = [&](int64_t localID) -> PartnerScript*
+    {
+        auto* behaviour =
+            dynamic_cast<MonoBehaviour*>(GetInstanceIDMap().Find(manager->GetInstanceIDForPath(path.c_str(), localID)));
+        return behaviour != nullptr ? reinterpret_cast<PartnerScript*>(behaviour->GetInstance()) : nullptr;
+    };
+    PartnerScript* first = instanceOf(2);
+    PartnerScript* second = instanceOf(3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->partner, second);
+    ASSERT_NE(first->partners, nullptr);
+    ASSERT_EQ(first->partners->Length(), 3u);
+    EXPECT_EQ(first->partners->Data()[0], second);
+    EXPECT_EQ(first->partners->Data()[1], first);
+    EXPECT_EQ(first->partners->Data()[2], nullptr);
+    ASSERT_NE(first->holder, nullptr);
+    EXPECT_EQ(first->holder->partner, second);
+    EXPECT_EQ(second->partner, first);
 }
 
 TEST_F(ScriptFieldTest, RemappingRewritesFieldsAndElementsOnlyWhenWritingBack)

@@ -216,6 +216,22 @@ void ReferenceScript::Describe(ClassBuilder<ReferenceScript>& c)
         .RI2VAR_FIELD(plain);
 }
 
+void PartnerHolder::Describe(ClassBuilder<PartnerHolder>& c)
+{
+    using Self = PartnerHolder;
+    c.Name("ScriptFieldTests", "PartnerHolder").Serializable().RI2VAR_FIELD(partner);
+}
+
+void PartnerScript::Describe(ClassBuilder<PartnerScript>& c)
+{
+    using Self = PartnerScript;
+    c.Name("ScriptFieldTests", "PartnerScript")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(partner)
+        .RI2VAR_FIELD(partners)
+        .RI2VAR_FIELD(holder);
+}
+
 void LongNamedBehaviour::Describe(ClassBuilder<LongNamedBehaviour>& c)
 {
     c.Name("ScriptFieldTests", kLongClassName.c_str()).Parent<RovedEngine::MonoBehaviour>();
@@ -368,6 +384,8 @@ void DescribeAssembly(AssemblyBuilder& assembly)
         .Add<CycleScript>()
         .Add<NarrowEnumScript>()
         .Add<ReferenceScript>()
+        .Add<PartnerHolder>()
+        .Add<PartnerScript>()
         .Add<WideScript>()
         .Add<LongNamedBehaviour>()
         .Add<LongReferenceScript>()

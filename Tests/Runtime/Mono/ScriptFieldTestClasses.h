@@ -215,6 +215,22 @@ struct ReferenceScript : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<ReferenceScript>& c);
 };
 
+// A behaviour referring to others of its class: alone, in an array and from a
+// nested class.
+struct PartnerScript;
+struct PartnerHolder : System::Object
+{
+    PartnerScript* partner;
+    static void Describe(ri2var::ClassBuilder<PartnerHolder>& c);
+};
+struct PartnerScript : RovedEngine::MonoBehaviour
+{
+    PartnerScript* partner;
+    Array<PartnerScript*>* partners;
+    PartnerHolder* holder;
+    static void Describe(ri2var::ClassBuilder<PartnerScript>& c);
+};
+
 // A script class whose name is longer than any fixed name buffer, and a script
 // referring to it.
 inline const std::string kLongClassName = "Behaviour" + std::string(200, 'L');

@@ -137,6 +137,20 @@ TEST_F(RenderDemoSceneTest, CameraEventsRunAroundTheDepthTexturesAndAfterEveryth
     gCameraEvents.clear();
     scene->RenderOnly();
     EXPECT_EQ(gCameraEvents, (std::vector<int32_t>{0, 1, 2, 3, 10, 17, 20}));
+
+    // A camera that clears with the skybox runs the skybox's events once each,
+    // after the opaque objects and before the transparent ones.
+    scene->GetCamera().SetClearFlags(Camera::kClearSkybox);
+    for (int32_t event : {kCameraEventBeforeSkybox, kCameraEventAfterSkybox})
+    {
+        auto* buffer = NewWithLabel<RenderingCommandBuffer>(kMemRenderer, "Events");
+        RenderingCommandBufferWriter(*buffer).IssuePluginEvent(&RecordCameraEvent, uint32_t(event));
+        lists.Add(event, *buffer);
+        buffer->Release(kMemRenderer);
+    }
+    gCameraEvents.clear();
+    scene->RenderOnly();
+    EXPECT_EQ(gCameraEvents, (std::vector<int32_t>{0, 1, 2, 3, 10, 14, 15, 17, 20}));
 }
 
 namespace

@@ -421,6 +421,30 @@ TEST(GfxDeviceMetalFrames, SteadyFramesTakeNoHeapBlock)
     }
 }
 
+// A GPU that finishes nothing by itself (its completions a minute late) stays
+// as far behind as the device lets it: frames are held back until the oldest one
+// in flight has finished instead of taking more buffers, directly and through
+// the threaded client alike.
+TEST(GfxDeviceMetalFrames, AGpuFallingBehindHoldsFramesBackInsteadOfTakingHeapBlocks)
+{
+    metal::SetCompletionDelay(60000);
+    for (MetalFrameMode mode : {MetalFrameMode::Direct, MetalFrameMode::MultiThreaded})
+    {
+        MetalFrameSession session(mode);
+        ASSERT_NE(session.GetDevice(), nullptr);
+        int32_t frame = 0;
+        for (; frame < 10; ++frame)
+            session.DrawFrame(frame, 2000);
+        session.GetDevice()->FinishRendering();
+        const uint64_t before = MemoryManager::GetProcessAllocationCount();
+        for (const int32_t end = frame + 10; frame < end; ++frame)
+            session.DrawFrame(frame, 2000);
+        session.GetDevice()->FinishRendering();
+        EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u) << MetalFrameModeName(mode);
+    }
+    metal::SetCompletionDelay(0);
+}
+
 // Run under the thread sanitizer by Tools/run-stress.sh: the render thread, the
 // stand-in GPU's completion thread and the main thread over many frames.
 TEST(GfxDeviceMetalStress, ThreadedFramesMatchDirectOnes)
