@@ -158,6 +158,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
     m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
     Enlighten::UpdateManagerProperties properties;
     properties.m_ThreadGroup = m_ThreadGroup;
+    properties.m_UseWorkerThread = m_UseWorkerThread;
     m_UpdateManager = HLRTManager::Create(properties);
     UpdateSolverSettings(true);
     LightProbes* probes = GetLightProbes();
@@ -840,6 +841,8 @@ void InitializeEnlightenRuntime()
         return;
     InstallGIKitLogHandler();
     gManager = new (ROVED_MALLOC_ALIGNED(kMemGI, sizeof(EnlightenRuntimeManager), 16)) EnlightenRuntimeManager();
+    // The player solves beside its frames.
+    gManager->SetUseWorkerThread(true);
     SetIEnlighten(gManager);
     GetGlobalCallbacks().beforeCleanupAllObjects.Register(&CleanupEnlightenRuntime);
     GetPlayerLoopHooks().globalIlluminationUpdate = &UpdateEnlightenRuntime;

@@ -77,6 +77,11 @@ public:
     RadiosityDataManager& GetDataStore() { return m_DataStore; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     void SetCPUCount(int32_t count) { m_CPUCount = count; }
+    // With a worker thread the kit queues every request and solves beside the main
+    // thread; without, requests act at once and each tick solves one bounce before
+    // Update returns (tests and reference frames). Taken by the next update manager.
+    void SetUseWorkerThread(bool use) { m_UseWorkerThread = use; }
+    bool GetUseWorkerThread() const { return m_UseWorkerThread; }
     const Enlighten::SolverSettings& GetSolverSettings() const { return m_SolverSettings; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
     size_t GetAddedSystemCount() const { return m_AddedSystems.size(); }
@@ -125,6 +130,7 @@ private:
     Geo::GeoGuid m_EnvironmentGuid{0, 8};
     int32_t m_CPUCount;
     int32_t m_PublishCount = 0;
+    bool m_UseWorkerThread = false;
 };
 
 // The kit system of the engine: marks its atlas textures when its output lands.

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 namespace
 {
 int gProbeUpdates = 0;
@@ -154,17 +159,37 @@ TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
     EXPECT_FLOAT_EQ(settings.reserved16, 0.2f);
     EXPECT_EQ(sizeof(settings), 34u);
 
-    // A usage change recreates the update manager on the next frame and re-adds
-    // everything; the output textures keep their pixels.
+    // A usage change recreates the update manager on the next frame and re-sends
+    // systems, lights and the environment; the output textures keep their pixels.
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.GetWritableLightData().m_Lightmapping = 4;
+    lamp.RefreshRenderData();
     m_Manager->Update();
     Texture2D* before = m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0);
+    ASSERT_NE(before, nullptr);
+    const std::vector<uint8_t> pixels(before->GetTextureData()->GetPixels(),
+                                      before->GetTextureData()->GetPixels() + before->GetDataWidth() * 4);
     m_Settings->m_RuntimeCPUUsage = 100;
+    // The new manager starts from the pixels the old one left.
+    m_Manager->RecreateUpdateManager();
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), before);
+    EXPECT_EQ(std::memcmp(pixels.data(), before->GetTextureData()->GetPixels(), pixels.size()), 0);
     const int32_t uploadsBefore = m_Manager->GetOutputTextureUpdateCount();
     m_Manager->Update();
+    const HLRTManager* second = m_Manager->GetUpdateManager();
     EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), uploadsBefore) << "solved again by the new manager";
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 8);
     EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
+    EXPECT_EQ(second->GetCallCount(Enlighten::KitCall::AddSystem), 2);
+    EXPECT_EQ(second->GetCallCount(Enlighten::KitCall::SetEnvironment), 1);
+    EXPECT_EQ(second->GetCallCount(Enlighten::KitCall::SetSolverSettings), 1);
+    EXPECT_EQ(second->GetLightCount(), 1u);
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), before);
+    // A frame notices the change by itself.
+    m_Settings->m_RuntimeCPUUsage = 25;
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 2);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::AddSystem), 2);
 
     // Realtime lightmaps off: nothing happens, requests wait.
     m_Manager->RefreshAllSystems();
@@ -176,9 +201,105 @@ TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
 
     // Only the three solver values resend the settings.
     m_Settings->m_GISettings.m_EnableRealtimeLightmaps = true;
-    m_Settings->m_GISettings.m_BounceScale = 2.0f;
     m_Manager->Update();
+    const auto resends = [&] { return m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::SetSolverSettings); };
+    const int sent = resends();
+    m_Settings->m_GISettings.m_AlbedoBoost = 3.0f;
+    m_Settings->m_GISettings.m_EnvironmentLightingMode = 1;
+    m_Manager->Update();
+    EXPECT_EQ(resends(), sent) << "albedo boost and environment mode are not solver settings";
+    struct Change
+    {
+        float GISettings::*field;
+        float value;
+    };
+    const Change changes[] = {{&GISettings::m_BounceScale, 2.0f},
+                              {&GISettings::m_IndirectOutputScale, 1.5f},
+                              {&GISettings::m_TemporalCoherenceThreshold, 0.5f}};
+    for (size_t i = 0; i < std::size(changes); ++i)
+    {
+        m_Settings->m_GISettings.*changes[i].field = changes[i].value;
+        m_Manager->Update();
+        EXPECT_EQ(resends(), sent + int(i) + 1) << i;
+        EXPECT_EQ(m_Manager->GetSolverSettings().mode, 2);
+        EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().reserved16, 0.2f);
+    }
     EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().bounceScale, 2.0f);
+    EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().outputScale, 1.5f);
+    EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().temporalThreshold, 0.5f);
+}
+
+namespace
+{
+// Holds the kit's worker thread until released, so that the frames queue up ticks.
+class HoldWorker : public Enlighten::Command
+{
+public:
+    explicit HoldWorker(std::atomic<bool>* release) : m_Release(release) {}
+    void Execute(Enlighten::CpuWorker*) const override
+    {
+        while (!m_Release->load())
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<bool>* m_Release;
+};
+} // namespace
+
+TEST_F(GIRuntimeTest, ASaturatedFrameChangesNothing)
+{
+    MapSystems(2);
+    m_Manager->SetUseWorkerThread(true);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    ASSERT_TRUE(m_Manager->GetUpdateManager()->HasWorkerThread());
+    m_Manager->Update(); // the first frame renders the new systems' materials
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    std::atomic<bool> release{false};
+    m_Manager->GetUpdateManager()->SendCopy(HoldWorker(&release));
+    // Two frames queue the most ticks the worker may hold.
+    for (int frame = 0; frame < Enlighten::CpuWorker::kMaxQueuedTicks; ++frame)
+        m_Manager->Update();
+    ASSERT_TRUE(m_Manager->GetUpdateManager()->IsSaturated());
+    m_Manager->RefreshAllSystems();
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.GetWritableLightData().m_Lightmapping = 4;
+    lamp.RefreshRenderData();
+    const size_t lights = m_Manager->GetLightCount();
+    const int32_t uploads = m_Manager->GetOutputTextureUpdateCount();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 2u) << "the requests wait";
+    EXPECT_EQ(m_Manager->GetLightCount(), lights);
+    EXPECT_EQ(m_Manager->GetOutputTextureUpdateCount(), uploads);
+    release = true;
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    EXPECT_EQ(m_Manager->GetLightCount(), lights + 1);
+}
+
+TEST_F(GIRuntimeTest, RefreshesOfOneSystemRenderItOnce)
+{
+    MapSystems(2);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    for (int32_t id : {9001, 9002})
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(id);
+        renderer.systemId = 1;
+        mapping.m_Renderers.push_back(renderer);
+    }
+    mapping.m_Systems[1].rendererIndex = 0;
+    mapping.m_Systems[1].rendererSize = 2;
+    mapping.BuildRendererLookup();
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    m_Manager->Update();
+    ASSERT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    EXPECT_TRUE(m_Manager->RefreshSystem(9001));
+    EXPECT_TRUE(m_Manager->RefreshSystem(9002));
+    EXPECT_FALSE(m_Manager->RefreshSystem(9003)) << "not in the mapping";
+    ASSERT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items()[0], m_Baked.result.systems[1].hash);
 }
 
 TEST_F(GIRuntimeTest, LightsAndTheEnvironmentFollowTheScene)
@@ -283,6 +404,20 @@ TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
     const float up[3] = {0, 1, 0};
     EXPECT_EQ(m_Manager->GetProbeOutput()[0].sh[0], 0.0f) << "probe 0 belongs to no set";
     EXPECT_NEAR(Enlighten::EvaluateSH(m_Manager->GetProbeOutput()[1].sh, up), 2.0f, 0.05f) << "the furnace sees 2";
+
+    // The scene gains a probe: the output takes the new count, all zero, and the
+    // set that stays writes into the new array at its offset again.
+    probes.m_Data.m_Positions.push_back(Vector3f{3.0f, 0.0f, 0.0f});
+    m_Manager->AddSystemData("");
+    ASSERT_EQ(m_Manager->GetProbeOutput().size(), 4u);
+    for (const SphericalHarmonicsL2& sh : m_Manager->GetProbeOutput())
+        for (float c : sh.sh)
+            ASSERT_EQ(c, 0.0f);
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
+    for (int frame = 0; frame < 30; ++frame)
+        m_Manager->Update();
+    EXPECT_NEAR(Enlighten::EvaluateSH(m_Manager->GetProbeOutput()[1].sh, up), 2.0f, 0.05f);
+    EXPECT_EQ(m_Manager->GetProbeOutput()[3].sh[0], 0.0f);
 
     // A probe set the index map does not know is skipped, without a message.
     delete m_Manager;
