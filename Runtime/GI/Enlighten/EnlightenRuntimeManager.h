@@ -5,6 +5,7 @@
 #include "Runtime/GI/Enlighten/Hash128Set.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
 #include <atomic>
@@ -63,6 +64,18 @@ public:
     int32_t GetAtlasRowBytes(const Geo::GeoGuid& guid) const;
     Texture2D* GetAtlasOutputTexture(const Hash128& dataHash, int32_t textureIndex);
     void ReleaseAllAtlasTextures();
+
+    // ---- Debug images (GITextureType: 1 albedo, 2 emission, 3 irradiance,
+    // 4 directional irradiance, 7 input-point colours; 0 sizes like 3) ----
+    bool GetDebugTextureSize(const Geo::GeoGuid& system, int32_t type, int32_t& width, int32_t& height);
+    // A new hidden texture of the system's image, or null.
+    Texture2D* CreateDebugTexture(const Geo::GeoGuid& system, int32_t type);
+    // Changes whenever the image of that system and type may have changed.
+    Hash128 GetDebugTextureHash(const Geo::GeoGuid& system, int32_t type) const;
+    // The number of input points of the system, -1 when it or its workspace is not found.
+    int32_t GetInputPointCount(const Geo::GeoGuid& system);
+    // The lit colour of every input point, in point order (copied from the kit after a flush).
+    bool GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<ColorRGBAf>& colours);
 
     // ---- Inputs ----
     // Re-renders the system's albedo and emission through the meta pass into its

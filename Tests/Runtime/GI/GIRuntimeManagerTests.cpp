@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -431,4 +432,57 @@ TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
     GetGlobalCallbacks().lightProbesUpdated.Unregister(&CountProbeUpdates);
     probes.SetRealtimeCoefficients(nullptr);
     m_Settings->m_LightProbes = PPtr<LightProbes>();
+}
+
+TEST_F(GIRuntimeTest, DebugImagesOfASystem)
+{
+    BakedScene fine;
+    ASSERT_TRUE(BakeSceneText("density 4\nrays 16\n"
+                              "quad origin 0 0 0 u 1 0 0 v 0 1 0 albedo 0.5 0.5 0.5 emission 1 1 1 system 0 atlas 0\n",
+                              fine));
+    m_Baked.result = fine.result;
+    MapSystems(1);
+    m_Manager->AddSystemData(fine.Path().c_str());
+    const Hash128& hash = m_Baked.result.systems[0].hash;
+    Geo::GeoGuid guid;
+    std::memcpy(static_cast<void*>(&guid), &hash, 16);
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(hash);
+    ASSERT_NE(data, nullptr);
+
+    // Ten input points make a 3 x 4 image whose last two pixels stay black.
+    Enlighten::InputWorkspaceHeader header;
+    std::memcpy(&header, data->inputWorkspace->m_Header, sizeof(header));
+    ASSERT_GE(header.pointCount, 10);
+    header.pointCount = 10;
+    std::memcpy(data->inputWorkspace->m_Header, &header, sizeof(header));
+    EXPECT_EQ(m_Manager->GetInputPointCount(guid), 10);
+    m_Manager->Update();
+    Texture2D* points = m_Manager->CreateDebugTexture(guid, 7);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetDataWidth(), 3);
+    EXPECT_EQ(points->GetDataHeight(), 4);
+    EXPECT_EQ(points->GetName(), std::string("Roved GI textype:7 (3x4)"));
+    const uint8_t* texels = points->GetTextureData()->GetPixels();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(texels[i * 4 + 3], i < 10 ? 255 : 0) << i;
+
+    // The irradiance image is the system's rectangle of the atlas; kind 0 and
+    // unknown kinds give nothing; an unknown system gives nothing.
+    Texture2D* irradiance = m_Manager->CreateDebugTexture(guid, 3);
+    ASSERT_NE(irradiance, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(Enlighten::GetTextureSize(data->system, Enlighten::kTextureKindIrradiance, width, height));
+    EXPECT_EQ(irradiance->GetDataWidth(), width);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(guid, 0), nullptr);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(guid, 5), nullptr);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(Geo::GeoGuid{1, 2}, 7), nullptr);
+
+    // The hash follows the upload count for output kinds and not for albedo.
+    const Hash128 output = m_Manager->GetDebugTextureHash(guid, 3), albedo = m_Manager->GetDebugTextureHash(guid, 1);
+    EXPECT_NE(output, albedo);
+    m_Manager->Update();
+    EXPECT_NE(m_Manager->GetDebugTextureHash(guid, 3), output);
+    EXPECT_EQ(m_Manager->GetDebugTextureHash(guid, 1), albedo);
+    for (Texture2D* texture : {points, irradiance})
+        DeleteObject(texture);
 }
