@@ -15,6 +15,7 @@
 class AtlasedSystem;
 class HLRTManager;
 class Texture2D;
+struct EnlightenRendererInformation;
 
 // The output textures of one lightmap atlas, shared by its systems: 0 irradiance,
 // 1 the directional output's irradiance, 2 directionality.
@@ -82,6 +83,10 @@ public:
     // material buffers.
     bool UpdateSystemAlbedo(const Geo::GeoGuid& system, bool renderEmission, bool bakedEmission);
     bool IssueAlbedoUpdate(const Geo::GeoGuid& system);
+    // Sets the emission of the renderer's texels of the system without rendering
+    // and rebuilds the system's emissive buffer from them.
+    bool UpdateRendererEmissiveColour(const EnlightenRendererInformation& renderer, RadiosityData* data,
+                                      const float color[4]);
     void UpdateEnvironment();
     void UpdateLights();
 

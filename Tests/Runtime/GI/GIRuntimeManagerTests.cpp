@@ -486,3 +486,38 @@ TEST_F(GIRuntimeTest, DebugImagesOfASystem)
     for (Texture2D* texture : {points, irradiance})
         DeleteObject(texture);
 }
+
+TEST_F(GIRuntimeTest, AnAnimatedEmissionColourChangesTheSystemWithoutRendering)
+{
+    MapSystems(2);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    Light& holder = MakeLight("Glow", kLightPoint); // any live object stands for the renderer
+    EnlightenRendererInformation renderer;
+    renderer.renderer = PPtr<Object>(holder.GetInstanceID());
+    renderer.systemId = 1;
+    renderer.dynamicLightmapSTInSystem = Vector4f{0.5f, 1.0f, 0.0f, 0.0f}; // the left half
+    mapping.m_Renderers.push_back(renderer);
+    mapping.m_Systems[1].rendererIndex = 0;
+    mapping.m_Systems[1].rendererSize = 1;
+    mapping.BuildRendererLookup();
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    m_Manager->Update();
+    const int32_t albedoUpdates = m_Manager->GetAlbedoUpdateCount();
+
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(m_Manager->UpdateMaterials(nullptr, red));
+    EXPECT_FALSE(m_Manager->UpdateMaterials(m_Settings, red)) << "not in the mapping";
+    ASSERT_TRUE(m_Manager->UpdateMaterials(&holder, red));
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[1].hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetOutputTextureSize(width, height));
+    const uint8_t* left = data->emissiveTextureData;
+    const uint8_t* right = data->emissiveTextureData + (width - 1) * 4;
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[1], 0);
+    EXPECT_EQ(left[3], 255);
+    EXPECT_EQ(right[3], 0) << "the other half is not the renderer's";
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), albedoUpdates + 1) << "sent to the solver on the next frame";
+}
