@@ -2,6 +2,8 @@
 #include "Runtime/Lighting/GIChangeHashes.h"
 #include "Runtime/Lighting/GIEnvironmentCapture.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
@@ -109,4 +111,26 @@ TEST_F(LightingTest, EnvironmentCaptureOfFlatAndTrilightAmbient)
     // Only images of the resolution are copied.
     Image wrong(3, 3, kTexFormatARGB32);
     EXPECT_FALSE(CopyImageToEnvironmentFace(EnvironmentFaceContext{buffer.data(), resolution, 1.0f}, wrong, 0));
+}
+
+TEST_F(LightingTest, MaterialHashesIgnoreTheOrderOfTheirProperties)
+{
+    auto& first = NewObject<Material>(ClassID::Material);
+    auto& second = NewObject<Material>(ClassID::Material);
+    const FastPropertyName glow = FastPropertyName::GetID("_GIHashGlow"), tint = FastPropertyName::GetID("_GIHashTint");
+    first.GetSavedProperties().m_Floats[glow] = 1.0f;
+    first.GetSavedProperties().m_Colors[tint] = ColorRGBAf{1, 0, 0, 1};
+    second.GetSavedProperties().m_Colors[tint] = ColorRGBAf{1, 0, 0, 1};
+    second.GetSavedProperties().m_Floats[glow] = 1.0f;
+    EXPECT_EQ(HashMaterialProperties(&first), HashMaterialProperties(&second));
+    // The texture itself is not hashed; its scale is.
+    const FastPropertyName mainTex = FastPropertyName::GetID("_MainTex");
+    first.GetSavedProperties().m_TexEnvs[mainTex] = RovedTexEnv{};
+    const Hash128 withTexture = HashMaterialProperties(&first);
+    first.GetSavedProperties().m_TexEnvs[mainTex].textureInstanceID = 1234;
+    EXPECT_EQ(HashMaterialProperties(&first), withTexture);
+    first.GetSavedProperties().m_TexEnvs[mainTex].scale[0] = 2.0f;
+    EXPECT_NE(HashMaterialProperties(&first), withTexture);
+    second.GetSavedProperties().m_Floats[glow] = 1.5f;
+    EXPECT_NE(HashMaterialProperties(&second), HashMaterialProperties(&first));
 }
