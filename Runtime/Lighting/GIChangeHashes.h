@@ -10,8 +10,9 @@ class Material;
 class RenderSettings;
 
 // The 128-bit hashes by which realtime GI notices that its inputs changed: the
-// ambient environment and each realtime light. Every hash is a chain of
-// SpookyHash128 calls, each seeded with the previous call's result; floats of
+// ambient environment and each realtime light. The sky's and a light's values are
+// gathered in order and hashed in one SpookyHash128 call (a skybox's seeded with
+// its material's hash); a material's entries are chains of calls. Floats of
 // matrices and directions are quantised to thousandths first, so that tiny
 // differences do not re-light the scene.
 

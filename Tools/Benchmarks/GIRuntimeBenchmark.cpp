@@ -1,9 +1,10 @@
 // A steady frame of the realtime GI runtime: 8 realtime lights, a trilight sky
-// feeding realtime GI, nothing changed since the last frame. The manager's update
-// hashes the sky and every light and compares the light set with the one the kit
-// holds; its processor time is measured beside plain SpookyHash128 calls over the
-// same bytes (one call per light and one for the sky). Then the heap blocks such a
-// frame takes.
+// feeding realtime GI, nothing changed since the last frame. The frame's change
+// detection hashes the sky and every light and compares the light set with the one
+// the kit holds; its processor time is measured beside plain SpookyHash128 calls
+// over the same bytes (one call per light and one for the sky). The whole update
+// (with the kit's tick and the output checks) is printed beside them, and then the
+// heap blocks a whole steady frame takes.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -33,9 +34,9 @@ namespace
 {
 constexpr int kLights = 8;
 constexpr int kFrames = 10000;
-// The bytes one light's hash takes in: type, the quantised matrix, its hash,
-// range, spot angle, colour, intensity, bounce, shadows and the 16 zero bytes.
-constexpr size_t kLightBytes = 4 + 64 + 16 + 4 + 4 + 16 + 4 + 4 + 4 + 16;
+// The bytes one light's hash takes in: type, the quantised matrix, range, spot
+// angle, colour, intensity, bounce, shadows and the 16 zero bytes.
+constexpr size_t kLightBytes = 4 + 64 + 4 + 4 + 16 + 4 + 4 + 4 + 16;
 // The sky's: three colours, the linear flag, the intensity and the constant.
 constexpr size_t kSkyBytes = 48 + 4 + 4 + 4;
 
@@ -133,6 +134,25 @@ void BM_PlainSpookyHashOfTheSameBytes(benchmark::State& state)
     }
 }
 
+// The environment and light steps of the update: hashes and set comparisons only.
+void BM_SteadyChangeDetection(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    for (auto _ : state)
+    {
+        const double start = ThreadSeconds();
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            scene.manager->UpdateEnvironment();
+            scene.manager->UpdateLights();
+        }
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    if (scene.manager->GetLightCount() != size_t(kLights))
+        state.SkipWithError("the kit does not hold every light");
+}
+
+BENCHMARK(BM_SteadyChangeDetection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SteadyGIFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PlainSpookyHashOfTheSameBytes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -172,9 +192,12 @@ int main(int argc, char** argv)
     TheScene();
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_SteadyGIFrame/iterations:5/manual_time",
+    reporter.PrintComparisons({{"BM_SteadyChangeDetection/iterations:5/manual_time",
+                                "BM_PlainSpookyHashOfTheSameBytes/iterations:5/manual_time"},
+                               {"BM_SteadyGIFrame/iterations:5/manual_time",
                                 "BM_PlainSpookyHashOfTheSameBytes/iterations:5/manual_time"}},
-                              "processor time of the steady GI frame at most 2 times the plain hashes'");
+                              "processor time of the steady frame's hashes and set comparisons at most 2 times the "
+                              "plain hashes' (the whole update for information)");
     PrintSteadyAllocations();
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -857,9 +857,14 @@ void EnlightenRuntimeManager::UpdateEnvironment()
 
 void EnlightenRuntimeManager::UpdateLights()
 {
-    dynamic_array<Light*> lights(kMemTempAlloc);
+    // The collection and the wanted set keep their storage from frame to frame, so
+    // that a steady frame allocates nothing.
+    dynamic_array<Light*>& lights = m_CollectedLights;
+    lights.reserve(std::max<size_t>(m_Lights.size(), 8));
     CollectGILights(lights, 4, false);
-    GuidSet<LightEntry> wanted(kMemTempAlloc);
+    GuidSet<LightEntry>& wanted = m_WantedLights;
+    wanted.Reset();
+    wanted.Reserve(lights.size());
     for (Light* light : lights)
         wanted.Append(LightEntry{ComputeLightHash(*light), light->GetInstanceID(), 0});
     dynamic_array<LightEntry> added(kMemTempAlloc), removed(kMemTempAlloc);

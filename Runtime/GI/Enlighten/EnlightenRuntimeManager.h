@@ -14,6 +14,7 @@
 
 class AtlasedSystem;
 class HLRTManager;
+class Light;
 class Texture2D;
 struct EnlightenRendererInformation;
 
@@ -137,6 +138,9 @@ private:
     std::map<Geo::GeoGuid, AtlasedSystem*> m_AddedSystems;
     std::map<Hash128, AtlasTextures*, Hash128Less> m_AtlasTextures;
     GuidSet<LightEntry> m_Lights{kMemDefault};
+    // Scratch of UpdateLights, kept between frames.
+    dynamic_array<Light*> m_CollectedLights{kMemGI};
+    GuidSet<LightEntry> m_WantedLights{kMemGI};
     std::map<Geo::GeoGuid, bool> m_AddedProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemDynamicArray};
     GuidSet<LoadedEntry> m_LoadedSystems{kMemDefault};
