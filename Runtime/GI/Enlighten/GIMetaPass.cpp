@@ -238,6 +238,11 @@ void SetMetaPassMeshDraw(MetaPassMeshDraw draw)
     gMeshDraw = draw;
 }
 
+bool DrawMetaPassMesh(Renderer& renderer, GfxDevice& device, const ChannelAssigns& pass, int32_t subset)
+{
+    return gMeshDraw != nullptr && gMeshDraw(renderer, device, pass, subset);
+}
+
 namespace
 {
 bool RenderMetaPassToImage(int32_t kind, int32_t width, int32_t height, const MetaPassObject* objects, size_t count,

@@ -58,3 +58,5 @@ bool MetaPassDrawsEmission(const Material& material, int32_t flags);
 // pass draws nothing (the kit then keeps the systems' baked albedo).
 using MetaPassMeshDraw = bool (*)(Renderer& renderer, GfxDevice& device, const ChannelAssigns& pass, int32_t subset);
 void SetMetaPassMeshDraw(MetaPassMeshDraw draw);
+// Draws the sub-mesh through the installed drawing; false without one.
+bool DrawMetaPassMesh(Renderer& renderer, GfxDevice& device, const ChannelAssigns& pass, int32_t subset);
