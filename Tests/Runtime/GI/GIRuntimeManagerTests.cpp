@@ -521,3 +521,54 @@ TEST_F(GIRuntimeTest, AnAnimatedEmissionColourChangesTheSystemWithoutRendering)
     m_Manager->Update();
     EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), albedoUpdates + 1) << "sent to the solver on the next frame";
 }
+
+// The player's threaded kit over many frames: lights move, the CPU usage changes
+// (the manager and its four workers are replaced) and an additive scene's system
+// comes and goes. Run under the thread sanitizer by Tools/run-stress.sh.
+TEST_F(GIRuntimeTest, StressThreadedFramesWithMovingLightsUsageChangesAndAnAdditiveScene)
+{
+    const int64_t kitBlocks = Geo::GetLiveAllocationCount();
+    {
+        m_Manager->SetCPUCount(8);
+        m_Settings->m_RuntimeCPUUsage = 50;
+        m_Manager->SetUseWorkerThread(true);
+        MapSystems(2);
+        m_Manager->AddSystemData(m_Baked.Path().c_str());
+        ASSERT_EQ(m_Manager->GetWorkerThreadCount(), 4);
+        Light& lamp = MakeLight("Lamp", kLightPoint);
+        lamp.GetWritableLightData().m_Lightmapping = 4;
+        Light& sun = MakeLight("Sun", kLightDirectional);
+        sun.GetWritableLightData().m_Lightmapping = 4;
+        for (int frame = 0; frame < 300; ++frame)
+        {
+            T(*lamp.GetGameObjectPtr()).SetPosition(Vector3f{0.5f + 0.01f * float(frame % 50), 0.5f, 1.5f});
+            lamp.OnTransformChanged();
+            T(*sun.GetGameObjectPtr())
+                .SetRotation(QuaternionFromEulerRad(Vector3f{0.0f, 0.02f * float(frame), 0.0f}, kRotationOrderXYZ));
+            sun.OnTransformChanged();
+            if (frame % 100 == 50)
+                m_Settings->m_RuntimeCPUUsage = 25;
+            else if (frame % 100 == 80)
+                m_Settings->m_RuntimeCPUUsage = 50;
+            if (frame % 40 == 20)
+            {
+                MapSystems(1);
+                m_Manager->AddSystemData("");
+            }
+            else if (frame % 40 == 0)
+            {
+                MapSystems(2);
+                m_Manager->AddSystemData(m_Baked.Path().c_str());
+            }
+            m_Manager->Update();
+        }
+        m_Manager->GetUpdateManager()->FlushAndWait();
+        EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 4);
+        EXPECT_EQ(m_Manager->GetLightCount(), 2u);
+        EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), 0);
+        EXPECT_FALSE(m_Log.Contains("Failed to issue albedo update."));
+    }
+    delete m_Manager;
+    m_Manager = nullptr;
+    EXPECT_EQ(Geo::GetLiveAllocationCount(), kitBlocks) << "every kit block is given back";
+}
