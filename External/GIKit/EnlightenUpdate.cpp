@@ -1090,6 +1090,7 @@ void MultithreadCpuUpdateManager::EnqueueSetLights(const InputLight* lights, s32
 
 void MultithreadCpuUpdateManager::EnqueueRemoveLight(const GeoGuid& id)
 {
+    Count(KitCall::RemoveLight);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveLight(id); });
 }
 

@@ -517,6 +517,7 @@ enum class KitCall : int
     RemoveProbeSet,
     SetEnvironment,
     RemoveEnvironment,
+    RemoveLight,
     SetSolverSettings,
     SetUpdateCounter,
     Count

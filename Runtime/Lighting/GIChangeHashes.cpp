@@ -204,7 +204,12 @@ size_t CollectGILights(dynamic_array<Light*>& lights, int32_t mask, bool include
     return lights.size();
 }
 
-Hash128 ComputeLightHash(const Light& light)
+bool GILightHashInput::operator==(const GILightHashInput& other) const
+{
+    return std::memcmp(bytes, other.bytes, sizeof(bytes)) == 0;
+}
+
+void GatherLightHashInput(const Light& light, GILightHashInput& input)
 {
     const SharedLightData& data = light.GetLightData();
     HashRecord record;
@@ -229,5 +234,20 @@ Hash128 ComputeLightHash(const Light& light)
     record.AddValue(data.m_Shadows.m_Type);
     const uint8_t zeros[16] = {};
     record.Add(zeros, 16);
-    return record.Get();
+    static_assert(sizeof(input.bytes) == 120);
+    std::memcpy(input.bytes, record.bytes, sizeof(input.bytes));
+}
+
+Hash128 HashLightInput(const GILightHashInput& input)
+{
+    uint64_t first = 0, second = 0;
+    SpookyHash128(input.bytes, sizeof(input.bytes), &first, &second);
+    return Hash128(first, second);
+}
+
+Hash128 ComputeLightHash(const Light& light)
+{
+    alignas(16) GILightHashInput input;
+    GatherLightHashInput(light, input);
+    return HashLightInput(input);
 }

@@ -23,6 +23,15 @@ Hash128 ComputeEnvironmentHash(const RenderSettings& settings);
 // unless includeAll.
 size_t CollectGILights(dynamic_array<Light*>& lights, int32_t mask, bool includeAll);
 Hash128 ComputeLightHash(const Light& light);
+// What a light's hash is made of, in hashing order (equal inputs, equal hashes):
+// callers that keep it can skip hashing a light that did not change.
+struct GILightHashInput
+{
+    uint8_t bytes[120];
+    bool operator==(const GILightHashInput& other) const;
+};
+void GatherLightHashInput(const Light& light, GILightHashInput& input);
+Hash128 HashLightInput(const GILightHashInput& input);
 Hash128 HashMatrixQuantized(const float matrix[16]);
 Hash128 HashVector3Quantized(const float vector[3]);
 // Texture scales and offsets, floats and colours (any order), lightmap flags and

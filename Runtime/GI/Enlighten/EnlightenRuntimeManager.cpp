@@ -865,8 +865,23 @@ void EnlightenRuntimeManager::UpdateLights()
     GuidSet<LightEntry>& wanted = m_WantedLights;
     wanted.Reset();
     wanted.Reserve(lights.size());
-    for (Light* light : lights)
-        wanted.Append(LightEntry{ComputeLightHash(*light), light->GetInstanceID(), 0});
+    // A light whose hash input is what it was last frame keeps its hash.
+    if (m_LightHashCache.size() != lights.size())
+        m_LightHashCache.resize(lights.size(), CachedLightHash{});
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        CachedLightHash& cached = m_LightHashCache[i];
+        alignas(16) GILightHashInput input;
+        GatherLightHashInput(*lights[i], input);
+        const int32_t id = lights[i]->GetInstanceID();
+        if (cached.instanceID != id || !(cached.input == input))
+        {
+            cached.instanceID = id;
+            cached.input = input;
+            cached.hash = HashLightInput(input);
+        }
+        wanted.Append(LightEntry{cached.hash, id, 0});
+    }
     dynamic_array<LightEntry> added(kMemTempAlloc), removed(kMemTempAlloc);
     if (GuidSet<LightEntry>::Diff(m_Lights, wanted, added, removed) == 0)
         return;

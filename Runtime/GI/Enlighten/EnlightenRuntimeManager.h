@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/GI/Enlighten/Hash128Set.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/Lighting/GIChangeHashes.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/SphericalHarmonics.h"
@@ -141,6 +142,13 @@ private:
     // Scratch of UpdateLights, kept between frames.
     dynamic_array<Light*> m_CollectedLights{kMemGI};
     GuidSet<LightEntry> m_WantedLights{kMemGI};
+    struct CachedLightHash
+    {
+        int32_t instanceID = 0;
+        alignas(16) GILightHashInput input{};
+        Hash128 hash;
+    };
+    dynamic_array<CachedLightHash> m_LightHashCache{kMemGI};
     std::map<Geo::GeoGuid, bool> m_AddedProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemDynamicArray};
     GuidSet<LoadedEntry> m_LoadedSystems{kMemDefault};

@@ -315,10 +315,14 @@ TEST_F(GIRuntimeTest, LightsAndTheEnvironmentFollowTheScene)
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 1u);
     EXPECT_TRUE(m_Manager->GetEnvironmentHash().IsValid());
 
-    // Moving the light replaces its kit light; destroying it removes it next frame.
+    // A frame without changes sends nothing; moving the light replaces its kit
+    // light; destroying it removes it next frame.
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::RemoveLight), 0);
     T(*lamp.GetGameObjectPtr()).SetPosition(Vector3f{0.5f, 0.5f, 2.0f});
     lamp.OnTransformChanged();
     m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::RemoveLight), 1);
     EXPECT_EQ(m_Manager->GetLightCount(), 1u);
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 1u);
     lamp.GetGameObjectPtr()->Deactivate(1);
