@@ -135,7 +135,7 @@ TEST_F(GIRuntimeTest, SystemsShareTheirAtlasAndAreRemovedWithTheirScene)
 TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
 {
     MapSystems(2);
-    std::filesystem::remove(m_Baked.Path() + "/" + GetGIFileRelativePath(m_Baked.result.systems[1].hash, "vis"));
+    std::filesystem::remove(m_Baked.Path() + "/" + GetGIFileRelativePath(m_Baked.result.systems[1].hash, GetGIPlatformExtension("rsc")));
     // The first system's rectangle lies partly outside the atlas.
     EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
     mapping.m_Systems[0].atlasOffsetX = mapping.m_SystemAtlases[0].atlasSize - 1;
@@ -144,6 +144,11 @@ TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
                                     Hash128ToString(m_Baked.result.systems[1].hash)),
               1u);
     EXPECT_EQ(m_Log.CountContaining("Failed opening GI file:"), 1u);
+    EXPECT_EQ(m_Log.CountContaining("Error adding Enlighten system data: " +
+                                    Hash128ToString(m_Baked.result.systems[1].hash) + ". RadiosityData is missing."),
+              1u)
+        << "its core is missing: one warning when the system is added";
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u) << "the other system works";
     EXPECT_EQ(m_Log.CountContaining("does not fit its atlas"), 1u) << "one error for the system";
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), nullptr);
     m_Manager->Update(); // the system without output solves without writing anywhere
