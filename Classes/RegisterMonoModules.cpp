@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIVisualiser.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -40,6 +41,7 @@ void RegisterMonoModules()
     RegisterTextRenderingModule();
     RegisterIMGUIModule();
     RegisterEnlightenRuntime();
+    RegisterGIVisualiser();
     GetPlayerLoopHooks().textRenderingFrameUpdate = &ReleaseUnusedTextMeshGenerators;
 }
 

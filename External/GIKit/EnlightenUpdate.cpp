@@ -1000,6 +1000,7 @@ void MultithreadCpuUpdateManager::Update()
 
 void MultithreadCpuUpdateManager::EnqueueSetSolverSettings(const SolverSettings& settings)
 {
+    Count(KitCall::SetSolverSettings);
     const SolverSettings copy = settings;
     Send<FunctionCommand>([copy](CpuWorker* worker) {
         worker->DoSetOutputScale(copy.outputScale);
@@ -1010,12 +1011,14 @@ void MultithreadCpuUpdateManager::EnqueueSetSolverSettings(const SolverSettings&
 
 void MultithreadCpuUpdateManager::EnqueueSetUpdateCounter(s32 counter)
 {
+    Count(KitCall::SetUpdateCounter);
     if (counter == -1)
         Send<FunctionCommand>([](CpuWorker* worker) { worker->DoMarkAllPending(); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetEnvironmentCube(const GeoGuid& id, s32 resolution, const float* texels)
 {
+    Count(KitCall::SetEnvironment);
     std::vector<float> sh(kSHFloats, 0.0f);
     ProjectEnvironmentCube(resolution, texels, sh.data());
     Send<FunctionCommand>([id, sh](CpuWorker* worker) { worker->DoSetEnvironment(id, sh.data()); });
@@ -1023,6 +1026,7 @@ void MultithreadCpuUpdateManager::EnqueueSetEnvironmentCube(const GeoGuid& id, s
 
 void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const GeoGuid& id)
 {
+    Count(KitCall::RemoveEnvironment);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveEnvironment(id); });
 }
 
@@ -1034,6 +1038,7 @@ BaseSystem* MultithreadCpuUpdateManager::CreateSystem(const SystemDescription& d
 
 void MultithreadCpuUpdateManager::EnqueueAddSystem(const SystemDescription& description)
 {
+    Count(KitCall::AddSystem);
     BaseSystem* system = CreateSystem(description);
     if (system == nullptr)
         return;
@@ -1042,12 +1047,14 @@ void MultithreadCpuUpdateManager::EnqueueAddSystem(const SystemDescription& desc
 
 void MultithreadCpuUpdateManager::EnqueueAddCreatedSystem(BaseSystem* system)
 {
+    Count(KitCall::AddSystem);
     if (system != nullptr)
         Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const GeoGuid& id)
 {
+    Count(KitCall::RemoveSystem);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveSystem(id); });
 }
 
@@ -1064,12 +1071,14 @@ void MultithreadCpuUpdateManager::EnqueueAllocateSolutionSpace(const GeoGuid& id
 
 void MultithreadCpuUpdateManager::EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output)
 {
+    Count(KitCall::AddProbeSet);
     BaseProbeSet* probeSet = new BaseProbeSet(id, core, output);
     Send<FunctionCommand>([probeSet](CpuWorker* worker) { worker->DoAddProbeSet(probeSet); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const GeoGuid& id)
 {
+    Count(KitCall::RemoveProbeSet);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveProbeSet(id); });
 }
 
@@ -1081,11 +1090,13 @@ void MultithreadCpuUpdateManager::EnqueueSetLights(const InputLight* lights, s32
 
 void MultithreadCpuUpdateManager::EnqueueRemoveLight(const GeoGuid& id)
 {
+    Count(KitCall::RemoveLight);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveLight(id); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])
 {
+    Count(KitCall::SetEnvironment);
     std::vector<float> copy(sh, sh + kSHFloats);
     Send<FunctionCommand>([id, copy](CpuWorker* worker) { worker->DoSetEnvironment(id, copy.data()); });
 }

@@ -507,9 +507,27 @@ struct UpdateManagerProperties
     bool m_UseWorkerThread = false;
 };
 
+// The requests a manager has been given, counted per kind on the sending thread
+// (what a caller sent, not what the worker has run yet).
+enum class KitCall : int
+{
+    AddSystem,
+    RemoveSystem,
+    AddProbeSet,
+    RemoveProbeSet,
+    SetEnvironment,
+    RemoveEnvironment,
+    RemoveLight,
+    SetSolverSettings,
+    SetUpdateCounter,
+    Count
+};
+
 class MultithreadCpuUpdateManager : public CpuWorker
 {
 public:
+    int GetCallCount(KitCall call) const { return m_Calls[int(call)]; }
+
     explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
     // Destroys the manager (through the kit's allocator when it was made by Create).
     virtual void Release();
@@ -548,6 +566,9 @@ public:
     void EnqueueRemoveEnvironment(const GeoGuid& id);
 
 private:
+    void Count(KitCall call) { ++m_Calls[int(call)]; }
+
     IThreadGroup* m_StartedGroup = nullptr;
+    int m_Calls[int(KitCall::Count)] = {};
 };
 } // namespace Enlighten

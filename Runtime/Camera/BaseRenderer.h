@@ -103,6 +103,8 @@ public:
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
     void SetLightmapIndex(uint16_t index) { m_LightmapIndex = index; }
     uint16_t GetDynamicLightmapIndex() const { return m_DynamicLightmapIndex; }
+    // The baked lightmap's scale (x, y) and offset (z, w) of the renderer's UVs.
+    const float* GetLightmapScaleOffset() const { return m_LightmapScaleOffset; }
     // The light-probe cell found last (a start hint for lookups nearby), -1 none.
     int32_t GetLightProbeHint() const { return m_LightProbeHint; }
     // The game object whose proxy volume lights this renderer instead of its own.

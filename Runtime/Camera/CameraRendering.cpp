@@ -216,6 +216,8 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
             gCameraFrameHooks.renderHalosAndFlares(*this, results);
         GetRenderManager().InvokeOnRenderObject();
     }
+    if (explicitRender || GetEnabled())
+        GetGlobalCallbacks().afterCameraRender.Invoke(*this);
     m_IsRendering = false;
     results.WaitForJobs();
     if (gCameraFrameHooks.releaseFrameResources != nullptr)

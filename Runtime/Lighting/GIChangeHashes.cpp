@@ -28,6 +28,33 @@ struct HashChain
     Hash128 Get() const { return Hash128(first, second); }
 };
 
+// The values of one hash gathered in order and hashed in one SpookyHash128 call:
+// every frame hashes the sky and each GI light, and one call over the bytes costs a
+// fraction of one call per value.
+struct HashRecord
+{
+    alignas(16) uint8_t bytes[160];
+    size_t length = 0;
+
+    void Add(const void* data, size_t size)
+    {
+        std::memcpy(bytes + length, data, size);
+        length += size;
+    }
+    template <class T> void AddValue(const T& value) { Add(&value, sizeof(T)); }
+    void AddQuantized(const float* values, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            AddValue(int32_t(values[i] * 1000.0f + 0.5f));
+    }
+    Hash128 Get(const Hash128& seed = Hash128()) const
+    {
+        uint64_t first = seed.u64[0], second = seed.u64[1];
+        SpookyHash128(bytes, length, &first, &second);
+        return Hash128(first, second);
+    }
+};
+
 int32_t LinearFlag()
 {
     return GetActiveColorSpace() == kLinearColorSpace ? 1 : 0;
@@ -126,39 +153,37 @@ Hash128 ComputeEnvironmentHash(const RenderSettings& settings)
     const float intensity = settings.m_AmbientIntensity;
     if (!(intensity > 0.0f))
         return Hash128();
-    HashChain chain;
     const Material* skybox = settings.m_SkyboxMaterial.Get();
-    const GIAmbientColors colors = GetGIAmbientColors(settings, true);
+    // The colours as set: their linear forms (what the sky is lit with) follow from
+    // them and the intensity, both hashed, without a power per channel every frame.
+    const GIAmbientColors colors = GetGIAmbientColors(settings, false);
     const int32_t linear = LinearFlag();
+    const uint32_t kEnvironmentConstant = 0x0c02c18a;
+    HashRecord record;
+    Hash128 seed;
     if (settings.m_AmbientMode == 0 && skybox != nullptr)
     {
-        chain = HashChain(HashMaterialProperties(skybox));
+        seed = HashMaterialProperties(skybox);
         const Vector3f d = SunDirection(settings);
         const float direction[3] = {d.x, d.y, d.z};
-        chain.MixValue(HashVector3Quantized(direction));
-        chain.MixValue(linear);
-        chain.MixValue(intensity);
+        record.AddQuantized(direction, 3);
+        record.AddValue(linear);
     }
     else if (settings.m_AmbientMode == 1)
     {
-        chain.Mix(colors.sky, 16);
-        chain.Mix(colors.equator, 16);
-        chain.Mix(colors.ground, 16);
-        chain.MixValue(linear);
-        chain.MixValue(intensity);
+        record.Add(colors.sky, 16);
+        record.Add(colors.equator, 16);
+        record.Add(colors.ground, 16);
+        record.AddValue(linear);
     }
-    else
+    else if (colors.sky[0] != 0.0f || colors.sky[1] != 0.0f || colors.sky[2] != 0.0f)
     {
-        if (colors.sky[0] != 0.0f || colors.sky[1] != 0.0f || colors.sky[2] != 0.0f)
-        {
-            chain.Mix(colors.sky, 16);
-            chain.MixValue(linear);
-        }
-        chain.MixValue(intensity);
+        record.Add(colors.sky, 16);
+        record.AddValue(linear);
     }
-    const uint32_t kEnvironmentConstant = 0x0c02c18a;
-    chain.MixValue(kEnvironmentConstant);
-    return chain.Get();
+    record.AddValue(intensity);
+    record.AddValue(kEnvironmentConstant);
+    return record.Get(seed);
 }
 
 size_t CollectGILights(dynamic_array<Light*>& lights, int32_t mask, bool includeAll)
@@ -179,11 +204,16 @@ size_t CollectGILights(dynamic_array<Light*>& lights, int32_t mask, bool include
     return lights.size();
 }
 
-Hash128 ComputeLightHash(const Light& light)
+bool GILightHashInput::operator==(const GILightHashInput& other) const
+{
+    return std::memcmp(bytes, other.bytes, sizeof(bytes)) == 0;
+}
+
+void GatherLightHashInput(const Light& light, GILightHashInput& input)
 {
     const SharedLightData& data = light.GetLightData();
-    HashChain chain;
-    chain.MixValue(data.m_Type);
+    HashRecord record;
+    record.AddValue(data.m_Type);
     Matrix4x4f matrix = data.m_LocalToWorld;
     if (data.m_Type == kLightDirectional)
     {
@@ -194,17 +224,30 @@ Hash128 ComputeLightHash(const Light& light)
     }
     float elements[16];
     std::memcpy(elements, &matrix, sizeof(elements));
-    chain.MixValue(HashMatrixQuantized(elements));
-    chain.MixValue(data.m_Type == kLightArea ? data.m_AreaRange : data.m_Range);
-    chain.MixValue(data.m_SpotAngle);
+    record.AddQuantized(elements, 16);
+    record.AddValue(data.m_Type == kLightArea ? data.m_AreaRange : data.m_Range);
+    record.AddValue(data.m_SpotAngle);
     const float color[4] = {data.m_Color.r, data.m_Color.g, data.m_Color.b, data.m_Color.a};
-    chain.Mix(color, 16);
-    chain.MixValue(data.m_Intensity);
-    chain.MixValue(light.GetBounceIntensity());
-    chain.MixValue(data.m_Shadows.m_Type);
-    const uint8_t zeros[8] = {};
-    chain.Mix(zeros, 4);
-    chain.Mix(zeros, 4);
-    chain.Mix(zeros, 8);
-    return chain.Get();
+    record.Add(color, 16);
+    record.AddValue(data.m_Intensity);
+    record.AddValue(light.GetBounceIntensity());
+    record.AddValue(data.m_Shadows.m_Type);
+    const uint8_t zeros[16] = {};
+    record.Add(zeros, 16);
+    static_assert(sizeof(input.bytes) == 120);
+    std::memcpy(input.bytes, record.bytes, sizeof(input.bytes));
+}
+
+Hash128 HashLightInput(const GILightHashInput& input)
+{
+    uint64_t first = 0, second = 0;
+    SpookyHash128(input.bytes, sizeof(input.bytes), &first, &second);
+    return Hash128(first, second);
+}
+
+Hash128 ComputeLightHash(const Light& light)
+{
+    alignas(16) GILightHashInput input;
+    GatherLightHashInput(light, input);
+    return HashLightInput(input);
 }

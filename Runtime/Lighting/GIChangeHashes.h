@@ -10,8 +10,9 @@ class Material;
 class RenderSettings;
 
 // The 128-bit hashes by which realtime GI notices that its inputs changed: the
-// ambient environment and each realtime light. Every hash is a chain of
-// SpookyHash128 calls, each seeded with the previous call's result; floats of
+// ambient environment and each realtime light. The sky's and a light's values are
+// gathered in order and hashed in one SpookyHash128 call (a skybox's seeded with
+// its material's hash); a material's entries are chains of calls. Floats of
 // matrices and directions are quantised to thousandths first, so that tiny
 // differences do not re-light the scene.
 
@@ -22,6 +23,15 @@ Hash128 ComputeEnvironmentHash(const RenderSettings& settings);
 // unless includeAll.
 size_t CollectGILights(dynamic_array<Light*>& lights, int32_t mask, bool includeAll);
 Hash128 ComputeLightHash(const Light& light);
+// What a light's hash is made of, in hashing order (equal inputs, equal hashes):
+// callers that keep it can skip hashing a light that did not change.
+struct GILightHashInput
+{
+    uint8_t bytes[120];
+    bool operator==(const GILightHashInput& other) const;
+};
+void GatherLightHashInput(const Light& light, GILightHashInput& input);
+Hash128 HashLightInput(const GILightHashInput& input);
 Hash128 HashMatrixQuantized(const float matrix[16]);
 Hash128 HashVector3Quantized(const float vector[3]);
 // Texture scales and offsets, floats and colours (any order), lightmap flags and

@@ -67,6 +67,9 @@ struct GlobalCallbacks
     // a script before it is culled): (camera).
     FixedCallbackList<Camera&> beforeCameraRender;
     FixedCallbackList<Camera&> beforeCameraRenderFromScript;
+    // A camera has rendered (an enabled camera, or a render asked for explicitly):
+    // (camera). Debug overlays draw here.
+    FixedCallbackList<Camera&> afterCameraRender;
     // A camera's culling jobs finished: (its results, the scene culling parameters).
     FixedCallbackList<CullResults&, const SceneCullingParameters&> renderersCulled;
     // One list per renderer type for renderer kinds that draw or cull themselves:

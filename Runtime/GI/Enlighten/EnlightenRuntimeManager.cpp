@@ -28,6 +28,8 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -158,6 +160,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
     m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
     Enlighten::UpdateManagerProperties properties;
     properties.m_ThreadGroup = m_ThreadGroup;
+    properties.m_UseWorkerThread = m_UseWorkerThread;
     m_UpdateManager = HLRTManager::Create(properties);
     UpdateSolverSettings(true);
     LightProbes* probes = GetLightProbes();
@@ -299,11 +302,57 @@ AtlasTextures* EnlightenRuntimeManager::FindAtlasTextures(const Hash128& atlasHa
 }
 
 // ---- IEnlighten ----
-bool EnlightenRuntimeManager::UpdateMaterials(Object* /*renderer*/, const float /*color*/[4])
+bool EnlightenRuntimeManager::UpdateMaterials(Object* renderer, const float color[4])
 {
-    // Emission colours are edited through the meta-pass buffers, which this runtime
-    // does not render.
-    return false;
+    const EnlightenSceneMapping* mapping = Mapping();
+    const EnlightenRendererInformation* info =
+        mapping != nullptr && renderer != nullptr ? mapping->FindRendererInformation(renderer->GetInstanceID()) : nullptr;
+    if (info == nullptr || info->systemId < 0 || size_t(info->systemId) >= mapping->m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping->m_Systems[size_t(info->systemId)];
+    RadiosityData* data = m_DataStore.FindRadiosityData(system.radiositySystemHash);
+    if (!UpdateRendererEmissiveColour(*info, data, color))
+        return false;
+    m_PendingAlbedoUpdates.Insert(system.inputSystemHash);
+    return true;
+}
+
+bool EnlightenRuntimeManager::UpdateRendererEmissiveColour(const EnlightenRendererInformation& renderer,
+                                                           RadiosityData* data, const float color[4])
+{
+    if (data == nullptr || data->materialData == nullptr)
+        return false;
+    // The kit may still read the emissive buffer of the last update.
+    FlushAndWait();
+    uint8_t* emissive = data->GetEmissiveTextureData();
+    if (emissive == nullptr || data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!data->GetOutputTextureSize(width, height) || width <= 0 || height <= 0)
+        return false;
+    // The kit's material data know texels, not renderers: the renderer's texels are
+    // those of its rectangle in the system's texture (texels no surface covers map
+    // to no cluster and are left out by the kit).
+    const Vector4f& st = renderer.dynamicLightmapSTInSystem;
+    const auto texelRange = [](float offset, float scale, int32_t size, int32_t& begin, int32_t& end) {
+        begin = std::clamp(int32_t(std::floor(offset * float(size))), 0, size);
+        end = std::clamp(int32_t(std::ceil((offset + scale) * float(size))), begin, size);
+    };
+    int32_t x0, x1, y0, y1;
+    texelRange(st.z, st.x, width, x0, x1);
+    texelRange(st.w, st.y, height, y0, y1);
+    uint8_t rgba[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const float linear = k < 3 ? GammaToLinearSpace(color[k]) : color[k];
+        rgba[k] = uint8_t(std::clamp(linear, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+    rgba[3] = 255;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            std::memcpy(emissive + (size_t(y) * size_t(width) + size_t(x)) * 4, rgba, 4);
+    return Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), emissive,
+                                                   1.0f, data->GetEmissiveBuffer());
 }
 
 bool EnlightenRuntimeManager::RefreshSystem(int32_t rendererInstanceID)
@@ -808,11 +857,31 @@ void EnlightenRuntimeManager::UpdateEnvironment()
 
 void EnlightenRuntimeManager::UpdateLights()
 {
-    dynamic_array<Light*> lights(kMemTempAlloc);
+    // The collection and the wanted set keep their storage from frame to frame, so
+    // that a steady frame allocates nothing.
+    dynamic_array<Light*>& lights = m_CollectedLights;
+    lights.reserve(std::max<size_t>(m_Lights.size(), 8));
     CollectGILights(lights, 4, false);
-    GuidSet<LightEntry> wanted(kMemTempAlloc);
-    for (Light* light : lights)
-        wanted.Append(LightEntry{ComputeLightHash(*light), light->GetInstanceID(), 0});
+    GuidSet<LightEntry>& wanted = m_WantedLights;
+    wanted.Reset();
+    wanted.Reserve(lights.size());
+    // A light whose hash input is what it was last frame keeps its hash.
+    if (m_LightHashCache.size() != lights.size())
+        m_LightHashCache.resize(lights.size(), CachedLightHash{});
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        CachedLightHash& cached = m_LightHashCache[i];
+        alignas(16) GILightHashInput input;
+        GatherLightHashInput(*lights[i], input);
+        const int32_t id = lights[i]->GetInstanceID();
+        if (cached.instanceID != id || !(cached.input == input))
+        {
+            cached.instanceID = id;
+            cached.input = input;
+            cached.hash = HashLightInput(input);
+        }
+        wanted.Append(LightEntry{cached.hash, id, 0});
+    }
     dynamic_array<LightEntry> added(kMemTempAlloc), removed(kMemTempAlloc);
     if (GuidSet<LightEntry>::Diff(m_Lights, wanted, added, removed) == 0)
         return;
@@ -840,6 +909,8 @@ void InitializeEnlightenRuntime()
         return;
     InstallGIKitLogHandler();
     gManager = new (ROVED_MALLOC_ALIGNED(kMemGI, sizeof(EnlightenRuntimeManager), 16)) EnlightenRuntimeManager();
+    // The player solves beside its frames.
+    gManager->SetUseWorkerThread(true);
     SetIEnlighten(gManager);
     GetGlobalCallbacks().beforeCleanupAllObjects.Register(&CleanupEnlightenRuntime);
     GetPlayerLoopHooks().globalIlluminationUpdate = &UpdateEnlightenRuntime;

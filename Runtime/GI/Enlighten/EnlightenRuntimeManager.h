@@ -4,7 +4,9 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/GI/Enlighten/Hash128Set.h"
 #include "Runtime/GI/Enlighten/RadiosityDataManager.h"
+#include "Runtime/Lighting/GIChangeHashes.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
 #include <atomic>
@@ -13,7 +15,9 @@
 
 class AtlasedSystem;
 class HLRTManager;
+class Light;
 class Texture2D;
+struct EnlightenRendererInformation;
 
 // The output textures of one lightmap atlas, shared by its systems: 0 irradiance,
 // 1 the directional output's irradiance, 2 directionality.
@@ -64,11 +68,27 @@ public:
     Texture2D* GetAtlasOutputTexture(const Hash128& dataHash, int32_t textureIndex);
     void ReleaseAllAtlasTextures();
 
+    // ---- Debug images (GITextureType: 1 albedo, 2 emission, 3 irradiance,
+    // 4 directional irradiance, 7 input-point colours; 0 sizes like 3) ----
+    bool GetDebugTextureSize(const Geo::GeoGuid& system, int32_t type, int32_t& width, int32_t& height);
+    // A new hidden texture of the system's image, or null.
+    Texture2D* CreateDebugTexture(const Geo::GeoGuid& system, int32_t type);
+    // Changes whenever the image of that system and type may have changed.
+    Hash128 GetDebugTextureHash(const Geo::GeoGuid& system, int32_t type) const;
+    // The number of input points of the system, -1 when it or its workspace is not found.
+    int32_t GetInputPointCount(const Geo::GeoGuid& system);
+    // The lit colour of every input point, in point order (copied from the kit after a flush).
+    bool GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<ColorRGBAf>& colours);
+
     // ---- Inputs ----
     // Re-renders the system's albedo and emission through the meta pass into its
     // material buffers.
     bool UpdateSystemAlbedo(const Geo::GeoGuid& system, bool renderEmission, bool bakedEmission);
     bool IssueAlbedoUpdate(const Geo::GeoGuid& system);
+    // Sets the emission of the renderer's texels of the system without rendering
+    // and rebuilds the system's emissive buffer from them.
+    bool UpdateRendererEmissiveColour(const EnlightenRendererInformation& renderer, RadiosityData* data,
+                                      const float color[4]);
     void UpdateEnvironment();
     void UpdateLights();
 
@@ -77,6 +97,11 @@ public:
     RadiosityDataManager& GetDataStore() { return m_DataStore; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     void SetCPUCount(int32_t count) { m_CPUCount = count; }
+    // With a worker thread the kit queues every request and solves beside the main
+    // thread; without, requests act at once and each tick solves one bounce before
+    // Update returns (tests and reference frames). Taken by the next update manager.
+    void SetUseWorkerThread(bool use) { m_UseWorkerThread = use; }
+    bool GetUseWorkerThread() const { return m_UseWorkerThread; }
     const Enlighten::SolverSettings& GetSolverSettings() const { return m_SolverSettings; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
     size_t GetAddedSystemCount() const { return m_AddedSystems.size(); }
@@ -114,6 +139,16 @@ private:
     std::map<Geo::GeoGuid, AtlasedSystem*> m_AddedSystems;
     std::map<Hash128, AtlasTextures*, Hash128Less> m_AtlasTextures;
     GuidSet<LightEntry> m_Lights{kMemDefault};
+    // Scratch of UpdateLights, kept between frames.
+    dynamic_array<Light*> m_CollectedLights{kMemGI};
+    GuidSet<LightEntry> m_WantedLights{kMemGI};
+    struct CachedLightHash
+    {
+        int32_t instanceID = 0;
+        alignas(16) GILightHashInput input{};
+        Hash128 hash;
+    };
+    dynamic_array<CachedLightHash> m_LightHashCache{kMemGI};
     std::map<Geo::GeoGuid, bool> m_AddedProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemDynamicArray};
     GuidSet<LoadedEntry> m_LoadedSystems{kMemDefault};
@@ -125,6 +160,7 @@ private:
     Geo::GeoGuid m_EnvironmentGuid{0, 8};
     int32_t m_CPUCount;
     int32_t m_PublishCount = 0;
+    bool m_UseWorkerThread = false;
 };
 
 // The kit system of the engine: marks its atlas textures when its output lands.

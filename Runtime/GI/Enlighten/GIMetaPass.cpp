@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -191,20 +193,58 @@ bool MetaPassDrawsEmission(const Material& material, int32_t flags)
 // ---- Rendering ----
 namespace
 {
-// Every object of the system with its materials' META passes. Renderers are found
-// as mesh renderers (class 23) only; this program registers no such class, so the
-// images stay uncovered and the kit keeps the systems' baked albedo.
-void DrawMetaPass(int32_t flags, const MetaPassObject* objects, size_t count, int32_t kind)
+MetaPassMeshDraw gMeshDraw = nullptr;
+
+// Draws every object of the system with the META pass of each of its materials,
+// the "Standard" material's where a material has none.
+void DrawMetaPass(GfxDevice& device, int32_t flags, const MetaPassObject* objects, size_t count, int32_t kind)
 {
+    Material* fallback = Material::GetDefaultMaterial();
+    const int32_t fallbackPass = fallback != nullptr ? GetMetaPassIndex(*fallback) : -1;
     SetMetaPassGlobals(flags, kind);
     for (size_t i = 0; i < count; ++i)
     {
-        if (FindMeshRendererByInstanceID(objects[i].rendererInstanceID) == nullptr)
+        Renderer* renderer = dynamic_cast<Renderer*>(FindMeshRendererByInstanceID(objects[i].rendererInstanceID));
+        if (renderer == nullptr || gMeshDraw == nullptr || renderer->GetMaterialCount() == 0)
             continue;
         SetLightmapSTBuiltins(objects[i].lightmapScaleOffset);
+        for (int32_t slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+        {
+            Material* material = PPtr<Material>::Dereference(renderer->GetMaterial(slot));
+            int32_t pass = material != nullptr ? GetMetaPassIndex(*material) : -1;
+            if (pass < 0)
+            {
+                material = fallback;
+                pass = fallbackPass;
+            }
+            if (material == nullptr || pass < 0)
+            {
+                PrintConsole("GI: material does not have Meta pass, and could not find default material. Object will "
+                             "not be affecting GI.\n");
+                continue;
+            }
+            if (kind == kGIImageEmission && !MetaPassDrawsEmission(*material, flags))
+                continue;
+            const ChannelAssigns* channels = material->SetPass(pass, GetDefaultPassContext(), 0);
+            if (channels != nullptr)
+                gMeshDraw(*renderer, device, *channels, renderer->GetSubsetIndex(slot));
+        }
     }
 }
+} // namespace
 
+void SetMetaPassMeshDraw(MetaPassMeshDraw draw)
+{
+    gMeshDraw = draw;
+}
+
+bool DrawMetaPassMesh(Renderer& renderer, GfxDevice& device, const ChannelAssigns& pass, int32_t subset)
+{
+    return gMeshDraw != nullptr && gMeshDraw(renderer, device, pass, subset);
+}
+
+namespace
+{
 bool RenderMetaPassToImage(int32_t kind, int32_t width, int32_t height, const MetaPassObject* objects, size_t count,
                            int32_t flags, Image& image)
 {
@@ -234,10 +274,10 @@ bool RenderMetaPassToImage(int32_t kind, int32_t width, int32_t height, const Me
         device->SetProjectionMatrix(projection);
         device->SetViewMatrix(Matrix4x4f().SetIdentity());
         device->SetWorldMatrix(Matrix4x4f().SetIdentity());
-        DrawMetaPass(flags, objects, count, kind);
+        DrawMetaPass(*device, flags, objects, count, kind);
         const bool wireframe = device->GetWireframe();
         device->SetWireframe(true);
-        DrawMetaPass(flags, objects, count, kind);
+        DrawMetaPass(*device, flags, objects, count, kind);
         device->SetWireframe(wireframe);
         read = device->ReadbackImage(image, 0, 0, width, height, 0, 0);
     }

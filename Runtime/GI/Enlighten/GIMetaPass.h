@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class GfxDevice;
 class Material;
+class Renderer;
+struct ChannelAssigns;
 
 // The albedo and emission of a GI system's renderers in its realtime-lightmap UV
 // space: drawn with the META pass of their materials into a small render texture,
@@ -48,3 +51,12 @@ void SetLightmapSTBuiltins(const float scaleOffset[4]);
 
 // Whether an emission image draws the material (flags 2: realtime emission, 4: baked).
 bool MetaPassDrawsEmission(const Material& material, int32_t flags);
+
+// How a renderer of the mesh-renderer class (23) draws sub-mesh `subset` of its mesh
+// with the pass just applied; false when it has no mesh. The class that provides
+// mesh renderers installs it; without it such renderers have no mesh and the meta
+// pass draws nothing (the kit then keeps the systems' baked albedo).
+using MetaPassMeshDraw = bool (*)(Renderer& renderer, GfxDevice& device, const ChannelAssigns& pass, int32_t subset);
+void SetMetaPassMeshDraw(MetaPassMeshDraw draw);
+// Draws the sub-mesh through the installed drawing; false without one.
+bool DrawMetaPassMesh(Renderer& renderer, GfxDevice& device, const ChannelAssigns& pass, int32_t subset);

@@ -48,15 +48,33 @@ public:
     explicit KeyedRecordSet(MemoryLabel label = kMemDefault) : m_Items(label) {}
 
     // Sorts by key and keeps the first record of each key.
+    static constexpr size_t kInPlaceSortLimit = 64;
+    static constexpr size_t kKeysPerHashRun = 32;
+
     void Sort()
     {
         if (!m_SortPending)
             return;
         if (m_Items.size() >= 2)
         {
-            std::stable_sort(m_Items.begin(), m_Items.end(), [](const Record& a, const Record& b) {
+            const auto less = [](const Record& a, const Record& b) {
                 return GIKeys::Less(GIKeys::KeyOf(a), GIKeys::KeyOf(b));
-            });
+            };
+            // Small sets (a frame's lights) sort in place: the library's stable sort
+            // takes a heap buffer on every call.
+            if (m_Items.size() <= kInPlaceSortLimit)
+            {
+                for (size_t i = 1; i < m_Items.size(); ++i)
+                {
+                    const Record record = m_Items[i];
+                    size_t j = i;
+                    for (; j > 0 && less(record, m_Items[j - 1]); --j)
+                        m_Items[j] = m_Items[j - 1];
+                    m_Items[j] = record;
+                }
+            }
+            else
+                std::stable_sort(m_Items.begin(), m_Items.end(), less);
             auto last = std::unique(m_Items.begin(), m_Items.end(), [](const Record& a, const Record& b) {
                 return GIKeys::Equal(GIKeys::KeyOf(a), GIKeys::KeyOf(b));
             });
@@ -93,6 +111,7 @@ public:
         MarkChanged();
     }
     void Append(const Record& record) { Append(&record, 1); }
+    void Reserve(size_t count) { m_Items.reserve(count); }
 
     // The last record moves into the removed one's place.
     template <class Key> void Remove(const Key& key)
@@ -131,15 +150,34 @@ public:
         m_Items = dynamic_array<Record>(m_Items.get_label());
         MarkChanged();
     }
+    // Empties the set and keeps its storage for the next fill.
+    void Reset()
+    {
+        m_Items.clear();
+        MarkChanged();
+    }
 
     Hash128 GetCombinedHash()
     {
         Sort();
         if (m_HashStale)
         {
+            // The keys in order, hashed a run at a time (each run's call seeded with
+            // the previous result): one call for a frame's lights instead of one per key.
             uint64_t first = 0, second = 0;
+            alignas(16) uint8_t run[kKeysPerHashRun * 16];
+            size_t inRun = 0;
             for (const Record& record : m_Items)
-                SpookyHash128(&record, 16, &first, &second);
+            {
+                std::memcpy(run + inRun * 16, &record, 16);
+                if (++inRun == kKeysPerHashRun)
+                {
+                    SpookyHash128(run, sizeof(run), &first, &second);
+                    inRun = 0;
+                }
+            }
+            if (inRun != 0)
+                SpookyHash128(run, inRun * 16, &first, &second);
             m_CombinedHash = m_Items.empty() ? Hash128() : Hash128(first, second);
             m_HashStale = false;
         }
@@ -173,6 +211,18 @@ public:
     {
         toAdd.clear();
         toRemove.clear();
+        // Sets of one size are compared key by key first: a steady frame's sets are
+        // equal, and that answer needs no hashing.
+        if (current.size() == wanted.size())
+        {
+            const dynamic_array<Record>& have = current.Items();
+            const dynamic_array<Wanted>& want = wanted.Items();
+            size_t same = 0;
+            while (same < have.size() && GIKeys::Equal(GIKeys::KeyOf(have[same]), GIKeys::KeyOf(want[same])))
+                ++same;
+            if (same == have.size())
+                return 0;
+        }
         if (current.GetCombinedHash() == wanted.GetCombinedHash())
             return 0;
         const dynamic_array<Record>& have = current.Items();

@@ -1,4 +1,5 @@
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -86,6 +87,16 @@ TEST_F(LightingTest, MetaPassNeedsADeviceAndSetsItsGlobals)
     EXPECT_FALSE(RenderGIAlbedo(2, 2, nullptr, 0, destination, sizeof(destination), 0, 0, 1, false, nullptr));
     EXPECT_TRUE(log.Contains("Error: Global Illumination requires a graphics device to render albedo."));
     SetGfxDevice(device);
+    // The null device (renderer 4) cannot render either.
+    log.Clear();
+    m_Device.SetRenderer(4);
+    EXPECT_FALSE(RenderGIAlbedo(2, 2, nullptr, 0, destination, sizeof(destination), 0, 0, 1, false, nullptr));
+    EXPECT_EQ(log.CountContaining("Error: Global Illumination requires a graphics device to render albedo."), 1u);
+    // A device that reads nothing back fails without the message.
+    log.Clear();
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    EXPECT_FALSE(RenderGIAlbedo(2, 2, nullptr, 0, destination, sizeof(destination), 0, 0, 1, false, nullptr));
+    EXPECT_EQ(log.Count(), 0u);
 
     auto& settings = NewObject<LightmapSettings>(ClassID::LightmapSettings);
     settings.m_GISettings.m_AlbedoBoost = 2.0f;

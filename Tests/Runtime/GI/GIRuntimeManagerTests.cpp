@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -11,6 +12,11 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -129,7 +135,7 @@ TEST_F(GIRuntimeTest, SystemsShareTheirAtlasAndAreRemovedWithTheirScene)
 TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
 {
     MapSystems(2);
-    std::filesystem::remove(m_Baked.Path() + "/" + GetGIFileRelativePath(m_Baked.result.systems[1].hash, "vis"));
+    std::filesystem::remove(m_Baked.Path() + "/" + GetGIFileRelativePath(m_Baked.result.systems[1].hash, GetGIPlatformExtension("rsc")));
     // The first system's rectangle lies partly outside the atlas.
     EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
     mapping.m_Systems[0].atlasOffsetX = mapping.m_SystemAtlases[0].atlasSize - 1;
@@ -138,6 +144,11 @@ TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
                                     Hash128ToString(m_Baked.result.systems[1].hash)),
               1u);
     EXPECT_EQ(m_Log.CountContaining("Failed opening GI file:"), 1u);
+    EXPECT_EQ(m_Log.CountContaining("Error adding Enlighten system data: " +
+                                    Hash128ToString(m_Baked.result.systems[1].hash) + ". RadiosityData is missing."),
+              1u)
+        << "its core is missing: one warning when the system is added";
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u) << "the other system works";
     EXPECT_EQ(m_Log.CountContaining("does not fit its atlas"), 1u) << "one error for the system";
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), nullptr);
     m_Manager->Update(); // the system without output solves without writing anywhere
@@ -154,17 +165,37 @@ TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
     EXPECT_FLOAT_EQ(settings.reserved16, 0.2f);
     EXPECT_EQ(sizeof(settings), 34u);
 
-    // A usage change recreates the update manager on the next frame and re-adds
-    // everything; the output textures keep their pixels.
+    // A usage change recreates the update manager on the next frame and re-sends
+    // systems, lights and the environment; the output textures keep their pixels.
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.GetWritableLightData().m_Lightmapping = 4;
+    lamp.RefreshRenderData();
     m_Manager->Update();
     Texture2D* before = m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0);
+    ASSERT_NE(before, nullptr);
+    const std::vector<uint8_t> pixels(before->GetTextureData()->GetPixels(),
+                                      before->GetTextureData()->GetPixels() + before->GetDataWidth() * 4);
     m_Settings->m_RuntimeCPUUsage = 100;
+    // The new manager starts from the pixels the old one left.
+    m_Manager->RecreateUpdateManager();
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), before);
+    EXPECT_EQ(std::memcmp(pixels.data(), before->GetTextureData()->GetPixels(), pixels.size()), 0);
     const int32_t uploadsBefore = m_Manager->GetOutputTextureUpdateCount();
     m_Manager->Update();
+    const HLRTManager* second = m_Manager->GetUpdateManager();
     EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), uploadsBefore) << "solved again by the new manager";
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 8);
     EXPECT_EQ(m_Manager->GetAddedSystemCount(), 2u);
+    EXPECT_EQ(second->GetCallCount(Enlighten::KitCall::AddSystem), 2);
+    EXPECT_EQ(second->GetCallCount(Enlighten::KitCall::SetEnvironment), 1);
+    EXPECT_EQ(second->GetCallCount(Enlighten::KitCall::SetSolverSettings), 1);
+    EXPECT_EQ(second->GetLightCount(), 1u);
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), before);
+    // A frame notices the change by itself.
+    m_Settings->m_RuntimeCPUUsage = 25;
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 2);
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::AddSystem), 2);
 
     // Realtime lightmaps off: nothing happens, requests wait.
     m_Manager->RefreshAllSystems();
@@ -176,9 +207,105 @@ TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
 
     // Only the three solver values resend the settings.
     m_Settings->m_GISettings.m_EnableRealtimeLightmaps = true;
-    m_Settings->m_GISettings.m_BounceScale = 2.0f;
     m_Manager->Update();
+    const auto resends = [&] { return m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::SetSolverSettings); };
+    const int sent = resends();
+    m_Settings->m_GISettings.m_AlbedoBoost = 3.0f;
+    m_Settings->m_GISettings.m_EnvironmentLightingMode = 1;
+    m_Manager->Update();
+    EXPECT_EQ(resends(), sent) << "albedo boost and environment mode are not solver settings";
+    struct Change
+    {
+        float GISettings::*field;
+        float value;
+    };
+    const Change changes[] = {{&GISettings::m_BounceScale, 2.0f},
+                              {&GISettings::m_IndirectOutputScale, 1.5f},
+                              {&GISettings::m_TemporalCoherenceThreshold, 0.5f}};
+    for (size_t i = 0; i < std::size(changes); ++i)
+    {
+        m_Settings->m_GISettings.*changes[i].field = changes[i].value;
+        m_Manager->Update();
+        EXPECT_EQ(resends(), sent + int(i) + 1) << i;
+        EXPECT_EQ(m_Manager->GetSolverSettings().mode, 2);
+        EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().reserved16, 0.2f);
+    }
     EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().bounceScale, 2.0f);
+    EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().outputScale, 1.5f);
+    EXPECT_FLOAT_EQ(m_Manager->GetSolverSettings().temporalThreshold, 0.5f);
+}
+
+namespace
+{
+// Holds the kit's worker thread until released, so that the frames queue up ticks.
+class HoldWorker : public Enlighten::Command
+{
+public:
+    explicit HoldWorker(std::atomic<bool>* release) : m_Release(release) {}
+    void Execute(Enlighten::CpuWorker*) const override
+    {
+        while (!m_Release->load())
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<bool>* m_Release;
+};
+} // namespace
+
+TEST_F(GIRuntimeTest, ASaturatedFrameChangesNothing)
+{
+    MapSystems(2);
+    m_Manager->SetUseWorkerThread(true);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    ASSERT_TRUE(m_Manager->GetUpdateManager()->HasWorkerThread());
+    m_Manager->Update(); // the first frame renders the new systems' materials
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    std::atomic<bool> release{false};
+    m_Manager->GetUpdateManager()->SendCopy(HoldWorker(&release));
+    // Two frames queue the most ticks the worker may hold.
+    for (int frame = 0; frame < Enlighten::CpuWorker::kMaxQueuedTicks; ++frame)
+        m_Manager->Update();
+    ASSERT_TRUE(m_Manager->GetUpdateManager()->IsSaturated());
+    m_Manager->RefreshAllSystems();
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.GetWritableLightData().m_Lightmapping = 4;
+    lamp.RefreshRenderData();
+    const size_t lights = m_Manager->GetLightCount();
+    const int32_t uploads = m_Manager->GetOutputTextureUpdateCount();
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 2u) << "the requests wait";
+    EXPECT_EQ(m_Manager->GetLightCount(), lights);
+    EXPECT_EQ(m_Manager->GetOutputTextureUpdateCount(), uploads);
+    release = true;
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    EXPECT_EQ(m_Manager->GetLightCount(), lights + 1);
+}
+
+TEST_F(GIRuntimeTest, RefreshesOfOneSystemRenderItOnce)
+{
+    MapSystems(2);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    for (int32_t id : {9001, 9002})
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(id);
+        renderer.systemId = 1;
+        mapping.m_Renderers.push_back(renderer);
+    }
+    mapping.m_Systems[1].rendererIndex = 0;
+    mapping.m_Systems[1].rendererSize = 2;
+    mapping.BuildRendererLookup();
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    m_Manager->Update();
+    ASSERT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    EXPECT_TRUE(m_Manager->RefreshSystem(9001));
+    EXPECT_TRUE(m_Manager->RefreshSystem(9002));
+    EXPECT_FALSE(m_Manager->RefreshSystem(9003)) << "not in the mapping";
+    ASSERT_EQ(m_Manager->GetPendingMaterialRefresh().Items().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPendingMaterialRefresh().Items()[0], m_Baked.result.systems[1].hash);
 }
 
 TEST_F(GIRuntimeTest, LightsAndTheEnvironmentFollowTheScene)
@@ -193,10 +320,14 @@ TEST_F(GIRuntimeTest, LightsAndTheEnvironmentFollowTheScene)
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 1u);
     EXPECT_TRUE(m_Manager->GetEnvironmentHash().IsValid());
 
-    // Moving the light replaces its kit light; destroying it removes it next frame.
+    // A frame without changes sends nothing; moving the light replaces its kit
+    // light; destroying it removes it next frame.
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::RemoveLight), 0);
     T(*lamp.GetGameObjectPtr()).SetPosition(Vector3f{0.5f, 0.5f, 2.0f});
     lamp.OnTransformChanged();
     m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->GetCallCount(Enlighten::KitCall::RemoveLight), 1);
     EXPECT_EQ(m_Manager->GetLightCount(), 1u);
     EXPECT_EQ(m_Manager->GetUpdateManager()->GetLightCount(), 1u);
     lamp.GetGameObjectPtr()->Deactivate(1);
@@ -284,6 +415,20 @@ TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
     EXPECT_EQ(m_Manager->GetProbeOutput()[0].sh[0], 0.0f) << "probe 0 belongs to no set";
     EXPECT_NEAR(Enlighten::EvaluateSH(m_Manager->GetProbeOutput()[1].sh, up), 2.0f, 0.05f) << "the furnace sees 2";
 
+    // The scene gains a probe: the output takes the new count, all zero, and the
+    // set that stays writes into the new array at its offset again.
+    probes.m_Data.m_Positions.push_back(Vector3f{3.0f, 0.0f, 0.0f});
+    m_Manager->AddSystemData("");
+    ASSERT_EQ(m_Manager->GetProbeOutput().size(), 4u);
+    for (const SphericalHarmonicsL2& sh : m_Manager->GetProbeOutput())
+        for (float c : sh.sh)
+            ASSERT_EQ(c, 0.0f);
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
+    for (int frame = 0; frame < 30; ++frame)
+        m_Manager->Update();
+    EXPECT_NEAR(Enlighten::EvaluateSH(m_Manager->GetProbeOutput()[1].sh, up), 2.0f, 0.05f);
+    EXPECT_EQ(m_Manager->GetProbeOutput()[3].sh[0], 0.0f);
+
     // A probe set the index map does not know is skipped, without a message.
     delete m_Manager;
     m_Manager = new EnlightenRuntimeManager();
@@ -296,4 +441,143 @@ TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
     GetGlobalCallbacks().lightProbesUpdated.Unregister(&CountProbeUpdates);
     probes.SetRealtimeCoefficients(nullptr);
     m_Settings->m_LightProbes = PPtr<LightProbes>();
+}
+
+TEST_F(GIRuntimeTest, DebugImagesOfASystem)
+{
+    BakedScene fine;
+    ASSERT_TRUE(BakeSceneText("density 4\nrays 16\n"
+                              "quad origin 0 0 0 u 1 0 0 v 0 1 0 albedo 0.5 0.5 0.5 emission 1 1 1 system 0 atlas 0\n",
+                              fine));
+    m_Baked.result = fine.result;
+    MapSystems(1);
+    m_Manager->AddSystemData(fine.Path().c_str());
+    const Hash128& hash = m_Baked.result.systems[0].hash;
+    Geo::GeoGuid guid;
+    std::memcpy(static_cast<void*>(&guid), &hash, 16);
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(hash);
+    ASSERT_NE(data, nullptr);
+
+    // Ten input points make a 3 x 4 image whose last two pixels stay black.
+    Enlighten::InputWorkspaceHeader header;
+    std::memcpy(&header, data->inputWorkspace->m_Header, sizeof(header));
+    ASSERT_GE(header.pointCount, 10);
+    header.pointCount = 10;
+    std::memcpy(data->inputWorkspace->m_Header, &header, sizeof(header));
+    EXPECT_EQ(m_Manager->GetInputPointCount(guid), 10);
+    m_Manager->Update();
+    Texture2D* points = m_Manager->CreateDebugTexture(guid, 7);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->GetDataWidth(), 3);
+    EXPECT_EQ(points->GetDataHeight(), 4);
+    EXPECT_EQ(points->GetName(), std::string("Roved GI textype:7 (3x4)"));
+    const uint8_t* texels = points->GetTextureData()->GetPixels();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(texels[i * 4 + 3], i < 10 ? 255 : 0) << i;
+
+    // The irradiance image is the system's rectangle of the atlas; kind 0 and
+    // unknown kinds give nothing; an unknown system gives nothing.
+    Texture2D* irradiance = m_Manager->CreateDebugTexture(guid, 3);
+    ASSERT_NE(irradiance, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(Enlighten::GetTextureSize(data->system, Enlighten::kTextureKindIrradiance, width, height));
+    EXPECT_EQ(irradiance->GetDataWidth(), width);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(guid, 0), nullptr);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(guid, 5), nullptr);
+    EXPECT_EQ(m_Manager->CreateDebugTexture(Geo::GeoGuid{1, 2}, 7), nullptr);
+
+    // The hash follows the upload count for output kinds and not for albedo.
+    const Hash128 output = m_Manager->GetDebugTextureHash(guid, 3), albedo = m_Manager->GetDebugTextureHash(guid, 1);
+    EXPECT_NE(output, albedo);
+    m_Manager->Update();
+    EXPECT_NE(m_Manager->GetDebugTextureHash(guid, 3), output);
+    EXPECT_EQ(m_Manager->GetDebugTextureHash(guid, 1), albedo);
+    for (Texture2D* texture : {points, irradiance})
+        DeleteObject(texture);
+}
+
+TEST_F(GIRuntimeTest, AnAnimatedEmissionColourChangesTheSystemWithoutRendering)
+{
+    MapSystems(2);
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    Light& holder = MakeLight("Glow", kLightPoint); // any live object stands for the renderer
+    EnlightenRendererInformation renderer;
+    renderer.renderer = PPtr<Object>(holder.GetInstanceID());
+    renderer.systemId = 1;
+    renderer.dynamicLightmapSTInSystem = Vector4f{0.5f, 1.0f, 0.0f, 0.0f}; // the left half
+    mapping.m_Renderers.push_back(renderer);
+    mapping.m_Systems[1].rendererIndex = 0;
+    mapping.m_Systems[1].rendererSize = 1;
+    mapping.BuildRendererLookup();
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    m_Manager->Update();
+    const int32_t albedoUpdates = m_Manager->GetAlbedoUpdateCount();
+
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(m_Manager->UpdateMaterials(nullptr, red));
+    EXPECT_FALSE(m_Manager->UpdateMaterials(m_Settings, red)) << "not in the mapping";
+    ASSERT_TRUE(m_Manager->UpdateMaterials(&holder, red));
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[1].hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetOutputTextureSize(width, height));
+    const uint8_t* left = data->emissiveTextureData;
+    const uint8_t* right = data->emissiveTextureData + (width - 1) * 4;
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[1], 0);
+    EXPECT_EQ(left[3], 255);
+    EXPECT_EQ(right[3], 0) << "the other half is not the renderer's";
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), albedoUpdates + 1) << "sent to the solver on the next frame";
+}
+
+// The player's threaded kit over many frames: lights move, the CPU usage changes
+// (the manager and its four workers are replaced) and an additive scene's system
+// comes and goes. Run under the thread sanitizer by Tools/run-stress.sh.
+TEST_F(GIRuntimeTest, StressThreadedFramesWithMovingLightsUsageChangesAndAnAdditiveScene)
+{
+    const int64_t kitBlocks = Geo::GetLiveAllocationCount();
+    {
+        m_Manager->SetCPUCount(8);
+        m_Settings->m_RuntimeCPUUsage = 50;
+        m_Manager->SetUseWorkerThread(true);
+        MapSystems(2);
+        m_Manager->AddSystemData(m_Baked.Path().c_str());
+        ASSERT_EQ(m_Manager->GetWorkerThreadCount(), 4);
+        Light& lamp = MakeLight("Lamp", kLightPoint);
+        lamp.GetWritableLightData().m_Lightmapping = 4;
+        Light& sun = MakeLight("Sun", kLightDirectional);
+        sun.GetWritableLightData().m_Lightmapping = 4;
+        for (int frame = 0; frame < 300; ++frame)
+        {
+            T(*lamp.GetGameObjectPtr()).SetPosition(Vector3f{0.5f + 0.01f * float(frame % 50), 0.5f, 1.5f});
+            lamp.OnTransformChanged();
+            T(*sun.GetGameObjectPtr())
+                .SetRotation(QuaternionFromEulerRad(Vector3f{0.0f, 0.02f * float(frame), 0.0f}, kRotationOrderXYZ));
+            sun.OnTransformChanged();
+            if (frame % 100 == 50)
+                m_Settings->m_RuntimeCPUUsage = 25;
+            else if (frame % 100 == 80)
+                m_Settings->m_RuntimeCPUUsage = 50;
+            if (frame % 40 == 20)
+            {
+                MapSystems(1);
+                m_Manager->AddSystemData("");
+            }
+            else if (frame % 40 == 0)
+            {
+                MapSystems(2);
+                m_Manager->AddSystemData(m_Baked.Path().c_str());
+            }
+            m_Manager->Update();
+        }
+        m_Manager->GetUpdateManager()->FlushAndWait();
+        EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 4);
+        EXPECT_EQ(m_Manager->GetLightCount(), 2u);
+        EXPECT_GT(m_Manager->GetOutputTextureUpdateCount(), 0);
+        EXPECT_FALSE(m_Log.Contains("Failed to issue albedo update."));
+    }
+    delete m_Manager;
+    m_Manager = nullptr;
+    EXPECT_EQ(Geo::GetLiveAllocationCount(), kitBlocks) << "every kit block is given back";
 }

@@ -1,7 +1,11 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Lighting/GIChangeHashes.h"
 #include "Runtime/Lighting/GIEnvironmentCapture.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
@@ -109,4 +113,60 @@ TEST_F(LightingTest, EnvironmentCaptureOfFlatAndTrilightAmbient)
     // Only images of the resolution are copied.
     Image wrong(3, 3, kTexFormatARGB32);
     EXPECT_FALSE(CopyImageToEnvironmentFace(EnvironmentFaceContext{buffer.data(), resolution, 1.0f}, wrong, 0));
+}
+
+TEST_F(LightingTest, MaterialHashesIgnoreTheOrderOfTheirProperties)
+{
+    auto& first = NewObject<Material>(ClassID::Material);
+    auto& second = NewObject<Material>(ClassID::Material);
+    const FastPropertyName glow = FastPropertyName::GetID("_GIHashGlow"), tint = FastPropertyName::GetID("_GIHashTint");
+    first.GetSavedProperties().m_Floats[glow] = 1.0f;
+    first.GetSavedProperties().m_Colors[tint] = ColorRGBAf{1, 0, 0, 1};
+    second.GetSavedProperties().m_Colors[tint] = ColorRGBAf{1, 0, 0, 1};
+    second.GetSavedProperties().m_Floats[glow] = 1.0f;
+    EXPECT_EQ(HashMaterialProperties(&first), HashMaterialProperties(&second));
+    // The texture itself is not hashed; its scale is.
+    const FastPropertyName mainTex = FastPropertyName::GetID("_MainTex");
+    first.GetSavedProperties().m_TexEnvs[mainTex] = RovedTexEnv{};
+    const Hash128 withTexture = HashMaterialProperties(&first);
+    first.GetSavedProperties().m_TexEnvs[mainTex].textureInstanceID = 1234;
+    EXPECT_EQ(HashMaterialProperties(&first), withTexture);
+    first.GetSavedProperties().m_TexEnvs[mainTex].scale[0] = 2.0f;
+    EXPECT_NE(HashMaterialProperties(&first), withTexture);
+    second.GetSavedProperties().m_Floats[glow] = 1.5f;
+    EXPECT_NE(HashMaterialProperties(&second), HashMaterialProperties(&first));
+}
+
+TEST_F(LightingTest, ASkyboxCaptureLightsTheSkyWithTheSunsDirectionButNoColour)
+{
+    RenderSettings& settings = InstallRenderSettings();
+    const GraphicsCaps caps = GetGraphicsCapabilities();
+    GetGraphicsCapabilities().supportsRenderTextures = true;
+    for (bool& supported : GetGraphicsCapabilities().supportsRenderTextureFormat)
+        supported = true;
+    InstallCameraRenderTargetHooks();
+    m_Device.SetRenderer(kGfxRendererOpenGLES3x);
+    auto& sky = NewObject<Material>(ClassID::Material);
+    settings.m_AmbientMode = 0;
+    settings.m_SkyboxMaterial = &sky;
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBAf{1.0f, 0.5f, 0.25f, 1.0f});
+    T(*sun.GetGameObjectPtr()).SetRotation(QuaternionFromEulerRad(Vector3f{0.0f, 1.5707963f, 0.0f}, kRotationOrderXYZ));
+    settings.m_Sun = &sun;
+
+    std::vector<float> buffer(GetGIEnvironmentBufferSize(8) / 4, -1.0f);
+    EXPECT_TRUE(CaptureGIEnvironment(8, buffer.data()));
+    const Vector4f colour = GetBuiltinVector(m_Device, "_LightColor0");
+    EXPECT_EQ(colour, (Vector4f{0, 0, 0, 0})) << "the sky is drawn without the sun's colour";
+    const Vector4f direction = GetBuiltinVector(m_Device, "_WorldSpaceLightPos0");
+    EXPECT_NEAR(direction.x, -1.0f, 1e-5f);
+    EXPECT_EQ(direction.w, 0.0f);
+    size_t clears = 0;
+    for (const std::string& call : m_Device.calls)
+        clears += call.rfind("Clear", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(clears, 6u) << "one per face";
+
+    RemoveCameraRenderTargetHooks();
+    GetGraphicsCapabilities() = caps;
+    settings.m_Sun = PPtr<Light>();
 }

@@ -1,0 +1,195 @@
+#include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/RovedGPUTexture.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Utilities/Hash/SpookyHash.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// The images the GI debug view shows for one system: its albedo and emission as the
+// meta pass left them, its part of the output atlases, and the lit colour of each
+// of its input points.
+
+namespace
+{
+constexpr int32_t kTypeIrradianceSizeOnly = 0;
+constexpr int32_t kTypeAlbedo = 1;
+constexpr int32_t kTypeEmission = 2;
+constexpr int32_t kTypeIrradiance = 3;
+constexpr int32_t kTypeDirectional = 4;
+constexpr int32_t kTypeInputLighting = 7;
+
+Hash128 HashOfGuid(const Geo::GeoGuid& guid)
+{
+    Hash128 hash;
+    std::memcpy(static_cast<void*>(&hash), &guid, 16);
+    return hash;
+}
+
+const Enlighten::InputPoint* InputPoints(const Enlighten::InputWorkspace* workspace, int32_t& count)
+{
+    count = -1;
+    if (workspace == nullptr)
+        return nullptr;
+    Enlighten::InputWorkspaceHeader header;
+    std::memcpy(&header, workspace->m_Header, sizeof(header));
+    const Enlighten::DataBlock& block = workspace->m_Blocks[0];
+    // A header that claims more points than its block holds gives none.
+    if (header.pointCount < 0 || block.m_DataStart == nullptr ||
+        int64_t(header.pointCount) * int64_t(sizeof(Enlighten::InputPoint)) > int64_t(block.m_Length))
+        return nullptr;
+    count = header.pointCount;
+    return static_cast<const Enlighten::InputPoint*>(block.m_DataStart);
+}
+} // namespace
+
+int32_t EnlightenRuntimeManager::GetInputPointCount(const Geo::GeoGuid& system)
+{
+    if (m_AddedSystems.find(system) == m_AddedSystems.end())
+        return -1;
+    RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+    int32_t count = -1;
+    if (data != nullptr)
+        InputPoints(data->inputWorkspace, count);
+    return count;
+}
+
+bool EnlightenRuntimeManager::GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<ColorRGBAf>& colours)
+{
+    colours.clear();
+    RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+    if (m_UpdateManager == nullptr || data == nullptr)
+        return false;
+    int32_t count = 0;
+    const Enlighten::InputPoint* points = InputPoints(data->inputWorkspace, count);
+    if (points == nullptr)
+        return false;
+    void* buffer = nullptr;
+    Enlighten::CopyInputLightingBufferInfo info;
+    info.m_SystemId = system;
+    info.m_Output = &buffer;
+    Enlighten::SendWorkerCommand(*m_UpdateManager,
+                                 Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+                                     &Enlighten::CpuWorker::CopyInputLighting, info));
+    m_UpdateManager->FlushAndWait();
+    if (buffer == nullptr)
+        return false;
+    Enlighten::InputWorkspaceHeader header;
+    std::memcpy(&header, data->inputWorkspace->m_Header, sizeof(header));
+    const float* lit = static_cast<const float*>(buffer);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t cluster = points[i].cluster;
+        // The copied buffer holds four floats per cluster of the workspace.
+        if (int64_t(cluster) >= int64_t(header.clusterCount))
+            colours.push_back(ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f});
+        else
+            colours.push_back(ColorRGBAf{lit[cluster * 4], lit[cluster * 4 + 1], lit[cluster * 4 + 2], 1.0f});
+    }
+    Geo::GeoAlignedFree(buffer, "inputBuffer");
+    return true;
+}
+
+bool EnlightenRuntimeManager::GetDebugTextureSize(const Geo::GeoGuid& system, int32_t type, int32_t& width,
+                                                  int32_t& height)
+{
+    width = height = 0;
+    RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+    switch (type)
+    {
+    case kTypeAlbedo:
+    case kTypeEmission:
+    {
+        const uint8_t* pixels = data == nullptr ? nullptr
+                                : type == kTypeAlbedo ? data->albedoTextureData
+                                                      : data->emissiveTextureData;
+        return data != nullptr && data->system != nullptr && pixels != nullptr &&
+               data->GetOutputTextureSize(width, height) && width > 0 && height > 0;
+    }
+    case kTypeIrradianceSizeOnly:
+    case kTypeIrradiance:
+    case kTypeDirectional:
+        return data != nullptr && data->system != nullptr &&
+               Enlighten::GetTextureSize(data->system, Enlighten::kTextureKindIrradiance, width, height) &&
+               width > 0 && height > 0;
+    case kTypeInputLighting:
+    {
+        const int32_t n = GetInputPointCount(system);
+        if (n <= 0)
+            return false;
+        width = std::max(1, int32_t(std::sqrt(double(n))));
+        height = n / width + 1;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Geo::GeoGuid& system, int32_t type)
+{
+    int32_t width = 0, height = 0;
+    const EnlightenSceneMapping* mapping =
+        GetLightmapSettingsPtr() != nullptr ? &GetLightmapSettingsPtr()->GetEnlightenSceneMapping() : nullptr;
+    const EnlightenSystemInformation* info = mapping != nullptr ? mapping->FindSystem(HashOfGuid(system)) : nullptr;
+    if (type == kTypeIrradianceSizeOnly || !GetDebugTextureSize(system, type, width, height) || info == nullptr)
+        return nullptr;
+    std::vector<ColorRGBA8> pixels(size_t(width) * size_t(height), ColorRGBA8{0, 0, 0, 0});
+    if (type == kTypeAlbedo || type == kTypeEmission)
+    {
+        RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+        std::memcpy(pixels.data(), type == kTypeAlbedo ? data->albedoTextureData : data->emissiveTextureData,
+                    pixels.size() * 4);
+    }
+    else if (type == kTypeInputLighting)
+    {
+        dynamic_array<ColorRGBAf> colours(kMemTempAlloc);
+        if (!GetInputLightingDebugPoints(system, colours))
+            return nullptr;
+        for (size_t i = 0; i < colours.size() && i < pixels.size(); ++i)
+            pixels[i] = ConvertColorToRGBA8(colours[i]);
+    }
+    else
+    {
+        // The system's rectangle of the atlas texture, as the solver last wrote it.
+        Texture2D* atlas = GetAtlasOutputTexture(GetSystemDataHash(system), type == kTypeIrradiance ? 0 : 1);
+        const SharedTextureData* texels = atlas != nullptr ? atlas->GetTextureData() : nullptr;
+        const int32_t atlasWidth = atlas != nullptr ? atlas->GetDataWidth() : 0;
+        const int32_t atlasHeight = atlas != nullptr ? atlas->GetDataHeight() : 0;
+        if (texels == nullptr || info->atlasOffsetX < 0 || info->atlasOffsetY < 0 ||
+            int64_t(info->atlasOffsetX) + width > atlasWidth || int64_t(info->atlasOffsetY) + height > atlasHeight)
+            return nullptr;
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(&pixels[size_t(y) * size_t(width)],
+                        texels->GetPixels() +
+                            (size_t(info->atlasOffsetY + y) * size_t(atlasWidth) + size_t(info->atlasOffsetX)) * 4,
+                        size_t(width) * 4);
+    }
+    char name[64];
+    std::snprintf(name, sizeof(name), "Roved GI textype:%d (%dx%d)", type, width, height);
+    Texture2D* texture = CreateGITexture(width, height, type, name);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetPixels32(0, pixels.data(), pixels.size());
+    texture->UploadWithoutMips();
+    return texture;
+}
+
+Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Geo::GeoGuid& system, int32_t type) const
+{
+    uint64_t words[2];
+    std::memcpy(words, &system, 16);
+    SpookyHash128(&type, sizeof(type), &words[0], &words[1]);
+    if (type == kTypeAlbedo || type == kTypeEmission)
+        SpookyHash128(&m_AlbedoUpdateCount, sizeof(m_AlbedoUpdateCount), &words[0], &words[1]);
+    else if (type == kTypeIrradiance || type == kTypeDirectional || type == kTypeInputLighting)
+        SpookyHash128(&m_OutputTextureUpdateCount, sizeof(m_OutputTextureUpdateCount), &words[0], &words[1]);
+    return Hash128(words[0], words[1]);
+}
