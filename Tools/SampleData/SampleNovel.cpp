@@ -2,6 +2,7 @@
 #include "Tools/SampleData/SampleBundle.h"
 #include "Tools/SampleData/SampleNovelPictures.h"
 #include "Tools/SampleData/SamplePictures.h"
+#include "Tools/SampleData/SampleSceneWriter.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include "Game/ADV/AdvAssembly.h"
@@ -276,92 +277,14 @@ const std::vector<NovelSheet>& NovelSheets()
 
 constexpr int64_t kFirstNovelObjectID = 700;
 
-class NovelSceneWriter
+// The novel's objects, written with the scene writer of the sample's scenes.
+class NovelSceneWriter : public SampleSceneWriter
 {
 public:
     NovelSceneWriter(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
-        : m_Level(level), m_Scripts(scripts)
+        : SampleSceneWriter(level, scripts, kFirstNovelObjectID)
     {
     }
-
-    // With rect, the object's transform is a rect transform (a UI element's).
-    GameObject& AddObject(const char* name, Transform* parent = nullptr, bool rect = false)
-    {
-        auto* gameObject = m_Level.Add<GameObject>(m_NextID++);
-        gameObject->SetName(name);
-        Transform* transform = rect ? m_Level.Add<UI::RectTransform>(m_NextID++) : m_Level.Add<Transform>(m_NextID++);
-        gameObject->AttachComponentNoAwake(transform);
-        if (parent != nullptr)
-        {
-            transform->SetParentInternal(parent);
-            parent->GetChildrenInternal().push_back(transform);
-        }
-        m_Objects.push_back(gameObject);
-        return *gameObject;
-    }
-
-    template <class T> T* AddComponent(GameObject& gameObject)
-    {
-        auto* component = m_Level.Add<T>(m_NextID++);
-        gameObject.AttachComponentNoAwake(component);
-        return component;
-    }
-
-    // The behaviour of the script of class T on the object, its managed instance
-    // made so that its stored fields can be set; null when the script is missing.
-    template <class T> T* AddBehaviour(GameObject& gameObject, const char* className)
-    {
-        MonoScript* script = FindScript(className);
-        if (script == nullptr)
-            return nullptr;
-        auto* behaviour = m_Level.Add<MonoBehaviour>(m_NextID++);
-        behaviour->SetScript(PPtr<MonoScript>(script));
-        gameObject.AttachComponentNoAwake(behaviour);
-        behaviour->RebuildScriptInstance(ri2var::ClassOf<T>(), nullptr, nullptr);
-        return reinterpret_cast<T*>(behaviour->GetInstance());
-    }
-
-    // A script asset (no game object) of class T, made so that its fields can be set.
-    template <class T> T* AddScriptAsset(const char* className, const char* name)
-    {
-        MonoScript* script = FindScript(className);
-        if (script == nullptr)
-            return nullptr;
-        auto* asset = m_Level.Add<MonoBehaviour>(m_NextID++);
-        asset->SetName(name);
-        asset->SetScript(PPtr<MonoScript>(script));
-        asset->RebuildScriptInstance(ri2var::ClassOf<T>(), nullptr, nullptr);
-        return reinterpret_cast<T*>(asset->GetInstance());
-    }
-
-    // An asset's identifier, from the same run as the objects'.
-    int64_t TakeID() { return m_NextID++; }
-    FixtureFileBuilder& Level() { return m_Level; }
-
-    // The object stays inactive when the others are activated.
-    void LeaveInactive(GameObject& gameObject) { m_Inactive.push_back(&gameObject); }
-
-    void ActivateAll()
-    {
-        for (GameObject* gameObject : m_Objects)
-            if (std::find(m_Inactive.begin(), m_Inactive.end(), gameObject) == m_Inactive.end())
-                gameObject->Activate();
-    }
-
-private:
-    MonoScript* FindScript(const char* className)
-    {
-        for (MonoScript* script : m_Scripts)
-            if (script->GetScriptClassName() == className)
-                return script;
-        return nullptr;
-    }
-
-    FixtureFileBuilder& m_Level;
-    const std::vector<MonoScript*>& m_Scripts;
-    std::vector<GameObject*> m_Objects;
-    std::vector<GameObject*> m_Inactive;
-    int64_t m_NextID = kFirstNovelObjectID;
 };
 
 // The engine's object holds the managers it looks for on itself. The views'
