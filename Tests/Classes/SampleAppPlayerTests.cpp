@@ -69,6 +69,8 @@ TEST(SampleAppPlayerTest, TheDemoInputPlaysTheScreensAsTheKeptTranscript)
     // Every managed class and method the engine looks up is there; nothing failed.
     EXPECT_FALSE(played.Logged("Unable to find ")) << played.log;
     EXPECT_FALSE(played.Logged("Exception")) << played.log;
+    // The written scene loads whole: nothing of a run was written into it.
+    EXPECT_FALSE(played.Logged("CheckConsistency")) << played.log;
     EXPECT_TRUE(played.Printed("The player quit with status 0.")) << played.output;
 }
 } // namespace

@@ -285,7 +285,12 @@ constexpr Color kWhite{1, 1, 1, 1};
 
 // The recycling list's sample in the side menu: a hundred rows in cells copied
 // from a template under an inactive holder and pooled as they leave the view.
-void AddListSample(AppWriter& app, GameObject& canvasObject, GameObject& menuPanel)
+struct ListSampleParts
+{
+    GameObject* view = nullptr;
+    App::VisibilityCounterCell* cell = nullptr;
+};
+ListSampleParts AddListSample(AppWriter& app, GameObject& canvasObject, GameObject& menuPanel)
 {
     SampleSceneWriter& scene = app.Scene();
     GameObject& templates = app.Element("ListTemplates", &canvasObject, 0, 0, 0, 0);
@@ -316,12 +321,23 @@ void AddListSample(AppWriter& app, GameObject& canvasObject, GameObject& menuPan
         scroll->m_MovementType = RovedEngine::UI::ScrollRect::MovementType::Unrestricted;
         scroll->m_Inertia = false;
     }
-    auto* list = scene.AddBehaviour<App::RecyclingList>(view, "RecyclingList");
+    return ListSampleParts{&view, cell};
+}
+
+// The list and its rows, once the scene's objects are active: the list's Awake
+// makes its spacers and pool, which belong to the run, not to the file.
+void AddListRows(AppWriter& app, const ListSampleParts& parts)
+{
+    SampleSceneWriter& scene = app.Scene();
+    if (parts.view == nullptr)
+        return;
+    auto* list = scene.AddBehaviour<App::RecyclingList>(*parts.view, "RecyclingList");
     GameObject& sampleObject = scene.AddObject("ListSampleRows");
     auto* sample = scene.AddBehaviour<App::VisibilityCounterSample>(sampleObject, "VisibilityCounterSample");
+    sampleObject.Activate();
     if (list == nullptr || sample == nullptr)
         return;
-    sample->cellPrefab = cell;
+    sample->cellPrefab = parts.cell;
     sample->list = list;
     sample->rowCount = 100;
 }
@@ -431,7 +447,7 @@ void BuildAppLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& sc
                                         kMenuWidth, kLayoutHeight);
     app.Fill(menuPanel, Color{0.15f, 0.2f, 0.3f, 1}, true);
     app.LabelObject("MenuTitle", menuPanel, 0, 560, kMenuWidth, 60, "Menu");
-    AddListSample(app, canvasObject, menuPanel);
+    const ListSampleParts listSample = AddListSample(app, canvasObject, menuPanel);
     GameObject& menuObject = scene.AddObject("SlideMenu");
     auto* menu = scene.AddBehaviour<App::SlideMenu>(menuObject, "SlideMenu");
     if (menu != nullptr)
@@ -461,6 +477,7 @@ void BuildAppLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& sc
     GameObject& webButton = app.Element("WebButton", &header, 310, 0, 120, 76);
     app.Button(webButton, "Web", kButtonColor, {{web, "Open"}});
     scene.ActivateAll();
+    AddListRows(app, listSample);
 }
 
 // The app's web pages, in its streaming assets.
