@@ -7,6 +7,7 @@
 #include "Game/App/Panels/SmallPanels.h"
 #include "Game/App/Story/ChatLog.h"
 #include "Game/App/Story/ScenarioHooks.h"
+#include "Game/App/Story/StoryTranscript.h"
 #include "Game/App/Utilities/AppTranscript.h"
 #include "Game/App/Utilities/ScreenUtilities.h"
 #include "Game/App/Picker/NativePickerBridge.h"
@@ -95,6 +96,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<VisibilityCounterSample>();
     assembly.Add<PickerDemoScreen>();
     assembly.Add<AppTranscript>();
+    assembly.Add<StoryTranscript>();
 }
 } // namespace
 
