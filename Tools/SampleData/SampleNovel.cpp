@@ -24,6 +24,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/App/AppText.h"
+#include "Game/App/Story/ChatLog.h"
+#include "Game/App/Story/ScenarioHooks.h"
+#include "Game/App/Story/StoryTranscript.h"
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
@@ -75,16 +79,21 @@
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
-//            line if courage >= 1; a message to the director, which saves
-//            slot 1; courage set to 5; a second message, at which the
-//            director loads slot 1. The loaded page jumps to the end, since
-//            "loaded" (kept for the installation, not in the slot) is then true.
-//   *End     the music fades out (0.5 s); the end
+//            line if courage >= 1; the story hook's flag set; a message to the
+//            director, which saves slot 1 (with the flag's record); the flag
+//            cleared; courage set to 5; a second message, at which the
+//            director loads slot 1 (the flag is back). The loaded page jumps to
+//            the end, since "loaded" (kept for the installation, not in the
+//            slot) is then true.
+//   *End     the story hook logs its line and holds the story 2.5 s; the music
+//            fades out (0.5 s); the end
 
 namespace
 {
 constexpr char kNovelFolder[] = "adv/novel";
 constexpr char kChapterName[] = "novel";
+// The object of the story's hooks into the app (App.SendMessageByName).
+constexpr char kStoryHooksName[] = "Story";
 
 constexpr char kScenarioHeader[] =
     "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tWindowType\tPageCtrl\tText\tVoice\n";
@@ -253,12 +262,16 @@ const std::vector<NovelSheet>& NovelSheets()
                      Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("EndIf", {}),
                      Row("Jump", {"*End", "loaded"}),
+                     Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "true"}),
                      Row("SendMessage", {"Save"}),
+                     Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "false"}),
                      Row("Param", {"courage=5"}),
                      Says("Student", "Courage is &courage now."),
                      Row("Param", {"loaded=true"}),
                      Row("SendMessage", {"Load"}),
                      Row("*End", {}),
+                     Row("SendMessageByName", {kStoryHooksName, "LogFixedText"}),
+                     Row("SendMessageByName", {kStoryHooksName, "WaitForArgument", "2.5"}),
                      StopMusic(),
                      FadesToBlack(),
                      Row("EndScenario", {}),
@@ -440,6 +453,7 @@ struct StoryViews
     Zurad::AdvMessageWindowView* window = nullptr;
     Zurad::AdvSelectionView* selection = nullptr;
     Zurad::AdvBacklogView* backlog = nullptr;
+    App::ChatLog* chat = nullptr;
 };
 
 // A stored call of the button's click: the method of the target, without arguments.
@@ -698,6 +712,47 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
     return behaviour;
 }
 
+// The story's chat log of the last three pages, kept off the screen (the story
+// hooks' printer shows it): the item copies a template of a name, a novel text
+// and a voice icon.
+void AddChatLog(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
+{
+    GameObject& item = AddElement(scene, "ChatItem", *views.templates);
+    Place(item, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-400, -60}, Vector2f{400, 60});
+    auto* background = AddPanelImage(scene, item, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
+    GameObject& itemName = AddElement(scene, "Name", item);
+    Place(itemName, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{16, -44}, Vector2f{-64, -4});
+    auto* name = AddOutlinedText(scene, itemName, assets, 26, RovedEngine::TextAnchor::MiddleLeft,
+                                 RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
+    GameObject& itemText = AddElement(scene, "Text", item);
+    Place(itemText, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{16, 4}, Vector2f{-16, -44});
+    auto* text = AddNovelText(scene, itemText, assets, views, 28);
+    GameObject& voiceIcon = AddElement(scene, "Voice", item);
+    Place(voiceIcon, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-52, -40}, Vector2f{-16, -4});
+    AddPanelImage(scene, voiceIcon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
+    auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(item, "Button");
+    if (button != nullptr)
+        button->m_TargetGraphic = background;
+    if (auto* chatItem = scene.AddBehaviour<App::ChatLogItem>(item, "ChatLogItem"))
+    {
+        chatItem->text = text;
+        chatItem->nameText = name;
+        chatItem->voiceIcon = ScriptingWrapper<RovedEngine::GameObject>(&voiceIcon);
+        chatItem->button = button;
+    }
+
+    GameObject& list = AddElement(scene, "ChatLogList", *views.canvas);
+    Place(list, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{3000, -300}, Vector2f{3800, 300});
+    auto* chat = scene.AddBehaviour<App::ChatLog>(list, "ChatLog");
+    if (chat != nullptr)
+    {
+        chat->itemPrefab = ScriptingWrapper<RovedEngine::GameObject>(&item);
+        chat->itemParent = ScriptingWrapper<RovedEngine::GameObject>(&list);
+        chat->maxItems = 3;
+    }
+    views.chat = chat;
+}
+
 void AddSystemUi(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
 {
     GameObject& root = scene.AddObject("SystemUi", views.canvas->GetTransform(), true);
@@ -731,6 +786,7 @@ void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, S
         manager->set_BacklogView(views.backlog);
     }
     AddSystemUi(scene, assets, views);
+    AddChatLog(scene, assets, views);
 }
 
 // Where the camera and the canvas stand; set once the transforms are in their hierarchies.
@@ -856,6 +912,8 @@ const std::vector<BundleScript>& SampleNovelScripts()
         for (const char* className :
              {Sample::kNovelTranscriptClassName, Sample::kTitleScreenClassName})
             list.push_back({Sample::kSampleNamespace, className, 0, App::kAppAssemblyName});
+        for (const char* className : {"SendMessageByName", "ChatLog", "ChatLogItem", "StoryTranscript"})
+            list.push_back({App::kAppNamespace, className, 0, App::kAppAssemblyName});
         for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "ScrollRect", "CanvasScaler",
                                       "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
@@ -930,6 +988,15 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
         transcript->m_Selection = views.selection;
         transcript->m_Backlog = views.backlog;
         transcript->m_Camera = views.letterBox;
+    }
+    // The story's hooks into the app lie under the director, the scenario's message
+    // target: only there may its rows reach them by name.
+    GameObject& hooks = scene.AddObject(kStoryHooksName, director.GetTransform());
+    auto* story = scene.AddBehaviour<App::SendMessageByName>(hooks, "SendMessageByName");
+    if (auto* printer = scene.AddBehaviour<App::StoryTranscript>(hooks, "StoryTranscript"))
+    {
+        printer->chat = views.chat;
+        printer->hooks = story;
     }
     scene.ActivateAll();
     PlaceViewCanvas(views);
