@@ -16,6 +16,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ScreenManagerIPhone.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -150,9 +151,12 @@ void RovedAppController::StartDisplayRendering()
     if (!main || !m_RovedView)
         return;
     main->CreateWithWindowAndView(m_Window, m_RovedView);
+    // Scripts read the screen's size from the first scene's Start on: it is known
+    // once the surface is, before the view first lays out.
     if (GetSelectedRenderingAPI() == kRenderingAPIMetal)
     {
         MetalRenderingInit(unsigned(main->ScreenSize().width), unsigned(main->ScreenSize().height));
+        SetScreenSizeFromBackBuffer(int32_t(main->ScreenSize().width), int32_t(main->ScreenSize().height));
         return;
     }
     if (!GLESContextInit())
@@ -167,6 +171,7 @@ void RovedAppController::StartDisplayRendering()
         m_RenderDelegate->OnAfterMainDisplaySurfaceRecreate();
     if (RovedDisplaySurfaceBase* surface = main->Surface())
     {
+        SetScreenSizeFromBackBuffer(int32_t(surface->targetWidth), int32_t(surface->targetHeight));
         surface->screenshotEnabled = 1;
         SetMainDisplayBackBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
     }

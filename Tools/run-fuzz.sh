@@ -124,6 +124,11 @@
 #                    and used: render data, the settings applied, probe cells located
 #                    and blended, the GI mapping's lookups and a scene merged and cut
 #                    out; seeds of its own
+#   app-text         what the app's scripts take from outside: the native picker's
+#                    statements and answers (through the bridge and a date field),
+#                    date texts and patterns, the web view's page messages (raw,
+#                    escaped in an address, as an input statement) and the story
+#                    hook's flag record alone and in a slot (the first byte chooses)
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/.
@@ -132,7 +137,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding app-text)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -184,6 +189,7 @@ for target in "${targets[@]}"; do
         ui-layout) binaries+=(UILayoutFuzzer) tools+=(roved-ui-demo) ;;
         game-service) binaries+=(GameServiceFuzzer) ;;
         notification-payload) binaries+=(NotificationPayloadFuzzer) ;;
+        app-text) binaries+=(AppTextFuzzer) ;;
         lighting-objects) binaries+=(LightingObjectsFuzzer) ;;
         gi-data) binaries+=(GIDataFuzzer) tools+=(roved-gi-bake) ;;
         cloud-data) binaries+=(CloudDataFuzzer) ;;
@@ -545,6 +551,21 @@ seed_notification_payload() {
     printf '{"aps":{"alert":"text","badge":1},"deep":{"a":{"b":{"c":[{"d":{}}]}}},"big":9223372036854775807}' >"$1/text-alert"
 }
 
+# The first byte chooses: 0 the picker (idiom, show: odd for items, the count in the
+# top bits; the first line the items' stem or the field's label, then statements and
+# "!" or "?" answers), 1 dates (ticks, seconds, months as 8 bytes each, a pattern, NUL,
+# a text), 2 a page's message, 3 the flag record (its length plus one, the record,
+# then a slot's custom data).
+seed_app_text() {
+    printf '\000\000\0002016-10-31 09:05\npick 2016-10-31 10:30\n' >"$1/field-pick"
+    printf '\000\001\141item\npick-row 2\npicker-outside\n!12x\n?\n' >"$1/pad-items"
+    printf '\000\000\001\n!-62135596800\n!9223372036854775807\n' >"$1/huge-answers"
+    printf '\001\010\300\000\000\000\000\000\000\000\000\000\000\130\001\000\000\177\377\377\377\377\377\377\377yyyy-MM-dd HH:mm\0002016-10-31 09:05' >"$1/dates"
+    printf '\001\000\000\000\000\000\000\000\001\377\377\377\377\377\377\377\377\000\000\000\000\000\000\000\014%%d/MMM/yy tt\0003/Oct/16 PM' >"$1/short-forms"
+    printf '\002open%%20a b%%zz%%C3\303\251' >"$1/page-message"
+    printf '\003\006\000\000\000\000\001\001\000\000\000\021SendMessageByName\005\000\000\000\001\000\000\000\001' >"$1/flag-record"
+}
+
 # The engine's labelled allocators serve new/delete and keep some blocks for the
 # life of the process; leaks are the tests' concern.
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
@@ -594,11 +615,12 @@ for target in "${targets[@]}"; do
         cloud-data) binary=CloudDataFuzzer max_len=8192 ;;
         legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
         renderer-binding) binary=RendererBindingFuzzer max_len=128 ;;
+        app-text) binary=AppTextFuzzer max_len=1024 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net or renderer-binding)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net, renderer-binding or app-text)" >&2
             exit 2
             ;;
     esac

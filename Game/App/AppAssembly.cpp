@@ -7,6 +7,8 @@
 #include "Game/App/Panels/SmallPanels.h"
 #include "Game/App/Story/ChatLog.h"
 #include "Game/App/Story/ScenarioHooks.h"
+#include "Game/App/Story/StoryTranscript.h"
+#include "Game/App/Utilities/AppTranscript.h"
 #include "Game/App/Utilities/ScreenUtilities.h"
 #include "Game/App/Picker/NativePickerBridge.h"
 #include "Game/App/Schedule/CalendarPage.h"
@@ -93,6 +95,8 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<VisibilityCounterCell>();
     assembly.Add<VisibilityCounterSample>();
     assembly.Add<PickerDemoScreen>();
+    assembly.Add<AppTranscript>();
+    assembly.Add<StoryTranscript>();
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
@@ -59,6 +60,8 @@ void NovelDirector::Start()
     // The UI manager's record keeps the message window's and menu buttons' show flags.
     if (auto ui = m_Engine->get_UiManager(); RovedEngine::Object::op_Implicit(ui))
         m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(ri2var::As<Zurad::IAdvSaveData>(ui.Get()));
+    for (Zurad::IAdvSaveData* part : StoryHookParts())
+        m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(part);
     auto player = m_Engine->get_ScenarioPlayer();
     player->set_SendMessageTarget(get_gameObject());
     player->get_OnEndScenario()->AddListener(
@@ -146,12 +149,39 @@ void NovelDirector::EndLipSyncWatch(bool closed)
     m_LipSyncLabel = nullptr;
 }
 
+std::vector<Zurad::IAdvSaveData*> NovelDirector::StoryHookParts()
+{
+    std::vector<Zurad::IAdvSaveData*> parts;
+    RovedEngine::GameObject* hooks = RovedEngine::GameObject::Find(StringNew(kStoryHooksObject));
+    if (hooks == nullptr)
+        return parts;
+    for (RovedEngine::Component* component : *hooks->GetComponents(RovedEngine::TypeOf<Zurad::IAdvSaveData>()))
+        parts.push_back(ri2var::As<Zurad::IAdvSaveData>(component));
+    return parts;
+}
+
+// The slot's place and courage, then the story hooks' records as bytes.
 std::string NovelDirector::DescribeSlot()
 {
     Zurad::AdvSaveData* slot = m_Engine->get_SaveManager()->get_SaveDataList()->get_Item(kSlotNumber - 1);
-    return "slot " + std::to_string(kSlotNumber) + " at *" + Zurad::Utf8(slot->get_ScenarioLabel()) + " " +
-           std::to_string(slot->get_PageNo()) + ": courage " +
-           Zurad::Utf8(m_Engine->get_Param()->GetParameter(Zurad::Str("courage")).ToText());
+    std::string text = "slot " + std::to_string(kSlotNumber) + " at *" + Zurad::Utf8(slot->get_ScenarioLabel()) + " " +
+                       std::to_string(slot->get_PageNo()) + ": courage " +
+                       Zurad::Utf8(m_Engine->get_Param()->GetParameter(Zurad::Str("courage")).ToText());
+    for (Zurad::IAdvSaveData* part : StoryHookParts())
+    {
+        Zurad::ByteArray* bytes = nullptr;
+        if (part == nullptr || slot->get_CustomSaveDataB() == nullptr ||
+            !slot->get_CustomSaveDataB()->TryGetBuffer(part->get_SaveKey(), bytes) || bytes == nullptr)
+            continue;
+        text += ", " + Zurad::Utf8(part->get_SaveKey());
+        for (int32_t i = 0; i < bytes->get_Length(); ++i)
+        {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02x", unsigned(bytes->Data()[i]));
+            text += hex;
+        }
+    }
+    return text;
 }
 
 void NovelDirector::SaveSlot()

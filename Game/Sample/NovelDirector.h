@@ -14,6 +14,7 @@
 #include "Managed/Engine/MonoBehaviour.h"
 
 #include <string>
+#include <vector>
 
 namespace Zurad
 {
@@ -21,6 +22,7 @@ struct AdvCommandSendMessage;
 struct AdvEngine;
 struct AdvPageController;
 struct AdvScenarioPlayer;
+struct IAdvSaveData;
 } // namespace Zurad
 
 namespace Sample
@@ -44,6 +46,8 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     static constexpr const char* kSaveMessage = "Save";
     static constexpr const char* kLoadMessage = "Load";
     static constexpr const char* kShakeMessage = "Shake";
+    // The object of the story's hooks into the app: its save parts join the slots.
+    static constexpr const char* kStoryHooksObject = "Story";
     // The object the shake moves, and how.
     static constexpr const char* kShakenObject = "Quad";
     static constexpr float kShakeHeight = 0.3f;
@@ -68,6 +72,8 @@ private:
     void Shake();
     // "slot 1 at *<label> <page>: courage <n>".
     std::string DescribeSlot();
+    // The save parts on the story hooks' object (none without it).
+    static std::vector<Zurad::IAdvSaveData*> StoryHookParts();
     // Each frame: the voice's level and the speaker's mouth while her voice
     // plays, then until her mouth has closed; the page's end ends the watch.
     void WatchLipSync();

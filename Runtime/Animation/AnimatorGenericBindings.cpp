@@ -95,10 +95,10 @@ AnimatorTransformChannels MakeChannels(const AvatarConstant& avatar, int32_t nod
     channels.skeletonNode = node;
     const SkeletonPose* rest = avatar.m_AvatarSkeletonPose.Get();
     const Xform x = rest != nullptr && uint32_t(node) < rest->count ? rest->values[uint32_t(node)] : XformIdentity();
-    channels.defaultPosition = Vector3f(x.t.x, x.t.y, x.t.z);
-    channels.defaultRotation = Normalize(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    channels.defaultPosition = Vector3f{x.t.x, x.t.y, x.t.z};
+    channels.defaultRotation = Normalize(Quaternionf{x.q.x, x.q.y, x.q.z, x.q.w});
     channels.defaultEuler = QuaternionToEulerRad(channels.defaultRotation, kAnimatorEulerOrder) * kRad2Deg;
-    channels.defaultScale = Vector3f(x.s.x, x.s.y, x.s.z);
+    channels.defaultScale = Vector3f{x.s.x, x.s.y, x.s.z};
     return channels;
 }
 

@@ -25,13 +25,15 @@ namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
 // backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon,
-// the screens opened and the preferences changed;
+// the screens opened and the preferences changed, the story's hooks into the app (its line, its
+// wait, its flag) and the chat log;
 // the engine's start-up and the sample script's lines are left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
                                        R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog|)"
-                                       R"(lip-sync |debug log: |screen \w+ opened|config: ))");
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: |Hello from the story|)"
+                                       R"(waiting |chat: |story flag ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -253,7 +255,8 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
             !line.starts_with("Chapter ") &&
             !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("Die: ") &&
-            !line.starts_with("moon risen: ") && !line.starts_with("lip-sync ") && !line.starts_with("debug log: "))
+            !line.starts_with("moon risen: ") && !line.starts_with("lip-sync ") && !line.starts_with("debug log: ") &&
+            !line.starts_with("chat: ") && !line.starts_with("story flag "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

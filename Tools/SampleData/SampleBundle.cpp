@@ -89,6 +89,8 @@ const std::vector<SampleSound>* gResourceSounds = nullptr;
 // after the sounds.
 const std::vector<std::pair<std::string, SamplePicture>>* gResourcePictures = nullptr;
 constexpr int64_t kFirstResourceLocalID = 1000;
+BundleResourceMaker gResourceObjects;
+bool gPortrait = false;
 constexpr const char kSoundResourceFile[] = "resources.resource";
 
 // A resource object with the path the resource folders list it under.
@@ -267,7 +269,8 @@ bool WriteInfo(const std::string& bundleFolder)
     info["CFBundleShortVersionString"] = "1.0";
     info["UIStatusBarHidden"] = PropertyValue::Boolean(true);
     info["UISupportedInterfaceOrientations"] =
-        PropertyValue::Array({"UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"});
+        gPortrait ? PropertyValue::Array({"UIInterfaceOrientationPortrait"})
+                  : PropertyValue::Array({"UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"});
     std::ofstream out(bundleFolder + "/Info.txt", std::ios::binary | std::ios::trunc);
     out << WritePropertyText(info);
     return bool(out.flush());
@@ -349,6 +352,15 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
             resources.push_back({path, texture});
     }
 
+    if (gResourceObjects)
+    {
+        std::vector<BundleResourceObject> made;
+        gResourceObjects(managerAssets, scripts,
+                         [&] { return kFirstResourceLocalID + int64_t(resources.size() + made.size()); }, made);
+        for (const BundleResourceObject& object : made)
+            resources.push_back({object.path, object.object});
+    }
+
     const char* failed = nullptr;
     if (!WriteManagers(dataFolder, assemblyNames, scripts, resources))
         failed = kManagersFile;
@@ -375,6 +387,16 @@ bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName
         return false;
     }
     return true;
+}
+
+void SetBundleResourceObjects(BundleResourceMaker maker)
+{
+    gResourceObjects = std::move(maker);
+}
+
+void SetBundlePortrait(bool portrait)
+{
+    gPortrait = portrait;
 }
 
 void SetSceneTypeTrees(bool typeTrees)
@@ -406,6 +428,8 @@ void SetSampleTextLine(bool withText)
 
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
+    if (SampleAppWanted())
+        return WriteSampleAppBundle(bundleFolder, error);
     std::vector<std::pair<std::string, std::string>> resourceTexts = SampleResourceTexts();
     if (gSampleNovel)
         AddSampleNovelTexts(resourceTexts);

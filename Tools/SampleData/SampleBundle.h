@@ -12,6 +12,7 @@ struct SamplePicture;
 struct SampleSound;
 class MonoScript;
 class Transform;
+class Object;
 
 // The sample application the main command runs: a bundle folder with the app's
 // "Info.txt" and its "Data" folder, written from objects made in memory:
@@ -66,6 +67,22 @@ using BundleLevelBuilder = std::function<void(FixtureFileBuilder& level, const s
 bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
                        const std::vector<BundleScript>& scripts, const BundleLevelBuilder& buildLevel,
                        std::string& error);
+
+// Objects the resource folders hold beside the texts, sounds and pictures (the
+// app's prefabs), made in the manager assets while the scripts live: each root
+// takes the ID nextResourceID gives just before it is made (the managers list the
+// resources by them), its parts IDs of their own, away from those.
+struct BundleResourceObject
+{
+    std::string path;
+    Object* object;
+};
+using BundleResourceMaker =
+    std::function<void(FixtureFileBuilder& managerAssets, const std::vector<MonoScript*>& scripts,
+                       const std::function<int64_t()>& nextResourceID, std::vector<BundleResourceObject>& made)>;
+void SetBundleResourceObjects(BundleResourceMaker maker);
+// Whether the bundle's app runs in portrait (off: the sample turns to landscape).
+void SetBundlePortrait(bool portrait);
 
 // Whether the scene level0 is written with type trees (off by default, as a
 // player build writes it).
@@ -137,6 +154,18 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error);
 // Its pictures, among the resource textures (resource path, picture).
 void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures);
 inline constexpr const char kSampleNovelInputFile[] = "NovelInput.txt";
+
+// The app's screens instead of the sample (SampleApp.cpp; local IDs from 3000):
+// the schedule (month pages that turn with a swipe, the entry form whose start
+// field opens the native date wheel, the day-grouped entry list), the web page
+// in the overlay between the top bars with the side menu that slides it, and the
+// recycling list's sample; App.AppTranscript prints what they show. The bundle's
+// web pages lie in its streaming assets, and the input file that plays the demo
+// through is written into the bundle folder.
+void SetSampleApp(bool withApp);
+bool SampleAppWanted();
+bool WriteSampleAppBundle(const std::string& bundleFolder, std::string& error);
+inline constexpr const char kSampleAppInputFile[] = "AppInput.txt";
 
 // The sample scene as the build settings list it, and its game object's name.
 inline constexpr const char kSampleScenePath[] = "Assets/Scenes/Sample.roved";

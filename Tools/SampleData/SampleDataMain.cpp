@@ -3,7 +3,7 @@
 #include <cstring>
 
 // roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--lit] [--animated] [--novel] [--camera-off]
-// <bundle folder>:
+// [--app] <bundle folder>:
 // writes the sample application the player runs (see SampleBundle.h): its camera,
 // the sprite background and the textured quad its script draws (--quad, the
 // default now, is still accepted); --type-trees stores its scene with type trees,
@@ -15,7 +15,9 @@
 // seconds, spins it, --novel the sample's
 // visual novel (the sample script then logs nothing of frames and touches, so
 // that the terminal reads like the story), --camera-off writes the camera
-// disabled (the benchmark's run without drawing). Run the player with --bundle <bundle folder>.
+// disabled (the benchmark's run without drawing), --app the app's screens instead
+// of the sample (the schedule, a web page, the recycling list) with the input
+// file AppInput.txt that plays them through. Run the player with --bundle <bundle folder>.
 int main(int argc, char** argv)
 {
     int first = 1;
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
             SetSampleQuadScene(true);
             SetSampleAnimated(true);
         }
+        else if (std::strcmp(argv[first], "--app") == 0)
+            SetSampleApp(true);
         else if (std::strcmp(argv[first], "--camera-off") == 0)
             SetSampleCameraDisabled(true);
         else

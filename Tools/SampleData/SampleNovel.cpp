@@ -2,6 +2,7 @@
 #include "Tools/SampleData/SampleBundle.h"
 #include "Tools/SampleData/SampleNovelPictures.h"
 #include "Tools/SampleData/SamplePictures.h"
+#include "Tools/SampleData/SampleSceneWriter.h"
 #include "Tools/SampleData/SampleSounds.h"
 
 #include "Game/ADV/AdvAssembly.h"
@@ -23,6 +24,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Game/App/AppAssembly.h"
+#include "Game/App/AppText.h"
+#include "Game/App/Story/ChatLog.h"
+#include "Game/App/Story/ScenarioHooks.h"
+#include "Game/App/Story/StoryTranscript.h"
 #include "Game/ADV/Extra/AdvDebugLogCommand.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
@@ -74,16 +79,21 @@
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
-//            line if courage >= 1; a message to the director, which saves
-//            slot 1; courage set to 5; a second message, at which the
-//            director loads slot 1. The loaded page jumps to the end, since
-//            "loaded" (kept for the installation, not in the slot) is then true.
-//   *End     the music fades out (0.5 s); the end
+//            line if courage >= 1; the story hook's flag set; a message to the
+//            director, which saves slot 1 (with the flag's record); the flag
+//            cleared; courage set to 5; a second message, at which the
+//            director loads slot 1 (the flag is back). The loaded page jumps to
+//            the end, since "loaded" (kept for the installation, not in the
+//            slot) is then true.
+//   *End     the story hook logs its line and holds the story 2.5 s; the music
+//            fades out (0.5 s); the end
 
 namespace
 {
 constexpr char kNovelFolder[] = "adv/novel";
 constexpr char kChapterName[] = "novel";
+// The object of the story's hooks into the app (App.SendMessageByName).
+constexpr char kStoryHooksName[] = "Story";
 
 constexpr char kScenarioHeader[] =
     "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tWindowType\tPageCtrl\tText\tVoice\n";
@@ -252,12 +262,16 @@ const std::vector<NovelSheet>& NovelSheets()
                      Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("EndIf", {}),
                      Row("Jump", {"*End", "loaded"}),
+                     Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "true"}),
                      Row("SendMessage", {"Save"}),
+                     Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "false"}),
                      Row("Param", {"courage=5"}),
                      Says("Student", "Courage is &courage now."),
                      Row("Param", {"loaded=true"}),
                      Row("SendMessage", {"Load"}),
                      Row("*End", {}),
+                     Row("SendMessageByName", {kStoryHooksName, "LogFixedText"}),
+                     Row("SendMessageByName", {kStoryHooksName, "WaitForArgument", "2.5"}),
                      StopMusic(),
                      FadesToBlack(),
                      Row("EndScenario", {}),
@@ -276,92 +290,14 @@ const std::vector<NovelSheet>& NovelSheets()
 
 constexpr int64_t kFirstNovelObjectID = 700;
 
-class NovelSceneWriter
+// The novel's objects, written with the scene writer of the sample's scenes.
+class NovelSceneWriter : public SampleSceneWriter
 {
 public:
     NovelSceneWriter(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
-        : m_Level(level), m_Scripts(scripts)
+        : SampleSceneWriter(level, scripts, kFirstNovelObjectID)
     {
     }
-
-    // With rect, the object's transform is a rect transform (a UI element's).
-    GameObject& AddObject(const char* name, Transform* parent = nullptr, bool rect = false)
-    {
-        auto* gameObject = m_Level.Add<GameObject>(m_NextID++);
-        gameObject->SetName(name);
-        Transform* transform = rect ? m_Level.Add<UI::RectTransform>(m_NextID++) : m_Level.Add<Transform>(m_NextID++);
-        gameObject->AttachComponentNoAwake(transform);
-        if (parent != nullptr)
-        {
-            transform->SetParentInternal(parent);
-            parent->GetChildrenInternal().push_back(transform);
-        }
-        m_Objects.push_back(gameObject);
-        return *gameObject;
-    }
-
-    template <class T> T* AddComponent(GameObject& gameObject)
-    {
-        auto* component = m_Level.Add<T>(m_NextID++);
-        gameObject.AttachComponentNoAwake(component);
-        return component;
-    }
-
-    // The behaviour of the script of class T on the object, its managed instance
-    // made so that its stored fields can be set; null when the script is missing.
-    template <class T> T* AddBehaviour(GameObject& gameObject, const char* className)
-    {
-        MonoScript* script = FindScript(className);
-        if (script == nullptr)
-            return nullptr;
-        auto* behaviour = m_Level.Add<MonoBehaviour>(m_NextID++);
-        behaviour->SetScript(PPtr<MonoScript>(script));
-        gameObject.AttachComponentNoAwake(behaviour);
-        behaviour->RebuildScriptInstance(ri2var::ClassOf<T>(), nullptr, nullptr);
-        return reinterpret_cast<T*>(behaviour->GetInstance());
-    }
-
-    // A script asset (no game object) of class T, made so that its fields can be set.
-    template <class T> T* AddScriptAsset(const char* className, const char* name)
-    {
-        MonoScript* script = FindScript(className);
-        if (script == nullptr)
-            return nullptr;
-        auto* asset = m_Level.Add<MonoBehaviour>(m_NextID++);
-        asset->SetName(name);
-        asset->SetScript(PPtr<MonoScript>(script));
-        asset->RebuildScriptInstance(ri2var::ClassOf<T>(), nullptr, nullptr);
-        return reinterpret_cast<T*>(asset->GetInstance());
-    }
-
-    // An asset's identifier, from the same run as the objects'.
-    int64_t TakeID() { return m_NextID++; }
-    FixtureFileBuilder& Level() { return m_Level; }
-
-    // The object stays inactive when the others are activated.
-    void LeaveInactive(GameObject& gameObject) { m_Inactive.push_back(&gameObject); }
-
-    void ActivateAll()
-    {
-        for (GameObject* gameObject : m_Objects)
-            if (std::find(m_Inactive.begin(), m_Inactive.end(), gameObject) == m_Inactive.end())
-                gameObject->Activate();
-    }
-
-private:
-    MonoScript* FindScript(const char* className)
-    {
-        for (MonoScript* script : m_Scripts)
-            if (script->GetScriptClassName() == className)
-                return script;
-        return nullptr;
-    }
-
-    FixtureFileBuilder& m_Level;
-    const std::vector<MonoScript*>& m_Scripts;
-    std::vector<GameObject*> m_Objects;
-    std::vector<GameObject*> m_Inactive;
-    int64_t m_NextID = kFirstNovelObjectID;
 };
 
 // The engine's object holds the managers it looks for on itself. The views'
@@ -517,6 +453,7 @@ struct StoryViews
     Zurad::AdvMessageWindowView* window = nullptr;
     Zurad::AdvSelectionView* selection = nullptr;
     Zurad::AdvBacklogView* backlog = nullptr;
+    App::ChatLog* chat = nullptr;
 };
 
 // A stored call of the button's click: the method of the target, without arguments.
@@ -776,6 +713,47 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
     return behaviour;
 }
 
+// The story's chat log of the last three pages, kept off the screen (the story
+// hooks' printer shows it): the item copies a template of a name, a novel text
+// and a voice icon.
+void AddChatLog(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
+{
+    GameObject& item = AddElement(scene, "ChatItem", *views.templates);
+    Place(item, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-400, -60}, Vector2f{400, 60});
+    auto* background = AddPanelImage(scene, item, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
+    GameObject& itemName = AddElement(scene, "Name", item);
+    Place(itemName, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{16, -44}, Vector2f{-64, -4});
+    auto* name = AddOutlinedText(scene, itemName, assets, 26, RovedEngine::TextAnchor::MiddleLeft,
+                                 RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f});
+    GameObject& itemText = AddElement(scene, "Text", item);
+    Place(itemText, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{16, 4}, Vector2f{-16, -44});
+    auto* text = AddNovelText(scene, itemText, assets, views, 28);
+    GameObject& voiceIcon = AddElement(scene, "Voice", item);
+    Place(voiceIcon, Vector2f{1, 1}, Vector2f{1, 1}, Vector2f{-52, -40}, Vector2f{-16, -4});
+    AddPanelImage(scene, voiceIcon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
+    auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(item, "Button");
+    if (button != nullptr)
+        button->m_TargetGraphic = background;
+    if (auto* chatItem = scene.AddBehaviour<App::ChatLogItem>(item, "ChatLogItem"))
+    {
+        chatItem->text = text;
+        chatItem->nameText = name;
+        chatItem->voiceIcon = ScriptingWrapper<RovedEngine::GameObject>(&voiceIcon);
+        chatItem->button = button;
+    }
+
+    GameObject& list = AddElement(scene, "ChatLogList", *views.canvas);
+    Place(list, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{3000, -300}, Vector2f{3800, 300});
+    auto* chat = scene.AddBehaviour<App::ChatLog>(list, "ChatLog");
+    if (chat != nullptr)
+    {
+        chat->itemPrefab = ScriptingWrapper<RovedEngine::GameObject>(&item);
+        chat->itemParent = ScriptingWrapper<RovedEngine::GameObject>(&list);
+        chat->maxItems = 3;
+    }
+    views.chat = chat;
+}
+
 void AddSystemUi(NovelSceneWriter& scene, const MessageWindowAssets& assets, StoryViews& views)
 {
     GameObject& root = scene.AddObject("SystemUi", views.canvas->GetTransform(), true);
@@ -809,6 +787,7 @@ void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, S
         manager->set_BacklogView(views.backlog);
     }
     AddSystemUi(scene, assets, views);
+    AddChatLog(scene, assets, views);
 }
 
 // Where the camera and the canvas stand; set once the transforms are in their hierarchies.
@@ -934,6 +913,8 @@ const std::vector<BundleScript>& SampleNovelScripts()
         for (const char* className :
              {Sample::kNovelTranscriptClassName, Sample::kTitleScreenClassName})
             list.push_back({Sample::kSampleNamespace, className, 0, App::kAppAssemblyName});
+        for (const char* className : {"SendMessageByName", "ChatLog", "ChatLogItem", "StoryTranscript"})
+            list.push_back({App::kAppNamespace, className, 0, App::kAppAssemblyName});
         for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "ScrollRect", "CanvasScaler",
                                       "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
@@ -1008,6 +989,15 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
         transcript->m_Selection = views.selection;
         transcript->m_Backlog = views.backlog;
         transcript->m_Camera = views.letterBox;
+    }
+    // The story's hooks into the app lie under the director, the scenario's message
+    // target: only there may its rows reach them by name.
+    GameObject& hooks = scene.AddObject(kStoryHooksName, director.GetTransform());
+    auto* story = scene.AddBehaviour<App::SendMessageByName>(hooks, "SendMessageByName");
+    if (auto* printer = scene.AddBehaviour<App::StoryTranscript>(hooks, "StoryTranscript"))
+    {
+        printer->chat = views.chat;
+        printer->hooks = story;
     }
     scene.ActivateAll();
     PlaceViewCanvas(views);

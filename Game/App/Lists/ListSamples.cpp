@@ -36,6 +36,15 @@ template <typename Cell> Cell* TakeOrMake(RecyclingList* list, Cell* prefab, int
     return cell;
 }
 
+// A sample without its list (a scene that lost the reference) raises
+// NullReferenceException at Start, as a script's member access would.
+RecyclingList* RequireList(RecyclingList* list)
+{
+    if (list == nullptr)
+        RaiseNullReference();
+    return list;
+}
+
 void OpenListLink()
 {
     RovedEngine::Application::OpenURL(Str(Texts::kLinkAddress));
@@ -94,7 +103,7 @@ void SliderRowCell::Describe(ClassBuilder<SliderRowCell>& c)
 void SliderRowsSample::Start()
 {
     customHeights = New<System::Collections::Generic::Dictionary<int32_t, float>>();
-    list->set_DataSource(reinterpret_cast<RecyclingListDataSource*>(this));
+    RequireList(list)->set_DataSource(reinterpret_cast<RecyclingListDataSource*>(this));
 }
 
 float SliderRowsSample::GetRowHeight(RecyclingList*, int32_t row)
@@ -200,7 +209,7 @@ void TextRowsSample::Ctor()
 
 void TextRowsSample::Start()
 {
-    list->set_DataSource(reinterpret_cast<RecyclingListDataSource*>(this));
+    RequireList(list)->set_DataSource(reinterpret_cast<RecyclingListDataSource*>(this));
 }
 
 int32_t TextRowsSample::GetRowCount(RecyclingList*)
@@ -345,7 +354,7 @@ void VisibilityCounterCell::Describe(ClassBuilder<VisibilityCounterCell>& c)
 
 void VisibilityCounterSample::Start()
 {
-    list->set_DataSource(reinterpret_cast<RecyclingListDataSource*>(this));
+    RequireList(list)->set_DataSource(reinterpret_cast<RecyclingListDataSource*>(this));
 }
 
 float VisibilityCounterSample::GetRowHeight(RecyclingList*, int32_t)

@@ -151,3 +151,12 @@ TEST_F(RecyclingListTest, AChangedRowHeightMovesTheRowsBelowAndSamplesClampAndSk
     EXPECT_FALSE(m_Log.Contains("Exception"));
     EXPECT_EQ(list->GetScrollYForRow(10, true), list->GetScrollYForRow(9, true)) << "row 10 of 10 rows: the last";
 }
+
+TEST_F(RecyclingListTest, ASampleWithoutItsListRaisesAtStartInsteadOfCrashing)
+{
+    auto* sample = Add<App::VisibilityCounterSample>(MakeObject("Sample"));
+    sample->cellPrefab = MakeCounterPrefab(100);
+    sample->list = nullptr; // a scene whose reference did not load
+    Frames();
+    EXPECT_TRUE(m_Log.Contains("NullReferenceException"));
+}
