@@ -67,6 +67,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<ScreenLayerOrder>();
     assembly.Add<LoadSourceIndicator>();
     assembly.Add<BehaviourSwitch>();
+    assembly.Add<AutoStartTimer>();
     assembly.Add<SceneLoadButton>();
     assembly.Add<PanelHider>();
     assembly.Add<EmptyGraphic>();

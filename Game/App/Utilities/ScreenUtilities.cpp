@@ -2,6 +2,7 @@
 
 #include "Game/App/AppText.h"
 #include "Game/App/Web/WebViewScreen.h"
+#include "Game/ADV/Screens/UiTitle.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Time.h"
@@ -43,6 +44,39 @@ void BehaviourSwitch::Describe(ClassBuilder<BehaviourSwitch>& c)
         .RI2VAR_METHOD(OnClose)
         .RI2VAR_METHOD(OnHide)
         .RI2VAR_METHOD(OnBack);
+}
+
+// ---- AutoStartTimer ----
+
+void AutoStartTimer::ResetTimer()
+{
+    elapsed = 0.0f;
+    started = false;
+}
+
+void AutoStartTimer::Update()
+{
+    if (!started && elapsed > delay)
+    {
+        if (!RovedEngine::Object::op_Implicit(titleScreen))
+            RaiseNullReference();
+        started = true;
+        titleScreen->OnTapStart();
+    }
+    elapsed += RovedEngine::Time::get_deltaTime();
+}
+
+void AutoStartTimer::Describe(ClassBuilder<AutoStartTimer>& c)
+{
+    using Self = AutoStartTimer;
+    c.Name(kAppNamespace, "AutoStartTimer")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(titleScreen)
+        .RI2VAR_FIELD(delay)
+        .RI2VAR_FIELD(elapsed)
+        .RI2VAR_FIELD(started, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_METHOD(ResetTimer)
+        .RI2VAR_METHOD(Update);
 }
 
 // ---- SceneLoadButton, PanelHider ----

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small components the app's scenes wire to UI events and engine messages:
-// App.BehaviourSwitch (a behaviour on and off), App.SceneLoadButton (a scene by
+// App.BehaviourSwitch (a behaviour on and off), App.AutoStartTimer (a new game
+// from the title after a delay), App.SceneLoadButton (a scene by
 // name), App.PanelHider (its own object off), App.EmptyGraphic (takes taps over
 // its rectangle, draws nothing), App.ScreenTransition (the app's root transition, a
 // short fade) and App.SceneChangeButton (one of the eight app scenes, after the
@@ -13,6 +14,11 @@
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/UI/Core/Graphic.h"
+
+namespace Zurad
+{
+struct UiTitle;
+}
 
 namespace App
 {
@@ -30,6 +36,22 @@ struct BehaviourSwitch : RovedEngine::MonoBehaviour
 
 private:
     void DisableUnchecked();
+};
+
+struct AutoStartTimer : RovedEngine::MonoBehaviour
+{
+    Zurad::UiTitle* titleScreen;
+    float delay;
+    float elapsed;
+    // Set by the start; the timer may sit on an object the start leaves active,
+    // where it would otherwise start a new game on every later frame.
+    bool started;
+
+    void ResetTimer();
+    // Starts the game on the first frame after the one in which the elapsed time
+    // passed the delay; a missing title then raises.
+    void Update();
+    static void Describe(ri2var::ClassBuilder<AutoStartTimer>& c);
 };
 
 struct SceneLoadButton : RovedEngine::MonoBehaviour

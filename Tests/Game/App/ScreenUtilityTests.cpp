@@ -1,9 +1,10 @@
 // The app's small components: an invisible touch area, behaviour switches, the
-// scene-change button with and without its root's transition, pop-up panels,
+// title's automatic start, the scene-change button with and without its root's transition, pop-up panels,
 // the layer order and the load-source marks.
 
 #include "Game/App/Panels/SmallPanels.h"
 #include "Game/App/Utilities/ScreenUtilities.h"
+#include "Game/ADV/Screens/UiTitle.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Runtime/UI/Canvas.h"
@@ -136,4 +137,66 @@ TEST_F(ScreenUtilityTest, ASceneLinkLeavesAtOnceOrAfterItsRootsTransitionAndNeve
     Frames(4);
     EXPECT_FALSE(transition->get_IsPlaying());
     EXPECT_TRUE(m_Log.Contains("couldn't be loaded")) << "type 9: the empty name, reported missing";
+}
+
+namespace
+{
+// With no main-game screen set, each start of a new game the title is asked for
+// leaves this error in the log.
+constexpr const char kStartedGame[] = "no screen is set for OpenStartGame";
+} // namespace
+
+TEST_F(ScreenUtilityTest, TheAutoStartBeginsANewGameOnceOnTheFrameAfterTheDelayWhereverItSits)
+{
+    constexpr double kFrame = 1.0 / 30.0;
+    // The clock's first two frames are fixed ones of its own: every counted one a full step.
+    RunFrame(kFrame);
+    RunFrame(kFrame);
+    for (bool onTitle : {true, false})
+    {
+        SCOPED_TRACE(onTitle ? "on the title's object" : "on an object of its own");
+        GameObject& titleObject = MakeObject("Title");
+        Managed(titleObject)->AddComponent<RovedEngine::CanvasGroup>(); // the view fades it
+        auto* title = Add<Zurad::UiTitle>(titleObject);
+        GameObject& timerObject = onTitle ? titleObject : MakeObject("Timer");
+        auto* timer = Add<App::AutoStartTimer>(timerObject);
+        timer->titleScreen = title;
+        timer->delay = 5.0f;
+        m_Log.Clear();
+
+        // 150 frames make exactly 5 s, not more; the 151st passes them and the
+        // start waits for the frame after.
+        for (int32_t frame = 1; frame <= 151; ++frame)
+            RunFrame(kFrame);
+        EXPECT_EQ(m_Log.CountContaining(kStartedGame), 0u);
+        RunFrame(kFrame);
+        EXPECT_EQ(m_Log.CountContaining(kStartedGame), 1u) << "the 152nd frame";
+        for (int32_t frame = 0; frame < 30; ++frame)
+            RunFrame(kFrame);
+        EXPECT_EQ(m_Log.CountContaining(kStartedGame), 1u) << "one start, not one a frame";
+        EXPECT_FALSE(titleObject.IsActiveInHierarchy()) << "the start closes the title";
+        if (onTitle)
+        {
+            EXPECT_NEAR(timer->elapsed, 152 * kFrame, 1e-3) << "stopped with its object";
+        }
+        else
+        {
+            EXPECT_NEAR(timer->elapsed, 182 * kFrame, 1e-3) << "still counting on its own object";
+            titleObject.Activate();
+            timer->ResetTimer();
+            EXPECT_EQ(timer->elapsed, 0.0f);
+            for (int32_t frame = 0; frame < 152; ++frame)
+                RunFrame(kFrame);
+            EXPECT_EQ(m_Log.CountContaining(kStartedGame), 2u) << "a reset arms it again";
+        }
+        DestroyNow(titleObject);
+        if (!onTitle)
+            DestroyNow(timerObject);
+    }
+
+    auto* orphan = Add<App::AutoStartTimer>(MakeObject("Orphan"));
+    orphan->delay = 5.0f;
+    orphan->Update();
+    orphan->elapsed = 5.5f;
+    EXPECT_THROW(orphan->Update(), ri2var::Ri2VarExceptionWrapper) << "no title when the start is due";
 }
