@@ -68,6 +68,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<LoadSourceIndicator>();
     assembly.Add<BehaviourSwitch>();
     assembly.Add<AutoStartTimer>();
+    assembly.Add<ProjectSettingsHolder>();
     assembly.Add<SceneLoadButton>();
     assembly.Add<PanelHider>();
     assembly.Add<EmptyGraphic>();

@@ -16,6 +16,9 @@ CustomProjectSetting* CustomProjectSetting::GetInstance()
     auto boot = RovedEngine::Object::FindObjectOfType<BootCustomProjectSetting>();
     if (RovedEngine::Object::op_Implicit(boot))
         s_Instance = boot->get_CustomProjectSetting();
+    CustomProjectSetting* held = nullptr;
+    if (!RovedEngine::Object::op_Implicit(s_Instance) && s_SceneHolderLookup != nullptr && s_SceneHolderLookup(&held))
+        s_Instance = held;
     return s_Instance;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The project's settings asset: the language manager and the 2D sorting data the
-// project uses, found at run time through the boot component of the scene.
+// project uses, found at run time through the boot component of the scene, or
+// through the settings holder of the game's own assembly.
 
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/ScriptableObject.h"
@@ -18,6 +19,12 @@ struct CustomProjectSetting : RovedEngine::ScriptableObject
 
     static inline CustomProjectSetting* s_Instance; // static storage: seen by the collector
 
+    // The settings of the scene's holder component, when the scene has one (the
+    // holder is a class of the game's assembly, built on the framework).
+    using SceneHolderLookup = bool (*)(CustomProjectSetting** settings);
+    static inline SceneHolderLookup s_SceneHolderLookup = nullptr;
+    static void SetSceneHolderLookup(SceneHolderLookup lookup) { s_SceneHolderLookup = lookup; }
+
     void Ctor() { ScriptableObject::Ctor(); }
     LanguageManager* get_LanguageManager() { return _languageManager; }
     void set_LanguageManager(LanguageManager* manager) { _languageManager = manager; }
@@ -25,7 +32,8 @@ struct CustomProjectSetting : RovedEngine::ScriptableObject
     void set_SortingDataAsset(SortingDataAsset* asset) { _sortingDataAsset = asset; }
 
     // The kept settings while they are a live asset; otherwise those of the
-    // scene's boot component (looked for again on every call until one is found).
+    // scene's boot component or, failing that, of its settings holder (looked for
+    // again on every call until one is found).
     static CustomProjectSetting* GetInstance();
     static void Describe(ri2var::ClassBuilder<CustomProjectSetting>& c);
 };

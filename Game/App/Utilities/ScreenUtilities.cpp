@@ -2,6 +2,7 @@
 
 #include "Game/App/AppText.h"
 #include "Game/App/Web/WebViewScreen.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/Screens/UiTitle.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Coroutine.h"
@@ -77,6 +78,30 @@ void AutoStartTimer::Describe(ClassBuilder<AutoStartTimer>& c)
         .RI2VAR_FIELD(started, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(ResetTimer)
         .RI2VAR_METHOD(Update);
+}
+
+// ---- ProjectSettingsHolder ----
+
+bool ProjectSettingsHolder::FindInScene(Zurad::CustomProjectSetting** found)
+{
+    auto holder = RovedEngine::Object::FindObjectOfType<ProjectSettingsHolder>();
+    if (!RovedEngine::Object::op_Implicit(holder))
+        return false;
+    *found = holder->settings;
+    return true;
+}
+
+void ProjectSettingsHolder::Describe(ClassBuilder<ProjectSettingsHolder>& c)
+{
+    using Self = ProjectSettingsHolder;
+    // The framework asks for a holder whenever it has no settings; a holder can
+    // exist only once this class is described, so this is early enough.
+    Zurad::CustomProjectSetting::SetSceneHolderLookup(&Self::FindInScene);
+    c.Name(kAppNamespace, "ProjectSettingsHolder")
+        .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(settings)
+        .RI2VAR_METHOD(get_Settings)
+        .RI2VAR_METHOD(set_Settings);
 }
 
 // ---- SceneLoadButton, PanelHider ----

@@ -2,7 +2,8 @@
 
 // Small components the app's scenes wire to UI events and engine messages:
 // App.BehaviourSwitch (a behaviour on and off), App.AutoStartTimer (a new game
-// from the title after a delay), App.SceneLoadButton (a scene by
+// from the title after a delay), App.ProjectSettingsHolder (the framework's
+// project settings, for scenes without its boot component), App.SceneLoadButton (a scene by
 // name), App.PanelHider (its own object off), App.EmptyGraphic (takes taps over
 // its rectangle, draws nothing), App.ScreenTransition (the app's root transition, a
 // short fade) and App.SceneChangeButton (one of the eight app scenes, after the
@@ -17,8 +18,9 @@
 
 namespace Zurad
 {
+struct CustomProjectSetting;
 struct UiTitle;
-}
+} // namespace Zurad
 
 namespace App
 {
@@ -52,6 +54,18 @@ struct AutoStartTimer : RovedEngine::MonoBehaviour
     // passed the delay; a missing title then raises.
     void Update();
     static void Describe(ri2var::ClassBuilder<AutoStartTimer>& c);
+};
+
+struct ProjectSettingsHolder : RovedEngine::MonoBehaviour
+{
+    Zurad::CustomProjectSetting* settings;
+
+    Zurad::CustomProjectSetting* get_Settings() { return settings; }
+    void set_Settings(Zurad::CustomProjectSetting* value) { settings = value; }
+    // The framework's look-up: true, with the holder's settings, when the scene
+    // has a holder.
+    static bool FindInScene(Zurad::CustomProjectSetting** found);
+    static void Describe(ri2var::ClassBuilder<ProjectSettingsHolder>& c);
 };
 
 struct SceneLoadButton : RovedEngine::MonoBehaviour

@@ -1,10 +1,13 @@
 // The app's small components: an invisible touch area, behaviour switches, the
-// title's automatic start, the scene-change button with and without its root's transition, pop-up panels,
+// title's automatic start, the project settings' holder, the scene-change button with and without its root's transition, pop-up panels,
 // the layer order and the load-source marks.
 
 #include "Game/App/Panels/SmallPanels.h"
 #include "Game/App/Utilities/ScreenUtilities.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
+#include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Screens/UiTitle.h"
+#include "Managed/Engine/ScriptableObject.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Runtime/UI/Canvas.h"
@@ -199,4 +202,36 @@ TEST_F(ScreenUtilityTest, TheAutoStartBeginsANewGameOnceOnTheFrameAfterTheDelayW
     orphan->Update();
     orphan->elapsed = 5.5f;
     EXPECT_THROW(orphan->Update(), ri2var::Ri2VarExceptionWrapper) << "no title when the start is due";
+}
+
+TEST_F(ScreenUtilityTest, TheFrameworkTakesItsProjectSettingsFromTheScenesHolderWhenItHasNone)
+{
+    using Zurad::CustomProjectSetting;
+    CustomProjectSetting::s_Instance = nullptr;
+    auto* settings = RovedEngine::ScriptableObject::CreateInstance<CustomProjectSetting>();
+    auto* language = RovedEngine::ScriptableObject::CreateInstance<Zurad::LanguageManager>();
+    settings->set_LanguageManager(language);
+
+    GameObject& holderObject = MakeObject("Settings");
+    auto* holder = Add<App::ProjectSettingsHolder>(holderObject);
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), nullptr) << "a holder without settings";
+    holder->set_Settings(settings);
+    EXPECT_EQ(holder->get_Settings(), settings);
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), settings) << "looked for again: now it has some";
+    EXPECT_EQ(Zurad::LanguageManager::get_Instance(), language) << "the language manager's defaults";
+
+    DestroyNow(holderObject);
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), settings) << "kept once found";
+
+    // The framework's own boot component comes first.
+    CustomProjectSetting::s_Instance = nullptr;
+    auto* bootSettings = RovedEngine::ScriptableObject::CreateInstance<CustomProjectSetting>();
+    GameObject& bootObject = MakeObject("Boot");
+    Managed(bootObject)->AddComponent<Zurad::BootCustomProjectSetting>()->set_CustomProjectSetting(bootSettings);
+    Add<App::ProjectSettingsHolder>(MakeObject("Settings"))->set_Settings(settings);
+    EXPECT_EQ(CustomProjectSetting::GetInstance(), bootSettings);
+
+    for (RovedEngine::Object* asset : std::initializer_list<RovedEngine::Object*>{settings, language, bootSettings})
+        RovedEngine::Object::DestroyImmediate(asset);
+    CustomProjectSetting::s_Instance = nullptr;
 }
