@@ -19,10 +19,6 @@ namespace Zurad
 {
 namespace
 {
-// The launcher's scenario data sources this screen knows.
-constexpr int32_t kLocalScenarioData = 0;
-constexpr int32_t kServerScenarioData = 1;
-
 void SetActive(RovedEngine::GameObject* gameObject, bool active)
 {
     if (ToolKit::Exists(gameObject))

@@ -43,6 +43,10 @@ struct UiLoadWaitDialogEvent : RovedEngine::PersistentEventN<String*, DialogButt
 
 struct UiLoadWait : UiView
 {
+    // The launcher's scenario data sources this screen and the title know.
+    static constexpr int32_t kLocalScenarioData = 0;
+    static constexpr int32_t kServerScenarioData = 1;
+
     AdvEngine* _engine;
     AdvEngineLauncher* _launcher;
     bool _isNoOfflineQuestion;

@@ -13,11 +13,6 @@ using RovedEngine::SerializeField;
 
 namespace Zurad
 {
-namespace
-{
-constexpr int32_t kServerScenarioData = 1;
-}
-
 AdvEngineLauncher* UiTitle::get_Launcher()
 {
     if (_launcher == nullptr)
@@ -28,7 +23,7 @@ AdvEngineLauncher* UiTitle::get_Launcher()
 void UiTitle::Start()
 {
     AdvEngineLauncher* launcher = get_Launcher();
-    if (ToolKit::Exists(launcher) && launcher->get_ScenarioDataLoadType() != kServerScenarioData &&
+    if (ToolKit::Exists(launcher) && launcher->get_ScenarioDataLoadType() != UiLoadWait::kServerScenarioData &&
         ToolKit::Exists(_downloadButton))
         _downloadButton->SetActive(false);
 }
