@@ -30,7 +30,7 @@ namespace
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog|)"
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |backlog|)"
                                        R"(lip-sync |debug log: |screen \w+ opened|config: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
@@ -228,25 +228,28 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Frames at the display's rate (free-running frames last only as long as they
-    // take), so that the limit's ten seconds pass: Start on the title screen begins
-    // the story with the name left empty, the first tap ends the greeting,
-    // the next come well after the limit (frame 400 at the 30 frames a second of
-    // a player that sets no frame rate: at least 13 s) and end the page the first
+    // take), so that the limit's ten seconds pass: a tap skips the logo, New Game
+    // on the title begins the story, the first tap in it ends the greeting, the
+    // next come well after the limit (frame 450 at the 30 frames a second of a
+    // player that sets no frame rate: at least 13 s) and end the page the first
     // choice leads to (a tap while its text is revealed only shows the rest).
     PlayerRun played =
         RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
-                   "10 began 1 333 280; 11 ended 1 333 280; "
-                   "30 began 1 333 300; 31 ended 1 333 300; "
-                   "400 began 1 333 300; 401 ended 1 333 300; "
-                   "800 began 1 333 300; 801 ended 1 333 300; "
-                   "1000 began 1 333 300; 1001 ended 1 333 300"});
+                   "10 began 1 333 187; 11 ended 1 333 187; "
+                   "60 began 1 333 157; 61 ended 1 333 157; "
+                   "80 began 1 333 300; 81 ended 1 333 300; "
+                   "450 began 1 333 300; 451 ended 1 333 300; "
+                   "850 began 1 333 300; 851 ended 1 333 300; "
+                   "1050 began 1 333 300; 1051 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
-        "title: name \"\", text speed 0.50",
+        "screen Title opened",
+        "screen MainGame opened",
         "choices (10 s): 1 \"Wait for my friend\" [y 66-125] | 2 \"Go alone\" [y 138-197]",
         "chosen 1 (time limit) -> *Wait",
         "end of scenario",
+        "screen Title opened",
     };
     std::vector<std::string> story;
     for (const std::string& line : lines)
