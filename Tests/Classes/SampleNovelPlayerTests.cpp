@@ -183,6 +183,16 @@ double LoggedSeconds(const std::string& output, const std::string& start)
     return -1.0;
 }
 
+// The same of the last such line.
+double LastLoggedSeconds(const std::string& output, const std::string& start)
+{
+    double seconds = -1.0;
+    for (const std::string& line : Lines(output))
+        if (line.starts_with(start))
+            seconds = std::stod(line.substr(line.rfind(" at ") + 4));
+    return seconds;
+}
+
 TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
 {
     const std::string mix = m_Bundle.Path() + "/mix.wav";
@@ -223,6 +233,43 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
     const size_t musicFrame = size_t(musicStart * recording.rate);
     for (size_t i = 0; i + 1 < musicFrame && i * size_t(recording.channels) < recording.samples.size(); ++i)
         ASSERT_EQ(0.0f, recording.samples[i * size_t(recording.channels)]) << "frame " << i;
+}
+
+// The root mean square of the mix's samples from one second to another.
+double Level(const Recording& recording, double from, double to)
+{
+    const size_t first = size_t(std::max(0.0, from) * recording.rate) * size_t(recording.channels);
+    const size_t last = std::min(recording.samples.size(), size_t(to * recording.rate) * size_t(recording.channels));
+    double sum = 0.0;
+    for (size_t i = first; i < last; ++i)
+        sum += double(recording.samples[i]) * recording.samples[i];
+    return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
+}
+
+TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOfItsLevel)
+{
+    const std::string mix = m_Bundle.Path() + "/mix.wav";
+    const PlayerRun played =
+        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
+                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
+                                            "--audio-out", mix});
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    ASSERT_TRUE(played.Printed("config: bgm volume 0.50 -> 0.20")) << played.output;
+    // The backlog's replay of the voice comes before the configuration, the
+    // music's end after it: the music alone is heard in the four seconds before
+    // that voice, and again from eight seconds before its end until two before
+    // (after the drag). The music's level changes every two seconds: both spans
+    // hold whole periods of it.
+    const double replay = LastLoggedSeconds(played.output, "[audio] play \"student_0001\"");
+    const double musicEnd = LoggedSeconds(played.output, "[audio] stop \"morning\"");
+    ASSERT_GT(replay, 10.0) << played.output;
+    ASSERT_GT(musicEnd, replay + 8.0) << played.output;
+    const Recording recording = ReadFloatWav(mix);
+    ASSERT_GT(recording.rate, 0);
+    const double before = Level(recording, replay - 4.0, replay);
+    const double after = Level(recording, musicEnd - 8.0, musicEnd - 2.0);
+    ASSERT_GT(before, 0.0);
+    EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
 }
 
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)

@@ -928,6 +928,67 @@ void AddBootScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWin
     screens.boot->set_IsWaitBoot(true);
 }
 
+// A slider from 0 to 1 centred at (x, y), 600 design pixels long: a track, the
+// fill up to the value and a handle; its change calls the target's method with
+// the new value.
+RovedEngine::UI::Slider* AddScreenSlider(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
+                                         const char* name, Vector2f at, RovedEngine::Object* target, const char* method)
+{
+    constexpr float kLength = 600.0f;
+    GameObject& object = AddElement(scene, name, parent);
+    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - Vector2f{kLength * 0.5f, 12},
+          at + Vector2f{kLength * 0.5f, 12});
+    AddPanelImage(scene, object, assets, RovedEngine::Color{0.3f, 0.35f, 0.5f, 1.0f}, true);
+    GameObject& fillArea = scene.AddObject("Fill Area", object.GetTransform(), true);
+    Place(fillArea, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    GameObject& fill = AddElement(scene, "Fill", fillArea);
+    Place(fill, Vector2f{0, 0}, Vector2f{0.5f, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    AddPanelImage(scene, fill, assets, kButtonColor, false);
+    GameObject& slideArea = scene.AddObject("Handle Slide Area", object.GetTransform(), true);
+    Place(slideArea, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    GameObject& handle = AddElement(scene, "Handle", slideArea);
+    Place(handle, Vector2f{0.5f, 0}, Vector2f{0.5f, 1}, Vector2f{-20, -14}, Vector2f{20, 14});
+    auto* knob = AddPanelImage(scene, handle, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, true);
+    auto* slider = scene.AddBehaviour<RovedEngine::UI::Slider>(object, "Slider");
+    if (slider == nullptr)
+        return nullptr;
+    slider->m_TargetGraphic = knob;
+    slider->m_FillRect = ScriptingWrapper<RovedEngine::RectTransform>(fill.GetTransform());
+    slider->m_HandleRect = ScriptingWrapper<RovedEngine::RectTransform>(handle.GetTransform());
+    slider->m_MinValue = 0;
+    slider->m_MaxValue = 1;
+    slider->m_Value = 0.5f;
+    Listen(slider->m_OnValueChanged, target, method, RovedEngine::ListenerArgumentKind::UseEventArguments);
+    return slider;
+}
+
+// A line of text centred at (x, y), for a control's name.
+void AddScreenLabel(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets, const char* text,
+                    Vector2f at)
+{
+    GameObject& object = AddElement(scene, "Label", parent);
+    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - Vector2f{300, 30}, at + Vector2f{300, 30});
+    if (auto* label = AddOutlinedText(scene, object, assets, 36, RovedEngine::TextAnchor::MiddleCenter,
+                                      RovedEngine::Color{1, 1, 1, 1}))
+        label->m_Text = ri2var::StringNew(text);
+}
+
+// The configuration: the music's volume on a slider, and Back to the screen it
+// was opened from (which stores the settings with the system data).
+void AddConfig(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
+{
+    const RovedEngine::Color sheet{0.12f, 0.16f, 0.3f, 1.0f};
+    GameObject* object = nullptr;
+    screens.config = AddScreen<Zurad::UiConfig>(scene, canvas, assets, "Config", "UiConfig", &sheet, true, object);
+    if (screens.config == nullptr)
+        return;
+    AddScreenLabel(scene, *object, assets, "Config", Vector2f{0, 280});
+    AddScreenLabel(scene, *object, assets, "Music volume", Vector2f{0, 70});
+    screens.config->set_BgmVolumeSlider(
+        AddScreenSlider(scene, *object, assets, "BgmVolume", Vector2f{0, 0}, screens.config, "OnChangeBgmVolume"));
+    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -300}, Vector2f{200, 80}, screens.config, "OnTapBack");
+}
+
 // The title: New Game, Continue, Config and Gallery in a column under the name.
 void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
 {
@@ -977,10 +1038,11 @@ void AddTemplateScreens(NovelSceneWriter& scene, const MessageWindowAssets& asse
 {
     GameObject& canvas = *views.canvas;
     AddMainGame(scene, canvas, assets, views, screens);
+    AddConfig(scene, canvas, assets, screens);
     AddTitle(scene, canvas, assets, screens);
     AddBootScreen(scene, canvas, assets, screens);
     if (screens.title != nullptr)
-        screens.title->set_Screens(screens.mainGame, nullptr, nullptr, nullptr, nullptr);
+        screens.title->set_Screens(screens.mainGame, screens.config, nullptr, nullptr, nullptr);
     if (screens.boot != nullptr)
         screens.boot->set_Title(screens.title);
 }
@@ -1180,7 +1242,9 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
     // that they find the diary's page even when the frames of an undrawn scene
     // free-run ten times as fast as the few milliseconds each they take here. They
     // open the backlog with the window's Log button, tap the voiced entry (which
-    // replays the voice) and close it with Back; the story then goes on.
+    // replays the voice) and close it with Back; the menu's Config then opens the
+    // configuration, where the music's volume is dragged down to 0.2, and Back
+    // returns to the story, which goes on.
     static const char kInput[] = "# The sample novel's taps: <frame> began|moved|ended <finger> <x> <y> (points)\n"
                                  "# The logo, skipped; New Game on the title\n"
                                  "10 began 1 333 187\n11 ended 1 333 187\n"
@@ -1192,6 +1256,10 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "1320 began 1 609 281\n1321 ended 1 609 281\n"
                                  "1380 began 1 333 173\n1381 ended 1 333 173\n"
                                  "1440 began 1 602 31\n1441 ended 1 602 31\n"
+                                 "# The menu's Config: the music's handle dragged from its middle to a fifth, Back\n"
+                                 "1460 began 1 278 17\n1461 ended 1 278 17\n"
+                                 "1470 began 1 333 187\n1472 moved 1 243 187\n1474 ended 1 243 187\n"
+                                 "1490 began 1 583 337\n1491 ended 1 583 337\n"
                                  "1500 began 1 333 100\n1501 ended 1 333 100\n"
                                  "1620 began 1 333 100\n1621 ended 1 333 100\n"
                                  "1740 began 1 333 100\n1741 ended 1 333 100\n";
