@@ -11,6 +11,7 @@
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Game/ADV/Screens/UiConfig.h"
 #include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/UILib/UiView.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
@@ -48,9 +49,15 @@ Marot2D::Marot2DObject* Marot2DCharacterOf(Zurad::AdvEngine* engine, System::Str
 void NovelDirector::Awake()
 {
     if (RovedEngine::Object::op_Implicit(m_MainGame))
-        m_MainGame->set_Views(m_Title, m_Config, nullptr, nullptr);
+    {
+        m_MainGame->set_Views(m_Title, m_Config, m_SaveLoad, nullptr);
+        m_MainGame->set_Toggles(m_SkipToggle, m_AutoToggle);
+    }
     if (RovedEngine::Object::op_Implicit(m_Config))
+    {
         m_Config->set_Title(m_Title);
+        m_Config->set_BgmVolumeSlider(m_MusicVolume);
+    }
 }
 
 // The message windows and the UI manager join the save parts before the game
@@ -259,6 +266,10 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
         .RI2VAR_FIELD(m_Title)
         .RI2VAR_FIELD(m_MainGame)
         .RI2VAR_FIELD(m_Config)
+        .RI2VAR_FIELD(m_SaveLoad)
+        .RI2VAR_FIELD(m_SkipToggle)
+        .RI2VAR_FIELD(m_AutoToggle)
+        .RI2VAR_FIELD(m_MusicVolume)
         .RI2VAR_FIELD(m_Engine, kFieldPrivate)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
         .RI2VAR_FIELD(m_HasEnded, kFieldPrivate)

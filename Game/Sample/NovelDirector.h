@@ -4,7 +4,8 @@
 // story and the target of its SendMessage rows. "Save" saves slot 1 at once;
 // "Load" holds the story until the next update, which loads slot 1 (once; a later
 // "Load" goes on at once). When the scenario ends it says so, and once the title
-// screen is back it quits the application. "Shake" punches the quad up and back, holding the story until it
+// screen is back it quits the application. When it wakes it joins the template
+// screens to the screens and controls stored after them in the scene. "Shake" punches the quad up and back, holding the story until it
 // ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
 // scene does. After each voice of a Marot2D character (a page's, or one the
 // backlog replays) it tells how far the voice and the mouth went: "lip-sync
@@ -12,6 +13,8 @@
 // before the mouth had closed).
 
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/UI/Controls/Slider.h"
+#include "Managed/UI/Controls/Toggle.h"
 
 #include <string>
 
@@ -23,6 +26,7 @@ struct AdvPageController;
 struct AdvScenarioPlayer;
 struct UiConfig;
 struct UiMainGame;
+struct UiSaveLoad;
 struct UiView;
 } // namespace Zurad
 
@@ -37,6 +41,11 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     Zurad::UiView* m_Title;
     Zurad::UiMainGame* m_MainGame;
     Zurad::UiConfig* m_Config;
+    Zurad::UiSaveLoad* m_SaveLoad;
+    // The controls that call the screens naming them.
+    RovedEngine::UI::Toggle* m_SkipToggle;
+    RovedEngine::UI::Toggle* m_AutoToggle;
+    RovedEngine::UI::Slider* m_MusicVolume;
     Zurad::AdvEngine* m_Engine;
     bool m_HasLoaded;
     bool m_HasEnded;

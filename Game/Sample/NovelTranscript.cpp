@@ -6,6 +6,8 @@
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/UiView.h"
@@ -14,6 +16,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Texture2D.h"
 
 #include <cmath>
 #include <cstdio>
@@ -167,6 +170,38 @@ void NovelTranscript::Update()
     FollowConfig();
     FollowText();
     FollowBacklog();
+    FollowSaves();
+}
+
+void NovelTranscript::FollowSaves()
+{
+    if (!RovedEngine::Object::op_Implicit(m_SaveLoad) || !m_SaveLoad->get_gameObject()->get_activeSelf() ||
+        !m_SaveLoad->get_IsReady())
+    {
+        m_SlotTicks = nullptr;
+        return;
+    }
+    Zurad::AdvSaveDataList* slots = m_SaveLoad->get_SaveDataList();
+    const bool first = m_SlotTicks == nullptr || m_SlotTicks->Length() != slots->get_Count();
+    if (first)
+        m_SlotTicks = NewArray<int64_t>(slots->get_Count());
+    for (int32_t i = 0; i < slots->get_Count(); ++i)
+    {
+        Zurad::AdvSaveData* slot = slots->get_Item(i);
+        const int64_t ticks = slot->get_IsSaved() ? slot->get_Date().get_Ticks() : 0;
+        if (!first && ticks != m_SlotTicks->Data()[i] && ticks != 0)
+        {
+            // The items number the slots by their place in the list.
+            std::string line = "saved slot " + std::to_string(i);
+            if (RovedEngine::Texture2D* thumbnail = slot->get_Texture())
+                line += " (thumbnail " + std::to_string(thumbnail->get_width()) + " x " +
+                        std::to_string(thumbnail->get_height()) + ")";
+            else
+                line += " (no thumbnail)";
+            Print(line);
+        }
+        m_SlotTicks->Data()[i] = ticks;
+    }
 }
 
 void NovelTranscript::FollowConfig()
@@ -288,6 +323,8 @@ void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
         .RI2VAR_FIELD(m_Backlog)
         .RI2VAR_FIELD(m_Camera)
         .RI2VAR_FIELD(m_Screens)
+        .RI2VAR_FIELD(m_SaveLoad)
+        .RI2VAR_FIELD(m_SlotTicks, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Source, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Line, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_RevealFrames, kFieldPrivate | kFieldNotSerialized)

@@ -33,6 +33,8 @@
 #include "Game/ADV/Screens/UiBoot.h"
 #include "Game/ADV/Screens/UiConfig.h"
 #include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/Screens/UiTitle.h"
 #include "Game/ADV/UILib/ImageLoaders.h"
 #include "Managed/Engine/Texture2D.h"
@@ -851,12 +853,17 @@ struct TemplateScreens
     Zurad::UiTitle* title = nullptr;
     Zurad::UiMainGame* mainGame = nullptr;
     Zurad::UiConfig* config = nullptr;
+    Zurad::UiSaveLoad* saveLoad = nullptr;
+    RovedEngine::UI::Toggle* skip = nullptr;
+    RovedEngine::UI::Toggle* autoPage = nullptr;
+    RovedEngine::UI::Slider* musicVolume = nullptr;
 };
 
 const RovedEngine::Color kButtonColor{0.6f, 0.75f, 1.0f, 1.0f};
 
 // A full-screen view of class T on an object of its own, hidden until opened;
 // with a colour, a panel in that colour covers the screen behind its controls.
+// Without a class name the caller adds the view's behaviour itself.
 template <class T>
 T* AddScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, const char* name,
              const char* className, const RovedEngine::Color* panel, bool hidden, GameObject*& object)
@@ -868,7 +875,7 @@ T* AddScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAss
     scene.AddComponent<UI::CanvasGroup>(*object);
     if (panel != nullptr)
         AddPanelImage(scene, *object, assets, *panel, true);
-    return scene.AddBehaviour<T>(*object, className);
+    return className != nullptr ? scene.AddBehaviour<T>(*object, className) : nullptr;
 }
 
 // A labelled button centred at (x, y) from the screen's middle, in design pixels,
@@ -984,9 +991,77 @@ void AddConfig(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowA
         return;
     AddScreenLabel(scene, *object, assets, "Config", Vector2f{0, 280});
     AddScreenLabel(scene, *object, assets, "Music volume", Vector2f{0, 70});
-    screens.config->set_BgmVolumeSlider(
-        AddScreenSlider(scene, *object, assets, "BgmVolume", Vector2f{0, 0}, screens.config, "OnChangeBgmVolume"));
+    // The slider calls the screen, which names it: the director joins them.
+    screens.musicVolume =
+        AddScreenSlider(scene, *object, assets, "BgmVolume", Vector2f{0, 0}, screens.config, "OnChangeBgmVolume");
     AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -300}, Vector2f{200, 80}, screens.config, "OnTapBack");
+}
+
+// One slot of the save and load screen, copied from its template: its number
+// and date over the thumbnail, the page's text under it; the whole slot is its button.
+GameObject& AddSaveSlotTemplate(NovelSceneWriter& scene, const MessageWindowAssets& assets, const StoryViews& views)
+{
+    GameObject& slot = AddElement(scene, "Slot", *views.templates);
+    Place(slot, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-180, -115}, Vector2f{180, 115});
+    auto* background = AddPanelImage(scene, slot, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
+    auto text = [&](const char* name, Vector2f offsetMin, Vector2f offsetMax, int32_t size, RovedEngine::TextAnchor anchor)
+    {
+        GameObject& object = AddElement(scene, name, slot);
+        Place(object, Vector2f{0, 1}, Vector2f{1, 1}, offsetMin, offsetMax);
+        return AddOutlinedText(scene, object, assets, size, anchor, RovedEngine::Color{1, 1, 1, 1});
+    };
+    auto* number = text("Number", Vector2f{16, -44}, Vector2f{-16, -8}, 26, RovedEngine::TextAnchor::MiddleLeft);
+    auto* date = text("Date", Vector2f{16, -44}, Vector2f{-16, -8}, 20, RovedEngine::TextAnchor::MiddleRight);
+    GameObject& thumbnailObject = AddElement(scene, "Thumbnail", slot);
+    Place(thumbnailObject, Vector2f{0.5f, 1}, Vector2f{0.5f, 1}, Vector2f{-110, -176}, Vector2f{110, -52});
+    auto* thumbnail = scene.AddBehaviour<RovedEngine::UI::RawImage>(thumbnailObject, "RawImage");
+    if (thumbnail != nullptr)
+        thumbnail->m_RaycastTarget = false;
+    auto* title = text("Text", Vector2f{16, -222}, Vector2f{-16, -180}, 22, RovedEngine::TextAnchor::MiddleCenter);
+    if (auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(slot, "Button"))
+        button->m_TargetGraphic = background;
+    if (auto* item = scene.AddBehaviour<Zurad::UiSaveLoadItem>(slot, "UiSaveLoadItem"))
+        item->set_Parts(title, number, date, thumbnail);
+    return slot;
+}
+
+// The save and load screen: its heading (Save or Load), the slots six a page,
+// three across (the automatic slot first), and Back.
+void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
+                 const StoryViews& views, TemplateScreens& screens)
+{
+    GameObject& slot = AddSaveSlotTemplate(scene, assets, views);
+    const RovedEngine::Color sheet{0.12f, 0.2f, 0.26f, 1.0f};
+    GameObject* object = nullptr;
+    // The screen's behaviour follows the parts it names and precedes the button
+    // that calls it: a stored reference finds only an object read before it.
+    AddScreen<Zurad::UiSaveLoad>(scene, canvas, assets, "SaveLoad", nullptr, &sheet, true, object);
+    GameObject& saveHeading = AddElement(scene, "SaveHeading", *object);
+    GameObject& loadHeading = AddElement(scene, "LoadHeading", *object);
+    for (auto [heading, text] : {std::pair{&saveHeading, "Save"}, std::pair{&loadHeading, "Load"}})
+    {
+        Place(*heading, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, 260}, Vector2f{300, 320});
+        if (auto* label = AddOutlinedText(scene, *heading, assets, 44, RovedEngine::TextAnchor::MiddleCenter,
+                                          RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}))
+            label->m_Text = ri2var::StringNew(text);
+    }
+    GameObject& slots = scene.AddObject("Slots", object->GetTransform(), true);
+    Place(slots, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-570, -270}, Vector2f{570, 230});
+    auto* grid = scene.AddBehaviour<RovedEngine::UI::GridLayoutGroup>(slots, "GridLayoutGroup");
+    auto* pages = scene.AddBehaviour<Zurad::GridPages>(slots, "GridPages");
+    screens.saveLoad = scene.AddBehaviour<Zurad::UiSaveLoad>(*object, "UiSaveLoad");
+    if (grid == nullptr || pages == nullptr || screens.saveLoad == nullptr)
+        return;
+    grid->m_CellSize = RovedEngine::Vector2{360, 230};
+    grid->m_Spacing = RovedEngine::Vector2{30, 30};
+    grid->m_Constraint = RovedEngine::UI::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->m_ConstraintCount = 3;
+    pages->set_Grid(grid);
+    pages->set_ItemPrefab(ScriptingWrapper<RovedEngine::GameObject>(&slot));
+    screens.saveLoad->set_Parts(pages, screens.mainGame, ScriptingWrapper<RovedEngine::GameObject>(&saveHeading),
+                                ScriptingWrapper<RovedEngine::GameObject>(&loadHeading));
+    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.saveLoad,
+                    "OnTapBack");
 }
 
 // The title: New Game, Continue, Config and Gallery in a column under the name.
@@ -1029,7 +1104,9 @@ void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
     AddScreenButton(scene, menu, assets, "Load", at(3), size, main, "OnTapLoad");
     AddScreenButton(scene, menu, assets, "Config", at(4), size, main, "OnTapConfig");
     main->set_MenuRoot(ScriptingWrapper<RovedEngine::GameObject>(&menu));
-    main->set_Toggles(skip, autoPage);
+    // The toggles call the screen, which names them: the director joins them.
+    screens.skip = skip;
+    screens.autoPage = autoPage;
     main->set_LetterBoxCamera(views.letterBox);
 }
 
@@ -1039,10 +1116,11 @@ void AddTemplateScreens(NovelSceneWriter& scene, const MessageWindowAssets& asse
     GameObject& canvas = *views.canvas;
     AddMainGame(scene, canvas, assets, views, screens);
     AddConfig(scene, canvas, assets, screens);
+    AddSaveLoad(scene, canvas, assets, views, screens);
     AddTitle(scene, canvas, assets, screens);
     AddBootScreen(scene, canvas, assets, screens);
     if (screens.title != nullptr)
-        screens.title->set_Screens(screens.mainGame, screens.config, nullptr, nullptr, nullptr);
+        screens.title->set_Screens(screens.mainGame, screens.config, screens.saveLoad, nullptr, nullptr);
     if (screens.boot != nullptr)
         screens.boot->set_Title(screens.title);
 }
@@ -1113,13 +1191,13 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
               "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
               "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent", "FadeTextureStream",
-              "UiBoot", "UiTitle", "UiMainGame", "UiConfig"})
+              "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelTranscriptClassName, 0, App::kAppAssemblyName});
-        for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "Toggle", "Slider", "ScrollRect", "CanvasScaler",
+        for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "Toggle", "Slider", "GridLayoutGroup", "ScrollRect", "CanvasScaler",
                                       "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
@@ -1195,6 +1273,10 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
         behaviour->m_Title = screens.title;
         behaviour->m_MainGame = screens.mainGame;
         behaviour->m_Config = screens.config;
+        behaviour->m_SaveLoad = screens.saveLoad;
+        behaviour->m_SkipToggle = screens.skip;
+        behaviour->m_AutoToggle = screens.autoPage;
+        behaviour->m_MusicVolume = screens.musicVolume;
     }
     if (auto* transcript = scene.AddBehaviour<Sample::NovelTranscript>(director, Sample::kNovelTranscriptClassName))
     {
@@ -1202,8 +1284,9 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
         transcript->m_Selection = views.selection;
         transcript->m_Backlog = views.backlog;
         transcript->m_Camera = views.letterBox;
+        transcript->m_SaveLoad = screens.saveLoad;
         std::vector<Zurad::UiView*> shown;
-        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{screens.title, screens.mainGame, screens.config})
+        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{screens.title, screens.mainGame, screens.config, screens.saveLoad})
             if (screen != nullptr)
                 shown.push_back(screen);
         transcript->m_Screens = ri2var::NewArray<Zurad::UiView*>(int32_t(shown.size()));
@@ -1244,7 +1327,9 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
     // open the backlog with the window's Log button, tap the voiced entry (which
     // replays the voice) and close it with Back; the menu's Config then opens the
     // configuration, where the music's volume is dragged down to 0.2, and Back
-    // returns to the story, which goes on.
+    // returns to the story; the menu's Save opens the save screen, where slot 2
+    // is written (with the screenshot taken as the menu was tapped), and Back
+    // returns to the story once more, which goes on.
     static const char kInput[] = "# The sample novel's taps: <frame> began|moved|ended <finger> <x> <y> (points)\n"
                                  "# The logo, skipped; New Game on the title\n"
                                  "10 began 1 333 187\n11 ended 1 333 187\n"
@@ -1260,9 +1345,14 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "1460 began 1 278 17\n1461 ended 1 278 17\n"
                                  "1470 began 1 333 187\n1472 moved 1 243 187\n1474 ended 1 243 187\n"
                                  "1490 began 1 583 337\n1491 ended 1 583 337\n"
-                                 "1500 began 1 333 100\n1501 ended 1 333 100\n"
-                                 "1620 began 1 333 100\n1621 ended 1 333 100\n"
-                                 "1740 began 1 333 100\n1741 ended 1 333 100\n";
+                                 "# The menu's Save: slot 2 (the third, after the automatic slot and slot 1), Back\n"
+                                 "1500 began 1 158 17\n1501 ended 1 158 17\n"
+                                 "1520 began 1 528 130\n1521 ended 1 528 130\n"
+                                 "1540 began 1 583 347\n1541 ended 1 583 347\n"
+                                 "# The story goes on\n"
+                                 "1560 began 1 333 100\n1561 ended 1 333 100\n"
+                                 "1680 began 1 333 100\n1681 ended 1 333 100\n"
+                                 "1800 began 1 333 100\n1801 ended 1 333 100\n";
     const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << kInput;
