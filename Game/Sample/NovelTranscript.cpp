@@ -8,6 +8,7 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/Screens/UiSoundRoom.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/UiView.h"
@@ -171,6 +172,27 @@ void NovelTranscript::Update()
     FollowText();
     FollowBacklog();
     FollowSaves();
+    FollowSoundRoom();
+}
+
+void NovelTranscript::FollowSoundRoom()
+{
+    if (!RovedEngine::Object::op_Implicit(m_SoundRoom))
+        return;
+    const bool listed = m_SoundRoom->get_gameObject()->get_activeInHierarchy() && m_SoundRoom->_isInit;
+    if (listed == m_SoundRoomListed)
+        return;
+    m_SoundRoomListed = listed;
+    if (!listed)
+        return;
+    Zurad::GameObjectList* items = m_SoundRoom->_listView->get_Items();
+    std::string line = "sound room: " + std::to_string(items->get_Count()) + " tracks:";
+    for (int32_t i = 0; i < items->get_Count(); ++i)
+    {
+        auto item = items->get_Item(i)->GetComponent<Zurad::UiSoundRoomItem>();
+        line += std::string(i > 0 ? " |" : "") + " \"" + StringToUTF8(item->_title->get_text()) + "\"";
+    }
+    Print(line);
 }
 
 void NovelTranscript::FollowSaves()
@@ -325,6 +347,8 @@ void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
         .RI2VAR_FIELD(m_Screens)
         .RI2VAR_FIELD(m_SaveLoad)
         .RI2VAR_FIELD(m_SlotTicks, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_SoundRoom)
+        .RI2VAR_FIELD(m_SoundRoomListed, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Source, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Line, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_RevealFrames, kFieldPrivate | kFieldNotSerialized)

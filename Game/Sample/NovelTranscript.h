@@ -11,6 +11,7 @@
 //   backlog: <n> entries: "…" | "…"   newest first, when the backlog opens,
 //     and "backlog closed" when it closes;
 //   screen <Name> opened   when one of the scene's screens opens (its object's name);
+//   sound room: <n> tracks: "…" | "…"   when the sound room has listed its tracks;
 //   saved slot <n> (thumbnail W x H)   when the save screen has written slot n
 //     (the number its item shows), with the size of the slot's thumbnail;
 //   config: <setting> <old> -> <new>   when a reading preference has changed
@@ -30,6 +31,7 @@ struct AdvBacklogView;
 struct LetterBoxCamera;
 struct AdvConfigData;
 struct UiSaveLoad;
+struct UiSoundRoom;
 struct UiView;
 } // namespace Zurad
 
@@ -48,6 +50,9 @@ struct NovelTranscript : RovedEngine::MonoBehaviour
     // saved as last seen (null while the screen is not ready).
     Zurad::UiSaveLoad* m_SaveLoad;
     ri2var::Array<int64_t>* m_SlotTicks;
+    // The sound room whose list is printed once it is built.
+    Zurad::UiSoundRoom* m_SoundRoom;
+    bool m_SoundRoomListed;
     // The page being revealed.
     System::String* m_Source;
     System::String* m_Line;
@@ -72,6 +77,7 @@ private:
     void FollowBacklog();
     void FollowConfig();
     void FollowSaves();
+    void FollowSoundRoom();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);
 };

@@ -25,13 +25,13 @@ namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
 // backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon,
-// the screens opened and the preferences changed;
+// the screens opened, the preferences changed and the sound room's tracks;
 // the engine's start-up and the sample script's lines are left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
                                        R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |backlog|)"
-                                       R"(lip-sync |debug log: |screen \w+ opened|config: ))");
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: |sound room: ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -270,6 +270,25 @@ TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifth
     const double after = Level(recording, musicEnd - 8.0, musicEnd - 2.0);
     ASSERT_GT(before, 0.0);
     EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
+}
+
+TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBackReturnsToTheTitle)
+{
+    // The logo tapped away, Gallery on the title, the gallery's Sound Room tab, Back.
+    const PlayerRun played =
+        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
+                   "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
+                   "120 began 1 108 82; 121 ended 1 108 82; 200 began 1 583 347; 201 ended 1 583 347"});
+    EXPECT_EQ(0, played.exitStatus) << played.output;
+    std::vector<std::string> screens;
+    for (const std::string& line : StoryLines(played.output))
+        if (line.starts_with("screen ") || line.starts_with("sound room: "))
+            screens.push_back(line);
+    const std::vector<std::string> expected{
+        "screen Title opened", "screen Gallery opened", "screen SoundRoom opened",
+        "sound room: 1 tracks: \"morning\"", "screen Title opened",
+    };
+    EXPECT_EQ(Joined(expected), Joined(screens)) << played.output;
 }
 
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)

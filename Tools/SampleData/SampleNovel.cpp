@@ -32,7 +32,9 @@
 #include "Game/Sample/NovelTranscript.h"
 #include "Game/ADV/Screens/UiBoot.h"
 #include "Game/ADV/Screens/UiConfig.h"
+#include "Game/ADV/Screens/UiGallery.h"
 #include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSoundRoom.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/UILib/ListView.h"
 #include "Game/ADV/Screens/UiTitle.h"
@@ -234,8 +236,9 @@ const std::vector<NovelSheet>& NovelSheets()
         {"Character", CharacterSheet()},
         {"Layer", LayerSheet()},
         {"Texture", TextureSheet()},
-        {"Sound", "Label\tType\tFileName\n"
-                  "morning\tBgm\tmorning\n"},
+        // The sound room lists the tracks with a title.
+        {"Sound", "Label\tType\tFileName\tStreaming\tTitle\n"
+                  "morning\tBgm\tmorning\t\tmorning\n"},
         {"Main", Scenario({
                      Row("*Start", {}),
                      Row("Bgm", {"morning"}),
@@ -854,6 +857,8 @@ struct TemplateScreens
     Zurad::UiMainGame* mainGame = nullptr;
     Zurad::UiConfig* config = nullptr;
     Zurad::UiSaveLoad* saveLoad = nullptr;
+    Zurad::UiGallery* gallery = nullptr;
+    Zurad::UiSoundRoom* soundRoom = nullptr;
     RovedEngine::UI::Toggle* skip = nullptr;
     RovedEngine::UI::Toggle* autoPage = nullptr;
     RovedEngine::UI::Slider* musicVolume = nullptr;
@@ -1064,6 +1069,49 @@ void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
                     "OnTapBack");
 }
 
+// The gallery with one tab, the sound room: a column of the titled tracks (a
+// tap plays one), the tab's button and Back to the title.
+void AddGallery(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
+                const StoryViews& views, TemplateScreens& screens)
+{
+    GameObject& track = AddElement(scene, "Track", *views.templates);
+    Place(track, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, -40}, Vector2f{300, 40});
+    const ButtonLook look = AddButtonLook(scene, track, assets, "", kButtonColor);
+    AddButtonBehaviour(scene, track, look);
+    if (auto* item = scene.AddBehaviour<Zurad::UiSoundRoomItem>(track, "UiSoundRoomItem"))
+        item->set_Title(look.label);
+
+    const RovedEngine::Color sheet{0.18f, 0.14f, 0.3f, 1.0f};
+    GameObject* object = nullptr;
+    // Each behaviour follows the parts it names and precedes the buttons that call it.
+    AddScreen<Zurad::UiGallery>(scene, canvas, assets, "Gallery", nullptr, &sheet, true, object);
+    AddScreenLabel(scene, *object, assets, "Gallery", Vector2f{0, 300});
+    GameObject& room = AddElement(scene, "SoundRoom", *object);
+    Place(room, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, -140});
+    scene.AddComponent<UI::CanvasGroup>(room);
+    scene.LeaveInactive(room);
+    Zurad::ListView* list = AddColumnList(scene, room, "Tracks", Vector2f{0.5f, 0}, Vector2f{0.5f, 1},
+                                          Vector2f{-320, 120}, Vector2f{320, 0}, 16, false,
+                                          ScriptingWrapper<RovedEngine::GameObject>(&track));
+    screens.soundRoom = scene.AddBehaviour<Zurad::UiSoundRoom>(room, "UiSoundRoom");
+    screens.gallery = scene.AddBehaviour<Zurad::UiGallery>(*object, "UiGallery");
+    if (screens.soundRoom == nullptr || screens.gallery == nullptr)
+        return;
+    screens.soundRoom->set_ListView(list);
+    auto* tabs = ri2var::NewArray<Zurad::UiView*>(1);
+    tabs->Data()[0] = screens.soundRoom;
+    screens.gallery->set_Views(tabs);
+    // The tab's button opens the gallery's view 0.
+    if (auto* tab = AddScreenButton(scene, *object, assets, "Sound Room", Vector2f{-450, 220}, Vector2f{300, 70},
+                                    nullptr, nullptr))
+    {
+        Listen(tab->get_onClick(), screens.gallery, "OpenView", RovedEngine::ListenerArgumentKind::IntValue);
+        tab->get_onClick()->m_SerializedListeners->m_Entries->get_Item(0)->m_ListenerArguments->m_IntValue = 0;
+    }
+    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.gallery,
+                    "OnTapBack");
+}
+
 // The title: New Game, Continue, Config and Gallery in a column under the name.
 void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
 {
@@ -1117,10 +1165,11 @@ void AddTemplateScreens(NovelSceneWriter& scene, const MessageWindowAssets& asse
     AddMainGame(scene, canvas, assets, views, screens);
     AddConfig(scene, canvas, assets, screens);
     AddSaveLoad(scene, canvas, assets, views, screens);
+    AddGallery(scene, canvas, assets, views, screens);
     AddTitle(scene, canvas, assets, screens);
     AddBootScreen(scene, canvas, assets, screens);
     if (screens.title != nullptr)
-        screens.title->set_Screens(screens.mainGame, screens.config, screens.saveLoad, nullptr, nullptr);
+        screens.title->set_Screens(screens.mainGame, screens.config, screens.saveLoad, screens.gallery, nullptr);
     if (screens.boot != nullptr)
         screens.boot->set_Title(screens.title);
 }
@@ -1191,7 +1240,7 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
               "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
               "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent", "FadeTextureStream",
-              "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages"})
+              "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages", "UiGallery", "UiSoundRoom", "UiSoundRoomItem"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
@@ -1285,8 +1334,9 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
         transcript->m_Backlog = views.backlog;
         transcript->m_Camera = views.letterBox;
         transcript->m_SaveLoad = screens.saveLoad;
+        transcript->m_SoundRoom = screens.soundRoom;
         std::vector<Zurad::UiView*> shown;
-        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{screens.title, screens.mainGame, screens.config, screens.saveLoad})
+        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{screens.title, screens.mainGame, screens.config, screens.saveLoad, screens.gallery, screens.soundRoom})
             if (screen != nullptr)
                 shown.push_back(screen);
         transcript->m_Screens = ri2var::NewArray<Zurad::UiView*>(int32_t(shown.size()));
