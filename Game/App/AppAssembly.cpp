@@ -27,7 +27,6 @@
 #include "Game/Sample/TextDrawer.h"
 #include "Game/Sample/TextReveal.h"
 #include "Game/Sample/NovelTranscript.h"
-#include "Game/Sample/TitleScreen.h"
 
 namespace App
 {
@@ -44,7 +43,6 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::Die>();
     assembly.Add<Sample::SkyTaps>();
     assembly.Add<Sample::NovelTranscript>().Add<Sample::ScreenOpenedLine>();
-    assembly.Add<Sample::TitleScreen>();
     assembly.Add<Sample::Moon>();
 
     assembly.Add<PickerMode>();

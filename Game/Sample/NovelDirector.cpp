@@ -3,7 +3,6 @@
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvMessageWindowManager.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Engine/AdvScenarioPlayer.h"
@@ -12,6 +11,10 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
+#include "Game/ADV/Screens/UiConfig.h"
+#include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/UILib/UiView.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/Application.h"
@@ -44,6 +47,20 @@ Marot2D::Marot2DObject* Marot2DCharacterOf(Zurad::AdvEngine* engine, System::Str
     return character != nullptr && character->get_Model() != nullptr ? character : nullptr;
 }
 } // namespace NovelDirectorDetail
+
+void NovelDirector::Awake()
+{
+    if (RovedEngine::Object::op_Implicit(m_MainGame))
+    {
+        m_MainGame->set_Views(m_Title, m_Config, m_SaveLoad, nullptr);
+        m_MainGame->set_Toggles(m_SkipToggle, m_AutoToggle);
+    }
+    if (RovedEngine::Object::op_Implicit(m_Config))
+    {
+        m_Config->set_Title(m_Title);
+        m_Config->set_BgmVolumeSlider(m_MusicVolume);
+    }
+}
 
 // The message windows and the UI manager join the save parts before the game
 // starts (the start resets them through the save parts): the boot takes frames.
@@ -94,6 +111,12 @@ void NovelDirector::OnDoCommand(Zurad::AdvCommandSendMessage* command)
 
 void NovelDirector::Update()
 {
+    if (m_HasEnded && IsTitleBack())
+    {
+        m_HasEnded = false;
+        RovedEngine::Application::Quit();
+        return;
+    }
     if (m_PendingLoad != nullptr)
         LoadSlot();
     if (m_Engine != nullptr)
@@ -250,23 +273,20 @@ void NovelDirector::OnJoltEnd()
     m_PendingShake = nullptr;
 }
 
-// The speed stays in the novel's settings; the launcher, told not to start the
-// game by itself, starts it once the engine has booted.
-void NovelDirector::BeginStory(System::String* name, float textSpeed)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "title: name \"%s\", text speed %.2f", Zurad::Utf8(name).c_str(), textSpeed);
-    NovelDirectorDetail::Log(text);
-    if (auto config = RovedEngine::Object::FindObjectOfType<Zurad::AdvConfig>(); config.Get() != nullptr)
-        config->set_MessageSpeed(textSpeed);
-    if (auto launcher = RovedEngine::Object::FindObjectOfType<Zurad::AdvEngineLauncher>(); launcher.Get() != nullptr)
-        launcher->StartWaitBootAndGame();
-}
-
 void NovelDirector::OnEndScenario(Zurad::AdvScenarioPlayer*)
 {
     NovelDirectorDetail::Log("end of scenario");
-    RovedEngine::Application::Quit();
+    m_HasEnded = true;
+}
+
+// The main game goes back to the title at the scenario's end; without a title
+// there is nothing to wait for.
+bool NovelDirector::IsTitleBack()
+{
+    if (!RovedEngine::Object::op_Implicit(m_Title))
+        return true;
+    const Zurad::UiViewStatus status = m_Title->get_Status();
+    return status == Zurad::UiViewStatus::Opening || status == Zurad::UiViewStatus::Opened;
 }
 
 void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
@@ -274,21 +294,29 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
     using Self = NovelDirector;
     c.Name("Sample", kNovelDirectorClassName)
         .Parent<RovedEngine::MonoBehaviour>()
+        .RI2VAR_FIELD(m_Title)
+        .RI2VAR_FIELD(m_MainGame)
+        .RI2VAR_FIELD(m_Config)
+        .RI2VAR_FIELD(m_SaveLoad)
+        .RI2VAR_FIELD(m_SkipToggle)
+        .RI2VAR_FIELD(m_AutoToggle)
+        .RI2VAR_FIELD(m_MusicVolume)
         .RI2VAR_FIELD(m_Engine, kFieldPrivate)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
+        .RI2VAR_FIELD(m_HasEnded, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingLoad, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingShake, kFieldPrivate)
         .RI2VAR_FIELD(m_LipSyncLabel, kFieldPrivate)
         .RI2VAR_FIELD(m_VoicePeak, kFieldPrivate)
         .RI2VAR_FIELD(m_MouthPeak, kFieldPrivate)
         .RI2VAR_FIELD(m_VoiceEnded, kFieldPrivate)
+        .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(OnDoCommand)
         .RI2VAR_METHOD(OnEndScenario)
         .RI2VAR_METHOD(OnBeginPageText)
         .RI2VAR_METHOD(OnJoltBegin)
-        .RI2VAR_METHOD(OnJoltEnd)
-        .RI2VAR_METHOD(BeginStory);
+        .RI2VAR_METHOD(OnJoltEnd);
 }
 } // namespace Sample

@@ -3,8 +3,9 @@
 // The sample novel's director, Sample.NovelDirector: the game's side of the
 // story and the target of its SendMessage rows. "Save" saves slot 1 at once;
 // "Load" holds the story until the next update, which loads slot 1 (once; a later
-// "Load" goes on at once). When the scenario ends it says so and quits the
-// application. "Shake" punches the quad up and back, holding the story until it
+// "Load" goes on at once). When the scenario ends it says so, and once the title
+// screen is back it quits the application. When it wakes it joins the template
+// screens to the screens and controls stored after them in the scene. "Shake" punches the quad up and back, holding the story until it
 // ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
 // scene does. After each voice of a Marot2D character (a page's, or one the
 // backlog replays) it tells how far the voice and the mouth went: "lip-sync
@@ -12,6 +13,8 @@
 // before the mouth had closed).
 
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/UI/Controls/Slider.h"
+#include "Managed/UI/Controls/Toggle.h"
 
 #include <string>
 #include <vector>
@@ -23,14 +26,31 @@ struct AdvEngine;
 struct AdvPageController;
 struct AdvScenarioPlayer;
 struct IAdvSaveData;
+struct UiConfig;
+struct UiMainGame;
+struct UiSaveLoad;
+struct UiView;
 } // namespace Zurad
 
 namespace Sample
 {
 struct NovelDirector : RovedEngine::MonoBehaviour
 {
+    // Stored with the scene: the title screen the story returns to, and the
+    // screens that refer to screens stored after them in the scene, which the
+    // director joins when it wakes (a stored reference finds only an object that
+    // was read before it).
+    Zurad::UiView* m_Title;
+    Zurad::UiMainGame* m_MainGame;
+    Zurad::UiConfig* m_Config;
+    Zurad::UiSaveLoad* m_SaveLoad;
+    // The controls that call the screens naming them.
+    RovedEngine::UI::Toggle* m_SkipToggle;
+    RovedEngine::UI::Toggle* m_AutoToggle;
+    RovedEngine::UI::Slider* m_MusicVolume;
     Zurad::AdvEngine* m_Engine;
     bool m_HasLoaded;
+    bool m_HasEnded;
     // The "Load" message waiting for the next update.
     Zurad::AdvCommandSendMessage* m_PendingLoad;
     // The "Shake" message waiting for the punch to end.
@@ -53,6 +73,7 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     static constexpr float kShakeHeight = 0.3f;
     static constexpr float kShakeSeconds = 0.5f;
 
+    void Awake();
     void Start();
     void Update();
     // The scenario's SendMessage rows.
@@ -61,12 +82,11 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     // The shake's callbacks.
     void OnJoltBegin();
     void OnJoltEnd();
-    // The title screen's Start: the reader's name and text speed; the story begins.
-    void BeginStory(System::String* name, float textSpeed);
 
     static void Describe(ri2var::ClassBuilder<NovelDirector>& c);
 
 private:
+    bool IsTitleBack();
     void SaveSlot();
     void LoadSlot();
     void Shake();

@@ -6,6 +6,9 @@
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/Screens/UiSoundRoom.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/UiView.h"
@@ -14,6 +17,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Screen.h"
+#include "Managed/Engine/Texture2D.h"
 
 #include <cmath>
 #include <cstdio>
@@ -167,6 +171,59 @@ void NovelTranscript::Update()
     FollowConfig();
     FollowText();
     FollowBacklog();
+    FollowSaves();
+    FollowSoundRoom();
+}
+
+void NovelTranscript::FollowSoundRoom()
+{
+    if (!RovedEngine::Object::op_Implicit(m_SoundRoom))
+        return;
+    const bool listed = m_SoundRoom->get_gameObject()->get_activeInHierarchy() && m_SoundRoom->_isInit;
+    if (listed == m_SoundRoomListed)
+        return;
+    m_SoundRoomListed = listed;
+    if (!listed)
+        return;
+    Zurad::GameObjectList* items = m_SoundRoom->_listView->get_Items();
+    std::string line = "sound room: " + std::to_string(items->get_Count()) + " tracks:";
+    for (int32_t i = 0; i < items->get_Count(); ++i)
+    {
+        auto item = items->get_Item(i)->GetComponent<Zurad::UiSoundRoomItem>();
+        line += std::string(i > 0 ? " |" : "") + " \"" + StringToUTF8(item->_title->get_text()) + "\"";
+    }
+    Print(line);
+}
+
+void NovelTranscript::FollowSaves()
+{
+    if (!RovedEngine::Object::op_Implicit(m_SaveLoad) || !m_SaveLoad->get_gameObject()->get_activeSelf() ||
+        !m_SaveLoad->get_IsReady())
+    {
+        m_SlotTicks = nullptr;
+        return;
+    }
+    Zurad::AdvSaveDataList* slots = m_SaveLoad->get_SaveDataList();
+    const bool first = m_SlotTicks == nullptr || m_SlotTicks->Length() != slots->get_Count();
+    if (first)
+        m_SlotTicks = NewArray<int64_t>(slots->get_Count());
+    for (int32_t i = 0; i < slots->get_Count(); ++i)
+    {
+        Zurad::AdvSaveData* slot = slots->get_Item(i);
+        const int64_t ticks = slot->get_IsSaved() ? slot->get_Date().get_Ticks() : 0;
+        if (!first && ticks != m_SlotTicks->Data()[i] && ticks != 0)
+        {
+            // The items number the slots by their place in the list.
+            std::string line = "saved slot " + std::to_string(i);
+            if (RovedEngine::Texture2D* thumbnail = slot->get_Texture())
+                line += " (thumbnail " + std::to_string(thumbnail->get_width()) + " x " +
+                        std::to_string(thumbnail->get_height()) + ")";
+            else
+                line += " (no thumbnail)";
+            Print(line);
+        }
+        m_SlotTicks->Data()[i] = ticks;
+    }
 }
 
 void NovelTranscript::FollowConfig()
@@ -288,6 +345,10 @@ void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
         .RI2VAR_FIELD(m_Backlog)
         .RI2VAR_FIELD(m_Camera)
         .RI2VAR_FIELD(m_Screens)
+        .RI2VAR_FIELD(m_SaveLoad)
+        .RI2VAR_FIELD(m_SlotTicks, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_SoundRoom)
+        .RI2VAR_FIELD(m_SoundRoomListed, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Source, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Line, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_RevealFrames, kFieldPrivate | kFieldNotSerialized)

@@ -11,6 +11,9 @@
 //   backlog: <n> entries: "…" | "…"   newest first, when the backlog opens,
 //     and "backlog closed" when it closes;
 //   screen <Name> opened   when one of the scene's screens opens (its object's name);
+//   sound room: <n> tracks: "…" | "…"   when the sound room has listed its tracks;
+//   saved slot <n> (thumbnail W x H)   when the save screen has written slot n
+//     (the number its item shows), with the size of the slot's thumbnail;
 //   config: <setting> <old> -> <new>   when a reading preference has changed
 //     since the last frame (volumes and speeds with two decimals, flags on/off).
 
@@ -27,6 +30,8 @@ struct AdvSelectionView;
 struct AdvBacklogView;
 struct LetterBoxCamera;
 struct AdvConfigData;
+struct UiSaveLoad;
+struct UiSoundRoom;
 struct UiView;
 } // namespace Zurad
 
@@ -41,6 +46,13 @@ struct NovelTranscript : RovedEngine::MonoBehaviour
     Zurad::LetterBoxCamera* m_Camera;
     // The screens whose openings are printed.
     ri2var::Array<Zurad::UiView*>* m_Screens;
+    // The save screen whose writes are printed, and when each of its slots was
+    // saved as last seen (null while the screen is not ready).
+    Zurad::UiSaveLoad* m_SaveLoad;
+    ri2var::Array<int64_t>* m_SlotTicks;
+    // The sound room whose list is printed once it is built.
+    Zurad::UiSoundRoom* m_SoundRoom;
+    bool m_SoundRoomListed;
     // The page being revealed.
     System::String* m_Source;
     System::String* m_Line;
@@ -64,6 +76,8 @@ private:
     void FollowText();
     void FollowBacklog();
     void FollowConfig();
+    void FollowSaves();
+    void FollowSoundRoom();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);
 };

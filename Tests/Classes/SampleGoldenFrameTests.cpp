@@ -155,10 +155,10 @@ TEST(SampleGoldenFrame, TextLinesShowTheNovelTextTypedOut)
     }
 }
 
-// The title screen the novel opens on, as Tools/run-player.sh 60 --screenshot shows
-// it (the default screen, the novel's taps): "Alice" typed into the name field, the
-// text-speed slider dragged, the story not begun.
-TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleScreenWithTheName)
+// The title the novel opens on once its logo was tapped away, as Tools/run-player.sh
+// 60 --screenshot shows it (the default screen, the novel's taps): its name over
+// New Game, Continue, Config and Gallery, the story not begun.
+TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleWithItsMenu)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
@@ -172,8 +172,8 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleScreenWithTheName)
         GTEST_SKIP() << "no OpenGL ES context here";
     EXPECT_FALSE(run.Printed("[Start 0]")) << run.output;
     // The tap area and the transparent screen fader over the whole screen are
-    // never drawn: what blends is the title's panel (about half the screen) and its
-    // controls, less than a screen more. Either
+    // never drawn: what blends is the title's sheet (the whole screen) and its
+    // name and buttons, less than a screen more. Either
     // overlay drawn would add a whole screen.
     std::smatch blended;
     ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;

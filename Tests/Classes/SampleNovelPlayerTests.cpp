@@ -25,14 +25,14 @@ namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
 // backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon,
-// the screens opened and the preferences changed, the story's hooks into the app (its line, its
-// wait, its flag) and the chat log;
+// the screens opened, the preferences changed and the sound room's tracks, the story's hooks into
+// the app (its line, its wait, its flag) and the chat log;
 // the engine's start-up and the sample script's lines are left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |title: |backlog|)"
-                                       R"(lip-sync |debug log: |screen \w+ opened|config: |Hello from the story|)"
+                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |backlog|)"
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: |sound room: |Hello from the story|)"
                                        R"(waiting |chat: |story flag ))");
     std::vector<std::string> lines;
     std::istringstream in(output);
@@ -185,6 +185,16 @@ double LoggedSeconds(const std::string& output, const std::string& start)
     return -1.0;
 }
 
+// The same of the last such line.
+double LastLoggedSeconds(const std::string& output, const std::string& start)
+{
+    double seconds = -1.0;
+    for (const std::string& line : Lines(output))
+        if (line.starts_with(start))
+            seconds = std::stod(line.substr(line.rfind(" at ") + 4));
+    return seconds;
+}
+
 TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
 {
     const std::string mix = m_Bundle.Path() + "/mix.wav";
@@ -227,28 +237,87 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
         ASSERT_EQ(0.0f, recording.samples[i * size_t(recording.channels)]) << "frame " << i;
 }
 
+// The root mean square of the mix's samples from one second to another.
+double Level(const Recording& recording, double from, double to)
+{
+    const size_t first = size_t(std::max(0.0, from) * recording.rate) * size_t(recording.channels);
+    const size_t last = std::min(recording.samples.size(), size_t(to * recording.rate) * size_t(recording.channels));
+    double sum = 0.0;
+    for (size_t i = first; i < last; ++i)
+        sum += double(recording.samples[i]) * recording.samples[i];
+    return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
+}
+
+TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOfItsLevel)
+{
+    const std::string mix = m_Bundle.Path() + "/mix.wav";
+    const PlayerRun played =
+        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
+                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
+                                            "--audio-out", mix});
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    ASSERT_TRUE(played.Printed("config: bgm volume 0.50 -> 0.20")) << played.output;
+    // The backlog's replay of the voice comes before the configuration, the
+    // music's end after it: the music alone is heard in the four seconds before
+    // that voice, and again from eight seconds before its end until two before
+    // (after the drag). The music's level changes every two seconds: both spans
+    // hold whole periods of it.
+    const double replay = LastLoggedSeconds(played.output, "[audio] play \"student_0001\"");
+    const double musicEnd = LoggedSeconds(played.output, "[audio] stop \"morning\"");
+    ASSERT_GT(replay, 10.0) << played.output;
+    ASSERT_GT(musicEnd, replay + 8.0) << played.output;
+    const Recording recording = ReadFloatWav(mix);
+    ASSERT_GT(recording.rate, 0);
+    const double before = Level(recording, replay - 4.0, replay);
+    const double after = Level(recording, musicEnd - 8.0, musicEnd - 2.0);
+    ASSERT_GT(before, 0.0);
+    EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
+}
+
+TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBackReturnsToTheTitle)
+{
+    // The logo tapped away, Gallery on the title, the gallery's Sound Room tab, Back.
+    const PlayerRun played =
+        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
+                   "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
+                   "120 began 1 108 82; 121 ended 1 108 82; 200 began 1 583 347; 201 ended 1 583 347"});
+    EXPECT_EQ(0, played.exitStatus) << played.output;
+    std::vector<std::string> screens;
+    for (const std::string& line : StoryLines(played.output))
+        if (line.starts_with("screen ") || line.starts_with("sound room: "))
+            screens.push_back(line);
+    const std::vector<std::string> expected{
+        "screen Title opened", "screen Gallery opened", "screen SoundRoom opened",
+        "sound room: 1 tracks: \"morning\"", "screen Title opened",
+    };
+    EXPECT_EQ(Joined(expected), Joined(screens)) << played.output;
+}
+
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Frames at the display's rate (free-running frames last only as long as they
-    // take), so that the limit's ten seconds pass: Start on the title screen begins
-    // the story with the name left empty, the first tap ends the greeting,
-    // the next come well after the limit (frame 400 at the 30 frames a second of
-    // a player that sets no frame rate: at least 13 s) and end the page the first
+    // take), so that the limit's ten seconds pass: a tap skips the logo, New Game
+    // on the title begins the story, the first tap in it ends the greeting, the
+    // next come well after the limit (frame 450 at the 30 frames a second of a
+    // player that sets no frame rate: at least 13 s) and end the page the first
     // choice leads to (a tap while its text is revealed only shows the rest).
     PlayerRun played =
         RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
-                   "10 began 1 333 280; 11 ended 1 333 280; "
-                   "30 began 1 333 300; 31 ended 1 333 300; "
-                   "400 began 1 333 300; 401 ended 1 333 300; "
-                   "800 began 1 333 300; 801 ended 1 333 300; "
-                   "1000 began 1 333 300; 1001 ended 1 333 300"});
+                   "10 began 1 333 187; 11 ended 1 333 187; "
+                   "60 began 1 333 157; 61 ended 1 333 157; "
+                   "80 began 1 333 300; 81 ended 1 333 300; "
+                   "450 began 1 333 300; 451 ended 1 333 300; "
+                   "850 began 1 333 300; 851 ended 1 333 300; "
+                   "1050 began 1 333 300; 1051 ended 1 333 300"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
-        "title: name \"\", text speed 0.50",
+        "screen Title opened",
+        "screen MainGame opened",
         "choices (10 s): 1 \"Wait for my friend\" [y 66-125] | 2 \"Go alone\" [y 138-197]",
         "chosen 1 (time limit) -> *Wait",
         "end of scenario",
+        "screen Title opened",
     };
     std::vector<std::string> story;
     for (const std::string& line : lines)

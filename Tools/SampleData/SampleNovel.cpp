@@ -35,7 +35,18 @@
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/NovelTranscript.h"
-#include "Game/Sample/TitleScreen.h"
+#include "Game/ADV/Screens/UiBoot.h"
+#include "Game/ADV/Screens/UiConfig.h"
+#include "Game/ADV/Screens/UiGallery.h"
+#include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSoundRoom.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
+#include "Game/ADV/UILib/ListView.h"
+#include "Game/ADV/Screens/UiTitle.h"
+#include "Game/ADV/UILib/ImageLoaders.h"
+#include "Managed/Engine/Texture2D.h"
+#include "Managed/UI/Controls/Slider.h"
+#include "Managed/UI/Controls/Toggle.h"
 #include "Managed/Engine/Font.h"
 #include "Managed/Engine/Sprite.h"
 #include "Managed/UI/Controls/Button.h"
@@ -70,8 +81,8 @@
 
 // The sample's visual novel: its sheets are texts of the resource folders (read
 // by the asset-file manager when the launcher boots the chapter), and level0
-// holds the engine object with its managers, the launcher, the headless screens
-// and the director. The story:
+// holds the engine object with its managers, the launcher, the story's views, the
+// template screens (boot, title, main game) and the director. The story:
 //
 //   *Start   the morning's music begins; the student (a Marot2D character)
 //            waves, a debug-log row notes it, she greets, voiced, her mouth
@@ -235,8 +246,9 @@ const std::vector<NovelSheet>& NovelSheets()
         {"Character", CharacterSheet()},
         {"Layer", LayerSheet()},
         {"Texture", TextureSheet()},
-        {"Sound", "Label\tType\tFileName\n"
-                  "morning\tBgm\tmorning\n"},
+        // The sound room lists the tracks with a title.
+        {"Sound", "Label\tType\tFileName\tStreaming\tTitle\n"
+                  "morning\tBgm\tmorning\t\tmorning\n"},
         {"Main", Scenario({
                      Row("*Start", {}),
                      Row("Bgm", {"morning"}),
@@ -456,16 +468,25 @@ struct StoryViews
     App::ChatLog* chat = nullptr;
 };
 
-// A stored call of the button's click: the method of the target, without arguments.
-void ListenToClick(RovedEngine::UI::Button* button, RovedEngine::Object* target, const char* method)
+// A stored call on the event: the method of the target, without arguments or
+// with the event's own (a toggle's state, a slider's value).
+void Listen(RovedEngine::PersistentEventBase* event, RovedEngine::Object* target, const char* method,
+            RovedEngine::ListenerArgumentKind kind)
 {
-    if (button == nullptr || target == nullptr)
+    if (event == nullptr || target == nullptr)
         return;
     auto* listener = ri2var::New<RovedEngine::SerializedListener>();
     listener->m_TargetObject = target;
     listener->m_Method = ri2var::StringNew(method);
-    listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
-    button->get_onClick()->m_SerializedListeners->m_Entries->Add(listener);
+    listener->m_ArgumentKind = kind;
+    event->m_SerializedListeners->m_Entries->Add(listener);
+}
+
+// A stored call of the button's click: the method of the target, without arguments.
+void ListenToClick(RovedEngine::UI::Button* button, RovedEngine::Object* target, const char* method)
+{
+    if (button != nullptr)
+        Listen(button->get_onClick(), target, method, RovedEngine::ListenerArgumentKind::NoArguments);
 }
 
 // A button's look: the panel's picture (taking taps) and a centred label.
@@ -786,8 +807,6 @@ void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, S
         manager->set_SelectionView(views.selection);
         manager->set_BacklogView(views.backlog);
     }
-    AddSystemUi(scene, assets, views);
-    AddChatLog(scene, assets, views);
 }
 
 // Where the camera and the canvas stand; set once the transforms are in their hierarchies.
@@ -802,47 +821,341 @@ void PlaceViewCanvas(const StoryViews& views)
     }
 }
 
-// ---- The title screen ----
+// ---- The screens ----
 //
-// Built at run time from the UI's default controls over the story's canvas, from
-// the sprites made here and the message window's font; the story waits for Start.
+// The template screens over the story's views, on the same canvas: the main
+// game's menu row at the top left, then the configuration screen, the title and,
+// over everything, the boot screen with its logo (skipped by a tap). Each screen
+// is a view on an object of its own with a canvas group; all but the boot screen
+// start hidden. The system UI's dialogs come last, over the screens.
 
-void AddTitleScreen(NovelSceneWriter& scene, GameObject& canvasObject, const MessageWindowAssets& assets)
+struct TemplateScreens
 {
-    GameObject& object = scene.AddObject("TitleScreen");
-    auto* title = scene.AddBehaviour<Sample::TitleScreen>(object, Sample::kTitleScreenClassName);
-    if (title == nullptr)
-        return;
-    auto sprite = [&](const char* name, const SampleRoundedLook& look)
-    {
-        Sprite* made = AddSlicedSprite(scene, name, SampleRoundedPicture(look));
-        return made != nullptr ? ScriptingWrapper<RovedEngine::Sprite>(made) : nullptr;
-    };
-    title->m_Canvas = ScriptingWrapper<RovedEngine::GameObject>(&canvasObject);
-    title->m_StandardSprite = sprite("UI Standard", kSampleStandardLook);
-    title->m_BackgroundSprite = sprite("UI Background", kSampleBackgroundLook);
-    title->m_InputFieldSprite = sprite("UI Input Field", kSampleInputFieldLook);
-    title->m_KnobSprite = sprite("UI Knob", kSampleKnobLook);
-    title->m_Font = assets.font;
+    Zurad::UiBoot* boot = nullptr;
+    Zurad::UiTitle* title = nullptr;
+    Zurad::UiMainGame* mainGame = nullptr;
+    Zurad::UiConfig* config = nullptr;
+    Zurad::UiSaveLoad* saveLoad = nullptr;
+    Zurad::UiGallery* gallery = nullptr;
+    Zurad::UiSoundRoom* soundRoom = nullptr;
+    RovedEngine::UI::Toggle* skip = nullptr;
+    RovedEngine::UI::Toggle* autoPage = nullptr;
+    RovedEngine::UI::Slider* musicVolume = nullptr;
+};
+
+const RovedEngine::Color kButtonColor{0.6f, 0.75f, 1.0f, 1.0f};
+
+// A full-screen view of class T on an object of its own, hidden until opened;
+// with a colour, a panel in that colour covers the screen behind its controls.
+// Without a class name the caller adds the view's behaviour itself.
+template <class T>
+T* AddScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, const char* name,
+             const char* className, const RovedEngine::Color* panel, bool hidden, GameObject*& object)
+{
+    object = &AddElement(scene, name, canvas);
+    Place(*object, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    if (hidden)
+        scene.LeaveInactive(*object);
+    scene.AddComponent<UI::CanvasGroup>(*object);
+    if (panel != nullptr)
+        AddPanelImage(scene, *object, assets, *panel, true);
+    return className != nullptr ? scene.AddBehaviour<T>(*object, className) : nullptr;
 }
 
-// The title's canvas: an overlay scaled to the screen against the player's
-// default screen in points, over the story's views; the event system (on an
-// object of its own) delivers the taps to both canvases.
-void AddTitleCanvas(NovelSceneWriter& scene, const MessageWindowAssets& assets)
+// A labelled button centred at (x, y) from the screen's middle, in design pixels,
+// calling the target's method.
+RovedEngine::UI::Button* AddScreenButton(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
+                                         const char* label, Vector2f at, Vector2f size, RovedEngine::Object* target,
+                                         const char* method)
 {
-    GameObject& canvasObject = scene.AddObject("MessageCanvas", nullptr, true);
-    scene.AddComponent<UI::Canvas>(canvasObject)->SetRenderMode(UI::Canvas::kScreenOverlay);
-    if (auto* scaler = scene.AddBehaviour<RovedEngine::UI::CanvasScaler>(canvasObject, "CanvasScaler"))
-    {
-        scaler->m_ScaleMode = RovedEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-        scaler->m_ReferenceResolution = RovedEngine::Vector2{667, 375};
-        scaler->m_ScreenMatchMode = RovedEngine::UI::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
-        scaler->m_MatchWidthOrHeight = 0.5f;
-    }
-    scene.AddBehaviour<RovedEngine::UI::GraphicRaycaster>(canvasObject, "GraphicRaycaster");
-    AddTitleScreen(scene, canvasObject, assets);
+    GameObject& object = AddElement(scene, label, parent);
+    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - size * 0.5f, at + size * 0.5f);
+    return AddButtonBehaviour(scene, object, AddButtonLook(scene, object, assets, label, kButtonColor), target, method);
+}
 
+// A toggle drawn as a button whose mark shows while it is on; its change calls
+// the target's method with the new state.
+RovedEngine::UI::Toggle* AddScreenToggle(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
+                                         const char* label, Vector2f at, Vector2f size, RovedEngine::Object* target,
+                                         const char* method)
+{
+    GameObject& object = AddElement(scene, label, parent);
+    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - size * 0.5f, at + size * 0.5f);
+    const ButtonLook look = AddButtonLook(scene, object, assets, label, kButtonColor);
+    GameObject& mark = AddElement(scene, "On", object);
+    Place(mark, Vector2f{0, 0}, Vector2f{1, 0}, Vector2f{8, 4}, Vector2f{-8, 10});
+    auto* markImage = AddPanelImage(scene, mark, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
+    auto* toggle = scene.AddBehaviour<RovedEngine::UI::Toggle>(object, "Toggle");
+    if (toggle == nullptr)
+        return nullptr;
+    toggle->m_TargetGraphic = look.background;
+    toggle->graphic = markImage;
+    toggle->m_IsOn = false;
+    Listen(toggle->onValueChanged, target, method, RovedEngine::ListenerArgumentKind::UseEventArguments);
+    return toggle;
+}
+
+// The boot screen: a black sheet under the logo, a picture that fades in, shows
+// and fades out (a tap starts its fade-out); then the title, once the engine has booted.
+void AddBootScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
+                   TemplateScreens& screens)
+{
+    const RovedEngine::Color black{0, 0, 0, 1};
+    GameObject* object = nullptr;
+    screens.boot = AddScreen<Zurad::UiBoot>(scene, canvas, assets, "Boot", "UiBoot", &black, false, object);
+    GameObject& logo = AddElement(scene, "Logo", *object);
+    Place(logo, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-200, -200}, Vector2f{200, 200});
+    auto* image = scene.AddBehaviour<RovedEngine::UI::RawImage>(logo, "RawImage");
+    auto* stream = scene.AddBehaviour<Zurad::FadeTextureStream>(logo, "FadeTextureStream");
+    Texture2D* picture = AddPixelTexture(scene.Level(), scene.TakeID(), "Logo",
+                                         SampleRoundedPicture(SampleRoundedLook{{250, 200, 90, 255}, {255, 255, 255, 255}, 24.0f, 6.0f}), 1);
+    if (image == nullptr || stream == nullptr || screens.boot == nullptr)
+        return;
+    image->m_RaycastTarget = true;
+    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+    if (picture != nullptr)
+        stream->get_Items()->Data()[0]->set_Texture(ScriptingWrapper<RovedEngine::Texture2D>(picture));
+    screens.boot->set_LogoSequence(stream);
+    screens.boot->set_IsWaitBoot(true);
+}
+
+// A slider from 0 to 1 centred at (x, y), 600 design pixels long: a track, the
+// fill up to the value and a handle; its change calls the target's method with
+// the new value.
+RovedEngine::UI::Slider* AddScreenSlider(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
+                                         const char* name, Vector2f at, RovedEngine::Object* target, const char* method)
+{
+    constexpr float kLength = 600.0f;
+    GameObject& object = AddElement(scene, name, parent);
+    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - Vector2f{kLength * 0.5f, 12},
+          at + Vector2f{kLength * 0.5f, 12});
+    AddPanelImage(scene, object, assets, RovedEngine::Color{0.3f, 0.35f, 0.5f, 1.0f}, true);
+    GameObject& fillArea = scene.AddObject("Fill Area", object.GetTransform(), true);
+    Place(fillArea, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    GameObject& fill = AddElement(scene, "Fill", fillArea);
+    Place(fill, Vector2f{0, 0}, Vector2f{0.5f, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    AddPanelImage(scene, fill, assets, kButtonColor, false);
+    GameObject& slideArea = scene.AddObject("Handle Slide Area", object.GetTransform(), true);
+    Place(slideArea, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    GameObject& handle = AddElement(scene, "Handle", slideArea);
+    Place(handle, Vector2f{0.5f, 0}, Vector2f{0.5f, 1}, Vector2f{-20, -14}, Vector2f{20, 14});
+    auto* knob = AddPanelImage(scene, handle, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, true);
+    auto* slider = scene.AddBehaviour<RovedEngine::UI::Slider>(object, "Slider");
+    if (slider == nullptr)
+        return nullptr;
+    slider->m_TargetGraphic = knob;
+    slider->m_FillRect = ScriptingWrapper<RovedEngine::RectTransform>(fill.GetTransform());
+    slider->m_HandleRect = ScriptingWrapper<RovedEngine::RectTransform>(handle.GetTransform());
+    slider->m_MinValue = 0;
+    slider->m_MaxValue = 1;
+    slider->m_Value = 0.5f;
+    Listen(slider->m_OnValueChanged, target, method, RovedEngine::ListenerArgumentKind::UseEventArguments);
+    return slider;
+}
+
+// A line of text centred at (x, y), for a control's name.
+void AddScreenLabel(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets, const char* text,
+                    Vector2f at)
+{
+    GameObject& object = AddElement(scene, "Label", parent);
+    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - Vector2f{300, 30}, at + Vector2f{300, 30});
+    if (auto* label = AddOutlinedText(scene, object, assets, 36, RovedEngine::TextAnchor::MiddleCenter,
+                                      RovedEngine::Color{1, 1, 1, 1}))
+        label->m_Text = ri2var::StringNew(text);
+}
+
+// The configuration: the music's volume on a slider, and Back to the screen it
+// was opened from (which stores the settings with the system data).
+void AddConfig(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
+{
+    const RovedEngine::Color sheet{0.12f, 0.16f, 0.3f, 1.0f};
+    GameObject* object = nullptr;
+    screens.config = AddScreen<Zurad::UiConfig>(scene, canvas, assets, "Config", "UiConfig", &sheet, true, object);
+    if (screens.config == nullptr)
+        return;
+    AddScreenLabel(scene, *object, assets, "Config", Vector2f{0, 280});
+    AddScreenLabel(scene, *object, assets, "Music volume", Vector2f{0, 70});
+    // The slider calls the screen, which names it: the director joins them.
+    screens.musicVolume =
+        AddScreenSlider(scene, *object, assets, "BgmVolume", Vector2f{0, 0}, screens.config, "OnChangeBgmVolume");
+    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -300}, Vector2f{200, 80}, screens.config, "OnTapBack");
+}
+
+// One slot of the save and load screen, copied from its template: its number
+// and date over the thumbnail, the page's text under it; the whole slot is its button.
+GameObject& AddSaveSlotTemplate(NovelSceneWriter& scene, const MessageWindowAssets& assets, const StoryViews& views)
+{
+    GameObject& slot = AddElement(scene, "Slot", *views.templates);
+    Place(slot, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-180, -115}, Vector2f{180, 115});
+    auto* background = AddPanelImage(scene, slot, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
+    auto text = [&](const char* name, Vector2f offsetMin, Vector2f offsetMax, int32_t size, RovedEngine::TextAnchor anchor)
+    {
+        GameObject& object = AddElement(scene, name, slot);
+        Place(object, Vector2f{0, 1}, Vector2f{1, 1}, offsetMin, offsetMax);
+        return AddOutlinedText(scene, object, assets, size, anchor, RovedEngine::Color{1, 1, 1, 1});
+    };
+    auto* number = text("Number", Vector2f{16, -44}, Vector2f{-16, -8}, 26, RovedEngine::TextAnchor::MiddleLeft);
+    auto* date = text("Date", Vector2f{16, -44}, Vector2f{-16, -8}, 20, RovedEngine::TextAnchor::MiddleRight);
+    GameObject& thumbnailObject = AddElement(scene, "Thumbnail", slot);
+    Place(thumbnailObject, Vector2f{0.5f, 1}, Vector2f{0.5f, 1}, Vector2f{-110, -176}, Vector2f{110, -52});
+    auto* thumbnail = scene.AddBehaviour<RovedEngine::UI::RawImage>(thumbnailObject, "RawImage");
+    if (thumbnail != nullptr)
+        thumbnail->m_RaycastTarget = false;
+    auto* title = text("Text", Vector2f{16, -222}, Vector2f{-16, -180}, 22, RovedEngine::TextAnchor::MiddleCenter);
+    if (auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(slot, "Button"))
+        button->m_TargetGraphic = background;
+    if (auto* item = scene.AddBehaviour<Zurad::UiSaveLoadItem>(slot, "UiSaveLoadItem"))
+        item->set_Parts(title, number, date, thumbnail);
+    return slot;
+}
+
+// The save and load screen: its heading (Save or Load), the slots six a page,
+// three across (the automatic slot first), and Back.
+void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
+                 const StoryViews& views, TemplateScreens& screens)
+{
+    GameObject& slot = AddSaveSlotTemplate(scene, assets, views);
+    const RovedEngine::Color sheet{0.12f, 0.2f, 0.26f, 1.0f};
+    GameObject* object = nullptr;
+    // The screen's behaviour follows the parts it names and precedes the button
+    // that calls it: a stored reference finds only an object read before it.
+    AddScreen<Zurad::UiSaveLoad>(scene, canvas, assets, "SaveLoad", nullptr, &sheet, true, object);
+    GameObject& saveHeading = AddElement(scene, "SaveHeading", *object);
+    GameObject& loadHeading = AddElement(scene, "LoadHeading", *object);
+    for (auto [heading, text] : {std::pair{&saveHeading, "Save"}, std::pair{&loadHeading, "Load"}})
+    {
+        Place(*heading, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, 260}, Vector2f{300, 320});
+        if (auto* label = AddOutlinedText(scene, *heading, assets, 44, RovedEngine::TextAnchor::MiddleCenter,
+                                          RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}))
+            label->m_Text = ri2var::StringNew(text);
+    }
+    GameObject& slots = scene.AddObject("Slots", object->GetTransform(), true);
+    Place(slots, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-570, -270}, Vector2f{570, 230});
+    auto* grid = scene.AddBehaviour<RovedEngine::UI::GridLayoutGroup>(slots, "GridLayoutGroup");
+    auto* pages = scene.AddBehaviour<Zurad::GridPages>(slots, "GridPages");
+    screens.saveLoad = scene.AddBehaviour<Zurad::UiSaveLoad>(*object, "UiSaveLoad");
+    if (grid == nullptr || pages == nullptr || screens.saveLoad == nullptr)
+        return;
+    grid->m_CellSize = RovedEngine::Vector2{360, 230};
+    grid->m_Spacing = RovedEngine::Vector2{30, 30};
+    grid->m_Constraint = RovedEngine::UI::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->m_ConstraintCount = 3;
+    pages->set_Grid(grid);
+    pages->set_ItemPrefab(ScriptingWrapper<RovedEngine::GameObject>(&slot));
+    screens.saveLoad->set_Parts(pages, screens.mainGame, ScriptingWrapper<RovedEngine::GameObject>(&saveHeading),
+                                ScriptingWrapper<RovedEngine::GameObject>(&loadHeading));
+    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.saveLoad,
+                    "OnTapBack");
+}
+
+// The gallery with one tab, the sound room: a column of the titled tracks (a
+// tap plays one), the tab's button and Back to the title.
+void AddGallery(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
+                const StoryViews& views, TemplateScreens& screens)
+{
+    GameObject& track = AddElement(scene, "Track", *views.templates);
+    Place(track, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, -40}, Vector2f{300, 40});
+    const ButtonLook look = AddButtonLook(scene, track, assets, "", kButtonColor);
+    AddButtonBehaviour(scene, track, look);
+    if (auto* item = scene.AddBehaviour<Zurad::UiSoundRoomItem>(track, "UiSoundRoomItem"))
+        item->set_Title(look.label);
+
+    const RovedEngine::Color sheet{0.18f, 0.14f, 0.3f, 1.0f};
+    GameObject* object = nullptr;
+    // Each behaviour follows the parts it names and precedes the buttons that call it.
+    AddScreen<Zurad::UiGallery>(scene, canvas, assets, "Gallery", nullptr, &sheet, true, object);
+    AddScreenLabel(scene, *object, assets, "Gallery", Vector2f{0, 300});
+    GameObject& room = AddElement(scene, "SoundRoom", *object);
+    Place(room, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, -140});
+    scene.AddComponent<UI::CanvasGroup>(room);
+    scene.LeaveInactive(room);
+    Zurad::ListView* list = AddColumnList(scene, room, "Tracks", Vector2f{0.5f, 0}, Vector2f{0.5f, 1},
+                                          Vector2f{-320, 120}, Vector2f{320, 0}, 16, false,
+                                          ScriptingWrapper<RovedEngine::GameObject>(&track));
+    screens.soundRoom = scene.AddBehaviour<Zurad::UiSoundRoom>(room, "UiSoundRoom");
+    screens.gallery = scene.AddBehaviour<Zurad::UiGallery>(*object, "UiGallery");
+    if (screens.soundRoom == nullptr || screens.gallery == nullptr)
+        return;
+    screens.soundRoom->set_ListView(list);
+    auto* tabs = ri2var::NewArray<Zurad::UiView*>(1);
+    tabs->Data()[0] = screens.soundRoom;
+    screens.gallery->set_Views(tabs);
+    // The tab's button opens the gallery's view 0.
+    if (auto* tab = AddScreenButton(scene, *object, assets, "Sound Room", Vector2f{-450, 220}, Vector2f{300, 70},
+                                    nullptr, nullptr))
+    {
+        Listen(tab->get_onClick(), screens.gallery, "OpenView", RovedEngine::ListenerArgumentKind::IntValue);
+        tab->get_onClick()->m_SerializedListeners->m_Entries->get_Item(0)->m_ListenerArguments->m_IntValue = 0;
+    }
+    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.gallery,
+                    "OnTapBack");
+}
+
+// The title: New Game, Continue, Config and Gallery in a column under the name.
+void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
+{
+    const RovedEngine::Color sheet{0.16f, 0.2f, 0.36f, 1.0f};
+    GameObject* object = nullptr;
+    screens.title = AddScreen<Zurad::UiTitle>(scene, canvas, assets, "Title", "UiTitle", &sheet, true, object);
+    if (screens.title == nullptr)
+        return;
+    GameObject& name = AddElement(scene, "Name", *object);
+    Place(name, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{0, -190}, Vector2f{0, -60});
+    if (auto* text = AddOutlinedText(scene, name, assets, 72, RovedEngine::TextAnchor::MiddleCenter,
+                                     RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}))
+        text->m_Text = ri2var::StringNew("Roved Sample");
+    const Vector2f size{400, 80};
+    AddScreenButton(scene, *object, assets, "New Game", Vector2f{0, 60}, size, screens.title, "OnTapStart");
+    AddScreenButton(scene, *object, assets, "Continue", Vector2f{0, -40}, size, screens.title, "OnTapLoad");
+    AddScreenButton(scene, *object, assets, "Config", Vector2f{0, -140}, size, screens.title, "OnTapConfig");
+    AddScreenButton(scene, *object, assets, "Gallery", Vector2f{0, -240}, size, screens.title, "OnTapGallery");
+}
+
+// The main game: its menu row at the top left (Skip and Auto toggles, Save,
+// Load, Config); the backlog button is the message window's.
+void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
+                 const StoryViews& views, TemplateScreens& screens)
+{
+    GameObject* object = nullptr;
+    screens.mainGame = AddScreen<Zurad::UiMainGame>(scene, canvas, assets, "MainGame", "UiMainGame", nullptr, true, object);
+    if (screens.mainGame == nullptr)
+        return;
+    GameObject& menu = scene.AddObject("Menu", object->GetTransform(), true);
+    Place(menu, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    const Vector2f size{110, 56};
+    auto at = [](int32_t column) { return Vector2f{-590.0f + 120.0f * float(column), 340.0f}; };
+    Zurad::UiMainGame* main = screens.mainGame;
+    auto* skip = AddScreenToggle(scene, menu, assets, "Skip", at(0), size, main, "OnTapSkip");
+    auto* autoPage = AddScreenToggle(scene, menu, assets, "Auto", at(1), size, main, "OnTapAuto");
+    AddScreenButton(scene, menu, assets, "Save", at(2), size, main, "OnTapSave");
+    AddScreenButton(scene, menu, assets, "Load", at(3), size, main, "OnTapLoad");
+    AddScreenButton(scene, menu, assets, "Config", at(4), size, main, "OnTapConfig");
+    main->set_MenuRoot(ScriptingWrapper<RovedEngine::GameObject>(&menu));
+    // The toggles call the screen, which names them: the director joins them.
+    screens.skip = skip;
+    screens.autoPage = autoPage;
+    main->set_LetterBoxCamera(views.letterBox);
+}
+
+void AddTemplateScreens(NovelSceneWriter& scene, const MessageWindowAssets& assets, const StoryViews& views,
+                        TemplateScreens& screens)
+{
+    GameObject& canvas = *views.canvas;
+    AddMainGame(scene, canvas, assets, views, screens);
+    AddConfig(scene, canvas, assets, screens);
+    AddSaveLoad(scene, canvas, assets, views, screens);
+    AddGallery(scene, canvas, assets, views, screens);
+    AddTitle(scene, canvas, assets, screens);
+    AddBootScreen(scene, canvas, assets, screens);
+    if (screens.title != nullptr)
+        screens.title->set_Screens(screens.mainGame, screens.config, screens.saveLoad, screens.gallery, nullptr);
+    if (screens.boot != nullptr)
+        screens.boot->set_Title(screens.title);
+}
+
+// The event system (on an object of its own) delivers the taps to the story's canvas.
+void AddEventSystem(NovelSceneWriter& scene)
+{
     GameObject& events = scene.AddObject("EventSystem");
     scene.AddBehaviour<RovedEngine::UI::EventSystem>(events, "EventSystem");
     scene.AddBehaviour<RovedEngine::UI::StandaloneInputModule>(events, "StandaloneInputModule");
@@ -882,7 +1195,7 @@ void AddLauncher(NovelSceneWriter& scene)
     if (launcher == nullptr)
         return;
     launcher->set_IsAutomaticBoot(true);
-    // The title screen's Start begins the story (through the director).
+    // The title's New Game begins the story, through the main game.
     launcher->set_IsAutomaticStartGame(false);
     launcher->set_StartScenario(Zurad::Str("*Start"));
     launcher->set_ScenarioDataLoadType(1);
@@ -905,17 +1218,16 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "LetterBoxCamera", "LetterBoxCanvasScaler", "LineBreakRules", "NovelTextGenerator", "VerticalAlignGroup",
               "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
               "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
-              "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent"})
+              "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent", "FadeTextureStream",
+              "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages", "UiGallery", "UiSoundRoom", "UiSoundRoomItem"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
-        for (const char* className :
-             {Sample::kNovelTranscriptClassName, Sample::kTitleScreenClassName})
-            list.push_back({Sample::kSampleNamespace, className, 0, App::kAppAssemblyName});
+        list.push_back({Sample::kSampleNamespace, Sample::kNovelTranscriptClassName, 0, App::kAppAssemblyName});
         for (const char* className : {"SendMessageByName", "ChatLog", "ChatLogItem", "StoryTranscript"})
             list.push_back({App::kAppNamespace, className, 0, App::kAppAssemblyName});
-        for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "ScrollRect", "CanvasScaler",
+        for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "Toggle", "Slider", "GridLayoutGroup", "ScrollRect", "CanvasScaler",
                                       "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
@@ -973,22 +1285,44 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     StoryViews views;
     GameObject& engine = AddEngineObject(scene);
     AddViewCanvas(scene, engine, views);
+    TemplateScreens screens;
     if (hasAssets)
+    {
         AddStoryViews(scene, assets, views);
+        AddTemplateScreens(scene, assets, views, screens);
+        AddSystemUi(scene, assets, views);
+        AddChatLog(scene, assets, views);
+    }
     GameObject& sound = scene.AddObject("SoundManager");
     scene.AddBehaviour<Zurad::SoundManager>(sound, "SoundManager");
     AddLauncher(scene);
     AddScreenFader(scene);
-    if (hasAssets)
-        AddTitleCanvas(scene, assets);
+    AddEventSystem(scene);
     GameObject& director = scene.AddObject("NovelDirector");
-    scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName);
+    if (auto* behaviour = scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName))
+    {
+        behaviour->m_Title = screens.title;
+        behaviour->m_MainGame = screens.mainGame;
+        behaviour->m_Config = screens.config;
+        behaviour->m_SaveLoad = screens.saveLoad;
+        behaviour->m_SkipToggle = screens.skip;
+        behaviour->m_AutoToggle = screens.autoPage;
+        behaviour->m_MusicVolume = screens.musicVolume;
+    }
     if (auto* transcript = scene.AddBehaviour<Sample::NovelTranscript>(director, Sample::kNovelTranscriptClassName))
     {
         transcript->m_Window = views.window;
         transcript->m_Selection = views.selection;
         transcript->m_Backlog = views.backlog;
         transcript->m_Camera = views.letterBox;
+        transcript->m_SaveLoad = screens.saveLoad;
+        transcript->m_SoundRoom = screens.soundRoom;
+        std::vector<Zurad::UiView*> shown;
+        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{screens.title, screens.mainGame, screens.config, screens.saveLoad, screens.gallery, screens.soundRoom})
+            if (screen != nullptr)
+                shown.push_back(screen);
+        transcript->m_Screens = ri2var::NewArray<Zurad::UiView*>(int32_t(shown.size()));
+        std::copy(shown.begin(), shown.end(), transcript->m_Screens->Data());
     }
     // The story's hooks into the app lie under the director, the scenario's message
     // target: only there may its rows reach them by name.
@@ -1024,23 +1358,23 @@ void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& 
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
 {
     // Frames of the player's default screen (667x375 points, 60 frames a second):
-    // a tap is a touch that lifts. First the title screen: a tap on the name field
-    // opens the keyboard, "Alice" is typed and done, the text-speed slider's handle
-    // is dragged from its middle, and Start is tapped after frame 60. In the story
+    // a tap is a touch that lifts. First a tap on the logo starts its fade-out,
+    // and New Game is tapped on the title after frame 60. In the story
     // a tap on the input area ends a revealed page; the one at frame 300 takes the
     // second choice (its button's band). The choice's shake then holds the story
     // for half a second of real time: the next taps come 1,000 frames later, so
     // that they find the diary's page even when the frames of an undrawn scene
     // free-run ten times as fast as the few milliseconds each they take here. They
     // open the backlog with the window's Log button, tap the voiced entry (which
-    // replays the voice) and close it with Back; the story then goes on.
+    // replays the voice) and close it with Back; the menu's Config then opens the
+    // configuration, where the music's volume is dragged down to 0.2, and Back
+    // returns to the story; the menu's Save opens the save screen, where slot 2
+    // is written (with the screenshot taken as the menu was tapped), and Back
+    // returns to the story once more, which goes on.
     static const char kInput[] = "# The sample novel's taps: <frame> began|moved|ended <finger> <x> <y> (points)\n"
-                                 "# The title screen\n"
-                                 "10 began 1 333 140\n11 ended 1 333 140\n"
-                                 "20 type Alice\n25 keyboard-done\n"
-                                 "30 began 1 333 200\n32 moved 1 360 200\n34 moved 1 389 200\n"
-                                 "35 ended 1 389 200\n"
-                                 "90 began 1 333 280\n91 ended 1 333 280\n"
+                                 "# The logo, skipped; New Game on the title\n"
+                                 "10 began 1 333 187\n11 ended 1 333 187\n"
+                                 "90 began 1 333 157\n91 ended 1 333 157\n"
                                  "# The story\n"
                                  "240 began 1 333 100\n241 ended 1 333 100\n"
                                  "300 began 1 333 170\n301 ended 1 333 170\n"
@@ -1048,9 +1382,18 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "1320 began 1 609 281\n1321 ended 1 609 281\n"
                                  "1380 began 1 333 173\n1381 ended 1 333 173\n"
                                  "1440 began 1 602 31\n1441 ended 1 602 31\n"
-                                 "1500 began 1 333 100\n1501 ended 1 333 100\n"
-                                 "1620 began 1 333 100\n1621 ended 1 333 100\n"
-                                 "1740 began 1 333 100\n1741 ended 1 333 100\n";
+                                 "# The menu's Config: the music's handle dragged from its middle to a fifth, Back\n"
+                                 "1460 began 1 278 17\n1461 ended 1 278 17\n"
+                                 "1470 began 1 333 187\n1472 moved 1 243 187\n1474 ended 1 243 187\n"
+                                 "1490 began 1 583 337\n1491 ended 1 583 337\n"
+                                 "# The menu's Save: slot 2 (the third, after the automatic slot and slot 1), Back\n"
+                                 "1500 began 1 158 17\n1501 ended 1 158 17\n"
+                                 "1520 began 1 528 130\n1521 ended 1 528 130\n"
+                                 "1540 began 1 583 347\n1541 ended 1 583 347\n"
+                                 "# The story goes on\n"
+                                 "1560 began 1 333 100\n1561 ended 1 333 100\n"
+                                 "1680 began 1 333 100\n1681 ended 1 333 100\n"
+                                 "1800 began 1 333 100\n1801 ended 1 333 100\n";
     const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << kInput;

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
@@ -509,16 +510,11 @@ void UiSceneGallery::OnTapItem(UiSceneGalleryItem* item)
 {
     if (UiGallery* gallery = get_Gallery())
         CallVirtual<&UiView::Close>(gallery);
-    // The main game replays the scene and opens the gallery again at its end. A
-    // closed screen's object is inactive and takes no message: it is woken first
-    // (its replay entry opens it).
+    // The main game replays the scene and opens the gallery again at its end.
     if (ToolKit::Exists(_mainGame))
-    {
-        RovedEngine::GameObject* target = _mainGame->get_gameObject();
-        target->SetActive(true);
-        target->SendMessage(Str(kReplayMessage), item->get_Data()->get_ScenarioLabel(),
-                            RovedEngine::SendMessageOptions::RequireReceiver);
-    }
+        _mainGame->OpenSceneGallery(item->get_Data()->get_ScenarioLabel());
+    else
+        RovedEngine::Debug::LogErrorWithContext(Str("UiSceneGallery: no main game screen is set"), this);
 }
 
 void UiSceneGallery::Describe(ClassBuilder<UiSceneGallery>& c)

@@ -22,6 +22,7 @@ struct AdvEngine;
 struct UiCgGalleryViewer;
 struct UiCgGalleryItem;
 struct UiSceneGalleryItem;
+struct UiMainGame;
 
 using UiViewArray = ri2var::Array<UiView*>;
 
@@ -162,12 +163,9 @@ struct UiSceneGalleryItem : RovedEngine::MonoBehaviour
 
 struct UiSceneGallery : UiView
 {
-    // The main-game screen's entry that replays a scene from its label.
-    static constexpr const char kReplayMessage[] = "OpenSceneGallery";
-
     CategoryGridPage* _categoryGridPage;
     UiGallery* _gallery;
-    UiView* _mainGame;
+    UiMainGame* _mainGame;
     AdvEngine* _engine;
     bool _isInit;
     AdvSceneGallerySettingDataList* _itemDataList;
@@ -177,7 +175,7 @@ struct UiSceneGallery : UiView
     AdvEngine* get_Engine();
     UiGallery* get_Gallery() { return FindGallery(_gallery); }
     void set_CategoryGridPage(CategoryGridPage* page) { _categoryGridPage = page; }
-    void set_MainGame(UiView* mainGame) { _mainGame = mainGame; }
+    void set_MainGame(UiMainGame* mainGame) { _mainGame = mainGame; }
 
     void OnOpenView();
     void OnCloseView();

@@ -1,9 +1,10 @@
 #include "Game/ADV/Screens/UiTitle.h"
 
-#include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Screens/UiLoadWait.h"
+#include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
@@ -34,13 +35,19 @@ void UiTitle::Start()
 void UiTitle::OnTapStart()
 {
     CallVirtual<&UiView::Close>(this);
-    CallScreen(_mainGame, kOpenStartGame, nullptr, nullptr);
+    if (UiMainGame* main = MainGame())
+        main->OpenStartGame();
 }
 
 void UiTitle::OnTapLoad()
 {
     CallVirtual<&UiView::Close>(this);
-    CallScreen(_saveLoad, kOpenLoad, this, ClassOf<UiView>());
+    if (!ToolKit::Exists(_saveLoad))
+    {
+        RovedEngine::Debug::LogErrorWithContext(Str("UiTitle: no save and load screen is set"), this);
+        return;
+    }
+    _saveLoad->OpenLoad(this);
 }
 
 void UiTitle::OnTapConfig()
@@ -64,7 +71,8 @@ void UiTitle::OnTapDownload()
 void UiTitle::OnTapStartLabel(String* label)
 {
     CallVirtual<&UiView::Close>(this);
-    CallScreen(_mainGame, kOpenStartLabel, label, ClassOf<System::String>());
+    if (UiMainGame* main = MainGame())
+        main->OpenStartLabel(label);
 }
 
 void UiTitle::OnTapStartChapter(String* url, String* label)
@@ -82,30 +90,16 @@ void UiTitle::OnChapterLoaded(String* label)
     // A later close of the wait screen must not start the label again.
     Ref<UiLoadWait>(_downloadWait)->get_onClose()->ClearRuntimeListeners();
     CallVirtual<&UiView::Close>(this);
-    CallScreen(_mainGame, kOpenStartLabel, label, ClassOf<System::String>());
+    if (UiMainGame* main = MainGame())
+        main->OpenStartLabel(label);
 }
 
-void UiTitle::CallScreen(UiView* screen, const char* operation, System::Object* argument, Class* argumentClass)
+UiMainGame* UiTitle::MainGame()
 {
-    if (!ToolKit::Exists(screen))
-    {
-        RovedEngine::Debug::LogErrorWithContext(
-            Concat({Str("UiTitle: no screen is set for "), Str(operation)}), this);
-        return;
-    }
-    System::Reflection::MethodInfo* info = RovedEngine::PersistentEventBase::FindListenerMethod(
-        screen, Str(operation),
-        argumentClass != nullptr ? RovedEngine::EventParameterTypes({argumentClass})
-                                 : RovedEngine::EventParameterTypes({}));
-    if (info == nullptr)
-    {
-        RovedEngine::Debug::LogErrorWithContext(
-            Concat({Str("UiTitle: "), Str(ClassGetFullName(ObjectGetClass(screen))), Str(" has no "), Str(operation)}),
-            this);
-        return;
-    }
-    void* arguments[] = {argument};
-    RuntimeInvoke(static_cast<const Method*>(info->_method), screen, arguments, nullptr);
+    if (ToolKit::Exists(_mainGame))
+        return _mainGame;
+    RovedEngine::Debug::LogErrorWithContext(Str("UiTitle: no main game screen is set"), this);
+    return nullptr;
 }
 
 void UiTitle::Describe(ClassBuilder<UiTitle>& c)
@@ -138,7 +132,7 @@ void UiTitle::Describe(ClassBuilder<UiTitle>& c)
         .RI2VAR_METHOD(OnTapStartLabel)
         .RI2VAR_METHOD(OnTapStartChapter)
         .RI2VAR_METHOD(OnChapterLoaded)
-        .RI2VAR_METHOD(CallScreen, kMethodPrivate);
+        .RI2VAR_METHOD(MainGame, kMethodPrivate);
 }
 
 void UiTitleChapterStart::Describe(ClassBuilder<UiTitleChapterStart>& c)

@@ -13,27 +13,23 @@ namespace Zurad
 {
 struct AdvEngineLauncher;
 struct UiLoadWait;
+struct UiMainGame;
+struct UiSaveLoad;
 
 struct UiTitle : UiView
 {
     AdvEngineLauncher* _launcher;
-    // The main game and the save and load screens, reached by the names of
-    // their operations: the title needs nothing of them but the view base.
-    UiView* _mainGame;
+    UiMainGame* _mainGame;
     UiView* _config;
-    UiView* _saveLoad;
+    UiSaveLoad* _saveLoad;
     UiView* _gallery;
     UiLoadWait* _downloadWait;
     RovedEngine::GameObject* _downloadButton;
 
-    // The operations the title calls by name.
-    static constexpr const char kOpenStartGame[] = "OpenStartGame";
-    static constexpr const char kOpenStartLabel[] = "OpenStartLabel";
-    static constexpr const char kOpenLoad[] = "OpenLoad";
-
     AdvEngineLauncher* get_Launcher();
     void set_Launcher(AdvEngineLauncher* launcher) { _launcher = launcher; }
-    void set_Screens(UiView* mainGame, UiView* config, UiView* saveLoad, UiView* gallery, UiLoadWait* downloadWait)
+    void set_Screens(UiMainGame* mainGame, UiView* config, UiSaveLoad* saveLoad, UiView* gallery,
+                     UiLoadWait* downloadWait)
     {
         _mainGame = mainGame;
         _config = config;
@@ -56,8 +52,8 @@ struct UiTitle : UiView
     static void Describe(ri2var::ClassBuilder<UiTitle>& c);
 
 private:
-    // Calls the screen's operation of that name with the arguments (none or one).
-    void CallScreen(UiView* screen, const char* operation, System::Object* argument, ri2var::Class* argumentClass);
+    // The main game, or null with an error when none is set.
+    UiMainGame* MainGame();
 };
 
 // The close of the download wait that a chapter start listens to: the label

@@ -11,6 +11,7 @@
 #include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Screens/UiGallery.h"
+#include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Screens/UiSoundRoom.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Managed/UI/Graphics/RawImage.h"
@@ -91,21 +92,6 @@ struct RecordingSoundSystem : SoundSystem
             .RI2VAR_METHOD(ReadSaveData)
             .RI2VAR_METHOD(IsLoading)
             .RI2VAR_METHOD(SetGroupVolume);
-    }
-};
-
-// Stands in for the main-game screen: takes the replay request by name.
-struct ReplayReceiver : RovedEngine::MonoBehaviour
-{
-    String* _label;
-    void OpenSceneGallery(String* label) { _label = label; }
-    static void Describe(ri2var::ClassBuilder<ReplayReceiver>& c)
-    {
-        using Self = ReplayReceiver;
-        c.Name("GalleryScreenTests", "ReplayReceiver")
-            .Parent<RovedEngine::MonoBehaviour>()
-            .RI2VAR_FIELD(_label, ri2var::kFieldPrivate)
-            .RI2VAR_METHOD(OpenSceneGallery);
     }
 };
 
@@ -409,8 +395,8 @@ TEST_F(GalleryScreenTest, AFinishedSceneIsShownWithItsTitleAndAnUnfinishedOneTak
 }
 TEST_F(GalleryScreenTest, TappingAFinishedSceneClosesTheGalleryAndAsksTheMainGameToReplayIt)
 {
-    UiView* mainGame = MakeView<UiView>("MainGame");
-    ReplayReceiver* receiver = mainGame->get_gameObject()->AddComponent<ReplayReceiver>();
+    UiMainGame* mainGame = MakeView<UiMainGame>("MainGame");
+    mainGame->set_Views(m_Title, nullptr, nullptr, m_Gallery);
     m_Scenes->set_MainGame(mainGame);
     AdvSceneGallerySetting* scenes = m_Engine->get_DataManager()->get_SettingDataManager()->get_SceneGallerySetting();
     String* label = scenes->get_List()->get_Item(0)->get_Key();
@@ -423,7 +409,7 @@ TEST_F(GalleryScreenTest, TappingAFinishedSceneClosesTheGalleryAndAsksTheMainGam
         ->Invoke();
     Step();
     EXPECT_FALSE(IsOpen(m_Gallery));
-    ASSERT_NE(receiver->_label, nullptr);
-    EXPECT_EQ(Utf8(receiver->_label), Utf8(label));
+    EXPECT_TRUE(mainGame->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(m_Engine->get_IsSceneGallery()) << "the main game replays the scene";
 }
 } // namespace GalleryScreenTests

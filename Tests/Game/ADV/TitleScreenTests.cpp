@@ -8,8 +8,13 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Screens/UiBoot.h"
 #include "Game/ADV/Screens/UiLoadWait.h"
+#include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/Screens/UiTitle.h"
 #include "Game/ADV/UILib/ImageLoaders.h"
+#include "Game/ADV/UILib/ListView.h"
+#include "Game/ADV/Engine/AdvPageController.h"
+#include "Managed/UI/Layout/LayoutGroups.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/PlatformServices.h"
@@ -29,37 +34,15 @@ using namespace EngineHarness;
 
 namespace TitleScreenTests
 {
-// Stands for the main game and the save screen: records the operations the
-// title calls on them by name.
-struct RecordingScreen : UiView
+// Counts a view's openings.
+struct OpenCounter : System::Object
 {
-    System::Collections::Generic::List<String*>* _calls;
-
-    void Ctor()
+    int32_t _count;
+    void OnOpen() { ++_count; }
+    static void Describe(ri2var::ClassBuilder<OpenCounter>& c)
     {
-        UiView::Ctor();
-        _calls = ri2var::New<System::Collections::Generic::List<String*>>();
-    }
-    void OpenStartGame() { _calls->Add(Str("start game")); }
-    void OpenStartLabel(String* label) { _calls->Add(Concat({Str("start at "), label})); }
-    void OpenLoad(UiView* previous) { _calls->Add(Concat({Str("load from "), previous->get_gameObject()->get_name()})); }
-    std::vector<std::string> Calls()
-    {
-        std::vector<std::string> calls;
-        for (String* call : *_calls)
-            calls.push_back(Utf8(call));
-        return calls;
-    }
-    static void Describe(ri2var::ClassBuilder<RecordingScreen>& c)
-    {
-        using Self = RecordingScreen;
-        c.Name("TitleScreenTests", "RecordingScreen")
-            .Parent<UiView>()
-            .RI2VAR_FIELD(_calls)
-            .Constructor<&Self::Ctor>()
-            .RI2VAR_METHOD(OpenStartGame)
-            .RI2VAR_METHOD(OpenStartLabel)
-            .RI2VAR_METHOD(OpenLoad);
+        using Self = OpenCounter;
+        c.Name("TitleScreenTests", "OpenCounter").RI2VAR_FIELD(_count).RI2VAR_METHOD(OnOpen);
     }
 };
 
@@ -186,8 +169,17 @@ protected:
     UiTitle* MakeTitle(UiLoadWait* wait)
     {
         UiTitle* title = MakeView<UiTitle>("Title");
-        m_MainGame = MakeView<RecordingScreen>("MainGame");
-        m_SaveLoad = MakeView<RecordingScreen>("SaveLoad");
+        m_MainGame = MakeView<UiMainGame>("MainGame");
+        m_SaveLoad = MakeView<UiSaveLoad>("SaveLoad");
+        auto* slots = ri2var::New<RovedEngine::GameObject>(Str("Slots"));
+        slots->AddComponent<RovedEngine::RectTransform>();
+        auto* pages = slots->AddComponent<GridPages>();
+        pages->set_Grid(slots->AddComponent<RovedEngine::UI::GridLayoutGroup>());
+        m_SaveLoad->set_Parts(pages, m_MainGame, ri2var::New<RovedEngine::GameObject>(Str("SaveHeading")),
+                              ri2var::New<RovedEngine::GameObject>(Str("LoadHeading")));
+        m_MainGameOpenings = ri2var::New<OpenCounter>();
+        m_MainGame->get_onOpen()->AddListener(
+            ri2var::MakeDelegate<RovedEngine::EventCallback, &OpenCounter::OnOpen>(m_MainGameOpenings));
         m_Config = MakeView<UiView>("Config");
         m_Gallery = MakeView<UiView>("Gallery");
         title->set_Screens(m_MainGame, m_Config, m_SaveLoad, m_Gallery, wait);
@@ -248,8 +240,9 @@ protected:
     RovedEngine::UI::Text* m_Status = nullptr;
     RovedEngine::UI::Text* m_Count = nullptr;
     QuestionRecorder* m_Questions = nullptr;
-    RecordingScreen* m_MainGame = nullptr;
-    RecordingScreen* m_SaveLoad = nullptr;
+    UiMainGame* m_MainGame = nullptr;
+    UiSaveLoad* m_SaveLoad = nullptr;
+    OpenCounter* m_MainGameOpenings = nullptr;
     UiView* m_Config = nullptr;
     UiView* m_Gallery = nullptr;
 };
@@ -286,12 +279,17 @@ TEST_F(TitleScreenTest, EachMenuChoiceClosesTheTitleAndOpensItsScreen)
     title->Open();
     title->OnTapStart();
     EXPECT_FALSE(Active(title));
+    EXPECT_TRUE(Active(m_MainGame));
+    auto label = [&] { return Utf8(m_Engine->get_PageController()->get_ScenarioLabel()); };
+    EXPECT_TRUE(RunUntil([&] { return label() == "Start"; })) << "New Game starts the story";
     title->Open();
     title->OnTapStartLabel(Str("Chapter2"));
+    EXPECT_EQ(m_MainGameOpenings->_count, 2) << "a label start opens the main game too";
     title->Open();
     title->OnTapLoad();
-    EXPECT_EQ(m_MainGame->Calls(), (std::vector<std::string>{"start game", "start at Chapter2"}));
-    EXPECT_EQ(m_SaveLoad->Calls(), (std::vector<std::string>{"load from Title"}));
+    EXPECT_TRUE(Active(m_SaveLoad));
+    EXPECT_FALSE(m_SaveLoad->get_IsSave()) << "the title only continues a game";
+    EXPECT_EQ(m_SaveLoad->get_PreviousView(), title);
 
     for (UiView* screen : {m_Config, m_Gallery, static_cast<UiView*>(wait)})
     {
@@ -309,15 +307,17 @@ TEST_F(TitleScreenTest, EachMenuChoiceClosesTheTitleAndOpensItsScreen)
     EXPECT_EQ(wait->get_Type(), UiLoadWaitType::DownloadAll);
 }
 
-TEST_F(TitleScreenTest, AScreenWithoutTheOperationOrNoScreenIsAnErrorNotACrash)
+TEST_F(TitleScreenTest, NoScreenSetIsAnErrorNotACrash)
 {
     UiTitle* title = MakeView<UiTitle>("Title", true);
-    title->set_Screens(nullptr, nullptr, MakeView<UiView>("PlainView"), nullptr, nullptr);
+    title->set_Screens(nullptr, nullptr, nullptr, nullptr, nullptr);
     title->OnTapStart();
     title->Open();
+    title->OnTapStartLabel(Str("Chapter2"));
+    title->Open();
     title->OnTapLoad();
-    EXPECT_EQ(ErrorsContaining("no screen is set for OpenStartGame"), 1u);
-    EXPECT_EQ(ErrorsContaining("Zurad.UiView has no OpenLoad"), 1u);
+    EXPECT_EQ(ErrorsContaining("no main game screen is set"), 2u);
+    EXPECT_EQ(ErrorsContaining("no save and load screen is set"), 1u);
 }
 
 // ---- Boot ----
@@ -599,13 +599,16 @@ TEST_F(TitleScreenTest, AChapterStartOpensTheLabelOnceAndLeavesNoListenerOnTheWa
     EXPECT_EQ(wait->get_Type(), UiLoadWaitType::Chapter);
     EXPECT_FALSE(Active(m_WaitingObjects));
     ASSERT_TRUE(RunUntilLoaded([&] { return !Active(wait); }));
-    EXPECT_EQ(m_MainGame->Calls(), (std::vector<std::string>{"start at Extra"}));
+    EXPECT_TRUE(Active(m_MainGame));
+    EXPECT_EQ(m_MainGameOpenings->_count, 1);
+    ASSERT_TRUE(RunUntil([&] { return Utf8(m_Engine->get_PageController()->get_ScenarioLabel()) == "Extra"; }))
+        << "the main game starts the story at the chapter's label";
     EXPECT_NE(m_Data->FindScenarioLabelData(Str("Extra")), nullptr) << "the chapter's labels joined the story";
 
     wait->Open();
     ASSERT_TRUE(RunUntil([&] { return wait->get_Mode() == UiLoadWaitMode::Completed || !Active(wait); }));
     wait->Close();
     EXPECT_FALSE(Active(wait));
-    EXPECT_EQ(m_MainGame->Calls().size(), 1u) << "a later close starts nothing";
+    EXPECT_EQ(m_MainGameOpenings->_count, 1) << "a later close starts nothing";
 }
 } // namespace TitleScreenTests
