@@ -870,7 +870,9 @@ RovedEngine::UI::Button* AddScreenButton(NovelSceneWriter& scene, GameObject& pa
 {
     GameObject& object = AddElement(scene, label, parent);
     Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - size * 0.5f, at + size * 0.5f);
-    return AddButtonBehaviour(scene, object, AddButtonLook(scene, object, assets, label, kButtonColor), target, method);
+    auto* button = AddButtonBehaviour(scene, object, AddButtonLook(scene, object, assets, label, kButtonColor));
+    ListenToClick(button, target, method);
+    return button;
 }
 
 // A toggle drawn as a button whose mark shows while it is on; its change calls

@@ -146,7 +146,7 @@ namespace
 {
 // With no main-game screen set, each start of a new game the title is asked for
 // leaves this error in the log.
-constexpr const char kStartedGame[] = "no screen is set for OpenStartGame";
+constexpr const char kStartedGame[] = "UiTitle: no main game screen is set";
 } // namespace
 
 TEST_F(ScreenUtilityTest, TheAutoStartBeginsANewGameOnceOnTheFrameAfterTheDelayWhereverItSits)
