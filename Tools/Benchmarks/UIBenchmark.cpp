@@ -107,7 +107,7 @@ ColorRGBAf ColourOf(int32_t quad, uint32_t frame)
 
 // A canvas and its elements of one kind in rows of a grid, named prefix + index,
 // each placed at the lower-left corner of its cell.
-struct GridSpec
+struct GridShape
 {
     const char* canvas;
     UIDemoElement::Kind kind;
@@ -116,7 +116,7 @@ struct GridSpec
     float cellWidth, cellHeight, width, height;
 };
 
-std::vector<UIDemoElement> GridLayout(const GridSpec& grid)
+std::vector<UIDemoElement> GridLayout(const GridShape& grid)
 {
     std::vector<UIDemoElement> elements(1);
     elements[0].kind = UIDemoElement::kCanvas;
