@@ -60,6 +60,10 @@ uint64_t SteadyFrameAllocations(MetalFrameMode mode)
     for (; frame < 8; ++frame)
         session.DrawFrame(frame, kDraws);
     session.GetDevice()->FinishRendering();
+    // The warm-up's command buffers still in flight (and the earlier benchmark
+    // sessions') come back to their pools for the first time while they complete:
+    // let them, so that only steady frames are counted.
+    metal::DrainGpu();
     const uint64_t before = MemoryManager::GetProcessAllocationCount();
     for (const int32_t end = frame + 60; frame < end; ++frame)
         session.DrawFrame(frame, kDraws);
