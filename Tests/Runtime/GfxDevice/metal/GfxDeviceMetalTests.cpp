@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -236,15 +235,18 @@ TEST_F(GfxDeviceMetalTests, DrawsDifferingInTheWorldMatrixKeepTheirOwnConstants)
 
 TEST_F(GfxDeviceMetalTests, AFrameOver512KiBOfConstantsMovesOnWithoutWaiting)
 {
-    metal::SetCompletionDelay(2000);
+    // The GPU does not finish the presented frame before the device waits for it
+    // (the device's teardown does): a device that waited for a buffer to come back
+    // would never get past the draws.
+    metal::DrainGpu();
+    const int32_t completedBefore = m_Device->GetLastCompletedFrame();
+    metal::SetCompletionDelay(24 * 60 * 60 * 1000);
     m_Device->PresentFrame(); // a frame still in flight
     metal::TakeLog();
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3000; ++i) // 3,000 draws taking two 256-byte blocks each
         Draw();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(Count(metal::TakeLog(), "newBufferWithLength 524288"), 2u);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_EQ(m_Device->GetLastCompletedFrame(), completedBefore) << "the presented frame is still in flight";
 }
 
 // Once the GPU has finished a frame its constant buffers serve again: frames
