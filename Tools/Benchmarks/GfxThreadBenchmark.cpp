@@ -65,9 +65,15 @@ uint64_t SteadyFrameAllocations(MetalFrameMode mode)
     // let them, so that only steady frames are counted.
     metal::DrainGpu();
     const uint64_t before = MemoryManager::GetProcessAllocationCount();
+    // Steady: the GPU finishes each frame before the next is drawn. A busy machine
+    // can hold the stand-in GPU's thread back for frames, and the constant ring
+    // then takes a fresh buffer rather than wait, as it should.
     for (const int32_t end = frame + 60; frame < end; ++frame)
+    {
         session.DrawFrame(frame, kDraws);
-    session.GetDevice()->FinishRendering();
+        session.GetDevice()->FinishRendering();
+        metal::DrainGpu();
+    }
     return MemoryManager::GetProcessAllocationCount() - before;
 }
 

@@ -403,7 +403,10 @@ TEST_F(GfxDeviceMetalTests, ThreadedClientsLogTheDirectRunsCalls)
 
 // Steady frames of the quad-and-text scene, with more than one constant
 // buffer's worth of draws, take no heap block on any thread, called directly
-// or through the threaded client.
+// or through the threaded client. Steady: the GPU keeps pace, finishing each
+// frame before the next is drawn. (On a busy machine the stand-in GPU's thread
+// can fall frames behind, and the constant ring then rightly takes a fresh
+// buffer instead of waiting for one.)
 TEST(GfxDeviceMetalFrames, SteadyFramesTakeNoHeapBlock)
 {
     for (MetalFrameMode mode : {MetalFrameMode::Direct, MetalFrameMode::MultiThreaded})
@@ -417,8 +420,11 @@ TEST(GfxDeviceMetalFrames, SteadyFramesTakeNoHeapBlock)
         metal::DrainGpu();
         const uint64_t before = MemoryManager::GetProcessAllocationCount();
         for (const int32_t end = frame + 10; frame < end; ++frame)
+        {
             session.DrawFrame(frame, 2000);
-        session.GetDevice()->FinishRendering();
+            session.GetDevice()->FinishRendering();
+            metal::DrainGpu();
+        }
         EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u) << MetalFrameModeName(mode);
     }
 }
