@@ -674,7 +674,7 @@ RovedEngine::CanvasGroup* AdvSelectionView::get_CanvasGroup()
 void AdvSelectionView::Start()
 {
     using Callback = RovedEngine::EventCallbackN<AdvSelectionManager*>;
-    AdvSelectionManager* manager = get_Engine()->get_SelectionManager().Get();
+    ri2var::Ref<AdvSelectionManager> manager = get_Engine()->get_SelectionManager();
     manager->get_OnClear()->AddListener(MakeDelegate<Callback, &AdvSelectionView::OnClear>(this));
     manager->get_OnBeginShow()->AddListener(MakeDelegate<Callback, &AdvSelectionView::OnBeginShow>(this));
     manager->get_OnBeginWaitInput()->AddListener(MakeDelegate<Callback, &AdvSelectionView::OnBeginWaitInput>(this));
