@@ -32,7 +32,8 @@ struct NovelTranscript : RovedEngine::MonoBehaviour
     // Stored with the scene.
     Zurad::AdvMessageWindowView* m_Window;
     Zurad::AdvSelectionView* m_Selection;
-    Zurad::AdvBacklogView* m_Backlog;
+    // Found in the scene when the director starts: it may be missing from damaged data.
+    ri2var::Ref<Zurad::AdvBacklogView> m_Backlog;
     Zurad::LetterBoxCamera* m_Camera;
     // The page being revealed.
     System::String* m_Source;
@@ -54,6 +55,7 @@ private:
     Zurad::AdvEngine* Engine();
     void FollowText();
     void FollowBacklog();
+    bool HasItsViews();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);
 };

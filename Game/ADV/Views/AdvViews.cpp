@@ -64,7 +64,7 @@ void AdvMessageWindowView::Ctor()
     _linkIconToTextEnd = true;
 }
 
-AdvEngine* AdvMessageWindowView::get_Engine()
+ri2var::Ref<AdvEngine> AdvMessageWindowView::get_Engine()
 {
     if (_engine == nullptr)
         _engine = FindEngine(this);
@@ -528,7 +528,7 @@ void AdvBacklogItemView::Describe(ClassBuilder<AdvBacklogItemView>& c)
 
 // ---- AdvBacklogView ----
 
-AdvEngine* AdvBacklogView::get_Engine()
+ri2var::Ref<AdvEngine> AdvBacklogView::get_Engine()
 {
     if (_engine == nullptr)
         _engine = FindEngine(this);
@@ -650,7 +650,7 @@ void AdvSelectionView::Ctor()
     _items = New<GameObjectList>();
 }
 
-AdvEngine* AdvSelectionView::get_Engine()
+ri2var::Ref<AdvEngine> AdvSelectionView::get_Engine()
 {
     if (_engine == nullptr)
         _engine = FindEngine(this);
