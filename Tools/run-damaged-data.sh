@@ -89,11 +89,12 @@ if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -
     cat "$log" >&2
     exit 1
 fi
-"$build/Tools/SampleData/roved-sample-data" "${sample_options[@]}" "$sample"
-
 # The engine's labelled allocators keep some blocks for the life of the process;
-# leaks are the tests' concern. Sanitizer reports come with their stacks.
+# leaks are the tests' concern. Sanitizer reports come with their stacks. The
+# sample's writer is a sanitized program too (the novel's managed objects live
+# until the process ends).
 export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
+"$build/Tools/SampleData/roved-sample-data" "${sample_options[@]}" "$sample"
 python3 "$root/Tools/DamagedData/damaged_data.py" --player "$build/Classes/RovedPlayer" --sample "$sample" \
     --count "$count" "${options[@]}"

@@ -629,3 +629,8 @@ System::String* ri2var::ConfinePath(System::String* root, System::String* path, 
                       path != nullptr ? StringToUTF8(path) : std::string(), fromUrl ? PathText::kUrl : PathText::kPlain);
     return confined ? StringNewWithLength(confined->data(), confined->size()) : nullptr;
 }
+
+bool ri2var::PathStaysInsideRoot(System::String* path)
+{
+    return path != nullptr && NormalizeInsideRoot(StringToUTF8(path)).has_value();
+}

@@ -182,4 +182,8 @@ namespace ri2var
 // null after the one error when the path leads outside the root. With fromUrl,
 // percent-encoded bytes are decoded first.
 System::String* ConfinePath(System::String* root, System::String* path, bool fromUrl = false);
+// Whether a relative path from data stays inside the folder it is read in, by the
+// same reading as ConfinePath; nothing is logged, so the caller reports a refusal
+// in its own terms. A null path does not.
+bool PathStaysInsideRoot(System::String* path);
 } // namespace ri2var

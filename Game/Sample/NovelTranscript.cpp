@@ -142,10 +142,15 @@ Zurad::AdvEngine* NovelTranscript::Engine()
     return m_Window != nullptr ? m_Window->get_Engine() : nullptr;
 }
 
+bool NovelTranscript::HasItsViews()
+{
+    return Engine() != nullptr && m_Selection != nullptr && m_Backlog != nullptr && m_Camera != nullptr;
+}
+
 void NovelTranscript::Start()
 {
     Zurad::AdvEngine* engine = Engine();
-    if (engine == nullptr || m_Selection == nullptr || m_Backlog == nullptr || m_Camera == nullptr)
+    if (!HasItsViews())
     {
         RovedEngine::Debug::LogError(StringNew("NovelTranscript: the story's views are not all set."));
         return;
@@ -166,7 +171,8 @@ void NovelTranscript::Start()
 
 void NovelTranscript::Update()
 {
-    if (Engine() == nullptr)
+    // Start said once that a view is missing; the frames follow nothing.
+    if (!HasItsViews())
         return;
     FollowConfig();
     FollowText();

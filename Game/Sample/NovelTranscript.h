@@ -42,7 +42,8 @@ struct NovelTranscript : RovedEngine::MonoBehaviour
     // Stored with the scene.
     Zurad::AdvMessageWindowView* m_Window;
     Zurad::AdvSelectionView* m_Selection;
-    Zurad::AdvBacklogView* m_Backlog;
+    // Found in the scene when the director starts: it may be missing from damaged data.
+    ri2var::Ref<Zurad::AdvBacklogView> m_Backlog;
     Zurad::LetterBoxCamera* m_Camera;
     // The screens whose openings are printed.
     ri2var::Array<Zurad::UiView*>* m_Screens;
@@ -78,6 +79,7 @@ private:
     void FollowConfig();
     void FollowSaves();
     void FollowSoundRoom();
+    bool HasItsViews();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);
 };

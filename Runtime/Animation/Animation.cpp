@@ -347,14 +347,10 @@ void Animation::StopAllStates()
 void Animation::CrossFade(const char* name, float fadeLength, int32_t playMode)
 {
     AnimationState* state = GetState(name);
-    if (state == nullptr)
-    {
-        ErrorString(Format("The animation state %s could not be played because it couldn't be found!\nPlease attach "
-                           "an animation clip with the name '%s' or call this function only for existing animations.",
-                           name, name),
-                    GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(state != nullptr, GetInstanceID(),
+                            "The animation state %s could not be played because it couldn't be found!\nPlease attach "
+                            "an animation clip with the name '%s' or call this function only for existing animations.",
+                            name, name);
     CrossFadeState(*state, playMode, true, fadeLength);
 }
 
@@ -433,15 +429,11 @@ bool Animation::PlayDefault(int32_t playMode)
 AnimationState* Animation::Queue(AnimationState& state, bool atOnce, int32_t playMode, float fadeLength)
 {
     BuildStatesIfNeeded();
-    if (!OwnsState(state))
-    {
-        ErrorString(Format("The animation state %s could not be played because it is not attached to the animation "
-                           "component!\nYou have to provide an animation state that is attached to the same "
-                           "animation component.",
-                           state.GetName().c_str()),
-                    GetInstanceID());
-        return nullptr;
-    }
+    ROVED_CHECK_OBJECT(
+        OwnsState(state), GetInstanceID(), nullptr,
+        "The animation state %s could not be played because it is not attached to the animation component!\nYou have "
+        "to provide an animation state that is attached to the same animation component.",
+        state.GetName().c_str());
     auto* clone = new AnimationState();
     const std::string name = state.GetName() + kQueuedCloneSuffix;
     clone->Setup(name.c_str(), state.GetClip(), state.GetWrapMode(), true, CurrentTime());

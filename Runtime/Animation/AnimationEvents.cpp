@@ -102,15 +102,12 @@ void InvokeOnBehaviour(AnimationEvent& event, MonoBehaviour& behaviour, Scriptin
     ScriptingInvocation invocation(behaviour.GetInstance(), method);
     invocation.contextInstanceID = behaviour.GetInstanceID();
     const int32_t parameterCount = ScriptingMethodGetParameterCount(method);
-    if (parameterCount > 1 || (parameterCount == 1 && !AddEventArgument(event, method, invocation.arguments)))
-    {
-        ErrorString(Format("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 "
-                           "parameters and the parameter can only be: string, float, int, enum, Object and "
-                           "AnimationEvent.",
-                           ScriptingMethodGetName(method), behaviour.GetScriptClassName().c_str()),
-                    behaviour.GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(
+        parameterCount <= 1 && (parameterCount != 1 || AddEventArgument(event, method, invocation.arguments)),
+        behaviour.GetInstanceID(),
+        "Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 parameters and the "
+        "parameter can only be: string, float, int, enum, Object and AnimationEvent.",
+        ScriptingMethodGetName(method), behaviour.GetScriptClassName().c_str());
     // A handler must not destroy objects the animation pass still walks.
     const bool previous = GetDisallowImmediateDestroy();
     SetDisallowImmediateDestroy(true);

@@ -359,26 +359,13 @@ bool AudioClip::InitFromStream(IWWWStream* stream, const std::string& url, bool 
     LegacyData& legacy = EnsureLegacyData();
     if (type == kAudioTypeUnknown)
         type = AudioTypeFromExtension(url);
-    if (type == kAudioTypeUnknown)
-    {
-        ErrorString(Format("Unable to determine the audio type from the URL (%s) . Please specify the type.",
-                           url.c_str()),
-                    GetInstanceID());
-        return false;
-    }
-    if (streamed && IsTrackerAudioType(type))
-    {
-        ErrorString("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded "
-                    "before they can play.",
-                    GetInstanceID());
-        return false;
-    }
-    if (type == kAudioTypeOggVorbis)
-    {
-        ErrorString(Format("Streaming of '%s' on this platform is not supported", AudioExtensionOf(url).c_str()),
-                    GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(type != kAudioTypeUnknown, GetInstanceID(), false,
+                       "Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str());
+    ROVED_CHECK_OBJECT(!streamed || !IsTrackerAudioType(type), GetInstanceID(), false,
+                       "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded "
+                       "before they can play.");
+    ROVED_CHECK_OBJECT(type != kAudioTypeOggVorbis, GetInstanceID(), false,
+                       "Streaming of '%s' on this platform is not supported", AudioExtensionOf(url).c_str());
     legacy.audioType = type;
     legacy.stream = stream;
     legacy.downloadFed = true;
@@ -396,12 +383,8 @@ Result AudioClip::ScriptPCMReadCallback(Sound* sound, void* data, uint32_t lengt
     auto* clip = instance != nullptr ? dynamic_cast<AudioClip*>(instance->m_Clip) : nullptr;
     if (clip == nullptr)
         return kErrFileEOF;
-    if (clip->m_Legacy == nullptr)
-    {
-        ErrorString(Format("Trying to call %s on non-legacy AudioClip!",
-                           "AudioClip::ScriptPCMReadCallback(FMOD_SOUND*, void*, unsigned int)"));
-        return kErrFileEOF;
-    }
+    ROVED_CHECK(clip->m_Legacy != nullptr, kErrFileEOF, "Trying to call %s on non-legacy AudioClip!",
+                "AudioClip::ScriptPCMReadCallback(FMOD_SOUND*, void*, unsigned int)");
     // The managed reader fills the block; after an exception the kit's buffer stays.
     InvokeScriptPCMReader(*clip, static_cast<float*>(data), length / sizeof(float));
     return kOK;
@@ -415,12 +398,8 @@ Result AudioClip::ScriptPCMSetPositionCallback(Sound* sound, int32_t, uint32_t p
     auto* clip = instance != nullptr ? dynamic_cast<AudioClip*>(instance->m_Clip) : nullptr;
     if (clip == nullptr)
         return kErrFileCouldNotSeek;
-    if (clip->m_Legacy == nullptr)
-    {
-        ErrorString(Format("Trying to call %s on non-legacy AudioClip!",
-                           "AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND*, int, unsigned int, unsigned int)"));
-        return kErrFileCouldNotSeek;
-    }
+    ROVED_CHECK(clip->m_Legacy != nullptr, kErrFileCouldNotSeek, "Trying to call %s on non-legacy AudioClip!",
+                "AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND*, int, unsigned int, unsigned int)");
     InvokeScriptPCMSetPosition(*clip, position);
     return kOK;
 }

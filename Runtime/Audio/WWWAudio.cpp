@@ -95,11 +95,7 @@ size_t WWWAudio::GetPartialSize()
 AudioClip* CreateAudioClipFromWWW(WWW& download, bool stream, bool compressed, int32_t audioType)
 {
     // A download its security policy keeps from scripts yields no clip.
-    if (download.GetSecurityPolicy() != 1)
-    {
-        ErrorString("No valid crossdomain policy available to allow access");
-        return nullptr;
-    }
+    ROVED_CHECK(download.GetSecurityPolicy() == 1, nullptr, "No valid crossdomain policy available to allow access");
     auto* adapter = NewWithLabel<WWWAudio>(kMemAudio, download);
     AudioClip* clip = MakeClip(adapter, download.GetURL(), stream, compressed, audioType);
     if (clip != nullptr)

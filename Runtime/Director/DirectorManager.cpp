@@ -140,16 +140,8 @@ void ProcessGraph(Playable* root, const FrameData& frame, ScriptingObjectPtr pla
 
 void PlayableGraphRunner::Bind(Playable* root, DirectorPlayer* player, int32_t outputPort, ScriptingObjectPtr data)
 {
-    if (root == nullptr)
-    {
-        ErrorString("The playable you are trying to bind is null.");
-        return;
-    }
-    if (player == nullptr)
-    {
-        ErrorString("The player you are trying to bind is null.");
-        return;
-    }
+    ROVED_CHECK_VOID(root != nullptr, "The playable you are trying to bind is null.");
+    ROVED_CHECK_VOID(player != nullptr, "The player you are trying to bind is null.");
     players.push_back(player);
     outputPorts.push_back(outputPort < 0 ? root->GetOutputCount() - 1 : outputPort);
     roots.push_back(root);

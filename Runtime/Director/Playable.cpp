@@ -293,20 +293,14 @@ bool Playable::ConnectOutput(Playable* playable, int32_t index)
     if (index == -1)
         index = 0;
     dynamic_array<PlayablePort>& outputs = m_Ports->outputs;
-    if (index < 0 || index >= int32_t(outputs.size()))
-    {
-        ErrorString("attempting to explicitely set an output connection to a non-existing port");
-        return false;
-    }
+    ROVED_CHECK(index >= 0 && index < int32_t(outputs.size()), false,
+                "attempting to explicitely set an output connection to a non-existing port");
     PlayablePort& port = outputs[size_t(index)];
     // Clearing is always allowed: a failed connection undoes its output this way.
-    if (port.playable != nullptr && port.playable != kPlayerMarker && playable != nullptr)
-    {
-        ErrorString(Format("Cannot connect output %d, it is already connected, the tree topology will be invalid. "
-                           "Disconnect it first",
-                           index));
-        return false;
-    }
+    ROVED_CHECK(!HoldsPlayable(port) || playable == nullptr, false,
+                "Cannot connect output %d, it is already connected, the tree topology will be invalid. "
+                "Disconnect it first",
+                index);
     port.playable = playable;
     return true;
 }
@@ -396,11 +390,7 @@ void DisconnectPlayableInput(Playable* target, int32_t input)
 {
     if (target == nullptr)
         return;
-    if (input < 0 || input >= target->GetInputCount())
-    {
-        ErrorString(Format("Attempt to disconnect invalid input (%d)", input));
-        return;
-    }
+    ROVED_CHECK_VOID(input >= 0 && input < target->GetInputCount(), "Attempt to disconnect invalid input (%d)", input);
     Playable* source = target->GetInput(input);
     if (source != nullptr && source != kPlayerMarker)
     {

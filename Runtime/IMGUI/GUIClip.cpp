@@ -86,11 +86,7 @@ void GUIClipStack::End(GUIEventRecord& event)
 void GUIClipStack::Push(GUIEventRecord& event, const Rectf& rect, Vector2f& scroll, const Vector2f& renderOffset,
                         bool resetOffset)
 {
-    if (m_Entries.empty())
-    {
-        ErrorString("GUIClip pushing empty stack not allowed.");
-        return;
-    }
+    ROVED_CHECK_VOID(!m_Entries.empty(), "GUIClip pushing empty stack not allowed.");
     const GUIClipEntry parent = m_Entries.back();
     const Rectf& pp = parent.physicalRect;
     float x0 = rect.x + pp.x + parent.scrollOffset.x;
@@ -138,11 +134,7 @@ void GUIClipStack::Push(GUIEventRecord& event, const Rectf& rect, Vector2f& scro
 
 void GUIClipStack::Pop(GUIEventRecord& event)
 {
-    if (m_Entries.size() < 2)
-    {
-        ErrorString("Invalid GUIClip stack popping");
-        return;
-    }
+    ROVED_CHECK_VOID(m_Entries.size() >= 2, "Invalid GUIClip stack popping");
     m_Entries.pop_back();
     Apply(event);
 }
@@ -150,12 +142,9 @@ void GUIClipStack::Pop(GUIEventRecord& event)
 void GUIClipStack::SetMatrix(GUIEventRecord& event, const Matrix4x4f& matrix)
 {
     Matrix4x4f inverse;
-    if (!InvertMatrixGaussJordan(matrix, inverse))
-    {
-        ErrorString("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you "
-                    "scale by 0 on Z-axis?");
-        return;
-    }
+    ROVED_CHECK_VOID(InvertMatrixGaussJordan(matrix, inverse),
+                     "Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you "
+                     "scale by 0 on Z-axis?");
     m_Matrix = matrix;
     m_InverseMatrix = inverse;
     if (!m_Entries.empty())

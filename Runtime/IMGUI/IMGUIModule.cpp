@@ -414,11 +414,8 @@ bool PushGUIDisplay(int32_t display)
 {
     if (gModule == nullptr)
         return false;
-    if (gModule->displayTop + 1 >= kGUIDisplayStackSize)
-    {
-        ErrorString("GUI display stack overflow: too many nested GUI dispatches");
-        return false;
-    }
+    ROVED_CHECK(gModule->displayTop + 1 < kGUIDisplayStackSize, false,
+                "GUI display stack overflow: too many nested GUI dispatches");
     gModule->displayStack[size_t(++gModule->displayTop)] = display;
     return true;
 }

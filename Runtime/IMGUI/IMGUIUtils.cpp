@@ -279,11 +279,7 @@ void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& s, int32_t le
                     int32_t bottom, ColorRGBA8 color, float borderScale, Material* material)
 {
     GetGUIMaterial();
-    if (texture == nullptr)
-    {
-        ErrorString("DrawGUITexture: texture is null");
-        return;
-    }
+    ROVED_CHECK_VOID(texture != nullptr, "DrawGUITexture: texture is null");
     const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
     const float x0 = SnapGUIEdge(r.x), x1 = SnapGUIEdge(r.x + r.width);
     const float y0 = SnapGUIEdge(r.y), y1 = SnapGUIEdge(r.y + r.height);

@@ -371,12 +371,9 @@ bool LightmapSettings::AppendLightmaps(int32_t sceneHandle, const dynamic_array<
     if (count <= 0)
         return true;
     const int64_t total = int64_t(count) + int64_t(m_Lightmaps.size());
-    if (total > kMaxLightmapCount)
-    {
-        ErrorString(Format("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. ", count,
-                           kMaxLightmapCount));
-        return false;
-    }
+    ROVED_CHECK(total <= kMaxLightmapCount, false,
+                "Can't append %i lightmaps, since that would exceed the %i lightmaps limit. ", count,
+                kMaxLightmapCount);
     const int32_t first = int32_t(m_Lightmaps.size());
     for (const LightmapData& lightmap : lightmaps)
         m_Lightmaps.push_back(lightmap);

@@ -331,11 +331,7 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     m_LastQueryTime = GetNetworkWallClock();
     if (m_PendingQuery)
         return;
-    if (gameType.empty())
-    {
-        ErrorString("Empty game type given in QueryHostList(), aborting query.");
-        return;
-    }
+    ROVED_CHECK_VOID(!gameType.empty(), "Empty game type given in QueryHostList(), aborting query.");
     m_GameType = gameType;
     if (!ResolveMasterAddress())
         return;
@@ -515,11 +511,8 @@ void MasterServerInterface::HandleRedirect(BitStream& stream)
 {
     SystemAddress master;
     SystemAddress facilitator;
-    if (!ReadPeerAddress(stream, master) || !ReadPeerAddress(stream, facilitator))
-    {
-        ErrorString("Received a malformed redirect from the master server; it was ignored.");
-        return;
-    }
+    ROVED_CHECK_VOID(ReadPeerAddress(stream, master) && ReadPeerAddress(stream, facilitator),
+                     "Received a malformed redirect from the master server; it was ignored.");
     NetworkManager* manager = GetNetworkManager();
     const SystemAddress old = m_MasterAddress;
     if (manager != nullptr)

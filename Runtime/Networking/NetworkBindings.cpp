@@ -123,11 +123,8 @@ bool NetworkViewID_INTERNAL_CALL_Internal_Compare(::NetworkViewID* lhs, ::Networ
 ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(::NetworkViewID* id)
 {
     const NetworkManager* manager = GetNetworkManager();
-    if (manager == nullptr)
-    {
-        ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", id->ToString().c_str()));
-        return nullptr;
-    }
+    ROVED_CHECK(manager != nullptr, nullptr, "View ID %s not found during lookup. Strange behaviour may occur",
+                id->ToString().c_str());
     ::NetworkView* view = manager->ViewOfViewID(*id);
     return view != nullptr ? GetOrCreateScriptingWrapper(view) : nullptr;
 }

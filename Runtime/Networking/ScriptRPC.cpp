@@ -334,31 +334,20 @@ void NetworkView::InvokeRPC(GameObject& gameObject, const std::string& name, Bit
         if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::MonoBehaviour)
             continue;
         Roved::Component& component = gameObject.GetComponentAtIndex(i);
-        if (!component.IsDerivedFrom(ClassID::MonoBehaviour))
-        {
-            ErrorString("RPC call failed because the observed object is not a script.", context);
-            return;
-        }
+        ROVED_CHECK_OBJECT_VOID(component.IsDerivedFrom(ClassID::MonoBehaviour), context,
+                                "RPC call failed because the observed object is not a script.");
         auto& script = static_cast<MonoBehaviour&>(component);
-        if (!script.HasInstance())
-        {
-            ErrorString(Format("RPC call failed because the script couldn't be loaded. The function was '%s'.",
-                               name.c_str()),
-                        context);
-            return;
-        }
+        ROVED_CHECK_OBJECT_VOID(script.HasInstance(), context,
+                                "RPC call failed because the script couldn't be loaded. The function was '%s'.",
+                                name.c_str());
         ScriptingClassPtr klass = script.GetScriptClass();
         ScriptingMethodPtr method = ScriptingClassFindMethod(klass, name.c_str(), -1, 0);
         if (method == nullptr)
             continue;
-        if (!ScriptingMethodHasAttribute(method, GetCoreScriptingClasses().rpc))
-        {
-            ErrorString(Format("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. "
-                               "You need to add the RPC attribute in front of the function declaration",
-                               name.c_str(), ScriptingClassGetName(klass)),
-                        context);
-            return;
-        }
+        ROVED_CHECK_OBJECT_VOID(ScriptingMethodHasAttribute(method, GetCoreScriptingClasses().rpc), context,
+                                "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. "
+                                "You need to add the RPC attribute in front of the function declaration",
+                                name.c_str(), ScriptingClassGetName(klass));
         found = true;
         stream.SetReadOffset(arguments);
         if (InvokeRPCMethod(script, method, stream, sender, viewID, timestamp, view))
@@ -387,14 +376,10 @@ bool InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, BitStream
         matched = DecodeParameter(ScriptingMethodGetParameterType(method, i), packer, stream, arguments, staging,
                                   info) &&
                   packer.IsOk();
-    if (!matched)
-    {
-        ErrorString(Format("Failed to invoke arriving RPC method because the parameters didn't match the function "
-                           "declaration. '%s' of '%s'.",
-                           ScriptingMethodGetName(method), ScriptingClassGetName(script.GetScriptClass())),
-                    context);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(matched, context, false,
+                       "Failed to invoke arriving RPC method because the parameters didn't match the function "
+                       "declaration. '%s' of '%s'.",
+                       ScriptingMethodGetName(method), ScriptingClassGetName(script.GetScriptClass()));
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = ScriptingMethodInvoke(method, script.GetInstance(), arguments, &exception, false);
     if (exception != nullptr)

@@ -12,26 +12,14 @@ constexpr const char* kAtLeastOne = "value must be greater than or equal to 1";
 // Out-of-range values are logged (without object) and replaced by the bound.
 float CheckedUnit(float value, bool zeroAllowed)
 {
-    if (zeroAllowed ? value < 0.0f : value <= 0.0f)
-    {
-        ErrorString(zeroAllowed ? kAtLeastZero : kAboveZero);
-        return 0.0f;
-    }
-    if (value > 1.0f)
-    {
-        ErrorString(kAtMostOne);
-        return 1.0f;
-    }
+    ROVED_CHECK(zeroAllowed ? value >= 0.0f : value > 0.0f, 0.0f, "%s", zeroAllowed ? kAtLeastZero : kAboveZero);
+    ROVED_CHECK(value <= 1.0f, 1.0f, "%s", kAtMostOne);
     return value;
 }
 
 float CheckedAtLeast(float value, float bound, const char* message)
 {
-    if (value < bound)
-    {
-        ErrorString(message);
-        return bound;
-    }
+    ROVED_CHECK(value >= bound, bound, "%s", message);
     return value;
 }
 } // namespace

@@ -174,11 +174,7 @@ void Collider::CreateWithGeometry(const Geometry& geometry, const Rigidbody* ign
     {
         body->Create(true);
         RigidActor* actor = body->GetActor();
-        if (actor == nullptr)
-        {
-            ErrorString(kCouldNotCreateActor, GetInstanceID());
-            return;
-        }
+        ROVED_CHECK_OBJECT_VOID(actor != nullptr, GetInstanceID(), "%s", kCouldNotCreateActor);
         const int32_t mode = body->GetCollisionDetectionMode();
         actor->setRigidBodyFlag(kEnableCCD, mode == 1 || mode == 2);
         SetupShape(geometry, *actor, mode, !body->GetDetectCollisions());
@@ -189,11 +185,7 @@ void Collider::CreateWithGeometry(const Geometry& geometry, const Rigidbody* ign
         return;
     }
     RigidActor* actor = physics->createRigidStatic(Pose());
-    if (actor == nullptr)
-    {
-        ErrorString(kCouldNotCreateActor, GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(actor != nullptr, GetInstanceID(), "%s", kCouldNotCreateActor);
     actor->userData = nullptr;
     SetupShape(geometry, *actor, 0, false);
     UpdateStaticActorPose();
@@ -262,14 +254,10 @@ bool Collider::CalculateLocalPose(const Transform& bodyTransform, Pose& pose) co
     const Quaternionf localRotation = inverse * rotation;
     const bool finite = IsFinite(localPosition) && std::isfinite(localRotation.x) && std::isfinite(localRotation.y) &&
                         std::isfinite(localRotation.z) && std::isfinite(localRotation.w);
-    if (!finite)
-    {
-        ErrorString("Infinity or NaN floating point numbers appear when calculating the transform matrix for a "
-                    "Collider. " +
-                        FormatSceneHierarchyPath(const_cast<Collider*>(this)),
-                    GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(
+        finite, GetInstanceID(), false,
+        "Infinity or NaN floating point numbers appear when calculating the transform matrix for a Collider. %s",
+        FormatSceneHierarchyPath(const_cast<Collider*>(this)).c_str());
     pose = MakePose(localPosition, localRotation);
     return true;
 }

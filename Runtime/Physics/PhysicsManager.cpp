@@ -135,11 +135,8 @@ void PhysicsManager::ResetToDefaults()
 
 bool PhysicsManager::GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const
 {
-    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount)
-    {
-        ErrorString(Format("layer numbers must be between 0 and %d", kLayerCount - 1));
-        return false;
-    }
+    ROVED_CHECK(layerA >= 0 && layerA < kLayerCount && layerB >= 0 && layerB < kLayerCount, false,
+                "layer numbers must be between 0 and %d", kLayerCount - 1);
     return (m_LayerCollisionMatrix[size_t(layerA)] & (1u << uint32_t(layerB))) == 0;
 }
 
@@ -147,11 +144,7 @@ void PhysicsManager::SetDefaultContactOffset(float value)
 {
     if (GetPhysicsSDK() == nullptr)
         return;
-    if (!(value > 0.0f))
-    {
-        ErrorString("The default contact offset must be greater than zero");
-        return;
-    }
+    ROVED_CHECK_VOID(value > 0.0f, "The default contact offset must be greater than zero");
     m_DefaultContactOffset = value;
 }
 

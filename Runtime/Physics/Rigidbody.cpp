@@ -567,11 +567,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
-    if (!IsUnitQuaternion(rotation))
-    {
-        ErrorString(kNotUnitQuaternion);
-        return;
-    }
+    ROVED_CHECK_VOID(IsUnitQuaternion(rotation), "%s", kNotUnitQuaternion);
     SetPoseParts(nullptr, &rotation);
 }
 
@@ -582,11 +578,7 @@ void Rigidbody::MovePosition(const Vector3f& position)
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
-    if (!IsUnitQuaternion(rotation))
-    {
-        ErrorString(kNotUnitQuaternion);
-        return;
-    }
+    ROVED_CHECK_VOID(IsUnitQuaternion(rotation), "%s", kNotUnitQuaternion);
     MovePoseParts(nullptr, &rotation);
 }
 

@@ -171,11 +171,7 @@ void CanvasRenderer::SetMaterialCountOf(dynamic_array<int32_t>& materials, int32
 
 void CanvasRenderer::SetMaterialOf(dynamic_array<int32_t>& materials, Material* material, int32_t index)
 {
-    if (index < 0 || size_t(index) >= materials.size())
-    {
-        ErrorString(kMaterialIndexError, GetInstanceID());
-        return;
-    }
+    ROVED_CHECK_OBJECT_VOID(index >= 0 && size_t(index) < materials.size(), GetInstanceID(), "%s", kMaterialIndexError);
     const int32_t instanceID = material != nullptr ? material->GetInstanceID() : 0;
     if (materials[size_t(index)] == instanceID)
         return;

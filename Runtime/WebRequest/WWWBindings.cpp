@@ -119,11 +119,8 @@ ScriptingObjectPtr WWW_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool 
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
         return nullptr;
-    if (download.GetType() == WWW::kCachedDownload)
-    {
-        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
-        return nullptr;
-    }
+    ROVED_CHECK(download.GetType() != WWW::kCachedDownload, nullptr,
+                "WWWCached data can only be accessed using the assetBundle property!");
     // The 3D flag has no say here: a source's spatial blend decides.
     return GetOrCreateScriptingWrapper(audio->CreateAudioClipFromWWW(download, stream, compressed, audioType));
 }

@@ -169,7 +169,7 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleWithItsMenu)
                                bundle.Path() + "/" + kSampleNovelInputFile, "--screenshot", shot, "--timings"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     EXPECT_FALSE(run.Printed("[Start 0]")) << run.output;
     // The tap area and the transparent screen fader over the whole screen are
     // never drawn: what blends is the title's sheet (the whole screen) and its
@@ -219,7 +219,7 @@ TEST(SampleGoldenFrame, GuiFrame60MatchesItsGoldenImageAndLogsOnePress)
                                "--input", "20 began 1 160 90; 22 ended 1 160 90", "--screenshot", shot});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     EXPECT_TRUE(run.Printed("GUI: button pressed 1")) << run.output;
     EXPECT_FALSE(run.Printed("GUI: button pressed 2")) << run.output;
     Picture frame, golden, withoutGui;

@@ -9,9 +9,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/FileSystem.h"
 
 #include <cmath>
@@ -120,11 +119,7 @@ double FrameClock(void*)
 
 AudioManager* StartAudio(const Options& options)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-audio"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("roved-audio");
     CreateFileSystem();
     RegisterRuntimeAudioClasses();
     RunClassRegistrations();

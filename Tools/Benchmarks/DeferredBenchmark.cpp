@@ -3,10 +3,8 @@
 // and seven additive passes per object), as main-thread processor time on the
 // OpenGL ES device; the legacy deferred lighting path's figure beside them. Then
 // the heap over steady deferred frames.
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
@@ -75,9 +73,7 @@ bool MeasurePath(int32_t path, PathFigures& out, std::string& error)
 
 int main()
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("DeferredBenchmark");
     SetConsoleOutputHook(&DropEngineLog);
     PrepareRenderDemoEngine();
     UIDemoGLESDevice device;

@@ -60,10 +60,20 @@ uint64_t SteadyFrameAllocations(MetalFrameMode mode)
     for (; frame < 8; ++frame)
         session.DrawFrame(frame, kDraws);
     session.GetDevice()->FinishRendering();
+    // The warm-up's command buffers still in flight (and the earlier benchmark
+    // sessions') come back to their pools for the first time while they complete:
+    // let them, so that only steady frames are counted.
+    metal::DrainGpu();
     const uint64_t before = MemoryManager::GetProcessAllocationCount();
+    // Steady: the GPU finishes each frame before the next is drawn. A busy machine
+    // can hold the stand-in GPU's thread back for frames, and the constant ring
+    // then takes a fresh buffer rather than wait, as it should.
     for (const int32_t end = frame + 60; frame < end; ++frame)
+    {
         session.DrawFrame(frame, kDraws);
-    session.GetDevice()->FinishRendering();
+        session.GetDevice()->FinishRendering();
+        metal::DrainGpu();
+    }
     return MemoryManager::GetProcessAllocationCount() - before;
 }
 

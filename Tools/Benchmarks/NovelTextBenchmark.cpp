@@ -1,10 +1,8 @@
 #include "External/Platform/SystemInfo.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
@@ -138,11 +136,7 @@ bool Quiet(int, const char*, va_list)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"NovelTextBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("NovelTextBenchmark");
     SetConsoleOutputHook(&Quiet);
     PrepareUIDemoEngine(1920, 1080);
     RecordingGfxDevice device;

@@ -1,12 +1,10 @@
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
@@ -236,9 +234,7 @@ bool ReportSteadyDemoFrame()
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("ShadowBenchmark");
     CreateJobSystem();
     // The figures only mean something when both keep the same casters.
     std::vector<int32_t> plain(kRendererCount), jobs(kRendererCount);

@@ -3,10 +3,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -107,7 +106,7 @@ ColorRGBAf ColourOf(int32_t quad, uint32_t frame)
 
 // A canvas and its elements of one kind in rows of a grid, named prefix + index,
 // each placed at the lower-left corner of its cell.
-struct GridSpec
+struct GridShape
 {
     const char* canvas;
     UIDemoElement::Kind kind;
@@ -116,7 +115,7 @@ struct GridSpec
     float cellWidth, cellHeight, width, height;
 };
 
-std::vector<UIDemoElement> GridLayout(const GridSpec& grid)
+std::vector<UIDemoElement> GridLayout(const GridShape& grid)
 {
     std::vector<UIDemoElement> elements(1);
     elements[0].kind = UIDemoElement::kCanvas;
@@ -939,11 +938,7 @@ bool Quiet(int, const char*, va_list)
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"UIBenchmark"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("UIBenchmark");
     SetConsoleOutputHook(&Quiet);
     PrepareUIDemoEngine(1920, 1080);
     QuietDevice device;

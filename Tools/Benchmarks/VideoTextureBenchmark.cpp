@@ -13,9 +13,7 @@
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIApplication.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/SampleData/SampleMovie.h"
 
@@ -266,11 +264,7 @@ BENCHMARK(BM_FFmpegAloneToBGRA)->Unit(benchmark::kMicrosecond)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"bench"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("bench");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;

@@ -9,10 +9,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -77,11 +75,7 @@ bool IsAudioObject(int32_t classID)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const char* const kArguments[] = {"AudioObjectsFuzzer"};
-    SetCommandLine(1, kArguments);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("AudioObjectsFuzzer");
     RegisterAllClasses();
     RunClassRegistrations();
     CreateMessageDispatchTable();

@@ -2,10 +2,8 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -94,11 +92,7 @@ void RunFrame()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const char* const kArguments[] = {"UICanvasFuzzer"};
-    SetCommandLine(1, kArguments);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("UICanvasFuzzer");
     SetConsoleOutputHook(&SwallowConsole);
     PrepareUIDemoEngine(320, 180);
     gDevice = new RecordingGfxDevice();

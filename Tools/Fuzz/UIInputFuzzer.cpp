@@ -1,8 +1,5 @@
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/UI/UIDemoScene.h"
 #include "Tools/UI/UIDemoScripts.h"
@@ -100,11 +97,7 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static const char* const kArguments[] = {"UIInputFuzzer"};
-    SetCommandLine(1, kArguments);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("UIInputFuzzer");
     SetConsoleOutputHook(&SwallowConsole);
     if (const char* seeds = std::getenv("ROVED_UI_INPUT_SEEDS"))
     {

@@ -39,15 +39,17 @@ int main(int argc, char** argv)
             PrintUsage();
             return 0;
         }
-        if ((argument == "--frames" || argument == "--draws") && i + 1 < argc)
+        if (argument == "--frames" || argument == "--draws")
         {
-            const int value = std::atoi(argv[++i]);
-            if (value < 1 || value > 100000)
+            // The whole word is the number: "3x" or a missing value is refused too.
+            char* end = nullptr;
+            const long value = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : 0;
+            if (end == nullptr || *end != '\0' || value < 1 || value > 100000)
             {
                 std::fprintf(stderr, "roved-metal-frame: %s takes a number from 1 to 100000\n", argument.c_str());
                 return 2;
             }
-            (argument == "--frames" ? frames : draws) = value;
+            (argument == "--frames" ? frames : draws) = int32_t(value);
         }
         else if (argument == "-force-gfx-st")
             mode = MetalFrameMode::SingleThreaded;

@@ -4,11 +4,8 @@
 
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tools/NovelText/NovelTextScene.h"
 #include "Tools/UI/UIDemoDevice.h"
@@ -305,10 +302,7 @@ int main(int argc, char** argv)
     if (ReadFile(options.font).empty())
         return Fail("cannot read the font " + options.font);
 
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(argc, argv);
     SetConsoleOutputHook(&KeepEngineLog);
     PrepareUIDemoEngine(options.width + 2 * Margin(options), options.height + 2 * Margin(options));
 

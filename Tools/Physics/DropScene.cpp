@@ -8,9 +8,7 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
@@ -131,11 +129,7 @@ void StartDropEngine(bool kit)
     if (started)
         return;
     started = true;
-    SetCurrentThreadAsMainThread();
-    static const char* const kArguments[] = {"roved-physics"};
-    SetCommandLine(1, kArguments);
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool("roved-physics");
     RegisterRuntimeBaseClasses();
     RegisterRuntimeTransformClasses();
     RegisterRuntimePhysicsClasses();

@@ -2,11 +2,8 @@
 // line with their shadow maps, on the OpenGL ES device without a window, and
 // writes the frame (and, when asked, the camera's depth textures) as PNG.
 
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
 #include "Tools/UI/UIDemoDevice.h"
 
@@ -227,10 +224,7 @@ int main(int argc, char** argv)
     if (const int status = ParseOptions(argc, argv, options, error); status != 0)
         return status < 0 ? 0 : (std::fprintf(stderr, "roved-render-demo: %s\n", error.c_str()), status);
 
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(argc, argv);
     gShowEngineLog = options.verbose;
     SetConsoleOutputHook(&KeepEngineLog);
     PrepareRenderDemoEngine();

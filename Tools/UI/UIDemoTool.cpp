@@ -4,11 +4,8 @@
 // a window and prints what the managed UI's event system and controls report for
 // taps, drags and typing.
 
-#include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Core/Callbacks/StaticInitialization.h"
-#include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utility/ToolStartup.h"
 #include "Tools/UI/UIDemoScene.h"
 #include "Tools/UI/UIDemoDevice.h"
 #include "Tools/UI/UIDemoScripts.h"
@@ -415,10 +412,7 @@ int main(int argc, char** argv)
     if (!ParseUIDemoLayout(text, elements, error))
         return Fail(options.layout + ": " + error);
 
-    SetCommandLine(argc, argv);
-    SetCurrentThreadAsMainThread();
-    MemoryManager::SetupMainThreadTempAllocator();
-    ExecuteInitializations();
+    StartEngineForTool(argc, argv);
     gShowEngineLog = options.verbose;
     SetConsoleOutputHook(&KeepEngineLog);
     PrepareUIDemoEngine(options.width, options.height);

@@ -53,7 +53,7 @@ int32_t LetterBoxCamera::get_MinHeight()
     return _isFlexible ? std::min(_height, _flexibleHeight) : _height;
 }
 
-RovedEngine::Camera* LetterBoxCamera::get_CachedCamera()
+ri2var::Ref<RovedEngine::Camera> LetterBoxCamera::get_CachedCamera()
 {
     if (_cachedCamera == nullptr)
         _cachedCamera = get_gameObject()->GetComponent<RovedEngine::Camera>();
@@ -159,7 +159,7 @@ void LetterBoxCamera::RefreshCameraRect()
 
 void LetterBoxCamera::ApplyToCamera()
 {
-    RovedEngine::Camera* camera = get_CachedCamera();
+    ri2var::Ref<RovedEngine::Camera> camera = get_CachedCamera();
     camera->set_rect(_cameraRect);
     camera->set_orthographicSize(float(_currentHeight) / float(2 * _pixelsToUnits));
 }

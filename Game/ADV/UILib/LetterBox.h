@@ -74,7 +74,9 @@ struct LetterBoxCamera : RovedEngine::MonoBehaviour
     int32_t get_MaxHeight();
     int32_t get_MinHeight();
 
-    RovedEngine::Camera* get_CachedCamera();
+    // The camera on this object; a member call through a missing one raises
+    // NullReferenceException.
+    ri2var::Ref<RovedEngine::Camera> get_CachedCamera();
     void Update();
     void OnValidate() { _hasChanged = true; }
     void OnEnable() { _hasChanged = true; }

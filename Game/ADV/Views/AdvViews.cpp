@@ -64,7 +64,7 @@ void AdvMessageWindowView::Ctor()
     _linkIconToTextEnd = true;
 }
 
-AdvEngine* AdvMessageWindowView::get_Engine()
+ri2var::Ref<AdvEngine> AdvMessageWindowView::get_Engine()
 {
     if (_engine == nullptr)
         _engine = FindEngine(this);
@@ -528,7 +528,7 @@ void AdvBacklogItemView::Describe(ClassBuilder<AdvBacklogItemView>& c)
 
 // ---- AdvBacklogView ----
 
-AdvEngine* AdvBacklogView::get_Engine()
+ri2var::Ref<AdvEngine> AdvBacklogView::get_Engine()
 {
     if (_engine == nullptr)
         _engine = FindEngine(this);
@@ -650,7 +650,7 @@ void AdvSelectionView::Ctor()
     _items = New<GameObjectList>();
 }
 
-AdvEngine* AdvSelectionView::get_Engine()
+ri2var::Ref<AdvEngine> AdvSelectionView::get_Engine()
 {
     if (_engine == nullptr)
         _engine = FindEngine(this);
@@ -674,7 +674,7 @@ RovedEngine::CanvasGroup* AdvSelectionView::get_CanvasGroup()
 void AdvSelectionView::Start()
 {
     using Callback = RovedEngine::EventCallbackN<AdvSelectionManager*>;
-    AdvSelectionManager* manager = get_Engine()->get_SelectionManager().Get();
+    ri2var::Ref<AdvSelectionManager> manager = get_Engine()->get_SelectionManager();
     manager->get_OnClear()->AddListener(MakeDelegate<Callback, &AdvSelectionView::OnClear>(this));
     manager->get_OnBeginShow()->AddListener(MakeDelegate<Callback, &AdvSelectionView::OnBeginShow>(this));
     manager->get_OnBeginWaitInput()->AddListener(MakeDelegate<Callback, &AdvSelectionView::OnBeginWaitInput>(this));

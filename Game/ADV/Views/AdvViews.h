@@ -52,7 +52,8 @@ struct AdvMessageWindowView : RovedEngine::MonoBehaviour
     bool _isCurrent;
 
     void Ctor();
-    AdvEngine* get_Engine();
+    // Found in the scene; a member call raises NullReferenceException without one.
+    ri2var::Ref<AdvEngine> get_Engine();
     void Start();
     void Update();
 
@@ -171,7 +172,8 @@ struct AdvBacklogView : RovedEngine::MonoBehaviour
     RovedEngine::UI::Text* _infoText;
     bool _closeOnWheelDownAtBottom;
 
-    AdvEngine* get_Engine();
+    // Found in the scene; a member call raises NullReferenceException without one.
+    ri2var::Ref<AdvEngine> get_Engine();
     void Open();
     void Close();
     bool get_IsOpen() { return get_gameObject()->get_activeSelf(); }
@@ -221,7 +223,8 @@ struct AdvSelectionView : RovedEngine::MonoBehaviour
     GameObjectList* _items;
 
     void Ctor();
-    AdvEngine* get_Engine();
+    // Found in the scene; a member call raises NullReferenceException without one.
+    ri2var::Ref<AdvEngine> get_Engine();
     ListView* get_ListView();
     RovedEngine::CanvasGroup* get_CanvasGroup();
     void Start();

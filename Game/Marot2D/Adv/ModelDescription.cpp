@@ -1,5 +1,6 @@
 #include "Game/Marot2D/Adv/ModelDescription.h"
 
+#include "External/ManagedRuntime/IO.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
@@ -17,30 +18,14 @@ namespace Marot2D
 {
 namespace
 {
-// Whether a normalised relative path stays inside its folder: no root, no drive
-// or scheme, and no ".." that climbs above where it started.
-bool StaysInside(const std::u16string_view path)
+// Whether a file named by a description stays inside the description's folder,
+// read as every path from data is read (ri2var::PathStaysInsideRoot); a name is
+// never empty and never carries a scheme or a drive, which would make it an
+// address of its own.
+bool StaysInside(String* path)
 {
-    if (path.empty() || path.front() == u'/' || path.find(u':') != std::u16string_view::npos)
-        return false;
-    int32_t depth = 0;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find(u'/', start);
-        if (end == std::u16string_view::npos)
-            end = path.size();
-        const std::u16string_view segment = path.substr(start, end - start);
-        if (segment == u"..")
-        {
-            if (--depth < 0)
-                return false;
-        }
-        else if (!segment.empty() && segment != u".")
-            ++depth;
-        start = end + 1;
-    }
-    return true;
+    const std::u16string_view text(path->Chars(), size_t(path->get_Length()));
+    return !text.empty() && text.find(u':') == std::u16string_view::npos && ri2var::PathStaysInsideRoot(path);
 }
 } // namespace
 
@@ -49,7 +34,7 @@ String* Marot2DModelDescription::CombinePath(String* dir, String* path)
     if (path == nullptr)
         RaiseNullReference();
     String* normalised = path->Replace(u'\\', u'/');
-    if (!StaysInside(std::u16string_view(normalised->Chars(), size_t(normalised->get_Length()))))
+    if (!StaysInside(normalised))
         ThrowFormatError(Vocabulary::kPathRefused, path);
     return FilePathUtil::Combine({dir, normalised});
 }

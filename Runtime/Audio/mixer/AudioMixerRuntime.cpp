@@ -459,11 +459,7 @@ void AudioMixer::UpdateEffectBypass(int32_t index)
 
 SoundSystem::ChannelGroup* AudioMixer::FindGroup(const uint32_t guid[4])
 {
-    if (!EnsureInitialized())
-    {
-        ErrorString("Mixer is not initialized");
-        return nullptr;
-    }
+    ROVED_CHECK(EnsureInitialized(), nullptr, "Mixer is not initialized");
     const AudioMixerConstant& constant = *m_Settings.constant;
     for (size_t g = 0; g < constant.groups.size(); ++g)
     {
@@ -496,11 +492,7 @@ void AudioMixer::ActivateChain()
 {
     for (AudioMixer* mixer = this; mixer != nullptr; mixer = mixer->m_Settings.outputMixer)
     {
-        if (!mixer->EnsureInitialized())
-        {
-            ErrorString("Mixer is not initialized");
-            return;
-        }
+        ROVED_CHECK_VOID(mixer->EnsureInitialized(), "Mixer is not initialized");
         GroupState& master = mixer->m_Groups[0];
         DSP* head = nullptr;
         if (master.channelGroup == nullptr || master.channelGroup->getDSPHead(&head) != kOK || head == nullptr)

@@ -177,11 +177,7 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
 {
     if (m_LoadState == kLoadStateFailed)
         return SoundChannel();
-    if (m_Disposed)
-    {
-        ErrorString("Error: Trying to play disposed sound!\n", ClipInstanceID());
-        return SoundChannel();
-    }
+    ROVED_CHECK_OBJECT(!m_Disposed, ClipInstanceID(), SoundChannel(), "Error: Trying to play disposed sound!\n");
     if ((m_Flags & kFlagInstancePerChannel) && !m_Channels.IsEmptyHead())
     {
         // One more playback of a stream: an instance of its own.
@@ -295,39 +291,27 @@ struct PCMLayout
 bool ReadPCMLayout(const SoundHandle::Instance& instance, bool writing, PCMLayout* layout)
 {
     const int32_t clipID = instance.ClipInstanceID();
-    if (instance.m_Mode & kModeCreateStream)
-    {
-        ErrorString(writing ? "Cannot set data on streamed samples. If the AudioClip was created via AudioClip.Create "
-                              "and no PCM read callback was provided, the 'stream' argument must be false. For a "
-                              "disk-based AudioClip changing the load type to DecompressOnLoad on the AudioClip will "
-                              "allow modification of the data."
-                            : "Cannot get data from streamed samples. If the AudioClip was created via "
-                              "AudioClip.Create and no PCM read callback was provided, the 'stream' argument must be "
-                              "false. For a disk-based AudioClip changing the load type to DecompressOnLoad on the "
-                              "AudioClip will allow modification of the data.",
-                    clipID);
-        return false;
-    }
-    if (writing && (instance.m_Flags & SoundHandle::kFlagShareable))
-    {
-        ErrorString("Cannot set data on shared sample", clipID);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(
+        !(instance.m_Mode & kModeCreateStream), clipID, false, "%s",
+        writing ? "Cannot set data on streamed samples. If the AudioClip was created via AudioClip.Create and no PCM "
+                  "read callback was provided, the 'stream' argument must be false. For a disk-based AudioClip "
+                  "changing the load type to DecompressOnLoad on the AudioClip will allow modification of the data."
+                : "Cannot get data from streamed samples. If the AudioClip was created via AudioClip.Create and no PCM "
+                  "read callback was provided, the 'stream' argument must be false. For a disk-based AudioClip "
+                  "changing the load type to DecompressOnLoad on the AudioClip will allow modification of the data.");
+    ROVED_CHECK_OBJECT(!writing || !(instance.m_Flags & SoundHandle::kFlagShareable), clipID, false,
+                       "Cannot set data on shared sample");
     int32_t bits = 0;
     if (!CheckKitCall(instance.m_Sound->getFormat(nullptr, &layout->format, &layout->channels, &bits),
                       "m_Sound->getFormat(NULL, &format, &channels, &bits)"))
         return false;
     const bool pcm = layout->format == kSoundFormatPCM8 || layout->format == kSoundFormatPCM16 ||
                      layout->format == kSoundFormatPCM24 || layout->format == kSoundFormatPCMFloat;
-    if (!pcm)
-    {
-        ErrorString(writing ? "Cannot set data on compressed samples. Changing the load type to DecompressOnLoad on "
-                              "the AudioClip will fix this."
-                            : "Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on "
-                              "the AudioClip will fix this.",
-                    clipID);
-        return false;
-    }
+    ROVED_CHECK_OBJECT(pcm, clipID, false, "%s",
+                       writing ? "Cannot set data on compressed samples. Changing the load type to DecompressOnLoad on "
+                                 "the AudioClip will fix this."
+                               : "Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on "
+                                 "the AudioClip will fix this.");
     layout->bytesPerSample = layout->format == kSoundFormatPCM8    ? 1
                              : layout->format == kSoundFormatPCM16 ? 2
                              : layout->format == kSoundFormatPCM24 ? 3

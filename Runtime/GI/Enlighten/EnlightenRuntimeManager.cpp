@@ -81,11 +81,8 @@ Hash128Set ToSet(const dynamic_array<Hash128>& hashes)
 // ---- Atlas textures ----
 void AtlasTextures::Release()
 {
-    if (m_SystemReferences.load() > 0)
-    {
-        ErrorString("Attempting to release atlas texture that is in use. Cannot release texture.");
-        return;
-    }
+    ROVED_CHECK_VOID(m_SystemReferences.load() <= 0,
+                     "Attempting to release atlas texture that is in use. Cannot release texture.");
     for (int32_t& id : m_Textures)
     {
         if (Texture2D* texture = LiveTexture(id))
@@ -603,13 +600,10 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
     const Geo::GeoGuid guid = GuidOf(data.core->m_Header);
     Enlighten::ProbeSetView view;
     // The probe set writes its probes' 27 floats from its offset on: it must fit.
-    if (!Enlighten::ViewRadProbeSetCore(*data.core, view) ||
-        size_t(offset) + size_t(view.header.probeCount) > m_ProbeOutput.size())
-    {
-        ErrorString(Format("Error adding Enlighten probe set: Failed to allocate probe set %s.",
-                           Hash128ToString(hash).c_str()));
-        return false;
-    }
+    ROVED_CHECK(Enlighten::ViewRadProbeSetCore(*data.core, view) &&
+                    size_t(offset) + size_t(view.header.probeCount) <= m_ProbeOutput.size(),
+                false, "Error adding Enlighten probe set: Failed to allocate probe set %s.",
+                Hash128ToString(hash).c_str());
     m_UpdateManager->EnqueueAddProbeSet(guid, data.core, m_ProbeOutput[size_t(offset)].sh);
     Enlighten::SendWorkerCommand(*m_UpdateManager, Enlighten::SetParameterCommand<Enlighten::BaseProbeSet, Geo::GeoGuid>(
                                                        guid, m_EnvironmentGuid, &Enlighten::BaseProbeSet::SetEnvironmentGuid));

@@ -307,11 +307,8 @@ bool RenderGIAlbedo(int32_t width, int32_t height, const MetaPassObject* objects
                     const uint32_t* identifiers)
 {
     GfxDevice* device = FindGfxDevice();
-    if (device == nullptr || device->GetRenderer() == kNullDeviceRenderer)
-    {
-        ErrorString("Error: Global Illumination requires a graphics device to render albedo.");
-        return false;
-    }
+    ROVED_CHECK(device != nullptr && device->GetRenderer() != kNullDeviceRenderer, false,
+                "Error: Global Illumination requires a graphics device to render albedo.");
     return RenderImage(kGIImageAlbedo, width, height, objects, count, destination, destinationBytes, levels, passes,
                        flags, postProcess, identifiers);
 }

@@ -1409,11 +1409,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
     if (!m_Threaded)
         return;
-    if (int32_t(fence - m_LastFence) > 0)
-    {
-        ErrorString("CPU fence is invalid or very old!");
-        return;
-    }
+    ROVED_CHECK_VOID(int32_t(fence - m_LastFence) <= 0, "CPU fence is invalid or very old!");
     m_Worker->WaitOnCPUFence(fence);
 }
 

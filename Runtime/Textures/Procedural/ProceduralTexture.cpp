@@ -304,17 +304,10 @@ bool ProceduralTexture::ExtractImage(const ImageReference& destination, int32_t 
     {
         ok = false;
     }
-    if (!ok)
-    {
-        ErrorString("Texture data not accessible.", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(ok, GetInstanceID(), false, "Texture data not accessible.");
     const int32_t width = m_BakedParameters.width, height = m_BakedParameters.height;
-    if (m_BakedData.size() < size_t(width) * size_t(height) * 4)
-    {
-        ErrorString("Texture data not accessible.", GetInstanceID());
-        return false;
-    }
+    ROVED_CHECK_OBJECT(m_BakedData.size() >= size_t(width) * size_t(height) * 4, GetInstanceID(), false,
+                       "Texture data not accessible.");
     ImageReference baked(width, height, width * 4, m_BakedParameters.textureFormat, m_BakedData.data());
     BlitImage(target, baked, 0);
     if (!direct)

@@ -5,7 +5,6 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -233,10 +232,10 @@ TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
 {
     std::thread poster;
     bool ranOnMain = false;
-    auto posted = std::chrono::steady_clock::now();
-    auto ran = posted;
     HeadlessConfiguration configuration;
-    configuration.screen.refreshRate = 0.2; // a refresh every five seconds
+    // A refresh every three hours: the block runs (and ends the run) only when
+    // its posting wakes the loop.
+    configuration.screen.refreshRate = 1.0 / (3 * 60 * 60);
     auto backend = std::make_unique<WaitReportingBackend>(std::move(configuration));
     WaitReportingBackend* waits = backend.get();
     RecordingDelegate::Hooks hooks;
@@ -247,11 +246,9 @@ TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
             [&, waitsBefore]
             {
                 waits->AwaitWaitAfter(waitsBefore);
-                posted = std::chrono::steady_clock::now();
                 NSRunLoop::Main().PerformBlock(
                     [&]
                     {
-                        ran = std::chrono::steady_clock::now();
                         ranOnMain = CurrentThreadIsMainThread();
                         UIApplication::SharedApplication()->HandleSystemEvent(UISystemEvent::Terminate);
                     });
@@ -260,6 +257,4 @@ TEST(NSRunLoop, BlockFromAnotherThreadWakesTheWaitingLoop)
     RunApplication(hooks, std::move(backend));
     poster.join();
     EXPECT_TRUE(ranOnMain);
-    // Woken at once, not at the next refresh five seconds on.
-    EXPECT_LT(std::chrono::duration<double>(ran - posted).count(), 2.5);
 }

@@ -228,6 +228,20 @@ TEST_F(LetterBoxTest, BarsAppearBeyondTheAllowedAspectsAndTheAreaGrowsInside)
     }
 }
 
+// Damaged scene data: the letter box's object lost its camera. The update that
+// applies the rectangle raises NullReferenceException, which is logged, and the
+// frames go on.
+TEST_F(LetterBoxTest, ALetterBoxWhoseCameraIsMissingRaisesNullReferenceAndTheFramesGoOn)
+{
+    UseCanvasTestScreen(1136, 640);
+    auto* object = ri2var::New<RovedEngine::GameObject>(Str("No camera"));
+    LetterBoxCamera* letterBox = object->AddComponent<LetterBoxCamera>();
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(m_Log.CountContaining("NullReferenceException"), 1u);
+    EXPECT_EQ(letterBox->get_CurrentHeight(), 600) << "the rectangle was worked out before the camera was needed";
+}
+
 TEST_F(LetterBoxTest, AScreenWithoutHeightKeepsTheLastRefresh)
 {
     UseCanvasTestScreen(1136, 640);
@@ -252,7 +266,7 @@ TEST_F(LetterBoxTest, TheCanvasScalerCoversTheGameAreaAtOneOverPixelsPerUnit)
     UI::Canvas& native = NativeCanvas(canvas);
     native.SetRenderMode(2);
     native.SetCamera(static_cast<Camera*>(
-        ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(camera->get_CachedCamera()))));
+        ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(camera->get_CachedCamera().Get()))));
     auto* scaler = canvasObject->AddComponent<LetterBoxCanvasScaler>();
     scaler->SetLayoutHorizontal();
     RectTransform* rect = scaler->get_RectTransform();

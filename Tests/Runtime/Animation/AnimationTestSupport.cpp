@@ -111,14 +111,14 @@ constexpr float kHalfTurn = 3.14159265f;
 HumanBodyFixture::HumanBodyFixture()
 {
     using namespace vuzezuz;
-    struct NodeSpec
+    struct NodeShape
     {
         int32_t parent;
         float4 t;
         int32_t bone;
         bool axes;
     };
-    const NodeSpec specs[kNodeCount] = {
+    const NodeShape shapes[kNodeCount] = {
         {-1, {0, 0, 0, 0}, -1, false},
         {kBody, {0, 1, 0, 0}, kHumanHips, false},
         {kHips, {-0.1f, 0, 0, 0}, kHumanLeftUpperLeg, true},
@@ -142,16 +142,16 @@ HumanBodyFixture::HumanBodyFixture()
     std::fill(std::begin(human->boneNodes), std::end(human->boneNodes), -1);
     for (int32_t n = 0; n < kNodeCount; ++n)
     {
-        const NodeSpec& spec = specs[n];
-        skeleton->nodes[uint32_t(n)].parentId = spec.parent;
+        const NodeShape& shape = shapes[n];
+        skeleton->nodes[uint32_t(n)].parentId = shape.parent;
         skeleton->ids[uint32_t(n)] = uint32_t(100 + n);
-        defaultPose->values[uint32_t(n)].t = spec.t;
-        if (spec.axes)
+        defaultPose->values[uint32_t(n)].t = shape.t;
+        if (shape.axes)
         {
             skeleton->nodes[uint32_t(n)].axesId = n;
             skeleton->axes[uint32_t(n)].limitMin = float4{-1, -1, -1, 0};
             skeleton->axes[uint32_t(n)].limitMax = float4{1, 1, 1, 0};
-            skeleton->axes[uint32_t(n)].length = Length3(spec.t);
+            skeleton->axes[uint32_t(n)].length = Length3(shape.t);
             // The joint frame's x axis runs along the bone; at rest the joint is unturned.
             const float4 frame = n >= kLeftUpperArm ? AxisAngle(0, n < kRightUpperArm ? 1 : 0, n < kRightUpperArm ? 0 : 1,
                                                                  n < kRightUpperArm ? kHalfTurn : 0.0f)
@@ -159,10 +159,10 @@ HumanBodyFixture::HumanBodyFixture()
             skeleton->axes[uint32_t(n)].preQ = frame;
             skeleton->axes[uint32_t(n)].postQ = frame;
         }
-        if (spec.bone >= 0)
+        if (shape.bone >= 0)
         {
-            human->boneNodes[spec.bone] = n;
-            human->boneMasses[spec.bone] = 1.0f;
+            human->boneNodes[shape.bone] = n;
+            human->boneMasses[shape.bone] = 1.0f;
         }
     }
     human->humanSkeleton = skeleton;

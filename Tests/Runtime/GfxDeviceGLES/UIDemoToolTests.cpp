@@ -7,6 +7,7 @@
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 #include "Tests/Support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         if (!HasGLESContext())
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES 3 context here";
     }
     // Writes the layout, runs the tool on it with the options, and decodes the picture.
     std::string Run(const std::string& layout, const std::string& options)

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -68,7 +68,9 @@ class AsyncOperationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        EnsureEngineClassesRegistered();
+        // As every fixture of the loading tests: the recording stand-ins take their
+        // class IDs before the engine's classes, whichever suite runs first.
+        EnsureLoadingTestSetup();
         m_Context = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
     }
     void TearDown() override { DeleteObject(m_Context); }

@@ -22,7 +22,12 @@ namespace
 class GlobalManagerLoadingTest : public testing::Test
 {
 protected:
-    void SetUp() override { EnsureLoadingTestSetup(); }
+    // First: the manager context below registers the engine's classes, and the
+    // recording stand-ins must take their class IDs before it does.
+    struct StandInsFirst
+    {
+        StandInsFirst() { EnsureLoadingTestSetup(); }
+    } m_StandIns;
 
     // A manager of the class stored in the file under local file ID slot + 1.
     void StoreManager(int slot, int32_t classID) { m_Builder.AddObject(slot + 1, classID); }

@@ -16,6 +16,9 @@ class UnloadUnusedScriptsTest : public ScriptTest
 protected:
     void SetUp() override
     {
+        // The recording stand-ins take their class IDs before the script fixture
+        // registers the engine's classes, whichever suite runs first.
+        EnsureLoadingTestSetup();
         ScriptTest::SetUp();
         // Objects other tests left alive are none of this test's business.
         GetInstanceIDMap().ForEach([&](int32_t instanceID, Object*) { m_Earlier.push_back(instanceID); });

@@ -62,11 +62,11 @@ struct Built
     std::vector<int32_t> drawCallVertices;  // per draw call
 };
 
-Built Build(const std::vector<RecordShape>& specs, int32_t cellSize = 10)
+Built Build(const std::vector<RecordShape>& shapes, int32_t cellSize = 10)
 {
     std::vector<UI::DrawRecord> records;
-    for (size_t i = 0; i < specs.size(); ++i)
-        records.push_back(MakeRecord(specs[i], int32_t(i)));
+    for (size_t i = 0; i < shapes.size(); ++i)
+        records.push_back(MakeRecord(shapes[i], int32_t(i)));
     std::vector<UI::DrawRecord> sorted(records.size());
     UI::ComputeDrawRecordDepths(records.data(), int32_t(records.size()), sorted.data(), cellSize);
     std::vector<UI::VertexTransfer> transfers(records.size());

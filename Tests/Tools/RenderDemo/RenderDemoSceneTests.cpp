@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Tests/Support/TestRequirements.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
 #include "Tools/UI/UIDemoDevice.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         if (!StartEngineOnce())
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES 3 context here";
     }
 
     std::unique_ptr<RenderDemoScene> Build(const RenderDemoOptions& options)

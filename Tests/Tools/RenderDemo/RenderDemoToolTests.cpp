@@ -5,6 +5,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 #include "Tests/Support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         if (EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3) == nullptr)
-            GTEST_SKIP() << "no OpenGL ES 3 context here";
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES 3 context here";
     }
 
     int Run(const std::string& arguments, std::string& output)

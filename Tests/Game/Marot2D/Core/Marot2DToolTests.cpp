@@ -6,6 +6,7 @@
 #include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestRequirements.h"
 #include "Tools/Marot2D/SampleCharacter.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(Marot2DToolTest, TheSampleAtRestAndWithTheMouthOpenMatchTheirGoldenImages
         ProgramRun run;
         const std::string out = m_Folder / c.golden;
         if (!Render(c.params, out, run))
-            GTEST_SKIP() << "no OpenGL ES context here";
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(run.Printed("drawable PupilL order 530")) << run.output;
         EXPECT_TRUE(run.Printed("clipped meshes 1")) << run.output;
@@ -115,7 +116,7 @@ TEST_F(Marot2DToolTest, RenderSaysWhatAMisspeltParameterOrAMissingTextureLeavesO
         RunTool("render " + (m_Folder / "character.moc") + " --texture 0=" + (m_Folder / "texture0.png") +
                 " --param mouthopen=1 --size 64x64 --out " + (m_Folder / "frame.png"));
     if (run.Printed("no OpenGL ES 3 device"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Printed("the model has no parameter mouthopen")) << run.output;
     EXPECT_TRUE(run.Printed("drawable PupilL order 530 opacity 1.000 (no texture 1)\n")) << run.output;
@@ -180,7 +181,7 @@ TEST_F(Marot2DToolTest, TheWholeCharacterOpensItsMouthWithItsVoiceAndBlinks)
     const ProgramRun spoken = RunTool("render " + description + " --frames 90 --voice " + (m_Folder / "voice.wav") +
                                       " --out " + (m_Folder / "spoken.png"));
     if (spoken.Printed("no OpenGL ES 3 device"))
-        GTEST_SKIP() << "no OpenGL ES context here";
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
     ASSERT_EQ(spoken.exitCode, 0) << spoken.output;
     EXPECT_TRUE(spoken.Printed("frame 512x512 " + (m_Folder / "spoken.png") + "\n")) << spoken.output;
     const std::vector<CharacterFrame> frames = CharacterFrames(spoken.output);

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -236,15 +235,18 @@ TEST_F(GfxDeviceMetalTests, DrawsDifferingInTheWorldMatrixKeepTheirOwnConstants)
 
 TEST_F(GfxDeviceMetalTests, AFrameOver512KiBOfConstantsMovesOnWithoutWaiting)
 {
-    metal::SetCompletionDelay(2000);
+    // The GPU does not finish the presented frame before the device waits for it
+    // (the device's teardown does): a device that waited for a buffer to come back
+    // would never get past the draws.
+    metal::DrainGpu();
+    const int32_t completedBefore = m_Device->GetLastCompletedFrame();
+    metal::SetCompletionDelay(24 * 60 * 60 * 1000);
     m_Device->PresentFrame(); // a frame still in flight
     metal::TakeLog();
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3000; ++i) // 3,000 draws taking two 256-byte blocks each
         Draw();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(Count(metal::TakeLog(), "newBufferWithLength 524288"), 2u);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_EQ(m_Device->GetLastCompletedFrame(), completedBefore) << "the presented frame is still in flight";
 }
 
 // Once the GPU has finished a frame its constant buffers serve again: frames
@@ -401,7 +403,10 @@ TEST_F(GfxDeviceMetalTests, ThreadedClientsLogTheDirectRunsCalls)
 
 // Steady frames of the quad-and-text scene, with more than one constant
 // buffer's worth of draws, take no heap block on any thread, called directly
-// or through the threaded client.
+// or through the threaded client. Steady: the GPU keeps pace, finishing each
+// frame before the next is drawn. (On a busy machine the stand-in GPU's thread
+// can fall frames behind, and the constant ring then rightly takes a fresh
+// buffer instead of waiting for one.)
 TEST(GfxDeviceMetalFrames, SteadyFramesTakeNoHeapBlock)
 {
     for (MetalFrameMode mode : {MetalFrameMode::Direct, MetalFrameMode::MultiThreaded})
@@ -415,8 +420,11 @@ TEST(GfxDeviceMetalFrames, SteadyFramesTakeNoHeapBlock)
         metal::DrainGpu();
         const uint64_t before = MemoryManager::GetProcessAllocationCount();
         for (const int32_t end = frame + 10; frame < end; ++frame)
+        {
             session.DrawFrame(frame, 2000);
-        session.GetDevice()->FinishRendering();
+            session.GetDevice()->FinishRendering();
+            metal::DrainGpu();
+        }
         EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u) << MetalFrameModeName(mode);
     }
 }

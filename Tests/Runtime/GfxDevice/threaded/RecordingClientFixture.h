@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 
 #include <gtest/gtest.h>
