@@ -21,6 +21,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SceneManager/RuntimeScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -542,6 +543,7 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
         Enlighten::SendWorkerCommand(*m_UpdateManager,
                                      Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
                                          guid, m_EnvironmentGuid, &Enlighten::BaseSystem::SetEnvironmentGuid));
+        PrintConsole("GI: added system %s, output %dx%d.\n", text.c_str(), width, height);
         m_LoadedSystems.Append(LoadedEntry{hash, guid});
         m_AddedSystems[guid] = system;
         m_GuidToDataHash[guid] = hash;
@@ -648,6 +650,13 @@ void EnlightenRuntimeManager::PublishOutputTextures()
             TextureID* slots[3] = {&triple.lightmap, &triple.directionality, &triple.normal};
             for (int i = 0; i < 3; ++i)
                 *slots[i] = textures[i] != nullptr ? textures[i]->GetTextureID() : black;
+            std::string shown;
+            for (int i = 0; i < 3; ++i)
+                shown += (i != 0 ? ", " : "") + (textures[i] != nullptr ? Format("\"%s\" %dx%d", textures[i]->GetName(),
+                                                                                 textures[i]->GetDataWidth(),
+                                                                                 textures[i]->GetDataHeight())
+                                                                          : std::string("black"));
+            PrintConsole("GI: atlas %zu publishes %s.\n", triples.size(), shown.c_str());
         }
         triples.push_back(triple);
     }
@@ -909,8 +918,8 @@ void InitializeEnlightenRuntime()
         return;
     InstallGIKitLogHandler();
     gManager = new (ROVED_MALLOC_ALIGNED(kMemGI, sizeof(EnlightenRuntimeManager), 16)) EnlightenRuntimeManager();
-    // The player solves beside its frames.
-    gManager->SetUseWorkerThread(true);
+    // The player solves beside its frames unless asked for repeatable frames.
+    gManager->SetUseWorkerThread(!IsRealtimeGISynchronous());
     SetIEnlighten(gManager);
     GetGlobalCallbacks().beforeCleanupAllObjects.Register(&CleanupEnlightenRuntime);
     GetPlayerLoopHooks().globalIlluminationUpdate = &UpdateEnlightenRuntime;
@@ -945,7 +954,10 @@ EnlightenRuntimeManager* GetEnlightenRuntimeManager()
     return gManager;
 }
 
+void RegisterGIInternalCalls();
+
 void RegisterEnlightenRuntime()
 {
+    AddModuleInternalCalls(&RegisterGIInternalCalls);
     RegisterStaticInitAndCleanup([](void*) { InitializeEnlightenRuntime(); }, nullptr, 0, nullptr);
 }
