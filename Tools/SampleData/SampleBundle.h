@@ -115,7 +115,6 @@ GameObject* SampleLampObject();
 inline constexpr const char kSampleGIFolder[] = "Assets/Scenes/GI/Sample";
 void SetSampleGI(bool gi);
 bool IsSampleGI();
-const char* SampleGIRoomSceneText();
 bool WriteSampleGIData(const std::string& dataFolder, std::string& error);
 void AddSampleGIRoom(FixtureFileBuilder& level);
 // The Sample.GILamp behaviour on the lamp, which moves it and logs the GI figures.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace sample_gi_room
 {
@@ -27,6 +28,7 @@ constexpr int64_t kLampScriptID = 62;
 
 bool gGI = false;
 GIBake::BakeResult gBaked;
+ProbeSetTetrahedralization gCells;
 
 // The statements roved-gi-bake reads (see its --help). The quad stands at the
 // origin facing the camera (-z), with its back to the room's far wall; the room
@@ -58,11 +60,6 @@ bool IsSampleGI()
     return sample_gi_room::gGI;
 }
 
-const char* SampleGIRoomSceneText()
-{
-    return sample_gi_room::kRoomScene;
-}
-
 bool WriteSampleGIData(const std::string& dataFolder, std::string& error)
 {
     using namespace sample_gi_room;
@@ -71,7 +68,13 @@ bool WriteSampleGIData(const std::string& dataFolder, std::string& error)
         return false;
     scene.name = "Sample";
     gBaked = GIBake::BakeResult{};
-    return GIBake::Bake(scene, dataFolder + "/" + kSampleGIFolder, gBaked, error);
+    gCells = ProbeSetTetrahedralization{};
+    if (!GIBake::Bake(scene, dataFolder + "/" + kSampleGIFolder, gBaked, error))
+        return false;
+    std::vector<Vector3f> positions;
+    for (const GIBake::Vec3& p : gBaked.probes)
+        positions.push_back(Vector3f{p.x, p.y, p.z});
+    return BuildProbeTetrahedralization(positions, gCells, error);
 }
 
 void AddSampleGIRoom(FixtureFileBuilder& level)
@@ -81,16 +84,15 @@ void AddSampleGIRoom(FixtureFileBuilder& level)
     LightProbeData& data = probes->m_Data;
     for (const GIBake::Vec3& p : gBaked.probes)
         data.m_Positions.push_back(Vector3f{p.x, p.y, p.z});
-    std::string error;
-    std::vector<Vector3f> positions(data.m_Positions.begin(), data.m_Positions.end());
-    BuildProbeTetrahedralization(positions, data.m_Tetrahedralization, error);
+    data.m_Tetrahedralization = gCells;
     ProbeSetIndex set;
     set.m_Hash = gBaked.probeSetHash;
     set.m_Offset = 0;
-    set.m_Size = int32_t(positions.size());
+    set.m_Size = int32_t(data.m_Positions.size());
     data.m_ProbeSets.push_back(set);
-    probes->m_BakedCoefficients.resize(positions.size());
-    probes->m_BakedLightOcclusion.resize(positions.size());
+    // No baked light: all the probes give is what the GI runtime solves.
+    probes->m_BakedCoefficients.resize(data.m_Positions.size());
+    probes->m_BakedLightOcclusion.resize(data.m_Positions.size());
 
     auto* settings = level.Add<LightmapSettings>(kLightmapSettingsID);
     settings->m_LightProbes = PPtr<LightProbes>(probes);
@@ -103,6 +105,7 @@ void AddSampleGIRoom(FixtureFileBuilder& level)
     {
         EnlightenSystemAtlasInformation info;
         info.atlasSize = std::max(atlas.width, atlas.height);
+        // The runtime keys the atlas's texture record by this: one per atlas.
         info.atlasHash = Hash128(0x5A3D1E00ull + uint64_t(atlas.index), 0x6A11A5ull);
         info.firstSystemId = -1;
         for (size_t i = 0; i < gBaked.systems.size(); ++i)
