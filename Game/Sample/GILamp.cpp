@@ -19,14 +19,12 @@ void GILamp::Update()
 {
     ++m_Updates;
     const float phase = std::numbers::pi_v<float> * float(m_Updates) / float(kGILampCrossingUpdates);
-    get_transform()->set_position(
-        RovedEngine::Vector3{kGILampReach * std::cos(phase), kGILampHeight, kGILampDepth});
+    get_transform()->set_position(RovedEngine::Vector3{kGILampReach * std::cos(phase), kGILampHeight, kGILampDepth});
     if (m_Updates % 30 != 0)
         return;
     // The quad stands at the origin facing the camera.
-    const RovedEngine::Color ambient =
-        RovedEngine::LightProbes::GetInterpolatedAmbient(RovedEngine::Vector3{0.0f, 0.0f, 0.0f},
-                                                         RovedEngine::Vector3{0.0f, 0.0f, -1.0f});
+    const RovedEngine::Color ambient = RovedEngine::LightProbes::GetInterpolatedAmbient(
+        RovedEngine::Vector3{0.0f, 0.0f, 0.0f}, RovedEngine::Vector3{0.0f, 0.0f, -1.0f});
     char line[128];
     std::snprintf(line, sizeof(line), "gi: uploads %d, quad ambient %.3f %.3f %.3f",
                   RovedEngine::DynamicGI::get_outputUploadCount(), double(ambient.r), double(ambient.g),

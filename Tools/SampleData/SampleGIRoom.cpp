@@ -8,10 +8,10 @@
 #include "Tools/SampleData/SampleBundle.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Lighting/LightProbes.h"
 #include "Tools/GIBake/GIBaker.h"
 #include "Tools/Lighting/ProbeTetrahedralization.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"

@@ -652,10 +652,13 @@ void EnlightenRuntimeManager::PublishOutputTextures()
                 *slots[i] = textures[i] != nullptr ? textures[i]->GetTextureID() : black;
             std::string shown;
             for (int i = 0; i < 3; ++i)
-                shown += (i != 0 ? ", " : "") + (textures[i] != nullptr ? Format("\"%s\" %dx%d", textures[i]->GetName(),
-                                                                                 textures[i]->GetDataWidth(),
-                                                                                 textures[i]->GetDataHeight())
-                                                                          : std::string("black"));
+            {
+                if (i != 0)
+                    shown += ", ";
+                shown += textures[i] == nullptr ? std::string("black")
+                                                : Format("\"%s\" %dx%d", textures[i]->GetName(),
+                                                         textures[i]->GetDataWidth(), textures[i]->GetDataHeight());
+            }
             PrintConsole("GI: atlas %zu publishes %s.\n", triples.size(), shown.c_str());
         }
         triples.push_back(triple);

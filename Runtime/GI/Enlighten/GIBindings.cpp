@@ -1,6 +1,5 @@
 // Internal calls of RovedEngine.DynamicGI and RovedEngine.LightProbes.
 #include "Managed/Engine/GlobalIllumination.h"
-#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -14,7 +13,7 @@ namespace
 {
 int32_t GetOutputUploadCount()
 {
-    auto* manager = dynamic_cast<EnlightenRuntimeManager*>(GetIEnlighten());
+    const EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
     return manager != nullptr ? manager->GetOutputTextureUpdateCount() : 0;
 }
 
