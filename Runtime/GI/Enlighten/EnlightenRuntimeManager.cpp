@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/GIBindings.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -956,8 +957,6 @@ EnlightenRuntimeManager* GetEnlightenRuntimeManager()
 {
     return gManager;
 }
-
-void RegisterGIInternalCalls();
 
 void RegisterEnlightenRuntime()
 {
