@@ -81,6 +81,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.window = true;
         else if (argument == "--verbose")
             options.verbose = true;
+        else if (argument == "--gi-synchronous")
+            options.giSynchronous = true;
         else if (argument == "--log-file")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -245,6 +247,8 @@ std::string HostOptionsHelp(const char* programName)
            "                      popover\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
+           "  --gi-synchronous    solve realtime GI on the main thread, one bounce a frame, so that\n"
+           "                      frames repeat exactly (the default solves beside the frames)\n"
            "  --timings           print at quit the start-up phases, the cost of a frame and where\n"
            "                      frame 60's pixels went (render passes, draws, clears, copies)\n"
            "  --help              this text\n"

@@ -28,6 +28,8 @@ struct HostOptions
     std::string logFilePath;
     // The terminal shows the whole log too.
     bool verbose = false;
+    // Realtime GI solved on the main thread, one bounce a frame (--gi-synchronous).
+    bool giSynchronous = false;
     // Where a headless run keeps the mixed audio (a float WAV); empty: not kept.
     std::string audioOutPath;
     // Metal over the recording stand-in in place of OpenGL ES, and where its

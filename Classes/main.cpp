@@ -13,6 +13,7 @@
 #include "External/UIKit/UIDevice.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
         NSBundle::SetMainBundlePath(options.bundlePath);
     if (options.timings)
         ShellTimings::Enable();
+    if (options.giSynchronous)
+        SetRealtimeGISynchronous(true);
     if (options.metalStandIn && !EnableMetalStandIn(options.metalLogPath, error))
     {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());

@@ -19,6 +19,7 @@
 #include "Game/App/Web/WebViewScreen.h"
 #include "Game/Sample/Die.h"
 #include "Game/Sample/GuiOverlay.h"
+#include "Game/Sample/GILamp.h"
 #include "Game/Sample/Moon.h"
 #include "Game/Sample/NovelDirector.h"
 #include "Game/Sample/QuadDrawer.h"
@@ -44,6 +45,7 @@ void DescribeAppAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Sample::SkyTaps>();
     assembly.Add<Sample::NovelTranscript>().Add<Sample::ScreenOpenedLine>();
     assembly.Add<Sample::Moon>();
+    assembly.Add<Sample::GILamp>();
 
     assembly.Add<PickerMode>();
     assembly.Add<NativePickerBridge>();

@@ -12,6 +12,7 @@
 #include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Behaviour.h"
+#include "Managed/Engine/GlobalIllumination.h"
 #include "Managed/Engine/Light.h"
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Bounds.h"
@@ -346,6 +347,8 @@ void DescribeRovedEngineAssembly(AssemblyBuilder& assembly)
         .Add<CameraEventCallback>()
         .Add<Camera>()
         .Add<Light>()
+        .Add<DynamicGI>()
+        .Add<LightProbes>()
         .Add<Renderer>()
         .Add<CullingGroupEvent>()
         .Add<CullingGroup>()

@@ -85,9 +85,9 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
                                "--timings", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
-                               "--metal-standin", "--metal-log FILE", "-batchmode", "-debugallocator",
-                               "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad", "FRAME pick YYYY-MM-DD",
-                               "FRAME web-message TEXT"})
+                               "--gi-synchronous", "--metal-standin", "--metal-log FILE", "-batchmode",
+                               "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad",
+                               "FRAME pick YYYY-MM-DD", "FRAME web-message TEXT"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
     PlayerRun unknown = RunPlayer({"--frobnicate"});

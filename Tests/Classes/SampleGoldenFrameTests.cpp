@@ -247,6 +247,73 @@ TEST(SampleGoldenFrame, LitFrame60MatchesItsGoldenImage)
     EXPECT_FALSE(MatchesGolden(unlit, golden));
 }
 
+namespace
+{
+// The GI sample's once-a-second line: the GI texture uploads so far and the
+// ambient light the probes give the quad.
+struct GIReport
+{
+    int uploads = 0;
+    float r = 0, g = 0, b = 0;
+};
+std::vector<GIReport> GIReports(const PlayerRun& run)
+{
+    std::vector<GIReport> reports;
+    const std::regex line(R"(gi: uploads (\d+), quad ambient ([0-9.]+) ([0-9.]+) ([0-9.]+))");
+    for (const std::string& text : run.LinesWith("gi: uploads"))
+    {
+        std::smatch match;
+        if (!std::regex_search(text, match, line))
+            continue;
+        reports.push_back({std::stoi(match[1]), std::stof(match[2]), std::stof(match[3]), std::stof(match[4])});
+    }
+    return reports;
+}
+} // namespace
+
+// The lit quad in the room baked for realtime GI, solved one bounce a frame: the
+// runtime starts its workers, adds the room's two systems and publishes the
+// atlas's textures; every second the lamp's script reports more uploads, and the
+// quad's probe light, bluish while the lamp is by the blue wall, turns red as it
+// reaches the red one. Frame 180 is its own golden image.
+TEST(SampleGoldenFrame, GIFrame180MatchesItsGoldenImageAndTheQuadTurnsRed)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--gi"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    const std::string shot = out / "gi.png";
+    const PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "180", "--gi-synchronous",
+                                     "--screenshot", shot, "--screen", "320x180@1"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(Setting up \d+ worker threads for Enlighten\.\n)")))
+        << run.output;
+    EXPECT_EQ(2u, run.CountPrinted("GI: added system ")) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(GI: added system [0-9a-f]{32}, output \d+x\d+\.\n)")));
+    const std::vector<std::string> published = run.LinesWith("GI: atlas 0 publishes ");
+    ASSERT_EQ(1u, published.size()) << run.output;
+    EXPECT_NE(std::string::npos, published[0].find("\"Roved GI SystemTex RGBM\" ")) << published[0];
+    EXPECT_NE(std::string::npos, published[0].find("\"Roved GI SystemTex Directionality\" ")) << published[0];
+    EXPECT_FALSE(run.Printed("Failed loading Enlighten system data")) << run.output;
+
+    const std::vector<GIReport> reports = GIReports(run);
+    ASSERT_EQ(6u, reports.size()) << run.output;
+    for (size_t i = 1; i < reports.size(); ++i)
+        EXPECT_GT(reports[i].uploads, reports[i - 1].uploads) << "second " << i + 1;
+    EXPECT_GT(reports.front().b, reports.front().r) << "the lamp starts by the blue wall";
+    EXPECT_GT(reports.back().r, reports.back().g * 1.2f) << "by the red wall";
+    EXPECT_GT(reports.back().r, reports.back().b * 1.2f);
+
+    if (run.Printed("No OpenGL ES context"))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    Picture frame, golden, lit;
+    ASSERT_TRUE(ReadPicture(shot, frame)) << run.output;
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-gi-frame180.png", golden));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-lit-frame60.png", lit));
+    EXPECT_TRUE(MatchesGolden(frame, golden));
+    EXPECT_FALSE(MatchesGolden(lit, golden));
+}
+
 // The lighting tool reads the lit sample's scene as written: its ambient light,
 // what applying it gives shaders, and both lights.
 TEST(SampleGoldenFrame, TheLightingToolShowsTheLitScene)

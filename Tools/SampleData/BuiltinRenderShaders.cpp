@@ -904,3 +904,89 @@ std::string CubeBlurShaderText()
     return CubeShader(kCubeBlurName, builtin_render_shaders::kCubeBlurFragment);
 }
 } // namespace BuiltinRenderShaders
+
+namespace builtin_render_shaders
+{
+const char kGIDebugTextureBody[] = R"glsl(uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 uv;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
+#endif
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _Decode_HDR;
+uniform highp float _ConvertToLinearSpace;
+in highp vec2 uv;
+out lowp vec4 fragmentColor;
+void main() {
+  highp vec4 texel = texture(_MainTex, uv);
+  highp vec3 rgb = _Decode_HDR.x > 0.0 ? texel.rgb * texel.a * _Decode_HDR.x : texel.rgb;
+  if (_ConvertToLinearSpace > 0.5)
+    rgb = pow(max(rgb, vec3(0.0)), vec3(2.2));
+  fragmentColor = vec4(rgb, 1.0);
+}
+#endif
+)glsl";
+const char kGIDebugUVBody[] = R"glsl(uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 roved_LightmapST;
+uniform highp float _StaticUV1;
+#ifdef VERTEX
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+void main() {
+  highp vec2 lightmapUV = _StaticUV1 > 0.5 ? _glesMultiTexCoord1.xy : _glesMultiTexCoord0.xy;
+  gl_Position = glstate_matrix_mvp * vec4(lightmapUV * roved_LightmapST.xy + roved_LightmapST.zw, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 fragmentColor;
+void main() { fragmentColor = _Color; }
+#endif
+)glsl";
+const char kUnlitColorBody[] = R"glsl(uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 fragmentColor;
+void main() { fragmentColor = _Color; }
+#endif
+)glsl";
+
+// Drawn over the frame: no depth test or write, both faces, blended by alpha.
+std::string OverlayShaderText(const char* name, const char* properties, const char* binds, const char* body)
+{
+    return std::string("Shader \"") + name + "\" {\nProperties { " + properties +
+           " }\nSubShader {\n  Pass { ZTest Always ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha\n" +
+           Variants({{}}, binds, body) + "  }\n}\nFallback Off\n}\n";
+}
+} // namespace builtin_render_shaders
+
+namespace BuiltinRenderShaders
+{
+std::string GIDebugTextureShaderText()
+{
+    using namespace builtin_render_shaders;
+    return OverlayShaderText(kGIDebugTextureName, "_MainTex (\"Texture\", 2D) = \"white\" {}",
+                             "Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0", kGIDebugTextureBody);
+}
+
+std::string GIDebugUVShaderText()
+{
+    using namespace builtin_render_shaders;
+    return OverlayShaderText(kGIDebugUVName, "_Color (\"Color\", Color) = (1, 1, 1, 1)",
+                             "Bind \"texcoord\" TexCoord0 Bind \"texcoord1\" TexCoord1", kGIDebugUVBody);
+}
+
+std::string UnlitColorShaderText()
+{
+    using namespace builtin_render_shaders;
+    return OverlayShaderText(kUnlitColorName, "_Color (\"Color\", Color) = (1, 1, 1, 1)", "Bind \"vertex\" Vertex",
+                             kUnlitColorBody);
+}
+} // namespace BuiltinRenderShaders

@@ -26,6 +26,9 @@ inline constexpr char kMotionVectorsName[] = "Hidden/Internal-MotionVectors";
 inline constexpr char kCubeBlendName[] = "Hidden/CubeBlend";
 inline constexpr char kCubeCopyName[] = "Hidden/CubeCopy";
 inline constexpr char kCubeBlurName[] = "Hidden/CubeBlur";
+inline constexpr char kGIDebugTextureName[] = "Hidden/GIDebug/TextureUV";
+inline constexpr char kGIDebugUVName[] = "Hidden/GIDebug/UV1sAsPositions";
+inline constexpr char kUnlitColorName[] = "Unlit/Color";
 
 std::string LitShaderText();
 std::string ScreenSpaceShadowsShaderText();
@@ -50,4 +53,11 @@ std::string MotionVectorsShaderText();
 std::string CubeBlendShaderText();
 std::string CubeCopyShaderText();
 std::string CubeBlurShaderText();
+// The GI debug overlays: a GI texture drawn over its quad (RGBM or emission
+// decoded by "_Decode_HDR".x, 0 or less: as stored; "_ConvertToLinearSpace"),
+// an object's lightmap UVs (the second set, or the first with "_StaticUV1" 0)
+// placed by roved_LightmapST in "_Color", and plain "_Color" geometry.
+std::string GIDebugTextureShaderText();
+std::string GIDebugUVShaderText();
+std::string UnlitColorShaderText();
 } // namespace BuiltinRenderShaders

@@ -418,6 +418,9 @@ const RenderShaderEntry kRenderShaders[] = {
     {10802, BuiltinRenderShaders::kCubeBlendName, &BuiltinRenderShaders::CubeBlendShaderText},
     {10803, BuiltinRenderShaders::kCubeCopyName, &BuiltinRenderShaders::CubeCopyShaderText},
     {10804, BuiltinRenderShaders::kCubeBlurName, &BuiltinRenderShaders::CubeBlurShaderText},
+    {10805, BuiltinRenderShaders::kGIDebugTextureName, &BuiltinRenderShaders::GIDebugTextureShaderText},
+    {10806, BuiltinRenderShaders::kGIDebugUVName, &BuiltinRenderShaders::GIDebugUVShaderText},
+    {10807, BuiltinRenderShaders::kUnlitColorName, &BuiltinRenderShaders::UnlitColorShaderText},
 };
 } // namespace SampleBuiltinResources
 

@@ -12,6 +12,7 @@
 #include "Game/Sample/QuadDrawer.h"
 #include "Game/Sample/SampleScripts.h"
 #include "Game/Sample/GuiOverlay.h"
+#include "Game/Sample/GILamp.h"
 #include "Game/Sample/Moon.h"
 #include "Game/Sample/TextDrawer.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
@@ -252,6 +253,8 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
             AddSampleDieScene(level, *script);
         if (script->GetScriptClassName() == Sample::kMoonClassName)
             AddSampleMoon(level, *script);
+        if (script->GetScriptClassName() == Sample::kGILampClassName)
+            AddSampleGILamp(level, *script);
     }
 }
 
@@ -455,7 +458,11 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
         scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kMoonClassName});
+    if (gSampleQuadScene && IsSampleGI())
+        scripts.push_back({Sample::kSampleNamespace, Sample::kGILampClassName});
     scripts.push_back({Sample::kSampleNamespace, Sample::kSkyTapsClassName});
+    if (IsSampleGI() && !WriteSampleGIData(bundleFolder + "/Data", error))
+        return false;
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
     gResourceTexts = nullptr;
     gResourceSounds = nullptr;

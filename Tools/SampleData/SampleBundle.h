@@ -121,6 +121,21 @@ void SetSampleLit(bool lit);
 bool IsSampleLit();
 const char* SampleLitShaderText();
 void AddSampleLights(FixtureFileBuilder& level);
+// The point light's game object AddSampleLights made last ("Lamp"), null before.
+class GameObject;
+GameObject* SampleLampObject();
+// Whether the lit quad stands in the realtime GI room (off by default;
+// SampleGIRoom.cpp, local IDs 60 and 61): the room is baked below the data folder
+// (kSampleGIFolder, where the runtime looks for the sample scene's GI data), and
+// the scene gets the lightmap settings with its GI mapping, realtime lightmaps on,
+// and the light probes the quad takes its ambient light from.
+inline constexpr const char kSampleGIFolder[] = "Assets/Scenes/GI/Sample";
+void SetSampleGI(bool gi);
+bool IsSampleGI();
+bool WriteSampleGIData(const std::string& dataFolder, std::string& error);
+void AddSampleGIRoom(FixtureFileBuilder& level);
+// The Sample.GILamp behaviour on the lamp, which moves it and logs the GI figures.
+void AddSampleGILamp(FixtureFileBuilder& level, MonoScript& lampScript);
 // The sample's line of rich text in a dynamic font of its own, laid out and drawn
 // by its TextDrawer script, and under it a novel text in the same font that its
 // TextReveal script shows ten characters a second; false when the font file or

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-// roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--lit] [--animated] [--novel] [--camera-off]
+// roved-sample-data [--type-trees] [--quad] [--text] [--gui] [--lit] [--gi] [--animated] [--novel] [--camera-off]
 // [--app] <bundle folder>:
 // writes the sample application the player runs (see SampleBundle.h): its camera,
 // the sprite background and the textured quad its script draws (--quad, the
@@ -10,7 +10,9 @@
 // --text adds the line of rich text drawn over the quad, --gui the sample's
 // immediate-mode GUI (a label and a button that logs its presses) and the camera's
 // GUI layer with a dark band and a GUIText, --lit lights the quad (a sun, a point
-// light and three-colour ambient light), --animated hangs the quad under "QuadRig",
+// light and three-colour ambient light), --gi stands that lit quad in a room baked
+// for realtime GI whose bounced light reaches it through light probes while the
+// point light moves, --animated hangs the quad under "QuadRig",
 // whose Animator bobs it and, on the trigger Sample.QuadDrawer sets after two
 // seconds, spins it, --novel the sample's
 // visual novel (the sample script then logs nothing of frames and touches, so
@@ -39,6 +41,12 @@ int main(int argc, char** argv)
         {
             SetSampleQuadScene(true);
             SetSampleLit(true);
+        }
+        else if (std::strcmp(argv[first], "--gi") == 0)
+        {
+            SetSampleQuadScene(true);
+            SetSampleLit(true);
+            SetSampleGI(true);
         }
         else if (std::strcmp(argv[first], "--type-trees") == 0)
             SetSceneTypeTrees(true);

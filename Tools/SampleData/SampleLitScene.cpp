@@ -25,6 +25,7 @@ constexpr int64_t kSunObjectID = 51;
 constexpr int64_t kLampObjectID = 54;
 
 bool gLit = false;
+GameObject* gLamp = nullptr;
 
 // The quad faces the camera (normal -z). The base pass adds the ambient SH and
 // the main directional light, the additive pass one light at a time with its
@@ -79,6 +80,36 @@ void main() {
   highp float diffuse = max(0.0, dot(n, normalize(toLight)));
   lowp vec4 albedo = LIT_TEXTURE(_MainTex, uv);
   LIT_OUTPUT = vec4(albedo.rgb * _LightColor0.rgb * diffuse * attenuation, 0.0);
+}
+)glsl";
+
+// The META pass the GI runtime renders a system's albedo and emission with: the
+// surface unwrapped onto its lightmap rectangle (the baked UVs when the vertex
+// control says so, else the realtime ones), albedo as the texture's colour
+// divided by the albedo boost, and no emission of its own.
+const char kMetaVertex[] = R"glsl(uniform highp vec4 roved_LightmapST;
+uniform highp vec4 roved_DynamicLightmapST;
+uniform highp vec4 roved_MetaVertexControl;
+void main() {
+  highp vec2 unwrapped = roved_MetaVertexControl.x > 0.0
+                             ? _glesMultiTexCoord1.xy * roved_LightmapST.xy + roved_LightmapST.zw
+                             : _glesMultiTexCoord2.xy * roved_DynamicLightmapST.xy + roved_DynamicLightmapST.zw;
+  gl_Position = vec4(unwrapped * 2.0 - 1.0, 0.0, 1.0);
+  uv = _glesMultiTexCoord0.xy;
+}
+)glsl";
+
+const char kMetaFragment[] = R"glsl(uniform lowp sampler2D _MainTex;
+uniform highp vec4 roved_MetaFragmentControl;
+uniform highp float roved_OneOverOutputBoost;
+uniform highp float roved_MaxOutputValue;
+LIT_IN highp vec2 uv;
+void main() {
+  highp vec3 albedo = LIT_TEXTURE(_MainTex, uv).rgb;
+  if (roved_MetaFragmentControl.x > 0.0)
+    LIT_OUTPUT = vec4(clamp(pow(albedo, vec3(clamp(roved_OneOverOutputBoost, 0.0, 1.0))), 0.0, roved_MaxOutputValue), 1.0);
+  else
+    LIT_OUTPUT = vec4(0.0, 0.0, 0.0, 1.0);
 }
 )glsl";
 
@@ -156,12 +187,49 @@ varying highp vec3 worldPosition;
     }
     Program "fp" { SubProgram "gles3 " { "" } SubProgram "gles " { "" } }
   }
+  Pass { Tags { "LightMode" = "Meta" } Cull Off
+    Program "vp" {
+      SubProgram "gles3 " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 Bind "texcoord1" TexCoord1 Bind "texcoord2" TexCoord2 "#version 300 es
+#define LIT_IN in
+#define LIT_TEXTURE texture
+#define LIT_OUTPUT fragmentColor
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+in highp vec4 _glesMultiTexCoord1;
+in highp vec4 _glesMultiTexCoord2;
+out highp vec2 uv;
+@METAVERTEX@
+#endif
+#ifdef FRAGMENT
+out lowp vec4 fragmentColor;
+@META@
+#endif
+" }
+      SubProgram "gles " { Bind "vertex" Vertex Bind "texcoord" TexCoord0 Bind "texcoord1" TexCoord1 Bind "texcoord2" TexCoord2 "#define LIT_IN varying
+#define LIT_TEXTURE texture2D
+#define LIT_OUTPUT gl_FragColor
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+attribute highp vec4 _glesMultiTexCoord1;
+attribute highp vec4 _glesMultiTexCoord2;
+varying highp vec2 uv;
+@METAVERTEX@
+#endif
+#ifdef FRAGMENT
+@META@
+#endif
+" }
+    }
+    Program "fp" { SubProgram "gles3 " { "" } SubProgram "gles " { "" } }
+  }
 }
 Fallback Off
 }
 )shader";
 
-void AddLight(FixtureFileBuilder& level, int64_t objectID, const char* name, int32_t type,
+Light* AddLight(FixtureFileBuilder& level, int64_t objectID, const char* name, int32_t type,
               const ColorRGBAf& color, float intensity, float range, const Vector3f& position,
               const Quaternionf& rotation)
 {
@@ -179,6 +247,7 @@ void AddLight(FixtureFileBuilder& level, int64_t objectID, const char* name, int
     gameObject->Activate();
     transform->SetLocalPosition(position);
     transform->SetLocalRotation(rotation);
+    return light;
 }
 } // namespace sample_lit_scene
 
@@ -192,13 +261,19 @@ bool IsSampleLit()
     return sample_lit_scene::gLit;
 }
 
+GameObject* SampleLampObject()
+{
+    return sample_lit_scene::gLamp;
+}
+
 const char* SampleLitShaderText()
 {
     using namespace sample_lit_scene;
     static const std::string text = [] {
         std::string shader = kLitTextureShader;
         for (auto [placeholder, body] : {std::pair{"@BASE@", kBaseFragment}, std::pair{"@ADDVERTEX@", kAddVertex},
-                                         std::pair{"@ADD@", kAddFragment}})
+                                         std::pair{"@ADD@", kAddFragment},
+                                         std::pair{"@METAVERTEX@", kMetaVertex}, std::pair{"@META@", kMetaFragment}})
             for (size_t at = shader.find(placeholder); at != std::string::npos; at = shader.find(placeholder))
                 shader.replace(at, std::strlen(placeholder), body);
         return shader;
@@ -221,6 +296,17 @@ void AddSampleLights(FixtureFileBuilder& level)
         QuaternionFromEulerRad(Vector3f{-35.0f * kDegrees, 30.0f * kDegrees, 0.0f}, kRotationOrderZXY);
     AddLight(level, kSunObjectID, "Sun", kLightDirectional, ColorRGBAf{1.0f, 0.95f, 0.85f, 1.0f}, 0.7f, 10.0f,
              Vector3f{0.0f, 0.0f, -5.0f}, sunRotation);
-    AddLight(level, kLampObjectID, "Lamp", kLightPoint, ColorRGBAf{1.0f, 0.55f, 0.2f, 1.0f}, 1.2f, 1.0f,
-             Vector3f{-0.35f, -0.2f, -0.35f}, Quaternionf{0.0f, 0.0f, 0.0f, 1.0f});
+    Light* lamp = AddLight(level, kLampObjectID, "Lamp", kLightPoint, ColorRGBAf{1.0f, 0.55f, 0.2f, 1.0f}, 1.2f,
+                           1.0f, Vector3f{-0.35f, -0.2f, -0.35f}, Quaternionf{0.0f, 0.0f, 0.0f, 1.0f});
+    gLamp = lamp->GetGameObjectPtr();
+    // In the GI room the lamp is a realtime GI light reaching the walls; the sun
+    // stays a direct light only.
+    if (IsSampleGI())
+    {
+        SharedLightData& data = lamp->GetWritableLightData();
+        data.m_Lightmapping = 4;
+        data.m_Range = 3.5f;
+        data.m_Intensity = 2.0f;
+        data.m_Color = ColorRGBAf{1.0f, 1.0f, 1.0f, 1.0f};
+    }
 }

@@ -152,6 +152,8 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript,
     AddSampleSpriteBackground(level, skyTapsScript);
     if (IsSampleLit())
         AddSampleLights(level);
+    if (IsSampleGI())
+        AddSampleGIRoom(level);
     Material* material = AddQuadMaterial(level);
     if (material == nullptr)
         return;

@@ -51,6 +51,13 @@ void SetITextRendering(TextRendering::ITextRendering* module) { gTextRendering =
 IIMGUI* GetIIMGUI() { return gIMGUI; }
 void SetIIMGUI(IIMGUI* module) { gIMGUI = module; }
 IEnlighten* GetIEnlighten() { return gEnlighten; }
+
+namespace
+{
+bool gRealtimeGISynchronous = false;
+}
+void SetRealtimeGISynchronous(bool synchronous) { gRealtimeGISynchronous = synchronous; }
+bool IsRealtimeGISynchronous() { return gRealtimeGISynchronous; }
 void SetIEnlighten(IEnlighten* module) { gEnlighten = module; }
 
 ITerrainModule* GetTerrainModuleInterface() { return nullptr; }

@@ -345,6 +345,10 @@ IIMGUI* GetIIMGUI();
 void SetIIMGUI(IIMGUI* module);
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* module);
+// Whether the realtime GI runtime is asked to solve on the calling thread, one
+// bounce a frame (the player's repeatable frames), instead of beside its frames.
+void SetRealtimeGISynchronous(bool synchronous);
+bool IsRealtimeGISynchronous();
 
 // Interfaces nothing in this system provides: always null.
 ITerrainModule* GetTerrainModuleInterface();

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GI/Enlighten/EnlightenCommands.h"
+#include "Runtime/GI/Enlighten/GIBindings.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SceneManager/RuntimeScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -539,6 +541,7 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
         Enlighten::SendWorkerCommand(*m_UpdateManager,
                                      Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
                                          guid, m_EnvironmentGuid, &Enlighten::BaseSystem::SetEnvironmentGuid));
+        PrintConsole("GI: added system %s, output %dx%d.\n", text.c_str(), width, height);
         m_LoadedSystems.Append(LoadedEntry{hash, guid});
         m_AddedSystems[guid] = system;
         m_GuidToDataHash[guid] = hash;
@@ -642,6 +645,16 @@ void EnlightenRuntimeManager::PublishOutputTextures()
             TextureID* slots[3] = {&triple.lightmap, &triple.directionality, &triple.normal};
             for (int i = 0; i < 3; ++i)
                 *slots[i] = textures[i] != nullptr ? textures[i]->GetTextureID() : black;
+            std::string shown;
+            for (int i = 0; i < 3; ++i)
+            {
+                if (i != 0)
+                    shown += ", ";
+                shown += textures[i] == nullptr ? std::string("black")
+                                                : Format("\"%s\" %dx%d", textures[i]->GetName(),
+                                                         textures[i]->GetDataWidth(), textures[i]->GetDataHeight());
+            }
+            PrintConsole("GI: atlas %zu publishes %s.\n", triples.size(), shown.c_str());
         }
         triples.push_back(triple);
     }
@@ -903,8 +916,8 @@ void InitializeEnlightenRuntime()
         return;
     InstallGIKitLogHandler();
     gManager = new (ROVED_MALLOC_ALIGNED(kMemGI, sizeof(EnlightenRuntimeManager), 16)) EnlightenRuntimeManager();
-    // The player solves beside its frames.
-    gManager->SetUseWorkerThread(true);
+    // The player solves beside its frames unless asked for repeatable frames.
+    gManager->SetUseWorkerThread(!IsRealtimeGISynchronous());
     SetIEnlighten(gManager);
     GetGlobalCallbacks().beforeCleanupAllObjects.Register(&CleanupEnlightenRuntime);
     GetPlayerLoopHooks().globalIlluminationUpdate = &UpdateEnlightenRuntime;
@@ -941,5 +954,6 @@ EnlightenRuntimeManager* GetEnlightenRuntimeManager()
 
 void RegisterEnlightenRuntime()
 {
+    AddModuleInternalCalls(&RegisterGIInternalCalls);
     RegisterStaticInitAndCleanup([](void*) { InitializeEnlightenRuntime(); }, nullptr, 0, nullptr);
 }

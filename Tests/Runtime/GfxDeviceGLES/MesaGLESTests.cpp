@@ -3,11 +3,13 @@
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDeviceGLES/MesaFixtures.h"
+#include "Tools/SampleData/BuiltinRenderShaders.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 // The device's GL foundations on a real context: Mesa's software rasteriser,
 // without a window. A machine without an EGL display skips these.
@@ -97,4 +99,46 @@ TEST_F(MesaGLESTest, ProgramsLinkAndBuffersRoundTrip)
     buffer->Release();
     pool.AdvanceFrame();
     EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace
+{
+// The program text of a built-in shader's first "gles3 " subprogram, as stored.
+std::string FirstProgram(const std::string& shader)
+{
+    const std::string start = "\"#version 300 es\n";
+    const size_t from = shader.find(start);
+    const size_t to = shader.find("\" }", from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                 : shader.substr(from + 1, to - from - 1);
+}
+
+std::string Stage(const std::string& program, const char* define)
+{
+    const size_t line = program.find('\n') + 1;
+    return program.substr(0, line) + "#define " + define + "\n" + program.substr(line);
+}
+} // namespace
+
+// The GI debug overlays' shaders as the sample data ships them compile and link
+// on a real context.
+TEST_F(MesaGLESTest, TheGIDebugShadersCompileAndLink)
+{
+    for (const std::string& shader :
+         {BuiltinRenderShaders::GIDebugTextureShaderText(), BuiltinRenderShaders::GIDebugUVShaderText(),
+          BuiltinRenderShaders::UnlitColorShaderText()})
+    {
+        const std::string program = FirstProgram(shader);
+        ASSERT_FALSE(program.empty()) << shader;
+        uint32_t vertex = gl->CreateShader(kShaderStageVertex, Stage(program, "VERTEX").c_str());
+        uint32_t fragment = gl->CreateShader(kShaderStageFragment, Stage(program, "FRAGMENT").c_str());
+        EXPECT_TRUE(gl->CheckShader(vertex)) << shader;
+        EXPECT_TRUE(gl->CheckShader(fragment)) << shader;
+        uint32_t linked = gl->CreateProgram(vertex, 0, 0, 0, fragment);
+        gl->LinkProgram(linked);
+        EXPECT_TRUE(gl->CheckProgram(linked)) << shader;
+        gl->DeleteProgram(linked);
+        gl->DeleteShader(vertex);
+        gl->DeleteShader(fragment);
+    }
 }
