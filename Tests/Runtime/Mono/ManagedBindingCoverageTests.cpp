@@ -8,6 +8,7 @@
 #include "Game/Marot2D/Core/Marot2DAssembly.h"
 #include "Managed/Engine/Object.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
+#include "Runtime/GI/Enlighten/GIBindings.h"
 #include "Runtime/iPhone/GameCenter.h"
 #include "Runtime/iPhone/Notifications.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -32,6 +33,7 @@ std::vector<const ri2var::Image*> PlayerImages()
     RegisterGameCenterInternalCalls();
     RegisterNotificationInternalCalls();
     RegisterNetworkingInternalCalls();
+    RegisterGIInternalCalls();
     ri2var::RegisterAssembly(App::kAppAssembly);
     ri2var::RegisterAssembly(Marot2D::kMarot2DAssembly);
     std::vector<const ri2var::Image*> images;
