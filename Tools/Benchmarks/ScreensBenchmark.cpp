@@ -4,7 +4,8 @@
 // again, listing the slots, building the page of six items and decoding their
 // thumbnails) beside AdvSaveManager::ReloadSlots alone. Goal: within 1.3x. Then
 // the heap blocks of a steady frame in the main game, the page waiting at its
-// end (goal: none), beside the same frame with the screen switched off.
+// end, beside the same frame with the screen switched off, and of one with the
+// title open (goal: none).
 
 #include "External/Platform/PlatformTime.h"
 #include "Game/ADV/Data/StringGrid.h"
@@ -20,6 +21,7 @@
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Screens/UiMainGame.h"
+#include "Game/ADV/Screens/UiTitle.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/ListView.h"
@@ -69,6 +71,7 @@ struct BenchmarkPlatform : IAdvPlatform
 AdvEngine* g_Engine = nullptr;
 UiMainGame* g_Main = nullptr;
 UiSaveLoad* g_SaveLoad = nullptr;
+UiTitle* g_Title = nullptr;
 
 GameObject* Child(const char* name, GameObject* parent)
 {
@@ -145,7 +148,8 @@ void BuildScreens()
     g_Main = View<UiMainGame>("MainGame");
     g_SaveLoad->set_Parts(pages, g_Main, Child("SaveHeading", g_SaveLoad->get_gameObject()),
                           Child("LoadHeading", g_SaveLoad->get_gameObject()));
-    g_Main->set_Views(View<UiView>("Title"), View<UiView>("Config"), g_SaveLoad, View<UiView>("Gallery"));
+    g_Title = View<UiTitle>("Title");
+    g_Main->set_Views(g_Title, View<UiView>("Config"), g_SaveLoad, View<UiView>("Gallery"));
     g_Main->set_MenuRoot(Child("Menu", g_Main->get_gameObject()));
 }
 
@@ -222,6 +226,16 @@ int Run()
     g_Main->set_enabled(false);
     const int64_t withoutScreen = AdvBlocksPerSteadyFrame();
     g_Main->set_enabled(true);
+    // The title open over the story, its fade-in over.
+    ri2var::CallVirtual<&UiView::Open>(g_Title);
+    for (int frame = 0; frame < 60; ++frame)
+        RunAdvFrame();
+    if (g_Title->_status != UiViewStatus::Opened || !g_Title->get_gameObject()->get_activeInHierarchy())
+        std::fprintf(stderr, "ScreensBenchmark: the title did not open\n");
+    const int64_t titleBlocks = AdvBlocksPerSteadyFrame();
+    ri2var::CallVirtual<&UiView::Close>(g_Title);
+    for (int frame = 0; frame < 60; ++frame)
+        RunAdvFrame();
 
     const double open = Time([] { g_SaveLoad->OpenLoad(g_Main); },
                              []
@@ -240,6 +254,7 @@ int Run()
     std::printf("ratio %.2fx (goal: within 1.3x)\n", reload > 0 ? open / reload : 0.0);
     std::printf("heap blocks in a steady main-game frame: %lld (goal: 0); with the screen off: %lld\n",
                 static_cast<long long>(steadyBlocks), static_cast<long long>(withoutScreen));
+    std::printf("heap blocks in a steady frame of the title: %lld (goal: 0)\n", static_cast<long long>(titleBlocks));
     return EXIT_SUCCESS;
 }
 } // namespace ScreensBenchmark
