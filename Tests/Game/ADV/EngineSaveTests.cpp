@@ -260,6 +260,90 @@ TEST_F(EngineLoadTest, ASlotSavedInThisRunResumesItsFirstPageWhole)
                                         "run NoteCommand Old page 1", "run SayCommand Old page 1"}));
 }
 
+// Calls without a return label, into labels of another sheet, one nested in
+// the other: a slot is written (from the copy of the page snapshot, as the save
+// screen writes it) while a called page shows and read back from its file.
+class SubroutineLoadTest : public AdvEngineScene
+{
+protected:
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        Boot({{"Param", "Label\tType\tValue\tFileType\nstep\tInt\t0\t\n"},
+              {"Main", "*Start\n"
+                       "Say\t\t\t\t\tBefore the calls\n"
+                       "Param\tstep=1\n"
+                       "JumpSubroutine\t*Diary\n"
+                       "Say\t\t\t\t\tAfter the first call\n"
+                       "Param\tstep=2\n"
+                       "JumpSubroutine\t*Outer\n"
+                       "Say\t\t\t\t\tAfter the second call\n"},
+              {"Subroutines", "*Diary\n"
+                              "Say\t\t\t\t\tDear diary\n"
+                              "EndSubroutine\n"
+                              "*Outer\n"
+                              "JumpSubroutine\t*Diary\n"
+                              "EndSubroutine\n"}});
+    }
+    // The labels the player starts, in order, after the log was last cleared.
+    std::vector<std::string> Starts() const
+    {
+        std::vector<std::string> starts;
+        for (const std::string& line : Transcript())
+            if (line.starts_with("start "))
+                starts.push_back(line);
+        return starts;
+    }
+};
+
+TEST_F(SubroutineLoadTest, ASlotSavedInsideASubroutineResumesOnItsPageAndReturnsAfterTheCall)
+{
+    struct Case
+    {
+        int diaryVisit;   // which showing of the diary's page is saved
+        int depth;        // calls open there
+        std::string step; // the parameter as it was
+        std::vector<std::string> startsAfterLoad;
+    };
+    const Case cases[] = {
+        {1,
+         1,
+         "1",
+         {"start Diary page 0", "start Start page 2", "start Outer page 0", "start Diary page 0", "start Outer page 1",
+          "start Start page 4"}},
+        {2, 2, "2", {"start Diary page 0", "start Outer page 1", "start Start page 4"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.diaryVisit);
+        m_Engine->StartGame();
+        for (int visit = 0; visit < c.diaryVisit; ++visit)
+        {
+            m_Log.Clear(); // each visit waits for a start of its own
+            ASSERT_TRUE(PlayUntilStarted("Diary"));
+        }
+        ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+        ASSERT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), c.depth);
+        auto* slot = ri2var::New<AdvSaveData>(AdvSaveDataType::Default, Str(m_Folder.Path() + "/slot"));
+        m_Engine->WriteSaveData(slot);
+        EXPECT_EQ(Utf8(slot->get_ScenarioLabel()), "Diary");
+        EXPECT_EQ(slot->get_PageNo(), 0);
+
+        m_Engine->EndScenario();
+        m_Engine->get_Param()->TrySetParameter(Str("step"), ExpressionValue::FromInt(9));
+        auto* read = ri2var::New<AdvSaveData>(AdvSaveDataType::Default, slot->get_Path());
+        ASSERT_TRUE(m_SaveManager->ReadSaveData(read));
+        m_Log.Clear();
+        m_Engine->LoadSaveData(read);
+        ASSERT_TRUE(PlayUntilStarted("Diary"));
+        EXPECT_EQ(Utf8(m_Engine->get_Param()->GetParameter(Str("step")).ToText()), c.step);
+        EXPECT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), c.depth);
+        ASSERT_TRUE(PlayToEnd());
+        EXPECT_EQ(Starts(), c.startsAfterLoad);
+        EXPECT_EQ(m_Player->get_JumpManager()->get_SubroutineDepth(), 0);
+    }
+}
+
 // ---- Preloading ----
 
 class PreloadTest : public AdvEngineScene
