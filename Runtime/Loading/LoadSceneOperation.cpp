@@ -20,6 +20,7 @@
 
 #include <array>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -326,6 +327,45 @@ void LoadSceneOperation::ActivateAdditive()
     AwakeSceneObjects();
 }
 
+std::vector<int32_t> LoadSceneOperation::DetachComponentsFromPreviousScene()
+{
+    // Damaged data can give a component of this scene a game object of the
+    // previous one, which does not list it: that game object is destroyed with
+    // its scene, and the component would keep its freed address for the checks
+    // and awake calls to read. The loaded objects enter the registry only after
+    // the change, so what the registry holds now is the world being left.
+    std::vector<int32_t> strays;
+    std::unordered_set<const Object*> doomed;
+    {
+        dynamic_array<Object*> gameObjects(kMemTempAlloc);
+        Object::CollectObjectsOfClass(ClassID::GameObject, gameObjects, false);
+        for (Object* gameObject : gameObjects)
+        {
+            if (IsDestroyedWithPreviousScene(*gameObject))
+                doomed.insert(gameObject);
+        }
+    }
+    if (doomed.empty())
+        return strays;
+    for (int32_t category = 0; category < AwakeOrderQueue::kCategoryCount; ++category)
+    {
+        for (const AwakeOrderQueue::Entry& entry : m_AwakeQueue.GetCategory(category))
+        {
+            if (!Object::IsDerivedFromClassID(entry.classID, ClassID::Component))
+                continue;
+            auto& component = *static_cast<Roved::Component*>(entry.object);
+            if (doomed.count(component.GetGameObjectPtr()) == 0)
+                continue;
+            LogMessage(Format("CheckConsistency: Component %s belongs to a game object of another scene. Removing it.",
+                              Object::GetClassNameOfObject(&component)),
+                       kLogModeError, entry.instanceID);
+            component.SetGameObjectInternal(nullptr);
+            strays.push_back(entry.instanceID);
+        }
+    }
+    return strays;
+}
+
 void LoadSceneOperation::ActivateSingle()
 {
     // What is kept across the change carries the survive mark while the old
@@ -341,6 +381,7 @@ void LoadSceneOperation::ActivateSingle()
         object->SetHideFlags(object->GetHideFlags() | kSurviveHideFlag);
         marked.push_back(instanceID);
     }
+    const std::vector<int32_t> strays = DetachComponentsFromPreviousScene();
     DestroyPreviousSceneObjects();
     for (int32_t instanceID : marked)
     {
@@ -349,6 +390,9 @@ void LoadSceneOperation::ActivateSingle()
     }
 
     m_AwakeQueue.RegisterAll();
+    // Never awoken: a component without its game object is of no scene.
+    for (int32_t instanceID : strays)
+        DeleteObject(GetInstanceIDMap().Find(instanceID));
     AwakeSceneObjects();
     if (gLevelLoadedCleanup != nullptr)
         gLevelLoadedCleanup();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class RuntimeScene;
 
@@ -39,6 +40,9 @@ private:
     void AwakeSceneObjects();
     void ActivateAdditive();
     void ActivateSingle();
+    // Cuts the loaded components whose game object is one the change destroys
+    // loose from it, each reported once; answers their instance IDs.
+    std::vector<int32_t> DetachComponentsFromPreviousScene();
 
     // The record is looked up by its handle: the scene manager may have dropped it.
     RuntimeScene* FindScene() const;

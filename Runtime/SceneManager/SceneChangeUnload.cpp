@@ -24,6 +24,11 @@ void DestroyWithChecks(Object* object)
 }
 } // namespace
 
+bool IsDestroyedWithPreviousScene(const Object& gameObject)
+{
+    return (gameObject.GetFlagsWord() & (kSurviveMark | kPersistentFlag)) == 0;
+}
+
 void DestroyPreviousSceneObjects()
 {
     const uint64_t start = GetMonotonicTicks();
@@ -34,7 +39,7 @@ void DestroyPreviousSceneObjects()
         Object::CollectObjectsOfClass(ClassID::GameObject, all, false);
         for (Object* object : all)
         {
-            if ((object->GetFlagsWord() & (kSurviveMark | kPersistentFlag)) == 0)
+            if (IsDestroyedWithPreviousScene(*object))
                 gameObjects.push_back(object->GetInstanceID());
         }
     }

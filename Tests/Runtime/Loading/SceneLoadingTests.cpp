@@ -508,3 +508,54 @@ TEST_F(SceneLoadingTest, ASceneDroppedWhileItLoadsIsNeverTouchedAndItsObjectsSti
     EXPECT_NE(nullptr, FindGameObject("Root"));
     EXPECT_EQ((std::vector<std::string>{"awake Root"}), LevelRecorder::Journal());
 }
+
+// Damaged data: a stray recorder of the new level names as its game object one
+// of the previous scene (which does not list it), reached through that game
+// object's key in the file it was read from. The single load destroys that game
+// object before the new scene's checks run: the stray is reported once and
+// dropped before anything reads the freed game object, the rest loads as usual.
+TEST_F(SceneLoadingTest, AComponentOfTheNewSceneOnAGameObjectOfThePreviousOneIsDroppedBeforeItIsRead)
+{
+    const std::string oldPath = m_Folder / "previous.assets";
+    {
+        FixtureFileBuilder previous;
+        auto* gameObject = previous.Add<GameObject>(1);
+        gameObject->SetName("Old");
+        gameObject->AttachComponentNoAwake(previous.Add<Transform>(2));
+        gameObject->Activate();
+        ASSERT_TRUE(previous.Write(oldPath));
+    }
+    PersistentManager& files = GetPersistentManager();
+    auto* old = static_cast<GameObject*>(files.LoadObject(files.GetInstanceIDForPath(oldPath.c_str(), 1)));
+    ASSERT_NE(nullptr, old);
+    // Part of the current scene from now on, yet still known under its key.
+    old->SetPersistentFlag(false);
+    old->GetTransform()->SetPersistentFlag(false);
+    const int32_t oldID = old->GetInstanceID();
+
+    FixtureFileBuilder level;
+    auto* root = level.Add<GameObject>(1);
+    root->SetName("Root");
+    root->AttachComponentNoAwake(level.Add<Transform>(2));
+    root->AttachComponentNoAwake(level.Add<LevelRecorder>(3));
+    root->Activate();
+    level.Add<LevelRecorder>(4)->SetGameObjectInternal(old);
+    level.ReferenceAsExternal(*old, level.AddExternal(oldPath), 1);
+    ASSERT_TRUE(level.Write(m_Level));
+    LevelRecorder::Journal().clear(); // the builder's objects awoke as they were made
+
+    LogCapture log;
+    RuntimeScene* scene = Scenes().LoadSceneImmediately(Paths(), kSceneLoadSingle);
+    ASSERT_NE(nullptr, scene);
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(oldID)) << "destroyed with the previous scene";
+    EXPECT_EQ(1u, log.CountContaining(
+                      "CheckConsistency: Component LevelRecorder belongs to a game object of another scene. Removing it."));
+    EXPECT_FALSE(log.Contains("GameObject does not reference component"));
+    dynamic_array<Object*> recorders(kMemTempAlloc);
+    Object::CollectObjectsOfClass(LevelRecorder::kClassID, recorders, false);
+    ASSERT_EQ(1u, recorders.size()) << "the stray is gone";
+    GameObject* loaded = FindGameObject("Root");
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(loaded, static_cast<Roved::Component*>(recorders[0])->GetGameObjectPtr());
+    EXPECT_EQ((std::vector<std::string>{"awake Root", "level loaded Root 3"}), LevelRecorder::Journal());
+}
