@@ -21,6 +21,7 @@
 #include <array>
 #include <set>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -247,6 +248,7 @@ void LoadSceneOperation::Perform()
     for (int32_t position : scenePositions)
         sceneIDs.push_back(instanceIDs[size_t(position)]);
     manager.TakeQueuedObjects(sceneIDs.data(), int32_t(sceneIDs.size()), m_AwakeQueue);
+    m_SceneIDs = std::move(sceneIDs);
     manager.PushQueuedInstanceIDs(GetIDQueue());
     CloseLevelStreams();
     manager.Unlock();
@@ -332,8 +334,8 @@ std::vector<int32_t> LoadSceneOperation::DetachComponentsFromPreviousScene()
     // Damaged data can give a component of this scene a game object of the
     // previous one, which does not list it: that game object is destroyed with
     // its scene, and the component would keep its freed address for the checks
-    // and awake calls to read. The loaded objects enter the registry only after
-    // the change, so what the registry holds now is the world being left.
+    // and awake calls to read. Apart from the ones marked to survive, the loaded
+    // objects enter the registry only after the change.
     std::vector<int32_t> strays;
     std::unordered_set<const Object*> doomed;
     {
@@ -377,6 +379,18 @@ void LoadSceneOperation::ActivateSingle()
     {
         Object* object = GetInstanceIDMap().Find(instanceID);
         if (object == nullptr || (object->GetHideFlags() & kSurviveHideFlag) != 0)
+            continue;
+        object->SetHideFlags(object->GetHideFlags() | kSurviveHideFlag);
+        marked.push_back(instanceID);
+    }
+    // A game object of this scene integrated ahead of the rest (a reference
+    // followed while the scene loaded) is registered already: it is kept with the
+    // world being left, or its queued components would be freed with it.
+    for (int32_t instanceID : m_SceneIDs)
+    {
+        Object* object = GetInstanceIDMap().Find(instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(ClassID::GameObject) ||
+            (object->GetHideFlags() & kSurviveHideFlag) != 0)
             continue;
         object->SetHideFlags(object->GetHideFlags() | kSurviveHideFlag);
         marked.push_back(instanceID);

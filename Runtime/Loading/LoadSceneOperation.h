@@ -57,6 +57,8 @@ private:
     bool m_ActivationAsked = false;
     bool m_MustCompleteNow;
     bool m_LevelFileFailed = false; // written by Perform, read on the main thread after it
+    // The instance IDs of the level's scene objects; written by Perform likewise.
+    std::vector<int32_t> m_SceneIDs;
 };
 
 // The engine step after a single-mode scene activation (renderer and device
