@@ -649,16 +649,6 @@ void Mesh::SetChannelsDirty(bool vertices, bool indices)
 
 void Mesh::Clear(bool keepVertexLayout)
 {
-    ClearKeeping(keepVertexLayout ? kKeepVertexLayout : kKeepNothing);
-}
-
-void Mesh::ClearKeepingVertices()
-{
-    ClearKeeping(kKeepVertices);
-}
-
-void Mesh::ClearKeeping(ClearKeeps keeps)
-{
     const bool hadVertices = GetVertexCount() > 0;
     UnshareMeshDataToRewrite();
     const uint32_t oldChannels = GetChannelMask();
@@ -668,14 +658,14 @@ void Mesh::ClearKeeping(ClearKeeps keeps)
     m_SharedGeometry->indexBuffer.clear();
     if (hadVertices)
     {
-        if (keeps == kKeepVertexLayout)
+        if (keepVertexLayout)
         {
             // The block stays for the refill that usually follows.
             m_SharedGeometry->vertexData.EmptyWithLayoutOf(m_SharedGeometry->vertexData);
             m_SharedGeometry->skin.clear();
             m_StateBits |= kVerticesDirty;
         }
-        else if (keeps == kKeepNothing)
+        else
         {
             VertexData empty;
             m_SharedGeometry->vertexData.Swap(empty);

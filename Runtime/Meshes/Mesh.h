@@ -209,9 +209,6 @@ public:
     void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
     void RecalculateBounds();
     void Clear(bool keepVertexLayout);
-    // Everything but the vertices, for a caller that writes every vertex anew: a
-    // mesh rebuilt each frame keeps its vertex memory.
-    void ClearKeepingVertices();
     void MarkDynamic() { m_StateBits |= kDynamic; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -253,13 +250,6 @@ public:
     void ApplyDeviceColorOrder();
 
 private:
-    enum ClearKeeps
-    {
-        kKeepNothing,
-        kKeepVertexLayout,
-        kKeepVertices,
-    };
-    void ClearKeeping(ClearKeeps keeps);
     void UploadDeviceData();
     void RecalculateLocalBounds();
     void RecalculateSubMeshBounds(uint32_t subMesh);

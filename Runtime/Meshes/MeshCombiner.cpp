@@ -199,9 +199,9 @@ void CombineTexCoords(const Mesh& mesh, VertexData& data, uint32_t first, uint32
 void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLayout& layout, Mesh& target,
                      bool applyTransforms, CombineScratch& scratch)
 {
-    // Every channel of the layout is written below: a target that has the
-    // combination's layout already keeps its vertex memory.
-    target.ClearKeepingVertices();
+    // Every channel of the layout is written below: the cleared target keeps its
+    // vertex memory for the refill.
+    target.Clear(true);
     target.ResizeVertices(layout.vertexCount, layout.channels, layout.channels, layout.formats);
     VertexData& data = target.GetWritableVertexData();
 
