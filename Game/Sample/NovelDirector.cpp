@@ -11,9 +11,6 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
-#include "Game/ADV/Screens/UiConfig.h"
-#include "Game/ADV/Screens/UiMainGame.h"
-#include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/UILib/UiView.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
@@ -47,20 +44,6 @@ Marot2D::Marot2DObject* Marot2DCharacterOf(Zurad::AdvEngine* engine, System::Str
     return character != nullptr && character->get_Model() != nullptr ? character : nullptr;
 }
 } // namespace NovelDirectorDetail
-
-void NovelDirector::Awake()
-{
-    if (RovedEngine::Object::op_Implicit(m_MainGame))
-    {
-        m_MainGame->set_Views(m_Title, m_Config, m_SaveLoad, nullptr);
-        m_MainGame->set_Toggles(m_SkipToggle, m_AutoToggle);
-    }
-    if (RovedEngine::Object::op_Implicit(m_Config))
-    {
-        m_Config->set_Title(m_Title);
-        m_Config->set_BgmVolumeSlider(m_MusicVolume);
-    }
-}
 
 // The message windows and the UI manager join the save parts before the game
 // starts (the start resets them through the save parts): the boot takes frames.
@@ -295,12 +278,6 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
     c.Name("Sample", kNovelDirectorClassName)
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(m_Title)
-        .RI2VAR_FIELD(m_MainGame)
-        .RI2VAR_FIELD(m_Config)
-        .RI2VAR_FIELD(m_SaveLoad)
-        .RI2VAR_FIELD(m_SkipToggle)
-        .RI2VAR_FIELD(m_AutoToggle)
-        .RI2VAR_FIELD(m_MusicVolume)
         .RI2VAR_FIELD(m_Engine, kFieldPrivate)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
         .RI2VAR_FIELD(m_HasEnded, kFieldPrivate)
@@ -310,7 +287,6 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
         .RI2VAR_FIELD(m_VoicePeak, kFieldPrivate)
         .RI2VAR_FIELD(m_MouthPeak, kFieldPrivate)
         .RI2VAR_FIELD(m_VoiceEnded, kFieldPrivate)
-        .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(OnDoCommand)

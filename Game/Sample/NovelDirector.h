@@ -4,8 +4,7 @@
 // story and the target of its SendMessage rows. "Save" saves slot 1 at once;
 // "Load" holds the story until the next update, which loads slot 1 (once; a later
 // "Load" goes on at once). When the scenario ends it says so, and once the title
-// screen is back it quits the application. When it wakes it joins the template
-// screens to the screens and controls stored after them in the scene. "Shake" punches the quad up and back, holding the story until it
+// screen is back it quits the application. "Shake" punches the quad up and back, holding the story until it
 // ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
 // scene does. After each voice of a Marot2D character (a page's, or one the
 // backlog replays) it tells how far the voice and the mouth went: "lip-sync
@@ -13,8 +12,6 @@
 // before the mouth had closed).
 
 #include "Managed/Engine/MonoBehaviour.h"
-#include "Managed/UI/Controls/Slider.h"
-#include "Managed/UI/Controls/Toggle.h"
 
 #include <string>
 #include <vector>
@@ -26,9 +23,6 @@ struct AdvEngine;
 struct AdvPageController;
 struct AdvScenarioPlayer;
 struct IAdvSaveData;
-struct UiConfig;
-struct UiMainGame;
-struct UiSaveLoad;
 struct UiView;
 } // namespace Zurad
 
@@ -36,18 +30,8 @@ namespace Sample
 {
 struct NovelDirector : RovedEngine::MonoBehaviour
 {
-    // Stored with the scene: the title screen the story returns to, and the
-    // screens that refer to screens stored after them in the scene, which the
-    // director joins when it wakes (a stored reference finds only an object that
-    // was read before it).
+    // Stored with the scene: the title screen the story returns to.
     Zurad::UiView* m_Title;
-    Zurad::UiMainGame* m_MainGame;
-    Zurad::UiConfig* m_Config;
-    Zurad::UiSaveLoad* m_SaveLoad;
-    // The controls that call the screens naming them.
-    RovedEngine::UI::Toggle* m_SkipToggle;
-    RovedEngine::UI::Toggle* m_AutoToggle;
-    RovedEngine::UI::Slider* m_MusicVolume;
     Zurad::AdvEngine* m_Engine;
     bool m_HasLoaded;
     bool m_HasEnded;
@@ -73,7 +57,6 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     static constexpr float kShakeHeight = 0.3f;
     static constexpr float kShakeSeconds = 0.5f;
 
-    void Awake();
     void Start();
     void Update();
     // The scenario's SendMessage rows.

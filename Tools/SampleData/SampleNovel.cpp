@@ -977,7 +977,6 @@ void AddConfig(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowA
         return;
     AddScreenLabel(scene, *object, assets, "Config", Vector2f{0, 280});
     AddScreenLabel(scene, *object, assets, "Music volume", Vector2f{0, 70});
-    // The slider calls the screen, which names it: the director joins them.
     screens.musicVolume =
         AddScreenSlider(scene, *object, assets, "BgmVolume", Vector2f{0, 0}, screens.config, "OnChangeBgmVolume");
     AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -300}, Vector2f{200, 80}, screens.config, "OnTapBack");
@@ -1133,7 +1132,6 @@ void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
     AddScreenButton(scene, menu, assets, "Load", at(3), size, main, "OnTapLoad");
     AddScreenButton(scene, menu, assets, "Config", at(4), size, main, "OnTapConfig");
     main->set_MenuRoot(ScriptingWrapper<RovedEngine::GameObject>(&menu));
-    // The toggles call the screen, which names them: the director joins them.
     screens.skip = skip;
     screens.autoPage = autoPage;
     main->set_LetterBoxCamera(views.letterBox);
@@ -1153,6 +1151,17 @@ void AddTemplateScreens(NovelSceneWriter& scene, const MessageWindowAssets& asse
         screens.title->set_Screens(screens.mainGame, screens.config, screens.saveLoad, screens.gallery, nullptr);
     if (screens.boot != nullptr)
         screens.boot->set_Title(screens.title);
+    // The screens name screens and controls made after them.
+    if (screens.mainGame != nullptr)
+    {
+        screens.mainGame->set_Views(screens.title, screens.config, screens.saveLoad, nullptr);
+        screens.mainGame->set_Toggles(screens.skip, screens.autoPage);
+    }
+    if (screens.config != nullptr)
+    {
+        screens.config->set_Title(screens.title);
+        screens.config->set_BgmVolumeSlider(screens.musicVolume);
+    }
 }
 
 // The event system (on an object of its own) delivers the taps to the story's canvas.
@@ -1304,12 +1313,6 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     if (auto* behaviour = scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName))
     {
         behaviour->m_Title = screens.title;
-        behaviour->m_MainGame = screens.mainGame;
-        behaviour->m_Config = screens.config;
-        behaviour->m_SaveLoad = screens.saveLoad;
-        behaviour->m_SkipToggle = screens.skip;
-        behaviour->m_AutoToggle = screens.autoPage;
-        behaviour->m_MusicVolume = screens.musicVolume;
     }
     if (auto* transcript = scene.AddBehaviour<Sample::NovelTranscript>(director, Sample::kNovelTranscriptClassName))
     {
