@@ -126,12 +126,12 @@ TEST_F(SaveInterruption, KilledSavesLeaveAWholeSlot)
     int32_t lastSeen = 0;
     int killsDuringWrites = 0;
     int64_t killWindow = 0;
-    // At least the planned kills; more (up to three times as many) where writes
-    // take a small share of a save, as in the sanitizer builds, until enough kills
-    // have hit a write.
+    // At least the planned kills; more (up to ten times as many) where writes
+    // take a small share of a save, as in the sanitizer builds or on a machine busy
+    // with other tests, until enough kills have hit a write.
     const KillPlan plan = PlannedKills();
     for (int kill = 0;
-         kill < 3 * plan.minimumKills && (kill < plan.minimumKills || killsDuringWrites < plan.writesToHit); ++kill)
+         kill < 10 * plan.minimumKills && (kill < plan.minimumKills || killsDuringWrites < plan.writesToHit); ++kill)
     {
         SCOPED_TRACE(kill);
         std::filesystem::remove(folder + "/ready");
