@@ -13,6 +13,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -70,6 +72,57 @@ public:
 };
 ROVED_IMPLEMENT_OBJECT_CLASS(TestPhysicsManager, "TestPhysicsManager", false)
 
+// A level asset whose read, on the loading thread, publishes the instance ID of
+// its reference and then waits (boundedly) until the test opens the gate.
+class ReadGate : public SerializeFixture
+{
+    ROVED_DECLARE_OBJECT_CLASS(ReadGate, SerializeFixture, 314)
+public:
+    ReadGate(MemoryLabel label, ObjectCreationMode mode) : SerializeFixture(label, mode) {}
+    void TransferRead(BinaryReadTransfer& transfer) override
+    {
+        SerializeFixture::TransferRead(transfer);
+        if (!armed.exchange(false))
+            return;
+        reference.store(m_Reference.GetInstanceID());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!opened.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+
+    static void Arm()
+    {
+        reference.store(0);
+        opened.store(false);
+        armed.store(true);
+    }
+    // The frames go on meanwhile, as they do while a scene loads.
+    static int32_t AwaitReference(PreloadManager& preload)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (reference.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            preload.UpdatePreloading();
+            std::this_thread::yield();
+        }
+        return reference.load();
+    }
+    static void Open() { opened.store(true); }
+
+private:
+    static inline std::atomic<bool> armed{false};
+    static inline std::atomic<bool> opened{false};
+    static inline std::atomic<int32_t> reference{0};
+};
+ROVED_IMPLEMENT_OBJECT_CLASS(ReadGate, "ReadGate", false)
+
+size_t CountObjectsOfClass(int32_t classID)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::CollectObjectsOfClass(classID, objects, false);
+    return objects.size();
+}
+
 void EnsureSceneLoadingClasses()
 {
     EnsureLoadingTestSetup();
@@ -79,6 +132,7 @@ void EnsureSceneLoadingClasses()
         LevelRecorder::RegisterClass();
         TestLevelSettings::RegisterClass();
         TestPhysicsManager::RegisterClass();
+        ReadGate::RegisterClass();
         GetClassRegistry().BuildTypeIndexTable();
     }
     MessageDispatchTable& table = GetMessageDispatchTable();
@@ -558,4 +612,56 @@ TEST_F(SceneLoadingTest, AComponentOfTheNewSceneOnAGameObjectOfThePreviousOneIsD
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(loaded, static_cast<Roved::Component*>(recorders[0])->GetGameObjectPtr());
     EXPECT_EQ((std::vector<std::string>{"awake Root", "level loaded Root 3"}), LevelRecorder::Journal());
+}
+
+// Damaged data can make the main thread follow a reference into the level while
+// the loading thread still reads it: the game object it reaches is integrated
+// ahead of its scene, registered and awoken, while its components wait in the
+// load's awake queue. The change then destroys the world being left: that game
+// object is not part of it, and its queued components must not be freed with it.
+// The gate holds the loading thread inside the level's read until the main
+// thread has followed the reference.
+TEST_F(SceneLoadingTest, AGameObjectOfTheNewSceneIntegratedAheadOfItSurvivesTheChangeWithItsComponents)
+{
+    FixtureFileBuilder level;
+    auto* root = level.Add<GameObject>(1);
+    root->SetName("Root");
+    root->AttachComponentNoAwake(level.Add<Transform>(2));
+    root->AttachComponentNoAwake(level.Add<LevelRecorder>(3));
+    root->Activate();
+    level.Add<TestLevelSettings>(6);
+    level.Add<ReadGate>(10)->m_Reference = PPtr<Object>(root);
+    ASSERT_TRUE(level.Write(m_Level));
+    LevelRecorder::Journal().clear();
+
+    ReadGate::Arm();
+    RuntimeScene* scene = nullptr;
+    PreloadManagerOperation* operation = Scenes().BeginSceneLoad(Paths(), kSceneLoadSingle, false, &scene);
+    ASSERT_NE(nullptr, operation);
+    PreloadManager& preload = GetPreloadManager();
+    const int32_t rootID = ReadGate::AwaitReference(preload);
+    ASSERT_NE(0, rootID) << "the loading thread reached the gate";
+    Object* early = GetPersistentManager().LoadObject(rootID);
+    ReadGate::Open();
+    ASSERT_NE(nullptr, early);
+    ASSERT_EQ(early, GetInstanceIDMap().Find(rootID)) << "integrated ahead of its scene";
+
+    LogCapture log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!operation->IsDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        preload.UpdatePreloading();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+
+    ASSERT_EQ(early, GetInstanceIDMap().Find(rootID)) << "kept through the change";
+    EXPECT_EQ(0u, early->GetHideFlags()) << "the survive mark was taken off again";
+    auto* loaded = static_cast<GameObject*>(early);
+    ASSERT_NE(nullptr, loaded->GetTransform());
+    EXPECT_EQ(scene, loaded->GetTransform()->GetScene());
+    EXPECT_EQ(1u, CountObjectsOfClass(LevelRecorder::kClassID));
+    EXPECT_EQ((std::vector<std::string>{"awake Root", "level loaded Root 3"}), LevelRecorder::Journal());
+    EXPECT_FALSE(log.Contains("CheckConsistency"));
 }
