@@ -54,7 +54,7 @@ void Component::CheckConsistency()
     LogMessage(Format("CheckConsistency: GameObject does not reference component %s. Fixing.",
                       Object::GetClassNameOfObject(this)),
                kLogModeError, m_GameObject->GetInstanceID());
-    m_GameObject->AddComponentInternal(this);
+    m_GameObject->AttachRepairedComponent(*this);
 }
 
 void Component::PrefetchLinkedMemory(int32_t depth) const

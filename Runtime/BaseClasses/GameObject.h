@@ -88,6 +88,11 @@ public:
     void AddComponentInternal(Roved::Component* component);
     // Appends the pair and sets the component's game object, nothing else.
     void AttachComponentNoAwake(Roved::Component* component);
+    // The load-time repair of a component whose game object does not list it:
+    // attached as AddComponentInternal does, but not awoken, for the load awakes
+    // it after its checks. A transform takes the place of the one the game
+    // object's own check made for it when it found none listed.
+    void AttachRepairedComponent(Roved::Component& component);
     // Loading fills the list directly; CheckConsistency repairs it.
     dynamic_array<ComponentPair>& GetComponentListInternal() { return m_Component; }
     // Detaches one entry (later entries move down) without destroying it, sends

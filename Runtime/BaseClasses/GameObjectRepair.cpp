@@ -109,6 +109,32 @@ void GameObject::CheckConsistency()
     }
 }
 
+void GameObject::AttachRepairedComponent(Roved::Component& component)
+{
+    // Game objects are checked before transforms: one whose list lost its
+    // transform's entry has been given a new transform already. That stand-in is
+    // made at run time (a negative instance ID) and is empty; the transform read
+    // with the scene keeps its place in the tree and replaces it.
+    if (IsTransformClassID(component.GetClassIDFromFlags()) && component.GetInstanceID() > 0)
+    {
+        for (ComponentPair& pair : m_Component)
+        {
+            if (!IsTransformClassID(pair.classID) || pair.component->GetInstanceID() > 0)
+                continue;
+            Roved::Component* standIn = pair.component;
+            pair = ComponentPair{component.GetClassIDFromFlags(), &component};
+            component.SetHideFlags(GetHideFlags());
+            standIn->SetGameObjectInternal(nullptr);
+            DeleteObject(standIn);
+            UpdateSupportedMessages();
+            return;
+        }
+    }
+    AttachComponentNoAwake(&component);
+    component.SetHideFlags(GetHideFlags());
+    UpdateSupportedMessages();
+}
+
 bool GameObject::EnsureUniqueTransform(GameObject& gameObject, bool laterWins, bool allowPrefab)
 {
     dynamic_array<ComponentPair>& list = gameObject.m_Component;

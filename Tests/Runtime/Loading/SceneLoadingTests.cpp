@@ -436,6 +436,7 @@ TEST_F(SceneLoadingTest, AComponentEntryThatNamesNoFileIsRepairedBeforeItsGameOb
     level.ReferenceAsExternal(*recorder, -1, 3);
     root->Activate();
     ASSERT_TRUE(level.Write(m_Level));
+    LevelRecorder::Journal().clear(); // the builder's objects awoke as they were made
 
     LogCapture log;
     ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
@@ -446,6 +447,70 @@ TEST_F(SceneLoadingTest, AComponentEntryThatNamesNoFileIsRepairedBeforeItsGameOb
     ASSERT_EQ(2u, loaded->GetComponentCount());
     EXPECT_EQ(ClassID::Transform, loaded->GetComponentClassIDAtIndex(0));
     EXPECT_EQ(LevelRecorder::kClassID, loaded->GetComponentClassIDAtIndex(1));
+    EXPECT_EQ((std::vector<std::string>{"awake Root"}), LevelRecorder::Journal()) << "repaired, then awoken once";
+}
+
+// Damaged data: a child's game object does not list the child's transform, and
+// the father's list of children lacks the child or holds a missing one. The
+// repair of the component list must not awake the transform before the
+// transforms' own checks have mended the tree it joins.
+TEST_F(SceneLoadingTest, ATransformRepairedIntoItsGameObjectJoinsTheMendedTreeWhenTheSceneAwakes)
+{
+    struct Damage
+    {
+        const char* name;
+        bool fatherListsChild;
+        bool fatherListsMissingChild;
+    };
+    const Damage damages[] = {
+        {"the father does not list the child", false, false},
+        {"the father lists a missing child first", true, true},
+        {"the father lists only a missing child", false, true},
+    };
+    for (const Damage& damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        RemoveEveryScene();
+        m_FirstScene = Scenes().CreateAndActivateScene();
+        FixtureFileBuilder level;
+        auto* root = level.Add<GameObject>(1);
+        root->SetName("Root");
+        auto* rootTransform = level.Add<Transform>(2);
+        root->AttachComponentNoAwake(rootTransform);
+        auto* child = level.Add<GameObject>(4);
+        child->SetName("Child");
+        auto* childTransform = level.Add<Transform>(5);
+        child->AttachComponentNoAwake(childTransform);
+        level.ReferenceAsExternal(*childTransform, -1, 5);
+        childTransform->SetParentInternal(rootTransform);
+        if (damage.fatherListsMissingChild)
+        {
+            auto* lost = level.Add<Transform>(6);
+            rootTransform->GetChildrenInternal().push_back(lost);
+            level.ReferenceAsExternal(*lost, -1, 6);
+        }
+        if (damage.fatherListsChild)
+            rootTransform->GetChildrenInternal().push_back(childTransform);
+        root->Activate();
+        child->Activate();
+        ASSERT_TRUE(level.Write(m_Level));
+
+        LogCapture log;
+        ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+        EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component Transform. Fixing."));
+        GameObject* loadedRoot = FindGameObject("Root");
+        GameObject* loadedChild = FindGameObject("Child");
+        ASSERT_NE(nullptr, loadedRoot);
+        ASSERT_NE(nullptr, loadedChild);
+        Transform* father = loadedRoot->GetTransform();
+        Transform* son = loadedChild->GetTransform();
+        ASSERT_NE(nullptr, son);
+        EXPECT_EQ(father, son->GetParent());
+        EXPECT_EQ(std::vector<Transform*>{son},
+                  std::vector<Transform*>(father->GetChildrenInternal().begin(), father->GetChildrenInternal().end()));
+        ASSERT_NE(nullptr, son->GetHierarchy());
+        EXPECT_EQ(father->GetHierarchy(), son->GetHierarchy()) << "one tree";
+    }
 }
 
 TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
