@@ -72,6 +72,19 @@ public:
 };
 ROVED_IMPLEMENT_OBJECT_CLASS(TestPhysicsManager, "TestPhysicsManager", false)
 
+// Runs loading frames until done() holds, bounded by time, not frames: a busy
+// machine can keep the loading thread waiting for many frames.
+template <typename Condition> void RunLoadingFramesUntil(Condition done)
+{
+    PreloadManager& preload = GetPreloadManager();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+    {
+        preload.UpdatePreloading();
+        std::this_thread::yield();
+    }
+}
+
 // A level asset whose read, on the loading thread, publishes the instance ID of
 // its reference and then waits (boundedly) until the test opens the gate.
 class ReadGate : public SerializeFixture
@@ -97,14 +110,9 @@ public:
         armed.store(true);
     }
     // The frames go on meanwhile, as they do while a scene loads.
-    static int32_t AwaitReference(PreloadManager& preload)
+    static int32_t AwaitReference()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (reference.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        {
-            preload.UpdatePreloading();
-            std::this_thread::yield();
-        }
+        RunLoadingFramesUntil([] { return reference.load() != 0; });
         return reference.load();
     }
     static void Open() { opened.store(true); }
@@ -291,14 +299,7 @@ TEST_F(SceneLoadingTest, ASingleLoadWaitsForActivationThenReplacesTheWorld)
     ASSERT_NE(nullptr, operation);
     operation->SetAllowSceneActivation(false);
     PreloadManager& preload = GetPreloadManager();
-    // Bounded by time, not frames: a busy machine can keep the loading thread waiting for many frames.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (operation->GetLoadingState() != PreloadManagerOperation::kPerformed &&
-           std::chrono::steady_clock::now() < deadline)
-    {
-        preload.UpdatePreloading();
-        std::this_thread::yield();
-    }
+    RunLoadingFramesUntil([&] { return operation->GetLoadingState() == PreloadManagerOperation::kPerformed; });
     for (int frame = 0; frame < 5; ++frame)
         preload.UpdatePreloading();
     EXPECT_FALSE(operation->IsDone());
@@ -703,8 +704,7 @@ TEST_F(SceneLoadingTest, AGameObjectOfTheNewSceneIntegratedAheadOfItSurvivesTheC
     RuntimeScene* scene = nullptr;
     PreloadManagerOperation* operation = Scenes().BeginSceneLoad(Paths(), kSceneLoadSingle, false, &scene);
     ASSERT_NE(nullptr, operation);
-    PreloadManager& preload = GetPreloadManager();
-    const int32_t rootID = ReadGate::AwaitReference(preload);
+    const int32_t rootID = ReadGate::AwaitReference();
     ASSERT_NE(0, rootID) << "the loading thread reached the gate";
     Object* early = GetPersistentManager().LoadObject(rootID);
     ReadGate::Open();
@@ -712,12 +712,7 @@ TEST_F(SceneLoadingTest, AGameObjectOfTheNewSceneIntegratedAheadOfItSurvivesTheC
     ASSERT_EQ(early, GetInstanceIDMap().Find(rootID)) << "integrated ahead of its scene";
 
     LogCapture log;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!operation->IsDone() && std::chrono::steady_clock::now() < deadline)
-    {
-        preload.UpdatePreloading();
-        std::this_thread::yield();
-    }
+    RunLoadingFramesUntil([&] { return operation->IsDone(); });
     ASSERT_TRUE(operation->IsDone());
     operation->Release();
 
