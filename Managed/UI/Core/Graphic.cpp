@@ -197,7 +197,7 @@ void Graphic::UpdateMaterial()
 {
     if (!Virtual().IsActive())
         return;
-    CanvasRenderer* renderer = get_canvasRenderer();
+    ri2var::Ref<CanvasRenderer> renderer = get_canvasRenderer();
     renderer->set_materialCount(1);
     renderer->SetMaterial(Virtual().get_materialForRendering(), 0);
     renderer->SetTexture(Virtual().get_mainTexture());
@@ -210,7 +210,7 @@ void Graphic::UpdateGeometry()
 
 void Graphic::GenerateMesh()
 {
-    RectTransform* rectTransform = get_rectTransform();
+    ri2var::Ref<RectTransform> rectTransform = get_rectTransform();
     const Rect rect = rectTransform != nullptr ? rectTransform->get_rect() : Rect{};
     // A negative (or NaN) size draws nothing instead of a flipped quad.
     if (rectTransform != nullptr && rect.width >= 0 && rect.height >= 0)
@@ -277,7 +277,7 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
 
 void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
 {
-    CanvasRenderer* renderer = get_canvasRenderer();
+    ri2var::Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (!Alive(renderer) || (!useRGB && !useAlpha))
         return;
     const Color current = renderer->GetColor();
@@ -377,14 +377,14 @@ void Graphic::OnCanvasHierarchyChanged()
 
 // ---- Plain members ----
 
-RectTransform* Graphic::get_rectTransform()
+ri2var::Ref<RectTransform> Graphic::get_rectTransform()
 {
     if (m_RectTransform == nullptr)
         m_RectTransform = GetComponent<RectTransform>();
     return m_RectTransform;
 }
 
-CanvasRenderer* Graphic::get_canvasRenderer()
+ri2var::Ref<CanvasRenderer> Graphic::get_canvasRenderer()
 {
     if (!Alive(m_CanvasRenderer))
         m_CanvasRenderer = GetComponent<CanvasRenderer>();

@@ -97,8 +97,10 @@ struct Graphic : UIBehaviour
 
     // ---- Plain members ----
     int32_t get_depth() { return get_canvasRenderer()->get_absoluteDepth(); }
-    RectTransform* get_rectTransform();
-    CanvasRenderer* get_canvasRenderer();
+    // Missing on a damaged game object: a member call through them raises
+    // NullReferenceException.
+    ri2var::Ref<RectTransform> get_rectTransform();
+    ri2var::Ref<CanvasRenderer> get_canvasRenderer();
     Canvas* get_canvas();
     Transform* get_transform() { return Component::get_transform(); }
     Vector2 PixelAdjustPoint(Vector2 point);

@@ -194,7 +194,7 @@ void Image::SetNativeSize()
     const Rect spriteRect = sprite->get_rect();
     const float w = spriteRect.width / get_pixelsPerUnit();
     const float h = spriteRect.height / get_pixelsPerUnit();
-    RectTransform* rectTransform = get_rectTransform();
+    ri2var::Ref<RectTransform> rectTransform = get_rectTransform();
     rectTransform->set_anchorMax(rectTransform->get_anchorMin());
     rectTransform->set_sizeDelta(Vector2{w, h});
     Virtual().SetAllDirty();

@@ -49,7 +49,7 @@ void RawImage::SetNativeSize()
         return;
     const int32_t width = Mathf::RoundToInt(float(texture->get_width()) * m_UVRect.width);
     const int32_t height = Mathf::RoundToInt(float(texture->get_height()) * m_UVRect.height);
-    RectTransform* rectTransform = get_rectTransform();
+    ri2var::Ref<RectTransform> rectTransform = get_rectTransform();
     rectTransform->set_anchorMax(rectTransform->get_anchorMin());
     rectTransform->set_sizeDelta(Vector2{float(width), float(height)});
 }

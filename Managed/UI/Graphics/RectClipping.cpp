@@ -387,7 +387,7 @@ void MaskableGraphic::CullAgainst(Rect clipRect, bool validRect)
 
 void MaskableGraphic::SetCulled(bool culled)
 {
-    CanvasRenderer* renderer = get_canvasRenderer();
+    ri2var::Ref<CanvasRenderer> renderer = get_canvasRenderer();
     if (renderer->get_cull() == culled)
     {
         renderer->set_cull(culled);

@@ -107,7 +107,7 @@ TEST_F(UIEffectTest, AnOutlinedGraphicReachesItsRendererWithTheCopies)
     Add<Outline>(*m_Object);
     RenderCanvases();
     auto& renderer = *static_cast<UI::CanvasRenderer*>(
-        ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(image->get_canvasRenderer())));
+        ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(image->get_canvasRenderer().Get())));
     EXPECT_EQ(renderer.GetCountedVertices(), 30);
 }
 

@@ -38,7 +38,7 @@ protected:
     static UI::CanvasRenderer& NativeRenderer(Graphic* graphic)
     {
         return *static_cast<UI::CanvasRenderer*>(ScriptingWrapperGetNativeSelf(
-            reinterpret_cast<ScriptingObjectPtr>(graphic->get_canvasRenderer())));
+            reinterpret_cast<ScriptingObjectPtr>(graphic->get_canvasRenderer().Get())));
     }
     static ICanvasRebuildTarget* Target(Graphic* graphic) { return reinterpret_cast<ICanvasRebuildTarget*>(graphic); }
 
@@ -108,6 +108,21 @@ TEST_F(UIGraphicTest, AColourChangeQueuesTheGraphicOnceAndReachesItsMesh)
     // The same colour again marks nothing.
     image->set_color(RovedEngine::Color{0, 1, 0, 1});
     EXPECT_TRUE(CanvasUpdateRegistry::TryQueueGraphicRebuild(Target(image)));
+}
+
+// Damaged data can leave a graphic without its canvas renderer: its rebuild
+// raises NullReferenceException, which the pass logs, and the other graphics
+// still draw.
+TEST_F(UIGraphicTest, AGraphicWithoutItsCanvasRendererFailsItsRebuildAloneWithNullReferenceException)
+{
+    GameObject& bare = MakeRectObject("bare", *m_Canvas, 0, 0, 10, 10, false);
+    auto* orphan = Add<RawImage>(bare);
+    ASSERT_EQ(nullptr, orphan->get_canvasRenderer().Get());
+    RawImage* image = MakeImage("image", 30, 40);
+    LogCapture log;
+    RenderCanvases();
+    EXPECT_EQ(log.CountContaining("NullReferenceException"), 2u) << "once in each of the two rendering phases";
+    EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), 4);
 }
 
 TEST_F(UIGraphicTest, ANegativeSizeDrawsNothingAndZeroStillDrawsAQuad)
