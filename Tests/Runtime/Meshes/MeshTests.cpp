@@ -296,6 +296,19 @@ TEST_F(MeshTest, IndexChecksRefuseWithTheirMessages)
     }
 }
 
+// A mesh that never had indices has an index buffer without storage: giving it
+// none, as a graphic with nothing to draw does, must not touch that storage.
+TEST_F(MeshTest, NoIndicesForAMeshWithoutAnyLeaveItEmpty)
+{
+    Mesh* mesh = NewMesh();
+    const Vector3f positions[3] = {};
+    mesh->SetVertices(positions, 3);
+    const uint32_t none[1] = {};
+    ASSERT_TRUE(mesh->SetIndicesChecked(none, 0, 0, kMeshTopologyTriangles, true));
+    EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 0u);
+    EXPECT_EQ(Triangles(*mesh, 0), std::vector<uint32_t>{});
+}
+
 TEST_F(MeshTest, GrowingASubmeshMovesTheNextOne)
 {
     Mesh* mesh = NewQuad();
