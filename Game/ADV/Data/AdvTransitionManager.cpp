@@ -10,7 +10,7 @@ void AdvTransitionManager::Ctor()
     _fade = New<LinearValue>();
 }
 
-Node2D* AdvTransitionManager::get_Fader()
+ri2var::Ref<Node2D> AdvTransitionManager::get_Fader()
 {
     if (!RovedEngine::Object::op_Implicit(_fader))
         _fader = GetComponent<Node2D>();
@@ -43,7 +43,7 @@ void AdvTransitionManager::Start()
 void AdvTransitionManager::Update()
 {
     _fade->Update();
-    Node2D* fader = get_Fader();
+    ri2var::Ref<Node2D> fader = get_Fader();
     if (fader->get_Alpha() != _fade->get_Value())
     {
         fader->set_Alpha(_fade->get_Value());

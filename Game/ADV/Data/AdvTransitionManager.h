@@ -17,7 +17,7 @@ struct AdvTransitionManager : RovedEngine::MonoBehaviour
 
     void Ctor();
     // The node of this object, fetched again once the kept one is destroyed.
-    Node2D* get_Fader();
+    ri2var::Ref<Node2D> get_Fader();
     bool get_IsWait() { return !_fade->get_IsEnd(); }
     void FadeIn(float time, RovedEngine::Color color);
     void FadeOut(float time, RovedEngine::Color color);

@@ -16,7 +16,7 @@ struct BaseInputModule : UIBehaviour
 {
     List<RaycastResult>* m_RaycastResultCache;
     AxisEventData* m_AxisEventData;
-    EventSystem* m_EventSystem;
+    ri2var::Ref<EventSystem> m_EventSystem; // missing on a damaged game object
     BaseEventData* m_BaseEventData;
 
     void Ctor();

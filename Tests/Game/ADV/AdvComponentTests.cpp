@@ -9,6 +9,7 @@
 #include "Managed/Engine/Time.h"
 #include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <cmath>
 
@@ -79,6 +80,18 @@ TEST_F(AdvComponentTest, TheFadeFindsANewNodeAfterItsNodeIsDestroyed)
     DestroyNow(Native(first));
     Node2D* second = overlay->AddComponent<Node2D>();
     EXPECT_EQ(fade->get_Fader(), second);
+}
+
+// Damaged data can leave the fade without its node: its start and its update
+// raise NullReferenceException instead of calling through null.
+TEST_F(AdvComponentTest, AFadeWithoutItsNodeFailsToStartWithNullReferenceException)
+{
+    auto* overlay = ri2var::New<RovedEngine::GameObject>(Str("Fade"));
+    auto* fade = overlay->AddComponent<AdvTransitionManager>();
+    EXPECT_EQ(nullptr, fade->get_Fader().Get());
+    LogCapture log;
+    RunFrame();
+    EXPECT_EQ(log.CountContaining("NullReferenceException"), 2u);
 }
 
 TEST_F(AdvComponentTest, ALinearValueOfNoDurationEndsAtOnce)

@@ -20,6 +20,7 @@
 #include "Tests/Managed/UI/FakeUIInput.h"
 #include "Tests/Managed/UI/UITestScripts.h"
 #include "Tests/Managed/UI/UITestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,19 @@ TEST_F(UIEventTest, SelectionChangesFromSelectionHandlersAreRefused)
     Journal().clear();
     m_EventSystem->SetSelectedGameObject(Managed(second));
     EXPECT_TRUE(Journal().empty());
+}
+
+// Damaged data can leave an input module without the event system beside it:
+// enabling it raises NullReferenceException, which is logged, and the working
+// event system goes on.
+TEST_F(UIEventTest, AnInputModuleWithoutItsEventSystemFailsToEnableWithNullReferenceException)
+{
+    GameObject& lone = MakeObject("LoneModule");
+    LogCapture log;
+    Add<StandaloneInputModule>(lone);
+    EXPECT_EQ(log.CountContaining("NullReferenceException"), 1u);
+    Frame();
+    EXPECT_EQ(EventSystem::get_current(), m_EventSystem);
 }
 
 TEST_F(UIEventTest, OnlyTheFirstEventSystemRunsAndActivationRunsNoProcess)
