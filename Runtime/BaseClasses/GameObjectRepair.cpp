@@ -130,6 +130,21 @@ void GameObject::AttachRepairedComponent(Roved::Component& component)
             return;
         }
     }
+    // A second transform would put the game object in two places of the tree
+    // (and its destruction would take it twice): the unlisted one is cut loose;
+    // without a game object it leaves the tree in its own check.
+    const bool listsTransform = std::any_of(m_Component.begin(), m_Component.end(),
+                                            [](const ComponentPair& pair) { return IsTransformClassID(pair.classID); });
+    if (IsTransformClassID(component.GetClassIDFromFlags()) && listsTransform)
+    {
+        LogMessage(Format("CheckConsistency: %s is not listed by its game object, which has a transform already. "
+                          "Removing it.",
+                          GetClassNameOfObject(&component)),
+                   kLogModeError, GetInstanceID());
+        component.SetGameObjectInternal(nullptr);
+        component.SetHideFlags(kOrphanHideFlags);
+        return;
+    }
     AttachComponentNoAwake(&component);
     component.SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();

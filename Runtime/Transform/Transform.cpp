@@ -131,6 +131,29 @@ void Transform::AwakeAfterLoad(int32_t awakeMode)
     }
 }
 
+void Transform::LeaveFather()
+{
+    dynamic_array<Transform*>& siblings = m_Father->m_Children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_Father = nullptr;
+}
+
+void Transform::LeaveTreeWithoutGameObject()
+{
+    if (m_Father == nullptr && m_Children.empty())
+        return;
+    LogMessage("CheckConsistency: Transform has no game object. Removing it from the hierarchy.", kLogModeError,
+               GetInstanceID());
+    if (m_Father != nullptr)
+        LeaveFather();
+    for (Transform* child : m_Children)
+    {
+        if (child != nullptr && child->m_Father == this)
+            child->m_Father = nullptr;
+    }
+    m_Children.clear();
+}
+
 void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -148,15 +171,24 @@ void Transform::CheckConsistency()
         m_LocalRotation = Quaternionf{m_LocalRotation.x / length, m_LocalRotation.y / length,
                                       m_LocalRotation.z / length, m_LocalRotation.w / length};
 
+    // A transform without a game object (cut loose by its game object's repair,
+    // or stored without one) has no place in a scene's tree: its children become
+    // roots, and a child whose father has none becomes one too.
+    if (GetGameObjectPtr() == nullptr)
+    {
+        LeaveTreeWithoutGameObject();
+        return;
+    }
+    if (m_Father != nullptr && m_Father->GetGameObjectPtr() == nullptr)
+        LeaveFather();
+
     // Every walk up the tree would go round a loop of fathers: this transform
     // leaves it and becomes a root.
     if (m_Father != nullptr && IsOwnAncestor())
     {
         LogMessage("CheckConsistency: Transform is its own ancestor. Removing its parent.", kLogModeError,
                    GetInstanceID());
-        dynamic_array<Transform*>& siblings = m_Father->m_Children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-        m_Father = nullptr;
+        LeaveFather();
     }
     if (m_Father != nullptr)
     {

@@ -554,6 +554,61 @@ TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
     EXPECT_EQ(0u, second->GetChildrenInternal().size());
 }
 
+// Damaged data: a second transform names as its game object one that lists a
+// transform of its own, not this one; it sits in the tree with a child of its own.
+// Attached, it would put the game object in two places of the tree, and
+// destroying the scene would take that game object twice. It is cut loose
+// instead, leaves the tree, and its child becomes a root.
+TEST_F(SceneLoadingTest, ASecondTransformOfAGameObjectIsCutLooseAndItsChildBecomesARoot)
+{
+    FixtureFileBuilder level;
+    auto* root = level.Add<GameObject>(1);
+    root->SetName("Root");
+    auto* rootTransform = level.Add<Transform>(2);
+    root->AttachComponentNoAwake(rootTransform);
+    auto* owner = level.Add<GameObject>(3);
+    owner->SetName("Owner");
+    auto* ownTransform = level.Add<Transform>(4);
+    owner->AttachComponentNoAwake(ownTransform);
+    auto* second = level.Add<Transform>(5);
+    second->SetGameObjectInternal(owner);
+    auto* leaf = level.Add<GameObject>(6);
+    leaf->SetName("Leaf");
+    auto* leafTransform = level.Add<Transform>(7);
+    leaf->AttachComponentNoAwake(leafTransform);
+    auto link = [](Transform& child, Transform& father)
+    {
+        child.SetParentInternal(&father);
+        father.GetChildrenInternal().push_back(&child);
+    };
+    link(*ownTransform, *rootTransform);
+    link(*second, *rootTransform);
+    link(*leafTransform, *second);
+    for (GameObject* gameObject : {root, owner, leaf})
+        gameObject->Activate();
+    ASSERT_TRUE(level.Write(m_Level));
+
+    LogCapture log;
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+    EXPECT_EQ(1u, log.CountContaining("CheckConsistency: Transform is not listed by its game object, which has a "
+                                      "transform already. Removing it."));
+    GameObject* loadedOwner = FindGameObject("Owner");
+    GameObject* loadedLeaf = FindGameObject("Leaf");
+    ASSERT_NE(nullptr, loadedOwner);
+    ASSERT_NE(nullptr, loadedLeaf);
+    EXPECT_EQ(1u, loadedOwner->GetComponentCount()) << "its one transform";
+    Transform* father = FindGameObject("Root")->GetTransform();
+    EXPECT_EQ(std::vector<Transform*>{loadedOwner->GetTransform()},
+              std::vector<Transform*>(father->GetChildrenInternal().begin(), father->GetChildrenInternal().end()));
+    EXPECT_EQ(nullptr, loadedLeaf->GetTransform()->GetParent());
+    ASSERT_NE(nullptr, loadedLeaf->GetTransform()->GetHierarchy());
+
+    // Each game object is destroyed once (the tear-down destroys the roots).
+    DestroyObjectWithChecks(FindGameObject("Root"), true);
+    EXPECT_EQ(nullptr, FindGameObject("Owner"));
+    EXPECT_NE(nullptr, FindGameObject("Leaf"));
+}
+
 // A scene's game object integrated on its own, before the rest of the scene (a
 // reference followed while the scene's objects wait in the queue), whose
 // component list holds a second transform: its load-time check merges and deletes
