@@ -168,7 +168,7 @@ struct AdvBacklogView : RovedEngine::MonoBehaviour
 {
     int32_t _listMode;
     AdvEngine* _engine;
-    ListView* _listView;
+    ri2var::Ref<ListView> _listView; // a serialized reference
     RovedEngine::UI::Text* _infoText;
     bool _closeOnWheelDownAtBottom;
 
@@ -218,7 +218,7 @@ struct AdvSelectionView : RovedEngine::MonoBehaviour
     int32_t _readColorMode;
     RovedEngine::Color _readColor;
     GameObjectList* _prefabList;
-    ListView* _listView;
+    ri2var::Ref<ListView> _listView; // a serialized reference
     RovedEngine::CanvasGroup* _canvasGroup;
     GameObjectList* _items;
 

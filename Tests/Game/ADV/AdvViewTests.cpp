@@ -243,6 +243,14 @@ TEST_F(AdvViewTest, TheBacklogShowsTheNewestEntryFirst)
     EXPECT_FALSE(viewObject->get_activeSelf());
 }
 
+// Damaged data can leave the backlog view without its list: closing it raises
+// NullReferenceException instead of calling through null.
+TEST_F(AdvViewTest, ABacklogViewWithoutItsListFailsToCloseWithNullReferenceException)
+{
+    auto* backlog = Rect("Backlog", m_UiObject)->AddComponent<AdvBacklogView>();
+    EXPECT_THROW(backlog->Close(), ri2var::Ri2VarExceptionWrapper);
+}
+
 TEST_F(AdvViewTest, ChoicesArePlacedOrListedGatedUntilTheWaitAndAnUnknownPrefabFallsBack)
 {
     MGameObject* viewObject = Rect("Selection", m_UiObject);
