@@ -92,7 +92,7 @@ protected:
     TemporaryFolder m_Bundle;
 };
 
-// A suite of its own: its run waits out the ten seconds at the display's pace.
+// A suite of its own, so that it runs beside the story's.
 class SampleNovelTimeLimitTest : public SampleNovelPlayerTest
 {
 };
@@ -295,14 +295,15 @@ TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBa
 
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
-    // Frames at the display's rate (free-running frames last only as long as they
-    // take), so that the limit's ten seconds pass: a tap skips the logo, New Game
-    // on the title begins the story, the first tap in it ends the greeting, the
-    // next come well after the limit (frame 450 at the 30 frames a second of a
-    // player that sets no frame rate: at least 13 s) and end the page the first
-    // choice leads to (a tap while its text is revealed only shows the rest).
+    // Free-running frames, whose game time follows the display clock one period a
+    // frame, so that the limit's ten seconds pass in the same frames on every run
+    // without waiting them out: a tap skips the logo, New Game on the title
+    // begins the story, the first tap in it ends the greeting, the next come well
+    // after the limit (frame 450 at the 30 frames a second of a player that sets
+    // no frame rate: 15 s) and end the page the first choice leads to (a tap
+    // while its text is revealed only shows the rest).
     PlayerRun played =
-        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
+        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "free", "--frames", "1500", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; "
                    "60 began 1 333 157; 61 ended 1 333 157; "
                    "80 began 1 333 300; 81 ended 1 333 300; "
