@@ -79,8 +79,9 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The story needs no frames drawn: its bundle's camera is off, which leaves the
-// drawing to the golden-frame and screenshot tests.
+// The story needs no frames drawn: its bundle's camera is off and its runs fill
+// no pixels (the character draws its masks whether a camera shows it or not),
+// which leaves the drawing to the golden-frame and screenshot tests.
 class SampleNovelPlayerTest : public ::testing::Test
 {
 protected:
@@ -113,7 +114,7 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
         // Far more frames than the story needs: the director's quit ends the run.
         // The log file is the player's own, beside the bundle's data.
         PlayerRun played =
-            RunProcess(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
+            RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
                                                 m_Bundle.Path() + "/" + kSampleNovelInputFile});
         std::ifstream logFile(bundle + "/Player.log", std::ios::binary);
         played.log.assign(std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>());
@@ -199,7 +200,7 @@ TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLogg
 {
     const std::string mix = m_Bundle.Path() + "/mix.wav";
     const PlayerRun played =
-        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
+        RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
                                             "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
                                             "--audio-out", mix});
     ASSERT_EQ(0, played.exitStatus) << played.output;
@@ -252,7 +253,7 @@ TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifth
 {
     const std::string mix = m_Bundle.Path() + "/mix.wav";
     const PlayerRun played =
-        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
+        RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
                                             "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
                                             "--audio-out", mix});
     ASSERT_EQ(0, played.exitStatus) << played.output;
@@ -278,7 +279,7 @@ TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBa
 {
     // The logo tapped away, Gallery on the title, the gallery's Sound Room tab, Back.
     const PlayerRun played =
-        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
+        RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
                    "120 began 1 108 82; 121 ended 1 108 82; 200 began 1 583 347; 201 ended 1 583 347"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
@@ -303,7 +304,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     // no frame rate: 15 s) and end the page the first choice leads to (a tap
     // while its text is revealed only shows the rest).
     PlayerRun played =
-        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "free", "--frames", "1500", "--input",
+        RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "free", "--frames", "1500", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; "
                    "60 began 1 333 157; 61 ended 1 333 157; "
                    "80 began 1 333 300; 81 ended 1 333 300; "
