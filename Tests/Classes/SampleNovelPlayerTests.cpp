@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -196,20 +197,52 @@ double LastLoggedSeconds(const std::string& output, const std::string& start)
     return seconds;
 }
 
-TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
+// The story played through once with its mix kept, for the tests that listen to
+// it: a suite of its own, which runs beside the story's.
+class SampleNovelMixTest : public ::testing::Test
 {
-    const std::string mix = m_Bundle.Path() + "/mix.wav";
-    const PlayerRun played =
-        RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
-                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
-                                            "--audio-out", mix});
-    ASSERT_EQ(0, played.exitStatus) << played.output;
+protected:
+    struct Played
+    {
+        TemporaryFolder bundle;
+        PlayerRun written;
+        PlayerRun played;
+        Recording recording;
+    };
+
+    static void SetUpTestSuite()
+    {
+        s_Played = std::make_unique<Played>();
+        Played& run = *s_Played;
+        run.written = WriteSampleBundleWithTool(run.bundle.Path(), {"--novel", "--camera-off"});
+        if (run.written.exitStatus != 0)
+            return;
+        const std::string mix = run.bundle.Path() + "/mix.wav";
+        run.played = RunProcessUndrawn(PlayerExecutablePath(),
+                                       {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000", "--input-file",
+                                        run.bundle.Path() + "/" + kSampleNovelInputFile, "--audio-out", mix});
+        run.recording = ReadFloatWav(mix);
+    }
+    static void TearDownTestSuite() { s_Played.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(0, s_Played->written.exitStatus) << s_Played->written.output;
+        ASSERT_EQ(0, s_Played->played.exitStatus) << s_Played->played.output;
+    }
+
+    static inline std::unique_ptr<Played> s_Played;
+};
+
+TEST_F(SampleNovelMixTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
+{
+    const PlayerRun& played = s_Played->played;
     const double musicStart = LoggedSeconds(played.output, "[audio] play \"morning\"");
     const double voiceStart = LoggedSeconds(played.output, "[audio] play \"student_0001\"");
     ASSERT_GE(musicStart, 0.0) << played.output;
     ASSERT_GT(voiceStart, musicStart) << played.output;
 
-    const Recording recording = ReadFloatWav(mix);
+    const Recording& recording = s_Played->recording;
     ASSERT_GT(recording.channels, 0);
     ASSERT_GT(recording.rate, 0);
     // The music swells from silence, far below the greeting's first syllable: the
@@ -249,14 +282,9 @@ double Level(const Recording& recording, double from, double to)
     return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
 }
 
-TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOfItsLevel)
+TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOfItsLevel)
 {
-    const std::string mix = m_Bundle.Path() + "/mix.wav";
-    const PlayerRun played =
-        RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
-                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
-                                            "--audio-out", mix});
-    ASSERT_EQ(0, played.exitStatus) << played.output;
+    const PlayerRun& played = s_Played->played;
     ASSERT_TRUE(played.Printed("config: bgm volume 0.50 -> 0.20")) << played.output;
     // The backlog's replay of the voice comes before the configuration, the
     // music's end after it: the music alone is heard in the four seconds before
@@ -267,7 +295,7 @@ TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifth
     const double musicEnd = LoggedSeconds(played.output, "[audio] stop \"morning\"");
     ASSERT_GT(replay, 10.0) << played.output;
     ASSERT_GT(musicEnd, replay + 8.0) << played.output;
-    const Recording recording = ReadFloatWav(mix);
+    const Recording& recording = s_Played->recording;
     ASSERT_GT(recording.rate, 0);
     const double before = Level(recording, replay - 4.0, replay);
     const double after = Level(recording, musicEnd - 8.0, musicEnd - 2.0);
