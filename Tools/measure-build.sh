@@ -179,11 +179,13 @@ printf '%-56s %7s s wall (%s s building, %s s testing)\n' "the README's test com
 printf '%-56s goal: within %s s of wall time on two cores\n' "" "$GOAL_FRESH_CLONE_WALL"
 
 # The slowest tests of that run, each again alone on the measuring processors.
-# CTest's lines read "  n/N Test #k: <name> ......   Passed   12.34 sec".
+# CTest's lines read "  n/N Test #k: <name> ......   Passed   12.34 sec". (The first
+# few are taken by awk, which reads the whole list: head would end the sort with
+# SIGPIPE, and the script with it under pipefail.)
 echo "The slowest tests, alone (goal: none over $GOAL_TEST_ALONE_WALL s):"
 grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$tests_log" |
     awk '{for (i = NF; i > 0; --i) if ($i == "sec") {print $(i - 1), $4; break}}' |
-    sort -rn | head -n "$SLOWEST_RUN_ALONE" |
+    sort -rn | awk -v n="$SLOWEST_RUN_ALONE" 'NR <= n' |
     while read -r shared name; do
         measure bash -c "cd '$build_dir' && { ctest --timeout 600 -R '^${name//./\\.}\$' || true; }"
         verdict=""

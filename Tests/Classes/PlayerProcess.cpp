@@ -49,19 +49,25 @@ std::vector<std::string> PlayerRun::LinesWith(const std::string& text) const
 
 namespace
 {
+enum class Pixels
+{
+    Drawn,
+    Undrawn,
+};
+
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds);
+                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn);
 
 // Runs the player with its log in a temporary file, read into the run.
 PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
-                             int limitSeconds)
+                             int limitSeconds, Pixels pixels = Pixels::Drawn)
 {
     TemporaryFolder logFolder;
     const std::string logFile = logFolder / "Player.log";
     // In front: a test's last option may be one missing its value.
     if (std::find(arguments.begin(), arguments.end(), "--log-file") == arguments.end())
         arguments.insert(arguments.begin(), {"--log-file", logFile});
-    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds);
+    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels);
     std::ifstream in(logFile, std::ios::binary);
     run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
@@ -71,6 +77,11 @@ PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::func
 PlayerRun RunPlayer(const std::vector<std::string>& arguments)
 {
     return SpawnPlayerWithLog(arguments, nullptr, 0);
+}
+
+PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments)
+{
+    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn);
 }
 
 bool ReadHeapUse(const PlayerRun& run, HeapUse& use)
@@ -100,10 +111,15 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
     return Spawn(executable, arguments, nullptr, 0);
 }
 
+PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments)
+{
+    return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn);
+}
+
 namespace
 {
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds)
+                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels)
 {
     TemporaryFolder home;
     std::vector<std::string> environment;
@@ -114,6 +130,10 @@ PlayerRun Spawn(const char* executable, const std::vector<std::string>& argument
     }
     environment.push_back("XDG_DATA_HOME=" + (home / "data"));
     environment.push_back("XDG_CACHE_HOME=" + (home / "cache"));
+    // The no-op driver sits between Mesa's OpenGL ES and llvmpipe: the calls are
+    // validated, the rasteriser never runs.
+    if (pixels == Pixels::Undrawn)
+        environment.push_back("GALLIUM_NOOP=1");
 
     std::vector<char*> argv{const_cast<char*>(executable)};
     for (const std::string& argument : arguments)

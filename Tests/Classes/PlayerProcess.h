@@ -30,6 +30,12 @@ PlayerRun RunPlayerWatching(const std::vector<std::string>& arguments,
                             const std::function<void(const std::string& output)>& watch, int limitSeconds);
 // The same for any executable.
 PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arguments);
+// Runs whose frames nobody looks at (the story's lines, the log, the mix): the
+// graphics driver takes every OpenGL ES call as ever, checks included, but fills
+// no pixels (Mesa's no-op driver over llvmpipe; a driver without one ignores the
+// request and draws). Screenshots of such runs show nothing.
+PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
+PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.
 PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});

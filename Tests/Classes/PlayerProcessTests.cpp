@@ -1,4 +1,6 @@
-// The built player as a process of its own: its start-up, options, input and quit.
+// The built player as a process of its own: its start-up, options, input and quit
+// (PlayerProcess, PlayerInput), and the figures --timings prints (PlayerTimings),
+// three suites that run beside each other.
 // Most of these never look at a frame, so the sample's camera is off in their
 // bundles; the steady-frame and timings tests draw, since they count what drawing
 // does (as do the golden-frame, screenshot and window tests).
@@ -191,7 +193,7 @@ TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
         << run.log;
 }
 
-TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
+TEST(PlayerInput, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
@@ -212,7 +214,7 @@ TEST(PlayerProcess, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
 }
 
-TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
+TEST(PlayerInput, AScriptedTapAndTypedTextReachTheSampleScript)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
@@ -234,7 +236,7 @@ TEST(PlayerProcess, AScriptedTapAndTypedTextReachTheSampleScript)
     EXPECT_LT(second, cancelled) << run.output;
 }
 
-TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
+TEST(PlayerInput, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off"}).exitStatus);
@@ -255,7 +257,7 @@ TEST(PlayerProcess, ScreensPluggedInAndOutReachTheScriptsListenerInTheNextFrame)
 
 // The figures count everything the process does between two display-link ticks:
 // the run loop's turn, the shell and every thread, besides the engine frame.
-TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
+TEST(PlayerTimings, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
@@ -280,7 +282,7 @@ TEST(PlayerProcess, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 // Drawn frames keep nothing: what the process holds at frame 1000 it still holds,
 // within a megabyte, 20,000 frames later. Minutes long, so outside the ordinary
 // suite: Tools/run-stress.sh runs it.
-TEST(PlayerProcess, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
+TEST(PlayerTimings, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
@@ -302,7 +304,7 @@ TEST(PlayerProcess, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
 // has no depth buffer, cleared once; the 16:9 sky covers all of the screen but
 // two thirds of a column (1,000,000 pixels), the quad 600 x 600 pixels over it,
 // the moon's 125 x 125 pixels blended over the sky, and nothing copied.
-TEST(PlayerProcess, TimingsShowWhereTheSteadyFramesPixelsGo)
+TEST(PlayerTimings, TimingsShowWhereTheSteadyFramesPixelsGo)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);

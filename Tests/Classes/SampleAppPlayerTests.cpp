@@ -59,9 +59,12 @@ TEST(SampleAppPlayerTest, TheDemoInputPlaysTheScreensAsTheKeptTranscript)
     const std::string expected = KeptAppTranscript();
     ASSERT_FALSE(expected.empty());
 
-    PlayerRun played = RunProcess(PlayerExecutablePath(),
-                                  {"--bundle", bundle.Path(), "--headless", "--now", "2016-10-31T09:05", "--screen",
-                                   "414x736@3", "--input-file", bundle.Path() + "/" + kSampleAppInputFile});
+    // The screens' lines need no pixels, and free-running frames, whose clock
+    // moves one display period a frame, need not wait for the display.
+    PlayerRun played =
+        RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle.Path(), "--headless", "--pacing", "free", "--now",
+                                                   "2016-10-31T09:05", "--screen", "414x736@3", "--input-file",
+                                                   bundle.Path() + "/" + kSampleAppInputFile});
     std::ifstream logFile(bundle.Path() + "/Player.log", std::ios::binary);
     played.log.assign(std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>());
     EXPECT_EQ(0, played.exitStatus) << played.output;

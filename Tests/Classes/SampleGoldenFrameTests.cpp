@@ -1,6 +1,7 @@
 // The default sample's frame 60, drawn headless on Mesa, against the stored golden image:
 // the sprite background, drawn by a SpriteRenderer, behind the scripted quad; with
-// the novel, the message window drawn with UI over everything.
+// the novel, the message window drawn with UI over everything. The novel's frames
+// are a suite of their own, which runs beside the others'.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/GoldenImage.h"
@@ -158,7 +159,7 @@ TEST(SampleGoldenFrame, TextLinesShowTheNovelTextTypedOut)
 // The title the novel opens on once its logo was tapped away, as Tools/run-player.sh
 // 60 --screenshot shows it (the default screen, the novel's taps): its name over
 // New Game, Continue, Config and Gallery, the story not begun.
-TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleWithItsMenu)
+TEST(SampleNovelGoldenFrame, Frame60ShowsTheTitleWithItsMenu)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
@@ -190,7 +191,7 @@ TEST(SampleGoldenFrame, NovelFrame60ShowsTheTitleWithItsMenu)
 // greeting (her arm still waving, the room fading in), at 180 she stands with
 // the arm down, at 400 she smiles. Each frame has its golden image, and no two
 // of them match each other.
-TEST(SampleGoldenFrame, NovelStudentSpeaksStandsAndSmiles)
+TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
 {
     TemporaryFolder bundle;
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});

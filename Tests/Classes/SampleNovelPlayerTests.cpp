@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -79,8 +80,9 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// The story needs no frames drawn: its bundle's camera is off, which leaves the
-// drawing to the golden-frame and screenshot tests.
+// The story needs no frames drawn: its bundle's camera is off and its runs fill
+// no pixels (the character draws its masks whether a camera shows it or not),
+// which leaves the drawing to the golden-frame and screenshot tests.
 class SampleNovelPlayerTest : public ::testing::Test
 {
 protected:
@@ -92,7 +94,7 @@ protected:
     TemporaryFolder m_Bundle;
 };
 
-// A suite of its own: its run waits out the ten seconds at the display's pace.
+// A suite of its own, so that it runs beside the story's.
 class SampleNovelTimeLimitTest : public SampleNovelPlayerTest
 {
 };
@@ -113,7 +115,7 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
         // Far more frames than the story needs: the director's quit ends the run.
         // The log file is the player's own, beside the bundle's data.
         PlayerRun played =
-            RunProcess(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
+            RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
                                                 m_Bundle.Path() + "/" + kSampleNovelInputFile});
         std::ifstream logFile(bundle + "/Player.log", std::ios::binary);
         played.log.assign(std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>());
@@ -195,20 +197,52 @@ double LastLoggedSeconds(const std::string& output, const std::string& start)
     return seconds;
 }
 
-TEST_F(SampleNovelPlayerTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
+// The story played through once with its mix kept, for the tests that listen to
+// it: a suite of its own, which runs beside the story's.
+class SampleNovelMixTest : public ::testing::Test
 {
-    const std::string mix = m_Bundle.Path() + "/mix.wav";
-    const PlayerRun played =
-        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
-                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
-                                            "--audio-out", mix});
-    ASSERT_EQ(0, played.exitStatus) << played.output;
+protected:
+    struct Played
+    {
+        TemporaryFolder bundle;
+        PlayerRun written;
+        PlayerRun played;
+        Recording recording;
+    };
+
+    static void SetUpTestSuite()
+    {
+        s_Played = std::make_unique<Played>();
+        Played& run = *s_Played;
+        run.written = WriteSampleBundleWithTool(run.bundle.Path(), {"--novel", "--camera-off"});
+        if (run.written.exitStatus != 0)
+            return;
+        const std::string mix = run.bundle.Path() + "/mix.wav";
+        run.played = RunProcessUndrawn(PlayerExecutablePath(),
+                                       {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000", "--input-file",
+                                        run.bundle.Path() + "/" + kSampleNovelInputFile, "--audio-out", mix});
+        run.recording = ReadFloatWav(mix);
+    }
+    static void TearDownTestSuite() { s_Played.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(0, s_Played->written.exitStatus) << s_Played->written.output;
+        ASSERT_EQ(0, s_Played->played.exitStatus) << s_Played->played.output;
+    }
+
+    static inline std::unique_ptr<Played> s_Played;
+};
+
+TEST_F(SampleNovelMixTest, TheVoiceIsHeardInTheKeptMixWithinOneBlockOfItsLoggedStart)
+{
+    const PlayerRun& played = s_Played->played;
     const double musicStart = LoggedSeconds(played.output, "[audio] play \"morning\"");
     const double voiceStart = LoggedSeconds(played.output, "[audio] play \"student_0001\"");
     ASSERT_GE(musicStart, 0.0) << played.output;
     ASSERT_GT(voiceStart, musicStart) << played.output;
 
-    const Recording recording = ReadFloatWav(mix);
+    const Recording& recording = s_Played->recording;
     ASSERT_GT(recording.channels, 0);
     ASSERT_GT(recording.rate, 0);
     // The music swells from silence, far below the greeting's first syllable: the
@@ -248,14 +282,9 @@ double Level(const Recording& recording, double from, double to)
     return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
 }
 
-TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOfItsLevel)
+TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOfItsLevel)
 {
-    const std::string mix = m_Bundle.Path() + "/mix.wav";
-    const PlayerRun played =
-        RunProcess(PlayerExecutablePath(), {"--bundle", m_Bundle.Path(), "--headless", "--frames", "3000",
-                                            "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile,
-                                            "--audio-out", mix});
-    ASSERT_EQ(0, played.exitStatus) << played.output;
+    const PlayerRun& played = s_Played->played;
     ASSERT_TRUE(played.Printed("config: bgm volume 0.50 -> 0.20")) << played.output;
     // The backlog's replay of the voice comes before the configuration, the
     // music's end after it: the music alone is heard in the four seconds before
@@ -266,7 +295,7 @@ TEST_F(SampleNovelPlayerTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifth
     const double musicEnd = LoggedSeconds(played.output, "[audio] stop \"morning\"");
     ASSERT_GT(replay, 10.0) << played.output;
     ASSERT_GT(musicEnd, replay + 8.0) << played.output;
-    const Recording recording = ReadFloatWav(mix);
+    const Recording& recording = s_Played->recording;
     ASSERT_GT(recording.rate, 0);
     const double before = Level(recording, replay - 4.0, replay);
     const double after = Level(recording, musicEnd - 8.0, musicEnd - 2.0);
@@ -278,7 +307,7 @@ TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBa
 {
     // The logo tapped away, Gallery on the title, the gallery's Sound Room tab, Back.
     const PlayerRun played =
-        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
+        RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
                    "120 began 1 108 82; 121 ended 1 108 82; 200 began 1 583 347; 201 ended 1 583 347"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
@@ -295,14 +324,15 @@ TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBa
 
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
-    // Frames at the display's rate (free-running frames last only as long as they
-    // take), so that the limit's ten seconds pass: a tap skips the logo, New Game
-    // on the title begins the story, the first tap in it ends the greeting, the
-    // next come well after the limit (frame 450 at the 30 frames a second of a
-    // player that sets no frame rate: at least 13 s) and end the page the first
-    // choice leads to (a tap while its text is revealed only shows the rest).
+    // Free-running frames, whose game time follows the display clock one period a
+    // frame, so that the limit's ten seconds pass in the same frames on every run
+    // without waiting them out: a tap skips the logo, New Game on the title
+    // begins the story, the first tap in it ends the greeting, the next come well
+    // after the limit (frame 450 at the 30 frames a second of a player that sets
+    // no frame rate: 15 s) and end the page the first choice leads to (a tap
+    // while its text is revealed only shows the rest).
     PlayerRun played =
-        RunPlayer({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "clock", "--frames", "1500", "--input",
+        RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "free", "--frames", "1500", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; "
                    "60 began 1 333 157; 61 ended 1 333 157; "
                    "80 began 1 333 300; 81 ended 1 333 300; "

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -12,15 +13,14 @@ using namespace RakNet;
 
 namespace
 {
-// Services both peers until the receiver has delivered a packet whose id is wanted;
-// what either peer delivers meanwhile is kept for later waits. An empty packet after
-// eight seconds.
+// Services both peers until done says so, for at most eight seconds (false then);
+// what either peer delivers meanwhile is kept for later waits.
 std::map<const RakPeer*, std::deque<Packet>> gDelivered;
 
-Packet Await(RakPeer& receiver, RakPeer& other, uint8_t wanted)
+bool PumpUntil(RakPeer& receiver, RakPeer& other, const std::function<bool()>& done)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (std::chrono::steady_clock::now() < end)
+    while (true)
     {
         for (RakPeer* peer : {&receiver, &other})
             while (Packet* packet = peer->Receive())
@@ -28,17 +28,33 @@ Packet Await(RakPeer& receiver, RakPeer& other, uint8_t wanted)
                 gDelivered[peer].push_back(*packet);
                 peer->DeallocatePacket(packet);
             }
-        auto& delivered = gDelivered[&receiver];
-        for (auto it = delivered.begin(); it != delivered.end(); ++it)
-            if (it->length() > 0 && it->data()[0] == wanted)
-            {
-                const Packet found = *it;
-                delivered.erase(it);
-                return found;
-            }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return {};
+}
+
+// The first packet the receiver delivered whose id is wanted, taken from the kept
+// ones; an empty packet after eight seconds.
+Packet Await(RakPeer& receiver, RakPeer& other, uint8_t wanted)
+{
+    Packet found;
+    PumpUntil(receiver, other,
+              [&]
+              {
+                  auto& delivered = gDelivered[&receiver];
+                  for (auto it = delivered.begin(); it != delivered.end(); ++it)
+                      if (it->length() > 0 && it->data()[0] == wanted)
+                      {
+                          found = *it;
+                          delivered.erase(it);
+                          return true;
+                      }
+                  return false;
+              });
+    return found;
 }
 
 uint8_t IdOf(const Packet& packet)
@@ -191,10 +207,13 @@ TEST(RakPeer, PluginsSeePacketsFirstAndMayQueueTheirOwn)
     struct Taker : PluginInterface
     {
         int seen = 0;
+        int taken = 0;
         bool OnReceive(Packet& packet) override
         {
             ++seen;
-            return packet.data()[0] == ID_USER_PACKET_ENUM;
+            const bool take = packet.data()[0] == ID_USER_PACKET_ENUM;
+            taken += take ? 1 : 0;
+            return take;
         }
     } taker;
     ServerAndClient peers;
@@ -208,7 +227,12 @@ TEST(RakPeer, PluginsSeePacketsFirstAndMayQueueTheirOwn)
     peers.client.Send(message, HIGH_PRIORITY, RELIABLE_ORDERED, 0, accepted.systemAddress, false);
     peers.server.PushPacket(new Packet{peers.client.GetInternalID(), {}, {ID_USER_PACKET_ENUM + 1}});
     EXPECT_EQ(IdOf(Await(peers.server, peers.client, ID_USER_PACKET_ENUM + 1)), ID_USER_PACKET_ENUM + 1);
-    EXPECT_EQ(IdOf(Await(peers.server, peers.client, ID_USER_PACKET_ENUM)), 0) << "the plugin took it";
+    // The receive that showed the plugin the client's packet would have delivered
+    // it in the same call: once the plugin took it, the kept packets tell.
+    ASSERT_TRUE(PumpUntil(peers.server, peers.client, [&] { return taker.taken > 0; }))
+        << "the client's packet never reached the plugin";
+    for (const Packet& packet : gDelivered[&peers.server])
+        EXPECT_NE(IdOf(packet), ID_USER_PACKET_ENUM) << "the plugin took it";
     EXPECT_GE(taker.seen, 2);
     peers.server.DetachPlugin(taker);
     EXPECT_FALSE(peers.server.IsAttached(taker));

@@ -69,7 +69,13 @@ void ExpectGolden(const GoldenPicture& frame, const std::string& drawnPath, cons
 }
 } // namespace
 
-TEST_F(RenderDemoToolTest, EveryLightingOfTheSceneMatchesItsGolden)
+// The goldens of every lighting: a suite of its own, which runs beside the other
+// tests of the tool.
+class RenderDemoGoldenTest : public RenderDemoToolTest
+{
+};
+
+TEST_F(RenderDemoGoldenTest, EveryLightingOfTheSceneMatchesItsGolden)
 {
     const GoldenCase cases[] = {
         {"--light directional --shadows soft", "render-directional-soft.png", "--out"},
