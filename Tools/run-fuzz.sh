@@ -78,7 +78,8 @@
 #                    expression sets, poses and physics, each used on a model (the
 #                    first byte picks the reader)
 #   legacy-anim      stored legacy clips (either byte order) played in every wrap
-#                    mode, and peers' network records of animation states
+#                    mode, and peers' network records of animation states; seeds of
+#                    its own
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
@@ -376,7 +377,7 @@ seed_marot2d_motion() {
     local sample
     sample="$(mktemp -d)"
     "$root/build/Tools/Marot2D/roved-marot2d" write-sample "$sample" >/dev/null
-    cp "$sample"/*.motion "$1/"
+    cp "$sample"/motions/*.moc "$1/"
     rm -rf "$sample"
     printf '# c\r\n$fps=24\r\n$fadein:A=200\nA =0,-.5,1\nVISIBLE:B=1\nLAYOUT:X=3\n$fadeout=-1\nC=1,x\n' >"$1/settings"
 }
@@ -424,6 +425,10 @@ seed_anim_controller() {
 'transition Move -> Turn exit 0.75 duration 0.1 normalized when Count == 2\ntransition Turn -> Mix exit 1.5 when !On\n'\
 'transition any -> Idle duration 0 self when Count != 2 and Speed < 2\n'\
 'layer Upper weight 0.5 additive\nstate B clip B\nstate A clip A\ntransition B -> A exit 0.5 offset 0.25\n' >"$1/every-statement"
+}
+
+seed_legacy_anim() {
+    ROVED_LEGACY_ANIM_SEEDS="$1" "$build/Tools/Fuzz/LegacyAnimationFuzzer"
 }
 
 seed_ui_canvas() {
