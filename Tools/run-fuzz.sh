@@ -132,10 +132,19 @@
 #                    hook's flag record alone and in a slot (the first byte chooses)
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
-# stops the run and leaves the input in build-fuzz/artifacts/.
+# stops the run and leaves the input in build-fuzz/artifacts/, named after its
+# target (<target>-crash-..., -leak-..., -timeout-...). --help prints this text.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+    sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+fi
 seconds="${1:-300}"
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "the first argument is the seconds per target, a whole number (see --help), not '$seconds'" >&2
+    exit 2
+fi
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding app-text)
@@ -634,5 +643,5 @@ for target in "${targets[@]}"; do
     "seed_${target//-/_}" "$corpus/seeds"
     echo "== $target for $seconds seconds"
     "$build/Tools/Fuzz/$binary" "$corpus" "$corpus/seeds" -max_total_time="$seconds" -max_len="$max_len" \
-        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/" -print_final_stats=1
+        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1
 done
