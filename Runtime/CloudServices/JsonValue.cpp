@@ -242,7 +242,9 @@ void ToString(const JsonValueRef& value, std::string& out)
 
 bool Parse(JsonDocumentHolder& holder, const char* text)
 {
-    holder.GetDocument().Parse(text);
+    // Numbers read to the nearest double: the quicker default can land a unit off, so
+    // what is written back (the shortest text of that double) would read as another.
+    holder.GetDocument().Parse<rapidjson::kParseFullPrecisionFlag>(text);
     return !holder.HasParseError();
 }
 
