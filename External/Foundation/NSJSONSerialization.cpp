@@ -51,6 +51,7 @@ public:
     }
 
     bool TooBig() const { return tooBig_; }
+    bool LoneSurrogate() const { return loneSurrogate_; }
 
     bool Null() { return document_.Null(); }
     bool Bool(bool b) { return document_.Bool(b); }
@@ -61,17 +62,33 @@ public:
     bool Double(double d) { return document_.Double(d); }
     bool String(const char* text, rapidjson::SizeType length, bool copy)
     {
-        return document_.String(text, length, copy);
+        return Unpaired(text, length) ? false : document_.String(text, length, copy);
     }
     bool StartObject() { return document_.StartObject(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy)
+    {
+        return Unpaired(text, length) ? false : document_.Key(text, length, copy);
+    }
     bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
     bool StartArray() { return document_.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
 
 private:
+    // The reader refuses a high surrogate escape without its low half, but turns a
+    // lone low one (\uDC00 to \uDFFF) into the three bytes of a surrogate, which is
+    // no UTF-8: written out, such a string would not read again. Encoded input is
+    // validated, so these bytes can only come from such an escape.
+    bool Unpaired(const char* text, rapidjson::SizeType length)
+    {
+        for (rapidjson::SizeType i = 0; i + 1 < length; ++i)
+            if (uint8_t(text[i]) == 0xED && (uint8_t(text[i + 1]) & 0xE0) == 0xA0)
+                return loneSurrogate_ = true;
+        return false;
+    }
+
     rapidjson::Document& document_;
     bool tooBig_ = false;
+    bool loneSurrogate_ = false;
 };
 
 bool ConvertFromJSON(const rapidjson::Value& json, PropertyValue& value, int depth, std::string& error)
@@ -192,6 +209,8 @@ bool JSONObjectWithData(std::string_view text, PropertyValue& value, std::string
         result = reader.Parse<kParseFlags>(input, numbers);
         if (numbers.TooBig())
             result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+        else if (numbers.LoneSurrogate())
+            result.Set(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, result.Offset());
         return !result.IsError();
     };
     document.Populate(read);
