@@ -174,7 +174,8 @@ TEST(JsonValueOperations, AddTakeAndInspect)
 
 TEST(JsonValueOperations, NumbersWrittenBackReadAsTheSame)
 {
-    for (const char* number : {"4444444444444444444444444", "0.1", "-2.2250738585072014e-308", "123456789012345678901"})
+    for (const char* number :
+         {"4444444444444444444444444", "0.1", "-2.2250738585072014e-308", "123456789012345678901", "0E52", "-0e-5"})
     {
         JsonDocumentHolder first;
         ASSERT_TRUE(Parse(first, number)) << number;
