@@ -78,7 +78,8 @@
 #                    expression sets, poses and physics, each used on a model (the
 #                    first byte picks the reader)
 #   legacy-anim      stored legacy clips (either byte order) played in every wrap
-#                    mode, and peers' network records of animation states
+#                    mode, and peers' network records of animation states; seeds of
+#                    its own
 #   anim-clip        clip constants as read from a file: their checks, then evaluation at
 #                    fuzzed times, root motion and the humanoid evaluation of what they
 #                    accept; seeds compiled by roved-anim
@@ -131,10 +132,19 @@
 #                    hook's flag record alone and in a slot (the first byte chooses)
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
-# stops the run and leaves the input in build-fuzz/artifacts/.
+# stops the run and leaves the input in build-fuzz/artifacts/, named after its
+# target (<target>-crash-..., -leak-..., -timeout-...). --help prints this text.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+    sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+fi
 seconds="${1:-300}"
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+    echo "the first argument is the seconds per target, a whole number (see --help), not '$seconds'" >&2
+    exit 2
+fi
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding app-text)
@@ -376,7 +386,7 @@ seed_marot2d_motion() {
     local sample
     sample="$(mktemp -d)"
     "$root/build/Tools/Marot2D/roved-marot2d" write-sample "$sample" >/dev/null
-    cp "$sample"/*.motion "$1/"
+    cp "$sample"/motions/*.moc "$1/"
     rm -rf "$sample"
     printf '# c\r\n$fps=24\r\n$fadein:A=200\nA =0,-.5,1\nVISIBLE:B=1\nLAYOUT:X=3\n$fadeout=-1\nC=1,x\n' >"$1/settings"
 }
@@ -424,6 +434,10 @@ seed_anim_controller() {
 'transition Move -> Turn exit 0.75 duration 0.1 normalized when Count == 2\ntransition Turn -> Mix exit 1.5 when !On\n'\
 'transition any -> Idle duration 0 self when Count != 2 and Speed < 2\n'\
 'layer Upper weight 0.5 additive\nstate B clip B\nstate A clip A\ntransition B -> A exit 0.5 offset 0.25\n' >"$1/every-statement"
+}
+
+seed_legacy_anim() {
+    ROVED_LEGACY_ANIM_SEEDS="$1" "$build/Tools/Fuzz/LegacyAnimationFuzzer"
 }
 
 seed_ui_canvas() {
@@ -629,5 +643,5 @@ for target in "${targets[@]}"; do
     "seed_${target//-/_}" "$corpus/seeds"
     echo "== $target for $seconds seconds"
     "$build/Tools/Fuzz/$binary" "$corpus" "$corpus/seeds" -max_total_time="$seconds" -max_len="$max_len" \
-        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/" -print_final_stats=1
+        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1
 done

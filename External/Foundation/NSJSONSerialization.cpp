@@ -1,5 +1,7 @@
 #include "External/Foundation/NSJSONSerialization.h"
 
+#include "External/Foundation/JSONExactNumbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,63 +18,10 @@
 
 namespace
 {
-// Numbers arrive as their own text and are converted here: the reader's own
-// full-precision conversion has undefined corners (zeros with an exponent,
-// long fractions with leading zeros) and its normal one is not exact, while
-// strtod rounds correctly, so what the writer prints reads back the same.
+// Numbers arrive as their own text and JSONExactNumbers converts them, so what
+// the writer prints reads back the same.
 constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
-
-// Builds the document from the reader's events, turning each number's text
-// into an integer when it is written as one and fits 64 bits, else a real.
-class ExactNumbers
-{
-public:
-    explicit ExactNumbers(rapidjson::Document& document) : document_(document) {}
-
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
-    {
-        const char* const end = text + length;
-        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
-        {
-            int64_t integer = 0;
-            if (const auto [stop, failure] = std::from_chars(text, end, integer); failure == std::errc() && stop == end)
-                return document_.Int64(integer);
-        }
-        // The reader hands over a terminated copy; too small a number
-        // becomes a (signed) zero, too large a one is refused.
-        const double real = std::strtod(std::string(text, length).c_str(), nullptr);
-        if (std::isinf(real))
-        {
-            tooBig_ = true;
-            return false;
-        }
-        return document_.Double(real);
-    }
-
-    bool TooBig() const { return tooBig_; }
-
-    bool Null() { return document_.Null(); }
-    bool Bool(bool b) { return document_.Bool(b); }
-    bool Int(int i) { return document_.Int(i); }
-    bool Uint(unsigned i) { return document_.Uint(i); }
-    bool Int64(int64_t i) { return document_.Int64(i); }
-    bool Uint64(uint64_t i) { return document_.Uint64(i); }
-    bool Double(double d) { return document_.Double(d); }
-    bool String(const char* text, rapidjson::SizeType length, bool copy)
-    {
-        return document_.String(text, length, copy);
-    }
-    bool StartObject() { return document_.StartObject(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
-    bool EndObject(rapidjson::SizeType members) { return document_.EndObject(members); }
-    bool StartArray() { return document_.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
-
-private:
-    rapidjson::Document& document_;
-    bool tooBig_ = false;
-};
 
 bool ConvertFromJSON(const rapidjson::Value& json, PropertyValue& value, int depth, std::string& error)
 {
@@ -185,13 +134,15 @@ bool JSONObjectWithData(std::string_view text, PropertyValue& value, std::string
     rapidjson::ParseResult result;
     auto read = [&](rapidjson::Document& target)
     {
-        ExactNumbers numbers(target);
+        JSONExactNumbers<rapidjson::Document> numbers(target);
         rapidjson::Reader reader;
         rapidjson::MemoryStream bytes(text.data(), text.size());
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
         result = reader.Parse<kParseFlags>(input, numbers);
         if (numbers.TooBig())
             result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+        else if (numbers.LoneSurrogate())
+            result.Set(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, result.Offset());
         return !result.IsError();
     };
     document.Populate(read);

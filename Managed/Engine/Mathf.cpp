@@ -47,7 +47,8 @@ double Mathf::RoundToEven(double x)
 {
     double integral;
     const double fraction = std::modf(x, &integral);
-    const bool integralIsOdd = (int64_t(integral) & 1) != 0;
+    // Not through an integer: the integral part of a huge, infinite or NaN value has none.
+    const bool integralIsOdd = std::fmod(integral, 2.0) != 0.0;
     if (x >= 0.0)
     {
         if (fraction == 0.5)

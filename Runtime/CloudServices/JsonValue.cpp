@@ -1,5 +1,7 @@
 #include "Runtime/CloudServices/JsonValue.h"
 
+#include "External/Foundation/JSONExactNumbers.h"
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -242,8 +244,22 @@ void ToString(const JsonValueRef& value, std::string& out)
 
 bool Parse(JsonDocumentHolder& holder, const char* text)
 {
-    holder.GetDocument().Parse(text);
-    return !holder.HasParseError();
+    // Numbers read exactly: the library's quick conversion can land a unit off, so
+    // what is written back (the shortest text of that double) would read as another.
+    // Integers keep the kinds the library gives them, up to 64 bits unsigned.
+    using Document = JsonDocumentHolder::Document;
+    bool read = false;
+    auto generate = [&](Document& target) {
+        JSONExactNumbers<Document> numbers(target, true);
+        rapidjson::Reader reader;
+        rapidjson::StringStream input(text);
+        read = !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(input, numbers)
+                    .IsError();
+        return read;
+    };
+    holder.GetDocument().Populate(generate);
+    holder.SetParseFailed(!read);
+    return read;
 }
 
 // ---- Events ----

@@ -21,7 +21,9 @@ public:
 
     Document& GetDocument() { return m_Document; }
     Allocator& GetAllocator() { return m_Document.GetAllocator(); }
-    bool HasParseError() const { return m_Document.HasParseError(); }
+    // Whether the last Parse of this holder failed.
+    bool HasParseError() const { return m_ParseFailed || m_Document.HasParseError(); }
+    void SetParseFailed(bool failed) { m_ParseFailed = failed; }
 
 private:
     // A small event fits in this first chunk and needs no heap block for its tree.
@@ -29,6 +31,7 @@ private:
     alignas(8) char m_InlineChunk[kInlineChunkSize];
     Allocator m_Allocator;
     Document m_Document;
+    bool m_ParseFailed = false;
 };
 
 // Names one JSON value inside a document; members added through it use that

@@ -91,6 +91,13 @@ template <class T> bool IsIndexOf(const dynamic_array<T>& array, int64_t index)
     return index >= 0 && index < int64_t(array.size());
 }
 
+// Index fields read from a file may hold anything: they move in wrapping 32-bit
+// arithmetic, and every lookup range-checks what comes out.
+void MoveIndex(int32_t& index, int64_t by)
+{
+    index = int32_t(uint32_t(index) + uint32_t(by));
+}
+
 template <class T> void EraseRange(dynamic_array<T>& array, size_t first, size_t last)
 {
     array.erase(array.begin() + ptrdiff_t(first), array.begin() + ptrdiff_t(last));
@@ -275,16 +282,16 @@ void EnlightenSceneMapping::AppendScene(int32_t sceneHandle, const EnlightenScen
     AppendAll(m_TerrainChunks, other.m_TerrainChunks);
 
     for (size_t i = rendererBase; i < m_Renderers.size(); ++i)
-        m_Renderers[i].systemId += int32_t(systemBase);
+        MoveIndex(m_Renderers[i].systemId, int64_t(systemBase));
     for (size_t i = systemBase; i < m_Systems.size(); ++i)
     {
         m_Systems[i].rendererIndex += uint32_t(rendererBase);
-        m_Systems[i].atlasIndex += int32_t(atlasBase);
+        MoveIndex(m_Systems[i].atlasIndex, int64_t(atlasBase));
     }
     for (size_t i = atlasBase; i < m_SystemAtlases.size(); ++i)
-        m_SystemAtlases[i].firstSystemId += int32_t(systemBase);
+        MoveIndex(m_SystemAtlases[i].firstSystemId, int64_t(systemBase));
     for (size_t i = terrainBase; i < m_TerrainChunks.size(); ++i)
-        m_TerrainChunks[i].firstSystemId += int32_t(systemBase);
+        MoveIndex(m_TerrainChunks[i].firstSystemId, int64_t(systemBase));
     BuildRendererLookup();
 }
 
@@ -324,16 +331,16 @@ PackedIndexShift EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
     EraseRange(m_SystemAtlases, a0, a1);
 
     for (size_t i = r0; i < m_Renderers.size(); ++i)
-        m_Renderers[i].systemId -= int32_t(n);
+        MoveIndex(m_Renderers[i].systemId, -int64_t(n));
     for (size_t i = first; i < m_Systems.size(); ++i)
     {
         m_Systems[i].rendererIndex -= uint32_t(r1 - r0);
-        m_Systems[i].atlasIndex -= int32_t(a1 - a0);
+        MoveIndex(m_Systems[i].atlasIndex, -int64_t(a1 - a0));
     }
     for (size_t i = size_t(rangeIndex); i < sceneSystemRanges.size(); ++i)
-        sceneSystemRanges[i].firstIndex -= int32_t(n);
+        MoveIndex(sceneSystemRanges[i].firstIndex, -int64_t(n));
     for (size_t i = a0; i < m_SystemAtlases.size(); ++i)
-        m_SystemAtlases[i].firstSystemId -= int32_t(n);
+        MoveIndex(m_SystemAtlases[i].firstSystemId, -int64_t(n));
 
     for (size_t i = 0; i < m_TerrainChunks.size();)
     {
@@ -341,7 +348,7 @@ PackedIndexShift EnlightenSceneMapping::RemoveScene(int32_t rangeIndex)
         if (terrainFirst < first)
             ++i;
         else if (terrainFirst >= first + n)
-            m_TerrainChunks[i++].firstSystemId -= int32_t(n);
+            MoveIndex(m_TerrainChunks[i++].firstSystemId, -int64_t(n));
         else
             EraseRange(m_TerrainChunks, i, i + 1);
     }

@@ -50,7 +50,11 @@ ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingSystemT
         WarningString("AddComponent asking for invalid type", gameObjectID);
         return nullptr;
     }
-    const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();
+    // A managed type came with the call, so the runtime runs: the core classes are
+    // made now if nothing has needed them yet, or a script added first would be
+    // taken for an engine class and refused.
+    const CoreScriptingClasses* classes =
+        IsScriptingRuntimeRunning() ? &GetCoreScriptingClasses() : GetCoreScriptingClassesIfBuilt();
     ScriptingClassPtr monoBehaviour = classes != nullptr ? classes->monoBehaviour : nullptr;
     ROVED_CHECK_OBJECT(monoBehaviour == nullptr || klass != monoBehaviour, gameObjectID, nullptr,
                        "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour "

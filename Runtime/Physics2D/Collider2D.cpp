@@ -102,10 +102,10 @@ void InitializeCollider2DClass()
 
 // ---- Polygon validity ------------------------------------------------------------------
 
-bool IsValidConvexPolygon2D(const Vector2f* points, int32_t count)
+int32_t Box2DPolygonHull2D(const Vector2f* points, int32_t count, Vector2f* hullPoints)
 {
     if (count < 3 || count > b2_maxPolygonVertices)
-        return false;
+        return 0;
     Vector2f kept[b2_maxPolygonVertices];
     int32_t keptCount = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -117,7 +117,7 @@ bool IsValidConvexPolygon2D(const Vector2f* points, int32_t count)
             kept[keptCount++] = points[i];
     }
     if (keptCount < 3)
-        return false;
+        return 0;
 
     // Gift wrapping from the rightmost point (lowest on ties).
     int32_t start = 0;
@@ -126,14 +126,13 @@ bool IsValidConvexPolygon2D(const Vector2f* points, int32_t count)
         if (kept[i].x > kept[start].x || (kept[i].x == kept[start].x && kept[i].y < kept[start].y))
             start = i;
     }
-    int32_t hull[b2_maxPolygonVertices];
     int32_t hullCount = 0;
     int32_t current = start;
     for (;;)
     {
         if (hullCount == b2_maxPolygonVertices)
-            return false;
-        hull[hullCount++] = current;
+            return 0;
+        hullPoints[hullCount++] = kept[current];
         int32_t next = 0;
         for (int32_t j = 1; j < keptCount; ++j)
         {
@@ -153,14 +152,20 @@ bool IsValidConvexPolygon2D(const Vector2f* points, int32_t count)
         if (next == start)
             break;
     }
-    if (hullCount < 3)
-        return false;
+    return hullCount >= 3 ? hullCount : 0;
+}
 
+bool IsValidConvexPolygon2D(const Vector2f* points, int32_t count)
+{
+    Vector2f hull[b2_maxPolygonVertices];
+    const int32_t hullCount = Box2DPolygonHull2D(points, count, hull);
+    if (hullCount == 0)
+        return false;
     float doubleArea = 0.0f;
     for (int32_t i = 0; i < hullCount; ++i)
     {
-        const Vector2f& a = kept[hull[i]];
-        const Vector2f& b = kept[hull[(i + 1) % hullCount]];
+        const Vector2f& a = hull[i];
+        const Vector2f& b = hull[(i + 1) % hullCount];
         if (SquaredDistance(a, b) <= kMinimumEdgeSquared)
             return false;
         doubleArea += a.x * b.y - a.y * b.x;

@@ -29,6 +29,10 @@ inline constexpr float kVector2EqualitySquared = 9.9999994e-11f;
 // welded points dropped, a convex hull of at least 3 points, edges longer than the
 // float epsilon and an area above it.
 bool IsValidConvexPolygon2D(const Vector2f* points, int32_t count);
+// The hull Box2D's polygon set-up makes of the points, in its order: welded points
+// dropped, then gift-wrapped counter-clockwise from the rightmost point (lowest on
+// ties). Its count (at most 8), or 0 when the set-up would refuse the points.
+int32_t Box2DPolygonHull2D(const Vector2f* points, int32_t count, Vector2f* hull);
 
 // The first active PhysicsBody2D (other than the excluded one) on the game object
 // or its nearest ancestor that has one.

@@ -36,7 +36,9 @@ constexpr size_t kMaxPieceVertices = b2_maxPolygonVertices;
 
 // Box2D asserts (and aborts) on a piece whose points weld together or whose area
 // is not above its epsilon, so slivers from damaged or extreme paths are left out
-// first. The area is taken as it does: in float, as a fan from the first point.
+// first. The area is taken as it does: in float, as a fan from the first point of
+// the hull it makes (its rightmost point, not the piece's first: on a sliver far
+// out the two fans round differently).
 bool IsSolidEnoughForBox2D(const Vector2f* points, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -46,15 +48,19 @@ bool IsSolidEnoughForBox2D(const Vector2f* points, int32_t count)
             if (apart.x * apart.x + apart.y * apart.y <= kWeldDistanceSquared)
                 return false;
         }
+    Vector2f hull[kMaxPieceVertices];
+    const int32_t hullCount = Box2DPolygonHull2D(points, count, hull);
+    if (hullCount == 0)
+        return false;
     constexpr float kMinimumArea = 16.0f * std::numeric_limits<float>::epsilon();
     float area = 0.0f;
-    for (int32_t i = 1; i + 1 < count; ++i)
+    for (int32_t i = 1; i + 1 < hullCount; ++i)
     {
-        const Vector2f e1 = points[i] - points[0];
-        const Vector2f e2 = points[i + 1] - points[0];
+        const Vector2f e1 = hull[i] - hull[0];
+        const Vector2f e2 = hull[i + 1] - hull[0];
         area += 0.5f * (e1.x * e2.y - e1.y * e2.x);
     }
-    return std::fabs(area) > kMinimumArea;
+    return area > kMinimumArea;
 }
 
 float SquaredDistance(const Vector2f& a, const Vector2f& b)

@@ -50,8 +50,30 @@ struct BuiltinTextureSet
 };
 BuiltinTextureSet gTextures;
 
-// The random-rotation generator (xorshift128); never reseeded, so the texture is
-// the same on every run.
+// Visits every slot of the set, each as a reference to its typed pointer.
+template <class Visit> void ForEachSlot(BuiltinTextureSet& t, Visit&& visit)
+{
+    visit(t.normalMap);
+    visit(t.white);
+    visit(t.black);
+    visit(t.randomRotation);
+    visit(t.red);
+    visit(t.grey);
+    visit(t.grayscaleRamp);
+    visit(t.halo);
+    visit(t.attenuation);
+    visit(t.blackCube);
+    visit(t.default2D);
+    visit(t.default3D);
+    visit(t.default2DArray);
+    visit(t.defaultCube);
+    visit(t.ditherMask2D);
+    visit(t.ditherMask3D);
+    visit(t.nhxRoughness);
+}
+
+// The random-rotation generator (xorshift128); restarted with each creation of the
+// set, so the texture is the same on every run.
 struct RotationGenerator
 {
     uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
@@ -431,6 +453,8 @@ void CreateBuiltinTextures()
     if (gCreated)
         return;
     gCreated = true;
+    // A set made again after the last one was destroyed holds the same pixels.
+    gRotationGenerator = RotationGenerator{};
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     gFormulaFormat = FormulaFormat();
     BuiltinTextureSet& t = gTextures;
@@ -507,6 +531,27 @@ void SetBuiltinTextureProperties()
         // The device's entry keeps the texture and its dimension beside the required one.
         values.textures[index].texture = TextureID{static_cast<uint32_t>(entry.textureID)};
         values.textures[index].reserved = entry.dimension;
+    }
+}
+
+void ForgetBuiltinTexture(const Texture& texture)
+{
+    bool anyLeft = false;
+    ForEachSlot(gTextures, [&](auto*& slot) {
+        if (slot == &texture)
+            slot = nullptr;
+        else if (slot != nullptr)
+            anyLeft = true;
+    });
+    if (anyLeft || !gCreated)
+        return;
+    // The whole set is gone (the quit's sweep of every object): the next creation
+    // makes a new one.
+    gCreated = false;
+    for (int32_t dimension = 0; dimension < kDimensionCount; ++dimension)
+    {
+        gDefaultTextureIDs[dimension] = TextureID{};
+        gDefaultTexEnvs[dimension] = ShaderTextureEntry{};
     }
 }
 

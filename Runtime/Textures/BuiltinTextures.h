@@ -13,8 +13,12 @@ class Texture2DArray;
 // The small textures the engine makes once at start-up and keeps for the run:
 // neutral defaults, the lighting lookup tables, the dither masks and one default
 // texture per dimension. Creation needs the graphics device and its capabilities;
-// later calls return at once.
+// later calls return at once while any of the set lives.
 void CreateBuiltinTextures();
+// Every texture's destruction passes here: a destroyed built-in texture is no
+// longer answered by the getters (they give null), and once the whole set is gone
+// the next creation makes a new one.
+void ForgetBuiltinTexture(const class Texture& texture);
 // Binds the built-in shader texture properties to the built-in textures in the
 // device's built-in values (the last step of creation).
 void SetBuiltinTextureProperties();

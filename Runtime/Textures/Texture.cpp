@@ -10,6 +10,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -133,7 +134,10 @@ Texture::Texture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label
         m_TexID = device->CreateTextureID();
 }
 
-Texture::~Texture() = default;
+Texture::~Texture()
+{
+    ForgetBuiltinTexture(*this);
+}
 
 template <class TransferFunction> void Texture::Transfer(TransferFunction& transfer)
 {

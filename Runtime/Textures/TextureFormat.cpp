@@ -281,8 +281,10 @@ uint32_t CalculateMipChainSize(int32_t width, int32_t height, int32_t format, in
     if (width == 0 || height == 0 || mipCount <= 0)
         return 0;
     uint32_t total = 0;
+    // Levels past the 31st are 1 x 1 (a shift by the type's width or more has no meaning).
     for (int32_t level = 0; level < mipCount; ++level)
-        total += CalculateImageSize(std::max(width >> level, 1), std::max(height >> level, 1), format);
+        total += CalculateImageSize(level < 31 ? std::max(width >> level, 1) : 1,
+                                    level < 31 ? std::max(height >> level, 1) : 1, format);
     return total;
 }
 

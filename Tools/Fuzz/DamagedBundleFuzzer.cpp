@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Tools/SampleData/SampleBundle.h"
 
 #include <cstdarg>
@@ -122,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FileSystem::SetCurrentDirectory(gDataFolder.c_str());
     CreatePathNamePersistentManager();
     InitializeBuiltinResources();
+    // The previous input's cleanup swept the built-in textures with every other object.
+    CreateBuiltinTextures();
     if (LoadGlobalManagersFirstPass("globalgamemanagers").empty())
     {
         GetGlobalCallbacks().afterFirstGlobalManagersLoaded.Invoke();

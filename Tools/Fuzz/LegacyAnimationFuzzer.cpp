@@ -11,13 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 // libFuzzer target over what the legacy animation reads from outside: stored
 // clips (either byte order; an input's first byte chooses), whose range, curves
 // and events a state then plays through every wrap mode; and, for inputs whose
 // first byte is odd, the network records of a peer applied to a component's
-// states and played.
+// states and played. With ROVED_LEGACY_ANIM_SEEDS set to a folder it writes its
+// seeds there and stops.
 
 namespace
 {
@@ -62,6 +66,61 @@ void PlayClip(AnimationClip& clip)
     }
 }
 
+void WriteSeed(const std::string& path, uint8_t choice, const uint8_t* bytes, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.put(char(choice));
+    out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+}
+
+// A looping clip with a position, a rotation and a float curve and two events, in
+// native byte order; two network records of playing states.
+void WriteSeeds(const std::string& folder)
+{
+    AnimationClip* clip = NewClip();
+    clip->SetWrapMode(kWrapLoop);
+    AnimationCurveVec3 position;
+    position.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f{0.0f, 0.0f, 0.0f}));
+    position.AddKey(KeyframeTpl<Vector3f>(1.5f, Vector3f{2.0f, 1.0f, 0.0f}));
+    clip->AddPositionCurve("Body", position);
+    AnimationCurveQuat rotation;
+    rotation.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf{0.0f, 0.0f, 0.0f, 1.0f}));
+    rotation.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf{0.0f, 0.7071f, 0.0f, 0.7071f}));
+    clip->AddRotationCurve("Body/Head", rotation);
+    AnimationCurve weight;
+    weight.AddKey(Keyframe(0.0f, 1.0f));
+    weight.AddKey(Keyframe(2.0f, 0.0f));
+    clip->AddFloatCurve("", ClassID::Animation, "m_Weight", weight);
+    AnimationEvent step;
+    step.time = 0.5f;
+    step.functionName = "Step";
+    step.stringParameter = "left";
+    clip->AddEvent(step);
+    step.time = 1.25f;
+    step.functionName = "Land";
+    step.intParameter = 3;
+    clip->AddEvent(step);
+
+    dynamic_array<uint8_t> output;
+    MemoryCacheWriter sink(output);
+    BinaryWriteTransfer transfer(0);
+    transfer.GetCursor().Init(sink);
+    clip->Transfer(transfer);
+    transfer.GetCursor().Complete();
+    WriteSeed(folder + "/clip", 0, output.data(), output.size());
+    DeleteObject(clip);
+
+    // Per state: the enabled byte, three unused, then weight and time as floats.
+    uint8_t records[2 * kAnimationNetworkRecordSize] = {};
+    const float values[2][2] = {{1.0f, 0.5f}, {0.5f, 2.0f}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        records[i * kAnimationNetworkRecordSize] = 1;
+        std::memcpy(records + i * kAnimationNetworkRecordSize + 4, values[i], sizeof(values[i]));
+    }
+    WriteSeed(folder + "/records", 1, records, sizeof(records));
+}
+
 void ApplyRecords(const uint8_t* data, size_t size)
 {
     IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
@@ -86,6 +145,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RunClassRegistrations();
     InitializeAnimationClass();
     SetConsoleOutputHook(&SwallowConsole);
+    if (const char* seeds = std::getenv("ROVED_LEGACY_ANIM_SEEDS"))
+    {
+        WriteSeeds(seeds);
+        std::exit(0);
+    }
     return 0;
 }
 

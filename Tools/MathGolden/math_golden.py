@@ -39,16 +39,16 @@ def clamp01(v):
 
 def round_to_even(f):
     x = float(f)
+    if not math.isfinite(x):
+        return x
     fraction, integral = math.modf(x)
-    odd = int(integral) & 1 if not math.isnan(integral) else 0
+    odd = int(integral) & 1
     if x >= 0.0:
         if fraction == 0.5:
             return integral + 1.0 if odd else integral
         return math.floor(x + 0.5)
     if fraction == -0.5:
         return integral - 1.0 if odd else integral
-    if math.isnan(x):
-        return x
     return math.ceil(x - 0.5)
 
 
@@ -199,6 +199,9 @@ def cases():
     yield 'RoundToInt(-2.5)', ibits(saturating_int(round_to_even(-2.5)))
     yield 'RoundToInt(NaN)', ibits(saturating_int(round_to_even(NAN)))
     yield 'RoundToInt(3e9)', ibits(saturating_int(round_to_even(3e9)))
+    yield 'RoundToInt(-inf)', ibits(saturating_int(round_to_even(-INF)))
+    yield 'Round(inf)', bits(round_to_even(INF))
+    yield 'Round(-1e20)', bits(round_to_even(f32(-1e20)))
     yield 'Sign(-0)', bits(1.0 if -0.0 >= 0.0 else -1.0)
     yield 'Sign(NaN)', bits(1.0 if NAN >= 0.0 else -1.0)
     yield 'Clamp(5,10,0)', bits(10.0)

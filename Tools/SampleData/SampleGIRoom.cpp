@@ -68,7 +68,7 @@ bool WriteSampleGIData(const std::string& dataFolder, std::string& error)
         return false;
     scene.name = "Sample";
     gBaked = GIBake::BakeResult{};
-    gCells = ProbeSetTetrahedralization{};
+    gCells = ProbeSetTetrahedralization();
     if (!GIBake::Bake(scene, dataFolder + "/" + kSampleGIFolder, gBaked, error))
         return false;
     std::vector<Vector3f> positions;

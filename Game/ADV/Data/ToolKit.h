@@ -120,14 +120,15 @@ struct ToolKit : System::Object
         return child->AddComponent<T>();
     }
 
-    template <typename T> static T* GetComponentCreateIfMissing(RovedEngine::GameObject* gameObject)
+    template <typename T> static T* GetComponentCreateIfMissing(ri2var::Ref<RovedEngine::GameObject> gameObject)
     {
         T* component = gameObject->GetComponent<T>();
         return Exists(component) ? component : gameObject->AddComponent<T>();
     }
 
-    // A child named after the component's full type name when no child has one.
-    template <typename T> static T* GetComponentInChildrenCreateIfMissing(RovedEngine::Transform* parent)
+    // A child named after the component's full type name when no child has one. A
+    // missing parent (a component whose object has gone) raises NullReferenceException.
+    template <typename T> static T* GetComponentInChildrenCreateIfMissing(ri2var::Ref<RovedEngine::Transform> parent)
     {
         T* component = parent->get_gameObject()->GetComponentInChildren<T>();
         if (Exists(component))

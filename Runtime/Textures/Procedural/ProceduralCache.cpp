@@ -13,6 +13,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -132,7 +133,13 @@ uint32_t GetSubstanceOutputChainSize(uint32_t width, uint32_t height, int32_t pi
 {
     if (!IsKnownPixelFormat(pixelFormat) || width == 0 || height == 0)
         return 0;
-    int32_t mips = mipCount == 0 ? CalculateMipMapCount(int32_t(width), int32_t(height), 1) : mipCount;
+    // The sizes come from cache files too: a chain longer than the image has levels,
+    // or one whose bytes (at most 16 a pixel, the chain at most 4/3 of its first
+    // level) could pass 32 bits, has no size.
+    const int32_t fullChain = CalculateMipMapCount(int32_t(width), int32_t(height), 1);
+    if (mipCount < 0 || mipCount > fullChain || uint64_t(width) * height * 16 * 4 / 3 > UINT32_MAX)
+        return 0;
+    const int32_t mips = mipCount == 0 ? fullChain : mipCount;
     return CalculateMipChainSize(int32_t(width), int32_t(height), SubstancePixelFormatToTextureFormat(pixelFormat), mips);
 }
 

@@ -41,6 +41,9 @@ TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
     PropertyValue value;
     std::string error;
     EXPECT_TRUE(JSONObjectWithData(atLimit, value, error)) << error;
+    // A pair and the characters either side of the surrogates read.
+    ASSERT_TRUE(JSONObjectWithData(R"(["\ud83d\ude00\ud7ff\ue000"])", value, error)) << error;
+    EXPECT_EQ("\xF0\x9F\x98\x80\xED\x9F\xBF\xEE\x80\x80", value.ArrayValue()[0].StringValue());
     struct Case
     {
         std::string text;
@@ -50,6 +53,9 @@ TEST(NSJSONSerialization, BadAndTooDeepTextIsRefusedWithoutExhaustingTheStack)
         {huge, "nested more than 64 deep"},
         {"{\"a\": 1", "JSON error at byte 7"},
         {"\"\xFF\"", "Invalid encoding"},
+        {R"(["a\udeeb"])", "surrogate pair in string is invalid"},
+        {R"({"\udc00": 1})", "surrogate pair in string is invalid"},
+        {R"(["\ud800"])", "surrogate pair in string is invalid"},
         {"null", "null is no value"},
         {"", "JSON error at byte 0"},
     };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace BehaviourTests;
 using RovedEngine::Vector3;
 using Zurad::Str;
@@ -55,6 +57,26 @@ TEST_F(ToolKitComponentTest, ComponentsAreFoundBeforeTheyAreMade)
     auto* onParent = ToolKit::GetComponentCreateIfMissing<BaseScript>(parentTransform->get_gameObject());
     EXPECT_EQ(ToolKit::GetComponentCreateIfMissing<BaseScript>(parentTransform->get_gameObject()), onParent);
     EXPECT_EQ(ToolKit::GetComponentInAncestors<BaseScript>(childTransform), onParent);
+
+    // Without a parent or an object (a component whose object has gone) the call
+    // raises NullReferenceException, as managed code does, instead of calling through null.
+    const std::function<void()> missing[] = {
+        [] { ToolKit::GetComponentInChildrenCreateIfMissing<BaseScript>(nullptr); },
+        [] { ToolKit::GetComponentCreateIfMissing<BaseScript>(nullptr); },
+    };
+    for (const auto& call : missing)
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "a component found or made without an object";
+        }
+        catch (const ri2var::Ri2VarExceptionWrapper& failure)
+        {
+            EXPECT_EQ(ri2var::ClassGetFullName(ri2var::ObjectGetClass(failure.GetException())),
+                      "System.NullReferenceException");
+        }
+    }
 }
 
 TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)

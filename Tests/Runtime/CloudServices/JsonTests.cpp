@@ -172,6 +172,23 @@ TEST(JsonValueOperations, AddTakeAndInspect)
     EXPECT_EQ(R"({"list":null,"n":3,"o":{},"s":"x"})", text);
 }
 
+TEST(JsonValueOperations, NumbersWrittenBackReadAsTheSame)
+{
+    for (const char* number :
+         {"4444444444444444444444444", "0.1", "-2.2250738585072014e-308", "123456789012345678901", "0E52", "-0e-5"})
+    {
+        JsonDocumentHolder first;
+        ASSERT_TRUE(Parse(first, number)) << number;
+        std::string written;
+        ToString(JsonValueRef(first), written);
+        JsonDocumentHolder second;
+        ASSERT_TRUE(Parse(second, written.c_str())) << number;
+        std::string rewritten;
+        ToString(JsonValueRef(second), rewritten);
+        EXPECT_EQ(written, rewritten) << number;
+    }
+}
+
 TEST(JsonValueOperations, ParseReportsBrokenText)
 {
     JsonDocumentHolder holder;

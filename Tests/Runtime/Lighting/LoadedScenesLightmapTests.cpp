@@ -13,6 +13,7 @@
 #include "Tests/Runtime/Serialize/SerializeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <climits>
 #include <vector>
 
 namespace
@@ -99,6 +100,31 @@ TEST(EnlightenSceneMappingTest, AppendingAndRemovingScenesKeepsTheIndicesConsist
     EXPECT_TRUE(merged.m_Systems.empty());
     EXPECT_TRUE(merged.m_Renderers.empty());
     EXPECT_EQ(kNoIndexShift, merged.RemoveScene(0)) << "no such range";
+}
+
+// Indices read from a damaged file sit at the ends of their range; moving them as
+// scenes come and go wraps (the lookups refuse what they then point at).
+TEST(EnlightenSceneMappingTest, DamagedIndicesAtTheEndsOfTheirRangeMoveByWrapping)
+{
+    EnlightenSceneMapping damaged = SceneMapping(2, 200, 2);
+    damaged.m_Renderers[1].systemId = INT32_MAX;
+    damaged.m_Systems[1].atlasIndex = INT32_MAX;
+    damaged.m_SystemAtlases[1].firstSystemId = INT32_MAX;
+    damaged.m_TerrainChunks.push_back(EnlightenTerrainChunksInformation{INT32_MAX, 1, 1});
+
+    EnlightenSceneMapping merged;
+    merged.AppendScene(7, SceneMapping(1, 100, 1));
+    merged.AppendScene(8, damaged);
+    EXPECT_EQ(INT32_MIN, merged.m_Renderers[2].systemId);
+    EXPECT_EQ(INT32_MIN, merged.m_Systems[2].atlasIndex);
+    EXPECT_EQ(INT32_MIN, merged.m_SystemAtlases[2].firstSystemId);
+    EXPECT_EQ(INT32_MIN, merged.m_TerrainChunks[0].firstSystemId);
+    EXPECT_EQ(nullptr, merged.GetSystemAtlas(&merged.m_Systems[2]));
+
+    merged.RemoveScene(merged.FindSceneRange(7));
+    EXPECT_EQ(INT32_MAX, merged.m_Renderers[1].systemId);
+    EXPECT_EQ(INT32_MAX, merged.m_SystemAtlases[1].firstSystemId);
+    EXPECT_EQ(Hash128(2, 0), merged.GetInputSystemHashForRenderer(200)) << "the whole part still answers";
 }
 
 TEST(EnlightenSceneMappingTest, IndicesOutsideTheArraysAnswerNothing)

@@ -1,6 +1,8 @@
 // Game objects created and components added by managed type.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "Managed/Engine/MonoBehaviour.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/GameObjectCreation.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Tests/Runtime/SceneManager/SceneTestSupport.h"
@@ -21,9 +23,17 @@ struct Unknown : System::Object
 {
     static void Describe(ri2var::ClassBuilder<Unknown>& c) { c.Name("CreationTests", "Unknown"); }
 };
+// A script: its engine class is MonoBehaviour, whatever its name.
+struct Walker : RovedEngine::MonoBehaviour
+{
+    static void Describe(ri2var::ClassBuilder<Walker>& c)
+    {
+        c.Name("CreationTests", "Walker").Parent<RovedEngine::MonoBehaviour>();
+    }
+};
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<TestMessageRecorder>().Add<Unknown>();
+    assembly.Add<TestMessageRecorder>().Add<Unknown>().Add<Walker>();
 }
 const ri2var::AssemblyDefinition kAssembly{"CreationTests.dll", &DescribeAssembly};
 
@@ -81,4 +91,19 @@ TEST_F(GameObjectCreationTest, ComponentsAreAddedByTheEngineClassOfTheTypesName)
         ASSERT_EQ(1u, log.Count());
         EXPECT_EQ(c.logged, log.Entries()[0].message);
     }
+}
+
+// A tool or a script may add a script before anything has looked up the core
+// classes (the player builds them when its script manager wakes, a tool may not).
+TEST_F(GameObjectCreationTest, AScriptIsAddedAsAMonoBehaviourBeforeTheCoreClassesAreBuilt)
+{
+    GameObject& target = MakeObject("Target");
+    FreeCoreScriptingClasses();
+    ASSERT_EQ(nullptr, GetCoreScriptingClassesIfBuilt());
+    LogCapture log;
+    AddComponentWithType(target, TypeOf("Walker"));
+    EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Entries()[0].message : "");
+    ASSERT_EQ(1u, addedComponents.size());
+    EXPECT_EQ(ClassID::MonoBehaviour, addedComponents[0].second);
+    EXPECT_NE(nullptr, GetCoreScriptingClassesIfBuilt());
 }

@@ -2,7 +2,13 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -171,6 +177,29 @@ TEST_F(Physics2DTest, SliversBox2DWouldFindWithoutAreaAreLeftOutBeforeTheyReachI
         GameObject& object = MakeObject(c.name);
         EXPECT_EQ(c.fixtures, AddPolygon(object, {c.path}).GetFixtures().size()) << c.name;
     }
+}
+
+TEST_F(Physics2DTest, ASliverFarOutIsJudgedByTheFanBox2DTakesFromItsHullsFirstPoint)
+{
+    // Two damaged paths (a count byte, then x, y float pairs; NaNs among them) whose
+    // odd-winding pieces include one nearly on the diagonal out to 51015: from the
+    // piece's first point its fan has area, from the rightmost point, where Box2D
+    // starts its hull and its centroid sum, it has none and Box2D would abort.
+    std::ifstream file(std::string(ROVED_TEST_DATA_DIR) + "/Physics2D/sliver-paths.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    std::vector<Polygon2D::Path> paths;
+    for (size_t at = 0; at < bytes.size();)
+    {
+        const size_t count = std::min<size_t>(bytes[at++], (bytes.size() - at) / 8);
+        Polygon2D::Path& path = paths.emplace_back(count);
+        if (count > 0)
+            std::memcpy(path.data(), bytes.data() + at, count * 8);
+        at += count * 8;
+    }
+    GameObject& object = MakeObject("Damaged");
+    const PolygonCollider2D& polygon = AddPolygon(object, paths);
+    EXPECT_EQ(3u, polygon.GetFixtures().size()) << "the solid pieces stay";
 }
 
 TEST_F(Physics2DTest, SettingAPolygonReplacesPathZeroOnlyAndFitsABox)

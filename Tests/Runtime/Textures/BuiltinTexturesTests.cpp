@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -149,6 +150,47 @@ TEST_F(BuiltinTexturesTest, DefaultsByDimensionAndTheirEntries)
     EXPECT_EQ(GetBlackCubeTexture()->GetHideFlags(), 61u);
     EXPECT_EQ(FindBuiltinTexture("RovedWhite")->GetStoredColorSpace(), 1);
     EXPECT_EQ(FindBuiltinTexture("RovedNormalMap")->GetStoredColorSpace(), 0);
+}
+
+// The quit's sweep destroys every object, the built-in textures among them; a player
+// that starts again after it (or a script's destruction of one) must not be handed a
+// freed texture.
+TEST_F(BuiltinTexturesTest, DestroyedTexturesAreForgottenAndANewSetFollowsTheLast)
+{
+    const uint8_t* rotation = Pixels("RovedRandomRotation");
+    ASSERT_NE(rotation, nullptr);
+    const std::vector<uint8_t> rotationBefore(rotation, rotation + 16 * 16 * 4);
+
+    DeleteObject(GetBlackCubeTexture());
+    EXPECT_EQ(GetBlackCubeTexture(), nullptr);
+    EXPECT_EQ(GetBlackCubeTextureID().id, 0u);
+    EXPECT_EQ(FindBuiltinTexture("RovedBlackCube"), nullptr);
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    CreateBuiltinTextures();
+    EXPECT_EQ(GetBlackCubeTexture(), nullptr) << "no second set while the first lives";
+
+    const char* const names[] = {"RovedNormalMap",      "RovedWhite",       "RovedBlack",        "RovedRandomRotation",
+                                 "RovedRed",            "RovedGrey",        "RovedGrayscaleRamp", "RovedHalo",
+                                 "RovedAttenuation",    "RovedDefault2D",   "RovedDefault3D",    "RovedDefault2DArray",
+                                 "RovedDefaultCube",    "RovedDitherMask2D", "RovedDitherMask3D", "RovedNHxRoughness"};
+    for (const char* name : names)
+    {
+        ASSERT_NE(FindBuiltinTexture(name), nullptr) << name;
+        DeleteObject(FindBuiltinTexture(name));
+    }
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    EXPECT_EQ(GetDefaultTextureID(kTexDim2D).id, 0u);
+    EXPECT_EQ(GetDefaultTexEnv(kTexDim2D).textureID, 0);
+
+    CreateBuiltinTextures();
+    for (const char* name : names)
+        EXPECT_NE(FindBuiltinTexture(name), nullptr) << name;
+    ASSERT_NE(GetBlackCubeTexture(), nullptr);
+    EXPECT_EQ(GetBlackCubeTextureID(), GetBlackCubeTexture()->GetTextureID());
+    EXPECT_EQ(GetDefaultTextureID(kTexDim2D), FindBuiltinTexture("RovedDefault2D")->GetTextureID());
+    rotation = Pixels("RovedRandomRotation");
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(rotation, rotation + rotationBefore.size()), rotationBefore);
 }
 
 TEST_F(BuiltinTexturesTest, PropertiesAreBoundInTheDeviceAndCreationRunsOnce)

@@ -44,6 +44,7 @@ TEST(TextureFormatTests, MipCountsAndChains)
     EXPECT_EQ(CalculateMipMapCount(1, 1, 1024), 11);
     EXPECT_EQ(CalculateMipChainSize(4, 4, kTexFormatRGBA32, 3), 64u + 16u + 4u);
     EXPECT_EQ(CalculateMipChainSize(4, 4, kTexFormatRGBA32, 0), 0u);
+    EXPECT_EQ(CalculateMipChainSize(4, 4, kTexFormatRGBA32, 40), 64u + 16u + 38u * 4u) << "levels past 31 are 1 x 1";
     EXPECT_EQ(CalculateFullMipChainSize(8, 2, kTexFormatDXT1), 16u + 8 + 8 + 8); // 8×2, 4×1, 2×1, 1×1
 }
 

@@ -142,6 +142,13 @@ TEST_F(ProceduralCacheTest, DamagedFilesAreDroppedAndLeaveNoEntry)
         {"wrong magic", [](std::vector<uint8_t>& f) { f[0] ^= 1; }},
         {"U not the chain of the stored size", [](std::vector<uint8_t>& f) { Put<uint32_t>(f, 16, 0x7FFFFFF0u); }},
         {"U of another mip count", [](std::vector<uint8_t>& f) { f[10] = 1; }},
+        {"more mips than 8 x 4 has", [](std::vector<uint8_t>& f) { f[10] = 40; }},
+        {"65535 x 65535, whose chain passes 32 bits", [](std::vector<uint8_t>& f) {
+             Put<uint16_t>(f, 4, 65535);
+             Put<uint16_t>(f, 6, 65535);
+             f[10] = 1;
+             Put<uint32_t>(f, 16, 65535u * 65535u * 4u);
+         }},
         {"unknown pixel format", [](std::vector<uint8_t>& f) { f[8] = 3; }},
         {"LZ4 block cut short", [](std::vector<uint8_t>& f) {
              f.resize(f.size() - 3);
