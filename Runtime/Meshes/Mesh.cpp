@@ -438,7 +438,8 @@ void Mesh::StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t sub
     const size_t newSize = buffer.size() - oldBytes + newBytes;
     if (newBytes > oldBytes)
         buffer.resize(newSize);
-    std::memmove(buffer.data() + start + newBytes, buffer.data() + start + oldBytes, tail);
+    if (tail != 0) // an empty buffer has no storage to move within
+        std::memmove(buffer.data() + start + newBytes, buffer.data() + start + oldBytes, tail);
     if (newBytes < oldBytes)
         buffer.resize(newSize);
     uint16_t* out = reinterpret_cast<uint16_t*>(buffer.data() + start);
