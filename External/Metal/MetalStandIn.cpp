@@ -386,10 +386,14 @@ template <typename T> struct Pool
         }
     }
 };
-Pool<CommandBuffer> gCommandBuffers;
-Pool<RenderCommandEncoder> gRenderEncoders;
-Pool<BlitCommandEncoder> gBlitEncoders;
-Pool<Drawable> gDrawables;
+// Never destroyed, as the GPU: the completion thread gives command buffers back
+// until the process ends, and the objects waiting in a pool stay reachable
+// rather than lost with a destroyed list at exit.
+template <typename T> Pool<T>& PoolOf()
+{
+    static Pool<T>* pool = new Pool<T>();
+    return *pool;
+}
 } // namespace
 
 void RunCompletions()
@@ -437,12 +441,12 @@ void CommandBuffer::Complete()
 
 void CommandBuffer::Recycle()
 {
-    gCommandBuffers.Give(this);
+    PoolOf<CommandBuffer>().Give(this);
 }
 
 CommandBuffer* CommandQueue::NewCommandBuffer()
 {
-    CommandBuffer* buffer = gCommandBuffers.Take();
+    CommandBuffer* buffer = PoolOf<CommandBuffer>().Take();
     buffer->m_Completed.store(false);
     STANDIN_LOG("%s commandBuffer -> %s", Name().c_str(), buffer->Name().c_str());
     return buffer;
@@ -558,7 +562,7 @@ void ClearAttachment(const RenderPassAttachment& attachment, bool color, bool st
 
 RenderCommandEncoder* CommandBuffer::RenderCommandEncoderWithDescriptor(const RenderPassDescriptor& descriptor)
 {
-    RenderCommandEncoder* encoder = gRenderEncoders.Take();
+    RenderCommandEncoder* encoder = PoolOf<RenderCommandEncoder>().Take();
     encoder->Begin(*this, descriptor);
     return encoder;
 }
@@ -582,7 +586,7 @@ void RenderCommandEncoder::Begin(CommandBuffer& owner, const RenderPassDescripto
 
 void RenderCommandEncoder::Recycle()
 {
-    gRenderEncoders.Give(this);
+    PoolOf<RenderCommandEncoder>().Give(this);
 }
 
 void RenderCommandEncoder::SetViewport(const Viewport& v)
@@ -708,7 +712,7 @@ void RenderCommandEncoder::EndEncoding()
 
 BlitCommandEncoder* CommandBuffer::NewBlitCommandEncoder()
 {
-    BlitCommandEncoder* encoder = gBlitEncoders.Take();
+    BlitCommandEncoder* encoder = PoolOf<BlitCommandEncoder>().Take();
     STANDIN_LOG("%s blitCommandEncoder -> %s", Name().c_str(), encoder->Name().c_str());
     return encoder;
 }
@@ -766,7 +770,7 @@ void BlitCommandEncoder::EndEncoding()
 
 void BlitCommandEncoder::Recycle()
 {
-    gBlitEncoders.Give(this);
+    PoolOf<BlitCommandEncoder>().Give(this);
 }
 
 // ---- Display ----
@@ -784,12 +788,12 @@ MetalLayer::MetalLayer(uint32_t width, uint32_t height) : Object("layer"), width
 void Drawable::Recycle()
 {
     texture = {};
-    gDrawables.Give(this);
+    PoolOf<Drawable>().Give(this);
 }
 
 Drawable* MetalLayer::NextDrawable()
 {
-    Drawable* drawable = gDrawables.Take();
+    Drawable* drawable = PoolOf<Drawable>().Take();
     drawable->texture = m_Textures[m_Next];
     m_Next = (m_Next + 1) % 3;
     STANDIN_LOG("%s nextDrawable -> %s texture %s", Name().c_str(), drawable->Name().c_str(),
@@ -803,7 +807,7 @@ CommandQueue* Device::NewCommandQueue()
 {
     // The command buffers of the frames a device keeps in flight are made with
     // its queue, with room for their completion handlers.
-    gCommandBuffers.Fill(kPooledCommandBuffers, [](CommandBuffer& buffer) { buffer.ReserveHandlers(4); });
+    PoolOf<CommandBuffer>().Fill(kPooledCommandBuffers, [](CommandBuffer& buffer) { buffer.ReserveHandlers(4); });
     auto* queue = new CommandQueue();
     STANDIN_LOG("%s newCommandQueue -> %s", Name().c_str(), queue->Name().c_str());
     return queue;

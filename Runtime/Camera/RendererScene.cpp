@@ -25,8 +25,10 @@ void SetHandleOfRenderer(BaseRenderer* renderer, SceneHandle handle)
 
 RendererScene& GetRendererScene()
 {
-    static RendererScene scene;
-    return scene;
+    // Never destroyed: at exit the labelled allocators may end before it, and its
+    // lists would be lost rather than freed.
+    static RendererScene* scene = new RendererScene();
+    return *scene;
 }
 
 RendererScene::RendererScene()

@@ -128,6 +128,12 @@ const std::string* IRestClient::GetResponseHeader(const std::string& name)
     return found != headers.end() ? &found->second : nullptr;
 }
 
+WWWRestClient::~WWWRestClient()
+{
+    if (m_Request != nullptr)
+        m_Request->Release();
+}
+
 void WWWRestClient::Reset()
 {
     m_Status = 0;

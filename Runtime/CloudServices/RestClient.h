@@ -111,7 +111,9 @@ class WWWRestClient final : public IRestClient
 {
 public:
     WWWRestClient() = default;
-    ~WWWRestClient() override { Reset(); }
+    // Releases only the request: the downloader is its owner's and may already be
+    // gone (a member declared after the client, a dispatcher ended first).
+    ~WWWRestClient() override;
     WWWRestClient(const WWWRestClient&) = delete;
     WWWRestClient& operator=(const WWWRestClient&) = delete;
 

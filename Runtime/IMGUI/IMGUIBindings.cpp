@@ -42,15 +42,18 @@ using TextRenderingPrivate::Font;
 
 // ---- Live records ----
 
+// Never destroyed: finalizers may still release records while the process ends,
+// and the records still held stay reachable through the set rather than lost with
+// it.
 std::unordered_set<const void*>& LiveEvents()
 {
-    static std::unordered_set<const void*> records;
-    return records;
+    static auto* records = new std::unordered_set<const void*>();
+    return *records;
 }
 std::unordered_set<const void*>& LiveStyles()
 {
-    static std::unordered_set<const void*> records;
-    return records;
+    static auto* records = new std::unordered_set<const void*>();
+    return *records;
 }
 
 void ReleaseEventRecord(void* record)

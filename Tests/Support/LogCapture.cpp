@@ -69,8 +69,10 @@ ConsoleCapture::~ConsoleCapture()
     SetConsoleOutputHook(nullptr);
 }
 
-const std::string& ConsoleCapture::Text() const
+std::string ConsoleCapture::Text() const
 {
+    // A copy taken under the lock: another thread may be printing into the text.
+    MutexLock lock(gCaptureMutex);
     return gConsoleText;
 }
 

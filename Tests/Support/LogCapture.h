@@ -44,6 +44,6 @@ class ConsoleCapture
 public:
     ConsoleCapture();
     ~ConsoleCapture();
-    const std::string& Text() const;
+    std::string Text() const;
     void Clear();
 };

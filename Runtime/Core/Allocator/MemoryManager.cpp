@@ -556,14 +556,18 @@ void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
 // exit, which a process with threads still running cannot do safely: the desktop
 // message bus (opened by the window library) and the transfer library with its
 // TLS state (the crypto library's own frames are all the fast unwinder sees of
-// those). The leak checker is told these are not the engine's. Every binary links
+// those). The leak checker is told these are not the engine's. A text generator's
+// native half is held only by its managed object, in the collector's heap, which
+// the leak checker does not scan; the managed finalizer frees it, and a tool that
+// ends with its canvases still up never runs that finalizer. Every binary links
 // the memory manager, so every binary gets the list.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n"
            "leak:libcurl.so\n"
            "leak:libcrypto.so\n"
-           "leak:libssl.so\n";
+           "leak:libssl.so\n"
+           "leak:TextGenerator_Init\n";
 }
 #endif
 

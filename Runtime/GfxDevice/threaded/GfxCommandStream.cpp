@@ -68,14 +68,19 @@ void* GfxCommandWriter::ReserveBlock(size_t size)
 
 void GfxCommandWriter::WriteBlock(const void* bytes, size_t size)
 {
-    std::memcpy(ReserveBlock(size), bytes, size);
+    // An empty block may come without storage (a null pointer), which memcpy
+    // may not be given even for no bytes.
+    void* destination = ReserveBlock(size);
+    if (size != 0)
+        std::memcpy(destination, bytes, size);
 }
 
 void GfxCommandWriter::WriteAlignedBlock(const void* bytes, size_t size)
 {
     const size_t padded = PaddedTo4(size);
     auto* destination = static_cast<uint8_t*>(Reserve(padded, 8));
-    std::memcpy(destination, bytes, size);
+    if (size != 0)
+        std::memcpy(destination, bytes, size);
     if (padded != size)
         std::memset(destination + size, 0, padded - size);
 }

@@ -577,7 +577,8 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
             continue;
         m_Writer.WriteU32(sizes[kind]);
         auto* block = static_cast<uint8_t*>(m_Writer.ReserveBlock(sizes[kind]));
-        std::memcpy(block, values[kind], sizes[kind]);
+        if (sizes[kind] != 0) // a program without constants may pass no storage
+            std::memcpy(block, values[kind], sizes[kind]);
         if (patches != nullptr && m_Recording != nullptr)
             AddPatches(*patches, valuesBase, block, values[kind], sizes[kind]);
     }

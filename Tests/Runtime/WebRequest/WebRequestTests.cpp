@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -318,13 +319,15 @@ TEST_F(WebRequestTest, AnnouncedLengthsStay64BitAndReserveOnlyWhatArrives)
     };
     for (const auto& [declared, sent] : cases)
     {
-        std::atomic<bool> close{false};
+        // Shared with the handler, which may still be leaving on the server's
+        // thread when the request has seen the connection close.
+        auto close = std::make_shared<std::atomic<bool>>(false);
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(declared) + "\r\n\r\n";
         m_Server.Route("/large",
-                       [&, head, sent = sent](HttpExchange& exchange)
+                       [close, head, sent = sent](HttpExchange& exchange)
                        {
                            exchange.Write(head + sent);
-                           while (!close.load() && !exchange.Stopping())
+                           while (!close->load() && !exchange.Stopping())
                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
                        });
         WebRequestPtr request = Begin(m_Server.URL("/large"));
@@ -335,7 +338,7 @@ TEST_F(WebRequestTest, AnnouncedLengthsStay64BitAndReserveOnlyWhatArrives)
         EXPECT_TRUE(arrived) << declared << " announced, " << buffer->GetExpectedLength() << " seen";
         EXPECT_LE(buffer->GetCapacity(), DownloadHandlerBuffer::kMaximumUpFrontReserve) << declared;
         EXPECT_LT(request->GetDownloadProgress(), 1e-6f) << declared;
-        close = true;
+        close->store(true);
         request->WaitForJob();
         EXPECT_EQ(request->GetState(), RovedWebRequest::kStateFailed) << declared;
         EXPECT_EQ(request->GetErrorCode(), kWebErrorUnknown) << declared;
