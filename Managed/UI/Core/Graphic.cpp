@@ -176,9 +176,7 @@ Material* Graphic::get_materialForRendering()
 
 void Graphic::Rebuild(CanvasUpdatePhase phase)
 {
-    // A graphic whose renderer is gone (or was never added) has nothing to fill.
-    CanvasRenderer* renderer = get_canvasRenderer();
-    if (renderer == nullptr || renderer->get_cull())
+    if (get_canvasRenderer()->get_cull())
         return;
     if (phase != CanvasUpdatePhase::BeforeRender)
         return;
