@@ -199,6 +199,20 @@ protected:
         Scenes().ClearDontDestroyOnLoad();
     }
     static void DestroyGameObjectWithHierarchy(GameObject& gameObject);
+    // A named game object of the level with a transform of the next local ID.
+    static Transform& AddObjectWithTransform(FixtureFileBuilder& level, int64_t localID, const char* name)
+    {
+        auto* gameObject = level.Add<GameObject>(localID);
+        gameObject->SetName(name);
+        auto* transform = level.Add<Transform>(localID + 1);
+        gameObject->AttachComponentNoAwake(transform);
+        return *transform;
+    }
+    static void Link(Transform& child, Transform& father)
+    {
+        child.SetParentInternal(&father);
+        father.GetChildrenInternal().push_back(&child);
+    }
 
     // level0: Root (with a recorder) and its Child, the scene's settings, a
     // texture and a global manager; sharedassets0.assets: its preload data (a
@@ -474,14 +488,8 @@ TEST_F(SceneLoadingTest, ATransformRepairedIntoItsGameObjectJoinsTheMendedTreeWh
         RemoveEveryScene();
         m_FirstScene = Scenes().CreateAndActivateScene();
         FixtureFileBuilder level;
-        auto* root = level.Add<GameObject>(1);
-        root->SetName("Root");
-        auto* rootTransform = level.Add<Transform>(2);
-        root->AttachComponentNoAwake(rootTransform);
-        auto* child = level.Add<GameObject>(4);
-        child->SetName("Child");
-        auto* childTransform = level.Add<Transform>(5);
-        child->AttachComponentNoAwake(childTransform);
+        Transform* rootTransform = &AddObjectWithTransform(level, 1, "Root");
+        Transform* childTransform = &AddObjectWithTransform(level, 4, "Child");
         level.ReferenceAsExternal(*childTransform, -1, 5);
         childTransform->SetParentInternal(rootTransform);
         if (damage.fatherListsMissingChild)
@@ -492,8 +500,8 @@ TEST_F(SceneLoadingTest, ATransformRepairedIntoItsGameObjectJoinsTheMendedTreeWh
         }
         if (damage.fatherListsChild)
             rootTransform->GetChildrenInternal().push_back(childTransform);
-        root->Activate();
-        child->Activate();
+        rootTransform->GetGameObjectPtr()->Activate();
+        childTransform->GetGameObjectPtr()->Activate();
         ASSERT_TRUE(level.Write(m_Level));
 
         LogCapture log;
@@ -528,14 +536,9 @@ TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
         gameObject->AttachComponentNoAwake(transforms.back());
         gameObject->Activate();
     }
-    auto link = [](Transform& child, Transform& father)
-    {
-        child.SetParentInternal(&father);
-        father.GetChildrenInternal().push_back(&child);
-    };
-    link(*transforms[0], *transforms[0]);
-    link(*transforms[1], *transforms[2]);
-    link(*transforms[2], *transforms[1]);
+    Link(*transforms[0], *transforms[0]);
+    Link(*transforms[1], *transforms[2]);
+    Link(*transforms[2], *transforms[1]);
     ASSERT_TRUE(level.Write(m_Level));
 
     LogCapture log;
@@ -562,30 +565,16 @@ TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)
 TEST_F(SceneLoadingTest, ASecondTransformOfAGameObjectIsCutLooseAndItsChildBecomesARoot)
 {
     FixtureFileBuilder level;
-    auto* root = level.Add<GameObject>(1);
-    root->SetName("Root");
-    auto* rootTransform = level.Add<Transform>(2);
-    root->AttachComponentNoAwake(rootTransform);
-    auto* owner = level.Add<GameObject>(3);
-    owner->SetName("Owner");
-    auto* ownTransform = level.Add<Transform>(4);
-    owner->AttachComponentNoAwake(ownTransform);
+    Transform& rootTransform = AddObjectWithTransform(level, 1, "Root");
+    Transform& ownTransform = AddObjectWithTransform(level, 3, "Owner");
     auto* second = level.Add<Transform>(5);
-    second->SetGameObjectInternal(owner);
-    auto* leaf = level.Add<GameObject>(6);
-    leaf->SetName("Leaf");
-    auto* leafTransform = level.Add<Transform>(7);
-    leaf->AttachComponentNoAwake(leafTransform);
-    auto link = [](Transform& child, Transform& father)
-    {
-        child.SetParentInternal(&father);
-        father.GetChildrenInternal().push_back(&child);
-    };
-    link(*ownTransform, *rootTransform);
-    link(*second, *rootTransform);
-    link(*leafTransform, *second);
-    for (GameObject* gameObject : {root, owner, leaf})
-        gameObject->Activate();
+    second->SetGameObjectInternal(ownTransform.GetGameObjectPtr());
+    Transform& leafTransform = AddObjectWithTransform(level, 6, "Leaf");
+    Link(ownTransform, rootTransform);
+    Link(*second, rootTransform);
+    Link(leafTransform, *second);
+    for (Transform* transform : {&rootTransform, &ownTransform, &leafTransform})
+        transform->GetGameObjectPtr()->Activate();
     ASSERT_TRUE(level.Write(m_Level));
 
     LogCapture log;
