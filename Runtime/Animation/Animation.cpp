@@ -200,6 +200,10 @@ void Animation::CleanupBeforeDelete()
     if (GetAnimationUpdateLists() != nullptr)
         GetAnimationUpdateLists()->Remove(*this);
     StopWatchingRenderers();
+    // The states leave their clips' lists of users here, on the deleting thread:
+    // the destructor may run later on the batch-deletion thread, when the clips
+    // are being deleted themselves.
+    DeleteStates();
     Super::CleanupBeforeDelete();
 }
 
