@@ -60,6 +60,11 @@ std::shared_ptr<AVURLAsset> AVURLAsset::URLAssetWithURL(const std::string& url)
     return std::shared_ptr<AVURLAsset>(new AVURLAsset(url));
 }
 
+void AVURLAsset::WaitForAsynchronousLoads()
+{
+    LoadingQueue().WaitUntilAllOperationsAreFinished();
+}
+
 void AVURLAsset::LoadValuesAsynchronouslyForKeys(const std::vector<std::string>&, std::function<void()> completion)
 {
     {

@@ -45,6 +45,9 @@ class AVURLAsset : public std::enable_shared_from_this<AVURLAsset>
 public:
     // Null for a text that is no URL of a scheme the stand-in reads.
     static std::shared_ptr<AVURLAsset> URLAssetWithURL(const std::string& url);
+    // Waits until the assets' asynchronous loads have all finished and let go of
+    // what they held (before the engine that their completions reach is torn down).
+    static void WaitForAsynchronousLoads();
 
     const std::string& URL() const { return m_URL; }
     // Loads "tracks", "playable" and "duration" (whichever are named: all load

@@ -582,12 +582,20 @@ void NSOperationQueue::AddOperation(std::function<void()> operation)
         m_Ready.notify_one();
 }
 
+void NSOperationQueue::WaitUntilAllOperationsAreFinished()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Finished.wait(lock, [&] { return m_Pending.empty() && m_Idle == int(m_Threads.size()); });
+}
+
 void NSOperationQueue::ThreadMain()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;)
     {
+        // The last operation's function was released above, under the lock.
         ++m_Idle;
+        m_Finished.notify_all();
         m_Ready.wait(lock, [&] { return m_Stopping || !m_Pending.empty(); });
         --m_Idle;
         if (m_Pending.empty())

@@ -152,6 +152,9 @@ public:
     NSOperationQueue& operator=(const NSOperationQueue&) = delete;
 
     void AddOperation(std::function<void()> operation);
+    // Returns once every operation added so far has run and been released, so that
+    // what the operations touch can be torn down after it.
+    void WaitUntilAllOperationsAreFinished();
     const std::string& GetName() const { return m_Name; }
 
 private:
@@ -161,6 +164,7 @@ private:
     int m_MaxConcurrent;
     std::mutex m_Mutex;
     std::condition_variable m_Ready;
+    std::condition_variable m_Finished; // a thread went idle
     std::deque<std::function<void()>> m_Pending;
     std::vector<std::thread> m_Threads;
     int m_Idle;

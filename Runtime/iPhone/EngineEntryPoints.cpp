@@ -2,6 +2,7 @@
 
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 
+#include "External/AVFoundation/AVAsset.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -250,6 +251,9 @@ void QuitEngine()
     // The screenshot writer logs from its own thread: it must finish before the
     // player's clean-up takes the logging hooks and the scripting runtime away.
     WaitForScreenshotWriter();
+    // A movie's asset loads on a queue thread whose last release still goes
+    // through the engine's allocators, which the clean-up takes down.
+    AVURLAsset::WaitForAsynchronousLoads();
     PlayerCleanup(true);
     DestroyShellDevice();
     UnmountAssetCatalog();
