@@ -15,6 +15,7 @@
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHttpServer.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/SampleData/SampleMovie.h"
 
 #include <GLES3/gl3.h>
@@ -27,11 +28,14 @@
 
 namespace
 {
+// A folder of this process's own: the media suites run as processes side by
+// side, and one writing the movie into a shared folder cut it under another's read.
 std::string SampleMovieFolder()
 {
+    static const TemporaryFolder own;
     static const std::string folder = []
     {
-        const std::string made = (std::filesystem::temp_directory_path() / "roved-media-tests").string();
+        const std::string made = own.Path();
         std::filesystem::create_directories(made + "/Data/Raw");
         std::string error;
         EXPECT_TRUE(WriteSampleMovie(made + "/Data", error)) << error;
