@@ -16,10 +16,12 @@ class GameObjectRepairTest : public SceneTest
 protected:
     void TearDown() override
     {
-        for (Object* object : m_Loaded)
+        // Latest first: a component is deleted before the game object it names,
+        // whose deletion leaves the back reference dangling.
+        for (auto object = m_Loaded.rbegin(); object != m_Loaded.rend(); ++object)
         {
-            if (GetInstanceIDMap().Find(m_LoadedIDs[object]) == object)
-                DeleteObject(object);
+            if (GetInstanceIDMap().Find(m_LoadedIDs[*object]) == *object)
+                DeleteObject(*object);
         }
         SceneTest::TearDown();
     }
