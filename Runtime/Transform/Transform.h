@@ -158,12 +158,12 @@ public:
     bool ComputeInterestInChange() const;
     // Whether the chain of fathers leads back to this transform (damaged data).
     bool IsOwnAncestor() const;
+
+private:
     // Load-time repairs: out of the father's list of children, then a root.
     void LeaveFather();
     // A transform without a game object leaves its father and frees its children.
     void LeaveTreeWithoutGameObject();
-
-private:
     enum ChangeMode
     {
         kNotify,   // dispatch now
