@@ -50,6 +50,26 @@ void UnregisterListenerRows(const Listener& listener, const ListenerRow<Listener
 }
 } // namespace
 
+namespace
+{
+std::vector<void (*)()>& PluginWorkersStops()
+{
+    static auto* stops = new std::vector<void (*)()>;
+    return *stops;
+}
+} // namespace
+
+void RegisterPluginWorkersStop(void (*stop)())
+{
+    PluginWorkersStops().push_back(stop);
+}
+
+void StopPluginWorkers()
+{
+    for (void (*stop)() : PluginWorkersStops())
+        stop();
+}
+
 void RegisterLifeCycleListener(const LifeCycleListener& listener)
 {
     RegisterListenerRows(listener, kLifeCycleRows);

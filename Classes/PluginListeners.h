@@ -42,6 +42,13 @@ void UnregisterLifeCycleListener(const LifeCycleListener& listener);
 void RegisterViewControllerListener(const RovedViewControllerListener& listener);
 void UnregisterViewControllerListener(const RovedViewControllerListener& listener);
 
+// A plug-in whose own threads release through the engine's allocators stops them
+// here before the engine quits (its clean-up takes those allocators down); the
+// stops run in the order registered. Registered once, at process start.
+void RegisterPluginWorkersStop(void (*stop)());
+// Runs the registered stops (the engine's quit calls it before its clean-up).
+void StopPluginWorkers();
+
 // What the main display's surface is rebuilt with; a render delegate may change it.
 struct RenderingSurfaceParams
 {

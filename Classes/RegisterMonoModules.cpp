@@ -1,3 +1,4 @@
+#include "Classes/PluginListeners.h"
 #include "External/ManagedRuntime/Runtime.h"
 #include "Game/ADV/AdvAssembly.h"
 #include "Game/App/AppAssembly.h"
@@ -51,4 +52,5 @@ void RegisterPlugins()
 {
     RegisterNativePickerPlugin();
     RegisterWebViewOverlayPlugin();
+    RegisterPluginWorkersStop(&StopWebViewOverlayLoads);
 }

@@ -1,5 +1,6 @@
 #include "Classes/RovedAppController.h"
 
+#include "Classes/PluginListeners.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/FullScreenVideoPlayer.h"
 #include "Classes/Roved/RovedAds.h"
@@ -46,6 +47,7 @@ RovedAppController::RovedAppController()
     ShellCallbacks callbacks;
     callbacks.notifyGfxInited = &EngineNotifyGfxInited;
     callbacks.notifyShellQuit = &NotifyShellQuit;
+    callbacks.stopShellWorkers = &StopPluginWorkers;
     InstallKeyboardEntries(callbacks);
     callbacks.isDisplayAvailable = &IsDisplayAvailable;
     callbacks.playFullScreenMovie = [](const char* path, const float colour[4], int32_t control, int32_t scaling)

@@ -38,6 +38,10 @@ struct Registry
     std::map<void*, std::shared_ptr<Overlay>> overlays;
     std::vector<void*> creationOrder;
     int32_t loading = 0;
+    // The connections of the loads running now, and whether loads are being
+    // stopped for the engine's quit (loads still queued then start cancelled).
+    std::vector<NSURLConnection*> connections;
+    bool stopping = false;
 };
 
 Registry& Overlays()
@@ -128,6 +132,25 @@ void Answer(const std::shared_ptr<Overlay>& overlay, uint64_t navigation, bool k
     PostNativeMessage(overlay->state.gameObject.c_str(), message.c_str(), text.c_str());
 }
 
+// Lists the load's connection so that a quit can cancel it; false when loads are
+// being stopped.
+bool StartConnection(NSURLConnection& connection)
+{
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (registry.stopping)
+        return false;
+    registry.connections.push_back(&connection);
+    return true;
+}
+
+void EndConnection(NSURLConnection& connection)
+{
+    Registry& registry = Overlays();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::erase(registry.connections, &connection);
+}
+
 void FinishLoading()
 {
     Registry& registry = Overlays();
@@ -161,8 +184,14 @@ void Navigate(const std::shared_ptr<Overlay>& overlay, const std::string& url, b
             request.url = url;
             PageLoad load(url);
             NSURLConnection connection(request, load);
-            connection.Run();
-            Answer(overlay, navigation, keepInHistory, load);
+            if (StartConnection(connection))
+            {
+                connection.Run();
+                EndConnection(connection);
+                // A load cancelled by the quit answers nothing.
+                if (!connection.IsCancelled())
+                    Answer(overlay, navigation, keepInHistory, load);
+            }
             FinishLoading();
         });
 }
@@ -368,6 +397,22 @@ int32_t LiveWebViewOverlayCount()
     Registry& registry = Overlays();
     std::lock_guard<std::mutex> lock(registry.mutex);
     return int32_t(registry.overlays.size());
+}
+
+// A cancelled transfer ends at its next progress call (within about a second,
+// connecting included), so the quit waits no longer than that for a page.
+void StopWebViewOverlayLoads()
+{
+    Registry& registry = Overlays();
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        registry.stopping = true;
+        for (NSURLConnection* connection : registry.connections)
+            connection->Cancel();
+    }
+    Loader().WaitUntilAllOperationsAreFinished();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.stopping = false;
 }
 
 bool WaitForWebViewOverlayLoads(double seconds)

@@ -54,6 +54,10 @@ struct WebViewOverlayState
 // The overlay's state (a copy); false for a handle that is not a live overlay.
 bool GetWebViewOverlayState(void* handle, WebViewOverlayState& state);
 int32_t LiveWebViewOverlayCount();
+// Cancels the running loads, drops the queued ones and returns once the loading
+// threads hold nothing: the engine's quit, whose clean-up takes down the
+// allocators those threads release through. Loads started later run again.
+void StopWebViewOverlayLoads();
 // Waits until no load is running (tests); false when time ran out first.
 bool WaitForWebViewOverlayLoads(double seconds);
 // The message as a page's "roved-app:" address carries it: every byte outside

@@ -137,16 +137,30 @@ void Canvas::LeaveHierarchy()
     }
 }
 
-// Renderers below that still name this canvas forget it (a disabled canvas is
-// named by the renderers that found it when they were loaded).
+// The renderers that still name this canvas forget it (a disabled canvas is named
+// by the renderers that found it when they were loaded). They are listed rather
+// than searched for: a canvas deleted with its tree, or taken off its game object
+// first, can no longer reach them through the hierarchy.
 void Canvas::NotifyLeavingCanvas()
 {
-    WalkSubtree(*this, [this](GameObject& owner)
-    {
-        if (CanvasRenderer* renderer = RendererOf(owner); renderer != nullptr && renderer->GetCanvas() == this)
-            renderer->OnCanvasHierarchyChanged();
-        return true;
-    });
+    while (!m_NamingRenderers.empty())
+        m_NamingRenderers.back()->OnCanvasHierarchyChanged();
+}
+
+void Canvas::AddNamingRenderer(CanvasRenderer& renderer)
+{
+    renderer.m_IndexInCanvas = m_NamingRenderers.size();
+    m_NamingRenderers.push_back(&renderer);
+}
+
+void Canvas::RemoveNamingRenderer(CanvasRenderer& renderer)
+{
+    const size_t index = renderer.m_IndexInCanvas;
+    ROVED_CHECK_VOID(index < m_NamingRenderers.size() && m_NamingRenderers[index] == &renderer,
+                     "A canvas renderer left a canvas that does not list it.");
+    m_NamingRenderers[index] = m_NamingRenderers.back();
+    m_NamingRenderers[index]->m_IndexInCanvas = index;
+    m_NamingRenderers.pop_back();
 }
 
 void Canvas::AwakeAfterLoad(int32_t awakeMode)

@@ -23,6 +23,7 @@ class GameObject;
 
 namespace UI
 {
+class CanvasRenderer;
 class RectTransform;
 
 class Canvas : public Behaviour
@@ -150,6 +151,11 @@ public:
     static void CleanupClass();
 
 private:
+    friend class CanvasRenderer;
+    // The renderers whose canvas this is, whether or not they are attached: each
+    // knows its index, so that leaving is a swap with the last.
+    void AddNamingRenderer(CanvasRenderer& renderer);
+    void RemoveNamingRenderer(CanvasRenderer& renderer);
     void RepairLoadedValues();
     void LeaveHierarchy();
     void LeaveSortingList();
@@ -185,6 +191,7 @@ private:
     float m_SortingBucketNormalizedSize = 0.0f;
     int16_t m_SortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;
+    std::vector<CanvasRenderer*> m_NamingRenderers;
     CanvasBatchIntermediateRenderer::CanvasList m_IntermediateRenderers;
 };
 

@@ -59,7 +59,7 @@ void CanvasRenderer::CleanupBeforeDelete()
     RemoveEntries();
     Clear();
     LeaveDirtyList();
-    m_Canvas = nullptr;
+    SetCanvas(nullptr);
     Super::CleanupBeforeDelete();
 }
 
@@ -78,7 +78,7 @@ void CanvasRenderer::AwakeAfterLoad(int32_t awakeMode)
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || (awakeMode & 0x1) != 0 ||
         m_MainEntry.canvas != nullptr)
         return;
-    m_Canvas = FindCanvas();
+    SetCanvas(FindCanvas());
     MarkEnclosingOrderDirty(m_Canvas);
 }
 
@@ -278,7 +278,7 @@ void CanvasRenderer::SetCull(bool cull)
 
 void CanvasRenderer::AttachToCanvas(Canvas& canvas, bool pop)
 {
-    m_Canvas = &canvas;
+    SetCanvas(&canvas);
     canvas.AttachRendererHandle(pop ? m_PopEntry : m_MainEntry);
     m_CountedVertices = 0;
     m_CountedIndices = 0;
@@ -428,7 +428,7 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeBits)
         if (found != m_Canvas)
         {
             LeaveDirtyList();
-            m_Canvas = found;
+            SetCanvas(found);
         }
         MarkEnclosingOrderDirty(found);
         if (oldEntryCanvas != nullptr && oldEntryCanvas != found)
@@ -459,7 +459,18 @@ void CanvasRenderer::OnCanvasHierarchyChanged()
 {
     MarkEnclosingOrderDirty(m_Canvas);
     LeaveDirtyList();
-    m_Canvas = nullptr;
+    SetCanvas(nullptr);
+}
+
+void CanvasRenderer::SetCanvas(Canvas* canvas)
+{
+    if (canvas == m_Canvas)
+        return;
+    if (m_Canvas != nullptr)
+        m_Canvas->RemoveNamingRenderer(*this);
+    m_Canvas = canvas;
+    if (canvas != nullptr)
+        canvas->AddNamingRenderer(*this);
 }
 
 namespace

@@ -111,6 +111,7 @@ public:
     static void InitializeClass();
 
 private:
+    friend class Canvas;
     void MarkDirty(uint16_t flags);
     void Recount();
     void SetMaterialCountOf(dynamic_array<int32_t>& materials, int32_t count);
@@ -122,6 +123,8 @@ private:
     static void MarkEnclosingOrderDirty(Canvas* canvas);
     void LeaveDirtyList();
     void RemoveEntries();
+    // The one way m_Canvas changes: the canvas lists the renderers that name it.
+    void SetCanvas(Canvas* canvas);
 
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     SharedMeshData* m_VertexData = nullptr; // counted
@@ -139,6 +142,7 @@ private:
     Rectf m_ClipRect;
     bool m_HasPopInstruction = false;
     Canvas* m_Canvas = nullptr;
+    size_t m_IndexInCanvas = 0; // in m_Canvas's list of the renderers naming it
     int32_t m_CountedVertices = 0;
     int32_t m_CountedIndices = 0;
     bool m_RecheckPixelSnap = false;

@@ -254,6 +254,8 @@ void QuitEngine()
     // A movie's asset loads on a queue thread whose last release still goes
     // through the engine's allocators, which the clean-up takes down.
     AVURLAsset::WaitForAsynchronousLoads();
+    if (gShell.stopShellWorkers != nullptr)
+        gShell.stopShellWorkers();
     PlayerCleanup(true);
     DestroyShellDevice();
     UnmountAssetCatalog();

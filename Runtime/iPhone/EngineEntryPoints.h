@@ -15,6 +15,10 @@ struct ShellCallbacks
     // The engine has quit after a script asked it to: the shell runs its quit
     // handler or exits with status 0.
     void (*notifyShellQuit)() = nullptr;
+    // The engine is about to quit: the shell's own worker threads (its plug-ins'
+    // loads) stop, since what they release goes through the engine's allocators,
+    // which the quit takes down.
+    void (*stopShellWorkers)() = nullptr;
 
     // The on-screen keyboard (absent entries: no keyboard). Open takes the type
     // index 0-7, autocorrection, multiline, secure, alert, text and placeholder.

@@ -14,8 +14,7 @@ FixtureFileBuilder::FixtureFileBuilder(SerializedFileWriteSettings settings) : m
 
 FixtureFileBuilder::~FixtureFileBuilder()
 {
-    for (auto& [localID, object] : m_Objects)
-        DeleteObject(object);
+    DeleteObjects();
 }
 
 Object* FixtureFileBuilder::AddObject(int64_t localID, int32_t classID)
@@ -52,6 +51,15 @@ void FixtureFileBuilder::ReferenceAsExternal(const Object& object, int32_t exter
     m_ExternalReferences.push_back({object.GetInstanceID(), SerializedObjectIdentifier{externalIndex, localID}});
 }
 
+// Latest first: a component added after its game object may name one that does
+// not list it, and still reads it while it is deleted.
+void FixtureFileBuilder::DeleteObjects()
+{
+    for (auto entry = m_Objects.rbegin(); entry != m_Objects.rend(); ++entry)
+        DeleteObject(entry->second);
+    m_Objects.clear();
+}
+
 bool FixtureFileBuilder::Write(const std::string& path)
 {
     bool written = false;
@@ -70,8 +78,6 @@ bool FixtureFileBuilder::Write(const std::string& path)
             writer.AddObject(localID, *object);
         written = writer.WriteFile(path);
     }
-    for (auto& [localID, object] : m_Objects)
-        DeleteObject(object);
-    m_Objects.clear();
+    DeleteObjects();
     return written;
 }

@@ -46,6 +46,8 @@ public:
     bool Write(const std::string& path);
 
 private:
+    void DeleteObjects();
+
     SerializedFileWriteSettings m_Settings;
     std::vector<std::pair<int64_t, Object*>> m_Objects;
     std::vector<std::string> m_Externals;

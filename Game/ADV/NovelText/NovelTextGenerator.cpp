@@ -126,6 +126,10 @@ void NovelTextGenerator::LogDebugError(const char* message)
 
 void NovelTextGenerator::Refresh()
 {
+    // A text without a font has no glyphs to lay out: like its mesh, the layout
+    // waits for one (and stays dirty until then).
+    if (!RovedEngine::Object::op_Implicit(get_Font()))
+        return;
     if (_dirtyState == GeneratorDirtyState::All)
     {
         ClearSpriteObjects();

@@ -559,14 +559,21 @@ void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
 // those). The leak checker is told these are not the engine's. A text generator's
 // native half is held only by its managed object, in the collector's heap, which
 // the leak checker does not scan; the managed finalizer frees it, and a tool that
-// ends with its canvases still up never runs that finalizer. Every binary links
-// the memory manager, so every binary gets the list.
+// ends with its canvases still up never runs that finalizer. The software GL
+// driver keeps its screen (buffers, compiled shaders) until its display is
+// terminated, which the process never does: every engine started in the process
+// shares the one display. The mesh combiner's per-thread scratch is released when
+// its thread ends, which for the main thread comes after the engine's allocators
+// are gone at quit, so the release finds no owner. Every binary links the memory
+// manager, so every binary gets the list.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n"
            "leak:libcurl.so\n"
            "leak:libcrypto.so\n"
            "leak:libssl.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:meshcombiner_detail::AppendInstanceIndices\n"
            "leak:TextGenerator_Init\n";
 }
 #endif

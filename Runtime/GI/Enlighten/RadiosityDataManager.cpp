@@ -188,6 +188,20 @@ void RadiosityDataManager::CommitLoaded()
     m_NewProbeSets.Clear();
 }
 
+void RadiosityDataManager::Reset()
+{
+    for (auto& entry : m_SystemData)
+        entry.second.Release();
+    m_SystemData.clear();
+    for (auto& entry : m_ProbeSetData)
+        entry.second.Release();
+    m_ProbeSetData.clear();
+    m_LoadedSystems.Clear();
+    m_NewSystems.Clear();
+    m_LoadedProbeSets.Clear();
+    m_NewProbeSets.Clear();
+}
+
 void RadiosityDataManager::UnloadSystem(const Hash128& hash)
 {
     auto found = m_SystemData.find(hash);

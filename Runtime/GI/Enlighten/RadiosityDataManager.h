@@ -54,8 +54,8 @@ public:
     RadiosityDataManager() = default;
     RadiosityDataManager(const RadiosityDataManager&) = delete;
     RadiosityDataManager& operator=(const RadiosityDataManager&) = delete;
-    // Frees the map nodes and the sets only: the owner unloads what it added first.
-    ~RadiosityDataManager() = default;
+    // Releases what is still loaded (Reset).
+    ~RadiosityDataManager() { Reset(); }
 
     // A system loads in this order; each creates its entry when absent.
     bool LoadInputWorkspace(const std::string& folder, const Hash128& hash);
@@ -76,7 +76,9 @@ public:
 
     RadiosityData* FindRadiosityData(const Hash128& hash);
     ProbeSetData* FindProbeSetData(const Hash128& hash);
-    void Reset() {}
+    // Releases every entry, loaded or not, and empties the sets; the owner calls it
+    // once no update reads the data any more.
+    void Reset();
 
     Hash128Set& LoadedSystems() { return m_LoadedSystems; }
     Hash128Set& NewSystems() { return m_NewSystems; }

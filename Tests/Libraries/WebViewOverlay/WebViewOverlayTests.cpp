@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -131,4 +132,26 @@ TEST_F(WebViewOverlayTest, ADestroyedOverlayAnswersNothingAndTakesNoCalls)
     EXPECT_FALSE(WebViewOverlayCanGoBack(web));
     WebViewOverlayState state;
     EXPECT_FALSE(GetWebViewOverlayState(web, state));
+}
+
+// The engine's quit stops the loads: the running ones are cancelled, the queued one
+// never starts, none answers, and the overlay loads again afterwards.
+TEST_F(WebViewOverlayTest, StoppingTheLoadsCancelsThemWithoutAnswers)
+{
+    m_Server.Route("/hang", [](HttpExchange& exchange) {
+        exchange.Stall(60.0);
+        exchange.Respond(200, "never");
+    });
+    void* web = Make("Quit");
+    // Two loading threads: the third load waits in the queue.
+    for (int i = 0; i < 3; ++i)
+        WebViewOverlayLoadURL(web, m_Server.URL("/hang").c_str());
+    const auto start = std::chrono::steady_clock::now();
+    StopWebViewOverlayLoads();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(WaitForWebViewOverlayLoads(0.0));
+    EXPECT_TRUE(GetNativeMessageQueue().TakeQueued().empty());
+
+    WebViewOverlayLoadURL(web, m_Server.URL("/page").c_str());
+    EXPECT_EQ(Answers(), (Strings{"Quit.CallOnLoaded " + m_Server.URL("/page")}));
 }

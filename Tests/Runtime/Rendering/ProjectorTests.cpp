@@ -79,23 +79,15 @@ protected:
         RenderNodePageAllocator::Cursor cursor;
         first.materials = static_cast<RenderNodeMaterial*>(
             m_Queue.GetPageAllocator().Allocate(cursor, sizeof(RenderNodeMaterial) * 2));
-        m_Shared[0] = m_Projected->AcquireSharedMaterialData();
-        m_Shared[1] = m_Ignoring->AcquireSharedMaterialData();
-        first.materials[0] = RenderNodeMaterial{m_Shared[0], -1};
-        first.materials[1] = RenderNodeMaterial{m_Shared[1], -1};
-    }
-    void ReleaseShared()
-    {
-        for (SharedMaterialData* shared : m_Shared)
-            if (shared != nullptr)
-                shared->Release(kMemMaterial);
+        // The queue holds these references: its clear releases them.
+        first.materials[0] = RenderNodeMaterial{m_Projected->AcquireSharedMaterialData(), -1};
+        first.materials[1] = RenderNodeMaterial{m_Ignoring->AcquireSharedMaterialData(), -1};
     }
 
     GameObject* m_Owner = nullptr;
     ProjectorState m_Projector;
     Material* m_Projected = nullptr;
     Material* m_Ignoring = nullptr;
-    SharedMaterialData* m_Shared[2] = {nullptr, nullptr};
     RenderNodeQueue m_Queue{kMemTempAlloc};
 };
 } // namespace
@@ -114,7 +106,6 @@ TEST_F(ProjectorTest, SelectsRenderersInItsFrustumAndItsLayers)
     EXPECT_EQ(gDrawn[0].node, 0);
     EXPECT_EQ(gDrawn[0].subset, 0);
     node.cleanupCallback(m_Queue, 3);
-    ReleaseShared();
 }
 
 TEST(ProjectorMatricesTest, DistanceAndClipMatrices)

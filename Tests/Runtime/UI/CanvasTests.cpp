@@ -300,3 +300,26 @@ TEST_F(CanvasComponentTest, LoadedValuesThatWouldBreakTheCanvasBecomeTheDefaults
         EXPECT_EQ(int(log.Entries().size()), c.warnings);
     }
 }
+
+// A canvas taken off its game object before it is deleted (a tree deleted one
+// component at a time, the last first) no longer reaches its renderers through
+// the hierarchy: the one on its own object and the one below still forget it,
+// and their next change reaches no freed canvas.
+TEST_F(CanvasComponentTest, RenderersForgetACanvasDeletedOffItsGameObject)
+{
+    UI::Canvas& canvas = MakeCanvas("Overlay", UI::Canvas::kScreenOverlay);
+    GameObject& owner = G(canvas);
+    auto& own = AddComponent<UI::CanvasRenderer>(owner);
+    UI::CanvasRenderer& below = MakeQuadElement("Below", &R(owner), Rectf{0, 0, 10, 10}, &MakeMaterial());
+    UpdateCanvases();
+    ASSERT_EQ(&canvas, own.GetCanvas());
+    ASSERT_EQ(&canvas, below.GetCanvas());
+
+    owner.RemoveComponentAtIndex(size_t(owner.GetComponentIndex(&canvas)));
+    DeleteObject(&canvas);
+    EXPECT_EQ(nullptr, own.GetCanvas());
+    EXPECT_EQ(nullptr, below.GetCanvas());
+    own.SetColor(ColorRGBAf{0.5f, 0.5f, 0.5f, 1.0f});
+    below.SetColor(ColorRGBAf{0.5f, 0.5f, 0.5f, 1.0f});
+    UpdateCanvases();
+}

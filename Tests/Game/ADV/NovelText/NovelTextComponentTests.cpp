@@ -118,6 +118,23 @@ TEST_F(NovelTextTest, AFillWithoutANotificationIsForcedToLayOut)
     EXPECT_FALSE(m_Generator->get_ForceRebuild());
 }
 
+TEST_F(NovelTextTest, WithoutAFontNothingIsLaidOutUntilOneIsGiven)
+{
+    MakeNovel(nullptr, u"ab", 200, 100);
+    LogCapture log;
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(m_Generator->get_BuildCount(), 0);
+    EXPECT_FLOAT_EQ(m_Novel->get_preferredHeight(), 0);
+    EXPECT_EQ(Fill(), 0);
+    EXPECT_EQ(log.CountContaining("Exception"), 0u);
+
+    m_Novel->set_font(DynamicFont());
+    RunFrame();
+    EXPECT_EQ(m_Generator->get_BuildCount(), 1);
+    EXPECT_EQ(Fill(), 8);
+}
+
 TEST_F(NovelTextTest, PreferredHeightIsTheTotalHeightOfAllLines)
 {
     MakeNovel(DynamicFont(), u"a\nb\nc", 200, 40);
