@@ -97,9 +97,12 @@ public:
     static void Touch(TextMeshGenerator& entry) { entry.m_LastUsedFrame = GeneratorFrame(); }
 };
 
+// The quit's sweep deletes every object left, the generators' meshes among them,
+// before the text module lets its generators go: a mesh no longer live is not
+// deleted twice.
 TextMeshGenerator::~TextMeshGenerator()
 {
-    if (m_Mesh != nullptr)
+    if (m_Mesh != nullptr && GetInstanceIDMap().Find(m_MeshID) == m_Mesh)
         DeleteObject(m_Mesh);
 }
 
@@ -141,6 +144,7 @@ void TextMeshGenerator::BuildMesh(const std::vector<UIVertex>& vertices, int32_t
         m_Mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         if (m_Mesh == nullptr)
             return;
+        m_MeshID = m_Mesh->GetInstanceID();
         m_Mesh->ResetToDefaults();
         m_Mesh->SetHideFlags(kGeneratorMeshHideFlags);
         m_Mesh->MarkDynamic();

@@ -38,6 +38,7 @@ private:
     void BuildMesh(const std::vector<struct UIVertex>& vertices, int32_t vertexCount, const class TextLayout& layout);
 
     Mesh* m_Mesh = nullptr;
+    int32_t m_MeshID = 0;
     int32_t m_FontID = 0;
     Rectf m_BlockRect;
     int32_t m_Anchor = 0;

@@ -62,6 +62,7 @@ void CreateTextRenderingModule()
 
 void DestroyTextRenderingModule()
 {
+    GetGlobalCallbacks().levelWasLoadedCleanup.Unregister(&ReleaseAllTextMeshGenerators);
     delete gModule;
     gModule = nullptr;
     SetITextRendering(nullptr);

@@ -7,6 +7,7 @@
 #include "Runtime/Lighting/RegisterLightingClasses.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/RegisterTransformClasses.h"
@@ -238,6 +239,8 @@ int main(int argc, char** argv)
         StartSerializedFileTool("roved-lighting", true);
         CreatePathNamePersistentManager();
         const int result = RunScene(argv[2]);
+        // What the scene's objects pulled in goes with them, in the engine's order.
+        CleanupAllObjects();
         DestroyPersistentManager();
         StopSerializedFileTool(true);
         return result;

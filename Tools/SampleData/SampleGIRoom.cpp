@@ -28,7 +28,6 @@ constexpr int64_t kLampScriptID = 62;
 
 bool gGI = false;
 GIBake::BakeResult gBaked;
-ProbeSetTetrahedralization gCells;
 
 // The statements roved-gi-bake reads (see its --help). The quad stands at the
 // origin facing the camera (-z), with its back to the room's far wall; the room
@@ -48,6 +47,16 @@ quad origin -3 2 -4 u 2 0 0 v 0 0 4.5 albedo 0.5 0.5 0.5 system 0 atlas 0
 quad origin 1 2 -4 u 2 0 0 v 0 0 4.5 albedo 0.5 0.5 0.5 system 0 atlas 0
 probes min -2.5 -1.5 -3.5 max 2.5 1.5 0.2 count 3 3 3
 )";
+// The cells over the baked probes. Built where they are stored rather than kept
+// in a global: engine memory a global still holds at exit outlives the engine's
+// allocators.
+bool BuildRoomCells(ProbeSetTetrahedralization& cells, std::string& error)
+{
+    std::vector<Vector3f> positions;
+    for (const GIBake::Vec3& p : gBaked.probes)
+        positions.push_back(Vector3f{p.x, p.y, p.z});
+    return BuildProbeTetrahedralization(positions, cells, error);
+}
 } // namespace sample_gi_room
 
 void SetSampleGI(bool gi)
@@ -68,13 +77,10 @@ bool WriteSampleGIData(const std::string& dataFolder, std::string& error)
         return false;
     scene.name = "Sample";
     gBaked = GIBake::BakeResult{};
-    gCells = ProbeSetTetrahedralization();
     if (!GIBake::Bake(scene, dataFolder + "/" + kSampleGIFolder, gBaked, error))
         return false;
-    std::vector<Vector3f> positions;
-    for (const GIBake::Vec3& p : gBaked.probes)
-        positions.push_back(Vector3f{p.x, p.y, p.z});
-    return BuildProbeTetrahedralization(positions, gCells, error);
+    ProbeSetTetrahedralization cells;
+    return BuildRoomCells(cells, error);
 }
 
 void AddSampleGIRoom(FixtureFileBuilder& level)
@@ -84,7 +90,8 @@ void AddSampleGIRoom(FixtureFileBuilder& level)
     LightProbeData& data = probes->m_Data;
     for (const GIBake::Vec3& p : gBaked.probes)
         data.m_Positions.push_back(Vector3f{p.x, p.y, p.z});
-    data.m_Tetrahedralization = gCells;
+    std::string error;
+    BuildRoomCells(data.m_Tetrahedralization, error); // succeeded when the data was written
     ProbeSetIndex set;
     set.m_Hash = gBaked.probeSetHash;
     set.m_Offset = 0;

@@ -576,6 +576,13 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:meshcombiner_detail::AppendInstanceIndices\n"
            "leak:TextGenerator_Init\n";
 }
+
+// The table of suppressions used would end every clean run's output, which the
+// player's transcript tests compare line by line.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 #endif
 
 #if defined(__SANITIZE_THREAD__)
