@@ -37,6 +37,18 @@ struct FinalizerThread
     Domain* domain = nullptr;
 };
 
+#if defined(__SANITIZE_THREAD__)
+// The collector stops the other registered threads with a signal, which the
+// thread sanitizer holds back from a thread blocked on a lock: a finalizer thread
+// waiting for the collector's own lock while another thread collects never
+// answers, and the collection gives up ("Signals delivery fails constantly").
+// Built with the thread sanitizer, finalizers run on the thread that asks for them
+// (WaitForPendingFinalizers) and at the runtime's end, with no thread of their own.
+constexpr bool kFinalizerThread = false;
+#else
+constexpr bool kFinalizerThread = true;
+#endif
+
 FinalizerThread* gFinalizer;
 // Set for the shutdown's last pass: objects made or re-registered by the
 // finalizers it runs are not registered again, so the pass ends.
@@ -200,7 +212,7 @@ void UnregisterCurrentThreadFromCollector()
 
 void StartFinalizerThread(Domain* domain)
 {
-    if (gFinalizer != nullptr)
+    if (!kFinalizerThread || gFinalizer != nullptr)
         return;
     auto* finalizer = new FinalizerThread;
     finalizer->domain = domain;
@@ -211,6 +223,12 @@ void StartFinalizerThread(Domain* domain)
 
 void StopFinalizerThread()
 {
+    if (!kFinalizerThread)
+    {
+        gFinalizingAll.store(true);
+        GC_finalize_all();
+        return;
+    }
     FinalizerThread* finalizer = gFinalizer;
     if (finalizer == nullptr)
         return;
@@ -221,6 +239,11 @@ void StopFinalizerThread()
     // The record stays: the collector's notifier may still read the pointer it loaded.
 }
 
+bool FinalizersHaveAThreadOfTheirOwn()
+{
+    return kFinalizerThread;
+}
+
 bool CurrentThreadIsFinalizerThread()
 {
     FinalizerThread* finalizer = gFinalizer;
@@ -229,6 +252,12 @@ bool CurrentThreadIsFinalizerThread()
 
 void WaitForPendingFinalizers()
 {
+    if (!kFinalizerThread)
+    {
+        while (GC_should_invoke_finalizers())
+            GC_invoke_finalizers();
+        return;
+    }
     FinalizerThread* finalizer = gFinalizer;
     if (finalizer == nullptr || CurrentThreadIsFinalizerThread())
         return;

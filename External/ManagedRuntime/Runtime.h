@@ -166,6 +166,9 @@ int64_t GCGetUsedSize();
 int64_t ThreadManagedAllocationCount();
 int64_t GCGetCollectionCount();
 bool CurrentThreadIsFinalizerThread();
+// False in the thread-sanitizer build, whose finalizers run on the thread that
+// waits for them and at the runtime's end.
+bool FinalizersHaveAThreadOfTheirOwn();
 // Zeroes the calling thread's stack below the caller: stale words there would look
 // like references to the conservative collector.
 void ClearDeadStack();

@@ -140,7 +140,7 @@ NovelText* NovelTextEventTrigger::get_NovelText()
     return _novelText;
 }
 
-RovedEngine::RectTransform* NovelTextEventTrigger::get_CachedRectTransform()
+ri2var::Ref<RovedEngine::RectTransform> NovelTextEventTrigger::get_CachedRectTransform()
 {
     if (!RovedEngine::Object::op_Implicit(_rectTransform))
         _rectTransform = GetComponent<RovedEngine::RectTransform>();

@@ -60,7 +60,7 @@ struct NovelTextEventTrigger : RovedEngine::MonoBehaviour
     void Ctor();
     NovelTextGenerator* get_Generator();
     NovelText* get_NovelText();
-    RovedEngine::RectTransform* get_CachedRectTransform();
+    ri2var::Ref<RovedEngine::RectTransform> get_CachedRectTransform();
     NovelTextClickEvent* get_OnClick() { return _onClick; }
     RovedEngine::Color get_HoverColor() { return _hoverColor; }
     void set_HoverColor(RovedEngine::Color value) { _hoverColor = value; }

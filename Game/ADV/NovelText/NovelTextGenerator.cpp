@@ -54,7 +54,7 @@ NovelText* NovelTextGenerator::get_NovelText()
     return _novelText;
 }
 
-RectTransform* NovelTextGenerator::get_CachedRectTransform()
+ri2var::Ref<RectTransform> NovelTextGenerator::get_CachedRectTransform()
 {
     if (!RovedEngine::Object::op_Implicit(_rectTransform))
         _rectTransform = GetComponent<RectTransform>();

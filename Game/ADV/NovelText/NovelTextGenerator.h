@@ -90,7 +90,7 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
 
     // ---- Settings ----
     NovelText* get_NovelText();
-    RovedEngine::RectTransform* get_CachedRectTransform();
+    ri2var::Ref<RovedEngine::RectTransform> get_CachedRectTransform();
     TextData* get_TextData() { return _textData; }
     float get_Width() { return _width; }
     float get_Height() { return _height; }

@@ -196,7 +196,7 @@ void ListView::Ctor()
     _items = New<GameObjectList>();
 }
 
-RovedEngine::UI::ScrollRect* ListView::get_ScrollRect()
+ri2var::Ref<RovedEngine::UI::ScrollRect> ListView::get_ScrollRect()
 {
     if (_scrollRect == nullptr)
         _scrollRect = get_gameObject()->GetComponent<RovedEngine::UI::ScrollRect>();

@@ -109,7 +109,7 @@ struct ListView : RovedEngine::MonoBehaviour
     void set_ScrollType(int32_t value) { _scrollType = value; }
     void set_CenterContent(bool value) { _centerContent = value; }
     GameObjectList* get_Items() { return _items; }
-    RovedEngine::UI::ScrollRect* get_ScrollRect();
+    ri2var::Ref<RovedEngine::UI::ScrollRect> get_ScrollRect();
     RovedEngine::RectTransform* get_Content();
     RovedEngine::RectTransform* get_ViewRect();
     AlignGroup* get_LayoutGroup();

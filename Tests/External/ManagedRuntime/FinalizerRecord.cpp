@@ -18,7 +18,7 @@ void RecordFinalizer(int32_t token)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     ++gCounts[token];
-    gAllOnFinalizerThread &= ri2var::CurrentThreadIsFinalizerThread();
+    gAllOnFinalizerThread &= ri2var::CurrentThreadIsFinalizerThread() || !ri2var::FinalizersHaveAThreadOfTheirOwn();
 }
 
 void ResetFinalizerRecord()

@@ -251,6 +251,22 @@ TEST_F(AdvViewTest, ABacklogViewWithoutItsListFailsToCloseWithNullReferenceExcep
     EXPECT_THROW(backlog->Close(), ri2var::Ri2VarExceptionWrapper);
 }
 
+// Damaged data can leave a list without its scroll rect, or a novel text on an
+// object whose rect transform is gone: what reaches them raises
+// NullReferenceException instead of calling through null.
+TEST_F(AdvViewTest, AListWithoutItsScrollRectOrATextWithoutItsRectRaisesNullReferenceException)
+{
+    auto* list = Rect("List", m_UiObject)->AddComponent<ListView>();
+    EXPECT_THROW(list->ClearItems(), ri2var::Ri2VarExceptionWrapper);
+
+    auto* plain = ri2var::New<MGameObject>(Str("Plain"));
+    auto* generator = plain->AddComponent<NovelTextGenerator>();
+    auto* text = plain->AddComponent<NovelText>();
+    text->set_font(DynamicFont());
+    generator->SetAllDirty();
+    EXPECT_THROW(generator->Refresh(), ri2var::Ri2VarExceptionWrapper);
+}
+
 TEST_F(AdvViewTest, ChoicesArePlacedOrListedGatedUntilTheWaitAndAnUnknownPrefabFallsBack)
 {
     MGameObject* viewObject = Rect("Selection", m_UiObject);
