@@ -42,9 +42,9 @@ struct AdvMessageWindowView : RovedEngine::MonoBehaviour
     RovedEngine::Color _readColor;
     RovedEngine::Color _defaultTextColor;
     RovedEngine::Color _defaultNameColor;
-    NovelText* _text;
+    ri2var::Ref<NovelText> _text; // a serialized reference
     RovedEngine::UI::Text* _nameText;
-    RovedEngine::GameObject* _rootChildren;
+    ri2var::Ref<RovedEngine::GameObject> _rootChildren; // a serialized reference
     RovedEngine::CanvasGroup* _canvasGroup;
     RovedEngine::GameObject* _iconWaitInput;
     RovedEngine::GameObject* _iconBrPage;
@@ -135,7 +135,7 @@ private:
 
 struct AdvBacklogItemView : RovedEngine::MonoBehaviour
 {
-    NovelText* _text;
+    ri2var::Ref<NovelText> _text; // a serialized reference
     RovedEngine::UI::Text* _characterName;
     RovedEngine::GameObject* _soundIcon;
     RovedEngine::UI::Button* _button;

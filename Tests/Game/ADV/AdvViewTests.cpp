@@ -243,12 +243,15 @@ TEST_F(AdvViewTest, TheBacklogShowsTheNewestEntryFirst)
     EXPECT_FALSE(viewObject->get_activeSelf());
 }
 
-// Damaged data can leave the backlog view without its list: closing it raises
+// Damaged data can leave the backlog view without its list, or a message window
+// view without its text: closing the one and starting the other raise
 // NullReferenceException instead of calling through null.
-TEST_F(AdvViewTest, ABacklogViewWithoutItsListFailsToCloseWithNullReferenceException)
+TEST_F(AdvViewTest, ViewsWithoutTheirListOrTextFailWithNullReferenceException)
 {
     auto* backlog = Rect("Backlog", m_UiObject)->AddComponent<AdvBacklogView>();
     EXPECT_THROW(backlog->Close(), ri2var::Ri2VarExceptionWrapper);
+    auto* window = Rect("Bare window", m_UiObject)->AddComponent<AdvMessageWindowView>();
+    EXPECT_THROW(window->Start(), ri2var::Ri2VarExceptionWrapper);
 }
 
 // Damaged data can leave a list without its scroll rect, or a novel text on an
