@@ -60,6 +60,21 @@ void NotifyFinalizers()
         finalizer->wake.Signal();
 }
 
+void RunPendingFinalizers()
+{
+    while (GC_should_invoke_finalizers())
+        GC_invoke_finalizers();
+}
+
+// The runtime goes away: every object still registered is finalized, reachable or
+// not, so what finalizers release (native records of managed objects) is not left
+// behind at exit.
+void FinalizeEverything()
+{
+    gFinalizingAll.store(true);
+    GC_finalize_all();
+}
+
 void* FinalizerMain(void* userData)
 {
     auto* finalizer = static_cast<FinalizerThread*>(userData);
@@ -70,15 +85,10 @@ void* FinalizerMain(void* userData)
         finalizer->wake.Wait();
         if (finalizer->quit.load())
         {
-            // The runtime goes away: every object still registered is finalized,
-            // reachable or not, so what finalizers release (native records of
-            // managed objects) is not left behind at exit.
-            gFinalizingAll.store(true);
-            GC_finalize_all();
+            FinalizeEverything();
             break;
         }
-        while (GC_should_invoke_finalizers())
-            GC_invoke_finalizers();
+        RunPendingFinalizers();
         // A dead frame still holding the address of an object finalized here would
         // keep a later object at that address alive.
         ClearDeadStack();
@@ -225,8 +235,7 @@ void StopFinalizerThread()
 {
     if (!kFinalizerThread)
     {
-        gFinalizingAll.store(true);
-        GC_finalize_all();
+        FinalizeEverything();
         return;
     }
     FinalizerThread* finalizer = gFinalizer;
@@ -254,8 +263,7 @@ void WaitForPendingFinalizers()
 {
     if (!kFinalizerThread)
     {
-        while (GC_should_invoke_finalizers())
-            GC_invoke_finalizers();
+        RunPendingFinalizers();
         return;
     }
     FinalizerThread* finalizer = gFinalizer;
