@@ -442,7 +442,7 @@ void CleanupAfterLevelLoad()
     if (GameManager* physics = GetManagerPtrBySlot(kPhysicsManagerSlot))
         physics->AwakeAfterLoad(kAwakeDefault);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
-        delayedCalls->Update(kDelayedCallLevelLoadPass);
+        delayedCalls->Update(DelayedCallMode::LevelLoadPass);
     if (QualitySettings* quality = GetQualitySettings())
         quality->ApplySettings();
 }

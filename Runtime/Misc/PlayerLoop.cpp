@@ -110,7 +110,7 @@ void RunFixedSteps(TimeManager* time)
         CallHook(gHooks.physicsSimulate);
         CallHook(gHooks.physics2DSimulate);
         CallHook(gHooks.directorFixedStage1);
-        UpdateDelayedCalls(kDelayedCallFixedStepPass);
+        UpdateDelayedCalls(DelayedCallMode::FixedStepPass);
     }
 }
 // The frame's rendering: the scene is brought up to date, then every camera
@@ -198,7 +198,7 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.canvasFrameUpdate);
     if (InputManager* input = GetInputManager())
         input->ProcessInput();
-    UpdateDelayedCalls(kDelayedCallEarlyPass);
+    UpdateDelayedCalls(DelayedCallMode::EarlyPass);
     DeliverPlatformNotifications();
     DrainMessageQueue();
     CallHook(gHooks.directorPrepareFrame);
@@ -212,7 +212,7 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.treeWindUpdate);
     GetBehaviourManager().Update();
     CallHook(gHooks.directorStage2);
-    UpdateDelayedCalls(kDelayedCallUpdatePass);
+    UpdateDelayedCalls(DelayedCallMode::UpdatePass);
     CallHook(gHooks.directorStage3);
     CallHook(gHooks.animationUpdate);
     CallHook(gHooks.directorStage4);
@@ -220,7 +220,7 @@ void PlayerLoop(bool renderThisFrame)
 
     GetLateBehaviourManager().Update();
     CallHook(gHooks.directorStage5);
-    UpdateDelayedCalls(kDelayedCallUpdatePass);
+    UpdateDelayedCalls(DelayedCallMode::UpdatePass);
     CallHook(gHooks.canvasFrameUpdate);
     CallHook(gHooks.canvasWillRender);
     CallHook(gHooks.canvasSendWillRender);
@@ -239,7 +239,7 @@ void PlayerLoop(bool renderThisFrame)
 
     RenderFrameStep(renderThisFrame);
     if (renderThisFrame)
-        UpdateDelayedCalls(kDelayedCallEndOfFramePass);
+        UpdateDelayedCalls(DelayedCallMode::EndOfFramePass);
 
     if (ScreenManager* screen = GetScreenManager())
         screen->ApplyRequestedResolution();

@@ -71,7 +71,7 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     {
         Log("canvasFrameUpdate");
         if (gCanvasFrameUpdates++ == 0)
-            AddDelayedCall(kDelayedCallEarlyPass, "delayed 4");
+            AddDelayedCall(DelayedCallMode::EarlyPass, "delayed 4");
     };
     ROVED_RECORD(directorPrepareFrame);
     ROVED_RECORD(directorPrepareFixedStep);
@@ -80,7 +80,7 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     hooks.directorFixedStage1 = []
     {
         Log("directorFixedStage1");
-        AddDelayedCall(kDelayedCallFixedStepPass, "delayed 1");
+        AddDelayedCall(DelayedCallMode::FixedStepPass, "delayed 1");
     };
     ROVED_RECORD(animationFixedUpdate);
     ROVED_RECORD(physicsSimulate);
@@ -92,14 +92,14 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     hooks.directorStage2 = []
     {
         Log("directorStage2");
-        AddDelayedCall(kDelayedCallUpdatePass, "delayed 2");
+        AddDelayedCall(DelayedCallMode::UpdatePass, "delayed 2");
     };
     ROVED_RECORD(directorStage3);
     ROVED_RECORD(directorStage4);
     hooks.directorStage5 = []
     {
         Log("directorStage5");
-        AddDelayedCall(kDelayedCallUpdatePass, "delayed 2");
+        AddDelayedCall(DelayedCallMode::UpdatePass, "delayed 2");
     };
     ROVED_RECORD(directorStage6);
     ROVED_RECORD(animationUpdate);
@@ -111,7 +111,7 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     hooks.canvasEndFrame = []
     {
         Log("canvasEndFrame");
-        AddDelayedCall(kDelayedCallEndOfFramePass, "delayed 32");
+        AddDelayedCall(DelayedCallMode::EndOfFramePass, "delayed 32");
     };
     ROVED_RECORD(textRenderingFrameUpdate);
     hooks.canvasRenderDisplay = [](int32_t) { Log("canvasRenderDisplay"); };
