@@ -102,7 +102,7 @@ TypeTreeIterator TypeTree::AddChildNode(TypeTreeIterator parent)
 uint32_t TypeTree::InternString(const char* text)
 {
     if (const char* common = CommonStringIndex::Find(text))
-        return uint32_t(common - kCommonStringTable) | kCommonStringBit;
+        return uint32_t(common - CommonStringTable) | kCommonStringBit;
 
     const size_t length = strlen(text);
     size_t offset = 0;
@@ -125,7 +125,7 @@ const char* TypeTree::GetString(uint32_t offset) const
     if ((offset & kCommonStringBit) != 0)
     {
         const uint32_t commonOffset = offset & ~kCommonStringBit;
-        return commonOffset < kCommonStringTableSize ? kCommonStringTable + commonOffset : GetEmptyCommonString();
+        return commonOffset < kCommonStringTableSize ? CommonStringTable + commonOffset : GetEmptyCommonString();
     }
     // The buffer always ends with a terminator (stored buffers are closed when read).
     return offset < m_Strings.size() ? m_Strings.data() + offset : GetEmptyCommonString();
