@@ -164,7 +164,7 @@ TEST_F(GIDataFilesTest, EngineKindsRead)
 TEST_F(GIDataFilesTest, BundleScenesFallBackToTheirLightmapsFolder)
 {
     MemoryFileSystem archive("archive:/");
-    GetFileSystem()->MountHandler(&archive);
+    GetFileSystem()->Mount(&archive);
     const std::string relative = GetGIFileRelativePath(kHash, "vis");
     const std::vector<uint8_t> bytes = Words({4, 0x01020304});
     {
@@ -180,5 +180,5 @@ TEST_F(GIDataFilesTest, BundleScenesFallBackToTheirLightmapsFolder)
     Enlighten::FreeVisibilityData(visibility);
     // A folder on the local disk has no such fallback.
     EXPECT_FALSE(LoadVisibilityFile(visibility, m_Folder.Path() + "/GI/Level", kHash));
-    GetFileSystem()->UnmountHandler(&archive);
+    GetFileSystem()->Unmount(&archive);
 }
