@@ -54,21 +54,21 @@ constexpr std::pair<int32_t, int32_t> kConflictingPairs[] = {
 constexpr int32_t kMultipleAllowed[] = {231, 232, 255, 256, 233, 254, 257, 234, 235, 247, 59, 138, 144, 153,
                                         145, 82,  191, 45,  114, 148, 65,  135, 136, 64,  58, 61,  68,  60};
 
-struct ComponentRules
+struct ComponentRequirementTables
 {
     std::map<int32_t, dynamic_array<int32_t>> required;
     std::map<int32_t, dynamic_array<int32_t>> conflicts;
     std::vector<int32_t> multipleAllowed;
     bool built = false;
 };
-ComponentRules* gRules;
+ComponentRequirementTables* gRules;
 const dynamic_array<int32_t> kNoClasses;
 
 void CreateRules(void*);
 void DestroyRules(void*);
 [[maybe_unused]] const int gRulesRegistration = (RegisterStaticInitAndCleanup(&CreateRules, &DestroyRules, 0), 0);
 
-ComponentRules& GetRules()
+ComponentRequirementTables& GetRules()
 {
     if (gRules == nullptr)
         CreateRules(nullptr);
@@ -102,7 +102,7 @@ GameObjectUtilityService gService;
 void CreateRules(void*)
 {
     if (gRules == nullptr)
-        gRules = NewWithLabel<ComponentRules>(kMemBaseObject);
+        gRules = NewWithLabel<ComponentRequirementTables>(kMemBaseObject);
     SetConflictingClassesFunction(&ConflictsForGameObject);
     if (GetGameObjectUtility() == nullptr)
         SetGameObjectUtility(&gService);
@@ -627,7 +627,7 @@ void BuildComponentRequirementMaps()
 {
     if (gRules == nullptr)
         CreateRules(nullptr);
-    ComponentRules& rules = *gRules;
+    ComponentRequirementTables& rules = *gRules;
     rules.built = true;
     rules.required.clear();
     rules.conflicts.clear();
