@@ -155,6 +155,7 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessConfigura
             }
             configuration.pacing = value == "clock" ? HeadlessPacing::Clock : HeadlessPacing::FreeRunning;
             pacingGiven = true;
+            configuration.pacingChosen = true;
         }
         else if (name == "--screen")
         {
