@@ -5,6 +5,7 @@
 #include "Runtime/Input/KeyCodes.h"
 
 #include <array>
+#include <cstdio>
 
 namespace
 {
@@ -45,21 +46,26 @@ const std::array<int32_t, kUsageCount>& UsageKeyCodes()
     static const std::array<int32_t, kUsageCount> codes = []
     {
         std::array<int32_t, kUsageCount> table{};
-        const auto name = [&](int32_t usage, const std::string& key) { table[size_t(usage)] = StringToKey(key); };
+        const auto name = [&](int32_t usage, const char* format, int32_t number)
+        {
+            char key[8];
+            std::snprintf(key, sizeof(key), format, number);
+            table[size_t(usage)] = StringToKey(key);
+        };
         for (int32_t letter = 0; letter < 26; ++letter)
-            name(0x04 + letter, std::string(1, char('a' + letter)));
+            name(0x04 + letter, "%c", 'a' + letter);
         // The digit row runs 1 to 9, then 0; so does the keypad's.
         for (int32_t digit = 1; digit <= 10; ++digit)
         {
-            name(0x1D + digit, std::string(1, char('0' + digit % 10)));
-            name(0x58 + digit, "[" + std::to_string(digit % 10) + "]");
+            name(0x1D + digit, "%d", digit % 10);
+            name(0x58 + digit, "[%d]", digit % 10);
         }
         for (int32_t function = 1; function <= 12; ++function)
-            name(0x39 + function, "f" + std::to_string(function));
+            name(0x39 + function, "f%d", function);
         for (int32_t function = 13; function <= 15; ++function)
-            name(0x68 + function - 13, "f" + std::to_string(function));
+            name(0x68 + function - 13, "f%d", function);
         for (const UsageName& usage : kNamedUsages)
-            name(usage.usage, usage.name);
+            table[size_t(usage.usage)] = StringToKey(usage.name);
         return table;
     }();
     return codes;
