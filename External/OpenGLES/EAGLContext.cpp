@@ -204,8 +204,7 @@ EAGLContext::~EAGLContext()
         SetCurrentContext(nullptr);
     if (m_Surface)
         eglDestroySurface(state.display, static_cast<EGLSurface>(m_Surface));
-    if (m_WindowSurface)
-        eglDestroySurface(state.display, static_cast<EGLSurface>(m_WindowSurface));
+    DetachWindowSurface();
     // The group's first context stays alive while others may share with it: EGL
     // keeps shared objects alive with any context of the group, so destroying it
     // only drops the handle the group made new contexts with.
@@ -267,6 +266,11 @@ bool EAGLContext::AttachWindowSurface(EAGLWindow& window)
         window.failure = "the OpenGL ES display has no window system to show the window on";
         return false;
     }
+    // A window has one surface: the context that drew it, or this one's other
+    // window, lets go first.
+    DetachWindowSurface();
+    if (window.drawingContext)
+        window.drawingContext->DetachWindowSurface();
     EGLSurface surface = eglCreateWindowSurface(state.display, state.windowConfig,
                                                 static_cast<EGLNativeWindowType>(window.handle), nullptr);
     if (surface == EGL_NO_SURFACE)
@@ -278,17 +282,40 @@ bool EAGLContext::AttachWindowSurface(EAGLWindow& window)
     if (!eglMakeCurrent(state.display, surface, surface, context))
     {
         window.failure = EGLErrorText("the window's OpenGL ES surface cannot be drawn");
-        EGLSurface previous = m_Surface ? static_cast<EGLSurface>(m_Surface) : EGL_NO_SURFACE;
-        eglMakeCurrent(state.display, previous, previous, context);
+        EGLSurface own = m_Surface ? static_cast<EGLSurface>(m_Surface) : EGL_NO_SURFACE;
+        eglMakeCurrent(state.display, own, own, context);
         eglDestroySurface(state.display, surface);
         return false;
     }
-    if (m_WindowSurface)
-        eglDestroySurface(state.display, static_cast<EGLSurface>(m_WindowSurface));
     m_WindowSurface = surface;
     m_SurfaceWindow = &window;
+    window.drawingContext = this;
     eglSwapInterval(state.display, window.swapInterval);
     return true;
+}
+
+// Current on this thread, the context goes on with its own surface (or none).
+void EAGLContext::DetachWindowSurface()
+{
+    if (!m_WindowSurface)
+        return;
+    const EGLDisplayState& state = Display();
+    if (tCurrentContext == this)
+    {
+        EGLSurface own = m_Surface ? static_cast<EGLSurface>(m_Surface) : EGL_NO_SURFACE;
+        eglMakeCurrent(state.display, own, own, static_cast<EGLContext>(m_Context));
+    }
+    eglDestroySurface(state.display, static_cast<EGLSurface>(m_WindowSurface));
+    m_WindowSurface = nullptr;
+    if (m_SurfaceWindow && m_SurfaceWindow->drawingContext == this)
+        m_SurfaceWindow->drawingContext = nullptr;
+    m_SurfaceWindow = nullptr;
+}
+
+void EAGLReleaseWindowSurface(EAGLWindow& window)
+{
+    if (window.drawingContext)
+        window.drawingContext->DetachWindowSurface();
 }
 
 bool EAGLContext::PresentRenderbuffer(uint32_t)

@@ -21,6 +21,7 @@ enum EAGLRenderingAPI : int32_t
 
 // What the contexts of one group share; made with the group's first context.
 class EAGLSharegroup;
+class EAGLContext;
 
 // A rectangle of a window in pixels from its top-left corner.
 struct EAGLWindowRect
@@ -49,7 +50,14 @@ struct EAGLWindow
     // What went wrong when the window's surface could not be made or was lost
     // (empty while it works); a present into the window then fails.
     std::string failure;
+    // The context that draws the window's surface (a window has one surface,
+    // and so one such context at a time); kept by the contexts.
+    EAGLContext* drawingContext = nullptr;
 };
+
+// The window is about to close: its surface is destroyed while the window
+// system is still there, and the context that drew it goes on without it.
+void EAGLReleaseWindowSurface(EAGLWindow& window);
 
 // The largest rectangle of the content's shape that the window holds, in its
 // middle: bars on the two other sides. Empty when either has no pixels.
@@ -104,8 +112,11 @@ public:
     void* NativeContext() const { return m_Context; }
 
 private:
+    friend void EAGLReleaseWindowSurface(EAGLWindow& window);
+
     EAGLContext() = default;
     bool AttachWindowSurface(EAGLWindow& window);
+    void DetachWindowSurface();
     bool PresentIntoWindow(EAGLWindow& window);
 
     int32_t m_API = 0;

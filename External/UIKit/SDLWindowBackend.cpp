@@ -134,6 +134,9 @@ SDLWindowBackend::SDLWindowBackend(HeadlessConfiguration configuration, SDL_Wind
 
 SDLWindowBackend::~SDLWindowBackend()
 {
+    // The contexts may outlive the window; its surface may not outlive the
+    // window system's connection.
+    EAGLReleaseWindowSurface(m_Presented);
     XSetErrorHandler(gPreviousErrorHandler);
     XSetIOErrorHandler(gPreviousConnectionHandler);
     gWatchedWindow = nullptr;

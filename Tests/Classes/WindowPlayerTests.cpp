@@ -601,3 +601,55 @@ TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRunWithStatusOne)
         << run.output;
     EXPECT_TRUE(run.Printed("The player quit with status 1.")) << run.output;
 }
+
+// The plain program that the benchmark measures the windowed player against
+// presents as the player does: its window shows the frame it draws (the same
+// every frame), at the screen's pixels.
+TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display;
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder out;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    GoldenPicture shown;
+    // The window from its first present on (before it, it is black).
+    std::thread look(
+        [&]
+        {
+            for (int tries = 0; tries < 100 && LitBarPixels(shown, EAGLWindowRect{}) == 0; ++tries)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (const unsigned long window = FindPlayerWindow(display.Name()))
+                    shown = WindowPixels(display.Name(), window);
+            }
+        });
+    const PlayerRun run =
+        RunProcess(ROVED_PLAIN_FRAME_EXECUTABLE, {"--window", "--pacing", "clock", "--frames", "180", "--screen",
+                                                  "320x180@2", "--ppm", out / "frame.ppm"});
+    look.join();
+    unsetenv("DISPLAY");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("1 render pass, 3 draw calls")) << run.output;
+    EXPECT_TRUE(run.Printed("230400 copied into the window")) << run.output;
+
+    // The frame it drew, from its PPM (rows from the top).
+    std::ifstream in(out / "frame.ppm", std::ios::binary);
+    std::string magic;
+    int32_t width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    GoldenPicture drawn{width, height, {}};
+    for (int32_t pixel = 0; pixel < width * height; ++pixel)
+    {
+        char rgb[3];
+        in.read(rgb, 3);
+        drawn.rgba.insert(drawn.rgba.end(), {uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]), uint8_t(255)});
+    }
+    ASSERT_TRUE(in) << "no frame in the PPM";
+    ASSERT_EQ(640, shown.width);
+    ASSERT_EQ(360, shown.height);
+    EXPECT_TRUE(MatchesGolden(shown, drawn));
+}
