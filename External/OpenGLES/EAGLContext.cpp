@@ -251,6 +251,9 @@ bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* 
     }
     glRenderbufferStorage(target, GL_RGBA8, GLsizei(layer->pixelWidth), GLsizei(layer->pixelHeight));
     m_StorageLayer = layer;
+    // New storage may be a new renderbuffer under a reused name: the copy into
+    // the window attaches it afresh.
+    m_PresentRenderbuffer = 0;
     if (glGetError() != GL_NO_ERROR)
         return false;
     return !layer->window || AttachWindowSurface(*layer->window);
