@@ -673,3 +673,22 @@ TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
     ASSERT_EQ(360, shown.height);
     EXPECT_TRUE(MatchesGolden(shown, drawn));
 }
+
+// Without a display there is no window to show the frames: one line says why,
+// and the run ends with status 1 instead of drawing headless.
+TEST(WindowPlayer, WithoutADisplayTheRunEndsWithStatusOneAndItsReason)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    unsetenv("DISPLAY");
+    const PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--window", "--frames", "5"});
+    if (!kept.empty())
+        setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("--window: no window can be opened: ").size()) << run.output;
+    EXPECT_TRUE(run.Printed("(DISPLAY is not set)")) << run.output;
+    EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
+    EXPECT_TRUE(run.Printed("The player quit with status 1.")) << run.output;
+}
