@@ -23,6 +23,7 @@
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPlatform.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -152,6 +153,8 @@ void RenderFrameStep(bool renderThisFrame)
     CallCanvasRenderDisplay(0);
     CallImguiRenderDisplay(0);
     renderManager.ClearIntermediateRenderers();
+    // The frame's grab textures go back to the pool.
+    Shading::ReleaseGrabTextures();
 }
 } // namespace
 
