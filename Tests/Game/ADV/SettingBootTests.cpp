@@ -465,12 +465,49 @@ TEST_F(SettingBootTest, SheetsReachTheirTablesInBookOrder)
     EXPECT_EQ(Errors(Utf8(LanguageAdvMessages::Format(LanguageAdvMessage::UnknownSettingSheet, {Str("Chapter1")}))),
               0u);
     size_t grids = 0;
-    for (AdvSettingBase* setting : *m_Settings->get_AllSettings())
+    for (IAdvSetting* setting : *m_Settings->get_AllSettings())
         grids += size_t(setting->get_GridList()->get_Count());
     EXPECT_EQ(grids, 2u);
     EXPECT_EQ(chapter->get_ScenarioList()->get_Count(), 1);
     EXPECT_TRUE(AdvSettingDataManager::IsScenarioSheetName(Str("")));
     EXPECT_FALSE(AdvSettingDataManager::IsScenarioSheetName(Str("Setting")));
+}
+
+// Books: the project's (the setting data asset) are read before the imported
+// ones, each sheet by its name; a book read again hands its sheets over again.
+TEST_F(SettingBootTest, BooksOfTheProjectAreReadBeforeImportedOnes)
+{
+    EXPECT_EQ(m_Settings->FindImportedBook(Str("extra")), nullptr);
+    auto* builtIn = ri2var::New<AdvImportBook>(Str("project"));
+    builtIn->get_Sources()->Add(SheetGrid("Texture", kTextureHeader + "bg\tBg\tfirst\n"));
+    builtIn->get_Sources()->Add(SheetGrid("Scenario", "Command\n"));
+    builtIn->get_ExtraGrids()->Add(SheetGrid("Start", "Command\tArg1\n"));
+    auto* asset = RovedEngine::ScriptableObject::CreateInstance<AdvSettingDataAsset>();
+    asset->get_ImportBooks()->Add(builtIn);
+    m_Settings->set_SettingData(asset);
+    auto* imported = ri2var::New<AdvImportBook>(Str("extra"));
+    imported->get_Sources()->Add(SheetGrid("Texture", kTextureHeader + "bg\tBg\tsecond\nev\tEvent\te\n"));
+    m_Settings->get_ImportedBooks()->Add(imported);
+
+    m_Settings->BootInit(Str("Res"));
+    EXPECT_TRUE(builtIn->get_IsInited() && imported->get_IsInited());
+    EXPECT_EQ(m_Settings->FindImportedBook(Str("extra")), imported);
+    EXPECT_EQ(m_Settings->FindImportedBook(Str("project")), nullptr); // built in, not imported
+    // The project's book keeps the key; the reserved sheet is dropped, the
+    // unknown one is a scenario sheet.
+    EXPECT_EQ(Utf8(m_Settings->get_TextureSetting()->FindData(Str("bg"))->get_RowData()->get_Strings()->Data()[2]),
+              "first");
+    EXPECT_NE(m_Settings->get_TextureSetting()->FindData(Str("ev")), nullptr);
+    EXPECT_EQ(Errors("reserved sheet name"), 1u);
+    EXPECT_EQ(builtIn->get_SettingSheets()->get_Count(), 1);
+    EXPECT_EQ(builtIn->get_ScenarioSheets()->get_Count(), 1);
+    const size_t duplicates = Errors("already");
+    m_Settings->ImportBook(imported);
+    EXPECT_EQ(Errors("already"), duplicates + 2);
+
+    EXPECT_TRUE(AdvSettingDataManager::IsFirstReservedSheetName(Str("Scenario")));
+    EXPECT_FALSE(AdvSettingDataManager::IsFirstReservedSheetName(Str("Setting")));
+    EXPECT_FALSE(AdvSettingDataManager::IsFirstReservedSheetName(nullptr));
 }
 
 TEST_F(SettingBootTest, AnUnknownTableNameIsLoggedWithItsName)
@@ -482,9 +519,9 @@ TEST_F(SettingBootTest, AnUnknownTableNameIsLoggedWithItsName)
     // The fixed order of all tables.
     AdvSettingList* all = m_Settings->get_AllSettings();
     ASSERT_EQ(all->get_Count(), 7);
-    EXPECT_EQ(all->get_Item(0), m_Settings->get_LayerSetting());
-    EXPECT_EQ(all->get_Item(4), m_Settings->get_DefaultParam());
-    EXPECT_EQ(all->get_Item(6), m_Settings->get_LocalizeSetting());
+    EXPECT_EQ(all->get_Item(0), m_Settings->get_LayerSetting()->AsSetting());
+    EXPECT_EQ(all->get_Item(4), m_Settings->get_DefaultParam()->AsSetting());
+    EXPECT_EQ(all->get_Item(6), m_Settings->get_LocalizeSetting()->AsSetting());
 }
 
 TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
