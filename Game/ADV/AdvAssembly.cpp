@@ -395,7 +395,7 @@ void DescribeAdvAssembly(ri2var::AssemblyBuilder& assembly)
         // Graphic, texture, sound and scene-gallery settings.
         .Add<GraphicInfoFileTypeHook>()
         .Add<GraphicInfoFileTypeHook2>()
-        .Add<GraphicInfoDirectoryHook>()
+        .Add<AdvTextureDirectoryHook>()
         .Add<GraphicInfo>()
         .Add<GraphicInfoList>()
         .Add<AdvGallerySaveData>()

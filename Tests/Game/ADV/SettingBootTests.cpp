@@ -112,11 +112,11 @@ protected:
     }
     void TearDown() override
     {
-        GraphicInfo::s_ConditionEvaluator = nullptr;
-        GraphicInfoList::s_FileTypeHook = nullptr;
-        GraphicInfoList::s_FileTypeHook2 = nullptr;
-        AdvTextureSettingData::s_DirectoryHook = nullptr;
-        AdvCharacterSettingData::s_DirectoryHook = nullptr;
+        GraphicInfo::ConditionEvaluator = nullptr;
+        GraphicInfoList::FileTypeHook = nullptr;
+        GraphicInfoList::FileTypeHook2 = nullptr;
+        AdvTextureSettingData::DirectoryHook = nullptr;
+        AdvCharacterSettingData::DirectoryHook = nullptr;
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -232,7 +232,7 @@ TEST_F(SettingsTest, ARowWithoutItsKeyCellIsReportedAndMakesNoEntry)
 TEST_F(SettingsTest, TheMainPictureIsTheFirstTrueConditionElseTheFirstUnconditional)
 {
     auto* condition = ri2var::New<TextCondition>();
-    GraphicInfo::s_ConditionEvaluator =
+    GraphicInfo::ConditionEvaluator =
         ri2var::MakeDelegate<GraphicInfoConditionEvaluator, &TextCondition::Evaluate>(condition);
     struct Case
     {
@@ -330,7 +330,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     Textures({"hero\tBg\thero\t\t\t\t\t\tmodel\n"});
     EXPECT_EQ(PathOf(m_Settings->get_TextureSetting(), "hero"), "Res/hero");
 
-    AdvTextureSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+    AdvTextureSettingData::DirectoryHook = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* hooked = ri2var::New<AdvTextureSetting>();
     hooked->ParseGrid(SheetGrid("Texture", kTextureHeader + "hero\tBg\thero\t\t\t\t\t\tmodel\n"
@@ -340,7 +340,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     EXPECT_EQ(PathOf(hooked, "bg"), "Res/Texture/BG/plain.jpg");
 
     // The characters ask their own hook: a model in its folder, a picture in the character folder.
-    AdvCharacterSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+    AdvCharacterSettingData::DirectoryHook = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* characters = ri2var::New<AdvCharacterSetting>();
     characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
@@ -365,8 +365,8 @@ TEST_F(SettingsTest, AFileNameLeadingOutOfTheResourceFolderGetsNoPath)
 TEST_F(SettingsTest, FileTypeHooksAttachTheirCallbackOncePerFile)
 {
     auto* counter = ri2var::New<LoadCounter>();
-    GraphicInfoList::s_FileTypeHook = ri2var::MakeDelegate<GraphicInfoFileTypeHook, &LoadCounter::Hook>(counter);
-    GraphicInfoList::s_FileTypeHook2 = ri2var::MakeDelegate<GraphicInfoFileTypeHook2, &LoadCounter::Hook>(counter);
+    GraphicInfoList::FileTypeHook = ri2var::MakeDelegate<GraphicInfoFileTypeHook, &LoadCounter::Hook>(counter);
+    GraphicInfoList::FileTypeHook2 = ri2var::MakeDelegate<GraphicInfoFileTypeHook2, &LoadCounter::Hook>(counter);
     // Three pictures of one label (each continuation boots the label again) and
     // a second label sharing the first picture's file.
     AdvTextureSetting* textures = Textures({"m\tBg\ta\t\t\t\t\t\tmodel\n\t\tb\n\t\tc\nn\tBg\ta\t\t\t\t\t\tmodel\n"});
