@@ -54,7 +54,7 @@ void AssetFileCacheTable::Read(BinaryReader* reader, AssetFileManagerSettings* s
     int32_t count = reader->ReadInt32();
     for (int32_t i = 0; i < count; ++i)
     {
-        AssetFileInfo* info = version == kVersion ? ri2var::New<AssetFileInfo>(reader, settings, convertFiles)
+        AssetFileInfo* info = version == kVersion ? AssetFileInfo::ReadFrom(reader, settings, convertFiles)
                                                   : AssetFileInfo::ReadOld(reader, settings, convertFiles);
         // The table is a file like any other: a copy it places outside the cache
         // folder is neither read nor deleted.
