@@ -91,7 +91,7 @@ struct FileIOManager : FileIOManagerBase
 
     void Ctor();
 
-    static int32_t ToMagicID(char16_t a, char16_t b, char16_t c, char16_t d)
+    static constexpr int32_t ToMagicID(char16_t a, char16_t b, char16_t c, char16_t d)
     {
         return int32_t(uint32_t(a) + (uint32_t(b) << 8) + (uint32_t(c) << 16) + (uint32_t(d) << 24));
     }

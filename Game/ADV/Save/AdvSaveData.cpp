@@ -329,7 +329,7 @@ void AdvSaveData::LoadGameData(IAdvSaveEngine* engine)
 void AdvSaveData::Write(BinaryWriter* writer)
 {
     _date = System::DateTime::get_Now();
-    writer->Write(get_MagicID());
+    writer->Write(MagicID);
     writer->Write(kVersion);
     writer->Write(OrEmpty(_pageText));
     writer->Write(_date.get_Ticks());
@@ -351,7 +351,7 @@ void AdvSaveData::Write(BinaryWriter* writer)
 void AdvSaveData::Read(BinaryReader* reader)
 {
     Clear();
-    if (reader->ReadInt32() != get_MagicID())
+    if (reader->ReadInt32() != MagicID)
         Throw<System::IO::IOException>("Not a save slot: the file does not start with its magic id.");
     _fileVersion = reader->ReadInt32();
     if (_fileVersion <= 0)

@@ -105,7 +105,7 @@ struct AdvSaveData : System::Object
     ByteArray* _texturePng;
 
     static constexpr int32_t kVersion = 6;
-    static int32_t get_MagicID() { return FileIOManager::ToMagicID(u'S', u'a', u'v', u'e'); }
+    static constexpr int32_t MagicID = FileIOManager::ToMagicID(u'S', u'a', u'v', u'e');
 
     void Ctor(AdvSaveDataType type, String* path);
     AdvSaveDataType get_Type() { return _type; }
