@@ -235,18 +235,7 @@ bool LoadFirstLevel()
 
 void RunEngineFrame()
 {
-    GfxDevice* device = FindRealGfxDevice();
-    if (device)
-        device->BeginFrame();
     PlayerLoop(true);
-    if (device && FindRealGfxDevice() == device)
-    {
-        device->EndFrame();
-        device->PresentFrame();
-        // The frame's dynamic geometry is done with: its buffers are written
-        // from their start again next frame.
-        device->AdvanceDynamicVBOFrame(GenericDynamicVBO::GetFrameCounter());
-    }
     InputManager* input = GetInputManager();
     if (input == nullptr || !input->GetQuitRequested())
         return;
