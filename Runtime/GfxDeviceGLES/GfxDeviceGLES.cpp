@@ -180,6 +180,18 @@ GfxDeviceGLES* CreateGfxDeviceGLES(int32_t rendererType, int32_t selectedRenderi
     return device;
 }
 
+void GfxDeviceGLES::BeforePluginEvent()
+{
+    ApplyPendingTarget();
+    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+}
+
+void GfxDeviceGLES::AfterPluginEvent()
+{
+    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+    InvalidateState();
+}
+
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();

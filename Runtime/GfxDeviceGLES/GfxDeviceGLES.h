@@ -62,6 +62,11 @@ public:
     bool GetWireframe() override { return false; }
     void SetDepthBias(float bias, float slopeBias) override;
     void InvalidateState() override;
+    // Driver errors left by the engine are reported before native plug-in code
+    // renders, and those the plug-in left after; the engine's cached state is then
+    // stale.
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
 
     // ---- Matrices, viewport, scissor ----
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
