@@ -76,7 +76,7 @@ struct MonoScriptCache
     bool sharedBetweenAnimators = false;
     // The compiled field-serialization programs of the class, built on its first
     // transfer and installed once.
-    std::atomic<ScriptTransferProgramSet*> transferPrograms{nullptr};
+    std::atomic<ScriptTransferProgramSet*> serializationCommands{nullptr};
 
     MonoScriptCache() = default;
     ~MonoScriptCache();

@@ -325,6 +325,8 @@ template <class K> void TransferStringField(const ScriptTransferClosure& closure
     }
 }
 
+bool RemapScriptPPtr(PPtrRemapTransfer& transfer, ScriptPPtrElement& reference, const ScriptTransferClosure& closure);
+
 template <class K> void TransferReferenceField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
@@ -333,7 +335,11 @@ template <class K> void TransferReferenceField(const ScriptTransferClosure& clos
     if (!K::kIsReading && slot != nullptr)
         reference.instanceID = ScriptObjectToInstanceID(*slot);
     ScriptPPtrTypeNameScope typeName(closure.typeName);
-    const bool found = TransferNamedValue(transfer, reference, closure, true);
+    bool found = false;
+    if constexpr (K::kIsRemapping)
+        found = RemapScriptPPtr(transfer, reference, closure);
+    else
+        found = TransferNamedValue(transfer, reference, closure, true);
     if constexpr (K::kIsReading)
     {
         if (found && slot != nullptr)
@@ -347,6 +353,27 @@ template <class K> void TransferReferenceField(const ScriptTransferClosure& clos
         if (found && slot != nullptr)
             *slot = InstanceIDToScriptObject(reference.instanceID, closure.commandClass, transfer.GetOptions());
     }
+}
+
+// The remap transfer's object-reference field: the wrapper's instance ID goes
+// through the remap (RemapScriptPPtr) and the field receives the object of the
+// new ID.
+bool RemapScriptPPtr(PPtrRemapTransfer& transfer, ScriptPPtrElement& reference, const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, reference, closure, true);
+}
+
+void RemapScriptPPtrField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferReferenceField<PPtrRemapTransfer>(closure, context);
+}
+
+// The type-tree descriptions of object references: the node typed "PPtr<$Name>"
+// (composed once, when the program is built) with "m_FileID" and "m_PathID"; the
+// array form inside "vector" > "Array" > "data".
+void TransferPPtrFieldTypeTree(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferReferenceField<TypeTreeTransfer>(closure, context);
 }
 
 // ---- Engine classes ------------------------------------------------------------------------------
@@ -478,11 +505,13 @@ template <class T> struct ScriptElementVector
     // Elements whose stored bytes are their managed bytes.
     static constexpr bool kPlain = SerializeTraits<T>::kIsBasicType;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         PlainArrayToVector(vector, view);
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t)
     {
         VectorToPlainArray(vector, view, closure.commandClass);
     }
@@ -493,7 +522,8 @@ template <> struct ScriptElementVector<TempEngineString>
     static constexpr bool kPlain = false;
     using Vector = std::vector<TempEngineString>;
     static Vector Make() { return Vector(); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.resize(size_t(count));
@@ -506,7 +536,8 @@ template <> struct ScriptElementVector<TempEngineString>
             vector[size_t(i)].assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
         }
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -524,15 +555,16 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
     static constexpr bool kPlain = false;
     using Vector = dynamic_array<ScriptPPtrElement>;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i)
             vector[size_t(i)].instanceID = ScriptObjectToInstanceID(ScriptingArrayGetRef(view.array, uintptr_t(i)));
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure,
-                        uint32_t options)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t options)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -546,14 +578,16 @@ template <class Native> struct ScriptEngineValueVector
     static constexpr bool kPlain = false;
     using Vector = std::vector<Native>;
     static Vector Make() { return Vector(); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.assign(size_t(count), DefaultEngineValue<Native>());
         for (int32_t i = 0; i < count; ++i)
             ManagedToNativeValue(ScriptingArrayGetRef(view.array, uintptr_t(i)), vector[size_t(i)]);
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -565,10 +599,62 @@ template <class Native> struct ScriptEngineValueVector
     }
 };
 
+// One array's count and elements from and to the stream, in the array layout of
+// the field kinds. Object references are written by WriteScriptPPtrElements and
+// remapped by RemapScriptPPtrElements.
+template <class K, class Vector>
+bool WriteNativeVector(K& transfer, Vector& vector, const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, vector, closure, true);
+}
+
+template <class K, class Vector>
+bool ReadNativeVector(K& transfer, Vector& vector, const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, vector, closure, true);
+}
+
+template <class K>
+bool WriteScriptPPtrElements(K& transfer, dynamic_array<ScriptPPtrElement>& elements,
+                             const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, elements, closure, true);
+}
+
+bool RemapScriptPPtrElements(PPtrRemapTransfer& transfer, dynamic_array<ScriptPPtrElement>& elements,
+                             const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, elements, closure, true);
+}
+
+template <class K, class Vector>
+bool TransferNativeVector(K& transfer, Vector& vector, const ScriptTransferClosure& closure)
+{
+    constexpr bool kReferences = std::is_same_v<Vector, dynamic_array<ScriptPPtrElement>>;
+    if constexpr (K::kIsRemapping && kReferences)
+        return RemapScriptPPtrElements(transfer, vector, closure);
+    else if constexpr (K::kIsWriting && kReferences)
+        return WriteScriptPPtrElements(transfer, vector, closure);
+    else if constexpr (K::kIsWriting)
+        return WriteNativeVector(transfer, vector, closure);
+    else if constexpr (K::kIsReading)
+        return ReadNativeVector(transfer, vector, closure);
+    else
+        return TransferNamedValue(transfer, vector, closure, true);
+}
+
 // The element command of arrays and lists of values: the elements pass through a
 // temporary native vector that the transfer moves as one stored array. Arrays of
 // 1- and 2-byte elements align after the array; those of bytes and booleans
 // also inside the array's node, after its elements.
+template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
+void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context);
+
+void TransferPPtrArrayFieldTypeTree(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<TypeTreeTransfer, ScriptElementVector<ScriptPPtrElement>, false, false>(closure, context);
+}
+
 template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
 void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
@@ -594,7 +680,7 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
     typename Elements::Vector vector = Elements::Make();
     ScriptPPtrTypeNameScope typeName(closure.typeName);
     if constexpr (K::kIsWriting || K::kIsRemapping)
-        Elements::FromArray(vector, view, closure, transfer.GetOptions());
+        Elements::ScriptArrayToVector(vector, view, closure, transfer.GetOptions());
 
     bool found = true;
     if constexpr (K::kIsTypeTree)
@@ -607,7 +693,7 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
     }
     else
     {
-        found = TransferNamedValue(transfer, vector, closure, true);
+        found = TransferNativeVector(transfer, vector, closure);
     }
     if constexpr (kAlignAfter)
         transfer.Align();
@@ -615,10 +701,23 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
     if constexpr (K::kIsReading)
     {
         if (found && !ReadFailed(transfer))
-            Elements::ToArray(vector, view, closure, transfer.GetOptions());
+            Elements::VectorToScriptArray(vector, view, closure, transfer.GetOptions());
     }
     if constexpr (K::kIsRemapping)
-        Elements::ToArray(vector, view, closure, transfer.GetOptions());
+        Elements::VectorToScriptArray(vector, view, closure, transfer.GetOptions());
+}
+
+// The array element commands of the binary write and of the engine classes.
+template <class Elements, bool kAlignAfter, bool kAlignInside>
+void WriteScriptArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<BinaryWriteTransfer, Elements, kAlignAfter, kAlignInside>(closure, context);
+}
+
+template <class K, class Native>
+void TransferEngineClassArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<K, ScriptEngineValueVector<Native>, false, false>(closure, context);
 }
 
 // Where an array or list field keeps its array: the field itself, or a list's
@@ -627,13 +726,17 @@ struct ScriptArrayFieldAccessor
 {
     ScriptingObjectPtr* slot = nullptr;
     ScriptingClassPtr fieldClass = nullptr;
+    ScriptingClassPtr elementClass = nullptr;
     bool isList = false;
 
     ScriptArrayFieldAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
         : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), fieldClass(closure.fieldClass),
-          isList(!closure.fieldClass->isArray)
+          elementClass(closure.commandClass), isList(!closure.fieldClass->isArray)
     {
     }
+
+    // The class of the elements (of the array, or of the list's backing array).
+    ScriptingClassPtr GetElementClass() const { return elementClass; }
 
     static ScriptingArrayPtr* ItemsOf(ScriptingObjectPtr list, ScriptingClassPtr listClass)
     {
@@ -700,12 +803,12 @@ template <class K> void TransferScriptArrayField(const ScriptTransferClosure& cl
     {
         // A field absent from stored data keeps its array (a null list stays null).
         if (view.count != -1)
-            accessor.Set(view, closure.commandClass);
+            accessor.Set(view, accessor.GetElementClass());
     }
     if constexpr (K::kIsRemapping)
     {
         if (TransferOf<K>(context).IsWritingBack() && accessor.slot != nullptr)
-            accessor.Set(view, closure.commandClass);
+            accessor.Set(view, accessor.GetElementClass());
     }
 }
 
@@ -778,20 +881,101 @@ template <class K> void TransferNestedClassField(const ScriptTransferClosure& cl
     }
 }
 
-// One element of an array of nested classes: a struct in place, a class element's
-// object (created and stored when the slot is null).
-ScriptTransferBinding SelectArrayElement(ScriptingArrayView& view, int32_t index, ScriptingClassPtr elementClass)
+// Walks the elements of an array of nested classes for the binary kinds: each
+// element is bound in turn (a struct in place, a class element's object, created
+// and stored when the slot is null) and the element's sub-commands run on it.
+class ScriptArrayElementCursor
 {
-    if (ScriptingClassIsValueType(elementClass))
-        return {false, ScriptingArrayElementPtr(view.array, uintptr_t(index), ElementSizeOf(elementClass)),
-                elementClass};
-    ScriptingObjectPtr element = ScriptingArrayGetRef(view.array, uintptr_t(index));
-    if (element == nullptr)
+public:
+    void Init(ScriptingArrayView& view, ScriptingClassPtr elementClass, const ScriptTransferCommand* begin,
+              const ScriptTransferCommand* end)
     {
-        element = NewDefaultObject(elementClass);
-        ScriptingArraySetRef(view.array, uintptr_t(index), element);
+        m_View = &view;
+        m_ElementClass = elementClass;
+        m_IsValueType = ScriptingClassIsValueType(elementClass);
+        m_ElementSize = m_IsValueType ? ElementSizeOf(elementClass) : 0;
+        m_Begin = begin;
+        m_End = end;
     }
-    return {true, element, elementClass};
+
+    ScriptTransferBinding Select(int32_t index) const
+    {
+        if (m_IsValueType)
+            return {false, ScriptingArrayElementPtr(m_View->array, uintptr_t(index), m_ElementSize), m_ElementClass};
+        ScriptingObjectPtr element = ScriptingArrayGetRef(m_View->array, uintptr_t(index));
+        if (element == nullptr)
+        {
+            element = NewDefaultObject(m_ElementClass);
+            ScriptingArraySetRef(m_View->array, uintptr_t(index), element);
+        }
+        return {true, element, m_ElementClass};
+    }
+
+    // The element's sub-commands on element index.
+    void Run(void* transfer, int32_t index) const { RunScriptTransferRange(m_Begin, m_End, transfer, Select(index)); }
+    ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
+
+private:
+    ScriptingArrayView* m_View = nullptr;
+    ScriptingClassPtr m_ElementClass = nullptr;
+    bool m_IsValueType = false;
+    int32_t m_ElementSize = 0;
+    const ScriptTransferCommand* m_Begin = nullptr;
+    const ScriptTransferCommand* m_End = nullptr;
+};
+
+// The type tree of an array of nested classes: a node typed with the element
+// class's name holding "Array", whose "data" element is described once.
+void TransferNestedClassElementTypeTree(TypeTreeTransfer& transfer, const ScriptTransferCommand* begin,
+                                        const ScriptTransferCommand* end, ScriptingClassPtr elementClass)
+{
+    transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
+    RunScriptTransferRange(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
+    transfer.EndField();
+}
+
+void TransferNestedClassArrayTypeTree(TypeTreeTransfer& transfer, const ScriptTransferClosure& closure,
+                                      const ScriptTransferCommand* begin, const ScriptTransferCommand* end)
+{
+    int32_t size = 0;
+    transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
+    transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
+    TransferNestedClassElementTypeTree(transfer, begin, end, closure.commandClass);
+    transfer.EndArray();
+    transfer.EndField();
+}
+
+// The class-array bodies of the binary kinds and of the remap.
+void WriteNestedClassArray(BinaryWriteTransfer& transfer, ScriptingArrayView& view,
+                           const ScriptArrayElementCursor& elements)
+{
+    // A list writes its size; a null class element gets a new object first.
+    int32_t count = FilledCount(view);
+    transfer.TransferBasicData(count);
+    for (int32_t i = 0; i < count; ++i)
+        elements.Run(&transfer, i);
+}
+
+// The count, checked against the bytes left, then each element in place.
+template <class K>
+void ReadNestedClassArray(K& transfer, ScriptingArrayView& view, const ScriptArrayElementCursor& elements)
+{
+    int32_t count = 0;
+    transfer.TransferBasicData(count);
+    if (!transfer.GetCursor().CheckCount(count, 1))
+        return;
+    ResizeScriptArray(view, count, elements.GetElementClass());
+    for (int32_t i = 0; i < count; ++i)
+        elements.Run(&transfer, i);
+}
+
+// Every element present, in place; the view is not resized.
+void RemapNestedClassArrayElements(PPtrRemapTransfer& transfer, ScriptingArrayView& view,
+                                   const ScriptArrayElementCursor& elements)
+{
+    const int32_t count = FilledCount(view);
+    for (int32_t i = 0; i < count; ++i)
+        elements.Run(&transfer, i);
 }
 
 template <class K> void TransferNestedClassArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
@@ -800,23 +984,15 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
     const auto [begin, end] = TakeSubCommands(closure, context);
     ScriptingArrayView& view = *context.arrayView;
     ScriptingClassPtr elementClass = closure.commandClass;
+    ScriptArrayElementCursor elements;
+    elements.Init(view, elementClass, begin, end);
     if constexpr (K::kIsTypeTree)
     {
-        int32_t size = 0;
-        transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
-        transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
-        transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
-        RunScriptTransferRange(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
-        transfer.EndField();
-        transfer.EndArray();
-        transfer.EndField();
+        TransferNestedClassArrayTypeTree(transfer, closure, begin, end);
     }
     else if constexpr (K::kIsWriting)
     {
-        int32_t count = FilledCount(view);
-        transfer.TransferBasicData(count);
-        for (int32_t i = 0; i < count; ++i)
-            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        WriteNestedClassArray(transfer, view, elements);
     }
     else if constexpr (K::kIsConvertingRead)
     {
@@ -832,7 +1008,7 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
                 ResizeScriptArray(view, count, elementClass);
                 for (int32_t i = 0; i < count; ++i)
                 {
-                    const ScriptTransferBinding element = SelectArrayElement(view, i, elementClass);
+                    const ScriptTransferBinding element = elements.Select(i);
                     const int32_t elementMatch =
                         transfer.BeginField(CommonString("data"), closure.elementClassName, &conversion, true);
                     if (elementMatch == ConvertingReadTransfer::kFieldAbsent)
@@ -849,22 +1025,12 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
     else if constexpr (K::kIsRemapping)
     {
         transfer.PushFieldFlags(closure.metaFlags);
-        const int32_t count = FilledCount(view);
-        for (int32_t i = 0; i < count; ++i)
-            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        RemapNestedClassArrayElements(transfer, view, elements);
         transfer.PopFieldFlags();
     }
     else
     {
-        // The binary reads: the count, checked against the bytes left, then each
-        // element in place.
-        int32_t count = 0;
-        transfer.TransferBasicData(count);
-        if (!transfer.GetCursor().CheckCount(count, 1))
-            return;
-        ResizeScriptArray(view, count, elementClass);
-        for (int32_t i = 0; i < count; ++i)
-            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        ReadNestedClassArray(transfer, view, elements);
     }
 }
 
@@ -988,7 +1154,10 @@ template <class K> void TransferBoolArray(const ScriptTransferClosure& closure, 
 template <class K, class T, bool kAlign> constexpr void SetValue(ScriptTransferCommandTable& table, int32_t kind)
 {
     table.field[kind] = &TransferValueField<K, T, kAlign>;
-    table.arrayElement[kind] = &TransferValueArray<K, ScriptElementVector<T>, kAlign, false>;
+    if constexpr (std::is_same_v<K, BinaryWriteTransfer>)
+        table.arrayElement[kind] = &WriteScriptArrayField<ScriptElementVector<T>, kAlign, false>;
+    else
+        table.arrayElement[kind] = &TransferValueArray<K, ScriptElementVector<T>, kAlign, false>;
 }
 
 template <class K> ScriptTransferCommandTable MakeCommandTable()
@@ -1002,11 +1171,25 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
         table.plainBlock = &TransferPlainBlock<K>;
     if constexpr (std::is_same_v<K, BinaryReadTransfer>)
         table.plainArrayField = &ReadPlainArrayField;
-    table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
-    table.arrayElement[kScriptValueObjectReference] =
-        &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    if constexpr (K::kIsTypeTree)
+    {
+        table.field[kScriptValueObjectReference] = &TransferPPtrFieldTypeTree;
+        table.arrayElement[kScriptValueObjectReference] = &TransferPPtrArrayFieldTypeTree;
+    }
+    else if constexpr (K::kIsRemapping)
+    {
+        table.field[kScriptValueObjectReference] = &RemapScriptPPtrField;
+        table.arrayElement[kScriptValueObjectReference] =
+            &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    }
+    else
+    {
+        table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
+        table.arrayElement[kScriptValueObjectReference] =
+            &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    }
     table.field[kScriptValueGUIStyle] = &TransferEngineClassField<K, GUIStyle>;
-    table.arrayElement[kScriptValueGUIStyle] = &TransferValueArray<K, ScriptEngineValueVector<GUIStyle>, false, false>;
+    table.arrayElement[kScriptValueGUIStyle] = &TransferEngineClassArray<K, GUIStyle>;
     // Nothing but references is remapped.
     if constexpr (K::kIsRemapping)
         return table;
@@ -1016,7 +1199,10 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     SetValue<K, uint16_t, true>(table, kScriptValueChar);
     SetValue<K, int8_t, true>(table, kScriptValueSByte);
     SetValue<K, uint8_t, true>(table, kScriptValueByte);
-    table.arrayElement[kScriptValueByte] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
+    if constexpr (std::is_same_v<K, BinaryWriteTransfer>)
+        table.arrayElement[kScriptValueByte] = &WriteScriptArrayField<ScriptElementVector<uint8_t>, true, true>;
+    else
+        table.arrayElement[kScriptValueByte] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
     SetValue<K, int16_t, true>(table, kScriptValueInt16);
     SetValue<K, uint16_t, true>(table, kScriptValueUInt16);
     SetValue<K, int32_t, false>(table, kScriptValueInt32);
@@ -1039,13 +1225,11 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     SetValue<K, ScriptColor32, false>(table, kScriptValueColor32);
     SetValue<K, ScriptLayerMask, false>(table, kScriptValueLayerMask);
     table.field[kScriptValueAnimationCurve] = &TransferEngineClassField<K, AnimationCurve>;
-    table.arrayElement[kScriptValueAnimationCurve] =
-        &TransferValueArray<K, ScriptEngineValueVector<AnimationCurve>, false, false>;
+    table.arrayElement[kScriptValueAnimationCurve] = &TransferEngineClassArray<K, AnimationCurve>;
     table.field[kScriptValueGradient] = &TransferEngineClassField<K, Gradient>;
-    table.arrayElement[kScriptValueGradient] = &TransferValueArray<K, ScriptEngineValueVector<Gradient>, false, false>;
+    table.arrayElement[kScriptValueGradient] = &TransferEngineClassArray<K, Gradient>;
     table.field[kScriptValueRectOffset] = &TransferEngineClassField<K, RectOffset>;
-    table.arrayElement[kScriptValueRectOffset] =
-        &TransferValueArray<K, ScriptEngineValueVector<RectOffset>, false, false>;
+    table.arrayElement[kScriptValueRectOffset] = &TransferEngineClassArray<K, RectOffset>;
     return table;
 }
 } // namespace

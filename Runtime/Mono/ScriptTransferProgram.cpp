@@ -30,6 +30,18 @@ ScriptTransferCommand& ScriptTransferProgram::Append()
     return commands.back();
 }
 
+ScriptFieldAccessor GetScriptFieldAccessor(ScriptingFieldPtr field)
+{
+    ScriptFieldAccessor accessor;
+    accessor.field = field;
+    accessor.fieldName = ScriptingFieldGetName(field);
+    accessor.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    accessor.fieldKind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
+    accessor.fieldOffset = ScriptingFieldGetOffset(field);
+    accessor.typeName = accessor.fieldClass != nullptr ? ScriptingClassGetName(accessor.fieldClass) : nullptr;
+    return accessor;
+}
+
 namespace
 {
 // ---- Field descriptions ----------------------------------------------------------------
@@ -44,10 +56,13 @@ struct ScriptFieldInfo
     const char* name = nullptr;
     uint32_t metaFlags = 0;
     int32_t depth = 0;
-    const ScriptFieldInfo* parent = nullptr;
+    // The field that led into the nested class this field belongs to; none at depth 0.
+    const ScriptFieldInfo* parentFieldInfo = nullptr;
     ScriptingClassPtr elementClass = nullptr;
 };
 
+// What every step of one program build shares: the core classes, the program's
+// key and the class the build began with.
 struct ScriptProgramBuilder
 {
     const CoreScriptingClasses* core;
@@ -55,7 +70,7 @@ struct ScriptProgramBuilder
     ScriptingClassPtr rootClass;
 };
 
-bool IsArrayOrListClass(ScriptingClassPtr klass)
+bool IsSerializedArrayField(ScriptingClassPtr klass)
 {
     return klass != nullptr && (klass->isArray || ScriptingClassIsGenericList(klass));
 }
@@ -83,7 +98,7 @@ void LogDepthWarning(const ScriptFieldInfo& refused)
 {
     std::string hierarchy;
     int32_t number = kScriptSerializationMaxDepth + 1;
-    for (const ScriptFieldInfo* info = &refused; info != nullptr; info = info->parent)
+    for (const ScriptFieldInfo* info = &refused; info != nullptr; info = info->parentFieldInfo)
         hierarchy += Format("%i: %s\n", number--, FormatManagedFieldPath(*info).c_str());
     int32_t context = 0;
     if (CurrentThreadIsMainThread())
@@ -101,7 +116,8 @@ void LogDepthWarning(const ScriptFieldInfo& refused)
 }
 
 // Whether the field takes part at all; sets its metaflags.
-bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builder, ScriptTransferProgram& program)
+bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builderContext,
+                             ScriptTransferProgram& program)
 {
     info.metaFlags = 0x800;
     if ((info.attributes & (ri2var::kFieldStatic | ri2var::kFieldInitOnly | ri2var::kFieldNotSerialized)) != 0)
@@ -116,11 +132,12 @@ bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& 
         if (delegate != nullptr && ScriptingClassInheritsFrom(info.fieldClass, delegate))
             return false;
         if (info.fieldClass == info.declaringClass &&
-            !(builder.core->object != nullptr && ScriptingClassInheritsFrom(info.fieldClass, builder.core->object)))
+            !(builderContext.core->object != nullptr &&
+              ScriptingClassInheritsFrom(info.fieldClass, builderContext.core->object)))
             return false;
     }
     if (info.depth > kScriptSerializationMaxDepth &&
-        (info.kind == ri2var::kTypeKindClass || IsArrayOrListClass(info.fieldClass)))
+        (info.kind == ri2var::kTypeKindClass || IsSerializedArrayField(info.fieldClass)))
     {
         if (!program.depthWarningGiven)
         {
@@ -133,11 +150,11 @@ bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& 
         return false;
     if ((info.attributes & 0x7) == ri2var::kFieldPublic)
         return true;
-    if (builder.core->serializePrivateVariables != nullptr &&
-        ScriptingClassHasAttribute(info.declaringClass, builder.core->serializePrivateVariables))
+    if (builderContext.core->serializePrivateVariables != nullptr &&
+        ScriptingClassHasAttribute(info.declaringClass, builderContext.core->serializePrivateVariables))
         return true;
-    return builder.core->serializeField != nullptr &&
-           ScriptingFieldHasAttribute(info.field, builder.core->serializeField);
+    return builderContext.core->serializeField != nullptr &&
+           ScriptingFieldHasAttribute(info.field, builderContext.core->serializeField);
 }
 
 bool IsSerializableNestedClass(ScriptingClassPtr klass)
@@ -255,17 +272,12 @@ const char* SerializedTypeName(ScriptFieldValueKind kind, ScriptingClassPtr klas
 // ---- Builder -----------------------------------------------------------------------------
 
 template <class K>
-void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parent);
+void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
+                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parentFieldInfo);
 
 void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
 {
-    closure.field = info.field;
-    closure.fieldName = info.name;
-    closure.typeName = ScriptingClassGetName(info.fieldClass);
-    closure.fieldClass = info.fieldClass;
-    closure.fieldKind = info.kind;
-    closure.fieldOffset = ScriptingFieldGetOffset(info.field);
+    static_cast<ScriptFieldAccessor&>(closure) = GetScriptFieldAccessor(info.field);
     closure.metaFlags = info.metaFlags;
     closure.commandClass = info.fieldClass;
     closure.commandKind = info.kind;
@@ -274,14 +286,14 @@ void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
 // Builds klass as a nested block into a temporary program and appends the block
 // command and its sub-commands.
 template <class K>
-void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
+void EmitNestedBlock(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
                      const ScriptFieldInfo& info, ScriptTransferFunction function, ScriptTransferClosure closure,
                      ScriptTransferProgram& program)
 {
     ScriptTransferProgram nested;
     nested.depthWarningGiven = program.depthWarningGiven;
-    BuildProgram<K>(builder, klass, depth, nested, false, &info);
-    if (!(builder.key.referencesOnly && nested.Size() == 0))
+    BuildProgram<K>(builderContext, klass, depth, nested, false, &info);
+    if (!(builderContext.key.referencesOnly && nested.Size() == 0))
     {
         closure.subCommandCount = int32_t(nested.Size());
         ScriptTransferCommand& command = program.Append();
@@ -295,9 +307,54 @@ void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klas
 
 int32_t PlainFieldSize(ScriptFieldValueKind kind);
 
+// The command of a single field of the kind K, or null when the field's type moves
+// nothing; the field's value kind comes back (it may add meta flags to the
+// closure), and whether it can hold object references.
 template <class K>
-void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& fieldInfo,
-                           ScriptTransferProgram& program)
+ScriptTransferFunction SelectScriptFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+                                                ScriptTransferClosure& closure, ScriptFieldValueKind& valueKind,
+                                                bool& hasReferences)
+{
+    valueKind =
+        ClassifyScriptValue(closure.commandClass, closure.commandKind, info, *builderContext.core, closure.metaFlags);
+    hasReferences = valueKind != kScriptValueNone && ScriptValueKindHoldsReferences(valueKind);
+    return valueKind != kScriptValueNone ? GetScriptTransferCommandTable<K>().field[valueKind] : nullptr;
+}
+
+// The same for the elements of an array or list field (the closure's command
+// class is the element class).
+template <class K>
+ScriptTransferFunction SelectScriptArrayElementCommand(const ScriptProgramBuilder& builderContext,
+                                                       const ScriptFieldInfo& info, ScriptTransferClosure& closure,
+                                                       ScriptFieldValueKind& valueKind, bool& hasReferences)
+{
+    valueKind =
+        ClassifyScriptValue(closure.commandClass, closure.commandKind, info, *builderContext.core, closure.metaFlags);
+    hasReferences = valueKind != kScriptValueNone && ScriptValueKindHoldsReferences(valueKind);
+    return valueKind != kScriptValueNone ? GetScriptTransferCommandTable<K>().arrayElement[valueKind] : nullptr;
+}
+
+// An array or list of a serializable nested class: the wrapper command with the
+// element class's commands after it.
+template <class K>
+void EmitNestedClassArrayCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+                                 ScriptTransferClosure closure, ScriptTransferProgram& program)
+{
+    ScriptingClassPtr element = info.elementClass;
+    if (!IsSerializableNestedClass(element))
+        return;
+    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
+    closure.elementCommand = table.nestedClassArray;
+    closure.elementClassName = ScriptingClassGetName(element);
+    const size_t before = program.Size();
+    EmitNestedBlock<K>(builderContext, element, info.depth, info, table.arrayField, closure, program);
+    if (program.Size() != before)
+        program.arrayFieldOffsets.push_back(closure.fieldOffset);
+}
+
+template <class K>
+void EmitScriptArrayFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& fieldInfo,
+                                 ScriptTransferProgram& program)
 {
     const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
     ScriptingClassPtr element = ArrayOrListElementClass(fieldInfo.fieldClass);
@@ -310,15 +367,14 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
     FillClosure(info, closure);
     closure.commandClass = element;
     closure.commandKind = element->byvalType.kind;
-    uint32_t metaFlags = info.metaFlags;
-    const ScriptFieldValueKind valueKind =
-        ClassifyScriptValue(element, closure.commandKind, info, *builder.core, metaFlags);
-    closure.metaFlags = metaFlags;
+    ScriptFieldValueKind valueKind = kScriptValueNone;
+    bool hasReferences = false;
+    closure.elementCommand =
+        SelectScriptArrayElementCommand<K>(builderContext, info, closure, valueKind, hasReferences);
     if (valueKind != kScriptValueNone)
     {
-        if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
+        if (builderContext.key.referencesOnly && !hasReferences)
             return;
-        closure.elementCommand = table.arrayElement[valueKind];
         closure.typeName = SerializedTypeName(valueKind, element);
         if (closure.elementCommand == nullptr)
             return;
@@ -336,15 +392,8 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
     }
     // Arrays of arrays, of lists and of other generic instances are not serialized.
     if ((closure.commandKind == ri2var::kTypeKindValueType || closure.commandKind == ri2var::kTypeKindClass) &&
-        !IsArrayOrListClass(element) && IsSerializableNestedClass(element))
-    {
-        closure.elementCommand = table.nestedClassArray;
-        closure.elementClassName = ScriptingClassGetName(element);
-        const size_t before = program.Size();
-        EmitNestedBlock<K>(builder, element, info.depth, info, table.arrayField, closure, program);
-        if (program.Size() != before)
-            program.arrayFieldOffsets.push_back(closure.fieldOffset);
-    }
+        !IsSerializedArrayField(element))
+        EmitNestedClassArrayCommand<K>(builderContext, info, closure, program);
 }
 
 // Bytes of a field kind whose stored form is its managed bytes with nothing
@@ -405,48 +454,68 @@ bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& clos
 }
 
 template <class K>
-void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& info, ScriptTransferProgram& program)
+void EmitScriptFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+                            ScriptTransferProgram& program)
 {
-    if (IsArrayOrListClass(info.fieldClass))
+    if (IsSerializedArrayField(info.fieldClass))
     {
-        EmitArrayFieldCommand<K>(builder, info, program);
+        EmitScriptArrayFieldCommand<K>(builderContext, info, program);
         return;
     }
     const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
     ScriptTransferClosure closure;
     FillClosure(info, closure);
-    uint32_t metaFlags = info.metaFlags;
-    const ScriptFieldValueKind valueKind =
-        ClassifyScriptValue(info.fieldClass, info.kind, info, *builder.core, metaFlags);
-    closure.metaFlags = metaFlags;
+    ScriptFieldValueKind valueKind = kScriptValueNone;
+    bool hasReferences = false;
+    ScriptTransferFunction command =
+        SelectScriptFieldCommand<K>(builderContext, info, closure, valueKind, hasReferences);
     if (valueKind != kScriptValueNone)
     {
-        if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
+        if (builderContext.key.referencesOnly && !hasReferences)
             return;
-        if (table.field[valueKind] == nullptr)
+        if (command == nullptr)
             return;
         if (table.plainBlock != nullptr && EmitPlainField(valueKind, closure, table.plainBlock, program))
             return;
         closure.typeName = SerializedTypeName(valueKind, info.fieldClass);
-        ScriptTransferCommand& command = program.Append();
-        command.function = table.field[valueKind];
-        command.closure = closure;
+        ScriptTransferCommand& appended = program.Append();
+        appended.function = command;
+        appended.closure = closure;
         return;
     }
     if ((info.kind == ri2var::kTypeKindValueType || info.kind == ri2var::kTypeKindClass) &&
         IsSerializableNestedClass(info.fieldClass))
-        EmitNestedBlock<K>(builder, info.fieldClass, info.depth + 1, info, table.nestedClassField, closure, program);
+        EmitNestedBlock<K>(builderContext, info.fieldClass, info.depth + 1, info, table.nestedClassField, closure,
+                           program);
+}
+
+// Fills the build-time view of one field of klass and answers whether it is
+// serialized.
+bool InitScriptFieldInfo(ScriptFieldInfo& info, const ScriptFieldInfo* parentFieldInfo, ScriptingFieldPtr field,
+                         ScriptingClassPtr klass, int32_t depth, const ScriptProgramBuilder& builderContext,
+                         ScriptTransferProgram& program)
+{
+    info.field = field;
+    info.declaringClass = klass;
+    info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
+    info.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    info.attributes = ScriptingFieldGetFlags(field);
+    info.name = ScriptingFieldGetName(field);
+    info.depth = depth;
+    info.parentFieldInfo = parentFieldInfo;
+    return info.fieldClass != nullptr && IsScriptFieldSerialized(info, builderContext, program);
 }
 
 template <class K>
-void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, ScriptingClassPtr klass,
+void AddSerializationCallbackCommand(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass,
                                      ScriptTransferProgram& program, bool isBefore)
 {
-    ScriptingClassPtr receiver = builder.core->iSerializationCallbackReceiver;
+    ScriptingClassPtr receiver = builderContext.core->iSerializationCallbackReceiver;
     if (receiver == nullptr || !ScriptingClassIsSubclassOf(klass, receiver))
         return;
-    ScriptingMethodPtr interfaceMethod = isBefore ? builder.core->iSerializationCallbackReceiverOnBeforeSerialize
-                                                  : builder.core->iSerializationCallbackReceiverOnAfterDeserialize;
+    ScriptingMethodPtr interfaceMethod = isBefore
+                                             ? builderContext.core->iSerializationCallbackReceiverOnBeforeSerialize
+                                             : builderContext.core->iSerializationCallbackReceiverOnAfterDeserialize;
     if (interfaceMethod == nullptr)
         return;
     ri2var::InitializeClass(klass);
@@ -461,34 +530,25 @@ void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, Script
 }
 
 template <class K>
-void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parent)
+void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
+                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parentFieldInfo)
 {
-    const CoreScriptingClasses& core = *builder.core;
+    const CoreScriptingClasses& core = *builderContext.core;
     if (!isBaseWalk)
-        AddSerializationCallbackCommand<K>(builder, klass, program, true);
+        AddSerializationCallbackCommand<K>(builderContext, klass, program, true);
     ScriptingClassPtr base = ScriptingClassGetParent(klass);
     if (base != nullptr && base != core.monoBehaviour && base != core.scriptableObject && base != core.object)
-        BuildProgram<K>(builder, base, depth, program, true, nullptr);
+        BuildProgram<K>(builderContext, base, depth, program, true, nullptr);
     std::vector<ScriptingFieldPtr> fields;
     ScriptingClassGetFields(klass, fields);
     for (ScriptingFieldPtr field : fields)
     {
         ScriptFieldInfo info;
-        info.field = field;
-        info.declaringClass = klass;
-        info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
-        info.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
-        info.attributes = ScriptingFieldGetFlags(field);
-        info.name = ScriptingFieldGetName(field);
-        info.depth = depth;
-        info.parent = parent;
-        if (info.fieldClass == nullptr || !IsScriptFieldSerialized(info, builder, program))
-            continue;
-        EmitFieldCommand<K>(builder, info, program);
+        if (InitScriptFieldInfo(info, parentFieldInfo, field, klass, depth, builderContext, program))
+            EmitScriptFieldCommand<K>(builderContext, info, program);
     }
     if (!isBaseWalk)
-        AddSerializationCallbackCommand<K>(builder, klass, program, false);
+        AddSerializationCallbackCommand<K>(builderContext, klass, program, false);
 }
 
 // ---- Program sets ----------------------------------------------------------------------
@@ -507,9 +567,9 @@ template <class K> void BuildIntoSet(ScriptTransferProgramSet& set, ScriptingCla
 
 template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program)
 {
-    const ScriptProgramBuilder builder{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
+    const ScriptProgramBuilder builderContext{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
     ri2var::InitializeClass(klass);
-    BuildProgram<K>(builder, klass, 0, program, false, nullptr);
+    BuildProgram<K>(builderContext, klass, 0, program, false, nullptr);
 }
 
 template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
@@ -519,7 +579,7 @@ template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassP
 template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
 template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
 
-ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass, bool& depthWarningGiven)
+ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven)
 {
     auto* set = new ScriptTransferProgramSet();
     BuildIntoSet<BinaryReadTransfer>(*set, klass, depthWarningGiven);
@@ -530,7 +590,7 @@ ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass,
     return set;
 }
 
-void FreeScriptTransferProgramSet(ScriptTransferProgramSet* set)
+void FreeSerializationCommandTable(ScriptTransferProgramSet* set)
 {
     delete set;
 }
@@ -539,24 +599,29 @@ const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, Sc
 {
     if (cache == nullptr || cache->scriptClass == nullptr)
         return nullptr;
-    ScriptTransferProgramSet* set = cache->transferPrograms.load(std::memory_order_acquire);
+    ScriptTransferProgramSet* set = cache->serializationCommands.load(std::memory_order_acquire);
     if (set == nullptr)
     {
         bool warningGiven = false;
-        ScriptTransferProgramSet* built = BuildScriptTransferProgramSet(cache->scriptClass, warningGiven);
+        ScriptTransferProgramSet* built = BuildSerializationCommandTable(cache->scriptClass, warningGiven);
         ScriptTransferProgramSet* expected = nullptr;
-        if (cache->transferPrograms.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
+        if (cache->serializationCommands.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
             set = built;
         else
         {
-            FreeScriptTransferProgramSet(built);
+            FreeSerializationCommandTable(built);
             set = expected;
         }
     }
-    for (int32_t i = 0; i < set->count; ++i)
+    return FindSerializationCommands(*set, key);
+}
+
+const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgramSet& set, ScriptTransferKey key)
+{
+    for (int32_t i = 0; i < set.count; ++i)
     {
-        if (set->keys[i] == key)
-            return &set->programs[i];
+        if (set.keys[i] == key)
+            return &set.programs[i];
     }
     return nullptr;
 }
@@ -602,12 +667,13 @@ void PrefetchHeldArrays(const ScriptTransferProgram& program, ScriptingObjectPtr
 } // namespace
 
 template <class K>
-void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                          MonoScriptCache* scriptCache)
 {
     if (instance == nullptr || klass == nullptr)
         return;
     const ScriptTransferBinding binding{true, instance, klass};
-    if (const ScriptTransferProgram* program = GetScriptTransferProgram(cache, ScriptTransferKindOf<K>::kKey))
+    if (const ScriptTransferProgram* program = GetScriptTransferProgram(scriptCache, ScriptTransferKindOf<K>::kKey))
     {
         if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>)
             PrefetchHeldArrays(*program, instance);

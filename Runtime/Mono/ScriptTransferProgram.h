@@ -85,18 +85,25 @@ struct ScriptTransferClosure;
 struct ScriptTransferContext;
 using ScriptTransferFunction = void (*)(const ScriptTransferClosure& closure, ScriptTransferContext& context);
 
-// The description a command is bound to. A command leaves what it does not use zero.
-struct ScriptTransferClosure
+// How a command reaches its field in an instance: the field, its names, its
+// class and type kind, and its offset inside an object of its declaring class
+// (object header included). Filled by GetScriptFieldAccessor.
+struct ScriptFieldAccessor
 {
-    // Field and array commands.
     ScriptingFieldPtr field = nullptr;
     const char* fieldName = nullptr;
     // The serialized type name (the class name of nested classes; "PPtr<$Name>" of references).
     const char* typeName = nullptr;
     ScriptingClassPtr fieldClass = nullptr;
     int32_t fieldKind = 0;
-    // Offset of the field inside an object of its declaring class, header included.
     int32_t fieldOffset = 0;
+};
+
+ScriptFieldAccessor GetScriptFieldAccessor(ScriptingFieldPtr field);
+
+// The description a command is bound to. A command leaves what it does not use zero.
+struct ScriptTransferClosure : ScriptFieldAccessor
+{
     uint32_t metaFlags = 0;
     // The class the command works on: the field's, for arrays the element class.
     ScriptingClassPtr commandClass = nullptr;
@@ -182,11 +189,13 @@ struct ScriptTransferProgramSet
     int32_t count = 0;
 };
 
-ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass, bool& depthWarningGiven);
-void FreeScriptTransferProgramSet(ScriptTransferProgramSet* set);
+ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven);
+void FreeSerializationCommandTable(ScriptTransferProgramSet* set);
 // The cached program of the key, building and installing the cache's set on
 // first use; null for a null cache and for keys without a slot (the swapped read).
 const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key);
+// The set's program for the key (both key bytes compared), or null.
+const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgramSet& set, ScriptTransferKey key);
 
 // ---- Building and running ------------------------------------------------------------
 
@@ -202,7 +211,7 @@ void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTran
 // Transfers the serialized fields of a managed instance of klass; cache may be null.
 template <class TransferFunction>
 void TransferScriptFields(TransferFunction& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
-                          MonoScriptCache* cache);
+                          MonoScriptCache* scriptCache);
 
 // Installs the serializer into MonoBehaviour's transfer hook.
 void InstallScriptFieldSerializer();

@@ -8,6 +8,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
@@ -371,16 +372,16 @@ void Marot2DForZurad::Awake()
     if (s_HooksInstalled)
         return;
     s_HooksInstalled = true;
-    auto* rootFolder = MakeDelegate<Zurad::GraphicInfoDirectoryHook, &Marot2DForZurad::GetRootFolder>();
-    Zurad::AdvTextureSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
-        System::Delegate::Combine(Zurad::AdvTextureSettingData::s_DirectoryHook, rootFolder));
-    Zurad::AdvCharacterSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
-        System::Delegate::Combine(Zurad::AdvCharacterSettingData::s_DirectoryHook, rootFolder));
+    auto* rootFolder = MakeDelegate<Zurad::AdvTextureDirectoryHook, &Marot2DForZurad::GetRootFolder>();
+    Zurad::AdvTextureSettingData::DirectoryHook = static_cast<Zurad::AdvTextureDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvTextureSettingData::DirectoryHook, rootFolder));
+    Zurad::AdvCharacterSettingData::DirectoryHook = static_cast<Zurad::AdvTextureDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvCharacterSettingData::DirectoryHook, rootFolder));
     Zurad::AdvGraphicObject::set_CustomKindCallback(static_cast<Zurad::AdvGraphicKindCallback*>(System::Delegate::Combine(
         Zurad::AdvGraphicObject::get_CustomKindCallback(),
         MakeDelegate<Zurad::AdvGraphicKindCallback, &Marot2DForZurad::FindGraphicObjectType>())));
-    Zurad::GraphicInfoList::s_FileTypeHook = static_cast<Zurad::GraphicInfoFileTypeHook*>(System::Delegate::Combine(
-        Zurad::GraphicInfoList::s_FileTypeHook,
+    Zurad::GraphicInfoList::FileTypeHook = static_cast<Zurad::GraphicInfoFileTypeHook*>(System::Delegate::Combine(
+        Zurad::GraphicInfoList::FileTypeHook,
         MakeDelegate<Zurad::GraphicInfoFileTypeHook, &Marot2DForZurad::GetSubFileLoader>()));
 }
 
@@ -539,6 +540,20 @@ void AdvGraphicObjectMarot2D::WriteKindState(Zurad::BinaryWriter* writer)
     writer->Write(_motionName);
     writer->Write(_playType);
     writer->Write(_expressionName);
+}
+
+void AdvGraphicObjectMarot2D::AddKindStateToSaveDump()
+{
+    // What WriteKindState writes after its version, for the save dump (which
+    // reads save buffers without the settings that tell an object's kind).
+    static const bool added = [] {
+        using Field = Zurad::AdvGraphicSaveDump::KindStateField;
+        Zurad::AdvGraphicSaveDump::AddKindStateLayout(
+            {"Marot2D",
+             {{Field::Type::kText, "motion"}, {Field::Type::kInt, "play type"}, {Field::Type::kText, "expression"}}});
+        return true;
+    }();
+    (void)added;
 }
 
 void AdvGraphicObjectMarot2D::ReadKindState(Zurad::GraphicInfoList* graphic, Zurad::BinaryReader* reader)

@@ -823,7 +823,7 @@ TEST_F(ScriptFieldTest, TwoThreadsBuildingTheSetEndWithOne)
         second.join();
         ASSERT_NE(results[0], nullptr);
         EXPECT_EQ(results[0], results[1]);
-        EXPECT_EQ(&cache->transferPrograms.load()->programs[0], results[0]);
+        EXPECT_EQ(&cache->serializationCommands.load()->programs[0], results[0]);
         cache->Release();
     }
 }
