@@ -9,6 +9,7 @@
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Debug.h"
 
@@ -288,6 +289,7 @@ void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
     using Self = AdvEffectManager;
     c.Name("Zurad", "AdvEffectManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/EffectManager")
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_cameraRoot, kFieldPrivate)
         .RI2VAR_FIELD(_runningEffects, kFieldPrivate)

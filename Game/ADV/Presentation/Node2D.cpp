@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 using namespace ri2var;
@@ -271,6 +272,7 @@ void Node2D::Describe(ClassBuilder<Node2D>& c)
     using Self = Node2D;
     c.Name("Zurad", "Node2D")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/2D/Node")
         .RI2VAR_FIELD(_isInheritSorting, kFieldPrivate)
         .RI2VAR_FIELD(_localSortingLayer, kFieldPrivate)
         .RI2VAR_FIELD(_sortingLayer, kFieldPrivate)

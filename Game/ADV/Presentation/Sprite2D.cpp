@@ -4,6 +4,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -226,6 +227,7 @@ void Sprite2D::Describe(ClassBuilder<Sprite2D>& c)
     using Self = Sprite2D;
     c.Name("Zurad", "Sprite2D")
         .Parent<Node2D>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/2D/Sprite")
         .RI2VAR_FIELD(_sprite, kFieldPrivate)
         .RI2VAR_FIELD(_sizeMode, kFieldPrivate)
         .RI2VAR_FIELD(_graphicInfo, kFieldPrivate)

@@ -15,6 +15,7 @@
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/Marot2D/Core/Marot2DLibrary.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Physics2D.h"
@@ -279,6 +280,7 @@ void Marot2DObject::Describe(ClassBuilder<Marot2DObject>& c)
     using Self = Marot2DObject;
     c.Name("Marot2D", "Marot2DObject")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Marot2D/Internal/Marot2DObject")
         .RI2VAR_FIELD(_fade, kFieldPrivate)
         .RI2VAR_FIELD(_voiceLatch, kFieldPrivate)
         .RI2VAR_FIELD(_characterLabel, kFieldPrivate)
@@ -390,6 +392,7 @@ void Marot2DForZurad::Describe(ClassBuilder<Marot2DForZurad>& c)
     using Self = Marot2DForZurad;
     c.Name("Marot2D", "Marot2DForZurad")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Marot2D/Marot2DForZurad")
         .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
         .RI2VAR_FIELD(_settings)
         .RI2VAR_FIELD(_folderName)
@@ -511,7 +514,7 @@ void AdvGraphicObjectMarot2D::HandleClick(System::Object* eventData, System::Obj
     String* area = Zurad::AdvParser::ParseCellOptional<String*>(row, Zurad::AdvColumnName::Arg6, StringEmpty());
     const RovedEngine::Vector3 at = pointer->pointerCurrentRaycast.worldPosition;
     if (_marot2D->HitTest(area, RovedEngine::Vector2{at.x, at.y}))
-        callback->Invoke();
+        callback->Invoke(pointer);
 }
 
 void AdvGraphicObjectMarot2D::FitClickColliders()
