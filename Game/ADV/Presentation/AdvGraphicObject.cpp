@@ -102,7 +102,7 @@ bool AdvGraphicObject::StartLoad(GraphicInfoList* graphic)
         if (file == nullptr)
             continue;
         AssetFileManager::Load(file, this);
-        file->AddReferenceComponent(get_gameObject());
+        file->AttachReference(get_gameObject());
         file->Unuse(this);
     }
     return true;
