@@ -86,9 +86,9 @@ void Marot2DObject::PlayMotionSound(AssetFile* soundFile)
     Zurad::SoundManager* sound = Zurad::SoundManager::GetInstance();
     if (soundFile == nullptr || settings == nullptr || sound == nullptr)
         return;
-    if (settings->_motionSoundMode == 1)
+    if (settings->motionSoundMode == 1)
         sound->PlayVoiceWithFade(_characterLabel, soundFile, 0.0f, sound->get_DefaultVoiceFadeTime());
-    else if (settings->_motionSoundMode == 2)
+    else if (settings->motionSoundMode == 2)
         sound->PlaySe(soundFile->get_Sound(), StringEmpty(), int32_t(Zurad::SePlayMode::Overlap));
 }
 
@@ -164,7 +164,7 @@ void Marot2DObject::UpdateFrame()
         _model->get_MainQueue()->UpdateParam(model);
         const bool finished = _model->get_MainQueue()->IsFinished();
         const bool inDefaultGroup = _model->InDefaultGroup();
-        if (RunsEyeBlink(settings->_eyeBlinkMode, finished, inDefaultGroup))
+        if (RunsEyeBlink(settings->eyeBlinkMode, finished, inDefaultGroup))
             _eyeBlink->Apply(model);
         UpdateLipSync(settings, finished, inDefaultGroup);
         model->SaveParameters();
@@ -192,12 +192,12 @@ void Marot2DObject::UpdateFrame()
 // skipped. The table's key is made once per name, not every frame.
 void Marot2DObject::FeedParameterTable(Marot2DSettings* settings)
 {
-    if (String::IsNullOrEmpty(settings->_parameterTableName) || !ToolKit::Exists(_engine) ||
+    if (String::IsNullOrEmpty(settings->parameterTableName) || !ToolKit::Exists(_engine) ||
         _engine->get_Param() == nullptr)
         return;
-    if (_feedTableName != settings->_parameterTableName)
+    if (_feedTableName != settings->parameterTableName)
     {
-        _feedTableName = settings->_parameterTableName;
+        _feedTableName = settings->parameterTableName;
         _feedTableKey = String::Concat(_feedTableName, Zurad::AdvParamManager::get_StructSheetSuffix());
     }
     Zurad::AdvParamStructTbl* table = nullptr;
@@ -219,7 +219,7 @@ void Marot2DObject::FeedParameterTable(Marot2DSettings* settings)
 void Marot2DObject::UpdateLipSync(Marot2DSettings* settings, bool finished, bool inDefaultGroup)
 {
     bool condition;
-    switch (settings->_lipSyncMode)
+    switch (settings->lipSyncMode)
     {
     case 0:
         condition = true;
@@ -244,17 +244,17 @@ void Marot2DObject::UpdateLipSync(Marot2DSettings* settings, bool finished, bool
 bool Marot2DObject::UpdateVoiceLipSync(Marot2DSettings* settings)
 {
     Zurad::SoundManager* sound = Zurad::SoundManager::GetInstance();
-    if (sound == nullptr || !sound->IsPlayingVoice(_characterLabel) || settings->_voiceCondition == 1)
+    if (sound == nullptr || !sound->IsPlayingVoice(_characterLabel) || settings->voiceCondition == 1)
         return false;
-    if (settings->_voiceCondition == 2)
+    if (settings->voiceCondition == 2)
     {
         Zurad::AdvPageController* page = PageController();
         if (page == nullptr || !String::op_Equality(page->get_CharacterLabel(), _characterLabel))
             return false;
     }
     _voiceLatch = true;
-    _lipSync->ApplyVoiceLevel(_model->get_Model(), settings->_levelSmoothing,
-                              sound->GetVoiceSamplesVolume() * settings->_levelScale);
+    _lipSync->ApplyVoiceLevel(_model->get_Model(), settings->levelSmoothing,
+                              sound->GetVoiceSamplesVolume() * settings->levelScale);
     return true;
 }
 
@@ -270,7 +270,7 @@ bool Marot2DObject::UpdateTextLipSync(Marot2DSettings* settings)
     if (table != nullptr && text != nullptr && position >= 0 && position < text->get_Length())
         _lipSync->ApplyVowel(_model->get_Model(), text->Chars()[position], table);
     else
-        _lipSync->ApplyOscillation(_model->get_Model(), settings->_lipSyncFrequency,
+        _lipSync->ApplyOscillation(_model->get_Model(), settings->lipSyncFrequency,
                                    RovedEngine::Time::get_timeSinceLevelLoad());
     return true;
 }

@@ -78,7 +78,7 @@ List<String*>* Marot2DModelDescription::CollectSubFilePaths(Marot2DSettings* set
             {
                 add(WithModelSuffix(JsonText(JsonRequired(entry, Vocabulary::kFileJsonKey))));
                 Marot2DJsonValue* sound = JsonOptional(entry, Vocabulary::kSoundJsonKey);
-                if (settings->_motionSoundMode != 0 && sound != nullptr)
+                if (settings->motionSoundMode != 0 && sound != nullptr)
                     add(JsonText(sound));
             }
         }
