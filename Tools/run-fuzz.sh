@@ -444,7 +444,7 @@ seed_ui_canvas() {
     ROVED_UI_CANVAS_SEEDS="$1" "$build/Tools/Fuzz/UICanvasFuzzer"
     local sample
     sample="$(mktemp -d)"
-    "$root/build/Tools/SampleData/roved-sample-data" --text --novel "$sample"
+    "$root/build/Tools/SampleData/roved-sample-data" --novel "$sample"
     cp "$sample/Data/level0" "$1/sample-level0"
     rm -rf "$sample"
 }

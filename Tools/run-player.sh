@@ -18,6 +18,6 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     shift
 fi
 bundle="$root/build/SampleBundle"
-"$root/build/Tools/SampleData/roved-sample-data" --text --novel "$bundle"
+"$root/build/Tools/SampleData/roved-sample-data" --novel "$bundle"
 exec "$root/build/Classes/RovedPlayer" --bundle "$bundle" --headless --frames "$frames" \
     --input-file "$bundle/NovelInput.txt" "$@"

@@ -166,28 +166,13 @@ std::vector<Zurad::IAdvSaveData*> NovelDirector::StoryHookParts()
     return parts;
 }
 
-// The slot's place and courage, then the story hooks' records as bytes.
+// The slot's place and courage (App.StoryTranscript prints the story hooks' record it keeps).
 std::string NovelDirector::DescribeSlot()
 {
     Zurad::AdvSaveData* slot = m_Engine->get_SaveManager()->get_SaveDataList()->get_Item(kSlotNumber - 1);
-    std::string text = "slot " + std::to_string(kSlotNumber) + " at *" + Zurad::Utf8(slot->get_ScenarioLabel()) + " " +
-                       std::to_string(slot->get_PageNo()) + ": courage " +
-                       Zurad::Utf8(m_Engine->get_Param()->GetParameter(Zurad::Str("courage")).ToText());
-    for (Zurad::IAdvSaveData* part : StoryHookParts())
-    {
-        Zurad::ByteArray* bytes = nullptr;
-        if (part == nullptr || slot->get_CustomSaveDataB() == nullptr ||
-            !slot->get_CustomSaveDataB()->TryGetBuffer(part->get_SaveKey(), bytes) || bytes == nullptr)
-            continue;
-        text += ", " + Zurad::Utf8(part->get_SaveKey());
-        for (int32_t i = 0; i < bytes->get_Length(); ++i)
-        {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, " %02x", unsigned(bytes->Data()[i]));
-            text += hex;
-        }
-    }
-    return text;
+    return "slot " + std::to_string(kSlotNumber) + " at *" + Zurad::Utf8(slot->get_ScenarioLabel()) + " " +
+           std::to_string(slot->get_PageNo()) + ": courage " +
+           Zurad::Utf8(m_Engine->get_Param()->GetParameter(Zurad::Str("courage")).ToText());
 }
 
 void NovelDirector::SaveSlot()
@@ -222,16 +207,16 @@ void NovelDirector::LoadSlot()
 void NovelDirector::Shake()
 {
     using namespace Zurad::TweenKeys;
-    RovedEngine::GameObject* quad = RovedEngine::GameObject::Find(StringNew(kShakenObject));
-    if (quad == nullptr)
+    RovedEngine::GameObject* shaken = RovedEngine::GameObject::Find(StringNew(kShakenObject));
+    if (shaken == nullptr)
     {
-        RovedEngine::Debug::LogWarning(StringNew("NovelDirector: there is no quad to shake."));
+        RovedEngine::Debug::LogWarning(StringNew("NovelDirector: there is no camera to shake."));
         m_PendingShake->set_IsWait(false);
         m_PendingShake = nullptr;
         return;
     }
     RovedEngine::GameObject* self = get_gameObject().Get();
-    Zurad::Tweener::JoltLocation(quad, Zurad::Tweener::Hash(kYPart, kShakeHeight, kSeconds, kShakeSeconds, kOnBegin,
+    Zurad::Tweener::JoltLocation(shaken, Zurad::Tweener::Hash(kYPart, kShakeHeight, kSeconds, kShakeSeconds, kOnBegin,
                                                             "OnJoltBegin", kOnBeginSubject, self, kOnEnd, "OnJoltEnd",
                                                             kOnEndSubject, self));
 }
@@ -243,8 +228,8 @@ void NovelDirector::OnJoltBegin()
 
 void NovelDirector::OnJoltEnd()
 {
-    RovedEngine::GameObject* quad = RovedEngine::GameObject::Find(StringNew(kShakenObject));
-    RovedEngine::Vector3 at = quad != nullptr ? quad->get_transform()->get_position() : RovedEngine::Vector3{};
+    RovedEngine::GameObject* shaken = RovedEngine::GameObject::Find(StringNew(kShakenObject));
+    RovedEngine::Vector3 at = shaken != nullptr ? shaken->get_transform()->get_position() : RovedEngine::Vector3{};
     // Rounded to hundredths, so a rest a rounding error below zero reads as zero.
     auto hundredths = [](float value) { return std::round(double(value) * 100.0) / 100.0 + 0.0; };
     char text[96];

@@ -4,8 +4,8 @@
 // story and the target of its SendMessage rows. "Save" saves slot 1 at once;
 // "Load" holds the story until the next update, which loads slot 1 (once; a later
 // "Load" goes on at once). When the scenario ends it says so, and once the title
-// screen is back it quits the application. "Shake" punches the quad up and back, holding the story until it
-// ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
+// screen is back it quits the application. "Shake" punches the story's camera up and back (the whole picture jolts),
+// holding the story until it ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
 // scene does. After each voice of a Marot2D character (a page's, or one the
 // backlog replays) it tells how far the voice and the mouth went: "lip-sync
 // <label>: voice peak V, mouth peak M, closed" (or "open" when the next page began
@@ -52,8 +52,8 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     static constexpr const char* kShakeMessage = "Shake";
     // The object of the story's hooks into the app: its save parts join the slots.
     static constexpr const char* kStoryHooksObject = "Story";
-    // The object the shake moves, and how.
-    static constexpr const char* kShakenObject = "Quad";
+    // The object the shake moves (the story's camera), and how.
+    static constexpr const char* kShakenObject = "StoryCamera";
     static constexpr float kShakeHeight = 0.3f;
     static constexpr float kShakeSeconds = 0.5f;
 

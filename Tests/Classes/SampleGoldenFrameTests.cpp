@@ -162,7 +162,7 @@ TEST(SampleGoldenFrame, TextLinesShowTheNovelTextTypedOut)
 TEST(SampleNovelGoldenFrame, Frame60ShowsTheTitleWithItsMenu)
 {
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
     TemporaryFolder out;
     const std::string shot = out / "frame.png";

@@ -1,9 +1,10 @@
 // The sample novel played by the built player as a process of its own: the
 // story's lines (texts, choices, the director's save and load, the presentation
-// requests, the sounds heard, the quad's shake) on the terminal compared with the
-// transcript kept in Tests/Data, the whole log in the log file beside the bundle's
-// data, the voice heard in the kept mix when the terminal says it began, and a run
-// that lets the choice time out.
+// requests, the sounds heard, the camera's shake) on the terminal compared with
+// the transcript kept in Tests/Data, the whole log in the log file beside the
+// bundle's data with the story hooks' debugging that only it keeps, the voice
+// heard in the kept mix when the terminal says it began, and a run that lets the
+// choice time out.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -25,24 +26,32 @@
 namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
-// backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon,
-// the screens opened, the preferences changed and the sound room's tracks, the story's hooks into
-// the app (its line, its wait, its flag) and the chat log;
-// the engine's start-up and the sample script's lines are left out.
+// backlog, the director's (with the student's lip-sync and the camera's jolt), the scenario's
+// debug log, the screens opened, the preferences changed and the sound room's tracks, the story
+// hook's line; the engine's start-up is left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |backlog|)"
-                                       R"(lip-sync |debug log: |screen \w+ opened|config: |sound room: |Hello from the story|)"
-                                       R"(waiting |chat: |story flag ))");
+                                       R"(loaded slot |end of scenario|Chapter |jolt |backlog|)"
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: |sound room: |Hello from the story))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
         if (std::regex_search(line, kStoryLine))
             lines.push_back(line);
-    // The die lands in the same fixed step every run, but which story line that
-    // step's frame follows depends on how long frames take: its line is kept last.
-    std::stable_partition(lines.begin(), lines.end(), [](const std::string& line) { return !line.starts_with("Die: "); });
+    return lines;
+}
+
+// The story hooks' debugging, which the log file keeps and the terminal leaves out:
+// the hook's wait, the chat log, the hook's flag and the record each save slot keeps.
+std::vector<std::string> HookDebuggingLines(const std::string& text)
+{
+    static const std::regex kHookLine(R"(^(waiting |chat: |story flag |slot \d+ record ))");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, kHookLine))
+            lines.push_back(line);
     return lines;
 }
 
@@ -141,6 +150,21 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
         EXPECT_FALSE(played.Logged("-> applicationWillTerminate()")) << "the frames ran out before the quit";
         EXPECT_FALSE(played.Printed("could not be loaded")) << played.output;
         EXPECT_FALSE(played.Printed("is corrupted")) << played.output;
+
+        // The hooks' debugging: the wait logs the time left in every frame of its
+        // 2.5 s (30 a second), the chat log its pages, the flag each change, the
+        // slots the hook's record (version 0, then the flag) when written.
+        EXPECT_TRUE(HookDebuggingLines(played.output).empty()) << played.output;
+        const std::vector<std::string> debugging = HookDebuggingLines(played.log);
+        const auto count = [&](const std::string& start)
+        { return std::count_if(debugging.begin(), debugging.end(), [&](const std::string& line) { return line.starts_with(start); }); };
+        EXPECT_EQ(76, count("waiting ")) << Joined(debugging);
+        for (const char* line : {"waiting 2.50", "waiting 0.00", "story flag true",
+                                 "chat: 3 pages: Student: \"Courage is 5 now.\" | Friend: \"You came. Courage is 1.\" | "
+                                 "Student: \"Dear diary...\"",
+                                 "slot 1 record SendMessageByName 00 00 00 00 01",
+                                 "slot 2 record SendMessageByName 00 00 00 00 00"})
+            EXPECT_EQ(1, count(line)) << line << "\n" << Joined(debugging);
     }
 }
 
@@ -353,9 +377,8 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     for (const std::string& line : lines)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
             !line.starts_with("Chapter ") &&
-            !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("Die: ") &&
-            !line.starts_with("moon risen: ") && !line.starts_with("lip-sync ") && !line.starts_with("debug log: ") &&
-            !line.starts_with("chat: ") && !line.starts_with("story flag "))
+            !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("lip-sync ") &&
+            !line.starts_with("debug log: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

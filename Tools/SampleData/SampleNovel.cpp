@@ -153,8 +153,8 @@ std::string StopMusic()
 // A layer holds one character: each stands in a layer of its own.
 constexpr const char* kStudentLayer = "Left";
 constexpr const char* kFriendLayer = "Right";
-constexpr const char* kStudentX = "-80";
-constexpr const char* kFriendX = "80";
+constexpr const char* kStudentX = "-300";
+constexpr const char* kFriendX = "300";
 constexpr const char* kCrossFadeSeconds = "2";
 
 // The student is the Marot2D sample character: her graphic is its model
@@ -163,7 +163,7 @@ constexpr const char* kCrossFadeSeconds = "2";
 // names the greeting motion (both patterns show the one character). The friend
 // is a 2D sprite in two patterns.
 constexpr const char* kStudentFolder = "student";
-constexpr const char* kStudentScale = "0.33";
+constexpr const char* kStudentScale = "1.05";
 constexpr const char* kStudentPivot = "y=0.38";
 constexpr const char* kGreetingMotion = "greeting";
 // At the greeting's end a random idle motion follows.
@@ -451,9 +451,9 @@ RovedEngine::UI::Text* AddOutlinedText(NovelSceneWriter& scene, GameObject& elem
 // the system UI. Copied items come from active templates under an inactive holder.
 
 constexpr float kViewsX = 100.0f;
-constexpr int32_t kDesignWidth = 1334;
-constexpr int32_t kDesignHeight = 750;
-constexpr int32_t kPixelsToUnits = 100;
+constexpr int32_t kDesignWidth = kSampleNovelDesignWidth;
+constexpr int32_t kDesignHeight = kSampleNovelDesignHeight;
+constexpr int32_t kPixelsToUnits = int32_t(kSampleNovelPixelsToUnits);
 
 struct StoryViews
 {
@@ -589,7 +589,11 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
     Place(textObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{28, 16}, Vector2f{-28, -68});
     auto* text = AddNovelText(scene, textObject, assets, views, 40);
     GameObject& icon = AddElement(scene, "PageEnd", textObject);
-    Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{4, -36}, Vector2f{28, -12});
+    Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-12, -12}, Vector2f{12, 12});
+    // The window stands the icon at the text's end position (after the last
+    // glyph's advance, on its baseline): its pivot is its lower left corner, a
+    // quarter of its width before it, so that it follows the full stop with a gap.
+    static_cast<UI::RectTransform*>(icon.GetTransform())->SetPivotRaw(Vector2f{-0.25f, 0.0f});
     AddPanelImage(scene, icon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
     scene.LeaveInactive(icon);
     GameObject& backlogButton = AddElement(scene, "BacklogButton", panel);
@@ -1185,9 +1189,10 @@ void AddScreenFader(NovelSceneWriter& scene)
         return;
     auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
     sprite->SetName("Screen Fade");
-    // One pixel to a unit: four units square, over the whole view.
+    // Wider than the story camera's view by a unit on each side.
+    const float side = float(kSampleNovelDesignWidth) / kSampleNovelPixelsToUnits + 2.0f;
     sprite->Initialize(texture, Rectf{0, 0, float(kSide), float(kSide)}, Vector2f{0.5f, 0.5f}, 0, kFullRectMesh,
-                       Vector4f{}, 1.0f, -1);
+                       Vector4f{}, float(kSide) / side, -1);
     GameObject& fader = scene.AddObject("ScreenFader");
     auto* renderer = scene.AddComponent<SpriteRenderer>(fader);
     renderer->SetMaterialCount(1);

@@ -7,10 +7,20 @@
 
 #include "Tools/SampleData/SamplePictures.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-// (resource path without extension, picture). The room fills the camera's view at
-// the framework's 100 pixels to a unit; the characters stand 1.6 units tall.
+// The story's design: the screen's 1334 x 750 pixels at the graphic manager's
+// 100 pixels to a unit. The story's camera shows the design's height; the
+// pictures are drawn at its resolution.
+inline constexpr int32_t kSampleNovelDesignWidth = 1334;
+inline constexpr int32_t kSampleNovelDesignHeight = 750;
+inline constexpr float kSampleNovelPixelsToUnits = 100.0f;
+// The story camera's object.
+inline constexpr const char kSampleNovelCameraName[] = "StoryCamera";
+
+// (resource path without extension, picture): the room, the screen's size; the
+// friend in his two patterns.
 std::vector<std::pair<std::string, SamplePicture>> SampleNovelPictures(const std::string& novelFolder);
