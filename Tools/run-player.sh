@@ -18,6 +18,9 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     shift
 fi
 bundle="$root/build/SampleBundle"
+# Text resolves fonts only among those install-deps.sh installs, whatever else
+# the machine has.
+export FONTCONFIG_FILE="$root/Tools/fonts.conf"
 "$root/build/Tools/SampleData/roved-sample-data" --novel "$bundle"
 exec "$root/build/Classes/RovedPlayer" --bundle "$bundle" --headless --frames "$frames" \
     --input-file "$bundle/NovelInput.txt" "$@"

@@ -35,6 +35,9 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
 // no pixels (Mesa's no-op driver over llvmpipe; a driver without one ignores the
 // request and draws). Screenshots of such runs show nothing.
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
+// A drawn run with the environment changed: "NAME=VALUE" sets a variable, "NAME"
+// alone leaves it out.
+PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, const std::vector<std::string>& variables);
 PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.
