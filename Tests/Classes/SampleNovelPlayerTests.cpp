@@ -168,6 +168,63 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     }
 }
 
+namespace
+{
+// The README's block of the main command's terminal: the indented lines from
+// "Log file: " on, without their indent.
+std::vector<std::string> ReadmeTerminal()
+{
+    std::ifstream in(ROVED_README_FILE);
+    std::vector<std::string> block;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (block.empty() && !line.starts_with("    Log file: "))
+            continue;
+        if (!line.starts_with("    "))
+            break;
+        block.push_back(line.substr(4));
+    }
+    return block;
+}
+
+// A line that tells the machine it ran on: where the log went, the renderer and
+// its driver, the context's handle, the time an unload took. Its label is what
+// the README and a run share.
+std::string MachineLabel(const std::string& line)
+{
+    for (const char* label : {"Log file: ", "Renderer: ", "Vendor: ", "Version: ", "OPENGL LOG: ", "UnloadTime: "})
+        if (line.starts_with(label))
+            return label;
+    return std::string();
+}
+
+std::string WithoutTrailingSpaces(std::string line)
+{
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+} // namespace
+
+// The README shows what the main command prints (Tools/run-player.sh: the
+// novel's bundle, its input file, 3000 frames at most): the same lines, those
+// that tell the machine compared by their labels. A suite of its own, which runs
+// beside the story's.
+TEST(SampleNovelReadme, TheReadmesTerminalIsWhatTheMainCommandPrints)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    const PlayerRun played = RunPlayerUndrawn({"--bundle", bundle.Path(), "--headless", "--frames", "3000",
+                                               "--input-file", bundle / kSampleNovelInputFile});
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    std::vector<std::string> readme = ReadmeTerminal(), terminal = Lines(played.output);
+    ASSERT_FALSE(readme.empty()) << "no terminal block in " << ROVED_README_FILE;
+    for (std::vector<std::string>* lines : {&readme, &terminal})
+        for (std::string& line : *lines)
+            line = MachineLabel(line).empty() ? WithoutTrailingSpaces(line) : MachineLabel(line);
+    EXPECT_EQ(Joined(readme), Joined(terminal));
+}
+
 // The mix as the player keeps it: float samples, interleaved, at its rate.
 struct Recording
 {

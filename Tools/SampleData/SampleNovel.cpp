@@ -1367,7 +1367,7 @@ void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& 
 
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
 {
-    // Frames of the player's default screen (667x375 points, 60 frames a second):
+    // Frames of the player's default screen (667x375 points, 30 frames a second):
     // a tap is a touch that lifts. First a tap on the logo starts its fade-out,
     // and New Game is tapped on the title after frame 60. In the story
     // a tap on the input area ends a revealed page; the one at frame 300 takes the

@@ -6,6 +6,7 @@
 #include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 // roved-serialized-fixtures <folder>: writes a small serialized file of every
@@ -77,7 +78,14 @@ int WriteFixtures(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        printf("usage: %s <output folder>\nWrites a small serialized file of every format version the reader "
+               "accepts (2 to 17), in both byte orders, with and without type trees: 64 files.\n",
+               argv[0]);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-')
     {
         fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;

@@ -9,6 +9,7 @@
 #include "Tools/Textures/TextureToolSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,11 +101,23 @@ void WriteBlocks(const std::string& folder)
 }
 } // namespace
 
+constexpr const char kUsage[] =
+    "usage: roved-texture-seeds <folder> images|texture2d|blocks\n"
+    "Writes well-formed inputs for the texture fuzzers into the folder:\n"
+    "  images     PNG and JPEG files, each after the byte of the format to decode into\n"
+    "  texture2d  Texture2D objects' bytes, each after the byte of their byte order\n"
+    "  blocks     inputs of the compressed-block decoder, one per block format\n";
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 3)
     {
-        std::fputs("usage: roved-texture-seeds <folder> images|texture2d|blocks\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     StartEngineForTool(argc, argv);
