@@ -28,10 +28,10 @@ class Object;
 //                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
 //                              transform and the behaviour running that script
-//                              (and, with the sample novel's objects when asked,
-//                              a die that falls onto a floor: Sample.Die)
-//   resources.resource         the Ogg Vorbis bytes of the resource sounds (the
-//                              novel's music and voice)
+//                              (and, with its physics when asked, a die that
+//                              falls onto a floor: Sample.Die)
+//   resources.resource         the bytes of the resource sounds (the novel's
+//                              bundle: its music, Ogg Vorbis, and its voice)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //   Raw/sample-movie.mkv       a short movie (SampleMovie.h)

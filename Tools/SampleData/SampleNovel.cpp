@@ -148,7 +148,8 @@ std::string StopMusic()
 // The room fades in at the start; the student stands on the left, waves and
 // later smiles (an expression of her Marot2D character), the friend joins on the
 // right, shakes and changes to his second pattern in a cross-fade; the end fades
-// to black. Pictures: SampleNovelPictures.h; the student: Tools/Marot2D.
+// to black. Pictures: SampleNovelPictures.h; the student: Tools/Marot2D; the
+// story's camera: SampleNovelBundle.cpp.
 
 // A layer holds one character: each stands in a layer of its own.
 constexpr const char* kStudentLayer = "Left";
@@ -158,10 +159,11 @@ constexpr const char* kFriendX = "300";
 constexpr const char* kCrossFadeSeconds = "2";
 
 // The student is the Marot2D sample character: her graphic is its model
-// description, in the Marot2D folder, drawn at a third of its canvas and raised
-// a little (her shoulders show above the message panel); her greeting pattern
-// names the greeting motion (both patterns show the one character). The friend
-// is a 2D sprite in two patterns.
+// description, in the Marot2D folder, drawn a little larger than its canvas and
+// raised a little (her shoulders show above the message panel, her body reaches
+// past the screen's lower edge); her greeting pattern names the greeting motion
+// (both patterns show the one character). The friend is a 2D sprite in two
+// patterns as high as the screen. Positions are pixels of the 1334 x 750 design.
 constexpr const char* kStudentFolder = "student";
 constexpr const char* kStudentScale = "1.05";
 constexpr const char* kStudentPivot = "y=0.38";
