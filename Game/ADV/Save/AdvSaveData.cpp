@@ -1,5 +1,6 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
@@ -520,8 +521,14 @@ void AdvSaveManager::SetCaptureTexture(RovedEngine::Texture2D* texture)
 {
     ClearCaptureTexture();
     _captureTexture = texture;
-    // Encoded once here: every slot written until the next capture takes these bytes.
-    _captureTexturePng = texture != nullptr ? texture->EncodeToPNG() : nullptr;
+    // Made and encoded once here: every slot written until the next capture takes
+    // these bytes, the capture at the thumbnail's size.
+    _captureTexturePng = nullptr;
+    if (RovedEngine::Texture2D* thumbnail = ToolKit::CreateResizedTexture(texture, _captureWidth, _captureHeight))
+    {
+        _captureTexturePng = thumbnail->EncodeToPNG();
+        RovedEngine::Object::Destroy(thumbnail);
+    }
 }
 
 void AdvSaveManager::ClearCaptureTexture()
