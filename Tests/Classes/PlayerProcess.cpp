@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -55,19 +56,22 @@ enum class Pixels
     Undrawn,
 };
 
+// Without user folders of its own, the process has them in a fresh temporary folder.
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn);
+                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn,
+                const std::string& userFolders = std::string());
 
 // Runs the player with its log in a temporary file, read into the run.
 PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
-                             int limitSeconds, Pixels pixels = Pixels::Drawn)
+                             int limitSeconds, Pixels pixels = Pixels::Drawn,
+                             const std::string& userFolders = std::string())
 {
     TemporaryFolder logFolder;
     const std::string logFile = logFolder / "Player.log";
     // In front: a test's last option may be one missing its value.
     if (std::find(arguments.begin(), arguments.end(), "--log-file") == arguments.end())
         arguments.insert(arguments.begin(), {"--log-file", logFile});
-    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels);
+    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels, userFolders);
     std::ifstream in(logFile, std::ios::binary);
     run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
@@ -82,6 +86,11 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments)
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments)
 {
     return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn);
+}
+
+PlayerRun RunPlayerUndrawnWithUserFolders(const std::string& userFolders, const std::vector<std::string>& arguments)
+{
+    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn, userFolders);
 }
 
 bool ReadHeapUse(const PlayerRun& run, HeapUse& use)
@@ -119,17 +128,19 @@ PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::strin
 namespace
 {
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels)
+                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels,
+                const std::string& userFolders)
 {
-    TemporaryFolder home;
+    TemporaryFolder fresh;
+    const std::filesystem::path home = userFolders.empty() ? fresh.Path() : userFolders;
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
         if (std::strncmp(*variable, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*variable, "XDG_CACHE_HOME=", 15) != 0)
             environment.emplace_back(*variable);
     }
-    environment.push_back("XDG_DATA_HOME=" + (home / "data"));
-    environment.push_back("XDG_CACHE_HOME=" + (home / "cache"));
+    environment.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    environment.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     // The no-op driver sits between Mesa's OpenGL ES and llvmpipe: the calls are
     // validated, the rasteriser never runs.
     if (pixels == Pixels::Undrawn)

@@ -35,6 +35,9 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
 // no pixels (Mesa's no-op driver over llvmpipe; a driver without one ignores the
 // request and draws). Screenshots of such runs show nothing.
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
+// The same with the user folders in the given folder, so that runs share what the
+// player keeps there (the saves, the system save data, the preferences).
+PlayerRun RunPlayerUndrawnWithUserFolders(const std::string& userFolders, const std::vector<std::string>& arguments);
 PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.

@@ -3,6 +3,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Debug.h"
 
 #include <cstring>
@@ -572,9 +573,13 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_isAutoSave, kFieldPrivate)
         .RI2VAR_FIELD(_directoryName, kFieldPrivate)
         .RI2VAR_FIELD(_fileName, kFieldPrivate)
+        // The project's setting: the thumbnails' size and the number of slots.
         .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_extraSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_autoSaveData, kFieldPrivate)
