@@ -383,8 +383,32 @@ GameObject& AddSaveSlotTemplate(NovelSceneWriter& scene, const MessageWindowAsse
     return slot;
 }
 
+// Under a paged grid: the previous page's button, a mark for each page (the
+// current one marked, a tap turns to it) and the next page's; with one page, none.
+void AddPageButtons(NovelSceneWriter& scene, GameObject& screen, const MessageWindowAssets& assets,
+                    const StoryViews& views, Zurad::GridPages* pages)
+{
+    GameObject& page = AddCentred(scene, "Page", *views.templates, Vector2f{0, 0}, Vector2f{56, 56});
+    AddToggleOn(scene, page, assets, "", nullptr, nullptr);
+    GameObject& row = AddCentred(scene, "Pages", screen, Vector2f{-60, -320}, Vector2f{260, 56});
+    auto* marks = scene.AddBehaviour<Zurad::HorizontalAlignGroup>(row, "HorizontalAlignGroup");
+    auto* toggles = scene.AddBehaviour<Zurad::ToggledGroupIndexed>(row, "ToggledGroupIndexed");
+    const Vector2f size{70, 56};
+    RovedEngine::UI::Button* previous =
+        AddScreenButton(scene, screen, assets, "<", Vector2f{-240, -320}, size, nullptr, nullptr);
+    RovedEngine::UI::Button* next = AddScreenButton(scene, screen, assets, ">", Vector2f{120, -320}, size, nullptr, nullptr);
+    if (marks == nullptr || toggles == nullptr || pages == nullptr)
+        return;
+    marks->set_Space(12);
+    toggles->_button1 = previous;
+    toggles->_button2 = next;
+    pages->set_PageToggles(toggles);
+    pages->set_PageButtonGroup(marks);
+    pages->set_PageButtonPrefab(ScriptingWrapper<RovedEngine::GameObject>(&page));
+}
+
 // The save and load screen: its heading (Save or Load), the slots six a page,
-// three across (the automatic slot first), and Back.
+// three across (the automatic slot first), the page buttons and Back.
 void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
                  const StoryViews& views, TemplateScreens& screens)
 {
@@ -417,6 +441,7 @@ void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
     pages->set_ItemPrefab(ScriptingWrapper<RovedEngine::GameObject>(&slot));
     screens.saveLoad->set_Parts(pages, screens.mainGame, ScriptingWrapper<RovedEngine::GameObject>(&saveHeading),
                                 ScriptingWrapper<RovedEngine::GameObject>(&loadHeading));
+    AddPageButtons(scene, *object, assets, views, pages);
     AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.saveLoad,
                     "OnTapBack");
 }
