@@ -351,7 +351,7 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
         dispatcher.focusLists.clear();
         for (const LayoutEntry& entry : dispatcher.depthList)
             if (MonoBehaviour* behaviour = PPtr<MonoBehaviour>(entry.instanceID).Get())
-                dispatcher.focusLists.push_back(&behaviour->GetControlIDList());
+                dispatcher.focusLists.push_back(&behaviour->GetOrCreateGUIState());
         state.keyboardControl = NextFocusControl(dispatcher.focusLists, tabDirection > 0);
     }
     SaveKeyboard(state, saved);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
@@ -20,12 +21,14 @@
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
+#include <cstring>
+
 ROVED_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, "MonoBehaviour", false)
 
 namespace
 {
 // Start runs in the next delayed-call pass of any kind.
-constexpr int32_t kStartCallMode = kDelayedCallFixedStepPass | kDelayedCallUpdatePass | kDelayedCallEarlyPass;
+constexpr int32_t kStartCallMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass | DelayedCallMode::EarlyPass;
 constexpr float kStartCallDelay = -10.0f;
 
 ScriptFieldTransfers* gScriptFieldTransfers;
@@ -144,22 +147,22 @@ void MonoBehaviour::SetName(const char* name)
 
 ScriptingClassPtr MonoBehaviour::GetScriptClass() const
 {
-    return m_ScriptCache != nullptr ? m_ScriptCache->scriptClass : nullptr;
+    return scriptCache != nullptr ? scriptCache->scriptClass : nullptr;
 }
 
 int32_t MonoBehaviour::GetScriptType() const
 {
-    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNoClassInformation;
+    return scriptCache != nullptr ? scriptCache->scriptType : kScriptTypeNoClassInformation;
 }
 
 ScriptingObjectPtr MonoBehaviour::GetInstance() const
 {
-    return m_Methods != nullptr ? GetCachedScriptingObject() : nullptr;
+    return methods != nullptr ? GetCachedScriptingObject() : nullptr;
 }
 
 ScriptingMethodPtr MonoBehaviour::GetMethod(int32_t entry) const
 {
-    return m_Methods != nullptr && m_ScriptCache != nullptr ? m_ScriptCache->GetMethod(entry) : nullptr;
+    return methods != nullptr && scriptCache != nullptr ? scriptCache->GetMethod(entry) : nullptr;
 }
 
 std::string MonoBehaviour::GetScriptFullClassName() const
@@ -185,8 +188,8 @@ std::string MonoBehaviour::GetScriptClassName() const
 
 bool MonoBehaviour::IsNonSharedStateMachineAsset() const
 {
-    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour &&
-           !m_ScriptCache->sharedBetweenAnimators && IsPersistent();
+    return scriptCache != nullptr && scriptCache->isStateMachineBehaviour &&
+           !scriptCache->sharedBetweenAnimators && IsPersistent();
 }
 
 ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes(ScriptingClassPtr klass)
@@ -288,10 +291,10 @@ void MonoBehaviour::ReleaseScriptInstance()
         gScriptFieldTransfers->DropWaitingReferences(*this);
     if (GetCachedScriptingObject() != nullptr)
         SetScriptWrapper(nullptr);
-    m_Methods = nullptr;
-    if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
-    m_ScriptCache = nullptr;
+    methods = nullptr;
+    if (scriptCache != nullptr)
+        scriptCache->Release();
+    scriptCache = nullptr;
 }
 
 void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper,
@@ -300,8 +303,8 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObje
     ReleaseScriptInstance();
     if (script != nullptr)
         klass = script->GetScriptClass();
-    m_ScriptCache = AcquireScriptCache(klass, this);
-    const int32_t type = m_ScriptCache->scriptType;
+    scriptCache = AcquireScriptCache(klass, this);
+    const int32_t type = scriptCache->scriptType;
     if (type != kScriptTypeMonoBehaviour && type != kScriptTypeScriptableObject)
     {
         if (IsWorldPlaying())
@@ -309,12 +312,12 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClassPtr klass, ScriptingObje
                        GetInstanceID());
         return;
     }
-    CreateInstance(m_ScriptCache->scriptClass, existingWrapper);
+    CreateInstance(scriptCache->scriptClass, existingWrapper);
 }
 
 void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper)
 {
-    m_Methods = m_ScriptCache->methodTable.data();
+    methods = scriptCache->methodTable.data();
     if (existingWrapper != nullptr)
     {
         ScriptingBindWrapper(existingWrapper, this);
@@ -329,7 +332,7 @@ void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr e
     // The constructor is script code: it may have destroyed the behaviour.
     if (instance != nullptr || !life.Alive())
         return;
-    m_Methods = nullptr;
+    methods = nullptr;
     if (IsWorldPlaying())
         LogMessage(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
                    kLogModeWarning, instanceID);
@@ -376,12 +379,12 @@ void MonoBehaviour::AwakeAfterLoad(int32_t awakeMode)
         return;
     }
     bool wantEnable;
-    if (m_ScriptCache->isStateMachineBehaviour)
-        wantEnable = m_ScriptCache->sharedBetweenAnimators || !IsPersistent();
+    if (scriptCache->isStateMachineBehaviour)
+        wantEnable = scriptCache->sharedBetweenAnimators || !IsPersistent();
     else
-        wantEnable = m_ScriptCache->scriptType == kScriptTypeScriptableObject;
-    const bool wantAwake = !m_DidAwake && active;
-    wantEnable = wantEnable && !m_DidAwake;
+        wantEnable = scriptCache->scriptType == kScriptTypeScriptableObject;
+    const bool wantAwake = !didAwake && active;
+    wantEnable = wantEnable && !didAwake;
     if (!wantAwake && !wantEnable)
     {
         Super::AwakeAfterLoad(awakeMode);
@@ -401,7 +404,7 @@ void MonoBehaviour::AwakeAfterLoad(int32_t awakeMode)
 
 void MonoBehaviour::CallAwake()
 {
-    m_DidAwake = true;
+    didAwake = true;
     const MonoBehaviourLifeCheck life(*this);
     CallMethod(GetMethod(kMethodInternalAwake));
     if (!life.Alive())
@@ -424,26 +427,26 @@ void MonoBehaviour::AddToManagers()
     }
     const int32_t order = GetExecutionOrder();
     if (GetMethod(kMethodUpdate) != nullptr)
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+        GetBehaviourManager().AddBehaviour(updateNode, order);
     if (GetMethod(kMethodFixedUpdate) != nullptr)
-        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+        GetFixedBehaviourManager().AddBehaviour(fixedUpdateNode, order);
     if (GetMethod(kMethodLateUpdate) != nullptr)
-        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+        GetLateBehaviourManager().AddBehaviour(lateUpdateNode, order);
     // OnRenderObject and OnGUI lists belong to the render manager and the IMGUI
     // module; without them only the missing-module notice applies.
     if (GetMethod(kMethodOnGUI) != nullptr)
     {
         if (IIMGUI* imgui = GetIIMGUI())
         {
-            m_GUITargetDisplayMask = imgui->GetTargetDisplayMask(GetScriptClass());
-            imgui->RegisterGUIBehaviour(m_GUINode);
+            guiMethodMode = imgui->GetTargetDisplayMask(GetScriptClass());
+            imgui->RegisterGUIBehaviour(guiNode);
         }
         else
             PrintConsole(
                 "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
     }
 
-    if (!m_DidAwake)
+    if (!didAwake)
     {
         CallAwake();
         if (!life.Bound() || !GetEnabled())
@@ -466,18 +469,18 @@ void MonoBehaviour::AddToManagers()
 
 void MonoBehaviour::RemoveFromManagers()
 {
-    m_UpdateNode.RemoveFromList();
-    m_FixedUpdateNode.RemoveFromList();
-    m_LateUpdateNode.RemoveFromList();
-    m_GUINode.RemoveFromList();
-    m_RenderObjectNode.RemoveFromList();
+    updateNode.RemoveFromList();
+    fixedUpdateNode.RemoveFromList();
+    lateUpdateNode.RemoveFromList();
+    guiNode.RemoveFromList();
+    renderObjectNode.RemoveFromList();
     if (HasInstance())
         RemoveImageFilter();
     if (IsNonSharedStateMachineAsset() || !HasInstance())
         return;
     const int32_t instanceID = GetInstanceID();
     const MonoBehaviourLifeCheck life(*this);
-    if (m_DidAwake)
+    if (didAwake)
     {
         CallMethod(GetMethod(kMethodOnDisable));
         if (!life.Alive())
@@ -487,8 +490,8 @@ void MonoBehaviour::RemoveFromManagers()
         if (!life.Alive())
             return;
     }
-    if (m_ScriptCache != nullptr &&
-        (m_ScriptCache->GetMethod(kMethodStart) != nullptr || m_ScriptCache->GetMethod(kMethodMain) != nullptr))
+    if (scriptCache != nullptr &&
+        (scriptCache->GetMethod(kMethodStart) != nullptr || scriptCache->GetMethod(kMethodMain) != nullptr))
     {
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->RemoveDelayedCalls(instanceID, &CallStartCallback, nullptr, nullptr);
@@ -499,9 +502,9 @@ void MonoBehaviour::RemoveFromManagers()
 
 void MonoBehaviour::CallStart()
 {
-    if (m_DidStart)
+    if (didStart)
         return;
-    m_DidStart = true;
+    didStart = true;
     const MonoBehaviourLifeCheck life(*this);
     if (ScriptingMethodPtr main = GetMethod(kMethodMain))
     {
@@ -520,7 +523,7 @@ void MonoBehaviour::CallUpdateMethod(int32_t entry)
     // Start runs before the first update; only then can a script destroy this
     // behaviour before its update is called. Once started, the per-frame call
     // skips the life check and its two instance-table lookups.
-    if (!m_DidStart)
+    if (!didStart)
     {
         const MonoBehaviourLifeCheck life(*this);
         CallStart();
@@ -615,32 +618,32 @@ void MonoBehaviour::EnableAudioFilter()
 {
     if (gAudioFilterHooks == nullptr)
         return;
-    if (m_AudioFilter == nullptr && GetMethod(kMethodOnAudioFilterRead) != nullptr && IsActiveInHierarchy())
-        m_AudioFilter = gAudioFilterHooks->create(*this);
-    if (m_AudioFilter != nullptr)
-        gAudioFilterHooks->setBypass(m_AudioFilter, false);
+    if (audioFilter == nullptr && GetMethod(kMethodOnAudioFilterRead) != nullptr && IsActiveInHierarchy())
+        audioFilter = gAudioFilterHooks->create(*this);
+    if (audioFilter != nullptr)
+        gAudioFilterHooks->setBypass(audioFilter, false);
 }
 
 void MonoBehaviour::BypassAudioFilter()
 {
-    if (m_AudioFilter != nullptr && gAudioFilterHooks != nullptr)
-        gAudioFilterHooks->setBypass(m_AudioFilter, true);
+    if (audioFilter != nullptr && gAudioFilterHooks != nullptr)
+        gAudioFilterHooks->setBypass(audioFilter, true);
 }
 
 void MonoBehaviour::ReleaseAudioFilter()
 {
-    if (m_AudioFilter != nullptr && gAudioFilterHooks != nullptr)
-        gAudioFilterHooks->release(m_AudioFilter);
-    m_AudioFilter = nullptr;
+    if (audioFilter != nullptr && gAudioFilterHooks != nullptr)
+        gAudioFilterHooks->release(audioFilter);
+    audioFilter = nullptr;
 }
 
 bool MonoBehaviour::CallOnDisableBeforeUnload()
 {
-    if (m_Script.Get() == nullptr || !HasInstance() || m_ScriptCache == nullptr)
+    if (m_Script.Get() == nullptr || !HasInstance() || scriptCache == nullptr)
         return true;
-    const bool wanted = m_ScriptCache->isStateMachineBehaviour
-                            ? (m_ScriptCache->sharedBetweenAnimators || !IsPersistent())
-                            : m_ScriptCache->scriptType == kScriptTypeScriptableObject;
+    const bool wanted = scriptCache->isStateMachineBehaviour
+                            ? (scriptCache->sharedBetweenAnimators || !IsPersistent())
+                            : scriptCache->scriptType == kScriptTypeScriptableObject;
     if (!wanted)
         return true;
     const MonoBehaviourLifeCheck life(*this);
@@ -655,11 +658,11 @@ bool MonoBehaviour::CallOnDisableBeforeUnload()
 void MonoBehaviour::WillDestroyComponent()
 {
     ROVED_CHECK_OBJECT_VOID(
-        !m_IsDestroying, GetInstanceID(),
+        !isDestroying, GetInstanceID(),
         "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
-    m_IsDestroying = true;
+    isDestroying = true;
     Super::WillDestroyComponent();
-    if (!HasInstance() || !m_DidAwake)
+    if (!HasInstance() || !didAwake)
         return;
     const MonoBehaviourLifeCheck life(*this);
     if (GetScriptType() == kScriptTypeScriptableObject)
@@ -676,20 +679,31 @@ void MonoBehaviour::WillDestroyComponent()
         CallMethod(GetMethod(kMethodOnDestroy));
 }
 
-ControlIDList& MonoBehaviour::GetControlIDList()
+ControlIDList& MonoBehaviour::GetOrCreateGUIState()
 {
-    if (m_ControlIDs == nullptr)
-        m_ControlIDs = std::make_unique<ControlIDList>();
-    return *m_ControlIDs;
+    if (guiState == nullptr)
+        guiState = std::make_unique<ControlIDList>();
+    return *guiState;
 }
 
 bool MonoBehaviour::CallOnGUI(int32_t layoutFlag, int32_t skinMode, int32_t display)
 {
-    IIMGUI* imgui = GetIIMGUI();
-    ScriptingMethodPtr method = GetMethod(kMethodOnGUI);
-    if (imgui == nullptr || method == nullptr || GetInstance() == nullptr)
+    if (GetInstance() == nullptr || GetMethod(kMethodOnGUI) == nullptr)
         return false;
-    return imgui->CallOnGUI(display, GetControlIDList(), layoutFlag, skinMode, method, GetInstanceID());
+    // Start precedes the first OnGUI as it precedes the first Update, whichever
+    // the frame reaches first.
+    if (!didStart)
+    {
+        const MonoBehaviourLifeCheck life(*this);
+        CallStart();
+        if (!life.Bound())
+            return false;
+    }
+    ScriptingMethodPtr method = GetMethod(kMethodOnGUI);
+    IIMGUI* imgui = GetIIMGUI();
+    if (imgui == nullptr || method == nullptr)
+        return false;
+    return imgui->CallOnGUI(display, GetOrCreateGUIState(), layoutFlag, skinMode, method, GetInstanceID());
 }
 
 void MonoBehaviour::OnGameObjectDeactivated(int32_t deactivationMode)
@@ -703,18 +717,18 @@ void MonoBehaviour::CleanupBeforeDelete()
     // No coroutine may stay linked to a behaviour whose memory goes: also when the
     // component is destroyed without its game object being deactivated.
     StopAllCoroutines();
-    m_UpdateNode.RemoveFromList();
-    m_FixedUpdateNode.RemoveFromList();
-    m_LateUpdateNode.RemoveFromList();
-    m_GUINode.RemoveFromList();
-    m_RenderObjectNode.RemoveFromList();
+    updateNode.RemoveFromList();
+    fixedUpdateNode.RemoveFromList();
+    lateUpdateNode.RemoveFromList();
+    guiNode.RemoveFromList();
+    renderObjectNode.RemoveFromList();
     ReleaseAudioFilter();
-    m_Methods = nullptr;
+    methods = nullptr;
     if (gScriptFieldTransfers != nullptr)
         gScriptFieldTransfers->DropWaitingReferences(*this);
-    if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
-    m_ScriptCache = nullptr;
+    if (scriptCache != nullptr)
+        scriptCache->Release();
+    scriptCache = nullptr;
     Super::CleanupBeforeDelete();
 }
 
@@ -745,6 +759,53 @@ void InitializeCloneFrom(Object& copy, Object& source)
 }
 } // namespace
 
+// ---- Animated enabled flag ----
+
+float MonoBehaviourPropertyBinding::GetFloatValue(const CurveTarget& target) const
+{
+    return static_cast<const MonoBehaviour*>(target.targetObject)->GetEnabled() ? 1.0f : 0.0f;
+}
+
+void MonoBehaviourPropertyBinding::SetFloatValue(const CurveTarget& target, float value) const
+{
+    static_cast<MonoBehaviour*>(target.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
+}
+
+bool MonoBehaviourPropertyBinding::GenerateBinding(const char* attribute, bool isObjectReference,
+                                                   CurveBindingKey&) const
+{
+    return !isObjectReference && std::strcmp(attribute, "m_Enabled") == 0;
+}
+
+int32_t MonoBehaviourPropertyBinding::GetBindingType(Object&, const CurveBindingKey&, CurveTarget&) const
+{
+    return kAnimationBindingBool;
+}
+
+namespace
+{
+MonoBehaviourPropertyBinding* gEnabledBinding = nullptr;
+} // namespace
+
+// Installed once the animation module exists (modules are created before the
+// class initialisers run); without the module nothing is animated.
+void InstallEnabledAnimationBinding()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || gEnabledBinding != nullptr)
+        return;
+    gEnabledBinding = NewWithLabel<MonoBehaviourPropertyBinding>(kMemScriptingNativeRuntime);
+    animation->RegisterAnimationBinding(ClassID::MonoBehaviour, MonoBehaviourPropertyBinding::kBindingKind,
+                                        gEnabledBinding);
+}
+
+void FreeEnabledAnimationBinding()
+{
+    if (gEnabledBinding != nullptr)
+        DeleteWithLabel(gEnabledBinding, kMemScriptingNativeRuntime);
+    gEnabledBinding = nullptr;
+}
+
 void InitializeMonoBehaviourClass()
 {
     SetInitializeCloneFromFunction(&InitializeCloneFrom);
@@ -759,6 +820,10 @@ void InitializeMonoBehaviourClass()
         return true;
     }();
     (void)renamed;
+    InstallEnabledAnimationBinding();
 }
 
-void CleanupMonoBehaviourClass() {}
+void CleanupMonoBehaviourClass()
+{
+    FreeEnabledAnimationBinding();
+}

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Core/Callbacks/IAnimationBinding.h"
 #include "Runtime/Mono/ControlIDList.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -78,22 +79,22 @@ public:
     std::string GetScriptClassName() const;
     // The cache's script type, -1 without cache.
     int32_t GetScriptType() const;
-    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    MonoScriptCache* GetScriptCache() const { return scriptCache; }
     // The managed instance, or null.
     ScriptingObjectPtr GetInstance() const;
-    bool HasInstance() const { return m_Methods != nullptr && GetCachedScriptingObject() != nullptr; }
+    bool HasInstance() const { return methods != nullptr && GetCachedScriptingObject() != nullptr; }
     // The method of a cache entry, null without instance.
     ScriptingMethodPtr GetMethod(int32_t entry) const;
 
-    bool DidAwake() const { return m_DidAwake; }
-    bool DidStart() const { return m_DidStart; }
-    bool IsDestroying() const { return m_IsDestroying; }
-    bool GetUseGUILayout() const { return m_UseGUILayout; }
-    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
+    bool DidAwake() const { return didAwake; }
+    bool DidStart() const { return didStart; }
+    bool IsDestroying() const { return isDestroying; }
+    bool GetUseGUILayout() const { return useGUILayout; }
+    void SetUseGUILayout(bool value) { useGUILayout = value; }
     // The displays (bit mask) whose GUI events the script's OnGUI receives.
-    int32_t GetGUITargetDisplayMask() const { return m_GUITargetDisplayMask; }
-    // The control IDs of the script's OnGUI, made on first use.
-    ControlIDList& GetControlIDList();
+    int32_t GetGUITargetDisplayMask() const { return guiMethodMode; }
+    // The behaviour's IMGUI state (the control IDs of its OnGUI), made on first use.
+    ControlIDList& GetOrCreateGUIState();
     // Runs OnGUI through the GUI module for the current event of the display; true
     // when the event ended as used. False without instance, OnGUI or module.
     bool CallOnGUI(int32_t layoutFlag, int32_t skinMode, int32_t display);
@@ -111,7 +112,7 @@ public:
     // The camera's image-filter callback: OnRenderImage with the wrappers of both
     // textures (after Start).
     void RenderImageFilter(Object* source, Object* destination);
-    ScriptAudioFilter* GetAudioFilter() const { return m_AudioFilter; }
+    ScriptAudioFilter* GetAudioFilter() const { return audioFilter; }
     // OnDisable before a scriptable object is unloaded; whether the instance is
     // still bound (true when nothing was called).
     bool CallOnDisableBeforeUnload();
@@ -148,7 +149,7 @@ public:
     void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
     void StopCoroutine(Coroutine* coroutine);
     void StopAllCoroutines();
-    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
+    CoroutineList& GetActiveCoroutines() { return activeCoroutines; }
 
 private:
     // Step 2 of SetScript with a class: rebuilds the instance outside the managers.
@@ -156,7 +157,7 @@ private:
     void CheckMissingScript();
     void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingWrapper);
     int32_t GetExecutionOrder() const;
-    bool IsStillBound() const { return m_Methods != nullptr; }
+    bool IsStillBound() const { return methods != nullptr; }
     void RemoveQueuedContinuations(Coroutine* only);
     void RemoveQueuedContinuationsIf(bool (*match)(void* userData, void* matchData), void* matchData);
     // The image filter and the audio filter of the script, through the module hooks.
@@ -169,22 +170,43 @@ private:
 
     PPtr<MonoScript> m_Script;
     EngineString m_Name;
-    MonoScriptCache* m_ScriptCache = nullptr;
-    const ScriptingMethodPtr* m_Methods = nullptr;
-    CoroutineList m_ActiveCoroutines;
-    BehaviourListNode m_UpdateNode{this};
-    BehaviourListNode m_FixedUpdateNode{this};
-    BehaviourListNode m_LateUpdateNode{this};
-    BehaviourListNode m_GUINode{this};
-    BehaviourListNode m_RenderObjectNode{this};
-    ScriptAudioFilter* m_AudioFilter = nullptr;
-    std::unique_ptr<ControlIDList> m_ControlIDs;
-    int32_t m_GUITargetDisplayMask = 1;
-    bool m_DidAwake = false;
-    bool m_DidStart = false;
-    bool m_UseGUILayout = true;
-    bool m_IsDestroying = false;
+    MonoScriptCache* scriptCache = nullptr;
+    const ScriptingMethodPtr* methods = nullptr;
+    CoroutineList activeCoroutines;
+    BehaviourListNode updateNode{this};
+    BehaviourListNode fixedUpdateNode{this};
+    BehaviourListNode lateUpdateNode{this};
+    BehaviourListNode guiNode{this};
+    BehaviourListNode renderObjectNode{this};
+    ScriptAudioFilter* audioFilter = nullptr;
+    std::unique_ptr<ControlIDList> guiState;
+    int32_t guiMethodMode = 1;
+    bool didAwake = false;
+    bool didStart = false;
+    bool useGUILayout = true;
+    bool isDestroying = false;
 };
+
+// The animatable "m_Enabled" of script components: the one attribute of class 114
+// the animation module binds through this binding (kind 24), read as 1 or 0 and
+// written through the behaviour's own enabling, so OnEnable and OnDisable run.
+class MonoBehaviourPropertyBinding final : public IAnimationBinding
+{
+public:
+    static constexpr int32_t kBindingKind = 24;
+
+    float GetFloatValue(const CurveTarget& target) const override;
+    void SetFloatValue(const CurveTarget& target, float value) const override;
+    void SetObjectReference(const CurveTarget&, int32_t) const override {}
+    int32_t GetObjectReference(const CurveTarget&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool isObjectReference, CurveBindingKey& key) const override;
+    int32_t GetBindingType(Object& targetObject, const CurveBindingKey& key, CurveTarget& target) const override;
+};
+
+// Registers the binding with the animation module when one exists (the class
+// initialiser does), and frees it (the class cleanup does).
+void InstallEnabledAnimationBinding();
+void FreeEnabledAnimationBinding();
 
 // Whether a behaviour survived the script calls made since the check was taken:
 // a script may destroy its own behaviour from any callback. A behaviour that is

@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr int32_t kInvokeMode = kDelayedCallFixedStepPass | kDelayedCallUpdatePass;
+constexpr int32_t kInvokeMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass;
 constexpr float kMinimumRepeatRate = 1e-5f;
 
 bool IsPrimitiveKind(int32_t kind)
@@ -252,7 +252,7 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int32_t messageIndex, 
     auto* behaviour = static_cast<MonoBehaviour*>(receiver);
     if (behaviour->IsNonSharedStateMachineAsset() || !behaviour->HasInstance())
         return;
-    ScriptingMethodPtr method = behaviour->m_ScriptCache->GetMessageMethod(messageIndex);
+    ScriptingMethodPtr method = behaviour->scriptCache->GetMessageMethod(messageIndex);
     if (method == nullptr)
         return;
     const MessageIdentifier& message = GetMessageDispatchTable().GetMessage(messageIndex);
@@ -332,7 +332,7 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int32_t messageIndex, 
 bool MonoBehaviour::CanHandleNotifyMessage(Object* receiver, int32_t messageIndex, MessageData&)
 {
     auto* behaviour = static_cast<MonoBehaviour*>(receiver);
-    return behaviour->HasInstance() && behaviour->m_ScriptCache->GetMessageMethod(messageIndex) != nullptr;
+    return behaviour->HasInstance() && behaviour->scriptCache->GetMessageMethod(messageIndex) != nullptr;
 }
 
 uint32_t MonoBehaviour::GetSupportedMessageMask()
@@ -340,7 +340,7 @@ uint32_t MonoBehaviour::GetSupportedMessageMask()
     if (!HasInstance())
         return 0;
     auto has = [this](const MessageIdentifier& message)
-    { return message.messageID >= 0 && m_ScriptCache->GetMessageMethod(MessageIndex(message)) != nullptr; };
+    { return message.messageID >= 0 && scriptCache->GetMessageMethod(MessageIndex(message)) != nullptr; };
     uint32_t mask = 0;
     if (has(kOnCollisionStay))
         mask |= 1u << 0;
@@ -434,7 +434,7 @@ void MonoBehaviour::StopCoroutineByName(const char* methodName)
 {
     RemoveQueuedContinuationsIf(&ContinuationStartedByName, const_cast<char*>(methodName));
     Coroutine* oldest = nullptr;
-    m_ActiveCoroutines.ForEachOldestFirst(
+    activeCoroutines.ForEachOldestFirst(
         [&](Coroutine& coroutine)
         {
             if (!ContinuationStartedByName(&coroutine, const_cast<char*>(methodName)))
@@ -452,7 +452,7 @@ void MonoBehaviour::StopCoroutineByEnumerator(ScriptingObjectPtr enumerator)
         return;
     RemoveQueuedContinuationsIf(&ContinuationOfEnumerator, enumerator);
     Coroutine* oldest = nullptr;
-    m_ActiveCoroutines.ForEachOldestFirst(
+    activeCoroutines.ForEachOldestFirst(
         [&](Coroutine& coroutine)
         {
             if (coroutine.GetEnumerator() != enumerator)
@@ -476,10 +476,10 @@ void MonoBehaviour::StopCoroutine(Coroutine* coroutine)
 
 void MonoBehaviour::StopAllCoroutines()
 {
-    if (m_ActiveCoroutines.empty())
+    if (activeCoroutines.empty())
         return;
     if (DelayedCallManager* calls = GetDelayedCallManager())
         calls->RemoveDelayedCalls(GetInstanceID(), &Coroutine::Continue, nullptr, nullptr);
-    while (Coroutine* first = m_ActiveCoroutines.First())
+    while (Coroutine* first = activeCoroutines.First())
         Coroutine::Stop(first);
 }

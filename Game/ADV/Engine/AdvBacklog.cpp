@@ -9,6 +9,7 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Text/TextData.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -283,6 +284,7 @@ void AdvBacklogManager::Describe(ClassBuilder<AdvBacklogManager>& c)
 {
     using Self = AdvBacklogManager;
     c.Name("Zurad", "AdvBacklogManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/BacklogManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvSaveData>()
         .RI2VAR_FIELD(_maxLog, kFieldPrivate)
@@ -349,6 +351,7 @@ void AdvBacklogFilter::Describe(ClassBuilder<AdvBacklogFilter>& c)
 {
     using Self = AdvBacklogFilter;
     c.Name("Zurad", "AdvBacklogFilter")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Extra/BackLogFilter")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_filterMessageWindowNames)
         .RI2VAR_FIELD(_engine, kFieldPrivate)

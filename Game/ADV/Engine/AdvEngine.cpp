@@ -11,6 +11,7 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Transform.h"
@@ -701,6 +702,7 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
 {
     using Self = AdvEngine;
     c.Name("Zurad", "AdvEngine")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/MainEngine")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_startScenarioLabel, kFieldPrivate)
         .RI2VAR_FIELD(_dataManager, kFieldPrivate)

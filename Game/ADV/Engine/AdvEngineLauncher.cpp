@@ -6,6 +6,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Scenario/AdvChapterData.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -155,6 +156,7 @@ void AdvEngineLauncher::Describe(ClassBuilder<AdvEngineLauncher>& c)
 {
     using Self = AdvEngineLauncher;
     c.Name("Zurad", "AdvEngineLauncher")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/EngineStarter")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_isAutomaticBoot, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -254,6 +256,7 @@ void AdvEngineAppLauncher::Describe(ClassBuilder<AdvEngineAppLauncher>& c)
 {
     using Self = AdvEngineAppLauncher;
     c.Name("Zurad", "AdvEngineAppLauncher")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/AdvEngineStarterApp")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_name, kFieldPrivate)
         .RI2VAR_FIELD(_isAutomaticBoot, kFieldPrivate)

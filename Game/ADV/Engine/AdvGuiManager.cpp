@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -269,6 +270,7 @@ void AdvGuiManager::Describe(ClassBuilder<AdvGuiManager>& c)
 {
     using Self = AdvGuiManager;
     c.Name("Zurad", "AdvGuiManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/GuiManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvSaveData>()
         .RI2VAR_FIELD(_objects)

@@ -3,6 +3,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -320,6 +321,7 @@ void AdvMessageWindowManager::Describe(ClassBuilder<AdvMessageWindowManager>& c)
 {
     using Self = AdvMessageWindowManager;
     c.Name("Zurad", "AdvMessageWindowManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/MessageWindowManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvSaveData>()
         .RI2VAR_FIELD(_onReset, kFieldPrivate)

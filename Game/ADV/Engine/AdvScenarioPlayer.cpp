@@ -10,6 +10,7 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/AdvSoundSetting.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -399,6 +400,7 @@ void AdvScenarioPlayer::Describe(ClassBuilder<AdvScenarioPlayer>& c)
 {
     using Self = AdvScenarioPlayer;
     c.Name("Zurad", "AdvScenarioPlayer")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/ScenarioPlayer")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_sendMessageTarget, kFieldPrivate)
         .RI2VAR_FIELD(_debugOutput, kFieldPrivate)

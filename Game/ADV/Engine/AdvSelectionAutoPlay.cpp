@@ -9,6 +9,7 @@
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Random.h"
 #include "Managed/Engine/Time.h"
 
@@ -217,6 +218,7 @@ void AdvSelectionAutomatic::Describe(ClassBuilder<AdvSelectionAutomatic>& c)
 {
     using Self = AdvSelectionAutomatic;
     c.Name("Zurad", "AdvSelectionAutomatic")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Extra/SelectionAutomatic")
         .Parent<RovedEngine::MonoBehaviour>()
         .Nested<AdvSelectionAutomaticType>()
         .Nested<AdvSelectionAutomaticSkip>()
@@ -282,6 +284,7 @@ void AdvSelectionTimeLimit::Describe(ClassBuilder<AdvSelectionTimeLimit>& c)
 {
     using Self = AdvSelectionTimeLimit;
     c.Name("Zurad", "AdvSelectionTimeLimit")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Extra/SelectionTimeLimit")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_limitTime, kFieldPrivate)

@@ -9,6 +9,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -344,6 +345,7 @@ void AdvSelectionManager::Describe(ClassBuilder<AdvSelectionManager>& c)
 {
     using Self = AdvSelectionManager;
     c.Name("Zurad", "AdvSelectionManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/SelectionManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_selections, kFieldPrivate)

@@ -5,6 +5,7 @@
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Time.h"
 
@@ -142,6 +143,7 @@ void AdvCharacterGrayOutController::Describe(ClassBuilder<AdvCharacterGrayOutCon
 {
     using Self = AdvCharacterGrayOutController;
     c.Name("Zurad", "AdvCharacterGrayOutController")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Extra/CharacterGrayOutContoller")
         .Parent<RovedEngine::MonoBehaviour>()
         .Nested<AdvCharacterGrayOutMask>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)

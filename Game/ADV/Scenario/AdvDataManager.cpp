@@ -3,6 +3,7 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -200,6 +201,7 @@ void AdvDataManager::Describe(ClassBuilder<AdvDataManager>& c)
 {
     using Self = AdvDataManager;
     c.Name("Zurad", "AdvDataManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/DataManager ")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_isBackGroundDownload, kFieldPrivate)
         .RI2VAR_FIELD(_settingDataManager, kFieldPrivate)

@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Button.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Time.h"
 
 namespace RovedEngine::UI
@@ -59,6 +60,7 @@ void Button::Describe(ClassBuilder<Button>& c)
 {
     using Self = Button;
     c.Name("RovedEngine.UI", "Button")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Button")
         .Parent<Selectable>()
         .Implements<IPointerClickHandler>()
         .Implements<ISubmitHandler>()

@@ -5,6 +5,8 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/LegacyCurveBinder.h"
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptTransferProgram.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
@@ -31,6 +33,24 @@ public:
         return std::string(attribute) == "m_Claimed";
     }
     int32_t GetBindingType(Object&, const CurveBindingKey&, CurveTarget&) const override { return -1; }
+};
+
+// An animation module that only records the bindings registered with it.
+class RecordingAnimation : public IAnimation
+{
+public:
+    bool BindSkeletonBones(Object&, const int32_t*, int32_t, uint16_t*) override { return false; }
+    void RegisterAnimationBinding(int32_t classID, int32_t registryIndex, IAnimationBinding* binding) override
+    {
+        registered.push_back({classID, registryIndex, binding});
+    }
+    void* GetJobFence(Object&) override { return nullptr; }
+    struct Registration
+    {
+        int32_t classID, index;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registered;
 };
 
 class AnimationBindingTest : public LegacyAnimationTest
@@ -359,6 +379,55 @@ TEST_F(AnimationBindingTest, BehavioursOfOneScriptClassShareItsTableAndWriteThei
         const float zeros[4] = {};
         WriteFloatTargets(targets, 4, zeros);
     }
+    DeleteObject(script);
+}
+
+// A script component's enabled flag is animatable like any component's: the
+// curve enables and disables the behaviour itself (its OnEnable and OnDisable
+// run), beyond the same threshold as every animated bool.
+TEST_F(AnimationBindingTest, TheEnabledFlagOfAScriptComponentIsAnimated)
+{
+    auto* script = static_cast<MonoScript*>(
+        Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+    script->InitFromClass(ri2var::ClassOf<LegacyAnimationTests::SpeedScript>());
+    script->RebindClass();
+    // The module is handed the binding for class 114 under kind 24.
+    RecordingAnimation module;
+    IAnimation* previous = GetIAnimation();
+    FreeEnabledAnimationBinding();
+    SetIAnimation(&module);
+    InstallEnabledAnimationBinding();
+    SetIAnimation(previous);
+    ASSERT_EQ(1u, module.registered.size());
+    EXPECT_EQ(ClassID::MonoBehaviour, module.registered[0].classID);
+    EXPECT_EQ(24, module.registered[0].index);
+    Cache().RegisterBinding(ClassID::MonoBehaviour, 24, module.registered[0].binding);
+
+    GameObject& object = MakeObject("Scripted");
+    MonoBehaviour& behaviour = AddScript<LegacyAnimationTests::SpeedScript>(object);
+    CurveTarget target;
+    ASSERT_EQ(kAnimationBindingBool,
+              BindFloat("", ClassID::MonoBehaviour, "m_Enabled", T(object), target, script->GetInstanceID()));
+    EXPECT_EQ(&behaviour, target.targetObject);
+    EXPECT_EQ(1.0f, GetTargetFloat(target));
+
+    struct Case
+    {
+        float value;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{0.0011f, true}, Case{0.001f, false}, Case{-0.002f, true},
+                          Case{-0.001f, false}, Case{1.0f, true}})
+    {
+        SetTargetFloat(target, c.value);
+        EXPECT_EQ(c.enabled, behaviour.GetEnabled()) << c.value;
+        EXPECT_EQ(c.enabled ? 1.0f : 0.0f, GetTargetFloat(target)) << c.value;
+    }
+    // Only the flag itself, and never as an object reference.
+    const CurveBindingKey reference =
+        Cache().CreateBindingKey("", ClassID::MonoBehaviour, script->GetInstanceID(), "m_Enabled", true);
+    EXPECT_EQ(0, reference.customBindingIndex);
+    EXPECT_EQ(-1, BindFloat("", ClassID::MonoBehaviour, "m_Enabled.x", T(object), target, script->GetInstanceID()));
     DeleteObject(script);
 }
 

@@ -87,6 +87,21 @@ struct ThrowingGUI : RovedEngine::MonoBehaviour
     }
 };
 
+// Records its Start and each OnGUI.
+struct StartedGUI : RovedEngine::MonoBehaviour
+{
+    void Start() { Calls().push_back("start"); }
+    void OnGUI() { Calls().push_back("gui:" + std::to_string(RovedEngine::Event::get_current()->get_rawType())); }
+    static void Describe(ri2var::ClassBuilder<StartedGUI>& c)
+    {
+        using Self = StartedGUI;
+        c.Name("IMGUITests", "StartedGUI")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_METHOD(Start, ri2var::kMethodPrivate)
+            .RI2VAR_METHOD(OnGUI, ri2var::kMethodPrivate);
+    }
+};
+
 struct DerivedExit : RovedEngine::GUIExitException
 {
     void Ctor() { GUIExitException::Ctor(); }
@@ -98,7 +113,7 @@ struct DerivedExit : RovedEngine::GUIExitException
 
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<RecordingGUI>().Add<ThrowingGUI>().Add<DerivedExit>();
+    assembly.Add<RecordingGUI>().Add<ThrowingGUI>().Add<StartedGUI>().Add<DerivedExit>();
 }
 const ri2var::AssemblyDefinition kAssembly{"IMGUITests.dll", &DescribeAssembly};
 } // namespace IMGUITests
@@ -436,6 +451,19 @@ TEST_F(IMGUIManagedTest, LayoutBehavioursGetALayoutPassBeforeTheEvent)
     AddGUI("laid", false, true);
     IMGUIRepaintHook(0);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"laid:8", "laid:7"}));
+}
+
+// A behaviour added in the frame's scripts reaches the repaint before the
+// delayed-call pass that would start it: its Start runs first, and once.
+TEST_F(IMGUIManagedTest, StartRunsBeforeTheFirstOnGUI)
+{
+    GameObject& object = MakeObject("late");
+    MonoBehaviour& behaviour = AddScript<StartedGUI>(object);
+    behaviour.SetUseGUILayout(false);
+    IMGUIRepaintHook(0);
+    IMGUIRepaintHook(0);
+    RunFrame();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"start", "gui:7", "gui:7"}));
 }
 
 TEST_F(IMGUIManagedTest, AThrowingOnGUILeavesTheClipStackEmptyAndTheDepthBalanced)
