@@ -115,7 +115,7 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     for (const std::string& bundle : {m_Bundle.Path(), m_Bundle.Path(), withTypeTrees.Path()})
     {
         SCOPED_TRACE(bundle);
-        // Far more frames than the story needs: the director's quit ends the run.
+        // Far more frames than the story needs: the input's quit ends the run.
         // The log file is the player's own, beside the bundle's data.
         PlayerRun played =
             RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",

@@ -231,7 +231,8 @@ void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
                  const StoryViews& views, TemplateScreens& screens)
 {
     GameObject* object = nullptr;
-    screens.mainGame = AddScreen<Zurad::UiMainGame>(scene, canvas, assets, "MainGame", "UiMainGame", nullptr, true, object);
+    screens.mainGame =
+        AddScreen<Zurad::UiMainGame>(scene, canvas, assets, "MainGame", "UiMainGame", nullptr, true, object);
     if (screens.mainGame == nullptr)
         return;
     GameObject& menu = scene.AddObject("Menu", object->GetTransform(), true);
@@ -305,8 +306,8 @@ void AddConfig(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowA
 {
     const RovedEngine::Color sheet{0.12f, 0.16f, 0.3f, 1.0f};
     GameObject* object = nullptr;
-    Zurad::UiConfig* config =
-        screens.config = AddScreen<Zurad::UiConfig>(scene, canvas, assets, "Config", "UiConfig", &sheet, true, object);
+    Zurad::UiConfig* config = screens.config =
+        AddScreen<Zurad::UiConfig>(scene, canvas, assets, "Config", "UiConfig", &sheet, true, object);
     if (config == nullptr)
         return;
     AddScreenLabel(scene, *object, assets, "Config", Vector2f{0, 330}, 44, kMarkColor);
@@ -354,7 +355,8 @@ GameObject& AddSaveSlotTemplate(NovelSceneWriter& scene, const MessageWindowAsse
     GameObject& slot = AddElement(scene, "Slot", *views.templates);
     Place(slot, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-180, -115}, Vector2f{180, 115});
     auto* background = AddPanelImage(scene, slot, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
-    auto text = [&](const char* name, Vector2f offsetMin, Vector2f offsetMax, int32_t size, RovedEngine::TextAnchor anchor)
+    auto text =
+        [&](const char* name, Vector2f offsetMin, Vector2f offsetMax, int32_t size, RovedEngine::TextAnchor anchor)
     {
         GameObject& object = AddElement(scene, name, slot);
         Place(object, Vector2f{0, 1}, Vector2f{1, 1}, offsetMin, offsetMax);
@@ -374,7 +376,8 @@ GameObject& AddSaveSlotTemplate(NovelSceneWriter& scene, const MessageWindowAsse
     if (auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(slot, "Button"))
         button->m_TargetGraphic = background;
     auto* icon = AddScreenPicture(
-        scene, "Automatic Slot", SampleRoundedPicture(SampleRoundedLook{{60, 150, 110, 255}, {230, 250, 235, 255}, 12.0f, 3.0f}));
+        scene, "Automatic Slot",
+        SampleRoundedPicture(SampleRoundedLook{{60, 150, 110, 255}, {230, 250, 235, 255}, 12.0f, 3.0f}));
     if (auto* item = scene.AddBehaviour<Zurad::UiSaveLoadItem>(slot, "UiSaveLoadItem"))
     {
         item->set_Parts(title, number, date, thumbnail);
@@ -396,7 +399,8 @@ void AddPageButtons(NovelSceneWriter& scene, GameObject& screen, const MessageWi
     const Vector2f size{70, 56};
     RovedEngine::UI::Button* previous =
         AddScreenButton(scene, screen, assets, "<", Vector2f{-240, -320}, size, nullptr, nullptr);
-    RovedEngine::UI::Button* next = AddScreenButton(scene, screen, assets, ">", Vector2f{120, -320}, size, nullptr, nullptr);
+    RovedEngine::UI::Button* next =
+        AddScreenButton(scene, screen, assets, ">", Vector2f{120, -320}, size, nullptr, nullptr);
     if (marks == nullptr || toggles == nullptr || pages == nullptr)
         return;
     marks->set_Space(12);
@@ -423,7 +427,8 @@ void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindo
     for (auto [heading, text] : {std::pair{&saveHeading, "Save"}, std::pair{&loadHeading, "Load"}})
     {
         Place(*heading, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, 260}, Vector2f{300, 320});
-        if (auto* label = AddOutlinedText(scene, *heading, assets, 44, RovedEngine::TextAnchor::MiddleCenter, kMarkColor))
+        if (auto* label =
+                AddOutlinedText(scene, *heading, assets, 44, RovedEngine::TextAnchor::MiddleCenter, kMarkColor))
             label->m_Text = ri2var::StringNew(text);
     }
     GameObject& slots = scene.AddObject("Slots", object->GetTransform(), true);
@@ -565,9 +570,9 @@ void AddSoundRoom(NovelSceneWriter& scene, GameObject& gallery, const MessageWin
     if (auto* item = scene.AddBehaviour<Zurad::UiSoundRoomItem>(track, "UiSoundRoomItem"))
         item->set_Title(look.label);
     GameObject& room = AddTab(scene, gallery, "SoundRoom");
-    Zurad::ListView* list = AddColumnList(scene, room, "Tracks", Vector2f{0.5f, 0}, Vector2f{0.5f, 1},
-                                          Vector2f{-320, 120}, Vector2f{320, 0}, 16, false,
-                                          ScriptingWrapper<RovedEngine::GameObject>(&track));
+    Zurad::ListView* list =
+        AddColumnList(scene, room, "Tracks", Vector2f{0.5f, 0}, Vector2f{0.5f, 1}, Vector2f{-320, 120},
+                      Vector2f{320, 0}, 16, false, ScriptingWrapper<RovedEngine::GameObject>(&track));
     screens.soundRoom = scene.AddBehaviour<Zurad::UiSoundRoom>(room, "UiSoundRoom");
     if (screens.soundRoom != nullptr)
         screens.soundRoom->set_ListView(list);
@@ -575,8 +580,8 @@ void AddSoundRoom(NovelSceneWriter& scene, GameObject& gallery, const MessageWin
 
 // The gallery: its tabs (CG, scenes, the sound room), one open at a time, and
 // Back to the title.
-void AddGallery(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
-                const StoryViews& views, TemplateScreens& screens)
+void AddGallery(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, const StoryViews& views,
+                TemplateScreens& screens)
 {
     const RovedEngine::Color sheet{0.18f, 0.14f, 0.3f, 1.0f};
     GameObject* object = nullptr;
