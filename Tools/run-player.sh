@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the player and the writer of its sample data (nothing else), then runs
 # the player headless on the sample with the sample novel's taps for a number of
-# frames (default 3000; the novel's director quits once the story has ended,
-# long before). Arguments after the frame count go to the player (see
+# frames (default 3000; the sample's input quits the application long before,
+# after the story and the title's gallery). Arguments after the frame count go to the player (see
 # build/Classes/RovedPlayer --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -55,21 +56,23 @@ enum class Pixels
     Undrawn,
 };
 
+// Without user folders of its own, the process has them in a fresh temporary folder.
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
                 const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn,
-                const std::vector<std::string>& variables = {});
+                const std::vector<std::string>& variables = {}, const std::string& userFolders = std::string());
 
 // Runs the player with its log in a temporary file, read into the run.
 PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
                              int limitSeconds, Pixels pixels = Pixels::Drawn,
-                             const std::vector<std::string>& variables = {})
+                             const std::vector<std::string>& variables = {},
+                             const std::string& userFolders = std::string())
 {
     TemporaryFolder logFolder;
     const std::string logFile = logFolder / "Player.log";
     // In front: a test's last option may be one missing its value.
     if (std::find(arguments.begin(), arguments.end(), "--log-file") == arguments.end())
         arguments.insert(arguments.begin(), {"--log-file", logFile});
-    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels, variables);
+    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels, variables, userFolders);
     std::ifstream in(logFile, std::ios::binary);
     run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
@@ -89,6 +92,11 @@ PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments)
 PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, const std::vector<std::string>& variables)
 {
     return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Drawn, variables);
+}
+
+PlayerRun RunPlayerUndrawnWithUserFolders(const std::string& userFolders, const std::vector<std::string>& arguments)
+{
+    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn, {}, userFolders);
 }
 
 bool ReadHeapUse(const PlayerRun& run, HeapUse& use)
@@ -133,10 +141,12 @@ bool Sets(const std::string& entry, const std::string& name)
 
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
                 const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels,
-                const std::vector<std::string>& variables)
+                const std::vector<std::string>& variables, const std::string& userFolders)
 {
-    TemporaryFolder home;
-    std::vector<std::string> given = {"XDG_DATA_HOME=" + (home / "data"), "XDG_CACHE_HOME=" + (home / "cache")};
+    TemporaryFolder fresh;
+    const std::filesystem::path home = userFolders.empty() ? fresh.Path() : userFolders;
+    std::vector<std::string> given = {"XDG_DATA_HOME=" + (home / "data").string(),
+                                      "XDG_CACHE_HOME=" + (home / "cache").string()};
     given.insert(given.end(), variables.begin(), variables.end());
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)

@@ -38,6 +38,9 @@ PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
 // A drawn run with the environment changed: "NAME=VALUE" sets a variable, "NAME"
 // alone leaves it out.
 PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, const std::vector<std::string>& variables);
+// The same with the user folders in the given folder, so that runs share what the
+// player keeps there (the saves, the system save data, the preferences).
+PlayerRun RunPlayerUndrawnWithUserFolders(const std::string& userFolders, const std::vector<std::string>& arguments);
 PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.

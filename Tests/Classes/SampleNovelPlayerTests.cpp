@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -21,19 +22,22 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
 // backlog, the director's (with the student's lip-sync and the camera's jolt), the scenario's
-// debug log, the screens opened, the preferences changed and the sound room's tracks, the story
-// hook's line; the engine's start-up is left out.
+// debug log, the screens opened, the preferences changed, the configuration screen's controls,
+// the galleries' entries, the CG viewer's pictures and the sound room's tracks, the story hook's
+// line; the engine's start-up is left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
                                        R"(loaded slot |end of scenario|Chapter |jolt |backlog|)"
-                                       R"(lip-sync |debug log: |screen \w+ opened|config: |sound room: |Hello from the story))");
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: |config screen: |sound room: |)"
+                                       R"(cg gallery: |cg viewer: |scene gallery: |Hello from the story))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -117,11 +121,11 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     ASSERT_EQ(0, written.exitStatus) << written.output;
     const std::vector<std::string> expected = KeptTranscript();
     ASSERT_FALSE(expected.empty());
-    // The second run finds the first one's save slot and plays the same.
+    // Each run has user folders of its own: the first run of an installation.
     for (const std::string& bundle : {m_Bundle.Path(), m_Bundle.Path(), withTypeTrees.Path()})
     {
         SCOPED_TRACE(bundle);
-        // Far more frames than the story needs: the director's quit ends the run.
+        // Far more frames than the story needs: the input's quit ends the run.
         // The log file is the player's own, beside the bundle's data.
         PlayerRun played =
             RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
@@ -147,24 +151,27 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
         // the log nor the terminal's count of lookup failures shows up.
         EXPECT_EQ(0u, CountLinesStartingWith(played.log, "Unable to find ")) << played.log;
         EXPECT_FALSE(played.Printed("lines \"Unable to find ...\"")) << played.output;
-        EXPECT_FALSE(played.Logged("-> applicationWillTerminate()")) << "the frames ran out before the quit";
         EXPECT_FALSE(played.Printed("could not be loaded")) << played.output;
         EXPECT_FALSE(played.Printed("is corrupted")) << played.output;
 
         // The hooks' debugging: the wait logs the time left in every frame of its
-        // 2.5 s (30 a second), the chat log its pages, the flag each change, the
-        // slots the hook's record (version 0, then the flag) when written.
+        // 2.5 s (30 a second), in the story and again in the gallery's replay; the
+        // chat log its pages, the flag each change (set before the story's save,
+        // back with its load), the slots the hook's record (version 0, then the
+        // flag) when written.
         EXPECT_TRUE(HookDebuggingLines(played.output).empty()) << played.output;
         const std::vector<std::string> debugging = HookDebuggingLines(played.log);
         const auto count = [&](const std::string& start)
         { return std::count_if(debugging.begin(), debugging.end(), [&](const std::string& line) { return line.starts_with(start); }); };
-        EXPECT_EQ(76, count("waiting ")) << Joined(debugging);
-        for (const char* line : {"waiting 2.50", "waiting 0.00", "story flag true",
-                                 "chat: 3 pages: Student: \"Courage is 5 now.\" | Friend: \"You came. Courage is 1.\" | "
-                                 "Student: \"Dear diary...\"",
-                                 "slot 1 record SendMessageByName 00 00 00 00 01",
-                                 "slot 2 record SendMessageByName 00 00 00 00 00"})
-            EXPECT_EQ(1, count(line)) << line << "\n" << Joined(debugging);
+        EXPECT_EQ(2 * 76, count("waiting ")) << Joined(debugging);
+        for (const auto& [line, times] : std::vector<std::pair<const char*, int>>{
+                 {"waiting 2.50", 2},
+                 {"waiting 0.00", 2},
+                 {"story flag true", 2},
+                 {"chat: 3 pages: Friend: \"You came. Courage is 1.\" | Student: \"Dear diary...\" | Student: ", 1},
+                 {"slot 1 record SendMessageByName 00 00 00 00 01", 1},
+                 {"slot 2 record SendMessageByName 00 00 00 00 00", 1}})
+            EXPECT_EQ(times, count(line)) << line << "\n" << Joined(debugging);
     }
 }
 
@@ -384,23 +391,76 @@ TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOf
     EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
 }
 
-TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBackReturnsToTheTitle)
+// The lines of the screens and the galleries.
+std::vector<std::string> ScreenLines(const std::string& output)
 {
-    // The logo tapped away, Gallery on the title, the gallery's Sound Room tab, Back.
+    std::vector<std::string> screens;
+    for (const std::string& line : StoryLines(output))
+        for (const char* start : {"screen ", "config screen: ", "cg gallery: ", "scene gallery: ", "sound room: "})
+            if (line.starts_with(start))
+                screens.push_back(line);
+    return screens;
+}
+
+TEST_F(SampleNovelPlayerTest, OnAFirstRunTheGalleryKeepsItsPicturesAndSceneLockedAndItsSoundRoomPlays)
+{
+    // The logo tapped away, Gallery on the title, its CG, Scenes and Sound Room tabs, Back.
     const PlayerRun played =
         RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
-                   "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
-                   "120 began 1 108 82; 121 ended 1 108 82; 200 began 1 583 347; 201 ended 1 583 347"});
+                          "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
+                          "120 began 1 108 67; 121 ended 1 108 67; 150 began 1 238 67; 151 ended 1 238 67; "
+                          "180 began 1 368 67; 181 ended 1 368 67; 210 began 1 583 347; 211 ended 1 583 347"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
-    std::vector<std::string> screens;
-    for (const std::string& line : StoryLines(played.output))
-        if (line.starts_with("screen ") || line.starts_with("sound room: "))
-            screens.push_back(line);
     const std::vector<std::string> expected{
-        "screen Title opened", "screen Gallery opened", "screen SoundRoom opened",
-        "sound room: 1 tracks: \"morning\"", "screen Title opened",
+        "screen Title opened",
+        "screen Gallery opened",
+        "screen CgGallery opened",
+        "cg gallery: 2 entries: locked | locked",
+        "screen SceneGallery opened",
+        "scene gallery: 1 scenes: locked",
+        "screen SoundRoom opened",
+        "sound room: 1 tracks: \"morning\"",
+        "screen Title opened",
     };
-    EXPECT_EQ(Joined(expected), Joined(screens)) << played.output;
+    EXPECT_EQ(Joined(expected), Joined(ScreenLines(played.output))) << played.output;
+}
+
+TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAndGallery)
+{
+    // Both runs keep their saves in the same user folders. The first plays the
+    // sample's input: it sets the music to a fifth, the text speed to 0.9 and
+    // the window transparency to 0.6, reads the greeting, sees the letter,
+    // finishes the last scene, and quits.
+    TemporaryFolder userFolders;
+    const std::vector<std::string> bundle{"--bundle", m_Bundle.Path(), "--headless"};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), bundle.begin(), bundle.end());
+        return RunPlayerUndrawnWithUserFolders(userFolders.Path(), arguments);
+    };
+    const PlayerRun first = run({"--frames", "3000", "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile});
+    ASSERT_EQ(0, first.exitStatus) << first.output;
+    EXPECT_TRUE(std::filesystem::exists(userFolders / "data/roved3d/Documents/Zurad/Save/system"));
+
+    // The second: the gallery's CG and Scenes tabs, Back; Config on the title,
+    // Defaults there, Back; New Game, and Skip while the greeting is revealed:
+    // read before, the page is skipped; then the quit.
+    const PlayerRun second =
+        run({"--frames", "600", "--input",
+             "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
+             "120 began 1 108 67; 121 ended 1 108 67; 150 began 1 238 67; 151 ended 1 238 67; "
+             "180 began 1 583 347; 181 ended 1 583 347; 210 began 1 333 257; 211 ended 1 333 257; "
+             "240 began 1 353 337; 241 ended 1 353 337; 270 began 1 583 337; 271 ended 1 583 337; "
+             "300 began 1 333 157; 301 ended 1 333 157; 320 began 1 38 17; 321 ended 1 38 17; 500 quit"});
+    ASSERT_EQ(0, second.exitStatus) << second.output;
+    const std::vector<std::string> lines = StoryLines(second.output);
+    auto printed = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (const char* remembered :
+         {"cg gallery: 2 entries: \"1/1\" | locked", "scene gallery: 1 scenes: \"The letter\"",
+          "config screen: message speed 0.90, auto page speed 0.50, window transparency 0.60, master volume 1.00, "
+          "bgm volume 0.20, se volume 0.50, ambience volume 0.50, voice volume 0.75, voice stop type 0, "
+          "skip unread off, stop skip at selection on; full screen, mouse wheel hidden",
+          "config: bgm volume 0.20 -> 0.50", "[Start 0] Student: Good morning. Courage is 0. (skipped)"})
+        EXPECT_TRUE(printed(remembered)) << remembered << "\n" << Joined(lines);
 }
 
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
@@ -411,7 +471,8 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     // begins the story, the first tap in it ends the greeting, the next come well
     // after the limit (frame 450 at the 30 frames a second of a player that sets
     // no frame rate: 15 s) and end the page the first choice leads to (a tap
-    // while its text is revealed only shows the rest).
+    // while its text is revealed only shows the rest); the title back, the
+    // application quits.
     PlayerRun played =
         RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "free", "--frames", "1500", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; "
@@ -419,7 +480,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
                    "80 began 1 333 300; 81 ended 1 333 300; "
                    "450 began 1 333 300; 451 ended 1 333 300; "
                    "850 began 1 333 300; 851 ended 1 333 300; "
-                   "1050 began 1 333 300; 1051 ended 1 333 300"});
+                   "1050 quit"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{

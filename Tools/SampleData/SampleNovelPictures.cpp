@@ -255,6 +255,47 @@ SamplePicture Friend(bool smiling)
         figure.Stroke(190, 266, 230, 266, 6, Rgba{150, 70, 70, 255});
     return figure.Take();
 }
+// ---- The gallery's pictures ----
+
+// Canvas places given as fractions of its size.
+struct Frame
+{
+    int32_t width, height;
+    int32_t X(float fraction) const { return int32_t(std::lround(fraction * float(width))); }
+    int32_t Y(float fraction) const { return int32_t(std::lround(fraction * float(height))); }
+    float Side() const { return float(std::min(width, height)); }
+};
+
+// A letter on a desk: the written sheet, the envelope beside it with its seal.
+SamplePicture Letter(int32_t width, int32_t height)
+{
+    const Frame f{width, height};
+    Canvas letter(width, height);
+    letter.Gradient(0, height, Rgba{120, 80, 50, 255}, Rgba{84, 54, 34, 255});
+    letter.Fill(f.X(0.14f), f.Y(0.1f), f.X(0.56f), f.Y(0.92f), Rgba{246, 238, 220, 255});
+    for (int32_t line = 0; line < 8; ++line)
+    {
+        const float top = 0.2f + 0.085f * float(line);
+        const float end = line == 7 ? 0.36f : 0.5f;
+        letter.Fill(f.X(0.19f), f.Y(top), f.X(end), f.Y(top + 0.02f) + 1, Rgba{90, 90, 120, 255});
+    }
+    letter.Fill(f.X(0.62f), f.Y(0.42f), f.X(0.9f), f.Y(0.8f), Rgba{236, 226, 200, 255});
+    letter.Fill(f.X(0.62f), f.Y(0.42f), f.X(0.9f), f.Y(0.45f), Rgba{210, 198, 170, 255});
+    letter.Ellipse(float(f.X(0.76f)), float(f.Y(0.61f)), 0.07f * f.Side(), 0.07f * f.Side(), Rgba{180, 30, 40, 255});
+    return letter.Take();
+}
+
+// The evening over the hills: a sky from orange to violet, the sun, dark hills.
+SamplePicture Sunset(int32_t width, int32_t height)
+{
+    const Frame f{width, height};
+    Canvas sunset(width, height);
+    sunset.Gradient(0, f.Y(0.7f), Rgba{90, 60, 140, 255}, Rgba{250, 150, 70, 255});
+    sunset.Ellipse(float(f.X(0.62f)), float(f.Y(0.62f)), 0.16f * f.Side(), 0.16f * f.Side(), Rgba{255, 220, 120, 255});
+    sunset.Gradient(f.Y(0.7f), height, Rgba{60, 40, 70, 255}, Rgba{30, 22, 40, 255});
+    sunset.Ellipse(float(f.X(0.2f)), float(f.Y(0.95f)), 0.45f * f.Side(), 0.45f * f.Side(), Rgba{50, 34, 60, 255});
+    return sunset.Take();
+}
 } // namespace sample_novel_pictures
 
 std::vector<std::pair<std::string, SamplePicture>> SampleNovelPictures(const std::string& novelFolder)
@@ -265,5 +306,20 @@ std::vector<std::pair<std::string, SamplePicture>> SampleNovelPictures(const std
         {novelFolder + "/Texture/BG/room", Room()},
         {characters + "friend", Friend(false)},
         {characters + "friend_smile", Friend(true)},
+    };
+}
+
+std::vector<std::pair<std::string, SamplePicture>> SampleNovelGalleryPictures(const std::string& novelFolder,
+                                                                               int32_t width, int32_t height)
+{
+    using namespace sample_novel_pictures;
+    const std::string events = novelFolder + "/Texture/Event/";
+    const std::string thumbnails = novelFolder + "/Texture/Thumbnail/";
+    return {
+        {events + "letter", Letter(width, height)},
+        {events + "sunset", Sunset(width, height)},
+        {thumbnails + "letter", Letter(kSampleNovelThumbnailWidth, kSampleNovelThumbnailHeight)},
+        {thumbnails + "sunset", Sunset(kSampleNovelThumbnailWidth, kSampleNovelThumbnailHeight)},
+        {thumbnails + "scene_letter", Letter(kSampleNovelThumbnailWidth, kSampleNovelThumbnailHeight)},
     };
 }

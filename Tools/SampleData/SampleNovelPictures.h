@@ -24,3 +24,13 @@ inline constexpr const char kSampleNovelCameraName[] = "StoryCamera";
 // (resource path without extension, picture): the room, the screen's size; the
 // friend in his two patterns.
 std::vector<std::pair<std::string, SamplePicture>> SampleNovelPictures(const std::string& novelFolder);
+
+// The gallery's thumbnails: 16:9, as the gallery's entries show them.
+constexpr int32_t kSampleNovelThumbnailWidth = 240;
+constexpr int32_t kSampleNovelThumbnailHeight = 135;
+
+// The event pictures (CG) of the novel's gallery at the size of a background
+// (the letter the story shows, a sunset it never does), under the event folder,
+// and their thumbnails and the letter scene's under the thumbnail folder.
+std::vector<std::pair<std::string, SamplePicture>> SampleNovelGalleryPictures(const std::string& novelFolder,
+                                                                               int32_t width, int32_t height);

@@ -1,6 +1,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Time.h"
 
 #include <cstdio>
@@ -80,6 +81,42 @@ RovedEngine::Texture2D* ToolKit::CaptureScreen(RovedEngine::TextureFormat format
     return texture;
 }
 
+RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height)
+{
+    if (texture == nullptr)
+        return nullptr;
+    return CreateResizedTexture(texture, width, height, texture->get_format(), texture->get_mipmapCount() > 1);
+}
+
+RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
+                                                      RovedEngine::TextureFormat format, bool mipmap)
+{
+    if (texture == nullptr)
+        return nullptr;
+    // The samples run from edge to edge: a side of one pixel has no second place.
+    if (width < 2 || height < 2)
+    {
+        char message[96];
+        std::snprintf(message, sizeof message, "A texture cannot be resized to %d x %d: each side needs 2 pixels",
+                      int(width), int(height));
+        RovedEngine::Debug::LogError(Str(message));
+        return nullptr;
+    }
+    // Clamped while sampled: the edges read their own pixels, not the opposite side's.
+    const RovedEngine::TextureWrapMode wrapMode = texture->get_wrapMode();
+    texture->set_wrapMode(RovedEngine::TextureWrapMode::Clamp);
+    auto* colors = ri2var::NewArray<RovedEngine::Color>(uintptr_t(width) * uintptr_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            colors->Data()[y * width + x] =
+                texture->GetPixelBilinear(float(x) / float(width - 1), float(y) / float(height - 1));
+    texture->set_wrapMode(wrapMode);
+    auto* resized = ri2var::New<RovedEngine::Texture2D>(width, height, format, mipmap);
+    resized->SetPixels(colors);
+    resized->Apply();
+    return resized;
+}
+
 RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
 {
     RovedEngine::GameObject* copy = AddChildPrefab(parent->get_transform(), prefab);
@@ -102,7 +139,8 @@ void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
         .RI2VAR_OVERLOAD(AddChildPrefab, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
         .RI2VAR_OVERLOAD(AddChild, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
         .RI2VAR_METHOD(DestroyChildren)
-        .RI2VAR_OVERLOAD(CaptureScreen, RovedEngine::Texture2D*(RovedEngine::Rect));
+        .RI2VAR_OVERLOAD(CaptureScreen, RovedEngine::Texture2D*(RovedEngine::Rect))
+        .RI2VAR_OVERLOAD(CreateResizedTexture, RovedEngine::Texture2D*(RovedEngine::Texture2D*, int32_t, int32_t));
 }
 
 // ---- TimeUtil ----

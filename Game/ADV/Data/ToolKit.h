@@ -109,6 +109,18 @@ struct ToolKit : System::Object
     {
         return CaptureScreen(RovedEngine::TextureFormat::RGB24, rect);
     }
+    // A new texture of the size whose every pixel is the bilinear sample of the
+    // texture at its place; null for a missing texture or a side below 2 pixels
+    // (logged). The shorter forms keep the texture's format, and its mipmaps when
+    // it has more than one level (without a format) or none (with one).
+    static RovedEngine::Texture2D* CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
+                                                        RovedEngine::TextureFormat format, bool mipmap);
+    static RovedEngine::Texture2D* CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
+                                                        RovedEngine::TextureFormat format)
+    {
+        return CreateResizedTexture(texture, width, height, format, false);
+    }
+    static RovedEngine::Texture2D* CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height);
 
     template <typename T>
     static T* AddChildGameObjectComponent(RovedEngine::Transform* parent, String* name,

@@ -182,6 +182,14 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     String* get_FileName() { return _fileName; }
     void set_FileName(String* name) { _fileName = name; }
     int32_t get_SaveMax() { return _saveMax; }
+    // The size thumbnails are made at from the capture.
+    int32_t get_CaptureWidth() { return _captureWidth; }
+    int32_t get_CaptureHeight() { return _captureHeight; }
+    void set_CaptureSize(int32_t width, int32_t height)
+    {
+        _captureWidth = width;
+        _captureHeight = height;
+    }
     String* get_DirectoryPath();
     String* ToFilePath(String* suffix);
     AdvSaveData* get_AutoSaveData() { return _autoSaveData; }
