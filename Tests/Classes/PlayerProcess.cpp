@@ -6,9 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -56,23 +56,24 @@ enum class Pixels
     Undrawn,
 };
 
-// Without user folders of its own, the process has them in a fresh temporary folder.
+// The user folders go into home, or a temporary folder when it is empty; each of
+// the variables ("NAME=VALUE", or "NAME" to leave one out) changes the environment.
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
                 const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn,
-                const std::vector<std::string>& variables = {}, const std::string& userFolders = std::string());
+                const std::vector<std::string>& variables = {}, const std::string& home = {});
 
 // Runs the player with its log in a temporary file, read into the run.
 PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
                              int limitSeconds, Pixels pixels = Pixels::Drawn,
                              const std::vector<std::string>& variables = {},
-                             const std::string& userFolders = std::string())
+                             const std::string& home = {})
 {
     TemporaryFolder logFolder;
     const std::string logFile = logFolder / "Player.log";
     // In front: a test's last option may be one missing its value.
     if (std::find(arguments.begin(), arguments.end(), "--log-file") == arguments.end())
         arguments.insert(arguments.begin(), {"--log-file", logFile});
-    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels, variables, userFolders);
+    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels, variables, home);
     std::ifstream in(logFile, std::ios::binary);
     run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
@@ -94,9 +95,9 @@ PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, co
     return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Drawn, variables);
 }
 
-PlayerRun RunPlayerUndrawnWithUserFolders(const std::string& userFolders, const std::vector<std::string>& arguments)
+PlayerRun RunPlayerUndrawnAtHome(const std::vector<std::string>& arguments, const std::string& home)
 {
-    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn, {}, userFolders);
+    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn, {}, home);
 }
 
 bool ReadHeapUse(const PlayerRun& run, HeapUse& use)
@@ -131,6 +132,12 @@ PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::strin
     return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn);
 }
 
+PlayerRun RunProcessUndrawnAtHome(const char* executable, const std::vector<std::string>& arguments,
+                                  const std::string& home)
+{
+    return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn, {}, home);
+}
+
 namespace
 {
 // Whether the environment entry ("NAME=VALUE") sets the variable.
@@ -141,10 +148,10 @@ bool Sets(const std::string& entry, const std::string& name)
 
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
                 const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels,
-                const std::vector<std::string>& variables, const std::string& userFolders)
+                const std::vector<std::string>& variables, const std::string& givenHome)
 {
-    TemporaryFolder fresh;
-    const std::filesystem::path home = userFolders.empty() ? fresh.Path() : userFolders;
+    TemporaryFolder temporaryHome;
+    const std::filesystem::path home(givenHome.empty() ? temporaryHome.Path() : givenHome);
     std::vector<std::string> given = {"XDG_DATA_HOME=" + (home / "data").string(),
                                       "XDG_CACHE_HOME=" + (home / "cache").string()};
     given.insert(given.end(), variables.begin(), variables.end());

@@ -35,13 +35,16 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
 // no pixels (Mesa's no-op driver over llvmpipe; a driver without one ignores the
 // request and draws). Screenshots of such runs show nothing.
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
+PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
+// The same with the user folders in home ("data" and "cache" in it), kept for
+// what the run wrote there and shared by the runs given it (the save slots, the
+// system save data, the preferences).
+PlayerRun RunPlayerUndrawnAtHome(const std::vector<std::string>& arguments, const std::string& home);
+PlayerRun RunProcessUndrawnAtHome(const char* executable, const std::vector<std::string>& arguments,
+                                  const std::string& home);
 // A drawn run with the environment changed: "NAME=VALUE" sets a variable, "NAME"
 // alone leaves it out.
 PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, const std::vector<std::string>& variables);
-// The same with the user folders in the given folder, so that runs share what the
-// player keeps there (the saves, the system save data, the preferences).
-PlayerRun RunPlayerUndrawnWithUserFolders(const std::string& userFolders, const std::vector<std::string>& arguments);
-PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.
 PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});

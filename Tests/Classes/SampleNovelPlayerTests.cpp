@@ -285,14 +285,16 @@ double LastLoggedSeconds(const std::string& output, const std::string& start)
     return seconds;
 }
 
-// The story played through once with its mix kept, for the tests that listen to
-// it: a suite of its own, which runs beside the story's.
+// The story played through once with its mix and its user folders kept, for the
+// tests that listen to it and read the slots it saved: a suite of its own, which
+// runs beside the story's.
 class SampleNovelMixTest : public ::testing::Test
 {
 protected:
     struct Played
     {
         TemporaryFolder bundle;
+        TemporaryFolder home;
         PlayerRun written;
         PlayerRun played;
         Recording recording;
@@ -306,9 +308,11 @@ protected:
         if (run.written.exitStatus != 0)
             return;
         const std::string mix = run.bundle.Path() + "/mix.wav";
-        run.played = RunProcessUndrawn(PlayerExecutablePath(),
-                                       {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000", "--input-file",
-                                        run.bundle.Path() + "/" + kSampleNovelInputFile, "--audio-out", mix});
+        run.played = RunProcessUndrawnAtHome(PlayerExecutablePath(),
+                                             {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000",
+                                              "--input-file", run.bundle.Path() + "/" + kSampleNovelInputFile,
+                                              "--audio-out", mix},
+                                             run.home.Path());
         run.recording = ReadFloatWav(mix);
     }
     static void TearDownTestSuite() { s_Played.reset(); }
@@ -391,6 +395,31 @@ TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOf
     EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
 }
 
+// The slots the story saved read with roved-adv as the game reads them: every
+// object of the graphic buffer, the character's own motion, play type and
+// expression included. Slot 1, which the story loads again, holds the room and
+// both characters; the automatic one, kept at the last page's end, the letter.
+TEST_F(SampleNovelMixTest, TheToolDecodesTheSlotsTheStorySavedAsTheGameLoadsThem)
+{
+    ASSERT_TRUE(s_Played->played.Printed("loaded slot 1 at ")) << s_Played->played.output;
+    const std::string folder = s_Played->home / "data/roved3d/Documents/Zurad/Save/";
+    const std::vector<std::pair<const char*, std::vector<const char*>>> slots{
+        {"save1",
+         {"  objects: 3\n", "    Student in layer Left (current): graphic Character Student,greeting\n",
+          "      kind state: 0 (Marot2D)\n        motion: \"greeting\"\n        play type: 2\n        expression: \"\"\n"}},
+        {"saveAuto", {"  objects: 1\n", "    Background in layer Back (current): graphic Texture letter\n"}},
+    };
+    for (const auto& [slot, lines] : slots)
+    {
+        SCOPED_TRACE(slot);
+        const PlayerRun decoded = RunProcess(ROVED_ADV_TOOL, {"save", "decode", folder + slot});
+        EXPECT_EQ(0, decoded.exitStatus) << decoded.output;
+        EXPECT_FALSE(decoded.Printed("error:")) << decoded.output;
+        for (const char* line : lines)
+            EXPECT_TRUE(decoded.Printed(line)) << line << "\n" << decoded.output;
+    }
+}
+
 // The lines of the screens and the galleries.
 std::vector<std::string> ScreenLines(const std::string& output)
 {
@@ -435,7 +464,7 @@ TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAn
     const std::vector<std::string> bundle{"--bundle", m_Bundle.Path(), "--headless"};
     auto run = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), bundle.begin(), bundle.end());
-        return RunPlayerUndrawnWithUserFolders(userFolders.Path(), arguments);
+        return RunPlayerUndrawnAtHome(arguments, userFolders.Path());
     };
     const PlayerRun first = run({"--frames", "3000", "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile});
     ASSERT_EQ(0, first.exitStatus) << first.output;
