@@ -353,7 +353,7 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
     scene.AddBehaviour<AdvSystemSaveData>(engine, "AdvSystemSaveData");
     // Thumbnails of the 16:9 screen, as the save screen's slots show them.
     if (auto* saves = scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager"))
-        saves->set_CaptureSize(256, 144);
+        saves->get_Setting()->set_CaptureSize(256, 144);
     scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
     // The story's debug-log rows, and its Marot2D characters (with the settings they share).
     scene.AddBehaviour<AdvDebugLogCommandComponent>(engine, "AdvDebugLogCommandComponent");

@@ -25,7 +25,13 @@ template <class T> T* Create(int32_t classID)
 
 int WriteFixtures(const std::filesystem::path& folder)
 {
-    std::filesystem::create_directories(folder);
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+    {
+        fprintf(stderr, "roved-serialized-fixtures: cannot make %s: %s\n", folder.c_str(), failure.message().c_str());
+        return 1;
+    }
 
     auto* fixture = Create<SerializeFixture>(SerializeFixture::kClassID);
     fixture->SetName("fixture");
@@ -78,17 +84,16 @@ int WriteFixtures(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    // An option it does not know is no folder's name.
+    if (argc != 2 || help || argv[1][0] == '-')
     {
-        printf("usage: %s <output folder>\nWrites a small serialized file of every format version the reader "
-               "accepts (2 to 17), in both byte orders, with and without type trees: 64 files.\n",
-               argv[0]);
-        return 0;
-    }
-    if (argc != 2 || argv[1][0] == '-')
-    {
-        fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
+        fprintf(help ? stdout : stderr,
+                "usage: %s <output folder>\n"
+                "Writes a small serialized file of every format version the reader accepts (2 to 17), in\n"
+                "both byte orders, with and without type trees, into the folder (made when missing).\n",
+                argv[0]);
+        return help ? 0 : 2;
     }
     StartSerializedFileTool("roved-serialized-fixtures", false);
     const int status = WriteFixtures(argv[1]);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,15 @@
 
 namespace
 {
+// Set by the first write that fails (each one says which file it was).
+bool gWriteFailed = false;
+
 void Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    texture_tools::WriteWholeFile(path, bytes.data(), bytes.size());
+    if (texture_tools::WriteWholeFile(path, bytes.data(), bytes.size()))
+        return;
+    std::fprintf(stderr, "roved-texture-seeds: cannot write %s\n", path.c_str());
+    gWriteFailed = true;
 }
 
 Image Pattern(int32_t width, int32_t height, int32_t format)
@@ -103,25 +110,28 @@ void WriteBlocks(const std::string& folder)
 
 constexpr const char kUsage[] =
     "usage: roved-texture-seeds <folder> images|texture2d|blocks\n"
-    "Writes well-formed inputs for the texture fuzzers into the folder:\n"
+    "Writes well-formed inputs for the texture fuzzers into the folder (made when missing):\n"
     "  images     PNG and JPEG files, each after the byte of the format to decode into\n"
     "  texture2d  Texture2D objects' bytes, each after the byte of their byte order\n"
     "  blocks     inputs of the compressed-block decoder, one per block format\n";
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-    {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     if (argc != 3)
     {
-        std::fputs(kUsage, stderr);
-        return 2;
+        std::fputs(kUsage, help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     StartEngineForTool(argc, argv);
     const std::string folder = argv[1], kind = argv[2];
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+    {
+        std::fprintf(stderr, "roved-texture-seeds: cannot make %s: %s\n", folder.c_str(), failure.message().c_str());
+        return 1;
+    }
     if (kind == "images")
         WriteImages(folder);
     else if (kind == "texture2d")
@@ -133,5 +143,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
         return 2;
     }
-    return 0;
+    return gWriteFailed ? 1 : 0;
 }

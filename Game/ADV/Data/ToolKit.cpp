@@ -1,7 +1,9 @@
 #include "Game/ADV/Data/ToolKit.h"
 
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Screen.h"
 #include "Managed/Engine/Time.h"
 
 #include <cstdio>
@@ -52,7 +54,10 @@ RovedEngine::GameObject* ToolKit::AddChildPrefab(RovedEngine::Transform* parent,
 {
     RovedEngine::GameObject* copy = RovedEngine::Object::Instantiate(prefab);
     if (Exists(copy) && Exists(parent))
+    {
         AddChild(parent, copy, localPosition, localScale);
+        ChangeLayerAllChildren(copy->get_transform(), parent->get_gameObject()->get_layer());
+    }
     return copy;
 }
 
@@ -73,19 +78,26 @@ void ToolKit::DestroyChildren(RovedEngine::Transform* transform)
         RovedEngine::Object::Destroy(child);
 }
 
-RovedEngine::Texture2D* ToolKit::CaptureScreen(RovedEngine::TextureFormat format, RovedEngine::Rect rect)
+RovedEngine::Texture2D* ToolKit::CaptureScreenRect(RovedEngine::TextureFormat format, RovedEngine::Rect rect)
 {
     auto* texture = ri2var::New<RovedEngine::Texture2D>(int32_t(rect.width), int32_t(rect.height), format, false);
-    texture->ReadPixels(rect, 0, 0);
-    texture->Apply();
+    try
+    {
+        texture->ReadPixels(rect, 0, 0);
+        texture->Apply();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& failure)
+    {
+        if (!ri2var::IsInstance<System::ArgumentException>(failure.GetException()))
+            throw;
+    }
     return texture;
 }
 
-RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height)
+RovedEngine::Texture2D* ToolKit::CaptureScreen()
 {
-    if (texture == nullptr)
-        return nullptr;
-    return CreateResizedTexture(texture, width, height, texture->get_format(), texture->get_mipmapCount() > 1);
+    return CaptureScreenRect(RovedEngine::Rect{0, 0, float(RovedEngine::Screen::get_width()),
+                                               float(RovedEngine::Screen::get_height())});
 }
 
 RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
@@ -93,16 +105,12 @@ RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* te
 {
     if (texture == nullptr)
         return nullptr;
-    // The samples run from edge to edge: a side of one pixel has no second place.
     if (width < 2 || height < 2)
     {
-        char message[96];
-        std::snprintf(message, sizeof message, "A texture cannot be resized to %d x %d: each side needs 2 pixels",
-                      int(width), int(height));
-        RovedEngine::Debug::LogError(Str(message));
+        RovedEngine::Debug::LogError(Concat({Str("Cannot resize a texture to "), ToText(width), Str(" x "),
+                                             ToText(height), Str(": both sizes must be at least 2")}));
         return nullptr;
     }
-    // Clamped while sampled: the edges read their own pixels, not the opposite side's.
     const RovedEngine::TextureWrapMode wrapMode = texture->get_wrapMode();
     texture->set_wrapMode(RovedEngine::TextureWrapMode::Clamp);
     auto* colors = ri2var::NewArray<RovedEngine::Color>(uintptr_t(width) * uintptr_t(height));
@@ -117,19 +125,30 @@ RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* te
     return resized;
 }
 
-RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
+void ToolKit::AddEventTriggerEntry(RovedEngine::UI::EventTrigger* trigger,
+                                   RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>* callback,
+                                   RovedEngine::UI::EventTriggerType type)
 {
-    RovedEngine::GameObject* copy = AddChildPrefab(parent->get_transform(), prefab);
-    SetLayerRecursively(copy, parent->get_layer());
-    return copy;
+    auto* entry = ri2var::New<RovedEngine::UI::EventTrigger::Entry>();
+    entry->eventID = type;
+    entry->callback = ri2var::New<RovedEngine::UI::EventTrigger::TriggerEvent>();
+    entry->callback->AddListener(callback);
+    EngineApiWrapper::AddEntryToEventTrigger(trigger, entry);
 }
 
-void ToolKit::SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t layer)
+RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
 {
-    gameObject->set_layer(layer);
-    RovedEngine::Transform* transform = gameObject->get_transform();
+    return AddChildPrefab(parent->get_transform(), prefab);
+}
+
+void ToolKit::ChangeLayerAllChildren(RovedEngine::Transform* transform, int32_t layer)
+{
     for (int32_t i = 0; i < transform->get_childCount(); ++i)
-        SetLayerRecursively(transform->GetChild(i)->get_gameObject(), layer);
+    {
+        RovedEngine::Transform* child = transform->GetChild(i);
+        child->get_gameObject()->set_layer(layer);
+        ChangeLayerAllChildren(child, layer);
+    }
 }
 
 void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
@@ -139,8 +158,11 @@ void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
         .RI2VAR_OVERLOAD(AddChildPrefab, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
         .RI2VAR_OVERLOAD(AddChild, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
         .RI2VAR_METHOD(DestroyChildren)
-        .RI2VAR_OVERLOAD(CaptureScreen, RovedEngine::Texture2D*(RovedEngine::Rect))
-        .RI2VAR_OVERLOAD(CreateResizedTexture, RovedEngine::Texture2D*(RovedEngine::Texture2D*, int32_t, int32_t));
+        .RI2VAR_OVERLOAD(CaptureScreenRect, RovedEngine::Texture2D*(RovedEngine::Rect))
+        .RI2VAR_METHOD(CaptureScreen)
+        .RI2VAR_METHOD(ChangeLayerAllChildren)
+        .RI2VAR_OVERLOAD(CreateResizedTexture, RovedEngine::Texture2D*(RovedEngine::Texture2D*, int32_t, int32_t))
+        .RI2VAR_METHOD(AddEventTriggerEntry);
 }
 
 // ---- TimeUtil ----

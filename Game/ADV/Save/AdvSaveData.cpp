@@ -331,7 +331,7 @@ void AdvSaveData::LoadGameData(IAdvSaveEngine* engine)
 void AdvSaveData::Write(BinaryWriter* writer)
 {
     _date = System::DateTime::get_Now();
-    writer->Write(get_MagicID());
+    writer->Write(MagicID);
     writer->Write(kVersion);
     writer->Write(OrEmpty(_pageText));
     writer->Write(_date.get_Ticks());
@@ -353,7 +353,7 @@ void AdvSaveData::Write(BinaryWriter* writer)
 void AdvSaveData::Read(BinaryReader* reader)
 {
     Clear();
-    if (reader->ReadInt32() != get_MagicID())
+    if (reader->ReadInt32() != MagicID)
         Throw<System::IO::IOException>("Not a save slot: the file does not start with its magic id.");
     _fileVersion = reader->ReadInt32();
     if (_fileVersion <= 0)
@@ -434,9 +434,7 @@ void AdvSaveManager::Ctor()
     _isAutoSave = true;
     _directoryName = Str("Save");
     _fileName = Str("save");
-    _captureWidth = 256;
-    _captureHeight = 256;
-    _saveMax = 9;
+    _setting = New<AdvSaveManagerSetting>();
     _extraSaveDataObjects = New<AdvSaveDataComponentList>();
     _customSaveDataObjects = New<AdvSaveDataComponentList>();
 }
@@ -462,7 +460,7 @@ void AdvSaveManager::Init()
     _currentAutoSaveData = New<AdvSaveData>(AdvSaveDataType::Auto, autoPath);
     _quickSaveData = New<AdvSaveData>(AdvSaveDataType::Quick, ToFilePath(Str(kQuickSaveSuffix)));
     _saveDataList = New<AdvSaveDataList>();
-    for (int32_t i = 1; i <= _saveMax; ++i)
+    for (int32_t i = 1; i <= _setting->get_SaveMax(); ++i)
         _saveDataList->Add(New<AdvSaveData>(AdvSaveDataType::Default, ToFilePath(ToText(i))));
 }
 
@@ -511,7 +509,7 @@ bool AdvSaveManager::ReadAutoSaveData()
     return _isAutoSave && ReadSaveData(_autoSaveData);
 }
 
-void AdvSaveManager::ReloadSlots()
+void AdvSaveManager::ReadAllSaveData()
 {
     ReadAutoSaveData();
     ReadQuickSaveData();
@@ -526,7 +524,8 @@ void AdvSaveManager::SetCaptureTexture(RovedEngine::Texture2D* texture)
     // Made and encoded once here: every slot written until the next capture takes
     // these bytes, the capture at the thumbnail's size.
     _captureTexturePng = nullptr;
-    if (RovedEngine::Texture2D* thumbnail = ToolKit::CreateResizedTexture(texture, _captureWidth, _captureHeight))
+    if (RovedEngine::Texture2D* thumbnail = ToolKit::CreateResizedTexture(texture, _setting->get_CaptureWidth(),
+                                                                                 _setting->get_CaptureHeight()))
     {
         _captureTexturePng = thumbnail->EncodeToPNG();
         RovedEngine::Object::Destroy(thumbnail);
@@ -564,6 +563,20 @@ void AdvSaveManager::WriteAutoSave()
     _fileIOManager->WriteEncode(_autoSaveData->get_Path(), [snapshot](BinaryWriter* writer) { snapshot->Write(writer); });
 }
 
+void AdvSaveManagerSetting::Describe(ClassBuilder<AdvSaveManagerSetting>& c)
+{
+    using Self = AdvSaveManagerSetting;
+    c.Name("Zurad", "AdvSaveManager/AdvSaveManagerSetting")
+        .Serializable()
+        .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .Constructor<&Self::Ctor>();
+}
+
 void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
 {
     using Self = AdvSaveManager;
@@ -576,11 +589,7 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_directoryName, kFieldPrivate)
         .RI2VAR_FIELD(_fileName, kFieldPrivate)
         // The project's setting: the thumbnails' size and the number of slots.
-        .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
-        .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
-        .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .RI2VAR_FIELD(_setting, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_extraSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate)
@@ -592,7 +601,7 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_captureTexturePng, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Init)
-        .RI2VAR_METHOD(ReloadSlots)
+        .RI2VAR_METHOD(ReadAllSaveData)
         .RI2VAR_METHOD(SetCaptureTexture)
         .RI2VAR_METHOD(ClearCaptureTexture)
         .RI2VAR_METHOD(WriteAutoSave)

@@ -83,7 +83,7 @@ TEST_F(ToolKitComponentTest, AResizedTextureSamplesTheOriginalFromEdgeToEdge)
 
     LogCapture log;
     EXPECT_EQ(ToolKit::CreateResizedTexture(original, 1, 3), nullptr);
-    EXPECT_TRUE(log.Contains("cannot be resized to 1 x 3")) << "a side of one pixel has no second sample";
+    EXPECT_TRUE(log.Contains("Cannot resize a texture to 1 x 3")) << "a side of one pixel has no second sample";
     EXPECT_EQ(ToolKit::CreateResizedTexture(nullptr, 3, 3), nullptr);
 }
 
@@ -140,6 +140,32 @@ TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
     EXPECT_EQ(position.z, 3);
     EXPECT_EQ(child->get_localScale().y, 1);
 }
+// A child takes the parent's layer; a prefab's copy hands it to its whole
+// hierarchy; changing the layer of all children leaves the transform's own.
+TEST_F(ToolKitComponentTest, LayersPassToTheChildAndToACopiedHierarchy)
+{
+    auto* parent = ri2var::New<RovedEngine::GameObject>(Str("Parent"));
+    parent->set_layer(5);
+    auto* prefab = ri2var::New<RovedEngine::GameObject>(Str("Prefab"));
+    auto* inner = ri2var::New<RovedEngine::GameObject>(Str("Inner"));
+    inner->get_transform()->SetParent(prefab->get_transform());
+    RovedEngine::GameObject* copy = ToolKit::AddChildPrefab(parent->get_transform(), prefab);
+    EXPECT_EQ(copy->get_layer(), 5);
+    EXPECT_EQ(copy->get_transform()->GetChild(0)->get_gameObject()->get_layer(), 5);
+    EXPECT_EQ(inner->get_layer(), 0); // the prefab itself is untouched
+
+    auto* plain = ri2var::New<RovedEngine::GameObject>(Str("Plain"));
+    auto* grandchild = ri2var::New<RovedEngine::GameObject>(Str("Grandchild"));
+    grandchild->get_transform()->SetParent(plain->get_transform());
+    ToolKit::AddChild(parent->get_transform(), plain);
+    EXPECT_EQ(plain->get_layer(), 5);
+    EXPECT_EQ(grandchild->get_layer(), 0);
+    ToolKit::ChangeLayerAllChildren(parent->get_transform(), 7);
+    EXPECT_EQ(parent->get_layer(), 5);
+    EXPECT_EQ(plain->get_layer(), 7);
+    EXPECT_EQ(grandchild->get_layer(), 7);
+}
+
 TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
 {
     ::GameObject& holder = MakeObject("Holder");
