@@ -85,7 +85,7 @@ TEST(ShellConsole, TheTerminalReadsLikeTheStoryAndTheLogFileKeepsEverything)
     const std::string logFile = folder / "Player.log";
     EXPECT_EQ(ShellConsole::DefaultLogFilePath(folder.Path()), logFile);
     TerminalCapture terminal(folder / "terminal.txt");
-    EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false}), "Log file: " + logFile);
+    EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false, {}}), "Log file: " + logFile);
     PrintOneOfEach();
     ShellConsole::Stop();
 
@@ -121,7 +121,7 @@ TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
     {
         const std::string logFile = folder / "Player.log";
         TerminalCapture terminal(folder / "verbose.txt");
-        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, true}), "Log file: " + logFile);
+        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, true, {}}), "Log file: " + logFile);
         PrintOneOfEach();
         ShellConsole::Stop();
         const std::string shown = terminal.Text();
@@ -132,7 +132,7 @@ TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
     {
         const std::string unwritable = folder / "missing/folder/Player.log";
         TerminalCapture terminal(folder / "fallback.txt");
-        const std::string first = ShellConsole::Start(ShellConsoleOptions{unwritable, false});
+        const std::string first = ShellConsole::Start(ShellConsoleOptions{unwritable, false, {}});
         EXPECT_EQ(first.rfind("Log file: cannot write " + unwritable + " (", 0), 0u) << first;
         EXPECT_NE(first.find("): the terminal shows the whole log"), std::string::npos) << first;
         PrintOneOfEach();
@@ -166,7 +166,7 @@ TEST(ShellConsole, TheLinesOfTheScriptsNamedAsTheirDebuggingStayInTheLogFile)
     TemporaryFolder folder;
     const std::string logFile = folder / "Player.log";
     TerminalCapture terminal(folder / "terminal.txt");
-    ShellConsoleOptions options{logFile, false};
+    ShellConsoleOptions options{logFile, false, {}};
     options.logFileOnlyScripts = {"App.Hooks:Wait", "App.Printer"};
     ShellConsole::Start(options);
     // The script that logged a line is the first frame outside the engine's
