@@ -119,7 +119,7 @@ void Marot2DCharacterModel::Load(AssetFile* descriptionFile, Marot2DSettings* se
     List<Marot2DJsonValue*>* textures = JsonList(JsonRequired(description, Vocabulary::kTexturesJsonKey));
     for (int32_t i = 0; i < textures->get_Count(); ++i)
     {
-        auto* texture = As<Zurad::AdvEngineTexture>(files->Find(JsonText(textures->get_Item(i)))->get_Texture());
+        auto* texture = As<Zurad::AdvEngineTexture>(files->GetSubFile(JsonText(textures->get_Item(i)))->get_Texture());
         if (texture != nullptr)
             _model->SetTexture(i, texture->get_Texture2D());
     }
@@ -158,7 +158,7 @@ void Marot2DCharacterModel::LoadMotions(Marot2DSubFiles* files, Marot2DJsonValue
                 AssetFile* sound = nullptr;
                 Marot2DJsonValue* soundPath = JsonOptional(entry, Vocabulary::kSoundJsonKey);
                 if (settings->motionSoundMode != 0 && soundPath != nullptr)
-                    sound = files->Find(JsonText(soundPath));
+                    sound = files->GetSubFile(JsonText(soundPath));
                 if (Marot2DJsonValue* fadeIn = JsonOptional(entry, Vocabulary::kFadeInJsonKey))
                     described->SetFadeIn(ParseMilliseconds(fadeIn));
                 if (Marot2DJsonValue* fadeOut = JsonOptional(entry, Vocabulary::kFadeOutJsonKey))
