@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class SharedTextureData;
+struct JobGroupFence;
 
 // Creation options of Texture2D::InitTexture.
 enum TextureCreationOptions : int32_t
@@ -123,5 +124,10 @@ bool LoadImageIntoTexture(Texture2D& texture, const void* data, size_t size, boo
 // The same, then uploads.
 bool LoadImageData(Texture2D& texture, const void* data, size_t size, bool compress, bool markNonReadable);
 // A new texture holding the decoded bytes (the placeholder when they do not
-// decode), uploaded; null when it cannot be initialised.
+// decode); null when it cannot be initialised. It is neither registered nor
+// uploaded yet: ScheduleTextureFromImageBytes does both.
 Texture2D* CreateTextureFromImageBytes(const void* data, size_t size, bool markNonReadable);
+// Decodes on the calling thread (any thread), then queues the main-thread job that
+// gives the texture its instance ID, uploads it and awakes it. The texture is
+// null when it cannot be made; waiting for the fence on the main thread runs the job.
+JobGroupFence ScheduleTextureFromImageBytes(const void* data, size_t size, bool markNonReadable, Texture2D*& texture);

@@ -1,3 +1,4 @@
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -261,12 +262,22 @@ TEST_F(TextureTest, UndecodableBytesGiveThePlaceholder)
         EXPECT_EQ(pixel[0], (ColorRGBA8{255, 0, 0, 255}));
     }
 
+    // Made off the registry and without a device texture; the scheduled step
+    // (run here on the main thread, there being no job system) registers and uploads it.
     Texture2D* created = CreateTextureFromImageBytes(png.data(), png.size(), true);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetDataWidth(), 4);
-    EXPECT_FALSE(created->IsReadable());
-    EXPECT_TRUE(created->IsUploaded());
+    EXPECT_EQ(created->GetInstanceID(), 0);
+    EXPECT_FALSE(created->IsUploaded());
     DeleteObject(created);
+    Texture2D* scheduled = nullptr;
+    JobGroupFence fence = ScheduleTextureFromImageBytes(png.data(), png.size(), true, scheduled);
+    WaitForJobGroupFence(fence);
+    ASSERT_NE(scheduled, nullptr);
+    EXPECT_NE(scheduled->GetInstanceID(), 0);
+    EXPECT_FALSE(scheduled->IsReadable());
+    EXPECT_TRUE(scheduled->IsUploaded());
+    DeleteObject(scheduled);
 
     // Bound for DXT on a device that compresses: the decoded image stays uncompressed.
     GetGraphicsCapabilities().hasS3TCCompression = true;
