@@ -90,6 +90,10 @@ void SubstanceLinkedData::ReleaseReference()
     {
         ProceduralKit::EngineHandleRelease(engineHandle);
     }
+    // A blob the package keeps stays with the package; only the record's own copy
+    // goes, whatever the package-owns byte says.
+    if (privateBlob != nullptr)
+        ROVED_FREE(kMemSubstance, privateBlob);
     DeleteWithLabel(this, kMemSubstance);
 }
 

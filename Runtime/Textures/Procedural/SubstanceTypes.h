@@ -218,7 +218,9 @@ public:
     void ReleaseReference();
     void AddUser() { userCount.fetch_add(1); }
     void ReleaseUser() { userCount.fetch_sub(1); }
-    std::vector<uint8_t> privateBlob;
+    // The record's own copy of the blob (label Substance, alignment 32), freed with
+    // the record; null while the blob is the package's.
+    uint8_t* privateBlob = nullptr;
 };
 
 // GetSubstanceBudgetBytes: 0 -> 64 MiB, 1 -> 128 MiB, 2 -> 256 MiB, 3 -> 0, others 1.
