@@ -439,20 +439,25 @@ void ProceduralMaterial::ApplyGenerationResult(ProceduralMaterialState& state)
     m_State = state;
     for (size_t i = 0; i < current.size() && i < m_State.inputs.size(); ++i)
         m_State.inputs[i].value = current[i].value;
-    SyncOutputsFromTextures();
+    m_State.SyncOutputsFromTextures();
 }
 
-void ProceduralMaterial::CopyStateTo(ProceduralMaterialState& state) const
+// ---- State operations ----
+// The copy the queue takes: the material's state, each output ready when its
+// texture object can be resolved.
+void ProceduralMaterialState::CopyFromMaterial(const ProceduralMaterial& material)
 {
-    state = m_State;
-    state.materialName = GetName();
-    for (ProceduralOutputInfo& output : state.outputs)
+    *this = material.GetState();
+    materialName = material.GetName();
+    for (ProceduralOutputInfo& output : outputs)
         output.ready = FindProceduralTexture(output.instanceID) ? 1 : 0;
 }
 
-void ProceduralMaterial::SyncOutputsFromTextures()
+// Each output record goes into its texture; the record is ready when that
+// texture holds uploaded content.
+void ProceduralMaterialState::SyncOutputsFromTextures()
 {
-    for (ProceduralOutputInfo& output : m_State.outputs)
+    for (ProceduralOutputInfo& output : outputs)
         if (ProceduralTexture* texture = FindProceduralTexture(output.instanceID))
         {
             texture->CopyOutputInfo(output);

@@ -185,7 +185,7 @@ bool MatchInputIndices(EngineHandle* engine, ProceduralMaterialState& state)
 bool HasKeptBlob(const ProceduralMaterialState& state)
 {
     return (state.flags & kSubstancePackageKeepsBlob) && state.packageData &&
-           SubstanceSystem::PackageHasLinkedData(*state.packageData, state.prototypeName);
+           SubstancePackageHasLinkedData(*state.packageData, state.prototypeName);
 }
 } // namespace
 
@@ -331,10 +331,10 @@ void LinkSubstances(SubstanceSystem& system, const std::vector<ProceduralMateria
     {
         SubstancePackageData& package = *linked[0]->packageData;
         const std::string& name = linked[0]->prototypeName;
-        if (SubstanceSystem::PackageHasLinkedData(package, name) ||
-            SubstanceSystem::StorePackageLinkedData(package, name, blob, size))
+        if (SubstancePackageHasLinkedData(package, name) ||
+            SubstancePackageStoreLinkedData(package, name, blob, size))
         {
-            const std::vector<uint8_t>& kept = SubstanceSystem::PackageGetLinkedData(package, name);
+            const SubstanceKeptBlob& kept = SubstancePackageGetLinkedData(package, name);
             record->data = kept.data();
             record->size = uint32_t(kept.size());
             usesPackageCopy = true;

@@ -38,7 +38,7 @@ protected:
         setup.values = std::move(values);
         ProceduralMaterial* material = MakeMaterial(setup);
         states.push_back(std::make_unique<ProceduralMaterialState>());
-        material->CopyStateTo(*states.back());
+        states.back()->CopyFromMaterial(*material);
         return *states.back();
     }
     std::vector<ProceduralMaterialState*> Batch(std::initializer_list<ProceduralMaterialState*> list) { return list; }
@@ -145,7 +145,7 @@ TEST_F(SubstanceLinkTest, IntegerInputsArePushedTruncated)
         material->FindInput("Count")->value.scalar[0] = count;
         material->FindInput("Seed")->value.scalar[0] = seed;
         ProceduralMaterialState state;
-        material->CopyStateTo(state);
+        state.CopyFromMaterial(*material);
         LinkSubstances(*system, {&state});
         EXPECT_TRUE(RunGenerationPass(*system, state, system->GetGeneratedOutputs()));
         SubstanceOutputImage& image = system->GetGeneratedOutputs().begin()->second;
@@ -207,7 +207,7 @@ TEST_F(SubstanceLinkTest, ShuffleFollowsTheLightmapWordAndAlphaSource)
         setup.loadingMode = kSubstanceLoadNothing;
         ProceduralMaterial* material = MakeMaterial(setup);
         ProceduralMaterialState state;
-        material->CopyStateTo(state);
+        state.CopyFromMaterial(*material);
         state.outputs[0].lightmapFormat = c.lightmap;
         state.outputs[0].alphaSourceIsInverted = c.inverted;
         state.outputs[0].alphaSourceIsGrayscale = c.grayscale;
@@ -234,7 +234,8 @@ uint64_t AddressSpaceInUse()
 }
 
 // In a process of its own: a copy far larger than the address space left must be
-// refused with its message and fail the batch. 0 when it is.
+// refused with its message and fail the batch, and a package must refuse to keep
+// one. 0 when both are.
 int CopyUnderAddressLimit(const std::vector<ProceduralMaterialState*>& batch)
 {
     const rlimit limit{AddressSpaceInUse() + (uint64_t(256) << 20), RLIM_INFINITY};
@@ -247,12 +248,19 @@ int CopyUnderAddressLimit(const std::vector<ProceduralMaterialState*>& batch)
     bool failed = true;
     for (const ProceduralMaterialState* state : batch)
         failed = failed && (state->flags & kSubstanceFailed) != 0;
+    // The package's own copy is refused the same way, as a warning.
+    SubstancePackageData package;
+    const bool kept = SubstancePackageStoreLinkedData(package, "Bricks", &byte, 0xF0000000u);
+    const bool warned = log.Contains("Could not allocate memory for a Substance package linked data");
     std::fflush(nullptr);
-    return !copied && reported && failed && record.data == nullptr ? 0 : 1;
+    return !copied && reported && failed && record.data == nullptr && !kept && warned &&
+                   !SubstancePackageHasLinkedData(package, "Bricks")
+               ? 0
+               : 1;
 }
 } // namespace
 
-TEST_F(SubstanceLinkTest, LinkedBlobCopiesArePrivateAndAFailedCopyFailsTheBatch)
+TEST_F(SubstanceLinkTest, LinkedBlobCopiesArePrivateAndAFailedCopyFailsTheBatchOrIsNotKept)
 {
     ProceduralMaterialState& bricks = State("Bricks");
     ProceduralMaterialState& marble = State("Marble");
