@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>
+#include <string>
 
 struct CullResults;
 struct CameraCullingParameters;
@@ -135,7 +136,24 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetWorldToClipMatrix() const;
     const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
-    const Matrix4x4f& GetCullingMatrix() const { return GetWorldToClipMatrix(); }
+    // The world-to-clip matrix unless a custom one is set.
+    const Matrix4x4f& GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix();
+    // ---- Stereo eyes (0 left, 1 right) ----
+    // Implicit views are the camera's view moved by half the stereo separation
+    // along its right axis; implicit projections are the camera's projection.
+    const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
+    const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    Matrix4x4f GetStereoWorldToClipMatrix(int32_t eye) const;
+    void SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void ResetStereoViewMatrices();
+    void ResetStereoProjectionMatrices();
+    bool IsStereoViewImplicit() const { return m_ImplicitStereoView; }
+    bool IsStereoProjectionImplicit() const { return m_ImplicitStereoProjection; }
+    // The unjittered projection with its far plane at the given distance.
+    Matrix4x4f GetProjectionWithFar(float zFar) const;
     Matrix4x4f GetCameraToWorldMatrix() const;
     bool IsWorldToCameraImplicit() const { return m_ImplicitWorldToCamera; }
     bool IsProjectionImplicit() const { return m_ImplicitProjection; }
@@ -172,8 +190,17 @@ public:
     // A render texture is being destroyed: a camera drawing into it draws to the
     // screen from now on.
     void ReleasingTargetTexture(int32_t renderTextureInstanceID);
-    // A render surface is going away: a camera drawing into it forgets it.
-    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
+    // A render texture's buffers are going away: a camera drawing into them, or
+    // into the texture, forgets them.
+    void ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface, const RenderSurfaceBase* depthSurface,
+                                int32_t renderTextureInstanceID);
+
+    // ---- Replacement shader ----
+    // What culling takes when its caller gives no replacement (Shader instance ID, 0 none).
+    void SetReplacementShader(int32_t shaderInstanceID, const std::string& tag);
+    void ResetReplacementShader() { SetReplacementShader(0, std::string()); }
+    int32_t GetReplacementShaderID() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
 
     // ---- Conversions ----
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
@@ -246,11 +273,19 @@ private:
     mutable Matrix4x4f m_Projection = Matrix4x4f().SetIdentity();
     mutable Matrix4x4f m_WorldToClip = Matrix4x4f().SetIdentity();
     mutable Matrix4x4f m_NonJitteredProjection = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_CullingMatrix = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_StereoView[2] = {Matrix4x4f().SetIdentity(), Matrix4x4f().SetIdentity()};
+    mutable Matrix4x4f m_StereoProjection[2] = {Matrix4x4f().SetIdentity(), Matrix4x4f().SetIdentity()};
     Matrix4x4f m_PreviousViewProjection = Matrix4x4f().SetIdentity();
     bool m_ImplicitWorldToCamera = true;
     bool m_ImplicitProjection = true;
     bool m_ImplicitNonJitteredProjection = true;
     bool m_ImplicitAspect = true;
+    bool m_ImplicitStereoView = true;
+    bool m_ImplicitStereoProjection = true;
+    bool m_ImplicitCullingMatrix = true;
+    // The field of view and aspect come from a VR device while one drives the camera.
+    bool m_VRFieldOfView = true;
     mutable bool m_DirtyWorldToCamera = true;
     mutable bool m_DirtyProjection = true;
     mutable bool m_DirtyWorldToClip = true;
@@ -263,6 +298,8 @@ private:
     float m_LayerCullDistances[32] = {};
     bool m_LayerCullSpherical = false;
     int32_t m_CameraType = 1;
+    int32_t m_ReplacementShader = 0;
+    std::string m_ReplacementTag;
     Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
     bool m_IsRendering = false;
@@ -270,6 +307,11 @@ private:
     CameraRenderLoopHolder* m_RenderLoopHolder = nullptr;
     bool m_IsStereoRendering = false;
 };
+
+// Shader keywords of every camera render: soft particles read the depth texture;
+// the gamma keyword is on while the player renders in gamma space.
+inline constexpr char kSoftParticlesKeyword[] = "SOFTPARTICLES_ON";
+inline constexpr char kGammaColorSpaceKeyword[] = "ROVED_COLORSPACE_GAMMA";
 
 // The managed callbacks scripts subscribe to, fired while managed scripting runs.
 enum class ManagedCameraEvent

@@ -23,9 +23,9 @@ void TextureGone(RenderTexture* texture)
         GetRenderManager().ReleasingRenderTexture(texture->GetInstanceID());
 }
 
-void SurfaceGone(RenderSurfaceBase* surface)
+void BuffersGone(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface, RenderTexture* texture)
 {
-    GetRenderManager().ReleasingRenderBuffer(surface);
+    GetRenderManager().ReleasingRenderBuffers(colorSurface, depthSurface, texture != nullptr ? texture->GetInstanceID() : 0);
 }
 
 bool CurrentCameraViewport(RectInt& viewport)
@@ -89,7 +89,7 @@ RenderTexturePoolProvider gPoolProvider;
 
 void InstallCameraRenderTargetHooks()
 {
-    RenderTexture::SetPipelineHooks(&SurfaceGone, &TextureGone, &CurrentCameraViewport);
+    RenderTexture::SetPipelineHooks(&BuffersGone, &TextureGone, &CurrentCameraViewport);
     GetRenderTexturePool().SetProvider(&gPoolProvider);
 }
 

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -66,6 +68,12 @@ void SetCameraShaderConstants(const Camera& camera, GfxDevice& device)
 // Viewport, matrices and constants of the camera on the device.
 void SetupCameraOnDevice(Camera& camera, GfxDevice& device, int32_t renderFlags)
 {
+    ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
+    const int32_t gamma = ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        keywords.Disable(gamma);
+    else
+        keywords.Enable(gamma);
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         BindCameraRenderTarget(camera);

@@ -751,12 +751,12 @@ bool RenderTexture::CreateSurfaces()
 void RenderTexture::DestroySurfaces()
 {
     GfxDevice* device = FindGfxDevice();
+    if (gSurfaceGone != nullptr && (m_ColorSurface != nullptr || m_DepthSurface != nullptr))
+        gSurfaceGone(m_ColorSurface, m_DepthSurface, this);
     for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolvedSurface, &m_DepthSurface})
     {
         if (*surface == nullptr)
             continue;
-        if (gSurfaceGone != nullptr)
-            gSurfaceGone(*surface);
         if (device != nullptr)
             device->DestroyRenderSurface(*surface);
         *surface = nullptr;

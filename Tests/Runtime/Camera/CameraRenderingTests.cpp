@@ -1,12 +1,18 @@
 // What a camera leaves on the device when it renders: its viewport, the clear of
 // its target, its matrices and constants; and the device matrix scopes.
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -83,6 +89,46 @@ TEST_F(CameraRenderingTest, ACameraSetsItsViewportClearsByItsFlagsAndSetsItsCons
     EXPECT_FLOAT_EQ(-199.0f, zBuffer.x);
     EXPECT_FLOAT_EQ(200.0f, zBuffer.y);
     EXPECT_FLOAT_EQ(500.0f, BuiltinVector("_ScreenParams").y);
+}
+
+namespace
+{
+int32_t gSettingsColorSpace = kGammaColorSpace;
+bool SettingsColorSpace(int32_t& colorSpace)
+{
+    colorSpace = gSettingsColorSpace;
+    return true;
+}
+bool DeviceHasSRGB()
+{
+    return true;
+}
+// In a fresh process whose start-up ends with the class initializers, as the
+// player's does: the camera keywords are known before anything renders. 0 when they are.
+int CameraKeywordsExistBeforeTheFirstRender()
+{
+    RunClassInitializers();
+    const int32_t before = ShaderKeyword::GetRegisteredCount();
+    ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    ShaderKeyword::Create(kSoftParticlesKeyword);
+    return ShaderKeyword::GetRegisteredCount() == before ? 0 : 1;
+}
+} // namespace
+
+TEST_F(CameraRenderingTest, TheGammaKeywordIsRegisteredAtStartUpAndFollowsTheColourSpaceOfEachRender)
+{
+    ExpectZeroFromProcessOfItsOwn(&CameraKeywordsExistBeforeTheFirstRender);
+    Camera& camera = MakeCamera("Main");
+    SetActiveColorSpaceSources(ActiveColorSpaceSources{&SettingsColorSpace, &DeviceHasSRGB});
+    const int32_t gamma = ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    for (const int32_t space : {kGammaColorSpace, kLinearColorSpace, kGammaColorSpace})
+    {
+        gSettingsColorSpace = space;
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(space == kGammaColorSpace, GetDefaultPassContext().keywords.IsEnabled(gamma)) << space;
+    }
+    SetActiveColorSpaceSources(ActiveColorSpaceSources{});
+    (void)camera;
 }
 
 TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlanes)
@@ -202,13 +248,45 @@ TEST_F(CameraRenderingTest, TargetBuffersSizeTheViewAndAreForgottenWhenReleased)
 
     LogCapture log;
     RenderSurfaceBase unrelated;
-    GetRenderManager().ReleasingRenderBuffer(&unrelated);
+    GetRenderManager().ReleasingRenderBuffers(&unrelated, nullptr, 0);
     EXPECT_EQ(&color, camera.GetTargetColorBuffer(0));
-    GetRenderManager().ReleasingRenderBuffer(&depth);
+    GetRenderManager().ReleasingRenderBuffers(nullptr, &depth, 0);
     EXPECT_EQ(1u, log.CountContaining(
                       "Releasing render texture whose render buffer is set as Camera's target buffer with "
                       "Camera.SetTargetBuffers!"));
     EXPECT_EQ(nullptr, camera.GetTargetColorBuffer(0));
     EXPECT_EQ(nullptr, camera.GetTargetDepthBuffer());
     EXPECT_EQ((Rectf{0.0f, 0.0f, 1000.0f, 500.0f}), camera.GetPixelRect()) << "the screen again";
+}
+
+TEST_F(CameraRenderingTest, ReleasingATargetTexturesBuffersDropsThemWithoutAnError)
+{
+    Camera& camera = MakeCamera("Main");
+    RenderTexture& texture = MakeRenderTexture(64, 32);
+    const GraphicsCaps savedCaps = GetGraphicsCapabilities();
+    GetGraphicsCapabilities().supportsRenderTextures = true;
+    GetGraphicsCapabilities().npotRenderTextureSupport = 2;
+    for (bool& supported : GetGraphicsCapabilities().supportsRenderTextureFormat)
+        supported = true;
+    const bool created = texture.Create();
+    GetGraphicsCapabilities() = savedCaps;
+    ASSERT_TRUE(created);
+    camera.SetTargetTexture(texture.GetInstanceID());
+    ASSERT_NE(nullptr, camera.GetTargetColorBuffer(0));
+
+    InstallCameraRenderTargetHooks();
+    LogCapture log;
+    texture.Release();
+    RemoveCameraRenderTargetHooks();
+    EXPECT_EQ(nullptr, camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(nullptr, camera.GetTargetDepthBuffer());
+    EXPECT_EQ(1, camera.GetTargetColorBufferCount());
+    EXPECT_EQ(texture.GetInstanceID(), camera.GetTargetTextureID()) << "the texture itself stays the target";
+    EXPECT_EQ(0u, log.Count());
+
+    // A texture that is not the target, whose buffers are not the camera's, is none of its business.
+    camera.SetTargetTexture(0);
+    RenderSurfaceBase* const colorBefore = camera.GetTargetColorBuffer(0);
+    GetRenderManager().ReleasingRenderBuffers(nullptr, nullptr, texture.GetInstanceID());
+    EXPECT_EQ(colorBefore, camera.GetTargetColorBuffer(0));
 }
