@@ -220,6 +220,35 @@ void GUI::CallWindowDelegate(WindowCallback* function, int32_t id, GUISkin* skin
     SetSkin(previous);
 }
 
+Rect GUI::Window(int32_t id, Rect clientRect, WindowCallback* func, System::String* text)
+{
+    GUIUtility::CheckInsideGUIPass();
+    GUIStyle* style = activeSkin != nullptr ? activeSkin->get_window() : nullptr;
+    if (style == nullptr)
+        RaiseNullReference();
+    Rect result{};
+    GUICalls::INTERNAL_CALL_DoWindow(id, &clientRect, func, GUIContent::TempText(text), style, activeSkin, true, &result);
+    return result;
+}
+
+void GUI::DragWindow(Rect position)
+{
+    GUIUtility::CheckInsideGUIPass();
+    GUICalls::INTERNAL_CALL_DragWindow(&position);
+}
+
+void GUI::FocusWindow(int32_t windowID)
+{
+    GUIUtility::CheckInsideGUIPass();
+    GUICalls::FocusWindow(windowID);
+}
+
+void GUI::BringWindowToFront(int32_t windowID)
+{
+    GUIUtility::CheckInsideGUIPass();
+    GUICalls::BringWindowToFront(windowID);
+}
+
 void GUI::WindowCallback::Describe(ClassBuilder<WindowCallback>& c)
 {
     c.Name("RovedEngine", "WindowCallback")
@@ -241,7 +270,11 @@ void GUI::Describe(ClassBuilder<GUI>& c)
         .RI2VAR_OVERLOAD(DrawLabel, void(Rect, GUIContent*, GUIStyle*))
         .RI2VAR_METHOD(DrawButton)
         .RI2VAR_METHOD(set_changed)
-        .RI2VAR_METHOD(CallWindowDelegate, kMethodPrivate);
+        .RI2VAR_METHOD(CallWindowDelegate, kMethodPrivate)
+        .RI2VAR_METHOD(Window)
+        .RI2VAR_METHOD(DragWindow)
+        .RI2VAR_METHOD(FocusWindow)
+        .RI2VAR_METHOD(BringWindowToFront);
 }
 
 void GUIClip::Describe(ClassBuilder<GUIClip>& c)

@@ -94,6 +94,15 @@ inline constexpr InternalCall<"RovedEngine.GUI::INTERNAL_CALL_DoButton(RovedEngi
                               "System.IntPtr)",
                               bool(Rect*, GUIContent*, void*)>
     INTERNAL_CALL_DoButton;
+inline constexpr InternalCall<"RovedEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,RovedEngine.Rect&,"
+                              "RovedEngine.GUI/WindowCallback,RovedEngine.GUIContent,RovedEngine.GUIStyle,"
+                              "RovedEngine.GUISkin,System.Boolean,RovedEngine.Rect&)",
+                              void(int32_t, Rect*, System::Object*, GUIContent*, GUIStyle*, GUISkin*, bool, Rect*)>
+    INTERNAL_CALL_DoWindow;
+inline constexpr InternalCall<"RovedEngine.GUI::INTERNAL_CALL_DragWindow(RovedEngine.Rect&)", void(Rect*)>
+    INTERNAL_CALL_DragWindow;
+inline constexpr InternalCall<"RovedEngine.GUI::FocusWindow(System.Int32)", void(int32_t)> FocusWindow;
+inline constexpr InternalCall<"RovedEngine.GUI::BringWindowToFront(System.Int32)", void(int32_t)> BringWindowToFront;
 } // namespace GUICalls
 
 struct GUI : System::Object
@@ -115,6 +124,15 @@ struct GUI : System::Object
     static void set_changed(bool value) { GUICalls::set_changed(value); }
     static void CallWindowDelegate(WindowCallback* function, int32_t id, GUISkin* skin, int32_t forceRect,
                                    float width, float height, GUIStyle* style);
+    // A window of the display, drawn with the skin's window style and the text as
+    // its title; func draws its contents (window coordinates). Answers the window's
+    // rectangle, moved when the player dragged it since the last call.
+    static Rect Window(int32_t id, Rect clientRect, WindowCallback* func, System::String* text);
+    // In a window's func: pressing in the area (window coordinates) drags the window.
+    static void DragWindow(Rect position);
+    // Gives the window the keyboard and brings it to the front.
+    static void FocusWindow(int32_t windowID);
+    static void BringWindowToFront(int32_t windowID);
 
     static void Describe(ri2var::ClassBuilder<GUI>& c);
 };

@@ -92,6 +92,7 @@ struct GUISkin : ScriptableObject
     GUIStyle* get_button() { return m_button; }
     void set_button(GUIStyle* value) { SetBuiltinStyle(2, value); }
     GUIStyle* get_label() { return m_label; }
+    GUIStyle* get_window() { return m_window; }
     void set_label(GUIStyle* value) { SetBuiltinStyle(4, value); }
     ri2var::Array<GUIStyle*>* get_customStyles() { return m_CustomStyles; }
     void set_customStyles(ri2var::Array<GUIStyle*>* value);

@@ -215,6 +215,11 @@ System::String* WWW::get_text()
 
 System::String* WWW::DecodeUrl(System::String* text)
 {
+    return DecodeUrl(text, System::Text::Encoding::get_UTF8());
+}
+
+System::String* WWW::DecodeUrl(System::String* text, System::Text::Encoding* encoding)
+{
     if (text == nullptr)
         return nullptr;
     bool escaped = false;
@@ -222,16 +227,7 @@ System::String* WWW::DecodeUrl(System::String* text)
         escaped = text->Chars()[i] == u'%' || text->Chars()[i] == u'+';
     if (!escaped)
         return text;
-    // The codec works on ASCII bytes: any other character becomes '?'.
-    std::vector<uint8_t> bytes;
-    for (int32_t i = 0; i < text->get_Length(); ++i)
-    {
-        const char16_t c = text->Chars()[i];
-        bytes.push_back(c < 128 ? uint8_t(c) : uint8_t('?'));
-    }
-    const std::vector<uint8_t> decoded = WebCodecBytes::UnescapeBytes(
-        bytes.data(), bytes.size(), WebCodecBytes::kUrlEscapeByte, WebCodecBytes::kUrlSpaceByte);
-    return StringNewWithLength(reinterpret_cast<const char*>(decoded.data()), decoded.size());
+    return WebCodec::UrlDecode(text, encoding);
 }
 
 System::String* WWW::UnEscapeURL(System::String* text)
@@ -266,13 +262,16 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .RI2VAR_METHOD(get_responseHeadersString)
         .RI2VAR_METHOD(get_assetBundle)
         .RI2VAR_METHOD(GetAudioClip)
+        .RI2VAR_METHOD(get_texture)
+        .RI2VAR_METHOD(GetTexture)
         .RI2VAR_METHOD(set_threadPriority)
         .RI2VAR_METHOD(get_responseHeaders)
         .RI2VAR_METHOD(get_text)
         .RI2VAR_METHOD(ChooseTextEncoding, kMethodPrivate)
         .RI2VAR_METHOD(ParseHeaderText, kMethodPrivate)
         .RI2VAR_METHOD(get_codecEncoding, kMethodPrivate)
-        .RI2VAR_METHOD(DecodeUrl)
+        .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*))
+        .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*, System::Text::Encoding*))
         .RI2VAR_METHOD(UnEscapeURL);
 }
 

@@ -7,6 +7,7 @@
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Hash128.h"
+#include "Managed/Engine/Texture2D.h"
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Encoding.h"
 
@@ -48,6 +49,7 @@ inline constexpr InternalCall<"RovedEngine.WWW::GetAudioClipInternal(System.Bool
                               "RovedEngine.AudioType)",
                               AudioClip*(WWW*, bool, bool, bool, AudioType)>
     GetAudioClipInternal;
+inline constexpr InternalCall<"RovedEngine.WWW::GetTexture(System.Boolean)", Texture2D*(WWW*, bool)> GetTexture;
 inline constexpr InternalCall<"RovedEngine.WWW::set_threadPriority(RovedEngine.ThreadPriority)",
                               void(WWW*, ThreadPriority)>
     set_threadPriority;
@@ -83,6 +85,10 @@ struct WWW : System::Object
     {
         return WWWCalls::GetAudioClipInternal(this, threeD, stream, false, type);
     }
+    // The body decoded into a new texture; when nonReadable is set the texture
+    // keeps no pixels for scripts. Null for a cached download.
+    Texture2D* get_texture() { return GetTexture(false); }
+    Texture2D* GetTexture(bool nonReadable) { return WWWCalls::GetTexture(this, nonReadable); }
     void set_threadPriority(ThreadPriority priority) { WWWCalls::set_threadPriority(this, priority); }
 
     // The header text as a dictionary: the status line under "STATUS", every
@@ -98,8 +104,11 @@ struct WWW : System::Object
         System::String* text);
     static System::Text::Encoding* get_codecEncoding() { return System::Text::Encoding::get_ASCII(); }
 
-    // The text unchanged (the same object) when it holds no '%' and no '+'.
+    // The text unchanged (the same object) when it holds no '%' and no '+', else
+    // its percent escapes (and '+' for a blank) decoded to bytes read back in the
+    // encoding (UTF-8 when none is given); null stays null.
     static System::String* DecodeUrl(System::String* text);
+    static System::String* DecodeUrl(System::String* text, System::Text::Encoding* encoding);
     // The text's UTF-8 bytes with percent escapes (and '+' for a blank) decoded,
     // read back as UTF-8; null stays null.
     static System::String* UnEscapeURL(System::String* text);

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/GUIStyleValue.h"
 
 SharedControlIDs& GetSharedControlIDs()
@@ -16,6 +17,7 @@ GUIDisplayState::GUIDisplayState(int32_t display)
 
 GUIDisplayState::~GUIDisplayState()
 {
+    DestroyWindowList(windowList);
     if (ownsEvent)
         delete currentEvent;
 }

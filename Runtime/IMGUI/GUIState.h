@@ -16,6 +16,7 @@
 #include <vector>
 
 struct GUIStyle;
+struct GUIWindowList;
 
 // The native form of a managed GUIContent: the strings are borrowed for one call.
 struct GUIContent
@@ -49,7 +50,7 @@ struct GUIDisplayState
 
     int32_t keyboardControl = 0;
     void* namedControls = nullptr; // carried between dispatches; never filled here
-    void* windowList = nullptr;    // no operation of this system creates windows
+    GUIWindowList* windowList = nullptr; // the windows GUI.Window opened, made on first use
     ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
     ColorRGBAf backgroundColor{1.0f, 1.0f, 1.0f, 1.0f};
     ColorRGBAf contentColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -16,6 +16,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/IMGUI/IMGUIUtils.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -484,13 +485,44 @@ bool GUI_DoButton(RovedEngine::Rect* position, RovedEngine::GUIContent* managed,
     return DoButton(State(), ToRect(*position), ContentOf(managed), StylePointer(style));
 }
 
-void GUILayoutUtility_GetWindowRect(int32_t, RovedEngine::Rect* out)
+void GUI_DoWindow(int32_t id, RovedEngine::Rect* clientRect, ScriptingObjectPtr callback,
+                  RovedEngine::GUIContent* title, ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect,
+                  RovedEngine::Rect* result)
 {
-    // No operation of this system creates a window.
-    *out = RovedEngine::Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    if (callback == nullptr)
+        RaiseArgumentNullException("func");
+    const GUIStyle& nativeStyle =
+        StylePointer(style != nullptr ? reinterpret_cast<RovedEngine::GUIStyle*>(style)->m_Ptr : nullptr);
+    const Rectf rect =
+        DoWindow(State(), id, ToRect(*clientRect), callback, ContentOf(title), style, nativeStyle, skin, forceRect);
+    *result = RovedEngine::Rect{rect.x, rect.y, rect.width, rect.height};
 }
 
-void GUILayoutUtility_MoveWindow(int32_t, RovedEngine::Rect*) {}
+void GUI_DragWindow(RovedEngine::Rect* area)
+{
+    DragWindow(State(), ToRect(*area));
+}
+
+void GUI_FocusWindow(int32_t id)
+{
+    FocusWindow(State(), id);
+}
+
+void GUI_BringWindowToFront(int32_t id)
+{
+    BringWindowToFront(State(), id);
+}
+
+void GUILayoutUtility_GetWindowRect(int32_t id, RovedEngine::Rect* out)
+{
+    const Rectf rect = GetWindowRect(State(), id);
+    *out = RovedEngine::Rect{rect.x, rect.y, rect.width, rect.height};
+}
+
+void GUILayoutUtility_MoveWindow(int32_t id, RovedEngine::Rect* rect)
+{
+    MoveWindow(State(), id, ToRect(*rect));
+}
 
 float GUISettings_Internal_GetCursorFlashSpeed()
 {
@@ -677,6 +709,10 @@ void RegisterIMGUIInternalCalls()
     RegisterInternalCall(RovedEngine::GUICalls::set_changed, &GUI_set_changed);
     RegisterInternalCall(RovedEngine::GUICalls::INTERNAL_CALL_DoLabel, &GUI_DoLabel);
     RegisterInternalCall(RovedEngine::GUICalls::INTERNAL_CALL_DoButton, &GUI_DoButton);
+    RegisterInternalCall(RovedEngine::GUICalls::INTERNAL_CALL_DoWindow, &GUI_DoWindow);
+    RegisterInternalCall(RovedEngine::GUICalls::INTERNAL_CALL_DragWindow, &GUI_DragWindow);
+    RegisterInternalCall(RovedEngine::GUICalls::FocusWindow, &GUI_FocusWindow);
+    RegisterInternalCall(RovedEngine::GUICalls::BringWindowToFront, &GUI_BringWindowToFront);
     RegisterInternalCall(RovedEngine::GUILayoutUtilityCalls::INTERNAL_CALL_Internal_GetWindowRect,
                          &GUILayoutUtility_GetWindowRect);
     RegisterInternalCall(RovedEngine::GUILayoutUtilityCalls::INTERNAL_CALL_Internal_MoveWindow,

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -72,7 +73,7 @@ struct SavedKeyboardState
 {
     int32_t keyboardControl = 0;
     int32_t focusFlag = 1;
-    void* windowList = nullptr;
+    GUIWindowList* windowList = nullptr;
     void* namedControls = nullptr;
 };
 
@@ -108,6 +109,8 @@ struct OnGUIDispatcher
         // Behaviours outlive the module: leave their nodes unlinked.
         while (!behaviours.IsEmptyHead())
             behaviours.next->RemoveFromList();
+        for (SavedKeyboardState& saved : savedKeyboard)
+            DestroyWindowList(saved.windowList);
     }
 };
 
@@ -266,6 +269,43 @@ bool CallEntry(const LayoutEntry& entry, int32_t display)
     MonoBehaviour* behaviour = PPtr<MonoBehaviour>(entry.instanceID).Get();
     return behaviour != nullptr && behaviour->CallOnGUI(1, 0, display);
 }
+
+// Step 9, front to back: the behaviours from the lowest depth until one uses the
+// event; the windows come before the first behaviour of depth 1 or more (before
+// the last one when none has), so they lie in front of those.
+bool CallFrontToBack(const std::vector<LayoutEntry>& entries, GUIDisplayState& state, int32_t display)
+{
+    const auto behind = std::find_if(entries.begin(), entries.end(), [](const LayoutEntry& e) { return e.depth >= 1; });
+    const size_t windowsAt = behind != entries.end() ? size_t(behind - entries.begin())
+                                                     : (entries.empty() ? 0 : entries.size() - 1);
+    for (size_t i = 0; i <= entries.size(); ++i)
+    {
+        if (i == windowsAt && GUIWindowInputPass(state))
+            return true;
+        if (i < entries.size() && CallEntry(entries[i], display))
+            return true;
+    }
+    return false;
+}
+
+// Step 9, back to front: every behaviour from the highest depth, used or not; the
+// windows are drawn after the behaviours of depth 1 or more (after all of them
+// when none has).
+void CallBackToFront(const std::vector<LayoutEntry>& entries, GUIDisplayState& state, int32_t display)
+{
+    const size_t behind = size_t(
+        std::count_if(entries.begin(), entries.end(), [](const LayoutEntry& e) { return e.depth >= 1; }));
+    const size_t windowsAfter = behind != 0 ? behind : entries.size();
+    for (size_t i = 0; i <= entries.size(); ++i)
+    {
+        if (i == windowsAfter)
+        {
+            GUIWindowRepaintPass(state);
+        }
+        if (i < entries.size())
+            CallEntry(entries[entries.size() - 1 - i], display);
+    }
+}
 } // namespace
 
 void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
@@ -305,8 +345,9 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
     dispatcher.layoutList.clear();
     CallBehavioursWithoutLayout(dispatcher, display);
     dispatcher.depthList.clear();
+    const bool hasWindows = state.windowList != nullptr && !state.windowList->windows.empty();
 
-    if (!dispatcher.layoutList.empty())
+    if (!dispatcher.layoutList.empty() || hasWindows)
     {
         state.Event().type = kGUIEventLayout;
         for (const int32_t id : dispatcher.layoutList)
@@ -317,6 +358,7 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
             behaviour->CallOnGUI(1, 0, display);
             dispatcher.depthList.push_back(LayoutEntry{state.depth, id});
         }
+        GUIWindowLayoutPass(state);
         std::stable_sort(dispatcher.depthList.begin(), dispatcher.depthList.end(),
                          [](const LayoutEntry& a, const LayoutEntry& b) { return a.depth < b.depth; });
         state.Event().type = type;
@@ -326,12 +368,7 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
     if (frontToBack)
     {
         state.mouseOverGUI = dispatcher.mouseOverGUI ? 1 : 0;
-        for (const LayoutEntry& entry : dispatcher.depthList)
-            if (CallEntry(entry, display))
-            {
-                used = true;
-                break;
-            }
+        used = CallFrontToBack(dispatcher.depthList, state, display);
         used = used || state.Event().type == kGUIEventUsed;
         if (type == kGUIEventPointerDown && !used)
             state.keyboardControl = 0;
@@ -342,16 +379,20 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
     {
         state.mouseOverGUI = 0;
         dispatcher.mouseOverGUI = false;
-        for (auto it = dispatcher.depthList.rbegin(); it != dispatcher.depthList.rend(); ++it)
-            CallEntry(*it, display);
+        GUIWindowPrePass(state);
+        CallBackToFront(dispatcher.depthList, state, display);
     }
 
     if (tabDirection != 0 && state.Event().type != kGUIEventUsed && !dispatcher.depthList.empty())
     {
         dispatcher.focusLists.clear();
-        for (const LayoutEntry& entry : dispatcher.depthList)
-            if (MonoBehaviour* behaviour = PPtr<MonoBehaviour>(entry.instanceID).Get())
-                dispatcher.focusLists.push_back(&behaviour->GetOrCreateGUIState());
+        GUIWindowList* windows = state.windowList;
+        if (GUIWindow* focused = windows != nullptr ? windows->Find(windows->focusedWindow) : nullptr)
+            dispatcher.focusLists.push_back(&focused->ids);
+        else
+            for (const LayoutEntry& entry : dispatcher.depthList)
+                if (MonoBehaviour* behaviour = PPtr<MonoBehaviour>(entry.instanceID).Get())
+                    dispatcher.focusLists.push_back(&behaviour->GetOrCreateGUIState());
         state.keyboardControl = NextFocusControl(dispatcher.focusLists, tabDirection > 0);
     }
     SaveKeyboard(state, saved);
@@ -495,4 +536,9 @@ void RegisterIMGUICallbacks(EngineModuleCallbacks& block)
 void RegisterIMGUIModule()
 {
     SetEngineModuleRegistration(EngineModule::IMGUI, &RegisterIMGUICallbacks);
+}
+
+const ri2var::Method* GetIMGUICallWindowDelegate()
+{
+    return GetIMGUIScriptingClasses().callWindowDelegate;
 }

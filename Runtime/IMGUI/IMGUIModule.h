@@ -9,6 +9,10 @@
 #include <cstdint>
 
 struct GUIDisplayState;
+namespace ri2var
+{
+struct Method;
+}
 struct GUIEventRecord;
 
 constexpr int32_t kGUIDisplayCount = 8;
@@ -38,5 +42,8 @@ GUIDisplayState& GetGUIState(int32_t display);
 // False (logged) when the stack is full: the caller then skips its work.
 bool PushGUIDisplay(int32_t display);
 void PopGUIDisplay();
+// GUI.CallWindowDelegate, by which the window passes run a window's call-back;
+// null when the engine assembly lacks it.
+const ri2var::Method* GetIMGUICallWindowDelegate();
 // Seconds (real time) of the last mouse-down, mouse-up or key-down of the display.
 float GetLastGUIInputTime(int32_t display);

@@ -97,17 +97,17 @@ Coroutine* Coroutine::CreateAndRun(MonoBehaviour* behaviour, ScriptingObjectPtr 
     }
 
     auto* record = new Coroutine();
-    record->m_RefCount = 1;
-    record->m_Enumerator = enumerator;
-    record->m_EnumeratorHandle = ScriptingGCHandleNew(enumerator);
-    record->m_StartMethod = startMethod;
-    record->m_MoveNext = moveNext;
-    record->m_Current = current;
-    record->m_Behaviour = behaviour;
+    record->refCount = 1;
+    record->enumerator = enumerator;
+    record->enumeratorHandle = ScriptingGCHandleNew(enumerator);
+    record->startMethod = startMethod;
+    record->moveNextMethod = moveNext;
+    record->currentMethod = current;
+    record->behaviour = behaviour;
     behaviour->GetActiveCoroutines().PushFront(*record);
 
     Run(record);
-    const int32_t count = record->m_RefCount;
+    const int32_t count = record->refCount;
     Release(record);
     return count < 2 ? nullptr : record;
 }
@@ -119,7 +119,7 @@ ScriptingObjectPtr Coroutine::CreateManagedCoroutine(Coroutine* record)
     ScriptingObjectPtr managed = CreateScriptingObjectOfClass(GetCoreScriptingClasses().coroutine);
     if (managed == nullptr)
         return nullptr;
-    record->m_ManagedReferenced = true;
+    record->managedReferenced = true;
     ScriptingWrapperSetNativePtr(managed, record);
     return managed;
 }
@@ -135,11 +135,11 @@ Coroutine* Coroutine::FromManaged(ScriptingObjectPtr managed)
 
 bool Coroutine::Run(Coroutine* record)
 {
-    ++record->m_RefCount;
-    MonoBehaviour* owner = record->m_Behaviour;
+    ++record->refCount;
+    MonoBehaviour* owner = record->behaviour;
     uint8_t advancedByte = 0;
     ScriptingInvocation step(GetCoreScriptingClasses().setupCoroutineInvokeMoveNext);
-    step.arguments.AddObject(record->m_Enumerator);
+    step.arguments.AddObject(record->enumerator);
     step.arguments.AddIntPtr(reinterpret_cast<intptr_t>(&advancedByte));
     step.contextInstanceID = InstanceIDOrZero(owner);
     step.classContext = owner != nullptr ? owner->GetScriptClass() : nullptr;
@@ -147,7 +147,7 @@ bool Coroutine::Run(Coroutine* record)
     step.Invoke(&exception, false);
     const bool advanced = exception == nullptr && advancedByte != 0;
 
-    const int32_t remembered = record->m_RefCount;
+    const int32_t remembered = record->refCount;
     Release(record);
     if (remembered == 1)
         return false;
@@ -157,17 +157,17 @@ bool Coroutine::Run(Coroutine* record)
     if (!advanced)
     {
         // Finished: the one coroutine waiting for this one resumes now.
-        if (Coroutine* waiter = record->m_Waiter)
+        if (Coroutine* waiter = record->waiter)
         {
-            waiter->m_WaitingFor = nullptr;
-            record->m_Waiter = nullptr;
-            if (waiter->m_Behaviour != nullptr)
+            waiter->waitingFor = nullptr;
+            record->waiter = nullptr;
+            if (waiter->behaviour != nullptr)
                 Run(waiter);
             Release(waiter);
         }
         return true;
     }
-    if (record->m_Behaviour != nullptr)
+    if (record->behaviour != nullptr)
         record->ProcessCurrentValue();
     return true;
 }
@@ -181,20 +181,20 @@ void Coroutine::QueueWait(int32_t mode, float delay)
         Release(this);
         return;
     }
-    calls->AddDelayedCall(&Continue, InstanceIDOrZero(m_Behaviour), this, &ReleaseCallback, mode, delay, 0.0f);
+    calls->AddDelayedCall(&Continue, InstanceIDOrZero(behaviour), this, &ReleaseCallback, mode, delay, 0.0f);
 }
 
 void Coroutine::ProcessCurrentValue()
 {
-    ScriptingInvocation readCurrent(m_Enumerator, m_Current);
-    readCurrent.contextInstanceID = InstanceIDOrZero(m_Behaviour);
+    ScriptingInvocation readCurrent(enumerator, currentMethod);
+    readCurrent.contextInstanceID = InstanceIDOrZero(behaviour);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr value = readCurrent.Invoke(&exception, false);
     if (exception != nullptr)
         return;
     if (value == nullptr)
     {
-        ++m_RefCount;
+        ++refCount;
         QueueWait(kNextFrameMode, 0.0f);
         return;
     }
@@ -205,29 +205,29 @@ void Coroutine::ProcessCurrentValue()
     {
         float seconds = 0.0f;
         ReadFirstFloatField(value, seconds);
-        ++m_RefCount;
+        ++refCount;
         QueueWait(kNextFrameMode, seconds);
         return;
     }
     if (IsOfClass(valueClass, core.waitForFixedUpdate))
     {
-        ++m_RefCount;
+        ++refCount;
         QueueWait(kFixedStepMode, 0.0f);
         return;
     }
     if (IsOfClass(valueClass, core.waitForEndOfFrame))
     {
-        ++m_RefCount;
+        ++refCount;
         QueueWait(kEndOfFrameMode, -1.0f);
         return;
     }
     if (IsOfClass(valueClass, GetCommonScriptingClasses().iEnumerator))
     {
-        ++m_RefCount;
-        if (Coroutine* nested = CreateAndRun(m_Behaviour, value, nullptr))
+        ++refCount;
+        if (Coroutine* nested = CreateAndRun(behaviour, value, nullptr))
         {
-            nested->m_Waiter = this;
-            m_WaitingFor = nested;
+            nested->waiter = this;
+            waitingFor = nested;
             return;
         }
         QueueWait(kNextFrameMode, 0.0f);
@@ -236,26 +236,26 @@ void Coroutine::ProcessCurrentValue()
     if (IsOfClass(valueClass, core.coroutine))
     {
         Coroutine* other = FromManaged(value);
-        if (other != nullptr && other->m_Done)
+        if (other != nullptr && other->done)
         {
-            Continue(m_Behaviour, this);
+            Continue(behaviour, this);
             return;
         }
-        if (other != nullptr && other->m_Waiter != nullptr)
+        if (other != nullptr && other->waiter != nullptr)
         {
             LogMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
                        "wait for another coroutine!",
-                       kLogModeLog, InstanceIDOrZero(m_Behaviour));
+                       kLogModeLog, InstanceIDOrZero(behaviour));
             return;
         }
-        ++m_RefCount;
+        ++refCount;
         if (other == nullptr)
         {
             QueueWait(kNextFrameMode, 0.0f);
             return;
         }
-        other->m_Waiter = this;
-        m_WaitingFor = other;
+        other->waiter = this;
+        waitingFor = other;
         return;
     }
     if (core.www != nullptr && IsOfClass(valueClass, core.www))
@@ -263,17 +263,17 @@ void Coroutine::ProcessCurrentValue()
         void* download = ScriptingWrapperGetNativePtr(value);
         if (download == nullptr || gCoroutineDownloadWait == nullptr)
             return;
-        ++m_RefCount;
-        gCoroutineDownloadWait(download, &Continue, m_Behaviour, this, &ReleaseCallback);
+        ++refCount;
+        gCoroutineDownloadWait(download, &Continue, behaviour, this, &ReleaseCallback);
         return;
     }
     if (IsOfClass(valueClass, core.asyncOperation))
     {
-        ++m_RefCount;
+        ++refCount;
         WaitForAsyncOperation(static_cast<AsyncOperation*>(ScriptingWrapperGetNativePtr(value)));
         return;
     }
-    ++m_RefCount;
+    ++refCount;
     QueueWait(kNextFrameMode, 0.0f);
 }
 
@@ -286,20 +286,20 @@ void Coroutine::WaitForAsyncOperation(AsyncOperation* operation)
 {
     // Refused when the operation is done or another coroutine waits on it (which
     // is logged): then the next frame resumes this one.
-    if (operation == nullptr || !operation->RegisterWaitingCoroutine(&Continue, m_Behaviour, this, &ReleaseCallback))
+    if (operation == nullptr || !operation->RegisterWaitingCoroutine(&Continue, behaviour, this, &ReleaseCallback))
     {
         QueueWait(kNextFrameMode, 0.0f);
         return;
     }
-    if (m_AsyncOperation != nullptr)
-        m_AsyncOperation->Release();
-    m_AsyncOperation = operation;
+    if (asyncOperation != nullptr)
+        asyncOperation->Release();
+    asyncOperation = operation;
 }
 
 bool Coroutine::Continue(Object* owner, void* userData)
 {
     auto* record = static_cast<Coroutine*>(userData);
-    if (owner != nullptr && owner == record->m_Behaviour)
+    if (owner != nullptr && owner == record->behaviour)
         return Run(record);
     // The owner is gone or the coroutine was stopped: the wait's reference goes.
     LogMessage("Coroutine continue failure", kLogModeError, InstanceIDOrZero(owner));
@@ -313,34 +313,34 @@ void Coroutine::ReleaseCallback(void* record)
 
 bool Coroutine::Release(Coroutine* record)
 {
-    if (record->m_RefCount-- > 1)
+    if (record->refCount-- > 1)
         return true;
-    record->m_Done = true;
-    if (Coroutine* waiter = record->m_Waiter)
+    record->done = true;
+    if (Coroutine* waiter = record->waiter)
     {
-        record->m_Waiter = nullptr;
-        waiter->m_WaitingFor = nullptr;
+        record->waiter = nullptr;
+        waiter->waitingFor = nullptr;
         Release(waiter);
     }
-    if (Coroutine* other = record->m_WaitingFor)
+    if (Coroutine* other = record->waitingFor)
     {
-        other->m_Waiter = nullptr;
-        record->m_WaitingFor = nullptr;
+        other->waiter = nullptr;
+        record->waitingFor = nullptr;
     }
     record->RemoveFromList();
-    if (AsyncOperation* operation = record->m_AsyncOperation)
+    if (AsyncOperation* operation = record->asyncOperation)
     {
-        record->m_AsyncOperation = nullptr;
+        record->asyncOperation = nullptr;
         operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
         operation->Release();
     }
-    if (record->m_EnumeratorHandle != 0)
+    if (record->enumeratorHandle != 0)
     {
-        ScriptingGCHandleFree(record->m_EnumeratorHandle);
-        record->m_EnumeratorHandle = 0;
+        ScriptingGCHandleFree(record->enumeratorHandle);
+        record->enumeratorHandle = 0;
     }
-    record->m_Enumerator = nullptr;
-    if (record->m_ManagedReferenced)
+    record->enumerator = nullptr;
+    if (record->managedReferenced)
         return true;
     delete record;
     return false;
@@ -355,12 +355,12 @@ void Coroutine::ReleaseFromManaged(Coroutine* record)
 void Coroutine::ReleaseFromManagedOnMainThread(void* userData)
 {
     auto* record = static_cast<Coroutine*>(userData);
-    if (!record->m_ManagedReferenced)
+    if (!record->managedReferenced)
         return;
-    if (record->m_RefCount != 0)
+    if (record->refCount != 0)
     {
         // The last Release deletes it.
-        record->m_ManagedReferenced = false;
+        record->managedReferenced = false;
         return;
     }
     if (record->IsInList())
@@ -371,14 +371,14 @@ void Coroutine::ReleaseFromManagedOnMainThread(void* userData)
 void Coroutine::Stop(Coroutine* record)
 {
     record->RemoveFromList();
-    record->m_Behaviour = nullptr;
-    if (Coroutine* other = record->m_WaitingFor)
+    record->behaviour = nullptr;
+    if (Coroutine* other = record->waitingFor)
     {
-        other->m_Waiter = nullptr;
-        record->m_WaitingFor = nullptr;
+        other->waiter = nullptr;
+        record->waitingFor = nullptr;
         Release(record);
     }
-    else if (record->m_AsyncOperation != nullptr)
+    else if (record->asyncOperation != nullptr)
     {
         Release(record);
     }

@@ -71,15 +71,15 @@ public:
     // coroutines and operations (queued waits are removed by the caller).
     static void Stop(Coroutine* record);
 
-    ScriptingObjectPtr GetEnumerator() const { return m_Enumerator; }
-    ScriptingMethodPtr GetStartMethod() const { return m_StartMethod; }
-    MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
-    int32_t GetRefCount() const { return m_RefCount; }
-    bool IsDone() const { return m_Done; }
+    ScriptingObjectPtr GetEnumerator() const { return enumerator; }
+    ScriptingMethodPtr GetStartMethod() const { return startMethod; }
+    MonoBehaviour* GetBehaviour() const { return behaviour; }
+    int32_t GetRefCount() const { return refCount; }
+    bool IsDone() const { return done; }
     // A managed Coroutine object stands for the record (it lives until that is finalized).
-    bool IsManagedReferenced() const { return m_ManagedReferenced; }
-    Coroutine* GetWaiter() const { return m_Waiter; }
-    Coroutine* GetWaitingFor() const { return m_WaitingFor; }
+    bool IsManagedReferenced() const { return managedReferenced; }
+    Coroutine* GetWaiter() const { return waiter; }
+    Coroutine* GetWaitingFor() const { return waitingFor; }
 
 private:
     Coroutine() : CoroutineListNode(this) {}
@@ -90,19 +90,19 @@ private:
     void WaitForAsyncOperation(AsyncOperation* operation);
     static void ReleaseFromManagedOnMainThread(void* record);
 
-    ScriptingObjectPtr m_Enumerator = nullptr;
-    ScriptingGCHandle m_EnumeratorHandle = 0;
-    ScriptingMethodPtr m_StartMethod = nullptr;
-    ScriptingMethodPtr m_MoveNext = nullptr;
-    ScriptingMethodPtr m_Current = nullptr;
-    MonoBehaviour* m_Behaviour = nullptr;
-    int32_t m_RefCount = 0;
-    bool m_ManagedReferenced = false;
-    bool m_Done = false;
-    Coroutine* m_Waiter = nullptr;
-    Coroutine* m_WaitingFor = nullptr;
+    ScriptingObjectPtr enumerator = nullptr;
+    ScriptingGCHandle enumeratorHandle = 0;
+    ScriptingMethodPtr startMethod = nullptr;
+    ScriptingMethodPtr moveNextMethod = nullptr;
+    ScriptingMethodPtr currentMethod = nullptr;
+    MonoBehaviour* behaviour = nullptr;
+    int32_t refCount = 0;
+    bool managedReferenced = false;
+    bool done = false;
+    Coroutine* waiter = nullptr;
+    Coroutine* waitingFor = nullptr;
     // Holds one reference of the operation while the record waits on it.
-    AsyncOperation* m_AsyncOperation = nullptr;
+    AsyncOperation* asyncOperation = nullptr;
 };
 
 // How a coroutine that yields a download waits for it: resume(owner, userData)

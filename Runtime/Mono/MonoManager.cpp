@@ -52,8 +52,8 @@ const CommonScriptingClasses& GetCommonScriptingClasses()
 ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode),
       m_Scripts(PPtrInstanceIDLess(), LabelledStlAllocator<PPtr<MonoScript>>(kMemScriptManager)),
-      m_ClassIDToClass(kMemScriptManager), m_ClassToClassID(kMemScriptManager),
-      m_ScriptCaches(std::less<ScriptingClassPtr>(),
+      classIDToClass(kMemScriptManager), classToClassID(kMemScriptManager),
+      scriptCaches(std::less<ScriptingClassPtr>(),
                      LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>(kMemScriptManager))
 {
     SetManagerBySlot(kMonoManagerSlot, this);
@@ -64,7 +64,7 @@ ScriptingManager::~ScriptingManager()
 {
     ForgetRememberedClassIDs();
     // The registry's references; caches still used elsewhere stay with their users.
-    for (auto& [klass, cache] : m_ScriptCaches)
+    for (auto& [klass, cache] : scriptCaches)
     {
         if (cache != nullptr && cache->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             DeleteWithLabel(cache, kMemScriptManager);
@@ -92,9 +92,9 @@ void ScriptingManager::RebuildClassIDTable()
     for (int32_t classID : classIDs)
         largest = std::max(largest, classID);
 
-    m_ClassIDToClass.clear();
-    m_ClassIDToClass.resize(size_t(largest) + 1, nullptr);
-    m_ClassToClassID.clear();
+    classIDToClass.clear();
+    classIDToClass.resize(size_t(largest) + 1, nullptr);
+    classToClassID.clear();
     ForgetRememberedClassIDs();
     ClearScriptingClassesForClassIDs();
 
@@ -121,37 +121,37 @@ void ScriptingManager::RebuildClassIDTable()
                 break;
             klass = managedClassOf(parent);
         }
-        m_ClassIDToClass[size_t(classID)] = klass;
+        classIDToClass[size_t(classID)] = klass;
         if (klass != nullptr)
             SetScriptingClassForClassID(classID, klass);
         if (own)
-            m_ClassToClassID.push_back(ClassIDPair{klass, classID});
+            classToClassID.push_back(ClassIDPair{klass, classID});
     }
 
     AddClassIDPair(kScriptingParameterCollision, FindEngineScriptingClassByName("Collision"));
     AddClassIDPair(kScriptingParameterCollision2D, FindEngineScriptingClassByName("Collision2D"));
-    AddClassIDPair(kScriptingParameterBool, m_CommonClasses.boolean);
-    AddClassIDPair(kScriptingParameterInt, m_CommonClasses.int32);
-    AddClassIDPair(kScriptingParameterFloat, m_CommonClasses.floatSingle);
+    AddClassIDPair(kScriptingParameterBool, commonClasses.boolean);
+    AddClassIDPair(kScriptingParameterInt, commonClasses.int32);
+    AddClassIDPair(kScriptingParameterFloat, commonClasses.floatSingle);
 
     // Stable, so that of two codes appended for one class the first stays.
-    std::stable_sort(m_ClassToClassID.begin(), m_ClassToClassID.end(),
+    std::stable_sort(classToClassID.begin(), classToClassID.end(),
                      [](const ClassIDPair& a, const ClassIDPair& b) { return a.klass < b.klass; });
-    auto last = std::unique(m_ClassToClassID.begin(), m_ClassToClassID.end(),
+    auto last = std::unique(classToClassID.begin(), classToClassID.end(),
                             [](const ClassIDPair& a, const ClassIDPair& b) { return a.klass == b.klass; });
-    m_ClassToClassID.resize(size_t(last - m_ClassToClassID.begin()));
+    classToClassID.resize(size_t(last - classToClassID.begin()));
 }
 
 ScriptingClassPtr ScriptingManager::GetClassForClassID(int32_t classID) const
 {
-    return size_t(classID) < m_ClassIDToClass.size() ? m_ClassIDToClass[size_t(classID)] : nullptr;
+    return size_t(classID) < classIDToClass.size() ? classIDToClass[size_t(classID)] : nullptr;
 }
 
 int32_t ScriptingManager::GetClassIDForClass(ScriptingClassPtr klass) const
 {
-    auto found = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), klass,
+    auto found = std::lower_bound(classToClassID.begin(), classToClassID.end(), klass,
                                   [](const ClassIDPair& pair, ScriptingClassPtr key) { return pair.klass < key; });
-    return found != m_ClassToClassID.end() && found->klass == klass ? found->code : -1;
+    return found != classToClassID.end() && found->klass == klass ? found->code : -1;
 }
 
 int32_t ScriptingManager::RememberClassIDForSystemType(ScriptingSystemTypeObjectPtr type)
@@ -173,7 +173,7 @@ void ScriptingManager::ForgetRememberedClassIDs()
 void ScriptingManager::AddClassIDPair(int32_t code, ScriptingClassPtr klass)
 {
     if (klass != nullptr)
-        m_ClassToClassID.push_back(ClassIDPair{klass, code});
+        classToClassID.push_back(ClassIDPair{klass, code});
 }
 
 void ScriptingManager::RegisterScript(MonoScript* script)
@@ -214,24 +214,24 @@ MonoScript* ScriptingManager::FindScriptForClassName(const char* className)
 
 MonoScriptCache* ScriptingManager::FindScriptCache(ScriptingClassPtr klass) const
 {
-    auto found = m_ScriptCaches.find(klass);
-    return found != m_ScriptCaches.end() ? found->second : nullptr;
+    auto found = scriptCaches.find(klass);
+    return found != scriptCaches.end() ? found->second : nullptr;
 }
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
-    MonoScriptCache*& entry = m_ScriptCaches[cache->scriptClass];
+    MonoScriptCache*& entry = scriptCaches[cache->scriptClass];
     if (entry == nullptr)
         entry = cache;
 }
 
 void ScriptingManager::ReleaseScriptCache(ScriptingClassPtr klass)
 {
-    auto found = m_ScriptCaches.find(klass);
-    if (found == m_ScriptCaches.end() || found->second == nullptr || found->second->GetRefCount() > 1)
+    auto found = scriptCaches.find(klass);
+    if (found == scriptCaches.end() || found->second == nullptr || found->second->GetRefCount() > 1)
         return;
     MonoScriptCache* cache = found->second;
-    m_ScriptCaches.erase(found);
+    scriptCaches.erase(found);
     cache->Release();
 }
 

@@ -82,8 +82,8 @@ public:
     // Appends the pair (null classes are skipped); the rebuild sorts at the end.
     void AddClassIDPair(int32_t code, ScriptingClassPtr klass);
 
-    CommonScriptingClasses& GetCommonClasses() { return m_CommonClasses; }
-    const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+    CommonScriptingClasses& GetCommonClasses() { return commonClasses; }
+    const CommonScriptingClasses& GetCommonClasses() const { return commonClasses; }
 
     // ---- Script assets ----
     // Inserts the script (an ID already present is left as it is).
@@ -111,9 +111,9 @@ private:
     static ScriptingClassPtr FindEngineScriptingClassByName(const char* name);
     template <typename Visit> MonoScript* FindScript(Visit&& matches);
 
-    CommonScriptingClasses m_CommonClasses;
-    dynamic_array<ScriptingClassPtr> m_ClassIDToClass;
-    dynamic_array<ClassIDPair> m_ClassToClassID;
+    CommonScriptingClasses commonClasses;
+    dynamic_array<ScriptingClassPtr> classIDToClass;
+    dynamic_array<ClassIDPair> classToClassID;
     // Direct-mapped by type object address.
     struct RememberedClassID
     {
@@ -130,7 +130,7 @@ private:
     static inline RememberedClassID s_RememberedClassIDs[kRememberedClassIDs] = {};
     std::map<ScriptingClassPtr, MonoScriptCache*, std::less<ScriptingClassPtr>,
              LabelledStlAllocator<std::pair<const ScriptingClassPtr, MonoScriptCache*>>>
-        m_ScriptCaches;
+        scriptCaches;
 };
 
 class MonoManager : public ScriptingManager

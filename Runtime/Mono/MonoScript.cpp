@@ -66,9 +66,9 @@ void MonoScript::ConvertAssemblyIdentifier(const EngineString& identifier)
 
 void MonoScript::DropScriptCache()
 {
-    if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
-    m_ScriptCache = nullptr;
+    if (scriptCache != nullptr)
+        scriptCache->Release();
+    scriptCache = nullptr;
 }
 
 void MonoScript::CleanupBeforeDelete()
@@ -96,7 +96,7 @@ void MonoScript::RebindClass()
     if (ScriptingImagePtr image = ScriptingGetImageByFileName(m_AssemblyName.c_str()))
         klass = ScriptingClassFromName(image, m_Namespace.c_str(), m_ClassName.c_str());
     DropScriptCache();
-    m_ScriptCache = AcquireScriptCache(klass, nullptr);
+    scriptCache = AcquireScriptCache(klass, nullptr);
 }
 
 void MonoScript::Init(const EngineString& scriptText, const char* className, const char* nameSpace,
@@ -120,12 +120,12 @@ void MonoScript::InitFromClass(ScriptingClassPtr klass)
 
 ScriptingClassPtr MonoScript::GetScriptClass() const
 {
-    return m_ScriptCache != nullptr ? m_ScriptCache->scriptClass : nullptr;
+    return scriptCache != nullptr ? scriptCache->scriptClass : nullptr;
 }
 
 int32_t MonoScript::GetScriptType() const
 {
-    return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNoClassInformation;
+    return scriptCache != nullptr ? scriptCache->scriptType : kScriptTypeNoClassInformation;
 }
 
 std::string MonoScript::GetScriptFullClassName() const

@@ -45,7 +45,7 @@ public:
     ScriptingClassPtr GetScriptClass() const;
     // The cache's script type, -1 without cache.
     int32_t GetScriptType() const;
-    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    MonoScriptCache* GetScriptCache() const { return scriptCache; }
     // "Namespace.Class", or the class name alone when the namespace is empty.
     std::string GetScriptFullClassName() const;
 
@@ -65,7 +65,7 @@ private:
 
     int32_t m_ExecutionOrder = 0;
     Hash128 m_PropertiesHash;
-    MonoScriptCache* m_ScriptCache = nullptr;
+    MonoScriptCache* scriptCache = nullptr;
     EngineString m_ClassName;
     EngineString m_Namespace;
     EngineString m_AssemblyName;

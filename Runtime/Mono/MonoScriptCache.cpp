@@ -397,7 +397,7 @@ MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, Object* behaviour)
 
 MonoScriptCache::~MonoScriptCache()
 {
-    FreeScriptTransferProgramSet(transferPrograms.load(std::memory_order_acquire));
+    FreeSerializationCommandTable(serializationCommands.load(std::memory_order_acquire));
 }
 
 void MonoScriptCache::RetainAndRegister()

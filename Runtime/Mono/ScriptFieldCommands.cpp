@@ -181,7 +181,7 @@ template <class K> K& TransferOf(const ScriptTransferContext& context)
 }
 
 // The field inside the bound instance; null without one.
-template <class T> T* FieldAddress(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
+template <class T> T* FieldAddress(const ManagedFieldInfo& closure, const ScriptTransferContext& context)
 {
     if (context.binding.instance == nullptr)
         return nullptr;
@@ -194,7 +194,7 @@ template <class T> T* FieldAddress(const ScriptTransferClosure& closure, const S
 // Every kind walks a value under the field's name; the converting read also tries
 // the field's former names (FormerlySerializedAs) when the name is not stored.
 template <class K, class T>
-bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& closure, bool anyStoredTypeName)
+bool TransferNamedValue(K& transfer, T& value, const ManagedFieldInfo& closure, bool anyStoredTypeName)
 {
     if constexpr (K::kIsConvertingRead)
     {
@@ -221,7 +221,7 @@ bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& clos
 }
 
 // Opens a field node of the converting read by its name or a former name.
-int32_t BeginConvertingField(ConvertingReadTransfer& transfer, const ScriptTransferClosure& closure,
+int32_t BeginConvertingField(ConvertingReadTransfer& transfer, const ManagedFieldInfo& closure,
                              const char* typeName, ConversionFunction* conversion)
 {
     int32_t match = transfer.BeginField(closure.fieldName, typeName, conversion, true);
@@ -253,7 +253,7 @@ template <class K> bool ReadFailed(K& transfer)
 // ---- Single values ---------------------------------------------------------------------------
 
 template <class K, class T, bool kAlignAfter>
-void TransferValueField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+void TransferValueField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     T local{};
@@ -295,7 +295,7 @@ template <class K> void ReadStringIntoField(K& transfer, ScriptingStringPtr& fie
     field = ScriptingStringNewUpToNul(spanning.data(), size);
 }
 
-template <class K> void TransferStringField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferStringField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingStringPtr* slot = FieldAddress<ScriptingStringPtr>(closure, context);
@@ -325,7 +325,7 @@ template <class K> void TransferStringField(const ScriptTransferClosure& closure
     }
 }
 
-template <class K> void TransferReferenceField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferReferenceField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
@@ -347,6 +347,14 @@ template <class K> void TransferReferenceField(const ScriptTransferClosure& clos
         if (found && slot != nullptr)
             *slot = InstanceIDToScriptObject(reference.instanceID, closure.commandClass, transfer.GetOptions());
     }
+}
+
+// The remap kind's command of a reference field: the wrapper's instance ID
+// passes through the transfer's ID functor and, when IDs are written back, the
+// field takes the wrapper of the remapped object.
+void RemapManagedReferenceField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+{
+    TransferReferenceField<PPtrRemapTransfer>(closure, context);
 }
 
 // ---- Engine classes ------------------------------------------------------------------------------
@@ -409,7 +417,7 @@ void NativeToManagedValue(ScriptingClassPtr klass, const Native& value, Scriptin
 }
 
 template <class K, class Native>
-void TransferEngineClassField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+void TransferEngineClassField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
@@ -441,7 +449,7 @@ int32_t ElementSizeOf(ScriptingClassPtr elementClass)
 
 // A new array of count elements when the view's count differs; the old array is
 // left as it was.
-void ResizeScriptArray(ScriptingArrayView& view, int32_t count, ScriptingClassPtr elementClass)
+void ResizeScriptArray(ManagedArraySlot& view, int32_t count, ScriptingClassPtr elementClass)
 {
     if (view.count == count && view.array != nullptr)
         return;
@@ -449,7 +457,7 @@ void ResizeScriptArray(ScriptingArrayView& view, int32_t count, ScriptingClassPt
     view.count = count;
 }
 
-template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ScriptingArrayView& view)
+template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ManagedArraySlot& view)
 {
     const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
     vector.resize_uninitialized(size_t(count));
@@ -458,7 +466,7 @@ template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const Scrip
 }
 
 template <class T>
-void VectorToPlainArray(const dynamic_array<T>& vector, ScriptingArrayView& view, ScriptingClassPtr elementClass)
+void VectorToPlainArray(const dynamic_array<T>& vector, ManagedArraySlot& view, ScriptingClassPtr elementClass)
 {
     ResizeScriptArray(view, int32_t(vector.size()), elementClass);
     if (!vector.empty())
@@ -466,7 +474,7 @@ void VectorToPlainArray(const dynamic_array<T>& vector, ScriptingArrayView& view
 }
 
 // The count of the view's array that holds elements (0 for a missing array).
-int32_t FilledCount(const ScriptingArrayView& view)
+int32_t FilledCount(const ManagedArraySlot& view)
 {
     return view.array != nullptr && view.count > 0 ? view.count : 0;
 }
@@ -478,11 +486,11 @@ template <class T> struct ScriptElementVector
     // Elements whose stored bytes are their managed bytes.
     static constexpr bool kPlain = SerializeTraits<T>::kIsBasicType;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
     {
         PlainArrayToVector(vector, view);
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure, uint32_t)
     {
         VectorToPlainArray(vector, view, closure.commandClass);
     }
@@ -493,7 +501,7 @@ template <> struct ScriptElementVector<TempEngineString>
     static constexpr bool kPlain = false;
     using Vector = std::vector<TempEngineString>;
     static Vector Make() { return Vector(); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.resize(size_t(count));
@@ -506,7 +514,7 @@ template <> struct ScriptElementVector<TempEngineString>
             vector[size_t(i)].assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
         }
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -524,14 +532,14 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
     static constexpr bool kPlain = false;
     using Vector = dynamic_array<ScriptPPtrElement>;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i)
             vector[size_t(i)].instanceID = ScriptObjectToInstanceID(ScriptingArrayGetRef(view.array, uintptr_t(i)));
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure,
+    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure,
                         uint32_t options)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
@@ -546,14 +554,14 @@ template <class Native> struct ScriptEngineValueVector
     static constexpr bool kPlain = false;
     using Vector = std::vector<Native>;
     static Vector Make() { return Vector(); }
-    static void FromArray(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&, uint32_t)
+    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.assign(size_t(count), DefaultEngineValue<Native>());
         for (int32_t i = 0; i < count; ++i)
             ManagedToNativeValue(ScriptingArrayGetRef(view.array, uintptr_t(i)), vector[size_t(i)]);
     }
-    static void ToArray(const Vector& vector, ScriptingArrayView& view, const ScriptTransferClosure& closure, uint32_t)
+    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -570,10 +578,10 @@ template <class Native> struct ScriptEngineValueVector
 // 1- and 2-byte elements align after the array; those of bytes and booleans
 // also inside the array's node, after its elements.
 template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
-void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+void TransferValueArray(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
-    ScriptingArrayView& view = *context.arrayView;
+    ManagedArraySlot& view = *context.arrayView;
     if constexpr (std::is_same_v<K, BinaryReadTransfer> && Elements::kPlain)
     {
         // Plain elements in the native byte order go straight into the managed
@@ -623,17 +631,21 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
 
 // Where an array or list field keeps its array: the field itself, or a list's
 // items array and size (the list created only when an array is stored).
-struct ScriptArrayFieldAccessor
+struct ManagedArrayAccessor
 {
     ScriptingObjectPtr* slot = nullptr;
     ScriptingClassPtr fieldClass = nullptr;
+    ScriptingClassPtr elementClass = nullptr;
     bool isList = false;
 
-    ScriptArrayFieldAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
+    ManagedArrayAccessor(const ManagedFieldInfo& closure, const ScriptTransferContext& context)
         : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), fieldClass(closure.fieldClass),
-          isList(!closure.fieldClass->isArray)
+          elementClass(closure.commandClass), isList(!closure.fieldClass->isArray)
     {
     }
+
+    // The class of the elements (of the array, or of the list's backing array).
+    ScriptingClassPtr GetElementClass() const { return elementClass; }
 
     static ScriptingArrayPtr* ItemsOf(ScriptingObjectPtr list, ScriptingClassPtr listClass)
     {
@@ -646,7 +658,7 @@ struct ScriptArrayFieldAccessor
                                           ScriptingFieldGetOffset(ScriptingClassGetField(listClass, "_size")));
     }
 
-    ScriptingArrayView Get() const
+    ManagedArraySlot Get() const
     {
         if (slot == nullptr || *slot == nullptr)
             return {};
@@ -659,7 +671,7 @@ struct ScriptArrayFieldAccessor
         return {items, items != nullptr ? *SizeOf(*slot, fieldClass) : -1};
     }
 
-    void Set(const ScriptingArrayView& view, ScriptingClassPtr elementClass) const
+    void Set(const ManagedArraySlot& view, ScriptingClassPtr elementClass) const
     {
         if (slot == nullptr)
             return;
@@ -682,17 +694,17 @@ struct ScriptArrayFieldAccessor
 
 // The command of every array and list field: gets the field's view, runs the
 // element command on it and, for the kinds that change data, stores it back.
-template <class K> void TransferScriptArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferScriptArrayField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
-    const ScriptArrayFieldAccessor accessor(closure, context);
-    ScriptingArrayView view = accessor.Get();
+    const ManagedArrayAccessor accessor(closure, context);
+    ManagedArraySlot view = accessor.Get();
     if constexpr (K::kIsWriting || K::kIsRemapping)
     {
         // A missing array is written (and remapped) as an empty one.
         if (view.count < 0)
-            view = ScriptingArrayView{nullptr, 0};
+            view = ManagedArraySlot{nullptr, 0};
     }
-    ScriptingArrayView* previous = context.arrayView;
+    ManagedArraySlot* previous = context.arrayView;
     context.arrayView = &view;
     closure.elementCommand(closure, context);
     context.arrayView = previous;
@@ -700,23 +712,23 @@ template <class K> void TransferScriptArrayField(const ScriptTransferClosure& cl
     {
         // A field absent from stored data keeps its array (a null list stays null).
         if (view.count != -1)
-            accessor.Set(view, closure.commandClass);
+            accessor.Set(view, accessor.GetElementClass());
     }
     if constexpr (K::kIsRemapping)
     {
         if (TransferOf<K>(context).IsWritingBack() && accessor.slot != nullptr)
-            accessor.Set(view, closure.commandClass);
+            accessor.Set(view, accessor.GetElementClass());
     }
 }
 
 // ---- Nested classes -------------------------------------------------------------------------
 
 // Takes the sub-commands that follow the running command out of the outer walk.
-std::pair<const ScriptTransferCommand*, const ScriptTransferCommand*>
-TakeSubCommands(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+std::pair<const SerializationCommand*, const SerializationCommand*>
+TakeSubCommands(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
-    const ScriptTransferCommand* begin = context.iterator->current + 1;
-    const ScriptTransferCommand* end = begin + closure.subCommandCount;
+    const SerializationCommand* begin = context.iterator->current + 1;
+    const SerializationCommand* end = begin + closure.subCommandCount;
     context.iterator->next = end;
     return {begin, end};
 }
@@ -731,7 +743,7 @@ ScriptingObjectPtr NewDefaultObject(ScriptingClassPtr klass)
 // What a nested field's sub-commands run on: a struct in place, a class field's
 // object (created and stored when null). Without an instance there is nothing
 // to bind; the commands describe or skip their values.
-ScriptTransferBinding ResolveNestedClassInstance(const ScriptTransferClosure& closure,
+ScriptTransferBinding GetNestedFieldObject(const ManagedFieldInfo& closure,
                                                  const ScriptTransferContext& context)
 {
     ScriptingClassPtr klass = closure.commandClass;
@@ -745,15 +757,15 @@ ScriptTransferBinding ResolveNestedClassInstance(const ScriptTransferClosure& cl
     return {true, *slot, klass};
 }
 
-template <class K> void TransferNestedClassField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferNestedClassField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     const auto [begin, end] = TakeSubCommands(closure, context);
-    const ScriptTransferBinding nested = ResolveNestedClassInstance(closure, context);
+    const ScriptTransferBinding nested = GetNestedFieldObject(closure, context);
     if constexpr (K::kIsTypeTree)
     {
         transfer.BeginField(closure.fieldName, closure.typeName, nested.instance, closure.metaFlags);
-        RunScriptTransferRange(begin, end, &transfer, nested);
+        RunNestedCommands(begin, end, &transfer, nested);
         transfer.EndField();
     }
     else if constexpr (K::kIsConvertingRead)
@@ -763,24 +775,24 @@ template <class K> void TransferNestedClassField(const ScriptTransferClosure& cl
         if (match == ConvertingReadTransfer::kFieldAbsent)
             return;
         if (match > 0)
-            RunScriptTransferRange(begin, end, &transfer, nested);
+            RunNestedCommands(begin, end, &transfer, nested);
         transfer.EndField();
     }
     else if constexpr (K::kIsRemapping)
     {
         transfer.PushFieldFlags(closure.metaFlags);
-        RunScriptTransferRange(begin, end, &transfer, nested);
+        RunNestedCommands(begin, end, &transfer, nested);
         transfer.PopFieldFlags();
     }
     else
     {
-        RunScriptTransferRange(begin, end, &transfer, nested);
+        RunNestedCommands(begin, end, &transfer, nested);
     }
 }
 
 // One element of an array of nested classes: a struct in place, a class element's
 // object (created and stored when the slot is null).
-ScriptTransferBinding SelectArrayElement(ScriptingArrayView& view, int32_t index, ScriptingClassPtr elementClass)
+ScriptTransferBinding SelectArrayElement(ManagedArraySlot& view, int32_t index, ScriptingClassPtr elementClass)
 {
     if (ScriptingClassIsValueType(elementClass))
         return {false, ScriptingArrayElementPtr(view.array, uintptr_t(index), ElementSizeOf(elementClass)),
@@ -794,11 +806,11 @@ ScriptTransferBinding SelectArrayElement(ScriptingArrayView& view, int32_t index
     return {true, element, elementClass};
 }
 
-template <class K> void TransferNestedClassArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferNestedClassArray(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     const auto [begin, end] = TakeSubCommands(closure, context);
-    ScriptingArrayView& view = *context.arrayView;
+    ManagedArraySlot& view = *context.arrayView;
     ScriptingClassPtr elementClass = closure.commandClass;
     if constexpr (K::kIsTypeTree)
     {
@@ -806,7 +818,7 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
         transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
         transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
         transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
-        RunScriptTransferRange(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
+        RunNestedCommands(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
         transfer.EndField();
         transfer.EndArray();
         transfer.EndField();
@@ -816,7 +828,7 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
         int32_t count = FilledCount(view);
         transfer.TransferBasicData(count);
         for (int32_t i = 0; i < count; ++i)
-            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+            RunNestedCommands(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
     }
     else if constexpr (K::kIsConvertingRead)
     {
@@ -838,7 +850,7 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
                     if (elementMatch == ConvertingReadTransfer::kFieldAbsent)
                         continue;
                     if (elementMatch > 0)
-                        RunScriptTransferRange(begin, end, &transfer, element);
+                        RunNestedCommands(begin, end, &transfer, element);
                     transfer.EndField();
                 }
             }
@@ -851,7 +863,7 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
         transfer.PushFieldFlags(closure.metaFlags);
         const int32_t count = FilledCount(view);
         for (int32_t i = 0; i < count; ++i)
-            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+            RunNestedCommands(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
         transfer.PopFieldFlags();
     }
     else
@@ -864,13 +876,13 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
             return;
         ResizeScriptArray(view, count, elementClass);
         for (int32_t i = 0; i < count; ++i)
-            RunScriptTransferRange(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+            RunNestedCommands(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
     }
 }
 
 // ---- Plain blocks -------------------------------------------------------------------------------
 
-template <class K> void TransferPlainBlock(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferPlainBlock(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     uint8_t* address = FieldAddress<uint8_t>(closure, context);
@@ -901,7 +913,7 @@ template <class K> void TransferPlainBlock(const ScriptTransferClosure& closure,
 // element command between: the count, checked against the bytes left, then the
 // bytes straight into the field's array, kept when its length matches. Without an
 // instance to read into, the general command skips the data.
-void ReadPlainArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+void ReadPlainArrayField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     auto* slot = FieldAddress<ScriptingArrayPtr>(closure, context);
     if (slot == nullptr)
@@ -927,7 +939,7 @@ void ReadPlainArrayField(const ScriptTransferClosure& closure, ScriptTransferCon
 
 // ---- Callbacks --------------------------------------------------------------------------------
 
-template <class K> bool CallsSerializationCallback(const ScriptTransferClosure& closure, K& transfer)
+template <class K> bool CallsSerializationCallback(const ManagedFieldInfo& closure, K& transfer)
 {
     if constexpr (K::kIsTypeTree)
         return false;
@@ -942,7 +954,7 @@ template <class K> bool CallsSerializationCallback(const ScriptTransferClosure& 
 }
 
 template <class K>
-void InvokeSerializationCallback(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+void InvokeSerializationCallback(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     if (context.binding.instance == nullptr || !CallsSerializationCallback(closure, TransferOf<K>(context)))
         return;
@@ -961,7 +973,7 @@ void InvokeSerializationCallback(const ScriptTransferClosure& closure, ScriptTra
 
 // Stored booleans are bytes, and damaged data can hold any byte: whatever is
 // not 0 reads as true, so a managed bool never holds another value.
-template <class K> void TransferBoolField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferBoolField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     TransferValueField<K, uint8_t, true>(closure, context);
     if constexpr (K::kIsReading)
@@ -971,12 +983,12 @@ template <class K> void TransferBoolField(const ScriptTransferClosure& closure, 
     }
 }
 
-template <class K> void TransferBoolArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void TransferBoolArray(const ManagedFieldInfo& closure, ScriptTransferContext& context)
 {
     TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>(closure, context);
     if constexpr (K::kIsReading)
     {
-        const ScriptingArrayView& view = *context.arrayView;
+        const ManagedArraySlot& view = *context.arrayView;
         if (view.array == nullptr)
             return;
         auto* elements = static_cast<uint8_t*>(ScriptingArrayElementPtr(view.array, 0, 1));
@@ -1002,7 +1014,10 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
         table.plainBlock = &TransferPlainBlock<K>;
     if constexpr (std::is_same_v<K, BinaryReadTransfer>)
         table.plainArrayField = &ReadPlainArrayField;
-    table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
+    if constexpr (K::kIsRemapping)
+        table.field[kScriptValueObjectReference] = &RemapManagedReferenceField;
+    else
+        table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
     table.arrayElement[kScriptValueObjectReference] =
         &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
     table.field[kScriptValueGUIStyle] = &TransferEngineClassField<K, GUIStyle>;

@@ -21,7 +21,7 @@
 
 // ---- Programs ------------------------------------------------------------------------
 
-ScriptTransferCommand& ScriptTransferProgram::Append()
+SerializationCommand& SerializationCommandList::Append()
 {
     if (commands.size() == commands.capacity())
         commands.reserve(commands.capacity() == 0 ? 1 : commands.capacity() * 2);
@@ -34,7 +34,7 @@ namespace
 {
 // ---- Field descriptions ----------------------------------------------------------------
 
-struct ScriptFieldInfo
+struct FieldBuildContext
 {
     ScriptingFieldPtr field = nullptr;
     ScriptingClassPtr declaringClass = nullptr;
@@ -44,18 +44,18 @@ struct ScriptFieldInfo
     const char* name = nullptr;
     uint32_t metaFlags = 0;
     int32_t depth = 0;
-    const ScriptFieldInfo* parent = nullptr;
+    const FieldBuildContext* parent = nullptr;
     ScriptingClassPtr elementClass = nullptr;
 };
 
 struct ScriptProgramBuilder
 {
     const CoreScriptingClasses* core;
-    ScriptTransferKey key;
+    TransferKindKey key;
     ScriptingClassPtr rootClass;
 };
 
-bool IsArrayOrListClass(ScriptingClassPtr klass)
+bool IsSerializedArrayField(ScriptingClassPtr klass)
 {
     return klass != nullptr && (klass->isArray || ScriptingClassIsGenericList(klass));
 }
@@ -71,7 +71,7 @@ ScriptingClassPtr ArrayOrListElementClass(ScriptingClassPtr klass)
     return itemsClass != nullptr ? itemsClass->elementClass : nullptr;
 }
 
-std::string FormatManagedFieldPath(const ScriptFieldInfo& info)
+std::string FormatManagedFieldPath(const FieldBuildContext& info)
 {
     const char* nameSpace = ScriptingClassGetNamespace(info.declaringClass);
     if (nameSpace != nullptr && nameSpace[0] != '\0')
@@ -79,11 +79,11 @@ std::string FormatManagedFieldPath(const ScriptFieldInfo& info)
     return Format("%s.%s", ScriptingClassGetName(info.declaringClass), info.name);
 }
 
-void LogDepthWarning(const ScriptFieldInfo& refused)
+void LogDepthWarning(const FieldBuildContext& refused)
 {
     std::string hierarchy;
     int32_t number = kScriptSerializationMaxDepth + 1;
-    for (const ScriptFieldInfo* info = &refused; info != nullptr; info = info->parent)
+    for (const FieldBuildContext* info = &refused; info != nullptr; info = info->parent)
         hierarchy += Format("%i: %s\n", number--, FormatManagedFieldPath(*info).c_str());
     int32_t context = 0;
     if (CurrentThreadIsMainThread())
@@ -101,7 +101,7 @@ void LogDepthWarning(const ScriptFieldInfo& refused)
 }
 
 // Whether the field takes part at all; sets its metaflags.
-bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builder, ScriptTransferProgram& program)
+bool CheckManagedFieldSerializable(FieldBuildContext& info, const ScriptProgramBuilder& builder, SerializationCommandList& program)
 {
     info.metaFlags = 0x800;
     if ((info.attributes & (ri2var::kFieldStatic | ri2var::kFieldInitOnly | ri2var::kFieldNotSerialized)) != 0)
@@ -120,7 +120,7 @@ bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& 
             return false;
     }
     if (info.depth > kScriptSerializationMaxDepth &&
-        (info.kind == ri2var::kTypeKindClass || IsArrayOrListClass(info.fieldClass)))
+        (info.kind == ri2var::kTypeKindClass || IsSerializedArrayField(info.fieldClass)))
     {
         if (!program.depthWarningGiven)
         {
@@ -159,7 +159,7 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
 // ---- Classification ----------------------------------------------------------------------
 
 // The value kind of a field (or element) class, in the selector's order of tests.
-ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const ScriptFieldInfo& info,
+ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const FieldBuildContext& info,
                                          const CoreScriptingClasses& core, uint32_t& metaFlags)
 {
     switch (kind)
@@ -256,9 +256,9 @@ const char* SerializedTypeName(ScriptFieldValueKind kind, ScriptingClassPtr klas
 
 template <class K>
 void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parent);
+                  SerializationCommandList& program, bool isBaseWalk, const FieldBuildContext* parent);
 
-void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
+void FillClosure(const FieldBuildContext& info, ManagedFieldInfo& closure)
 {
     closure.field = info.field;
     closure.fieldName = info.name;
@@ -275,19 +275,19 @@ void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
 // command and its sub-commands.
 template <class K>
 void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                     const ScriptFieldInfo& info, ScriptTransferFunction function, ScriptTransferClosure closure,
-                     ScriptTransferProgram& program)
+                     const FieldBuildContext& info, ScriptTransferFunction function, ManagedFieldInfo closure,
+                     SerializationCommandList& program)
 {
-    ScriptTransferProgram nested;
+    SerializationCommandList nested;
     nested.depthWarningGiven = program.depthWarningGiven;
     BuildProgram<K>(builder, klass, depth, nested, false, &info);
     if (!(builder.key.referencesOnly && nested.Size() == 0))
     {
         closure.subCommandCount = int32_t(nested.Size());
-        ScriptTransferCommand& command = program.Append();
+        SerializationCommand& command = program.Append();
         command.function = function;
         command.closure = closure;
-        for (const ScriptTransferCommand& sub : nested.commands)
+        for (const SerializationCommand& sub : nested.commands)
             program.Append() = sub;
     }
     program.depthWarningGiven |= nested.depthWarningGiven;
@@ -296,17 +296,17 @@ void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klas
 int32_t PlainFieldSize(ScriptFieldValueKind kind);
 
 template <class K>
-void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& fieldInfo,
-                           ScriptTransferProgram& program)
+void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const FieldBuildContext& fieldInfo,
+                           SerializationCommandList& program)
 {
     const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
     ScriptingClassPtr element = ArrayOrListElementClass(fieldInfo.fieldClass);
     if (element == nullptr)
         return;
-    ScriptFieldInfo info = fieldInfo;
+    FieldBuildContext info = fieldInfo;
     info.elementClass = element;
     info.depth += 1;
-    ScriptTransferClosure closure;
+    ManagedFieldInfo closure;
     FillClosure(info, closure);
     closure.commandClass = element;
     closure.commandKind = element->byvalType.kind;
@@ -322,7 +322,7 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
         closure.typeName = SerializedTypeName(valueKind, element);
         if (closure.elementCommand == nullptr)
             return;
-        ScriptTransferCommand& command = program.Append();
+        SerializationCommand& command = program.Append();
         command.function = table.arrayField;
         if (table.plainArrayField != nullptr && fieldInfo.fieldClass->isArray && PlainFieldSize(valueKind) % 4 == 0 &&
             PlainFieldSize(valueKind) > 0)
@@ -336,7 +336,7 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const ScriptFiel
     }
     // Arrays of arrays, of lists and of other generic instances are not serialized.
     if ((closure.commandKind == ri2var::kTypeKindValueType || closure.commandKind == ri2var::kTypeKindClass) &&
-        !IsArrayOrListClass(element) && IsSerializableNestedClass(element))
+        !IsSerializedArrayField(element) && IsSerializableNestedClass(element))
     {
         closure.elementCommand = table.nestedClassArray;
         closure.elementClassName = ScriptingClassGetName(element);
@@ -381,22 +381,22 @@ int32_t PlainFieldSize(ScriptFieldValueKind kind)
 
 // Plain fields that lie back to back in the instance also lie back to back in
 // the native-order stream: the binary kinds move a run of them as one block.
-bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& closure, ScriptTransferFunction block,
-                    ScriptTransferProgram& program)
+bool EmitPlainField(ScriptFieldValueKind kind, const ManagedFieldInfo& closure, ScriptTransferFunction block,
+                    SerializationCommandList& program)
 {
     const int32_t size = PlainFieldSize(kind);
     if (size == 0)
         return false;
     if (program.openBlock >= 0)
     {
-        ScriptTransferClosure& open = program.commands[size_t(program.openBlock)].closure;
+        ManagedFieldInfo& open = program.commands[size_t(program.openBlock)].closure;
         if (open.fieldOffset + open.blockSize == closure.fieldOffset)
         {
             open.blockSize += size;
             return true;
         }
     }
-    ScriptTransferCommand& command = program.Append();
+    SerializationCommand& command = program.Append();
     command.function = block;
     command.closure = closure;
     command.closure.blockSize = size;
@@ -405,15 +405,15 @@ bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& clos
 }
 
 template <class K>
-void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo& info, ScriptTransferProgram& program)
+void AddFieldCommand(const ScriptProgramBuilder& builder, const FieldBuildContext& info, SerializationCommandList& program)
 {
-    if (IsArrayOrListClass(info.fieldClass))
+    if (IsSerializedArrayField(info.fieldClass))
     {
         EmitArrayFieldCommand<K>(builder, info, program);
         return;
     }
     const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
-    ScriptTransferClosure closure;
+    ManagedFieldInfo closure;
     FillClosure(info, closure);
     uint32_t metaFlags = info.metaFlags;
     const ScriptFieldValueKind valueKind =
@@ -428,7 +428,7 @@ void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo
         if (table.plainBlock != nullptr && EmitPlainField(valueKind, closure, table.plainBlock, program))
             return;
         closure.typeName = SerializedTypeName(valueKind, info.fieldClass);
-        ScriptTransferCommand& command = program.Append();
+        SerializationCommand& command = program.Append();
         command.function = table.field[valueKind];
         command.closure = closure;
         return;
@@ -440,7 +440,7 @@ void EmitFieldCommand(const ScriptProgramBuilder& builder, const ScriptFieldInfo
 
 template <class K>
 void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, ScriptingClassPtr klass,
-                                     ScriptTransferProgram& program, bool isBefore)
+                                     SerializationCommandList& program, bool isBefore)
 {
     ScriptingClassPtr receiver = builder.core->iSerializationCallbackReceiver;
     if (receiver == nullptr || !ScriptingClassIsSubclassOf(klass, receiver))
@@ -453,7 +453,7 @@ void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, Script
     ScriptingMethodPtr method = ri2var::ClassResolveVirtual(klass, interfaceMethod);
     if (method == nullptr || method == interfaceMethod)
         return;
-    ScriptTransferCommand& command = program.Append();
+    SerializationCommand& command = program.Append();
     command.function = GetScriptTransferCommandTable<K>().callback;
     command.closure.method = method;
     command.closure.isBefore = isBefore ? 1 : 0;
@@ -462,7 +462,7 @@ void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, Script
 
 template <class K>
 void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parent)
+                  SerializationCommandList& program, bool isBaseWalk, const FieldBuildContext* parent)
 {
     const CoreScriptingClasses& core = *builder.core;
     if (!isBaseWalk)
@@ -474,7 +474,7 @@ void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, 
     ScriptingClassGetFields(klass, fields);
     for (ScriptingFieldPtr field : fields)
     {
-        ScriptFieldInfo info;
+        FieldBuildContext info;
         info.field = field;
         info.declaringClass = klass;
         info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
@@ -483,9 +483,9 @@ void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, 
         info.name = ScriptingFieldGetName(field);
         info.depth = depth;
         info.parent = parent;
-        if (info.fieldClass == nullptr || !IsScriptFieldSerialized(info, builder, program))
+        if (info.fieldClass == nullptr || !CheckManagedFieldSerializable(info, builder, program))
             continue;
-        EmitFieldCommand<K>(builder, info, program);
+        AddFieldCommand<K>(builder, info, program);
     }
     if (!isBaseWalk)
         AddSerializationCallbackCommand<K>(builder, klass, program, false);
@@ -493,9 +493,9 @@ void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, 
 
 // ---- Program sets ----------------------------------------------------------------------
 
-template <class K> void BuildIntoSet(ScriptTransferProgramSet& set, ScriptingClassPtr klass, bool& warningGiven)
+template <class K> void BuildIntoSet(SerializationCommandTable& set, ScriptingClassPtr klass, bool& warningGiven)
 {
-    ScriptTransferProgram& program = set.programs[set.count];
+    SerializationCommandList& program = set.programs[set.count];
     set.keys[set.count] = ScriptTransferKindOf<K>::kKey;
     program.depthWarningGiven = warningGiven;
     BuildScriptTransferProgram<K>(klass, program);
@@ -505,23 +505,23 @@ template <class K> void BuildIntoSet(ScriptTransferProgramSet& set, ScriptingCla
 
 } // namespace
 
-template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program)
+template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, SerializationCommandList& program)
 {
     const ScriptProgramBuilder builder{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
     ri2var::InitializeClass(klass);
     BuildProgram<K>(builder, klass, 0, program, false, nullptr);
 }
 
-template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<BinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<SwappedBinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildScriptTransferProgram<BinaryReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildScriptTransferProgram<SwappedBinaryReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, SerializationCommandList&);
 
-ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass, bool& depthWarningGiven)
+SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven)
 {
-    auto* set = new ScriptTransferProgramSet();
+    auto* set = new SerializationCommandTable();
     BuildIntoSet<BinaryReadTransfer>(*set, klass, depthWarningGiven);
     BuildIntoSet<BinaryWriteTransfer>(*set, klass, depthWarningGiven);
     BuildIntoSet<TypeTreeTransfer>(*set, klass, depthWarningGiven);
@@ -530,40 +530,45 @@ ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass,
     return set;
 }
 
-void FreeScriptTransferProgramSet(ScriptTransferProgramSet* set)
+void FreeSerializationCommandTable(SerializationCommandTable* set)
 {
     delete set;
 }
 
-const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key)
+const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, TransferKindKey key)
 {
     if (cache == nullptr || cache->scriptClass == nullptr)
         return nullptr;
-    ScriptTransferProgramSet* set = cache->transferPrograms.load(std::memory_order_acquire);
+    SerializationCommandTable* set = cache->serializationCommands.load(std::memory_order_acquire);
     if (set == nullptr)
     {
         bool warningGiven = false;
-        ScriptTransferProgramSet* built = BuildScriptTransferProgramSet(cache->scriptClass, warningGiven);
-        ScriptTransferProgramSet* expected = nullptr;
-        if (cache->transferPrograms.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
+        SerializationCommandTable* built = BuildSerializationCommandTable(cache->scriptClass, warningGiven);
+        SerializationCommandTable* expected = nullptr;
+        if (cache->serializationCommands.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
             set = built;
         else
         {
-            FreeScriptTransferProgramSet(built);
+            FreeSerializationCommandTable(built);
             set = expected;
         }
     }
-    for (int32_t i = 0; i < set->count; ++i)
+    return FindSerializationCommands(*set, key);
+}
+
+const SerializationCommandList* FindSerializationCommands(const SerializationCommandTable& table, TransferKindKey key)
+{
+    for (int32_t i = 0; i < table.count; ++i)
     {
-        if (set->keys[i] == key)
-            return &set->programs[i];
+        if (table.keys[i] == key)
+            return &table.programs[i];
     }
     return nullptr;
 }
 
 // ---- Running -------------------------------------------------------------------------------
 
-void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
+void RunNestedCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
                             const ScriptTransferBinding& binding)
 {
     ScriptTransferIterator iterator{begin, begin, end};
@@ -579,18 +584,18 @@ void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTran
     }
 }
 
-void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
+void RunScriptTransferProgram(const SerializationCommandList& program, void* transfer,
                               const ScriptTransferBinding& binding)
 {
-    const ScriptTransferCommand* begin = program.commands.data();
-    RunScriptTransferRange(begin, begin + program.commands.size(), transfer, binding);
+    const SerializationCommand* begin = program.commands.data();
+    RunNestedCommands(begin, begin + program.commands.size(), transfer, binding);
 }
 
 namespace
 {
 // The arrays a read is about to size and fill are rarely in the cache: ask for
 // their headers now.
-void PrefetchHeldArrays(const ScriptTransferProgram& program, ScriptingObjectPtr instance)
+void PrefetchHeldArrays(const SerializationCommandList& program, ScriptingObjectPtr instance)
 {
     for (const int32_t offset : program.arrayFieldOffsets)
     {
@@ -607,14 +612,14 @@ void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingCla
     if (instance == nullptr || klass == nullptr)
         return;
     const ScriptTransferBinding binding{true, instance, klass};
-    if (const ScriptTransferProgram* program = GetScriptTransferProgram(cache, ScriptTransferKindOf<K>::kKey))
+    if (const SerializationCommandList* program = GetSerializationCommands(cache, ScriptTransferKindOf<K>::kKey))
     {
         if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>)
             PrefetchHeldArrays(*program, instance);
         RunScriptTransferProgram(*program, &transfer, binding);
         return;
     }
-    ScriptTransferProgram temporary;
+    SerializationCommandList temporary;
     BuildScriptTransferProgram<K>(klass, temporary);
     RunScriptTransferProgram(temporary, &transfer, binding);
 }

@@ -45,48 +45,48 @@ enum ScriptTransferKind : uint8_t
 
 // A program is identified by the transfer kind and whether it keeps only the
 // fields that can hold object references (the remap program).
-struct ScriptTransferKey
+struct TransferKindKey
 {
     uint8_t kind = 0;
     uint8_t referencesOnly = 0;
 
-    bool operator==(const ScriptTransferKey&) const = default;
+    bool operator==(const TransferKindKey&) const = default;
 };
 
 template <class TransferFunction> struct ScriptTransferKindOf;
 template <> struct ScriptTransferKindOf<BinaryReadTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferBinaryRead, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferBinaryRead, 0};
 };
 template <> struct ScriptTransferKindOf<SwappedBinaryReadTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferSwappedBinaryRead, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferSwappedBinaryRead, 0};
 };
 template <> struct ScriptTransferKindOf<BinaryWriteTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferBinaryWrite, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferBinaryWrite, 0};
 };
 template <> struct ScriptTransferKindOf<ConvertingReadTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferConvertingRead, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferConvertingRead, 0};
 };
 template <> struct ScriptTransferKindOf<TypeTreeTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferTypeTree, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferTypeTree, 0};
 };
 template <> struct ScriptTransferKindOf<PPtrRemapTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferRemap, 1};
+    static constexpr TransferKindKey kKey{kScriptTransferRemap, 1};
 };
 
 // ---- Commands ------------------------------------------------------------------------
 
-struct ScriptTransferClosure;
+struct ManagedFieldInfo;
 struct ScriptTransferContext;
-using ScriptTransferFunction = void (*)(const ScriptTransferClosure& closure, ScriptTransferContext& context);
+using ScriptTransferFunction = void (*)(const ManagedFieldInfo& closure, ScriptTransferContext& context);
 
 // The description a command is bound to. A command leaves what it does not use zero.
-struct ScriptTransferClosure
+struct ManagedFieldInfo
 {
     // Field and array commands.
     ScriptingFieldPtr field = nullptr;
@@ -114,16 +114,16 @@ struct ScriptTransferClosure
     uint8_t isAfter = 0;
 };
 
-struct ScriptTransferCommand
+struct SerializationCommand
 {
     ScriptTransferFunction function = nullptr;
-    ScriptTransferClosure closure;
+    ManagedFieldInfo closure;
 };
 
 // A compiled list of commands; never changed once published.
-struct ScriptTransferProgram
+struct SerializationCommandList
 {
-    dynamic_array<ScriptTransferCommand> commands{kMemDynamicArray};
+    dynamic_array<SerializationCommand> commands{kMemDynamicArray};
     // Offsets of the array and list fields of the instance itself (not of nested
     // classes): a binary read asks for the objects they hold before it runs, so
     // that fetching them overlaps the fields before them.
@@ -134,13 +134,13 @@ struct ScriptTransferProgram
     int32_t openBlock = -1;
 
     // Appends a command; it closes the open block.
-    ScriptTransferCommand& Append();
+    SerializationCommand& Append();
     size_t Size() const { return commands.size(); }
 };
 
 // A managed array as the element commands see it: the array and the element
 // count (a list's size, not its capacity); count -1 means no array.
-struct ScriptingArrayView
+struct ManagedArraySlot
 {
     ScriptingArrayPtr array = nullptr;
     int32_t count = -1;
@@ -148,9 +148,9 @@ struct ScriptingArrayView
 
 struct ScriptTransferIterator
 {
-    const ScriptTransferCommand* current = nullptr;
-    const ScriptTransferCommand* next = nullptr;
-    const ScriptTransferCommand* end = nullptr;
+    const SerializationCommand* current = nullptr;
+    const SerializationCommand* next = nullptr;
+    const SerializationCommand* end = nullptr;
 };
 
 // What the instance a command runs on is: a managed object, or raw value data of
@@ -167,36 +167,38 @@ struct ScriptTransferContext
     ScriptTransferBinding binding;
     ScriptTransferIterator* iterator = nullptr;
     void* transfer = nullptr;
-    ScriptingArrayView* arrayView = nullptr;
+    ManagedArraySlot* arrayView = nullptr;
 };
 
 // ---- Program sets --------------------------------------------------------------------
 
 // The cached programs of one script class, one per cached kind, in the order
 // binary read, binary write, type tree, remap, converting read.
-struct ScriptTransferProgramSet
+struct SerializationCommandTable
 {
     static constexpr int kCount = 5;
-    ScriptTransferKey keys[kCount];
-    ScriptTransferProgram programs[kCount];
+    TransferKindKey keys[kCount];
+    SerializationCommandList programs[kCount];
     int32_t count = 0;
 };
 
-ScriptTransferProgramSet* BuildScriptTransferProgramSet(ScriptingClassPtr klass, bool& depthWarningGiven);
-void FreeScriptTransferProgramSet(ScriptTransferProgramSet* set);
+SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven);
+void FreeSerializationCommandTable(SerializationCommandTable* set);
 // The cached program of the key, building and installing the cache's set on
 // first use; null for a null cache and for keys without a slot (the swapped read).
-const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key);
+const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, TransferKindKey key);
+// The table's list for the key (both key bytes compared), or null.
+const SerializationCommandList* FindSerializationCommands(const SerializationCommandTable& table, TransferKindKey key);
 
 // ---- Building and running ------------------------------------------------------------
 
 // Appends the commands of klass for the kind to program, at depth 0.
 template <class TransferFunction>
-void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program);
+void BuildScriptTransferProgram(ScriptingClassPtr klass, SerializationCommandList& program);
 
-void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
+void RunScriptTransferProgram(const SerializationCommandList& program, void* transfer,
                               const ScriptTransferBinding& binding);
-void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
+void RunNestedCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
                             const ScriptTransferBinding& binding);
 
 // Transfers the serialized fields of a managed instance of klass; cache may be null.

@@ -22,7 +22,7 @@ namespace
 {
 // Cleared for the rest of the run once a download filled a texture without the
 // site's permission: from then on scripts may not read the screen back.
-bool gScreenReadAllowed = true;
+bool ScreenReadAllowed = true;
 
 const Texture& TextureArgument(ScriptingObjectPtr texture)
 {
@@ -146,7 +146,7 @@ void Texture2D_ReadPixels(ScriptingObjectPtr self, RovedEngine::Rect* source, in
                           bool recalculateMipMaps)
 {
     Texture2D& texture = ReadableTexture(self);
-    if (!gScreenReadAllowed)
+    if (!ScreenReadAllowed)
         RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture "
                                "without proper crossdomain.xml authorization");
     texture.ReadPixels(0, int32_t(source->x), int32_t(source->y), int32_t(source->width), int32_t(source->height),
@@ -187,7 +187,16 @@ ScriptingObjectPtr Texture2D_get_whiteTexture()
 
 void SetScreenReadAllowed(bool allowed)
 {
-    gScreenReadAllowed = allowed;
+    ScreenReadAllowed = allowed;
+}
+
+Texture2D* CreateTexture2DObject()
+{
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    return texture;
 }
 
 void RegisterTextureInternalCalls()

@@ -69,6 +69,10 @@ public:
     int32_t GetCreationOptions() const { return m_CreationOptions; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Whether the pixels' source let scripts read them back (a download without the
+    // site's permission does not).
+    bool GetReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUploaded() const { return m_Uploaded; }
     const SharedTextureData* GetTextureData() const { return m_TexData; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }

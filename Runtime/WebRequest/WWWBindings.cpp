@@ -10,6 +10,8 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingValueLayouts.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/TextureBindings.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/WebRequest/WWW.h"
 
 #include <cstring>
@@ -125,6 +127,30 @@ ScriptingObjectPtr WWW_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool 
     return GetOrCreateScriptingWrapper(audio->CreateAudioClipFromWWW(download, stream, compressed, audioType));
 }
 
+// The body decoded into a new texture (PNG or JPEG; other bytes give the
+// placeholder image); an unfinished download gives the empty texture.
+ScriptingObjectPtr WWW_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+{
+    WWW& download = DownloadOf(self);
+    ROVED_CHECK(download.GetType() != WWW::kCachedDownload, nullptr,
+                "WWWCached data can only be accessed using the assetBundle property!");
+    Texture2D* texture = CreateTexture2DObject();
+    if (!download.IsDownloadComplete())
+    {
+        LoadImageData(*texture, nullptr, 0, false, false);
+        return GetOrCreateScriptingWrapper(texture);
+    }
+    LoadImageData(*texture, download.GetData(), download.GetSize(), false, markNonReadable);
+    // Pixels from a site that did not allow it may not reach scripts, not even by
+    // reading the screen they were drawn to.
+    if (download.GetSecurityPolicy() != 1)
+    {
+        texture->SetReadAllowed(false);
+        SetScreenReadAllowed(false);
+    }
+    return GetOrCreateScriptingWrapper(texture);
+}
+
 void WWW_set_threadPriority(ScriptingObjectPtr self, int32_t priority)
 {
     DownloadOf(self).SetThreadPriority(priority);
@@ -144,5 +170,6 @@ void RegisterWWWInternalCalls()
     RegisterInternalCall(Calls::get_responseHeadersString, &WWW_get_responseHeadersString);
     RegisterInternalCall(Calls::get_assetBundle, &WWW_get_assetBundle);
     RegisterInternalCall(Calls::GetAudioClipInternal, &WWW_GetAudioClipInternal);
+    RegisterInternalCall(Calls::GetTexture, &WWW_GetTexture);
     RegisterInternalCall(Calls::set_threadPriority, &WWW_set_threadPriority);
 }

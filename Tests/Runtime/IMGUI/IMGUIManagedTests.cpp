@@ -102,6 +102,41 @@ struct StartedGUI : RovedEngine::MonoBehaviour
     }
 };
 
+// Opens the windows named in its list (ID, rectangle), keeps the rectangles the
+// windows answer, and records each call of a window's contents with the event
+// type it saw; a window's top 20 points drag it.
+struct WindowGUI : RovedEngine::MonoBehaviour
+{
+    static inline std::vector<std::pair<int32_t, RovedEngine::Rect>> s_Windows;
+    static inline RovedEngine::GUISkin* s_Skin;
+
+    void OnGUI()
+    {
+        if (s_Skin == nullptr)
+            s_Skin = ri2var::New<RovedEngine::GUISkin>();
+        RovedEngine::GUI::SetSkin(s_Skin);
+        for (auto& [id, rect] : s_Windows)
+            rect = RovedEngine::GUI::Window(
+                id, rect, ri2var::MakeDelegate<RovedEngine::GUI::WindowCallback, &WindowGUI::Contents>(this),
+                ri2var::StringNew(("Window " + std::to_string(id)).c_str()));
+    }
+    void Contents(int32_t id)
+    {
+        const int32_t type = RovedEngine::Event::get_current()->get_rawType();
+        Calls().push_back("window" + std::to_string(id) + ":" + std::to_string(type));
+        RovedEngine::GUI::DragWindow(RovedEngine::Rect{0.0f, 0.0f, 10000.0f, 20.0f});
+    }
+    static void Describe(ri2var::ClassBuilder<WindowGUI>& c)
+    {
+        using Self = WindowGUI;
+        c.Name("IMGUITests", "WindowGUI")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_STATIC_FIELD(s_Skin, ri2var::kFieldPrivate)
+            .RI2VAR_METHOD(OnGUI, ri2var::kMethodPrivate)
+            .RI2VAR_METHOD(Contents, ri2var::kMethodPrivate);
+    }
+};
+
 struct DerivedExit : RovedEngine::GUIExitException
 {
     void Ctor() { GUIExitException::Ctor(); }
@@ -113,7 +148,7 @@ struct DerivedExit : RovedEngine::GUIExitException
 
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<RecordingGUI>().Add<ThrowingGUI>().Add<StartedGUI>().Add<DerivedExit>();
+    assembly.Add<RecordingGUI>().Add<ThrowingGUI>().Add<StartedGUI>().Add<WindowGUI>().Add<DerivedExit>();
 }
 const ri2var::AssemblyDefinition kAssembly{"IMGUITests.dll", &DescribeAssembly};
 } // namespace IMGUITests
@@ -464,6 +499,89 @@ TEST_F(IMGUIManagedTest, StartRunsBeforeTheFirstOnGUI)
     IMGUIRepaintHook(0);
     RunFrame();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"start", "gui:7", "gui:7"}));
+}
+
+// ---- Windows ----
+
+// A press on a window's drag area and a drag move the window by the mouse's way;
+// the next GUI.Window call answers the moved rectangle, and the release lets go.
+TEST_F(IMGUIManagedTest, AWindowDraggedByItsTitleMovesWithTheMouse)
+{
+    WindowGUI::s_Windows = {{7, RovedEngine::Rect{10.0f, 10.0f, 100.0f, 80.0f}}};
+    GameObject& object = MakeObject("windows");
+    AddScript<WindowGUI>(object).SetUseGUILayout(false);
+    IMGUIRepaintHook(0);
+    // The window's contents are laid out, then drawn.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"window7:8", "window7:7"}));
+
+    GUIEventManager& queue = GetGUIEventManager();
+    queue.QueueEvent(Queued(kGUIEventPointerDown, Vector2f{50.0f, 15.0f}));
+    GUIEventRecord drag = Queued(kGUIEventPointerDrag, Vector2f{70.0f, 45.0f});
+    drag.delta = Vector2f{20.0f, 30.0f};
+    queue.QueueEvent(drag);
+    IMGUIEventPumpHook();
+    EXPECT_EQ(queue.GetEventCount(), 0) << "the window used the press and the drag";
+    EXPECT_NE(GetSharedControlIDs().hotControl, 0);
+    IMGUIRepaintHook(0);
+    const RovedEngine::Rect moved = WindowGUI::s_Windows[0].second;
+    EXPECT_EQ((std::vector<float>{moved.x, moved.y, moved.width, moved.height}),
+              (std::vector<float>{30.0f, 40.0f, 100.0f, 80.0f}));
+
+    queue.QueueEvent(Queued(kGUIEventPointerUp, Vector2f{70.0f, 45.0f}));
+    IMGUIEventPumpHook();
+    EXPECT_EQ(GetSharedControlIDs().hotControl, 0);
+    // A press below the drag area, inside the window, is still the window's; one
+    // outside every window reaches nothing and stays queued.
+    queue.QueueEvent(Queued(kGUIEventPointerDown, Vector2f{60.0f, 100.0f}));
+    queue.QueueEvent(Queued(kGUIEventPointerDown, Vector2f{300.0f, 300.0f}));
+    IMGUIEventPumpHook();
+    ASSERT_EQ(queue.GetEventCount(), 1);
+    EXPECT_EQ(queue.GetEventAt(0)->position.x, 300.0f);
+    EXPECT_EQ(WindowGUI::s_Windows[0].second.y, 40.0f) << "no drag from outside the drag area";
+}
+
+// Windows are drawn back to front in focus order; a press brings the window under
+// it to the front and gives it the keyboard; a window no call names any more closes.
+TEST_F(IMGUIManagedTest, APressBringsAWindowToTheFrontAndUnnamedWindowsClose)
+{
+    WindowGUI::s_Windows = {{1, RovedEngine::Rect{0.0f, 0.0f, 100.0f, 100.0f}},
+                            {2, RovedEngine::Rect{50.0f, 50.0f, 100.0f, 100.0f}}};
+    GameObject& object = MakeObject("windows");
+    AddScript<WindowGUI>(object).SetUseGUILayout(false);
+    IMGUIRepaintHook(0);
+    Calls().clear();
+    IMGUIRepaintHook(0);
+    // Window 1 opened first and lies in front: it is drawn last.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"window1:8", "window2:8", "window2:7", "window1:7"}));
+
+    // Where both overlap the front window takes the press.
+    GUIEventManager& queue = GetGUIEventManager();
+    queue.QueueEvent(Queued(kGUIEventPointerDown, Vector2f{75.0f, 75.0f}));
+    Calls().clear();
+    IMGUIEventPumpHook();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"window1:8", "window2:8", "window1:0"}));
+    // Only window 2 lies under (120, 120): it comes to the front.
+    queue.QueueEvent(Queued(kGUIEventPointerDown, Vector2f{120.0f, 120.0f}));
+    IMGUIEventPumpHook();
+    Calls().clear();
+    IMGUIRepaintHook(0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"window2:8", "window1:8", "window1:7", "window2:7"}));
+    // Keys go to the focused window only.
+    GUIEventRecord key = Queued(kGUIEventKeyDown);
+    key.character = 'a';
+    queue.QueueEvent(key);
+    Calls().clear();
+    IMGUIEventPumpHook();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"window2:8", "window1:8", "window2:4"}));
+
+    // Window 1 is no longer named: gone after the next two repaints.
+    WindowGUI::s_Windows.erase(WindowGUI::s_Windows.begin());
+    IMGUIRepaintHook(0);
+    IMGUIRepaintHook(0);
+    Calls().clear();
+    IMGUIRepaintHook(0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"window2:8", "window2:7"}));
+    WindowGUI::s_Windows.clear();
 }
 
 TEST_F(IMGUIManagedTest, AThrowingOnGUILeavesTheClipStackEmptyAndTheDepthBalanced)

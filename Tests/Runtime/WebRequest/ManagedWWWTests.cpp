@@ -143,6 +143,9 @@ TEST_F(ManagedWWWTest, CachedDownloadsRefuseRawData)
     LogCapture log;
     EXPECT_EQ(cached->get_bytes(), nullptr);
     EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
+    log.Clear();
+    EXPECT_EQ(cached->get_texture(), nullptr);
+    EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
     cached->Dispose();
 }
 
@@ -257,5 +260,6 @@ TEST(ManagedWebCodec, EscapesAndUnescapesBytes)
     EXPECT_EQ(RovedEngine::WWW::DecodeUrl(plain), plain);
     EXPECT_EQ(RovedEngine::WWW::DecodeUrl(nullptr), nullptr);
     EXPECT_EQ(ri2var::StringToUTF8(RovedEngine::WWW::DecodeUrl(ManagedText("a+b%21"))), "a b!");
+    EXPECT_EQ(ri2var::StringToUTF8(RovedEngine::WWW::DecodeUrl(ManagedText("caf%c3%a9"), utf8)), "caf\xc3\xa9");
 }
 } // namespace
