@@ -36,7 +36,11 @@ ROVED_INSTANTIATE_TRANSFER(BitField)
 
 // ---- Life cycle ------------------------------------------------------------------------
 
-Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
+{
+    if (const auto create = GetCameraRenderHooks().createRenderLoopHolder)
+        m_RenderLoopHolder = create();
+}
 
 Camera::~Camera() = default;
 

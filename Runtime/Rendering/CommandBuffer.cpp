@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/RenderLoop.h"
 
 #include "Runtime/Camera/SharedLightData.h"
 
@@ -295,13 +296,15 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
         if (const CameraRenderLoopHolder* holder = camera->GetRenderLoopHolder())
         {
             for (int32_t slot = kBuiltinRTResolvedDepth; slot <= kBuiltinRTMotionVectors; ++slot)
-                m_Builtins[slot] = RenderTextureOf(holder->loopTextures[slot]);
+                m_Builtins[slot] = GetLoopTemporaryTexture(*holder, slot);
+            // The camera's depth textures when it made them; else what a deferred
+            // loop left in the slots.
             m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->depthTexture);
             if (m_Builtins[kBuiltinRTDepth] == nullptr)
-                m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->loopTextures[kBuiltinRTResolvedDepth]);
-            m_Builtins[kBuiltinRTDepthNormals] = RenderTextureOf(holder->depthNormalsTexture != 0
-                                                                     ? holder->depthNormalsTexture
-                                                                     : holder->loopTextures[kBuiltinRTDepthNormals]);
+                m_Builtins[kBuiltinRTDepth] = GetLoopTemporaryTexture(*holder, kBuiltinRTResolvedDepth);
+            m_Builtins[kBuiltinRTDepthNormals] = holder->depthNormalsTexture != 0
+                                                     ? RenderTextureOf(holder->depthNormalsTexture)
+                                                     : GetLoopTemporaryTexture(*holder, kBuiltinRTDepthNormals);
         }
     }
 

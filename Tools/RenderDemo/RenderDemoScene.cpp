@@ -24,6 +24,7 @@
 #include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -12,6 +12,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
@@ -289,4 +290,119 @@ TEST_F(CameraRenderingTest, ReleasingATargetTexturesBuffersDropsThemWithoutAnErr
     RenderSurfaceBase* const colorBefore = camera.GetTargetColorBuffer(0);
     GetRenderManager().ReleasingRenderBuffers(nullptr, nullptr, texture.GetInstanceID());
     EXPECT_EQ(colorBefore, camera.GetTargetColorBuffer(0));
+}
+
+namespace
+{
+bool gHasSkybox = false;
+int32_t gSkyboxDraws = 0;
+bool HasSkyboxHook(Camera&)
+{
+    return gHasSkybox;
+}
+void DrawSkyboxHook(Camera&)
+{
+    ++gSkyboxDraws;
+}
+} // namespace
+
+TEST_F(CameraRenderingTest, ACameraDrawsIntoTheBackBufferOnlyWhenItsClearKeepsWhatIsThere)
+{
+    Camera& camera = MakeCamera("Main");
+    struct Case
+    {
+        uint32_t clearFlags;
+        bool imageEffectTarget;
+        bool backBuffer;
+    };
+    const Case cases[] = {
+        {Camera::kClearSkybox, false, false},   {Camera::kClearSolidColor, false, false},
+        {Camera::kClearDepthOnly, false, true}, {Camera::kClearNothing, false, true},
+        {Camera::kClearNothing, true, false}, // an effect target is needed: never the back buffer
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetClearFlags(c.clearFlags);
+        EXPECT_EQ(c.backBuffer, camera.RendersIntoBackBuffer(c.imageEffectTarget))
+            << c.clearFlags << " " << c.imageEffectTarget;
+    }
+    // A camera with a target texture draws into it.
+    camera.SetTargetTexture(MakeRenderTexture(16, 16).GetInstanceID());
+    EXPECT_FALSE(camera.RendersIntoBackBuffer(false));
+    camera.SetTargetTexture(0);
+    // The deferred paths always draw into an effect target, the others only with effects.
+    EXPECT_FALSE(camera.NeedsImageEffectTarget());
+    GetGraphicsCapabilities().hasDeferredShading = true;
+    const bool savedRenderTextures = GetGraphicsCapabilities().supportsRenderTextures;
+    GetGraphicsCapabilities().supportsRenderTextures = true;
+    camera.SetRenderingPath(3);
+    EXPECT_EQ(camera.GetRenderingPath() == 3, camera.NeedsImageEffectTarget());
+    GetGraphicsCapabilities().hasDeferredShading = false;
+    GetGraphicsCapabilities().supportsRenderTextures = savedRenderTextures;
+}
+
+TEST_F(CameraRenderingTest, ASkyboxCameraLeavesTheColourToItsSkyboxAndDrawsItBetweenItsEvents)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetBackgroundColor(ColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f});
+    CameraRenderHooks hooks;
+    hooks.hasSkyboxMaterial = &HasSkyboxHook;
+    hooks.drawSkybox = &DrawSkyboxHook;
+    SetCameraRenderHooks(hooks);
+    struct Case
+    {
+        bool hasSkybox;
+        bool fullClear;
+        const char* clear;
+        int32_t draws;
+    };
+    const Case cases[] = {
+        {true, false, "Clear(6, 0, 0, 0, 0, 1, 0)", 1},
+        {true, true, "Clear(7, 0, 0, 0, 0, 1, 0)", 1},
+        {false, false, "Clear(7, 0.25, 0.5, 0.75, 1, 1, 0)", 0},
+    };
+    for (const Case& c : cases)
+    {
+        gHasSkybox = c.hasSkybox;
+        GetGraphicsCapabilities().clearsFullTargetWithSkybox = c.fullClear;
+        gSkyboxDraws = 0;
+        device.calls.clear();
+        camera.Clear();
+        camera.RenderSkybox();
+        EXPECT_EQ(std::vector<std::string>{c.clear}, device.CallsStartingWith("Clear")) << c.hasSkybox;
+        EXPECT_EQ(c.draws, gSkyboxDraws);
+    }
+    // Only the colour part, when asked for.
+    device.calls.clear();
+    gHasSkybox = false;
+    camera.Clear(true);
+    EXPECT_EQ(std::vector<std::string>{"Clear(1, 0.25, 0.5, 0.75, 1, 1, 0)"}, device.CallsStartingWith("Clear"));
+    GetGraphicsCapabilities().clearsFullTargetWithSkybox = false;
+    SetCameraRenderHooks(CameraRenderHooks{});
+}
+
+TEST_F(CameraRenderingTest, RenderingByScriptPutsBackTheDeviceStateItFound)
+{
+    Camera& camera = MakeCamera("Main");
+    Camera& other = MakeCamera("Other");
+    MessageRecorder& recorder = AddRecorder(*camera.GetGameObjectPtr());
+    GetRenderManager().SetCurrentCamera(&other);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f{1.0f, 2.0f, 3.0f});
+    device.SetViewMatrix(view);
+    device.SetViewport(RectInt{1, 2, 30, 40});
+    MessageRecorder::Log().clear();
+    camera.RenderFromScript(0);
+    EXPECT_EQ(1, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(0, std::memcmp(&view, &device.GetViewMatrix(), sizeof(Matrix4x4f)));
+    EXPECT_EQ(30, device.GetViewport().width);
+    // With a replacement shader no script messages run.
+    MessageRecorder::Log().clear();
+    auto* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    camera.RenderFromScript(0, shader, "RenderType");
+    EXPECT_EQ(0, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_EQ(0, MessageRecorder::Count("OnPostRender", "Main"));
+    DeleteObject(shader);
+    (void)recorder;
 }
