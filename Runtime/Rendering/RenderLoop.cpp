@@ -36,6 +36,7 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -738,6 +739,8 @@ void InstallStandardRenderLoop()
     hooks.createRenderLoopHolder = &CreateCameraRenderLoopHolder;
     hooks.destroyRenderLoopHolder = &DestroyCameraRenderLoopHolder;
     hooks.loopTemporaryTexture = &LoopTemporaryTexture;
+    hooks.passContext = &GetDefaultPassContext;
+    hooks.shaderTagID = &ShaderTagID;
     SetCameraRenderHooks(hooks);
     SetShadowCasterCuller(&CullCameraShadowCasters);
     InstallRendererAnimationBindings();
