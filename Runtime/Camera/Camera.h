@@ -14,7 +14,6 @@
 #include <string>
 
 struct CullResults;
-struct ShaderPassContext;
 class RenderTexture;
 class Shader;
 struct CameraCullingParameters;
@@ -396,10 +395,6 @@ struct CameraRenderHooks
     CameraRenderLoopHolder* (*createRenderLoopHolder)() = nullptr;
     void (*destroyRenderLoopHolder)(CameraRenderLoopHolder* holder) = nullptr;
     RenderTexture* (*loopTemporaryTexture)(const CameraRenderLoopHolder& holder, int32_t slot) = nullptr;
-    // The shader system's pass context (keywords and global properties) and its
-    // tag IDs, which this module has no link to.
-    ShaderPassContext& (*passContext)() = nullptr;
-    int32_t (*shaderTagID)(const char* tag) = nullptr;
 };
 void SetCameraRenderHooks(const CameraRenderHooks& hooks);
 const CameraRenderHooks& GetCameraRenderHooks();

@@ -17,7 +17,8 @@
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -48,18 +49,6 @@ void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
         MessageData data;
         gameObject->SendMessage(message, data);
     }
-}
-
-// The shader system's pass context (none before it is installed).
-ShaderPassContext* PassContext()
-{
-    return gHooks.passContext != nullptr ? &gHooks.passContext() : nullptr;
-}
-
-ShaderPropertySheet* GlobalProperties()
-{
-    ShaderPassContext* context = PassContext();
-    return context != nullptr ? context->globalProperties : nullptr;
 }
 
 void RunCommandBuffers(Camera& camera, int32_t event)
@@ -99,7 +88,7 @@ void SetCameraShaderConstants(const Camera& camera, GfxDevice& device)
     mirror.SetScale(Vector3f{1.0f, -1.0f, 1.0f});
     Matrix4x4f reflection;
     MultiplyMatrices4x4(rotation, mirror, reflection);
-    if (ShaderPropertySheet* globals = GlobalProperties())
+    if (ShaderPropertySheet* globals = GetDefaultPassContext().globalProperties)
         globals->SetMatrix(FastPropertyName::GetID("_Reflection"), reflection, 0);
 
     const float zNear = camera.GetProjectionNear();
@@ -213,7 +202,7 @@ namespace camera_rendering
 {
 void SaveGlobalTexture(const char* name, bool& present, ShaderTextureEntry& entry)
 {
-    const ShaderPropertySheet* globals = GlobalProperties();
+    const ShaderPropertySheet* globals = GetDefaultPassContext().globalProperties;
     const int32_t offset = globals != nullptr ? globals->FindTextureOffset(FastPropertyName::GetID(name)) : -1;
     present = offset >= 0;
     if (present)
@@ -255,7 +244,7 @@ void CameraRenderState::Restore() const
         device->SetViewport(m_Viewport);
     }
     GetRenderManager().SetCurrentCamera(PPtr<Camera>::Dereference(m_CameraID));
-    if (ShaderPropertySheet* globals = GlobalProperties())
+    if (ShaderPropertySheet* globals = GetDefaultPassContext().globalProperties)
     {
         if (m_DepthTexture.present)
             globals->SetTextureEntry(FastPropertyName::GetID("_CameraDepthTexture"), m_DepthTexture.entry);
@@ -303,14 +292,12 @@ void Camera::SetupRender(int32_t renderFlags)
 {
     GfxDevice* device = FindGfxDevice();
     m_HDRInUse = UsesHDR(*this);
-    if (ShaderPassContext* context = PassContext())
-    {
-        const int32_t gamma = ShaderKeyword::Create(kGammaColorSpaceKeyword);
-        if (GetActiveColorSpace() == kLinearColorSpace)
-            context->keywords.Disable(gamma);
-        else
-            context->keywords.Enable(gamma);
-    }
+    ShaderPassContext& context = GetDefaultPassContext();
+    const int32_t gamma = ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        context.keywords.Disable(gamma);
+    else
+        context.keywords.Enable(gamma);
 
     const bool imageEffectTarget = NeedsImageEffectTarget();
     const int32_t path = GetRenderingPath();
@@ -493,8 +480,7 @@ void Camera::CullWithReplacement(const Shader* replacementShader, const std::str
     CameraCullingParameters parameters;
     parameters.camera = this;
     parameters.replacementShader = replacementShader;
-    parameters.replacementTag =
-        replacementTag.empty() || gHooks.shaderTagID == nullptr ? -1 : gHooks.shaderTagID(replacementTag.c_str());
+    parameters.replacementTag = replacementTag.empty() ? -1 : ShaderTagID(replacementTag.c_str());
     parameters.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting |
                        (GetOcclusionCulling() ? kCullFlagOcclusionCull : 0);
     CustomCull(parameters, results);

@@ -36,7 +36,6 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
-#include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -739,8 +738,6 @@ void InstallStandardRenderLoop()
     hooks.createRenderLoopHolder = &CreateCameraRenderLoopHolder;
     hooks.destroyRenderLoopHolder = &DestroyCameraRenderLoopHolder;
     hooks.loopTemporaryTexture = &LoopTemporaryTexture;
-    hooks.passContext = &GetDefaultPassContext;
-    hooks.shaderTagID = &ShaderTagID;
     SetCameraRenderHooks(hooks);
     SetShadowCasterCuller(&CullCameraShadowCasters);
     InstallRendererAnimationBindings();

@@ -119,9 +119,6 @@ int CameraKeywordsExistBeforeTheFirstRender()
 TEST_F(CameraRenderingTest, TheGammaKeywordIsRegisteredAtStartUpAndFollowsTheColourSpaceOfEachRender)
 {
     ExpectZeroFromProcessOfItsOwn(&CameraKeywordsExistBeforeTheFirstRender);
-    CameraRenderHooks hooks;
-    hooks.passContext = &GetDefaultPassContext;
-    SetCameraRenderHooks(hooks);
     Camera& camera = MakeCamera("Main");
     SetActiveColorSpaceSources(ActiveColorSpaceSources{&SettingsColorSpace, &DeviceHasSRGB});
     const int32_t gamma = ShaderKeyword::Create(kGammaColorSpaceKeyword);
@@ -132,7 +129,6 @@ TEST_F(CameraRenderingTest, TheGammaKeywordIsRegisteredAtStartUpAndFollowsTheCol
         EXPECT_EQ(space == kGammaColorSpace, GetDefaultPassContext().keywords.IsEnabled(gamma)) << space;
     }
     SetActiveColorSpaceSources(ActiveColorSpaceSources{});
-    SetCameraRenderHooks(CameraRenderHooks{});
     (void)camera;
 }
 
