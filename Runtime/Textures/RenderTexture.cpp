@@ -56,25 +56,6 @@ bool IsOpenGLFamily(int32_t renderer)
            renderer == kGfxRendererOpenGLCore;
 }
 
-bool IsHalfRenderFormat(int32_t format)
-{
-    return format == kRTFormatARGBHalf || format == kRTFormatRGHalf || format == kRTFormatRHalf;
-}
-
-bool IsFloatRenderFormat(int32_t format)
-{
-    return format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRFloat;
-}
-
-// Point filtering for half and float formats the device cannot filter.
-void ClearFilteringForRenderFormat(GLTextureSettings& settings, int32_t format)
-{
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    if ((IsHalfRenderFormat(format) && !caps.hasHalfFloatFiltering) ||
-        (IsFloatRenderFormat(format) && !caps.hasFloatFiltering))
-        settings.m_FilterMode = 0;
-}
-
 // ---- Pipeline hooks and the registry ----
 RenderTexture::SurfaceGoneCallback gSurfaceGone = nullptr;
 RenderTexture::TextureGoneCallback gTextureGone = nullptr;
@@ -266,11 +247,6 @@ size_t RenderSurfaceMap::GetBucketCount()
 }
 
 // ---- Sizes ----
-
-bool IsDepthRenderFormat(int32_t colorFormat)
-{
-    return colorFormat == kRTFormatDepth || colorFormat == kRTFormatShadowMap;
-}
 
 size_t GetRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
                                   int32_t depthFormat, int32_t dimension, bool mipmapped)
@@ -537,7 +513,7 @@ void RenderTexture::SetShadowSamplingMode(int32_t mode)
 
 void RenderTexture::ApplySettings()
 {
-    ClearFilteringForRenderFormat(m_TextureSettings, m_ColorFormat);
+    GLTextureSettings::ClearFilteringForRenderFormat(m_TextureSettings.m_FilterMode, m_ColorFormat);
     if (IsDepthRenderFormat(m_ColorFormat) || m_DepthSampleable || m_VRUsage != 0)
         m_TextureSettings.m_Aniso = 0;
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;

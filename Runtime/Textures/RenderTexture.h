@@ -59,7 +59,6 @@ enum RenderTextureActivateFlags : uint32_t
 // Load action of a surface whose previous contents are not needed.
 constexpr uint8_t kSurfaceLoadActionDontCare = 2;
 
-bool IsDepthRenderFormat(int32_t colorFormat);
 // Bytes of a render texture's colour and depth buffers (before anti-aliasing).
 size_t GetRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
                                   int32_t depthFormat, int32_t dimension, bool mipmapped);

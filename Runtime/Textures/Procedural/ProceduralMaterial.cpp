@@ -1,5 +1,7 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
@@ -269,6 +271,22 @@ void ProceduralMaterial::RebuildTextures()
     if (SubstanceSystem* system = GetProceduralSubstanceSystem())
         system->QueueSubstance(*this, false);
 }
+
+namespace
+{
+// The textures' reloads (the quality level's texture size, device resets) reach
+// procedural materials through the engine's callback block.
+void RegisterTextureReloads(void*)
+{
+    GetGlobalCallbacks().texturesReloaded.Register(&ProceduralMaterial::ReloadAll);
+}
+void UnregisterTextureReloads(void*)
+{
+    GetGlobalCallbacks().texturesReloaded.Unregister(&ProceduralMaterial::ReloadAll);
+}
+[[maybe_unused]] const int gTextureReloadRegistration =
+    (RegisterStaticInitAndCleanup(&RegisterTextureReloads, &UnregisterTextureReloads, 0), 0);
+} // namespace
 
 void ProceduralMaterial::ReloadAll(bool unload, bool upload)
 {

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/ImageDecoding.h"
@@ -7,6 +8,8 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -311,3 +314,61 @@ TEST_F(TextureTest, MaterialsResolveASavedTextureToItsDeviceHandleAndSize)
     EXPECT_EQ(untouched.textureID, 0);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::pair<bool, bool>> gReloads;
+void RecordReload(bool unloaded, bool uploaded)
+{
+    gReloads.emplace_back(unloaded, uploaded);
+}
+} // namespace
+
+TEST_F(TextureTest, ReloadsTellProceduralMaterialsAndSpritesWhatWasReloaded)
+{
+    GetGlobalCallbacks().texturesReloaded.Register(&RecordReload);
+    gReloads.clear();
+    Texture::ReloadAll(true, false, false);
+    Texture::ReloadAll(false, true, false);
+    Texture::SetMasterTextureLimit(2, true);
+    Texture::SetMasterTextureLimit(3, false); // no reload: no one hears of it
+    GetGlobalCallbacks().texturesReloaded.Unregister(&RecordReload);
+    EXPECT_EQ(gReloads, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {true, true}}));
+}
+
+TEST(TextureRenderFormats, FilteringIsDroppedForRenderFormatsTheDeviceCannotFilter)
+{
+    struct Case
+    {
+        int32_t format;
+        bool halfFiltering, floatFiltering, depthFiltering;
+        int32_t expectedFilter;
+    };
+    const Case cases[] = {
+        {0, false, false, false, 1},  // ARGB32 always filters
+        {2, false, true, true, 0},    // ARGBHalf without half filtering
+        {2, true, false, false, 1},
+        {1, true, true, false, 0},    // depth needs its own capability
+        {1, true, true, true, 1},
+        {1, false, true, true, 0},    // and counts as a half format
+        {3, false, true, true, 0},    // shadow maps likewise
+        {3, true, true, false, 1},
+        {11, true, false, true, 0},   // ARGBFloat without float filtering
+        {14, true, true, true, 1},
+        {13, false, true, true, 0},
+        {15, false, true, true, 0},
+    };
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps saved = caps;
+    for (const Case& c : cases)
+    {
+        caps.hasHalfFloatFiltering = c.halfFiltering;
+        caps.hasFloatFiltering = c.floatFiltering;
+        caps.hasDepthTextureFiltering = c.depthFiltering;
+        int32_t filter = 1;
+        GLTextureSettings::ClearFilteringForRenderFormat(filter, c.format);
+        EXPECT_EQ(c.expectedFilter, filter) << "format " << c.format;
+    }
+    caps = saved;
+    EXPECT_TRUE(IsDepthRenderFormat(1) && IsDepthRenderFormat(3) && !IsDepthRenderFormat(2));
+}
