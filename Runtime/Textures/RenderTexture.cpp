@@ -60,8 +60,13 @@ bool IsOpenGLFamily(int32_t renderer)
 RenderTexture::SurfaceGoneCallback gSurfaceGone = nullptr;
 RenderTexture::TextureGoneCallback gTextureGone = nullptr;
 RenderTexture::CameraViewportProvider gCameraViewport = nullptr;
-// Head of the circular list of awoken render textures (main thread only).
-RenderTexture* gRegistryHead = nullptr;
+// The circular list of awoken render textures (main thread only); the device's
+// resource reload releases them all through it.
+struct RenderTextureRegistry
+{
+    RenderTexture* head = nullptr;
+};
+RenderTextureRegistry gRenderTextureRegistry;
 
 // ---- The surface map ----
 // Open addressing over a power-of-two bucket array; probes step by 1, 2, 3 ...
@@ -315,18 +320,18 @@ void RenderTexture::AwakeAfterLoad(int32_t awakeMode)
 
 void RenderTexture::LinkToRegistry()
 {
-    if (gRegistryHead == nullptr)
+    if (gRenderTextureRegistry.head == nullptr)
     {
         m_RegistryNext = m_RegistryPrevious = this;
     }
     else
     {
-        m_RegistryNext = gRegistryHead;
-        m_RegistryPrevious = gRegistryHead->m_RegistryPrevious;
+        m_RegistryNext = gRenderTextureRegistry.head;
+        m_RegistryPrevious = gRenderTextureRegistry.head->m_RegistryPrevious;
         m_RegistryPrevious->m_RegistryNext = this;
-        gRegistryHead->m_RegistryPrevious = this;
+        gRenderTextureRegistry.head->m_RegistryPrevious = this;
     }
-    gRegistryHead = this;
+    gRenderTextureRegistry.head = this;
 }
 
 void RenderTexture::UnlinkFromRegistry()
@@ -334,13 +339,13 @@ void RenderTexture::UnlinkFromRegistry()
     if (m_RegistryNext == nullptr)
         return;
     if (m_RegistryNext == this)
-        gRegistryHead = nullptr;
+        gRenderTextureRegistry.head = nullptr;
     else
     {
         m_RegistryPrevious->m_RegistryNext = m_RegistryNext;
         m_RegistryNext->m_RegistryPrevious = m_RegistryPrevious;
-        if (gRegistryHead == this)
-            gRegistryHead = m_RegistryNext;
+        if (gRenderTextureRegistry.head == this)
+            gRenderTextureRegistry.head = m_RegistryNext;
     }
     m_RegistryNext = m_RegistryPrevious = nullptr;
 }
@@ -760,14 +765,14 @@ void RenderTexture::Release()
 void RenderTexture::ReleaseAll()
 {
     SetActive(nullptr, 0, -1, 0, 0);
-    if (gRegistryHead == nullptr)
+    if (gRenderTextureRegistry.head == nullptr)
         return;
-    RenderTexture* texture = gRegistryHead;
+    RenderTexture* texture = gRenderTextureRegistry.head;
     do
     {
         texture->Release();
         texture = texture->m_RegistryNext;
-    } while (texture != gRegistryHead);
+    } while (texture != gRenderTextureRegistry.head);
 }
 
 // ---- Contents ----
