@@ -430,7 +430,7 @@ struct RenderDemoScene::Objects
     {
         RenderTexture::SetActive(nullptr);
         for (int32_t handle : flareHandles)
-            GetFlareManager().DeleteFlare(handle);
+            GetFlareManager().RemoveFlare(handle);
         RegisterFlareDescription(kDemoFlareID, nullptr);
         if (camera != nullptr)
             GetFlareManager().RemoveCamera(camera->GetInstanceID());
