@@ -40,7 +40,7 @@ struct CameraRay
 };
 
 // Render flags given to Camera::Render.
-enum CameraRenderFlags : int32_t
+enum RenderFlags : int32_t
 {
     kRenderFlagExplicitRender = 1,
     kRenderFlagSetRenderTarget = 4,
