@@ -42,6 +42,7 @@
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -418,6 +419,7 @@ void CleanupEngineGraphics()
 {
     if (!gEngineGraphicsInitialized)
         return;
+    Shading::ResetGrabTextures();
     CleanupBuiltinResources();
     Shader::CleanupAtShutdown();
     gEngineGraphicsInitialized = false;

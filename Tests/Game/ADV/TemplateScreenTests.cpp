@@ -488,7 +488,7 @@ TEST_F(SaveLoadScreenTest, TheAutomaticSlotShowsItsIconOrBlackAndCannotBeWritten
 
 TEST_F(SaveLoadScreenTest, TheScreenReopensOnThePageItClosedOnOrTheLastPageLeft)
 {
-    m_SaveManager->_saveMax = 18; // with the automatic slot 19 items: pages 0 to 3
+    m_SaveManager->get_Setting()->set_SaveMax(18); // with the automatic slot 19 items: pages 0 to 3
     BootScreens();
     Open(false);
     m_Grid->CreateItems(2);
