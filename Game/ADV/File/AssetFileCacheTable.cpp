@@ -1,5 +1,6 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
@@ -85,6 +86,7 @@ void AssetFileCacheTable::Save()
     _isSavePending = false;
     _fileIO->CreateDirectory(_tablePath);
     _fileIO->WriteEncode(_tablePath, [this](BinaryWriter* writer) { Write(writer); });
+    EngineApiWrapper::SetNoBackupFlag(_tablePath);
 }
 
 // ---- Records and cache files ----
@@ -140,6 +142,7 @@ bool AssetFileCacheTable::WriteCacheFile(LoadableAssetFile* file)
     }
     else
         written = _fileIO->Write(path, bytes); // converted data is already encoded
+    EngineApiWrapper::SetNoBackupFlag(path);
     if (!written)
     {
         if (_options.debugLog)

@@ -4,6 +4,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
@@ -26,7 +27,6 @@ using ri2var::StringEmpty;
 namespace
 {
 constexpr const char* kLoadErrorSeparator = " : ";
-constexpr int32_t kAudioDataLoaded = 2; // the engine's audio data load state "loaded"
 
 String* SecondsText(float seconds)
 {
@@ -254,7 +254,7 @@ bool LoadableAssetFile::get_IsStreamPlayable()
 {
     auto* clip = ri2var::As<EngineAudioClip>(_sound);
     return clip != nullptr && RovedEngine::Object::op_Implicit(clip->get_Clip()) &&
-           clip->get_Clip()->get_loadState() == kAudioDataLoaded;
+           EngineApiWrapper::IsAudioClipLoaded(clip->get_Clip());
 }
 
 void LoadableAssetFile::RequestStreamingSound(RovedEngine::WWW* download)
@@ -447,7 +447,7 @@ void LoadableAssetFile::LoadWWWSound(RovedEngine::WWW* download)
     }
     clip->set_name(_info->get_Key());
     _sound = ri2var::New<EngineAudioClip>(clip);
-    if (clip->get_loadState() != kAudioDataLoaded)
+    if (!EngineApiWrapper::IsAudioClipLoaded(clip))
         RovedEngine::Debug::LogError(Concat({Str("The audio clip "), clip->get_name(), Str(" is not loaded: load state "),
                                              ToText(clip->get_loadState())}));
 }
