@@ -127,23 +127,23 @@ AsyncUploadManager& AsyncUploadManager::Get()
     return manager;
 }
 
-AsyncUploadManager::Request* AsyncUploadManager::AcquireRequest()
+AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager)
 {
-    if (LockFreeNode* node = LockFreeStackPop(m_FreeRequests))
+    if (LockFreeNode* node = LockFreeStackPop(manager.m_FreeRequests))
     {
-        auto* request = reinterpret_cast<Request*>(node);
+        auto* request = reinterpret_cast<AsyncUploadManager::Request*>(node);
         request->status = 1;
         return request;
     }
-    auto* request = new Request();
+    auto* request = new AsyncUploadManager::Request();
     request->status = 1;
     // Pools only grow; the list of everything allocated is guarded by a spin flag
     // since requests may be acquired on any thread.
-    while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
+    while (manager.m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
     {
     }
-    m_AllRequests.push_back(request);
-    m_AllocationLock.store(0, std::memory_order_release);
+    manager.m_AllRequests.push_back(request);
+    manager.m_AllocationLock.store(0, std::memory_order_release);
     return request;
 }
 
@@ -174,13 +174,13 @@ void AsyncUploadManager::ReturnNode(LockFreeQueueNode* node)
     LockFreeStackPush(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
 }
 
-uint32_t AsyncUploadManager::Submit(Request* request)
+uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request)
 {
     const uint32_t count = request->completion.load();
-    LockFreeQueueNode* node = AcquireNode();
+    LockFreeQueueNode* node = manager.AcquireNode();
     node->payload[0] = reinterpret_cast<uintptr_t>(request);
-    LockFreeQueueEnqueue(m_Incoming, node);
-    m_Submitted.fetch_add(1, std::memory_order_seq_cst);
+    LockFreeQueueEnqueue(manager.m_Incoming, node);
+    manager.m_Submitted.fetch_add(1, std::memory_order_seq_cst);
     return count;
 }
 
@@ -429,7 +429,7 @@ public:
     bool IsRequestPending(const AsyncUploadRequest& request) override
     {
         const auto* upload = static_cast<const AsyncUploadManager::Request*>(request.request);
-        return upload != nullptr && !AsyncUploadManager::Get().IsDone(upload, uint32_t(request.ticket));
+        return upload != nullptr && !IsAsyncUploadDone(upload, uint32_t(request.ticket));
     }
 };
 } // namespace

@@ -110,10 +110,6 @@ public:
 
     void SetReadFunction(ReadFunction read) { m_Read = read; }
 
-    Request* AcquireRequest();
-    // Any thread. Answers the completion count the request must move past.
-    uint32_t Submit(Request* request);
-    bool IsDone(const Request* request, uint32_t count) const { return request->completion.load() != count; }
 
     // One slice on the device thread: completed reads, uploads within the budget,
     // the ring buffer's size, new reads.
@@ -128,6 +124,9 @@ public:
     uint32_t GetFinishedCount() const { return m_Finished; }
 
 private:
+    friend AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager);
+    friend uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request);
+
     enum SlotStatus : int32_t
     {
         kSlotDone = 0,
@@ -174,6 +173,15 @@ private:
     std::atomic<int32_t> m_AllocationLock{0};
     ReadFunction m_Read;
 };
+
+// A request record from the manager's pool (made when the pool is empty).
+AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager);
+// Any thread. Answers the completion count the request must move past.
+uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request);
+inline bool IsAsyncUploadDone(const AsyncUploadManager::Request* request, uint32_t count)
+{
+    return request->completion.load() != count;
+}
 
 // Installs the manager as the loader's asynchronous upload service.
 void InstallAsyncUploadManagerForLoading();

@@ -1,7 +1,6 @@
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDeviceGLES/ContextTableGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 
 namespace
@@ -108,6 +107,4 @@ void DisplayGlueGLES::SetBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES
 {
     m_BackColor = color;
     m_BackDepth = depth;
-    // The screen's framebuffer is what the context's default framebuffer means.
-    ContextTableGLES::SetCurrentDefaultFramebuffer(FramebufferOf(color, depth));
 }

@@ -147,7 +147,7 @@ void StorePreviousMatricesForMotionVectors()
     renderManager.StorePreviousViewProjection();
 }
 
-void StepAsyncUploads(GfxDevice* device)
+void UpdateAsyncResourceUpload(GfxDevice* device)
 {
     QualitySettings* quality = GetQualitySettings();
     if (device == nullptr || quality == nullptr)
@@ -235,7 +235,7 @@ void PlayerLoop(bool renderThisFrame)
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
-    StepAsyncUploads(device);
+    UpdateAsyncResourceUpload(device);
 
     CallHook(gHooks.cloudServicesUpdate);
     CallHook(gHooks.webRequestUpdate);

@@ -117,7 +117,7 @@ void Texture2D::UploadStreamedData()
     if (device == nullptr)
         return;
     AsyncUploadManager& manager = AsyncUploadManager::Get();
-    AsyncUploadManager::Request* request = manager.AcquireRequest();
+    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(manager);
     if (request == nullptr)
         return;
     const int32_t format = GetEffectiveFormat();
@@ -134,7 +134,7 @@ void Texture2D::UploadStreamedData()
     request->path = m_StreamData.path.c_str();
     request->offset = m_StreamData.offset;
     request->textureName = GetName();
-    const uint32_t ticket = manager.Submit(request);
+    const uint32_t ticket = SubmitAsyncUploadRequest(manager, request);
     m_Uploaded = true;
     TextureIDMap::Insert(m_TexID, this);
     device->SyncAsyncResourceUpload(request, ticket, 4);

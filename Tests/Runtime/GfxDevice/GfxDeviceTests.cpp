@@ -755,7 +755,7 @@ TEST(GfxDeviceLoading, TheUploadManagerServesTheLoader)
     AsyncUploadRequest none;
     EXPECT_FALSE(uploads->IsRequestPending(none));
 
-    AsyncUploadManager::Request* request = AsyncUploadManager::Get().AcquireRequest();
+    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(AsyncUploadManager::Get());
     AsyncUploadRequest pending{request, request->completion.load()};
     EXPECT_TRUE(uploads->IsRequestPending(pending));
     request->completion.fetch_add(1);
