@@ -187,6 +187,18 @@ GfxDeviceGLES* CreateGfxDeviceGLES(int32_t rendererType, int32_t selectedRenderi
     return device;
 }
 
+void GfxDeviceGLES::BeforePluginEvent()
+{
+    ApplyPendingTarget();
+    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+}
+
+void GfxDeviceGLES::AfterPluginEvent()
+{
+    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+    InvalidateState();
+}
+
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
@@ -216,19 +228,6 @@ bool GfxDeviceGLES::HandleInvalidState()
 {
     InvalidateState();
     return true;
-}
-
-// ---- Native plug-ins ----
-void GfxDeviceGLES::BeginPluginRendering()
-{
-    Tracker().ApplyPending();
-    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", 265);
-}
-
-void GfxDeviceGLES::EndPluginRendering()
-{
-    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", 270);
-    InvalidateState();
 }
 
 // ---- Render states ----

@@ -64,10 +64,11 @@ public:
     bool GetWireframe() override { return false; }
     void SetDepthBias(float bias, float slopeBias) override;
     void InvalidateState() override;
-    // A native plug-in draws between the two: the target is bound first, and GL
-    // errors before and after are reported under the plug-in's name.
-    void BeginPluginRendering() override;
-    void EndPluginRendering() override;
+    // Driver errors left by the engine are reported before native plug-in code
+    // renders, and those the plug-in left after; the engine's cached state is then
+    // stale.
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
     void BlendBarrier() override;
     void SetStereoTarget(int32_t eye) override;
     // Desktop contexts only.

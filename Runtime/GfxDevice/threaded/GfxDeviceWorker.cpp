@@ -596,7 +596,7 @@ bool GfxDeviceWorker::HandleDisplayCommand(uint32_t id, GfxCommandReader& reader
     switch (id)
     {
     case kGfxCmdInvokePluginRenderEvent:
-        device.InvokePluginRenderEvent(reader.ReadI32());
+        device.PluginRenderEvent(reader.ReadI32());
         return true;
     case kGfxCmdInvokePluginCallback:
     {

@@ -3,6 +3,7 @@
 
 #include "Game/ADV/Data/GridReadTables.h"
 #include "Game/ADV/Data/ObjectPool.h"
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -175,6 +176,8 @@ protected:
     {
         ScriptTest::SetUp();
         AdvPlatform::Install(ri2var::New<FakePlatform>(Str(m_Folder.Path())));
+        // A failed file retries on its own instead of asking through a dialog.
+        AdvSystemDialogs::Install(nullptr);
         AssetFileManager::s_Instance = nullptr;
         m_Files = ri2var::New<RovedEngine::GameObject>(Str("Files"))->AddComponent<AssetFileManager>();
         m_Files->get_Settings()->set_LoadType(AssetFileLoadType::PerFileType);

@@ -61,7 +61,10 @@ protected:
     }
     void TearDown() override
     {
+        // A system UI the test made installed its dialog for the asset files; with
+        // the instance forgotten its destruction no longer takes it back.
         SystemUi::s_Instance = nullptr;
+        AdvSystemDialogs::Install(nullptr);
         AdvEngineScene::TearDown();
     }
     static MGameObject* Child(const char* name, MGameObject* parent)

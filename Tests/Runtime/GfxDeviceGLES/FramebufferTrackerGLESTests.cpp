@@ -233,13 +233,13 @@ TEST_F(FramebufferTrackerGLESTest, GLErrorsAroundANativePlugInAreReportedUnderIt
 {
     ConsoleCapture console;
     device->GL().glEnable(0xFFFF); // an invalid enum left behind
-    device->BeginPluginRendering();
+    device->BeforePluginEvent();
     EXPECT_NE(console.Text().find("OPENGL NATIVE PLUG-IN ERROR"), std::string::npos) << console.Text();
     console.Clear();
-    device->EndPluginRendering();
+    device->AfterPluginEvent();
     EXPECT_EQ(console.Text().find("OPENGL NATIVE PLUG-IN ERROR"), std::string::npos) << console.Text();
     device->GL().glEnable(0xFFFF);
-    device->EndPluginRendering();
+    device->AfterPluginEvent();
     EXPECT_NE(console.Text().find("OPENGL NATIVE PLUG-IN ERROR"), std::string::npos) << console.Text();
 }
 } // namespace

@@ -401,7 +401,7 @@ const std::vector<Row>& Rows()
         {"Plug-in events", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
-             d.InvokePluginRenderEvent(12);
+             d.PluginRenderEvent(12);
              d.InvokePluginCallback(&PluginCallback, 13);
          }},
         {"Stereo", Kind::Replayable,
