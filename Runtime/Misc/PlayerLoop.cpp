@@ -191,8 +191,13 @@ void RenderWithoutDevice()
 void RenderFrameOrSkip(GfxDevice* device, bool batchmode)
 {
     if (device == nullptr)
+    {
         RenderWithoutDevice();
-    else if (batchmode)
+        return;
+    }
+    // Every camera of the frame sees the same time.
+    Shading::SetBuiltinTimeParams(*device);
+    if (batchmode)
     {
         // Headless rendering: the cameras draw without the device's frame protocol.
         RenderManager& renderManager = GetRenderManager();

@@ -243,6 +243,11 @@ void RunStandardRenderLoop(Camera& camera, CullResults& results)
     if (device != nullptr)
         device->SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
     ShaderPassContext& passContext = GetDefaultPassContext();
+    static const int32_t gammaKeyword = ShaderKeyword::Create("ROVED_COLORSPACE_GAMMA");
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        passContext.keywords.Disable(gammaKeyword);
+    else
+        passContext.keywords.Enable(gammaKeyword);
     if (device != nullptr)
     {
         const QualitySettings* quality = GetQualitySettings();

@@ -170,6 +170,9 @@ TEST_F(ApiGLESTest, IncompleteFramebufferDescribesItsAttachments)
                                 "GL_COLOR_ATTACHMENT0 Type:GL_TEXTURE Value:5\n",
                                 0),
               0u);
+    EXPECT_TRUE(description.ends_with("GL_DEPTH_ATTACHMENT Type:GL_TEXTURE Value:5\n"
+                                      "GL_STENCIL_ATTACHMENT Type:GL_TEXTURE Value:5\n"))
+        << description;
     EXPECT_EQ(gl.gl.GetFramebufferBinding(0), 2u);
 
     gl.log.framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
