@@ -382,6 +382,6 @@ private:
 GLApiTable* GetCurrentGLApiTable();
 void SetCurrentGLApiTable(GLApiTable* table);
 
-// The native context current on this thread (the context kit's), as the table
-// records it.
-void* GetCurrentNativeGLContext();
+// The context current on this thread (null when none), as the table records it.
+class EAGLContext;
+EAGLContext* GetCurrentEAGLContext();

@@ -18,7 +18,7 @@ void GLApiTable::ResetState()
     const GraphicsCaps& caps = FullCaps();
     const GraphicsCapsGLES& gles = caps.gles;
 
-    m_NativeContext = GetCurrentNativeGLContext();
+    m_NativeContext = GetCurrentEAGLContext();
     m_Thread = uint64_t(CurrentThreadID());
     m_CacheValid = false;
     m_EnabledCaps = 0;

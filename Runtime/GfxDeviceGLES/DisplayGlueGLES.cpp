@@ -10,7 +10,7 @@ std::unique_ptr<DisplayGlueGLES> gDisplayGlue;
 
 DisplayGlueGLES* DisplayGlueGLES::Create(GfxDeviceLevelGL requestedLevel, GLProcResolver resolver)
 {
-    if (!GetCurrentNativeGLContext())
+    if (!GetCurrentEAGLContext())
         return nullptr;
     std::unique_ptr<DisplayGlueGLES> glue(new DisplayGlueGLES());
     glue->m_GL = std::make_unique<GLApiTable>(resolver);

@@ -102,7 +102,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
 {
-    if (!GetCurrentNativeGLContext())
+    if (!GetCurrentEAGLContext())
         return false;
     m_OwnGL = std::make_unique<GLApiTable>(resolver);
     m_GL = m_OwnGL.get();
@@ -120,7 +120,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
 bool GfxDeviceGLES::InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level,
                                   TextureIdMap& textures)
 {
-    if (!GetCurrentNativeGLContext())
+    if (!GetCurrentEAGLContext())
         return false;
     m_GL = &gl;
     m_Caps = caps;
@@ -156,7 +156,7 @@ bool GfxDeviceGLES::FinishInit()
     LogString("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     LogString(Format("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
                      m_Level <= kGfxLevelES31AEP ? " ES " : " ", major, minor, GetContextLevelName(m_Level).c_str(),
-                     int32_t(reinterpret_cast<uintptr_t>(GetCurrentNativeGLContext()))));
+                     int32_t(reinterpret_cast<uintptr_t>(GetCurrentEAGLContext()))));
     m_State->InitSpecialStates();
     InvalidateState();
     m_Threadable = true;
@@ -211,7 +211,7 @@ void GfxDeviceGLES::InvalidateState()
 void GfxDeviceGLES::RecreateBackBuffer(int32_t handle)
 {
     void* native = handle == int32_t(ContextTableGLES::kMasterHandle) ? reinterpret_cast<void*>(handle)
-                                                                      : GetCurrentNativeGLContext();
+                                                                      : GetCurrentEAGLContext();
     const ContextRecordGLES* before = m_Contexts->Current();
     ContextRecordGLES& record = m_Contexts->Activate(*m_GL, native);
     m_State->ResetToDefaults();
