@@ -935,7 +935,7 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 void GfxDeviceGLES::ReloadResources()
 {
     if (m_Skinning)
-        m_Skinning->ReleasePrograms();
+        m_Skinning->ReleaseTransformFeedbackPrograms();
     FramebufferTrackerGLES& tracker = Tracker();
     const uint32_t framebuffer = tracker.BackBufferFramebuffer();
     const int32_t width = tracker.BackBufferColor()->width;
