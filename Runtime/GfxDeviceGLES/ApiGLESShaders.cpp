@@ -1,6 +1,7 @@
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
@@ -22,27 +23,6 @@ const char* const kStageNames[kShaderStageCount] = {"vertex shader",
                                                     "fragment evaluation shader",
                                                     "compute evaluation shader"};
 
-// Prints a text line by line: leading line breaks and empty lines skipped, each
-// line cut at 1,023 characters.
-void PrintConsoleLinesGLES(std::string_view text)
-{
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty())
-        {
-            const std::string cut(line.substr(0, 1023));
-            PrintConsole("%s\n", cut.c_str());
-        }
-        start = end + 1;
-    }
-}
 } // namespace
 
 // ---- Compile ----
@@ -76,9 +56,9 @@ void GLApiTable::ReportShaderFailure(uint32_t shader)
         glGetShaderiv(shader, GL_SHADER_TYPE, &type);
         const uint32_t stage = GLTranslationTables::StageOfShaderType(uint32_t(type));
         PrintConsole("-------- Shader compilation failed\n");
-        PrintConsoleLinesGLES(source.data());
+        PrintLongText(source.data());
         PrintConsole("-------- failed compiling:\n");
-        PrintConsoleLinesGLES(stage < kShaderStageCount ? kStageNames[stage] : "unknown shader");
+        PrintLongText(stage < kShaderStageCount ? kStageNames[stage] : "unknown shader");
     }
     PrintConsole("%s\n", log.data());
 }
