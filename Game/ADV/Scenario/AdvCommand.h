@@ -106,6 +106,9 @@ struct AdvCommand : System::Object
         return result;
     }
     String* ParseCellLocalizedText();
+    // The same text as it reads with the parameters' values now: an entity
+    // command's own row holds the values it was parsed with.
+    String* ParseCellLocalizedTextNow(AdvEngine* engine);
     String* ParseScenarioLabel(AdvColumnName column);
 
     // ---- Entities ----
