@@ -79,10 +79,10 @@ void GLApiTable::Init(GraphicsCaps& caps, GfxDeviceLevelGL& level)
     caps.gles.level = level;
     m_Level = level;
     LoadEntryPoints(level);
-    DetectCapabilitiesGLES(*this, caps, level);
+    InitGlesCapabilities(*this, caps, level);
     m_Level = level;
     m_Translation->Init(caps, level);
-    DetectRenderTextureFormatsGLES(*this, caps);
+    InitGlesRenderTextureFormats(*this, caps);
 }
 
 // ---- Entry points ----

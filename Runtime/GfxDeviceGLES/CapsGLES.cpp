@@ -207,7 +207,7 @@ bool GLESDeviceHasExtension(const char* name)
 }
 
 // ---- Main pass ----
-void DetectCapabilitiesGLES(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& level, const CapsPlatformFacts& facts)
+void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& level, const CapsPlatformFacts& facts)
 {
     GraphicsCapsGLES& gles = caps.gles;
     gles.Reset();

@@ -15,10 +15,10 @@ struct CapsPlatformFacts
 
 // The main capability pass: fills the record from the live context. `level` is
 // the requested level on entry and the level used on return.
-void DetectCapabilitiesGLES(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& level,
+void InitGlesCapabilities(GLApiTable& gl, GraphicsCaps& caps, GfxDeviceLevelGL& level,
                           const CapsPlatformFacts& facts = {});
 // Which render-texture formats can be rendered to: extension rules and probes.
-void DetectRenderTextureFormatsGLES(GLApiTable& gl, GraphicsCaps& caps);
+void InitGlesRenderTextureFormats(GLApiTable& gl, GraphicsCaps& caps);
 bool ProbeRenderTextureFormat(GLApiTable& gl, int32_t renderTextureFormat);
 
 // Shared rules of the capability tables.

@@ -28,7 +28,7 @@ bool ProbeRenderTextureFormat(GLApiTable& gl, int32_t renderTextureFormat)
     return complete;
 }
 
-void DetectRenderTextureFormatsGLES(GLApiTable& gl, GraphicsCaps& caps)
+void InitGlesRenderTextureFormats(GLApiTable& gl, GraphicsCaps& caps)
 {
     const GfxDeviceLevelGL level = gl.Level();
     const bool clamped = caps.gles.forceClamped;

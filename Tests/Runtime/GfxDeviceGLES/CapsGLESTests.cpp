@@ -198,7 +198,7 @@ TEST(CapsGLES, MultisampleAndAttachmentLimits)
     gl.log.integers[GL_MAX_SAMPLES] = 0;
     gl.log.integers[GL_MAX_COLOR_ATTACHMENTS] = 16;
     GfxDeviceLevelGL level = kGfxLevelES3;
-    DetectCapabilitiesGLES(gl.gl, gl.caps, level);
+    InitGlesCapabilities(gl.gl, gl.caps, level);
     EXPECT_EQ(gl.caps.gles.maxSamples, 1);
     EXPECT_FALSE(gl.caps.hasMultisampledRenderBuffers);
     EXPECT_EQ(gl.caps.maxMRTs, 8);
