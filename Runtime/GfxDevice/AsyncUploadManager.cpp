@@ -127,23 +127,23 @@ AsyncUploadManager& AsyncUploadManager::Get()
     return manager;
 }
 
-AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager)
+AsyncUploadManager::Request* AsyncUploadManager::AcquireRequest()
 {
-    if (LockFreeNode* node = LockFreeStack::Pop(manager.m_FreeRequests))
+    if (LockFreeNode* node = LockFreeStack::Pop(m_FreeRequests))
     {
-        auto* request = reinterpret_cast<AsyncUploadManager::Request*>(node);
+        auto* request = reinterpret_cast<Request*>(node);
         request->status = 1;
         return request;
     }
-    auto* request = new AsyncUploadManager::Request();
+    auto* request = new Request();
     request->status = 1;
     // Pools only grow; the list of everything allocated is guarded by a spin flag
     // since requests may be acquired on any thread.
-    while (manager.m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
+    while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
     {
     }
-    manager.m_AllRequests.push_back(request);
-    manager.m_AllocationLock.store(0, std::memory_order_release);
+    m_AllRequests.push_back(request);
+    m_AllocationLock.store(0, std::memory_order_release);
     return request;
 }
 
@@ -174,13 +174,13 @@ void AsyncUploadManager::ReturnNode(LockFreeQueueNode* node)
     LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
 }
 
-uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request)
+uint32_t AsyncUploadManager::QueueRequest(Request* request)
 {
     const uint32_t count = request->completion.load();
-    LockFreeQueueNode* node = manager.AcquireNode();
+    LockFreeQueueNode* node = AcquireNode();
     node->payload[0] = reinterpret_cast<uintptr_t>(request);
-    LockFreeQueue::Enqueue(manager.m_Incoming, node);
-    manager.m_Submitted.fetch_add(1, std::memory_order_seq_cst);
+    LockFreeQueue::Enqueue(m_Incoming, node);
+    m_Submitted.fetch_add(1, std::memory_order_seq_cst);
     return count;
 }
 
@@ -307,15 +307,16 @@ bool AsyncUploadManager::Upload(GfxDevice& device, Request& request)
     {
     case 2:
         device.UploadTexture2D(request.texture, 2, data, request.dataSize, request.width, request.height,
-                               request.format, request.GetMipCount(), 0, usage, request.colorSpace);
+                               request.format, request.GetMipCount(), request.uploadFlags, usage, request.colorSpace);
         if ((request.flags & kHasSecondary) != 0 && secondary != nullptr)
             device.UploadTexture2D(request.secondaryTexture, 2, secondary, request.secondaryDataSize, request.width,
-                                   request.height, request.format, request.GetMipCount(), 0, usage, request.colorSpace);
+                                   request.height, request.format, request.GetMipCount(), request.uploadFlags, usage,
+                                   request.colorSpace);
         return true;
     case 4:
         device.UploadTextureCube(request.texture, data, request.dataSize,
                                  int32_t(request.dataSize / uint32_t(std::max(request.faceCount, 1))), request.width,
-                                 request.format, request.GetMipCount(), 0, request.colorSpace);
+                                 request.format, request.GetMipCount(), request.uploadFlags, request.colorSpace);
         return true;
     default:
         return false;
@@ -429,7 +430,7 @@ public:
     bool IsRequestPending(const AsyncUploadRequest& request) override
     {
         const auto* upload = static_cast<const AsyncUploadManager::Request*>(request.request);
-        return upload != nullptr && !IsAsyncUploadDone(upload, uint32_t(request.ticket));
+        return upload != nullptr && !AsyncUploadManager::Get().IsDone(upload, uint32_t(request.ticket));
     }
 };
 } // namespace

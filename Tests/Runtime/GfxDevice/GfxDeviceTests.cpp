@@ -763,7 +763,7 @@ TEST(GfxDeviceLoading, TheUploadManagerServesTheLoader)
     AsyncUploadRequest none;
     EXPECT_FALSE(uploads->IsRequestPending(none));
 
-    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(AsyncUploadManager::Get());
+    AsyncUploadManager::Request* request = AsyncUploadManager::Get().AcquireRequest();
     AsyncUploadRequest pending{request, request->completion.load()};
     EXPECT_TRUE(uploads->IsRequestPending(pending));
     request->completion.fetch_add(1);

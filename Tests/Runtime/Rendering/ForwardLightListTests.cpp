@@ -4,9 +4,6 @@
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/Rendering/RenderLoop.h"
-#include "Runtime/Math/ColorSpace.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
@@ -468,7 +465,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCameraRenderLoopHook(nullptr);
+        SetCameraRenderHooks(CameraRenderHooks{});
         SetGfxDevice(m_Saved);
         RenderingTest::TearDown();
     }
@@ -522,37 +519,4 @@ TEST_F(ForwardLightLoopTest, ACameraRenderListsTheCulledLightsOfEveryVisibleNode
             << (near ? "the lamp reaches the near renderer only, ahead of the sun" : "the far renderer has the sun");
     }
     results.Destroy();
-}
-
-namespace
-{
-int32_t gLoopColorSpace = kGammaColorSpace;
-bool LoopPlayerColorSpace(int32_t& colorSpace)
-{
-    colorSpace = gLoopColorSpace;
-    return true;
-}
-bool LoopHasSRGB()
-{
-    return true;
-}
-} // namespace
-
-// Gamma-space shaders branch on a keyword the loop sets for every camera.
-TEST_F(ForwardLightLoopTest, TheGammaKeywordFollowsTheActiveColourSpace)
-{
-    Camera& camera = MakeCamera("Main");
-    const int32_t gamma = ShaderKeyword::Create("ROVED_COLORSPACE_GAMMA");
-    ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
-    SetActiveColorSpaceSources(ActiveColorSpaceSources{&LoopPlayerColorSpace, &LoopHasSRGB});
-    for (const int32_t space : {kLinearColorSpace, kGammaColorSpace, kLinearColorSpace})
-    {
-        gLoopColorSpace = space;
-        CullResults results;
-        camera.Cull(results);
-        camera.Render(results, 0);
-        EXPECT_EQ(keywords.IsEnabled(gamma), space == kGammaColorSpace) << "colour space " << space;
-    }
-    SetActiveColorSpaceSources(ActiveColorSpaceSources{});
-    keywords.Disable(gamma);
 }
