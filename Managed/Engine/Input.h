@@ -2,7 +2,7 @@
 
 // RovedEngine.Input, RovedEngine.Touch and RovedEngine.Handheld: the keys, axes,
 // mouse, touches and composition state of the current frame, and the device's
-// movie player, vibration and activity indicator. Static internal-call wrappers;
+// movie player, vibration, activity indicator and backup flag of files. Static internal-call wrappers;
 // the engine checks the arguments and raises.
 
 #include "External/ManagedRuntime/ClassLibrary.h"
@@ -140,4 +140,21 @@ struct Handheld : System::Object
 
     static void Describe(ri2var::ClassBuilder<Handheld>& c);
 };
+
+namespace iOS
+{
+namespace DeviceCalls
+{
+inline constexpr ri2var::InternalCall<"RovedEngine.iOS.Device::SetNoBackupFlag(System.String)", void(System::String*)>
+    SetNoBackupFlag;
+} // namespace DeviceCalls
+
+// The device's own services a game asks for by file.
+struct Device : System::Object
+{
+    // Keeps the file out of the device's backups (it can be fetched again).
+    static void SetNoBackupFlag(System::String* path) { DeviceCalls::SetNoBackupFlag(path); }
+    static void Describe(ri2var::ClassBuilder<Device>& c);
+};
+} // namespace iOS
 } // namespace RovedEngine

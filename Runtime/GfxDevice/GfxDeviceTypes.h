@@ -111,6 +111,9 @@ struct RenderSurfaceBase
 
 constexpr int kMaxColorRenderTargets = 8;
 
+// A setup with this flag is applied even when it equals the current one.
+constexpr uint32_t kRenderTargetFlagForceApply = 0x10;
+
 // What SetRenderTargets binds.
 struct RenderTargetSetup
 {

@@ -28,7 +28,7 @@ void SetCurrentGLApiTable(GLApiTable* table)
     gCurrentApiTable = table;
 }
 
-void* GetCurrentNativeGLContext()
+EAGLContext* GetCurrentEAGLContext()
 {
     return EAGLContext::CurrentContext();
 }
@@ -50,7 +50,7 @@ GLApiTable::GLApiTable(GLProcResolver resolver) : m_Resolver(resolver), m_Transl
 {
     for (int32_t& target : m_UnitTargets)
         target = kTextureTarget2D;
-    m_NativeContext = GetCurrentNativeGLContext();
+    m_NativeContext = GetCurrentEAGLContext();
     m_Thread = uint64_t(CurrentThreadID());
 }
 
@@ -73,7 +73,7 @@ const GraphicsCaps& GLApiTable::FullCaps() const
 
 void GLApiTable::Init(GraphicsCaps& caps, GfxDeviceLevelGL& level)
 {
-    m_NativeContext = GetCurrentNativeGLContext();
+    m_NativeContext = GetCurrentEAGLContext();
     SetCurrentGLApiTable(this);
     m_Caps = &caps;
     caps.gles.level = level;

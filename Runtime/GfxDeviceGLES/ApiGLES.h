@@ -109,6 +109,7 @@ struct FramebufferBitsGLES
 // The OpenGL ES device's one road to GL: the entry points resolved by name, the
 // shadow copy of the GL state the device touches, and the call wrappers that keep
 // it true and skip calls that would change nothing. Render thread only.
+class ContextTableGLES;
 class GLApiTable
 {
 public:
@@ -158,7 +159,12 @@ public:
     }
 
     // ---- State cache ----
+    // Binds the context's default framebuffer and vertex-array object (the
+    // context table's, when a device keeps one) after resetting everything.
     void ResetState();
+    // The device's records of the contexts this table draws in.
+    void SetContextTable(ContextTableGLES* table) { m_ContextTable = table; }
+    ContextTableGLES* GetContextTable() const { return m_ContextTable; }
     bool IsCacheValid() const
     {
         return m_CacheValid;
@@ -181,6 +187,19 @@ public:
     }
     void BindFramebuffer(int index, uint32_t name);
     void DeleteFramebuffer(uint32_t& name, uint32_t& replacement);
+    // glDrawBuffers, or glDrawBuffer for one buffer of a desktop context.
+    void DrawBuffers(int32_t count, const uint32_t* buffers);
+    // Copies a rectangle between framebuffers (read-buffer index and mask index
+    // as the translation tables number them; read-buffer index 1 keeps the read
+    // buffer). A scaled multisampled copy without scaled resolves goes through
+    // the temporary framebuffer. The bindings and read buffer are put back.
+    void BlitFramebuffer(uint32_t source, int32_t readBufferIndex, uint32_t destination, uint32_t temporary,
+                         int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                         int32_t destinationX, int32_t destinationY, int32_t destinationWidth,
+                         int32_t destinationHeight, int32_t maskIndex);
+    // The whole rectangle of one size, where framebuffer blits exist.
+    void BlitFramebufferSameSize(uint32_t source, int32_t readBufferIndex, uint32_t destination, int32_t width,
+                                 int32_t height, int32_t maskIndex);
 
     // Answers the GL target used.
     uint32_t BindBuffer(uint32_t name, int32_t targetIndex);
@@ -331,6 +350,7 @@ private:
     GfxDeviceLevelGL m_Level = kGfxLevelES3;
     void* m_NativeContext = nullptr;
     uint64_t m_Thread = 0;
+    ContextTableGLES* m_ContextTable = nullptr;
 
     bool m_CacheValid = false;
     uint32_t m_Program = 0;
@@ -362,6 +382,6 @@ private:
 GLApiTable* GetCurrentGLApiTable();
 void SetCurrentGLApiTable(GLApiTable* table);
 
-// The native context current on this thread (the context kit's), as the table
-// records it.
-void* GetCurrentNativeGLContext();
+// The context current on this thread (null when none), as the table records it.
+class EAGLContext;
+EAGLContext* GetCurrentEAGLContext();

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
@@ -22,27 +23,6 @@ const char* const kStageNames[kShaderStageCount] = {"vertex shader",
                                                     "fragment evaluation shader",
                                                     "compute evaluation shader"};
 
-// Prints a text line by line: leading line breaks and empty lines skipped, each
-// line cut at 1,023 characters.
-void PrintConsoleLinesGLES(std::string_view text)
-{
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty())
-        {
-            const std::string cut(line.substr(0, 1023));
-            PrintConsole("%s\n", cut.c_str());
-        }
-        start = end + 1;
-    }
-}
 } // namespace
 
 // ---- Compile ----
@@ -76,9 +56,9 @@ void GLApiTable::ReportShaderFailure(uint32_t shader)
         glGetShaderiv(shader, GL_SHADER_TYPE, &type);
         const uint32_t stage = GLTranslationTables::StageOfShaderType(uint32_t(type));
         PrintConsole("-------- Shader compilation failed\n");
-        PrintConsoleLinesGLES(source.data());
+        PrintLongText(source.data());
         PrintConsole("-------- failed compiling:\n");
-        PrintConsoleLinesGLES(stage < kShaderStageCount ? kStageNames[stage] : "unknown shader");
+        PrintLongText(stage < kShaderStageCount ? kStageNames[stage] : "unknown shader");
     }
     PrintConsole("%s\n", log.data());
 }
@@ -233,24 +213,29 @@ bool GLApiTable::CheckFramebuffer(uint32_t framebuffer, uint32_t reportFlags, st
     if (!complete && (reportFlags & 1))
     {
         std::string text = Format("Framebuffer fail: %s\nDetailed description:\n", FramebufferStatusName(status));
-        auto describe = [&](GLenum attachment, const std::string& label)
+        // The attachment's type text and object name; no name: nothing attached.
+        auto attached = [&](GLenum attachment, const char*& typeText, GLint& object)
         {
-            GLint object = 0, type = 0;
+            GLint type = 0;
+            object = 0;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
                                                   &object);
             if (object == 0)
-                return;
+                return false;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
                                                   &type);
-            const char* typeText = type == GL_RENDERBUFFER ? "GL_RENDERBUFFER"
-                                   : type == GL_TEXTURE    ? "GL_TEXTURE"
-                                                           : "GL_NONE";
-            text += Format("%s Type:%s Value:%d\n", label.c_str(), typeText, object);
+            typeText = type == GL_RENDERBUFFER ? "GL_RENDERBUFFER" : type == GL_TEXTURE ? "GL_TEXTURE" : "GL_NONE";
+            return true;
         };
+        const char* typeText = nullptr;
+        GLint object = 0;
         for (int32_t i = 0; i < FullCaps().maxMRTs; ++i)
-            describe(GL_COLOR_ATTACHMENT0 + GLenum(i), Format("GL_COLOR_ATTACHMENT%d", i));
-        describe(GL_DEPTH_ATTACHMENT, "GL_DEPTH_ATTACHMENT");
-        describe(GL_STENCIL_ATTACHMENT, "GL_STENCIL_ATTACHMENT");
+            if (attached(GL_COLOR_ATTACHMENT0 + GLenum(i), typeText, object))
+                text += Format("GL_COLOR_ATTACHMENT%d Type:%s Value:%d\n", i, typeText, object);
+        if (attached(GL_DEPTH_ATTACHMENT, typeText, object))
+            text += Format("GL_DEPTH_ATTACHMENT Type:%s Value:%d\n", typeText, object);
+        if (attached(GL_STENCIL_ATTACHMENT, typeText, object))
+            text += Format("GL_STENCIL_ATTACHMENT Type:%s Value:%d\n", typeText, object);
         if (description)
             *description = text;
         else

@@ -18,7 +18,7 @@ void GLApiTable::ResetState()
     const GraphicsCaps& caps = FullCaps();
     const GraphicsCapsGLES& gles = caps.gles;
 
-    m_NativeContext = GetCurrentNativeGLContext();
+    m_NativeContext = GetCurrentEAGLContext();
     m_Thread = uint64_t(CurrentThreadID());
     m_CacheValid = false;
     m_EnabledCaps = 0;
@@ -122,10 +122,15 @@ void GLApiTable::ResetState()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     m_Framebuffers[0] = m_Framebuffers[1] = kInvalidGLName;
-    BindFramebuffer(0, ContextTableGLES::GetCurrentDefaultFramebuffer());
+    BindFramebuffer(0, m_ContextTable ? m_ContextTable->GetCurrentDefaultFramebuffer() : 0);
     BindFramebuffer(1, 0);
 
-    m_DefaultVertexArray = ContextTableGLES::GetCurrentVertexArray();
+    // Without a device's records (the display surfaces alone) the table keeps
+    // one vertex-array object of its own.
+    if (m_ContextTable)
+        m_DefaultVertexArray = m_ContextTable->GetCurrentVertexArray();
+    else if (ContextTableGLES::RequiresVertexArray(*this) && !IsVertexArray(m_DefaultVertexArray))
+        m_DefaultVertexArray = CreateVertexArray();
     if (ContextTableGLES::RequiresVertexArray(*this))
     {
         m_VertexArray = kInvalidGLName;
@@ -254,6 +259,66 @@ void GLApiTable::DeleteFramebuffer(uint32_t& name, uint32_t& replacement)
         BindFramebuffer(1, replacement);
     glDeleteFramebuffers(1, &name);
     name = kInvalidGLName;
+}
+
+void GLApiTable::DrawBuffers(int32_t count, const uint32_t* buffers)
+{
+    if (count > 1 || !IsDesktopLevel(m_Level))
+        glDrawBuffers(count, buffers);
+    else
+        glDrawBuffer(buffers[0]);
+}
+
+void GLApiTable::BlitFramebuffer(uint32_t source, int32_t readBufferIndex, uint32_t destination, uint32_t temporary,
+                                 int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                                 int32_t destinationX, int32_t destinationY, int32_t destinationWidth,
+                                 int32_t destinationHeight, int32_t maskIndex)
+{
+    const GraphicsCapsGLES& gles = Caps();
+    const bool scaled = sourceWidth != destinationWidth || sourceHeight != destinationHeight;
+    const uint32_t savedDraw = m_Framebuffers[0];
+    const uint32_t savedRead = m_Framebuffers[1];
+    BindFramebuffer(0, source);
+    const bool multisampled = GetInteger(GL_SAMPLE_BUFFERS) != 0;
+    const GLenum filter = !scaled ? GL_NEAREST
+                          : multisampled && gles.hasMultisampleBlitScaled ? GL_SCALED_RESOLVE_NICEST_EXT
+                                                                          : GL_LINEAR;
+    const GLbitfield mask = GLTranslationTables::BlitMask(maskIndex);
+    const bool setsReadBuffer = readBufferIndex != 1;
+    const GLint savedReadBuffer = setsReadBuffer ? GetInteger(GL_READ_BUFFER) : 0;
+    BindFramebuffer(1, source);
+    if (setsReadBuffer)
+        glReadBuffer(source == 0 ? GL_BACK : GLTranslationTables::DrawBuffer(readBufferIndex));
+    const int32_t sourceRight = sourceX + sourceWidth, sourceTop = sourceY + sourceHeight;
+    if (scaled && multisampled && !gles.hasMultisampleBlitScaled)
+    {
+        // Resolved at its own size first, then scaled from the resolved copy.
+        BindFramebuffer(0, temporary);
+        glBlitFramebuffer(sourceX, sourceY, sourceRight, sourceTop, sourceX, sourceY, sourceRight, sourceTop, mask,
+                          GL_NEAREST);
+        BindFramebuffer(1, temporary);
+        BindFramebuffer(0, destination);
+        glBlitFramebuffer(sourceX, sourceY, sourceRight, sourceTop, destinationX, destinationY,
+                          destinationX + destinationWidth, destinationY + destinationHeight, mask, GL_LINEAR);
+    }
+    else
+    {
+        BindFramebuffer(0, destination);
+        glBlitFramebuffer(sourceX, sourceY, sourceRight, sourceTop, destinationX, destinationY,
+                          destinationX + destinationWidth, destinationY + destinationHeight, mask, filter);
+    }
+    BindFramebuffer(1, savedRead);
+    if (setsReadBuffer)
+        glReadBuffer(GLenum(savedReadBuffer));
+    BindFramebuffer(0, savedDraw);
+}
+
+void GLApiTable::BlitFramebufferSameSize(uint32_t source, int32_t readBufferIndex, uint32_t destination,
+                                         int32_t width, int32_t height, int32_t maskIndex)
+{
+    if (!Caps().hasFramebufferBlit)
+        return;
+    BlitFramebuffer(source, readBufferIndex, destination, 0, 0, 0, width, height, 0, 0, width, height, maskIndex);
 }
 
 // ---- Buffers ----

@@ -2,32 +2,51 @@
 
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 
-#include <unordered_map>
-
-namespace
+ContextRecordGLES& ContextTableGLES::Activate(GLApiTable& api, void* handle)
 {
-struct ContextRecord
-{
-    uint32_t defaultFramebuffer = 0;
-    uint32_t vertexArray = 0;
-};
-
-// Render thread only, like everything that uses GL.
-std::unordered_map<void*, ContextRecord>& Records()
-{
-    static std::unordered_map<void*, ContextRecord> records;
-    return records;
+    if (handle == reinterpret_cast<void*>(kMasterHandle) && m_Master)
+        m_Current = m_Master;
+    else if (!m_Current || m_Current->handle != handle)
+    {
+        auto found = m_Records.find(handle);
+        if (found != m_Records.end())
+            m_Current = found->second.get();
+        else
+        {
+            auto record = std::make_unique<ContextRecordGLES>();
+            record->handle = handle;
+            record->api = &api;
+            record->framebuffers = std::make_unique<FramebufferTrackerGLES>(api, record.get(), m_Owner);
+            if (RequiresVertexArray(api))
+                record->vertexArray = api.CreateVertexArray();
+            m_Current = record.get();
+            if (m_Records.empty())
+                m_Master = m_Current;
+            m_Records.emplace(handle, std::move(record));
+        }
+    }
+    api.SetContextTable(this);
+    return *m_Current;
 }
-} // namespace
+
+void ContextTableGLES::ReleaseAll()
+{
+    for (auto& [handle, record] : m_Records)
+    {
+        record->framebuffers->Forget();
+        record->api->BindVertexArray(record->vertexArray);
+    }
+    m_Current = nullptr;
+}
+
+FramebufferTrackerGLES* ContextTableGLES::GetCurrentFramebufferTracker()
+{
+    return m_Current ? m_Current->framebuffers.get() : nullptr;
+}
 
 uint32_t ContextTableGLES::GetCurrentDefaultFramebuffer()
 {
-    return Records()[GetCurrentNativeGLContext()].defaultFramebuffer;
-}
-
-void ContextTableGLES::SetCurrentDefaultFramebuffer(uint32_t framebuffer)
-{
-    Records()[GetCurrentNativeGLContext()].defaultFramebuffer = framebuffer;
+    return m_Current ? m_Current->framebuffers->BackBufferFramebuffer() : 0;
 }
 
 bool ContextTableGLES::RequiresVertexArray(const GLApiTable& gl)
@@ -37,14 +56,17 @@ bool ContextTableGLES::RequiresVertexArray(const GLApiTable& gl)
 
 uint32_t ContextTableGLES::GetCurrentVertexArray()
 {
-    GLApiTable* gl = GetCurrentGLApiTable();
-    ContextRecord& record = Records()[GetCurrentNativeGLContext()];
-    if (record.vertexArray == 0 && gl && RequiresVertexArray(*gl) && gl->glGenVertexArrays)
-        gl->glGenVertexArrays(1, &record.vertexArray);
-    return record.vertexArray;
+    if (!m_Current)
+        return 0;
+    GLApiTable& gl = *m_Current->api;
+    if (RequiresVertexArray(gl) && !gl.IsVertexArray(m_Current->vertexArray))
+        m_Current->vertexArray = gl.CreateVertexArray();
+    return m_Current->vertexArray;
 }
 
-void ContextTableGLES::ForgetContext(void* nativeContext)
+void ContextTableGLES::ForgetSurfaceInOtherContexts(const RenderSurfaceBase& surface)
 {
-    Records().erase(nativeContext);
+    for (auto& [handle, record] : m_Records)
+        if (record.get() != m_Current)
+            record->framebuffers->ForgetSurface(surface);
 }

@@ -85,9 +85,19 @@ void DeviceStateGLES::SetScissor(const RectInt& rect)
         m_GL.Enable(kCapScissorTest);
         scissorEnabled = true;
     }
+    SetScissorRect(rect);
+}
+
+void DeviceStateGLES::SetScissorRect(const RectInt& rect)
+{
     if (rectanglesKnown && rect == scissor)
         return;
     scissor = rect;
+    if (!rectanglesKnown)
+    {
+        rectanglesKnown = true;
+        m_GL.glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
     m_GL.glScissor(rect.x, rect.y, rect.width, rect.height);
 }
 

@@ -80,8 +80,13 @@ public:
     // The rectangles as last requested (x, y, width, height); GL gets them
     // only when they change.
     void SetViewport(const RectInt& rect);
+    // Enables the scissor test, then sends the rectangle.
     void SetScissor(const RectInt& rect);
+    // The rectangle only, the test left as it is (the framebuffer tracker's).
+    void SetScissorRect(const RectInt& rect);
     void DisableScissor();
+    // Bindings changed behind the device: both rectangles are sent again.
+    void ForgetAppliedRectangles() { rectanglesKnown = false; }
     RectInt viewport{0, 0, 0, 0};
     RectInt scissor{0, 0, 0, 0};
     bool scissorEnabled = false;

@@ -1,7 +1,6 @@
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDeviceGLES/ContextTableGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 
 namespace
@@ -11,7 +10,7 @@ std::unique_ptr<DisplayGlueGLES> gDisplayGlue;
 
 DisplayGlueGLES* DisplayGlueGLES::Create(GfxDeviceLevelGL requestedLevel, GLProcResolver resolver)
 {
-    if (!GetCurrentNativeGLContext())
+    if (!GetCurrentEAGLContext())
         return nullptr;
     std::unique_ptr<DisplayGlueGLES> glue(new DisplayGlueGLES());
     glue->m_GL = std::make_unique<GLApiTable>(resolver);
@@ -108,6 +107,4 @@ void DisplayGlueGLES::SetBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES
 {
     m_BackColor = color;
     m_BackDepth = depth;
-    // The screen's framebuffer is what the context's default framebuffer means.
-    ContextTableGLES::SetCurrentDefaultFramebuffer(FramebufferOf(color, depth));
 }

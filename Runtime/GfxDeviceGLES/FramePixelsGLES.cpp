@@ -99,15 +99,15 @@ void GfxDeviceGLES::BeginInspectedFrame()
 {
     if (!FramePixels::FrameBegins())
         return;
-    if (m_TargetPending)
-        ApplyPendingTarget(); // begins the first pass
-    else
+    // A pending target begins the first pass when it is bound.
+    if (!Tracker().IsPending())
         BeginInspectedPass();
 }
 
 void GfxDeviceGLES::BeginInspectedPass()
 {
-    const RenderSurfaceBase* first = m_Requested.color[0] ? m_Requested.color[0] : m_Requested.depth;
+    const RenderTargetSetup& requested = Tracker().Requested();
+    const RenderSurfaceBase* first = requested.color[0] ? requested.color[0] : requested.depth;
     // The bound framebuffer tells what the target really holds: the screen's
     // depth and samples are the shell's choice, not the engine's record's.
     int32_t depthType = GL_NONE;
@@ -122,7 +122,8 @@ void GfxDeviceGLES::BeginInspectedPass()
 
 void GfxDeviceGLES::RecordInspectedClear(uint32_t glBits)
 {
-    const RenderSurfaceBase* first = m_Requested.color[0] ? m_Requested.color[0] : m_Requested.depth;
+    const RenderTargetSetup& requested = Tracker().Requested();
+    const RenderSurfaceBase* first = requested.color[0] ? requested.color[0] : requested.depth;
     RectInt area{0, 0, first ? first->width : 0, first ? first->height : 0};
     if (m_State->scissorEnabled)
         area = IntersectRects(area, m_Scissor);
@@ -158,7 +159,8 @@ void GfxDeviceGLES::RecordInspectedDraw(GfxBuffer* indexBuffer, const VertexStre
         return;
     }
 
-    const RenderSurfaceBase* first = m_Requested.color[0] ? m_Requested.color[0] : m_Requested.depth;
+    const RenderTargetSetup& requested = Tracker().Requested();
+    const RenderSurfaceBase* first = requested.color[0] ? requested.color[0] : requested.depth;
     RectInt clip{0, 0, first ? first->width : 0, first ? first->height : 0};
     if (m_State->scissorEnabled)
         clip = IntersectRects(clip, m_Scissor);

@@ -68,7 +68,7 @@ GfxDeviceGLES::GfxDeviceGLES() = default;
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    // The back-buffer records are members, not the base's allocations.
+    // The back-buffer records are the trackers', not the base's allocations.
     m_BackBufferColor = m_BackBufferDepth = nullptr;
     if (!m_GL)
         return;
@@ -86,14 +86,15 @@ GfxDeviceGLES::~GfxDeviceGLES()
     // The pooled GL buffers belong to this context: a later device must not
     // be handed their names.
     ReleaseBufferPool();
-    m_BlitProgram.Destroy(*m_GL);
-    for (auto& [key, framebuffer] : m_Framebuffers)
+    // The framebuffers of the context still current; other contexts' went with them.
+    if (FramebufferTrackerGLES* tracker = m_Contexts ? m_Contexts->GetCurrentFramebufferTracker() : nullptr)
     {
-        uint32_t name = framebuffer;
-        uint32_t replacement = m_BackBufferFramebuffer;
-        if (name != m_BackBufferFramebuffer)
-            m_GL->DeleteFramebuffer(name, replacement);
+        tracker->GetBlitProgram().Destroy(*m_GL);
+        tracker->DeleteFramebuffers();
     }
+    if (m_GL->GetContextTable() == m_Contexts.get())
+        m_GL->SetContextTable(nullptr);
+    m_Contexts.reset();
     m_State.reset();
     if (m_OwnGL && GetCurrentGLApiTable() == m_OwnGL.get())
         SetCurrentGLApiTable(nullptr);
@@ -101,7 +102,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
 {
-    if (!GetCurrentNativeGLContext())
+    if (!GetCurrentEAGLContext())
         return false;
     m_OwnGL = std::make_unique<GLApiTable>(resolver);
     m_GL = m_OwnGL.get();
@@ -119,7 +120,7 @@ bool GfxDeviceGLES::Init(GfxDeviceLevelGL level, GLProcResolver resolver)
 bool GfxDeviceGLES::InitOverTable(GLApiTable& gl, const GraphicsCaps& caps, GfxDeviceLevelGL level,
                                   TextureIdMap& textures)
 {
-    if (!GetCurrentNativeGLContext())
+    if (!GetCurrentEAGLContext())
         return false;
     m_GL = &gl;
     m_Caps = caps;
@@ -141,15 +142,21 @@ bool GfxDeviceGLES::FinishInit()
     { return buffer ? static_cast<DrawBufferGLES*>(buffer)->data : nullptr; };
     UseDefaultSurfaceHooks(*m_Surfaces);
 
+    // The master record, for the context current now; the screen until the
+    // shell names its framebuffer is the context's default one at the size GL
+    // reports.
+    m_Contexts = std::make_unique<ContextTableGLES>(static_cast<FramebufferTrackerGLES::Owner&>(*this));
+    RecreateBackBuffer(int32_t(ContextTableGLES::kMasterHandle));
     int32_t viewport[4] = {};
     m_GL->glGetIntegerv(GL_VIEWPORT, viewport);
     SetBackBufferFramebuffer(0, viewport[2], viewport[3]);
 
     const int32_t major = m_GL->GetInteger(GL_MAJOR_VERSION);
     const int32_t minor = m_GL->GetInteger(GL_MINOR_VERSION);
+    LogString("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     LogString(Format("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
                      m_Level <= kGfxLevelES31AEP ? " ES " : " ", major, minor, GetContextLevelName(m_Level).c_str(),
-                     int32_t(reinterpret_cast<uintptr_t>(GetCurrentNativeGLContext()))));
+                     int32_t(reinterpret_cast<uintptr_t>(GetCurrentEAGLContext()))));
     m_State->InitSpecialStates();
     InvalidateState();
     m_Threadable = true;
@@ -198,7 +205,29 @@ void GfxDeviceGLES::InvalidateState()
     MarkTransformsChanged(7);
     m_State->ResetToDefaults();
     m_GL->glFrontFace(m_UserBackfaceMode == m_Winding ? GL_CW : GL_CCW);
-    m_TargetPending = true;
+    Tracker().InvalidateState();
+}
+
+void GfxDeviceGLES::RecreateBackBuffer(int32_t handle)
+{
+    void* native = handle == int32_t(ContextTableGLES::kMasterHandle) ? reinterpret_cast<void*>(handle)
+                                                                      : GetCurrentEAGLContext();
+    const ContextRecordGLES* before = m_Contexts->Current();
+    ContextRecordGLES& record = m_Contexts->Activate(*m_GL, native);
+    m_State->ResetToDefaults();
+    // Back in a context: its bindings are unknown again, and the surfaces
+    // released meanwhile lose their framebuffers here.
+    if (&record != before)
+        record.framebuffers->OnContextActivated();
+    GenerateMipsOfPendingRenderTextures();
+    m_BackBufferColor = record.framebuffers->BackBufferColor();
+    m_BackBufferDepth = record.framebuffers->BackBufferDepth();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    InvalidateState();
+    return true;
 }
 
 // ---- Render states ----
@@ -221,7 +250,7 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const DeviceRasterStat
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 {
-    RenderSurfaceBase* color = m_Requested.color[0];
+    RenderSurfaceBase* color = Tracker().Requested().color[0];
     if (color && !gfxdevice_gles::HasStorage(color))
         state = m_State->GetBlendStateWithWriteMask(state, 0);
     else if (state->renderTargetWriteMask == 0)
@@ -231,7 +260,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
-    if (m_Requested.depth && !gfxdevice_gles::HasStorage(m_Requested.depth))
+    const RenderSurfaceBase* depth = Tracker().Requested().depth;
+    if (depth && !gfxdevice_gles::HasStorage(depth))
         state = m_State->DepthOffState();
     ApplyDepthStateGLES(*m_GL, *m_State, state);
 }
@@ -317,14 +347,18 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
-    if (!m_TargetPending)
-        m_State->SetViewport(rect);
+    Tracker().SetViewport(rect);
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
 {
     m_Scissor = rect;
-    m_State->SetScissor(rect);
+    if (!m_State->scissorEnabled)
+    {
+        m_GL->Enable(kCapScissorTest);
+        m_State->scissorEnabled = true;
+    }
+    Tracker().SetScissor(rect);
 }
 
 void GfxDeviceGLES::DisableScissor()
@@ -334,180 +368,98 @@ void GfxDeviceGLES::DisableScissor()
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
 {
-    ApplyPendingTarget();
+    Tracker().Clear(clearFlags, color, stencil, depth);
+}
+
+// The writes a clear needs are forced on through the current states, which
+// stay current: the next set operation of the caller's own state re-applies it.
+void GfxDeviceGLES::ClearWithWritesEnabled(bool color, bool depth, bool stencil, const float colorValue[4],
+                                           int32_t stencilValue, float depthValue)
+{
     uint32_t bits = 0;
-    const RenderSurfaceBase* colorSurface = m_Requested.color[0];
-    const RenderSurfaceBase* depthSurface = m_Requested.depth;
-    if ((clearFlags & 1) && gfxdevice_gles::HasStorage(colorSurface))
+    if (color)
     {
         ApplyBlendStateGLES(*m_GL, *m_State, m_State->GetBlendStateWithWriteMask(nullptr, 15));
         bits |= GL_COLOR_BUFFER_BIT;
+        if (m_Caps.gles.hasCoverageSample)
+            bits |= GL_COVERAGE_BUFFER_BIT_NV;
     }
-    const bool depthStored = gfxdevice_gles::HasStorage(depthSurface);
-    if ((clearFlags & 2) && depthStored)
+    if (depth)
     {
         ApplyDepthStateGLES(*m_GL, *m_State, m_State->GetDepthStateWithWrite(nullptr, true));
         bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((clearFlags & 4) && depthStored)
+    if (stencil)
     {
         SetStencilState(m_State->GetStencilStateWithWriteMask(nullptr, 255), std::max(m_State->stencilReference, 0));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
-    m_GL->Clear(bits, color, false, stencil, depth);
+    m_GL->Clear(bits, colorValue, false, stencilValue, depthValue);
     if (FramePixels::Recording())
         RecordInspectedClear(bits);
 }
 
 // ---- Render targets ----
-RenderTargetSetup GfxDeviceGLES::BackBufferSetup() const
-{
-    RenderTargetSetup setup;
-    setup.color[0] = const_cast<RenderSurfaceGLES*>(&m_BackColor);
-    setup.depth = const_cast<RenderSurfaceGLES*>(&m_BackDepth);
-    setup.colorCount = 1;
-    return setup;
-}
-
 void GfxDeviceGLES::SetBackBufferFramebuffer(uint32_t framebuffer, int32_t width, int32_t height)
 {
+    FramebufferTrackerGLES& tracker = Tracker();
+    RenderSurfaceGLES color;
+    RenderSurfaceGLES depth;
     ShellSurfaceDesc desc;
     desc.width = width;
     desc.height = height;
     desc.isBackBuffer = true;
-    InitBackBufferSurface(m_BackColor, true, desc);
-    InitBackBufferSurface(m_BackDepth, false, desc);
-    m_BackBufferFramebuffer = framebuffer;
-    m_Framebuffers[KeyOf(BackBufferSetup())] = framebuffer;
-    m_BackBufferColor = &m_BackColor;
-    m_BackBufferDepth = &m_BackDepth;
-    if (m_Requested.colorCount == 0 || m_Requested.color[0] == &m_BackColor)
-        SetRenderTargets(BackBufferSetup());
+    InitBackBufferSurface(color, true, desc);
+    InitBackBufferSurface(depth, false, desc);
+    const bool drawingToScreen = tracker.Requested().color[0] == tracker.BackBufferColor();
+    tracker.SetBackBufferSurfaces(color, depth, framebuffer);
+    m_BackBufferColor = tracker.BackBufferColor();
+    m_BackBufferDepth = tracker.BackBufferDepth();
+    if (drawingToScreen)
+    {
+        RenderTargetSetup screen;
+        screen.color[0] = m_BackBufferColor;
+        screen.depth = m_BackBufferDepth;
+        screen.colorCount = 1;
+        screen.flags = kRenderTargetFlagForceApply;
+        SetRenderTargets(screen);
+    }
 }
 
 void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (color && depth)
+        Tracker().AdoptBackBufferSurfaces(*color, *depth);
     GfxDevice::SetBackBufferColorDepthSurface(color, depth);
-}
-
-GfxDeviceGLES::FramebufferKey GfxDeviceGLES::KeyOf(const RenderTargetSetup& setup) const
-{
-    FramebufferKey key{};
-    size_t at = 0;
-    key[at++] = uint32_t(setup.colorCount);
-    auto add = [&](const RenderSurfaceBase* surface)
-    {
-        if (surface)
-        {
-            const RenderSurfaceGLES& gles = *static_cast<const RenderSurfaceGLES*>(surface);
-            // Back-buffer records have no GL objects of their own: their address
-            // tells them apart.
-            const uintptr_t address = surface->isBackBuffer ? reinterpret_cast<uintptr_t>(surface) : 0;
-            key[at] = surface->textureID.id;
-            key[at + 1] = gles.renderBuffer ^ uint32_t(address);
-            key[at + 2] = gles.stencilRenderBuffer;
-        }
-        at += 3;
-    };
-    for (int32_t i = 0; i < kMaxColorRenderTargets; ++i)
-        add(i < setup.colorCount ? setup.color[i] : nullptr);
-    add(setup.depth);
-    key[at++] = uint32_t(setup.mipLevel);
-    key[at++] = uint32_t(setup.cubemapFace);
-    key[at++] = uint32_t(setup.depthSlice);
-    return key;
-}
-
-uint32_t GfxDeviceGLES::GetOrCreateFramebuffer(const RenderTargetSetup& setup)
-{
-    // The screen is drawn through the shell's framebuffer whatever depth the
-    // caller pairs it with.
-    if (setup.color[0] && setup.color[0]->isBackBuffer)
-        return m_BackBufferFramebuffer;
-    const FramebufferKey key = KeyOf(setup);
-    if (auto found = m_Framebuffers.find(key); found != m_Framebuffers.end())
-        return found->second;
-    const uint32_t previous = m_GL->GetFramebufferBinding(0);
-    const uint32_t framebuffer = m_GL->CreateFramebuffer();
-    m_GL->BindFramebuffer(0, framebuffer);
-    const GLenum attachTarget = GL_DRAW_FRAMEBUFFER;
-    auto attach = [&](const RenderSurfaceBase* surface, GLenum attachment)
-    {
-        const RenderSurfaceGLES& gles = *static_cast<const RenderSurfaceGLES*>(surface);
-        const auto* record = surface->textureID.id
-                                 ? static_cast<const TextureRecordGLES*>(m_Textures->Find(surface->textureID.id))
-                                 : nullptr;
-        if (record && record->glName != 0 && gles.format != 0)
-        {
-            if (surface->dimension == kTextureTargetCube)
-                m_GL->glFramebufferTexture2D(attachTarget, attachment,
-                                             GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5),
-                                             record->glName, setup.mipLevel);
-            else if (surface->dimension == kTextureTarget3D || surface->dimension == kTextureTarget2DArray)
-                m_GL->glFramebufferTextureLayer(attachTarget, attachment, record->glName, setup.mipLevel,
-                                                std::max(setup.depthSlice, 0));
-            else
-                m_GL->glFramebufferTexture2D(attachTarget, attachment, GL_TEXTURE_2D, record->glName, setup.mipLevel);
-        }
-        else
-            m_GL->glFramebufferRenderbuffer(attachTarget, attachment, GL_RENDERBUFFER, gles.renderBuffer);
-    };
-    std::vector<GLenum> drawBuffers;
-    for (int32_t i = 0; i < setup.colorCount; ++i)
-    {
-        const RenderSurfaceBase* color = setup.color[i];
-        const bool stored = color && !IsSurfaceWithoutStorage(*color);
-        if (stored)
-            attach(color, GL_COLOR_ATTACHMENT0 + i);
-        drawBuffers.push_back(stored ? GL_COLOR_ATTACHMENT0 + i : GL_NONE);
-    }
-    if (setup.depth && !IsSurfaceWithoutStorage(*setup.depth))
-    {
-        attach(setup.depth, GL_DEPTH_ATTACHMENT);
-        const RenderSurfaceGLES& depth = gfxdevice_gles::AsGLES(setup.depth);
-        if (GLApiTable::IsDepthStencilFormat(m_GL->Translation().Format(depth.format)))
-            attach(setup.depth, GL_STENCIL_ATTACHMENT);
-    }
-    if (!drawBuffers.empty() && m_Level != kGfxLevelES2)
-        m_GL->glDrawBuffers(GLsizei(drawBuffers.size()), drawBuffers.data());
-    m_GL->BindFramebuffer(0, previous);
-    m_Framebuffers.emplace(key, framebuffer);
-    return framebuffer;
 }
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
 {
-    const bool changed = KeyOf(setup) != KeyOf(m_Requested) || m_Requested.color[0] != setup.color[0];
-    m_Requested = setup;
-    if (m_Requested.colorCount == 0 && m_Requested.color[0])
-        m_Requested.colorCount = 1;
-    m_RequestedFramebuffer = GetOrCreateFramebuffer(m_Requested);
-    const RenderSurfaceBase* first = m_Requested.color[0] ? m_Requested.color[0] : m_Requested.depth;
-    m_Viewport = RectInt{0, 0, first ? first->width : 0, first ? first->height : 0};
-    m_Scissor = m_Viewport;
-    if (changed)
-    {
-        m_Stats.renderTargetChanges++;
-        m_TargetPending = true;
-    }
+    FramebufferTrackerGLES& tracker = Tracker();
+    if (RenderTargetKeyGLES::Of(setup) == RenderTargetKeyGLES::Of(tracker.Requested()) &&
+        setup.color[0] == tracker.Requested().color[0] && (setup.flags & kRenderTargetFlagForceApply) == 0)
+        return;
+    m_Stats.renderTargetChanges++;
+    tracker.SetRenderTarget(setup);
+    m_Viewport = tracker.RequestedViewport();
+    m_Scissor = tracker.RequestedScissor();
 }
 
 void GfxDeviceGLES::ApplyPendingTarget()
 {
-    if (!m_TargetPending)
-        return;
-    m_TargetPending = false;
-    m_GL->BindFramebuffer(0, m_RequestedFramebuffer);
-    m_State->SetViewport(m_Viewport);
-    if (m_State->scissorEnabled)
-        m_State->SetScissor(m_Scissor);
+    Tracker().ApplyPending();
+}
+
+void GfxDeviceGLES::OnPendingTargetBound()
+{
     if (FramePixels::Recording())
         BeginInspectedPass();
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
 {
-    return index >= 0 && index < m_Requested.colorCount ? m_Requested.color[index] : nullptr;
+    const RenderTargetSetup& requested = Tracker().Requested();
+    return index >= 0 && index < requested.colorCount ? requested.color[index] : nullptr;
 }
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
@@ -527,6 +479,25 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBas
     ResolveDepthIntoTextureGLES(*this, gfxdevice_gles::AsGLES(depth));
 }
 
+// ---- Mipmaps of render textures ----
+void GfxDeviceGLES::RemovePendingMipmap(const RenderSurfaceBase* surface)
+{
+    std::erase(m_PendingMipmaps, surface);
+}
+
+void GfxDeviceGLES::GenerateMipsOfPendingRenderTextures()
+{
+    for (RenderSurfaceBase* surface : m_PendingMipmaps)
+    {
+        const auto* record = surface->textureID.id
+                                 ? static_cast<const TextureRecordGLES*>(m_Textures->Find(surface->textureID.id))
+                                 : nullptr;
+        if (record && record->glName != 0)
+            m_GL->GenerateMipmaps(record->glName, surface->dimension);
+    }
+    m_PendingMipmaps.clear();
+}
+
 // ---- Framebuffer copy services ----
 int32_t GfxDeviceGLES::SurfaceFormatRow(const RenderSurfaceBase& surface) const
 {
@@ -538,21 +509,14 @@ int32_t GfxDeviceGLES::SurfaceFormatRow(const RenderSurfaceBase& surface) const
 
 uint32_t GfxDeviceGLES::FramebufferOfSurface(RenderSurfaceBase* surface)
 {
-    RenderTargetSetup setup;
-    if (surface->isColor)
-    {
-        setup.color[0] = surface;
-        setup.colorCount = 1;
-    }
-    else
-        setup.depth = surface;
-    return GetOrCreateFramebuffer(setup);
+    return surface->isColor ? Tracker().GetColorFramebuffer(surface) : Tracker().GetDepthOnlyFramebuffer(surface);
 }
 
 void GfxDeviceGLES::RevalidateFramebuffer()
 {
-    if (!m_TargetPending)
-        m_GL->BindFramebuffer(0, m_RequestedFramebuffer);
+    FramebufferTrackerGLES& tracker = Tracker();
+    if (!tracker.IsPending())
+        tracker.BindTarget(FramebufferTrackerGLES::kTargetBound);
 }
 
 void GfxDeviceGLES::ImmediateTextureBarrier(int32_t barrierKind, TextureID texture)
@@ -567,15 +531,20 @@ bool GfxDeviceGLES::DrawTextureRect(TextureID source, int32_t textureWidth, int3
                                     int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationX,
                                     int32_t destinationY, int32_t destinationWidth, int32_t destinationHeight)
 {
-    if (!m_BlitProgram.Create(*m_GL, *m_State, 1, false))
+    BlitProgramGLES& blit = Tracker().GetBlitProgram();
+    if (!blit.Create(*m_GL, *m_State, 1, false))
         return false;
     BlitProgramGLES::Target target{*m_GL, *m_State, *m_Textures};
-    m_BlitProgram.BlitRect(target, textureWidth, textureHeight, source, sourceX, sourceY, sourceWidth, sourceHeight,
-                           destinationX, destinationY, destinationWidth, destinationHeight);
+    blit.BlitRect(target, textureWidth, textureHeight, source, sourceX, sourceY, sourceWidth, sourceHeight,
+                  destinationX, destinationY, destinationWidth, destinationHeight);
     return true;
 }
 
-void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*&) {}
+void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface)
+        Tracker().DiscardContents(*surface);
+}
 
 RenderSurfaceBase* GfxDeviceGLES::AllocRenderSurface(bool color)
 {
@@ -600,52 +569,24 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32
                                   GLTranslationTables::RowOfDepthFormat(depthFormat));
 }
 
-bool GfxDeviceGLES::UsesSurface(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) const
-{
-    for (int32_t i = 0; i < setup.colorCount; ++i)
-        if (setup.color[i] == surface)
-            return true;
-    return setup.depth == surface;
-}
-
-void GfxDeviceGLES::ReleaseFramebuffersUsing(const RenderSurfaceBase* surface)
-{
-    // A key holds a (texture ID, renderbuffer, stencil renderbuffer) triple per
-    // colour surface and one for depth, between the count and three trailing
-    // fields.
-    const uint32_t texture = surface->textureID.id;
-    const uint32_t renderbuffer = gfxdevice_gles::AsGLES(const_cast<RenderSurfaceBase*>(surface)).renderBuffer;
-    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
-    {
-        const FramebufferKey& key = it->first;
-        bool uses = false;
-        for (size_t i = 1; i + 3 + 3 <= key.size() && !uses; i += 3)
-            uses = (texture != 0 && key[i] == texture) || (renderbuffer != 0 && key[i + 1] == renderbuffer);
-        if (uses && it->second != m_BackBufferFramebuffer)
-        {
-            uint32_t name = it->second;
-            uint32_t replacement = m_BackBufferFramebuffer;
-            m_GL->DeleteFramebuffer(name, replacement);
-            it = m_Framebuffers.erase(it);
-        }
-        else
-            ++it;
-    }
-}
-
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     if (!surface)
         return;
-    const bool active = UsesSurface(m_Requested, surface);
-    ReleaseFramebuffersUsing(surface);
-    if (active)
-    {
-        LogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.",
-                   kLogModeError);
-        SetRenderTargets(BackBufferSetup());
-    }
-    ReleaseSurfaceGLES(*m_Surfaces, gfxdevice_gles::AsGLES(surface));
+    Tracker().ReleaseSurface(*surface, m_Contexts.get());
+    m_Viewport = Tracker().RequestedViewport();
+    m_Scissor = Tracker().RequestedScissor();
+}
+
+void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface)
+{
+    ReleaseSurfaceStorageGLES(*m_Surfaces, gfxdevice_gles::AsGLES(surface));
+}
+
+void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source)
+{
+    if (destination && source)
+        AliasRenderSurfaceGLES(*m_Surfaces, gfxdevice_gles::AsGLES(destination), source->textureID);
 }
 
 // ---- Textures ----
@@ -882,26 +823,39 @@ void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram* subProgram)
 
 bool GfxDeviceGLES::BlitTexture(TextureID source)
 {
-    if (!m_BlitProgram.Create(*m_GL, *m_State, 1, false))
+    BlitProgramGLES& blit = Tracker().GetBlitProgram();
+    if (!blit.Create(*m_GL, *m_State, 1, false))
         return false;
     ApplyPendingTarget();
     BlitProgramGLES::Target target{*m_GL, *m_State, *m_Textures};
-    m_BlitProgram.Blit(target, source);
+    blit.Blit(target, source);
     FramePixels::Copied("texture blit", m_Viewport.width, m_Viewport.height);
     return true;
 }
 
 // ---- Frames ----
+// Each frame starts on the back buffer, whose last contents are not needed.
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
-    if (m_Requested.color[0] != &m_BackColor || m_Requested.depth != &m_BackDepth || m_Requested.colorCount != 1)
-        SetRenderTargets(BackBufferSetup());
+    FramebufferTrackerGLES& tracker = Tracker();
+    for (RenderSurfaceBase* surface : {m_BackBufferColor, m_BackBufferDepth})
+        if (surface)
+            surface->loadAction = FramebufferTrackerGLES::kLoadActionDontCare;
+    const RenderTargetKeyGLES before = RenderTargetKeyGLES::Of(tracker.Requested());
+    const RenderSurfaceBase* beforeColor = tracker.Requested().color[0];
+    tracker.BeginTarget(FramebufferTrackerGLES::kTargetBackBuffer, true);
+    if (!(RenderTargetKeyGLES::Of(tracker.Requested()) == before) || tracker.Requested().color[0] != beforeColor)
+        m_Stats.renderTargetChanges++;
+    m_Viewport = tracker.RequestedViewport();
+    m_Scissor = tracker.RequestedScissor();
     BeginInspectedFrame();
 }
 
+// Depth and stencil of the back buffer are not kept past the frame.
 void GfxDeviceGLES::EndFrame()
 {
+    Tracker().InvalidateBackBufferDepth();
     m_InsideFrame = false;
 }
 
@@ -909,7 +863,7 @@ void GfxDeviceGLES::PresentFrame()
 {
     // The shell's display surface presents; it reads the back buffer through
     // the read binding (screenshots among others).
-    m_GL->BindFramebuffer(1, m_BackBufferFramebuffer);
+    m_GL->BindFramebuffer(1, Tracker().BackBufferFramebuffer());
     if (m_PresentHandler)
         m_PresentHandler();
     // Buffers drawn from this frame count as in flight from here on; a frame
@@ -976,14 +930,55 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
     return factory(*this, 1, 0, 0);
 }
 
+// The contexts were lost with everything made in them: records are emptied,
+// not freed, and the master context is taken up again.
 void GfxDeviceGLES::ReloadResources()
 {
-    m_Framebuffers.clear();
-    m_BlitProgram.Forget();
     if (m_Skinning)
-        m_Skinning->ReleasePrograms();
-    SetBackBufferFramebuffer(m_BackBufferFramebuffer, m_BackColor.width, m_BackColor.height);
+        m_Skinning->ReleaseTransformFeedbackPrograms();
+    FramebufferTrackerGLES& tracker = Tracker();
+    const uint32_t framebuffer = tracker.BackBufferFramebuffer();
+    const int32_t width = tracker.BackBufferColor()->width;
+    const int32_t height = tracker.BackBufferColor()->height;
+    m_Contexts->ReleaseAll();
+    RecreateBackBuffer(int32_t(ContextTableGLES::kMasterHandle));
+    SetBackBufferFramebuffer(framebuffer, width, height);
     InvalidateState();
+}
+
+int32_t GfxDeviceGLES::GetDefaultRTFormat()
+{
+    return m_Caps.gles.defaultColorFormat;
+}
+
+// Half-float colour where it can be rendered to.
+int32_t GfxDeviceGLES::GetDefaultHDRRTFormat()
+{
+    constexpr int32_t kRenderTextureFormatARGBHalf = 2;
+    return m_Caps.supportsRenderTextureFormat[kRenderTextureFormatARGBHalf] ? kRenderTextureFormatARGBHalf
+                                                                              : GetDefaultRTFormat();
+}
+
+void GfxDeviceGLES::BlendBarrier()
+{
+    if (m_Caps.hasBlendAdvanced && !m_Caps.hasBlendAdvancedCoherent && m_GL->glBlendBarrier)
+        m_GL->glBlendBarrier();
+}
+
+void GfxDeviceGLES::SetStereoTarget(int32_t eye)
+{
+    const GLenum buffer = eye != 0 ? GL_BACK_RIGHT : GL_BACK_LEFT;
+    m_GL->DrawBuffers(1, &buffer);
+}
+
+void GfxDeviceGLES::SetLineSmoothing(bool enable)
+{
+    if (!IsDesktopLevel(m_Level))
+        return;
+    if (enable)
+        m_GL->glEnable(GL_LINE_SMOOTH);
+    else
+        m_GL->glDisable(GL_LINE_SMOOTH);
 }
 
 // ---- Buffers ----

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BlitProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/ComputeGLES.h"
+#include "Runtime/GfxDeviceGLES/ContextTableGLES.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
 #include "Runtime/GfxDeviceGLES/DrawBuffersGLES.h"
@@ -27,10 +28,11 @@ std::string GetContextLevelName(GfxDeviceLevelGL level);
 // The graphics device that draws with OpenGL ES 2.0/3.x on the thread that owns
 // the GL context. Render states are interned so a change is a pointer compare
 // and only changed GL state is issued; render targets become framebuffer
-// objects cached by what they attach and bound lazily before the next GL use.
+// objects cached by what they attach and bound lazily before the next GL use,
+// by the framebuffer tracker of the context in use (one record per context).
 class GlslGpuProgramGLES;
 
-class GfxDeviceGLES : public GfxThreadableDevice
+class GfxDeviceGLES : public GfxThreadableDevice, private FramebufferTrackerGLES::Owner
 {
 public:
     GfxDeviceGLES();
@@ -67,6 +69,10 @@ public:
     // stale.
     void BeforePluginEvent() override;
     void AfterPluginEvent() override;
+    void BlendBarrier() override;
+    void SetStereoTarget(int32_t eye) override;
+    // Desktop contexts only.
+    void SetLineSmoothing(bool enable);
 
     // ---- Matrices, viewport, scissor ----
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
@@ -120,8 +126,8 @@ public:
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Requested.depth; }
-    int32_t GetActiveRenderTargetCount() override { return m_Requested.colorCount; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return Tracker().Requested().depth; }
+    int32_t GetActiveRenderTargetCount() override { return Tracker().Requested().colorCount; }
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceGLES); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
@@ -129,6 +135,8 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // The destination names the source's texture from now on.
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
     void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
     // ---- Texture data ----
@@ -206,6 +214,9 @@ public:
     void EndFrame() override;
     void PresentFrame() override;
     bool IsValidState() override { return true; }
+    // The lost-context query of this platform answers "not lost": the state is
+    // invalidated and the device goes on.
+    bool HandleInvalidState() override;
     void FinishRendering() override;
     void FlushCommands() override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
@@ -217,13 +228,22 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override { return m_Level; }
     void ReloadResources() override;
+    // Makes the context of the handle current in the table (1: the master
+    // context), resets the state for it and takes its back buffer.
+    void RecreateBackBuffer(int32_t handle) override;
+    int32_t GetDefaultRTFormat() override;
+    int32_t GetDefaultHDRRTFormat() override;
     bool CanPresentFrame() override { return true; }
     bool UsesOpenGLClipSpace() const override { return true; }
 
     // ---- Device services ----
     GLApiTable& GL() { return *m_GL; }
-    DeviceStateGLES& State() { return *m_State; }
-    TextureIdMap& Textures() { return *m_Textures; }
+    DeviceStateGLES& State() override { return *m_State; }
+    TextureIdMap& Textures() override { return *m_Textures; }
+    ContextTableGLES& Contexts() { return *m_Contexts; }
+    // The render targets of the context in use.
+    FramebufferTrackerGLES& Tracker() { return *m_Contexts->GetCurrentFramebufferTracker(); }
+    int32_t GetFramebufferTrackerValue() { return Tracker().GetValue(); }
     const GraphicsCaps& Caps() const { return m_Caps; }
     // The framebuffer the screen is drawn through and its size (the shell's
     // display surface; framebuffer 0 by default).
@@ -236,14 +256,16 @@ public:
     void SetPresentHandler(std::function<void()> handler) { m_PresentHandler = std::move(handler); }
     ConstantBufferCacheGLES& ConstantBuffers() { return *m_ConstantBuffers; }
     GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
-    // Framebuffer objects made for render targets so far.
-    size_t CachedFramebufferCount() const { return m_Framebuffers.size(); }
+    // Framebuffer objects made for render targets so far (the back buffer's too).
+    size_t CachedFramebufferCount() { return Tracker().CachedFramebufferCount(); }
+    // Render textures whose mipmaps are made once they are no longer drawn to.
+    const std::vector<RenderSurfaceBase*>& PendingMipmaps() const { return m_PendingMipmaps; }
     // Binds the requested render target if it is not bound yet (before every
     // draw, clear and readback).
     void ApplyPendingTarget();
 
     // ---- What the framebuffer copies reach (FramebufferCopiesGLES.cpp) ----
-    const RenderTargetSetup& ActiveTarget() const { return m_Requested; }
+    const RenderTargetSetup& ActiveTarget() { return Tracker().Requested(); }
     // The format row of a surface; the screen's follows the default colour
     // format (sRGB by its create flag).
     int32_t SurfaceFormatRow(const RenderSurfaceBase& surface) const;
@@ -263,19 +285,19 @@ public:
                          int32_t destinationY, int32_t destinationWidth, int32_t destinationHeight);
 
 private:
-    // The colour count, three words per colour surface and the depth surface
-    // (unused ones zero), mip level, cube face and slice: a fixed size, so that
-    // looking a setup up allocates nothing.
-    using FramebufferKey = std::array<uint32_t, 1 + 3 * (kMaxColorRenderTargets + 1) + 3>;
-    FramebufferKey KeyOf(const RenderTargetSetup& setup) const;
-    uint32_t GetOrCreateFramebuffer(const RenderTargetSetup& setup);
-    bool UsesSurface(const RenderTargetSetup& setup, const RenderSurfaceBase* surface) const;
-    void ReleaseFramebuffersUsing(const RenderSurfaceBase* surface);
+    // ---- What the framebuffer tracker asks ----
+    void AppendPendingMipmap(RenderSurfaceBase* surface) override { m_PendingMipmaps.push_back(surface); }
+    void RemovePendingMipmap(const RenderSurfaceBase* surface) override;
+    void GenerateMipsOfPendingRenderTextures() override;
+    void ClearWithWritesEnabled(bool color, bool depth, bool stencil, const float colorValue[4],
+                                int32_t stencilValue, float depthValue) override;
+    void ReleaseSurfaceStorage(RenderSurfaceBase* surface) override;
+    void OnPendingTargetBound() override;
+
     void ApplyFrontFace();
     // Both records when a copy between them is allowed; errors logged otherwise.
     bool FindCopyRecords(TextureID source, TextureID destination, const TextureRecordGLES*& from,
                          const TextureRecordGLES*& to);
-    RenderTargetSetup BackBufferSetup() const;
     TextureRecordGLES& PrepareUploadRecord(TextureID texture, int32_t dimension);
     // The built-in matrices the current program uses whose inputs changed since
     // that program last received them.
@@ -307,16 +329,11 @@ private:
     TextureIdMap* m_Textures = nullptr;
     std::unique_ptr<SurfaceDeviceGLES> m_Surfaces;
     GfxDeviceLevelGL m_Level = 0;
-    BlitProgramGLES m_BlitProgram;
 
-    // Render targets.
-    std::map<FramebufferKey, uint32_t> m_Framebuffers;
-    RenderSurfaceGLES m_BackColor;
-    RenderSurfaceGLES m_BackDepth;
-    uint32_t m_BackBufferFramebuffer = 0;
-    RenderTargetSetup m_Requested;
-    uint32_t m_RequestedFramebuffer = 0;
-    bool m_TargetPending = true;
+    // Render targets: the records of the contexts drawn in, and the render
+    // textures whose mipmaps wait.
+    std::unique_ptr<ContextTableGLES> m_Contexts;
+    std::vector<RenderSurfaceBase*> m_PendingMipmaps;
 
     RectInt m_Viewport;
     RectInt m_Scissor;

@@ -191,7 +191,7 @@ bool CreateDepthSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surfac
     return true;
 }
 
-void AliasSurfaceTextureGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface, TextureID source)
+void AliasRenderSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface, TextureID source)
 {
     if (!surface.refCount)
         surface.refCount = new std::atomic<int32_t>(0);
@@ -207,7 +207,7 @@ void AliasSurfaceTextureGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surfa
     delete previous;
 }
 
-void ReleaseSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface)
+void ReleaseSurfaceStorageGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface)
 {
     UseDefaultSurfaceHooks(device);
     const int32_t remaining = surface.refCount ? surface.refCount->fetch_sub(1, std::memory_order_seq_cst) - 1 : 0;

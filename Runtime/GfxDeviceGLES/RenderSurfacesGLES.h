@@ -67,9 +67,9 @@ void DeleteTextureGLES(SurfaceDeviceGLES& device, TextureID texture);
 
 bool CreateColorSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface, int32_t formatRow);
 bool CreateDepthSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface, int32_t formatRow);
-void AliasSurfaceTextureGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface, TextureID source);
+void AliasRenderSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface, TextureID source);
 // Drops one share of the surface's GL objects; the last share deletes them.
-void ReleaseSurfaceGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface);
+void ReleaseSurfaceStorageGLES(SurfaceDeviceGLES& device, RenderSurfaceGLES& surface);
 bool IsSurfaceWithoutStorage(const RenderSurfaceBase& surface);
 
 // ---- Surfaces the shell describes ----

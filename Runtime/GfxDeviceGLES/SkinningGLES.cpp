@@ -21,10 +21,10 @@ constexpr int32_t kVertexFormatFloat = 0;
 constexpr int32_t kVertexFormatInt32 = 4;
 
 // ---- Bone sources ----
-class UniformTFMethod : public TFMethodGLES
+class UniformTFMethod : public TFMethod
 {
 public:
-    explicit UniformTFMethod(GLApiTable& gl) : TFMethodGLES(kUniforms), m_GL(gl) {}
+    explicit UniformTFMethod(GLApiTable& gl) : TFMethod(kUniforms), m_GL(gl) {}
     float* MapBoneData(int32_t floatCount) override
     {
         m_Data.resize(size_t(floatCount), 0.0f);
@@ -46,10 +46,10 @@ private:
     std::vector<float> m_Data;
 };
 
-class UniformBufferTFMethod : public TFMethodGLES
+class UniformBufferTFMethod : public TFMethod
 {
 public:
-    UniformBufferTFMethod(GLApiTable& gl, BufferPoolGLES& pool) : TFMethodGLES(kUniformBlock), m_GL(gl), m_Pool(pool) {}
+    UniformBufferTFMethod(GLApiTable& gl, BufferPoolGLES& pool) : TFMethod(kUniformBlock), m_GL(gl), m_Pool(pool) {}
     ~UniformBufferTFMethod() override
     {
         if (m_Buffer)
@@ -83,10 +83,10 @@ private:
     DataBufferGLES* m_Buffer = nullptr;
 };
 
-class TextureTFMethod : public TFMethodGLES
+class TextureTFMethod : public TFMethod
 {
 public:
-    explicit TextureTFMethod(GLApiTable& gl) : TFMethodGLES(kTexture), m_GL(gl)
+    explicit TextureTFMethod(GLApiTable& gl) : TFMethod(kTexture), m_GL(gl)
     {
         for (uint32_t& texture : m_Textures)
             texture = m_GL.GenTexture();
@@ -160,10 +160,10 @@ TransformFeedbackSkinningGLES::TransformFeedbackSkinningGLES(GLApiTable& gl, Buf
 
 TransformFeedbackSkinningGLES::~TransformFeedbackSkinningGLES()
 {
-    ReleasePrograms();
+    ReleaseTransformFeedbackPrograms();
 }
 
-void TransformFeedbackSkinningGLES::ReleasePrograms()
+void TransformFeedbackSkinningGLES::ReleaseTransformFeedbackPrograms()
 {
     if (m_FragmentShader != 0)
         m_GL.DeleteShader(m_FragmentShader);
@@ -175,7 +175,7 @@ void TransformFeedbackSkinningGLES::ReleasePrograms()
 }
 
 // ---- Poses ----
-std::unique_ptr<TFMethodGLES> TransformFeedbackSkinningGLES::ChooseMethod(int32_t capacity) const
+std::unique_ptr<TFMethod> TransformFeedbackSkinningGLES::ChooseMethod(int32_t capacity) const
 {
     const GraphicsCapsGLES& gles = m_GL.Caps();
     if (capacity < (gles.maxVertexUniformComponents / 4 - 10) / 3)
@@ -185,15 +185,15 @@ std::unique_ptr<TFMethodGLES> TransformFeedbackSkinningGLES::ChooseMethod(int32_
     return std::make_unique<TextureTFMethod>(m_GL);
 }
 
-std::unique_ptr<TFMethodGLES> MakeTFMethodGLES(TFMethodGLES::Kind kind, GLApiTable& gl, BufferPoolGLES& pool)
+std::unique_ptr<TFMethod> MakeTFMethod(TFMethod::Kind kind, GLApiTable& gl, BufferPoolGLES& pool)
 {
     switch (kind)
     {
-    case TFMethodGLES::kUniforms:
+    case TFMethod::kUniforms:
         return std::make_unique<UniformTFMethod>(gl);
-    case TFMethodGLES::kUniformBlock:
+    case TFMethod::kUniformBlock:
         return std::make_unique<UniformBufferTFMethod>(gl, pool);
-    case TFMethodGLES::kTexture:
+    case TFMethod::kTexture:
         return std::make_unique<TextureTFMethod>(gl);
     }
     return nullptr;
@@ -226,7 +226,7 @@ void TransformFeedbackSkinningGLES::UpdatePoseBuffer(TransformFeedbackSkinPoseBu
 
 // ---- Programs ----
 uint64_t TransformFeedbackSkinningGLES::ProgramKey(uint32_t channelMask, int32_t bonesPerVertex,
-                                                   TFMethodGLES::Kind kind, int32_t capacity)
+                                                   TFMethod::Kind kind, int32_t capacity)
 {
     return uint64_t(channelMask) + uint64_t(bonesPerVertex) * (1u << 16) + uint64_t(kind) * (1u << 19) +
            uint64_t(uint32_t(capacity) * (1u << 25));
@@ -239,7 +239,7 @@ uint32_t TransformFeedbackSkinningGLES::OutputStride(uint32_t channelMask)
 }
 
 std::string TransformFeedbackSkinningGLES::VertexProgramSource(uint32_t channelMask, int32_t bonesPerVertex,
-                                                               TFMethodGLES::Kind kind, int32_t capacity, bool es)
+                                                               TFMethod::Kind kind, int32_t capacity, bool es)
 {
     const bool normals = channelMask & kSkinNormal;
     const bool tangents = channelMask & kSkinTangent;
@@ -268,11 +268,11 @@ std::string TransformFeedbackSkinningGLES::VertexProgramSource(uint32_t channelM
     s += "\n";
     switch (kind)
     {
-    case TFMethodGLES::kUniformBlock:
+    case TFMethod::kUniformBlock:
         s += "uniform MtxBlock { vec4 bones[max_bone_count*3]; } Matrices;\n#define GET_MATRIX(idx) mat4( "
              "Matrices.bones[int(idx)*3 + 0], Matrices.bones[int(idx)*3 + 1], Matrices.bones[int(idx)*3 + 2]";
         break;
-    case TFMethodGLES::kTexture:
+    case TFMethod::kTexture:
         // A vertex program's samplers default to low precision on ES, which
         // drivers may honour with half floats: bone matrices need full floats.
         s += std::string(es ? "uniform highp sampler2D bones;\n" : "uniform sampler2D bones;\n") +
@@ -281,7 +281,7 @@ std::string TransformFeedbackSkinningGLES::VertexProgramSource(uint32_t channelM
              "textureLod(bones, vec2(0.5, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.833, (float(idx) * max_bone_count_inv) + half_texel), 0.0) ";
         break;
-    case TFMethodGLES::kUniforms:
+    case TFMethod::kUniforms:
         s += "uniform vec4 bones[max_bone_count*3];\n#define GET_MATRIX(idx) mat4( bones[int(idx)*3 + 0], "
              "bones[int(idx)*3 + 1], bones[int(idx)*3 + 2]";
         break;
@@ -332,7 +332,7 @@ const TransformFeedbackSkinningGLES::ProgramEntry*
 TransformFeedbackSkinningGLES::FindOrBuildProgram(const SkinRequestGLES& request,
                                                   const TransformFeedbackSkinPoseBuffer& pose)
 {
-    const TFMethodGLES::Kind kind = pose.method->GetKind();
+    const TFMethod::Kind kind = pose.method->GetKind();
     const uint64_t key = ProgramKey(request.channelMask, request.bonesPerVertex, kind, pose.boneCapacity);
     if (const auto found = m_Programs.find(key); found != m_Programs.end())
         return &found->second;
@@ -368,16 +368,16 @@ TransformFeedbackSkinningGLES::FindOrBuildProgram(const SkinRequestGLES& request
     ProgramEntry entry{program, -1};
     switch (kind)
     {
-    case TFMethodGLES::kUniformBlock:
+    case TFMethod::kUniformBlock:
         entry.location = int32_t(m_GL.glGetUniformBlockIndex(program, "MtxBlock"));
         m_GL.glUniformBlockBinding(program, GLuint(entry.location), 0);
         break;
-    case TFMethodGLES::kTexture:
+    case TFMethod::kTexture:
         entry.location = m_GL.glGetUniformLocation(program, "bones");
         m_GL.UseProgram(program, false);
         m_GL.glUniform1i(entry.location, 0);
         break;
-    case TFMethodGLES::kUniforms:
+    case TFMethod::kUniforms:
         entry.location = m_GL.glGetUniformLocation(program, "bones");
         break;
     }

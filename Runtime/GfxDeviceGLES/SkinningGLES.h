@@ -29,7 +29,7 @@ enum SkinChannelsGLES : uint32_t
 };
 
 // How one pose buffer's bones reach the skinning program.
-class TFMethodGLES
+class TFMethod
 {
 public:
     enum Kind : int32_t
@@ -38,8 +38,8 @@ public:
         kUniformBlock = 1,
         kTexture = 2,
     };
-    explicit TFMethodGLES(Kind kind) : m_Kind(kind) {}
-    virtual ~TFMethodGLES() = default;
+    explicit TFMethod(Kind kind) : m_Kind(kind) {}
+    virtual ~TFMethod() = default;
     // Room for `floatCount` floats (12 a bone) that the caller fills.
     virtual float* MapBoneData(int32_t floatCount) = 0;
     virtual void UploadBoneData() = 0;
@@ -61,7 +61,7 @@ public:
     int32_t GetBoneCapacity() const override { return boneCapacity; }
 
     int32_t boneCapacity = 0;
-    std::unique_ptr<TFMethodGLES> method;
+    std::unique_ptr<TFMethod> method;
     std::vector<Matrix4x4f> poses;
 };
 
@@ -81,7 +81,7 @@ struct SkinRequestGLES
 };
 
 // A bone source of the given kind (the device picks one by bone count).
-std::unique_ptr<TFMethodGLES> MakeTFMethodGLES(TFMethodGLES::Kind kind, GLApiTable& gl, BufferPoolGLES& pool);
+std::unique_ptr<TFMethod> MakeTFMethod(TFMethod::Kind kind, GLApiTable& gl, BufferPoolGLES& pool);
 
 // The smallest multiple of 8 that holds the bones: programs are shared between
 // poses of nearby sizes.
@@ -102,16 +102,16 @@ public:
     // Queues the request; `lastThisFrame` runs the queue. A request whose
     // program does not build is skinned on the CPU at once and never drawn.
     void Skin(const SkinRequestGLES& request, TransformFeedbackSkinPoseBuffer& pose, bool lastThisFrame);
-    void ReleasePrograms();
+    void ReleaseTransformFeedbackPrograms();
 
     size_t CachedProgramCount() const { return m_Programs.size(); }
     size_t QueuedCount() const { return m_Queue.size(); }
 
     // The generated vertex program of a (channels, bones a vertex, method,
     // capacity) combination.
-    static std::string VertexProgramSource(uint32_t channelMask, int32_t bonesPerVertex, TFMethodGLES::Kind kind,
+    static std::string VertexProgramSource(uint32_t channelMask, int32_t bonesPerVertex, TFMethod::Kind kind,
                                            int32_t capacity, bool es);
-    static uint64_t ProgramKey(uint32_t channelMask, int32_t bonesPerVertex, TFMethodGLES::Kind kind, int32_t capacity);
+    static uint64_t ProgramKey(uint32_t channelMask, int32_t bonesPerVertex, TFMethod::Kind kind, int32_t capacity);
     // Bytes one skinned vertex takes in the destination.
     static uint32_t OutputStride(uint32_t channelMask);
 
@@ -127,8 +127,12 @@ private:
         SkinRequestGLES request;
         TransformFeedbackSkinPoseBuffer* pose = nullptr;
     };
+    // Programs by (channels, bones a vertex, method, capacity) key; the jobs of a
+    // frame by program, so that each program is bound once.
+    using TFProgramCache = std::map<uint64_t, ProgramEntry>;
+    using TFSkinJobQueue = std::multimap<uint32_t, Job>;
 
-    std::unique_ptr<TFMethodGLES> ChooseMethod(int32_t capacity) const;
+    std::unique_ptr<TFMethod> ChooseMethod(int32_t capacity) const;
     const ProgramEntry* FindOrBuildProgram(const SkinRequestGLES& request, const TransformFeedbackSkinPoseBuffer& pose);
     bool BuildFragmentShader();
     void RunQueue();
@@ -139,6 +143,6 @@ private:
     BufferPoolGLES& m_Pool;
     bool m_ES;
     uint32_t m_FragmentShader = 0;
-    std::map<uint64_t, ProgramEntry> m_Programs;
-    std::multimap<uint32_t, Job> m_Queue;
+    TFProgramCache m_Programs;
+    TFSkinJobQueue m_Queue;
 };

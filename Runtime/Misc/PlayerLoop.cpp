@@ -147,7 +147,7 @@ void StorePreviousMatricesForMotionVectors()
     renderManager.StorePreviousViewProjection();
 }
 
-void StepAsyncUploads(GfxDevice* device)
+void UpdateAsyncResourceUpload(GfxDevice* device)
 {
     QualitySettings* quality = GetQualitySettings();
     if (device == nullptr || quality == nullptr)
@@ -191,8 +191,13 @@ void RenderWithoutDevice()
 void RenderFrameOrSkip(GfxDevice* device, bool batchmode)
 {
     if (device == nullptr)
+    {
         RenderWithoutDevice();
-    else if (batchmode)
+        return;
+    }
+    // Every camera of the frame sees the same time.
+    Shading::SetBuiltinTimeParams(*device);
+    if (batchmode)
     {
         // Headless rendering: the cameras draw without the device's frame protocol.
         RenderManager& renderManager = GetRenderManager();
@@ -235,7 +240,7 @@ void PlayerLoop(bool renderThisFrame)
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
-    StepAsyncUploads(device);
+    UpdateAsyncResourceUpload(device);
 
     CallHook(gHooks.cloudServicesUpdate);
     CallHook(gHooks.webRequestUpdate);

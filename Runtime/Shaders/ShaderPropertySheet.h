@@ -227,7 +227,10 @@ public:
                                       float offsetX, float offsetY);
     void SetTextureIDWithTexelSize(FastPropertyName name, int32_t textureID, int32_t width, int32_t height,
                                    float texelWidth, float texelHeight);
-    void SetCompanion(int32_t entryOffset, FastPropertyName name, TextureCompanion companion, const Vector4f& value);
+    // One companion of the entry, resolved (added) first when it has none yet.
+    void SetScaleOffsetCompanion(int32_t entryOffset, FastPropertyName name, const Vector4f& value);
+    void SetTexelSizeCompanion(int32_t entryOffset, FastPropertyName name, const Vector4f& value);
+    void SetHDRDecodeCompanion(int32_t entryOffset, FastPropertyName name, const Vector4f& value);
     // Index relative to the vector run of name + suffix, added with the companion bit.
     int32_t FindOrAddCompanion(FastPropertyName name, const char* suffix);
     // The vector at that index of the vector run; (1, 1, 0, 0) for a negative index.
@@ -271,6 +274,7 @@ public:
     void ReadFlat(uint8_t* buffer, size_t size);
 
 private:
+    void SetCompanion(int32_t entryOffset, FastPropertyName name, TextureCompanion companion, const Vector4f& value);
     int32_t FindOffset(FastPropertyName name, ShaderPropertyKind kind) const;
     // Index of the name for a setter: found (its colour bit raised for a colour set)
     // or added; -1 when the sheet refuses the addition.

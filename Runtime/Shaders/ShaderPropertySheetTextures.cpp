@@ -51,9 +51,9 @@ int32_t ShaderPropertySheet::AddTexture(FastPropertyName name, int32_t requiredD
     if (defaultTexture != nullptr)
         entry.defaultTexture.Init(defaultTexture);
     TextureEntryAt(offset) = entry;
-    SetCompanion(offset, name, kCompanionScaleOffset, kIdentityScaleOffset);
-    SetCompanion(offset, name, kCompanionTexelSize, kUnitTexelSize);
-    SetCompanion(offset, name, kCompanionHDR, kNeutralHDRDecode);
+    SetScaleOffsetCompanion(offset, name, kIdentityScaleOffset);
+    SetTexelSizeCompanion(offset, name, kUnitTexelSize);
+    SetHDRDecodeCompanion(offset, name, kNeutralHDRDecode);
     return offset;
 }
 
@@ -110,14 +110,13 @@ void ShaderPropertySheet::SetTextureAt(int32_t entryOffset, FastPropertyName nam
     if (texture == nullptr)
     {
         SetTextureChecked(TextureEntryAt(entryOffset), 0, kTexDimNone, name);
-        SetCompanion(entryOffset, name, kCompanionTexelSize, kUnitTexelSize);
-        SetCompanion(entryOffset, name, kCompanionHDR, kNeutralHDRDecode);
+        SetTexelSizeCompanion(entryOffset, name, kUnitTexelSize);
+        SetHDRDecodeCompanion(entryOffset, name, kNeutralHDRDecode);
         return;
     }
     SetTextureChecked(TextureEntryAt(entryOffset), texture->textureID, texture->dimension, name);
-    SetCompanion(entryOffset, name, kCompanionTexelSize,
-                 Vector4f{texture->texelWidth, texture->texelHeight, float(texture->width), float(texture->height)});
-    SetCompanion(entryOffset, name, kCompanionHDR, texture->hdrDecode);
+    SetTexelSizeCompanion(entryOffset, name, Vector4f{texture->texelWidth, texture->texelHeight, float(texture->width), float(texture->height)});
+    SetHDRDecodeCompanion(entryOffset, name, texture->hdrDecode);
 }
 
 void ShaderPropertySheet::SetTextureValue(FastPropertyName name, const TexturePropertyValue* value)
@@ -131,8 +130,8 @@ void ShaderPropertySheet::SetTextureValue(FastPropertyName name, const TexturePr
         return;
     }
     SetTextureChecked(TextureEntryAt(offset), value->textureID, value->dimension, name);
-    SetCompanion(offset, name, kCompanionTexelSize, value->texelSize);
-    SetCompanion(offset, name, kCompanionHDR, value->hdrDecode);
+    SetTexelSizeCompanion(offset, name, value->texelSize);
+    SetHDRDecodeCompanion(offset, name, value->hdrDecode);
 }
 
 void ShaderPropertySheet::SetTextureWithScaleOffset(FastPropertyName name, const ShaderTextureSource* texture,
@@ -174,7 +173,7 @@ void ShaderPropertySheet::SetTextureScaleOffsetSnapped(int32_t entryOffset, Fast
         scaleX = scaleY = 1.0f;
     if (std::fabs(offsetX) <= kScaleOffsetSnap && std::fabs(offsetY) <= kScaleOffsetSnap)
         offsetX = offsetY = 0.0f;
-    SetCompanion(entryOffset, name, kCompanionScaleOffset, Vector4f{scaleX, scaleY, offsetX, offsetY});
+    SetScaleOffsetCompanion(entryOffset, name, Vector4f{scaleX, scaleY, offsetX, offsetY});
 }
 
 void ShaderPropertySheet::SetTextureIDWithTexelSize(FastPropertyName name, int32_t textureID, int32_t width,
@@ -186,14 +185,29 @@ void ShaderPropertySheet::SetTextureIDWithTexelSize(FastPropertyName name, int32
     if (textureID == 0)
     {
         SetTextureChecked(TextureEntryAt(offset), 0, kTexDimNone, name);
-        SetCompanion(offset, name, kCompanionTexelSize, kUnitTexelSize);
+        SetTexelSizeCompanion(offset, name, kUnitTexelSize);
     }
     else
     {
         SetTextureChecked(TextureEntryAt(offset), textureID, kTexDim2D, name);
-        SetCompanion(offset, name, kCompanionTexelSize, Vector4f{texelWidth, texelHeight, float(width), float(height)});
+        SetTexelSizeCompanion(offset, name, Vector4f{texelWidth, texelHeight, float(width), float(height)});
     }
-    SetCompanion(offset, name, kCompanionHDR, kNeutralHDRDecode);
+    SetHDRDecodeCompanion(offset, name, kNeutralHDRDecode);
+}
+
+void ShaderPropertySheet::SetScaleOffsetCompanion(int32_t entryOffset, FastPropertyName name, const Vector4f& value)
+{
+    SetCompanion(entryOffset, name, kCompanionScaleOffset, value);
+}
+
+void ShaderPropertySheet::SetTexelSizeCompanion(int32_t entryOffset, FastPropertyName name, const Vector4f& value)
+{
+    SetCompanion(entryOffset, name, kCompanionTexelSize, value);
+}
+
+void ShaderPropertySheet::SetHDRDecodeCompanion(int32_t entryOffset, FastPropertyName name, const Vector4f& value)
+{
+    SetCompanion(entryOffset, name, kCompanionHDR, value);
 }
 
 void ShaderPropertySheet::SetCompanion(int32_t entryOffset, FastPropertyName name, TextureCompanion companion,

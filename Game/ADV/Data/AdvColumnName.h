@@ -77,17 +77,6 @@ struct AdvParser : System::Object
     {
         return row->TryParseCell<T>(ToColumnName(column), value);
     }
-    // No value when the column is missing or its cell empty; otherwise the
-    // mandatory read (so an unparsable cell gives 0 and its error logs).
-    template <typename T> static System::Nullable<T> ParseCellOptionalNull(StringGridRow* row, AdvColumnName column)
-    {
-        String* name = ToColumnName(column);
-        System::Nullable<T> result{};
-        if (!row->IsEmptyCell(name))
-            result = System::Nullable<T>{true, row->ParseCell<T>(name)};
-        return result;
-    }
-
     static void Describe(ri2var::ClassBuilder<AdvParser>& c);
 };
 } // namespace Zurad

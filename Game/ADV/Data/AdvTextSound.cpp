@@ -24,7 +24,7 @@ std::span<const System::EnumMember> EnumMembers(AdvTextSoundPlayType)
 
 void Describe(ClassBuilder<AdvTextSoundPlayType>& c)
 {
-    c.Name("Zurad", "PlayType");
+    c.Name("Zurad", "AdvTextSound/PlayType");
 }
 
 void AdvTextSoundInfo::Describe(ClassBuilder<AdvTextSoundInfo>& c)

@@ -41,6 +41,7 @@ using AdvTextSoundInfoList = System::Collections::Generic::List<AdvTextSoundInfo
 
 struct AdvTextSound : RovedEngine::MonoBehaviour
 {
+    using PlayType = AdvTextSoundPlayType; // the managed nested enumeration
     bool _disable;
     AdvEngine* _engine;
     AdvTextSoundPlayType _type;

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
+#include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Screen.h"
 #include "Managed/Engine/Time.h"
@@ -125,6 +126,23 @@ RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* te
     return resized;
 }
 
+RovedEngine::Sprite* ToolKit::CreateSprite(RovedEngine::Texture2D* texture, float pixelsPerUnit,
+                                           RovedEngine::Vector2 pivot)
+{
+    if (!RovedEngine::Object::op_Implicit(texture))
+    {
+        RovedEngine::Debug::LogError(Str("A sprite was asked of no texture: it shows the white texture"));
+        texture = RovedEngine::Texture2D::get_whiteTexture();
+        if (!RovedEngine::Object::op_Implicit(texture))
+            return nullptr; // before the engine's built-in textures exist
+    }
+    if (texture->get_mipmapCount() > 1)
+        RovedEngine::Debug::LogWarning(
+            LanguageErrorMessages::Format(LanguageErrorMessage::SpriteHasMipmaps, {texture->get_name()}));
+    RovedEngine::Rect rect{0, 0, float(texture->get_width()), float(texture->get_height())};
+    return RovedEngine::Sprite::Create(texture, rect, pivot, pixelsPerUnit);
+}
+
 void ToolKit::AddEventTriggerEntry(RovedEngine::UI::EventTrigger* trigger,
                                    RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>* callback,
                                    RovedEngine::UI::EventTriggerType type)
@@ -162,6 +180,8 @@ void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
         .RI2VAR_METHOD(CaptureScreen)
         .RI2VAR_METHOD(ChangeLayerAllChildren)
         .RI2VAR_OVERLOAD(CreateResizedTexture, RovedEngine::Texture2D*(RovedEngine::Texture2D*, int32_t, int32_t))
+        .RI2VAR_OVERLOAD(CreateSprite, RovedEngine::Sprite*(RovedEngine::Texture2D*, float, RovedEngine::Vector2))
+        .RI2VAR_OVERLOAD(CreateSprite, RovedEngine::Sprite*(RovedEngine::Texture2D*, float))
         .RI2VAR_METHOD(AddEventTriggerEntry);
 }
 

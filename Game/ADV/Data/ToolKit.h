@@ -9,6 +9,7 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/Transform.h"
 #include "Managed/UI/EventSystems/EventTrigger.h"
@@ -131,6 +132,15 @@ struct ToolKit : System::Object
         if (texture == nullptr)
             return nullptr;
         return CreateResizedTexture(texture, width, height, texture->get_format(), texture->get_mipmapCount() > 1);
+    }
+    // A sprite of the whole texture around the pivot (the centre unless given).
+    // No texture gives the engine's white one, after an error; a texture with
+    // mipmaps gets a warning, as sprites are drawn from its first level.
+    static RovedEngine::Sprite* CreateSprite(RovedEngine::Texture2D* texture, float pixelsPerUnit,
+                                             RovedEngine::Vector2 pivot);
+    static RovedEngine::Sprite* CreateSprite(RovedEngine::Texture2D* texture, float pixelsPerUnit)
+    {
+        return CreateSprite(texture, pixelsPerUnit, RovedEngine::Vector2{0.5f, 0.5f});
     }
     // A new entry of the trigger for the type, whose event calls the callback
     // with the event data.

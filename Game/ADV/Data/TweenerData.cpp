@@ -110,7 +110,7 @@ void TweenerData::Ctor(BinaryReader* reader)
 
 void TweenerData::Write(BinaryWriter* writer)
 {
-    if (!get_IsEndlessLoop())
+    if (!IsEndlessLoop())
         RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::TweenNotEndlessLoop, {}));
     writer->Write(OrEmpty(_strType));
     writer->Write(OrEmpty(_strArg));
@@ -148,7 +148,7 @@ void TweenerData::Init(String* type, String* arg, String* easeType, String* loop
             for (size_t i = 0; i < pieces.size() && failure == nullptr; i += 2)
             {
                 System::Object* value = nullptr;
-                if (TryParseValue(pieces[i], pieces[i + 1], value, failure))
+                if (ParseValue(pieces[i], pieces[i + 1], value, failure))
                 {
                     _hashObjects->Add(pieces[i]);
                     _hashObjects->Add(value);
@@ -181,7 +181,7 @@ void TweenerData::Init(String* type, String* arg, String* easeType, String* loop
     }
 }
 
-bool TweenerData::TryParseValue(String* key, String* text, System::Object*& value, String*& failure)
+bool TweenerData::ParseValue(String* key, String* text, System::Object*& value, String*& failure)
 {
     value = nullptr;
     System::Object* resolved = nullptr;
@@ -334,7 +334,7 @@ void TweenerData::Describe(ClassBuilder<TweenerData>& c)
         .RI2VAR_METHOD(get_HashObjects)
         .RI2VAR_METHOD(get_ErrorMessage)
         .RI2VAR_METHOD(get_IsDynamic)
-        .RI2VAR_METHOD(get_IsEndlessLoop)
+        .RI2VAR_METHOD(IsEndlessLoop)
         .RI2VAR_METHOD(Write)
         .RI2VAR_METHOD(ReParse)
         .RI2VAR_METHOD(IsTimeScaledType)

@@ -113,7 +113,7 @@ struct TweenerData : System::Object
     ObjectList* get_HashObjects() { return _hashObjects; }
     String* get_ErrorMessage() { return _errorMsg; }
     bool get_IsDynamic() { return _isDynamic; }
-    bool get_IsEndlessLoop() { return _loopType != TweenLoopType::None && _loopCount <= 0; }
+    bool IsEndlessLoop() { return _loopType != TweenLoopType::None && _loopCount <= 0; }
 
     // Save data keeps endless loops only: another request is logged, then written.
     void Write(BinaryWriter* writer);
@@ -138,7 +138,7 @@ private:
     void Init(String* type, String* arg, String* easeType, String* loopType);
     // The value as the type's key wants it (null for a key it does not take);
     // false with the failure's text when the value does not convert.
-    bool TryParseValue(String* key, String* text, System::Object*& value, String*& failure);
+    bool ParseValue(String* key, String* text, System::Object*& value, String*& failure);
     bool ParseLoopType(String* text, String*& failure);
     void AddErrorMsg(String* message);
 };

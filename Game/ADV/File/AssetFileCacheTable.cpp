@@ -1,5 +1,8 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 
+#include "Game/ADV/File/EngineApiWrapper.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
+
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
@@ -83,6 +86,7 @@ void AssetFileCacheTable::Save()
     _isSavePending = false;
     _fileIO->CreateDirectory(_tablePath);
     _fileIO->WriteEncode(_tablePath, [this](BinaryWriter* writer) { Write(writer); });
+    EngineApiWrapper::SetNoBackupFlag(_tablePath);
 }
 
 // ---- Records and cache files ----
@@ -93,20 +97,25 @@ AssetFileInfo* AssetFileCacheTable::FindInfo(String* key)
     return key != nullptr && TryGetEntry(key, entry) ? static_cast<AssetFileInfo*>(entry) : nullptr;
 }
 
-AssetFileInfo* AssetFileCacheTable::GetInfoCreateIfMissing(String* path, AssetFileManagerSettings* settings,
-                                                           ConvertFileListManager* convertFiles)
+LoadableAssetFile* AssetFileCacheTable::GetFileCreateIfMissing(String* path, AssetFileManagerSettings* settings,
+                                                               StringGridRow* settingData,
+                                                               ConvertFileListManager* convertFiles)
 {
-    if (AssetFileInfo* info = FindInfo(path))
-        return info;
-    if (path == nullptr || path->get_Length() == 0)
-        RovedEngine::Debug::LogError(OrEmpty(path));
-    auto* info = ri2var::New<AssetFileInfo>(OrEmpty(path), settings, convertFiles);
-    Add(info);
-    return info;
+    AssetFileInfo* info = FindInfo(path);
+    if (info == nullptr)
+    {
+        if (path == nullptr || path->get_Length() == 0)
+            RovedEngine::Debug::LogError(OrEmpty(path));
+        info = ri2var::New<AssetFileInfo>(OrEmpty(path), settings, convertFiles);
+        Add(info);
+    }
+    return ri2var::New<LoadableAssetFile>(this, info, settingData, _fileIO);
 }
 
-bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, IAdvAudioClip* sound)
+bool AssetFileCacheTable::WriteCacheFile(LoadableAssetFile* file)
 {
+    AssetFileInfo* info = file->get_FileInfo();
+    ByteArray* bytes = file->get_CacheBytes();
     if (_options.skipCacheTable || bytes == nullptr)
         return false;
     if (_options.debugLog)
@@ -116,7 +125,7 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
     if (FindInfo(info->get_Key()) != info)
         Add(info); // a record dropped with its bad copy comes back with the new one
     ++_cacheNumber;
-    info->SetCachePath(_cacheNumber, _cacheFolder, _options.readableCacheNames);
+    file->SetCachePath(_cacheNumber, _cacheFolder, _options.readableCacheNames);
     String* path = info->get_CachePath();
     if (path->get_Length() == 0)
         return false;
@@ -127,12 +136,13 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
         if (info->get_FileType() == AssetFileType::Texture)
             written = _fileIO->WriteEncodeNoCompress(path, bytes);
         else if (info->get_FileType() == AssetFileType::Sound)
-            written = sound != nullptr && _fileIO->WriteSound(path, sound);
+            written = file->_sound != nullptr && _fileIO->WriteSound(path, file->_sound);
         else
             written = _fileIO->WriteEncode(path, bytes);
     }
     else
         written = _fileIO->Write(path, bytes); // converted data is already encoded
+    EngineApiWrapper::SetNoBackupFlag(path);
     if (!written)
     {
         if (_options.debugLog)
@@ -143,7 +153,7 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
         _isSavePending = true;
     else
         Save();
-    info->DeleteOldCache();
+    file->DeleteOldCache();
     return true;
 }
 

@@ -12,6 +12,8 @@
 
 namespace Zurad
 {
+struct LoadableAssetFile;
+
 // The owning manager's settings that the table follows.
 struct AssetFileCacheOptions
 {
@@ -58,11 +60,14 @@ struct AssetFileCacheTable : SerializableDictionaryBase
     void SavePending();
 
     AssetFileInfo* FindInfo(String* key);
-    AssetFileInfo* GetInfoCreateIfMissing(String* path, AssetFileManagerSettings* settings,
-                                          ConvertFileListManager* convertFiles);
-    // Gives the record the next cache file and writes the downloaded data there
-    // in the form its conversion asks for; saves the table on success.
-    bool WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, IAdvAudioClip* sound);
+    // A new loadable file of the path's record, the record made when missing.
+    // The table keeps the records only; the manager keeps the files.
+    LoadableAssetFile* GetFileCreateIfMissing(String* path, AssetFileManagerSettings* settings,
+                                              StringGridRow* settingData, ConvertFileListManager* convertFiles);
+    // Gives the file's record the next cache file and writes the file's
+    // downloaded bytes (its clip, for a plain sound) there in the form its
+    // conversion asks for; saves the table on success.
+    bool WriteCacheFile(LoadableAssetFile* file);
     void DeleteCache(String* key);
     void DeleteCacheByType(AssetFileType type);
     void DeleteCacheAll();

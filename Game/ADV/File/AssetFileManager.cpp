@@ -243,11 +243,12 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
         return AddFile(path, found);
     if (AssetFile* custom = GetCustomLoadManager()->CreateFile(path, _settings, settingData))
         return AddFile(path, custom);
-    AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
-    auto* created = ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager());
+    LoadableAssetFile* created =
+        get_CacheTable()->GetFileCreateIfMissing(path, _settings, settingData, get_ConvertFileListManager());
+    String* key = created->get_FileName();
     if (path == nullptr)
-        return AddFile(info->get_Key(), created);
-    _fileTable->Add(info->get_Key(), created); // the key is the path's text, which the table lacks
+        return AddFile(key, created);
+    _fileTable->Add(key, created); // the key is the path's text, which the table lacks
     return created;
 }
 

@@ -4,6 +4,7 @@
 // platforms.
 
 #include "Game/ADV/File/AdvAudio.h"
+#include "Managed/Engine/Input.h"
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/Font.h"
 #include "Managed/Engine/Physics2D.h"
@@ -48,6 +49,8 @@ struct EngineApiWrapper : System::Object
         collider->set_offset(RovedEngine::Vector2{x, y});
     }
     static bool IsAudioClipLoaded(RovedEngine::AudioClip* clip) { return clip->get_loadState() == 2; }
+    // Downloaded files are kept out of the device's backups: they can be fetched again.
+    static void SetNoBackupFlag(String* path) { RovedEngine::iOS::Device::SetNoBackupFlag(path); }
     static RovedEngine::Vector3 GetRaycastWorldPosition(RovedEngine::UI::PointerEventData* eventData)
     {
         return eventData->pointerCurrentRaycast.worldPosition;

@@ -1,10 +1,14 @@
 #include "Game/ADV/File/LoadableAssetFile.h"
 
 #include "External/ManagedRuntime/Encoding.h"
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
+#include "Game/ADV/File/ExtensionUtil.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Resources.h"
@@ -126,7 +130,7 @@ void LoadableAssetFile::set_Version(int32_t version)
     if (_loadState != kNotLoaded)
     {
         RovedEngine::Debug::LogError(
-            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetBundleMissing, {}), _info->get_Key()}));
+            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetVersionAfterLoadStart, {}), _info->get_Key()}));
         return;
     }
     _info->MergeVersion(version);
@@ -138,7 +142,7 @@ void LoadableAssetFile::AddLoadFlags(AssetFileLoadFlags flags)
         return;
     if (_loadState != kNotLoaded)
     {
-        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadTimeout, {}));
+        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFlagsAfterLoadStart, {}));
         return;
     }
     _info->AddLoadFlags(flags);
@@ -178,11 +182,18 @@ void LoadableAssetFile::NoticeIfUnreferenced()
 
 bool LoadableAssetFile::CheckUnused()
 {
+    if (_references != nullptr && _references->Remove(nullptr))
+    {
+        while (_references->Remove(nullptr))
+        {
+        }
+        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::AssetNullReferenceRemoved, {}));
+    }
     if (_loadState == kUnused && CountReferences() > 0)
     {
         _loadState = kInUse;
         _unloadOrder = 0;
-        RovedEngine::Debug::LogError(Concat({Str("A file came back into use without a request: "), _fileName}));
+        RovedEngine::Debug::LogError(LanguageErrorMessages::Format(LanguageErrorMessage::AssetReferenceWithoutUse, {}));
     }
     else if (_loadState == kInUse && CountReferences() == 0)
     {
@@ -196,7 +207,7 @@ void LoadableAssetFile::CheckLoaded()
 {
     if (_loadState != kInUse)
         RovedEngine::Debug::LogError(
-            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetLoadFailed, {}), FilePathUtil::ForLog(_fileName)}));
+            Concat({LanguageErrorMessages::Format(LanguageErrorMessage::AssetNotLoaded, {}), FilePathUtil::ForLog(_fileName)}));
 }
 
 void LoadableAssetFile::SetLoadError(String* text)
@@ -220,10 +231,60 @@ bool LoadableAssetFile::IsTimeOut(RovedEngine::WWW* download, float timeOutSecon
     return _elapsed >= timeOutSeconds;
 }
 
+void LoadableAssetFile::SetThreadPriority(RovedEngine::WWW* download)
+{
+    using RovedEngine::ThreadPriority;
+    switch (AssetFileLoadPriority(_priority))
+    {
+    case AssetFileLoadPriority::Default:
+        download->set_threadPriority(ThreadPriority::High);
+        break;
+    case AssetFileLoadPriority::Lookahead:
+        download->set_threadPriority(ThreadPriority::Normal);
+        break;
+    case AssetFileLoadPriority::Background:
+        download->set_threadPriority(ThreadPriority::BelowNormal);
+        break;
+    default:
+        download->set_threadPriority(ThreadPriority::Low);
+    }
+}
+
+bool LoadableAssetFile::get_IsStreamPlayable()
+{
+    auto* clip = ri2var::As<EngineAudioClip>(_sound);
+    return clip != nullptr && RovedEngine::Object::op_Implicit(clip->get_Clip()) &&
+           EngineApiWrapper::IsAudioClipLoaded(clip->get_Clip());
+}
+
+void LoadableAssetFile::RequestStreamingSound(RovedEngine::WWW* download)
+{
+    _streamState = kStreamRequested;
+    RovedEngine::AudioClip* clip = download->GetAudioClip(
+        _info->get_IsSound3D(), true, RovedEngine::AudioType(ExtensionUtil::GetAudioType(_info->get_Key())));
+    if (!RovedEngine::Object::op_Implicit(clip))
+        return;
+    clip->set_name(_info->get_Key());
+    _sound = ri2var::New<EngineAudioClip>(clip);
+}
+
+bool LoadableAssetFile::DownloadRunning(RovedEngine::WWW* download, float timeOutSeconds, bool untilPlayable)
+{
+    if (download->get_isDone() || !IsEmpty(download->get_error()))
+        return false;
+    if (untilPlayable && get_IsStreamPlayable())
+        return false;
+    if (IsTimeOut(download, timeOutSeconds))
+        return false;
+    SetThreadPriority(download);
+    return true;
+}
+
 ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
 {
     _reloadNeeded = false;
     _loadState = kLoading;
+    _streamState = kStreamNone;
     _loadError = false;
     _errorText = StringEmpty();
     _loadPath = _info->get_LoadPath();
@@ -247,7 +308,16 @@ ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
         SetLoadError(Str("The download could not be made"));
         co_return;
     }
-    while (!download->get_isDone() && IsEmpty(download->get_error()) && !IsTimeOut(download, timeOutSeconds))
+    // Disposed however the routine ends, also when the manager stops it.
+    struct DisposeAtEnd
+    {
+        RovedEngine::WWW* download;
+        ~DisposeAtEnd() { download->Dispose(); }
+    } disposeAtEnd{download};
+    // A sound already in the cache plays while it streams in.
+    if (_info->get_IsStreaming() && !_info->get_IsNeedCacheWrite() && !_info->get_IsAssetBundle())
+        RequestStreamingSound(download);
+    while (DownloadRunning(download, timeOutSeconds, true))
         co_yield nullptr;
     if (!IsEmpty(download->get_error()))
     {
@@ -255,15 +325,26 @@ ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
         RovedEngine::Debug::Log(Concat({FilePathUtil::ForLog(_loadPath), Str(" failed; a file exists there: "),
                                         Str(System::IO::File::Exists(localPath) ? "True" : "False")}));
         SetLoadError(download->get_error());
-        download->Dispose();
+        co_return;
+    }
+    if (_streamState == kStreamRequested && !download->get_isDone() && get_IsStreamPlayable())
+    {
+        _streamState = kStreamPlayable;
+        while (DownloadRunning(download, timeOutSeconds, false))
+            co_yield nullptr;
+        if (!IsEmpty(download->get_error()))
+            SetLoadError(download->get_error());
+        else if (!download->get_isDone())
+            SetLoadError(TimeOutText());
         co_return;
     }
     if (!download->get_isDone())
     {
-        SetLoadError(Concat({Str("The download timed out after "), SecondsText(_elapsed), Str(" s without progress")}));
-        download->Dispose();
+        SetLoadError(TimeOutText());
         co_return;
     }
+    if (_streamState != kStreamNone)
+        _streamState = kStreamDownloadedFirst;
     if (_priority != int32_t(AssetFileLoadPriority::Preload) || _loadCallbackSecond != nullptr)
     {
         try
@@ -272,12 +353,18 @@ ri2var::Coroutine LoadableAssetFile::LoadRoutine(float timeOutSeconds)
         }
         catch (const ri2var::Ri2VarExceptionWrapper& failure)
         {
-            SetLoadError(Concat({Str("Building the asset failed: "), failure.GetException()->get_Message()}));
+            System::Exception* exception = failure.GetException();
+            SetLoadError(Concat({Str("Building the asset failed: "), exception->get_Message(), Str("\n"),
+                                 OrEmpty(exception->get_StackTrace())}));
         }
     }
     if (_info->get_IsNeedCacheWrite())
         _cacheBytes = download->get_bytes();
-    download->Dispose();
+}
+
+String* LoadableAssetFile::TimeOutText()
+{
+    return Concat({Str("The download timed out after "), SecondsText(_elapsed), Str(" s without progress")});
 }
 
 StringGridType LoadableAssetFile::GridType()
@@ -311,6 +398,13 @@ void LoadableAssetFile::BuildFromDownload(RovedEngine::WWW* download)
 
 void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
 {
+    // A sound to stream is first only stored in the cache; the manager loads it
+    // again from there, and then it streams.
+    if (_info->get_IsStreaming() && _info->get_IsNeedCacheWrite())
+    {
+        _reloadNeeded = true;
+        return;
+    }
     switch (get_FileType())
     {
     case AssetFileType::Text:
@@ -337,18 +431,25 @@ void LoadableAssetFile::LoadWWW(RovedEngine::WWW* download)
     }
 }
 
-// The engine decodes the download itself (its type taken from the address's
-// extension: WAV and MP3 play from downloads).
+// The engine decodes the download itself (its type taken from the file's
+// extension: WAV and MP3 play from downloads), the whole clip at once.
 void LoadableAssetFile::LoadWWWSound(RovedEngine::WWW* download)
 {
-    RovedEngine::AudioClip* clip =
-        download->GetAudioClip(_info->get_IsSound3D(), _info->get_IsStreaming(), RovedEngine::AudioType(0));
+    if (auto* old = ri2var::As<EngineAudioClip>(_sound))
+        RovedEngine::Object::Destroy(old->get_Clip());
+    _sound = nullptr;
+    RovedEngine::AudioClip* clip = download->GetAudioClip(
+        _info->get_IsSound3D(), false, RovedEngine::AudioType(ExtensionUtil::GetAudioType(_info->get_Key())));
     if (!RovedEngine::Object::op_Implicit(clip))
     {
         SetLoadError(Concat({Str("No audio clip can be made from the download of "), _fileName}));
         return;
     }
+    clip->set_name(_info->get_Key());
     _sound = ri2var::New<EngineAudioClip>(clip);
+    if (!EngineApiWrapper::IsAudioClipLoaded(clip))
+        RovedEngine::Debug::LogError(Concat({Str("The audio clip "), clip->get_name(), Str(" is not loaded: load state "),
+                                             ToText(clip->get_loadState())}));
 }
 
 void LoadableAssetFile::LoadWWWDecode(RovedEngine::WWW* download)
@@ -477,7 +578,7 @@ void LoadableAssetFile::OnLoadEnd()
 {
     // A dummy after a failed download has no bytes and is never cached.
     if (_info->get_IsNeedCacheWrite() && !_borrowed && _cacheBytes != nullptr)
-        _cacheTable->WriteCacheFile(_info, _cacheBytes, _sound);
+        _cacheTable->WriteCacheFile(this);
     _cacheBytes = nullptr;
     if (_priority == int32_t(AssetFileLoadPriority::Preload))
     {
@@ -502,6 +603,7 @@ void LoadableAssetFile::OnLoadEnd()
         _loadCallbackFirst->Invoke(this);
     if (_loadCallbackSecond != nullptr)
         _loadCallbackSecond->Invoke(this);
+    _streamState = kStreamLoaded;
 }
 
 void LoadableAssetFile::OnLoadFailed(AssetFileAction* onError, AssetFileAction* onRetry)
@@ -534,7 +636,10 @@ void LoadableAssetFile::ComputeMemorySize()
                                                 RovedEngine::Mathf::NextPowerOfTwo(_texture->get_height()) * 4;
         break;
     case AssetFileType::Sound:
-        _memorySize = _sound == nullptr ? 0 : _sound->get_samples() * _sound->get_channels() * 4;
+        if (_streamState == kStreamPlayable)
+            _memorySize = kStreamingSoundMemorySize;
+        else
+            _memorySize = _sound == nullptr ? 0 : _sound->get_samples() * _sound->get_channels() * 4;
         break;
     case AssetFileType::Csv:
         _memorySize = _csv == nullptr ? 0 : 2 * _csv->get_TextLength();
@@ -549,18 +654,12 @@ void LoadableAssetFile::Unload()
 {
     if (!_borrowed)
     {
-        // A texture made from downloaded bytes is this file's own.
-        auto* engineTexture = ri2var::As<AdvEngineTexture>(_texture);
-        if (engineTexture != nullptr && _info->get_Source() != AssetFileSource::Resources && !_info->get_IsAssetBundle())
-            RovedEngine::Object::Destroy(engineTexture->get_Texture2D());
-        _text = nullptr;
-        _bytes = nullptr;
-        _texture = nullptr;
-        _sound = nullptr;
-        _csv = nullptr;
-        if (_object != nullptr && _info->get_Source() == AssetFileSource::Resources)
-            RovedEngine::Resources::UnloadAsset(_object);
-        _object = nullptr;
+        if (_info->get_Source() == AssetFileSource::Resources)
+            UnloadResources();
+        else if (_info->get_IsAssetBundle())
+            UnloadAssetBundle();
+        else
+            UnloadWWW();
     }
     if (_subFileList != nullptr)
     {
@@ -572,6 +671,127 @@ void LoadableAssetFile::Unload()
     _memorySize = 0;
     _priority = int32_t(AssetFileLoadPriority::Preload);
     _loadState = kNotLoaded;
+}
+
+namespace
+{
+RovedEngine::Texture2D* EngineTextureOf(IAdvTexture* texture)
+{
+    auto* engineTexture = ri2var::As<AdvEngineTexture>(texture);
+    return engineTexture != nullptr ? engineTexture->get_Texture2D() : nullptr;
+}
+
+RovedEngine::AudioClip* EngineClipOf(IAdvAudioClip* sound)
+{
+    auto* clip = ri2var::As<EngineAudioClip>(sound);
+    return clip != nullptr ? clip->get_Clip() : nullptr;
+}
+} // namespace
+
+// Resources are the engine's to keep: they are handed back, not destroyed.
+void LoadableAssetFile::UnloadResources()
+{
+    switch (get_FileType())
+    {
+    case AssetFileType::Texture:
+        if (RovedEngine::Texture2D* texture = EngineTextureOf(_texture))
+            RovedEngine::Resources::UnloadAsset(texture);
+        _texture = nullptr;
+        break;
+    case AssetFileType::Sound:
+        if (RovedEngine::AudioClip* clip = EngineClipOf(_sound))
+            RovedEngine::Resources::UnloadAsset(clip);
+        _sound = nullptr;
+        break;
+    case AssetFileType::RovedObject:
+        _object = nullptr;
+        break;
+    default:
+        ClearTextSlots();
+    }
+}
+
+// Objects made from a download are this file's own.
+void LoadableAssetFile::UnloadWWW()
+{
+    switch (get_FileType())
+    {
+    case AssetFileType::Texture:
+        if (RovedEngine::Texture2D* texture = EngineTextureOf(_texture))
+            RovedEngine::Object::Destroy(texture);
+        _texture = nullptr;
+        DestroySprites();
+        break;
+    case AssetFileType::Sound:
+        if (RovedEngine::AudioClip* clip = EngineClipOf(_sound))
+            RovedEngine::Object::Destroy(clip);
+        _sound = nullptr;
+        break;
+    case AssetFileType::RovedObject:
+        RovedEngine::Debug::LogError(Concat({Str("A downloaded file holds no engine object to unload: "), _fileName}));
+        _object = nullptr;
+        break;
+    default:
+        ClearTextSlots();
+    }
+}
+
+// A bundle's assets stay with the bundle's objects; only the sprites made here go.
+void LoadableAssetFile::UnloadAssetBundle()
+{
+    switch (get_FileType())
+    {
+    case AssetFileType::Texture:
+        _texture = nullptr;
+        DestroySprites();
+        break;
+    case AssetFileType::Sound:
+        _sound = nullptr;
+        break;
+    case AssetFileType::RovedObject:
+        _object = nullptr;
+        break;
+    default:
+        ClearTextSlots();
+    }
+}
+
+void LoadableAssetFile::ClearTextSlots()
+{
+    _text = nullptr;
+    _bytes = nullptr;
+    _csv = nullptr;
+}
+
+void LoadableAssetFile::DestroySprites()
+{
+    if (_spriteCache == nullptr)
+        return;
+    _spriteCache->ForEach([](GraphicInfo*, RovedEngine::Sprite* sprite) { RovedEngine::Object::Destroy(sprite); });
+    _spriteCache->Clear();
+}
+
+RovedEngine::Sprite* LoadableAssetFile::GetSprite(GraphicInfo* info, float pixelsPerUnit)
+{
+    RovedEngine::Texture2D* texture = EngineTextureOf(get_Texture());
+    if (info == nullptr)
+        return ToolKit::CreateSprite(texture, pixelsPerUnit);
+    if (_spriteCache == nullptr)
+        _spriteCache = ri2var::New<SpriteCache>();
+    RovedEngine::Sprite* sprite = nullptr;
+    if (_spriteCache->TryGetValue(info, sprite))
+        return sprite;
+    sprite = ToolKit::CreateSprite(texture, pixelsPerUnit, info->get_Pivot());
+    _spriteCache->Add(info, sprite);
+    return sprite;
+}
+
+void LoadableAssetFile::set_SubFiles(AssetFileTableByPath* files)
+{
+    _subFiles = files;
+    _subFileList = ri2var::New<AssetFileList>();
+    if (files != nullptr)
+        files->ForEach([this](String*, AssetFile* file) { _subFileList->Add(file); });
 }
 
 AssetFileTableByPath* LoadableAssetFile::get_SubFiles()

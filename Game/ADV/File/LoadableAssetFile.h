@@ -14,12 +14,14 @@
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/WWW.h"
 
 namespace Zurad
 {
 struct AssetFileDummySettings;
+struct GraphicInfo;
 // Turns image bytes into a texture; null when the bytes are not an image.
 struct IAdvTextureDecoder : System::Object
 {
@@ -54,6 +56,7 @@ private:
 
 using ObjectList = System::Collections::Generic::List<System::Object*>;
 using AssetFileTableByPath = System::Collections::Generic::Dictionary<String*, AssetFile*>;
+using SpriteCache = System::Collections::Generic::Dictionary<GraphicInfo*, RovedEngine::Sprite*>;
 
 struct LoadableAssetFile : AssetFile
 {
@@ -64,7 +67,19 @@ struct LoadableAssetFile : AssetFile
         kInUse = 3,
         kUnused = 4,
     };
+    // A streamed sound: its clip asked for, playable while the download goes
+    // on, the download ended before the clip could play, and the load complete.
+    enum StreamState : int32_t
+    {
+        kStreamNone = 0,
+        kStreamRequested = 1,
+        kStreamPlayable = 2,
+        kStreamLoaded = 3,
+        kStreamDownloadedFirst = 4,
+    };
     static constexpr int32_t kObjectMemorySize = 5242880;
+    // What a clip still streaming counts, whatever its length.
+    static constexpr int32_t kStreamingSoundMemorySize = 131072;
     static inline int32_t s_UnloadOrderCounter;
     // Grows whenever a file may have become unused: it holds no reference
     // after a request, a release or the end of its load. Files change to
@@ -72,6 +87,7 @@ struct LoadableAssetFile : AssetFile
     static inline uint32_t s_UnusedNoticeCount; // compared for change only: wraps freely
 
     int32_t _loadState;
+    int32_t _streamState;
     int32_t _memorySize;
     bool _reloadNeeded;
     bool _loadError;
@@ -90,6 +106,7 @@ struct LoadableAssetFile : AssetFile
     IAdvAudioClip* _sound;
     StringGrid* _csv;
     RovedEngine::Object* _object;
+    SpriteCache* _spriteCache; // made with the first sprite
     AssetFileCacheTable* _cacheTable;
     String* _fileName;
     StringGridRow* _settingData;
@@ -145,16 +162,41 @@ struct LoadableAssetFile : AssetFile
 
     // ---- Own ----
     AssetFileInfo* get_FileInfo() { return _info; }
+    StringGridRow* get_SettingData() { return _settingData; }
     String* get_LoadPath() { return _loadPath; }
     ByteArray* get_CacheBytes() { return _cacheBytes; }
+    AssetFileConversion get_Conversion() { return _info->get_Conversion(); }
+    String* get_CachePath() { return _info->get_CachePath(); }
+    RovedEngine::AssetBundle* get_AssetBundle() { return _assetBundle; }
+    void set_AssetBundle(RovedEngine::AssetBundle* bundle) { _assetBundle = bundle; }
     AssetFileTableByPath* get_SubFiles(); // made on first use, with the list
+    void set_SubFiles(AssetFileTableByPath* files);
+    void set_Priority(int32_t priority) { _priority = priority; }
+    bool get_IsPreloadPriority() { return _priority == int32_t(AssetFileLoadPriority::Preload); }
     bool get_IsInUse() { return _loadState == kInUse; }
+    int32_t get_StreamState() { return _streamState; }
+    // A streamed sound may start while its download goes on.
+    bool get_IsLoadEndOrPlayable() { return _streamState == kStreamPlayable || get_IsLoadEnd(); }
+    // The sound slot holds a clip whose audio data has loaded.
+    bool get_IsStreamPlayable();
+    // The clip in any load state (the interface's getter gives it only in use).
+    IAdvAudioClip* get_SoundInAnyState() { return _sound; }
     void AddSubFile(String* path);
+    // The texture as a sprite around the info's pivot, made once per info until
+    // the file unloads; without an info a new sprite around the centre.
+    RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
+    void SetCachePath(int32_t number, String* cacheFolder, bool readable)
+    {
+        _info->SetCachePath(number, cacheFolder, readable);
+    }
+    void DeleteOldCache() { _info->DeleteOldCache(); }
     // After a failed load: the manager's dummy objects, never released by this file.
     void SetDummyAsset(AssetFileDummySettings* dummies);
     void CheckLoaded();
     void SetLoadError(String* text);
     bool IsTimeOut(RovedEngine::WWW* download, float timeOutSeconds);
+    // The download's thread priority by the file's: a preload runs lowest.
+    void SetThreadPriority(RovedEngine::WWW* download);
 
     static void Describe(ri2var::ClassBuilder<LoadableAssetFile>& c);
 
@@ -162,11 +204,22 @@ private:
     ri2var::Coroutine LoadRoutine(float timeOutSeconds);
     void BuildFromDownload(RovedEngine::WWW* download);
     void LoadResources(String* path);
+    // The sound slot: the download's clip, streamed or whole.
+    void RequestStreamingSound(RovedEngine::WWW* download);
+    // Waits frames while the download runs; true when it left on a playable clip.
+    bool DownloadRunning(RovedEngine::WWW* download, float timeOutSeconds, bool untilPlayable);
+    String* TimeOutText();
     void LoadWWW(RovedEngine::WWW* download);
     void LoadWWWSound(RovedEngine::WWW* download);
     void LoadWWWDecode(RovedEngine::WWW* download);
     void LoadAssetBundle(RovedEngine::WWW* download);
     void ComputeMemorySize();
+    // The object released by where it came from; the sprites made from a texture go with it.
+    void UnloadResources();
+    void UnloadWWW();
+    void UnloadAssetBundle();
+    void DestroySprites();
+    void ClearTextSlots();
     void NoticeIfUnreferenced();
     int32_t CountReferences() { return _references == nullptr ? 0 : _references->get_Count(); }
     StringGridType GridType();

@@ -45,6 +45,12 @@ void AdvGraphicObject::Ctor()
     _tintColors = New<EffectColor>();
     _clickColliders = New<ComponentList>();
     _clickTriggers = New<ComponentList>();
+    _components = New<ComponentList>();
+}
+
+void AdvGraphicObject::LogMissingComponent(RovedEngine::GameObject* gameObject)
+{
+    RovedEngine::Debug::LogError(Concat({Str("A graphic object's component is missing on "), gameObject->get_name()}));
 }
 
 AdvEngine* AdvGraphicObject::get_Engine()
@@ -423,11 +429,13 @@ void AdvGraphicObject::Describe(ClassBuilder<AdvGraphicObject>& c)
         .RI2VAR_FIELD(_tintColors, kFieldPrivate)
         .RI2VAR_FIELD(_clickColliders, kFieldPrivate)
         .RI2VAR_FIELD(_clickTriggers, kFieldPrivate)
+        .RI2VAR_FIELD(_components, kFieldPrivate)
         .RI2VAR_FIELD(_lastGraphic, kFieldPrivate)
         .RI2VAR_FIELD(_isLoading, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Layer)
         .RI2VAR_METHOD(get_TintColors)
+        .RI2VAR_METHOD(get_Components)
         .RI2VAR_METHOD(get_LastGraphic)
         .RI2VAR_METHOD(get_IsLoading)
         .RI2VAR_METHOD(get_IsCurrent)

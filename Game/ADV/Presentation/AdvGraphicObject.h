@@ -54,6 +54,8 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     EffectColor* _tintColors;
     ComponentList* _clickColliders;
     ComponentList* _clickTriggers;
+    // The engine components a kind works through, in the order it asked for them.
+    ComponentList* _components;
     GraphicInfoList* _lastGraphic;
     bool _isLoading;
 
@@ -75,6 +77,7 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     bool get_IsLoading() { return _isLoading; }
     ComponentList* get_ClickColliders() { return _clickColliders; }
     ComponentList* get_ClickTriggers() { return _clickTriggers; }
+    ComponentList* get_Components() { return _components; }
     AdvEngine* get_Engine();
     float get_PixelsToUnits();
     bool get_IsCurrent();
@@ -116,6 +119,18 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     bool get_IsClickEnabled() { return _clickTriggers->get_Count() > 0; }
     void DrawLoaded(AdvGraphicDrawArg* arg);
 
+    // The game object's component of type T, kept in the component list (also
+    // when missing: the error names the object, and the null entry shows which
+    // of a kind's components the object lacked).
+    template <typename T> T* RegisterComponent(RovedEngine::GameObject* gameObject)
+    {
+        T* component = gameObject->GetComponent<T>();
+        if (!RovedEngine::Object::op_Implicit(component))
+            LogMissingComponent(gameObject);
+        _components->Add(component);
+        return component;
+    }
+
     static System::Type* GetKind(String* dataType);
     static AdvGraphicKindCallback* get_CustomKindCallback() { return s_CustomKindCallback; }
     static void set_CustomKindCallback(AdvGraphicKindCallback* callback) { s_CustomKindCallback = callback; }
@@ -124,6 +139,7 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
 
 protected:
     void NotifyColorsChanged();
+    static void LogMissingComponent(RovedEngine::GameObject* gameObject);
     // The colour callback's target: the kind's colour handler.
     void DispatchColorsChanged(EffectColor* colors);
     ri2var::Coroutine LoadGraphic(GraphicInfoList* graphic, AdvGraphicDrawArg* arg);

@@ -39,7 +39,7 @@ struct AdvTweenPlayer : RovedEngine::MonoBehaviour
 
     void Init(TweenerData* data, AdvTweenPlayerCallback* callback, float pixelsToUnits, float skipSpeed);
     void Play();
-    bool IsEndlessLoop() { return _data != nullptr && _data->get_IsEndlessLoop(); }
+    bool IsEndlessLoop() { return _data != nullptr && _data->IsEndlessLoop(); }
     bool get_IsPlaying() { return _isPlaying; }
     bool get_IsAddType();
     TweenerData* get_Data() { return _data; }

@@ -71,14 +71,39 @@ struct AdvCommand : System::Object
     AdvScenarioTextDataInPage* get_TextDataInPage() { return _textDataInPage; }
     void set_TextDataInPage(AdvScenarioTextDataInPage* data) { _textDataInPage = data; }
     String* ToErrorString(String* message) { return _rowData->ToErrorString(message); }
-    bool IsEmptyCell(AdvColumnName column)
-    {
-        return _rowData == nullptr || _rowData->IsEmptyCell(AdvParser::ToColumnName(column));
-    }
-    template <typename T> T ParseCell(AdvColumnName column) { return AdvParser::ParseCell<T>(_rowData, column); }
+    bool IsEmptyCell(AdvColumnName column) { return IsEmptyCell(AdvParser::ToColumnName(column)); }
+    bool IsEmptyCell(String* columnName) { return _rowData == nullptr || _rowData->IsEmptyCell(columnName); }
+    // The typed reads of the command's row, by column member or by header text.
+    template <typename T> T ParseCell(AdvColumnName column) { return ParseCell<T>(AdvParser::ToColumnName(column)); }
+    template <typename T> T ParseCell(String* columnName) { return _rowData->ParseCell<T>(columnName); }
     template <typename T> T ParseCellOptional(AdvColumnName column, T defaultValue)
     {
-        return AdvParser::ParseCellOptional<T>(_rowData, column, defaultValue);
+        return ParseCellOptional<T>(AdvParser::ToColumnName(column), defaultValue);
+    }
+    template <typename T> T ParseCellOptional(String* columnName, T defaultValue)
+    {
+        return _rowData->ParseCellOptional<T>(columnName, defaultValue);
+    }
+    template <typename T> bool TryParseCell(AdvColumnName column, T& value)
+    {
+        return TryParseCell<T>(AdvParser::ToColumnName(column), value);
+    }
+    template <typename T> bool TryParseCell(String* columnName, T& value)
+    {
+        return _rowData->TryParseCell<T>(columnName, value);
+    }
+    // No value when the column is missing or its cell empty; otherwise the
+    // mandatory read (so an unparsable cell gives 0 and its error logs).
+    template <typename T> System::Nullable<T> ParseCellOptionalNull(AdvColumnName column)
+    {
+        return ParseCellOptionalNull<T>(AdvParser::ToColumnName(column));
+    }
+    template <typename T> System::Nullable<T> ParseCellOptionalNull(String* columnName)
+    {
+        System::Nullable<T> result{};
+        if (!IsEmptyCell(columnName))
+            result = System::Nullable<T>{true, ParseCell<T>(columnName)};
+        return result;
     }
     String* ParseCellLocalizedText();
     // The same text as it reads with the parameters' values now: an entity

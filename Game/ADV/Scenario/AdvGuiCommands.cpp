@@ -58,7 +58,7 @@ String* OptionalText(AdvCommand* command, AdvColumnName column)
 
 System::Nullable<float> OptionalFloat(AdvCommand* command, AdvColumnName column)
 {
-    return AdvParser::ParseCellOptionalNull<float>(command->get_RowData(), column);
+    return command->ParseCellOptionalNull<float>(column);
 }
 
 bool IsSameOrUnder(RovedEngine::Transform* transform, RovedEngine::GameObject* root)

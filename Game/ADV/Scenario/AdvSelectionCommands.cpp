@@ -62,8 +62,8 @@ void AdvCommandSelection::Ctor(StringGridRow* row, AdvSettingDataManager* settin
     _condition = ParseConditionCell(this, settingData, AdvColumnName::Arg2);
     _exp = ParseValueExpressionCell(this, settingData, AdvColumnName::Arg3);
     _prefabName = ParseCellOptional<String*>(AdvColumnName::Arg4, StringEmpty());
-    _x = AdvParser::ParseCellOptionalNull<float>(get_RowData(), AdvColumnName::Arg5);
-    _y = AdvParser::ParseCellOptionalNull<float>(get_RowData(), AdvColumnName::Arg6);
+    _x = ParseCellOptionalNull<float>(AdvColumnName::Arg5);
+    _y = ParseCellOptionalNull<float>(AdvColumnName::Arg6);
     if (get_IsEditorErrorCheck())
     {
         auto* text = New<TextData>(ParseCellLocalizedText());

@@ -25,7 +25,7 @@ std::span<const System::EnumMember> EnumMembers(AdvSoundType)
 
 void Describe(ClassBuilder<AdvSoundType>& c)
 {
-    c.Name("Zurad", "Type");
+    c.Name("Zurad", "AdvSoundSettingData/Type");
 }
 
 // ---- AdvSoundSettingData ----

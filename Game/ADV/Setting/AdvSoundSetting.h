@@ -21,6 +21,7 @@ void Describe(ri2var::ClassBuilder<AdvSoundType>& c);
 
 struct AdvSoundSettingData : AdvSettingDictionaryItem
 {
+    using Type = AdvSoundType; // the managed nested enumeration
     AdvSoundType _type;
     String* _title;
     String* _fileName;

@@ -30,7 +30,7 @@ std::span<const System::EnumMember> EnumMembers(AdvTextureType)
 
 void Describe(ClassBuilder<AdvTextureType>& c)
 {
-    c.Name("Zurad", "Type");
+    c.Name("Zurad", "AdvTextureSettingData/Type");
 }
 
 // ---- AdvTextureSettingData ----

@@ -24,6 +24,7 @@ void Describe(ri2var::ClassBuilder<AdvTextureType>& c);
 
 struct AdvTextureSettingData : AdvSettingDictionaryItem
 {
+    using Type = AdvTextureType; // the managed nested enumeration
     AdvTextureType _type;
     GraphicInfoList* _graphic;
     String* _thumbnailName;

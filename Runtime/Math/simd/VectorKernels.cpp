@@ -119,22 +119,36 @@ void TransformVerticesForProcessor(const uint8_t* src, const uint8_t* srcEnd, co
                                                                            tangentSrc);
 }
 
-template <bool Normal, bool Tangent, int... Copies>
-constexpr auto VertexKernelsForProcessor(std::integer_sequence<int, Copies...>)
+// The three members of the family, each by the bytes it copies after the
+// transformed channels.
+template <int CopyBytes>
+void TransformVerticesP(const uint8_t* src, const uint8_t* srcEnd, const uint8_t* copySrc, const Matrix4x4f* m,
+                        uint8_t* dst, int srcStride, const uint8_t* tangentSrc)
 {
-    return std::array<TransformVerticesKernel, sizeof...(Copies)>{
-        &TransformVerticesForProcessor<Normal, Tangent, Copies * 4>...};
+    TransformVerticesForProcessor<false, false, CopyBytes>(src, srcEnd, copySrc, m, dst, srcStride, tangentSrc);
 }
 
-constexpr auto kTransformP = VertexKernelsForProcessor<false, false>(std::make_integer_sequence<int, 6>());
-constexpr auto kTransformPN = VertexKernelsForProcessor<true, false>(std::make_integer_sequence<int, 6>());
-constexpr auto kTransformPNT = VertexKernelsForProcessor<true, true>(std::make_integer_sequence<int, 6>());
+template <int CopyBytes>
+void TransformVerticesPN(const uint8_t* src, const uint8_t* srcEnd, const uint8_t* copySrc, const Matrix4x4f* m,
+                         uint8_t* dst, int srcStride, const uint8_t* tangentSrc)
+{
+    TransformVerticesForProcessor<true, false, CopyBytes>(src, srcEnd, copySrc, m, dst, srcStride, tangentSrc);
+}
+
+template <int CopyBytes>
+void TransformVerticesPNT(const uint8_t* src, const uint8_t* srcEnd, const uint8_t* copySrc, const Matrix4x4f* m,
+                          uint8_t* dst, int srcStride, const uint8_t* tangentSrc)
+{
+    TransformVerticesForProcessor<true, true, CopyBytes>(src, srcEnd, copySrc, m, dst, srcStride, tangentSrc);
+}
 } // namespace
 
 const TransformVerticesKernel TransformVerticesKernelTable[18] = {
-    kTransformP[0],   kTransformP[1],   kTransformP[2],   kTransformP[3],   kTransformP[4],   kTransformP[5],
-    kTransformPN[0],  kTransformPN[1],  kTransformPN[2],  kTransformPN[3],  kTransformPN[4],  kTransformPN[5],
-    kTransformPNT[0], kTransformPNT[1], kTransformPNT[2], kTransformPNT[3], kTransformPNT[4], kTransformPNT[5]};
+    &TransformVerticesP<0>,   &TransformVerticesP<4>,   &TransformVerticesP<8>,   &TransformVerticesP<12>,
+    &TransformVerticesP<16>,  &TransformVerticesP<20>,  &TransformVerticesPN<0>,  &TransformVerticesPN<4>,
+    &TransformVerticesPN<8>,  &TransformVerticesPN<12>, &TransformVerticesPN<16>, &TransformVerticesPN<20>,
+    &TransformVerticesPNT<0>, &TransformVerticesPNT<4>, &TransformVerticesPNT<8>, &TransformVerticesPNT<12>,
+    &TransformVerticesPNT<16>, &TransformVerticesPNT<20>};
 
 // ---- Sprite vertices ----
 #define ROVED_SPRITE_KERNEL(name, normal, tangent)                                                                     \

@@ -1,7 +1,10 @@
 #include "Runtime/Shaders/runtime/PassState.h"
 
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/GraphicsHelper.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
@@ -426,4 +429,43 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
         device.SetStencilRefBits(stencilRef);
     return chosen[kProgramVertex] != nullptr ? &chosen[kProgramVertex]->GetChannels() : nullptr;
 }
+// ---- Per-frame built-in values ----
+void SetBuiltinTimeParams(GfxDevice& device, double time)
+{
+    const TimeManager* manager = GetTimeManager();
+    const float t = float(time >= 0.0 ? time : manager != nullptr ? manager->GetCurTime() : 0.0);
+    // Clamped so that shaders dividing by them stay finite on the first frame and
+    // sane after a hitch.
+    auto clampDelta = [](float value) { return std::clamp(value, 0.005f, 0.2f); };
+    const float dt = clampDelta(manager != nullptr ? manager->GetDeltaTime() : 0.0f);
+    const float smoothDt = clampDelta(manager != nullptr ? manager->GetSmoothDeltaTime() : 0.0f);
+    constexpr float kPi = 3.14159265358979f;
+    SetBuiltinVector(device, "_Time", Vector4f{t / 20.0f, t, t * 2.0f, t * 3.0f});
+    SetBuiltinVector(device, "_SinTime",
+                     Vector4f{std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)});
+    SetBuiltinVector(device, "_CosTime",
+                     Vector4f{std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)});
+    SetBuiltinVector(device, "_PiTime",
+                     Vector4f{std::fmod(t, kPi), std::fmod(t * 2.0f, kPi), std::fmod(t * 3.0f, kPi),
+                              std::fmod(t * 4.0f, kPi)});
+    SetBuiltinVector(device, "roved_DeltaTime", Vector4f{dt, 1.0f / dt, smoothDt, 1.0f / smoothDt});
+
+    if (GetActiveColorSpace() == kLinearColorSpace)
+    {
+        SetBuiltinVector(device, "roved_ColorSpaceGrey", Vector4f{0.21404114f, 0.21404114f, 0.21404114f, 0.5f});
+        SetBuiltinVector(device, "roved_ColorSpaceDouble", Vector4f{4.594794f, 4.594794f, 4.594794f, 2.0f});
+        SetBuiltinVector(device, "roved_ColorSpaceDielectricSpec", Vector4f{0.04f, 0.04f, 0.04f, 0.96f});
+        SetBuiltinVector(device, "roved_ColorSpaceLuminance", Vector4f{0.0396819f, 0.4580218f, 0.0060965f, 1.0f});
+    }
+    else
+    {
+        constexpr float kGammaDielectric = 0.2209163f;
+        SetBuiltinVector(device, "roved_ColorSpaceGrey", Vector4f{0.5f, 0.5f, 0.5f, 0.5f});
+        SetBuiltinVector(device, "roved_ColorSpaceDouble", Vector4f{2.0f, 2.0f, 2.0f, 2.0f});
+        SetBuiltinVector(device, "roved_ColorSpaceDielectricSpec",
+                         Vector4f{kGammaDielectric, kGammaDielectric, kGammaDielectric, 1.0f - kGammaDielectric});
+        SetBuiltinVector(device, "roved_ColorSpaceLuminance", Vector4f{0.22f, 0.707f, 0.071f, 0.0f});
+    }
+}
+
 } // namespace Shading

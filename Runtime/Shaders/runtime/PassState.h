@@ -10,6 +10,7 @@
 #include <vector>
 
 class Camera;
+class GfxDevice;
 class ShaderPropertySheet;
 
 // Pass state: the programs of a pass and its render-state values (each a literal
@@ -106,6 +107,12 @@ private:
     std::vector<ShaderKeywordSet> m_Unsupported;
     mutable ReadWriteLock m_UnsupportedLock;
 };
+
+// ---- Per-frame built-in values ----
+// The time vectors ("_Time", "_SinTime", "_CosTime", "_PiTime", "roved_DeltaTime")
+// from the given time, or the time manager's current time when it is negative,
+// and the colour-space constants of the active colour space.
+void SetBuiltinTimeParams(GfxDevice& device, double time = -1.0);
 
 // ---- Repair of shaders that cannot draw ----
 // The error shader whose first pass draws what has no usable programs, and the

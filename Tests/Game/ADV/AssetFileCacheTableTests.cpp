@@ -2,6 +2,7 @@
 // numbering, the forms cache files are written in, and deletions.
 
 #include "Game/ADV/File/AssetFileCacheTable.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
@@ -36,9 +37,16 @@ protected:
     }
     AssetFileInfo* Download(AssetFileCacheTable* table, const char* url, const std::string& content)
     {
-        AssetFileInfo* info = table->GetInfoCreateIfMissing(Str(url), m_Settings, nullptr);
-        EXPECT_TRUE(table->WriteCacheFile(info, Bytes(content), nullptr));
-        return info;
+        LoadableAssetFile* file = Downloaded(table, url, content);
+        EXPECT_TRUE(table->WriteCacheFile(file));
+        return file->get_FileInfo();
+    }
+    // The file of the URL as a load leaves it: the downloaded bytes kept for the cache.
+    LoadableAssetFile* Downloaded(AssetFileCacheTable* table, const char* url, const std::string& content)
+    {
+        LoadableAssetFile* file = table->GetFileCreateIfMissing(Str(url), m_Settings, nullptr, nullptr);
+        file->_cacheBytes = Bytes(content);
+        return file;
     }
 
     FileIOManager* m_FileIO = nullptr;
@@ -56,7 +64,7 @@ TEST_F(AssetFileCacheTableTest, DownloadsAreNumberedAndTheTableComesBackInTheNex
     AssetFileCacheTable* table = MakeTable();
     AssetFileInfo* a = Download(table, "http://example.test/a.txt", "alpha");
     AssetFileInfo* b = Download(table, "http://example.test/b.bytes", "beta");
-    table->GetInfoCreateIfMissing(Str("http://example.test/never.txt"), m_Settings, nullptr);
+    table->GetFileCreateIfMissing(Str("http://example.test/never.txt"), m_Settings, nullptr, nullptr);
     EXPECT_EQ(Utf8(FilePathUtil::GetFileName(a->get_CachePath())), "1");
     EXPECT_EQ(Utf8(FilePathUtil::GetFileName(b->get_CachePath())), "2");
 
@@ -185,8 +193,9 @@ TEST_F(AssetFileCacheTableTest, ARecordWhoseCopyLiesOutsideTheCacheFolderIsDropp
 TEST_F(AssetFileCacheTableTest, SkippingTheTableWritesNoCacheFileButDeletionsStillSave)
 {
     AssetFileCacheTable* table = MakeTable({.skipCacheTable = true});
-    AssetFileInfo* info = table->GetInfoCreateIfMissing(Str("http://example.test/a.txt"), m_Settings, nullptr);
-    EXPECT_FALSE(table->WriteCacheFile(info, Bytes(std::string("alpha")), nullptr));
+    LoadableAssetFile* file = Downloaded(table, "http://example.test/a.txt", "alpha");
+    AssetFileInfo* info = file->get_FileInfo();
+    EXPECT_FALSE(table->WriteCacheFile(file));
     EXPECT_FALSE(info->get_IsCached());
     EXPECT_FALSE(std::filesystem::exists(Utf8(table->get_CacheFolder())));
     table->DeleteCache(Str("http://example.test/none.txt"));
@@ -199,7 +208,7 @@ TEST_F(AssetFileCacheTableTest, ReadableNamesRewriteTheSamePathAndKeepIt)
     AssetFileInfo* info = Download(table, "http://example.test/s/../../a.txt", "one");
     EXPECT_EQ(Utf8(info->get_CachePath()), Utf8(table->get_CacheFolder()) + "/example.test/s/a.txt");
     info->MergeVersion(2);
-    ASSERT_TRUE(table->WriteCacheFile(info, Bytes(std::string("two")), nullptr));
+    ASSERT_TRUE(table->WriteCacheFile(Downloaded(table, "http://example.test/s/../../a.txt", "two")));
     EXPECT_TRUE(std::filesystem::exists(Utf8(info->get_CachePath())));
     EXPECT_EQ(info->get_CacheVersion(), 2);
 }

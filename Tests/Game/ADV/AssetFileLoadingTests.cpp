@@ -3,6 +3,7 @@
 // from streaming assets through file addresses, failures, retries and stalls.
 
 #include "Game/ADV/Data/SmallTypes.h"
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
@@ -10,15 +11,21 @@
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Settings/ResourceManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestHttpServer.h"
@@ -363,12 +370,54 @@ TEST_F(AssetFileLoadingTest, AFileKeepsTheLowestPriorityAskedAndSettlesItsVersio
     EXPECT_EQ(file->get_Priority(), 3);
     file->set_Version(3);
     file->set_Version(5);
+    file->AddLoadFlags(AssetFileLoadFlags::Tsv);
     EXPECT_EQ(file->get_Version(), 5);
     m_Manager->RequestPreload(file);
     m_Manager->RequestLoad(file, m_User);
     EXPECT_EQ(file->get_Priority(), 0);
+    m_Log.Clear();
+    file->set_Version(5);                        // the version it has: nothing to refuse
+    file->AddLoadFlags(AssetFileLoadFlags::Tsv); // already set
+    EXPECT_EQ(m_Log.CountContaining("AfterLoadStart"), 0u);
     file->set_Version(9); // loading has begun: refused
     EXPECT_EQ(file->get_Version(), 5);
+    file->AddLoadFlags(AssetFileLoadFlags::Sound3D);
+    EXPECT_EQ(int32_t(file->get_LoadFlags()), int32_t(AssetFileLoadFlags::Tsv));
+    EXPECT_EQ(m_Log.CountContaining("AssetVersionAfterLoadStart" + m_Server.URL("/s/a.txt")), 1u);
+    EXPECT_EQ(m_Log.CountContaining("AssetLoadFlagsAfterLoadStart"), 1u);
+}
+
+// The reference checks the manager runs: a reference that arrived without a
+// request brings an unused file back (and is reported), and a file that loses
+// its last user becomes unused after every file that did so before it.
+TEST_F(AssetFileLoadingTest, ReferencesThatArriveUnaskedAreReportedAndTheFileIsInUseAgain)
+{
+    m_Manager = NewManager(AssetFileLoadType::ServerPure);
+    m_Server.RouteBytes("/s/a.txt", "a");
+    auto* file = static_cast<LoadableAssetFile*>(LoadUntilDone(m_Server.URL("/s/a.txt")));
+    ASSERT_TRUE(file->get_IsInUse());
+    file->Unuse(m_User);
+    EXPECT_TRUE(file->CheckUnused());
+    int32_t order = file->get_UnloadOrder();
+    EXPECT_NE(order, INT32_MAX);
+    m_Log.Clear();
+    file->_references->Add(m_User); // not through Use
+    EXPECT_FALSE(file->CheckUnused());
+    EXPECT_TRUE(file->get_IsInUse());
+    EXPECT_EQ(file->get_UnloadOrder(), 0);
+    EXPECT_EQ(m_Log.CountContaining("AssetReferenceWithoutUse"), 1u);
+    file->_references->Add(nullptr);
+    EXPECT_FALSE(file->CheckUnused());
+    EXPECT_EQ(m_Log.CountContaining("AssetNullReferenceRemoved"), 1u);
+    EXPECT_EQ(file->_references->get_Count(), 1);
+    file->CheckLoaded();
+    EXPECT_EQ(m_Log.CountContaining("AssetNotLoaded"), 0u);
+    file->Unuse(m_User);
+    EXPECT_TRUE(file->CheckUnused());
+    EXPECT_GT(file->get_UnloadOrder(), order);
+    file->Unload();
+    file->CheckLoaded();
+    EXPECT_EQ(m_Log.CountContaining("AssetNotLoaded"), 1u);
 }
 
 TEST_F(AssetFileLoadingTest, AnUndecodableTextureIsALoadError)
@@ -393,7 +442,7 @@ TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCo
     m_Server.RouteBytes("/s/face.png", std::string(png.begin(), png.end()));
     m_Server.RouteBytes("/s/text.png", "plain text, not a picture");
 
-    AssetFile* face = LoadUntilDone(m_Server.URL("/s/face.png"));
+    auto* face = static_cast<LoadableAssetFile*>(LoadUntilDone(m_Server.URL("/s/face.png")));
     ASSERT_NE(face->get_Texture(), nullptr) << Utf8(face->get_LoadErrorMsg());
     auto* engineTexture = ri2var::As<AdvEngineTexture>(face->get_Texture());
     ASSERT_NE(engineTexture, nullptr);
@@ -401,14 +450,113 @@ TEST_F(AssetFileLoadingTest, WithoutADecoderTexturesAreTheEnginesAndOnlyImagesCo
     EXPECT_EQ(engineTexture->get_Texture2D()->get_height(), 10);
     EXPECT_EQ(Utf8(engineTexture->get_Texture2D()->get_name()), m_Server.URL("/s/face.png"));
     EXPECT_EQ(face->get_MemorySize(), 32 * 16 * 4);
+
+    // One sprite per graphic info until the file unloads; without an info a new one each time.
+    auto* info = ri2var::New<GraphicInfo>(Str("face"));
+    RovedEngine::Sprite* sprite = face->GetSprite(info, 100.0f);
+    ASSERT_TRUE(RovedEngine::Object::op_Implicit(sprite));
+    EXPECT_EQ(face->GetSprite(info, 100.0f), sprite);
+    EXPECT_FLOAT_EQ(sprite->get_rect().width, 20.0f);
+    RovedEngine::Sprite* loose = face->GetSprite(nullptr, 100.0f);
+    EXPECT_NE(loose, sprite);
+
     face->Unuse(m_User);
     m_Manager->UnloadAllUnused();
     RunFrame();
     EXPECT_FALSE(RovedEngine::Object::op_Implicit(engineTexture->get_Texture2D())); // unloading destroys it
+    EXPECT_FALSE(RovedEngine::Object::op_Implicit(sprite));
 
     AssetFile* text = LoadUntilDone(m_Server.URL("/s/text.png"));
     EXPECT_EQ(m_Errors->_calls, 1);
     EXPECT_TRUE(text->get_IsLoadError());
+}
+
+// A 16-bit PCM WAV file of silence.
+std::string SilentWav(int32_t frames, int32_t channels, int32_t rate)
+{
+    auto le = [](uint32_t value, int bytes)
+    {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    uint32_t dataSize = uint32_t(frames) * uint32_t(channels) * 2;
+    return "RIFF" + le(36 + dataSize, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(uint32_t(channels), 2) +
+           le(uint32_t(rate), 4) + le(uint32_t(rate * channels * 2), 4) + le(uint32_t(channels * 2), 2) + le(16, 2) +
+           "data" + le(dataSize, 4) + std::string(dataSize, '\0');
+}
+
+class StreamedSoundLoadingTest : public AssetFileLoadingTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AssetFileLoadingTest::SetUpTestSuite();
+        RegisterAudioInternalCalls();
+    }
+    void SetUp() override
+    {
+        AssetFileLoadingTest::SetUp();
+        m_Audio = std::make_unique<AdvTests::HeadlessAudio>();
+        // Downloads make their clips through the engine's audio module.
+        RegisterAudioModule();
+        InitializeEngineModules(m_Modules);
+        m_Modules.moduleCreate.Invoke();
+    }
+    void TearDown() override
+    {
+        AssetFileLoadingTest::TearDown();
+        m_Modules.moduleShutdown.Invoke();
+        m_Audio.reset();
+    }
+    std::unique_ptr<AdvTests::HeadlessAudio> m_Audio;
+    EngineModuleCallbacks m_Modules;
+};
+
+// A sound marked for streaming from streaming assets asks the download for a
+// streamed clip; a download that ends before that clip plays is taken whole,
+// and the load ends with the stream complete and the clip's full size counted.
+TEST_F(StreamedSoundLoadingTest, AStreamedSoundWhoseDownloadEndsFirstIsTakenWhole)
+{
+    m_Manager = NewManager(AssetFileLoadType::PerFileType);
+    m_Manager->get_Settings()->FindSettingByType(AssetFileType::Sound)->set_UseStreamingAssetsFlag(true);
+    std::filesystem::create_directories(m_Folder / "StreamingAssets/voice");
+    std::ofstream(m_Folder / "StreamingAssets/voice/hello.wav", std::ios::binary) << SilentWav(4410, 2, 44100);
+    auto* file = static_cast<LoadableAssetFile*>(m_Manager->FindOrCreateFile(Str("voice/hello.wav")));
+    file->AddLoadFlags(AssetFileLoadFlags::Streaming);
+    ASSERT_TRUE(file->get_FileInfo()->get_IsStreaming());
+    EXPECT_FALSE(file->get_IsLoadEndOrPlayable());
+    m_Manager->RequestLoad(file, m_User);
+    for (int i = 0; i < 200 && !file->get_IsLoadEndOrPlayable() && m_Errors->_calls == 0; ++i)
+    {
+        RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(file->get_IsLoadEnd()) << Utf8(file->get_LoadErrorMsg());
+    EXPECT_EQ(file->get_StreamState(), LoadableAssetFile::kStreamLoaded);
+    ASSERT_NE(file->get_Sound(), nullptr);
+    EXPECT_EQ(file->get_Sound()->get_samples(), 4410);
+    EXPECT_EQ(Utf8(file->get_Sound()->get_name()), "voice/hello.wav");
+    EXPECT_EQ(file->get_MemorySize(), 4410 * 2 * 4);
+    EXPECT_TRUE(file->get_IsStreamPlayable());
+    EXPECT_FALSE(file->get_IsPreloadPriority());
+}
+
+TEST_F(AssetFileLoadingTest, ASpriteOfNoTextureShowsTheWhiteTextureAndMipmapsAreWarnedOf)
+{
+    CreateBuiltinTextures();
+    RovedEngine::Sprite* blank = ToolKit::CreateSprite(nullptr, 100.0f);
+    ASSERT_TRUE(RovedEngine::Object::op_Implicit(blank));
+    EXPECT_EQ(blank->get_texture(), RovedEngine::Texture2D::get_whiteTexture());
+    EXPECT_EQ(m_Log.CountContaining("no texture"), 1u);
+
+    auto* mipmapped = ri2var::New<RovedEngine::Texture2D>(8, 4, RovedEngine::TextureFormat::ARGB32, true);
+    mipmapped->set_name(Str("bg"));
+    RovedEngine::Sprite* sprite = ToolKit::CreateSprite(mipmapped, 100.0f, RovedEngine::Vector2{0, 0});
+    EXPECT_FLOAT_EQ(sprite->get_rect().width, 8.0f);
+    EXPECT_FLOAT_EQ(sprite->get_rect().height, 4.0f);
+    EXPECT_EQ(m_Log.CountContaining("SpriteHasMipmaps: bg"), 1u);
 }
 
 TEST_F(AssetFileLoadingTest, AStalledDownloadTimesOutAfterTenSecondsOfFramesWithoutProgress)

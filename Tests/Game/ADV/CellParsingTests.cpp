@@ -6,6 +6,7 @@
 #include "Game/ADV/Data/StringGrid.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
+#include "Tests/Game/ADV/ScenarioFakes.h"
 
 #include <cmath>
 
@@ -196,7 +197,35 @@ TEST_F(CellParsingTest, ColumnReadersMatchTheHeaderExactly)
     EXPECT_EQ(m_Log.Count(), 0u);
     EXPECT_EQ(AdvParser::ParseCell<int32_t>(row, AdvColumnName::Version), 0);
     EXPECT_EQ(ErrorsContaining("CellReadFailed"), 1u);
-    EXPECT_FALSE(AdvParser::ParseCellOptionalNull<float>(row, AdvColumnName::Scale).hasValue);
     EXPECT_EQ(Utf8(AdvParser::ToColumnName(AdvColumnName::ThumbnailVersion)), "ThumbnailVersion");
+}
+
+// A command reads the row it was made from: by member or by header text, and
+// "no value" for a missing or empty cell where a number is optional.
+TEST_F(CellParsingTest, CommandReadersReadTheCommandsRow)
+{
+    auto* grid = ri2var::New<StringGrid>(Str("book:cmd"), StringGridType::Tsv,
+                                         Str("Command\tArg1\tArg2\tArg3\nSay\t1.5\t\tx"));
+    auto* command = ri2var::New<ScenarioFakes::ProbeCommand>(Str("Say"), grid->get_Rows()->get_Item(1));
+
+    System::Nullable<float> x = command->ParseCellOptionalNull<float>(AdvColumnName::Arg1);
+    EXPECT_TRUE(x.hasValue);
+    EXPECT_EQ(x.value, 1.5f);
+    EXPECT_FALSE(command->ParseCellOptionalNull<float>(AdvColumnName::Arg2).hasValue); // empty cell
+    EXPECT_FALSE(command->ParseCellOptionalNull<float>(AdvColumnName::Arg4).hasValue); // no such column
+    EXPECT_EQ(m_Log.Count(), 0u);
+
+    // An unparsable number still gives a value: 0, after messages 8 and 6.
+    System::Nullable<float> bad = command->ParseCellOptionalNull<float>(AdvColumnName::Arg3);
+    EXPECT_TRUE(bad.hasValue);
+    EXPECT_EQ(bad.value, 0.0f);
+    EXPECT_EQ(ErrorsContaining("CellParseError"), 1u);
+    EXPECT_EQ(ErrorsContaining("CellReadFailed"), 1u);
+
+    String* text = nullptr;
+    EXPECT_TRUE(command->TryParseCell<String*>(Str("Arg3"), text));
+    EXPECT_EQ(Utf8(text), "x");
+    EXPECT_FALSE(command->TryParseCell<String*>(AdvColumnName::Arg2, text));
+    EXPECT_EQ(command->ParseCell<float>(Str("Arg1")), 1.5f);
 }
 } // namespace

@@ -173,6 +173,20 @@ TEST_F(GraphicLayerTest, ADrawFadesTheCurrentObjectOutAndASameTypeDrawKeepsTheOb
     EXPECT_NE(ri2var::As<AdvGraphicObject3DModel>(model), nullptr);
 }
 
+TEST_F(GraphicLayerTest, RegisteredComponentsAreListedAlsoWhenMissing)
+{
+    AdvGraphicObject* object = Layer("Stage")->Draw(Str("A"), Arg("Room"));
+    Settle();
+    m_Log.Clear();
+    RovedEngine::GameObject* go = object->get_gameObject();
+    EXPECT_EQ(object->RegisterComponent<RovedEngine::Transform>(go), go->get_transform());
+    EXPECT_EQ(m_Log.Count(), 0u);
+    EXPECT_EQ(object->RegisterComponent<StateCrossFadeRecorder>(go), nullptr);
+    EXPECT_EQ(ErrorsContaining("component is missing on A"), 1u);
+    ASSERT_EQ(object->get_Components()->get_Count(), 2);
+    EXPECT_EQ(object->get_Components()->get_Item(1), nullptr);
+}
+
 TEST_F(GraphicLayerTest, CharactersMoveBetweenLayersAndSpritesShareALayer)
 {
     AdvGraphicLayerManager* characters = m_Graphics->get_CharacterManager();

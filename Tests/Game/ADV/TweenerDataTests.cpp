@@ -138,10 +138,10 @@ TEST_F(TweenerDataTest, ALoopTextGivesItsTypeAndCountWhateverTheSeparator)
         TweenerData* data = Request("MoveTo", "x 1", "", loop);
         EXPECT_EQ(data->get_LoopType(), TweenLoopType::PingPong) << loop;
         EXPECT_EQ(data->get_LoopCount(), 3) << loop;
-        EXPECT_FALSE(data->get_IsEndlessLoop());
+        EXPECT_FALSE(data->IsEndlessLoop());
     }
-    EXPECT_TRUE(Request("MoveTo", "x 1", "", "Loop 0")->get_IsEndlessLoop());
-    EXPECT_FALSE(Request("MoveTo", "x 1")->get_IsEndlessLoop());
+    EXPECT_TRUE(Request("MoveTo", "x 1", "", "Loop 0")->IsEndlessLoop());
+    EXPECT_FALSE(Request("MoveTo", "x 1")->IsEndlessLoop());
 }
 
 TEST_F(TweenerDataTest, ValuesThroughTheCallbackMakeTheRequestParseAgain)

@@ -125,6 +125,16 @@ TEST_F(ApiGLESTest, CompileFailurePrintsSourceStageAndLog)
     EXPECT_EQ(console.Text(), "-------- Shader compilation failed\n#version 300 es\nvoid main() { oops }\n"
                               "-------- failed compiling:\nfragment evaluation shader\n0:3(1): error: syntax error\n");
     EXPECT_EQ(gl.log.Count("glDeleteShader"), 1u);
+
+    // A source line past 1,023 characters goes on in the next printed line.
+    console.Clear();
+    gl.log.shaderSource = "// " + std::string(1100, 'x') + "\n";
+    shader = gl.gl.CreateShader(kShaderStageFragment, "ignored");
+    EXPECT_FALSE(gl.gl.CheckShader(shader));
+    EXPECT_NE(console.Text().find("-------- Shader compilation failed\n// " + std::string(1020, 'x') + "\n" +
+                                  std::string(80, 'x') + "\n-------- failed compiling:\n"),
+              std::string::npos)
+        << console.Text();
 }
 
 TEST_F(ApiGLESTest, CompileFailureWithoutLogOnlyLogsTheFixedText)
@@ -170,6 +180,9 @@ TEST_F(ApiGLESTest, IncompleteFramebufferDescribesItsAttachments)
                                 "GL_COLOR_ATTACHMENT0 Type:GL_TEXTURE Value:5\n",
                                 0),
               0u);
+    EXPECT_TRUE(description.ends_with("GL_DEPTH_ATTACHMENT Type:GL_TEXTURE Value:5\n"
+                                      "GL_STENCIL_ATTACHMENT Type:GL_TEXTURE Value:5\n"))
+        << description;
     EXPECT_EQ(gl.gl.GetFramebufferBinding(0), 2u);
 
     gl.log.framebufferStatus = GL_FRAMEBUFFER_COMPLETE;

@@ -52,13 +52,13 @@ TEST_F(RenderSurfacesGLESTest, AliasedTextureIsDeletedWithItsLastSurface)
 
     RenderSurfaceGLES& alias = ColorSurface(101, 1);
     alias.refCount = original.refCount;
-    AliasSurfaceTextureGLES(device, alias, TextureID{100});
+    AliasRenderSurfaceGLES(device, alias, TextureID{100});
     EXPECT_EQ(static_cast<TextureRecordGLES*>(textures.Find(101))->glName, record->glName);
 
-    ReleaseSurfaceGLES(device, alias);
+    ReleaseSurfaceStorageGLES(device, alias);
     EXPECT_EQ(gl.log.Count("glDeleteTextures"), 0u);
     EXPECT_EQ(textures.Find(101), nullptr);
-    ReleaseSurfaceGLES(device, original);
+    ReleaseSurfaceStorageGLES(device, original);
     EXPECT_EQ(gl.log.Count("glDeleteTextures"), 1u);
     EXPECT_EQ(textures.Find(100), nullptr);
 }
@@ -66,11 +66,11 @@ TEST_F(RenderSurfacesGLESTest, AliasedTextureIsDeletedWithItsLastSurface)
 TEST_F(RenderSurfacesGLESTest, AliasOntoAnIdWithoutRecordMakesOne)
 {
     RenderSurfaceGLES& alias = ColorSurface(201, 1);
-    AliasSurfaceTextureGLES(device, alias, TextureID{200});
+    AliasRenderSurfaceGLES(device, alias, TextureID{200});
     ASSERT_NE(textures.Find(200), nullptr);
     ASSERT_NE(textures.Find(201), nullptr);
     EXPECT_NE(textures.Find(200), textures.Find(201));
-    ReleaseSurfaceGLES(device, alias);
+    ReleaseSurfaceStorageGLES(device, alias);
     delete static_cast<TextureRecordGLES*>(textures.Find(200));
 }
 
@@ -87,8 +87,8 @@ TEST_F(RenderSurfacesGLESTest, SamplesAreClampedToTheDeviceMaximum)
     const auto storage = gl.log.CallsOf("glRenderbufferStorageMultisample");
     ASSERT_EQ(storage.size(), 1u);
     EXPECT_EQ(storage[0].Int(1), 2);
-    ReleaseSurfaceGLES(device, texture);
-    ReleaseSurfaceGLES(device, renderbuffer);
+    ReleaseSurfaceStorageGLES(device, texture);
+    ReleaseSurfaceStorageGLES(device, renderbuffer);
 }
 
 TEST_F(RenderSurfacesGLESTest, ShadowMapCompareModeNeedsTextureMultisampleForMSAA)
@@ -112,7 +112,7 @@ TEST_F(RenderSurfacesGLESTest, ShadowMapCompareModeNeedsTextureMultisampleForMSA
         for (const auto& call : gl.log.CallsOf("glTexParameteri"))
             compareSet = compareSet || call.Int(1) == GL_TEXTURE_COMPARE_MODE;
         EXPECT_EQ(compareSet, c.compare) << c.samples << " samples";
-        ReleaseSurfaceGLES(device, depth);
+        ReleaseSurfaceStorageGLES(device, depth);
     }
 }
 

@@ -165,16 +165,16 @@ TEST_F(SkinningMesaTest, EveryBoneSourceSkinsAsTheCPUDoes)
 {
     struct Case
     {
-        TFMethodGLES::Kind kind;
+        TFMethod::Kind kind;
         int32_t bonesPerVertex;
         const char* name;
     };
     const Case cases[] = {
-        {TFMethodGLES::kUniforms, 2, "uniforms, 2 bones"},
-        {TFMethodGLES::kUniformBlock, 2, "uniform block, 2 bones"},
-        {TFMethodGLES::kTexture, 2, "texture, 2 bones"},
-        {TFMethodGLES::kUniforms, 1, "uniforms, 1 bone"},
-        {TFMethodGLES::kUniformBlock, 4, "uniform block, 4 bones"},
+        {TFMethod::kUniforms, 2, "uniforms, 2 bones"},
+        {TFMethod::kUniformBlock, 2, "uniform block, 2 bones"},
+        {TFMethod::kTexture, 2, "texture, 2 bones"},
+        {TFMethod::kUniforms, 1, "uniforms, 1 bone"},
+        {TFMethod::kUniformBlock, 4, "uniform block, 4 bones"},
     };
     TransformFeedbackSkinningGLES& skinning = device->Skinning();
     for (const Case& c : cases)
@@ -182,7 +182,7 @@ TEST_F(SkinningMesaTest, EveryBoneSourceSkinsAsTheCPUDoes)
         SkinFixture fixture(c.bonesPerVertex, 3);
         TransformFeedbackSkinPoseBuffer pose;
         pose.boneCapacity = SkinBoneCapacity(3);
-        pose.method = MakeTFMethodGLES(c.kind, device->GL(), GetBufferPool());
+        pose.method = MakeTFMethod(c.kind, device->GL(), GetBufferPool());
         skinning.UpdatePoseBuffer(pose, fixture.bones.data(), 3);
         ASSERT_EQ(pose.method->GetKind(), c.kind) << c.name;
         const SkinRequestGLES request = Request(fixture, c.bonesPerVertex);
@@ -201,7 +201,7 @@ TEST_F(SkinningMesaTest, AProgramThatDoesNotBuildNeverDrawsAndTheCPUSkinsInstead
     SkinFixture fixture(2, kBones);
     TransformFeedbackSkinPoseBuffer pose;
     pose.boneCapacity = SkinBoneCapacity(kBones);
-    pose.method = MakeTFMethodGLES(TFMethodGLES::kUniforms, device->GL(), GetBufferPool());
+    pose.method = MakeTFMethod(TFMethod::kUniforms, device->GL(), GetBufferPool());
     TransformFeedbackSkinningGLES& skinning = device->Skinning();
     skinning.UpdatePoseBuffer(pose, fixture.bones.data(), kBones);
     const SkinRequestGLES request = Request(fixture, 2);
@@ -225,25 +225,25 @@ TEST(SkinningSourceTest, ProgramsAndOutputsFollowTheRequestedChannels)
     {
         uint32_t channels;
         int32_t bones;
-        TFMethodGLES::Kind kind;
+        TFMethod::Kind kind;
         std::vector<const char*> present;
         std::vector<const char*> absent;
     };
     const Case cases[] = {
         {kSkinPosition,
          2,
-         TFMethodGLES::kUniforms,
+         TFMethod::kUniforms,
          {"layout(location=4) in ivec2 in_boneIndices;", "uniform vec4 bones[max_bone_count*3];",
           "const int max_bone_count = 24;", "\tif(in_boneWeights[1] > 0.0)\n"},
          {"in_normal", "in_tangent", "in_boneWeights[2]"}},
         {kSkinNormal | kSkinTangent,
          4,
-         TFMethodGLES::kUniformBlock,
+         TFMethod::kUniformBlock,
          {"out vec3 out_normal;", "out vec4 out_tangent;", "uniform MtxBlock", "in_boneWeights[3]"},
          {}},
         {kSkinPosition,
          1,
-         TFMethodGLES::kTexture,
+         TFMethod::kTexture,
          {"layout(location=4) in int in_boneIndices;", "uniform highp sampler2D bones;", "GET_MATRIX(in_boneIndices);"},
          {"in_boneWeights"}},
     };
@@ -260,10 +260,10 @@ TEST(SkinningSourceTest, ProgramsAndOutputsFollowTheRequestedChannels)
     EXPECT_EQ(TransformFeedbackSkinningGLES::OutputStride(kSkinPosition | kSkinNormal | kSkinTangent), 40u);
     EXPECT_EQ(TransformFeedbackSkinningGLES::OutputStride(kSkinNormal), 12u);
     // Keys tell every combination apart.
-    EXPECT_NE(TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethodGLES::kUniforms, 24),
-              TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethodGLES::kUniforms, 32));
-    EXPECT_NE(TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethodGLES::kUniforms, 24),
-              TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethodGLES::kTexture, 24));
+    EXPECT_NE(TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethod::kUniforms, 24),
+              TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethod::kUniforms, 32));
+    EXPECT_NE(TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethod::kUniforms, 24),
+              TransformFeedbackSkinningGLES::ProgramKey(1, 2, TFMethod::kTexture, 24));
 }
 
 TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
@@ -280,12 +280,12 @@ TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
         int32_t bones;
         int32_t blockSize;
         int32_t capacity;
-        TFMethodGLES::Kind kind;
+        TFMethod::Kind kind;
     };
     const Case cases[] = {
-        {16, 16384, 16, TFMethodGLES::kUniforms},  {17, 16384, 24, TFMethodGLES::kUniforms},
-        {80, 16384, 80, TFMethodGLES::kUniforms},  {81, 48 * 88, 88, TFMethodGLES::kUniformBlock},
-        {81, 48 * 87, 88, TFMethodGLES::kTexture}, {50, 16384, 56, TFMethodGLES::kUniforms},
+        {16, 16384, 16, TFMethod::kUniforms},  {17, 16384, 24, TFMethod::kUniforms},
+        {80, 16384, 80, TFMethod::kUniforms},  {81, 48 * 88, 88, TFMethod::kUniformBlock},
+        {81, 48 * 87, 88, TFMethod::kTexture}, {50, 16384, 56, TFMethod::kUniforms},
     };
     std::vector<Matrix4x4f> bones(100);
     for (const Case& c : cases)
@@ -301,12 +301,12 @@ TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
     // A method keeps serving while it holds the new capacity.
     TransformFeedbackSkinPoseBuffer pose;
     skinning.UpdatePoseBuffer(pose, bones.data(), 20);
-    const TFMethodGLES* method = pose.method.get();
+    const TFMethod* method = pose.method.get();
     skinning.UpdatePoseBuffer(pose, bones.data(), 40);
     EXPECT_EQ(pose.method.get(), method);
     logged.caps.gles.maxUniformBlockSize = 48 * 100;
     skinning.UpdatePoseBuffer(pose, bones.data(), 90);
-    EXPECT_EQ(pose.method->GetKind(), TFMethodGLES::kUniformBlock);
+    EXPECT_EQ(pose.method->GetKind(), TFMethod::kUniformBlock);
 }
 
 TEST_F(SkinningMesaTest, TheDeviceMakesPoseBuffersOnlyWhereTransformFeedbackExists)

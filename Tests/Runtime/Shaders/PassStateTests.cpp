@@ -1,9 +1,13 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/BuiltinValuesByName.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -130,4 +134,83 @@ TEST(PassApplication, StencilFacesFollowTheCullMode)
     fixture.Apply(*pass);
     EXPECT_EQ(fixture.device.stencil, nullptr);
     EXPECT_EQ(fixture.device.GetStencilRefBits(), 4);
+}
+
+// ---- Per-frame built-in values ----
+namespace
+{
+// The active colour space for one test (player settings present, sRGB hardware).
+class TimeParamsColorSpace
+{
+public:
+    explicit TimeParamsColorSpace(int32_t colorSpace)
+    {
+        s_ColorSpace = colorSpace;
+        SetActiveColorSpaceSources(ActiveColorSpaceSources{&Settings, &SRGB});
+    }
+    ~TimeParamsColorSpace() { SetActiveColorSpaceSources(ActiveColorSpaceSources{}); }
+
+private:
+    static bool Settings(int32_t& colorSpace)
+    {
+        colorSpace = s_ColorSpace;
+        return true;
+    }
+    static bool SRGB() { return true; }
+    static inline int32_t s_ColorSpace = 0;
+};
+
+void ExpectVectorNear(const Vector4f& actual, const Vector4f& expected, const char* name)
+{
+    SCOPED_TRACE(name);
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+    EXPECT_NEAR(actual.w, expected.w, 1e-5f);
+}
+} // namespace
+
+TEST(BuiltinTimeParams, TimeVectorsFollowTheGivenTimeAndDeltasAreClamped)
+{
+    ShaderTestDevice device;
+    TimeParamsColorSpace gamma(kGammaColorSpace);
+    const float t = 10.0f;
+    Shading::SetBuiltinTimeParams(device, t);
+    ExpectVectorNear(GetBuiltinVector(device, "_Time"), {0.5f, 10.0f, 20.0f, 30.0f}, "_Time");
+    ExpectVectorNear(GetBuiltinVector(device, "_SinTime"),
+                     {std::sin(t / 8), std::sin(t / 4), std::sin(t / 2), std::sin(t)}, "_SinTime");
+    ExpectVectorNear(GetBuiltinVector(device, "_CosTime"),
+                     {std::cos(t / 8), std::cos(t / 4), std::cos(t / 2), std::cos(t)}, "_CosTime");
+    constexpr float kPi = 3.14159265358979f;
+    ExpectVectorNear(GetBuiltinVector(device, "_PiTime"),
+                     {10.0f - 3 * kPi, 20.0f - 6 * kPi, 30.0f - 9 * kPi, 40.0f - 12 * kPi}, "_PiTime");
+    // No frame has run: a zero delta is clamped up, so its inverse stays finite.
+    ExpectVectorNear(GetBuiltinVector(device, "roved_DeltaTime"), {0.005f, 200.0f, 0.005f, 200.0f},
+                     "roved_DeltaTime");
+}
+
+TEST(BuiltinTimeParams, ColourSpaceConstantsFollowTheActiveColourSpace)
+{
+    struct Case
+    {
+        int32_t colorSpace;
+        Vector4f grey, doubled, dielectric, luminance;
+    };
+    const Case cases[] = {
+        {kGammaColorSpace, {0.5f, 0.5f, 0.5f, 0.5f}, {2, 2, 2, 2}, {0.2209163f, 0.2209163f, 0.2209163f, 0.7790837f},
+         {0.22f, 0.707f, 0.071f, 0.0f}},
+        {kLinearColorSpace, {0.21404114f, 0.21404114f, 0.21404114f, 0.5f}, {4.594794f, 4.594794f, 4.594794f, 2.0f},
+         {0.04f, 0.04f, 0.04f, 0.96f}, {0.0396819f, 0.4580218f, 0.0060965f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.colorSpace);
+        ShaderTestDevice device;
+        TimeParamsColorSpace space(c.colorSpace);
+        Shading::SetBuiltinTimeParams(device, 1.0);
+        ExpectVectorNear(GetBuiltinVector(device, "roved_ColorSpaceGrey"), c.grey, "grey");
+        ExpectVectorNear(GetBuiltinVector(device, "roved_ColorSpaceDouble"), c.doubled, "double");
+        ExpectVectorNear(GetBuiltinVector(device, "roved_ColorSpaceDielectricSpec"), c.dielectric, "dielectric");
+        ExpectVectorNear(GetBuiltinVector(device, "roved_ColorSpaceLuminance"), c.luminance, "luminance");
+    }
 }
