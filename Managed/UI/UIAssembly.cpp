@@ -49,6 +49,8 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Graphic>();
     assembly.Add<GraphicRegistry>();
     assembly.Add<BaseMeshEffect>();
+    assembly.Add<BaseVertexEffect>();
+    assembly.Add<IVertexModifier>();
     assembly.Add<Shadow>();
     assembly.Add<Outline>();
     assembly.Add<PositionAsUV1>();

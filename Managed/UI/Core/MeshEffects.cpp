@@ -37,6 +37,18 @@ void BaseMeshEffect::OnDidApplyAnimationProperties()
     DirtyGraphic();
 }
 
+void BaseMeshEffect::ModifyMesh(Mesh* mesh)
+{
+    VertexHelper* vh = New<VertexHelper>(mesh);
+    struct DisposeOnExit
+    {
+        VertexHelper* vh;
+        ~DisposeOnExit() { vh->Dispose(); }
+    } disposeOnExit{vh};
+    CallVirtual<Overload<BaseMeshEffect, void(VertexHelper*)>(&BaseMeshEffect::ModifyMesh)>(this, vh);
+    vh->FillMesh(mesh);
+}
+
 void BaseMeshEffect::Describe(ClassBuilder<BaseMeshEffect>& c)
 {
     using Self = BaseMeshEffect;
@@ -49,7 +61,36 @@ void BaseMeshEffect::Describe(ClassBuilder<BaseMeshEffect>& c)
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDidApplyAnimationProperties, kMethodFamily)
-        .RI2VAR_VIRTUAL(ModifyMesh);
+        .Virtual<Overload<Self, void(Mesh*)>(&Self::ModifyMesh)>("ModifyMesh")
+        .Virtual<Overload<Self, void(VertexHelper*)>(&Self::ModifyMesh)>("ModifyMesh");
+}
+
+// ---- Obsolete vertex effects ----
+
+void BaseVertexEffect::Describe(ClassBuilder<BaseVertexEffect>& c)
+{
+    using Self = BaseVertexEffect;
+    c.Name("RovedEngine.UI", "BaseVertexEffect")
+        .Parent<UIBehaviour>()
+        .Abstract()
+        .ClassAttribute<System::ObsoleteAttribute>("Use BaseMeshEffect instead", true)
+        .RI2VAR_VIRTUAL(ModifyVertices)
+        .Attribute<System::ObsoleteAttribute>("Use BaseMeshEffect.ModifyMeshes instead", true);
+}
+
+void IVertexModifier::ModifyVertices(List<UIVertex>* verts)
+{
+    CallVirtual<&IVertexModifier::ModifyVertices>(this, verts);
+}
+
+void IVertexModifier::Describe(ClassBuilder<IVertexModifier>& c)
+{
+    using Self = IVertexModifier;
+    c.Name("RovedEngine.UI", "IVertexModifier")
+        .Interface()
+        .ClassAttribute<System::ObsoleteAttribute>("Use IMeshModifier instead", true)
+        .RI2VAR_METHOD(ModifyVertices)
+        .Attribute<System::ObsoleteAttribute>("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead", true);
 }
 
 // ---- Shadow ----

@@ -55,6 +55,7 @@ void Image::Ctor()
     m_FillAmount = 1.0f;
     m_FillClockwise = true;
     MaskableGraphic::Ctor();
+    set_useLegacyMeshGeneration(false);
     EnsureScratch();
 }
 

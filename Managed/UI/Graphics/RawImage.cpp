@@ -11,6 +11,7 @@ void RawImage::Ctor()
 {
     m_UVRect = Rect{0, 0, 1, 1};
     MaskableGraphic::Ctor();
+    set_useLegacyMeshGeneration(false);
 }
 
 void RawImage::set_texture(Texture* value)

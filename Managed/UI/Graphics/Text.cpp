@@ -179,6 +179,7 @@ void Text::Ctor()
     m_Text = StringNew("");
     m_QuadScratch = NewArray<UIVertex>(4);
     MaskableGraphic::Ctor();
+    set_useLegacyMeshGeneration(false);
 }
 
 TextGenerator* Text::get_generator()
