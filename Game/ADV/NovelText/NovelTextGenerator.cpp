@@ -4,6 +4,7 @@
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Core/Pools.h"
 
@@ -477,6 +478,7 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
     using Self = NovelTextGenerator;
     using RovedEngine::SerializeField;
     c.Name("Zurad", "NovelTextGenerator")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Internal/NovelTextGenerator")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_novelText, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_textData, kFieldPrivate | kFieldNotSerialized)

@@ -3,6 +3,7 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Input.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Text.h"
@@ -618,6 +619,7 @@ void InputField::Describe(ClassBuilder<InputField>& c)
 {
     using Self = InputField;
     c.Name("RovedEngine.UI", "InputField")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Input Field", 31)
         .Parent<Selectable>()
         .Implements<IUpdateSelectedHandler>()
         .Implements<IBeginDragHandler>()

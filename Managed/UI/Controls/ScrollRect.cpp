@@ -4,6 +4,7 @@
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/RectTransformUtility.h"
@@ -643,6 +644,7 @@ void ScrollRect::Describe(ClassBuilder<ScrollRect>& c)
 {
     using Self = ScrollRect;
     c.Name("RovedEngine.UI", "ScrollRect")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Scroll Rect")
         .Parent<UIBehaviour>()
         .Implements<IInitializePotentialDragHandler>()
         .Implements<IBeginDragHandler>()

@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Scrollbar.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
@@ -275,6 +276,7 @@ void Scrollbar::Describe(ClassBuilder<Scrollbar>& c)
 {
     using Self = Scrollbar;
     c.Name("RovedEngine.UI", "Scrollbar")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Scrollbar", 34)
         .Parent<Selectable>()
         .Implements<IBeginDragHandler>()
         .Implements<IDragHandler>()

@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Selectable.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Quaternion.h"
@@ -661,6 +662,7 @@ void Selectable::Describe(ClassBuilder<Selectable>& c)
 {
     using Self = Selectable;
     c.Name("RovedEngine.UI", "Selectable")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Selectable", 70)
         .Parent<UIBehaviour>()
         .Implements<IMoveHandler>()
         .Implements<IPointerDownHandler>()

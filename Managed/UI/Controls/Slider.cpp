@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Slider.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
@@ -339,6 +340,7 @@ void Slider::Describe(ClassBuilder<Slider>& c)
 {
     using Self = Slider;
     c.Name("RovedEngine.UI", "Slider")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Slider", 33)
         .Parent<Selectable>()
         .Implements<IDragHandler>()
         .Implements<IInitializePotentialDragHandler>()

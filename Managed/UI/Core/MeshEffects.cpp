@@ -1,6 +1,7 @@
 #include "Managed/UI/Core/MeshEffects.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 namespace RovedEngine::UI
@@ -162,6 +163,7 @@ void Shadow::Describe(ClassBuilder<Shadow>& c)
 {
     using Self = Shadow;
     c.Name("RovedEngine.UI", "Shadow")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Effects/Shadow", 14)
         .Parent<BaseMeshEffect>()
         .RI2VAR_FIELD(m_EffectColor, kFieldPrivate)
         .Attribute<SerializeField>()
@@ -204,7 +206,10 @@ void Outline::ModifyMesh(VertexHelper* vh)
 void Outline::Describe(ClassBuilder<Outline>& c)
 {
     using Self = Outline;
-    c.Name("RovedEngine.UI", "Outline").Parent<Shadow>().RI2VAR_OVERRIDE(ModifyMesh);
+    c.Name("RovedEngine.UI", "Outline")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Effects/Outline", 15)
+        .Parent<Shadow>()
+        .RI2VAR_OVERRIDE(ModifyMesh);
 }
 
 // ---- PositionAsUV1 ----
@@ -223,6 +228,9 @@ void PositionAsUV1::ModifyMesh(VertexHelper* vh)
 void PositionAsUV1::Describe(ClassBuilder<PositionAsUV1>& c)
 {
     using Self = PositionAsUV1;
-    c.Name("RovedEngine.UI", "PositionAsUV1").Parent<BaseMeshEffect>().RI2VAR_OVERRIDE(ModifyMesh);
+    c.Name("RovedEngine.UI", "PositionAsUV1")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Effects/Position As UV1", 16)
+        .Parent<BaseMeshEffect>()
+        .RI2VAR_OVERRIDE(ModifyMesh);
 }
 } // namespace RovedEngine::UI

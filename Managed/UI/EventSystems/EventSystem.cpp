@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Sprite.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
@@ -202,6 +203,7 @@ void EventSystem::Describe(ClassBuilder<EventSystem>& c)
 {
     using Self = EventSystem;
     c.Name("RovedEngine.UI", "EventSystem")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Event System")
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_SystemInputModules, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_CurrentInputModule, kFieldPrivate | kFieldNotSerialized)

@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/EventTrigger.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 
 namespace RovedEngine::UI
 {
@@ -56,6 +57,7 @@ void EventTrigger::Describe(ClassBuilder<EventTrigger>& c)
 {
     using Self = EventTrigger;
     c.Name("RovedEngine.UI", "EventTrigger")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Event Trigger")
         .Parent<MonoBehaviour>()
         .Implements<IPointerEnterHandler>()
         .Implements<IPointerExitHandler>()

@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/InputModules.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Time.h"
 #include "Managed/UI/Core/UIText.h"
@@ -760,6 +761,7 @@ void StandaloneInputModule::Describe(ClassBuilder<StandaloneInputModule>& c)
 {
     using Self = StandaloneInputModule;
     c.Name("RovedEngine.UI", "StandaloneInputModule")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Standalone Input Module")
         .Parent<PointerInputModule>()
         .RI2VAR_FIELD(m_PrevActionTime, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_LastMoveVector, kFieldPrivate | kFieldNotSerialized)
@@ -882,6 +884,7 @@ void TouchInputModule::Describe(ClassBuilder<TouchInputModule>& c)
 {
     using Self = TouchInputModule;
     c.Name("RovedEngine.UI", "TouchInputModule")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Touch Input Module")
         .Parent<PointerInputModule>()
         .RI2VAR_FIELD(m_LastMousePosition, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_MousePosition, kFieldPrivate | kFieldNotSerialized)

@@ -371,6 +371,7 @@ void PhysicsRaycaster::Describe(ClassBuilder<PhysicsRaycaster>& c)
 {
     using Self = PhysicsRaycaster;
     c.Name("RovedEngine.UI", "PhysicsRaycaster")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Physics Raycaster")
         .Parent<BaseRaycaster>()
         .RI2VAR_FIELD(m_EventCamera, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_EventMask, kFieldFamily)
@@ -388,6 +389,7 @@ void GraphicRaycaster::Describe(ClassBuilder<GraphicRaycaster>& c)
 {
     using Self = GraphicRaycaster;
     c.Name("RovedEngine.UI", "GraphicRaycaster")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Graphic Raycaster")
         .Parent<BaseRaycaster>()
         .RI2VAR_FIELD(m_IgnoreReversedGraphics, kFieldPrivate)
         .Attribute<SerializeField>()

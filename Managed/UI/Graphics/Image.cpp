@@ -1,6 +1,7 @@
 #include "Managed/UI/Graphics/Image.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
@@ -722,6 +723,7 @@ void Image::Describe(ClassBuilder<Image>& c)
 {
     using Self = Image;
     c.Name("RovedEngine.UI", "Image")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Image", 11)
         .Parent<MaskableGraphic>()
         .Implements<ISerializationCallbackReceiver>()
         .Implements<ILayoutElement>()

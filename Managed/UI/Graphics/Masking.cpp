@@ -1,5 +1,6 @@
 #include "Managed/UI/Graphics/Masking.h"
 
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/UI/Graphics/RectClipping.h"
 
 #include "Managed/Engine/Attributes.h"
@@ -338,6 +339,7 @@ void Mask::Describe(ClassBuilder<Mask>& c)
 {
     using Self = Mask;
     c.Name("RovedEngine.UI", "Mask")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Mask")
         .Parent<UIBehaviour>()
         .Implements<IMaterialModifier>()
         .Implements<IRaycastLocationFilter>()

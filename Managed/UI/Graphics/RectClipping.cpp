@@ -1,6 +1,7 @@
 #include "Managed/UI/Graphics/RectClipping.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/RectTransformUtility.h"
 
@@ -255,6 +256,7 @@ void RectMask2D::Describe(ClassBuilder<RectMask2D>& c)
 {
     using Self = RectMask2D;
     c.Name("RovedEngine.UI", "RectMask2D")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Rect Mask 2D")
         .Parent<UIBehaviour>()
         .Implements<IClipper>()
         .Implements<IRaycastLocationFilter>()

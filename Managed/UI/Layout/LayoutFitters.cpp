@@ -1,6 +1,7 @@
 #include "Managed/UI/Layout/LayoutFitters.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Core/UIText.h"
 
@@ -62,6 +63,7 @@ void LayoutElement::Describe(ClassBuilder<LayoutElement>& c)
 {
     using Self = LayoutElement;
     c.Name("RovedEngine.UI", "LayoutElement")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Layout Element")
         .Parent<UIBehaviour>()
         .Implements<ILayoutElement>()
         .Implements<ILayoutIgnorer>()
@@ -161,6 +163,7 @@ void ContentSizeFitter::Describe(ClassBuilder<ContentSizeFitter>& c)
 {
     using Self = ContentSizeFitter;
     c.Name("RovedEngine.UI", "ContentSizeFitter")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Content Size Fitter")
         .Parent<UIBehaviour>()
         .Implements<ILayoutSelfController>()
         .RI2VAR_FIELD(m_HorizontalFit, kFieldFamily)
@@ -289,6 +292,7 @@ void AspectRatioFitter::Describe(ClassBuilder<AspectRatioFitter>& c)
 {
     using Self = AspectRatioFitter;
     c.Name("RovedEngine.UI", "AspectRatioFitter")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Aspect Ratio Fitter")
         .Parent<UIBehaviour>()
         .Implements<ILayoutSelfController>()
         .RI2VAR_FIELD(m_AspectMode, kFieldPrivate)

@@ -1,6 +1,7 @@
 #include "Managed/UI/Layout/LayoutGroups.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
 
@@ -352,6 +353,7 @@ void HorizontalLayoutGroup::Describe(ClassBuilder<HorizontalLayoutGroup>& c)
 {
     using Self = HorizontalLayoutGroup;
     c.Name("RovedEngine.UI", "HorizontalLayoutGroup")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Horizontal Layout Group")
         .Parent<HorizontalOrVerticalLayoutGroup>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(CalculateLayoutInputHorizontal)
@@ -370,6 +372,7 @@ void VerticalLayoutGroup::Describe(ClassBuilder<VerticalLayoutGroup>& c)
 {
     using Self = VerticalLayoutGroup;
     c.Name("RovedEngine.UI", "VerticalLayoutGroup")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Vertical Layout Group")
         .Parent<HorizontalOrVerticalLayoutGroup>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(CalculateLayoutInputHorizontal)
@@ -519,6 +522,7 @@ void GridLayoutGroup::Describe(ClassBuilder<GridLayoutGroup>& c)
 {
     using Self = GridLayoutGroup;
     c.Name("RovedEngine.UI", "GridLayoutGroup")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Grid Layout Group")
         .Parent<LayoutGroup>()
         .RI2VAR_FIELD(m_StartCorner, kFieldFamily)
         .Attribute<SerializeField>()
