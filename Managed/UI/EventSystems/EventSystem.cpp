@@ -52,9 +52,9 @@ void EventSystem::SetSelectedGameObject(GameObject* selected, BaseEventData* poi
         m_SelectionGuard = false;
         return;
     }
-    ExecuteEvents::Execute<IDeselectHandler>(m_CurrentSelected, pointer);
+    ExecuteEvents::Execute(m_CurrentSelected, pointer, ExecuteEvents::get_deselectHandler());
     m_CurrentSelected = selected;
-    ExecuteEvents::Execute<ISelectHandler>(m_CurrentSelected, pointer);
+    ExecuteEvents::Execute(m_CurrentSelected, pointer, ExecuteEvents::get_selectHandler());
     m_SelectionGuard = false;
 }
 

@@ -96,7 +96,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         if (!hasIgnorer || included)
             m_RectChildren->Add(child);
     }
-    RectTransformDriveTracker::Clear();
+    m_DriveTracker.Clear();
 }
 
 bool LayoutGroup::get_isRootLayoutGroup()
@@ -145,7 +145,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int32_t axis, float pos
 {
     if (rect == nullptr)
         return;
-    RectTransformDriveTracker::Add(this, rect, kDrivenChildProperties);
+    m_DriveTracker.Add(this, rect, kDrivenChildProperties);
     rect->SetInsetAndSizeFromParentEdge(axis == 0 ? 0 : 2, pos, size);
 }
 
@@ -163,7 +163,7 @@ void LayoutGroup::OnEnable()
 
 void LayoutGroup::OnDisable()
 {
-    RectTransformDriveTracker::Clear();
+    m_DriveTracker.Clear();
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     UIBehaviour::OnDisable();
 }
@@ -189,6 +189,7 @@ void LayoutGroup::Describe(ClassBuilder<LayoutGroup>& c)
         .Attribute<SerializeField>()
         .Attribute<Serialization::FormerlySerializedAsAttribute>("m_Alignment")
         .RI2VAR_FIELD(m_Rect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_DriveTracker, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalMinSize, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalPreferredSize, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalFlexibleSize, kFieldPrivate | kFieldNotSerialized)
@@ -463,7 +464,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
     {
         for (RectTransform* child : *m_RectChildren)
         {
-            RectTransformDriveTracker::Add(this, child, kDrivenChildProperties);
+            m_DriveTracker.Add(this, child, kDrivenChildProperties);
             child->set_anchorMin(Vector2{0, 1});
             child->set_anchorMax(Vector2{0, 1});
             child->set_sizeDelta(m_CellSize);
