@@ -793,6 +793,16 @@ void StandaloneInputModule::Describe(ClassBuilder<StandaloneInputModule>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_forceModuleActive)
         .RI2VAR_METHOD(set_forceModuleActive)
+        .RI2VAR_METHOD(get_allowActivationOnMobileDevice)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnMobileDevice has been deprecated. Use "
+                                              "forceModuleActive instead (RovedUpgradable) -> forceModuleActive")
+        .RI2VAR_METHOD(set_allowActivationOnMobileDevice)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnMobileDevice has been deprecated. Use "
+                                              "forceModuleActive instead (RovedUpgradable) -> forceModuleActive")
+        .RI2VAR_METHOD(get_inputMode)
+        .Attribute<System::ObsoleteAttribute>(
+            "Mode is no longer needed on input module as it handles both mouse and keyboard "
+            "simultaneously.")
         .RI2VAR_METHOD(get_inputActionsPerSecond)
         .RI2VAR_METHOD(set_inputActionsPerSecond)
         .RI2VAR_METHOD(get_repeatDelay)
@@ -892,6 +902,8 @@ void TouchInputModule::Describe(ClassBuilder<TouchInputModule>& c)
     using Self = TouchInputModule;
     c.Name("RovedEngine.UI", "TouchInputModule")
         .ClassAttribute<ComponentMenuAttribute>("Event/Touch Input Module")
+        .ClassAttribute<System::ObsoleteAttribute>(
+            "TouchInputModule is no longer required as Touch input is now handled in StandaloneInputModule.")
         .Parent<PointerInputModule>()
         .RI2VAR_FIELD(m_LastMousePosition, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_MousePosition, kFieldPrivate | kFieldNotSerialized)
@@ -902,7 +914,11 @@ void TouchInputModule::Describe(ClassBuilder<TouchInputModule>& c)
         .RI2VAR_METHOD(get_forceModuleActive)
         .RI2VAR_METHOD(set_forceModuleActive)
         .RI2VAR_METHOD(get_allowActivationOnStandalone)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnStandalone has been deprecated. Use forceModuleActive "
+                                              "instead (RovedUpgradable) -> forceModuleActive")
         .RI2VAR_METHOD(set_allowActivationOnStandalone)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnStandalone has been deprecated. Use forceModuleActive "
+                                              "instead (RovedUpgradable) -> forceModuleActive")
         .RI2VAR_OVERRIDE(UpdateModule)
         .RI2VAR_OVERRIDE(IsModuleSupported)
         .RI2VAR_METHOD(UseFakeInput, kMethodPrivate)

@@ -2,8 +2,13 @@
 // message a compiler shows and whether a use is refused or only warned about.
 
 #include "Managed/UI/Controls/InputField.h"
+#include "Managed/UI/Controls/Selectable.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Core/MeshEffects.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/EventTrigger.h"
+#include "Managed/UI/EventSystems/InputModules.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +59,15 @@ std::vector<Marking> MethodMarkings(ri2var::Class* klass, const char* name, ri2v
     return {};
 }
 
+std::vector<Marking> FieldMarkings(ri2var::Class* klass, const char* name)
+{
+    for (const ri2var::Field* field : klass->fields)
+        if (field->name == name)
+            return MarkingsOf(field->attributes);
+    ADD_FAILURE() << "no field " << name;
+    return {};
+}
+
 TEST(UIObsoleteMembers, OlderFormsAreMarkedWithTheirOwnMessages)
 {
     StartScriptingRuntimeForTests();
@@ -96,6 +110,42 @@ TEST(UIObsoleteMembers, OlderFormsAreMarkedWithTheirOwnMessages)
         {"InputField.ScreenToLocal",
          MethodMarkings(inputField, "ScreenToLocal", ri2var::ClassOf<RovedEngine::Vector2>()),
          {{kScreenToLocal, false}}},
+        {"EventSystem.lastSelectedGameObject",
+         MethodMarkings(ri2var::ClassOf<EventSystem>(), "get_lastSelectedGameObject", nullptr),
+         {{"lastSelectedGameObject is no longer supported", false}}},
+        {"PointerEventData.worldPosition",
+         FieldMarkings(ri2var::ClassOf<PointerEventData>(), "worldPosition"),
+         {{"Use either pointerCurrentRaycast.worldPosition or pointerPressRaycast.worldPosition", false}}},
+        {"PointerEventData.worldNormal",
+         FieldMarkings(ri2var::ClassOf<PointerEventData>(), "worldNormal"),
+         {{"Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal", false}}},
+        {"StandaloneInputModule.allowActivationOnMobileDevice",
+         MethodMarkings(ri2var::ClassOf<StandaloneInputModule>(), "get_allowActivationOnMobileDevice", nullptr),
+         {{"allowActivationOnMobileDevice has been deprecated. Use forceModuleActive instead (RovedUpgradable) -> "
+           "forceModuleActive",
+           false}}},
+        {"StandaloneInputModule.inputMode",
+         MethodMarkings(ri2var::ClassOf<StandaloneInputModule>(), "get_inputMode", nullptr),
+         {{"Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.", false}}},
+        {"TouchInputModule",
+         MarkingsOf(ri2var::ClassOf<TouchInputModule>()->attributes),
+         {{"TouchInputModule is no longer required as Touch input is now handled in StandaloneInputModule.", false}}},
+        {"TouchInputModule.allowActivationOnStandalone",
+         MethodMarkings(ri2var::ClassOf<TouchInputModule>(), "set_allowActivationOnStandalone",
+                        ri2var::ClassOf<bool>()),
+         {{"allowActivationOnStandalone has been deprecated. Use forceModuleActive instead (RovedUpgradable) -> "
+           "forceModuleActive",
+           false}}},
+        {"BaseRaycaster.priority",
+         MethodMarkings(ri2var::ClassOf<BaseRaycaster>(), "get_priority", nullptr),
+         {{"Please use sortOrderPriority and renderOrderPriority", false}}},
+        {"EventTrigger.delegates",
+         MethodMarkings(ri2var::ClassOf<EventTrigger>(), "get_delegates", nullptr),
+         {{"Please use triggers instead (RovedUpgradable) -> triggers", false}}},
+        {"Selectable.IsPressed(BaseEventData)",
+         MethodMarkings(ri2var::ClassOf<Selectable>(), "IsPressed", ri2var::ClassOf<BaseEventData>()),
+         {{"Is Pressed no longer requires eventData", false}}},
+        {"Selectable.IsPressed()", MethodMarkings(ri2var::ClassOf<Selectable>(), "IsPressed", nullptr), {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.what;
