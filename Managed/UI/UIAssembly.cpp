@@ -60,7 +60,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<MaskUtilities>();
     assembly.Add<Mask>();
     assembly.Add<MaskableGraphic>();
-    assembly.Add<MaskableGraphic::CullStateChangedEvent>();
+    assembly.Add<MaskableGraphic::CullChangedEvent>();
     assembly.Add<IClipTarget>();
     assembly.Add<IClipper>();
     assembly.Add<ClipperRegistry>();

@@ -410,9 +410,7 @@ void MaskableGraphic::ApplyClipRect(Rect clipRect, bool validRect)
 
 Rect MaskableGraphic::GetRectInRootCanvas()
 {
-    if (s_Corners == nullptr)
-        s_Corners = NewArray<Vector3>(4);
-    Array<Vector3>* corners = s_Corners;
+    Array<Vector3>* corners = m_CornerBuffer;
     get_rectTransform()->GetWorldCorners(corners);
     Canvas* canvas = get_canvas();
     if (Alive(canvas))

@@ -9,6 +9,7 @@
 #include "Managed/UI/EventSystems/EventTrigger.h"
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Graphics/Masking.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,14 @@ std::vector<Marking> MarkingsOf(const std::vector<ri2var::CustomAttribute>& attr
 }
 
 // The markings of the class's method of that name whose first parameter (if any) is
-// of the given class; null for none.
-std::vector<Marking> MethodMarkings(ri2var::Class* klass, const char* name, ri2var::Class* firstParameter)
+// of the given class (null: no parameters), and that has that many parameters when
+// a count is given.
+std::vector<Marking> MethodMarkings(ri2var::Class* klass, const char* name, ri2var::Class* firstParameter,
+                                    int parameterCount = -1)
 {
     for (const ri2var::Method* method : klass->methods)
     {
-        if (method->name != name)
+        if (method->name != name || (parameterCount >= 0 && int(method->parameters.size()) != parameterCount))
             continue;
         const bool matches = firstParameter == nullptr
                                  ? method->parameters.empty()
@@ -145,6 +148,18 @@ TEST(UIObsoleteMembers, OlderFormsAreMarkedWithTheirOwnMessages)
         {"Selectable.IsPressed(BaseEventData)",
          MethodMarkings(ri2var::ClassOf<Selectable>(), "IsPressed", ri2var::ClassOf<BaseEventData>()),
          {{"Is Pressed no longer requires eventData", false}}},
+        {"Mask.OnSiblingGraphicEnabledDisabled",
+         MethodMarkings(ri2var::ClassOf<Mask>(), "OnSiblingGraphicEnabledDisabled", nullptr),
+         {{"Not used anymore.", false}}},
+        {"MaskableGraphic.ParentMaskStateChanged",
+         MethodMarkings(ri2var::ClassOf<MaskableGraphic>(), "ParentMaskStateChanged", nullptr),
+         {{"Not used anymore", false}}},
+        {"StencilMaterial.Add(Material, int)",
+         MethodMarkings(ri2var::ClassOf<StencilMaterial>(), "Add", ri2var::ClassOf<RovedEngine::Material>(), 2),
+         {{"Use Material.Add instead.", false}}},
+        {"StencilMaterial.Add(Material, int, int, int, int)",
+         MethodMarkings(ri2var::ClassOf<StencilMaterial>(), "Add", ri2var::ClassOf<RovedEngine::Material>(), 5),
+         {}},
         {"Selectable.IsPressed()", MethodMarkings(ri2var::ClassOf<Selectable>(), "IsPressed", nullptr), {}},
     };
     for (const auto& c : cases)
