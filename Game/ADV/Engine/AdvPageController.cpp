@@ -87,7 +87,7 @@ void AdvPageController::BeginPage(AdvScenarioPageData* page)
     _sendCharTimer = 0;
     _textControl->Clear();
     _textData = New<TextData>(page->MakePageText());
-    _saveText = _textData->get_NoneMetaString();
+    _saveText = _textData->get_PlainText();
     UpdateStatus();
     _onBeginPage->Invoke(this);
     AdvEngine* engine = get_Engine();

@@ -204,7 +204,7 @@ void NovelTextGenerator::Build()
     NovelText* text = get_NovelText();
     _textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text));
     if (_debugLog)
-        RovedEngine::Debug::Log(_textData->get_OriginalText());
+        RovedEngine::Debug::Log(_textData->get_SourceText());
     const RovedEngine::Rect rect = get_CachedRectTransform()->get_rect();
     _width = std::fabs(rect.width);
     _height = std::fabs(rect.height);

@@ -119,7 +119,7 @@ void AdvMessageWindowView::OnTextChanged(AdvMessageWindow* window)
     // Emptied first, so that the component always rebuilds, even for the same text.
     _text->set_text(StringEmpty());
     TextData* data = window->get_Text();
-    _text->set_text(data != nullptr ? OrEmpty(data->get_OriginalText()) : StringEmpty());
+    _text->set_text(data != nullptr ? OrEmpty(data->get_SourceText()) : StringEmpty());
     _text->set_LengthOfView(window->get_TextLength());
     if (ToolKit::Exists(_nameText))
     {
