@@ -518,8 +518,10 @@ void ObsoleteAttribute::Describe(ClassBuilder<ObsoleteAttribute>& c)
         .Serializable()
         .RI2VAR_FIELD(_message, kFieldPrivate)
         .RI2VAR_FIELD(_error, kFieldPrivate)
-        .Constructor<&ObsoleteAttribute::Ctor>()
-        .RI2VAR_METHOD(get_Message);
+        .Constructor<ri2var::Overload<Self, void(String*)>(&Self::Ctor)>()
+        .Constructor<ri2var::Overload<Self, void(String*, bool)>(&Self::Ctor)>()
+        .RI2VAR_METHOD(get_Message)
+        .RI2VAR_METHOD(get_IsError);
 }
 
 // ---- Exceptions -----------------------------------------------------------------------

@@ -41,7 +41,14 @@ struct ObsoleteAttribute : Attribute
     bool _error;
 
     void Ctor(String* message) { _message = message; }
+    // error: a use is refused at compile time instead of warned about.
+    void Ctor(String* message, bool error)
+    {
+        _message = message;
+        _error = error;
+    }
     String* get_Message() { return _message; }
+    bool get_IsError() { return _error; }
     static void Describe(ri2var::ClassBuilder<ObsoleteAttribute>& c);
 };
 

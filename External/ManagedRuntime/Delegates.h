@@ -113,6 +113,21 @@ template <typename... A> struct Action : MulticastDelegate
     }
 };
 
+// Orders two values: below zero when x goes first, zero when equal, above zero when y does.
+template <typename T> struct Comparison : MulticastDelegate
+{
+    int32_t Invoke(T x, T y) { return ri2var::InvokeDelegate<int32_t, T, T>(this, x, y); }
+
+    static void Describe(ri2var::ClassBuilder<Comparison>& c)
+    {
+        c.Name("System", "Comparison`1")
+            .template Parent<MulticastDelegate>()
+            .Sealed()
+            .template GenericInstance<T>()
+            .template Method<&Comparison::Invoke>("Invoke");
+    }
+};
+
 template <typename R, typename... A> struct Func : MulticastDelegate
 {
     R Invoke(A... arguments) { return ri2var::InvokeDelegate<R, A...>(this, arguments...); }

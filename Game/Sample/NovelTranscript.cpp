@@ -41,7 +41,7 @@ std::string Plain(System::String* tagged)
 {
     if (tagged == nullptr)
         return std::string();
-    return StringToUTF8(New<Zurad::TextData>(tagged)->get_NoneMetaString());
+    return StringToUTF8(New<Zurad::TextData>(tagged)->get_PlainText());
 }
 std::string Number(float value)
 {

@@ -118,7 +118,8 @@ private:
     }
 };
 
-// What a layout component drives on a rect transform. Nothing records it in a player.
+// What a layout component or control drives on rect transforms (each keeps one).
+// Nothing records it in a player: only the editor shows driven properties.
 struct RectTransformDriveTracker
 {
     static void Add(Object*, RectTransform*, int32_t) {}

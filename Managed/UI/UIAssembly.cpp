@@ -49,6 +49,8 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Graphic>();
     assembly.Add<GraphicRegistry>();
     assembly.Add<BaseMeshEffect>();
+    assembly.Add<BaseVertexEffect>();
+    assembly.Add<IVertexModifier>();
     assembly.Add<Shadow>();
     assembly.Add<Outline>();
     assembly.Add<PositionAsUV1>();
@@ -58,7 +60,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<MaskUtilities>();
     assembly.Add<Mask>();
     assembly.Add<MaskableGraphic>();
-    assembly.Add<MaskableGraphic::CullStateChangedEvent>();
+    assembly.Add<MaskableGraphic::CullChangedEvent>();
     assembly.Add<IClipTarget>();
     assembly.Add<IClipper>();
     assembly.Add<ClipperRegistry>();

@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4:
         {
             auto* novel = ri2var::New<TextData>(text);
-            novel->get_NoneMetaString();
+            novel->get_PlainText();
             TextParser::ExpandParameters(text);
             break;
         }

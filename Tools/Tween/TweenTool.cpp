@@ -2,6 +2,7 @@
 // tweened property frame by frame as CSV.
 
 #include "Game/Tween/TweenArgs.h"
+#include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/GUIElement.h"
 #include "Managed/Engine/Time.h"
@@ -20,31 +21,33 @@ using RovedEngine::Color;
 
 namespace
 {
-constexpr const char kUsage[] =
-    "usage: roved-tween ENTRYPOINT key=value... [--fps N]\n"
-    "\n"
-    "Runs one tween headless on an object at the origin (looking along +z, scale 1,\n"
-    "white; with an audio source at volume 1, pitch 1 for sound tweens) and prints\n"
-    "CSV: a header, then one row per frame until the tween ends.\n"
-    "Row 0 is the object right after the launch.\n"
-    "\n"
-    "ENTRYPOINT: TravelToward TravelBack TravelOffset TravelRelative ResizeToward\n"
-    "  ResizeBack ResizeOffset ResizeRelative SpinToward SpinBack SpinOffset\n"
-    "  SpinRelative AimToward AimBack JoltLocation JoltAngles JoltScaling\n"
-    "  TremorLocation TremorAngles TremorScaling TintToward TintBack FadeToward\n"
-    "  FadeBack SweepValue SoundToward SoundBack\n"
-    "key=value: the tween's arguments (the keys of the scenario author's reference\n"
-    "  in docs/scenario-reference.md). A value of 2, 3 or 4 numbers separated by commas is a\n"
-    "  vector2, a vector3 or a colour; a number is a float; true and false are\n"
-    "  flags; anything else is text (ease names, repeat modes, spaces).\n"
-    "--fps N: frames per second of the run (default 50).\n"
-    "\n"
-    "Columns: frame,time,x,y,z of the position (moves, position punches and\n"
-    "shakes), the Euler angles (turns, looks) or the scale (resizes); r,g,b,a of\n"
-    "the colour for tints and fades; the step payload for SweepValue; volume,pitch\n"
-    "of the audio source for sound tweens.\n"
-    "\n"
-    "example: roved-tween TravelToward position=0,5,0 time=1 ease=SineInOut --fps 10\n";
+constexpr const char kUsage[] = "usage: roved-tween ENTRYPOINT key=value... [--fps N]\n"
+                                "\n"
+                                "Runs one tween headless on an object at the origin (looking along +z, scale 1,\n"
+                                "white; with an audio source at volume 1, pitch 1 for sound tweens and clip\n"
+                                "shots) and prints\n"
+                                "CSV: a header, then one row per frame until the tween ends.\n"
+                                "Row 0 is the object right after the launch.\n"
+                                "\n"
+                                "ENTRYPOINT: TravelToward TravelBack TravelOffset TravelRelative ResizeToward\n"
+                                "  ResizeBack ResizeOffset ResizeRelative SpinToward SpinBack SpinOffset\n"
+                                "  SpinRelative AimToward AimBack JoltLocation JoltAngles JoltScaling\n"
+                                "  TremorLocation TremorAngles TremorScaling TintToward TintBack FadeToward\n"
+                                "  FadeBack SweepValue SoundToward SoundBack PlayClipShot\n"
+                                "key=value: the tween's arguments (the keys of the scenario author's reference\n"
+                                "  in docs/scenario-reference.md). A value of 2, 3 or 4 numbers separated by commas is a\n"
+                                "  vector2, a vector3 or a colour; a number is a float; true and false are\n"
+                                "  flags; anything else is text (ease names, repeat modes, spaces).\n"
+                                "  PlayClipShot takes clip=SECONDS: a silent clip of that length is made.\n"
+                                "--fps N: frames per second of the run (default 50).\n"
+                                "\n"
+                                "Columns: frame,time,x,y,z of the position (moves, position punches and\n"
+                                "shakes), the Euler angles (turns, looks) or the scale (resizes); r,g,b,a of\n"
+                                "the colour for tints and fades; the step payload for SweepValue; volume,pitch\n"
+                                "of the audio source for sound tweens; playing (1 or 0) of the audio source\n"
+                                "for a clip shot.\n"
+                                "\n"
+                                "example: roved-tween TravelToward position=0,5,0 time=1 ease=SineInOut --fps 10\n";
 
 using TableForm = void (*)(RovedEngine::GameObject*, ArgTable*);
 
@@ -57,6 +60,7 @@ enum class Watch
     Colour,
     Payload,
     Sound,
+    Playing,
 };
 
 struct Entry
@@ -95,6 +99,7 @@ const std::map<std::string, Entry>& Entries()
         {"SweepValue", {&Tweener::SweepValue, Watch::Payload}},
         {"SoundToward", {&Tweener::SoundToward, Watch::Sound}},
         {"SoundBack", {&Tweener::SoundBack, Watch::Sound}},
+        {"PlayClipShot", {&Tweener::PlayClipShot, Watch::Playing}},
     };
     return entries;
 }
@@ -157,6 +162,11 @@ std::vector<float> Reading(RovedEngine::GameObject* target, Watch watch, ArgTabl
         RovedEngine::AudioSource* source = target->GetComponent<RovedEngine::AudioSource>().Get();
         return {source->get_volume(), source->get_pitch()};
     }
+    case Watch::Playing:
+    {
+        RovedEngine::AudioSource* source = target->GetComponent<RovedEngine::AudioSource>().Get();
+        return {source != nullptr && source->get_isPlaying() ? 1.0f : 0.0f};
+    }
     case Watch::Payload:
     default:
     {
@@ -186,6 +196,8 @@ std::string Header(Watch watch, ArgTable* table)
         return "frame,time,r,g,b,a";
     if (watch == Watch::Sound)
         return "frame,time,volume,pitch";
+    if (watch == Watch::Playing)
+        return "frame,time,playing";
     if (watch != Watch::Payload)
         return "frame,time,x,y,z";
     System::Object* from = TweenArgs::Get(table, Key<TweenKeys::kOutset>());
@@ -242,20 +254,44 @@ int main(int argc, char** argv)
         pairs.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
     }
 
+    const Watch watch = entry->second.watch;
+    float clipSeconds = 0.0f;
+    if (watch == Watch::Playing)
+    {
+        for (const auto& [key, value] : pairs)
+            if (key == TweenKeys::kSoundClip)
+                clipSeconds = std::strtof(value.c_str(), nullptr);
+        if (!(clipSeconds > 0.0f && clipSeconds <= 3600.0f))
+            return Fail("roved-tween: PlayClipShot needs %s=SECONDS, a length above 0 and up to 3600",
+                        TweenKeys::kSoundClip);
+    }
+
     StartTweenEngine(argv[0], 1.0 / fps);
 
     auto* target = ri2var::New<RovedEngine::GameObject>(ri2var::StringNew("Tweened"));
     target->AddComponent<RovedEngine::GUITexture>()->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f});
-    const Watch watch = entry->second.watch;
-    if (watch == Watch::Sound)
+    if (watch == Watch::Sound || watch == Watch::Playing)
     {
+        // Added while the object is inactive, so that it does not play on awake.
+        target->SetActive(false);
         auto* source = target->AddComponent<RovedEngine::AudioSource>();
+        source->set_playOnAwake(false);
         source->set_volume(1.0f);
         source->set_pitch(1.0f);
+        target->SetActive(true);
     }
     ArgTable* table = ri2var::New<ArgTable>();
     for (const auto& [key, value] : pairs)
         TweenArgs::Set(table, ri2var::StringNew(key.c_str()), ParseValue(value));
+    if (watch == Watch::Playing)
+    {
+        // The clip's length in seconds becomes a silent clip of that length.
+        constexpr int32_t kRate = 8000;
+        const auto samples = int32_t(clipSeconds * float(kRate));
+        auto* clip =
+            RovedEngine::AudioClip::Create(ri2var::StringNew("silence"), samples < 1 ? 1 : samples, 1, kRate, false);
+        TweenArgs::Set(table, Key<TweenKeys::kSoundClip>(), reinterpret_cast<System::Object*>(clip));
+    }
     if (watch == Watch::Payload && !TweenArgs::Has(table, Key<TweenKeys::kOnStep>()))
         TweenArgs::Set(table, Key<TweenKeys::kOnStep>(), reinterpret_cast<System::Object*>(ri2var::StringNew("OnTweenStep")));
 

@@ -1,6 +1,9 @@
 #include "Tools/Tween/TweenToolEngine.h"
 
+#include "External/SoundSystem/SoundSystem.h"
 #include "Game/Tween/TweenAssembly.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/DelayedCallManager.h"
@@ -25,6 +28,11 @@ double gClock = 0.0;
 double gFrameSeconds = 0.02;
 
 double ToolClock()
+{
+    return gClock;
+}
+
+double SoundClock(void*)
 {
     return gClock;
 }
@@ -58,18 +66,24 @@ void StartTweenEngine(const char* name, double frameSeconds)
     SetConsoleOutputHook(&SilenceConsole);
     ri2var::RegisterAssembly(Zurad::kTweenAssembly);
     CreatePathNamePersistentManager();
+    // Sound tweens drive audio sources; clip shots play on a sound system that mixes
+    // on the tool's clock into no device.
+    RegisterAudioModule();
     if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
     {
         std::fprintf(stderr, "%s: the engine did not start\n", name);
         std::exit(1);
     }
-    // Sound tweens drive audio sources.
     RegisterAudioInternalCalls();
     GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
     auto* time = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
     time->SetMonotonicClock(&ToolClock);
     time->ResetTime(true);
     CreateManager<DelayedCallManager>(ClassID::DelayedCallManager, kDelayedCallManagerSlot);
+    SoundSystem::ConfigureNoSoundOutput(&SoundClock, nullptr, nullptr);
+    auto* audio = CreateManager<AudioManager>(ClassID::AudioManager, kAudioManagerSlot);
+    audio->ResetToDefaults();
+    audio->ApplySettings();
     auto* scripts = CreateManager<MonoManager>(ClassID::MonoManager, kMonoManagerSlot);
     scripts->SetAssemblyNames({EngineString(Zurad::kTweenAssemblyName)});
     scripts->AwakeAfterLoad(kAwakeFromCode);

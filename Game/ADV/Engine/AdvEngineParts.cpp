@@ -7,6 +7,7 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -129,6 +130,7 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
 {
     using Self = AdvUiManager;
     c.Name("Zurad", "AdvUiManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/GuiManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvSaveData>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)

@@ -90,7 +90,7 @@ void AdvMessageWindow::SetPageText(AdvPageController* controller)
 
 void AdvMessageWindow::Write(BinaryWriter* writer)
 {
-    writer->Write(OrEmpty(_text->get_OriginalText()));
+    writer->Write(OrEmpty(_text->get_SourceText()));
     writer->Write(OrEmpty(_nameText));
     writer->Write(OrEmpty(_characterLabel));
 }

@@ -128,7 +128,7 @@ void AdvPageController::UpdateSaveText()
     // As the reader sees the page: the texts that showed have their entities
     // expanded already, and those to come read the parameters as they are now
     // (the rows they were parsed from hold the parameters' first values).
-    _saveText = New<TextData>(_currentPage->MakePageTextNow(get_Engine()))->get_NoneMetaString();
+    _saveText = New<TextData>(_currentPage->MakePageTextNow(get_Engine()))->get_PlainText();
 }
 
 void AdvPageController::UpdateAutoSave()

@@ -109,7 +109,7 @@ void AdvHeadlessMessageWindow::OnTextChanged(AdvMessageWindow* window)
     TextData* text = window->get_Text();
     if (text == nullptr || window->get_TextLength() < 0 || _manager == nullptr)
         return;
-    std::string plain = Utf8(text->get_NoneMetaString());
+    std::string plain = Utf8(text->get_PlainText());
     if (plain.empty())
         return;
     auto page = _manager->get_Engine()->get_PageController();

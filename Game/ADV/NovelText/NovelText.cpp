@@ -2,6 +2,7 @@
 
 #include "Game/ADV/AdvText.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/UI/Core/Pools.h"
@@ -109,6 +110,7 @@ void NovelText::Describe(ClassBuilder<NovelText>& c)
 {
     using Self = NovelText;
     c.Name("Zurad", "NovelText")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/NovelText")
         .Parent<RovedEngine::UI::Text>()
         .RI2VAR_FIELD(_generatorCache, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_quad, kFieldPrivate | kFieldNotSerialized)
@@ -148,6 +150,7 @@ void NovelTextBrPageIcon::Describe(ClassBuilder<NovelTextBrPageIcon>& c)
 {
     using Self = NovelTextBrPageIcon;
     c.Name("Zurad", "NovelTextBrPageIcon")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/NovelTextBrPageIcon")
         .Parent<RovedEngine::UI::Text>()
         .RI2VAR_FIELD(_novelText, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

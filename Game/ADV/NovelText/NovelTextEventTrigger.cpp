@@ -1,6 +1,7 @@
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/RectTransformUtility.h"
 
 namespace Zurad
@@ -209,6 +210,7 @@ void NovelTextEventTrigger::Describe(ClassBuilder<NovelTextEventTrigger>& c)
     using Self = NovelTextEventTrigger;
     using namespace RovedEngine::UI;
     c.Name("Zurad", "NovelTextEventTrigger")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/NovelTextEventTrigger")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IPointerClickHandler>()
         .Implements<IPointerDownHandler>()

@@ -4,6 +4,7 @@
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Core/Pools.h"
 
@@ -203,7 +204,7 @@ void NovelTextGenerator::Build()
     NovelText* text = get_NovelText();
     _textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text));
     if (_debugLog)
-        RovedEngine::Debug::Log(_textData->get_OriginalText());
+        RovedEngine::Debug::Log(_textData->get_SourceText());
     const RovedEngine::Rect rect = get_CachedRectTransform()->get_rect();
     _width = std::fabs(rect.width);
     _height = std::fabs(rect.height);
@@ -477,6 +478,7 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
     using Self = NovelTextGenerator;
     using RovedEngine::SerializeField;
     c.Name("Zurad", "NovelTextGenerator")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Internal/NovelTextGenerator")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_novelText, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_textData, kFieldPrivate | kFieldNotSerialized)

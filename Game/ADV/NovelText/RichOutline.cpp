@@ -1,4 +1,5 @@
 #include "Game/ADV/NovelText/RichOutline.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 
 #include <cmath>
 
@@ -47,6 +48,7 @@ void RichOutline::Describe(ClassBuilder<RichOutline>& c)
 {
     using Self = RichOutline;
     c.Name("Zurad", "RichOutline")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/RichOutline")
         .Parent<RovedEngine::UI::Outline>()
         .RI2VAR_FIELD(_copyCount, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

@@ -212,11 +212,53 @@ bool TextParser::TryParseLineBreakEscape(std::u16string_view text)
     std::u16string_view pair = text.substr(p, 2);
     if (pair != AdvVocabulary::kLineBreakEscape && pair != u"\r\n")
         return false;
+    AddLineBreak();
+    _position += 2;
+    return true;
+}
+
+// ---- Special characters ----
+
+void TextParser::AddLineBreak()
+{
     TextCharAttributes attributes = _attributes;
     attributes.isLineBreakEscape = true;
     _charList->Add(New<TextCharData>(u'\n', attributes));
-    _position += 2;
+}
+
+bool TextParser::TryAddEmoji(String* key)
+{
+    if (String::IsNullOrEmpty(key))
+        return false;
+    TextCharAttributes emoji = _attributes;
+    emoji.isEmoji = true;
+    emoji.emojiKey = key;
+    AddSpecialChar(u'\u25A1', emoji);
     return true;
+}
+
+void TextParser::AddDash(String* length)
+{
+    TextCharAttributes dash = _attributes;
+    dash.isDash = true;
+    if (!System::Int32::TryParse(length, dash.dashSize))
+        dash.dashSize = 1;
+    AddSpecialChar(u'\u2014', dash);
+}
+
+bool TextParser::TryAddSpace(String* width)
+{
+    TextCharAttributes space = _attributes;
+    if (!System::Int32::TryParse(width, space.spaceSize))
+        return false;
+    space.isSpace = true;
+    AddSpecialChar(u' ', space);
+    return true;
+}
+
+bool TextParser::TryAddInterval(String* seconds)
+{
+    return _charList->get_Count() > 0 && _charList->get_Item(_charList->get_Count() - 1)->TrySetInterval(seconds);
 }
 
 bool TextParser::TryParseTag(std::u16string_view text)
@@ -246,16 +288,16 @@ bool TextParser::ParseTag(std::u16string_view name, String* argument)
     switch (kind)
     {
     case TextTagKind::Bold:
-        a.isBold = true;
+        a.SetBold();
         return true;
     case TextTagKind::BoldEnd:
-        a.isBold = false;
+        a.ClearBold();
         return true;
     case TextTagKind::Italic:
-        a.isItalic = true;
+        a.SetItalic();
         return true;
     case TextTagKind::ItalicEnd:
-        a.isItalic = false;
+        a.ClearItalic();
         return true;
     case TextTagKind::Color:
         return a.TrySetColor(argument);
@@ -278,63 +320,42 @@ bool TextParser::ParseTag(std::u16string_view name, String* argument)
         a.ResetEmphasis();
         return true;
     case TextTagKind::Superscript:
-        a.isSuperscript = true;
+        a.SetSuperscript();
         return true;
     case TextTagKind::SuperscriptEnd:
-        a.isSuperscript = false;
+        a.ClearSuperscript();
         return true;
     case TextTagKind::Subscript:
-        a.isSubscript = true;
+        a.SetSubscript();
         return true;
     case TextTagKind::SubscriptEnd:
-        a.isSubscript = false;
+        a.ClearSubscript();
         return true;
     case TextTagKind::Underline:
-        a.isUnderline = a.isUnderlineTop = true;
+        a.SetUnderline();
         return true;
     case TextTagKind::UnderlineEnd:
-        a.isUnderline = false;
+        a.ClearUnderline();
         return true;
     case TextTagKind::Strike:
-        a.isStrike = a.isStrikeTop = true;
+        a.SetStrike();
         return true;
     case TextTagKind::StrikeEnd:
-        a.isStrike = false;
+        a.ClearStrike();
         return true;
     case TextTagKind::Group:
-        a.isGroup = a.isGroupTop = true;
+        a.SetGroup();
         return true;
     case TextTagKind::GroupEnd:
-        a.isGroup = false;
+        a.ClearGroup();
         return true;
     case TextTagKind::Emoji:
-    {
-        if (String::IsNullOrEmpty(argument))
-            return false;
-        TextCharAttributes emoji = a;
-        emoji.isEmoji = true;
-        emoji.emojiKey = argument;
-        AddSpecialChar(u'\u25A1', emoji);
-        return true;
-    }
+        return TryAddEmoji(argument);
     case TextTagKind::Dash:
-    {
-        TextCharAttributes dash = a;
-        dash.isDash = true;
-        if (!System::Int32::TryParse(argument, dash.dashSize))
-            dash.dashSize = 1;
-        AddSpecialChar(u'\u2014', dash);
+        AddDash(argument);
         return true;
-    }
     case TextTagKind::Space:
-    {
-        TextCharAttributes space = a;
-        if (!System::Int32::TryParse(argument, space.spaceSize))
-            return false;
-        space.isSpace = true;
-        AddSpecialChar(u' ', space);
-        return true;
-    }
+        return TryAddSpace(argument);
     case TextTagKind::Param:
         AddString(GetParamText(argument));
         return true;
@@ -358,7 +379,7 @@ bool TextParser::ParseTag(std::u16string_view name, String* argument)
         a.ResetSpeed();
         return true;
     case TextTagKind::Interval:
-        return _charList->get_Count() > 0 && _charList->get_Item(_charList->get_Count() - 1)->TrySetInterval(argument);
+        return TryAddInterval(argument);
     case TextTagKind::Format:
         AddString(FormatText(argument));
         return true;
@@ -619,8 +640,8 @@ void TextData::Describe(ClassBuilder<TextData>& c)
         .RI2VAR_FIELD(_containsSpeedTag, kFieldPrivate)
         .RI2VAR_FIELD(_isNoWaitAll, kFieldPrivate)
         .Constructor<&Self::Ctor>()
-        .RI2VAR_METHOD(get_OriginalText)
-        .RI2VAR_METHOD(get_NoneMetaString)
+        .RI2VAR_METHOD(get_SourceText)
+        .RI2VAR_METHOD(get_PlainText)
         .RI2VAR_METHOD(get_Length)
         .RI2VAR_METHOD(get_ErrorMsg)
         .RI2VAR_METHOD(get_ContainsSpeedTag)

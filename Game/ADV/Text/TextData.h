@@ -60,6 +60,22 @@ struct TextCharAttributes
     String* eventArg;
     TextEventType eventType;
 
+    // The span flags a tag pair turns on and off; a span's first character also
+    // gets its top flag.
+    void SetBold() { isBold = true; }
+    void ClearBold() { isBold = false; }
+    void SetItalic() { isItalic = true; }
+    void ClearItalic() { isItalic = false; }
+    void SetSuperscript() { isSuperscript = true; }
+    void ClearSuperscript() { isSuperscript = false; }
+    void SetSubscript() { isSubscript = true; }
+    void ClearSubscript() { isSubscript = false; }
+    void SetUnderline() { isUnderline = isUnderlineTop = true; }
+    void ClearUnderline() { isUnderline = false; }
+    void SetStrike() { isStrike = isStrikeTop = true; }
+    void ClearStrike() { isStrike = false; }
+    void SetGroup() { isGroup = isGroupTop = true; }
+    void ClearGroup() { isGroup = false; }
     bool TrySetSize(String* text);
     void ResetSize()
     {
@@ -156,7 +172,7 @@ struct TextParser : System::Object
     String* get_PlainText();
     TextCharList* get_CharList() { return _charList; }
     String* get_ErrorMsg() { return _errorMsg; }
-    String* get_OriginalText() { return _originalText; }
+    String* get_SourceText() { return _originalText; }
     int32_t get_Length() { return _charList->get_Count(); }
 
     static TextValueCallback* get_CalcValueCallback() { return s_CalcValueCallback; }
@@ -174,6 +190,11 @@ private:
     bool ParseTag(std::u16string_view name, String* argument);
     bool ParseTagParamOnly(std::u16string_view name, String* argument);
     void AddChar(char16_t character);
+    void AddLineBreak();
+    bool TryAddEmoji(String* key);
+    void AddDash(String* length);
+    bool TryAddSpace(String* width);
+    bool TryAddInterval(String* seconds);
     void AddSpecialChar(char16_t character, const TextCharAttributes& attributes);
     void AddString(String* text);
     void AddErrorMsg(String* message);
@@ -189,8 +210,8 @@ struct TextData : System::Object
     bool _isNoWaitAll;
 
     void Ctor(String* text);
-    String* get_OriginalText() { return _parser->get_OriginalText(); }
-    String* get_NoneMetaString() { return _parser->get_PlainText(); }
+    String* get_SourceText() { return _parser->get_SourceText(); }
+    String* get_PlainText() { return _parser->get_PlainText(); }
     TextCharList* get_CharList() { return _parser->get_CharList(); }
     int32_t get_Length() { return _parser->get_Length(); }
     String* get_ErrorMsg() { return _parser->get_ErrorMsg(); }

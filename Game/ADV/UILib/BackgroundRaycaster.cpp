@@ -5,6 +5,7 @@
 #include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Managed/Engine/AudioSource.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Screen.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 
@@ -70,6 +71,7 @@ void BackgroundRaycaster::Describe(ClassBuilder<BackgroundRaycaster>& c)
 {
     using Self = BackgroundRaycaster;
     c.Name("Zurad", "BackgroundRaycaster")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/BackgroundRaycaster ")
         .Parent<RovedEngine::UI::BaseRaycaster>()
         .RI2VAR_FIELD(_cachedCamera, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_letterBoxCamera, kFieldPrivate)
@@ -104,6 +106,7 @@ void BackgroundRaycastReciever::Describe(ClassBuilder<BackgroundRaycastReciever>
 {
     using Self = BackgroundRaycastReciever;
     c.Name("Zurad", "BackgroundRaycastReciever")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/BackgroundRaycastReciever")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_raycaster, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(set_Raycaster)
@@ -123,6 +126,7 @@ void IgnoreRaycaster::Describe(ClassBuilder<IgnoreRaycaster>& c)
 {
     using Self = IgnoreRaycaster;
     c.Name("Zurad", "IgnoreRaycaster")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/IgnoreRaycaster")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<RovedEngine::IRaycastLocationFilter>()
         .RI2VAR_FIELD(_ignoreRaycast, kFieldPrivate)
@@ -172,6 +176,7 @@ void ButtonSe::Describe(ClassBuilder<ButtonSe>& c)
 {
     using Self = ButtonSe;
     c.Name("Zurad", "ButtonSe")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ButtonSe")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<RovedEngine::UI::IPointerClickHandler>()
         .Implements<RovedEngine::UI::ISubmitHandler>()

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Screen.h"
@@ -178,6 +179,7 @@ void LetterBoxCamera::Describe(ClassBuilder<LetterBoxCamera>& c)
 {
     using Self = LetterBoxCamera;
     c.Name("Zurad", "LetterBoxCamera")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LetterBoxCamera")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_pixelsToUnits, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -295,6 +297,7 @@ void LetterBoxCanvasScaler::Describe(ClassBuilder<LetterBoxCanvasScaler>& c)
 {
     using Self = LetterBoxCanvasScaler;
     c.Name("Zurad", "LetterBoxCanvasScaler")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LetterBoxCanvasScaler")
         .Parent<UiLayoutBase>()
         .Implements<RovedEngine::UI::ILayoutSelfController>()
         .RI2VAR_FIELD(_canvas, kFieldPrivate | kFieldNotSerialized)

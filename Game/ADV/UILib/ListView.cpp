@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 #include "Managed/UI/Graphics/Image.h"
@@ -147,6 +148,7 @@ void ToggledGroupIndexed::Describe(ClassBuilder<ToggledGroupIndexed>& c)
 {
     using Self = ToggledGroupIndexed;
     c.Name("Zurad", "ToggledGroupIndexed")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ToggledGroupIndexd")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_toggles, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -330,6 +332,7 @@ void ListView::Describe(ClassBuilder<ListView>& c)
 {
     using Self = ListView;
     c.Name("Zurad", "ListView")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ListView")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_scrollType, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -494,6 +497,7 @@ void GridPages::Describe(ClassBuilder<GridPages>& c)
 {
     using Self = GridPages;
     c.Name("Zurad", "GridPages")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/GridPages")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_grid, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -604,6 +608,7 @@ void CategoryGridPage::Describe(ClassBuilder<CategoryGridPage>& c)
 {
     using Self = CategoryGridPage;
     c.Name("Zurad", "CategoryGridPage")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/CategoryGirdPage")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_gridPages, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

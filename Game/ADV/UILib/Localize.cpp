@@ -4,6 +4,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -133,6 +134,7 @@ void Localize::Describe(ClassBuilder<Localize>& c)
 {
     using Self = Localize;
     c.Name("Zurad", "Localize")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Localize")
         .Parent<LocalizeBase>()
         .RI2VAR_FIELD(_key, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -215,6 +217,7 @@ void LocalizeRectTransform::Describe(ClassBuilder<LocalizeRectTransform>& c)
 {
     using Self = LocalizeRectTransform;
     c.Name("Zurad", "LocalizeRectTransform")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LocalizeRectTransform")
         .Parent<LocalizeBase>()
         .RI2VAR_FIELD(_settingList, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -297,6 +300,7 @@ void LocalizeTextSetting::Describe(ClassBuilder<LocalizeTextSetting>& c)
 {
     using Self = LocalizeTextSetting;
     c.Name("Zurad", "LocalizeTextSetting")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Localize/TextSetting")
         .Parent<LocalizeBase>()
         .RI2VAR_FIELD(_settingList, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

@@ -5,6 +5,7 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
 #include "Game/Tween/Tweener.h"
@@ -62,6 +63,7 @@ void Dialog1Button::Describe(ClassBuilder<Dialog1Button>& c)
 {
     using Self = Dialog1Button;
     c.Name("Zurad", "Dialog1Button")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/Dialog1Button")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_message, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -98,6 +100,7 @@ void Dialog2Button::Describe(ClassBuilder<Dialog2Button>& c)
 {
     using Self = Dialog2Button;
     c.Name("Zurad", "Dialog2Button")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/Dialog2Button")
         .Parent<Dialog1Button>()
         .RI2VAR_FIELD(_caption2, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -131,6 +134,7 @@ void Dialog3Button::Describe(ClassBuilder<Dialog3Button>& c)
 {
     using Self = Dialog3Button;
     c.Name("Zurad", "Dialog3Button")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/Dialog3Button")
         .Parent<Dialog2Button>()
         .RI2VAR_FIELD(_caption3, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -198,6 +202,7 @@ void IndicatorIcon::Describe(ClassBuilder<IndicatorIcon>& c)
 {
     using Self = IndicatorIcon;
     c.Name("Zurad", "IndicatorIcon")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/IndicatorIcon")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_icon, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -341,6 +346,7 @@ void SystemUi::Describe(ClassBuilder<SystemUi>& c)
 {
     using Self = SystemUi;
     c.Name("Zurad", "SystemUi")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/SystemUi")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_quitDialog, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

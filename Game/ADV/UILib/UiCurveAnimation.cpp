@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 using namespace ri2var;
@@ -150,6 +151,7 @@ void UiAlphaAnimation::Describe(ClassBuilder<UiAlphaAnimation>& c)
 {
     using Self = UiAlphaAnimation;
     c.Name("Zurad", "UiAlphaAnimation")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Animation/Alpha")
         .Parent<UiCurveAnimation>()
         .RI2VAR_FIELD(_from, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 
@@ -225,6 +226,7 @@ void HorizontalAlignGroup::Describe(ClassBuilder<HorizontalAlignGroup>& c)
 {
     using Self = HorizontalAlignGroup;
     c.Name("Zurad", "HorizontalAlignGroup")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/HorizontalAlignGroup")
         .Parent<AlignGroup>()
         .RI2VAR_FIELD(_leftMargin, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -288,6 +290,7 @@ void VerticalAlignGroup::Describe(ClassBuilder<VerticalAlignGroup>& c)
 {
     using Self = VerticalAlignGroup;
     c.Name("Zurad", "VerticalAlignGroup")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/VerticalAlignGroup")
         .Parent<AlignGroup>()
         .RI2VAR_FIELD(_topMargin, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -379,6 +382,7 @@ void HorizontalAlignGroupScaleEffect::Describe(ClassBuilder<HorizontalAlignGroup
 {
     using Self = HorizontalAlignGroupScaleEffect;
     c.Name("Zurad", "HorizontalAlignGroupScaleEffect")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/HolizontalAlignGroupScaleEffect")
         .Parent<HorizontalAlignGroup>()
         .RI2VAR_FIELD(_start, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -436,6 +440,7 @@ void VerticalAlignGroupScaleEffect::Describe(ClassBuilder<VerticalAlignGroupScal
 {
     using Self = VerticalAlignGroupScaleEffect;
     c.Name("Zurad", "VerticalAlignGroupScaleEffect")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/VerticalAlignGroupScaleEffect")
         .Parent<VerticalAlignGroup>()
         .RI2VAR_FIELD(_start, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -477,6 +482,7 @@ void SizeFitter::Describe(ClassBuilder<SizeFitter>& c)
 {
     using Self = SizeFitter;
     c.Name("Zurad", "SizeFitter")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/SizeFitter")
         .Parent<UiLayoutBase>()
         .RI2VAR_FIELD(_target, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

@@ -4,6 +4,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/Tween/Tweener.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Time.h"
 
 using namespace ri2var;
@@ -324,6 +325,7 @@ void UiViewCrossFade::Describe(ClassBuilder<UiViewCrossFade>& c)
 {
     using Self = UiViewCrossFade;
     c.Name("Zurad", "UiViewCrossFade")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ViewTransition CrossFade")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IUiViewTransition>()
         .RI2VAR_FIELD(_view, kFieldPrivate | kFieldNotSerialized)

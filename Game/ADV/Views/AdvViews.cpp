@@ -11,6 +11,7 @@
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/Tween/Tweener.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 
@@ -49,6 +50,7 @@ void AdvMessageWindowViewManager::Describe(ClassBuilder<AdvMessageWindowViewMana
 {
     using Self = AdvMessageWindowViewManager;
     c.Name("Zurad", "AdvMessageWindowViewManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/MessageWindowManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(Close);
@@ -117,7 +119,7 @@ void AdvMessageWindowView::OnTextChanged(AdvMessageWindow* window)
     // Emptied first, so that the component always rebuilds, even for the same text.
     _text->set_text(StringEmpty());
     TextData* data = window->get_Text();
-    _text->set_text(data != nullptr ? OrEmpty(data->get_OriginalText()) : StringEmpty());
+    _text->set_text(data != nullptr ? OrEmpty(data->get_SourceText()) : StringEmpty());
     _text->set_LengthOfView(window->get_TextLength());
     if (ToolKit::Exists(_nameText))
     {
@@ -204,6 +206,7 @@ void AdvMessageWindowView::Describe(ClassBuilder<AdvMessageWindowView>& c)
 {
     using Self = AdvMessageWindowView;
     c.Name("Zurad", "AdvMessageWindowView")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiMessageWindow")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvMessageWindow>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
@@ -409,6 +412,7 @@ void AdvUiViewManager::Describe(ClassBuilder<AdvUiViewManager>& c)
 {
     using Self = AdvUiViewManager;
     c.Name("Zurad", "AdvUiViewManager")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiManager")
         .Parent<AdvUiManager>()
         .Implements<RovedEngine::UI::IPointerDownHandler>()
         .RI2VAR_FIELD(_messageWindowViewManager, kFieldPrivate | kFieldNotSerialized)
@@ -507,6 +511,7 @@ void AdvBacklogItemView::Describe(ClassBuilder<AdvBacklogItemView>& c)
 {
     using Self = AdvBacklogItemView;
     c.Name("Zurad", "AdvBacklogItemView")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiBacklog")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_text, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -583,6 +588,7 @@ void AdvBacklogView::Describe(ClassBuilder<AdvBacklogView>& c)
 {
     using Self = AdvBacklogView;
     c.Name("Zurad", "AdvBacklogView")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiBacklogManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_listMode, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -629,6 +635,7 @@ void AdvSelectionItemView::Describe(ClassBuilder<AdvSelectionItemView>& c)
 {
     using Self = AdvSelectionItemView;
     c.Name("Zurad", "AdvSelectionItemView")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiSelection")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_text, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
@@ -751,6 +758,7 @@ void AdvSelectionView::Describe(ClassBuilder<AdvSelectionView>& c)
 {
     using Self = AdvSelectionView;
     c.Name("Zurad", "AdvSelectionView")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiSelectionManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

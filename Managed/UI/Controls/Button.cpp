@@ -60,7 +60,7 @@ void Button::Describe(ClassBuilder<Button>& c)
 {
     using Self = Button;
     c.Name("RovedEngine.UI", "Button")
-        .ClassAttribute<ComponentMenuAttribute>("UI/Button")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Button", 30)
         .Parent<Selectable>()
         .Implements<IPointerClickHandler>()
         .Implements<ISubmitHandler>()

@@ -103,12 +103,18 @@ Image* AddImage(GameObject* gameObject, Sprite* sprite, Image::Type type, Color 
     return image;
 }
 
+// The factory's text colour and the built-in font.
+void ApplyDefaultTextStyle(Text* label)
+{
+    label->set_color(kTextColor);
+    label->AssignBuiltinFont();
+}
+
 Text* AddText(GameObject* gameObject, const char* text)
 {
     Text* label = AddGraphic<Text>(gameObject);
     label->set_text(StringNew(text));
-    label->set_color(kTextColor);
-    label->AssignBuiltinFont();
+    ApplyDefaultTextStyle(label);
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
@@ -549,6 +550,7 @@ void Dropdown::Describe(ClassBuilder<Dropdown>& c)
 {
     using Self = Dropdown;
     c.Name("RovedEngine.UI", "Dropdown")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Dropdown", 35)
         .Parent<Selectable>()
         .Implements<IPointerClickHandler>()
         .Implements<ISubmitHandler>()

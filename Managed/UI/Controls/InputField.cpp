@@ -3,7 +3,9 @@
 #include "External/ManagedRuntime/Delegates.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/Ray.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/Text.h"
 
@@ -614,10 +616,40 @@ void InputField::OnDisable()
     Selectable::OnDisable();
 }
 
+// ---- Obsolete screen mapping ----
+
+namespace
+{
+// The canvas render mode drawn over the screen, without a camera.
+constexpr int32_t kRenderModeScreenSpaceOverlay = 0;
+} // namespace
+
+Vector2 InputField::ScreenToLocal(Vector2 screen)
+{
+    Canvas* canvas = m_TextComponent->get_canvas();
+    if (!Object::op_Implicit(canvas))
+        return screen;
+    Transform* textTransform = m_TextComponent->get_transform();
+    Vector3 local{0, 0, 0};
+    if (canvas->get_renderMode() == kRenderModeScreenSpaceOverlay)
+        local = textTransform->InverseTransformPoint(Vector3{screen.x, screen.y, 0});
+    else if (Camera* camera = canvas->get_worldCamera(); Object::op_Implicit(camera))
+    {
+        const Ray ray = camera->ScreenPointToRay(Vector3{screen.x, screen.y, 0});
+        InfiniteSurface surface;
+        surface.Ctor(textTransform->get_forward(), textTransform->get_position());
+        float along = 0;
+        surface.Raycast(ray, along);
+        local = textTransform->InverseTransformPoint(Ray(ray).PointAtDistance(along));
+    }
+    return Vector2{local.x, local.y};
+}
+
 void InputField::Describe(ClassBuilder<InputField>& c)
 {
     using Self = InputField;
     c.Name("RovedEngine.UI", "InputField")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Input Field", 31)
         .Parent<Selectable>()
         .Implements<IUpdateSelectedHandler>()
         .Implements<IBeginDragHandler>()
@@ -730,7 +762,12 @@ void InputField::Describe(ClassBuilder<InputField>& c)
         .RI2VAR_METHOD(get_onValueChanged)
         .RI2VAR_METHOD(set_onValueChanged)
         .Method<&Self::get_onValueChanged>("get_onValueChange")
+        .Attribute<System::ObsoleteAttribute>("onValueChange has been renamed to onValueChanged")
         .Method<&Self::set_onValueChanged>("set_onValueChange")
+        .Attribute<System::ObsoleteAttribute>("onValueChange has been renamed to onValueChanged")
+        .RI2VAR_METHOD(ScreenToLocal)
+        .Attribute<System::ObsoleteAttribute>("This function is no longer used. Please use "
+                                              "RectTransformUtility.ScreenPointToLocalPointInRectangle() instead.")
         .RI2VAR_METHOD(get_onValidateInput)
         .RI2VAR_METHOD(set_onValidateInput)
         .RI2VAR_METHOD(get_characterLimit)

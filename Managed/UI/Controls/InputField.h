@@ -212,6 +212,8 @@ struct InputField : Selectable
     void OnLayoutRebuildDone() {}
     void OnGraphicRebuildDone() {}
     void LateUpdate();
+    // Obsolete: the screen point in the text component's local plane.
+    Vector2 ScreenToLocal(Vector2 screen);
     void OnEnable();
     void OnDisable();
 

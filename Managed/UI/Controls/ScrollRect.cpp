@@ -4,6 +4,7 @@
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/RectTransformUtility.h"
@@ -193,9 +194,11 @@ void ScrollRect::RecomputeBounds()
 
 void ScrollRect::SetLayoutHorizontal()
 {
+    m_DriveTracker.Clear();
     if (m_HSliderExpand || m_VSliderExpand)
     {
         RectTransform* view = get_viewRect();
+        m_DriveTracker.Add(this, view, kDrivenView);
         view->set_anchorMin(Vector2{0, 0});
         view->set_anchorMax(Vector2{1, 1});
         view->set_sizeDelta(Vector2{0, 0});
@@ -237,6 +240,7 @@ void ScrollRect::UpdateScrollbarLayout()
     if (m_VSliderExpand && m_HorizontalScrollbar != nullptr)
     {
         RectTransform* bar = m_HorizontalScrollbarRect;
+        m_DriveTracker.Add(this, bar, kDrivenHorizontalBar);
         bar->set_anchorMin(Vector2{0, bar->get_anchorMin().y});
         bar->set_anchorMax(Vector2{1, bar->get_anchorMax().y});
         bar->set_anchoredPosition(Vector2{0, bar->get_anchoredPosition().y});
@@ -246,6 +250,7 @@ void ScrollRect::UpdateScrollbarLayout()
     if (m_HSliderExpand && m_VerticalScrollbar != nullptr)
     {
         RectTransform* bar = m_VerticalScrollbarRect;
+        m_DriveTracker.Add(this, bar, kDrivenVerticalBar);
         bar->set_anchorMin(Vector2{bar->get_anchorMin().x, 0});
         bar->set_anchorMax(Vector2{bar->get_anchorMax().x, 1});
         bar->set_anchoredPosition(Vector2{bar->get_anchoredPosition().x, 0});
@@ -294,6 +299,7 @@ void ScrollRect::OnDisable()
     ListenTo(m_HorizontalScrollbar, m_HorizontalListener, false);
     ListenTo(m_VerticalScrollbar, m_VerticalListener, false);
     m_HasRebuiltLayout = false;
+    m_DriveTracker.Clear();
     m_Velocity = Vector2{0, 0};
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     UIBehaviour::OnDisable();
@@ -643,6 +649,7 @@ void ScrollRect::Describe(ClassBuilder<ScrollRect>& c)
 {
     using Self = ScrollRect;
     c.Name("RovedEngine.UI", "ScrollRect")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Scroll Rect")
         .Parent<UIBehaviour>()
         .Implements<IInitializePotentialDragHandler>()
         .Implements<IBeginDragHandler>()
@@ -702,6 +709,7 @@ void ScrollRect::Describe(ClassBuilder<ScrollRect>& c)
         .RI2VAR_FIELD(m_CachedRect, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_HorizontalScrollbarRect, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_VerticalScrollbarRect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_DriveTracker, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Corners, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_HorizontalListener, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_VerticalListener, kFieldPrivate | kFieldNotSerialized)

@@ -70,6 +70,12 @@ struct ScrollRect : UIBehaviour
     RectTransform* m_CachedRect;
     RectTransform* m_HorizontalScrollbarRect;
     RectTransform* m_VerticalScrollbarRect;
+    RectTransformDriveTracker m_DriveTracker;
+    // What the scroll view drives: the expanded view (anchors, anchored position and
+    // size delta on both axes) and each scrollbar's rect along its own axis.
+    static constexpr int32_t kDrivenView = 0x3F06;
+    static constexpr int32_t kDrivenHorizontalBar = 0x1502;
+    static constexpr int32_t kDrivenVerticalBar = 0x2A04;
     ri2var::Array<Vector3>* m_Corners;
     EventCallbackN<float>* m_HorizontalListener;
     EventCallbackN<float>* m_VerticalListener;

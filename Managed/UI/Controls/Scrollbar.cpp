@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Scrollbar.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
@@ -103,8 +104,10 @@ void Scrollbar::RefreshReferences()
 
 void Scrollbar::PlaceVisuals()
 {
+    m_Tracker.Clear();
     if (m_ContainerRect == nullptr)
         return;
+    m_Tracker.Add(this, m_HandleRect, kDrivenAnchors);
     Vector2 anchorMin{0, 0};
     Vector2 anchorMax{1, 1};
     const int32_t axis = AxisIndex();
@@ -261,6 +264,7 @@ void Scrollbar::OnEnable()
 
 void Scrollbar::OnDisable()
 {
+    m_Tracker.Clear();
     Selectable::OnDisable();
 }
 
@@ -275,6 +279,7 @@ void Scrollbar::Describe(ClassBuilder<Scrollbar>& c)
 {
     using Self = Scrollbar;
     c.Name("RovedEngine.UI", "Scrollbar")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Scrollbar", 34)
         .Parent<Selectable>()
         .Implements<IBeginDragHandler>()
         .Implements<IDragHandler>()
@@ -294,6 +299,7 @@ void Scrollbar::Describe(ClassBuilder<Scrollbar>& c)
         .Attribute<SerializeField>()
         .RI2VAR_FIELD(m_ContainerRect, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Offset, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Tracker, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_PointerDownRepeat, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(isPointerDownAndNotDragging, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()

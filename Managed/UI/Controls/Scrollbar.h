@@ -35,6 +35,9 @@ struct Scrollbar : Selectable
     ScrollEvent* m_OnValueChanged;
     RectTransform* m_ContainerRect;
     Vector2 m_Offset;
+    RectTransformDriveTracker m_Tracker;
+    // The four anchor components, which the control places.
+    static constexpr int32_t kDrivenAnchors = 0xF00;
     Coroutine* m_PointerDownRepeat;
     bool isPointerDownAndNotDragging;
 

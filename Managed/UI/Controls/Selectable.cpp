@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Selectable.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Quaternion.h"
@@ -661,6 +662,7 @@ void Selectable::Describe(ClassBuilder<Selectable>& c)
 {
     using Self = Selectable;
     c.Name("RovedEngine.UI", "Selectable")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Selectable", 70)
         .Parent<UIBehaviour>()
         .Implements<IMoveHandler>()
         .Implements<IPointerDownHandler>()
@@ -737,7 +739,9 @@ void Selectable::Describe(ClassBuilder<Selectable>& c)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnCanvasGroupChanged, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDidApplyAnimationProperties, kMethodFamily)
-        .RI2VAR_METHOD(IsPressed, kMethodFamily)
+        .Method<Overload<Self, bool()>(&Self::IsPressed)>("IsPressed", kMethodFamily)
+        .Method<Overload<Self, bool(BaseEventData*)>(&Self::IsPressed)>("IsPressed", kMethodFamily)
+        .Attribute<System::ObsoleteAttribute>("Is Pressed no longer requires eventData", false)
         .RI2VAR_METHOD(IsHighlighted, kMethodFamily)
         .RI2VAR_METHOD(FindSelectableInDirection)
         .RI2VAR_METHOD(PointOnRectEdge, kMethodFamily)

@@ -201,6 +201,8 @@ struct Selectable : UIBehaviour
     void OnDidApplyAnimationProperties() { OnPropertyChanged(); }
 
     bool IsPressed();
+    // The older form: the event data is not needed.
+    bool IsPressed(BaseEventData*) { return IsPressed(); }
     bool IsHighlighted(BaseEventData* eventData);
     Selectable* FindSelectableInDirection(Vector3 dir);
     static Vector3 PointOnRectEdge(RectTransform* rect, Vector2 dir);

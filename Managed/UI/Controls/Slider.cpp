@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Slider.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
@@ -178,10 +179,12 @@ void Slider::RefreshReferences()
 
 void Slider::PlaceVisuals()
 {
+    m_Tracker.Clear();
     const float normalized = get_normalizedValue();
     const int32_t axis = AxisIndex();
     if (m_FillContainerRect != nullptr)
     {
+        m_Tracker.Add(this, m_FillRect, kDrivenAnchors);
         Vector2 anchorMin{0, 0};
         Vector2 anchorMax{1, 1};
         if (m_FillImage != nullptr && m_FillImage->get_type() == Image::Type::Filled)
@@ -195,6 +198,7 @@ void Slider::PlaceVisuals()
     }
     if (m_HandleContainerRect != nullptr)
     {
+        m_Tracker.Add(this, m_HandleRect, kDrivenAnchors);
         Vector2 anchorMin{0, 0};
         Vector2 anchorMax{1, 1};
         const float at = Reversed() ? 1 - normalized : normalized;
@@ -301,6 +305,7 @@ void Slider::OnEnable()
 
 void Slider::OnDisable()
 {
+    m_Tracker.Clear();
     Selectable::OnDisable();
 }
 
@@ -339,6 +344,7 @@ void Slider::Describe(ClassBuilder<Slider>& c)
 {
     using Self = Slider;
     c.Name("RovedEngine.UI", "Slider")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Slider", 33)
         .Parent<Selectable>()
         .Implements<IDragHandler>()
         .Implements<IInitializePotentialDragHandler>()
@@ -365,6 +371,7 @@ void Slider::Describe(ClassBuilder<Slider>& c)
         .RI2VAR_FIELD(m_HandleTransform, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_HandleContainerRect, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Offset, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Tracker, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_fillRect)
         .RI2VAR_METHOD(set_fillRect)

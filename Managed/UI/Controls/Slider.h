@@ -46,6 +46,9 @@ struct Slider : Selectable
     Transform* m_HandleTransform;
     RectTransform* m_HandleContainerRect;
     Vector2 m_Offset;
+    RectTransformDriveTracker m_Tracker;
+    // The four anchor components, which the control places.
+    static constexpr int32_t kDrivenAnchors = 0xF00;
 
     void Ctor();
     RectTransform* get_fillRect() { return m_FillRect; }

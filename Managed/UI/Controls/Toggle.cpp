@@ -1,6 +1,7 @@
 #include "Managed/UI/Controls/Toggle.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/UI/Core/UIText.h"
 
@@ -126,6 +127,7 @@ void Toggle::Describe(ClassBuilder<Toggle>& c)
 {
     using Self = Toggle;
     c.Name("RovedEngine.UI", "Toggle")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Toggle", 31)
         .Parent<Selectable>()
         .Implements<IPointerClickHandler>()
         .Implements<ISubmitHandler>()
@@ -224,6 +226,7 @@ void ToggleGroup::Describe(ClassBuilder<ToggleGroup>& c)
 {
     using Self = ToggleGroup;
     c.Name("RovedEngine.UI", "ToggleGroup")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Toggle Group", 32)
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_AllowSwitchOff, kFieldPrivate)
         .Attribute<SerializeField>()

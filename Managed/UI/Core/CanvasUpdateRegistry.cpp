@@ -94,7 +94,12 @@ void CanvasUpdateRegistry::Ctor()
 CanvasUpdateRegistry* CanvasUpdateRegistry::get_instance()
 {
     if (s_Instance == nullptr)
+    {
+        ClassOf<CanvasUpdateRegistry>();
+        s_CompareByDepth =
+            MakeDelegate<System::Comparison<ICanvasRebuildTarget*>, &CanvasUpdateRegistry::CompareByDepth>();
         s_Instance = New<CanvasUpdateRegistry>();
+    }
     return s_Instance;
 }
 
@@ -198,14 +203,17 @@ void CanvasUpdateRegistry::NotifyDone(IndexedSet<ICanvasRebuildTarget*>* queue, 
     }
 }
 
+int32_t CanvasUpdateRegistry::CompareByDepth(ICanvasRebuildTarget* a, ICanvasRebuildTarget* b)
+{
+    return CountAncestors(a->get_transform()) - CountAncestors(b->get_transform());
+}
+
 void CanvasUpdateRegistry::RunRebuildPass()
 {
     RemoveInvalidElements();
 
     m_RunningLayoutPass = true;
-    m_LayoutRebuildQueue->Sort([](ICanvasRebuildTarget* a, ICanvasRebuildTarget* b) {
-        return CountAncestors(a->get_transform()) < CountAncestors(b->get_transform());
-    });
+    m_LayoutRebuildQueue->Sort(s_CompareByDepth);
     RunPhases(m_LayoutRebuildQueue, CanvasUpdatePhase::BeforeLayout, CanvasUpdatePhase::AfterLayout);
     NotifyDone(m_LayoutRebuildQueue, true);
     m_LayoutRebuildQueue->Clear();
@@ -229,6 +237,8 @@ void CanvasUpdateRegistry::Describe(ClassBuilder<CanvasUpdateRegistry>& c)
         .RI2VAR_FIELD(m_LayoutRebuildQueue, kFieldPrivate)
         .RI2VAR_FIELD(m_GraphicRebuildQueue, kFieldPrivate)
         .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_CompareByDepth, kFieldPrivate)
+        .RI2VAR_METHOD(CompareByDepth, kMethodPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_instance)
         .RI2VAR_METHOD(QueueLayoutRebuild)

@@ -37,7 +37,10 @@ struct CanvasUpdateRegistry : System::Object
     IndexedSet<ICanvasRebuildTarget*>* m_LayoutRebuildQueue;
     IndexedSet<ICanvasRebuildTarget*>* m_GraphicRebuildQueue;
 
-    static inline CanvasUpdateRegistry* s_Instance; // static storage: seen by the collector
+    // Static storage: seen by the collector. The comparison is made with the first
+    // instance and sorts every layout queue (parents before children).
+    static inline CanvasUpdateRegistry* s_Instance;
+    static inline System::Comparison<ICanvasRebuildTarget*>* s_CompareByDepth;
 
     void Ctor();
     static CanvasUpdateRegistry* get_instance();
@@ -56,6 +59,8 @@ struct CanvasUpdateRegistry : System::Object
     static void Describe(ri2var::ClassBuilder<CanvasUpdateRegistry>& c);
 
 private:
+    // Ancestors of a's transform minus ancestors of b's.
+    static int32_t CompareByDepth(ICanvasRebuildTarget* a, ICanvasRebuildTarget* b);
     void RemoveInvalidElements();
     void RunPhases(IndexedSet<ICanvasRebuildTarget*>* queue, CanvasUpdatePhase first, CanvasUpdatePhase last);
     // Tells every queued element its pass is done; an exception in one is logged

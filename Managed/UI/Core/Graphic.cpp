@@ -11,14 +11,22 @@ using namespace ri2var;
 
 // ---- Hook interfaces ----
 
+void IMeshModifier::ModifyMesh(Mesh* mesh)
+{
+    CallVirtual<Overload<IMeshModifier, void(Mesh*)>(&IMeshModifier::ModifyMesh)>(this, mesh);
+}
 void IMeshModifier::ModifyMesh(VertexHelper* vertexHelper)
 {
-    CallVirtual<&IMeshModifier::ModifyMesh>(this, vertexHelper);
+    CallVirtual<Overload<IMeshModifier, void(VertexHelper*)>(&IMeshModifier::ModifyMesh)>(this, vertexHelper);
 }
 void IMeshModifier::Describe(ClassBuilder<IMeshModifier>& c)
 {
     using Self = IMeshModifier;
-    c.Name("RovedEngine.UI", "IMeshModifier").Interface().RI2VAR_METHOD(ModifyMesh);
+    c.Name("RovedEngine.UI", "IMeshModifier")
+        .Interface()
+        .RI2VAR_OVERLOAD(ModifyMesh, void(Mesh*))
+        .Attribute<System::ObsoleteAttribute>("use IMeshModifier.ModifyMesh (VertexHelper verts) instead", false)
+        .RI2VAR_OVERLOAD(ModifyMesh, void(VertexHelper*));
 }
 
 Material* IMaterialModifier::GetModifiedMaterial(Material* baseMaterial)
@@ -60,6 +68,10 @@ Material* Graphic::Dispatch::get_materialForRendering()
 Texture* Graphic::Dispatch::get_mainTexture()
 {
     return CallVirtual<&Graphic::get_mainTexture>(self);
+}
+void Graphic::Dispatch::OnPopulateMesh(Mesh* mesh)
+{
+    CallVirtual<Overload<Graphic, void(Mesh*)>(&Graphic::OnPopulateMesh)>(self, mesh);
 }
 void Graphic::Dispatch::OnPopulateMesh(VertexHelper* vh)
 {
@@ -104,6 +116,7 @@ void Graphic::Ctor()
         m_ColorTweenRunner = New<TweenRunner<ColorTween>>();
         m_ColorTweenRunner->Init(this);
     }
+    useLegacyMeshGeneration = true;
     if (s_SharedVertexHelper == nullptr)
         s_SharedVertexHelper = New<VertexHelper>();
 }
@@ -205,15 +218,51 @@ void Graphic::UpdateMaterial()
 
 void Graphic::UpdateGeometry()
 {
-    GenerateMesh();
+    if (useLegacyMeshGeneration)
+        GenerateMeshLegacy();
+    else
+        GenerateMesh();
+}
+
+namespace
+{
+// A negative (or NaN) size draws nothing instead of a flipped quad.
+bool HasDrawableRect(RectTransform* rectTransform)
+{
+    if (rectTransform == nullptr)
+        return false;
+    const Rect rect = rectTransform->get_rect();
+    return rect.width >= 0 && rect.height >= 0;
+}
+} // namespace
+
+void Graphic::GenerateMeshLegacy()
+{
+    Mesh* mesh = get_sharedMesh();
+    if (HasDrawableRect(get_rectTransform().Get()))
+        Virtual().OnPopulateMesh(mesh);
+    else
+        mesh->Clear();
+
+    {
+        PooledList<Component*> components;
+        FetchComponents(this, components.get());
+        for (Component* component : *components.get())
+            if (auto* modifier = As<IMeshModifier>(component))
+                modifier->ModifyMesh(mesh);
+    }
+    get_canvasRenderer()->SetMesh(mesh);
+}
+
+void Graphic::OnPopulateMesh(Mesh* mesh)
+{
+    Virtual().OnPopulateMesh(s_SharedVertexHelper);
+    s_SharedVertexHelper->FillMesh(mesh);
 }
 
 void Graphic::GenerateMesh()
 {
-    ri2var::Ref<RectTransform> rectTransform = get_rectTransform();
-    const Rect rect = rectTransform != nullptr ? rectTransform->get_rect() : Rect{};
-    // A negative (or NaN) size draws nothing instead of a flipped quad.
-    if (rectTransform != nullptr && rect.width >= 0 && rect.height >= 0)
+    if (HasDrawableRect(get_rectTransform().Get()))
         Virtual().OnPopulateMesh(s_SharedVertexHelper);
     else
         s_SharedVertexHelper->Clear();
@@ -465,6 +514,7 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
         .RI2VAR_FIELD(m_OnDirtyVerticesCallback, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_OnDirtyMaterialCallback, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_ColorTweenRunner, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(useLegacyMeshGeneration, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_STATIC_FIELD(s_DefaultUIMaterial, kFieldFamily)
         .RI2VAR_STATIC_FIELD(s_WhiteTexture, kFieldFamily)
         .RI2VAR_STATIC_FIELD(s_SharedMesh, kFieldPrivate)
@@ -488,6 +538,10 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
         .RI2VAR_VIRTUAL(OnGraphicRebuildDone)
         .RI2VAR_VIRTUAL(UpdateMaterial, kMethodFamily)
         .RI2VAR_VIRTUAL(UpdateGeometry, kMethodFamily)
+        .RI2VAR_VIRTUAL(OnFillVertexList, kMethodFamily)
+        .Attribute<System::ObsoleteAttribute>("Use OnPopulateMesh instead.", true)
+        .Virtual<Overload<Self, void(Mesh*)>(&Self::OnPopulateMesh)>("OnPopulateMesh", kMethodFamily)
+        .Attribute<System::ObsoleteAttribute>("Use OnPopulateMesh(VertexHelper vh) instead.", false)
         .Virtual<Overload<Self, void(VertexHelper*)>(&Self::OnPopulateMesh)>("OnPopulateMesh", kMethodFamily)
         .RI2VAR_VIRTUAL(SetNativeSize)
         .RI2VAR_VIRTUAL(Raycast)
@@ -502,6 +556,10 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
         .RI2VAR_OVERRIDE(OnCanvasHierarchyChanged, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDidApplyAnimationProperties, kMethodFamily)
         .RI2VAR_METHOD(get_depth)
+        .RI2VAR_METHOD(get_useLegacyMeshGeneration, kMethodFamily)
+        .RI2VAR_METHOD(set_useLegacyMeshGeneration, kMethodFamily)
+        .RI2VAR_METHOD(GenerateMeshLegacy, kMethodPrivate)
+        .RI2VAR_METHOD(GenerateMesh, kMethodPrivate)
         .RI2VAR_METHOD(get_rectTransform)
         .RI2VAR_METHOD(get_canvasRenderer)
         .RI2VAR_METHOD(get_canvas)

@@ -19,6 +19,9 @@ namespace RovedEngine::UI
 // Components of a graphic's object that rewrite its mesh before it is drawn.
 struct IMeshModifier : System::Object
 {
+    // The older form, on the graphic's filled mesh; graphics that still build their
+    // meshes the legacy way call it.
+    void ModifyMesh(Mesh* mesh);
     void ModifyMesh(VertexHelper* vertexHelper);
     static void Describe(ri2var::ClassBuilder<IMeshModifier>& c);
 };
@@ -44,6 +47,9 @@ struct Graphic : UIBehaviour
     EventCallback* m_OnDirtyVerticesCallback;
     EventCallback* m_OnDirtyMaterialCallback;
     TweenRunner<ColorTween>* m_ColorTweenRunner;
+    // True until a subclass's constructor turns it off: the mesh is then built
+    // through a vertex helper instead of the obsolete mesh-filling override.
+    bool useLegacyMeshGeneration;
 
     // Static storage: seen by the collector.
     static inline Material* s_DefaultUIMaterial;
@@ -72,6 +78,9 @@ struct Graphic : UIBehaviour
     void OnGraphicRebuildDone() {}
     void UpdateMaterial();
     void UpdateGeometry();
+    void OnFillVertexList(List<UIVertex>*) {}
+    // The legacy form: fills the shared vertex helper and writes it into the mesh.
+    void OnPopulateMesh(Mesh* mesh);
     void OnPopulateMesh(VertexHelper* vh);
     void SetNativeSize() {}
     bool Raycast(Vector2 screenPoint, Camera* eventCamera);
@@ -97,6 +106,8 @@ struct Graphic : UIBehaviour
 
     // ---- Plain members ----
     int32_t get_depth() { return get_canvasRenderer()->get_absoluteDepth(); }
+    bool get_useLegacyMeshGeneration() { return useLegacyMeshGeneration; }
+    void set_useLegacyMeshGeneration(bool value) { useLegacyMeshGeneration = value; }
     // Missing on a damaged game object: a member call through them raises
     // NullReferenceException.
     ri2var::Ref<RectTransform> get_rectTransform();
@@ -129,6 +140,7 @@ protected:
         Material* get_material();
         Material* get_materialForRendering();
         Texture* get_mainTexture();
+        void OnPopulateMesh(Mesh* mesh);
         void OnPopulateMesh(VertexHelper* vh);
         void UpdateGeometry();
         void UpdateMaterial();
@@ -139,6 +151,7 @@ protected:
 private:
     void FindCanvas();
     void GenerateMesh();
+    void GenerateMeshLegacy();
     static void Combine(EventCallback*& field, EventCallback* action);
     static void Uncombine(EventCallback*& field, EventCallback* action);
 };

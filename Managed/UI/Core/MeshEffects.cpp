@@ -1,6 +1,7 @@
 #include "Managed/UI/Core/MeshEffects.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 namespace RovedEngine::UI
@@ -37,6 +38,18 @@ void BaseMeshEffect::OnDidApplyAnimationProperties()
     DirtyGraphic();
 }
 
+void BaseMeshEffect::ModifyMesh(Mesh* mesh)
+{
+    VertexHelper* vh = New<VertexHelper>(mesh);
+    struct DisposeOnExit
+    {
+        VertexHelper* vh;
+        ~DisposeOnExit() { vh->Dispose(); }
+    } disposeOnExit{vh};
+    CallVirtual<Overload<BaseMeshEffect, void(VertexHelper*)>(&BaseMeshEffect::ModifyMesh)>(this, vh);
+    vh->FillMesh(mesh);
+}
+
 void BaseMeshEffect::Describe(ClassBuilder<BaseMeshEffect>& c)
 {
     using Self = BaseMeshEffect;
@@ -49,7 +62,36 @@ void BaseMeshEffect::Describe(ClassBuilder<BaseMeshEffect>& c)
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDidApplyAnimationProperties, kMethodFamily)
-        .RI2VAR_VIRTUAL(ModifyMesh);
+        .Virtual<Overload<Self, void(Mesh*)>(&Self::ModifyMesh)>("ModifyMesh")
+        .Virtual<Overload<Self, void(VertexHelper*)>(&Self::ModifyMesh)>("ModifyMesh");
+}
+
+// ---- Obsolete vertex effects ----
+
+void BaseVertexEffect::Describe(ClassBuilder<BaseVertexEffect>& c)
+{
+    using Self = BaseVertexEffect;
+    c.Name("RovedEngine.UI", "BaseVertexEffect")
+        .Parent<UIBehaviour>()
+        .Abstract()
+        .ClassAttribute<System::ObsoleteAttribute>("Use BaseMeshEffect instead", true)
+        .RI2VAR_VIRTUAL(ModifyVertices)
+        .Attribute<System::ObsoleteAttribute>("Use BaseMeshEffect.ModifyMeshes instead", true);
+}
+
+void IVertexModifier::ModifyVertices(List<UIVertex>* verts)
+{
+    CallVirtual<&IVertexModifier::ModifyVertices>(this, verts);
+}
+
+void IVertexModifier::Describe(ClassBuilder<IVertexModifier>& c)
+{
+    using Self = IVertexModifier;
+    c.Name("RovedEngine.UI", "IVertexModifier")
+        .Interface()
+        .ClassAttribute<System::ObsoleteAttribute>("Use IMeshModifier instead", true)
+        .RI2VAR_METHOD(ModifyVertices)
+        .Attribute<System::ObsoleteAttribute>("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead", true);
 }
 
 // ---- Shadow ----
@@ -121,6 +163,7 @@ void Shadow::Describe(ClassBuilder<Shadow>& c)
 {
     using Self = Shadow;
     c.Name("RovedEngine.UI", "Shadow")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Effects/Shadow", 14)
         .Parent<BaseMeshEffect>()
         .RI2VAR_FIELD(m_EffectColor, kFieldPrivate)
         .Attribute<SerializeField>()
@@ -163,7 +206,10 @@ void Outline::ModifyMesh(VertexHelper* vh)
 void Outline::Describe(ClassBuilder<Outline>& c)
 {
     using Self = Outline;
-    c.Name("RovedEngine.UI", "Outline").Parent<Shadow>().RI2VAR_OVERRIDE(ModifyMesh);
+    c.Name("RovedEngine.UI", "Outline")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Effects/Outline", 15)
+        .Parent<Shadow>()
+        .RI2VAR_OVERRIDE(ModifyMesh);
 }
 
 // ---- PositionAsUV1 ----
@@ -182,6 +228,9 @@ void PositionAsUV1::ModifyMesh(VertexHelper* vh)
 void PositionAsUV1::Describe(ClassBuilder<PositionAsUV1>& c)
 {
     using Self = PositionAsUV1;
-    c.Name("RovedEngine.UI", "PositionAsUV1").Parent<BaseMeshEffect>().RI2VAR_OVERRIDE(ModifyMesh);
+    c.Name("RovedEngine.UI", "PositionAsUV1")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Effects/Position As UV1", 16)
+        .Parent<BaseMeshEffect>()
+        .RI2VAR_OVERRIDE(ModifyMesh);
 }
 } // namespace RovedEngine::UI

@@ -16,6 +16,9 @@ struct BaseMeshEffect : UIBehaviour
     void OnEnable();
     void OnDisable();
     void OnDidApplyAnimationProperties();
+    // The legacy form: the mesh is read into a scratch vertex helper, modified and
+    // written back.
+    void ModifyMesh(Mesh* mesh);
     // Each effect replaces this; the base leaves the mesh as it is.
     void ModifyMesh(VertexHelper*) {}
 
@@ -23,6 +26,20 @@ struct BaseMeshEffect : UIBehaviour
 
 protected:
     void DirtyGraphic();
+};
+
+// Declarations older scenes' code was written against; they do nothing and
+// compiling a use of them fails.
+struct BaseVertexEffect : UIBehaviour
+{
+    void ModifyVertices(List<UIVertex>*) {}
+    static void Describe(ri2var::ClassBuilder<BaseVertexEffect>& c);
+};
+
+struct IVertexModifier : System::Object
+{
+    void ModifyVertices(List<UIVertex>* verts);
+    static void Describe(ri2var::ClassBuilder<IVertexModifier>& c);
 };
 
 struct Shadow : BaseMeshEffect

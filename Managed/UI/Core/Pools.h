@@ -6,6 +6,7 @@
 
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Declare.h"
+#include "External/ManagedRuntime/Delegates.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Object.h"
@@ -182,6 +183,15 @@ template <typename T> struct IndexedSet : System::Object
         m_Dictionary->Clear();
     }
     bool Contains(T item) { return m_Dictionary->ContainsKey(item); }
+    void CopyTo(ri2var::Array<T>* array, int32_t arrayIndex)
+    {
+        if (array == nullptr)
+            ri2var::RaiseNullReference();
+        if (arrayIndex < 0 || arrayIndex > array->get_Length() - m_List->get_Count())
+            ri2var::Throw<System::ArgumentException>("The array is too short for the set from that index.");
+        for (int32_t i = 0; i < m_List->get_Count(); ++i)
+            array->Data()[arrayIndex + i] = m_List->get_Item(i);
+    }
     int32_t get_Count() { return m_List->get_Count(); }
     bool get_IsReadOnly() { return false; }
     int32_t IndexOf(T item)
@@ -227,9 +237,10 @@ template <typename T> struct IndexedSet : System::Object
         }
     }
     // Not stable; every item is mapped to its new index afterwards.
-    template <typename Compare> void Sort(Compare&& less)
+    void Sort(System::Comparison<T>* sortLayoutFunction)
     {
-        std::sort(m_List->begin(), m_List->end(), less);
+        std::sort(m_List->begin(), m_List->end(),
+                  [sortLayoutFunction](T a, T b) { return sortLayoutFunction->Invoke(a, b) < 0; });
         for (int32_t i = 0; i < m_List->get_Count(); ++i)
             m_Dictionary->set_Item(m_List->get_Item(i), i);
     }
@@ -247,13 +258,15 @@ template <typename T> struct IndexedSet : System::Object
             .template Method<&IndexedSet::GetEnumerator>("GetEnumerator")
             .template Method<&IndexedSet::Clear>("Clear")
             .template Method<&IndexedSet::Contains>("Contains")
+            .template Method<&IndexedSet::CopyTo>("CopyTo")
             .template Method<&IndexedSet::get_Count>("get_Count")
             .template Method<&IndexedSet::get_IsReadOnly>("get_IsReadOnly")
             .template Method<&IndexedSet::IndexOf>("IndexOf")
             .template Method<&IndexedSet::Insert>("Insert")
             .template Method<&IndexedSet::RemoveAt>("RemoveAt")
             .template Method<&IndexedSet::get_Item>("get_Item")
-            .template Method<&IndexedSet::set_Item>("set_Item");
+            .template Method<&IndexedSet::set_Item>("set_Item")
+            .template Method<&IndexedSet::Sort>("Sort");
     }
 };
 

@@ -17,6 +17,31 @@ void VertexHelper::Ctor()
     m_Indices = ListPool<int32_t>::Get();
 }
 
+namespace
+{
+template <typename T> void AppendAll(List<T>* list, ri2var::Array<T>* values)
+{
+    if (values == nullptr)
+        return;
+    for (int32_t i = 0; i < values->get_Length(); ++i)
+        list->Add(values->Data()[i]);
+}
+} // namespace
+
+void VertexHelper::Ctor(Mesh* mesh)
+{
+    Ctor();
+    if (mesh == nullptr)
+        RaiseNullReference();
+    AppendAll(m_Positions, mesh->get_vertices());
+    AppendAll(m_Colors, mesh->get_colors32());
+    AppendAll(m_Uv0S, mesh->get_uv());
+    AppendAll(m_Uv1S, mesh->get_uv2());
+    AppendAll(m_Normals, mesh->get_normals());
+    AppendAll(m_Tangents, mesh->get_tangents());
+    AppendAll(m_Indices, mesh->GetIndices(0));
+}
+
 void VertexHelper::Clear()
 {
     if (m_Positions == nullptr)
@@ -164,7 +189,10 @@ void VertexHelper::Describe(ClassBuilder<VertexHelper>& c)
         .RI2VAR_FIELD(m_Normals, kFieldPrivate)
         .RI2VAR_FIELD(m_Tangents, kFieldPrivate)
         .RI2VAR_FIELD(m_Indices, kFieldPrivate)
-        .Constructor<&Self::Ctor>()
+        .RI2VAR_STATIC_FIELD(s_DefaultTangent, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_DefaultNormal, kFieldPrivate)
+        .Constructor<Overload<Self, void()>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(Mesh*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(Clear)
         .RI2VAR_METHOD(get_currentVertCount)
         .RI2VAR_METHOD(get_currentIndexCount)

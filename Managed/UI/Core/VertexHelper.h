@@ -26,6 +26,8 @@ struct VertexHelper : System::Object
     static constexpr int32_t kVertexLimit = 65000;
 
     void Ctor();
+    // The streams of the mesh, indices from its first sub-mesh.
+    void Ctor(Mesh* mesh);
     void Clear();
     int32_t get_currentVertCount() { return m_Positions->get_Count(); }
     int32_t get_currentIndexCount() { return m_Indices->get_Count(); }
@@ -38,7 +40,7 @@ struct VertexHelper : System::Object
     void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
     void AddVert(Vector3 position, Color32 color, Vector2 uv0)
     {
-        AddVert(position, color, uv0, Vector2{0, 0}, kDefaultNormal, kDefaultTangent);
+        AddVert(position, color, uv0, Vector2{0, 0}, s_DefaultNormal, s_DefaultTangent);
     }
     void AddVert(UIVertex vertex)
     {
@@ -50,8 +52,9 @@ struct VertexHelper : System::Object
     void AddUIVertexTriangleStream(List<UIVertex>* vertices);
     void GetUIVertexStream(List<UIVertex>* stream);
 
-    static constexpr Vector3 kDefaultNormal{0, 0, -1};
-    static constexpr Vector4 kDefaultTangent{1, 0, 0, -1};
+    // Set by the class initialiser.
+    static inline Vector3 s_DefaultNormal{0, 0, -1};
+    static inline Vector4 s_DefaultTangent{1, 0, 0, -1};
 
     static void Describe(ri2var::ClassBuilder<VertexHelper>& c);
 

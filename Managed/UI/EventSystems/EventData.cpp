@@ -213,7 +213,11 @@ void PointerEventData::Describe(ClassBuilder<PointerEventData>& c)
         .RI2VAR_FIELD(delta)
         .RI2VAR_FIELD(pressPosition)
         .RI2VAR_FIELD(worldPosition)
+        .Attribute<System::ObsoleteAttribute>(
+            "Use either pointerCurrentRaycast.worldPosition or pointerPressRaycast.worldPosition")
         .RI2VAR_FIELD(worldNormal)
+        .Attribute<System::ObsoleteAttribute>(
+            "Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal")
         .RI2VAR_FIELD(clickTime)
         .RI2VAR_FIELD(clickCount)
         .RI2VAR_FIELD(scrollDelta)

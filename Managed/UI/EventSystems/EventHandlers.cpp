@@ -46,6 +46,38 @@ ROVED_UI_HANDLER_ROLE(ISubmitHandler, OnSubmit)
 ROVED_UI_HANDLER_ROLE(ICancelHandler, OnCancel)
 #undef ROVED_UI_HANDLER_ROLE
 
+// ---- Event functions and shared lists ----
+
+void ExecuteEvents::EnsureShared()
+{
+    if (s_CancelHandler != nullptr)
+        return;
+    // The role functions are described with this class.
+    ClassOf<ExecuteEvents>();
+    s_PointerEnterHandler = MakeDelegate<EventFunction<IPointerEnterHandler>, &IPointerEnterHandler::Send>();
+    s_PointerExitHandler = MakeDelegate<EventFunction<IPointerExitHandler>, &IPointerExitHandler::Send>();
+    s_PointerDownHandler = MakeDelegate<EventFunction<IPointerDownHandler>, &IPointerDownHandler::Send>();
+    s_PointerUpHandler = MakeDelegate<EventFunction<IPointerUpHandler>, &IPointerUpHandler::Send>();
+    s_PointerClickHandler = MakeDelegate<EventFunction<IPointerClickHandler>, &IPointerClickHandler::Send>();
+    s_InitializePotentialDragHandler =
+        MakeDelegate<EventFunction<IInitializePotentialDragHandler>, &IInitializePotentialDragHandler::Send>();
+    s_BeginDragHandler = MakeDelegate<EventFunction<IBeginDragHandler>, &IBeginDragHandler::Send>();
+    s_DragHandler = MakeDelegate<EventFunction<IDragHandler>, &IDragHandler::Send>();
+    s_EndDragHandler = MakeDelegate<EventFunction<IEndDragHandler>, &IEndDragHandler::Send>();
+    s_DropHandler = MakeDelegate<EventFunction<IDropHandler>, &IDropHandler::Send>();
+    s_ScrollHandler = MakeDelegate<EventFunction<IScrollHandler>, &IScrollHandler::Send>();
+    s_UpdateSelectedHandler = MakeDelegate<EventFunction<IUpdateSelectedHandler>, &IUpdateSelectedHandler::Send>();
+    s_SelectHandler = MakeDelegate<EventFunction<ISelectHandler>, &ISelectHandler::Send>();
+    s_DeselectHandler = MakeDelegate<EventFunction<IDeselectHandler>, &IDeselectHandler::Send>();
+    s_MoveHandler = MakeDelegate<EventFunction<IMoveHandler>, &IMoveHandler::Send>();
+    s_SubmitHandler = MakeDelegate<EventFunction<ISubmitHandler>, &ISubmitHandler::Send>();
+    auto* clear = MakeDelegate<EventCallbackN<List<IEventSystemHandler*>*>, &ExecuteEvents::ClearHandlerList>();
+    s_HandlerListPool = New<ObjectPool<List<IEventSystemHandler*>>>(nullptr, clear);
+    s_InternalTransformList = New<List<Transform*>>(kInternalTransformListCapacity);
+    // Last: it marks the whole set as made.
+    s_CancelHandler = MakeDelegate<EventFunction<ICancelHandler>, &ICancelHandler::Send>();
+}
+
 // ---- Dispatch ----
 
 void ExecuteEvents::RaiseWrongEventData(BaseEventData* eventData, Class* expected)
@@ -62,7 +94,7 @@ bool ExecuteEvents::IsEligibleComponent(Component* component)
     return true;
 }
 
-void ExecuteEvents::CollectHandlers(GameObject* target, List<Component*>* results, Class* role)
+void ExecuteEvents::CollectHandlers(GameObject* target, List<IEventSystemHandler*>* results, Class* role)
 {
     if (results == nullptr)
         Throw<System::ArgumentException>("The handler list must not be null.");
@@ -72,14 +104,17 @@ void ExecuteEvents::CollectHandlers(GameObject* target, List<Component*>* result
     target->GetComponentsIntoList<Component>(components.get());
     for (Component* component : *components.get())
         if (ObjectIsInstanceOf(component, role) && IsEligibleComponent(component))
-            results->Add(component);
+            results->Add(reinterpret_cast<IEventSystemHandler*>(component));
 }
 
 bool ExecuteEvents::HasHandler(GameObject* target, Class* role)
 {
-    PooledList<Component*> handlers;
-    CollectHandlers(target, handlers.get(), role);
-    return handlers->get_Count() > 0;
+    EnsureShared();
+    List<IEventSystemHandler*>* handlers = s_HandlerListPool->Get();
+    CollectHandlers(target, handlers, role);
+    const bool found = handlers->get_Count() > 0;
+    s_HandlerListPool->Release(handlers);
+    return found;
 }
 
 GameObject* ExecuteEvents::FindHandlerUpward(GameObject* root, Class* role)
@@ -95,10 +130,12 @@ GameObject* ExecuteEvents::FindHandlerUpward(GameObject* root, Class* role)
     return nullptr;
 }
 
-bool ExecuteEvents::ExecuteRole(GameObject* target, BaseEventData* eventData, Class* role, RoleCall call)
+bool ExecuteEvents::ExecuteRole(GameObject* target, BaseEventData* eventData, Class* role,
+                                System::MulticastDelegate* functor)
 {
-    PooledList<Component*> handlers;
-    CollectHandlers(target, handlers.get(), role);
+    EnsureShared();
+    List<IEventSystemHandler*>* handlers = s_HandlerListPool->Get();
+    CollectHandlers(target, handlers, role);
     for (int32_t i = 0; i < handlers->get_Count(); ++i)
     {
         System::Object* handler = handlers->get_Item(i);
@@ -110,14 +147,16 @@ bool ExecuteEvents::ExecuteRole(GameObject* target, BaseEventData* eventData, Cl
         }
         try
         {
-            call(handler, eventData);
+            InvokeDelegate<void, System::Object*, BaseEventData*>(functor, handler, eventData);
         }
         catch (const Ri2VarExceptionWrapper& error)
         {
             Debug::LogException(error.GetException());
         }
     }
-    return handlers->get_Count() > 0;
+    const int32_t count = handlers->get_Count();
+    s_HandlerListPool->Release(handlers);
+    return count > 0;
 }
 
 void ExecuteEvents::GetEventChain(GameObject* root, List<Transform*>* eventChain)
@@ -130,21 +169,82 @@ void ExecuteEvents::GetEventChain(GameObject* root, List<Transform*>* eventChain
 }
 
 GameObject* ExecuteEvents::ExecuteRoleHierarchy(GameObject* root, BaseEventData* eventData, Class* role,
-                                                RoleCall call)
+                                                System::MulticastDelegate* functor)
 {
-    PooledList<Transform*> chain;
-    GetEventChain(root, chain.get());
-    for (Transform* level : *chain.get())
+    EnsureShared();
+    List<Transform*>* chain = s_InternalTransformList;
+    GetEventChain(root, chain);
+    // Read by index: a level without handlers ran nothing, so the shared list is
+    // unchanged when the loop goes on; the level that ran handlers is returned at once.
+    for (int32_t i = 0; i < chain->get_Count(); ++i)
     {
-        GameObject* gameObject = level->get_gameObject();
-        if (ExecuteRole(gameObject, eventData, role, call))
-            return gameObject;
+        Transform* level = chain->get_Item(i);
+        if (ExecuteRole(level->get_gameObject(), eventData, role, functor))
+            return level->get_gameObject();
     }
     return nullptr;
 }
 
 void ExecuteEvents::Describe(ClassBuilder<ExecuteEvents>& c)
 {
-    c.Name("RovedEngine.UI", "ExecuteEvents").Sealed();
+    using Self = ExecuteEvents;
+    c.Name("RovedEngine.UI", "ExecuteEvents")
+        .Sealed()
+        .RI2VAR_STATIC_FIELD(s_PointerEnterHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_PointerExitHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_PointerDownHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_PointerUpHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_PointerClickHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_InitializePotentialDragHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_BeginDragHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_DragHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_EndDragHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_DropHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_ScrollHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_UpdateSelectedHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_SelectHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_DeselectHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_MoveHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_SubmitHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_CancelHandler, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_HandlerListPool, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_InternalTransformList, kFieldPrivate)
+        // The role functions the event functions are bound to.
+        .Method<&IPointerEnterHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IPointerExitHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IPointerDownHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IPointerUpHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IPointerClickHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IInitializePotentialDragHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IBeginDragHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IDragHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IEndDragHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IDropHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IScrollHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IUpdateSelectedHandler::Send>("Execute", kMethodPrivate)
+        .Method<&ISelectHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IDeselectHandler::Send>("Execute", kMethodPrivate)
+        .Method<&IMoveHandler::Send>("Execute", kMethodPrivate)
+        .Method<&ISubmitHandler::Send>("Execute", kMethodPrivate)
+        .Method<&ICancelHandler::Send>("Execute", kMethodPrivate)
+        .RI2VAR_METHOD(ClearHandlerList, kMethodPrivate)
+        .RI2VAR_METHOD(get_pointerEnterHandler)
+        .RI2VAR_METHOD(get_pointerExitHandler)
+        .RI2VAR_METHOD(get_pointerDownHandler)
+        .RI2VAR_METHOD(get_pointerUpHandler)
+        .RI2VAR_METHOD(get_pointerClickHandler)
+        .RI2VAR_METHOD(get_initializePotentialDragHandler)
+        .RI2VAR_METHOD(get_beginDragHandler)
+        .RI2VAR_METHOD(get_dragHandler)
+        .RI2VAR_METHOD(get_endDragHandler)
+        .RI2VAR_METHOD(get_dropHandler)
+        .RI2VAR_METHOD(get_scrollHandler)
+        .RI2VAR_METHOD(get_updateSelectedHandler)
+        .RI2VAR_METHOD(get_selectHandler)
+        .RI2VAR_METHOD(get_deselectHandler)
+        .RI2VAR_METHOD(get_moveHandler)
+        .RI2VAR_METHOD(get_submitHandler)
+        .RI2VAR_METHOD(get_cancelHandler)
+        .RI2VAR_METHOD(GetEventChain);
 }
 } // namespace RovedEngine::UI

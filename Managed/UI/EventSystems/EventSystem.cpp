@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Sprite.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
@@ -51,9 +52,9 @@ void EventSystem::SetSelectedGameObject(GameObject* selected, BaseEventData* poi
         m_SelectionGuard = false;
         return;
     }
-    ExecuteEvents::Execute<IDeselectHandler>(m_CurrentSelected, pointer);
+    ExecuteEvents::Execute(m_CurrentSelected, pointer, ExecuteEvents::get_deselectHandler());
     m_CurrentSelected = selected;
-    ExecuteEvents::Execute<ISelectHandler>(m_CurrentSelected, pointer);
+    ExecuteEvents::Execute(m_CurrentSelected, pointer, ExecuteEvents::get_selectHandler());
     m_SelectionGuard = false;
 }
 
@@ -202,6 +203,7 @@ void EventSystem::Describe(ClassBuilder<EventSystem>& c)
 {
     using Self = EventSystem;
     c.Name("RovedEngine.UI", "EventSystem")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Event System")
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_SystemInputModules, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_CurrentInputModule, kFieldPrivate | kFieldNotSerialized)
@@ -227,6 +229,8 @@ void EventSystem::Describe(ClassBuilder<EventSystem>& c)
         .RI2VAR_METHOD(set_firstSelectedGameObject)
         .RI2VAR_METHOD(get_currentInputModule)
         .RI2VAR_METHOD(get_currentSelectedGameObject)
+        .RI2VAR_METHOD(get_lastSelectedGameObject)
+        .Attribute<System::ObsoleteAttribute>("lastSelectedGameObject is no longer supported")
         .RI2VAR_METHOD(get_alreadySelecting)
         .RI2VAR_METHOD(UpdateModules)
         .RI2VAR_OVERLOAD(SetSelectedGameObject, void(GameObject*, BaseEventData*))

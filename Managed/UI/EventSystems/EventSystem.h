@@ -34,6 +34,8 @@ struct EventSystem : UIBehaviour
     void set_firstSelectedGameObject(GameObject* value) { m_FirstSelected = value; }
     BaseInputModule* get_currentInputModule() { return m_CurrentInputModule; }
     GameObject* get_currentSelectedGameObject() { return m_CurrentSelected; }
+    // No longer kept: always null.
+    GameObject* get_lastSelectedGameObject() { return nullptr; }
     bool get_alreadySelecting() { return m_SelectionGuard; }
 
     void UpdateModules();

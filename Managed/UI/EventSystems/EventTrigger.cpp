@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/EventTrigger.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 
 namespace RovedEngine::UI
 {
@@ -56,6 +57,7 @@ void EventTrigger::Describe(ClassBuilder<EventTrigger>& c)
 {
     using Self = EventTrigger;
     c.Name("RovedEngine.UI", "EventTrigger")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Event Trigger")
         .Parent<MonoBehaviour>()
         .Implements<IPointerEnterHandler>()
         .Implements<IPointerExitHandler>()
@@ -80,7 +82,9 @@ void EventTrigger::Describe(ClassBuilder<EventTrigger>& c)
         .RI2VAR_METHOD(get_triggers)
         .RI2VAR_METHOD(set_triggers)
         .Method<&Self::get_triggers>("get_delegates")
+        .Attribute<System::ObsoleteAttribute>("Please use triggers instead (RovedUpgradable) -> triggers")
         .Method<&Self::set_triggers>("set_delegates")
+        .Attribute<System::ObsoleteAttribute>("Please use triggers instead (RovedUpgradable) -> triggers")
         .RI2VAR_VIRTUAL(OnPointerEnter)
         .RI2VAR_VIRTUAL(OnPointerExit)
         .RI2VAR_VIRTUAL(OnPointerDown)

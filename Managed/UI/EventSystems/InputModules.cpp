@@ -1,6 +1,7 @@
 #include "Managed/UI/EventSystems/InputModules.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Time.h"
 #include "Managed/UI/Core/UIText.h"
@@ -124,7 +125,7 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData* currentPointer
     {
         List<GameObject*>* hovered = currentPointerData->hovered;
         for (int32_t i = 0; i < hovered->get_Count(); ++i)
-            ExecuteEvents::Execute<IPointerExitHandler>(hovered->get_Item(i), currentPointerData);
+            ExecuteEvents::Execute(hovered->get_Item(i), currentPointerData, ExecuteEvents::get_pointerExitHandler());
         hovered->Clear();
         if (!Alive(newEnterTarget))
         {
@@ -142,7 +143,7 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData* currentPointer
              t = t->get_parent())
         {
             GameObject* exited = t->get_gameObject();
-            ExecuteEvents::Execute<IPointerExitHandler>(exited, currentPointerData);
+            ExecuteEvents::Execute(exited, currentPointerData, ExecuteEvents::get_pointerExitHandler());
             currentPointerData->hovered->Remove(exited);
         }
     }
@@ -152,7 +153,7 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData* currentPointer
              t = t->get_parent())
         {
             GameObject* entered = t->get_gameObject();
-            ExecuteEvents::Execute<IPointerEnterHandler>(entered, currentPointerData);
+            ExecuteEvents::Execute(entered, currentPointerData, ExecuteEvents::get_pointerEnterHandler());
             currentPointerData->hovered->Add(entered);
         }
 }
@@ -399,19 +400,19 @@ void PointerInputModule::ProcessDrag(PointerEventData* pointerEvent)
         ShouldStartDrag(pointerEvent->pressPosition, pointerEvent->position,
                         float(get_eventSystem()->get_pixelDragThreshold()), pointerEvent->useDragThreshold))
     {
-        ExecuteEvents::Execute<IBeginDragHandler>(pointerEvent->pointerDrag, pointerEvent);
+        ExecuteEvents::Execute(pointerEvent->pointerDrag, pointerEvent, ExecuteEvents::get_beginDragHandler());
         pointerEvent->dragging = true;
     }
     if (!pointerEvent->dragging || pointerEvent->pointerDrag == nullptr)
         return;
     if (pointerEvent->get_pointerPress() != pointerEvent->pointerDrag)
     {
-        ExecuteEvents::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent);
+        ExecuteEvents::Execute(pointerEvent->get_pointerPress(), pointerEvent, ExecuteEvents::get_pointerUpHandler());
         pointerEvent->eligibleForClick = false;
         pointerEvent->set_pointerPress(nullptr);
         pointerEvent->rawPointerPress = nullptr;
     }
-    ExecuteEvents::Execute<IDragHandler>(pointerEvent->pointerDrag, pointerEvent);
+    ExecuteEvents::Execute(pointerEvent->pointerDrag, pointerEvent, ExecuteEvents::get_dragHandler());
 }
 
 void PointerInputModule::ClearSelection()
@@ -545,7 +546,7 @@ bool StandaloneInputModule::SendUpdateEventToSelectedObject()
     if (selected == nullptr)
         return false;
     BaseEventData* data = CallVirtual<&BaseInputModule::GetBaseEventData>(this);
-    ExecuteEvents::Execute<IUpdateSelectedHandler>(selected, data);
+    ExecuteEvents::Execute(selected, data, ExecuteEvents::get_updateSelectedHandler());
     return data->get_used();
 }
 
@@ -584,7 +585,8 @@ bool StandaloneInputModule::SendMoveEventToSelectedObject()
     AxisEventData* axisEventData = CallVirtual<&BaseInputModule::GetAxisEventData>(this, move.x, move.y, 0.6f);
     if (axisEventData->m_MoveDir != MoveDirection::None)
     {
-        ExecuteEvents::Execute<IMoveHandler>(get_eventSystem()->get_currentSelectedGameObject(), axisEventData);
+        ExecuteEvents::Execute(get_eventSystem()->get_currentSelectedGameObject(), axisEventData,
+                               ExecuteEvents::get_moveHandler());
         if (!similarDir)
             m_ConsecutiveMoveCount = 0;
         ++m_ConsecutiveMoveCount;
@@ -602,9 +604,11 @@ bool StandaloneInputModule::SendSubmitEventToSelectedObject()
         return false;
     BaseEventData* data = CallVirtual<&BaseInputModule::GetBaseEventData>(this);
     if (Input::GetButtonDown(m_SubmitButton))
-        ExecuteEvents::Execute<ISubmitHandler>(get_eventSystem()->get_currentSelectedGameObject(), data);
+        ExecuteEvents::Execute(get_eventSystem()->get_currentSelectedGameObject(), data,
+                               ExecuteEvents::get_submitHandler());
     if (Input::GetButtonDown(m_CancelButton))
-        ExecuteEvents::Execute<ICancelHandler>(get_eventSystem()->get_currentSelectedGameObject(), data);
+        ExecuteEvents::Execute(get_eventSystem()->get_currentSelectedGameObject(), data,
+                               ExecuteEvents::get_cancelHandler());
     return data->get_used();
 }
 
@@ -650,7 +654,8 @@ void PointerInputModule::BeginPress(PointerEventData* pointerEvent, GameObject* 
 
 void PointerInputModule::FinishPress(PointerEventData* pointerEvent, GameObject* currentOverGo)
 {
-    GameObject* newPressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(currentOverGo, pointerEvent);
+    GameObject* newPressed =
+        ExecuteEvents::ExecuteHierarchy(currentOverGo, pointerEvent, ExecuteEvents::get_pointerDownHandler());
     if (newPressed == nullptr)
         newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
     // A run of presses on one object less than the multi-click window apart counts up.
@@ -667,7 +672,8 @@ void PointerInputModule::FinishPress(PointerEventData* pointerEvent, GameObject*
     pointerEvent->clickTime = now;
     pointerEvent->pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(currentOverGo);
     if (pointerEvent->pointerDrag != nullptr)
-        ExecuteEvents::Execute<IInitializePotentialDragHandler>(pointerEvent->pointerDrag, pointerEvent);
+        ExecuteEvents::Execute(pointerEvent->pointerDrag, pointerEvent,
+                               ExecuteEvents::get_initializePotentialDragHandler());
 }
 
 void StandaloneInputModule::ProcessTouchPress(PointerEventData* pointerEvent, bool pressed, bool released)
@@ -692,24 +698,26 @@ void PointerInputModule::TouchPress(PointerEventData* pointerEvent, bool pressed
     if (released)
     {
         Release(pointerEvent, currentOverGo);
-        ExecuteEvents::ExecuteHierarchy<IPointerExitHandler>(pointerEvent->pointerEnter, pointerEvent);
+        ExecuteEvents::ExecuteHierarchy(pointerEvent->pointerEnter, pointerEvent,
+                                        ExecuteEvents::get_pointerExitHandler());
         pointerEvent->pointerEnter = nullptr;
     }
 }
 
 void PointerInputModule::Release(PointerEventData* pointerEvent, GameObject* currentOverGo)
 {
-    ExecuteEvents::Execute<IPointerUpHandler>(pointerEvent->get_pointerPress(), pointerEvent);
+    ExecuteEvents::Execute(pointerEvent->get_pointerPress(), pointerEvent, ExecuteEvents::get_pointerUpHandler());
     GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
     if (pointerEvent->get_pointerPress() == clickHandler && pointerEvent->eligibleForClick)
-        ExecuteEvents::Execute<IPointerClickHandler>(pointerEvent->get_pointerPress(), pointerEvent);
+        ExecuteEvents::Execute(pointerEvent->get_pointerPress(), pointerEvent,
+                               ExecuteEvents::get_pointerClickHandler());
     else if (pointerEvent->pointerDrag != nullptr && pointerEvent->dragging)
-        ExecuteEvents::ExecuteHierarchy<IDropHandler>(currentOverGo, pointerEvent);
+        ExecuteEvents::ExecuteHierarchy(currentOverGo, pointerEvent, ExecuteEvents::get_dropHandler());
     pointerEvent->eligibleForClick = false;
     pointerEvent->set_pointerPress(nullptr);
     pointerEvent->rawPointerPress = nullptr;
     if (pointerEvent->pointerDrag != nullptr && pointerEvent->dragging)
-        ExecuteEvents::Execute<IEndDragHandler>(pointerEvent->pointerDrag, pointerEvent);
+        ExecuteEvents::Execute(pointerEvent->pointerDrag, pointerEvent, ExecuteEvents::get_endDragHandler());
     pointerEvent->dragging = false;
     pointerEvent->pointerDrag = nullptr;
 }
@@ -732,7 +740,7 @@ void StandaloneInputModule::ProcessMouseEvent(int32_t id)
     {
         GameObject* scrollHandler =
             ExecuteEvents::GetEventHandler<IScrollHandler>(left->buttonData->pointerCurrentRaycast.m_GameObject);
-        ExecuteEvents::ExecuteHierarchy<IScrollHandler>(scrollHandler, left->buttonData);
+        ExecuteEvents::ExecuteHierarchy(scrollHandler, left->buttonData, ExecuteEvents::get_scrollHandler());
     }
 }
 
@@ -760,6 +768,7 @@ void StandaloneInputModule::Describe(ClassBuilder<StandaloneInputModule>& c)
 {
     using Self = StandaloneInputModule;
     c.Name("RovedEngine.UI", "StandaloneInputModule")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Standalone Input Module")
         .Parent<PointerInputModule>()
         .RI2VAR_FIELD(m_PrevActionTime, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_LastMoveVector, kFieldPrivate | kFieldNotSerialized)
@@ -784,6 +793,16 @@ void StandaloneInputModule::Describe(ClassBuilder<StandaloneInputModule>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_forceModuleActive)
         .RI2VAR_METHOD(set_forceModuleActive)
+        .RI2VAR_METHOD(get_allowActivationOnMobileDevice)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnMobileDevice has been deprecated. Use "
+                                              "forceModuleActive instead (RovedUpgradable) -> forceModuleActive")
+        .RI2VAR_METHOD(set_allowActivationOnMobileDevice)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnMobileDevice has been deprecated. Use "
+                                              "forceModuleActive instead (RovedUpgradable) -> forceModuleActive")
+        .RI2VAR_METHOD(get_inputMode)
+        .Attribute<System::ObsoleteAttribute>(
+            "Mode is no longer needed on input module as it handles both mouse and keyboard "
+            "simultaneously.")
         .RI2VAR_METHOD(get_inputActionsPerSecond)
         .RI2VAR_METHOD(set_inputActionsPerSecond)
         .RI2VAR_METHOD(get_repeatDelay)
@@ -882,6 +901,9 @@ void TouchInputModule::Describe(ClassBuilder<TouchInputModule>& c)
 {
     using Self = TouchInputModule;
     c.Name("RovedEngine.UI", "TouchInputModule")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Touch Input Module")
+        .ClassAttribute<System::ObsoleteAttribute>(
+            "TouchInputModule is no longer required as Touch input is now handled in StandaloneInputModule.")
         .Parent<PointerInputModule>()
         .RI2VAR_FIELD(m_LastMousePosition, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_MousePosition, kFieldPrivate | kFieldNotSerialized)
@@ -892,7 +914,11 @@ void TouchInputModule::Describe(ClassBuilder<TouchInputModule>& c)
         .RI2VAR_METHOD(get_forceModuleActive)
         .RI2VAR_METHOD(set_forceModuleActive)
         .RI2VAR_METHOD(get_allowActivationOnStandalone)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnStandalone has been deprecated. Use forceModuleActive "
+                                              "instead (RovedUpgradable) -> forceModuleActive")
         .RI2VAR_METHOD(set_allowActivationOnStandalone)
+        .Attribute<System::ObsoleteAttribute>("allowActivationOnStandalone has been deprecated. Use forceModuleActive "
+                                              "instead (RovedUpgradable) -> forceModuleActive")
         .RI2VAR_OVERRIDE(UpdateModule)
         .RI2VAR_OVERRIDE(IsModuleSupported)
         .RI2VAR_METHOD(UseFakeInput, kMethodPrivate)

@@ -126,6 +126,11 @@ struct StandaloneInputModule : PointerInputModule
     void Ctor();
     bool get_forceModuleActive() { return m_ForceModuleActive; }
     void set_forceModuleActive(bool value) { m_ForceModuleActive = value; }
+    // Older names: the force flag, and a mode that is always the mouse's (0) since
+    // the module handles mouse and keys together.
+    bool get_allowActivationOnMobileDevice() { return m_ForceModuleActive; }
+    void set_allowActivationOnMobileDevice(bool value) { m_ForceModuleActive = value; }
+    int32_t get_inputMode() { return 0; }
     float get_inputActionsPerSecond() { return m_InputActionsPerSecond; }
     void set_inputActionsPerSecond(float value) { m_InputActionsPerSecond = value; }
     float get_repeatDelay() { return m_RepeatDelay; }

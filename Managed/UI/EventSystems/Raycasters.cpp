@@ -73,6 +73,7 @@ void BaseRaycaster::Describe(ClassBuilder<BaseRaycaster>& c)
         .RI2VAR_VIRTUAL(Raycast)
         .RI2VAR_VIRTUAL(get_eventCamera)
         .RI2VAR_VIRTUAL(get_priority)
+        .Attribute<System::ObsoleteAttribute>("Please use sortOrderPriority and renderOrderPriority")
         .RI2VAR_VIRTUAL(get_sortOrderPriority)
         .RI2VAR_VIRTUAL(get_renderOrderPriority)
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
@@ -190,8 +191,14 @@ void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* eventCamera, Vect
         if (CallVirtual<&Graphic::Raycast>(graphic, pointerPosition, eventCamera))
             s_SortedGraphics->Add(graphic);
     }
+    if (s_CompareDepthDescending == nullptr)
+    {
+        ClassOf<GraphicRaycaster>();
+        s_CompareDepthDescending =
+            MakeDelegate<System::Comparison<Graphic*>, &GraphicRaycaster::CompareDepthDescending>();
+    }
     std::sort(s_SortedGraphics->begin(), s_SortedGraphics->end(),
-              [](Graphic* a, Graphic* b) { return a->get_depth() > b->get_depth(); });
+              [](Graphic* a, Graphic* b) { return s_CompareDepthDescending->Invoke(a, b) < 0; });
     for (Graphic* graphic : *s_SortedGraphics)
         results->Add(graphic);
     s_SortedGraphics->Clear();
@@ -371,6 +378,7 @@ void PhysicsRaycaster::Describe(ClassBuilder<PhysicsRaycaster>& c)
 {
     using Self = PhysicsRaycaster;
     c.Name("RovedEngine.UI", "PhysicsRaycaster")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Physics Raycaster")
         .Parent<BaseRaycaster>()
         .RI2VAR_FIELD(m_EventCamera, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_EventMask, kFieldFamily)
@@ -388,6 +396,7 @@ void GraphicRaycaster::Describe(ClassBuilder<GraphicRaycaster>& c)
 {
     using Self = GraphicRaycaster;
     c.Name("RovedEngine.UI", "GraphicRaycaster")
+        .ClassAttribute<ComponentMenuAttribute>("Event/Graphic Raycaster")
         .Parent<BaseRaycaster>()
         .RI2VAR_FIELD(m_IgnoreReversedGraphics, kFieldPrivate)
         .Attribute<SerializeField>()
@@ -400,6 +409,8 @@ void GraphicRaycaster::Describe(ClassBuilder<GraphicRaycaster>& c)
         .RI2VAR_FIELD(m_Canvas, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_RaycastResults, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_STATIC_FIELD(s_SortedGraphics, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(s_CompareDepthDescending, kFieldPrivate)
+        .RI2VAR_METHOD(CompareDepthDescending, kMethodPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(get_sortOrderPriority)
         .RI2VAR_OVERRIDE(get_renderOrderPriority)

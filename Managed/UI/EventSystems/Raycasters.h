@@ -59,7 +59,11 @@ struct GraphicRaycaster : BaseRaycaster
     Canvas* m_Canvas;
     List<Graphic*>* m_RaycastResults;
 
-    static inline List<Graphic*>* s_SortedGraphics; // static storage: seen by the collector
+    // Static storage: seen by the collector.
+    static inline List<Graphic*>* s_SortedGraphics;
+    // Deepest graphic first; made on first use.
+    static inline System::Comparison<Graphic*>* s_CompareDepthDescending;
+    static int32_t CompareDepthDescending(Graphic* a, Graphic* b) { return b->get_depth() - a->get_depth(); }
 
     void Ctor();
     int32_t get_sortOrderPriority();

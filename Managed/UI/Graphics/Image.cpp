@@ -1,6 +1,7 @@
 #include "Managed/UI/Graphics/Image.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransformUtility.h"
@@ -55,6 +56,7 @@ void Image::Ctor()
     m_FillAmount = 1.0f;
     m_FillClockwise = true;
     MaskableGraphic::Ctor();
+    set_useLegacyMeshGeneration(false);
     EnsureScratch();
 }
 
@@ -124,12 +126,12 @@ void Image::set_fillOrigin(int32_t value)
         Virtual().SetVerticesDirty();
 }
 
-Sprite* Image::get_activeSprite()
+Sprite* Image::get_effectiveSprite()
 {
     return Alive(m_OverrideSprite) ? m_OverrideSprite : m_Sprite;
 }
 
-Material* Image::get_defaultETC1GraphicMaterial()
+Material* Image::get_defaultEtc1Material()
 {
     if (!Alive(s_Etc1DefaultMaterial))
         s_Etc1DefaultMaterial = Canvas::GetETC1SupportedCanvasMaterial();
@@ -138,13 +140,13 @@ Material* Image::get_defaultETC1GraphicMaterial()
 
 bool Image::get_hasBorder()
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     return Alive(sprite) && sprite->get_border().get_sqrMagnitude() > 0;
 }
 
 float Image::get_pixelsPerUnit()
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const float spritePixelsPerUnit = Alive(sprite) ? sprite->get_pixelsPerUnit() : 100;
     Canvas* canvas = get_canvas();
     const float referencePixelsPerUnit = Alive(canvas) ? canvas->get_referencePixelsPerUnit() : 100;
@@ -153,7 +155,7 @@ float Image::get_pixelsPerUnit()
 
 Texture* Image::get_mainTexture()
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (Alive(sprite))
         return sprite->get_texture();
     Material* material = Virtual().get_material();
@@ -167,16 +169,16 @@ Material* Image::get_material()
 {
     if (Alive(m_Material))
         return m_Material;
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (Alive(sprite) && sprite->get_associatedAlphaSplitTexture() != nullptr)
-        return get_defaultETC1GraphicMaterial();
+        return get_defaultEtc1Material();
     return CallVirtual<&Graphic::get_defaultMaterial>(this);
 }
 
 void Image::UpdateMaterial()
 {
     Graphic::UpdateMaterial();
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
     {
         get_canvasRenderer()->SetAlphaTexture(nullptr);
@@ -188,7 +190,7 @@ void Image::UpdateMaterial()
 
 void Image::SetNativeSize()
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return;
     const Rect spriteRect = sprite->get_rect();
@@ -202,7 +204,7 @@ void Image::SetNativeSize()
 
 float Image::get_preferredWidth()
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return 0;
     if (m_Type == Type::Sliced || m_Type == Type::Tiled)
@@ -212,7 +214,7 @@ float Image::get_preferredWidth()
 
 float Image::get_preferredHeight()
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return 0;
     if (m_Type == Type::Sliced || m_Type == Type::Tiled)
@@ -234,7 +236,7 @@ void Image::OnAfterDeserialize()
 
 void Image::OnPopulateMesh(VertexHelper* vh)
 {
-    if (!Alive(get_activeSprite()))
+    if (!Alive(get_effectiveSprite()))
     {
         Graphic::OnPopulateMesh(vh);
         return;
@@ -270,7 +272,7 @@ void Image::AddQuad(VertexHelper* vh, Array<Vector3>* positions, Color32 color, 
 
 Vector4 Image::GetDrawingRect(bool preserveAspect)
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 padding = Alive(sprite) ? DataUtility::GetPadding(sprite) : Vector4{};
     Vector2 size = Alive(sprite) ? Vector2{sprite->get_rect().width, sprite->get_rect().height} : Vector2{};
     Rect r = GetPixelAdjustedRect();
@@ -301,7 +303,7 @@ Vector4 Image::GetDrawingRect(bool preserveAspect)
 void Image::BuildSimpleMesh(VertexHelper* vh, bool preserveAspect)
 {
     const Vector4 v = GetDrawingRect(preserveAspect);
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 uv = Alive(sprite) ? DataUtility::GetOuterUV(sprite) : Vector4{};
     const Color32 color = Color32::op_ImplicitFromColor(get_color());
     vh->Clear();
@@ -335,7 +337,7 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
         BuildSimpleMesh(vh, false);
         return;
     }
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 outer = DataUtility::GetOuterUV(sprite);
     const Vector4 inner = DataUtility::GetInnerUV(sprite);
     const float pixelsPerUnit = get_pixelsPerUnit();
@@ -401,7 +403,7 @@ struct TileRun
 
 void Image::BuildTiledMesh(VertexHelper* vh)
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 outer = DataUtility::GetOuterUV(sprite);
     const Vector4 inner = DataUtility::GetInnerUV(sprite);
     const Vector4 rawBorder = sprite->get_border();
@@ -488,7 +490,7 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool preserveAspect)
     if (m_FillAmount < 0.001f)
         return;
     Vector4 v = GetDrawingRect(preserveAspect);
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     Vector4 uv = Alive(sprite) ? DataUtility::GetOuterUV(sprite) : Vector4{};
     const Color32 color = Color32::op_ImplicitFromColor(get_color());
     const float amount = m_FillAmount;
@@ -659,7 +661,7 @@ bool Image::IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera)
         return true;
     if (threshold > 1)
         return false;
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return true;
     Vector2 local{};
@@ -692,7 +694,7 @@ bool Image::IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera)
 
 Vector2 Image::MapToSpritePixel(Vector2 local, Rect rect)
 {
-    Sprite* sprite = get_activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Rect spriteRect = sprite->get_rect();
     if (m_Type == Type::Simple || m_Type == Type::Filled)
         return Vector2{local.x * spriteRect.width / rect.width, local.y * spriteRect.height / rect.height};
@@ -721,6 +723,7 @@ void Image::Describe(ClassBuilder<Image>& c)
 {
     using Self = Image;
     c.Name("RovedEngine.UI", "Image")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Image", 11)
         .Parent<MaskableGraphic>()
         .Implements<ISerializationCallbackReceiver>()
         .Implements<ILayoutElement>()
@@ -777,7 +780,8 @@ void Image::Describe(ClassBuilder<Image>& c)
         .RI2VAR_METHOD(set_eventAlphaThreshold)
         .Attribute<System::ObsoleteAttribute>("eventAlphaThreshold has been deprecated. Use eventMinimumAlphaThreshold "
                                               "instead (RovedUpgradable) -> alphaHitTestMinimumThreshold")
-        .RI2VAR_METHOD(get_defaultETC1GraphicMaterial)
+        .RI2VAR_METHOD(get_defaultEtc1Material)
+        .RI2VAR_METHOD(get_effectiveSprite, kMethodPrivate)
         .RI2VAR_METHOD(get_hasBorder)
         .RI2VAR_METHOD(get_pixelsPerUnit)
         .RI2VAR_OVERRIDE(get_mainTexture)

@@ -55,7 +55,7 @@ struct Image : MaskableGraphic
 
     Sprite* get_sprite() { return m_Sprite; }
     void set_sprite(Sprite* value);
-    Sprite* get_overrideSprite() { return get_activeSprite(); }
+    Sprite* get_overrideSprite() { return get_effectiveSprite(); }
     void set_overrideSprite(Sprite* value);
     Type get_type() { return m_Type; }
     void set_type(Type value);
@@ -76,7 +76,7 @@ struct Image : MaskableGraphic
     float get_eventAlphaThreshold() { return 1 - m_AlphaHitTestMinimumThreshold; }
     void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1 - value; }
 
-    static Material* get_defaultETC1GraphicMaterial();
+    static Material* get_defaultEtc1Material();
     bool get_hasBorder();
     float get_pixelsPerUnit();
     Texture* get_mainTexture();
@@ -112,7 +112,7 @@ struct Image : MaskableGraphic
     static void Describe(ri2var::ClassBuilder<Image>& c);
 
 private:
-    Sprite* get_activeSprite();
+    Sprite* get_effectiveSprite();
     Vector4 GetDrawingRect(bool preserveAspect);
     void BuildSimpleMesh(VertexHelper* vh, bool preserveAspect);
     void BuildSlicedMesh(VertexHelper* vh);

@@ -1,5 +1,6 @@
 #include "Managed/UI/Graphics/Masking.h"
 
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/UI/Graphics/RectClipping.h"
 
 #include "Managed/Engine/Attributes.h"
@@ -140,8 +141,10 @@ void StencilMaterial::Describe(ClassBuilder<StencilMaterial>& c)
     c.Name("RovedEngine.UI", "StencilMaterial")
         .Sealed()
         .RI2VAR_STATIC_FIELD(s_Entries, kFieldPrivate)
-        .RI2VAR_OVERLOAD(Add, Material*(Material*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
-        .RI2VAR_OVERLOAD(Add, Material*(Material*, int32_t, int32_t, int32_t, int32_t))
+        .RI2VAR_OVERLOAD(Add, Material * (Material*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
+        .RI2VAR_OVERLOAD(Add, Material * (Material*, int32_t, int32_t, int32_t, int32_t))
+        .RI2VAR_OVERLOAD(Add, Material * (Material*, int32_t))
+        .Attribute<System::ObsoleteAttribute>("Use Material.Add instead.")
         .RI2VAR_METHOD(Remove)
         .RI2VAR_METHOD(ClearAll);
 }
@@ -338,6 +341,7 @@ void Mask::Describe(ClassBuilder<Mask>& c)
 {
     using Self = Mask;
     c.Name("RovedEngine.UI", "Mask")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Mask")
         .Parent<UIBehaviour>()
         .Implements<IMaterialModifier>()
         .Implements<IRaycastLocationFilter>()
@@ -354,6 +358,8 @@ void Mask::Describe(ClassBuilder<Mask>& c)
         .RI2VAR_METHOD(set_drawMaskGraphic)
         .RI2VAR_METHOD(get_graphic)
         .RI2VAR_VIRTUAL(IsMaskActive)
+        .RI2VAR_METHOD(OnSiblingGraphicEnabledDisabled)
+        .Attribute<System::ObsoleteAttribute>("Not used anymore.")
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_VIRTUAL(IsRaycastLocationValid)
@@ -362,16 +368,17 @@ void Mask::Describe(ClassBuilder<Mask>& c)
 
 // ---- MaskableGraphic ----
 
-void MaskableGraphic::CullStateChangedEvent::Describe(ClassBuilder<CullStateChangedEvent>& c)
+void MaskableGraphic::CullChangedEvent::Describe(ClassBuilder<CullChangedEvent>& c)
 {
-    c.Name("RovedEngine.UI", "MaskableGraphic/CullStateChangedEvent").Parent<PersistentEvent1<bool>>().Serializable();
+    c.Name("RovedEngine.UI", "MaskableGraphic/CullChangedEvent").Parent<PersistentEvent1<bool>>().Serializable();
 }
 
 void MaskableGraphic::Ctor()
 {
     m_StencilDirty = true;
     m_Maskable = true;
-    m_OnCullChanged = New<CullStateChangedEvent>();
+    m_OnCullChanged = New<CullChangedEvent>();
+    m_CornerBuffer = NewArray<Vector3>(4);
     Graphic::Ctor();
 }
 
@@ -472,11 +479,13 @@ void MaskableGraphic::Describe(ClassBuilder<MaskableGraphic>& c)
         .RI2VAR_FIELD(m_StencilDepth, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_OnCullChanged, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_STATIC_FIELD(s_Corners, kFieldPrivate)
+        .RI2VAR_FIELD(m_CornerBuffer, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_maskable)
         .RI2VAR_METHOD(set_maskable)
         .RI2VAR_VIRTUAL(GetModifiedMaterial)
+        .RI2VAR_METHOD(ParentMaskStateChanged)
+        .Attribute<System::ObsoleteAttribute>("Not used anymore")
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnTransformParentChanged, kMethodFamily)

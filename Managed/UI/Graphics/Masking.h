@@ -67,6 +67,8 @@ struct StencilMaterial : System::Object
     {
         return Add(baseMaterial, stencilRef, operation, comparison, colorWriteMask, 255, 255);
     }
+    // The older form: makes nothing.
+    static Material* Add(Material*, int32_t) { return nullptr; }
     static void Remove(Material* customMaterial);
     static void ClearAll();
 
@@ -107,6 +109,8 @@ struct Mask : UIBehaviour
     void OnDisable();
     bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera);
     Material* GetModifiedMaterial(Material* baseMaterial);
+    // Kept for older code; nothing calls it.
+    void OnSiblingGraphicEnabledDisabled() {}
 
     static void Describe(ri2var::ClassBuilder<Mask>& c);
 };
@@ -114,10 +118,10 @@ struct Mask : UIBehaviour
 struct MaskableGraphic : Graphic
 {
     // Raised with the new cull state when a rect mask culls or uncovers the graphic.
-    struct CullStateChangedEvent : PersistentEvent1<bool>
+    struct CullChangedEvent : PersistentEvent1<bool>
     {
         void Ctor() { PersistentEvent1<bool>::Ctor(); }
-        static void Describe(ri2var::ClassBuilder<CullStateChangedEvent>& c);
+        static void Describe(ri2var::ClassBuilder<CullChangedEvent>& c);
     };
 
     bool m_StencilDirty;
@@ -125,9 +129,9 @@ struct MaskableGraphic : Graphic
     RectMask2D* m_ClipParent;
     bool m_Maskable;
     int32_t m_StencilDepth;
-    CullStateChangedEvent* m_OnCullChanged;
+    CullChangedEvent* m_OnCullChanged;
 
-    static inline ri2var::Array<Vector3>* s_Corners; // static storage: seen by the collector
+    ri2var::Array<Vector3>* m_CornerBuffer; // scratch for the rect transform's corners
 
     void Ctor();
     bool get_maskable() { return m_Maskable; }
@@ -138,10 +142,12 @@ struct MaskableGraphic : Graphic
     void OnTransformParentChanged();
     void OnCanvasHierarchyChanged();
     void OnStencilParentsChanged();
+    // Kept for older code; nothing calls it.
+    void ParentMaskStateChanged() {}
 
     // ---- Clip target ----
-    CullStateChangedEvent* get_onCullChanged() { return m_OnCullChanged; }
-    void set_onCullChanged(CullStateChangedEvent* value) { m_OnCullChanged = value; }
+    CullChangedEvent* get_onCullChanged() { return m_OnCullChanged; }
+    void set_onCullChanged(CullChangedEvent* value) { m_OnCullChanged = value; }
     void CullAgainst(Rect clipRect, bool validRect);
     void SetCulled(bool culled);
     void ApplyClipRect(Rect clipRect, bool validRect);

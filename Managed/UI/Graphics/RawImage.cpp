@@ -1,6 +1,7 @@
 #include "Managed/UI/Graphics/RawImage.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 namespace RovedEngine::UI
@@ -11,6 +12,7 @@ void RawImage::Ctor()
 {
     m_UVRect = Rect{0, 0, 1, 1};
     MaskableGraphic::Ctor();
+    set_useLegacyMeshGeneration(false);
 }
 
 void RawImage::set_texture(Texture* value)
@@ -77,6 +79,7 @@ void RawImage::Describe(ClassBuilder<RawImage>& c)
 {
     using Self = RawImage;
     c.Name("RovedEngine.UI", "RawImage")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Raw Image")
         .Parent<MaskableGraphic>()
         .RI2VAR_FIELD(m_Texture, kFieldPrivate)
         .Attribute<SerializeField>()

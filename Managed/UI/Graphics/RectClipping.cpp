@@ -1,6 +1,7 @@
 #include "Managed/UI/Graphics/RectClipping.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/RectTransformUtility.h"
 
@@ -255,6 +256,7 @@ void RectMask2D::Describe(ClassBuilder<RectMask2D>& c)
 {
     using Self = RectMask2D;
     c.Name("RovedEngine.UI", "RectMask2D")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Rect Mask 2D")
         .Parent<UIBehaviour>()
         .Implements<IClipper>()
         .Implements<IRaycastLocationFilter>()
@@ -408,9 +410,7 @@ void MaskableGraphic::ApplyClipRect(Rect clipRect, bool validRect)
 
 Rect MaskableGraphic::GetRectInRootCanvas()
 {
-    if (s_Corners == nullptr)
-        s_Corners = NewArray<Vector3>(4);
-    Array<Vector3>* corners = s_Corners;
+    Array<Vector3>* corners = m_CornerBuffer;
     get_rectTransform()->GetWorldCorners(corners);
     Canvas* canvas = get_canvas();
     if (Alive(canvas))

@@ -1,6 +1,7 @@
 #include "Managed/UI/Graphics/Text.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Resources.h"
 #include "Managed/Engine/SerializationCallbackReceiver.h"
@@ -179,6 +180,7 @@ void Text::Ctor()
     m_Text = StringNew("");
     m_QuadScratch = NewArray<UIVertex>(4);
     MaskableGraphic::Ctor();
+    set_useLegacyMeshGeneration(false);
 }
 
 TextGenerator* Text::get_generator()
@@ -447,6 +449,7 @@ void Text::Describe(ClassBuilder<Text>& c)
 {
     using Self = Text;
     c.Name("RovedEngine.UI", "Text")
+        .ClassAttribute<ComponentMenuAttribute>("UI/Text", 10)
         .Parent<MaskableGraphic>()
         .Implements<ILayoutElement>()
         .RI2VAR_FIELD(m_FontData, kFieldPrivate)

@@ -1,6 +1,7 @@
 #include "Managed/UI/Layout/CanvasScaler.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Screen.h"
 
@@ -175,6 +176,7 @@ void CanvasScaler::Describe(ClassBuilder<CanvasScaler>& c)
 {
     using Self = CanvasScaler;
     c.Name("RovedEngine.UI", "CanvasScaler")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Canvas Scaler", 101)
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_ScaleMode, kFieldPrivate)
         .Attribute<SerializeField>()

@@ -1,6 +1,7 @@
 #include "Managed/UI/Layout/LayoutFitters.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Core/UIText.h"
 
@@ -62,6 +63,7 @@ void LayoutElement::Describe(ClassBuilder<LayoutElement>& c)
 {
     using Self = LayoutElement;
     c.Name("RovedEngine.UI", "LayoutElement")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Layout Element")
         .Parent<UIBehaviour>()
         .Implements<ILayoutElement>()
         .Implements<ILayoutIgnorer>()
@@ -126,7 +128,7 @@ RectTransform* ContentSizeFitter::get_rectTransform()
 
 void ContentSizeFitter::SetLayoutHorizontal()
 {
-    RectTransformDriveTracker::Clear();
+    m_Tracker.Clear();
     HandleSelfFittingAlongAxis(0);
 }
 
@@ -136,10 +138,10 @@ void ContentSizeFitter::HandleSelfFittingAlongAxis(int32_t axis)
     RectTransform* rect = get_rectTransform();
     if (mode == FitMode::Unconstrained)
     {
-        RectTransformDriveTracker::Add(this, rect, 0);
+        m_Tracker.Add(this, rect, 0);
         return;
     }
-    RectTransformDriveTracker::Add(this, rect, axis == 0 ? kDrivenWidth : kDrivenHeight);
+    m_Tracker.Add(this, rect, axis == 0 ? kDrivenWidth : kDrivenHeight);
     const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rect, axis)
                                                 : LayoutUtility::GetPreferredSize(rect, axis);
     rect->SetSizeWithCurrentAnchors(axis, size);
@@ -153,7 +155,7 @@ void ContentSizeFitter::SetDirty()
 
 void ContentSizeFitter::OnDisable()
 {
-    RectTransformDriveTracker::Clear();
+    m_Tracker.Clear();
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
 }
 
@@ -161,6 +163,7 @@ void ContentSizeFitter::Describe(ClassBuilder<ContentSizeFitter>& c)
 {
     using Self = ContentSizeFitter;
     c.Name("RovedEngine.UI", "ContentSizeFitter")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Content Size Fitter")
         .Parent<UIBehaviour>()
         .Implements<ILayoutSelfController>()
         .RI2VAR_FIELD(m_HorizontalFit, kFieldFamily)
@@ -168,6 +171,7 @@ void ContentSizeFitter::Describe(ClassBuilder<ContentSizeFitter>& c)
         .RI2VAR_FIELD(m_VerticalFit, kFieldFamily)
         .Attribute<SerializeField>()
         .RI2VAR_FIELD(m_Rect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Tracker, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_horizontalFit)
         .RI2VAR_METHOD(set_horizontalFit)
         .RI2VAR_METHOD(get_verticalFit)
@@ -216,7 +220,7 @@ void AspectRatioFitter::UpdateRect()
 {
     if (!IsActive())
         return;
-    RectTransformDriveTracker::Clear();
+    m_Tracker.Clear();
     if (m_AspectMode == AspectMode::None)
         return;
     // A ratio of 0 or NaN has no size to give: the rect stays as it is.
@@ -235,17 +239,17 @@ void AspectRatioFitter::UpdateRect()
     switch (m_AspectMode)
     {
     case AspectMode::WidthControlsHeight:
-        RectTransformDriveTracker::Add(this, rect, kDrivenHeight);
+        m_Tracker.Add(this, rect, kDrivenHeight);
         rect->SetSizeWithCurrentAnchors(1, own.width / m_AspectRatio);
         break;
     case AspectMode::HeightControlsWidth:
-        RectTransformDriveTracker::Add(this, rect, kDrivenWidth);
+        m_Tracker.Add(this, rect, kDrivenWidth);
         rect->SetSizeWithCurrentAnchors(0, own.height * m_AspectRatio);
         break;
     case AspectMode::FitInParent:
     case AspectMode::EnvelopeParent:
     {
-        RectTransformDriveTracker::Add(this, rect, kDrivenAll);
+        m_Tracker.Add(this, rect, kDrivenAll);
         rect->set_anchorMin(Vector2{0, 0});
         rect->set_anchorMax(Vector2{1, 1});
         rect->set_anchoredPosition(Vector2{0, 0});
@@ -281,7 +285,7 @@ Vector2 AspectRatioFitter::GetParentSize()
 
 void AspectRatioFitter::OnDisable()
 {
-    RectTransformDriveTracker::Clear();
+    m_Tracker.Clear();
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
 }
 
@@ -289,6 +293,7 @@ void AspectRatioFitter::Describe(ClassBuilder<AspectRatioFitter>& c)
 {
     using Self = AspectRatioFitter;
     c.Name("RovedEngine.UI", "AspectRatioFitter")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Aspect Ratio Fitter")
         .Parent<UIBehaviour>()
         .Implements<ILayoutSelfController>()
         .RI2VAR_FIELD(m_AspectMode, kFieldPrivate)
@@ -296,6 +301,7 @@ void AspectRatioFitter::Describe(ClassBuilder<AspectRatioFitter>& c)
         .RI2VAR_FIELD(m_AspectRatio, kFieldPrivate)
         .Attribute<SerializeField>()
         .RI2VAR_FIELD(m_Rect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Tracker, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_BadRatioLogged, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_aspectMode)

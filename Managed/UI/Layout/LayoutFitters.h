@@ -67,6 +67,7 @@ struct ContentSizeFitter : UIBehaviour
     FitMode m_HorizontalFit;
     FitMode m_VerticalFit;
     RectTransform* m_Rect;
+    RectTransformDriveTracker m_Tracker;
 
     FitMode get_horizontalFit() { return m_HorizontalFit; }
     void set_horizontalFit(FitMode value);
@@ -101,6 +102,7 @@ struct AspectRatioFitter : UIBehaviour
     AspectMode m_AspectMode;
     float m_AspectRatio;
     RectTransform* m_Rect;
+    RectTransformDriveTracker m_Tracker;
     bool m_BadRatioLogged;
 
     void Ctor();

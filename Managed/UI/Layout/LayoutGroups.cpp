@@ -1,6 +1,7 @@
 #include "Managed/UI/Layout/LayoutGroups.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
 
@@ -95,7 +96,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         if (!hasIgnorer || included)
             m_RectChildren->Add(child);
     }
-    RectTransformDriveTracker::Clear();
+    m_DriveTracker.Clear();
 }
 
 bool LayoutGroup::get_isRootLayoutGroup()
@@ -144,7 +145,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int32_t axis, float pos
 {
     if (rect == nullptr)
         return;
-    RectTransformDriveTracker::Add(this, rect, kDrivenChildProperties);
+    m_DriveTracker.Add(this, rect, kDrivenChildProperties);
     rect->SetInsetAndSizeFromParentEdge(axis == 0 ? 0 : 2, pos, size);
 }
 
@@ -162,7 +163,7 @@ void LayoutGroup::OnEnable()
 
 void LayoutGroup::OnDisable()
 {
-    RectTransformDriveTracker::Clear();
+    m_DriveTracker.Clear();
     LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     UIBehaviour::OnDisable();
 }
@@ -188,6 +189,7 @@ void LayoutGroup::Describe(ClassBuilder<LayoutGroup>& c)
         .Attribute<SerializeField>()
         .Attribute<Serialization::FormerlySerializedAsAttribute>("m_Alignment")
         .RI2VAR_FIELD(m_Rect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_DriveTracker, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalMinSize, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalPreferredSize, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalFlexibleSize, kFieldPrivate | kFieldNotSerialized)
@@ -352,6 +354,7 @@ void HorizontalLayoutGroup::Describe(ClassBuilder<HorizontalLayoutGroup>& c)
 {
     using Self = HorizontalLayoutGroup;
     c.Name("RovedEngine.UI", "HorizontalLayoutGroup")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Horizontal Layout Group")
         .Parent<HorizontalOrVerticalLayoutGroup>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(CalculateLayoutInputHorizontal)
@@ -370,6 +373,7 @@ void VerticalLayoutGroup::Describe(ClassBuilder<VerticalLayoutGroup>& c)
 {
     using Self = VerticalLayoutGroup;
     c.Name("RovedEngine.UI", "VerticalLayoutGroup")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Vertical Layout Group")
         .Parent<HorizontalOrVerticalLayoutGroup>()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(CalculateLayoutInputHorizontal)
@@ -460,7 +464,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
     {
         for (RectTransform* child : *m_RectChildren)
         {
-            RectTransformDriveTracker::Add(this, child, kDrivenChildProperties);
+            m_DriveTracker.Add(this, child, kDrivenChildProperties);
             child->set_anchorMin(Vector2{0, 1});
             child->set_anchorMax(Vector2{0, 1});
             child->set_sizeDelta(m_CellSize);
@@ -519,6 +523,7 @@ void GridLayoutGroup::Describe(ClassBuilder<GridLayoutGroup>& c)
 {
     using Self = GridLayoutGroup;
     c.Name("RovedEngine.UI", "GridLayoutGroup")
+        .ClassAttribute<ComponentMenuAttribute>("Layout/Grid Layout Group")
         .Parent<LayoutGroup>()
         .RI2VAR_FIELD(m_StartCorner, kFieldFamily)
         .Attribute<SerializeField>()

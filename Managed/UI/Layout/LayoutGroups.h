@@ -16,6 +16,7 @@ struct LayoutGroup : UIBehaviour
     RectOffset* m_Padding;
     TextAnchor m_ChildAlignment;
     RectTransform* m_Rect;
+    RectTransformDriveTracker m_DriveTracker;
     Vector2 m_TotalMinSize;
     Vector2 m_TotalPreferredSize;
     Vector2 m_TotalFlexibleSize;

@@ -142,7 +142,7 @@ void TestCommandManager::Describe(ri2var::ClassBuilder<TestCommandManager>& c)
 
 void RecordingWindow::OnTextChanged(AdvMessageWindow* window)
 {
-    Record("text " + Utf8(window->get_Text()->get_OriginalText()));
+    Record("text " + Utf8(window->get_Text()->get_SourceText()));
 }
 
 std::vector<std::string> RecordingWindow::Calls()

@@ -101,12 +101,12 @@ TEST_F(MessageWindowTest, ABufferWithTwoActiveWindowsRestoresBothTextsAndTheCurr
     ByteArray* buffer = BinaryBufferUtil::ToBuffer([this](BinaryWriter* writer) { m_Windows->Write(writer); });
 
     m_Windows->ResetWindows();
-    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_OriginalText()), "");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_SourceText()), "");
     BinaryBufferUtil::ReadBuffer(buffer, [this](BinaryReader* reader) { m_Windows->Read(reader); });
     EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"MessageWindow", "Dialog"}));
     EXPECT_EQ(CurrentName(), "Dialog");
-    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("MessageWindow"))->get_Text()->get_OriginalText()), "<b>one</b>");
-    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_OriginalText()), "two");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("MessageWindow"))->get_Text()->get_SourceText()), "<b>one</b>");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_SourceText()), "two");
     EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_NameText()), "Ann");
     EXPECT_EQ(m_Dialog->Calls().back(), "current");
 }
@@ -152,7 +152,7 @@ TEST_F(MessageWindowTest, MissingWindowsAreLoggedAndTheManagerStaysUsable)
     EXPECT_EQ(ErrorsContaining("Gone: no message window"), 1u);
     EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Dialog"}));
     EXPECT_EQ(CurrentName(), "MessageWindow"); // the first start-up window stands in for "Gone"
-    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_OriginalText()), "text of Dialog");
+    EXPECT_EQ(Utf8(m_Windows->FindWindow(Str("Dialog"))->get_Text()->get_SourceText()), "text of Dialog");
 
     // A manager without windows: no start-up window, no current window for text.
     auto* empty = ri2var::New<RovedEngine::GameObject>(Str("Empty"))->AddComponent<AdvMessageWindowManager>();

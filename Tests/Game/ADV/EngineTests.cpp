@@ -254,7 +254,7 @@ TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
     BootFixture();
     ASSERT_NE(TextParser::get_CalcValueCallback(), nullptr);
     EXPECT_EQ(TextParser::get_CalcValueCallback()->GetInvocationCount(), 1);
-    EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_NoneMetaString()), "n is 2");
+    EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_PlainText()), "n is 2");
 }
 
 TEST_F(EngineTest, ALanguageChangeReachesTheEngineThroughTheCallbackItsBootInstalled)

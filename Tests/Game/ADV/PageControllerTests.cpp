@@ -125,7 +125,7 @@ TEST_F(PageControllerTest, ASecondTextContinuesWhereTheFirstAndItsLineBreakStopp
     EXPECT_EQ(Status(), AdvPageStatus::SendChar);
     EXPECT_EQ(m_Page->get_CurrentTextLength(), 4);
     EXPECT_EQ(m_Page->get_CurrentTextLengthMax(), 6);
-    EXPECT_EQ(Utf8(m_Page->get_TextData()->get_NoneMetaString()), "abc\nde");
+    EXPECT_EQ(Utf8(m_Page->get_TextData()->get_PlainText()), "abc\nde");
 }
 
 TEST_F(PageControllerTest, TheVoiceStopsAtATapAndAtThePageEndOnlyWhenConfigured)

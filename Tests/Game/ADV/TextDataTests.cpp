@@ -83,7 +83,7 @@ TEST_F(TextDataTest, TagsAreAppliedOrShownAsWritten)
     for (const Case& c : cases)
     {
         auto* text = ri2var::New<TextData>(Str(c.source));
-        EXPECT_EQ(Utf8(text->get_NoneMetaString()), c.plain) << c.source;
+        EXPECT_EQ(Utf8(text->get_PlainText()), c.plain) << c.source;
         EXPECT_TRUE(String::IsNullOrEmpty(text->get_ErrorMsg())) << c.source;
     }
 }
@@ -91,7 +91,7 @@ TEST_F(TextDataTest, TagsAreAppliedOrShownAsWritten)
 TEST_F(TextDataTest, CharactersCarryTheAttributesInForceWhereTheyStood)
 {
     auto* text = ri2var::New<TextData>(Str("a\\n<ruby=r><emoji=smile>b</ruby>c<dash><em=ab>d"));
-    ASSERT_EQ(Utf8(text->get_NoneMetaString()), "a\n\u25A1bc\u2014<em=ab>d");
+    ASSERT_EQ(Utf8(text->get_PlainText()), "a\n\u25A1bc\u2014<em=ab>d");
     EXPECT_TRUE(At(text, 1).isLineBreakEscape);
     // The emoji leaves the span start for the next character as well.
     EXPECT_TRUE(At(text, 2).isEmoji);
@@ -156,7 +156,7 @@ TEST_F(TextDataTest, ParameterOnlyModeReplacesParametersAndKeepsOtherTags)
     InstallValues();
     EXPECT_EQ(Utf8(TextParser::ExpandParameters(Str("<b>n=<param=n></b>"))), "<b>n=2</b>");
     auto* missing = ri2var::New<TextData>(Str("[<param=nothing>]"));
-    EXPECT_EQ(Utf8(missing->get_NoneMetaString()), "[]");
+    EXPECT_EQ(Utf8(missing->get_PlainText()), "[]");
     EXPECT_NE(Utf8(missing->get_ErrorMsg()).find("TextValueMissing"), std::string::npos);
     EXPECT_EQ(Utf8(TextData::AddTag(Str("hi"), Str("sound"), Str("v.ogg"))), "<sound=v.ogg>hi</sound>");
 }
@@ -164,11 +164,11 @@ TEST_F(TextDataTest, ParameterOnlyModeReplacesParametersAndKeepsOtherTags)
 TEST_F(TextDataTest, ErrorsAreRecordedAndABrokenTagEndsTheScan)
 {
     auto* noCallback = ri2var::New<TextData>(Str("a<param=n>b"));
-    EXPECT_EQ(Utf8(noCallback->get_NoneMetaString()), "ab");
+    EXPECT_EQ(Utf8(noCallback->get_PlainText()), "ab");
     EXPECT_NE(Utf8(noCallback->get_ErrorMsg()).find("NovelTextParseError"), std::string::npos);
 
     auto* broken = ri2var::New<TextData>(Str("ab<format=>cd"));
-    EXPECT_EQ(Utf8(broken->get_NoneMetaString()), "ab");
+    EXPECT_EQ(Utf8(broken->get_PlainText()), "ab");
     EXPECT_NE(Utf8(broken->get_ErrorMsg()).find("format text"), std::string::npos);
 }
 } // namespace

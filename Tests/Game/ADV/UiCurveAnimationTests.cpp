@@ -114,11 +114,11 @@ TEST_F(UiCurveAnimationTest, TheEventSystemReachesTheMaskedHandler)
 {
     using namespace RovedEngine::UI;
     m_Animation->set_To(0.0f);
-    EXPECT_TRUE(ExecuteEvents::Execute<IPointerClickHandler>(m_Image->get_gameObject(),
-                                                             ri2var::New<PointerEventData>(nullptr)));
+    EXPECT_TRUE(ExecuteEvents::Execute(m_Image->get_gameObject(), ri2var::New<PointerEventData>(nullptr),
+                                       ExecuteEvents::get_pointerClickHandler()));
     EXPECT_FALSE(m_Animation->get_IsPlaying());
-    EXPECT_TRUE(
-        ExecuteEvents::Execute<IEndDragHandler>(m_Image->get_gameObject(), ri2var::New<PointerEventData>(nullptr)));
+    EXPECT_TRUE(ExecuteEvents::Execute(m_Image->get_gameObject(), ri2var::New<PointerEventData>(nullptr),
+                                       ExecuteEvents::get_endDragHandler()));
     EXPECT_TRUE(m_Animation->get_IsPlaying());
 }
 

@@ -56,6 +56,19 @@ TEST(TweenTool, ValuesAndColoursHaveTheirOwnColumns)
                       "2,0.2000,0.5000,1.0000\n3,0.3000,1.0000,1.0000\n");
 }
 
+// A clip shot plays its clip once, for the clip's length at the shot's pitch.
+TEST(TweenTool, AClipShotPlaysForTheClipsLength)
+{
+    std::string output;
+    ASSERT_EQ(RunToolCommand(ROVED_TWEEN_TOOL, "PlayClipShot clip=0.3 --fps 10", output), 0) << output;
+    EXPECT_EQ(output, "frame,time,playing\n0,0.0000,0.0000\n1,0.1000,1.0000\n2,0.2000,1.0000\n"
+                      "3,0.3000,1.0000\n4,0.4000,0.0000\n");
+    ASSERT_EQ(RunToolCommand(ROVED_TWEEN_TOOL, "PlayClipShot clip=0.4 pitch=2 --fps 10", output), 0) << output;
+    EXPECT_EQ(LastLine(output), "3,0.3000,0.0000");
+    EXPECT_EQ(RunToolCommand(ROVED_TWEEN_TOOL, "PlayClipShot clip=long", output), 2);
+    EXPECT_NE(output.find("PlayClipShot needs clip=SECONDS"), std::string::npos) << output;
+}
+
 TEST(TweenTool, BadInputIsExplained)
 {
     std::string output;

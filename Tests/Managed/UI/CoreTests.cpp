@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace RovedEngine::UI;
 using UITests::Journal;
 using UITests::RebuildRecorder;
@@ -64,6 +66,37 @@ TEST_F(UICoreTest, IndexedSetRemovalMovesTheLastItemIntoTheGap)
     EXPECT_THROW(set->Insert(0, a), ri2var::Ri2VarExceptionWrapper);
     EXPECT_THROW(set->GetEnumerator(), ri2var::Ri2VarExceptionWrapper);
     EXPECT_THROW(set->Add(b), ri2var::Ri2VarExceptionWrapper);
+}
+
+// Sorted with a comparison, every item is found at its new place; copied out, the
+// set fills the array from the start index or refuses an array too short.
+std::vector<Item*> g_Ranked;
+int32_t ByRank(Item* x, Item* y)
+{
+    auto rank = [](Item* item)
+    { return int32_t(std::find(g_Ranked.begin(), g_Ranked.end(), item) - g_Ranked.begin()); };
+    return rank(x) - rank(y);
+}
+
+TEST_F(UICoreTest, IndexedSetSortsWithAComparisonAndCopiesIntoAnArray)
+{
+    Item* a = ri2var::New<Item>();
+    Item* b = ri2var::New<Item>();
+    Item* c = ri2var::New<Item>();
+    auto* set = ri2var::New<IndexedSet<Item*>>();
+    for (Item* item : {a, b, c})
+        set->Add(item);
+    g_Ranked = {c, a, b};
+    set->Sort(ri2var::MakeDelegate<System::Comparison<Item*>, &ByRank>());
+    EXPECT_EQ(Items(set), (std::vector<Item*>{c, a, b}));
+    EXPECT_EQ(set->IndexOf(c), 0);
+    EXPECT_EQ(set->IndexOf(b), 2);
+
+    auto* array = ri2var::NewArray<Item*>(4);
+    set->CopyTo(array, 1);
+    EXPECT_EQ((std::vector<Item*>{array->Data()[0], array->Data()[1], array->Data()[2], array->Data()[3]}),
+              (std::vector<Item*>{nullptr, c, a, b}));
+    EXPECT_THROW(set->CopyTo(array, 2), ri2var::Ri2VarExceptionWrapper);
 }
 
 TEST_F(UICoreTest, PoolsCountTheirObjectsAndRefuseADoubleRelease)

@@ -106,7 +106,8 @@ protected:
     // A left click handed straight to the object's click handlers.
     void Click(RE::GameObject* target)
     {
-        ExecuteEvents::Execute<IPointerClickHandler>(target, ri2var::New<PointerEventData>(m_EventSystem));
+        ExecuteEvents::Execute(target, ri2var::New<PointerEventData>(m_EventSystem),
+                               ExecuteEvents::get_pointerClickHandler());
     }
     // Long enough for the closing fade and the list's delayed destruction.
     void LetTheListClose()
@@ -248,10 +249,11 @@ TEST_F(UIDropdownTest, EveryEntryOfTheRoleRunsAndATriggerTakesAPressWithoutOne)
     }
     auto* press = ri2var::New<PointerEventData>(m_EventSystem);
     auto* childObject = reinterpret_cast<RE::GameObject*>(GetOrCreateScriptingWrapper(&child));
-    ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(childObject, press);
+    ExecuteEvents::ExecuteHierarchy(childObject, press, ExecuteEvents::get_pointerClickHandler());
     EXPECT_EQ(gTriggered, (Strings{"first", "second"}));
     UITests::Journal().clear();
-    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(childObject, press), childObject);
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy(childObject, press, ExecuteEvents::get_pointerDownHandler()),
+              childObject);
     EXPECT_TRUE(UITests::Journal().empty()) << "the press stops at the trigger";
 }
 

@@ -115,13 +115,45 @@ TEST_F(UIEventTest, AThrowingHandlerIsLoggedAndTheNextStillRuns)
     With<ClickLogger>(target);
     auto* data = ri2var::New<PointerEventData>(m_EventSystem);
     LogCapture log;
-    EXPECT_TRUE(ExecuteEvents::Execute<IPointerDownHandler>(Managed(target), data));
+    EXPECT_TRUE(ExecuteEvents::Execute(Managed(target), data, ExecuteEvents::get_pointerDownHandler()));
     EXPECT_EQ(Journal(), (Strings{"target:down", "target:down"}));
     EXPECT_EQ(log.CountContaining("down failed"), 1u);
 
     // Wrong event data is refused before any handler sees it.
     EXPECT_THROW(ExecuteEvents::ValidateEventData<PointerEventData>(ri2var::New<BaseEventData>(m_EventSystem)),
                  ri2var::Ri2VarExceptionWrapper);
+}
+
+// The event functions are objects: made once, passed to Execute like any other
+// function of the role, and callable on their own.
+std::vector<System::Object*> g_CalledHandlers;
+void RecordHandler(IPointerClickHandler* handler, BaseEventData*)
+{
+    g_CalledHandlers.push_back(reinterpret_cast<System::Object*>(handler));
+}
+
+TEST_F(UIEventTest, EventFunctionsAreSharedObjectsThatExecuteCalls)
+{
+    EXPECT_EQ(ExecuteEvents::get_pointerClickHandler(), ExecuteEvents::get_pointerClickHandler());
+    EXPECT_NE(static_cast<void*>(ExecuteEvents::get_submitHandler()),
+              static_cast<void*>(ExecuteEvents::get_cancelHandler()));
+
+    GameObject& target = MakeObject("target");
+    ClickLogger* first = With<ClickLogger>(target);
+    ClickLogger* second = With<ClickLogger>(target);
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    g_CalledHandlers.clear();
+    auto* recorder = ri2var::MakeDelegate<ExecuteEvents::EventFunction<IPointerClickHandler>, &RecordHandler>();
+    EXPECT_TRUE(ExecuteEvents::Execute(Managed(target), data, recorder));
+    EXPECT_EQ(g_CalledHandlers, (std::vector<System::Object*>{first, second}));
+    EXPECT_TRUE(Journal().empty());
+
+    // The shared function checks the data's kind before the handler sees it.
+    auto* handler = reinterpret_cast<IPointerClickHandler*>(first);
+    EXPECT_THROW(ExecuteEvents::get_pointerClickHandler()->Invoke(handler, ri2var::New<BaseEventData>(m_EventSystem)),
+                 ri2var::Ri2VarExceptionWrapper);
+    ExecuteEvents::get_pointerClickHandler()->Invoke(handler, data);
+    EXPECT_EQ(Journal(), Strings{"target:click 0"});
 }
 
 TEST_F(UIEventTest, HierarchyDispatchStopsAtTheNearestLevelWithHandlers)
@@ -132,7 +164,8 @@ TEST_F(UIEventTest, HierarchyDispatchStopsAtTheNearestLevelWithHandlers)
     With<ClickLogger>(grandparent);
     With<ClickLogger>(parent);
     auto* data = ri2var::New<PointerEventData>(m_EventSystem);
-    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(Managed(child), data), Managed(parent));
+    EXPECT_EQ(ExecuteEvents::ExecuteHierarchy(Managed(child), data, ExecuteEvents::get_pointerClickHandler()),
+              Managed(parent));
     EXPECT_EQ(Journal(), Strings{"parent:click 0"});
     EXPECT_EQ(ExecuteEvents::GetEventHandler<IPointerClickHandler>(nullptr), nullptr);
 }

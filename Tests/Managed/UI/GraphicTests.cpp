@@ -2,6 +2,7 @@
 // down to what their canvas renderers receive.
 
 #include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/Core/VertexHelper.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -10,6 +11,9 @@
 #include "Tests/Managed/UI/UITestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 using namespace RovedEngine::UI;
 using RovedEngine::Color32;
@@ -158,6 +162,74 @@ TEST_F(UIGraphicTest, ModifiedMeshesReachTheRendererAndOversizedOnesKeepTheOldMe
     EXPECT_EQ(log.CountContaining("fewer than 65000 vertices"), 1u);
     EXPECT_EQ(NativeRenderer(image).GetCountedVertices(), 8);
     EXPECT_TRUE(image->m_VerticesDirty);
+}
+
+// Graphics written for the older mesh override still draw: a subclass keeps the
+// legacy path unless its constructor turns it off, and the mesh modifiers then
+// edit the filled mesh.
+TEST_F(UIGraphicTest, LegacyGraphicsDrawThroughTheObsoleteMeshOverride)
+{
+    struct Case
+    {
+        const char* what;
+        bool legacyTriangle;
+        int32_t extraQuads;
+        bool shadow;
+        int32_t vertices;
+    };
+    for (const Case& c :
+         {Case{"obsolete override only", true, 0, false, 3}, Case{"no override: the base quad", false, 0, false, 4},
+          Case{"obsolete override and a modifier", true, 1, false, 7},
+          Case{"base quad and a modifier", false, 2, false, 12},
+          // The effect reads the filled mesh back, doubles its six expanded vertices and writes it again.
+          Case{"base quad and a shadow", false, 0, true, 12}})
+    {
+        GameObject& gameObject = MakeRectObject(c.what, *m_Canvas, 0, 0, 30, 40);
+        Graphic* graphic = c.legacyTriangle ? static_cast<Graphic*>(Add<UITests::LegacyTriangleGraphic>(gameObject))
+                                            : Add<UITests::PlainGraphic>(gameObject);
+        EXPECT_TRUE(graphic->get_useLegacyMeshGeneration()) << c.what;
+        if (c.extraQuads > 0)
+        {
+            Add<UITests::ExtraVertexModifier>(gameObject)->m_ExtraQuads = c.extraQuads;
+            graphic->SetVerticesDirty();
+        }
+        if (c.shadow)
+            Add<Shadow>(gameObject);
+        RenderCanvases();
+        EXPECT_EQ(NativeRenderer(graphic).GetCountedVertices(), c.vertices) << c.what;
+    }
+    EXPECT_FALSE(MakeImage("raw", 10, 10)->get_useLegacyMeshGeneration());
+}
+
+TEST_F(UIGraphicTest, VertexHelperMadeFromAMeshFillsAnEqualMesh)
+{
+    auto* vh = ri2var::New<VertexHelper>();
+    for (int32_t i = 0; i < 4; ++i)
+        vh->AddVert(Vector3{float(i), 1, 2}, Color32{uint8_t(i), 2, 3, 4}, Vector2{float(i), 5}, Vector2{6, float(i)},
+                    Vector3{0, 1, 0}, RovedEngine::Vector4{float(i), 0, 1, 1});
+    vh->AddTriangle(0, 1, 2);
+    vh->AddTriangle(2, 3, 0);
+    auto* source = ri2var::New<RovedEngine::Mesh>();
+    vh->FillMesh(source);
+
+    auto* copy = ri2var::New<VertexHelper>(source);
+    EXPECT_EQ(copy->get_currentVertCount(), 4);
+    EXPECT_EQ(copy->get_currentIndexCount(), 6);
+    auto* target = ri2var::New<RovedEngine::Mesh>();
+    copy->FillMesh(target);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        UIVertex expected{}, actual{};
+        vh->PopulateUIVertex(expected, i);
+        copy->PopulateUIVertex(actual, i);
+        EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof expected)) << "vertex " << i;
+    }
+    std::vector<int32_t> indices;
+    for (int32_t i = 0; i < target->GetIndices(0)->get_Length(); ++i)
+        indices.push_back(target->GetIndices(0)->Data()[i]);
+    EXPECT_EQ(indices, (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
+    vh->Dispose();
+    copy->Dispose();
 }
 
 TEST_F(UIGraphicTest, RawImagesMapTheirUVRectangle)

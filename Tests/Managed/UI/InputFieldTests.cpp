@@ -13,6 +13,7 @@
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/UI/Canvas.h"
 #include "Tests/Managed/UI/UITestSupport.h"
 #include "Tests/Runtime/TextRendering/TextTestSupport.h"
 
@@ -146,6 +147,42 @@ protected:
     TextRenderingPrivate::Font* m_Font = nullptr;
     InputField* m_Field = nullptr;
 };
+
+// ---- Obsolete screen mapping ----
+
+TEST_F(UIInputFieldTest, TheObsoleteScreenMappingUsesTheTextsOwnPlane)
+{
+    RE::Transform* text = m_Field->get_textComponent()->get_transform();
+    text->set_position(RE::Vector3{100, 50, 0});
+    auto* canvas = static_cast<UI::Canvas*>(ScriptingWrapperGetNativeSelf(
+        reinterpret_cast<ScriptingObjectPtr>(m_Field->get_textComponent()->get_canvas())));
+    struct Case
+    {
+        const char* what;
+        int32_t renderMode;
+        RE::Vector2 screen;
+        RE::Vector2 local;
+    };
+    for (const Case& c : {
+             // Over the screen: straight through the text's inverse transform.
+             Case{"overlay, at the text", UI::Canvas::kScreenOverlay, {100, 50}, {0, 0}},
+             Case{"overlay, off the text", UI::Canvas::kScreenOverlay, {130, 10}, {30, -40}},
+             // In the world without a camera there is no ray to follow.
+             Case{"world, no camera", UI::Canvas::kWorld, {130, 10}, {0, 0}},
+         })
+    {
+        canvas->SetRenderMode(c.renderMode);
+        const RE::Vector2 local = m_Field->ScreenToLocal(c.screen);
+        EXPECT_NEAR(local.x, c.local.x, 1e-3f) << c.what;
+        EXPECT_NEAR(local.y, c.local.y, 1e-3f) << c.what;
+    }
+    // Off any canvas the point is given back as it came.
+    m_Field->get_textComponent()->m_Canvas = nullptr;
+    m_Field->get_transform()->SetParent(nullptr, false);
+    const RE::Vector2 unchanged = m_Field->ScreenToLocal(RE::Vector2{7, 9});
+    EXPECT_EQ(unchanged.x, 7);
+    EXPECT_EQ(unchanged.y, 9);
+}
 
 // ---- Content types and the value ----
 

@@ -82,6 +82,14 @@ void ExtraVertexModifier::ModifyMesh(RovedEngine::UI::VertexHelper* vh)
     }
 }
 
+void ExtraVertexModifier::ModifyMesh(RovedEngine::Mesh* mesh)
+{
+    auto* vh = New<RovedEngine::UI::VertexHelper>(mesh);
+    ModifyMesh(vh);
+    vh->FillMesh(mesh);
+    vh->Dispose();
+}
+
 void ExtraVertexModifier::Describe(ClassBuilder<ExtraVertexModifier>& c)
 {
     using Self = ExtraVertexModifier;
@@ -89,7 +97,37 @@ void ExtraVertexModifier::Describe(ClassBuilder<ExtraVertexModifier>& c)
         .Parent<RovedEngine::UI::UIBehaviour>()
         .Implements<RovedEngine::UI::IMeshModifier>()
         .RI2VAR_FIELD(m_ExtraQuads)
-        .RI2VAR_METHOD(ModifyMesh);
+        .RI2VAR_OVERLOAD(ModifyMesh, void(RovedEngine::Mesh*))
+        .RI2VAR_OVERLOAD(ModifyMesh, void(RovedEngine::UI::VertexHelper*));
+}
+
+// ---- Graphics ----
+
+void LegacyTriangleGraphic::OnPopulateMesh(RovedEngine::Mesh* mesh)
+{
+    auto* vertices = NewArray<RovedEngine::Vector3>(3);
+    vertices->Data()[0] = RovedEngine::Vector3{0, 0, 0};
+    vertices->Data()[1] = RovedEngine::Vector3{0, 1, 0};
+    vertices->Data()[2] = RovedEngine::Vector3{1, 1, 0};
+    auto* triangles = NewArray<int32_t>(3);
+    for (int32_t i = 0; i < 3; ++i)
+        triangles->Data()[i] = i;
+    mesh->Clear();
+    mesh->set_vertices(vertices);
+    mesh->set_triangles(triangles);
+}
+
+void LegacyTriangleGraphic::Describe(ClassBuilder<LegacyTriangleGraphic>& c)
+{
+    using Self = LegacyTriangleGraphic;
+    c.Name("UITests", "LegacyTriangleGraphic")
+        .Parent<RovedEngine::UI::Graphic>()
+        .Override<Overload<Self, void(RovedEngine::Mesh*)>(&Self::OnPopulateMesh)>("OnPopulateMesh", kMethodFamily);
+}
+
+void PlainGraphic::Describe(ClassBuilder<PlainGraphic>& c)
+{
+    c.Name("UITests", "PlainGraphic").Parent<RovedEngine::UI::Graphic>();
 }
 
 // ---- Event handlers ----
@@ -295,6 +333,8 @@ void DescribeAssembly(AssemblyBuilder& assembly)
     assembly.Add<SelectLogger>();
     assembly.Add<RebuildRecorder>();
     assembly.Add<ExtraVertexModifier>();
+    assembly.Add<LegacyTriangleGraphic>();
+    assembly.Add<PlainGraphic>();
 }
 } // namespace
 

@@ -38,12 +38,26 @@ struct RebuildRecorder : RovedEngine::UI::UIBehaviour
     static void Describe(ri2var::ClassBuilder<RebuildRecorder>& c);
 };
 
-// Adds m_ExtraQuads quads to every mesh of its object's graphic.
+// Adds m_ExtraQuads quads to every mesh of its object's graphic, in either form.
 struct ExtraVertexModifier : RovedEngine::UI::UIBehaviour
 {
     int32_t m_ExtraQuads;
+    void ModifyMesh(RovedEngine::Mesh* mesh);
     void ModifyMesh(RovedEngine::UI::VertexHelper* vh);
     static void Describe(ri2var::ClassBuilder<ExtraVertexModifier>& c);
+};
+
+// A graphic written against the obsolete mesh override only: one triangle.
+struct LegacyTriangleGraphic : RovedEngine::UI::Graphic
+{
+    void OnPopulateMesh(RovedEngine::Mesh* mesh);
+    static void Describe(ri2var::ClassBuilder<LegacyTriangleGraphic>& c);
+};
+
+// A graphic that overrides nothing: the base's quad.
+struct PlainGraphic : RovedEngine::UI::Graphic
+{
+    static void Describe(ri2var::ClassBuilder<PlainGraphic>& c);
 };
 
 // Pointer handlers that journal each event as "name:role" (the click with its count).
