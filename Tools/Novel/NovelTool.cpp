@@ -25,10 +25,11 @@ constexpr const char kUsage[] =
     "       player's bundle to BUNDLE_DIR. Every fault is printed as file:row:column: what was\n"
     "       expected, all in one run; then the status is 1 and BUNDLE_DIR is left as it was.\n"
     "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
-    "       runs the player on it. Without player options it plays headless with the folder's\n"
-    "       input.txt (taps by frame); --window opens a window; other options go to the player.\n"
+    "       runs the player on it. Without player options it plays headless (at most 30000\n"
+    "       frames) with the folder's input.txt (taps by frame); --window opens a window; other options go to the player.\n"
     "docs/making-a-novel.md describes the folder.\n";
 
+constexpr const char kHeadlessFrames[] = "30000";
 constexpr const char kStampFile[] = "roved-novel.stamp";
 
 // Written beside the target and renamed over it at the end, so that a failed
@@ -86,7 +87,8 @@ int Play(const std::string& author, const std::vector<std::string>& playerOption
     std::vector<std::string> arguments = {ROVED_PLAYER_PATH, "--bundle", bundle.string()};
     if (playerOptions.empty())
     {
-        arguments.push_back("--headless");
+        // Frames of a fixed step, as many as a tap script needs: its quit ends the run.
+        arguments.insert(arguments.end(), {"--headless", "--frames", kHeadlessFrames});
         const fs::path input = fs::path(author) / "input.txt";
         if (fs::is_regular_file(input))
             arguments.insert(arguments.end(), {"--input-file", input.string()});
