@@ -65,7 +65,18 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleW
         PrintUsage(stderr, argv[0], usage);
         return 2;
     }
-    StartEngineForTool(1, argv);
+    std::string error;
+    const bool written = WriteBundleWithEngine(argv[0], argv[1], write, error);
+    if (!written)
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return written ? 0 : 1;
+}
+
+bool WriteBundleWithEngine(const char* tool, const std::string& bundleFolder,
+                           const std::function<bool(const std::string&, std::string&)>& write, std::string& error)
+{
+    char* arguments[] = {const_cast<char*>(tool), nullptr};
+    StartEngineForTool(1, arguments);
     RegisterAllClasses();
     RunClassRegistrations();
     // The objects live here only to be written: the scripts they name are not
@@ -73,10 +84,7 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleW
     // reports its own failures.
     SetConsoleOutputHook([](int, const char*, va_list) { return false; });
 
-    std::string error;
-    const bool written = write(argv[1], error);
-    if (!written)
-        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    const bool written = write(bundleFolder, error);
 
     // The runtime the writer started for the behaviours' fields finalizes what
     // is left of its objects, so nothing they own outlives the tool.
@@ -84,5 +92,5 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleW
         StopScriptingRuntime();
     ExecuteCleanup();
     MemoryManager::ReleaseMainThreadTempAllocator();
-    return written ? 0 : 1;
+    return written;
 }

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "Tools/SampleData/SamplePictures.h"
+#include "Tools/SampleData/SampleSounds.h"
+
 class FixtureFileBuilder;
 class Texture2D;
 struct SamplePicture;
@@ -173,6 +176,25 @@ void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript);
 // (Tools/run-player.sh passes it).
 void SetSampleNovel(bool withNovel);
 bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error);
+
+// What a novel's bundle holds besides its scene: the sheets and text files under
+// the novel's folder (resource paths without extension), its sounds and pictures.
+// The sample's novel and an author's folder (roved-novel) are both written from one.
+inline constexpr const char kSampleNovelStartLabel[] = "*Start";
+struct NovelSource
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<SampleSound> sounds;
+    std::vector<std::pair<std::string, SamplePicture>> pictures;
+    // The label the title's New Game starts the story at.
+    std::string startLabel = kSampleNovelStartLabel;
+};
+void SetNovelStartLabel(const std::string& label);
+// The novel's bundle: the story's camera and scene, then the source's resources.
+bool WriteNovelBundle(const NovelSource& source, const std::string& bundleFolder, std::string& error);
+// The novel's folder under the resources, where the scene's launcher finds its chapter.
+inline constexpr const char kNovelResourceFolder[] = "adv/novel";
+inline constexpr const char kNovelChapterName[] = "novel";
 const std::vector<BundleScript>& SampleNovelScripts();
 void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts);
 // Its music and voice, among the resource sounds; false with the reason on failure.
@@ -215,3 +237,7 @@ struct BundleWriterUsage
 // them as "--graphics-apis 16,11".
 void SetBundleGraphicsAPIs(std::vector<int32_t> apis);
 int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleWriterUsage& usage = {});
+// What the tool runs: the engine started as for a tool, the writer called, the
+// engine cleaned up; false with the writer's error.
+bool WriteBundleWithEngine(const char* tool, const std::string& bundleFolder,
+                           const std::function<bool(const std::string&, std::string&)>& write, std::string& error);

@@ -104,8 +104,8 @@
 
 namespace sample_novel
 {
-constexpr char kNovelFolder[] = "adv/novel";
-constexpr char kChapterName[] = "novel";
+constexpr const char* kNovelFolder = kNovelResourceFolder;
+constexpr const char* kChapterName = kNovelChapterName;
 // The object of the story's hooks into the app (App.SendMessageByName).
 constexpr char kStoryHooksName[] = "Story";
 
@@ -280,7 +280,7 @@ const std::vector<NovelSheet>& NovelSheets()
                   "morning\tBgm\tmorning\t\tmorning\n"},
         {"SceneGallery", SceneGallerySheet()},
         {"Main", Scenario({
-                     Row("*Start", {}),
+                     Row(kSampleNovelStartLabel, {}),
                      Row("Bgm", {"morning"}),
                      RoomFadesIn(),
                      Shows("Student", kGreetingMotion, kStudentLayer, kStudentX, "", kGreetingPlayType),
@@ -852,6 +852,9 @@ void AddScreenFader(NovelSceneWriter& scene)
     scene.AddBehaviour<Zurad::AdvTransitionManager>(fader, "AdvTransitionManager");
 }
 
+// The label the title's New Game starts the story at (an author's manifest may name another).
+std::string gStartLabel = kSampleNovelStartLabel;
+
 void AddLauncher(NovelSceneWriter& scene)
 {
     GameObject& object = scene.AddObject("AdvEngineLauncher");
@@ -861,7 +864,7 @@ void AddLauncher(NovelSceneWriter& scene)
     launcher->set_IsAutomaticBoot(true);
     // The title's New Game begins the story, through the main game.
     launcher->set_IsAutomaticStartGame(false);
-    launcher->set_StartScenario(Zurad::Str("*Start"));
+    launcher->set_StartScenario(Zurad::Str(gStartLabel));
     launcher->set_ScenarioDataLoadType(1);
     launcher->set_ChapterUrl(Zurad::Str(std::string(kNovelFolder) + "/" + kChapterName + ".tsv"));
     launcher->set_ChapterVersion(-1);
@@ -939,6 +942,11 @@ void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts
 bool AddSampleNovelSounds(std::vector<SampleSound>& sounds, std::string& error)
 {
     return SampleNovelSounds(kNovelFolder, sounds, error);
+}
+
+void SetNovelStartLabel(const std::string& label)
+{
+    gStartLabel = label;
 }
 
 void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)

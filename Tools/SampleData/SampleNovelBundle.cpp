@@ -62,20 +62,25 @@ std::vector<std::string> NovelDebuggingScripts()
 }
 } // namespace
 
-bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error)
+bool WriteNovelBundle(const NovelSource& source, const std::string& bundleFolder, std::string& error)
 {
-    std::vector<std::pair<std::string, std::string>> texts;
-    AddSampleNovelTexts(texts);
-    std::vector<SampleSound> sounds;
-    if (!AddSampleNovelSounds(sounds, error))
-        return false;
-    std::vector<std::pair<std::string, SamplePicture>> pictures;
-    AddSampleNovelPictures(pictures);
-    SetBundleResources(&texts, &sounds, &pictures);
+    SetBundleResources(&source.texts, &source.sounds, &source.pictures);
+    SetNovelStartLabel(source.startLabel);
     SetBundleLogFileOnlyScripts(NovelDebuggingScripts());
     const bool written =
         WriteScriptBundle(bundleFolder, App::kAppAssemblyName, SampleNovelScripts(), &BuildNovelLevel, error);
     SetBundleResources(nullptr, nullptr, nullptr);
     SetBundleLogFileOnlyScripts({});
-    return written && WriteSampleNovelInput(bundleFolder, error);
+    SetNovelStartLabel(kSampleNovelStartLabel);
+    return written;
+}
+
+bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error)
+{
+    NovelSource source;
+    AddSampleNovelTexts(source.texts);
+    if (!AddSampleNovelSounds(source.sounds, error))
+        return false;
+    AddSampleNovelPictures(source.pictures);
+    return WriteNovelBundle(source, bundleFolder, error) && WriteSampleNovelInput(bundleFolder, error);
 }

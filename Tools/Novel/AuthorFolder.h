@@ -1,0 +1,35 @@
+#pragma once
+
+// An author's novel folder read into what the novel's bundle is written from: the
+// sheets (TSV or CSV, the columns of the scenario author's reference), the
+// pictures under Texture/ (PNG or JPEG), the sounds under Sound/ (Ogg Vorbis or
+// WAV) and the manifest novel.txt. Every fault an author can mend is collected,
+// each with its file, row and column, so that one run shows them all.
+
+#include "Tools/SampleData/SampleBundle.h"
+
+#include <string>
+#include <vector>
+
+struct AuthorError
+{
+    std::string file; // relative to the author's folder
+    int row = 0;      // 1 is the header; 0 when the fault is the whole file's
+    int column = 0;   // 1-based; 0 when the fault is the whole row's
+    std::string message;
+};
+
+// "file:row:column: message", as compilers print them.
+std::string AuthorErrorText(const AuthorError& error);
+
+struct AuthorNovel
+{
+    std::string title;
+    NovelSource source;
+};
+
+// False (with the errors) when the folder cannot make a playable novel.
+bool ReadAuthorFolder(const std::string& folder, AuthorNovel& novel, std::vector<AuthorError>& errors);
+// A fingerprint of every file the folder holds (paths and bytes): a changed
+// file, an added or a removed one changes it.
+std::string AuthorFolderFingerprint(const std::string& folder);

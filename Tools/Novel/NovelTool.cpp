@@ -1,0 +1,122 @@
+// roved-novel: an author's novel folder made into a bundle and played.
+//
+//   roved-novel build AUTHOR_DIR BUNDLE_DIR
+//   roved-novel play AUTHOR_DIR [player options]
+
+#include "Tools/Novel/AuthorFolder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char kUsage[] =
+    "usage: roved-novel build AUTHOR_DIR BUNDLE_DIR\n"
+    "       roved-novel play AUTHOR_DIR [player options]\n"
+    "\n"
+    "build  reads the novel's folder (novel.txt, the sheets as .tsv or .csv, pictures under\n"
+    "       Texture/, sounds under Sound/, Marot2D models under Marot2D/) and writes the\n"
+    "       player's bundle to BUNDLE_DIR. Every fault is printed as file:row:column: what was\n"
+    "       expected, all in one run; then the status is 1 and BUNDLE_DIR is left as it was.\n"
+    "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
+    "       runs the player on it. Without player options it plays headless (at most 30000\n"
+    "       frames) with the folder's input.txt (taps by frame); --window opens a window; other options go to the player.\n"
+    "docs/making-a-novel.md describes the folder.\n";
+
+constexpr const char kHeadlessFrames[] = "30000";
+constexpr const char kStampFile[] = "roved-novel.stamp";
+
+// Written beside the target and renamed over it at the end, so that a failed
+// build leaves no half-written bundle.
+int Build(const std::string& author, const std::string& bundle)
+{
+    AuthorNovel novel;
+    std::vector<AuthorError> errors;
+    if (!ReadAuthorFolder(author, novel, errors))
+    {
+        for (const AuthorError& error : errors)
+            std::fprintf(stderr, "%s/%s\n", author.c_str(), AuthorErrorText(error).c_str());
+        std::fprintf(stderr, "roved-novel: %zu fault%s; no bundle written\n", errors.size(),
+                     errors.size() == 1 ? "" : "s");
+        return 1;
+    }
+    const fs::path target = fs::absolute(bundle).lexically_normal();
+    const fs::path temporary = fs::path(target).concat(".building-" + std::to_string(getpid()));
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    std::string error;
+    const auto write = [&](const std::string& folder, std::string& failure)
+    { return WriteNovelBundle(novel.source, folder, failure); };
+    if (!WriteBundleWithEngine("roved-novel", temporary.string(), write, error))
+    {
+        fs::remove_all(temporary, ignored);
+        std::fprintf(stderr, "roved-novel: %s\n", error.c_str());
+        return 1;
+    }
+    std::ofstream(temporary / kStampFile) << AuthorFolderFingerprint(author) << "\n";
+    fs::remove_all(target, ignored);
+    fs::rename(temporary, target);
+    std::printf("roved-novel: built \"%s\" into %s\n", novel.title.c_str(), target.c_str());
+    return 0;
+}
+
+bool UpToDate(const std::string& author, const fs::path& bundle)
+{
+    std::ifstream in(bundle / kStampFile);
+    std::string stamp;
+    return in >> stamp && stamp == AuthorFolderFingerprint(author);
+}
+
+int Play(const std::string& author, const std::vector<std::string>& playerOptions)
+{
+    const fs::path bundle = fs::path(author) / ".roved-novel" / "bundle";
+    if (UpToDate(author, bundle))
+        std::printf("roved-novel: %s is up to date\n", bundle.c_str());
+    else
+    {
+        fs::create_directories(bundle.parent_path());
+        if (int status = Build(author, bundle.string()); status != 0)
+            return status;
+    }
+    std::vector<std::string> arguments = {ROVED_PLAYER_PATH, "--bundle", bundle.string()};
+    if (playerOptions.empty())
+    {
+        // Frames of a fixed step, as many as a tap script needs: its quit ends the run.
+        arguments.insert(arguments.end(), {"--headless", "--frames", kHeadlessFrames});
+        const fs::path input = fs::path(author) / "input.txt";
+        if (fs::is_regular_file(input))
+            arguments.insert(arguments.end(), {"--input-file", input.string()});
+    }
+    arguments.insert(arguments.end(), playerOptions.begin(), playerOptions.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    execv(argv[0], argv.data());
+    std::perror("roved-novel: cannot start the player " ROVED_PLAYER_PATH);
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h"))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "build")
+        return Build(args[1], args[2]);
+    if (args.size() >= 2 && args[0] == "play")
+        return Play(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+    std::fputs(kUsage, stderr);
+    return 1;
+}
