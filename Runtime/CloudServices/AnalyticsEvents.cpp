@@ -54,6 +54,13 @@ const char* InstallModeWord(int32_t installKind)
     }
 }
 
+void FillAdsIdDeviceInfo(DeviceInfoEvent& event, const std::string& identifier, bool trackingEnabled)
+{
+    if (!identifier.empty())
+        event.AddText("adsid", identifier);
+    event.AddFlag("ads_tracking", trackingEnabled);
+}
+
 uint32_t DeviceInfoHash(const AnalyticsDeviceFacts& facts)
 {
     const std::string text = facts.os + facts.appVersion + facts.engineVersion + (facts.rooted ? "1" : "0") +

@@ -88,6 +88,9 @@ uint32_t DeviceInfoHash(const AnalyticsDeviceFacts& facts);
 uint32_t CollectDeviceInfo(const AnalyticsDeviceFacts& facts, DeviceFactsRecord& record, DeviceInfoEvent& event,
                            uint32_t storedHash);
 const char* InstallModeWord(int32_t installKind);
+// The advertising-identifier answer as a deviceInfo event: "adsid" only when there
+// is an identifier, and "ads_tracking"; no hash and no "changed".
+void FillAdsIdDeviceInfo(DeviceInfoEvent& event, const std::string& identifier, bool trackingEnabled);
 
 // The common header every session container starts with.
 struct AnalyticsHeader

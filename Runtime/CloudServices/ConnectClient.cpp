@@ -470,9 +470,20 @@ void RovedConnectClient::OnSessionStateChanged(void* self, int32_t state, uint64
     const ClientState current = client.GetState();
     if ((current == kClientNone || current == kClientStopped) && !client.Initialize())
         return;
-    // A new session would also ask for the advertising identifier, but no class
-    // here fills the advertising settings, so it is never asked for.
+    // A new session would also ask the advertising-identifier provider (this
+    // client's OnAdsIdReceived answers it), but only with the advertising settings
+    // in place, and no class here fills them: it is never asked.
     client.RequestRun();
+}
+
+void RovedConnectClient::OnAdsIdReceived(const std::string& identifier, bool trackingEnabled,
+                                         const std::string& errorText)
+{
+    if (!errorText.empty())
+        return;
+    DeviceInfoEvent info;
+    FillAdsIdDeviceInfo(info, identifier, trackingEnabled);
+    QueueEvent(info, false);
 }
 
 CloudWebService::CloudServiceHandler* RovedConnectClient::CreateServiceHandler()

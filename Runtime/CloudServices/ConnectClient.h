@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/CloudServices/AdsIdProvider.h"
 #include "Runtime/CloudServices/AnalyticsConfig.h"
 #include "Runtime/CloudServices/AnalyticsEvents.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
@@ -128,13 +129,15 @@ private:
 };
 
 // The client of the analytics service: its persistent values and the session subscription.
-class RovedConnectClient final : public BaseRovedConnectClient
+class RovedConnectClient final : public BaseRovedConnectClient, public IAdsIdListener
 {
 public:
     RovedConnectClient();
     ~RovedConnectClient() override;
     void Subscribe();
     static void OnSessionStateChanged(void* self, int32_t state, uint64_t sessionId, uint64_t elapsedMs);
+    // Queues the advertising deviceInfo event, not immediate; nothing on an error.
+    void OnAdsIdReceived(const std::string& identifier, bool trackingEnabled, const std::string& errorText) override;
 
 protected:
     CloudServiceHandler* CreateServiceHandler() override;

@@ -61,7 +61,8 @@ void RovedConnectService::SetHardwareStatsSources(bool (*allowed)(), HardwareSta
     m_StatsFacts = facts;
 }
 
-void RovedConnectService::OnAdsIdReceived(const std::string& identifier, bool trackingEnabled)
+void RovedConnectService::OnAdsIdReceived(const std::string& identifier, bool trackingEnabled,
+                                          const std::string& /*errorText*/)
 {
     m_AdvertisingId = identifier;
     m_AdTrackingEnabled = trackingEnabled;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/CloudServices/AdsIdProvider.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,11 +22,11 @@ enum SessionState : int32_t
 // session that survives restarts within 30 minutes: its id, the time played and
 // the time the app left the foreground live in player preferences. Every change
 // is announced on the global sessionStateChanged list. Main thread only.
-class RovedConnectService
+class RovedConnectService : public IAdsIdListener
 {
 public:
     RovedConnectService();
-    ~RovedConnectService();
+    ~RovedConnectService() override;
     RovedConnectService(const RovedConnectService&) = delete;
     RovedConnectService& operator=(const RovedConnectService&) = delete;
 
@@ -37,8 +39,8 @@ public:
     uint64_t GetSessionId() const { return m_SessionId; }
     uint64_t GetElapsedMs() const { return m_ElapsedMs; }
 
-    // The advertising identifier for the update report.
-    void OnAdsIdReceived(const std::string& identifier, bool trackingEnabled);
+    // The advertising identifier for the update report; the error text is not used.
+    void OnAdsIdReceived(const std::string& identifier, bool trackingEnabled, const std::string& errorText) override;
     // Whether device reports may go out, and what they say (the player's settings
     // and this device by default; tests give their own).
     void SetHardwareStatsSources(bool (*allowed)(), HardwareStatsFacts (*facts)());

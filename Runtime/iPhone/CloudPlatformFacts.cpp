@@ -2,6 +2,7 @@
 
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
+#include "Runtime/CloudServices/AdsIdProvider.h"
 #include "Runtime/CloudServices/CloudDeviceFacts.h"
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -158,9 +159,19 @@ CloudDeviceFacts DeviceFacts()
     facts.sensors = SensorBits();
     return facts;
 }
+
+bool AdvertisingIdentifier(std::string& identifier, bool& trackingEnabled)
+{
+    AdvertisingIdentifierRecord record;
+    const bool fetched = FillAdvertisingIdentifier(record);
+    identifier = record.identifier;
+    trackingEnabled = record.trackingEnabled;
+    return fetched;
+}
 } // namespace
 
 void InstallCloudDeviceFacts()
 {
     SetCloudDeviceFactsSource(&DeviceFacts);
+    SetAdsIdPlatformSource(&AdvertisingIdentifier);
 }

@@ -40,7 +40,8 @@ std::string GetInstallStore(PlatformInfo& record);
 int32_t ProvisioningKindOfProfile(const PropertyDictionary* profile);
 
 // Hands the cloud services this device's facts (os, model, identifiers, app facts,
-// sensors, the build's debug flag and version) in place of the process's own.
+// sensors, the build's debug flag and version) in place of the process's own,
+// and the advertising-identifier provider the shell's identifier and tracking flag.
 void InstallCloudDeviceFacts();
 
 // The forwarders the engine's device queries and hardware statistics read.

@@ -6,6 +6,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/App/AppText.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/SceneManager.h"
 #include "Managed/Engine/Time.h"
 
@@ -68,13 +69,13 @@ System::String* SendMessageByName::get_SaveKey()
     return Str(kSaveKey);
 }
 
-void SendMessageByName::OnWrite(System::IO::BinaryWriter* writer)
+void SendMessageByName::WriteSaveData(System::IO::BinaryWriter* writer)
 {
     writer->Write(int32_t(kRecordVersion));
     writer->Write(flag);
 }
 
-void SendMessageByName::OnRead(System::IO::BinaryReader* reader)
+void SendMessageByName::ReadSaveData(System::IO::BinaryReader* reader)
 {
     const int32_t version = reader->ReadInt32();
     if (version != kRecordVersion)
@@ -90,6 +91,7 @@ void SendMessageByName::Describe(ClassBuilder<SendMessageByName>& c)
 {
     using Self = SendMessageByName;
     c.Name(kAppNamespace, "SendMessageByName")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Examples/SendMessageByName")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<Zurad::IAdvSaveData>()
         .RI2VAR_FIELD(flag, kFieldPrivate | kFieldNotSerialized)
@@ -100,6 +102,9 @@ void SendMessageByName::Describe(ClassBuilder<SendMessageByName>& c)
         .RI2VAR_METHOD(WaitRoutine, kMethodPrivate)
         .RI2VAR_METHOD(get_Flag)
         .RI2VAR_METHOD(get_SaveKey)
+        .RI2VAR_METHOD(ClearSaveData)
+        .RI2VAR_METHOD(WriteSaveData)
+        .RI2VAR_METHOD(ReadSaveData)
         .RI2VAR_METHOD(OnClear)
         .RI2VAR_METHOD(OnWrite)
         .RI2VAR_METHOD(OnRead);
@@ -145,6 +150,7 @@ void SampleParam::Describe(ClassBuilder<SampleParam>& c)
 {
     using Self = SampleParam;
     c.Name(kAppNamespace, "SampleParam")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Examples/SampleParam")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(engine, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_Engine)
@@ -172,6 +178,7 @@ void SamplePageEvent::Describe(ClassBuilder<SamplePageEvent>& c)
 {
     using Self = SamplePageEvent;
     c.Name(kAppNamespace, "SamplePageEvent")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Examples/SamplePageEvent")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_METHOD(LogEventOne)
         .RI2VAR_METHOD(LogEventTwo)
@@ -191,7 +198,8 @@ void SampleLoadError::Start()
         MakeDelegate<Zurad::AssetFileAction, &SampleLoadError::OnLoadError>(this));
 }
 
-// With a system UI the player is asked, and each press of the button tries once.
+// With a system UI the player is asked, each press of the button tries once, and
+// this component's object steps aside while the dialog is up.
 // Without one, a file is tried again at once a few times, then given up with one
 // error: retrying at once for ever would spin.
 void SampleLoadError::OnLoadError(Zurad::AssetFile* file)
@@ -203,6 +211,9 @@ void SampleLoadError::OnLoadError(Zurad::AssetFile* file)
         systemUi->OpenDialog1Button(Str(kDialogMessage),
                                     Zurad::LanguageSystemTexts::GetText(Zurad::LanguageSystemText::Ok),
                                     MakeDelegate<RovedEngine::EventCallback, &SampleLoadRetry::Run>(retry));
+        // The dialog takes over; the asset-file manager still reaches this
+        // component through its callback when the next try fails.
+        get_gameObject()->SetActive(false);
         return;
     }
     int32_t count = 0;
@@ -228,6 +239,7 @@ void SampleLoadError::Describe(ClassBuilder<SampleLoadError>& c)
 {
     using Self = SampleLoadError;
     c.Name(kAppNamespace, "SampleLoadError")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Examples/SampleLoadError")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(retries, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()

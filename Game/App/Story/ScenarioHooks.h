@@ -40,9 +40,13 @@ struct SendMessageByName : RovedEngine::MonoBehaviour
 
     // The save slots' record: int32 version 0, then the flag as one byte.
     System::String* get_SaveKey();
-    void OnClear() { flag = false; }
-    void OnWrite(System::IO::BinaryWriter* writer);
-    void OnRead(System::IO::BinaryReader* reader);
+    void ClearSaveData() { flag = false; }
+    void WriteSaveData(System::IO::BinaryWriter* writer);
+    void ReadSaveData(System::IO::BinaryReader* reader);
+    // The save manager's custom save-data slots, bound by name.
+    void OnClear() { ClearSaveData(); }
+    void OnWrite(System::IO::BinaryWriter* writer) { WriteSaveData(writer); }
+    void OnRead(System::IO::BinaryReader* reader) { ReadSaveData(reader); }
 
     static void Describe(ri2var::ClassBuilder<SendMessageByName>& c);
 };

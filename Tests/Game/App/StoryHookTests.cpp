@@ -87,25 +87,39 @@ TEST_F(StoryHookTest, TheFlagTravelsInTheSaveRecordAndAnUnknownVersionKeepsIt)
     ASSERT_TRUE(RunUntil([&] { return m_Hooks->get_Flag(); }, 20));
 
     auto* stream = ri2var::New<System::IO::MemoryStream>();
-    m_Hooks->OnWrite(ri2var::New<System::IO::BinaryWriter>(stream));
+    m_Hooks->WriteSaveData(ri2var::New<System::IO::BinaryWriter>(stream));
     ri2var::Array<uint8_t>* bytes = stream->ToArray();
     EXPECT_EQ(std::vector<uint8_t>(bytes->Data(), bytes->Data() + bytes->get_Length()),
               (std::vector<uint8_t>{0, 0, 0, 0, 1}));
     EXPECT_EQ(ri2var::StringToUTF8(m_Hooks->get_SaveKey()), "SendMessageByName");
 
-    m_Hooks->OnClear();
+    m_Hooks->ClearSaveData();
     EXPECT_FALSE(m_Hooks->get_Flag());
-    m_Hooks->OnRead(ri2var::New<System::IO::BinaryReader>(ri2var::New<System::IO::MemoryStream>(bytes)));
+    m_Hooks->ReadSaveData(ri2var::New<System::IO::BinaryReader>(ri2var::New<System::IO::MemoryStream>(bytes)));
     EXPECT_TRUE(m_Hooks->get_Flag()) << "restored by the load";
 
     m_Log.Clear();
-    m_Hooks->OnClear();
+    m_Hooks->ClearSaveData();
     auto* newer = ri2var::NewArray<uint8_t>(5);
     const uint8_t version1[] = {1, 0, 0, 0, 1};
     std::copy(std::begin(version1), std::end(version1), newer->Data());
-    m_Hooks->OnRead(ri2var::New<System::IO::BinaryReader>(ri2var::New<System::IO::MemoryStream>(newer)));
+    m_Hooks->ReadSaveData(ri2var::New<System::IO::BinaryReader>(ri2var::New<System::IO::MemoryStream>(newer)));
     EXPECT_FALSE(m_Hooks->get_Flag()) << "kept as it was";
     EXPECT_EQ(ErrorsContaining("UnknownVersion"), 1u) << "the library's message 2, as an error";
+
+    // The save manager reaches the same record through its custom save-data interface.
+    Zurad::IAdvSaveData* asSaveData = ri2var::As<Zurad::IAdvSaveData>(m_Hooks);
+    ASSERT_NE(asSaveData, nullptr);
+    m_Hooks->flag = true;
+    auto* viaInterface = ri2var::New<System::IO::MemoryStream>();
+    asSaveData->OnWrite(ri2var::New<System::IO::BinaryWriter>(viaInterface));
+    ri2var::Array<uint8_t>* written = viaInterface->ToArray();
+    EXPECT_EQ(std::vector<uint8_t>(written->Data(), written->Data() + written->get_Length()),
+              (std::vector<uint8_t>{0, 0, 0, 0, 1}));
+    asSaveData->OnClear();
+    EXPECT_FALSE(m_Hooks->get_Flag());
+    asSaveData->OnRead(ri2var::New<System::IO::BinaryReader>(ri2var::New<System::IO::MemoryStream>(written)));
+    EXPECT_TRUE(m_Hooks->get_Flag());
 }
 
 TEST_F(StoryHookTest, TheChatLogKeepsTheNewestPagesUpToItsLimitAndAVoicelessItemHidesItsButton)
@@ -153,7 +167,8 @@ TEST_F(StoryHookTest, TheChatLogKeepsTheNewestPagesUpToItsLimitAndAVoicelessItem
 TEST_F(StoryHookTest, AFileThatFailsIsTriedAgainAFewTimesWithoutASystemUiAndOnEachPressWithOne)
 {
     Boot({{"Main", std::string(kHeader) + "*Start\n"}});
-    ri2var::New<RovedEngine::GameObject>(Zurad::Str("Loader"))->AddComponent<App::SampleLoadError>();
+    auto* loader = ri2var::New<RovedEngine::GameObject>(Zurad::Str("Loader"));
+    loader->AddComponent<App::SampleLoadError>();
     Frame();
     Zurad::AssetFileManager::LoadByPath(Zurad::Str("missing/first.png"), m_Engine);
     RunUntil([&] { return ErrorsContaining("gave up") > 0; }, 100);
@@ -182,6 +197,7 @@ TEST_F(StoryHookTest, AFileThatFailsIsTriedAgainAFewTimesWithoutASystemUiAndOnEa
     Zurad::AssetFileManager::LoadByPath(Zurad::Str("missing/second.png"), m_Engine);
     ASSERT_TRUE(RunUntil([&] { return dialogObject->get_activeSelf(); }, 100));
     EXPECT_EQ(ri2var::StringToUTF8(dialog->_message->get_text()), App::SampleLoadError::kDialogMessage);
+    EXPECT_FALSE(loader->get_activeSelf()) << "the component's object steps aside for the dialog";
     EXPECT_EQ(ri2var::StringToUTF8(dialog->_caption1->get_text()),
               ri2var::StringToUTF8(Zurad::LanguageSystemTexts::GetText(Zurad::LanguageSystemText::Ok)));
     const size_t failures2 = ErrorsContaining("Load failed missing/second.png");

@@ -84,6 +84,20 @@ TEST(AnalyticsEvents, FlagsAndBodiesOfTheSessionEvents)
               Serialized(running));
 }
 
+TEST(AnalyticsEvents, TheAdvertisingDeviceInfoHoldsOnlyTheIdentifierAndTheTrackingFlag)
+{
+    DeviceInfoEvent withId;
+    FillAdsIdDeviceInfo(withId, "6D92078A-8246-4BA4-AE5B-76104861E7DC", true);
+    withId.SetTimestamp(7);
+    EXPECT_EQ(R"({"type":"analytics.deviceInfo.v1","msg":{"type":"deviceInfo","adsid":"6D92078A-8246-4BA4-AE5B-76104861E7DC","ads_tracking":true,"ts":7}})",
+              Serialized(withId));
+    DeviceInfoEvent withoutId;
+    FillAdsIdDeviceInfo(withoutId, "", false);
+    withoutId.SetTimestamp(7);
+    EXPECT_EQ(R"({"type":"analytics.deviceInfo.v1","msg":{"type":"deviceInfo","ads_tracking":false,"ts":7}})",
+              Serialized(withoutId));
+}
+
 TEST(AnalyticsEvents, HeaderMembersInOrder)
 {
     AnalyticsHeader header{"app", "user", 42, "iPhonePlayer", "5.4.1f1", false, "", "dev"};

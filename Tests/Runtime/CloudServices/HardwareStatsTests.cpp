@@ -126,7 +126,7 @@ TEST_F(HardwareStatsTest, TheUpdateFollowsALongStayAway)
     EXPECT_EQ("/HWStatsUpdate.cgi", request.Path());
     EXPECT_EQ("&roved=5.4.1f1&os=Linux 6.1&uuid=device-1&platform=8&lang=en&appId=com.example.roved", request.body);
 
-    service.OnAdsIdReceived("ad-id", false);
+    service.OnAdsIdReceived("ad-id", false, "");
     EXPECT_EQ("&roved=5.4.1f1&os=Linux 6.1&idfa=ad-id&limitAdTracking=1&platform=8&lang=en&appId=com.example.roved",
               BuildHardwareUpdateReport(TestFacts(), "ad-id", false));
 }

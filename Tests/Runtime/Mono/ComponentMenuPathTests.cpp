@@ -92,6 +92,11 @@ const PathsByClass kExpectedMenuPaths = {
     {"Zurad.UiSoundRoom", "Zurad/TemplateUI/SoundRoom"},
     {"Zurad.UiConfig", "Zurad/TemplateUI/Config"},
     {"Zurad.UiLoadWait", "Zurad/TemplateUI/LoadWait"},
+    // The app's scenario hooks.
+    {"App.SendMessageByName", "Zurad/ADV/Examples/SendMessageByName"},
+    {"App.SampleParam", "Zurad/ADV/Examples/SampleParam"},
+    {"App.SamplePageEvent", "Zurad/ADV/Examples/SamplePageEvent"},
+    {"App.SampleLoadError", "Zurad/ADV/Examples/SampleLoadError"},
     // The UI system.
     {"RovedEngine.UI.Button", "UI/Button"},
     {"RovedEngine.UI.Physics2DRaycaster", "Event/Physics 2D Raycaster"},
