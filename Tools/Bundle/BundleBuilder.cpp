@@ -204,7 +204,7 @@ bool BuildBundle(const BundleDescription& description, const std::string& outPat
     if (!WriteBundleFile(description, temporary) || !ReadFileBytes(temporary, fileBytes))
     {
         DeleteIfExists(temporary, false);
-        error = "cannot write the bundle's serialized file";
+        error = "cannot write the bundle's serialized file " + temporary;
         return false;
     }
     DeleteIfExists(temporary, false);

@@ -456,7 +456,8 @@ class Format:
         self.name = name
         self.prepare = prepare  # (programs, folder, options) -> None; writes the undamaged files
         self.files = files  # (folder) -> relative paths of the files to damage
-        self.commands = commands  # (programs, folder, scratch, options) -> [command, ...]
+        # (programs, folder, scratch, options, the undamaged paths) -> [command, ...]
+        self.commands = commands
         self.time_limit = time_limit  # seconds a command may take under the sanitizers
         self.serialized = serialized
 
@@ -512,9 +513,10 @@ def prepare_marot2d(programs, folder, options):
     run_checked([programs.marot2d, "write-sample", os.path.join(folder, "m2d")])
 
 
-def bundle_commands(programs, folder, scratch, options):
+def bundle_commands(programs, folder, scratch, options, paths):
+    # Every bundle the undamaged folder holds, whether the damage left it or not.
     commands = []
-    for path in relative_files(folder, "Data/Raw/bundles/*"):
+    for path in paths:
         name = os.path.basename(path)
         load = [programs.bundle, "load", os.path.join(folder, path), "--url", f"http://sample.invalid/{name}",
                 "--version", "1", "--library", os.path.join(scratch, "library")]
@@ -522,9 +524,11 @@ def bundle_commands(programs, folder, scratch, options):
     return commands
 
 
-def raw_commands(programs, folder, scratch, options):
+def raw_commands(programs, folder, scratch, options, paths):
     adv = os.path.join(folder, "Data/Raw/adv")
-    server = ["--server", "file://" + os.path.join(adv, "server")]
+    # A file that fails all its tries keeps its place and is tried again, so files
+    # waiting behind enough of them never start: the tool's own limit ends the run.
+    server = ["--server", "file://" + os.path.join(adv, "server"), "--time-limit", "20"]
     paths = os.path.join(adv, "server/paths.txt")
     bundled = os.path.join(scratch, "bundled.txt")
     with open(bundled, "w") as out:
@@ -537,19 +541,19 @@ def raw_commands(programs, folder, scratch, options):
     ]
 
 
-def save_commands(programs, folder, scratch, options):
+def save_commands(programs, folder, scratch, options, paths):
     decodes = [[programs.adv, "save", "decode", os.path.join(folder, SAVE_FOLDER, slot)]
                for slot in ("save1", "save2", "saveAuto")]
     # The save screen opens at frame 1500 and reads every slot.
     return decodes + [novel_player(programs, folder, 1600)]
 
 
-def settings_commands(programs, folder, scratch, options):
+def settings_commands(programs, folder, scratch, options, paths):
     # The title screen: the preferences are read at start.
     return [[programs.adv, "settings", os.path.join(folder, "book")], novel_player(programs, folder, 200)]
 
 
-def marot2d_commands(programs, folder, scratch, options):
+def marot2d_commands(programs, folder, scratch, options, paths):
     m2d = os.path.join(folder, "m2d")
     return [
         [programs.marot2d, "dump", os.path.join(m2d, "character.moc")],
@@ -560,10 +564,10 @@ def marot2d_commands(programs, folder, scratch, options):
 
 FORMATS = [
     Format("serialized", prepare_serialized, lambda folder: ["Data/" + name for name in SERIALIZED_FILES],
-           lambda programs, folder, scratch, options: [player(programs, folder, options.frames)], 30,
+           lambda programs, folder, scratch, options, paths: [player(programs, folder, options.frames)], 30,
            serialized=True),
     Format("movies", prepare_plain_sample, lambda folder: ["Data/Raw/sample-movie.mkv"],
-           lambda programs, folder, scratch, options: [
+           lambda programs, folder, scratch, options, paths: [
                [programs.platform_demo, "movie", os.path.join(folder, "Data/Raw/sample-movie.mkv")],
                [programs.platform_demo, "video", os.path.join(folder, "Data/Raw/sample-movie.mkv"), "--png", scratch]],
            60),
@@ -575,7 +579,7 @@ FORMATS = [
     Format("settings", prepare_settings, lambda folder: relative_files(folder, "book/*") + [PREFERENCES],
            settings_commands, 120),
     Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),
-           lambda programs, folder, scratch, options: [player(programs, folder, 60)], 60),
+           lambda programs, folder, scratch, options, paths: [player(programs, folder, 60)], 60),
     Format("marot2d", prepare_marot2d, lambda folder: relative_files(folder, "m2d/**"), marot2d_commands, 60),
 ]
 FORMAT_NAMES = [each.name for each in FORMATS]
@@ -640,15 +644,15 @@ def run_command(command, scratch, environment, time_limit):
         return None, output.decode("utf-8", "replace")
 
 
-def run_format(programs, fmt, folder, options):
+def run_format(programs, fmt, folder, options, paths):
     """Runs every command of the format on the folder: (the statuses, the output
-    of all, the first time-out's command index or None)."""
+    of all)."""
     scratch = os.path.join(folder, "scratch")
     os.makedirs(scratch, exist_ok=True)
     environment = case_environment(folder)
     statuses = []
     outputs = []
-    for command in fmt.commands(programs, folder, scratch, options):
+    for command in fmt.commands(programs, folder, scratch, options, paths):
         status, output = run_command(command, scratch, environment, options.time_limit or fmt.time_limit)
         statuses.append(status)
         outputs.append(output)
@@ -689,7 +693,7 @@ def prepare_format(programs, fmt, options):
         sys.exit(f"The {fmt.name} format has no files to damage in {source}.")
     baseline = os.path.join(options.work, fmt.name, "baseline")
     shutil.copytree(source, baseline, symlinks=True)
-    statuses, output = run_format(programs, fmt, baseline, options)
+    statuses, output = run_format(programs, fmt, baseline, options, paths)
     if None in statuses or (fmt.serialized and SCENE_STARTED not in output) or SANITIZER_REPORT.search(output) or \
             SANITIZER_SIGNAL.search(output):
         print(output)
@@ -702,7 +706,7 @@ def run_case(programs, prepared, index, options, kinds):
     fmt = prepared.fmt
     folder = os.path.join(options.work, fmt.name, f"case-{index}")
     description = make_case(prepared.source, folder, prepared.paths, options.seed, index, kinds, fmt.name)
-    statuses, output = run_format(programs, fmt, folder, options)
+    statuses, output = run_format(programs, fmt, folder, options, prepared.paths)
     outcome = classify(statuses, output, prepared.statuses, prepared.messages, folder)
     if outcome in FAILURES and options.keep:
         kept = os.path.join(options.keep, fmt.name, f"case-{index}")

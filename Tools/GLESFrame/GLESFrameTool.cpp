@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     if (file)
         written &= std::fclose(file) == 0;
     if (!written)
-        return Fail("the PNG file could not be written");
+        return Fail(("cannot write " + output).c_str());
     device->DestroyRenderSurfacePlatform(target);
     device->DeallocRenderSurface(target);
     device.reset();

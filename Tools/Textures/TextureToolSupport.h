@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,12 +105,25 @@ inline bool WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t
     return static_cast<bool>(file);
 }
 
+// False for anything but a readable file. A folder opens as a stream whose first
+// read fails inside the stream buffer, which throws rather than set the stream's
+// state.
 inline bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    try
+    {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        return false;
+    }
     return !file.bad();
 }
 } // namespace texture_tools

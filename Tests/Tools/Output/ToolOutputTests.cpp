@@ -13,7 +13,7 @@
 
 namespace
 {
-struct Writer
+struct Invocation
 {
     const char* name;
     const char* tool;
@@ -27,7 +27,7 @@ std::string WithDestination(std::string arguments, const std::string& destinatio
 }
 
 // Every writer, given files of its own to read from where it needs some.
-std::vector<Writer> Writers(const std::string& inputs)
+std::vector<Invocation> Writers(const std::string& inputs)
 {
     return {
         {"audio seeds", ROVED_AUDIO_SEEDS_TOOL, "@ 0.1"},
@@ -42,6 +42,8 @@ std::vector<Writer> Writers(const std::string& inputs)
         {"procedural cache", ROVED_PROCEDURAL_TOOL, inputs + "/package --graph Marble --size 16 --cache @"},
         {"cloud folder", ROVED_CLOUD_TOOL, "demo --folder @"},
         {"asset cache", ROVED_ADV_TOOL, "assets --server file://" + inputs + " " + inputs + "/paths.txt --cache @"},
+        {"bundle", ROVED_BUNDLE_TOOL, "build " + inputs + "/bundle.txt @"},
+        {"GL ES frame", ROVED_GLES_FRAME_TOOL, "@"},
     };
 }
 } // namespace
@@ -58,6 +60,7 @@ protected:
         std::ofstream(m_Inputs / "scene.txt") << "density 2\nrays 16\nsky off\n"
                                                  "quad origin -1 0 1 u 2 0 0 v 0 0 -2 albedo 1 1 1\n";
         std::ofstream(m_Inputs / "paths.txt") << "tone16.wav\n";
+        std::ofstream(m_Inputs / "bundle.txt") << "name a\ntext a/b.txt hi\n";
         std::ofstream(m_Folder / "file") << "a file, not a folder";
     }
 
@@ -68,7 +71,7 @@ protected:
 TEST_F(ToolOutputTest, AToolThatCannotWriteEndsWithStatusOneAndNamesThePlace)
 {
     const std::string unwritable = m_Folder / "file/out";
-    for (const Writer& writer : Writers(m_Inputs.Path()))
+    for (const Invocation& writer : Writers(m_Inputs.Path()))
     {
         SCOPED_TRACE(writer.name);
         std::string output;
@@ -79,7 +82,7 @@ TEST_F(ToolOutputTest, AToolThatCannotWriteEndsWithStatusOneAndNamesThePlace)
 
 TEST_F(ToolOutputTest, TheSeedWritersMakeAMissingFolder)
 {
-    for (const Writer& writer : Writers(m_Inputs.Path()))
+    for (const Invocation& writer : Writers(m_Inputs.Path()))
     {
         const std::string name = writer.name;
         if (name.find("seeds") == std::string::npos && name.find("samples") == std::string::npos &&
@@ -91,5 +94,23 @@ TEST_F(ToolOutputTest, TheSeedWritersMakeAMissingFolder)
         EXPECT_EQ(0, RunToolCommand(writer.tool, WithDestination(writer.arguments, "'" + folder + "'"), output))
             << output;
         EXPECT_FALSE(std::filesystem::is_empty(folder));
+    }
+}
+
+// A folder where a file is read: the texture and Marot2D tools' reads of a whole
+// file took it for a stream whose first read throws.
+TEST_F(ToolOutputTest, AFolderGivenForAFileToReadEndsWithStatusOneAndNamesIt)
+{
+    const std::string folder = m_Folder.Path();
+    const Invocation readers[] = {
+        {"texture conversion", ROVED_TEXCONV_TOOL, "@ " + folder + "/out.png"},
+        {"Marot2D dump", ROVED_MAROT2D_TOOL, "dump @"},
+    };
+    for (const Invocation& reader : readers)
+    {
+        SCOPED_TRACE(reader.name);
+        std::string output;
+        EXPECT_EQ(1, RunToolCommand(reader.tool, WithDestination(reader.arguments, folder), output)) << output;
+        EXPECT_NE(output.find("cannot read " + folder), std::string::npos) << output;
     }
 }
