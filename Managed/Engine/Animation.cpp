@@ -168,8 +168,15 @@ void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
         .RI2VAR_METHOD(set_stringParameter)
         .RI2VAR_METHOD(set_floatParameter)
         .RI2VAR_METHOD(set_intParameter)
-        .RI2VAR_METHOD(get_isFiredByLegacy)
-        .RI2VAR_METHOD(get_isFiredByAnimator);
+        .RI2VAR_METHOD(get_firedByAnimation)
+        .RI2VAR_METHOD(get_firedByAnimator)
+        .RI2VAR_METHOD(set_objectReferenceParameter)
+        .RI2VAR_METHOD(get_messageOptions)
+        .RI2VAR_METHOD(set_messageOptions)
+        .RI2VAR_METHOD(get_data)
+        .Attribute<System::ObsoleteAttribute>("Use stringParameter instead")
+        .RI2VAR_METHOD(set_data)
+        .Attribute<System::ObsoleteAttribute>("Use stringParameter instead");
 }
 
 void Animation::StateEnumerator::Describe(ClassBuilder<StateEnumerator>& c)

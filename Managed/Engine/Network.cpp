@@ -83,7 +83,7 @@ NetworkViewID NetworkViewID::get_unassigned()
 NetworkPlayer NetworkViewID::get_owner()
 {
     NetworkPlayer owner{};
-    NetworkViewIDCalls::INTERNAL_CALL_Internal_GetOwner(this, &owner);
+    Internal_GetOwner(*this, owner);
     return owner;
 }
 
@@ -108,7 +108,10 @@ void NetworkViewID::Describe(ClassBuilder<NetworkViewID>& c)
         .RI2VAR_METHOD(op_Inequality)
         .RI2VAR_OVERRIDE(Equals)
         .RI2VAR_OVERRIDE(GetHashCode)
-        .RI2VAR_OVERRIDE(ToString);
+        .RI2VAR_OVERRIDE(ToString)
+        .RI2VAR_METHOD(Internal_IsMine, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_GetString, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_Compare, kMethodPrivate);
 }
 
 // ---- NetworkView

@@ -91,16 +91,28 @@ struct NetworkViewID
     int32_t c;
 
     static NetworkViewID get_unassigned();
-    bool get_isMine() { return NetworkViewIDCalls::INTERNAL_CALL_Internal_IsMine(this); }
+    bool get_isMine() { return Internal_IsMine(*this); }
     NetworkPlayer get_owner();
-    System::String* ToString() { return NetworkViewIDCalls::INTERNAL_CALL_Internal_GetString(this); }
-    static bool op_Equality(NetworkViewID lhs, NetworkViewID rhs)
-    {
-        return NetworkViewIDCalls::INTERNAL_CALL_Internal_Compare(&lhs, &rhs);
-    }
+    System::String* ToString() { return Internal_GetString(*this); }
+    static bool op_Equality(NetworkViewID lhs, NetworkViewID rhs) { return Internal_Compare(lhs, rhs); }
     static bool op_Inequality(NetworkViewID lhs, NetworkViewID rhs) { return !op_Equality(lhs, rhs); }
     bool Equals(System::Object* other);
     int32_t GetHashCode() { return a ^ b ^ c; }
+
+    // The internal calls take the IDs by reference.
+    static bool Internal_IsMine(NetworkViewID value) { return NetworkViewIDCalls::INTERNAL_CALL_Internal_IsMine(&value); }
+    static void Internal_GetOwner(NetworkViewID value, NetworkPlayer& player)
+    {
+        NetworkViewIDCalls::INTERNAL_CALL_Internal_GetOwner(&value, &player);
+    }
+    static System::String* Internal_GetString(NetworkViewID value)
+    {
+        return NetworkViewIDCalls::INTERNAL_CALL_Internal_GetString(&value);
+    }
+    static bool Internal_Compare(NetworkViewID lhs, NetworkViewID rhs)
+    {
+        return NetworkViewIDCalls::INTERNAL_CALL_Internal_Compare(&lhs, &rhs);
+    }
 
     static void Describe(ri2var::ClassBuilder<NetworkViewID>& c);
 };

@@ -21,14 +21,14 @@ void Describe(ClassBuilder<PlayState>& c)
 Playable Playable::GetInputInternal(Playable* playable, int32_t index)
 {
     Playable result{};
-    PlayableCalls::GetInputInternal(playable, index, &result);
+    PlayableCalls::INTERNAL_CALL_GetInputInternal(playable, index, &result);
     return result;
 }
 
 Playable Playable::GetOutputInternal(Playable* playable, int32_t index)
 {
     Playable result{};
-    PlayableCalls::GetOutputInternal(playable, index, &result);
+    PlayableCalls::INTERNAL_CALL_GetOutputInternal(playable, index, &result);
     return result;
 }
 

@@ -466,7 +466,7 @@ void ClearScriptCallbacks()
 
 // ---- Handle checks ----
 
-bool CheckPlayableHandle(const PlayableHandle& handle)
+bool ValidatePlayableHandle(const PlayableHandle& handle)
 {
     if (handle.version == 0)
         RaiseInvalidOperationException(
@@ -479,7 +479,7 @@ bool CheckPlayableHandle(const PlayableHandle& handle)
     return true;
 }
 
-bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed)
+bool ValidatePlayableArgument(const PlayableHandle& handle, bool nullAllowed)
 {
     if (handle.version == 0)
         RaiseArgumentException("The playable passed as an argument is invalid. To create a valid playable, please use "

@@ -156,5 +156,5 @@ void ClearScriptCallbacks();
 void RegisterPlayableInternalCalls();
 
 // Handle checks of managed calls: raise the managed exception and return false.
-bool CheckPlayableHandle(const PlayableHandle& handle);
-bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed);
+bool ValidatePlayableHandle(const PlayableHandle& handle);
+bool ValidatePlayableArgument(const PlayableHandle& handle, bool nullAllowed);

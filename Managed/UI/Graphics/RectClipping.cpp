@@ -130,7 +130,7 @@ Rect RectangularVertexClipper::GetRectInCanvas(RectTransform* rectTransform, Can
 {
     if (!Alive(canvas))
         return Rect{};
-    rectTransform->GetWorldCorners(m_WorldCornerBuffer);
+    rectTransform->FillWorldCorners(m_WorldCornerBuffer);
     Transform* canvasTransform = canvas->get_transform();
     for (int32_t i = 0; i < 4; ++i)
         m_CanvasCornerBuffer->Data()[i] = canvasTransform->InverseTransformPoint(m_WorldCornerBuffer->Data()[i]);
@@ -411,7 +411,7 @@ Rect MaskableGraphic::GetRectInRootCanvas()
     if (s_Corners == nullptr)
         s_Corners = NewArray<Vector3>(4);
     Array<Vector3>* corners = s_Corners;
-    get_rectTransform()->GetWorldCorners(corners);
+    get_rectTransform()->FillWorldCorners(corners);
     Canvas* canvas = get_canvas();
     if (Alive(canvas))
     {

@@ -145,7 +145,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int32_t axis, float pos
     if (rect == nullptr)
         return;
     RectTransformDriveTracker::Add(this, rect, kDrivenChildProperties);
-    rect->SetInsetAndSizeFromParentEdge(axis == 0 ? 0 : 2, pos, size);
+    rect->AttachToParentEdge(axis == 0 ? 0 : 2, pos, size);
 }
 
 void LayoutGroup::SetDirty()

@@ -201,12 +201,12 @@ TEST_F(DirectorTest, DestroyingARootDestroysEveryReachablePlayableOnceAtTheNextP
     root->InvalidateHandle();
     EXPECT_EQ(0, deleted);
     EXPECT_EQ("This playable is invalid. It may have been deleted.",
-              ManagedExceptionOf([&] { CheckPlayableHandle(handle); }));
+              ManagedExceptionOf([&] { ValidatePlayableHandle(handle); }));
     GetDirectorManager().RunPhase(0);
     EXPECT_EQ(4, deleted);
     EXPECT_EQ("This playable is invalid. To create a valid playable, please use the Create method for your playable "
               "type",
-              ManagedExceptionOf([] { CheckPlayableHandle(PlayableHandle{}); }));
+              ManagedExceptionOf([] { ValidatePlayableHandle(PlayableHandle{}); }));
 }
 
 TEST_F(DirectorTest, ScriptClassesWithAnyCallbackAreNotJobSafe)
