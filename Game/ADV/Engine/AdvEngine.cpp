@@ -658,6 +658,12 @@ void AdvEngine::WriteSystemData()
 
 // ---- Clearing ----
 
+void AdvEngine::ClearCustomCommand()
+{
+    for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
+        CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
+}
+
 void AdvEngine::ClearSub(bool isResetSound)
 {
     get_PageController()->Clear();
@@ -670,8 +676,7 @@ void AdvEngine::ClearSub(bool isResetSound)
         get_TransitionManager()->Clear();
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
         CallVirtual<&AdvUiManager::Close>(get_UiManager());
-    for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
-        CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
+    ClearCustomCommand();
     get_ScenarioPlayer()->Clear();
     auto sound = get_SoundManager();
     if (isResetSound && RovedEngine::Object::op_Implicit(sound))
@@ -760,6 +765,7 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
         .RI2VAR_METHOD(QuickLoad)
         .RI2VAR_METHOD(WriteSystemData)
         .RI2VAR_METHOD(ClearSub)
+        .RI2VAR_METHOD(ClearCustomCommand)
         .RI2VAR_METHOD(OnChangeLanguage)
         .RI2VAR_METHOD(CalcTextValue, kMethodPrivate)
         .RI2VAR_METHOD(CoBootFromProjectAsset)

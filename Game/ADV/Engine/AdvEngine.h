@@ -189,6 +189,8 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     void ClearOnEndScenario() { ClearSub(_isClearSoundOnScenarioEnd); }
     void ClearAll() { ClearSub(true); }
     void ClearSub(bool isResetSound);
+    // Every custom-command component's clear, in list order.
+    void ClearCustomCommand();
     void OnChangeLanguage();
 
     static void Describe(ri2var::ClassBuilder<AdvEngine>& c);

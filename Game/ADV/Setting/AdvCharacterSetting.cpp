@@ -46,7 +46,7 @@ void AdvCharacterSettingData::BootInit(AdvBootSetting* bootSetting)
 
 String* AdvCharacterSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (String* directory = GraphicInfoDirectoryHook::FolderOf(s_DirectoryHook, _graphic->get_DataType()))
+    if (String* directory = GraphicInfoDirectoryHook::FolderOf(CallbackGetFileDir, _graphic->get_DataType()))
         return bootSetting->UnderResourceDir(directory, fileName);
     return bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
 }
@@ -62,7 +62,7 @@ void AdvCharacterSettingData::Describe(ClassBuilder<AdvCharacterSettingData>& c)
         .RI2VAR_FIELD(_graphic, kFieldPrivate)
         .RI2VAR_FIELD(_pathCallback, kFieldPrivate)
         .RI2VAR_FIELD(_bootSetting, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_DirectoryHook, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(CallbackGetFileDir, kFieldPrivate)
         .RI2VAR_METHOD(get_Graphic)
         .RI2VAR_METHOD(FileNameToPath)
         .RI2VAR_METHOD(BootSettingPath, kMethodPrivate)

@@ -22,7 +22,7 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
 
     // An integration's folder for the files of its data type (instead of the
     // character folder).
-    static inline GraphicInfoDirectoryHook* s_DirectoryHook = nullptr; // static storage: seen by the collector
+    static inline GraphicInfoDirectoryHook* CallbackGetFileDir = nullptr; // static storage: seen by the collector
 
     // The setting kind of a character's graphic list.
     static constexpr const char* kGraphicSettingKind = "Character";
@@ -42,8 +42,8 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     // in the character folder.
     String* FileNameToPath(String* fileName, AdvBootSetting* bootSetting);
 
-    static GraphicInfoDirectoryHook* get_DirectoryHook() { return s_DirectoryHook; }
-    static void set_DirectoryHook(GraphicInfoDirectoryHook* hook) { s_DirectoryHook = hook; }
+    static GraphicInfoDirectoryHook* get_DirectoryHook() { return CallbackGetFileDir; }
+    static void set_DirectoryHook(GraphicInfoDirectoryHook* hook) { CallbackGetFileDir = hook; }
 
     static void Describe(ri2var::ClassBuilder<AdvCharacterSettingData>& c);
 

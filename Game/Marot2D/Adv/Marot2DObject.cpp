@@ -374,8 +374,8 @@ void Marot2DForZurad::Awake()
     auto* rootFolder = MakeDelegate<Zurad::GraphicInfoDirectoryHook, &Marot2DForZurad::GetRootFolder>();
     Zurad::AdvTextureSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
         System::Delegate::Combine(Zurad::AdvTextureSettingData::s_DirectoryHook, rootFolder));
-    Zurad::AdvCharacterSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
-        System::Delegate::Combine(Zurad::AdvCharacterSettingData::s_DirectoryHook, rootFolder));
+    Zurad::AdvCharacterSettingData::CallbackGetFileDir = static_cast<Zurad::GraphicInfoDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvCharacterSettingData::CallbackGetFileDir, rootFolder));
     Zurad::AdvGraphicObject::set_CustomKindCallback(static_cast<Zurad::AdvGraphicKindCallback*>(System::Delegate::Combine(
         Zurad::AdvGraphicObject::get_CustomKindCallback(),
         MakeDelegate<Zurad::AdvGraphicKindCallback, &Marot2DForZurad::FindGraphicObjectType>())));

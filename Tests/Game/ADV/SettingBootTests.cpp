@@ -116,7 +116,7 @@ protected:
         GraphicInfoList::s_FileTypeHook = nullptr;
         GraphicInfoList::s_FileTypeHook2 = nullptr;
         AdvTextureSettingData::s_DirectoryHook = nullptr;
-        AdvCharacterSettingData::s_DirectoryHook = nullptr;
+        AdvCharacterSettingData::CallbackGetFileDir = nullptr;
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -340,7 +340,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     EXPECT_EQ(PathOf(hooked, "bg"), "Res/Texture/BG/plain.jpg");
 
     // The characters ask their own hook: a model in its folder, a picture in the character folder.
-    AdvCharacterSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+    AdvCharacterSettingData::CallbackGetFileDir = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* characters = ri2var::New<AdvCharacterSetting>();
     characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
