@@ -116,10 +116,21 @@ bool CommandQueue::IsEmpty()
 }
 
 // ---- RGBM ----
+// A channel in the range RGBM holds: negatives and NaN (damaged input data) are
+// black, anything above the range is the range. Converting a NaN or an infinity
+// to an int has no defined result.
+namespace
+{
+float RGBMChannel(float value)
+{
+    return value > 0.0f ? std::min(value, kRGBMRange) : 0.0f;
+}
+} // namespace
+
 void EncodeRGBM(const float colour[3], Geo::u8 texel[4])
 {
-    const float r = std::max(colour[0], 0.0f), g = std::max(colour[1], 0.0f), b = std::max(colour[2], 0.0f);
-    const float m = std::min(std::max(std::max(r, g), b) / kRGBMRange, 1.0f);
+    const float r = RGBMChannel(colour[0]), g = RGBMChannel(colour[1]), b = RGBMChannel(colour[2]);
+    const float m = std::max(std::max(r, g), b) / kRGBMRange;
     const int m8 = int(std::ceil(m * 255.0f));
     if (m8 <= 0)
     {

@@ -29,16 +29,16 @@ void DelayedCallManager::AddDelayedCall(DelayedCallback callback, int32_t instan
 {
     TimeManager* time = GetTimeManager();
     double base = std::numeric_limits<double>::max();
-    if (mode & kDelayedCallFixedStepPass)
+    if (mode & DelayedCallMode::FixedStepPass)
         base = time != nullptr ? time->GetFixedTime() : 0.0;
-    if (mode & kDelayedCallUpdatePass)
+    if (mode & DelayedCallMode::UpdatePass)
         base = std::min(base, time != nullptr ? time->GetFrameTime() : 0.0);
-    if ((mode & (kDelayedCallFixedStepPass | kDelayedCallUpdatePass)) == 0)
+    if ((mode & (DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass)) == 0)
         base = time != nullptr ? time->GetCurTime() : 0.0;
 
     DelayedCall call;
     call.time = base + delay;
-    call.frame = (mode & kDelayedCallNotBeforeNextFrame) ? (time != nullptr ? time->GetFrameCount() : 0) + 1 : -1;
+    call.frame = (mode & DelayedCallMode::NotBeforeNextFrame) ? (time != nullptr ? time->GetFrameCount() : 0) + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;
     call.userData = userData;
@@ -156,7 +156,7 @@ void DelayedCallManager::Update(int32_t modeMask)
         {
             DelayedCall again = running;
             again.time += again.repeatRate;
-            if (again.mode & kDelayedCallNotBeforeNextFrame)
+            if (again.mode & DelayedCallMode::NotBeforeNextFrame)
                 again.frame = frameNow + 1;
             InsertCall(again);
             EraseCall(it);
@@ -184,7 +184,7 @@ void DelayedCallManager::CleanupBeforeDelete()
 {
     for (auto& [time, call] : m_Calls)
     {
-        if ((call.mode & kDelayedCallRunAtShutdown) == 0)
+        if ((call.mode & DelayedCallMode::RunAtShutdown) == 0)
             continue;
         if (Object* object = DereferenceInstanceID(call.instanceID))
             call.callback(object, call.userData);

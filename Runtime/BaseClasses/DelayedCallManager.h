@@ -13,17 +13,20 @@ using DelayedCallback = bool (*)(Object* object, void* userData);
 using DelayedCallCleanup = void (*)(void* userData);
 using DelayedCallMatch = bool (*)(void* userData, void* matchData);
 
-// Where and when a delayed call runs (bits).
-enum DelayedCallMode : int32_t
+// Where and when a delayed call runs (bits of a call's mode).
+namespace DelayedCallMode
 {
-    kDelayedCallFixedStepPass = 1,      // fixed-step passes; the fixed clock is the base time
-    kDelayedCallUpdatePass = 2,         // update passes; the frame clock is the base time
-    kDelayedCallEarlyPass = 4,          // the pass after input
-    kDelayedCallNotBeforeNextFrame = 8, // not in the frame it was added in
-    kDelayedCallLevelLoadPass = 16,     // the level-load cleanup pass
-    kDelayedCallEndOfFramePass = 32,    // after rendering
-    kDelayedCallRunAtShutdown = 64,     // runs when the manager is destroyed
+enum Bits : int32_t
+{
+    FixedStepPass = 1,      // fixed-step passes; the fixed clock is the base time
+    UpdatePass = 2,         // update passes; the frame clock is the base time
+    EarlyPass = 4,          // the pass after input
+    NotBeforeNextFrame = 8, // not in the frame it was added in
+    LevelLoadPass = 16,     // the level-load cleanup pass
+    EndOfFramePass = 32,    // after rendering
+    RunAtShutdown = 64,     // runs when the manager is destroyed
 };
+} // namespace DelayedCallMode
 
 struct DelayedCall
 {

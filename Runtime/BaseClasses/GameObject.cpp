@@ -342,14 +342,18 @@ void GameObject::UpdateSupportedMessages()
     m_SupportedMessages = 0;
     if (m_IsDestroying)
         return;
+    // A game object still being loaded may list entries its load could not fill:
+    // they stay empty until its own load-time check removes them.
     uint32_t mask = 0;
-    for (size_t i = 0; i < m_Component.size(); ++i)
-        mask |= m_Component[i].component->GetSupportedMessageMask();
+    for (const ComponentPair& pair : m_Component)
+        if (pair.component != nullptr)
+            mask |= pair.component->GetSupportedMessageMask();
     m_SupportedMessages = mask;
     if (mask == previous)
         return;
-    for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component->SupportedMessagesChanged(mask);
+    for (const ComponentPair& pair : m_Component)
+        if (pair.component != nullptr)
+            pair.component->SupportedMessagesChanged(mask);
 }
 
 // ---- Activation ----

@@ -114,12 +114,15 @@ void GameObject::AttachRepairedComponent(Roved::Component& component)
     // Game objects are checked before transforms: one whose list lost its
     // transform's entry has been given a new transform already. That stand-in is
     // made at run time (a negative instance ID) and is empty; the transform read
-    // with the scene keeps its place in the tree and replaces it.
+    // with the scene keeps its place in the tree and replaces it. A transform
+    // integrated early (an object read before the scene's checks dereferenced it)
+    // meets a game object that is not checked yet: its list may still hold
+    // entries whose component could not be loaded.
     if (IsTransformClassID(component.GetClassIDFromFlags()) && component.GetInstanceID() > 0)
     {
         for (ComponentPair& pair : m_Component)
         {
-            if (!IsTransformClassID(pair.classID) || pair.component->GetInstanceID() > 0)
+            if (!IsTransformClassID(pair.classID) || pair.component == nullptr || pair.component->GetInstanceID() > 0)
                 continue;
             Roved::Component* standIn = pair.component;
             pair = ComponentPair{component.GetClassIDFromFlags(), &component};

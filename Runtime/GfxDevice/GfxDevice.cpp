@@ -841,6 +841,22 @@ bool GfxDevice::HandleInvalidState()
 void GfxDevice::RealDeviceHook() {}
 void GfxDevice::FlushCommands() {}
 
+void GfxDevice::FlushForShutdown()
+{
+    FlushCommands();
+    FinishRendering();
+}
+
+void GfxDevice::SetDisplayTarget(int32_t display)
+{
+    m_DisplayTarget = display;
+}
+
+int32_t GfxDevice::GetDisplayTarget() const
+{
+    return m_DisplayTarget;
+}
+
 uint32_t GfxDevice::InsertCPUFence()
 {
     return 0;

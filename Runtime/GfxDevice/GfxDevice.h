@@ -387,6 +387,14 @@ public:
     virtual void RealDeviceHook();
     virtual void FlushCommands();
     virtual void FinishRendering() = 0;
+    // Hands every queued command to the GPU and waits until it is done, before the
+    // engine tears down the objects those commands still use.
+    virtual void FlushForShutdown();
+    // The display the following draws go to. These devices draw into one display,
+    // so the index is only remembered (a supersampled screenshot saves and
+    // restores it around its tiles).
+    virtual void SetDisplayTarget(int32_t display);
+    virtual int32_t GetDisplayTarget() const;
     virtual uint32_t InsertCPUFence();
     virtual uint32_t GetNextCPUFence();
     virtual void WaitOnCPUFence(uint32_t fence);
@@ -551,6 +559,7 @@ protected:
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame = false;
+    int32_t m_DisplayTarget = 0;
     bool m_Recording = false;
     bool m_Threadable = false;
     int32_t m_RenderTargetIndex = -1;

@@ -2,12 +2,12 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
 
 namespace
 {
 ScreenManagerFactory gScreenManagerFactory;
 ScreenManager* gScreenManager;
+LowerResBlitTextureFunctions gBlitTextureFunctions;
 
 // Allowed-orientation bit of each player-settings autorotation permission, in its order.
 constexpr int32_t kAutorotationPermissionBits[4] = {kAllowPortrait, kAllowPortraitUpsideDown, kAllowLandscapeRight,
@@ -21,7 +21,8 @@ int32_t RequestedOr(int32_t requested, int32_t current)
 
 ScreenManager::~ScreenManager()
 {
-    DeleteWithLabel(m_LowerResBlitTexture, kMemBaseObject);
+    if (m_LowerResBlitTextureID != 0 && gBlitTextureFunctions.destroy != nullptr)
+        gBlitTextureFunctions.destroy(m_LowerResBlitTextureID);
 }
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate)
@@ -65,7 +66,7 @@ void ScreenManager::SetHasFocus(bool focus)
 {
     m_HasFocus = focus;
     const bool savedCursorState = m_CursorState;
-    if (IsCursorLockAllowed())
+    if (Hook9())
         SetCursorLock(GetCursorLockState() != 1);
     else
         SetCursorLock(false);
@@ -111,9 +112,17 @@ void ScreenManager::ApplyDefaultOrientation(int32_t defaultOrientation)
 
 LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
 {
-    if (m_LowerResBlitTexture == nullptr)
-        m_LowerResBlitTexture = NewWithLabel<LowerResBlitTexture>(kMemBaseObject);
-    return m_LowerResBlitTexture;
+    if (gBlitTextureFunctions.create == nullptr)
+        return nullptr;
+    if (m_LowerResBlitTextureID != 0)
+        if (LowerResBlitTexture* texture = gBlitTextureFunctions.find(m_LowerResBlitTextureID))
+            return texture;
+    return gBlitTextureFunctions.create(&m_LowerResBlitTextureID);
+}
+
+void SetLowerResBlitTextureFunctions(const LowerResBlitTextureFunctions& functions)
+{
+    gBlitTextureFunctions = functions;
 }
 
 void SetScreenManagerFactory(ScreenManagerFactory factory)

@@ -62,18 +62,24 @@ public:
     // true otherwise, whatever the platform made of it.
     virtual bool ApplyRequestedResolution();
     virtual bool SetResolutionImmediate(int32_t width, int32_t height, bool fullscreen, int32_t refreshRate);
+    // Slots 5, 14, 17, 18 and 32 are the platform class's to fill; the base does
+    // nothing (17 answers true) and nothing in the engine calls them.
+    virtual void Hook5() {}
     virtual std::vector<Resolution> GetResolutions() const { return {}; }
     virtual Resolution GetCurrentResolutionCopy() const { return GetCurrentResolution(); }
     virtual Resolution GetCurrentResolution() const;
     // Whether the platform lets the cursor be locked; focus changes re-apply the
     // lock state only then.
-    virtual bool IsCursorLockAllowed() const { return true; }
+    virtual bool Hook9() const { return true; }
     virtual void SetCursorLock(bool /*locked*/) {}
     virtual int32_t GetCursorLockState() const { return 0; }
     virtual void SetShowCursor(bool /*show*/) {}
     virtual bool GetShowCursor() const { return true; }
+    virtual void Hook14() {}
     virtual int32_t GetSleepTimeout() const { return -1; }
     virtual void SetSleepTimeout(int32_t /*timeout*/) {}
+    virtual bool Hook17() const { return true; }
+    virtual void Hook18() {}
     virtual bool HasFocus() const { return m_HasFocus; }
     virtual void SetHasFocus(bool focus);
     virtual int32_t GetWidth() const = 0;
@@ -82,10 +88,13 @@ public:
     virtual void RequestCurrentResolution();
     virtual float GetDPI() const { return 0.0f; }
     virtual bool IsFullscreen() const { return m_IsFullscreen; }
+    virtual bool QueryFalse26() const { return false; }
+    virtual bool QueryFalse27() const { return false; }
     virtual void SetRequestedOrientation(int32_t orientation) { m_RequestedOrientation = orientation; }
     virtual int32_t GetScreenOrientation() const { return m_ScreenOrientation; }
     virtual void SetScreenOrientation(int32_t orientation) { m_ScreenOrientation = orientation; }
     virtual void SetAllowedOrientation(int32_t bit, bool allowed);
+    virtual void Hook32() {}
 
     // Stores the flag; clearing it also hides the cursor.
     void SetCursorFlag(bool value);
@@ -105,7 +114,9 @@ public:
     void ApplyDefaultOrientation(int32_t defaultOrientation);
 
     // The texture standing for the platform's reduced-resolution render surface,
-    // created on first request and owned by the screen manager.
+    // created on first request; an engine object that the object cleanup deletes
+    // (the screen manager destroys it when it goes first). Null while the texture
+    // code has not installed its functions.
     LowerResBlitTexture* GetLowerResBlitTexture();
 
 protected:
@@ -123,8 +134,19 @@ private:
     int32_t m_AllowedOrientations = 0;
     int32_t m_ScreenOrientation = kPortrait;
     int32_t m_RequestedOrientation = kOrientationUnknown;
-    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    int32_t m_LowerResBlitTextureID = 0;
 };
+
+// How the screen manager makes, finds and destroys its blit texture, an object of
+// the texture code, which installs them.
+struct LowerResBlitTextureFunctions
+{
+    LowerResBlitTexture* (*create)(int32_t* instanceID) = nullptr;
+    // The texture of that ID while it is alive, else null.
+    LowerResBlitTexture* (*find)(int32_t instanceID) = nullptr;
+    void (*destroy)(int32_t instanceID) = nullptr;
+};
+void SetLowerResBlitTextureFunctions(const LowerResBlitTextureFunctions& functions);
 
 // The platform layer installs how its screen manager is made before the engine
 // starts; the factory allocates with the given label.

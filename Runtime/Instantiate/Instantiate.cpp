@@ -24,7 +24,7 @@ InitializeCloneFromFunction gInitializeCloneFrom;
 
 constexpr size_t kReservedPairs = 64;
 // The delayed destroy runs in fixed-step and update passes, and at shutdown.
-constexpr int32_t kDelayedDestroyMode = kDelayedCallFixedStepPass | kDelayedCallUpdatePass | kDelayedCallRunAtShutdown;
+constexpr int32_t kDelayedDestroyMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass | DelayedCallMode::RunAtShutdown;
 
 int32_t FindCloneID(const CloneRemapPairs& pairs, int32_t sourceID)
 {

@@ -440,7 +440,7 @@ std::string PersistentManager::RemapPath(const char* path)
     return MakePathAbsolute(path);
 }
 
-void SetBuiltinResourceRemaps(PersistentManager& manager, const std::string& dataFolder)
+void LoadBuiltinResourceFiles(PersistentManager& manager, const std::string& dataFolder)
 {
     manager.SetPathRemap(kDefaultResourcesPath, JoinPath(dataFolder, "Data/roved default resources").c_str());
     manager.SetPathRemap(kExtraResourcesPath, kExtraResourcesPath);

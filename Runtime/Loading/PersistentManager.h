@@ -309,4 +309,4 @@ inline constexpr const char* kDefaultResourcesPath = "library/roved default reso
 inline constexpr const char* kEditorResourcesPath = "library/roved editor resources";
 inline constexpr const char* kExtraResourcesPath = "Resources/roved_builtin_extra";
 // Sets the redirections of the built-in resource files into the data folder.
-void SetBuiltinResourceRemaps(PersistentManager& manager, const std::string& dataFolder);
+void LoadBuiltinResourceFiles(PersistentManager& manager, const std::string& dataFolder);

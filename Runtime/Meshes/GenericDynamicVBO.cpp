@@ -63,10 +63,10 @@ GenericDynamicVBO::~GenericDynamicVBO()
 }
 
 // ---- Frames and handles ----
-void GenericDynamicVBO::BeginFrame()
+uint32_t GenericDynamicVBO::AdvanceDynamicGeometryFrame()
 {
     s_ChunkCounter.store(0);
-    s_FrameCounter.fetch_add(1);
+    return s_FrameCounter.fetch_add(1);
 }
 
 void GenericDynamicVBO::NewChunkHandle(DynamicVBOChunkHandle& chunk)

@@ -83,8 +83,10 @@ public:
                       uint32_t minimumIndexBufferSize, bool offThread = false);
     ~GenericDynamicVBO() override;
 
-    // Called once per player-loop frame: chunk numbers restart, the frame counter moves on.
-    static void BeginFrame();
+    // Ends the dynamic-geometry frame (once per player-loop frame, at its end) and
+    // returns its number: chunk numbers restart and the frame counter, from 0,
+    // moves on. Chunks handed out in an older frame are renewed on their next use.
+    static uint32_t AdvanceDynamicGeometryFrame();
     static uint32_t GetFrameCounter() { return s_FrameCounter.load(); }
 
     bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,

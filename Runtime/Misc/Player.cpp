@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/NullGraphicsDeviceCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -37,9 +39,9 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -160,7 +162,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     FileSystem::SetCurrentDirectory(dataFolder.c_str());
     CreatePathNamePersistentManager();
-    SetBuiltinResourceRemaps(GetPersistentManager(), applicationFolder);
+    LoadBuiltinResourceFiles(GetPersistentManager(), applicationFolder);
 
     if (!InitializeEngineNoGraphics())
     {
@@ -217,8 +219,10 @@ bool PlayerInitEngineGraphics()
         return false;
     }
 
-    // The null device stands in until a graphics device exists.
-    const std::string gpuProblem = CheckGPUCapabilities(GetGraphicsCapabilities(), kNullGraphicsDeviceRendererCode);
+    // The null device stands in while no graphics device exists.
+    const GfxDevice* device = FindGfxDevice();
+    const int32_t rendererCode = device != nullptr ? device->GetRenderer() : kNullGraphicsDeviceRendererCode;
+    const std::string gpuProblem = CheckGPUCapabilities(GetGraphicsCapabilities(), rendererCode);
     if (!gpuProblem.empty())
     {
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuProblem.c_str());
@@ -394,11 +398,14 @@ bool PlayerCleanup(bool forceQuit)
 
 void CleanupEngine()
 {
+    if (GfxDevice* device = FindGfxDevice())
+        device->FlushForShutdown();
     CleanupAllObjects();
     RunClassCleanups();
     EngineModuleCallbacks& modules = GetEngineModuleCallbacks();
     InitializeEngineModules(modules);
     modules.moduleShutdown.Invoke();
+    GetRenderTexturePool().ReleaseAll();
     CleanupEngineGraphics();
     StopBatchDeleteThread();
     GetBackgroundJobQueue().Stop();
@@ -426,6 +433,9 @@ void CleanupAllObjects()
 
     DetachManagersFromTheirFiles();
     ObjectRegistryLock lock;
+    if (TextRendering::ITextRendering* text = GetITextRendering())
+        text->ReleaseAllGenerators();
+    GetRenderTexturePool().ReleaseAll();
     DeleteLiveObjects([](const Object& object) { return !HasHideFlagDontSave(object) && !IsGameManager(object); });
     callbacks.cleanupAfterFirstDeletePass.Invoke();
     DeleteLiveObjects([](const Object& object) { return !IsGameManager(object); });
@@ -436,13 +446,16 @@ void CleanupAllObjects()
 void CleanupAfterLevelLoad()
 {
     GetGlobalCallbacks().levelWasLoadedCleanup.Invoke();
+    GetRenderTexturePool().CollectGarbage(0);
+    if (GfxDevice* device = FindGfxDevice())
+        device->InvalidateState();
     ClearLogMessageOnceSet();
     if (IsScriptingRuntimeRunning())
         ScriptingGCCollect();
     if (GameManager* physics = GetManagerPtrBySlot(kPhysicsManagerSlot))
         physics->AwakeAfterLoad(kAwakeDefault);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
-        delayedCalls->Update(kDelayedCallLevelLoadPass);
+        delayedCalls->Update(DelayedCallMode::LevelLoadPass);
     if (QualitySettings* quality = GetQualitySettings())
         quality->ApplySettings();
 }

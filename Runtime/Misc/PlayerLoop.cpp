@@ -5,28 +5,32 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Camera/CullingGroup.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderTexturePool.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Loading/LoadingServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPlatform.h"
-#include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
+#include "Runtime/WebRequest/WWWBundleStream.h"
 
 namespace
 {
@@ -34,6 +38,10 @@ PlayerLoopHooks gHooks;
 
 bool gInPlayerLoop = false;
 bool gRenderThisFrame = false;
+// A frame drawn into the back buffer and not yet presented.
+bool gFramePendingPresent = false;
+// False until the first frame was presented, and again after a resolution change.
+bool gFirstFramePresented = false;
 
 // Clears the re-entry guard on every way out of the frame.
 class PlayerLoopGuard
@@ -110,16 +118,49 @@ void RunFixedSteps(TimeManager* time)
         CallHook(gHooks.physicsSimulate);
         CallHook(gHooks.physics2DSimulate);
         CallHook(gHooks.directorFixedStage1);
-        UpdateDelayedCalls(kDelayedCallFixedStepPass);
+        UpdateDelayedCalls(DelayedCallMode::FixedStepPass);
     }
 }
-// The frame's rendering: the scene is brought up to date, then every camera
-// draws, off-screen ones first, then those of the display.
-void RenderFrameStep(bool renderThisFrame)
+
+// Whether the device presents right after drawing (1) or at the start of the next
+// frame (0). Devices that reset their statistics at the end of the frame are the
+// ones that present after drawing.
+int32_t PresentsAfterDraw(GfxDevice& device)
+{
+    return device.ResetsStatsAtFrameEnd() ? 1 : 0;
+}
+
+bool IsDeviceValid(GfxDevice* device)
+{
+    return device != nullptr && device->IsValidState();
+}
+
+// Renderers and cameras keep last frame's matrices while a camera draws motion
+// vectors.
+void StorePreviousMatricesForMotionVectors()
 {
     RenderManager& renderManager = GetRenderManager();
-    // Cameras of an implicit aspect follow the screen: loaded before its size was
-    // known, or after it changed, they take its aspect again.
+    if (!renderManager.AnyCameraNeedsMotionVectors())
+        return;
+    GetRendererScene().StorePreviousWorldMatrices();
+    renderManager.StorePreviousViewProjection();
+}
+
+void StepAsyncUploads(GfxDevice* device)
+{
+    QualitySettings* quality = GetQualitySettings();
+    if (device == nullptr || quality == nullptr)
+        return;
+    const QualitySetting& level = quality->GetCurrent();
+    device->AsyncResourceUpload(level.asyncUploadTimeSlice, level.asyncUploadBufferSize);
+}
+
+// The renderer scene and the cameras learn what changed since they last drew:
+// cameras of an implicit aspect follow the screen, and renderers enabled or moved
+// join the scene before anything culls.
+void UpdateCamerasForFrame()
+{
+    RenderManager& renderManager = GetRenderManager();
     static Resolution lastScreenSize;
     if (ScreenManager* screen = GetScreenManager())
     {
@@ -130,28 +171,35 @@ void RenderFrameStep(bool renderThisFrame)
             renderManager.UpdateAllCamerasAspect();
         }
     }
-    RendererScene& scene = GetRendererScene();
     CullingGroupManager::Get().DestroyFinalizedGroups();
     renderManager.PrepareSceneForRendering();
-    if (renderManager.AnyCameraNeedsMotionVectors())
-    {
-        renderManager.StorePreviousViewProjection();
-        scene.StorePreviousWorldMatrices();
-    }
-    scene.EndFrameVisibility();
-    GetRenderTexturePool().CollectGarbage(15);
-    if (!renderThisFrame || FindGfxDevice() == nullptr)
-    {
-        renderManager.SkipFrameRendering();
-        renderManager.ClearIntermediateRenderers();
-        return;
-    }
-    renderManager.RenderOffscreenCameras();
-    // One display on this platform; its overlay canvases go over its cameras.
-    renderManager.RenderCameras(0);
-    CallCanvasRenderDisplay(0);
-    CallImguiRenderDisplay(0);
+}
+
+// Without a graphics device (headless) the frame's cameras are brought up to date
+// and nothing is drawn.
+void RenderWithoutDevice()
+{
+    RenderManager& renderManager = GetRenderManager();
+    UpdateCamerasForFrame();
+    renderManager.SkipFrameRendering();
     renderManager.ClearIntermediateRenderers();
+}
+
+void RenderFrameOrSkip(GfxDevice* device, bool batchmode)
+{
+    if (device == nullptr)
+        RenderWithoutDevice();
+    else if (batchmode)
+    {
+        // Headless rendering: the cameras draw without the device's frame protocol.
+        RenderManager& renderManager = GetRenderManager();
+        UpdateCamerasForFrame();
+        renderManager.RenderOffscreenCameras();
+        renderManager.RenderCameras(0);
+        renderManager.ClearIntermediateRenderers();
+    }
+    else
+        RenderFrame();
 }
 } // namespace
 
@@ -165,7 +213,7 @@ int32_t GetTargetFrameRate()
     return -1;
 }
 
-// One frame, in the order below; presenting belongs to the caller.
+// One frame, in the order below.
 void PlayerLoop(bool renderThisFrame)
 {
     ROVED_CHECK_VOID(
@@ -176,29 +224,41 @@ void PlayerLoop(bool renderThisFrame)
     PlayerLoopGuard guard;
     gRenderThisFrame = renderThisFrame;
     const bool batchmode = IsBatchmode();
+    // Scripts and the platform may replace the device during the frame: each step
+    // asks for the current one.
+    GfxDevice* device = FindGfxDevice();
 
+    StorePreviousMatricesForMotionVectors();
     TimeManager* time = GetTimeManager();
     if (time != nullptr)
         time->Update();
-    // Chunks of per-frame geometry are numbered from zero again each frame.
-    GenericDynamicVBO::BeginFrame();
+    StepAsyncUploads(device);
 
     CallHook(gHooks.cloudServicesUpdate);
     CallHook(gHooks.webRequestUpdate);
     GetBackgroundJobQueue().ExecuteMainThreadCallbacks();
     if (!batchmode)
         UpdatePointerFocus();
+    if (device != nullptr && PresentsAfterDraw(*device) == 0)
+    {
+        if (!batchmode && gFramePendingPresent)
+            PresentFrame();
+        device->ResetFrameStats();
+    }
     SweepFinishedWebRequests();
     // Bundle downloads whose data has all arrived complete before finished loads integrate.
     WWWBundleStream::UpdateAll();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
+    if (renderThisFrame)
+        GetRendererScene().EndFrameVisibility();
 
+    GetRenderTexturePool().CollectGarbage(15);
     CallHook(gHooks.textRenderingFrameUpdate);
     CallHook(gHooks.canvasFrameUpdate);
     if (InputManager* input = GetInputManager())
         input->ProcessInput();
-    UpdateDelayedCalls(kDelayedCallEarlyPass);
+    UpdateDelayedCalls(DelayedCallMode::EarlyPass);
     DeliverPlatformNotifications();
     DrainMessageQueue();
     CallHook(gHooks.directorPrepareFrame);
@@ -212,42 +272,135 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.treeWindUpdate);
     GetBehaviourManager().Update();
     CallHook(gHooks.directorStage2);
-    UpdateDelayedCalls(kDelayedCallUpdatePass);
+    UpdateDelayedCalls(DelayedCallMode::UpdatePass);
     CallHook(gHooks.directorStage3);
     CallHook(gHooks.animationUpdate);
     CallHook(gHooks.directorStage4);
     NetworkUpdate();
+    if ((device = FindGfxDevice()) != nullptr)
+        device->SyncAsyncJobs();
 
     GetLateBehaviourManager().Update();
     CallHook(gHooks.directorStage5);
-    UpdateDelayedCalls(kDelayedCallUpdatePass);
+    UpdateDelayedCalls(DelayedCallMode::UpdatePass);
     CallHook(gHooks.canvasFrameUpdate);
     CallHook(gHooks.canvasWillRender);
     CallHook(gHooks.canvasSendWillRender);
-    if (IAudio* audio = GetIAudio())
+    IAudio* audio = GetIAudio();
+    if (audio != nullptr)
         audio->Update();
-    // Graphs that feed what the cameras draw run last, only while there is a
-    // graphics device to draw with.
-    if (FindGfxDevice() != nullptr)
-        CallHook(gHooks.directorStage6);
+    device = FindGfxDevice();
+    if (renderThisFrame && IsDeviceValid(device))
+        CallHook(gHooks.physicsBeforeRender);
+    if (ISubstanceSystem* substances = GetSubstanceSystem())
+        substances->Integrate(0);
     CallHook(gHooks.globalIlluminationUpdate);
     DeliverSendMessageQueue();
     GetUpdateManager().Update();
+    if (renderThisFrame && IsDeviceValid(device))
+    {
+        if (audio != nullptr)
+            audio->UpdateAudioObjects();
+        if (IsDeviceValid(device))
+            CallHook(gHooks.directorStage6);
+    }
     ExecuteMainThreadJobs();
     CallHook(gHooks.canvasBeginFrame);
     CallHook(gHooks.canvasEndFrame);
 
-    RenderFrameStep(renderThisFrame);
     if (renderThisFrame)
-        UpdateDelayedCalls(kDelayedCallEndOfFramePass);
+    {
+        device = FindGfxDevice();
+        RenderFrameOrSkip(device, batchmode);
+        UpdateDelayedCalls(DelayedCallMode::EndOfFramePass);
+        if (device != nullptr && !batchmode)
+        {
+            const int32_t presentsAfterDraw = PresentsAfterDraw(*device);
+            device->EndFrame();
+            PresentAfterDraw(presentsAfterDraw);
+        }
+    }
 
-    if (ScreenManager* screen = GetScreenManager())
-        screen->ApplyRequestedResolution();
+    if (ScreenManager* screen = GetScreenManager(); screen != nullptr && screen->ApplyRequestedResolution())
+    {
+        gFramePendingPresent = false;
+        gFirstFramePresented = false;
+    }
     if (InputManager* input = GetInputManager())
         input->ResetInputAfterFrame();
     GetGUIEventManager().Clear();
+    Shader::ApplyPendingShaderChanges();
     GetMemoryManager().FrameMaintenance(false);
     DeliverQueuedManagedCall();
+    const uint32_t geometryFrame = GenericDynamicVBO::AdvanceDynamicGeometryFrame();
+    if ((device = FindGfxDevice()) != nullptr)
+    {
+        device->AdvanceDynamicVBOFrame(geometryFrame);
+        if (PresentsAfterDraw(*device) == 1)
+            device->ResetFrameStats();
+    }
+}
+
+// ---- Rendering and presenting ----
+
+void RenderFrame()
+{
+    GfxDevice& device = GetGfxDevice();
+    while (!device.IsValidState())
+    {
+        if (!device.HandleInvalidState())
+        {
+            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+    RenderManager& renderManager = GetRenderManager();
+    UpdateCamerasForFrame();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    // Cameras drawing into textures go first: the displays' cameras may show them.
+    renderManager.RenderOffscreenCameras();
+    for (int32_t display = 0; display < GetDisplayCount(); ++display)
+    {
+        if (!IsDisplayActive(display))
+            continue;
+        device.SetDisplayTarget(display);
+        renderManager.RenderCameras(display);
+        CallCanvasRenderDisplay(display);
+        RenderDisplayOverlays(display);
+    }
+    renderManager.ClearIntermediateRenderers();
+    device.ReleaseTransientResources();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    gFramePendingPresent = true;
+}
+
+void RenderDisplayOverlays(int32_t display)
+{
+    // GUI colours are drawn as given: no conversion on write.
+    GfxDevice& device = GetGfxDevice();
+    const bool sRGB = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    CallImguiRenderDisplay(display);
+    device.SetSRGBWrite(sRGB);
+}
+
+void PresentFrame()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetInvertProjectionMatrix(false);
+    device.PresentFrame();
+    gFramePendingPresent = false;
+}
+
+void PresentAfterDraw(int32_t presentsAfterDraw)
+{
+    // A frame whose rendering was skipped (lost device) has nothing to present.
+    const bool presentNow = presentsAfterDraw == 1 || (presentsAfterDraw == 0 && !gFirstFramePresented);
+    if (presentNow && gFramePendingPresent)
+        PresentFrame();
+    gFirstFramePresented = true;
 }
 
 void CallCanvasRenderDisplay(int32_t display)
@@ -270,14 +423,6 @@ void CallCanvasFrameHooks()
 
 void CallImguiRenderDisplay(int32_t display)
 {
-    if (gHooks.imguiRenderDisplay == nullptr)
-        return;
-    // GUI colours are drawn as given: no conversion on write.
-    GfxDevice* device = FindGfxDevice();
-    const bool sRGB = device != nullptr && device->GetSRGBWrite();
-    if (device != nullptr)
-        device->SetSRGBWrite(false);
-    gHooks.imguiRenderDisplay(display);
-    if (device != nullptr)
-        device->SetSRGBWrite(sRGB);
+    if (gHooks.imguiRenderDisplay != nullptr)
+        gHooks.imguiRenderDisplay(display);
 }

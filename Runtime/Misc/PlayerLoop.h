@@ -47,11 +47,24 @@ struct PlayerLoopHooks
 PlayerLoopHooks& GetPlayerLoopHooks();
 
 // One frame of the player: time, input, finished loads, delayed calls, the
-// fixed steps, the behaviours' updates, late updates, audio, rendering and the
-// end-of-frame housekeeping, in that fixed order. With renderThisFrame false the
-// frame is simulated without rendering. Main thread only; a call made while a
-// frame runs is logged and does nothing.
+// fixed steps, the behaviours' updates, late updates, audio, rendering, present
+// and the end-of-frame housekeeping, in that fixed order. With renderThisFrame
+// false the frame is simulated without rendering or present. Without a graphics
+// device the cameras are kept up to date and nothing draws. Main thread only; a
+// call made while a frame runs is logged and does nothing.
 void PlayerLoop(bool renderThisFrame);
+
+// Renders every active display into the back buffer and leaves the frame pending
+// present. A lost device that does not come back skips the frame (logged).
+void RenderFrame();
+// The display's immediate-mode GUI, drawn without sRGB conversion on write.
+void RenderDisplayOverlays(int32_t display);
+// Presents the pending frame.
+void PresentFrame();
+// A device that presents after drawing (1) presents every frame at its end; one
+// that does not (0) presents its first frame at once and every later frame at the
+// start of the next PlayerLoop; any other value presents nothing.
+void PresentAfterDraw(int32_t presentsAfterDraw);
 
 // The frame rate the application asks for: -1 (no target); nothing changes it.
 int32_t GetTargetFrameRate();

@@ -15,9 +15,9 @@ namespace
 {
 CoroutineDownloadWait gCoroutineDownloadWait = nullptr;
 
-constexpr int32_t kNextFrameMode = kDelayedCallUpdatePass | kDelayedCallNotBeforeNextFrame;
-constexpr int32_t kFixedStepMode = kDelayedCallFixedStepPass;
-constexpr int32_t kEndOfFrameMode = kDelayedCallEndOfFramePass;
+constexpr int32_t kNextFrameMode = DelayedCallMode::UpdatePass | DelayedCallMode::NotBeforeNextFrame;
+constexpr int32_t kFixedStepMode = DelayedCallMode::FixedStepPass;
+constexpr int32_t kEndOfFrameMode = DelayedCallMode::EndOfFramePass;
 
 int32_t InstanceIDOrZero(const Object* object)
 {

@@ -28,7 +28,7 @@ ROVED_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, "MonoBehaviour", false)
 namespace
 {
 // Start runs in the next delayed-call pass of any kind.
-constexpr int32_t kStartCallMode = kDelayedCallFixedStepPass | kDelayedCallUpdatePass | kDelayedCallEarlyPass;
+constexpr int32_t kStartCallMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass | DelayedCallMode::EarlyPass;
 constexpr float kStartCallDelay = -10.0f;
 
 ScriptFieldTransfers* gScriptFieldTransfers;

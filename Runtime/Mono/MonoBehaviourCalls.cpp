@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr int32_t kInvokeMode = kDelayedCallFixedStepPass | kDelayedCallUpdatePass;
+constexpr int32_t kInvokeMode = DelayedCallMode::FixedStepPass | DelayedCallMode::UpdatePass;
 constexpr float kMinimumRepeatRate = 1e-5f;
 
 bool IsPrimitiveKind(int32_t kind)

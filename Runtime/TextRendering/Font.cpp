@@ -31,6 +31,18 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
+// The stored font size is a float; anything that is not a whole-number pixel
+// size an int holds (NaN, infinities, negative or huge values of damaged data)
+// reads as 0, the "use the font's own size" of requests.
+int32_t FontSizeFromFile(float stored, const char* fontName)
+{
+    if (std::isfinite(stored) && stored >= 0.0f && stored < 2147483648.0f)
+        return int32_t(stored);
+    ErrorString(Format("Font '%s' stores the font size %g, which is no pixel size: it is read as 0.", fontName,
+                       double(stored)));
+    return 0;
+}
+
 const char kOverrideWarning[] = "Font size and style overrides are only supported for dynamic fonts.";
 } // namespace
 
@@ -158,7 +170,8 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
     transfer.Align();
     float fontSize = float(m_FontSize);
     transfer.Transfer(fontSize, "m_FontSize", kFieldHiddenFlag);
-    m_FontSize = int32_t(fontSize);
+    if constexpr (TransferFunction::kIsReading)
+        m_FontSize = FontSizeFromFile(fontSize, GetName());
     transfer.Transfer(m_Ascent, "m_Ascent", kFieldHiddenFlag);
     bool readDescent = true;
     if constexpr (TransferFunction::kIsConvertingRead)

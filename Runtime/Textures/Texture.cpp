@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -429,4 +430,5 @@ void RegisterRuntimeTexturesClasses()
                           &DestroyTextureIDMap);
     RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
     RegisterTextureKindClasses();
+    LowerResBlitTexture::InstallScreenManagerFunctions();
 }

@@ -197,7 +197,7 @@ void WWW::CallWhenDone(WWW* download, bool (*callback)(Object* owner, void* user
         return;
     }
     calls->AddDelayedCall(&PollDownloadWait, owner != nullptr ? owner->GetInstanceID() : 0, wait, &EndDownloadWait,
-                          kDelayedCallUpdatePass | kDelayedCallNotBeforeNextFrame, 0.0f, -1.0f);
+                          DelayedCallMode::UpdatePass | DelayedCallMode::NotBeforeNextFrame, 0.0f, -1.0f);
 }
 
 uint64_t WWW::GetStreamExpectedSize() const

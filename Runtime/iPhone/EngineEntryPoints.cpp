@@ -9,6 +9,7 @@
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -65,6 +66,17 @@ bool InitializeNullGfxDevice()
     return true;
 }
 
+// Without a rendering API (no display brought up) the engine runs on the null
+// device, which draws nothing, at the screen's size.
+void InstallNullDevice()
+{
+    const ScreenManager* screen = GetScreenManager();
+    GfxDevice* device = NewWithLabel<NullGfxDevice>(kMemGfxDevice, screen != nullptr ? screen->GetWidth() : 0,
+                                                    screen != nullptr ? screen->GetHeight() : 0);
+    SetRealGfxDevice(device);
+    SetGfxDevice(device);
+}
+
 // The OpenGL ES device over the display surfaces' GL table, drawing into the
 // main display's framebuffer. Without a GL context (no display brought up) the
 // null device stays, and says so once.
@@ -80,6 +92,7 @@ void InstallGLESDevice()
     if (!device)
     {
         PrintConsole("No OpenGL ES context: the player draws nothing (null device).\n");
+        InstallNullDevice();
         return;
     }
     if (const RenderSurfaceGLES* color = glue->BackBufferColor())
@@ -100,6 +113,7 @@ void InstallMetalDevice()
     if (!device)
     {
         PrintConsole("No Metal display: the player draws nothing (null device).\n");
+        InstallNullDevice();
         return;
     }
     SetRealGfxDevice(device);
@@ -221,18 +235,7 @@ bool LoadFirstLevel()
 
 void RunEngineFrame()
 {
-    GfxDevice* device = FindRealGfxDevice();
-    if (device)
-        device->BeginFrame();
     PlayerLoop(true);
-    if (device && FindRealGfxDevice() == device)
-    {
-        device->EndFrame();
-        device->PresentFrame();
-        // The frame's dynamic geometry is done with: its buffers are written
-        // from their start again next frame.
-        device->AdvanceDynamicVBOFrame(GenericDynamicVBO::GetFrameCounter());
-    }
     InputManager* input = GetInputManager();
     if (input == nullptr || !input->GetQuitRequested())
         return;

@@ -7,17 +7,24 @@
 
 #include <gtest/gtest.h>
 
+// The engine runs on the null device: the novel's first scene, whose sprites and
+// canvas need a graphics device from their first awake, loads and runs too.
 TEST(PlatformDemoTool, TheSampleMoviePausesTheEngineForAllItsFramesThenResumesIt)
 {
-    TemporaryFolder bundle;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
-    const PlayerRun run =
-        RunProcess(ROVED_PLATFORM_DEMO_EXECUTABLE, {"movie", bundle.Path() + "/Data/Raw/sample-movie.mkv"});
-    EXPECT_EQ(0, run.exitStatus) << run.output;
-    EXPECT_EQ(run.output, "engine paused\n"
-                          "finished after 32 frames\n"
-                          "engine resumed\n"
-                          "engine frames while the movie played: 0\n");
+    for (const std::vector<std::string>& writerOptions :
+         {std::vector<std::string>{}, std::vector<std::string>{"--text", "--novel"}})
+    {
+        SCOPED_TRACE(writerOptions.empty() ? "the plain sample" : "the sample with its novel");
+        TemporaryFolder bundle;
+        ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), writerOptions).exitStatus);
+        const PlayerRun run =
+            RunProcess(ROVED_PLATFORM_DEMO_EXECUTABLE, {"movie", bundle.Path() + "/Data/Raw/sample-movie.mkv"});
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        EXPECT_EQ(run.output, "engine paused\n"
+                              "finished after 32 frames\n"
+                              "engine resumed\n"
+                              "engine frames while the movie played: 0\n");
+    }
 }
 
 TEST(PlatformDemoTool, AdsArePlacedByTheirLayoutCodeAndBadArgumentsAreNamed)

@@ -79,7 +79,8 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
 }
 
 // The 60th frame, with its one fixed step: where each hook and each of the
-// script's passes comes (no graphics device exists, so nothing renders).
+// script's passes comes (without a display the engine runs on the null device,
+// which draws nothing but is a valid device, so the render-side hooks run).
 const std::vector<std::string> kSixtiethFrame = {
     "cloudServicesUpdate", "webRequestUpdate", "textRenderingFrameUpdate", "canvasFrameUpdate", "directorPrepareFrame",
     // the fixed step
@@ -89,7 +90,7 @@ const std::vector<std::string> kSixtiethFrame = {
     "physicsAfterFixedSteps", "physics2DAfterFixedSteps", "imguiBeginFrame", "treeWindUpdate",
     "SampleBehaviour: Update 60", "directorStage2", "directorStage3", "animationUpdate", "directorStage4",
     "SampleBehaviour: LateUpdate 60", "directorStage5", "canvasFrameUpdate", "canvasWillRender", "canvasSendWillRender",
-    "globalIlluminationUpdate", "canvasBeginFrame", "canvasEndFrame"};
+    "physicsBeforeRender", "globalIlluminationUpdate", "directorStage6", "canvasBeginFrame", "canvasEndFrame"};
 
 size_t LiveObjectCount()
 {

@@ -53,7 +53,7 @@ void WriteQuad(uint8_t* out, int chunk)
 
 void RunFrame(GenericDynamicVBO& vbo, uint32_t frame)
 {
-    GenericDynamicVBO::BeginFrame();
+    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     const ChannelAssigns channels;
     for (int chunk = 0; chunk < kChunksPerFrame; ++chunk)
     {

@@ -214,8 +214,9 @@ bool IsReadableFile(const std::string& path)
 
 // ---- movie ----
 
-// The engine as the player starts it without graphics, from a bundle (the
-// sample's); its scripts stay quiet on the console.
+// The engine as the player starts it, from a bundle (the sample's), on the null
+// device: nothing of the engine's frames is shown, the movie is. Its scripts stay
+// quiet on the console.
 bool ConsoleSilenced(int, const char*, va_list)
 {
     return false;
@@ -227,6 +228,7 @@ bool StartEngineFromBundle(int argc, char** argv, const std::string& bundle)
     SetConsoleOutputHook(&ConsoleSilenced);
     ri2var::RegisterAssembly(App::kAppAssembly);
     InitEngineWithoutGraphics(bundle.c_str());
+    InitEngineGraphics();
     return LoadFirstLevel();
 }
 

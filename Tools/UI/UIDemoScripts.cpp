@@ -306,15 +306,15 @@ void RunUIDemoScriptFrame(double seconds)
 {
     gClock += seconds;
     gTime->Update();
-    gCalls->Update(kDelayedCallEarlyPass);
+    gCalls->Update(DelayedCallMode::EarlyPass);
     while (gTime->StepFixedTime())
     {
         GetFixedBehaviourManager().Update();
-        gCalls->Update(kDelayedCallFixedStepPass);
+        gCalls->Update(DelayedCallMode::FixedStepPass);
     }
     GetBehaviourManager().Update();
-    gCalls->Update(kDelayedCallUpdatePass);
+    gCalls->Update(DelayedCallMode::UpdatePass);
     GetLateBehaviourManager().Update();
-    gCalls->Update(kDelayedCallUpdatePass);
-    gCalls->Update(kDelayedCallEndOfFramePass);
+    gCalls->Update(DelayedCallMode::UpdatePass);
+    gCalls->Update(DelayedCallMode::EndOfFramePass);
 }

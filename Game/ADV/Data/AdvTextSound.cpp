@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Time.h"
 
 #include <array>
@@ -114,6 +115,7 @@ void AdvTextSound::Describe(ClassBuilder<AdvTextSound>& c)
     using Self = AdvTextSound;
     c.Name("Zurad", "AdvTextSound")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Extra/TextSound")
         .Nested<AdvTextSoundPlayType>()
         .RI2VAR_FIELD(_disable, kFieldPrivate)
         .RI2VAR_FIELD(_engine, kFieldPrivate)

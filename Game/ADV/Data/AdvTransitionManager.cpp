@@ -1,4 +1,5 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 
 using namespace ri2var;
 
@@ -64,6 +65,7 @@ void AdvTransitionManager::Describe(ClassBuilder<AdvTransitionManager>& c)
     using Self = AdvTransitionManager;
     c.Name("Zurad", "AdvTransitionManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/TransitionManager")
         .RI2VAR_FIELD(_fade, kFieldPrivate)
         .RI2VAR_FIELD(_fader, kFieldPrivate)
         .Constructor<&Self::Ctor>()

@@ -1,5 +1,6 @@
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
 
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Input.h"
 
@@ -81,6 +82,7 @@ void WrapperMoviePlayer::Describe(ClassBuilder<WrapperMoviePlayer>& c)
     using Self = WrapperMoviePlayer;
     c.Name("Zurad", "WrapperMoviePlayer")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Wrapper/MoviePlayer")
         .RI2VAR_FIELD(_bgColor, kFieldPrivate)
         .RI2VAR_FIELD(_isFullControls, kFieldPrivate)
         .RI2VAR_FIELD(_unused, kFieldPrivate)

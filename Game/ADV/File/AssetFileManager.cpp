@@ -8,6 +8,7 @@
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
@@ -749,6 +750,7 @@ void AssetFileManager::Describe(ClassBuilder<AssetFileManager>& c)
     using Self = AssetFileManager;
     c.Name("Zurad", "AssetFileManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/AssetFileManager")
         .RI2VAR_FIELD(_timeOutDownload, kFieldPrivate)
         .RI2VAR_FIELD(_autoRetryCountOnDonwloadError, kFieldPrivate)
         .RI2VAR_FIELD(_loadFileMax, kFieldPrivate)

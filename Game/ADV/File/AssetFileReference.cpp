@@ -1,4 +1,5 @@
 #include "Game/ADV/File/AssetFileReference.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 
 using namespace ri2var;
 
@@ -40,6 +41,7 @@ void AssetFileReference::Describe(ClassBuilder<AssetFileReference>& c)
     using Self = AssetFileReference;
     c.Name("Zurad", "AssetFileReference")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/AssetFileReference")
         .RI2VAR_FIELD(_file, kFieldPrivate)
         .RI2VAR_METHOD(get_File)
         .RI2VAR_METHOD(Init)

@@ -1,6 +1,7 @@
 #include "Game/ADV/File/BinaryUtil.h"
 
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/GameObject.h"
 
@@ -408,6 +409,7 @@ void DontDestroyOnLoadComponent::Describe(ClassBuilder<DontDestroyOnLoadComponen
     using Self = DontDestroyOnLoadComponent;
     c.Name("Zurad", "DontDestroyOnLoadComponent")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Other/DontDestoryOnLoad")
         .RI2VAR_FIELD(_dontDestoryOnLoad, kFieldPrivate)
         .RI2VAR_METHOD(Awake, kMethodPrivate);
 }

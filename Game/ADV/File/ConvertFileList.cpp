@@ -5,6 +5,7 @@
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 #include <algorithm>
@@ -392,6 +393,7 @@ void ConvertFileListManager::Describe(ClassBuilder<ConvertFileListManager>& c)
     using Self = ConvertFileListManager;
     c.Name("Zurad", "ConvertFileListManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/ConvertFileListManager")
         .RI2VAR_FIELD(_urlList, kFieldPrivate)
         .RI2VAR_FIELD(_localList, kFieldPrivate)
         .Constructor<&Self::Ctor>();

@@ -1,6 +1,7 @@
 #include "Game/ADV/File/CustomLoadManager.h"
 
 #include "Game/ADV/File/AssetFileSettings.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 
 namespace Zurad
 {
@@ -26,6 +27,7 @@ void CustomLoadManager::Describe(ClassBuilder<CustomLoadManager>& c)
     using Self = CustomLoadManager;
     c.Name("Zurad", "CustomLoadManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/CustomLoadManager")
         .RI2VAR_FIELD(_onCreateFile, kFieldPrivate)
         .Method<&Self::get_OnCreateFile>("get_OnCreateFile")
         .Method<&Self::set_OnCreateFile>("set_OnCreateFile")

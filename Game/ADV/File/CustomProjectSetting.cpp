@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Object.h"
 
 namespace Zurad
@@ -42,6 +43,7 @@ void BootCustomProjectSetting::Describe(ClassBuilder<BootCustomProjectSetting>& 
     using Self = BootCustomProjectSetting;
     c.Name("Zurad", "BootCustomProjectSetting")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Other/BootCustomProjectSetting")
         .RI2VAR_FIELD(_customProjectSetting, kFieldPrivate);
 }
 } // namespace Zurad

@@ -6,6 +6,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 #include <algorithm>
@@ -403,6 +404,7 @@ void FileIOManager::Describe(ClassBuilder<FileIOManager>& c)
     using Self = FileIOManager;
     c.Name("Zurad", "FileIOManager")
         .Parent<FileIOManagerBase>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/FileIOManager")
         .RI2VAR_FIELD(_cryptKeyBytes, kFieldPrivate)
         .RI2VAR_FIELD(_cryptKey, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

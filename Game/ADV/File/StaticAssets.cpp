@@ -3,6 +3,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/TextAsset.h"
 
 #include <climits>
@@ -132,6 +133,7 @@ void StaticAssetManager::Describe(ClassBuilder<StaticAssetManager>& c)
     using Self = StaticAssetManager;
     c.Name("Zurad", "StaticAssetManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/StaticAssetManager")
         .RI2VAR_FIELD(_assets, kFieldPrivate)
         .Constructor<&Self::Ctor>();
 }

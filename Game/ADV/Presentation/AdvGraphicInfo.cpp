@@ -109,7 +109,9 @@ void AdvGraphicDrawArg::Describe(ClassBuilder<AdvGraphicDrawArg>& c)
 
 namespace
 {
-AdvSettingDataManager* SettingsOf(AdvEngine* engine)
+// A graphic manager read from a save without its engine has no settings: the
+// lookup raises NullReferenceException.
+ri2var::Ref<AdvSettingDataManager> SettingsOf(ri2var::Ref<AdvEngine> engine)
 {
     return engine->get_DataManager()->get_SettingDataManager();
 }

@@ -115,7 +115,7 @@ struct AdvGraphicManager : RovedEngine::MonoBehaviour
     String* _bgSpriteName;
     bool _isEventMode;
     AdvGraphicLayerManagerList* _managers;
-    AdvEngine* _engine;
+    ri2var::Ref<AdvEngine> _engine; // null in a manager that was never initialised
 
     static constexpr const char* kBgSpriteName = "Background";
     static constexpr int32_t kSaveVersion = 2;
@@ -132,7 +132,7 @@ struct AdvGraphicManager : RovedEngine::MonoBehaviour
     String* get_BgSpriteName() { return _bgSpriteName; }
     bool get_IsEventMode() { return _isEventMode; }
     void set_IsEventMode(bool value) { _isEventMode = value; }
-    AdvEngine* get_Engine() { return _engine; }
+    ri2var::Ref<AdvEngine> get_Engine() { return _engine; }
     AdvGraphicLayerManagerList* get_Managers() { return _managers; }
     AdvGraphicLayerManager* get_BgManager() { return GroupAt(AdvLayerType::Bg); }
     AdvGraphicLayerManager* get_CharacterManager() { return GroupAt(AdvLayerType::Character); }

@@ -4,6 +4,7 @@
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -213,6 +214,7 @@ void AdvConfig::Describe(ClassBuilder<AdvConfig>& c)
     using Self = AdvConfig;
     c.Name("Zurad", "AdvConfig")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/Config")
         .RI2VAR_FIELD(_dontUseSystemSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_sendCharWaitSecMax, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 #include <cstring>
@@ -560,6 +561,7 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
     using Self = AdvSaveManager;
     c.Name("Zurad", "AdvSaveManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/SaveManager")
         .RI2VAR_FIELD(_fileIOManager, kFieldPrivate)
         .RI2VAR_FIELD(_saveType, kFieldPrivate)
         .RI2VAR_FIELD(_isAutoSave, kFieldPrivate)

@@ -3,6 +3,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -131,6 +132,7 @@ void AdvSystemSaveData::Describe(ClassBuilder<AdvSystemSaveData>& c)
     using Self = AdvSystemSaveData;
     c.Name("Zurad", "AdvSystemSaveData")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/SystemSaveData")
         .RI2VAR_FIELD(_dontUseSystemSaveData, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isAutoSaveOnQuit, kFieldPrivate)

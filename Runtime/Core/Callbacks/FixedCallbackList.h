@@ -28,7 +28,7 @@ public:
             ReportCallbackRegistrationFailure();
             return false;
         }
-        m_Entries[m_Count++] = Entry{function, functionWithUserData, userData};
+        m_Entries[m_Count++] = CallbackEntry{function, functionWithUserData, userData};
         return true;
     }
 
@@ -38,16 +38,16 @@ public:
     }
 
     // Removes the first entry with this function; later entries move down.
-    void Unregister(Callback function) { RemoveFirst([&](const Entry& e) { return e.function == function; }); }
+    void Unregister(Callback function) { RemoveFirst([&](const CallbackEntry& e) { return e.function == function; }); }
     void Unregister(CallbackWithUserData function)
     {
-        RemoveFirst([&](const Entry& e) { return e.function == nullptr && e.functionWithUserData == function; });
+        RemoveFirst([&](const CallbackEntry& e) { return e.function == nullptr && e.functionWithUserData == function; });
     }
     // The entry of this function registered with this user data: several objects
     // may share one function, and each must remove only its own entry.
     void Unregister(CallbackWithUserData function, void* userData)
     {
-        RemoveFirst([&](const Entry& e) {
+        RemoveFirst([&](const CallbackEntry& e) {
             return e.function == nullptr && e.functionWithUserData == function && e.userData == userData;
         });
     }
@@ -58,7 +58,7 @@ public:
     {
         for (uint32_t i = 0; i < m_Count; ++i)
         {
-            const Entry entry = m_Entries[i];
+            const CallbackEntry entry = m_Entries[i];
             if (entry.function != nullptr)
                 entry.function(args...);
             else
@@ -69,7 +69,7 @@ public:
     uint32_t GetCount() const { return m_Count; }
 
 private:
-    struct Entry
+    struct CallbackEntry
     {
         Callback function = nullptr;
         CallbackWithUserData functionWithUserData = nullptr;
@@ -86,11 +86,11 @@ private:
             for (uint32_t j = i + 1; j < m_Count; ++j)
                 m_Entries[j - 1] = m_Entries[j];
             --m_Count;
-            m_Entries[m_Count] = Entry{};
+            m_Entries[m_Count] = CallbackEntry{};
             return;
         }
     }
 
-    Entry m_Entries[kMaxCallback] = {};
+    CallbackEntry m_Entries[kMaxCallback] = {};
     uint32_t m_Count = 0;
 };

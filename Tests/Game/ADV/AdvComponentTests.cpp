@@ -6,6 +6,19 @@
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
+#include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/Data/WrapperMoviePlayer.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/AssetFileReference.h"
+#include "Game/ADV/File/ConvertFileList.h"
+#include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/File/CustomProjectSetting.h"
+#include "Game/ADV/File/FileIOManager.h"
+#include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Time.h"
 #include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -197,5 +210,41 @@ TEST_F(TextSoundTest, TheSpeakersSoundOrTheDefaultAndSilenceRecordsNothing)
     m_Sound->set_DefaultSound(m_Click);
     m_Sound->set_Disable(true);
     EXPECT_EQ(PlayedAt({1, 4}), std::vector<int>{});
+}
+
+// The add-component menu files each framework component under its own path; a
+// class without the attribute, or with two, shows up nowhere or twice.
+template <typename T> std::string MenuPathOf()
+{
+    auto* attributeType =
+        static_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<RovedEngine::ComponentMenuAttribute>()));
+    auto* type = static_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<T>()));
+    auto* attributes = type->GetCustomAttributes(attributeType, false);
+    if (attributes->get_Length() != 1)
+        return "<" + std::to_string(attributes->get_Length()) + " menu entries>";
+    auto* menu = static_cast<RovedEngine::ComponentMenuAttribute*>(attributes->Data()[0]);
+    return ri2var::StringToUTF8(menu->get_componentMenu());
+}
+
+TEST(AdvComponentMenu, EachFrameworkComponentHasItsMenuPath)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {MenuPathOf<AdvTransitionManager>(), "Zurad/ADV/TransitionManager"},
+        {MenuPathOf<AdvTextSound>(), "Zurad/ADV/Extra/TextSound"},
+        {MenuPathOf<AdvSaveManager>(), "Zurad/ADV/Internal/SaveManager"},
+        {MenuPathOf<AdvSystemSaveData>(), "Zurad/ADV/Internal/SystemSaveData"},
+        {MenuPathOf<AdvConfig>(), "Zurad/ADV/Internal/Config"},
+        {MenuPathOf<AssetFileManager>(), "Zurad/Lib/File/AssetFileManager"},
+        {MenuPathOf<AssetFileReference>(), "Zurad/Lib/File/AssetFileReference"},
+        {MenuPathOf<CustomLoadManager>(), "Zurad/Lib/File/CustomLoadManager"},
+        {MenuPathOf<StaticAssetManager>(), "Zurad/Lib/File/StaticAssetManager"},
+        {MenuPathOf<ConvertFileListManager>(), "Zurad/Lib/File/ConvertFileListManager"},
+        {MenuPathOf<FileIOManager>(), "Zurad/Lib/File/FileIOManager"},
+        {MenuPathOf<BootCustomProjectSetting>(), "Zurad/Lib/Other/BootCustomProjectSetting"},
+        {MenuPathOf<DontDestroyOnLoadComponent>(), "Zurad/Lib/Other/DontDestoryOnLoad"},
+        {MenuPathOf<WrapperMoviePlayer>(), "Zurad/Lib/Wrapper/MoviePlayer"},
+    };
+    for (const auto& [actual, expected] : cases)
+        EXPECT_EQ(actual, expected);
 }
 } // namespace ComponentTests

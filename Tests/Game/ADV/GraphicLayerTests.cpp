@@ -306,6 +306,18 @@ TEST_F(GraphicLayerTest, OneBackgroundSavesOneEntryAndTheBufferRestoresIt)
     EXPECT_EQ(Layer("Stage")->get_CurrentObject(), restored);
 }
 
+// Damaged data: a save buffer read by a graphic manager that was never given
+// its engine. Its entries' settings cannot be looked up: the read raises
+// NullReferenceException instead of calling through null.
+TEST_F(GraphicLayerTest, ABufferReadWithoutAnEngineRaisesNullReferenceException)
+{
+    m_Graphics->get_BgManager()->DrawToDefault(m_Graphics->get_BgSpriteName(), Arg("Room"));
+    Settle();
+    ByteArray* saved = m_Graphics->ToSaveBuffer();
+    auto* bare = ri2var::New<RovedEngine::GameObject>(Str("Bare"))->AddComponent<AdvGraphicManager>();
+    EXPECT_THROW(bare->ReadSaveBuffer(saved), ri2var::Ri2VarExceptionWrapper);
+}
+
 TEST_F(GraphicLayerTest, OldAndUnknownBuffersRestoreWhatTheyHold)
 {
     // The earlier form's record: version 1 and the event byte only.

@@ -187,7 +187,7 @@ struct FrameWaiter
     static bool WaitAgain(Object*, void* name)
     {
         log.push_back(static_cast<const char*>(name));
-        calls->AddDelayedCall(&WaitAgain, targetID, name, nullptr, 2 | kDelayedCallNotBeforeNextFrame, 0.0f, 0.0f);
+        calls->AddDelayedCall(&WaitAgain, targetID, name, nullptr, 2 | DelayedCallMode::NotBeforeNextFrame, 0.0f, 0.0f);
         return false;
     }
 };

@@ -1,4 +1,5 @@
 #include "Tests/Runtime/GI/GITestSupport.h"
+#include "External/GIKit/EnlightenUpdate.h"
 #include "Tools/GIBake/GISolve.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,32 @@ TEST(GISolver, TheFurnaceConvergesToEmissionOverOneMinusAlbedo)
     EXPECT_EQ(run.solver.MarkedCount(), 0);
     EXPECT_EQ(run.solver.Step(), 0.0f);
     EXPECT_EQ(run.solver.MarkedCount(), 0);
+}
+
+TEST(GISolver, OutputTexelsEncodeEveryColourInTheRGBMRange)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        float colour[3];
+        float decoded[3];
+    } cases[] = {
+        {{1.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 0.0f}},
+        {{nan, 1.0f, 2.0f}, {0.0f, 1.0f, 2.0f}}, // damaged data: NaN is black
+        {{-1.0f, 0.25f, 0.0f}, {0.0f, 0.25f, 0.0f}},
+        {{INFINITY, 20.0f, 1.0f}, {Enlighten::kRGBMRange, Enlighten::kRGBMRange, 1.0f}},
+        {{nan, nan, -INFINITY}, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.colour[0] << " " << c.colour[1] << " " << c.colour[2]);
+        Geo::u8 texel[4];
+        Enlighten::EncodeRGBM(c.colour, texel);
+        float decoded[3];
+        Enlighten::DecodeRGBM(texel, decoded);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(decoded[channel], c.decoded[channel], 0.02f) << "channel " << channel;
+    }
 }
 
 TEST(GISolver, DirectLightFollowsTheCosineAndTheSpotCone)

@@ -407,7 +407,7 @@ TEST_F(DrawPathGLESTest, DynamicGeometryComesFromTheMeshesLayersBuffers)
     SetShaders(ValueBuffer({{ValueIndex("_Tint"), {0.0f, 0.0f, 1.0f, 1.0f}}, {ValueIndex("_Count"), {1.0f}}}));
     device->SetProjectionMatrix(Matrix4x4f());
     device->SetViewMatrix(Matrix4x4f());
-    GenericDynamicVBO::BeginFrame();
+    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     DynamicVBOChunkHandle chunk;
     void* vertices = nullptr;
     void* indices = nullptr;

@@ -1,5 +1,4 @@
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -17,7 +16,7 @@ public:
     int32_t GetHeight() const override { return 768; }
     Resolution GetCurrentResolution() const override { return Resolution{1024, 768, 60}; }
     bool IsFullscreen() const override { return fullscreen; }
-    bool IsCursorLockAllowed() const override { return cursorLockAllowed; }
+    bool Hook9() const override { return cursorLockAllowed; }
     int32_t GetCursorLockState() const override { return lockState; }
 
     bool SetResolutionImmediate(int32_t width, int32_t height, bool full, int32_t refreshRate) override
@@ -183,19 +182,6 @@ TEST(ScreenManagerTests, FocusChangesReapplyTheCursorLock)
     }
 }
 
-TEST(ScreenManagerTests, BlitTextureIsCreatedOnceAndOwnedByTheScreenManager)
-{
-    RecordingScreenManager screen;
-    LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(screen.GetLowerResBlitTexture(), texture);
-
-    texture->SetSize(512, 384);
-    EXPECT_EQ(texture->GetDataWidth(), 512);
-    EXPECT_EQ(texture->GetDataHeight(), 384);
-    EXPECT_EQ(texture->GetDimension(), 2);
-}
-
 ScreenManager* MakeRecordingScreenManager(MemoryLabel label)
 {
     return NewWithLabel<RecordingScreenManager>(label);
@@ -217,7 +203,6 @@ TEST(ScreenManagerTests, TheInstanceComesFromThePlatformFactory)
     ScreenManager* screen = GetScreenManager();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetWidth(), 1024);
-    screen->GetLowerResBlitTexture();
     CreateScreenManager();
     EXPECT_EQ(GetScreenManager(), screen);
 

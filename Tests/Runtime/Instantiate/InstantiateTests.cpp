@@ -349,7 +349,7 @@ TEST_F(InstantiateTest, ADelayedDestroyWaitsForItsTimeAndGoesThroughTheChecks)
         {
             now += 0.1;
             time->Update();
-            calls->Update(kDelayedCallUpdatePass);
+            calls->Update(DelayedCallMode::UpdatePass);
         }
     };
     advance(19);

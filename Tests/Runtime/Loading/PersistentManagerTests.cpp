@@ -118,7 +118,7 @@ TEST_F(PersistentManagerTest, RedirectionsAreCaseFoldedAndTheFirstOneStays)
     manager.SetPathRemap("library/THING", "");
     EXPECT_EQ(MakePathAbsolute("Library/Thing"), manager.RemapPath("Library/Thing"));
 
-    SetBuiltinResourceRemaps(manager, "/app");
+    LoadBuiltinResourceFiles(manager, "/app");
     EXPECT_EQ("/app/Data/roved default resources", manager.RemapPath("Library/Roved Default Resources"));
     EXPECT_EQ("Resources/roved_builtin_extra", manager.RemapPath("resources/roved_builtin_extra"));
 }

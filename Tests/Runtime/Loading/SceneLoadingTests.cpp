@@ -124,6 +124,21 @@ private:
 };
 ROVED_IMPLEMENT_OBJECT_CLASS(ReadGate, "ReadGate", false)
 
+// A level asset whose read dereferences its reference on the loading thread,
+// as a behaviour's read loads its script.
+class ReadDereference : public SerializeFixture
+{
+    ROVED_DECLARE_OBJECT_CLASS(ReadDereference, SerializeFixture, 317)
+public:
+    ReadDereference(MemoryLabel label, ObjectCreationMode mode) : SerializeFixture(label, mode) {}
+    void TransferRead(BinaryReadTransfer& transfer) override
+    {
+        SerializeFixture::TransferRead(transfer);
+        (void)m_Reference.Get();
+    }
+};
+ROVED_IMPLEMENT_OBJECT_CLASS(ReadDereference, "ReadDereference", false)
+
 size_t CountObjectsOfClass(int32_t classID)
 {
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -141,6 +156,7 @@ void EnsureSceneLoadingClasses()
         TestLevelSettings::RegisterClass();
         TestPhysicsManager::RegisterClass();
         ReadGate::RegisterClass();
+        ReadDereference::RegisterClass();
         GetClassRegistry().BuildTypeIndexTable();
     }
     MessageDispatchTable& table = GetMessageDispatchTable();
@@ -520,6 +536,36 @@ TEST_F(SceneLoadingTest, ATransformRepairedIntoItsGameObjectJoinsTheMendedTreeWh
         ASSERT_NE(nullptr, son->GetHierarchy());
         EXPECT_EQ(father->GetHierarchy(), son->GetHierarchy()) << "one tree";
     }
+}
+
+// Damaged data: an asset read before the scene's checks dereferences a transform
+// that its game object does not list, while that game object still lists a
+// component that could not be loaded. The transform is integrated and repaired
+// at once, into a list the game object's own check has not cleaned yet.
+TEST_F(SceneLoadingTest, ATransformRepairedIntoAnUncheckedGameObjectPassesOverItsUnloadedComponents)
+{
+    FixtureFileBuilder level;
+    auto* root = level.Add<GameObject>(1);
+    root->SetName("Root");
+    auto* transform = level.Add<Transform>(2);
+    auto* lost = level.Add<LevelRecorder>(3);
+    root->AttachComponentNoAwake(lost);
+    level.ReferenceAsExternal(*lost, -1, 3);
+    transform->SetGameObjectInternal(root);
+    auto* reader = level.Add<ReadDereference>(4);
+    reader->m_Reference = PPtr<Object>(transform);
+    ASSERT_TRUE(level.Write(m_Level));
+
+    LogCapture log;
+    ASSERT_NE(nullptr, Scenes().LoadSceneImmediately(Paths(), kSceneLoadAdditive));
+    EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component Transform. Fixing."));
+    EXPECT_TRUE(log.Contains("Component LevelRecorder could not be loaded when loading game object. Cleaning up!"));
+    GameObject* loaded = FindGameObject("Root");
+    ASSERT_NE(nullptr, loaded);
+    // The recorder itself is stored and names the root: it is attached again, after the transform.
+    ASSERT_EQ(2u, loaded->GetComponentCount());
+    EXPECT_EQ(ClassID::Transform, loaded->GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(LevelRecorder::kClassID, loaded->GetComponentClassIDAtIndex(1));
 }
 
 TEST_F(SceneLoadingTest, ATransformThatIsItsOwnAncestorBecomesARoot)

@@ -21,7 +21,7 @@ protected:
     {
         m_SavedQuads = GetGraphicsCapabilities().hasNativeQuads;
         GetGraphicsCapabilities().hasNativeQuads = false;
-        GenericDynamicVBO::BeginFrame();
+        GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     }
     void TearDown() override { GetGraphicsCapabilities().hasNativeQuads = m_SavedQuads; }
 
@@ -55,7 +55,7 @@ TEST_F(GenericDynamicVBOTest, PackedChunksStartOnTheirStrideAndEndInsideTheirBuf
     EXPECT_EQ(vbo.GetVertexPoolBuffer(0)->GetSize(), 0x100000u);
 
     vbo.EndFrame(0);
-    GenericDynamicVBO::BeginFrame();
+    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     WriteChunk(vbo, 1, 1000000);
     // Ending exactly at 1,048,576 is not strictly inside the buffer.
     const DynamicVBOChunkHandle exact = WriteChunk(vbo, 1, 48576);
@@ -121,7 +121,7 @@ TEST_F(GenericDynamicVBOTest, ExactSizeModeTakesANewBufferPerChunkAndRestartsAtO
     EXPECT_EQ(vbo.GetVertexPoolBuffer(2)->GetSize(), 48u);
 
     vbo.EndFrame(1);
-    GenericDynamicVBO::BeginFrame();
+    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     const DynamicVBOChunkHandle next = WriteChunk(vbo, 4, 2);
     EXPECT_EQ(vbo.GetChunkRecord(next, false)->vertexBuffer, vbo.GetVertexPoolBuffer(1));
     EXPECT_EQ(vbo.GetVertexPoolBuffer(1)->GetSize(), 8u); // resized to the chunk exactly
@@ -140,7 +140,7 @@ TEST_F(GenericDynamicVBOTest, HandlesBelongToTheirFrame)
     vbo.ReleaseChunk(chunk, 2, 0);
 
     vbo.EndFrame(0);
-    GenericDynamicVBO::BeginFrame();
+    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     EXPECT_FALSE(vbo.IsChunkHandleValid(chunk));
     device.draws.clear();
     vbo.DrawChunk(chunk, ChannelAssigns(), 0x01, nullptr);
@@ -243,7 +243,7 @@ TEST_F(GenericDynamicVBOTest, InterleavedObjectsKeepTheirChunksApart)
 
     first.EndFrame(0);
     second.EndFrame(0);
-    GenericDynamicVBO::BeginFrame();
+    GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     EXPECT_EQ(WriteChunk(first, 4, 1).id, 1u);
 }
 

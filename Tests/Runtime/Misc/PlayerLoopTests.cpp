@@ -2,12 +2,14 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPlatform.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +73,7 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     {
         Log("canvasFrameUpdate");
         if (gCanvasFrameUpdates++ == 0)
-            AddDelayedCall(kDelayedCallEarlyPass, "delayed 4");
+            AddDelayedCall(DelayedCallMode::EarlyPass, "delayed 4");
     };
     ROVED_RECORD(directorPrepareFrame);
     ROVED_RECORD(directorPrepareFixedStep);
@@ -80,7 +82,7 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     hooks.directorFixedStage1 = []
     {
         Log("directorFixedStage1");
-        AddDelayedCall(kDelayedCallFixedStepPass, "delayed 1");
+        AddDelayedCall(DelayedCallMode::FixedStepPass, "delayed 1");
     };
     ROVED_RECORD(animationFixedUpdate);
     ROVED_RECORD(physicsSimulate);
@@ -92,14 +94,14 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     hooks.directorStage2 = []
     {
         Log("directorStage2");
-        AddDelayedCall(kDelayedCallUpdatePass, "delayed 2");
+        AddDelayedCall(DelayedCallMode::UpdatePass, "delayed 2");
     };
     ROVED_RECORD(directorStage3);
     ROVED_RECORD(directorStage4);
     hooks.directorStage5 = []
     {
         Log("directorStage5");
-        AddDelayedCall(kDelayedCallUpdatePass, "delayed 2");
+        AddDelayedCall(DelayedCallMode::UpdatePass, "delayed 2");
     };
     ROVED_RECORD(directorStage6);
     ROVED_RECORD(animationUpdate);
@@ -111,7 +113,7 @@ void InstallRecordingHooks(PlayerLoopHooks& hooks)
     hooks.canvasEndFrame = []
     {
         Log("canvasEndFrame");
-        AddDelayedCall(kDelayedCallEndOfFramePass, "delayed 32");
+        AddDelayedCall(DelayedCallMode::EndOfFramePass, "delayed 32");
     };
     ROVED_RECORD(textRenderingFrameUpdate);
     hooks.canvasRenderDisplay = [](int32_t) { Log("canvasRenderDisplay"); };
@@ -318,4 +320,145 @@ TEST_F(PlayerLoopTest, SteadyFramesAllocateNothing)
     EXPECT_EQ(105, m_Behaviour->updates);
     EXPECT_GE(m_Behaviour->fixedUpdates, 150);
     EXPECT_GT(gCounted, 100 * 20);
+}
+
+namespace
+{
+// A device whose frame protocol shows in the player's event log. It presents after
+// drawing (1) or at the start of the next frame (0), and can be lost for good.
+class FrameProtocolDevice : public RecordingGfxDevice
+{
+public:
+    int32_t presentsAfterDraw = 1;
+    bool lost = false;
+
+    bool ResetsStatsAtFrameEnd() override { return presentsAfterDraw == 1; }
+    void BeginFrame() override
+    {
+        RecordingGfxDevice::BeginFrame();
+        Log("BeginFrame");
+    }
+    void EndFrame() override
+    {
+        RecordingGfxDevice::EndFrame();
+        Log("EndFrame");
+    }
+    void PresentFrame() override { Log("PresentFrame"); }
+    void ResetFrameStats() override { Log("ResetFrameStats"); }
+    bool IsValidState() override { return !lost; }
+    bool HandleInvalidState() override { return !lost; }
+};
+
+class PresentTestScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 640; }
+    int32_t GetHeight() const override { return 480; }
+};
+
+class PlayerLoopPresentTest : public PlayerLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerLoopTest::SetUp();
+        SetIAudio(nullptr);
+        SetPlayerPlatformFunctions(PlayerPlatformFunctions());
+        SetManagerBySlot(kNetworkManagerSlot, nullptr);
+        SetManagerBySlot(kMasterServerInterfaceSlot, nullptr);
+        if (GetScreenManager() == nullptr)
+        {
+            SetScreenManagerFactory([](MemoryLabel label) -> ScreenManager*
+                                    { return NewWithLabel<PresentTestScreen>(label); });
+            CreateScreenManager();
+            m_OwnsScreen = true;
+        }
+        StartAfterResolutionChange();
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        if (m_OwnsScreen)
+            ReleaseScreenManager();
+        PlayerLoopTest::TearDown();
+    }
+
+    // What is left pending from earlier frames is dropped by a resolution change:
+    // the next frame starts as the first one does.
+    void StartAfterResolutionChange()
+    {
+        SetGfxDevice(nullptr);
+        GetScreenManager()->RequestResolution(640, 480, true, 60);
+        PlayerLoop(false);
+        SetGfxDevice(&m_Device);
+    }
+
+    // The device calls of one frame, with "|" where the frame's scripts ran.
+    std::string Frame()
+    {
+        PlayerEventLog().clear();
+        Advance(1.0 / 30.0);
+        PlayerLoop(true);
+        std::string calls;
+        for (const std::string& entry : PlayerEventLog())
+        {
+            if (entry == "Update")
+                calls += "| ";
+            else if (entry != "FixedUpdate" && entry != "LateUpdate")
+                calls += entry + " ";
+        }
+        return calls;
+    }
+
+    FrameProtocolDevice m_Device;
+    bool m_OwnsScreen = false;
+};
+} // namespace
+
+TEST_F(PlayerLoopPresentTest, FramesArePresentedWhenTheDeviceAsks)
+{
+    struct Case
+    {
+        int32_t presentsAfterDraw;
+        std::vector<std::string> frames; // a resolution change is applied at the end of the fourth
+    };
+    const Case cases[] = {
+        // Every frame at its end, statistics reset after it.
+        {1, std::vector<std::string>(6, "| BeginFrame EndFrame PresentFrame ResetFrameStats ")},
+        // The first frame at once, each later one when the next frame starts; the
+        // resolution change drops the pending present and the next frame is
+        // presented at once again.
+        {0,
+         {"ResetFrameStats | BeginFrame EndFrame PresentFrame ", "ResetFrameStats | BeginFrame EndFrame ",
+          "PresentFrame ResetFrameStats | BeginFrame EndFrame ", "PresentFrame ResetFrameStats | BeginFrame EndFrame ",
+          "ResetFrameStats | BeginFrame EndFrame PresentFrame ", "ResetFrameStats | BeginFrame EndFrame "}},
+    };
+    for (const Case& c : cases)
+    {
+        StartAfterResolutionChange();
+        m_Device.presentsAfterDraw = c.presentsAfterDraw;
+        for (size_t frame = 0; frame < c.frames.size(); ++frame)
+        {
+            if (frame == 3)
+                GetScreenManager()->RequestResolution(800, 600, true, 60);
+            EXPECT_EQ(c.frames[frame], Frame()) << "presents after draw " << c.presentsAfterDraw << ", frame " << frame;
+        }
+    }
+}
+
+TEST_F(PlayerLoopPresentTest, ALostDeviceSkipsRenderingButNotTheFrame)
+{
+    m_Device.lost = true;
+    LogCapture log;
+    EXPECT_EQ("| EndFrame ResetFrameStats ", Frame());
+    EXPECT_EQ(1u, log.CountContaining("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+
+    // Once it is back, frames draw and present again.
+    m_Device.lost = false;
+    EXPECT_EQ("| BeginFrame EndFrame PresentFrame ResetFrameStats ", Frame());
+
+    // Without rendering nothing is drawn or presented.
+    PlayerEventLog().clear();
+    PlayerLoop(false);
+    EXPECT_EQ(0u, CountOf("BeginFrame") + CountOf("PresentFrame") + CountOf("EndFrame"));
 }

@@ -88,17 +88,17 @@ void ScriptTest::RunFrame(double seconds)
 {
     s_Clock += seconds;
     m_Time->Update();
-    m_Calls->Update(kDelayedCallEarlyPass);
+    m_Calls->Update(DelayedCallMode::EarlyPass);
     while (m_Time->StepFixedTime())
     {
         GetFixedBehaviourManager().Update();
-        m_Calls->Update(kDelayedCallFixedStepPass);
+        m_Calls->Update(DelayedCallMode::FixedStepPass);
     }
     GetBehaviourManager().Update();
-    m_Calls->Update(kDelayedCallUpdatePass);
+    m_Calls->Update(DelayedCallMode::UpdatePass);
     GetLateBehaviourManager().Update();
-    m_Calls->Update(kDelayedCallUpdatePass);
-    m_Calls->Update(kDelayedCallEndOfFramePass);
+    m_Calls->Update(DelayedCallMode::UpdatePass);
+    m_Calls->Update(DelayedCallMode::EndOfFramePass);
 }
 
 std::vector<std::string> ScriptTest::CallsOf(const MonoBehaviour& behaviour) const

@@ -39,6 +39,21 @@ const PathsByClass kExpectedMenuPaths = {
     {"Zurad.AdvSelectionTimeLimit", "Zurad/ADV/Extra/SelectionTimeLimit"},
     {"Zurad.AdvSelectionManager", "Zurad/ADV/Internal/SelectionManager"},
     {"Zurad.AdvCharacterGrayOutController", "Zurad/ADV/Extra/CharacterGrayOutContoller"},
+    // The framework's data, file, save and config components.
+    {"Zurad.AdvTransitionManager", "Zurad/ADV/TransitionManager"},
+    {"Zurad.AdvTextSound", "Zurad/ADV/Extra/TextSound"},
+    {"Zurad.AdvSaveManager", "Zurad/ADV/Internal/SaveManager"},
+    {"Zurad.AdvSystemSaveData", "Zurad/ADV/Internal/SystemSaveData"},
+    {"Zurad.AdvConfig", "Zurad/ADV/Internal/Config"},
+    {"Zurad.AssetFileManager", "Zurad/Lib/File/AssetFileManager"},
+    {"Zurad.AssetFileReference", "Zurad/Lib/File/AssetFileReference"},
+    {"Zurad.CustomLoadManager", "Zurad/Lib/File/CustomLoadManager"},
+    {"Zurad.StaticAssetManager", "Zurad/Lib/File/StaticAssetManager"},
+    {"Zurad.ConvertFileListManager", "Zurad/Lib/File/ConvertFileListManager"},
+    {"Zurad.FileIOManager", "Zurad/Lib/File/FileIOManager"},
+    {"Zurad.BootCustomProjectSetting", "Zurad/Lib/Other/BootCustomProjectSetting"},
+    {"Zurad.DontDestroyOnLoadComponent", "Zurad/Lib/Other/DontDestoryOnLoad"}, // the misspelling is the path's own
+    {"Zurad.WrapperMoviePlayer", "Zurad/Lib/Wrapper/MoviePlayer"},
     // The framework's library components.
     {"Zurad.DebugPrint", "Zurad/Lib/System UI/DebugPrint"},
     {"Zurad.DebugMenu", "Zurad/Lib/System UI/DebugMenu"},

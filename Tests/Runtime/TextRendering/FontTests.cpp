@@ -186,6 +186,33 @@ TEST_F(FontAssetTest, VersionFourDerivesTheDescent)
     EXPECT_EQ(font.m_Descent, -3);
 }
 
+TEST_F(FontAssetTest, AStoredFontSizeThatIsNoPixelSizeReadsAsZeroWithAnError)
+{
+    const struct
+    {
+        float stored;
+        int32_t read;
+        bool reported;
+    } cases[] = {
+        {16.7f, 16, false},
+        {0.0f, 0, false},
+        {std::nanf(""), 0, true},
+        {INFINITY, 0, true},
+        {-3.0f, 0, true},
+        {3.0e9f, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        OlderFontLayout older;
+        older.fontSize = c.stored;
+        LogCapture log;
+        Font& font = ConvertOlderFont(older, NewFont());
+        EXPECT_EQ(font.m_FontSize, c.read);
+        EXPECT_EQ(log.Contains("Font 'Old' stores the font size"), c.reported);
+    }
+}
+
 TEST_F(FontAssetTest, GridFontsScaleByTheirTextureWidth)
 {
     struct Case

@@ -1,5 +1,8 @@
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageBlitting.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"
@@ -337,3 +340,41 @@ TEST_F(TextureKindsTest, VolumeRoundTripsAndRefusesSizesThatDisagree)
     }
 }
 } // namespace
+
+TEST_F(TextureKindsTest, TheScreenBlitTextureIsOneHiddenTextureObjectThatGoesWithTheScreen)
+{
+    class Screen : public ScreenManager
+    {
+    public:
+        int32_t GetWidth() const override { return 1024; }
+        int32_t GetHeight() const override { return 768; }
+    };
+    int32_t instanceID = 0;
+    {
+        Screen screen;
+        LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(screen.GetLowerResBlitTexture(), texture);
+        EXPECT_EQ(GetInstanceIDMap().Find(texture->GetInstanceID()), texture);
+        EXPECT_TRUE(texture->IsDerivedFrom(ClassID::Texture));
+        EXPECT_EQ(texture->GetHideFlags(), 61u);
+        texture->SetSize(512, 384);
+        EXPECT_EQ(texture->GetDataWidth(), 512);
+        EXPECT_EQ(texture->GetDataHeight(), 384);
+        EXPECT_EQ(texture->GetDimension(), 2);
+
+        // The object cleanup may delete it first: its surface's ID leaves the map,
+        // and the next request makes a new texture.
+        const TextureID surface{77};
+        texture->SetTextureID(surface);
+        TextureIDMap::Insert(surface, texture);
+        const int32_t first = texture->GetInstanceID();
+        DeleteObject(texture);
+        EXPECT_FALSE(TextureIDMap::Contains(surface));
+        LowerResBlitTexture* again = screen.GetLowerResBlitTexture();
+        ASSERT_NE(again, nullptr);
+        instanceID = again->GetInstanceID();
+        EXPECT_NE(instanceID, first);
+    }
+    EXPECT_EQ(GetInstanceIDMap().Find(instanceID), nullptr);
+}

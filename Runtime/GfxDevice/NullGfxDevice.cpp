@@ -1,0 +1,184 @@
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+#include "Runtime/Core/Allocator/Memory.h"
+
+#include <cstring>
+
+// ---- Host memory ----
+
+class NullGfxDevice::HostBuffer : public GfxBuffer
+{
+public:
+    using GfxBuffer::GfxBuffer;
+    std::vector<uint8_t> bytes;
+};
+
+// Chunks in host memory, for a device made without the meshes layer's buffers.
+class NullGfxDevice::HostDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
+                  DynamicVBOChunkHandle* chunk, void** vertices, void** indices) override
+    {
+        m_Vertices.resize(size_t(stride) * maxVertices);
+        m_Indices.resize(maxIndices);
+        *chunk = DynamicVBOChunkHandle{m_NextId++, stride, 0, 0, topology};
+        if (m_NextId == 0)
+            m_NextId = 1;
+        *vertices = m_Vertices.empty() ? nullptr : m_Vertices.data();
+        *indices = m_Indices.empty() ? nullptr : m_Indices.data();
+        return true;
+    }
+    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override
+    {
+        chunk.vertexCount = vertexCount;
+        chunk.indexCount = indexCount;
+    }
+    void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*) override {}
+    void AdvanceFrame(uint32_t) override {}
+
+private:
+    uint32_t m_NextId = 1;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+};
+
+VertexDeclaration* NullGfxDevice::DeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout&)
+{
+    return new VertexDeclaration();
+}
+
+void NullGfxDevice::DeclarationCache::DeleteVertexDeclaration(VertexDeclaration* declaration)
+{
+    delete declaration;
+}
+
+// ---- Life cycle ----
+
+NullGfxDevice::NullGfxDevice(int32_t backBufferWidth, int32_t backBufferHeight)
+{
+    RenderSurfaceBase color;
+    RenderSurfaceBase depth;
+    color.isColor = 1;
+    for (RenderSurfaceBase* surface : {&color, &depth})
+    {
+        surface->width = backBufferWidth;
+        surface->height = backBufferHeight;
+        surface->isBackBuffer = 1;
+    }
+    SetBackBufferColorDepthSurface(&color, &depth);
+    m_Viewport = RectInt{0, 0, backBufferWidth, backBufferHeight};
+}
+
+NullGfxDevice::~NullGfxDevice()
+{
+    ReleaseBaseResources();
+}
+
+// ---- State ----
+
+const DeviceBlendState* NullGfxDevice::CreateBlendState(const DeviceBlendState& state)
+{
+    return Intern(m_BlendStates, state);
+}
+
+const DeviceDepthState* NullGfxDevice::CreateDepthState(const DeviceDepthState& state)
+{
+    return Intern(m_DepthStates, state);
+}
+
+const DeviceStencilState* NullGfxDevice::CreateStencilState(const DeviceStencilState& state)
+{
+    return Intern(m_StencilStates, state);
+}
+
+const DeviceRasterState* NullGfxDevice::CreateRasterState(const DeviceRasterState& state)
+{
+    return Intern(m_RasterStates, state);
+}
+
+void NullGfxDevice::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+}
+
+// ---- Buffers ----
+
+GfxBuffer* NullGfxDevice::CreateIndexBuffer()
+{
+    auto* buffer = new HostBuffer(kGfxBufferKindIndex);
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+GfxBuffer* NullGfxDevice::CreateVertexBuffer()
+{
+    auto* buffer = new HostBuffer(kGfxBufferKindVertex);
+    LinkBuffer(buffer);
+    return buffer;
+}
+
+void NullGfxDevice::UpdateBuffer(GfxBuffer* buffer, int32_t, int32_t, size_t size, const void* data, uint32_t)
+{
+    auto* host = static_cast<HostBuffer*>(buffer);
+    host->bytes.assign(size, 0);
+    if (data != nullptr && size != 0)
+        std::memcpy(host->bytes.data(), data, size);
+    host->SetSize(size);
+}
+
+void* NullGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    auto* host = static_cast<HostBuffer*>(buffer);
+    if (offset > host->bytes.size() || (size != 0 && offset + size > host->bytes.size()))
+        return nullptr;
+    return host->bytes.data() + offset;
+}
+
+void NullGfxDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnlinkBuffer(buffer);
+    delete static_cast<HostBuffer*>(buffer);
+}
+
+VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return m_Declarations.GetVertexDeclaration(layout);
+}
+
+// ---- Render targets ----
+
+void NullGfxDevice::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    m_Bound = setup;
+    m_BoundTexture = setup.colorCount > 0 && setup.color[0] != nullptr && !setup.color[0]->isBackBuffer;
+}
+
+RenderSurfaceBase* NullGfxDevice::GetActiveRenderColorSurface(int32_t index)
+{
+    if (m_BoundTexture)
+        return index >= 0 && index < m_Bound.colorCount ? m_Bound.color[index] : nullptr;
+    return index == 0 ? GetBackBufferColorSurface() : nullptr;
+}
+
+RenderSurfaceBase* NullGfxDevice::GetActiveRenderDepthSurface()
+{
+    return m_BoundTexture ? m_Bound.depth : GetBackBufferDepthSurface();
+}
+
+int32_t NullGfxDevice::GetActiveRenderTargetCount()
+{
+    return m_BoundTexture ? m_Bound.colorCount : 1;
+}
+
+DynamicVBO* NullGfxDevice::CreateDynamicVBO()
+{
+    // The meshes layer's buffers when it is there (held in this device's host
+    // buffers); chunks of host memory otherwise.
+    if (DynamicVBOFactory factory = GetDynamicVBOFactory())
+        return factory(*this, 2, 0x100000, 0x10000);
+    return NewWithLabel<HostDynamicVBO>(kMemGfxDevice);
+}
