@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Animator.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -202,6 +203,7 @@ void Animation::Describe(ClassBuilder<Animation>& c)
         .Sealed()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float, PlayMode))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(2, "PlayMode.StopSameLayer")
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float))
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*))
         .RI2VAR_METHOD(GetStateCount)

@@ -1,6 +1,7 @@
 #include "Managed/Engine/Font.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Graphics.h"
 
 using namespace ri2var;
@@ -90,6 +91,7 @@ void Font::Describe(ClassBuilder<Font>& c)
         .RI2VAR_METHOD(HasCharacter)
         .RI2VAR_METHOD(RequestCharactersInTexture)
         .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*, int32_t, FontStyle))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(3, "FontStyle.Normal")
         .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*))
         .RI2VAR_METHOD(get_dynamic)
         .RI2VAR_METHOD(get_fontSize);

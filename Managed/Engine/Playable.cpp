@@ -289,12 +289,25 @@ AnimationPlayable CustomAnimationPlayable::ToAnimationPlayable(CustomAnimationPl
     return AnimationPlayable{ToPlayable(playable)};
 }
 
+void DirectorFrameData::Describe(ClassBuilder<DirectorFrameData>& c)
+{
+    using Self = DirectorFrameData;
+    c.Name("RovedEngine.Experimental.Director", "DirectorFrameData")
+        .RI2VAR_FIELD(frameID)
+        .RI2VAR_FIELD(time)
+        .RI2VAR_FIELD(previousTime)
+        .RI2VAR_FIELD(timeScale);
+}
+
 void CustomAnimationPlayable::Describe(ClassBuilder<CustomAnimationPlayable>& c)
 {
     using Self = CustomAnimationPlayable;
     c.Name("RovedEngine.Experimental.Director", "CustomAnimationPlayable")
         .Parent<ScriptPlayable>()
         .Constructor<&Self::Ctor>()
+        .RI2VAR_VIRTUAL(PrepareFrame)
+        .RI2VAR_VIRTUAL(OnSetTime)
+        .RI2VAR_VIRTUAL(OnSetPlayState)
         .RI2VAR_METHOD(Destroy)
         .RI2VAR_METHOD(get_inputCount)
         .RI2VAR_METHOD(get_outputCount)

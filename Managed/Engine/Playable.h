@@ -240,10 +240,28 @@ struct ScriptPlayable : System::Object
     static void Describe(ri2var::ClassBuilder<ScriptPlayable>& c);
 };
 
+// What the director hands a script playable's frame callbacks: its frame
+// information (frame ID, time, previous time, time scale), each field widened to
+// 64 bits, in that order.
+struct DirectorFrameData
+{
+    int64_t frameID;
+    double time;
+    double previousTime;
+    double timeScale;
+
+    static void Describe(ri2var::ClassBuilder<DirectorFrameData>& c);
+};
+static_assert(sizeof(DirectorFrameData) == 32);
+
 // The base of script-driven animation playables; made only by the engine.
 struct CustomAnimationPlayable : ScriptPlayable
 {
     void Ctor();
+    // The callbacks a subclass overrides; empty here.
+    void PrepareFrame(DirectorFrameData) {}
+    void OnSetTime(float) {}
+    void OnSetPlayState(PlayState) {}
     void Destroy() { m_Handle.Destroy(); }
     int32_t get_inputCount() { return m_Handle.get_inputCount(); }
     int32_t get_outputCount() { return m_Handle.get_outputCount(); }

@@ -1,5 +1,6 @@
 #include "Managed/Engine/WWW.h"
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/WebCodecBytes.h"
 
@@ -272,6 +273,7 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .RI2VAR_METHOD(get_codecEncoding, kMethodPrivate)
         .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*))
         .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "System.Text.Encoding.UTF8")
         .RI2VAR_METHOD(UnEscapeURL);
 }
 
@@ -393,9 +395,13 @@ void WebCodec::Describe(ClassBuilder<WebCodec>& c)
         .RI2VAR_STATIC_FIELD(qReservedBytes, kFieldPrivate)
         .RI2VAR_METHOD(ByteToHexPair)
         .RI2VAR_OVERLOAD(UrlEncode, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(UrlDecode, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(QEncode, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(IsPrintableAscii, bool(System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(UrlEncode, Array<uint8_t> * (Array<uint8_t>*))
         .RI2VAR_OVERLOAD(UrlDecode, Array<uint8_t> * (Array<uint8_t>*))
         .RI2VAR_OVERLOAD(QEncode, Array<uint8_t> * (Array<uint8_t>*))

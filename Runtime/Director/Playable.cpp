@@ -1,5 +1,6 @@
 #include "Runtime/Director/Playable.h"
 
+#include "Managed/Engine/Playable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -205,10 +206,10 @@ bool Playable::CallScript(int32_t method, const FrameData* frame, ScriptingObjec
     if (target == nullptr)
         return false;
     ScriptingInvocation invocation(m_ScriptObject, target);
-    FrameData copy{};
+    RovedEngine::Experimental::Director::DirectorFrameData copy{};
     if (frame != nullptr)
     {
-        copy = *frame;
+        copy = {frame->frameID, frame->time, frame->previousTime, frame->timeScale};
         invocation.arguments.AddStruct(&copy);
         if (method == kProcessFrame)
             invocation.arguments.AddObject(playerData);

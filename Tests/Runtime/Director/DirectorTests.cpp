@@ -81,6 +81,23 @@ struct DestroyOnlyPlayable : RovedEngine::Experimental::Director::ScriptPlayable
             .RI2VAR_METHOD(OnDestroy);
     }
 };
+// A script-driven animation playable that keeps what its frame and time
+// callbacks were given.
+struct FrameRecordingPlayable : RovedEngine::Experimental::Director::CustomAnimationPlayable
+{
+    static inline RovedEngine::Experimental::Director::DirectorFrameData s_Frame;
+    static inline float s_Time;
+    void PrepareFrame(RovedEngine::Experimental::Director::DirectorFrameData frame) { s_Frame = frame; }
+    void OnSetTime(float time) { s_Time = time; }
+    static void Describe(ri2var::ClassBuilder<FrameRecordingPlayable>& c)
+    {
+        using Self = FrameRecordingPlayable;
+        c.Name("DirectorTests", "FrameRecordingPlayable")
+            .Parent<RovedEngine::Experimental::Director::CustomAnimationPlayable>()
+            .RI2VAR_OVERRIDE(PrepareFrame)
+            .RI2VAR_OVERRIDE(OnSetTime);
+    }
+};
 struct SilentPlayable : RovedEngine::Experimental::Director::ScriptPlayable
 {
     static void Describe(ri2var::ClassBuilder<SilentPlayable>& c)
@@ -90,7 +107,7 @@ struct SilentPlayable : RovedEngine::Experimental::Director::ScriptPlayable
 };
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<DestroyOnlyPlayable>().Add<SilentPlayable>();
+    assembly.Add<DestroyOnlyPlayable>().Add<FrameRecordingPlayable>().Add<SilentPlayable>();
 }
 const ri2var::AssemblyDefinition kDirectorTestAssembly{"DirectorTests.dll", &DescribeAssembly};
 
@@ -219,6 +236,26 @@ TEST_F(DirectorTest, ScriptClassesWithAnyCallbackAreNotJobSafe)
     EXPECT_TRUE(silent.HasNoScriptCallbacks());
     scripted.ReleaseScriptObject();
     silent.ReleaseScriptObject();
+}
+
+// The frame callbacks of a script playable receive the director's frame
+// information widened field by field, in order.
+TEST_F(DirectorTest, AScriptPlayableReceivesTheFrameInformationWidened)
+{
+    Playable scripted(ri2var::ClassOf<FrameRecordingPlayable>(), nullptr, 0);
+    FrameData frame;
+    frame.frameID = 7;
+    frame.time = 1.5;
+    frame.previousTime = 1.25;
+    frame.timeScale = 2.0f;
+    scripted.PrepareFrame(frame);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.frameID, 7);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.time, 1.5);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.previousTime, 1.25);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.timeScale, 2.0);
+    scripted.SetTime(3.0);
+    EXPECT_EQ(FrameRecordingPlayable::s_Time, 3.0f);
+    scripted.ReleaseScriptObject();
 }
 
 // ---- Traversal ----
