@@ -225,8 +225,12 @@ std::string HostOptionsHelp(const char* programName)
            "  --bundle DIR        the application folder that holds the Data folder\n"
            "                      (default: the folder of this executable)\n"
            "  --headless          run without a window (the default)\n"
-           "  --window            open a window of the --screen size: the left mouse button is\n"
-           "                      one finger, focus is resign/become active, closing quits\n" +
+           "  --window            show the frames in a window (X11) at the --screen pixels, scaled\n"
+           "                      down to fit the desktop; resizing letterboxes the picture. The left\n"
+           "                      mouse button is one finger, the other buttons, the wheel and the\n"
+           "                      keys an external mouse and keyboard; focus is resign/become active,\n"
+           "                      hiding is the background, closing quits. Frames follow the display\n"
+           "                      unless --pacing free; a window that fails ends the run (status 1)\n" +
            kHeadlessArgumentsHelp +
            (UIInputScript::AccessoryForms().empty()
                 ? std::string()

@@ -263,6 +263,14 @@ void NotifyShellQuit()
     EndShellRun(0);
 }
 
+void EndRunWithoutWindow(const std::string& failure)
+{
+    ShellLog("--window: %s; the player ends\n",
+             failure.empty() ? "the window's OpenGL ES surface failed" : failure.c_str());
+    ShellConsole::ReportQuit(1);
+    ExitProcess(1);
+}
+
 void EndShellRun(int status)
 {
     appInactive = true;

@@ -136,6 +136,9 @@ void RunShellFrame();
 void NotifyShellQuit();
 // After the engine quit: the quit handler, or the process exits with the status.
 void EndShellRun(int status);
+// The window that shows the frames failed (its surface could not be made or
+// was lost): the reason's line, then the process ends at once with status 1.
+[[noreturn]] void EndRunWithoutWindow(const std::string& failure);
 // Presented frames (counted from 1) whose picture is written to a PNG file:
 // the path itself for one frame, the path with "-N" before its extension for
 // several. An empty list takes none.

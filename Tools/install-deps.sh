@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libx11-dev xvfb xdotool
     libpng-dev libjpeg62-turbo-dev libstb-dev libastcenc-dev astcenc
-    time
+    time python3
     bison re2c
     libpcre2-dev
     libglu1-mesa-dev

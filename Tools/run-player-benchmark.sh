@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The player's frame beside the same pictures drawn the plainest way, in one run:
 # the sample with its line of text (sky, quad, text) drawn by the player headless
-# and with --window (on Xvfb when there is no display), and by roved-plain-frame
-# (nothing but OpenGL ES on the player's EGL set-up and screen) free-running as
-# the headless player and paced by the display's clock as the window is, in
-# interleaved rounds; the processor time of a steady frame of each (median of the
-# rounds), llvmpipe held to the calling thread (LP_NUM_THREADS=0) so that the
-# figures count the pixels' work once. A frame that waits for the display's
-# refresh starts with cold caches: paced frames are compared with paced ones. Then where a steady frame's pixels go, each start-up
-# phase and the heap use of the player's frames, and the same player with the
-# sample's camera disabled (nothing drawn). On a busy machine single runs differ
+# and with --window (on Xvfb when there is no display), free-running and paced by
+# the display's clock, and by roved-plain-frame (nothing but OpenGL ES on the
+# player's EGL set-up and screen) the same ways, its --window presenting into the
+# window as the player does; in interleaved rounds, the processor time of a
+# steady frame of each (median of the rounds), llvmpipe held to the calling
+# thread (LP_NUM_THREADS=0) so that the figures count the pixels' work once. A
+# frame that waits for the display's refresh starts with cold caches: paced
+# frames are compared with paced ones. Then where a steady frame's pixels go,
+# each start-up phase and the heap use of the player's frames, and the same
+# player with the sample's camera disabled (nothing drawn). On a busy machine single runs differ
 # by a fifth and more: many short rounds, interleaved, follow the machine's load
 # best. Arguments: the number of frames (default 300), the number of rounds
 # (default 9), then further player arguments.
@@ -60,11 +61,13 @@ run()
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds" >&2
     run "$work/headless-$round" "${player[@]}" --bundle "$bundle" --headless "$@"
-    if [ ${#window[@]} -gt 0 ]; then
-        run "$work/window-$round" "${window[@]}" "${player[@]}" --bundle "$bundle" --window "$@"
-    fi
     run "$work/plain-$round" "${plain[@]}"
-    run "$work/paced-$round" "${plain[@]}" --pacing clock
+    if [ ${#window[@]} -gt 0 ]; then
+        run "$work/window-$round" "${window[@]}" "${player[@]}" --bundle "$bundle" --window --pacing free "$@"
+        run "$work/plainwindow-$round" "${window[@]}" "${plain[@]}" --window
+        run "$work/paced-$round" "${window[@]}" "${player[@]}" --bundle "$bundle" --window "$@"
+        run "$work/plainpaced-$round" "${window[@]}" "${plain[@]}" --window --pacing clock
+    fi
 done
 run "$work/unlit" "${player[@]}" --bundle "$unlit" --headless "$@"
 
@@ -92,10 +95,12 @@ quietHeapFrames() { sed -n 's/.*, in \([0-9]*\) of the \([0-9]*\) that logged no
 resident() { sed -n 's/.*resident memory *\([0-9]*\) KB at frame 1000, \([0-9]*\) KB at frame [0-9]* (\(.*\) KB).*/\1 -> \2 (\3)/p' "$1"; }
 
 readonly CPU="processor time per frame"
-plainCpu="$(median "$CPU" plain)"
-pacedCpu="$(median "$CPU" paced)"
 headlessCpu="$(median "$CPU" headless)"
+plainCpu="$(median "$CPU" plain)"
 windowCpu="$(median "$CPU" window)"
+plainWindowCpu="$(median "$CPU" plainwindow)"
+pacedCpu="$(median "$CPU" paced)"
+plainPacedCpu="$(median "$CPU" plainpaced)"
 if [ -z "$plainCpu" ] || [ -z "$headlessCpu" ]; then
     echo "Too few frames for the frame figures:" >&2
     cat "$work/headless-1" "$work/plain-1" >&2
@@ -103,22 +108,27 @@ if [ -z "$plainCpu" ] || [ -z "$headlessCpu" ]; then
 fi
 
 echo "The sample's frame (sky, quad, line of text), $frames frames, LP_NUM_THREADS=0, $rounds rounds:"
-printf '  %-36s %16s %16s\n' "processor time per frame" "free-running" "paced, 60 a second"
-printf '  %-36s %13s us %13s us\n' "the player (headless, --window)" "$headlessCpu" "${windowCpu:--}"
-printf '  %-36s %13s us %13s us\n' "the plain OpenGL ES program" "$plainCpu" "$pacedCpu"
-printf '  %-36s %16s %16s\n' "the player, times the plain program" "$(ratio "$headlessCpu" "$plainCpu")" \
-    "$(ratio "$windowCpu" "$pacedCpu")"
-printf '  %-36s %16s %16s\n' "the same of the least of the rounds" \
+printf '  %-36s %14s %14s %14s\n' "processor time per frame" "headless" "window, free" "window, paced"
+printf '  %-36s %11s us %11s us %11s us\n' "the player" "$headlessCpu" "${windowCpu:--}" "${pacedCpu:--}"
+printf '  %-36s %11s us %11s us %11s us\n' "the plain OpenGL ES program" "$plainCpu" "${plainWindowCpu:--}" \
+    "${plainPacedCpu:--}"
+printf '  %-36s %14s %14s %14s\n' "the player, times the plain program" "$(ratio "$headlessCpu" "$plainCpu")" \
+    "$(ratio "$windowCpu" "$plainWindowCpu")" "$(ratio "$pacedCpu" "$plainPacedCpu")"
+printf '  %-36s %14s %14s %14s\n' "the same of the least of the rounds" \
     "$(ratio "$(least "$CPU" headless)" "$(least "$CPU" plain)")" \
-    "$(ratio "$(least "$CPU" window)" "$(least "$CPU" paced)")"
-echo "  (the medians of the rounds, then the least)"
+    "$(ratio "$(least "$CPU" window)" "$(least "$CPU" plainwindow)")" \
+    "$(ratio "$(least "$CPU" paced)" "$(least "$CPU" plainpaced)")"
+echo "  (the medians of the rounds, then the least; in a window both present into it: the frame copied"
+echo "  into the window's picture and swapped; paced: the display's clock, the player's 30 frames a"
+echo "  second, the plain program's 60)"
 [ ${#window[@]} -eq 0 ] && echo "  (no display and no xvfb-run: no run with --window)"
-echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, headless and with --window"
+echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, headless and in a window"
 
 echo
 echo "Where a steady frame's pixels go:"
 sed -n '/^Frame [0-9]*, where its pixels went:/,/the frame:/p' "$work/headless-1" | sed 's/^/  /'
 echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plain-1")"
+[ -f "$work/plainwindow-1" ] && echo "  in a window: $(grep -o 'the frame:.*' "$work/plainwindow-1")"
 
 echo
 echo "The player headless, round 1:"
@@ -126,22 +136,23 @@ grep -A10 "^Start-up to the first frame" "$work/headless-1" | sed 's/^/  /'
 grep "^Whole process" "$work/headless-1" | sed 's/^/  /'
 
 echo
+# The window's figures are those of a run paced by the display, as a person runs it.
 printf '  %-34s %16s %16s %16s\n' "" "headless" "--window" "camera disabled"
 printf '  %-34s %13s us %13s us %13s us\n' "main-thread time per frame" \
     "$(figure "main-thread time per frame" "$work/headless-1")" \
-    "$( [ -f "$work/window-1" ] && figure "main-thread time per frame" "$work/window-1")" \
+    "$( [ -f "$work/paced-1" ] && figure "main-thread time per frame" "$work/paced-1")" \
     "$(figure "main-thread time per frame" "$work/unlit")"
 printf '  %-34s %13s KB %13s KB %13s KB\n' "peak memory (resident)" "$(peak "$work/headless-1")" \
-    "$( [ -f "$work/window-1" ] && peak "$work/window-1")" "$(peak "$work/unlit")"
+    "$( [ -f "$work/paced-1" ] && peak "$work/paced-1")" "$(peak "$work/unlit")"
 printf '  %-34s %16s %16s %16s\n' "resident KB, frame 1000 -> last" "$(resident "$work/headless-1")" \
-    "$( [ -f "$work/window-1" ] && resident "$work/window-1")" "$(resident "$work/unlit")"
+    "$( [ -f "$work/paced-1" ] && resident "$work/paced-1")" "$(resident "$work/unlit")"
 printf '  %-34s %16s %16s %16s\n' "heap allocations per frame, mean" \
     "$(figure "heap allocations per frame" "$work/headless-1")" \
-    "$( [ -f "$work/window-1" ] && figure "heap allocations per frame" "$work/window-1")" \
+    "$( [ -f "$work/paced-1" ] && figure "heap allocations per frame" "$work/paced-1")" \
     "$(figure "heap allocations per frame" "$work/unlit")"
 printf '  %-34s %16s %16s %16s\n' "frames that used the heap" "$(heapFrames "$work/headless-1")" \
-    "$( [ -f "$work/window-1" ] && heapFrames "$work/window-1")" "$(heapFrames "$work/unlit")"
+    "$( [ -f "$work/paced-1" ] && heapFrames "$work/paced-1")" "$(heapFrames "$work/unlit")"
 printf '  %-34s %16s %16s %16s\n' "of the frames that logged nothing" "$(quietHeapFrames "$work/headless-1")" \
-    "$( [ -f "$work/window-1" ] && quietHeapFrames "$work/window-1")" "$(quietHeapFrames "$work/unlit")"
+    "$( [ -f "$work/paced-1" ] && quietHeapFrames "$work/paced-1")" "$(quietHeapFrames "$work/unlit")"
 echo "goal: no heap use in a steady frame that logs nothing (the sample's script logs a line at every 60th"
 echo "      update, late update and fixed step; a logged line takes heap blocks for its texts)"

@@ -3,7 +3,7 @@
 # the player headless on the sample with the sample novel's taps for a number of
 # frames (default 3000; the novel's director quits once the story has ended,
 # long before). Arguments after the frame count go to the player (see
-# build/Classes/RovedPlayer --help).
+# build/Classes/RovedPlayer --help; --window shows the novel in a window).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 log="$(mktemp)"

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer configuration into build-tsan/ and runs the
-# concurrency stress tests (every test whose name contains "Stress") under it;
-# then, on the release build in build/, the long forms of the tests that repeat a
-# hazard many times (the regular run keeps their short forms) and the long runs of
-# the player (tests named "DISABLED_LongRun...", minutes each), where the
-# sanitizer's own memory stays out of what they measure.
+# concurrency stress tests (every test whose name contains "Stress") under it, and
+# the player's golden-frame and process tests (the player built with the sanitizer,
+# its threads from start-up to quit); then, on the release build in build/, the
+# long forms of the tests that repeat a hazard many times (the regular run keeps
+# their short forms), the long runs of the player (tests named
+# "DISABLED_LongRun...", minutes each), where the sanitizer's own memory stays out
+# of what they measure, and every test binary whole in a few shuffled orders (the
+# regular run shuffles each suite in a process of its own: here what one suite
+# leaves for another shows); last the long form of the damaged-data replay under
+# AddressSanitizer and UndefinedBehaviorSanitizer (Tools/run-damaged-data.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/Tools/install-deps.sh"
@@ -15,6 +20,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 for binary in "$root"/build-tsan/Tests/*Tests; do
     "$binary" --gtest_filter='*Stress*'
 done
+# The player under the sanitizer exits with its status (66) at the first race.
+"$root/build-tsan/Tests/ClassesTests" --gtest_filter='SampleGoldenFrame.*:SampleNovelGoldenFrame.*:PlayerProcess.*'
 
 # Saves killed at random moments, 200 times: under the thread sanitizer a kill
 # hardly ever lands in a write, so this one runs on the release build.
@@ -24,3 +31,15 @@ ROVED_SAVE_INTERRUPTION_KILLS=200 "$root/build/Tests/GameADVTests" --gtest_filte
 # The player's long runs measure its resident memory over many frames.
 "$root/Tools/build.sh" ClassesTests RovedPlayer roved-sample-data
 "$root/build/Tests/ClassesTests" --gtest_also_run_disabled_tests --gtest_filter='*.DISABLED_LongRun*'
+
+# Each test binary whole, in the orders of a few fixed seeds (a failure repeats
+# with the seed the run prints).
+"$root/Tools/build.sh"
+for seed in 5 11 23; do
+    for binary in "$root"/build/Tests/*Tests; do
+        (cd "$root/build/Tests" && LP_NUM_THREADS=0 "$binary" --gtest_shuffle --gtest_random_seed="$seed" >/dev/null) ||
+            { echo "$(basename "$binary") fails in the order of seed $seed" >&2; exit 1; }
+    done
+done
+
+"$root/Tools/run-damaged-data.sh"

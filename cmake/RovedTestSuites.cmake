@@ -46,9 +46,26 @@ if(NOT EXISTS "${ROVED_TEST_SUITES_FILE}" OR
 endif()
 include("${ROVED_TEST_SUITES_FILE}")
 
+# Every suite runs its tests in a shuffled order, so that a test that depends on
+# what an earlier one left behind fails at once instead of the day the order
+# changes. The seed is fixed, so a failure repeats: one of a few seeds, chosen by
+# the suite's name (a new suite leaves the others' orders alone).
+# ROVED_TEST_SHUFFLE_SEED=<n> in CTest's environment runs every suite with that
+# seed instead.
+set(ROVED_TEST_SHUFFLE_SEEDS 11 23 37)
+list(LENGTH ROVED_TEST_SHUFFLE_SEEDS seed_count)
+
 foreach(suite IN LISTS suites)
     set(name "${ROVED_TEST_NAME}.${suite}")
-    add_test("${name}" "${ROVED_TEST_BINARY}" "--gtest_filter=${suite}.*")
+    if(DEFINED ENV{ROVED_TEST_SHUFFLE_SEED})
+        set(seed "$ENV{ROVED_TEST_SHUFFLE_SEED}")
+    else()
+        string(MD5 digest "${suite}")
+        string(SUBSTRING "${digest}" 0 4 digest)
+        math(EXPR seed_index "0x${digest} % ${seed_count}")
+        list(GET ROVED_TEST_SHUFFLE_SEEDS ${seed_index} seed)
+    endif()
+    add_test("${name}" "${ROVED_TEST_BINARY}" "--gtest_filter=${suite}.*" --gtest_shuffle "--gtest_random_seed=${seed}")
     set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ROVED_TEST_DIRECTORY}"
                          LABELS "${ROVED_TEST_NAME}" TIMEOUT 300 SKIP_RETURN_CODE ${ROVED_SKIPPED_STATUS}
                          ENVIRONMENT "${ROVED_TEST_ENVIRONMENT}")

@@ -36,6 +36,8 @@ float ScreenScaleFactor(UIScreen* screen)
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen), m_Layer(std::make_unique<CAEAGLLayer>())
 {
     m_ScreenSize = screen->CurrentMode().size;
+    // A window backend shows the screen's layer in its window.
+    m_Layer->window = screen->HostWindow();
 }
 
 DisplayConnection::~DisplayConnection()

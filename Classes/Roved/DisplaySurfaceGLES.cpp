@@ -376,7 +376,10 @@ void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
         return;
     ScopedCurrentContext current(&surface);
     GL().glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
-    surface.context->PresentRenderbuffer(GL_RENDERBUFFER);
+    // A window that cannot show the frames would look like one that works: the
+    // run ends with the reason instead.
+    if (!surface.context->PresentRenderbuffer(GL_RENDERBUFFER) && surface.layer && surface.layer->window)
+        EndRunWithoutWindow(surface.layer->window->failure);
 }
 
 void BeginDisplayFrameGLES(RovedDisplaySurfaceGLES&) {}

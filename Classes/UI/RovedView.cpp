@@ -5,6 +5,7 @@
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/HardwareInput.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/TouchInput.h"
 
@@ -90,4 +91,19 @@ void RovedView::TouchesEnded(const UITouchSet& touches, const UIEvent& event)
 void RovedView::TouchesCancelled(const UITouchSet& touches, const UIEvent& event)
 {
     HandleTouchesCancelled(touches, event);
+}
+
+void RovedView::PressesBegan(const UIPress& press)
+{
+    HandleHardwareKey(press.key.keyCode, true);
+}
+
+void RovedView::PressesEnded(const UIPress& press)
+{
+    HandleHardwareKey(press.key.keyCode, false);
+}
+
+void RovedView::PointerChanged(const UIPointerReport& pointer)
+{
+    HandleHardwarePointer(pointer.buttonMask, float(pointer.scrollX), float(pointer.scrollY));
 }

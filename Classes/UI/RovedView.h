@@ -6,7 +6,8 @@
 
 // The game's view: it keeps the engine informed of its pixel size and of the
 // orientation of its content, and forwards its touches, unchanged, to the
-// engine's touch layer, which measures them in this view's coordinates.
+// engine's touch layer, which measures them in this view's coordinates (and an
+// external keyboard's and mouse's input to the engine's hardware input).
 class RovedView final : public UIView
 {
 public:
@@ -30,6 +31,11 @@ public:
     void TouchesMoved(const UITouchSet& touches, const UIEvent& event) override;
     void TouchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     void TouchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
+    // An external keyboard's keys and the mouse's other buttons and wheel go to
+    // the engine's input as they come.
+    void PressesBegan(const UIPress& press) override;
+    void PressesEnded(const UIPress& press) override;
+    void PointerChanged(const UIPointerReport& pointer) override;
 
 private:
     CGSize m_SurfaceSize;

@@ -243,6 +243,14 @@ private:
         if (m_Callbacks.onResponse != nullptr)
             m_Callbacks.onResponse(m_UData, int32_t(status), m_EstimatedLength,
                                    m_HasHeaderText ? m_HeaderText.c_str() : nullptr);
+        // A redirect the connection follows itself arrives here only without a
+        // target: it is no answer (its empty body is not the file asked for).
+        if (response.isHTTP && !m_ManualRedirect && NSURLIsRedirectStatusCode(status))
+        {
+            CancelConnection();
+            DidFail(NSURLErrorRedirectToNonExistentLocation,
+                    "The server sent a redirect (" + std::to_string(status) + ") without a Location.");
+        }
     }
 
     // Whether the response is followed by a body of its announced length: not

@@ -104,6 +104,11 @@ void AVURLAsset::Load()
     std::unique_ptr<MediaSource> media;
     if (error.empty())
         media = bytes ? MediaSource::OpenBytes(bytes, error) : MediaSource::OpenFile(NSURLFilePath(m_URL), error);
+    // A player plays by its clock to the item's duration, which the packets
+    // tell: a container that tells none, or more than its data holds, would keep
+    // a player with nothing to show going. This source is only read for its facts.
+    if (media && !media->MeasureDuration(error))
+        media.reset();
 
     std::lock_guard lock(m_Mutex);
     if (!media)

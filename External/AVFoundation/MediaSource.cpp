@@ -143,6 +143,70 @@ MediaSource::~MediaSource()
     }
 }
 
+// ---- Packets ----
+
+namespace
+{
+// Packets in a row that leave the demuxer where it was in the data: a damaged
+// file can make one answer the same empty packet for ever.
+constexpr int32_t kMaxPacketsWithoutProgress = 4096;
+} // namespace
+
+int MediaSource::ReadPacket(std::string& error)
+{
+    if (av_read_frame(m_Format, m_Packet) < 0)
+        return 0;
+    const int64_t position = m_Format->pb != nullptr ? avio_tell(m_Format->pb) : -1;
+    if (position > m_LastPacketPosition)
+    {
+        m_LastPacketPosition = position;
+        m_PacketsWithoutProgress = 0;
+        return 1;
+    }
+    if (++m_PacketsWithoutProgress < kMaxPacketsWithoutProgress)
+        return 1;
+    av_packet_unref(m_Packet);
+    error = "the demuxer stopped making progress at byte " + std::to_string(position);
+    return -1;
+}
+
+bool MediaSource::MeasureDuration(std::string& error)
+{
+    if (m_Packet == nullptr)
+        m_Packet = av_packet_alloc();
+    if (m_Packet == nullptr)
+    {
+        error = "out of memory";
+        return false;
+    }
+    int64_t end = AV_NOPTS_VALUE; // in AV_TIME_BASE units
+    int read = 0;
+    while ((read = ReadPacket(error)) > 0)
+    {
+        const AVStream* stream = m_Format->streams[m_Packet->stream_index];
+        const int64_t start = m_Packet->pts != AV_NOPTS_VALUE ? m_Packet->pts : m_Packet->dts;
+        if (start != AV_NOPTS_VALUE)
+        {
+            const int64_t packetEnd =
+                av_rescale_q(start + std::max<int64_t>(m_Packet->duration, 0), stream->time_base, AV_TIME_BASE_Q);
+            end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
+        }
+        av_packet_unref(m_Packet);
+    }
+    if (read < 0)
+        return false;
+    const int64_t first = m_Format->start_time != AV_NOPTS_VALUE ? m_Format->start_time : 0;
+    if (end == AV_NOPTS_VALUE || end <= first)
+    {
+        error = "no packet of the media has a time: there is nothing to play";
+        return false;
+    }
+    const CMTime measured = CMTimeMake(end - first, AV_TIME_BASE);
+    if (!CMTimeIsValid(m_Duration) || CMTimeCompare(measured, m_Duration) < 0)
+        m_Duration = measured;
+    return true;
+}
+
 // ---- Decoding ----
 
 bool MediaSource::StartVideo(int32_t trackID, std::string& error)
@@ -186,6 +250,8 @@ bool MediaSource::StartVideo(int32_t trackID, std::string& error)
     }
     m_VideoStream = track->streamIndex;
     m_DemuxerDone = false;
+    m_LastPacketPosition = -1;
+    m_PacketsWithoutProgress = 0;
     return true;
 }
 
@@ -204,8 +270,10 @@ bool MediaSource::ReadVideoFrame(CVPixelBuffer& pixels, CMTime& presentationTime
         if (m_DemuxerDone)
             return false;
         // Feed the decoder: the next packet of the track, or the end.
-        const int result = av_read_frame(m_Format, m_Packet);
+        const int result = ReadPacket(error);
         if (result < 0)
+            return false;
+        if (result == 0)
         {
             m_DemuxerDone = true;
             avcodec_send_packet(m_Decoder, nullptr);

@@ -39,8 +39,14 @@ public:
     MediaSource& operator=(const MediaSource&) = delete;
 
     const std::vector<Track>& Tracks() const { return m_Tracks; }
-    // Invalid when the container does not tell.
+    // As the container tells it; invalid when it does not (until measured).
     CMTime Duration() const { return m_Duration; }
+    // Reads through every packet for the end of the last timed one: the media's
+    // duration becomes that end when the container tells none or a longer one (a
+    // damaged header can claim any length; the media ends with its data). The
+    // source is used up (open the media again to decode it). False with a
+    // message when no packet has a time or the demuxer stops making progress.
+    bool MeasureDuration(std::string& error);
 
     // Prepares decoding of one video track from the start; false with a message
     // when its codec cannot be opened.
@@ -54,6 +60,10 @@ private:
     MediaSource() = default;
     bool Open(const std::string& url, std::string& error);
     bool ReceiveFrame(std::string& error, bool& gotFrame);
+    // The next packet of any track: 1, 0 at the end of the data (or a read
+    // error, as the end of damaged data), -1 with a message when the demuxer
+    // keeps answering packets without reading further into the data.
+    int ReadPacket(std::string& error);
     bool ConvertFrame(CVPixelBuffer& pixels, CMTime& presentationTime, std::string& error);
 
     AVFormatContext* m_Format = nullptr;
@@ -69,6 +79,8 @@ private:
     AVPacket* m_Packet = nullptr;
     SwsContext* m_Scaler = nullptr;
     bool m_DemuxerDone = false;
+    int64_t m_LastPacketPosition = -1;
+    int32_t m_PacketsWithoutProgress = 0;
 
     friend struct MediaSourceMemoryIO;
 };

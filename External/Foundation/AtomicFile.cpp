@@ -3,12 +3,32 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+constexpr char kTemporaryMark[] = ".tmp.";
+constexpr size_t kTemporaryRandomLength = 6; // mkstemp's XXXXXX
+
+// When the process began (its static initialisation, close enough for files of
+// processes that ended before it).
+const timespec kProcessStart = []
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool WrittenBeforeProcessStart(const struct stat& info)
+{
+    return info.st_mtim.tv_sec < kProcessStart.tv_sec ||
+           (info.st_mtim.tv_sec == kProcessStart.tv_sec && info.st_mtim.tv_nsec < kProcessStart.tv_nsec);
+}
+
 std::string ErrnoText(const char* what, const std::string& path)
 {
     return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
@@ -110,6 +130,30 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
         ::close(folderFd);
     }
     return true;
+}
+
+int RemoveLeftoverTemporaryFiles(const std::string& path)
+{
+    const std::string folder = ParentFolder(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryMark;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing))
+    {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + kTemporaryRandomLength || !name.starts_with(prefix))
+            continue;
+        const std::string file = folder + "/" + std::string(name);
+        struct stat info;
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && WrittenBeforeProcessStart(info) &&
+            ::unlink(file.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& contents, std::string& error)

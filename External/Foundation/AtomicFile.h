@@ -11,6 +11,12 @@
 // and `error` says what failed.
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& error);
 
+// Removes the temporary files ("<path>.tmp.XXXXXX") that a write of the file left
+// when its process was killed mid-write: those last written before this process
+// began (a live writer's, of this process or another, is newer). Returns how many
+// went.
+int RemoveLeftoverTemporaryFiles(const std::string& path);
+
 enum class FileReadResult
 {
     Read,

@@ -38,11 +38,6 @@ bool EqualsIgnoringCase(const std::string& a, const char* b)
     return LowerASCII(a) == LowerASCII(b);
 }
 
-bool IsRedirectStatusCode(int64_t status)
-{
-    return status >= 300 && status <= 307 && status != 304 && status != 306;
-}
-
 void RemoveHeader(std::vector<std::pair<std::string, std::string>>& headers, const char* name)
 {
     headers.erase(std::remove_if(headers.begin(), headers.end(),
@@ -51,6 +46,9 @@ void RemoveHeader(std::vector<std::pair<std::string, std::string>>& headers, con
 }
 
 const std::string kBadResponse = "The server returned a bad response: ";
+
+// The slowest transfer that counts as alive, in bytes a second (see the low-speed limit below).
+constexpr long kMinimumBytesPerSecond = 64;
 
 // A curl failure as the platform's error code and a description that names what
 // went wrong (curl's own detail after the platform's wording).
@@ -113,6 +111,9 @@ struct HTTPExchange
     NSURLResponse response;
     bool headDelivered = false;
     bool redirectPending = false;
+    // The server sent more than the body its head announced (curl stops at the
+    // announced length and says so only in its informational text).
+    bool bodyOverrun = false;
     std::string location;
     double timeoutSeconds = 60.0;
     bool timedOut = false;
@@ -137,7 +138,7 @@ struct HTTPExchange
             if (EqualsIgnoringCase(field.first, "location"))
                 location = field.second;
         }
-        if (IsRedirectStatusCode(response.statusCode) && !location.empty())
+        if (NSURLIsRedirectStatusCode(response.statusCode) && !location.empty())
         {
             redirectPending = true;
             return;
@@ -178,6 +179,18 @@ size_t HTTPBodyChunk(char* data, size_t size, size_t count, void* user)
         return length;
     exchange.delegate->DidReceiveData(data, length);
     return length;
+}
+
+// curl's informational lines, watched for the ones that tell of bytes after the
+// announced body: it drops them and reports the transfer complete.
+int HTTPDebugText(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    if (type != CURLINFO_TEXT)
+        return 0;
+    const std::string_view text(data, size);
+    if (text.starts_with("Excess found") || text.starts_with("Leftovers after chunking"))
+        static_cast<HTTPExchange*>(user)->bodyOverrun = true;
+    return 0;
 }
 
 int HTTPProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
@@ -277,6 +290,11 @@ std::string NSHTTPURLResponseLocalizedStringForStatusCode(int64_t status)
     return "informational";
 }
 
+bool NSURLIsRedirectStatusCode(int64_t status)
+{
+    return status >= 300 && status <= 307 && status != 304 && status != 306;
+}
+
 std::string NSURLResolve(const std::string& base, const std::string& reference)
 {
     CURLU* url = curl_url();
@@ -356,14 +374,17 @@ NSURLConnection::NSURLConnection(NSURLRequest request, NSURLConnectionDelegate& 
 void NSURLConnection::Run()
 {
     EnsureCurlGlobalInit();
+    NSOperationQueue* queue = NSOperationQueue::Current();
+    if (queue != nullptr)
+        queue->AddTransfer(*this);
     if (NSURLIsFileURL(m_Request.url))
-    {
         RunFile();
-        return;
-    }
-    while (!IsCancelled() && RunHTTPOnce())
-    {
-    }
+    else
+        while (!IsCancelled() && RunHTTPOnce())
+        {
+        }
+    if (queue != nullptr)
+        queue->RemoveTransfer(*this);
 }
 
 void NSURLConnection::RunFile()
@@ -435,6 +456,13 @@ bool NSURLConnection::RunHTTPOnce()
         curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(settings.timeoutSeconds * 1000.0));
+    // A server that keeps the transfer alive with a trickle is as good as gone:
+    // below the minimum speed for as long as the inactivity timeout, it fails.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(kMinimumBytesPerSecond));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(settings.timeoutSeconds)));
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &HTTPDebugText);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HTTPHeaderLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HTTPBodyChunk);
@@ -549,6 +577,15 @@ bool NSURLConnection::RunHTTPOnce()
                            kBadResponse + std::string("the response ended inside its header"));
         return false;
     }
+    if (exchange.bodyOverrun)
+    {
+        const int64_t announced = exchange.head.GetContentLength();
+        m_Delegate.DidFail(NSURLErrorBadServerResponse,
+                           kBadResponse + (announced >= 0 ? "the body is longer than the " + std::to_string(announced) +
+                                                                " bytes its response announced"
+                                                          : std::string("bytes followed the body's last chunk")));
+        return false;
+    }
     m_Delegate.DidFinishLoading();
     return false;
 }
@@ -560,15 +597,43 @@ NSOperationQueue::NSOperationQueue(std::string name, int maxConcurrentOperations
 {
 }
 
+namespace
+{
+thread_local NSOperationQueue* tCurrentQueue = nullptr;
+} // namespace
+
 NSOperationQueue::~NSOperationQueue()
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Stopping = true;
+        // A transfer that trickles along (or waits for a silent server) would
+        // hold the join, and the process's exit, until its timeout.
+        for (NSURLConnection* connection : m_Transfers)
+            connection->Cancel();
     }
     m_Ready.notify_all();
     for (std::thread& thread : m_Threads)
         thread.join();
+}
+
+NSOperationQueue* NSOperationQueue::Current()
+{
+    return tCurrentQueue;
+}
+
+void NSOperationQueue::AddTransfer(NSURLConnection& connection)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Stopping)
+        connection.Cancel();
+    m_Transfers.push_back(&connection);
+}
+
+void NSOperationQueue::RemoveTransfer(NSURLConnection& connection)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::erase(m_Transfers, &connection);
 }
 
 void NSOperationQueue::AddOperation(std::function<void()> operation)
@@ -590,6 +655,7 @@ void NSOperationQueue::WaitUntilAllOperationsAreFinished()
 
 void NSOperationQueue::ThreadMain()
 {
+    tCurrentQueue = this;
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;)
     {

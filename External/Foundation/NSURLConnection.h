@@ -92,6 +92,10 @@ NSURLLoadingSettings GetURLLoadingSettings();
 // The platform's reason phrase of an HTTP status ("not found" for 404).
 std::string NSHTTPURLResponseLocalizedStringForStatusCode(int64_t status);
 
+// The statuses the connection treats as redirects (300-307 but 304 and 306): with
+// a Location they go to WillSendRequest, without one to DidReceiveResponse.
+bool NSURLIsRedirectStatusCode(int64_t status);
+
 // The absolute form of a reference relative to a base URL; empty when either
 // cannot be parsed.
 std::string NSURLResolve(const std::string& base, const std::string& reference);
@@ -143,10 +147,15 @@ NSURLSynchronousResponse NSURLConnectionSendSynchronousRequest(const NSURLReques
 
 // A queue of operations run in submission order by at most a given number of
 // threads at once. Threads are started on demand and stay for the process.
+// Connections that run inside its operations are its transfers in flight: when
+// the queue goes (at the process's exit for the static ones), they are cancelled
+// rather than waited for, and so is every connection its remaining operations start.
 class NSOperationQueue
 {
 public:
     NSOperationQueue(std::string name, int maxConcurrentOperations);
+    // Cancels the transfers in flight, then joins the threads once the
+    // operations have returned.
     ~NSOperationQueue();
     NSOperationQueue(const NSOperationQueue&) = delete;
     NSOperationQueue& operator=(const NSOperationQueue&) = delete;
@@ -158,7 +167,14 @@ public:
     const std::string& GetName() const { return m_Name; }
 
 private:
+    friend class NSURLConnection;
     void ThreadMain();
+    // The queue whose operation the calling thread runs, or null.
+    static NSOperationQueue* Current();
+    // A connection of one of the queue's operations starts or ends; a queue
+    // that is going cancels it at once.
+    void AddTransfer(NSURLConnection& connection);
+    void RemoveTransfer(NSURLConnection& connection);
 
     std::string m_Name;
     int m_MaxConcurrent;
@@ -167,6 +183,7 @@ private:
     std::condition_variable m_Finished; // a thread went idle
     std::deque<std::function<void()>> m_Pending;
     std::vector<std::thread> m_Threads;
+    std::vector<NSURLConnection*> m_Transfers;
     int m_Idle;
     bool m_Stopping;
 };

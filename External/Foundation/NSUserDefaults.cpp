@@ -114,6 +114,8 @@ void NSUserDefaults::LoadIfNeeded() const
     m_Loaded = true;
     if (m_FilePath.empty())
         return;
+    // A kill during an earlier run's write leaves its temporary file behind.
+    RemoveLeftoverTemporaryFiles(m_FilePath);
 
     std::string text, error;
     switch (ReadWholeFile(m_FilePath, text, error))

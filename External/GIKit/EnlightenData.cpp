@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Enlighten
 {
@@ -122,29 +123,209 @@ template <class T> const T* BlockAs(const DataBlock& block, u64 count)
 }
 } // namespace
 
+// ---- Content checks ----
+// What a reader accepts beyond the container's layout: counts that agree with
+// the blocks that hold them, indices in range and values that are finite and
+// within what light transport allows. The solver iterates on these numbers: a
+// negative or enormous factor or albedo, or one NaN, spreads through every bounce
+// into the whole solution, so such a file is refused where it is read.
+namespace
+{
+// A texel's weights and a row of form factors share one hemisphere: they sum to
+// at most 1, give or take the rounding of their float sums.
+constexpr float kShareTolerance = 1e-3f;
+// Largest output atlas side: the runtime makes textures of this size.
+constexpr s32 kMaxOutputSide = 4096;
+// Transfer coefficients are ray averages of π (sky) or 4π (probes) times a basis
+// value (at most 1.0926): a larger magnitude is no projection of light.
+constexpr float kMaxSkyTransfer = 4.0f;
+constexpr float kMaxProbeWeight = 16.0f;
+
+bool InRange(float value, float low, float high)
+{
+    return value >= low && value <= high; // false for NaN
+}
+
+bool AllFinite(const float* values, u64 count)
+{
+    for (u64 i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+// An optional block that was read holds exactly count records.
+template <class T> bool AbsentOrExactly(const DataBlock& block, u64 count)
+{
+    return block.m_DataStart == nullptr || u64(block.m_Length) == count * sizeof(T);
+}
+
+bool ClusterHolds(const Cluster& c)
+{
+    return AllFinite(c.position, 3) && AllFinite(c.normal, 3) && InRange(c.area, 0.0f, 3.0e38f) &&
+           InRange(c.albedo[0], 0.0f, 1.0f) && InRange(c.albedo[1], 0.0f, 1.0f) && InRange(c.albedo[2], 0.0f, 1.0f) &&
+           InRange(c.emission[0], 0.0f, 3.0e38f) && InRange(c.emission[1], 0.0f, 3.0e38f) &&
+           InRange(c.emission[2], 0.0f, 3.0e38f);
+}
+
+bool RadSystemCoreHolds(const RadSystemCore& core)
+{
+    RadSystemView view;
+    if (!ViewRadSystemCore(core, view))
+        return false;
+    const RadSystemHeader& h = view.header;
+    if (h.outputWidth > kMaxOutputSide || h.outputHeight > kMaxOutputSide)
+        return false;
+    const u64 texelCount = u64(h.outputWidth) * u64(h.outputHeight);
+    if (!AbsentOrExactly<TexelWeights>(core.m_Blocks[1], texelCount) ||
+        !AbsentOrExactly<u32>(core.m_Blocks[2], u64(h.clusterCount)))
+        return false;
+    for (s32 i = 0; i < h.clusterCount; ++i)
+    {
+        if (!ClusterHolds(view.clusters[i]))
+            return false;
+        float row = 0.0f;
+        for (u32 f = view.rowStart[i]; f < view.rowStart[i + 1]; ++f)
+        {
+            if (!InRange(view.formFactors[f].factor, 0.0f, 1.0f))
+                return false;
+            row += view.formFactors[f].factor;
+        }
+        if (row > 1.0f + kShareTolerance)
+            return false;
+    }
+    if (view.texels != nullptr)
+        for (u64 t = 0; t < texelCount; ++t)
+        {
+            float sum = 0.0f;
+            for (float weight : view.texels[t].weight)
+            {
+                if (!InRange(weight, 0.0f, 1.0f))
+                    return false;
+                sum += weight;
+            }
+            if (sum > 1.0f + kShareTolerance)
+                return false;
+        }
+    return true;
+}
+
+bool InputWorkspaceHolds(const InputWorkspace& workspace)
+{
+    InputWorkspaceHeader h;
+    std::memcpy(&h, workspace.m_Header, sizeof(h));
+    if (h.clusterCount < 0 || h.pointCount < 0)
+        return false;
+    const InputPoint* points = BlockAs<InputPoint>(workspace.m_Blocks[0], u64(h.pointCount));
+    if ((points == nullptr && h.pointCount > 0) || u64(workspace.m_Blocks[0].m_Length) != u64(h.pointCount) * 32)
+        return false;
+    for (s32 i = 0; i < h.pointCount; ++i)
+        if (!AllFinite(points[i].position, 3) || !AllFinite(points[i].normal, 3) ||
+            points[i].cluster >= u32(h.clusterCount))
+            return false;
+    const DataBlock& ranges = workspace.m_Blocks[1];
+    if (!AbsentOrExactly<u32>(ranges, u64(h.clusterCount) * 2))
+        return false;
+    if (ranges.m_DataStart != nullptr)
+    {
+        const auto* range = static_cast<const u32*>(ranges.m_DataStart);
+        for (s32 c = 0; c < h.clusterCount; ++c)
+            if (u64(range[2 * c]) + range[2 * c + 1] > u64(h.pointCount))
+                return false;
+    }
+    return true;
+}
+
+bool AlbedoWorkspaceHolds(const ClusterAlbedoWorkspaceMaterialData& data)
+{
+    AlbedoWorkspaceHeader h;
+    std::memcpy(&h, data.m_Header, sizeof(h));
+    if (h.width < 0 || h.height < 0 || h.clusterCount < 0 || h.width > kMaxOutputSide || h.height > kMaxOutputSide)
+        return false;
+    const u64 texelCount = u64(h.width) * u64(h.height);
+    if (u64(data.m_Blocks[0].m_Length) != texelCount * 4 || u64(data.m_Blocks[1].m_Length) != u64(h.clusterCount) * 4)
+        return false;
+    // Each cluster's texel count is the number of texels that name it.
+    const s32* texelCluster = static_cast<const s32*>(data.m_Blocks[0].m_DataStart);
+    const u32* clusterTexels = static_cast<const u32*>(data.m_Blocks[1].m_DataStart);
+    std::vector<u32> counted(size_t(h.clusterCount), 0);
+    for (u64 t = 0; t < texelCount; ++t)
+    {
+        if (texelCluster[t] < -1 || texelCluster[t] >= h.clusterCount)
+            return false;
+        if (texelCluster[t] >= 0)
+            ++counted[size_t(texelCluster[t])];
+    }
+    for (s32 c = 0; c < h.clusterCount; ++c)
+        if (counted[size_t(c)] != clusterTexels[c])
+            return false;
+    return true;
+}
+
+bool RadProbeSetCoreHolds(const RadProbeSetCore& core, u32 blockMask)
+{
+    // Without its weights block (left out by the mask) there is nothing to view.
+    if ((blockMask & kRadProbeSetCoreBlockBits[1]) == 0)
+        return true;
+    ProbeSetView view;
+    if (!ViewRadProbeSetCore(core, view))
+        return false;
+    const ProbeSetHeader& h = view.header;
+    for (s32 i = 0; i < h.weightCount; ++i)
+        for (float weight : view.weights[i].sh)
+            if (!InRange(weight, -kMaxProbeWeight, kMaxProbeWeight))
+                return false;
+    if (!AbsentOrExactly<float>(core.m_Blocks[2], u64(h.probeCount)))
+        return false;
+    if (view.skyFraction != nullptr)
+        for (s32 p = 0; p < h.probeCount; ++p)
+            if (!InRange(view.skyFraction[p], 0.0f, 1.0f + kShareTolerance))
+                return false;
+    return true;
+}
+
+// The container when its contents hold, else null after the reader's message.
+template <class Container, class Check>
+Container* Checked(Container* data, Check&& holds, const char* name, void (*release)(Container*))
+{
+    if (data == nullptr || holds(*data))
+        return data;
+    Geo::GeoLog(Geo::eLogError, "%s failed : corrupt data", name);
+    release(data);
+    return nullptr;
+}
+} // namespace
+
 // ---- Readers ----
 InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream, u32 blockMask)
 {
-    return ReadContainer<InputWorkspace>(stream, blockMask, kInputWorkspaceVersion, kInputWorkspaceBlockBits,
-                                         "ReadInputWorkspace", true);
+    return Checked(ReadContainer<InputWorkspace>(stream, blockMask, kInputWorkspaceVersion, kInputWorkspaceBlockBits,
+                                                 "ReadInputWorkspace", true),
+                   InputWorkspaceHolds, "ReadInputWorkspace", FreeInputWorkspace);
 }
 
 RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, u32 blockMask)
 {
-    return ReadContainer<RadSystemCore>(stream, blockMask, kRadSystemCoreVersion, kRadSystemCoreBlockBits,
-                                        "ReadRadSystemCore", true);
+    return Checked(ReadContainer<RadSystemCore>(stream, blockMask, kRadSystemCoreVersion, kRadSystemCoreBlockBits,
+                                                "ReadRadSystemCore", true),
+                   RadSystemCoreHolds, "ReadRadSystemCore", FreeRadSystemCore);
 }
 
 RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream, u32 blockMask)
 {
-    return ReadContainer<RadProbeSetCore>(stream, blockMask, kRadProbeSetCoreVersion, kRadProbeSetCoreBlockBits,
-                                          "ReadRadProbeSetCore", true);
+    return Checked(ReadContainer<RadProbeSetCore>(stream, blockMask, kRadProbeSetCoreVersion,
+                                                  kRadProbeSetCoreBlockBits, "ReadRadProbeSetCore", true),
+                   [blockMask](const RadProbeSetCore& core) { return RadProbeSetCoreHolds(core, blockMask); },
+                   "ReadRadProbeSetCore", FreeRadProbeSetCore);
 }
 
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream)
 {
-    return ReadContainer<ClusterAlbedoWorkspaceMaterialData>(stream, kAllBlocks, kClusterAlbedoWorkspaceVersion,
-                                                             nullptr, "ReadClusterAlbedoWorkspaceMaterialData", false);
+    return Checked(ReadContainer<ClusterAlbedoWorkspaceMaterialData>(stream, kAllBlocks,
+                                                                     kClusterAlbedoWorkspaceVersion, nullptr,
+                                                                     "ReadClusterAlbedoWorkspaceMaterialData", false),
+                   AlbedoWorkspaceHolds, "ReadClusterAlbedoWorkspaceMaterialData",
+                   FreeClusterAlbedoWorkspaceMaterialData);
 }
 
 // The block keeps its length in 16 bytes in front of the data, so that the runtime
@@ -161,8 +342,16 @@ void* ReadVisibilityData(Geo::IGeoStream& stream, u64* lengthOut)
     std::memcpy(block, &length, 4);
     if (length > 0)
         stream.Read(block + 16, 1, u64(length));
-    if (!stream.IsOk())
+    // Nine transfer coefficients per cluster, each a ray average of π times a basis value.
+    const auto* transfer = reinterpret_cast<const float*>(block + 16);
+    const bool read = stream.IsOk();
+    bool holds = read && length % (kSHCoefficients * 4) == 0;
+    for (s32 i = 0; holds && i < length / 4; ++i)
+        holds = InRange(transfer[i], -kMaxSkyTransfer, kMaxSkyTransfer);
+    if (!holds)
     {
+        if (read)
+            Geo::GeoLog(Geo::eLogError, "%s failed : corrupt data", "ReadVisibilityData");
         Geo::GeoAlignedFree(block, "VisibilityData");
         return nullptr;
     }

@@ -4,8 +4,13 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 
 class EAGLSharegroup
 {
@@ -20,7 +25,22 @@ struct EGLDisplayState
 {
     EGLDisplay display = EGL_NO_DISPLAY;
     bool surfaceless = false;
+    // On a window system's display: the one configuration of every context and
+    // window surface, that of the windows' visual.
+    EGLConfig windowConfig = nullptr;
 };
+
+// The window system asked for before the display opened, and why its display
+// could not serve.
+struct WindowSystemRequest
+{
+    void* x11Display = nullptr;
+    EGLint visualID = 0;
+    std::string error;
+};
+
+WindowSystemRequest gWindowSystem;
+std::atomic<bool> gDisplayOpened{false};
 
 bool HasEGLExtension(const char* list, const char* name)
 {
@@ -33,40 +53,103 @@ bool HasEGLExtension(const char* list, const char* name)
     return false;
 }
 
+std::string EGLErrorText(const char* what)
+{
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%04X", unsigned(eglGetError()));
+    return std::string(what) + " (EGL error " + code + ")";
+}
+
+EGLDisplay PlatformDisplay(EGLenum platform, void* nativeDisplay)
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    return getPlatformDisplay ? getPlatformDisplay(platform, nativeDisplay, nullptr) : EGL_NO_DISPLAY;
+}
+
 // Mesa's surfaceless platform first: it needs no window system, so a machine
 // without one (CI) renders on llvmpipe all the same.
+void OpenWindowlessDisplay(EGLDisplayState& state)
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (HasEGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+        display = PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+    EGLint major = 0, minor = 0;
+    if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
+        display = EGL_NO_DISPLAY;
+    if (display == EGL_NO_DISPLAY)
+    {
+        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
+            display = EGL_NO_DISPLAY;
+    }
+    if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
+        return;
+    state.display = display;
+    state.surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+}
+
+// The X11 display's EGL display and the configuration of the requested visual,
+// or nothing with the request's error.
+void OpenWindowSystemDisplay(EGLDisplayState& state, WindowSystemRequest& request)
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasEGLExtension(clientExtensions, "EGL_EXT_platform_x11") &&
+        !HasEGLExtension(clientExtensions, "EGL_KHR_platform_x11"))
+    {
+        request.error = "EGL offers no X11 platform";
+        return;
+    }
+    EGLDisplay display = PlatformDisplay(EGL_PLATFORM_X11_KHR, request.x11Display);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_ES_API))
+    {
+        request.error = EGLErrorText("the X11 display has no OpenGL ES display");
+        return;
+    }
+    const bool surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    const EGLint surfaces = EGL_WINDOW_BIT | (surfaceless ? 0 : EGL_PBUFFER_BIT);
+    const EGLint renderable = EGL_OPENGL_ES2_BIT | EGL_OPENGL_ES3_BIT;
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, surfaces, EGL_RENDERABLE_TYPE, renderable, EGL_RED_SIZE, 8,
+                                 EGL_GREEN_SIZE,   8,        EGL_BLUE_SIZE,       8,          EGL_NONE};
+    EGLConfig configs[256];
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, configs, EGLint(std::size(configs)), &count))
+        count = 0;
+    for (EGLint i = 0; i < count && !state.windowConfig; ++i)
+    {
+        EGLint visual = 0;
+        if (eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &visual) && visual == request.visualID)
+            state.windowConfig = configs[i];
+    }
+    if (!state.windowConfig)
+    {
+        char visual[16];
+        std::snprintf(visual, sizeof(visual), "0x%X", unsigned(request.visualID));
+        request.error = std::string("no OpenGL ES configuration draws windows of the X visual ") + visual;
+        eglTerminate(display);
+        return;
+    }
+    state.display = display;
+    state.surfaceless = surfaceless;
+}
+
+EGLDisplayState gDisplay;
+
 const EGLDisplayState& Display()
 {
-    static EGLDisplayState state;
     static std::once_flag once;
-    std::call_once(
-        once,
-        []
-        {
-            const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-            EGLDisplay display = EGL_NO_DISPLAY;
-            if (HasEGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-            {
-                auto getPlatformDisplay =
-                    reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-                if (getPlatformDisplay)
-                    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            }
-            EGLint major = 0, minor = 0;
-            if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
-                display = EGL_NO_DISPLAY;
-            if (display == EGL_NO_DISPLAY)
-            {
-                display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-                if (display != EGL_NO_DISPLAY && !eglInitialize(display, &major, &minor))
-                    display = EGL_NO_DISPLAY;
-            }
-            if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
-                return;
-            state.display = display;
-            state.surfaceless = HasEGLExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
-        });
-    return state;
+    std::call_once(once,
+                   []
+                   {
+                       gDisplayOpened = true;
+                       if (gWindowSystem.x11Display)
+                           OpenWindowSystemDisplay(gDisplay, gWindowSystem);
+                       else
+                           OpenWindowlessDisplay(gDisplay);
+                   });
+    return gDisplay;
 }
 
 thread_local EAGLContext* tCurrentContext = nullptr;
@@ -81,13 +164,18 @@ std::shared_ptr<EAGLContext> EAGLContext::InitWithAPI(int32_t api, const std::sh
     if (state.display == EGL_NO_DISPLAY)
         return nullptr;
 
-    const EGLint renderable = api == kEAGLRenderingAPIOpenGLES3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_SURFACE_TYPE,
-                                       state.surfaceless ? 0 : EGL_PBUFFER_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configCount = 0;
-    if (!eglChooseConfig(state.display, configAttributes, &config, 1, &configCount) || configCount < 1)
-        return nullptr;
+    // On a window system every context takes the windows' configuration, so
+    // that the one storing a shown layer can draw the window's surface.
+    EGLConfig config = state.windowConfig;
+    if (!config)
+    {
+        const EGLint renderable = api == kEAGLRenderingAPIOpenGLES3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
+        const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_SURFACE_TYPE,
+                                           state.surfaceless ? 0 : EGL_PBUFFER_BIT, EGL_NONE};
+        EGLint configCount = 0;
+        if (!eglChooseConfig(state.display, configAttributes, &config, 1, &configCount) || configCount < 1)
+            return nullptr;
+    }
 
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, api == kEAGLRenderingAPIOpenGLES3 ? 3 : 2, EGL_NONE};
     const EGLContext shareWith = sharegroup ? static_cast<EGLContext>(sharegroup->firstContext) : EGL_NO_CONTEXT;
@@ -116,6 +204,7 @@ EAGLContext::~EAGLContext()
         SetCurrentContext(nullptr);
     if (m_Surface)
         eglDestroySurface(state.display, static_cast<EGLSurface>(m_Surface));
+    DetachWindowSurface();
     // The group's first context stays alive while others may share with it: EGL
     // keeps shared objects alive with any context of the group, so destroying it
     // only drops the handle the group made new contexts with.
@@ -134,7 +223,8 @@ bool EAGLContext::SetCurrentContext(EAGLContext* context)
         made = eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     else
     {
-        EGLSurface surface = context->m_Surface ? static_cast<EGLSurface>(context->m_Surface) : EGL_NO_SURFACE;
+        void* drawable = context->m_WindowSurface ? context->m_WindowSurface : context->m_Surface;
+        EGLSurface surface = drawable ? static_cast<EGLSurface>(drawable) : EGL_NO_SURFACE;
         made = eglMakeCurrent(state.display, surface, surface, static_cast<EGLContext>(context->m_Context));
     }
     if (made)
@@ -161,21 +251,194 @@ bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* 
     }
     glRenderbufferStorage(target, GL_RGBA8, GLsizei(layer->pixelWidth), GLsizei(layer->pixelHeight));
     m_StorageLayer = layer;
-    return glGetError() == GL_NO_ERROR;
+    // New storage may be a new renderbuffer under a reused name: the copy into
+    // the window attaches it afresh.
+    m_PresentRenderbuffer = 0;
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    return !layer->window || AttachWindowSurface(*layer->window);
+}
+
+bool EAGLContext::AttachWindowSurface(EAGLWindow& window)
+{
+    if (m_WindowSurface && m_SurfaceWindow == &window)
+        return true;
+    const EGLDisplayState& state = Display();
+    if (!state.windowConfig)
+    {
+        window.failure = "the OpenGL ES display has no window system to show the window on";
+        return false;
+    }
+    // A window has one surface: the context that drew it, or this one's other
+    // window, lets go first.
+    DetachWindowSurface();
+    if (window.drawingContext)
+        window.drawingContext->DetachWindowSurface();
+    EGLSurface surface = eglCreateWindowSurface(state.display, state.windowConfig,
+                                                static_cast<EGLNativeWindowType>(window.handle), nullptr);
+    if (surface == EGL_NO_SURFACE)
+    {
+        window.failure = EGLErrorText("no OpenGL ES surface can be made on the window");
+        return false;
+    }
+    const EGLContext context = static_cast<EGLContext>(m_Context);
+    if (!eglMakeCurrent(state.display, surface, surface, context))
+    {
+        window.failure = EGLErrorText("the window's OpenGL ES surface cannot be drawn");
+        EGLSurface own = m_Surface ? static_cast<EGLSurface>(m_Surface) : EGL_NO_SURFACE;
+        eglMakeCurrent(state.display, own, own, context);
+        eglDestroySurface(state.display, surface);
+        return false;
+    }
+    m_WindowSurface = surface;
+    m_SurfaceWindow = &window;
+    window.drawingContext = this;
+    eglSwapInterval(state.display, window.swapInterval);
+    return true;
+}
+
+// Current on this thread, the context goes on with its own surface (or none).
+void EAGLContext::DetachWindowSurface()
+{
+    if (!m_WindowSurface)
+        return;
+    const EGLDisplayState& state = Display();
+    if (tCurrentContext == this)
+    {
+        EGLSurface own = m_Surface ? static_cast<EGLSurface>(m_Surface) : EGL_NO_SURFACE;
+        eglMakeCurrent(state.display, own, own, static_cast<EGLContext>(m_Context));
+    }
+    eglDestroySurface(state.display, static_cast<EGLSurface>(m_WindowSurface));
+    m_WindowSurface = nullptr;
+    if (m_SurfaceWindow && m_SurfaceWindow->drawingContext == this)
+        m_SurfaceWindow->drawingContext = nullptr;
+    m_SurfaceWindow = nullptr;
+}
+
+void EAGLReleaseWindowSurface(EAGLWindow& window)
+{
+    if (window.drawingContext)
+        window.drawingContext->DetachWindowSurface();
 }
 
 bool EAGLContext::PresentRenderbuffer(uint32_t)
 {
     if (tCurrentContext != this || !m_StorageLayer)
         return false;
-    glFlush();
+    if (m_StorageLayer->window)
+    {
+        if (!PresentIntoWindow(*m_StorageLayer->window))
+            return false;
+    }
+    else
+        glFlush();
     ++m_StorageLayer->presentCount;
     if (m_StorageLayer->onPresent)
         m_StorageLayer->onPresent(*m_StorageLayer);
     return true;
 }
 
+EAGLWindowRect EAGLLetterboxedPicture(int32_t windowWidth, int32_t windowHeight, int32_t contentWidth,
+                                      int32_t contentHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0 || contentWidth <= 0 || contentHeight <= 0)
+        return EAGLWindowRect{};
+    EAGLWindowRect picture{0, 0, windowWidth, windowHeight};
+    // Compared crosswise, in whole numbers: the window is wider than the content
+    // exactly when windowWidth / windowHeight > contentWidth / contentHeight.
+    if (int64_t(windowWidth) * contentHeight > int64_t(windowHeight) * contentWidth)
+        picture.width = int32_t(std::llround(double(contentWidth) * windowHeight / contentHeight));
+    else
+        picture.height = int32_t(std::llround(double(contentHeight) * windowWidth / contentWidth));
+    picture.x = (windowWidth - picture.width) / 2;
+    picture.y = (windowHeight - picture.height) / 2;
+    return picture;
+}
+
+// The renderbuffer's pixels into the window's default framebuffer, scaled to
+// the picture (linearly where the sizes differ), the bars black. The callers'
+// framebuffer bindings, scissor test, clear colour and colour mask are theirs
+// again afterwards: the engine's device keeps them cached.
+bool EAGLContext::PresentIntoWindow(EAGLWindow& window)
+{
+    if (!window.failure.empty())
+        return false;
+    if (!m_WindowSurface || m_SurfaceWindow != &window)
+    {
+        if (window.failure.empty())
+            window.failure = "the window has no OpenGL ES surface";
+        return false;
+    }
+    GLint renderbuffer = 0, readFramebuffer = 0, drawFramebuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (!m_PresentFramebuffer)
+        glGenFramebuffers(1, &m_PresentFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentFramebuffer);
+    if (m_PresentRenderbuffer != GLuint(renderbuffer))
+    {
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
+        m_PresentRenderbuffer = GLuint(renderbuffer);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+
+    const GLint width = GLint(m_StorageLayer->pixelWidth), height = GLint(m_StorageLayer->pixelHeight);
+    window.layerWidth = width;
+    window.layerHeight = height;
+    window.picture = EAGLLetterboxedPicture(window.width, window.height, width, height);
+    const EAGLWindowRect& picture = window.picture;
+    if (picture != EAGLWindowRect{0, 0, window.width, window.height})
+    {
+        GLfloat clearColour[4];
+        GLboolean colourMask[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    }
+    // Window rows run from the top, GL's from the bottom.
+    const GLint bottom = window.height - picture.y - picture.height;
+    const bool sameSize = picture.width == width && picture.height == height;
+    glBlitFramebuffer(0, 0, width, height, picture.x, bottom, picture.x + picture.width, bottom + picture.height,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+    if (!eglSwapBuffers(Display().display, static_cast<EGLSurface>(m_WindowSurface)))
+    {
+        window.failure = EGLErrorText("the window's OpenGL ES surface was lost");
+        return false;
+    }
+    return true;
+}
+
 bool IsOpenGLESAvailable()
 {
     return Display().display != EGL_NO_DISPLAY;
+}
+
+bool EAGLUseWindowSystem(void* x11Display, unsigned long visualID, std::string& error)
+{
+    if (gDisplayOpened)
+    {
+        error = "the OpenGL ES display is already open: a window system is chosen before the first context";
+        return false;
+    }
+    gWindowSystem.x11Display = x11Display;
+    gWindowSystem.visualID = EGLint(visualID);
+    if (!Display().windowConfig)
+    {
+        error = gWindowSystem.error;
+        return false;
+    }
+    return true;
 }

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 // The platform's OpenGL ES context kit, over EGL on Mesa. Contexts made with a
 // share group share their GL objects; each thread has its own current context.
-// Surfaces are never window surfaces: a context is current without one (or on a
-// 1 x 1 pixel buffer where the display cannot do that), and the screen's colour
-// lives in a renderbuffer whose storage the layer supplies.
+// A context is current without a surface (or on a 1 x 1 pixel buffer where the
+// display cannot do that), and the screen's colour lives in a renderbuffer whose
+// storage the layer supplies. Where a window system shows the screen (a window
+// backend), the context that stores a layer shown in a window draws that
+// window's surface too, and presenting copies the renderbuffer into it.
 
 enum EAGLRenderingAPI : int32_t
 {
@@ -18,9 +21,51 @@ enum EAGLRenderingAPI : int32_t
 
 // What the contexts of one group share; made with the group's first context.
 class EAGLSharegroup;
+class EAGLContext;
+
+// A rectangle of a window in pixels from its top-left corner.
+struct EAGLWindowRect
+{
+    int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    bool operator==(const EAGLWindowRect&) const = default;
+};
+
+// A window of the window system that shows a layer, kept by the window backend
+// that owns the window. Each present scales the layer's pixels into the
+// letterboxed picture of the window (EAGLLetterboxedPicture) and leaves the
+// rest of it black.
+struct EAGLWindow
+{
+    // The window system's handle of the window (an X11 window).
+    unsigned long handle = 0;
+    // The window's drawable size in pixels, kept current by its owner.
+    int32_t width = 0, height = 0;
+    // Set by each present: the layer's size in pixels and where its pixels went.
+    int32_t layerWidth = 0, layerHeight = 0;
+    EAGLWindowRect picture;
+    // 1: a present waits for the display's vertical blank where the surface
+    // offers one (it never tears); 0: it never waits (unpaced frames).
+    int32_t swapInterval = 1;
+    // What went wrong when the window's surface could not be made or was lost
+    // (empty while it works); a present into the window then fails.
+    std::string failure;
+    // The context that draws the window's surface (a window has one surface,
+    // and so one such context at a time); kept by the contexts.
+    EAGLContext* drawingContext = nullptr;
+};
+
+// The window is about to close: its surface is destroyed while the window
+// system is still there, and the context that drew it goes on without it.
+void EAGLReleaseWindowSurface(EAGLWindow& window);
+
+// The largest rectangle of the content's shape that the window holds, in its
+// middle: bars on the two other sides. Empty when either has no pixels.
+EAGLWindowRect EAGLLetterboxedPicture(int32_t windowWidth, int32_t windowHeight, int32_t contentWidth,
+                                      int32_t contentHeight);
 
 // The layer a screen renderbuffer takes its storage from: a size in pixels and
-// what presenting it does (a window backend shows the pixels; headless nothing).
+// what presenting it does (shows the pixels in its window; headless nothing).
 class CAEAGLLayer
 {
 public:
@@ -28,6 +73,8 @@ public:
     uint32_t pixelHeight = 0;
     bool opaque = false;
     bool retainedBacking = false;
+    // The window that shows the layer, or null (headless: presents show nothing).
+    EAGLWindow* window = nullptr;
     // Called by PresentRenderbuffer with the renderbuffer's context current.
     std::function<void(CAEAGLLayer&)> onPresent;
     uint64_t presentCount = 0;
@@ -52,22 +99,46 @@ public:
 
     // Gives the renderbuffer bound to `target` the layer's size as RGBA8 colour
     // storage; a null layer takes the storage away. The context must be current.
+    // A layer shown in a window also gives the context that window's surface
+    // (false, with the window's failure, when it cannot be made).
     bool RenderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* layer);
-    // Shows the renderbuffer bound to `target` through the layer that gave its storage.
+    // Shows the renderbuffer bound to `target` through the layer that gave its
+    // storage: in its window, the renderbuffer is copied into the layer's
+    // picture of the window (the GL state the copy touches is put back) and the
+    // window's buffers are swapped. False, with the window's failure, when the
+    // window's surface is missing or lost.
     bool PresentRenderbuffer(uint32_t target);
 
     void* NativeContext() const { return m_Context; }
 
 private:
+    friend void EAGLReleaseWindowSurface(EAGLWindow& window);
+
     EAGLContext() = default;
+    bool AttachWindowSurface(EAGLWindow& window);
+    void DetachWindowSurface();
+    bool PresentIntoWindow(EAGLWindow& window);
 
     int32_t m_API = 0;
     void* m_Context = nullptr;
     void* m_Surface = nullptr; // the pixel buffer, when the display needs one
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;
     CAEAGLLayer* m_StorageLayer = nullptr;
+    // The surface of the window its layer is shown in, and the framebuffer the
+    // renderbuffer is read from for the copy into the window.
+    void* m_WindowSurface = nullptr;
+    EAGLWindow* m_SurfaceWindow = nullptr;
+    uint32_t m_PresentFramebuffer = 0;
+    uint32_t m_PresentRenderbuffer = 0;
 };
 
 // Whether an EGL display with OpenGL ES exists in this process (tests that need
 // a real GL skip without one).
 bool IsOpenGLESAvailable();
+
+// Makes the process's EGL display the X11 display's (an Xlib Display*), whose
+// windows of that visual (an X visual ID) layers can be shown in; the
+// window-system-free display otherwise serves. Before the first context: false
+// with the reason when a display is already in use, or this one offers no
+// OpenGL ES configuration for the windows.
+bool EAGLUseWindowSystem(void* x11Display, unsigned long visualID, std::string& error);

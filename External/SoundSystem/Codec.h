@@ -21,6 +21,10 @@ struct StreamFormat
     bool framesKnown = false;
     // A compressed codec (Vorbis, MPEG, tracker): worth keeping encoded in memory.
     bool compressed = false;
+    // Bytes of sound data the header promises beyond the end of the file (a file
+    // cut short): what is there still plays. 0 when whole or when the file's size
+    // is not known.
+    uint64_t missingBytes = 0;
 };
 
 class Decoder

@@ -47,11 +47,63 @@ sf_count_t SndfileTell(void* user)
     return sf_count_t(static_cast<KitFile*>(user)->Tell());
 }
 
+uint32_t LittleEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+uint32_t BigEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// How many bytes of sound data the chunk that holds them ("data" of a RIFF WAVE,
+// "SSND" of an AIFF) claims beyond the end of the file: the library plays a cut
+// file's frames without a word, so this is told apart here. 0 for a whole file,
+// one whose size is unknown (a download still arriving) or whose chunks cannot be
+// walked. Leaves the file at its start.
+uint64_t MissingDataBytes(KitFile& file)
+{
+    const uint64_t size = file.Size();
+    uint8_t header[12];
+    uint32_t got = 0;
+    if (size == KitFile::kUnknownSize || file.Seek(0) != kOK || file.Read(header, 12, &got) != kOK || got != 12)
+    {
+        file.Seek(0);
+        return 0;
+    }
+    const bool riff = std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(header, "FORM", 4) == 0 &&
+                      (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0);
+    uint64_t missing = 0;
+    for (uint64_t at = 12; (riff || aiff) && at + 8 <= size;)
+    {
+        uint8_t chunk[8];
+        if (file.Seek(at) != kOK || file.Read(chunk, 8, &got) != kOK || got != 8)
+            break;
+        const uint64_t length = riff ? LittleEndian32(chunk + 4) : BigEndian32(chunk + 4);
+        const bool data = std::memcmp(chunk, riff ? "data" : "SSND", 4) == 0;
+        if (data)
+        {
+            // An AIFF sound chunk starts with its offset and block size words. A
+            // RIFF length of all ones is RF64's: the real one lies elsewhere.
+            const uint64_t end = at + 8 + length;
+            if (!(riff && length == 0xFFFFFFFFu) && end > size)
+                missing = end - size;
+            break;
+        }
+        at += 8 + length + (length & 1);
+    }
+    file.Seek(0);
+    return missing;
+}
+
 class SndfileDecoder final : public Decoder
 {
 public:
-    explicit SndfileDecoder(SNDFILE* handle, const SF_INFO& info) : m_Handle(handle)
+    explicit SndfileDecoder(SNDFILE* handle, const SF_INFO& info, uint64_t missingBytes) : m_Handle(handle)
     {
+        m_Format.missingBytes = missingBytes;
         const int major = info.format & SF_FORMAT_TYPEMASK;
         m_Format.type = major == SF_FORMAT_AIFF ? kSoundTypeAIFF : kSoundTypeWAV;
         switch (info.format & SF_FORMAT_SUBMASK)
@@ -153,6 +205,7 @@ private:
 Result OpenSndfileDecoder(KitFile& file, Decoder** decoder)
 {
     *decoder = nullptr;
+    const uint64_t missingBytes = MissingDataBytes(file);
     static SF_VIRTUAL_IO io = {&SndfileLength, &SndfileSeek, &SndfileRead, &SndfileWrite, &SndfileTell};
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
@@ -167,7 +220,7 @@ Result OpenSndfileDecoder(KitFile& file, Decoder** decoder)
         sf_close(handle);
         return kErrFormat;
     }
-    *decoder = New<SndfileDecoder>(kMemoryNormal, handle, info);
+    *decoder = New<SndfileDecoder>(kMemoryNormal, handle, info, missingBytes);
     if (*decoder == nullptr)
     {
         sf_close(handle);

@@ -146,6 +146,7 @@ struct SoundImpl final : Sound
     int32_t rate = 0;
     uint64_t frames = 0;
     bool framesKnown = false;
+    uint64_t missingBytes = 0;
     std::atomic<int32_t> openState{kOpenStateLoading};
     Result openResult = kOK;
     float defaultFrequency = 0.0f;

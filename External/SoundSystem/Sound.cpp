@@ -33,6 +33,7 @@ void TakeFormat(SoundImpl& sound, const StreamFormat& format, SoundFormat keptFo
     sound.rate = format.rate;
     sound.frames = format.frames;
     sound.framesKnown = format.framesKnown;
+    sound.missingBytes = format.missingBytes;
     sound.defaultFrequency = float(format.rate);
 }
 
@@ -609,6 +610,17 @@ Result Sound::getMode(Mode* mode)
     if (mode == nullptr)
         return kErrInvalidParam;
     *mode = Impl(this)->mode;
+    return kOK;
+}
+
+Result Sound::getDataShortfall(uint64_t* missingBytes)
+{
+    SoundImpl* sound = Impl(this);
+    if (missingBytes == nullptr)
+        return kErrInvalidParam;
+    if (!sound->IsReady())
+        return kErrNotReady;
+    *missingBytes = sound->missingBytes;
     return kOK;
 }
 

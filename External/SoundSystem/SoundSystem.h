@@ -443,6 +443,9 @@ public:
     Result setMode(Mode mode);
     Result getMode(Mode* mode);
     Result getName(char* name, int32_t length);
+    // Bytes of sound data the file's header promises that the file does not hold
+    // (WAV and AIFF files cut short; 0 otherwise): the part that is there plays.
+    Result getDataShortfall(uint64_t* missingBytes);
 
 protected:
     Sound() = default;

@@ -98,7 +98,8 @@ bool HeadlessBackend::OpenURL(const std::string& url)
 }
 
 const char* const kHeadlessArgumentsHelp =
-    "  --frames N          run N frames, then quit (frames free-run unless --pacing clock)\n"
+    "  --frames N          run N frames, then quit (headless frames free-run unless --pacing\n"
+    "                      clock; a window's follow its display unless --pacing free)\n"
     "  --pacing MODE       clock: frames at the display's rate; free: as fast as they run\n"
     "  --input SCRIPT      scripted input, statements separated by ';'\n"
     "                      (e.g. \"10 began 1 100 50; 12 ended 1 100 50; 30 resign; 40 activate\");\n"
@@ -155,6 +156,7 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessConfigura
             }
             configuration.pacing = value == "clock" ? HeadlessPacing::Clock : HeadlessPacing::FreeRunning;
             pacingGiven = true;
+            configuration.pacingChosen = true;
         }
         else if (name == "--screen")
         {

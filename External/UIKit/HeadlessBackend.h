@@ -23,6 +23,9 @@ struct HeadlessConfiguration
 {
     UIScreenConfiguration screen;
     HeadlessPacing pacing = HeadlessPacing::Clock;
+    // --pacing was given: a window is paced by its display unless it asks for
+    // free frames (--frames alone lets only a headless run free-run).
+    bool pacingChosen = false;
     UIInputScript script;
 };
 

@@ -1,107 +1,323 @@
 #include "External/UIKit/SDLWindowBackend.h"
 
 #include "External/UIKit/UIApplication.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
-#include <SDL.h>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
-std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration configuration, std::string& error)
+// Last: the window system's headers define names (None, Bool, Status) that
+// other headers use.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+// ---- Window system failures ----
+namespace
 {
-    // Pacing by the clock: a window shows frames at the display's rate.
-    configuration.pacing = HeadlessPacing::Clock;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+// The window whose loss the X error handlers report (one window per process).
+EAGLWindow* gWatchedWindow = nullptr;
+XErrorHandler gPreviousErrorHandler = nullptr;
+XIOErrorHandler gPreviousConnectionHandler = nullptr;
+
+// Requests on a window another client destroyed fail: the window's surface is
+// lost, and the next present ends the run with that reason. Other errors are
+// the window system's usual business.
+int OnWindowSystemError(Display* display, XErrorEvent* error)
+{
+    if (gWatchedWindow && error->resourceid == gWatchedWindow->handle &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable))
     {
-        error = std::string("no window can be opened: ") + SDL_GetError();
-        return nullptr;
+        if (gWatchedWindow->failure.empty())
+            gWatchedWindow->failure = "the window was destroyed by another X client";
+        return 0;
     }
-    const UIScreenConfiguration& screen = configuration.screen;
-    SDL_Window* window =
-        SDL_CreateWindow("RovedPlayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(std::lround(screen.width)),
-                         int(std::lround(screen.height)), SDL_WINDOW_SHOWN);
-    if (!window)
-    {
-        error = std::string("no window can be opened: ") + SDL_GetError();
-        SDL_Quit();
-        return nullptr;
-    }
-    return std::unique_ptr<SDLWindowBackend>(new SDLWindowBackend(std::move(configuration), window));
+    return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
 }
 
-SDLWindowBackend::SDLWindowBackend(HeadlessConfiguration configuration, SDL_Window* window)
-    : m_Clock(std::move(configuration)), m_Window(window)
+// The X server went away: nothing can be shown or asked any more, and the
+// window system's library ends the process after this handler in any case.
+int OnWindowSystemLost(Display* display)
 {
+    LogString(std::string("--window: the connection to the X server \"") + DisplayString(display) +
+              "\" was lost; the player ends");
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+} // namespace
+
+bool WindowPixelToPoint(int32_t x, int32_t y, const EAGLWindow& window, CGFloat scale, CGPoint& point)
+{
+    const EAGLWindowRect& picture = window.picture;
+    point = CGPoint{};
+    if (picture.width <= 0 || picture.height <= 0 || !(scale > 0))
+        return false;
+    const int32_t inX = std::clamp(x, picture.x, picture.x + picture.width - 1);
+    const int32_t inY = std::clamp(y, picture.y, picture.y + picture.height - 1);
+    point.x = CGFloat(inX - picture.x) * window.layerWidth / picture.width / scale;
+    point.y = CGFloat(inY - picture.y) * window.layerHeight / picture.height / scale;
+    return inX == x && inY == y;
+}
+
+// ---- Opening ----
+std::unique_ptr<SDLWindowBackend> SDLWindowBackend::Create(HeadlessConfiguration configuration, std::string& error)
+{
+    // A window shows frames at the display's rate unless asked for free frames.
+    if (!configuration.pacingChosen)
+        configuration.pacing = HeadlessPacing::Clock;
+    // The surface that shows the frames is an X11 one: SDL opens X11 windows
+    // unless its environment asks for another video driver.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("no window can be opened: ") + SDL_GetError() +
+                (display && *display ? std::string(" (DISPLAY is ") + display + ")" : " (DISPLAY is not set)");
+        return nullptr;
+    }
+    auto fail = [&](std::string reason, SDL_Window* window)
+    {
+        error = std::move(reason);
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    };
+
+    // The screen's pixels, or the largest picture of their shape the desktop holds.
+    const UIScreenConfiguration& screen = configuration.screen;
+    int32_t width = int32_t(std::lround(screen.width * screen.scale));
+    int32_t height = int32_t(std::lround(screen.height * screen.scale));
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0 &&
+        (width > desktop.w || height > desktop.h))
+    {
+        const EAGLWindowRect fit = EAGLLetterboxedPicture(desktop.w, desktop.h, width, height);
+        width = std::max(fit.width, 1);
+        height = std::max(fit.height, 1);
+    }
+    SDL_Window* window = SDL_CreateWindow("RovedPlayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window)
+        return fail(std::string("no window can be opened: ") + SDL_GetError(), nullptr);
+
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (!SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11)
+        return fail(std::string("the window is not an X11 window (SDL's video driver is ") +
+                        SDL_GetCurrentVideoDriver() + "): no OpenGL ES surface can show it",
+                    window);
+    XWindowAttributes attributes{};
+    std::string reason;
+    if (!XGetWindowAttributes(system.info.x11.display, system.info.x11.window, &attributes) ||
+        !EAGLUseWindowSystem(system.info.x11.display, XVisualIDFromVisual(attributes.visual), reason))
+        return fail("no OpenGL ES surface can show the window: " + reason, window);
+    const bool unpaced = configuration.pacing == HeadlessPacing::FreeRunning;
+    std::unique_ptr<SDLWindowBackend> backend(
+        new SDLWindowBackend(std::move(configuration), window, system.info.x11.window));
+    backend->m_Presented.swapInterval = unpaced ? 0 : 1;
+    return backend;
+}
+
+SDLWindowBackend::SDLWindowBackend(HeadlessConfiguration configuration, SDL_Window* window, unsigned long handle)
+    : m_Clock(std::move(configuration)), m_Window(window), m_WindowID(SDL_GetWindowID(window)),
+      m_WakeEvent(SDL_RegisterEvents(1))
+{
+    m_Presented.handle = handle;
+    FollowWindowSize();
+    gWatchedWindow = &m_Presented;
+    gPreviousErrorHandler = XSetErrorHandler(&OnWindowSystemError);
+    gPreviousConnectionHandler = XSetIOErrorHandler(&OnWindowSystemLost);
 }
 
 SDLWindowBackend::~SDLWindowBackend()
 {
+    // The contexts may outlive the window; its surface may not outlive the
+    // window system's connection.
+    EAGLReleaseWindowSurface(m_Presented);
+    XSetErrorHandler(gPreviousErrorHandler);
+    XSetIOErrorHandler(gPreviousConnectionHandler);
+    gWatchedWindow = nullptr;
     SDL_DestroyWindow(m_Window);
     SDL_Quit();
 }
 
-bool SDLWindowBackend::WaitForRefresh(double deadline, double& refreshTime)
+bool SDLWindowBackend::OpenURL(const std::string& url)
 {
-    return m_Clock.WaitForRefresh(deadline, refreshTime);
+    return SDL_OpenURL(url.c_str()) == 0;
 }
 
+// ---- Display clock ----
+// A hidden window's display does not refresh: the wait sleeps until the window
+// system has something to say (or a block is due, or Wake), and no frame runs.
+bool SDLWindowBackend::WaitForRefresh(double deadline, double& refreshTime)
+{
+    if (!m_Hidden)
+        return m_Clock.WaitForRefresh(deadline, refreshTime);
+    constexpr double kLongestSleep = 0.25;
+    const double sleep = std::clamp(deadline - MediaTime(), 0.0, kLongestSleep);
+    SDL_WaitEventTimeout(nullptr, int(std::ceil(sleep * 1000.0)));
+    return false;
+}
+
+void SDLWindowBackend::Wake()
+{
+    m_Clock.Wake();
+    if (m_Hidden && m_WakeEvent != uint32_t(-1))
+    {
+        SDL_Event wake{};
+        wake.type = m_WakeEvent;
+        SDL_PushEvent(&wake);
+    }
+}
+
+// ---- Events ----
 void SDLWindowBackend::DeliverEvents(uint64_t frame, UIApplication& application)
 {
     m_Clock.DeliverEvents(frame, application);
-    const uint32_t windowID = SDL_GetWindowID(m_Window);
-    auto touch = [&](UITouchPhase phase, int x, int y)
-    {
-        UITouchReport report;
-        report.identifier = 1;
-        report.phase = phase;
-        report.location = CGPoint{CGFloat(x), CGFloat(y)};
-        application.HandleTouches(std::span<const UITouchReport>(&report, 1));
-    };
+    HandleWindowEvents(&application);
+}
+
+bool SDLWindowBackend::HandleWindowEvents(UIApplication* application)
+{
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
         switch (event.type)
         {
         case SDL_QUIT:
-            application.HandleSystemEvent(UISystemEvent::Terminate);
-            return;
+            if (application)
+                application->HandleSystemEvent(UISystemEvent::Terminate);
+            return false;
         case SDL_WINDOWEVENT:
-            if (event.window.windowID != windowID)
+            if (event.window.windowID != m_WindowID)
                 break;
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                application.HandleSystemEvent(UISystemEvent::ResignActive);
-            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                application.HandleSystemEvent(UISystemEvent::BecomeActive);
-            else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             {
-                application.HandleSystemEvent(UISystemEvent::Terminate);
-                return;
+                if (application)
+                    application->HandleSystemEvent(UISystemEvent::Terminate);
+                return false;
             }
+            HandleWindowChange(event.window.event, application);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && !m_Pressed)
-            {
-                m_Pressed = true;
-                touch(UITouchPhaseBegan, event.button.x, event.button.y);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (m_Pressed)
-                touch(UITouchPhaseMoved, event.motion.x, event.motion.y);
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && m_Pressed)
+        {
+            if (!application || event.button.windowID != m_WindowID)
+                break;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_LEFT && down != m_Pressed)
             {
-                m_Pressed = false;
-                touch(UITouchPhaseEnded, event.button.x, event.button.y);
+                m_Pressed = down;
+                Touch(down ? UITouchPhaseBegan : UITouchPhaseEnded, event.button.x, event.button.y, *application);
+                break;
             }
+            uint32_t bit = 0;
+            if (event.button.button == SDL_BUTTON_RIGHT)
+                bit = UIEventButtonMaskSecondary;
+            else if (event.button.button == SDL_BUTTON_MIDDLE)
+                bit = UIEventButtonMaskTertiary;
+            if (bit != 0)
+                ReportPointer(down ? m_Buttons | bit : m_Buttons & ~bit, 0, 0, *application);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (application && m_Pressed && event.motion.windowID == m_WindowID)
+                Touch(UITouchPhaseMoved, event.motion.x, event.motion.y, *application);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (application && event.wheel.windowID == m_WindowID)
+            {
+                // Natural scrolling turns the wheel's steps around; the report's
+                // are the wheel's own (towards the top positive).
+                const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                ReportPointer(m_Buttons, flip * event.wheel.preciseX, flip * event.wheel.preciseY, *application);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // A held key's repeats are not new presses. SDL's scancodes are the
+            // keys' USB HID usages.
+            if (application && event.key.repeat == 0 && event.key.windowID == m_WindowID)
+                application->HandlePress(UIPressReport{int32_t(event.key.keysym.scancode), event.type == SDL_KEYDOWN});
             break;
         default:
             break;
         }
     }
+    return true;
 }
 
-bool SDLWindowBackend::OpenURL(const std::string& url)
+void SDLWindowBackend::HandleWindowChange(uint8_t change, UIApplication* application)
 {
-    return SDL_OpenURL(url.c_str()) == 0;
+    switch (change)
+    {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        FollowWindowSize();
+        return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (application)
+            application->HandleSystemEvent(UISystemEvent::ResignActive);
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (application)
+            application->HandleSystemEvent(UISystemEvent::BecomeActive);
+        return;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (m_Hidden.exchange(true))
+            return;
+        if (application)
+            application->HandleSystemEvent(UISystemEvent::EnterBackground);
+        return;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (!m_Hidden.exchange(false))
+            return;
+        // Back in front is active again (an X server without a window
+        // manager gives the shown window no focus).
+        if (application)
+        {
+            application->HandleSystemEvent(UISystemEvent::EnterForeground);
+            application->HandleSystemEvent(UISystemEvent::BecomeActive);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void SDLWindowBackend::FollowWindowSize()
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(m_Window, &width, &height);
+    m_Presented.width = width;
+    m_Presented.height = height;
+}
+
+// A press in a bar touches nothing; a finger moved out of the picture stays on
+// its edge.
+void SDLWindowBackend::Touch(UITouchPhase phase, int32_t x, int32_t y, UIApplication& application)
+{
+    CGPoint point;
+    const bool inside = WindowPixelToPoint(x, y, m_Presented, m_Clock.MainScreenConfiguration().scale, point);
+    if (phase == UITouchPhaseBegan && !inside)
+    {
+        m_Pressed = false;
+        return;
+    }
+    UITouchReport report;
+    report.identifier = 1;
+    report.phase = phase;
+    report.location = point;
+    application.HandleTouches(std::span<const UITouchReport>(&report, 1));
+}
+
+void SDLWindowBackend::ReportPointer(uint32_t buttonMask, float scrollX, float scrollY, UIApplication& application)
+{
+    m_Buttons = buttonMask;
+    application.HandlePointer(UIPointerReport{buttonMask, CGFloat(scrollX), CGFloat(scrollY)});
 }

@@ -132,6 +132,49 @@ void UIApplication::Terminate()
     NSRunLoop::Main().Stop();
 }
 
+UIView* UIApplication::KeyRootView() const
+{
+    UIWindow* window = KeyWindow();
+    if (window == nullptr)
+        return nullptr;
+    UIViewController* controller = window->RootViewController();
+    return controller != nullptr && controller->View() ? controller->View().get() : window;
+}
+
+void UIApplication::HandlePress(const UIPressReport& report)
+{
+    if (report.down && m_State != UIApplicationStateActive)
+        return;
+    UIView* view = KeyRootView();
+    if (view == nullptr)
+        return;
+    const UIPress press{report.down ? UIPressPhaseBegan : UIPressPhaseEnded, UIKey{report.keyCode},
+                        CACurrentMediaTime()};
+    std::shared_ptr<UIView> keep = view->shared_from_this();
+    if (report.down)
+        view->PressesBegan(press);
+    else
+        view->PressesEnded(press);
+}
+
+void UIApplication::HandlePointer(const UIPointerReport& report)
+{
+    UIPointerReport delivered = report;
+    if (m_State != UIApplicationStateActive)
+    {
+        // Buttons may only come up, and the wheel is still.
+        delivered.buttonMask &= m_PointerButtons;
+        delivered.scrollX = delivered.scrollY = 0;
+    }
+    UIView* view = KeyRootView();
+    if (view == nullptr ||
+        (delivered.buttonMask == m_PointerButtons && delivered.scrollX == 0 && delivered.scrollY == 0))
+        return;
+    m_PointerButtons = delivered.buttonMask;
+    std::shared_ptr<UIView> keep = view->shared_from_this();
+    view->PointerChanged(delivered);
+}
+
 void UIApplication::HandleSystemEvent(UISystemEvent event, const std::string& argument)
 {
     if (m_Terminated)

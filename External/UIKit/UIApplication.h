@@ -111,6 +111,13 @@ public:
     // event (a touch appears at most once per batch). Touches begin only while
     // the application is active; resigning cancels the fingers that are down.
     void HandleTouches(std::span<const UITouchReport> reports);
+    // For backends: a key of an external keyboard, and the external mouse's
+    // other buttons and wheel. They go to the key window's root view (its root
+    // view controller's view, else the window itself). Keys go down and the
+    // wheel turns only while the application is active; keys come up and
+    // buttons change in any state, so that nothing stays held.
+    void HandlePress(const UIPressReport& report);
+    void HandlePointer(const UIPointerReport& report);
     // For backends: a change of the application's state, a memory warning, a
     // URL to open or a notification (`argument` holds the URL, the alert text or
     // the payload's JSON).
@@ -138,6 +145,7 @@ private:
     void EnterBackground();
     void EnterForeground();
     void Terminate();
+    UIView* KeyRootView() const;
 
     std::unique_ptr<UIApplicationDelegate> m_Delegate;
     UIApplicationState m_State = UIApplicationStateInactive;
@@ -146,6 +154,7 @@ private:
     bool m_Terminated = false;
     std::map<int64_t, std::shared_ptr<UITouch>> m_ActiveTouches;
     LastTap m_LastTap;
+    uint32_t m_PointerButtons = 0;
 };
 
 // Runs the application: makes the delegate, launches, runs the main run loop

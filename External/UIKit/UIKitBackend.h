@@ -7,6 +7,7 @@
 #include <string>
 
 class UIApplication;
+struct EAGLWindow;
 
 // The main screen a backend presents.
 struct UIScreenConfiguration
@@ -33,6 +34,33 @@ struct UITouchReport
     CGFloat maximumPossibleForce = 0;
     CGFloat majorRadius = 20;
     CGFloat majorRadiusTolerance = 5;
+};
+
+// A key of an external keyboard going down or up: its USB HID usage (page 7),
+// which UIKey's keyCode gives.
+struct UIPressReport
+{
+    int32_t keyCode = 0;
+    bool down = false;
+};
+
+// The buttons of the pointer's mouse, as UIEventButtonMask bits.
+enum UIEventButtonMask : uint32_t
+{
+    UIEventButtonMaskPrimary = 1,
+    UIEventButtonMaskSecondary = 2,
+    // The middle button (button 3); the platform's mask has bits for more.
+    UIEventButtonMaskTertiary = 4,
+};
+
+// An external mouse besides its primary button, which the backend reports as a
+// finger: the other buttons held now, and the wheel's turn since the last
+// report in steps (towards the top and the right positive).
+struct UIPointerReport
+{
+    uint32_t buttonMask = 0;
+    CGFloat scrollX = 0;
+    CGFloat scrollY = 0;
 };
 
 // What the system does to the application besides touches.
@@ -93,4 +121,8 @@ public:
 
     // Asks the system to open a URL; true when something opened it.
     virtual bool OpenURL(const std::string& url) = 0;
+
+    // The window that shows the main screen's pixels (layers of the main
+    // screen present into it), or null where frames are shown nowhere.
+    virtual EAGLWindow* MainScreenWindow() { return nullptr; }
 };

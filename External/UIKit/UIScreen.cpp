@@ -83,6 +83,12 @@ UIScreenConfiguration UIScreen::Configuration() const
     return backend ? backend->MainScreenConfiguration() : UIScreenConfiguration();
 }
 
+EAGLWindow* UIScreen::HostWindow() const
+{
+    UIKitBackend* backend = NSRunLoop::Main().Backend();
+    return !m_External && backend ? backend->MainScreenWindow() : nullptr;
+}
+
 CGRect UIScreen::Bounds() const
 {
     UIScreenConfiguration configuration = Configuration();

@@ -46,6 +46,9 @@ public:
     // The pixel size of the bounds; the only mode, so current and preferred.
     UIScreenMode PreferredMode() const;
     UIScreenMode CurrentMode() const { return PreferredMode(); }
+    // The host's window that shows this screen's pixels: the backend's for the
+    // main screen; null for external screens and where frames are shown nowhere.
+    EAGLWindow* HostWindow() const;
 
 private:
     UIScreen() = default;

@@ -200,6 +200,24 @@ void UIView::TouchesCancelled(const UITouchSet& touches, const UIEvent& event)
         m_Superview->TouchesCancelled(touches, event);
 }
 
+void UIView::PressesBegan(const UIPress& press)
+{
+    if (m_Superview)
+        m_Superview->PressesBegan(press);
+}
+
+void UIView::PressesEnded(const UIPress& press)
+{
+    if (m_Superview)
+        m_Superview->PressesEnded(press);
+}
+
+void UIView::PointerChanged(const UIPointerReport& pointer)
+{
+    if (m_Superview)
+        m_Superview->PointerChanged(pointer);
+}
+
 std::shared_ptr<UIView> UIView::SnapshotViewAfterScreenUpdates(bool) const
 {
     return std::make_shared<UIView>(m_Frame);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "External/UIKit/CGGeometry.h"
+#include "External/UIKit/UIKitBackend.h"
+#include "External/UIKit/UIPress.h"
 #include "External/UIKit/UITouch.h"
 
 #include <cstdint>
@@ -96,6 +98,12 @@ public:
     virtual void TouchesMoved(const UITouchSet& touches, const UIEvent& event);
     virtual void TouchesEnded(const UITouchSet& touches, const UIEvent& event);
     virtual void TouchesCancelled(const UITouchSet& touches, const UIEvent& event);
+    // A key of an external keyboard went down or came up; the pointer's other
+    // buttons or its wheel moved. The default handlers pass them on to the
+    // superview.
+    virtual void PressesBegan(const UIPress& press);
+    virtual void PressesEnded(const UIPress& press);
+    virtual void PointerChanged(const UIPointerReport& pointer);
 
     // A view standing for this one's current look, with the same frame.
     // Headless frames have no pixels, so the snapshot is an empty view.

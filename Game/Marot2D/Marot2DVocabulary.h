@@ -39,6 +39,10 @@ inline constexpr const char* kNestingTooDeep = "Marot2D model: values nested dee
 inline constexpr const char* kIndexPastPoints = "Marot2D model: mesh {0} has a triangle index outside its {1} points";
 inline constexpr const char* kKeyformsShort = "Marot2D model: {0} has fewer keyform values than its pivots need";
 inline constexpr const char* kBadPivots = "Marot2D model: parameter {0} has a pivot count its values cannot hold";
+inline constexpr const char* kBadPivotValues =
+    "Marot2D model: parameter {0} has pivot values that are not numbers or not in ascending order";
+inline constexpr const char* kBadParameterRange =
+    "Marot2D model: parameter {0} has a minimum, maximum or default that is not a number, or a minimum above its maximum";
 inline constexpr const char* kBadGrid = "Marot2D model: warp deformer {0} has a negative or oversized grid";
 inline constexpr const char* kDrawOrderOutOfRange = "Marot2D model: draw order {0} lies outside -{1}..{1}";
 // The name of the extra mesh option in a mesh's option dictionary.

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ScriptingWrapperServices.h"
 #include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Utility/NonCopyable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -72,15 +73,13 @@ struct RTTI
 //
 // The field order is fixed: managed wrappers read the instance ID at byte offset 8,
 // right after the type pointer.
-class Object
+class Object : public NonCopyable
 {
 public:
     static constexpr int32_t kClassID = ClassID::Object;
     static RTTI s_RTTI;
 
     explicit Object(MemoryLabel label, ObjectCreationMode mode);
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
 
     // Virtual operations, in slot order. The destructor runs in place; the deletion
     // routines then free the memory with the label kept in the flags word.

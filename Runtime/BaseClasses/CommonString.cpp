@@ -57,9 +57,9 @@ void CommonStringIndex::Build()
     size_t counts[kBucketCount] = {};
     for (int pass = 0; pass < 2; ++pass)
     {
-        for (size_t offset = 0; offset < kCommonStringTableSize; offset += std::strlen(kCommonStringTable + offset) + 1)
+        for (size_t offset = 0; offset < kCommonStringTableSize; offset += std::strlen(CommonStringTable + offset) + 1)
         {
-            const char* entry = kCommonStringTable + offset;
+            const char* entry = CommonStringTable + offset;
             const uint32_t hash = Hash(entry);
             if (pass == 0)
                 ++counts[hash % kBucketCount];

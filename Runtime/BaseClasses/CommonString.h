@@ -9,7 +9,7 @@
 // refer to entries by their offset, and names equal to an entry point into the
 // buffer instead of owning a copy. The buffer's content and order are part of the
 // data format.
-inline constexpr char kCommonStringTable[] =
+inline constexpr char CommonStringTable[] =
     "AABB\0AnimationClip\0AnimationCurve\0AnimationState\0Array\0Base\0BitField\0bitset\0bool\0char\0ColorRGBA\0"
     "Component\0data\0deque\0double\0dynamic_array\0FastPropertyName\0first\0float\0Font\0GameObject\0"
     "Generic Mono\0GradientNEW\0GUID\0GUIStyle\0int\0list\0long long\0map\0Matrix4x4f\0MdFour\0MonoBehaviour\0"
@@ -23,12 +23,12 @@ inline constexpr char kCommonStringTable[] =
     "unsigned int\0unsigned long long\0unsigned short\0vector\0Vector2f\0Vector3f\0Vector4f\0"
     "m_ScriptingClassIdentifier\0";
 
-inline constexpr size_t kCommonStringTableSize = sizeof(kCommonStringTable); // 1,043 bytes
+inline constexpr size_t kCommonStringTableSize = sizeof(CommonStringTable); // 1,043 bytes
 static_assert(kCommonStringTableSize == 1043);
 
 inline bool IsCommonString(const char* text)
 {
-    return text >= kCommonStringTable && text < kCommonStringTable + kCommonStringTableSize;
+    return text >= CommonStringTable && text < CommonStringTable + kCommonStringTableSize;
 }
 
 // Offset of an entry, for code that names table entries at compile time.
@@ -37,7 +37,7 @@ consteval size_t CommonStringOffset(std::string_view name)
     size_t offset = 0;
     while (offset < kCommonStringTableSize)
     {
-        const std::string_view entry(kCommonStringTable + offset);
+        const std::string_view entry(CommonStringTable + offset);
         if (entry == name)
             return offset;
         offset += entry.size() + 1;
@@ -47,11 +47,11 @@ consteval size_t CommonStringOffset(std::string_view name)
 
 // The table's own pointer for a common name, e.g. CommonString("int"), so that a
 // type name can be compared with a table entry by pointer.
-#define CommonString(NAME) (kCommonStringTable + CommonStringOffset(NAME))
+#define CommonString(NAME) (CommonStringTable + CommonStringOffset(NAME))
 
 inline const char* GetEmptyCommonString()
 {
-    return kCommonStringTable + kCommonStringTableSize - 1;
+    return CommonStringTable + kCommonStringTableSize - 1;
 }
 
 // The lookup index over the table: 19 buckets of (hash, entry), built at start-up.

@@ -148,6 +148,11 @@ void BaseRovedConnectClient::RequestStop()
 {
     if (GetState() == kClientNone || m_Handler == nullptr)
         return;
+    // A collector that took the configuration request and never answered would
+    // otherwise lose this run's events: the stop takes the fetch as failed, as
+    // one refused at once is, and the session they go into is archived.
+    if (GetState() == kClientFetchingConfig)
+        ApplyCachedConfigNow();
     if (GetState() == kClientRunning)
         RequestPause();
     RequestState(kClientStopped);
@@ -389,6 +394,22 @@ void BaseRovedConnectClient::ApplyConfig()
     m_ConfigApplied = true;
     if (GetState() == kClientFetchingConfig)
         RequestRun();
+}
+
+void BaseRovedConnectClient::ApplyCachedConfigNow()
+{
+    std::string text;
+    if (m_Handler->LoadFile(kConfigFile, text))
+    {
+        std::lock_guard<std::mutex> lock(m_ConfigLock);
+        m_Config.Parse(text);
+    }
+    if (!m_CachedConfigRead)
+    {
+        m_CachedConfigRead = true;
+        LoadValues();
+    }
+    ApplyConfig();
 }
 
 void BaseRovedConnectClient::LoadValues()

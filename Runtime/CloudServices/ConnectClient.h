@@ -89,6 +89,9 @@ private:
     void LoadValues();
     void SaveValues();
     void ApplyConfig();
+    // At a stop while the configuration is still being fetched: the cached one,
+    // read and applied at once, as after a failed fetch.
+    void ApplyCachedConfigNow();
     // Runs the step on the main thread, unless the client is gone by then.
     template <void (BaseRovedConnectClient::*Step)()> void ScheduleOnMainThread();
     template <void (BaseRovedConnectClient::*Step)()> static void RunScheduledStep(void* self);

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "Runtime/Core/Utility/NonCopyable.h"
 #include <cstdint>
 
 // One open file inside a handler that does not sit on the device's files
 // (archives, memory). Such a handler keeps the IFile in the entry's open data and
 // forwards its I/O to it. Origins of Seek: 1 start, 2 current position, 3 end (the
 // offset counts back from the end).
-class IFile
+class IFile : public NonCopyable
 {
 public:
     IFile() = default;
-    IFile(const IFile&) = delete;
-    IFile& operator=(const IFile&) = delete;
     virtual ~IFile() = default;
 
     virtual bool IsOpen() = 0;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -32,18 +33,43 @@ namespace
 {
 // Listed elements by instance ID, and the adds and removes queued since the last
 // layer draw: the set changes only at the start of a draw, never while one walks it.
+// The set is the main thread's alone. Changes are queued from more threads: an
+// element destroyed by the batch-delete thread queues its remove from there while
+// the main thread deactivates others (at quit, both at once), so the queue, and
+// the registry's coming and going, are under gRegistryMutex.
 struct GUIElementRegistry
 {
     std::set<int32_t> elements;
     std::vector<std::pair<bool, int32_t>> pending;
 };
+std::mutex gRegistryMutex;
 std::unique_ptr<GUIElementRegistry> gRegistry;
 
 GUIElementRegistry& Registry()
 {
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
     if (gRegistry == nullptr)
         gRegistry = std::make_unique<GUIElementRegistry>();
     return *gRegistry;
+}
+
+// An element that goes after the registry did (class clean-up at quit) has
+// nothing to leave.
+void QueueChange(bool add, int32_t instanceID)
+{
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    if (gRegistry != nullptr)
+        gRegistry->pending.emplace_back(add, instanceID);
+}
+
+// The queued changes, taken out of the queue under the lock.
+std::vector<std::pair<bool, int32_t>> TakePendingChanges()
+{
+    std::vector<std::pair<bool, int32_t>> changes;
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    if (gRegistry != nullptr)
+        changes.swap(gRegistry->pending);
+    return changes;
 }
 
 Transform* TransformOf(const Roved::Component& component)
@@ -76,14 +102,13 @@ Camera* CameraOf(const Roved::Component& component)
 void ApplyGUIElementChanges()
 {
     GUIElementRegistry& registry = Registry();
-    for (const auto& [add, id] : registry.pending)
+    for (const auto& [add, id] : TakePendingChanges())
     {
         if (add)
             registry.elements.insert(id);
         else
             registry.elements.erase(id);
     }
-    registry.pending.clear();
 }
 
 size_t GetGUIElementCount()
@@ -97,20 +122,19 @@ GUIElement::GUIElement(MemoryLabel label, ObjectCreationMode mode) : Behaviour(l
 
 GUIElement::~GUIElement()
 {
-    if (gRegistry != nullptr)
-    {
-        gRegistry->pending.emplace_back(false, GetInstanceID());
-    }
+    QueueChange(false, GetInstanceID());
 }
 
 void GUIElement::AddToManagers()
 {
-    Registry().pending.emplace_back(true, GetInstanceID());
+    Registry();
+    QueueChange(true, GetInstanceID());
 }
 
 void GUIElement::RemoveFromManagers()
 {
-    Registry().pending.emplace_back(false, GetInstanceID());
+    Registry();
+    QueueChange(false, GetInstanceID());
 }
 
 // ---- GUILayer ----
@@ -186,7 +210,10 @@ void GUILayer::InitializeClass()
 
 void GUILayer::CleanupClass()
 {
-    gRegistry.reset();
+    {
+        std::lock_guard<std::mutex> lock(gRegistryMutex);
+        gRegistry.reset();
+    }
     SetCameraGUILayerHook(nullptr);
 }
 

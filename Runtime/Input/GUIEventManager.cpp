@@ -92,10 +92,12 @@ void GUIEventManager::QueueEvent(const GUIEventRecord& event)
 
 bool GUIEventManager::PopEvent(GUIEventRecord& out)
 {
-    if (m_Events.empty())
+    if (GetEventCount() == 0)
         return false;
-    out = std::move(m_Events.front());
-    m_Events.pop_front();
+    out = std::move(m_Events[m_Front]);
+    // The record left behind is destroyed when the storage empties.
+    if (++m_Front == m_Events.size())
+        Clear();
     return true;
 }
 
@@ -103,26 +105,30 @@ GUIEventRecord* GUIEventManager::GetEventAt(int32_t index)
 {
     if (index < 0 || index >= GetEventCount())
         return nullptr;
-    return &m_Events[size_t(index)];
+    return &m_Events[m_Front + size_t(index)];
 }
 
 void GUIEventManager::RemoveEventAt(int32_t index)
 {
     if (index < 0 || index >= GetEventCount())
         return;
-    m_Events.erase(m_Events.begin() + index);
+    m_Events.erase(m_Events.begin() + ptrdiff_t(m_Front) + index);
+    if (m_Front == m_Events.size())
+        Clear();
 }
 
 GUIEventRecord* GUIEventManager::FindLatestEventForDisplay(int32_t display)
 {
-    auto latest = std::find_if(m_Events.rbegin(), m_Events.rend(),
-                               [display](const GUIEventRecord& event) { return event.displayIndex == display; });
-    return latest != m_Events.rend() ? &*latest : nullptr;
+    for (size_t i = m_Events.size(); i > m_Front; --i)
+        if (m_Events[i - 1].displayIndex == display)
+            return &m_Events[i - 1];
+    return nullptr;
 }
 
 void GUIEventManager::Clear()
 {
     m_Events.clear();
+    m_Front = 0;
 }
 
 GUIEventManager& GetGUIEventManager()

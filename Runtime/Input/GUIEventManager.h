@@ -3,7 +3,7 @@
 #include "Runtime/Input/InputManager.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 // Event type values that occur in the queue and in the GUI.
 enum GUIEventType : int64_t
@@ -67,7 +67,7 @@ public:
     // Moves the front event into out and removes it; false (out untouched) when
     // the queue is empty.
     bool PopEvent(GUIEventRecord& out);
-    int32_t GetEventCount() const { return int32_t(m_Events.size()); }
+    int32_t GetEventCount() const { return int32_t(m_Events.size() - m_Front); }
     // The record at index from the front; null outside the queue.
     GUIEventRecord* GetEventAt(int32_t index);
     // Removes that record (an index outside the queue is ignored); the others keep
@@ -78,7 +78,13 @@ public:
     void Clear();
 
 private:
-    std::deque<GUIEventRecord> m_Events;
+    // The queue is m_Events from m_Front on: a pop only moves the front, and the
+    // storage empties whole (keeping its capacity) when the last record leaves, so
+    // frames allocate nothing once the queue has grown to what a frame holds. (A
+    // double-ended queue frees and allocates blocks as its front wanders through
+    // them, so whether a frame allocated depended on the pops of frames long gone.)
+    std::vector<GUIEventRecord> m_Events;
+    size_t m_Front = 0;
 };
 
 GUIEventManager& GetGUIEventManager();

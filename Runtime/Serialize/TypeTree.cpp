@@ -102,7 +102,7 @@ TypeTreeIterator TypeTree::AddChildNode(TypeTreeIterator parent)
 uint32_t TypeTree::InternString(const char* text)
 {
     if (const char* common = CommonStringIndex::Find(text))
-        return uint32_t(common - kCommonStringTable) | kCommonStringBit;
+        return uint32_t(common - CommonStringTable) | kCommonStringBit;
 
     const size_t length = strlen(text);
     size_t offset = 0;
@@ -125,7 +125,7 @@ const char* TypeTree::GetString(uint32_t offset) const
     if ((offset & kCommonStringBit) != 0)
     {
         const uint32_t commonOffset = offset & ~kCommonStringBit;
-        return commonOffset < kCommonStringTableSize ? kCommonStringTable + commonOffset : GetEmptyCommonString();
+        return commonOffset < kCommonStringTableSize ? CommonStringTable + commonOffset : GetEmptyCommonString();
     }
     // The buffer always ends with a terminator (stored buffers are closed when read).
     return offset < m_Strings.size() ? m_Strings.data() + offset : GetEmptyCommonString();
@@ -281,6 +281,51 @@ struct RecursiveTreeReader
 };
 } // namespace
 
+namespace
+{
+bool IsContainerType(const char* type)
+{
+    return strcmp(type, "vector") == 0 || strcmp(type, "string") == 0 || strcmp(type, "map") == 0 ||
+           strcmp(type, "set") == 0 || strcmp(type, "staticvector") == 0;
+}
+
+// A tree as every writer lays it out: one root, each node at most one level below
+// the node before it, sizes of -1 (variable) or more, array nodes (and only they) typed "Array" or "TypelessData",
+// each with its "int size" child and an element after it, every container
+// holding an array. Fields are matched by name and a
+// field the tree does not describe keeps its default, so a damaged tree (a node
+// renamed or its array flag lost) would otherwise read as a valid object made of
+// defaults, without a word.
+bool IsWellFormedTypeTree(const TypeTree& tree)
+{
+    const int32_t count = tree.GetNodeCount();
+    if (count == 0 || tree.GetNode(0).m_Level != 0)
+        return false;
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const uint8_t level = tree.GetNode(i).m_Level;
+        if (level == 0 || level > tree.GetNode(i - 1).m_Level + 1)
+            return false;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        const TypeTreeIterator first = node.FirstChild();
+        if (node.GetNode().m_ByteSize < -1)
+            return false;
+        const bool arrayType = strcmp(node.GetType(), "Array") == 0 || strcmp(node.GetType(), "TypelessData") == 0;
+        if ((node.GetNode().m_IsArray != 0) != arrayType)
+            return false;
+        if (arrayType && (first.IsNull() || strcmp(first.GetType(), "int") != 0 ||
+                          strcmp(first.GetName(), "size") != 0 || first.NextSibling().IsNull()))
+            return false;
+        if (IsContainerType(node.GetType()) && (first.IsNull() || first.GetNode().m_IsArray == 0))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int32_t formatVersion, bool swap)
 {
     tree.Reset();
@@ -296,5 +341,5 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, in
         read = recursive.ReadNode(tree.Root(), 0);
     }
     cursor = reader.Cursor();
-    return read && !reader.HasFailed();
+    return read && !reader.HasFailed() && IsWellFormedTypeTree(tree);
 }

@@ -30,6 +30,7 @@
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/GameCenter.h"
+#include "Runtime/iPhone/HardwareInput.h"
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -196,6 +197,7 @@ void InitEngineRuntime(int argc, const char* const* argv)
     InstallIPhonePlatformServices();
     InstallCloudDeviceFacts();
     InitTouchInput();
+    ResetHardwareInput();
     StartSensors();
 }
 
@@ -290,11 +292,13 @@ bool IsPlayerPaused()
 }
 
 // Sensors, game controllers and location are not available on this platform:
-// only the touches feed the input step.
+// the touches feed the input step, and an external keyboard and mouse where the
+// device has them.
 void UpdateInputForFrame()
 {
     UpdateMotionSensors();
     UpdateTouchesForFrame();
+    UpdateHardwareInputForFrame();
     FreeOrphanedKeyboardRecords();
 }
 

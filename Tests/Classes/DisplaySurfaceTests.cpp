@@ -199,6 +199,9 @@ TEST_F(DisplaySurfaceTest, MultisampledSurfaceResolvesIntoTheScreenAndKeepsItsCo
 
 TEST(DisplayManagerTests, SecondInitializeIsReportedAndKeepsTheInstance)
 {
+    // Whatever asked for the instance before this test (any code reaching
+    // DisplayManager::Instance makes one) has its manager shut down first.
+    DisplayManager::Shutdown();
     ConsoleCapture console;
     LogCapture log;
     DisplayManager::Initialize();

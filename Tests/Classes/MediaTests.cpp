@@ -6,6 +6,7 @@
 #include "Classes/Roved/CameraCapture.h"
 #include "Classes/Roved/FullScreenVideoPlayer.h"
 #include "Classes/Roved/VideoPlayer.h"
+#include "External/AVFoundation/AVAsset.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSURLConnection.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace
@@ -278,6 +280,84 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
     EXPECT_FALSE(controls);
     EXPECT_EQ(gravity, AVLayerVideoGravityResizeAspectFill);
     EXPECT_FALSE(IsFullScreenMoviePlaying());
+}
+
+// ---- Damaged movies ----
+
+namespace
+{
+// The sample movie with one kind of damage, in a file of its own.
+struct DamagedMovie
+{
+    const char* name;
+    std::function<void(std::string& bytes)> damage;
+    double seconds; // the duration the asset plays, when it loads
+    const char* error; // part of the refusal's reason, when it does not
+};
+
+// Where the value of the Matroska segment's duration (ID 0x4489, an 8-byte float) lies.
+size_t DurationValueOffset(const std::string& movie)
+{
+    const size_t element = movie.find(std::string("\x44\x89\x88", 3));
+    EXPECT_NE(element, std::string::npos);
+    return element + 3;
+}
+
+std::vector<DamagedMovie> DamagedSampleMovies()
+{
+    return {
+        {"undamaged", [](std::string&) {}, 32.0 / 30.0, nullptr},
+        {"without its duration", [](std::string& bytes) { bytes[DurationValueOffset(bytes) - 2] = '\x8a'; },
+         32.0 / 30.0, nullptr},
+        {"claiming to last 25 hours",
+         [](std::string& bytes)
+         {
+             // 9e7 (the file's time unit is the millisecond), big-endian.
+             const std::string value("\x41\x95\x75\x2a\x00\x00\x00\x00", 8);
+             bytes.replace(DurationValueOffset(bytes), 8, value);
+         },
+         32.0 / 30.0, nullptr},
+        {"cut inside its first frame",
+         [](std::string& bytes) { bytes.resize(bytes.find(std::string("\x1f\x43\xb6\x75", 4)) + 17); }, 0,
+         "no packet of the media has a time"},
+        {"without its header", [](std::string& bytes) { bytes.replace(0, 4, std::string(4, '\0')); }, 0,
+         "Invalid data found when processing input"},
+    };
+}
+} // namespace
+
+// A player plays by its clock to the asset's duration: a damaged container
+// that tells none, or a length far beyond its frames, would keep the movie
+// going with nothing to show. The asset lasts until its packets end, or is
+// refused with the reason when nothing in it can be played.
+TEST(MovieAsset, ADamagedMovieLastsUntilItsPacketsEndOrIsRefusedWithTheReason)
+{
+    std::ifstream file(SampleMoviePath(), std::ios::binary);
+    const std::string movie((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    TemporaryFolder folder;
+    for (const DamagedMovie& c : DamagedSampleMovies())
+    {
+        SCOPED_TRACE(c.name);
+        std::string bytes = movie;
+        c.damage(bytes);
+        const std::string path = folder.Path() + "/" + c.name + ".mkv";
+        std::ofstream(path, std::ios::binary) << bytes;
+        AVURLAssetRef asset = AVURLAsset::URLAssetWithURL(NSURLFileURLWithPath(path));
+        ASSERT_TRUE(asset);
+        asset->LoadValuesNow();
+        NSErrorRef error;
+        const AVKeyValueStatus status = asset->StatusOfValueForKey("playable", &error);
+        if (c.error == nullptr)
+        {
+            ASSERT_EQ(status, AVKeyValueStatusLoaded) << (error ? error->localizedFailureReason : "");
+            EXPECT_TRUE(asset->IsPlayable());
+            EXPECT_NEAR(CMTimeGetSeconds(asset->Duration()), c.seconds, 0.001);
+            continue;
+        }
+        ASSERT_EQ(status, AVKeyValueStatusFailed);
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->localizedFailureReason.find(c.error), std::string::npos) << error->localizedFailureReason;
+    }
 }
 
 // ---- Camera capture ----

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 // The engine runs on the null device: the novel's first scene, whose sprites and
 // canvas need a graphics device from their first awake, loads and runs too.
 TEST(PlatformDemoTool, TheSampleMoviePausesTheEngineForAllItsFramesThenResumesIt)
@@ -24,6 +27,46 @@ TEST(PlatformDemoTool, TheSampleMoviePausesTheEngineForAllItsFramesThenResumesIt
                               "finished after 32 frames\n"
                               "engine resumed\n"
                               "engine frames while the movie played: 0\n");
+    }
+}
+
+// Damaged copies of the movie, one beside the other in the bundle's Raw folder:
+// each one ends, played to where its frames end or refused with the reason,
+// and the tool says which. (A movie refused at once never let the tool see the
+// engine paused, and a duration a damaged header claimed was played out.)
+TEST(PlatformDemoTool, ADamagedMovieEndsPlayedOrRefusedWithItsReason)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const std::string raw = bundle.Path() + "/Data/Raw/";
+    std::ifstream file(raw + "sample-movie.mkv", std::ios::binary);
+    const std::string movie((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t duration = movie.find(std::string("\x44\x89\x88", 3));
+    ASSERT_NE(duration, std::string::npos);
+    const struct
+    {
+        const char* name;
+        size_t offset;
+        std::string bytes;
+        int exitStatus;
+        const char* printed;
+    } cases[] = {
+        {"long.mkv", duration + 3, std::string("\x41\x95\x75\x2a\x00\x00\x00\x00", 8), 0,
+         "finished after 32 frames\nengine resumed\n"},
+        {"headless.mkv", 0, std::string(4, '\0'), 1,
+         "roved-platform-demo: the movie could not be played: The operation could not be completed: Invalid data "
+         "found when processing input\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string damaged = movie;
+        damaged.replace(c.offset, c.bytes.size(), c.bytes);
+        std::ofstream(raw + c.name, std::ios::binary) << damaged;
+        const PlayerRun run = RunProcess(ROVED_PLATFORM_DEMO_EXECUTABLE, {"movie", raw + c.name});
+        EXPECT_EQ(c.exitStatus, run.exitStatus) << run.output;
+        EXPECT_TRUE(run.Printed("engine paused\n")) << run.output;
+        EXPECT_TRUE(run.Printed(c.printed)) << run.output;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -55,8 +56,10 @@ enum class Pixels
     Undrawn,
 };
 
+// The user folders go into home, or a temporary folder when it is empty.
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn);
+                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn,
+                const std::string& home = {});
 
 // Runs the player with its log in a temporary file, read into the run.
 PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
@@ -116,20 +119,28 @@ PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::strin
     return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn);
 }
 
+PlayerRun RunProcessUndrawnAtHome(const char* executable, const std::vector<std::string>& arguments,
+                                  const std::string& home)
+{
+    return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn, home);
+}
+
 namespace
 {
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
-                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels)
+                const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels,
+                const std::string& givenHome)
 {
-    TemporaryFolder home;
+    TemporaryFolder temporaryHome;
+    const std::filesystem::path home(givenHome.empty() ? temporaryHome.Path() : givenHome);
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
         if (std::strncmp(*variable, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*variable, "XDG_CACHE_HOME=", 15) != 0)
             environment.emplace_back(*variable);
     }
-    environment.push_back("XDG_DATA_HOME=" + (home / "data"));
-    environment.push_back("XDG_CACHE_HOME=" + (home / "cache"));
+    environment.push_back("XDG_DATA_HOME=" + (home / "data").string());
+    environment.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     // The no-op driver sits between Mesa's OpenGL ES and llvmpipe: the calls are
     // validated, the rasteriser never runs.
     if (pixels == Pixels::Undrawn)

@@ -36,6 +36,10 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
 // request and draws). Screenshots of such runs show nothing.
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
 PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
+// The same with the user folders in home ("data" and "cache" in it), kept for
+// what the run wrote there (save slots, preferences).
+PlayerRun RunProcessUndrawnAtHome(const char* executable, const std::vector<std::string>& arguments,
+                                  const std::string& home);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.
 PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});

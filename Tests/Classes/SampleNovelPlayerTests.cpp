@@ -197,14 +197,16 @@ double LastLoggedSeconds(const std::string& output, const std::string& start)
     return seconds;
 }
 
-// The story played through once with its mix kept, for the tests that listen to
-// it: a suite of its own, which runs beside the story's.
+// The story played through once with its mix and its user folders kept, for the
+// tests that listen to it and read the slots it saved: a suite of its own, which
+// runs beside the story's.
 class SampleNovelMixTest : public ::testing::Test
 {
 protected:
     struct Played
     {
         TemporaryFolder bundle;
+        TemporaryFolder home;
         PlayerRun written;
         PlayerRun played;
         Recording recording;
@@ -218,9 +220,11 @@ protected:
         if (run.written.exitStatus != 0)
             return;
         const std::string mix = run.bundle.Path() + "/mix.wav";
-        run.played = RunProcessUndrawn(PlayerExecutablePath(),
-                                       {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000", "--input-file",
-                                        run.bundle.Path() + "/" + kSampleNovelInputFile, "--audio-out", mix});
+        run.played = RunProcessUndrawnAtHome(PlayerExecutablePath(),
+                                             {"--bundle", run.bundle.Path(), "--headless", "--frames", "3000",
+                                              "--input-file", run.bundle.Path() + "/" + kSampleNovelInputFile,
+                                              "--audio-out", mix},
+                                             run.home.Path());
         run.recording = ReadFloatWav(mix);
     }
     static void TearDownTestSuite() { s_Played.reset(); }
@@ -301,6 +305,28 @@ TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOf
     const double after = Level(recording, musicEnd - 8.0, musicEnd - 2.0);
     ASSERT_GT(before, 0.0);
     EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
+}
+
+// The slots the story saved (slot 1, which it loads again, and the automatic
+// one) read with roved-adv as the game reads them: every object of the graphic
+// buffer, the character's own motion, play type and expression included.
+TEST_F(SampleNovelMixTest, TheToolDecodesTheSlotsTheStorySavedAsTheGameLoadsThem)
+{
+    ASSERT_TRUE(s_Played->played.Printed("loaded slot 1 at ")) << s_Played->played.output;
+    const std::string folder = s_Played->home / "data/roved3d/Documents/Zurad/Save/";
+    for (const char* slot : {"save1", "saveAuto"})
+    {
+        SCOPED_TRACE(slot);
+        const PlayerRun decoded = RunProcess(ROVED_ADV_TOOL, {"save", "decode", folder + slot});
+        EXPECT_EQ(0, decoded.exitStatus) << decoded.output;
+        EXPECT_FALSE(decoded.Printed("error:")) << decoded.output;
+        EXPECT_TRUE(decoded.Printed("  objects: 3\n")) << decoded.output;
+        EXPECT_TRUE(decoded.Printed("    Student in layer Left (current): graphic Character Student,greeting\n"))
+            << decoded.output;
+        EXPECT_TRUE(decoded.Printed("      kind state: 0 (Marot2D)\n        motion: \"greeting\"\n"
+                                    "        play type: 2\n        expression: \"\"\n"))
+            << decoded.output;
+    }
 }
 
 TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBackReturnsToTheTitle)

@@ -1,22 +1,33 @@
+#include "External/OpenGLES/EAGLContext.h"
 #include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestRequirements.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 // The player with a window, on a virtual X server of its own: a machine
-// without Xvfb or xdotool skips these.
+// without Xvfb or xdotool skips these. The window is looked at as a person
+// would: its pixels read back from the X server, the mouse and the keys sent
+// through it.
 namespace
 {
 bool HasProgram(const char* name)
@@ -28,7 +39,7 @@ bool HasProgram(const char* name)
 class VirtualDisplay
 {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const char* screen = "1024x768x24")
     {
         for (int number = 90 + int(getpid() % 400); number < 1000 && m_Server <= 0; number += 7)
         {
@@ -40,7 +51,7 @@ public:
             m_Server = fork();
             if (m_Server == 0)
             {
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                        static_cast<char*>(nullptr));
                 _exit(127);
             }
@@ -95,11 +106,177 @@ void CloseWindow(const std::string& display, unsigned long window)
     XFlush(connection);
     XCloseDisplay(connection);
 }
+
+bool HasWindowTools()
+{
+    return HasProgram("Xvfb") && HasProgram("xdotool");
+}
+
+// The player's window on the display: the first one named like it, 0 for none.
+unsigned long FindPlayerWindow(const std::string& display)
+{
+    return std::strtoul(
+        Output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^RovedPlayer$' | head -1").c_str(),
+        nullptr, 10);
+}
+
+void RunXdotool(const std::string& display, const std::string& command)
+{
+    Output("DISPLAY=" + display + " xdotool " + command);
+}
+
+// The window's pixels as the X server shows them: opaque RGBA rows from the top.
+GoldenPicture WindowPixels(const std::string& display, unsigned long window)
+{
+    GoldenPicture picture;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return picture;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(connection, window, &attributes))
+        if (XImage* image = XGetImage(connection, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                      AllPlanes, ZPixmap))
+        {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    picture.rgba.insert(picture.rgba.end(),
+                                        {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), uint8_t(255)});
+                }
+            XDestroyImage(image);
+        }
+    XCloseDisplay(connection);
+    return picture;
+}
+
+// The rows in the other order.
+GoldenPicture UpsideDown(const GoldenPicture& picture)
+{
+    GoldenPicture turned = picture;
+    const size_t row = size_t(picture.width) * 4;
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::copy_n(&picture.rgba[size_t(picture.height - 1 - y) * row], row, &turned.rgba[size_t(y) * row]);
+    return turned;
+}
+
+// A screenshot of the player with its rows from the top, as the window's.
+bool ReadScreenshot(const std::string& path, GoldenPicture& picture)
+{
+    GoldenPicture bottomFirst;
+    if (!ReadGoldenPicture(path, bottomFirst))
+        return false;
+    picture = UpsideDown(bottomFirst);
+    return true;
+}
+
+// The part of a picture inside the rectangle.
+GoldenPicture Cropped(const GoldenPicture& whole, const EAGLWindowRect& part)
+{
+    GoldenPicture cropped{part.width, part.height, {}};
+    for (int32_t y = part.y; y < part.y + part.height; ++y)
+        cropped.rgba.insert(cropped.rgba.end(), whole.rgba.begin() + (size_t(y) * whole.width + part.x) * 4,
+                            whole.rgba.begin() + (size_t(y) * whole.width + part.x + part.width) * 4);
+    return cropped;
+}
+
+// A frame as a linear filter scales it to another size (texel centres mapped
+// onto each other), opaque: what the window's picture of it should be.
+GoldenPicture ScaledOpaque(const GoldenPicture& frame, int32_t width, int32_t height)
+{
+    GoldenPicture scaled{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 255)};
+    auto texel = [&](int32_t x, int32_t y, int channel)
+    {
+        x = std::clamp(x, 0, frame.width - 1);
+        y = std::clamp(y, 0, frame.height - 1);
+        return double(frame.rgba[(size_t(y) * frame.width + x) * 4 + channel]);
+    };
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const double u = (x + 0.5) * frame.width / width - 0.5, v = (y + 0.5) * frame.height / height - 0.5;
+            const int32_t left = int32_t(std::floor(u)), top = int32_t(std::floor(v));
+            const double across = u - left, down = v - top;
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const double upper = texel(left, top, channel) * (1 - across) + texel(left + 1, top, channel) * across;
+                const double lower =
+                    texel(left, top + 1, channel) * (1 - across) + texel(left + 1, top + 1, channel) * across;
+                scaled.rgba[(size_t(y) * width + x) * 4 + channel] =
+                    uint8_t(std::lround(upper * (1 - down) + lower * down));
+            }
+        }
+    return scaled;
+}
+
+// The window's pixels outside the picture that are not black.
+size_t LitBarPixels(const GoldenPicture& window, const EAGLWindowRect& picture)
+{
+    size_t lit = 0;
+    for (int32_t y = 0; y < window.height; ++y)
+        for (int32_t x = 0; x < window.width; ++x)
+        {
+            const bool inside =
+                x >= picture.x && y >= picture.y && x < picture.x + picture.width && y < picture.y + picture.height;
+            const uint8_t* pixel = &window.rgba[(size_t(y) * window.width + x) * 4];
+            lit += !inside && (pixel[0] | pixel[1] | pixel[2]) != 0;
+        }
+    return lit;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The number N of the last "SampleBehaviour: paused after N updates" line
+// (frames presented before the pause), 0 without one.
+uint64_t UpdatesBeforeLastPause(const std::string& output)
+{
+    const std::string marker = "SampleBehaviour: paused after ";
+    const size_t at = output.rfind(marker);
+    return at == std::string::npos ? 0 : std::strtoull(output.c_str() + at + marker.size(), nullptr, 10);
+}
+
+// A window pixel of a point of the 667 x 375 point screen (scale 2) through the
+// window's picture.
+std::string PixelOfPoint(const EAGLWindowRect& picture, double x, double y)
+{
+    return std::to_string(picture.x + int32_t(std::lround(x * 2 * picture.width / 1334.0))) + " " +
+           std::to_string(picture.y + int32_t(std::lround(y * 2 * picture.height / 750.0)));
+}
+
+// The player's processor time so far in seconds (its user and system ticks).
+double ProcessorSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    if (name == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    double user = 0, system = 0;
+    // Fields 3 to 15 follow the name: the state first, user time 14th, system 15th.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+    {
+        if (index == 14)
+            user = std::atof(field.c_str());
+        if (index == 15)
+            system = std::atof(field.c_str());
+    }
+    return (user + system) / double(sysconf(_SC_CLK_TCK));
+}
 } // namespace
 
 TEST(WindowPlayer, WindowHasTheScreenSizeTakesAClickAndClosingQuits)
 {
-    if (!HasProgram("Xvfb") || !HasProgram("xdotool"))
+    if (!HasWindowTools())
         ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
     VirtualDisplay display;
     if (display.Name().empty())
@@ -165,4 +342,353 @@ TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAlone)
     ASSERT_TRUE(ReadHeapUse(run, heap)) << run.output;
     EXPECT_EQ(0u, heap.quietUsed) << run.output;
     EXPECT_GE(heap.quiet, heap.frames / 2) << run.output;
+}
+
+// The sample novel's frames in the window, as the X server shows them: at the
+// screen's pixels (1334 x 750, which the desktop holds), then, after a resize to
+// another shape, scaled into the middle with black bars. A frame stays on show
+// while the app is inactive (it draws nothing then): the script resigns twice,
+// and what the window shows matches the player's own screenshot of one of the
+// frames it presented as it resigned (the sample's pause line counts them) within
+// the golden tolerance, and the pictures of the frames long before do not.
+TEST(WindowPlayer, ShowsTheFramesAtTheirPixelsAndLetterboxedAfterAResize)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display("1600x1000x24");
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle, shots;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    // The frames around the two pauses: the script's ticks and the frames the
+    // shell draws as it resigns and becomes active put them near 62 and 113.
+    std::string frames;
+    for (int frame = 50; frame <= 125; ++frame)
+        if (frame <= 72 || frame >= 103)
+            frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    GoldenPicture atStart, afterResize;
+    uint64_t startFrame = 0, resizedFrame = 0;
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--input",
+         "10 began 1 333 187; 11 ended 1 333 187; 60 resign; 240 activate; 290 resign; 350 quit", "--screenshot",
+         shots / "frame.png", "--screenshot-frames", frames},
+        [&](const std::string& output)
+        {
+            const size_t pauses = Occurrences(output, "SampleBehaviour: paused after");
+            if ((pauses == 1 && startFrame == 0) || (pauses == 2 && resizedFrame == 0))
+            {
+                // The last frame's pixels reach the X server at the next turn.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const unsigned long window = FindPlayerWindow(display.Name());
+                (pauses == 1 ? atStart : afterResize) = WindowPixels(display.Name(), window);
+                (pauses == 1 ? startFrame : resizedFrame) = UpdatesBeforeLastPause(output);
+                if (pauses == 1)
+                    RunXdotool(display.Name(), "windowsize " + std::to_string(window) + " 1000 750");
+            }
+        },
+        120);
+    unsetenv("DISPLAY");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+
+    // The screenshot of a frame, as the window's picture shows it.
+    auto pictured = [&](uint64_t frame, int32_t width, int32_t height)
+    {
+        GoldenPicture shot;
+        EXPECT_TRUE(ReadScreenshot(shots / ("frame-" + std::to_string(frame) + ".png"), shot))
+            << "no screenshot of frame " << frame;
+        return shot.width > 0 ? ScaledOpaque(shot, width, height) : shot;
+    };
+    // Whether the picture is that of one of the frames presented as the app
+    // resigned (the pause's own, one before, or the few the shell draws again).
+    auto showsThePause = [&](const GoldenPicture& picture, uint64_t pause)
+    {
+        bool shown = false;
+        for (uint64_t frame = pause - 1; frame <= pause + 3; ++frame)
+            shown = shown || MatchesGolden(picture, pictured(frame, picture.width, picture.height));
+        return shown;
+    };
+    ASSERT_EQ(1334, atStart.width);
+    ASSERT_EQ(750, atStart.height);
+    EXPECT_TRUE(showsThePause(atStart, startFrame)) << "the pause after frame " << startFrame;
+    // The comparison sees the picture: the frame upside down is another.
+    EXPECT_FALSE(MatchesGolden(atStart, UpsideDown(pictured(startFrame, 1334, 750))));
+
+    ASSERT_EQ(1000, afterResize.width);
+    ASSERT_EQ(750, afterResize.height);
+    const EAGLWindowRect picture = EAGLLetterboxedPicture(1000, 750, 1334, 750);
+    ASSERT_EQ((EAGLWindowRect{0, 94, 1000, 562}), picture);
+    EXPECT_EQ(0u, LitBarPixels(afterResize, picture));
+    EXPECT_TRUE(showsThePause(Cropped(afterResize, picture), resizedFrame)) << "the pause after frame " << resizedFrame;
+    EXPECT_FALSE(MatchesGolden(Cropped(afterResize, picture), UpsideDown(pictured(resizedFrame, 1000, 562))));
+}
+
+// The mouse through the picture at the start size: a click on the title's New
+// Game starts the story; in it the wheel turned up opens the backlog (closed
+// with its Back button) and turned down ends the page, which brings the choice.
+TEST(WindowPlayer, AtTheStartSizeNewGameStartsTheStoryAndTheWheelOpensTheBacklogAndAdvances)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display("1600x1000x24");
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    const EAGLWindowRect picture{0, 0, 1334, 750};
+    unsigned long window = 0;
+    // What each step waits for on the terminal, then does in the window.
+    const struct
+    {
+        const char* awaited;
+        const char* action; // an xdotool command after "mousemove --window W"; null: close the window
+        const char* at;     // the point of the screen the mouse goes to
+        double x, y;
+    } steps[] = {
+        {"screen Title opened", "click 1", "New Game", 333, 157},
+        {"[Start 0] Student: Good morning.", "click 4", "the story", 333, 100},
+        {"backlog: ", "click 1", "the backlog's Back", 602, 31},
+        {"backlog closed", "click 5", "the story", 333, 100},
+        {"choices (", nullptr, "", 0, 0},
+    };
+    size_t step = 0;
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--input", "10 began 1 333 187; 11 ended 1 333 187"},
+        [&](const std::string& output)
+        {
+            if (step == std::size(steps) || output.find(steps[step].awaited) == std::string::npos)
+                return;
+            window = window != 0 ? window : FindPlayerWindow(display.Name());
+            if (steps[step].action)
+                RunXdotool(display.Name(), "mousemove --window " + std::to_string(window) + " " +
+                                               PixelOfPoint(picture, steps[step].x, steps[step].y) + " " +
+                                               steps[step].action);
+            else
+                CloseWindow(display.Name(), window);
+            ++step;
+        },
+        120);
+    unsetenv("DISPLAY");
+    EXPECT_EQ(std::size(steps), step) << "waited for \"" << steps[std::min(step, std::size(steps) - 1)].awaited
+                                      << "\"\n"
+                                      << run.output;
+    EXPECT_TRUE(run.Printed("screen MainGame opened")) << run.output;
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+}
+
+// After a resize to another shape the picture is letterboxed and the mouse
+// maps through it: a click on New Game still starts the story. The keyboard
+// reaches the novel as a device's would: Escape opens its quit dialog, whose
+// Yes quits the player.
+TEST(WindowPlayer, AfterAResizeClicksLandOnTheirButtonsAndKeysReachTheNovel)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display("1600x1000x24");
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    const EAGLWindowRect picture = EAGLLetterboxedPicture(1000, 750, 1334, 750);
+    unsigned long window = 0;
+    bool clicked = false, quitAsked = false;
+    auto mouse = [&](double x, double y, const char* action)
+    {
+        RunXdotool(display.Name(),
+                   "mousemove --window " + std::to_string(window) + " " + PixelOfPoint(picture, x, y) + " " + action);
+    };
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--input", "10 began 1 333 187; 11 ended 1 333 187"},
+        [&](const std::string& output)
+        {
+            if (!clicked && output.find("screen Title opened") != std::string::npos)
+            {
+                window = FindPlayerWindow(display.Name());
+                RunXdotool(display.Name(), "windowsize " + std::to_string(window) + " 1000 750");
+                // A few frames presented at the new size.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                mouse(333, 157, "click 1");
+                clicked = true;
+            }
+            if (clicked && !quitAsked && output.find("screen MainGame opened") != std::string::npos)
+            {
+                RunXdotool(display.Name(), "key --window " + std::to_string(window) + " Escape");
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                mouse(233, 241, "click 1");
+                quitAsked = true;
+            }
+        },
+        120);
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(quitAsked) << run.output;
+    EXPECT_TRUE(run.Printed("The player quit with status 0.")) << run.output;
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+}
+
+// A hidden window's app is in the background: its display does not refresh, so
+// no frame runs and the player sleeps (even with --pacing free, which otherwise
+// runs frames as fast as they go); shown again, it is active and runs on.
+TEST(WindowPlayer, AHiddenWindowRunsNoFramesAndSleeps)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display;
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    unsigned long window = 0;
+    double hiddenSeconds = -1;
+    bool shown = false, closed = false;
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--pacing", "free", "--screen", "400x300@1"},
+        [&](const std::string& output)
+        {
+            if (window == 0 && output.find("SampleBehaviour: Update 120") != std::string::npos)
+            {
+                window = FindPlayerWindow(display.Name());
+                const pid_t pid = pid_t(std::atoi(
+                    Output("DISPLAY=" + display.Name() + " xdotool getwindowpid " + std::to_string(window)).c_str()));
+                RunXdotool(display.Name(), "windowunmap " + std::to_string(window));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                const double before = ProcessorSeconds(pid);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                hiddenSeconds = ProcessorSeconds(pid) - before;
+                RunXdotool(display.Name(), "windowmap " + std::to_string(window));
+                shown = true;
+            }
+            if (shown && !closed && Occurrences(output, "SampleBehaviour: resumed after") > 0 &&
+                output.find("Update", output.rfind("SampleBehaviour: resumed after")) != std::string::npos)
+            {
+                CloseWindow(display.Name(), window);
+                closed = true;
+            }
+        },
+        60);
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(closed) << run.output;
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    // Free-running frames take a core and more; a sleeping player a trifle.
+    EXPECT_GE(hiddenSeconds, 0.0);
+    EXPECT_LT(hiddenSeconds, 0.25);
+    EXPECT_TRUE(run.Logged("-> applicationDidEnterBackground()")) << run.log;
+    EXPECT_TRUE(run.Logged("-> applicationWillEnterForeground()")) << run.log;
+    // Paused at the last frame before the window went, resumed at the next
+    // (the first pause; closing the window pauses again).
+    const auto number = [&](const char* line)
+    {
+        const size_t at = run.output.find(line);
+        return at == std::string::npos ? 0 : std::strtoull(run.output.c_str() + at + std::strlen(line), nullptr, 10);
+    };
+    EXPECT_EQ(number("SampleBehaviour: paused after ") + 1, number("SampleBehaviour: resumed after ")) << run.output;
+}
+
+// Another program destroys the window: the surface the frames went to is lost,
+// and the player says so and ends with status 1 instead of drawing nowhere.
+TEST(WindowPlayer, AWindowDestroyedByAnotherClientEndsTheRunWithStatusOne)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display;
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    bool destroyed = false;
+    PlayerRun run = RunPlayerWatching(
+        {"--bundle", bundle.Path(), "--window", "--screen", "400x300@1"},
+        [&](const std::string& output)
+        {
+            if (destroyed || output.find("SampleBehaviour: Update 60") == std::string::npos)
+                return;
+            if (Display* connection = XOpenDisplay(display.Name().c_str()))
+            {
+                XDestroyWindow(connection, FindPlayerWindow(display.Name()));
+                XSync(connection, False);
+                XCloseDisplay(connection);
+                destroyed = true;
+            }
+        },
+        60);
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, run.CountPrinted("--window: the window was destroyed by another X client; the player ends"))
+        << run.output;
+    EXPECT_TRUE(run.Printed("The player quit with status 1.")) << run.output;
+}
+
+// The plain program that the benchmark measures the windowed player against
+// presents as the player does: its window shows the frame it draws (the same
+// every frame), at the screen's pixels.
+TEST(WindowPlayer, ThePlainProgramPresentsItsFrameIntoTheWindowAsThePlayerDoes)
+{
+    if (!HasWindowTools())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "Xvfb and xdotool are needed";
+    VirtualDisplay display;
+    if (display.Name().empty())
+        ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
+    TemporaryFolder out;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    GoldenPicture shown;
+    // The window from its first present on (before it, it is black).
+    std::thread look(
+        [&]
+        {
+            for (int tries = 0; tries < 100 && LitBarPixels(shown, EAGLWindowRect{}) == 0; ++tries)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (const unsigned long window = FindPlayerWindow(display.Name()))
+                    shown = WindowPixels(display.Name(), window);
+            }
+        });
+    const PlayerRun run =
+        RunProcess(ROVED_PLAIN_FRAME_EXECUTABLE, {"--window", "--pacing", "clock", "--frames", "180", "--screen",
+                                                  "320x180@2", "--ppm", out / "frame.ppm"});
+    look.join();
+    unsetenv("DISPLAY");
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("1 render pass, 3 draw calls")) << run.output;
+    EXPECT_TRUE(run.Printed("230400 copied into the window")) << run.output;
+
+    // The frame it drew, from its PPM (rows from the top).
+    std::ifstream in(out / "frame.ppm", std::ios::binary);
+    std::string magic;
+    int32_t width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    GoldenPicture drawn{width, height, {}};
+    for (int32_t pixel = 0; pixel < width * height; ++pixel)
+    {
+        char rgb[3];
+        in.read(rgb, 3);
+        drawn.rgba.insert(drawn.rgba.end(), {uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]), uint8_t(255)});
+    }
+    ASSERT_TRUE(in) << "no frame in the PPM";
+    ASSERT_EQ(640, shown.width);
+    ASSERT_EQ(360, shown.height);
+    EXPECT_TRUE(MatchesGolden(shown, drawn));
+}
+
+// Without a display there is no window to show the frames: one line says why,
+// and the run ends with status 1 instead of drawing headless.
+TEST(WindowPlayer, WithoutADisplayTheRunEndsWithStatusOneAndItsReason)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    unsetenv("DISPLAY");
+    const PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--window", "--frames", "5"});
+    if (!kept.empty())
+        setenv("DISPLAY", kept.c_str(), 1);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, run.LinesWith("--window: no window can be opened: ").size()) << run.output;
+    EXPECT_TRUE(run.Printed("(DISPLAY is not set)")) << run.output;
+    EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
+    EXPECT_TRUE(run.Printed("The player quit with status 1.")) << run.output;
 }

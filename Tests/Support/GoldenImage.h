@@ -1,9 +1,10 @@
 #pragma once
 
 // Frames compared with their golden images: PNG or JPEG files decoded to RGBA
-// rows (top first), equal when no more than 0.1 % of the pixels have a channel
-// more than 2 apart (drivers round differently; a caller may allow more). Needs
-// the engine's image decoding (RuntimeTextures) linked.
+// rows (bottom first, as the engine keeps images), equal when no more than 0.1 %
+// of the pixels have a channel more than 2 apart (drivers round differently; a
+// caller may allow more). Needs the engine's image decoding (RuntimeTextures)
+// linked.
 
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageDecoding.h"

@@ -12,6 +12,7 @@
 #include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
+#include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Tools/Adv/AdvAssetsCommand.h"
 #include "Tools/Adv/AdvSettingsCommand.h"
 #include "Tools/Adv/AdvToolStartup.h"
@@ -36,7 +37,8 @@ constexpr const char kCommandHelp[] =
     "save decode  reads a save slot or the system save data (LZ-compressed and scrambled\n"
     "             with the key; the application's default key when none is given) and\n"
     "             prints its fields; of a slot also its graphic buffer object by object\n"
-    "             (layer, graphic, transform, colours, endless tweens).\n";
+    "             (layer, graphic, transform, colours, endless tweens, the kind's state: a\n"
+    "             Marot2D character's motion, play type and expression).\n";
 
 void PrintUsage(FILE* out)
 {
@@ -249,6 +251,7 @@ int main(int argc, char** argv)
             }
         }
         StartAdvTool("roved-adv", &gErrors);
+        Marot2D::AdvGraphicObjectMarot2D::AddKindStateToSaveDump();
         return DecodeSave(args[2], hasKey ? Str(key) : nullptr);
     }
     if (args[0] == "settings")

@@ -1,25 +1,48 @@
 #!/usr/bin/env python3
-"""Runs the player on damaged copies of the sample bundle and sorts the runs by
-outcome. Tools/run-damaged-data.sh builds the player with AddressSanitizer and
-calls this script; run that one.
+"""Damages copies of the files the player and the tools read, runs each damaged
+copy through the program that reads it and sorts the runs by outcome, format by
+format. Tools/run-damaged-data.sh builds the programs with AddressSanitizer and
+UndefinedBehaviorSanitizer and calls this script; run that one. The regular test
+run calls it with a few cases of each format on the release build.
 
-Case i of a seed is always the same damage, whatever the count: its kind comes
-round in turn among the kinds chosen (by default truncation, flipped bytes, zeroed
-range, odd header field, odd data word, swapped files; the mutations add flipped
-bits, runs of 0x00 or 0xFF, length words set huge and duplicated blocks) and its
-details are drawn from a generator seeded with the seed and i. The header fields and object ranges are found by reading the files
-as the serialized-file format lays them out (format 17, as the sample writer
-writes them).
+Formats (each with the files damaged and the programs that read them):
+  serialized  the sample's four serialized files; the player plays 20 frames
+  movies      the sample movie; roved-platform-demo plays it full screen over
+              the engine and into textures
+  bundles     the sample's asset bundles; roved-bundle loads each twice (the
+              second load from the cache it wrote)
+  raw         the visual novel's files in the Raw data folder (server folder,
+              encoded files, the bundle and its convert-file list); roved-adv
+              assets loads them plain, encoded and from the bundle
+  saves       the slots the sample novel saved; roved-adv save decode reads each
+              and the player plays the novel to its save screen, which reads them
+  settings    the framework's sample book of setting sheets (roved-adv settings)
+              and the player preferences the novel wrote (the player reads them)
+  gi          the realtime GI data of the sample's GI room; the player plays it
+  marot2d     the sample Marot2D character (model, motions, expression, pose,
+              physics, description, voice); roved-marot2d dumps the model and
+              runs the character for 30 frames with its voice
+
+Case i of a seed and format is always the same damage, whatever the count: its
+kind comes round in turn among the kinds chosen (by default truncation, flipped
+bytes, zeroed range, odd header field, odd data word, swapped files; the
+mutations add flipped bits, runs of 0x00 or 0xFF, length words set huge and
+duplicated blocks) and its details are drawn from a generator seeded with the
+seed, the format and i. The header fields and object ranges of serialized files
+are found by reading them as the format lays them out (format 17, as the sample
+writer writes them); in other files a header field or data word is any aligned
+word, and a length word one whose value (either byte order) fits the file.
 
 Outcomes:
-  clean          exit 0, nothing logged beyond what the undamaged sample logs
-                 (numbers aside): the damage changed nothing the player checks;
-                 the summary counts the clean runs in which the sample's script
-                 never ran (its object switched off, say), as a failure to start
-                 the scene that says nothing would look the same
-  clear message  the run logged something the undamaged sample does not (the
-                 damage was reported) and ended by itself
-  silent failure a non-zero exit status without a new message
+  clean          the exit status of the undamaged run and nothing logged beyond
+                 what it logs (numbers aside): the damage changed nothing the
+                 program checks; of the serialized format the summary counts the
+                 clean runs in which the sample's script never ran (its object
+                 switched off, say), as a failure to start the scene that says
+                 nothing would look the same
+  clear message  a run logged something the undamaged one does not (the damage
+                 was reported) and ended by itself
+  silent failure another exit status without a new message
   crash          ended by a signal (a sanitizer's report of one included)
   sanitizer      an AddressSanitizer or UndefinedBehaviorSanitizer report
   hang           still running at the time limit
@@ -28,6 +51,7 @@ Every outcome after "clear message" counts as a failure.
 
 import argparse
 import concurrent.futures
+import glob
 import os
 import random
 import re
@@ -37,8 +61,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
-DATA_FILES = ["globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"]
+SERIALIZED_FILES = ["globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"]
 CLASSIC_KINDS = ["truncation", "flipped bytes", "zeroed range", "header field", "data word", "swapped files"]
 MUTATION_KINDS = ["flipped bits", "byte run", "huge length", "duplicated block"]
 KIND_GROUPS = {"classic": CLASSIC_KINDS, "mutations": MUTATION_KINDS, "all": CLASSIC_KINDS + MUTATION_KINDS}
@@ -49,6 +74,10 @@ SCRIPT_RAN = "SampleBehaviour:"
 
 HEADER_SIZE = 20
 MONO_BEHAVIOUR_CLASS_ID = 114
+
+# Where the player keeps its user folders below XDG_DATA_HOME.
+SAVE_FOLDER = "home/data/roved3d/Documents/Zurad/Save"
+PREFERENCES = "home/data/roved3d/Library/Preferences/UserDefaults.txt"
 
 
 # ---- Reading the layout of a serialized file ----
@@ -187,17 +216,25 @@ def write_int(data, offset, width, big_endian, value):
 
 
 # ---- Damage ----
+# Each kind damages one or two of the format's files (name -> bytes; None makes
+# a folder in the file's place, a missing name removes it) and describes what it
+# did.
 
 
 def pick_file(files, rng):
-    return rng.choice([name for name in DATA_FILES if name in files])
+    return rng.choice(sorted(name for name, content in files.items() if content))
+
+
+def layout_of(data):
+    return read_layout(bytes(data))
 
 
 def truncate(files, rng):
     name = pick_file(files, rng)
     data = files[name]
-    layout = read_layout(bytes(data))
-    cuts = [0, HEADER_SIZE - 1, HEADER_SIZE, len(data) - 1, rng.randrange(len(data))]
+    layout = layout_of(data)
+    cuts = [0, min(HEADER_SIZE - 1, len(data) - 1), min(HEADER_SIZE, len(data) - 1), len(data) - 1,
+            len(data) // 2, rng.randrange(len(data))]
     if layout is not None:
         cuts += [start for _, start, _ in layout.objects]
     length = rng.choice(cuts)
@@ -225,10 +262,25 @@ def zero_range(files, rng):
     return f"{name}: {length} bytes zeroed at {offset}"
 
 
+def odd_word(name, data, rng, what):
+    """A file without a known layout: any aligned word takes an odd value."""
+    if len(data) < 4:
+        return flip_bytes({name: data}, rng)
+    offset = 4 * rng.randrange(len(data) // 4)
+    big_endian = rng.random() < 0.5
+    original = read_int(data, offset, 4, big_endian)
+    value = odd_value(original, 4, rng, [])
+    write_int(data, offset, 4, big_endian, value)
+    order = "big-endian" if big_endian else "little-endian"
+    return f"{name}: {what} ({order} word at {offset}) {original:#x} -> {value & 0xFFFFFFFF:#x}"
+
+
 def odd_header_field(files, rng):
     name = pick_file(files, rng)
     data = files[name]
-    layout = read_layout(bytes(data))
+    layout = layout_of(data)
+    if layout is None:
+        return odd_word(name, data, rng, "header field")
     field = rng.choice([field for field in layout.fields if field.width in (1, 2, 4, 8) or field.text])
     if field.text:
         offset = field.offset + rng.randrange(field.width)
@@ -244,7 +296,10 @@ def odd_header_field(files, rng):
 def odd_data_word(files, rng):
     name = pick_file(files, rng)
     data = files[name]
-    objects = [entry for entry in read_layout(bytes(data)).objects if entry[2] >= 4]
+    layout = layout_of(data)
+    if layout is None:
+        return odd_word(name, data, rng, "data word")
+    objects = [entry for entry in layout.objects if entry[2] >= 4]
     if not objects:
         return odd_header_field(files, rng)
     local_id, start, size = rng.choice(objects)
@@ -282,20 +337,23 @@ HUGE_WORDS = [0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x40000000, 0x10000000, 0xFFFF
 
 def huge_length(files, rng):
     """A word that reads as a length or count (a small positive number inside an
-    object) set huge."""
+    object, or anywhere in a file of another format, in either byte order) set
+    huge."""
     name = pick_file(files, rng)
     data = files[name]
-    layout = read_layout(bytes(data))
-    if layout is None:
-        return byte_run(files, rng)
-    words = [offset for _, start, size in layout.objects for offset in range(start, start + size - 3, 4)
-             if 0 < read_int(data, offset, 4, False) <= size]
+    layout = layout_of(data)
+    if layout is not None:
+        words = [(offset, False) for _, start, size in layout.objects for offset in range(start, start + size - 3, 4)
+                 if 0 < read_int(data, offset, 4, False) <= size]
+    else:
+        words = [(offset, big_endian) for offset in range(0, len(data) - 3) for big_endian in (False, True)
+                 if 0 < read_int(data, offset, 4, big_endian) <= len(data)]
     if not words:
         return odd_data_word(files, rng)
-    offset = rng.choice(words)
-    original = read_int(data, offset, 4, False)
+    offset, big_endian = rng.choice(words)
+    original = read_int(data, offset, 4, big_endian)
     value = rng.choice(HUGE_WORDS)
-    write_int(data, offset, 4, False, value)
+    write_int(data, offset, 4, big_endian, value)
     return f"{name}: length word at {offset} {original:#x} -> {value:#x}"
 
 
@@ -304,7 +362,7 @@ def duplicate_block(files, rng):
     one object's bytes written over another's, or a run copied elsewhere."""
     name = pick_file(files, rng)
     data = files[name]
-    layout = read_layout(bytes(data))
+    layout = layout_of(data)
     objects = layout.objects if layout is not None else []
     how = rng.choice(["repeated", "object", "copied"])
     if how == "object" and len(objects) >= 2:
@@ -312,7 +370,7 @@ def duplicate_block(files, rng):
         length = min(source_size, target_size)
         data[target:target + length] = data[source:source + length]
         return f"{name}: object {from_id} copied over object {to_id} ({length} bytes)"
-    length = min(rng.choice([4, 16, 64, 256, 1024]), len(data) // 2)
+    length = max(1, min(rng.choice([4, 16, 64, 256, 1024]), len(data) // 2))
     source = rng.randrange(len(data) - length + 1)
     if how == "repeated":
         data[source + length:source + length] = data[source:source + length]
@@ -323,8 +381,13 @@ def duplicate_block(files, rng):
 
 
 def swap_files(files, rng):
-    first, second = rng.sample(DATA_FILES, 2)
-    how = rng.choice(["exchanged", "copied over", "removed", "emptied", "made a folder"])
+    names = sorted(files)
+    if len(names) < 2:
+        first, second = names[0], None
+        how = rng.choice(["removed", "emptied", "made a folder"])
+    else:
+        first, second = rng.sample(names, 2)
+        how = rng.choice(["exchanged", "copied over", "removed", "emptied", "made a folder"])
     if how == "exchanged":
         files[first], files[second] = files[second], files[first]
         return f"{first} and {second} exchanged"
@@ -354,33 +417,189 @@ DAMAGE = {
 }
 
 
-def make_case(sample, folder, seed, index, kinds):
-    """Copies the sample into the folder with the damage of case index; returns
-    its description."""
-    rng = random.Random(f"{seed}:{index}")
+# ---- The formats ----
+
+
+class Programs:
+    """The built programs of one build folder."""
+
+    def __init__(self, build):
+        self.player = os.path.join(build, "Classes/RovedPlayer")
+        self.sample_data = os.path.join(build, "Tools/SampleData/roved-sample-data")
+        self.platform_demo = os.path.join(build, "Tools/Platform/roved-platform-demo")
+        self.bundle = os.path.join(build, "Tools/Bundle/roved-bundle")
+        self.adv = os.path.join(build, "Tools/Adv/roved-adv")
+        self.marot2d = os.path.join(build, "Tools/Marot2D/roved-marot2d")
+
+    def missing(self):
+        return [path for path in vars(self).values() if not os.access(path, os.X_OK)]
+
+
+def player(programs, folder, frames, *extra):
+    # The whole log on the terminal and no log file: every line is compared with
+    # the undamaged run's, and the first line stays the same for every case.
+    return [programs.player, "--bundle", folder, "--headless", "--frames", str(frames), "--log-file", os.devnull,
+            "--verbose", *extra]
+
+
+def novel_player(programs, folder, frames):
+    return player(programs, folder, frames, "--input-file", os.path.join(folder, "NovelInput.txt"))
+
+
+class Format:
+    """Where a format's undamaged files come from, which of them are damaged and
+    which programs read a copy. Commands run in order in the case's scratch
+    folder, with the case's own user folders (XDG_DATA_HOME and XDG_CACHE_HOME
+    below its "home")."""
+
+    def __init__(self, name, prepare, files, commands, time_limit, serialized=False):
+        self.name = name
+        self.prepare = prepare  # (programs, folder, options) -> None; writes the undamaged files
+        self.files = files  # (folder) -> relative paths of the files to damage
+        self.commands = commands  # (programs, folder, scratch, options) -> [command, ...]
+        self.time_limit = time_limit  # seconds a command may take under the sanitizers
+        self.serialized = serialized
+
+
+def run_checked(command, cwd=None, env=None):
+    result = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if result.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed:\n{result.stdout.decode('utf-8', 'replace')}")
+
+
+def write_sample(programs, folder, *options):
+    run_checked([programs.sample_data, *options, folder], env=case_environment(folder))
+
+
+def relative_files(folder, pattern):
+    return sorted(os.path.relpath(path, folder) for path in glob.glob(os.path.join(folder, pattern), recursive=True)
+                  if os.path.isfile(path))
+
+
+def prepare_serialized(programs, folder, options):
+    write_sample(programs, folder, *(["--novel"] if options.novel else []))
+
+
+def prepare_plain_sample(programs, folder, options):
+    write_sample(programs, folder)
+
+
+NOVEL_LOCK = threading.Lock()
+
+
+def prepare_novel_with_its_saves(programs, folder, options):
+    """The novel, and the user folders of one undamaged play through it: its save
+    slots and preferences. The play is made once and copied."""
+    played = os.path.join(options.work, "novel-played")
+    with NOVEL_LOCK:
+        if not os.path.isdir(played):
+            write_sample(programs, played, "--novel", "--camera-off")
+            run_checked(novel_player(programs, played, 3000), env=case_environment(played))
+    shutil.rmtree(folder)
+    shutil.copytree(played, folder, symlinks=True)
+
+
+def prepare_settings(programs, folder, options):
+    prepare_novel_with_its_saves(programs, folder, options)
+    shutil.copytree(os.path.join(ROOT, "Tools/Adv/SampleBook"), os.path.join(folder, "book"))
+
+
+def prepare_gi(programs, folder, options):
+    write_sample(programs, folder, "--gi")
+
+
+def prepare_marot2d(programs, folder, options):
+    run_checked([programs.marot2d, "write-sample", os.path.join(folder, "m2d")])
+
+
+def bundle_commands(programs, folder, scratch, options):
+    commands = []
+    for path in relative_files(folder, "Data/Raw/bundles/*"):
+        name = os.path.basename(path)
+        load = [programs.bundle, "load", os.path.join(folder, path), "--url", f"http://sample.invalid/{name}",
+                "--version", "1", "--library", os.path.join(scratch, "library")]
+        commands += [load, load]
+    return commands
+
+
+def raw_commands(programs, folder, scratch, options):
+    adv = os.path.join(folder, "Data/Raw/adv")
+    server = ["--server", "file://" + os.path.join(adv, "server")]
+    paths = os.path.join(adv, "server/paths.txt")
+    bundled = os.path.join(scratch, "bundled.txt")
+    with open(bundled, "w") as out:
+        out.write("epilogue\n")
+    return [
+        [programs.adv, "assets", *server, paths, "--cache", os.path.join(scratch, "plain")],
+        [programs.adv, "assets", *server, paths, "--server-converted", "--cache", os.path.join(scratch, "encoded")],
+        [programs.adv, "assets", *server, bundled, "--server-converted", "--convert-list",
+         "file://" + os.path.join(adv, "bundles/list.bytes"), "--cache", os.path.join(scratch, "bundled")],
+    ]
+
+
+def save_commands(programs, folder, scratch, options):
+    decodes = [[programs.adv, "save", "decode", os.path.join(folder, SAVE_FOLDER, slot)]
+               for slot in ("save1", "save2", "saveAuto")]
+    # The save screen opens at frame 1500 and reads every slot.
+    return decodes + [novel_player(programs, folder, 1600)]
+
+
+def settings_commands(programs, folder, scratch, options):
+    # The title screen: the preferences are read at start.
+    return [[programs.adv, "settings", os.path.join(folder, "book")], novel_player(programs, folder, 200)]
+
+
+def marot2d_commands(programs, folder, scratch, options):
+    m2d = os.path.join(folder, "m2d")
+    return [
+        [programs.marot2d, "dump", os.path.join(m2d, "character.moc")],
+        [programs.marot2d, "render", os.path.join(m2d, "character.model.json"), "--frames", "30", "--voice",
+         os.path.join(m2d, "voice.wav"), "--out", os.path.join(scratch, "frame.png")],
+    ]
+
+
+FORMATS = [
+    Format("serialized", prepare_serialized, lambda folder: ["Data/" + name for name in SERIALIZED_FILES],
+           lambda programs, folder, scratch, options: [player(programs, folder, options.frames)], 30,
+           serialized=True),
+    Format("movies", prepare_plain_sample, lambda folder: ["Data/Raw/sample-movie.mkv"],
+           lambda programs, folder, scratch, options: [
+               [programs.platform_demo, "movie", os.path.join(folder, "Data/Raw/sample-movie.mkv")],
+               [programs.platform_demo, "video", os.path.join(folder, "Data/Raw/sample-movie.mkv"), "--png", scratch]],
+           60),
+    Format("bundles", prepare_plain_sample, lambda folder: relative_files(folder, "Data/Raw/bundles/*"),
+           bundle_commands, 30),
+    Format("raw", prepare_plain_sample, lambda folder: relative_files(folder, "Data/Raw/adv/**"), raw_commands, 60),
+    Format("saves", prepare_novel_with_its_saves, lambda folder: relative_files(folder, SAVE_FOLDER + "/*"),
+           save_commands, 240),
+    Format("settings", prepare_settings, lambda folder: relative_files(folder, "book/*") + [PREFERENCES],
+           settings_commands, 120),
+    Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),
+           lambda programs, folder, scratch, options: [player(programs, folder, 60)], 60),
+    Format("marot2d", prepare_marot2d, lambda folder: relative_files(folder, "m2d/**"), marot2d_commands, 60),
+]
+FORMAT_NAMES = [each.name for each in FORMATS]
+
+
+def make_case(source, folder, paths, seed, index, kinds, format_name):
+    """Copies the undamaged files into the folder with the damage of case index;
+    returns its description."""
+    rng = random.Random(f"{seed}:{format_name}:{index}")
     kind = kinds[index % len(kinds)]
-    files = {name: bytearray(open(os.path.join(sample, "Data", name), "rb").read()) for name in DATA_FILES}
+    files = {path: bytearray(open(os.path.join(source, path), "rb").read()) for path in paths}
     description = DAMAGE[kind](files, rng)
-    data_folder = os.path.join(folder, "Data")
-    os.makedirs(data_folder)
-    shutil.copy(os.path.join(sample, "Info.txt"), folder)
-    for name, content in files.items():
-        path = os.path.join(data_folder, name)
+    # What the damage leaves alone comes along unchanged, so a run differs from
+    # the undamaged one by the damage only.
+    shutil.copytree(source, folder, symlinks=True, ignore=lambda where, names: [
+        name for name in names if os.path.relpath(os.path.join(where, name), source) in paths])
+    for path, content in files.items():
+        target = os.path.join(folder, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
         if content is None:
-            os.mkdir(path)
+            os.mkdir(target)
         else:
-            with open(path, "wb") as out:
+            with open(target, "wb") as out:
                 out.write(content)
-    # What the damage leaves alone (built-in resources, raw files) comes along
-    # unchanged, so a run differs from the undamaged one by the damage only.
-    for name in os.listdir(os.path.join(sample, "Data")):
-        if name in files:
-            continue
-        source = os.path.join(sample, "Data", name)
-        if os.path.isdir(source):
-            shutil.copytree(source, os.path.join(data_folder, name))
-        else:
-            shutil.copy(source, data_folder)
     return f"{kind}: {description}"
 
 
@@ -390,22 +609,28 @@ SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime 
 SANITIZER_SIGNAL = re.compile(r"AddressSanitizer: (SEGV|BUS|FPE|ILL|ABRT|stack-overflow)|AddressSanitizer:DEADLYSIGNAL")
 
 
-def normalise(line):
-    """A log line without what differs between runs (numbers, addresses)."""
+def normalise(line, folder):
+    """A log line without what differs between runs (the case's folder, numbers,
+    addresses)."""
+    line = line.replace(folder, "<case>")
     return re.sub(r"0x[0-9a-fA-F]+|-?\d+(\.\d+)?", "#", line).strip()
 
 
-def messages(output):
-    return {normalise(line) for line in output.splitlines() if normalise(line)}
+def messages(output, folder):
+    return {normalise(line, folder) for line in output.splitlines() if normalise(line, folder)}
 
 
-def run_player(player, bundle, frames, time_limit):
+def case_environment(folder):
+    environment = dict(os.environ)
+    environment["XDG_DATA_HOME"] = os.path.join(folder, "home/data")
+    environment["XDG_CACHE_HOME"] = os.path.join(folder, "home/cache")
+    return environment
+
+
+def run_command(command, scratch, environment, time_limit):
     """(exit status or None on time-out, output)."""
-    # The whole log on the terminal and no log file: every line is compared with
-    # the undamaged run's, and the first line stays the same for every case.
-    command = [player, "--bundle", bundle, "--headless", "--frames", str(frames), "--log-file", os.devnull,
-               "--verbose"]
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+    process = subprocess.Popen(command, cwd=scratch, env=environment, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, start_new_session=True)
     try:
         output, _ = process.communicate(timeout=time_limit)
         return process.returncode, output.decode("utf-8", "replace")
@@ -415,80 +640,141 @@ def run_player(player, bundle, frames, time_limit):
         return None, output.decode("utf-8", "replace")
 
 
-def classify(status, output, baseline):
-    if status is None:
+def run_format(programs, fmt, folder, options):
+    """Runs every command of the format on the folder: (the statuses, the output
+    of all, the first time-out's command index or None)."""
+    scratch = os.path.join(folder, "scratch")
+    os.makedirs(scratch, exist_ok=True)
+    environment = case_environment(folder)
+    statuses = []
+    outputs = []
+    for command in fmt.commands(programs, folder, scratch, options):
+        status, output = run_command(command, scratch, environment, options.time_limit or fmt.time_limit)
+        statuses.append(status)
+        outputs.append(output)
+        if status is None:
+            break
+    return statuses, "\n".join(outputs)
+
+
+def classify(statuses, output, baseline_statuses, baseline_messages, folder):
+    if None in statuses:
         return "hang"
-    if SANITIZER_SIGNAL.search(output) or status < 0:
+    if SANITIZER_SIGNAL.search(output) or any(status < 0 for status in statuses):
         return "crash"
     if SANITIZER_REPORT.search(output):
         return "sanitizer"
-    if messages(output) - baseline:
+    if messages(output, folder) - baseline_messages:
         return "clear message"
-    return "clean" if status == 0 else "silent failure"
+    return "clean" if statuses == baseline_statuses else "silent failure"
+
+
+class Prepared:
+    """A format's undamaged files, the paths damaged and what its undamaged run gave."""
+
+    def __init__(self, fmt, source, paths, statuses, messages):
+        self.fmt = fmt
+        self.source = source
+        self.paths = paths
+        self.statuses = statuses
+        self.messages = messages
+
+
+def prepare_format(programs, fmt, options):
+    source = os.path.join(options.work, fmt.name, "source")
+    os.makedirs(source)
+    fmt.prepare(programs, source, options)
+    paths = fmt.files(source)
+    if not paths:
+        sys.exit(f"The {fmt.name} format has no files to damage in {source}.")
+    baseline = os.path.join(options.work, fmt.name, "baseline")
+    shutil.copytree(source, baseline, symlinks=True)
+    statuses, output = run_format(programs, fmt, baseline, options)
+    if None in statuses or (fmt.serialized and SCENE_STARTED not in output) or SANITIZER_REPORT.search(output) or \
+            SANITIZER_SIGNAL.search(output):
+        print(output)
+        sys.exit(f"The undamaged {fmt.name} files do not run cleanly; nothing to compare with.")
+    return Prepared(fmt, source, paths, statuses, messages(output, baseline))
+
+
+def run_case(programs, prepared, index, options, kinds):
+    """(format name, index, description, outcome, statuses, whether the sample's script ran)."""
+    fmt = prepared.fmt
+    folder = os.path.join(options.work, fmt.name, f"case-{index}")
+    description = make_case(prepared.source, folder, prepared.paths, options.seed, index, kinds, fmt.name)
+    statuses, output = run_format(programs, fmt, folder, options)
+    outcome = classify(statuses, output, prepared.statuses, prepared.messages, folder)
+    if outcome in FAILURES and options.keep:
+        kept = os.path.join(options.keep, fmt.name, f"case-{index}")
+        shutil.rmtree(kept, ignore_errors=True)
+        shutil.copytree(folder, kept, symlinks=True)
+        with open(os.path.join(kept, "run.log"), "w") as log:
+            log.write(f"{description}\nexit statuses: {statuses}\n\n{output}")
+    shutil.rmtree(folder, ignore_errors=True)
+    return fmt.name, index, description, outcome, statuses, SCRIPT_RAN in output
+
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--player", required=True)
-    parser.add_argument("--sample", required=True, help="the undamaged sample bundle")
-    parser.add_argument("--count", type=int, default=2000)
+    parser.add_argument("--build", required=True, help="the build folder whose programs run")
+    parser.add_argument("--formats", default="all",
+                        help="the formats, comma-separated, or all (default): " + ", ".join(FORMAT_NAMES))
+    parser.add_argument("--count", type=int, default=200, help="cases of each format")
     parser.add_argument("--seed", default="1")
     parser.add_argument("--first", type=int, default=0, help="the first case index")
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--frames", type=int, default=20)
-    parser.add_argument("--time-limit", type=float, default=30)
-    parser.add_argument("--keep", help="a folder for the bundles and logs of failed runs")
+    parser.add_argument("--frames", type=int, default=20, help="frames of the serialized format's runs")
+    parser.add_argument("--time-limit", type=float, help="seconds before a command counts as a hang "
+                        "(default: each format's own, for the sanitizer build)")
+    parser.add_argument("--keep", help="a folder for the files and logs of failed runs")
     parser.add_argument("--kinds", default="classic", choices=sorted(KIND_GROUPS),
                         help="the kinds of damage: classic (the default), mutations or all")
-    arguments = parser.parse_args()
-    kinds = KIND_GROUPS[arguments.kinds]
+    parser.add_argument("--novel", action="store_true", help="the serialized format on the sample novel")
+    options = parser.parse_args()
+    kinds = KIND_GROUPS[options.kinds]
+    chosen = FORMAT_NAMES if options.formats == "all" else options.formats.split(",")
+    unknown = [name for name in chosen if name not in FORMAT_NAMES]
+    if unknown:
+        sys.exit(f"Unknown formats: {', '.join(unknown)} (the formats: {', '.join(FORMAT_NAMES)})")
+    programs = Programs(os.path.abspath(options.build))
+    if programs.missing():
+        sys.exit("Not built: " + ", ".join(programs.missing()))
 
-    status, output = run_player(arguments.player, arguments.sample, arguments.frames, arguments.time_limit)
-    if status != 0 or SCENE_STARTED not in output:
-        print(output)
-        sys.exit("The undamaged sample does not run cleanly; nothing to compare with.")
-    baseline = messages(output)
-
-    work = tempfile.mkdtemp(prefix="roved-damaged-")
-
-    def run_case(index):
-        folder = os.path.join(work, f"case-{index}")
-        description = make_case(arguments.sample, folder, arguments.seed, index, kinds)
-        status, output = run_player(arguments.player, folder, arguments.frames, arguments.time_limit)
-        outcome = classify(status, output, baseline)
-        if outcome in FAILURES and arguments.keep:
-            kept = os.path.join(arguments.keep, f"case-{index}")
-            shutil.rmtree(kept, ignore_errors=True)
-            shutil.copytree(folder, kept, symlinks=True)
-            with open(os.path.join(kept, "run.log"), "w") as log:
-                log.write(f"{description}\nexit status: {status}\n\n{output}")
-        shutil.rmtree(folder, ignore_errors=True)
-        return index, description, outcome, status, SCRIPT_RAN in output
-
-    counts = {outcome: 0 for outcome in OUTCOMES}
+    options.work = tempfile.mkdtemp(prefix="roved-damaged-")
+    formats = [fmt for fmt in FORMATS if fmt.name in chosen]
+    cases = range(options.first, options.first + options.count)
+    counts = {fmt.name: {outcome: 0 for outcome in OUTCOMES} for fmt in formats}
     idle = 0
     failed = []
-    cases = range(arguments.first, arguments.first + arguments.count)
     try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=arguments.jobs) as pool:
-            for index, description, outcome, status, script_ran in pool.map(run_case, cases):
-                counts[outcome] += 1
-                idle += outcome == "clean" and not script_ran
+        # Every format's undamaged run first, then every case, all on one pool.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            prepared = list(pool.map(lambda fmt: prepare_format(programs, fmt, options), formats))
+            tasks = [(each, index) for each in prepared for index in cases]
+            for name, index, description, outcome, statuses, script_ran in pool.map(
+                    lambda task: run_case(programs, task[0], task[1], options, kinds), tasks):
+                counts[name][outcome] += 1
+                idle += name == "serialized" and outcome == "clean" and not script_ran
                 if outcome in FAILURES:
-                    failed.append(f"  case {index} ({outcome}, exit status {status}): {description}")
+                    failed.append(f"  {name} case {index} ({outcome}, exit statuses {statuses}): {description}")
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(options.work, ignore_errors=True)
 
-    print(f"{arguments.count} damaged bundles (seed {arguments.seed}, {arguments.kinds} kinds, "
+    print(f"Damaged copies, {options.count} of each format (seed {options.seed}, {options.kinds} kinds, "
           f"cases {cases.start} to {cases.stop - 1}):")
+    print(f"  {'':<15}" + "".join(f"{name:>11}" for name in counts))
     for outcome in OUTCOMES:
-        print(f"  {outcome:<15} {counts[outcome]}")
-    print(f"  (clean runs in which the sample's script never ran: {idle})")
+        print(f"  {outcome:<15}" + "".join(f"{by[outcome]:>11}" for by in counts.values()))
+    if "serialized" in counts:
+        print(f"  (clean serialized runs in which the sample's script never ran: {idle})")
     if failed:
         print("Failed runs:")
-        print("\n".join(sorted(failed, key=lambda line: int(line.split()[1]))))
-        if arguments.keep:
-            print(f"Their bundles and logs are in {arguments.keep}.")
+        print("\n".join(failed))
+        if options.keep:
+            print(f"Their files and logs are in {options.keep}.")
     sys.exit(1 if failed else 0)
 
 

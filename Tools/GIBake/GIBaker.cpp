@@ -73,15 +73,27 @@ bool ReadVec(std::istringstream& in, Vec3& v)
     return bool(in >> v.x >> v.y >> v.z);
 }
 
+bool InUnitRange(const Vec3& v)
+{
+    return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1 && v.z >= 0 && v.z <= 1;
+}
+
+bool NotNegative(const Vec3& v)
+{
+    return v.x >= 0 && v.y >= 0 && v.z >= 0 && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // The shared surface attributes after the geometry: albedo, emission, system, atlas.
 bool ReadAttributes(std::istringstream& in, Surface& surface, bool& inside, std::string& error)
 {
     std::string key;
     while (in >> key)
     {
-        if (key == "albedo" && ReadVec(in, surface.albedo))
+        // What the runtime's readers accept: a surface reflects at most what
+        // reaches it, and emits no negative light.
+        if (key == "albedo" && ReadVec(in, surface.albedo) && InUnitRange(surface.albedo))
             continue;
-        if (key == "emission" && ReadVec(in, surface.emission))
+        if (key == "emission" && ReadVec(in, surface.emission) && NotNegative(surface.emission))
             continue;
         if (key == "system" && in >> surface.system && surface.system >= 0 && surface.system < 1024)
             continue;

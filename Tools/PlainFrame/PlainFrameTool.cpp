@@ -1,11 +1,13 @@
-// roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--ppm FILE]: the sample's
-// frame drawn the plainest way OpenGL ES allows, on the player's EGL set-up and
-// screen: the sky, the quad and the text's glyph quads from one vertex buffer
-// made once, one clear and one present a frame. Prints the processor time of a
-// steady frame in the player's --timings words, so the player's frame can be
-// measured against what the same pictures cost without an engine.
+// roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window] [--ppm FILE]: the
+// sample's frame drawn the plainest way OpenGL ES allows, on the player's EGL
+// set-up and screen: the sky, the quad and the text's glyph quads from one
+// vertex buffer made once, one clear and one present a frame (with --window
+// into the player's window, as the player presents). Prints the processor time
+// of a steady frame in the player's --timings words, so the player's frame can
+// be measured against what the same pictures cost without an engine.
 
 #include "External/OpenGLES/EAGLContext.h"
+#include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIKitBackend.h"
 #include "External/UIKit/UIScreen.h"
 #include "Tools/SampleData/SamplePictures.h"
@@ -27,7 +29,7 @@
 namespace
 {
 const char* const kUsage =
-    "Usage: roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--ppm FILE]\n"
+    "Usage: roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window] [--ppm FILE]\n"
     "Draws the sample's frame (its sky, its quad and its line of text) with nothing but\n"
     "OpenGL ES on the player's EGL set-up, N frames (default 600), and prints the\n"
     "processor time of a frame after 10 warm-up frames, as the player's --timings does.\n"
@@ -36,6 +38,8 @@ const char* const kUsage =
     "  --screen WxH[@S]    the screen in points and its scale, as the player's (default 667x375@2)\n"
     "  --pacing clock      one frame per refresh of the screen (60 a second), as a window shows\n"
     "                      them; free (the default): each frame as soon as the last is done\n"
+    "  --window            present each frame into the player's window, as the player does (the\n"
+    "                      frame copied into the window's picture and swapped; needs a display)\n"
     "  --ppm FILE          write the last frame as a PPM picture\n"
     "  --help              this text\n";
 
@@ -273,6 +277,7 @@ struct Options
     UIScreenConfiguration screen;
     std::string ppm;
     bool pacedByClock = false;
+    bool window = false;
     bool help = false;
 };
 
@@ -302,6 +307,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 return false;
             }
         }
+        else if (argument == "--window")
+            options.window = true;
         else if (argument == "--ppm" && hasValue)
             options.ppm = argv[++i];
         else if (argument == "--pacing")
@@ -337,10 +344,24 @@ int main(int argc, char** argv)
     }
 
     // The player's screen: its points times its scale, a renderbuffer that a
-    // layer of that size stores, on a context of the same kit.
+    // layer of that size stores, on a context of the same kit; with a window,
+    // the player's window backend shows the layer (made before the context, as
+    // the player makes it).
     CAEAGLLayer layer;
     layer.pixelWidth = uint32_t(options.screen.width * options.screen.scale);
     layer.pixelHeight = uint32_t(options.screen.height * options.screen.scale);
+    std::unique_ptr<SDLWindowBackend> window;
+    if (options.window)
+    {
+        HeadlessConfiguration configuration;
+        configuration.screen = options.screen;
+        configuration.pacing = options.pacedByClock ? HeadlessPacing::Clock : HeadlessPacing::FreeRunning;
+        configuration.pacingChosen = true;
+        window = SDLWindowBackend::Create(std::move(configuration), error);
+        if (!window)
+            return Fail("--window: " + error);
+        layer.window = window->MainScreenWindow();
+    }
     std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3);
     if (!context || !EAGLContext::SetCurrentContext(context.get()))
         return Fail("no OpenGL ES 3 context");
@@ -426,7 +447,10 @@ int main(int argc, char** argv)
         glDisable(GL_BLEND);
         if (!options.ppm.empty() && frame + 1 == options.frames && !WritePPM(options.ppm, width, height))
             return Fail("cannot write " + options.ppm);
-        context->PresentRenderbuffer(GL_RENDERBUFFER);
+        if (!context->PresentRenderbuffer(GL_RENDERBUFFER))
+            return Fail(layer.window ? "--window: " + layer.window->failure : "the present failed");
+        if (window && !window->HandleWindowEvents())
+            return Fail("--window: the window was closed");
         if (options.pacedByClock)
             WaitForRefresh(clockStart, frame, options.screen.refreshRate);
     }
@@ -440,7 +464,11 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(kWarmUpFrames), width, height);
     std::printf("  processor time per frame    %9.3f us mean of %llu frames, the whole process\n", perFrame * 1e6,
                 static_cast<unsigned long long>(steadyFrames));
-    std::printf("  the frame: 1 render pass, 3 draw calls, %lld pixels cleared, %lld drawn, 0 copied\n",
-                static_cast<long long>(width) * height, static_cast<long long>(std::llround(drawn)));
+    // With a window the present copies the frame into the window's picture.
+    const long long copied =
+        window ? static_cast<long long>(layer.window->picture.width) * layer.window->picture.height : 0;
+    std::printf("  the frame: 1 render pass, 3 draw calls, %lld pixels cleared, %lld drawn, %lld copied%s\n",
+                static_cast<long long>(width) * height, static_cast<long long>(std::llround(drawn)), copied,
+                window ? " into the window" : "");
     return 0;
 }

@@ -222,6 +222,19 @@ bool ConsoleSilenced(int, const char*, va_list)
     return false;
 }
 
+// Why the media at the URL cannot be played, as its asset tells.
+std::string WhyUnplayable(const std::string& url)
+{
+    AVURLAssetRef asset = AVURLAsset::URLAssetWithURL(url);
+    if (!asset)
+        return "no movie at " + url;
+    asset->LoadValuesNow();
+    NSErrorRef error;
+    if (asset->StatusOfValueForKey("playable", &error) == AVKeyValueStatusFailed && error)
+        return error->localizedDescription + ": " + error->localizedFailureReason;
+    return asset->IsPlayable() ? "the player gave up on it" : "it holds no video or audio track";
+}
+
 bool StartEngineFromBundle(int argc, char** argv, const std::string& bundle)
 {
     InitEngineRuntime(argc, argv);
@@ -260,7 +273,10 @@ int RunMovie(int argc, char** argv, const Options& options)
         return BadArguments("movie needs a FILE");
     if (path.find("://") == std::string::npos && !IsReadableFile(path))
         return Fail("no movie file at " + path);
-    const std::string bundle = options.Value("--bundle", BundleOfRawFile(path));
+    std::string bundle = options.Value("--bundle", BundleOfRawFile(path));
+    // Absolute: the engine reads its data folder after changing the working directory.
+    if (!bundle.empty())
+        bundle = AbsolutePath(bundle);
     if (bundle.empty() || !IsReadableFile(bundle + "/Data/globalgamemanagers"))
         return BadArguments("movie needs --bundle DIR (a bundle such as roved-sample-data writes) unless FILE lies in "
                             "one's Data/Raw");
@@ -272,39 +288,49 @@ int RunMovie(int argc, char** argv, const Options& options)
     constexpr int kFramesBeforeMovie = 3;
     int engineFrames = 0;
     int engineFramesDuringMovie = 0;
-    bool wasPaused = false;
+    bool requested = false;
     AVPlayerRef moviePlayer;
     const std::string url = path.find("://") != std::string::npos ? path : AbsolutePath(path);
     auto tick = [&]
     {
-        const bool paused = IsPlayerPaused();
-        if (paused && !wasPaused)
-            std::printf("engine paused\n");
-        if (!paused)
+        // Over once the shell plays it no more: at its end, or at once when it
+        // cannot be played (the engine may have been paused for no tick at all).
+        if (requested && !IsFullScreenMoviePlaying())
+        {
+            NSRunLoop::Main().Stop();
+            return;
+        }
+        if (!IsPlayerPaused())
         {
             RunEngineFrame();
             ++engineFrames;
             engineFramesDuringMovie += IsFullScreenMoviePlaying();
             if (engineFrames == kFramesBeforeMovie)
+            {
                 // Hidden controls, aspect fit: what the engine's call reaches.
                 PlayFullScreenMovieInShell(url.c_str(), {0, 0, 0, 1}, 3, 1);
+                requested = true;
+                if (IsPlayerPaused())
+                    std::printf("engine paused\n");
+            }
         }
         // The movie's player, kept: where its clock stopped tells the frames played.
         if (AVPlayerViewController* controller = FullScreenMovieController(); controller && controller->Player())
             moviePlayer = controller->Player();
-        if (!paused && wasPaused)
-        {
-            std::printf("finished after %lld frames\n", static_cast<long long>(FramesPlayed(moviePlayer)));
-            std::printf("engine resumed\n");
-            std::printf("engine frames while the movie played: %d\n", engineFramesDuringMovie);
-            NSRunLoop::Main().Stop();
-        }
-        wasPaused = paused;
     };
     // A movie shorter than ten minutes ends by itself.
     const bool ended = RunHeadless([] {}, tick, 60 * 60 * 10);
+    const bool resumed = !IsPlayerPaused();
     QuitEngine();
-    return ended ? 0 : Fail("the movie did not end");
+    if (!ended)
+        return Fail("the movie did not end");
+    if (!moviePlayer)
+        return Fail("the movie could not be played: " + WhyUnplayable(MovieURLForPath(url)));
+    std::printf("finished after %lld frames\n", static_cast<long long>(FramesPlayed(moviePlayer)));
+    if (resumed)
+        std::printf("engine resumed\n");
+    std::printf("engine frames while the movie played: %d\n", engineFramesDuringMovie);
+    return resumed ? 0 : Fail("the engine stayed paused after the movie");
 }
 
 // ---- video ----
@@ -392,6 +418,9 @@ public:
             {"first", &m_First}, {"middle", &m_Middle}, {"last", &m_Last}};
         for (const auto& [name, frame] : frames)
         {
+            // A damaged movie's frames can end before its middle.
+            if (frame->rgba.empty())
+                return Fail(std::string("the movie's frames ended before its ") + name + " frame");
             const std::string path = m_Folder + "/video-" + name + ".png";
             if (!WritePNG(*frame, path))
                 return Fail("cannot write " + path);

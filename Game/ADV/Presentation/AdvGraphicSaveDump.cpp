@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 using namespace ri2var;
@@ -66,6 +67,9 @@ public:
         return count;
     }
     bool AtEnd() const { return m_At >= m_Size; }
+    size_t Position() const { return m_At; }
+    size_t Left() const { return m_Size - m_At; }
+    void Rewind(size_t position) { m_At = position; }
 
 private:
     void Need(size_t bytes)
@@ -115,7 +119,8 @@ void Transform(Reader& reader, std::string& out, const std::string& indent)
     out += indent + "scale: " + Floats(reader, 3) + "\n";
 }
 
-void ObjectRecord(Reader& reader, std::string& out)
+// The record up to its kind state, whose layout the kind decides.
+void ObjectRecordBeforeKindState(Reader& reader, std::string& out)
 {
     int32_t version = reader.Int();
     if (version != 0)
@@ -129,29 +134,143 @@ void ObjectRecord(Reader& reader, std::string& out)
         out += "    colour " + std::to_string(i) + ": " + Floats(reader, 4) + "\n";
     out += "    product colour: " + Floats(reader, 4) + "\n";
     Tweens(reader, out, "    ");
+}
+
+// The sprite and model kinds write the version alone.
+const KindStateLayout kVersionOnly{nullptr, {}};
+
+std::vector<KindStateLayout>& AddedLayouts()
+{
+    static std::vector<KindStateLayout> layouts;
+    return layouts;
+}
+
+void KindState(Reader& reader, std::string& out, const KindStateLayout& layout)
+{
     int32_t kindState = reader.Int();
     if (kindState != 0)
         throw std::runtime_error("kind state " + std::to_string(kindState) + " of a kind this reader does not know");
-    out += "    kind state: 0\n";
-}
-
-void CurrentLayout(Reader& reader, std::string& out)
-{
-    out += std::string("event mode: ") + (reader.Bool() ? "on" : "off") + "\n";
-    int32_t count = reader.Count(5);
-    out += "objects: " + std::to_string(count) + "\n";
-    for (int32_t i = 0; i < count; ++i)
+    if (layout.kind == nullptr)
     {
-        std::string name = reader.Text();
-        std::string layer = reader.Text();
-        std::string settingType = reader.Text();
-        std::string key = reader.Text();
-        bool current = reader.Bool();
-        out += "  " + name + " in layer " + layer + (current ? " (current)" : "") + ": graphic " + settingType + " " +
-               key + "\n";
-        ObjectRecord(reader, out);
+        out += "    kind state: 0\n";
+        return;
+    }
+    out += std::string("    kind state: 0 (") + layout.kind + ")\n";
+    for (const KindStateField& field : layout.fields)
+    {
+        std::string value = field.type == KindStateField::Type::kInt ? std::to_string(reader.Int())
+                                                                     : "\"" + reader.Text() + "\"";
+        out += std::string("      ") + field.name + ": " + value + "\n";
     }
 }
+
+// The objects of the current layout, each kind state read as every known kind
+// in turn until the rest of the buffer reads to its end. A reading that failed
+// from an object at an offset is never tried again, so the search stays within
+// objects × offsets steps however many objects there are.
+class CurrentLayoutReader
+{
+public:
+    CurrentLayoutReader(Reader& reader, std::string& out) : m_Reader(reader), m_Out(out)
+    {
+        m_Layouts.push_back(&kVersionOnly);
+        for (const KindStateLayout& layout : AddedLayouts())
+            m_Layouts.push_back(&layout);
+    }
+
+    void Read()
+    {
+        m_Out += std::string("event mode: ") + (m_Reader.Bool() ? "on" : "off") + "\n";
+        int32_t count = m_Reader.Count(5);
+        m_Out += "objects: " + std::to_string(count) + "\n";
+        if (!Objects(0, count))
+        {
+            m_Out = m_Furthest.text;
+            throw std::runtime_error(m_Furthest.error);
+        }
+    }
+
+private:
+    bool Objects(int32_t index, int32_t count)
+    {
+        if (index == count)
+        {
+            if (m_Reader.AtEnd())
+                return true;
+            Failed(std::to_string(m_Reader.Left()) + " bytes after the last object", count);
+            return false;
+        }
+        const size_t start = m_Reader.Position();
+        const size_t written = m_Out.size();
+        if (!m_Tried.insert({index, start}).second)
+            return false;
+        if (Try(index, [&] { Entry(); }))
+        {
+            const size_t kindStart = m_Reader.Position();
+            const size_t kindWritten = m_Out.size();
+            for (const KindStateLayout* layout : m_Layouts)
+            {
+                m_Reader.Rewind(kindStart);
+                m_Out.resize(kindWritten);
+                if (Try(index, [&] { KindState(m_Reader, m_Out, *layout); }) && Objects(index + 1, count))
+                    return true;
+            }
+        }
+        m_Reader.Rewind(start);
+        m_Out.resize(written);
+        return false;
+    }
+
+    void Entry()
+    {
+        std::string name = m_Reader.Text();
+        std::string layer = m_Reader.Text();
+        std::string settingType = m_Reader.Text();
+        std::string key = m_Reader.Text();
+        bool current = m_Reader.Bool();
+        m_Out += "  " + name + " in layer " + layer + (current ? " (current)" : "") + ": graphic " + settingType +
+                 " " + key + "\n";
+        ObjectRecordBeforeKindState(m_Reader, m_Out);
+    }
+
+    // A step of the object at index.
+    template <class Step> bool Try(int32_t index, Step&& step)
+    {
+        try
+        {
+            step();
+            return true;
+        }
+        catch (const std::runtime_error& error)
+        {
+            Failed(error.what(), index);
+            return false;
+        }
+    }
+
+    // When no reading holds, the one shown is the one that read the most objects
+    // whole, and of those the one that got furthest into the buffer.
+    void Failed(const std::string& error, int32_t objectsRead)
+    {
+        const std::pair<int32_t, size_t> progress{objectsRead, m_Reader.Position()};
+        if (m_Furthest.error.empty() || progress > m_Furthest.progress)
+            m_Furthest = {progress, m_Out, error};
+    }
+
+    struct Failure
+    {
+        std::pair<int32_t, size_t> progress;
+        std::string text;
+        std::string error;
+    };
+
+    Reader& m_Reader;
+    std::string& m_Out;
+    std::vector<const KindStateLayout*> m_Layouts;
+    // (object index, offset) pairs already read from.
+    std::set<std::pair<int32_t, size_t>> m_Tried;
+    Failure m_Furthest;
+};
 
 void OldLayout(int32_t version, Reader& reader, std::string& out)
 {
@@ -184,6 +303,11 @@ void OldLayout(int32_t version, Reader& reader, std::string& out)
 }
 } // namespace
 
+void AddKindStateLayout(const KindStateLayout& layout)
+{
+    AddedLayouts().push_back(layout);
+}
+
 std::string Describe(ByteArray* buffer)
 {
     if (buffer == nullptr || buffer->Length() == 0)
@@ -195,7 +319,7 @@ std::string Describe(ByteArray* buffer)
         int32_t version = reader.Int();
         out += "version: " + std::to_string(version) + "\n";
         if (version == AdvGraphicManager::kSaveVersion)
-            CurrentLayout(reader, out);
+            CurrentLayoutReader(reader, out).Read();
         else if (version == 0 || version == 1)
             OldLayout(version, reader, out);
         else

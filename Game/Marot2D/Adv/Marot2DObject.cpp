@@ -8,6 +8,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Game/ADV/Setting/AdvTextureSetting.h"
@@ -539,6 +540,20 @@ void AdvGraphicObjectMarot2D::WriteKindState(Zurad::BinaryWriter* writer)
     writer->Write(_motionName);
     writer->Write(_playType);
     writer->Write(_expressionName);
+}
+
+void AdvGraphicObjectMarot2D::AddKindStateToSaveDump()
+{
+    // What WriteKindState writes after its version, for the save dump (which
+    // reads save buffers without the settings that tell an object's kind).
+    static const bool added = [] {
+        using Field = Zurad::AdvGraphicSaveDump::KindStateField;
+        Zurad::AdvGraphicSaveDump::AddKindStateLayout(
+            {"Marot2D",
+             {{Field::Type::kText, "motion"}, {Field::Type::kInt, "play type"}, {Field::Type::kText, "expression"}}});
+        return true;
+    }();
+    (void)added;
 }
 
 void AdvGraphicObjectMarot2D::ReadKindState(Zurad::GraphicInfoList* graphic, Zurad::BinaryReader* reader)

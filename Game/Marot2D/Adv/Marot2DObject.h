@@ -126,6 +126,8 @@ struct AdvGraphicObjectMarot2D : Zurad::AdvGraphicObject
     void FitClickColliders();
     void LateUpdate() { FitClickColliders(); }
     void WriteKindState(Zurad::BinaryWriter* writer);
+    // Lets the save dump read this kind's state (once, however often called).
+    static void AddKindStateToSaveDump();
     // Reads the motion, play type and expression; once the files have loaded the
     // restored character plays them again.
     void ReadKindState(Zurad::GraphicInfoList* graphic, Zurad::BinaryReader* reader);

@@ -4,6 +4,8 @@
 #include "Game/Marot2D/Core/DrawData.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
 
+#include <cmath>
+
 using namespace ri2var;
 
 namespace Marot2D
@@ -65,6 +67,11 @@ void ParamDef::Read(MocReader* reader)
     _maxValue = reader->ReadFloat();
     _defaultValue = reader->ReadFloat();
     _paramId = ReadAs<ParamID>(reader);
+    // Every value set to the parameter is clamped to its range: a bound that is no
+    // number makes every value one.
+    if (!std::isfinite(_minValue) || !std::isfinite(_maxValue) || !std::isfinite(_defaultValue) ||
+        _minValue > _maxValue)
+        ThrowFormatError(Vocabulary::kBadParameterRange, _paramId != nullptr ? _paramId->ToString() : nullptr);
 }
 
 void ParamDef::Describe(ClassBuilder<ParamDef>& c)
@@ -109,6 +116,11 @@ void ParamPivots::Read(MocReader* reader)
     // A count the values cannot hold would read past them at every frame.
     if (_pivotCount < 1 || _pivotValues == nullptr || _pivotCount > int32_t(_pivotValues->Length()))
         ThrowFormatError(Vocabulary::kBadPivots, _paramId != nullptr ? _paramId->ToString() : nullptr);
+    // The pivot search walks the values upwards and divides by their gaps.
+    const float* values = _pivotValues->Data();
+    for (int32_t i = 0; i < _pivotCount; ++i)
+        if (!std::isfinite(values[i]) || (i > 0 && values[i] < values[i - 1]))
+            ThrowFormatError(Vocabulary::kBadPivotValues, _paramId != nullptr ? _paramId->ToString() : nullptr);
 }
 
 void ParamPivots::Describe(ClassBuilder<ParamPivots>& c)

@@ -120,6 +120,24 @@ void SoundHandle::Instance::TakeSubSound()
     m_Sound = sub;
 }
 
+void SoundHandle::Instance::BecomeLoaded()
+{
+    CheckKitCall(m_Sound->setUserData(&m_UserData), "m_Sound->setUserData(&m_UserData)");
+    m_LoadState = kLoadStateLoaded;
+    // A file cut short plays what it holds; that the rest is missing is said once,
+    // here, as the sound is first ready.
+    uint64_t missing = 0;
+    if (m_Sound->getDataShortfall(&missing) != kOK || missing == 0)
+        return;
+    const std::string name = !m_Resource.m_Source.empty() ? m_Resource.m_Source
+                             : m_Clip != nullptr         ? std::string(m_Clip->GetName())
+                                                         : std::string();
+    WarningString(Format("The sound file '%s' is cut short: %llu bytes of its sound data are missing, and only the "
+                         "part that is there plays",
+                         name.c_str(), static_cast<unsigned long long>(missing)),
+                  ClipInstanceID());
+}
+
 void SoundHandle::Instance::UpdateLoadState()
 {
     OpenState state = kOpenStateLoading;
@@ -133,10 +151,7 @@ void SoundHandle::Instance::UpdateLoadState()
             if (m_FSB != nullptr)
                 m_LoadState = kLoadStateOpeningSubSound;
             else
-            {
-                CheckKitCall(m_Sound->setUserData(&m_UserData), "m_Sound->setUserData(&m_UserData)");
-                m_LoadState = kLoadStateLoaded;
-            }
+                BecomeLoaded();
         }
         else if (state == kOpenStateError)
             m_LoadState = kLoadStateFailed;
@@ -146,10 +161,7 @@ void SoundHandle::Instance::UpdateLoadState()
         if (m_Sound->getOpenState(&state, nullptr, nullptr, nullptr) != kOK)
             return;
         if (state == kOpenStateReady)
-        {
-            CheckKitCall(m_Sound->setUserData(&m_UserData), "m_Sound->setUserData(&m_UserData)");
-            m_LoadState = kLoadStateLoaded;
-        }
+            BecomeLoaded();
         else if (state == kOpenStateError)
             m_LoadState = kLoadStateFailed;
     }

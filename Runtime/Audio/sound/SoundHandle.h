@@ -93,6 +93,9 @@ public:
     SoundChannel CreateChannel(SoundHandle& handle, bool paused);
     // Polls the kit's open state of a background open.
     void UpdateLoadState();
+    // The playable sound is ready: its user data is set and a file cut short is
+    // reported.
+    void BecomeLoaded();
     // The playable sound out of the container (sub-sound at the index, or the container itself).
     void TakeSubSound();
     // Plays the sound into the channel object (kit channel begun paused); the

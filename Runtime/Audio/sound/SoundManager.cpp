@@ -178,9 +178,14 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
         instance->TakeSubSound();
         loadState = SoundHandle::kLoadStateLoaded;
     }
-    instance->m_LoadState = loadState;
-    if (instance->m_Sound != nullptr)
-        CheckKitCall(instance->m_Sound->setUserData(&instance->m_UserData), "m_Sound->setUserData(&m_UserData)");
+    if (loadState == SoundHandle::kLoadStateLoaded && instance->m_Sound != nullptr)
+        instance->BecomeLoaded();
+    else
+    {
+        instance->m_LoadState = loadState;
+        if (instance->m_Sound != nullptr)
+            CheckKitCall(instance->m_Sound->setUserData(&instance->m_UserData), "m_Sound->setUserData(&m_UserData)");
+    }
     (loadState == SoundHandle::kLoadStateLoaded ? m_Live : m_Loading).InsertBefore(instance->m_Node);
     // Compression format 7 loops past the encoder's leading frames.
     if (instance->m_Clip != nullptr && instance->m_Clip->GetCompressionFormat() == 7)

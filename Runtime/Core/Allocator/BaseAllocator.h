@@ -1,18 +1,17 @@
 #pragma once
 
+#include "Runtime/Core/Utility/NonCopyable.h"
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 // The interface behind every memory label. Statistics are plain counters updated
 // by each allocator under its own lock (or atomically where it has none).
-class BaseAllocator
+class BaseAllocator : public NonCopyable
 {
 public:
     explicit BaseAllocator(const char* name);
     virtual ~BaseAllocator() = default;
-    BaseAllocator(const BaseAllocator&) = delete;
-    BaseAllocator& operator=(const BaseAllocator&) = delete;
 
     virtual void* Allocate(uint64_t size, int alignment) = 0;
     virtual void* Reallocate(void* pointer, uint64_t size, int alignment) = 0;

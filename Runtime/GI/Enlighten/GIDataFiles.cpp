@@ -7,6 +7,7 @@
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/GI/Enlighten/RovedGeoStream.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -155,6 +156,13 @@ ProbeSetPositions* ReadProbeSetPositions(Geo::IGeoStream& stream)
         positions->positions.reserve(count);
         positions->positions.resize_uninitialized(count);
         ok = count == 0 || stream.Read(positions->positions.data(), 16, count) == count;
+    }
+    // Probes are placed where the renderer looks them up: a position that is no
+    // point of space would never be found and poisons the interpolation.
+    for (uint32_t i = 0; ok && i < count; ++i)
+    {
+        const GIProbePosition& p = positions->positions[i];
+        ok = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
     }
     if (!ok)
     {

@@ -79,7 +79,7 @@ bool ReadCachedImage(File& file, uint32_t compressedSize, SubstanceOutputImage& 
     std::memcpy(&storedSize, scratch.data() + 16, sizeof(storedSize));
     // The size is checked against the header: a file cannot make the reader allocate
     // or decompress more than its own image holds.
-    if (storedSize == 0 || !IsKnownPixelFormat(header.pixelFormat) ||
+    if (storedSize == 0 || !IsKnownPixelFormat(header.pixelFormat) || header.reserved != 0 ||
         storedSize != GetSubstanceOutputChainSize(header.width, header.height, header.pixelFormat, header.mipCount))
         return false;
     void* pixels = SubstanceSystem::OnMalloc(storedSize, 16);
@@ -228,6 +228,12 @@ bool LoadOutputsFromSubstanceCache(ProceduralMaterialState& state, std::set<uint
             restoredUIDs.insert(output.PackageUID());
             continue;
         }
+        // A file that is there but does not read goes, and says so once: the next
+        // restore finds no file.
+        if (IsPathFile(path.c_str()))
+            WarningString(Format("The procedural cache file '%s' is damaged; it is deleted and its texture generated "
+                                 "again",
+                                 path.c_str()));
         DeletePath(path.c_str());
         RemoveName(names, path);
         all = false;

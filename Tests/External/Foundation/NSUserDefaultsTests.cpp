@@ -102,6 +102,40 @@ TEST(NSUserDefaults, TypedGettersAnswerZeroOrNothingForOtherKinds)
     EXPECT_FALSE(defaults.BoolForKey("text"));
 }
 
+// A kill during a write leaves its temporary file: the next run's first read
+// removes the ones an earlier process left, and nothing else.
+TEST(NSUserDefaults, TemporaryFilesOfAnEarlierRunsWritesAreRemovedAtTheFirstRead)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "Preferences/UserDefaults.txt";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, "\"kept\" = integer 1\n", error)) << error;
+    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct
+    {
+        const char* name;
+        bool earlierRun;
+        bool removed;
+    } files[] = {
+        {"UserDefaults.txt.tmp.a1B2c3", true, true},
+        {"UserDefaults.txt.tmp.Zz9Yy8", true, true},
+        {"UserDefaults.txt.tmp.q1w2e3", false, false}, // a live writer's
+        {"UserDefaults.txt.tmp.toolong", true, false},
+        {"Other.txt.tmp.a1B2c3", true, false},
+    };
+    for (const auto& file : files)
+    {
+        ASSERT_TRUE(WriteFileAtomically(folder / ("Preferences/" + std::string(file.name)), "partial", error)) << error;
+        if (file.earlierRun)
+            std::filesystem::last_write_time(folder / ("Preferences/" + std::string(file.name)), earlier);
+    }
+
+    NSUserDefaults defaults(path);
+    EXPECT_EQ(defaults.IntegerForKey("kept"), 1);
+    for (const auto& file : files)
+        EXPECT_EQ(std::filesystem::exists(folder / ("Preferences/" + std::string(file.name))), !file.removed) << file.name;
+}
+
 TEST(NSUserDefaults, DamagedFileIsMovedAsideNotOverwritten)
 {
     TemporaryFolder folder;

@@ -24,6 +24,7 @@
 #include "Tests/Support/TestHttpServer.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -314,6 +315,44 @@ TEST_F(AssetFileLoadingTest, AMissingFileIsTriedSixTimesThenReportedOnceWithoutT
     {
         EXPECT_EQ(error.find(secret), std::string::npos) << error;
         EXPECT_FALSE(m_Log.Contains(secret));
+    }
+}
+
+// Answers that are no file: each fails the load with its cause, and nothing of it
+// is cached (the next run asks the server again and gets the real file).
+TEST_F(AssetFileLoadingTest, AnAnswerThatIsNoFileFailsAndIsNotCached)
+{
+    const struct
+    {
+        const char* path;
+        std::string response;
+        const char* cause;
+    } cases[] = {
+        {"/s/moved.txt.zrdc", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         "The server sent a redirect (302) without a Location."},
+        {"/s/longer.txt.zrdc", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nOnce upon a time",
+         "the body is longer than the 4 bytes its response announced"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_Manager = NewManager(AssetFileLoadType::Server);
+        m_Manager->_autoRetryCountOnDonwloadError = 0;
+        m_Server.Route(c.path, [response = c.response](HttpExchange& exchange) { exchange.Write(response); });
+        const std::string address = m_Server.URL(std::string(c.path, std::strlen(c.path) - 5));
+        AssetFile* failed = LoadUntilDone(address);
+        ASSERT_EQ(m_Errors->_calls, 1);
+        EXPECT_FALSE(failed->get_IsLoadEnd());
+        EXPECT_NE(Utf8(failed->get_LoadErrorMsg()).find(c.cause), std::string::npos)
+            << Utf8(failed->get_LoadErrorMsg());
+
+        const size_t requests = m_Server.GetRequestCount();
+        m_Server.RouteBytes(c.path, Encoded("Once upon a time"));
+        m_Manager = NewManager(AssetFileLoadType::Server);
+        AssetFile* fetched = LoadUntilDone(address);
+        ASSERT_TRUE(fetched->get_IsLoadEnd()) << Utf8(fetched->get_LoadErrorMsg());
+        EXPECT_EQ(Utf8(fetched->get_Text()), "Once upon a time");
+        EXPECT_EQ(m_Server.GetRequestCount(), requests + 1);
     }
 }
 

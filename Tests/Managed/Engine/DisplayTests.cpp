@@ -6,10 +6,12 @@
 #include "Managed/Engine/Display.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TestChild.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using RovedEngine::Display;
@@ -57,20 +59,40 @@ protected:
 };
 } // namespace
 
-TEST_F(DisplayTest, OnePlaceholderUntilTheFirstListThenEachListReplacesTheWhole)
+// The class's first use happens once in a process, and any test before this one
+// may have made it: the first use is checked in a process of its own. Its exit
+// status names the first check that failed.
+ROVED_TEST_CHILD(DisplayFirstUse)
 {
+    StartScriptingRuntimeForTests();
     // A listener stored before the class is first used survives its initialisation.
     Display::displaysUpdated = ri2var::MakeDelegate<DisplaysUpdatedCallback, &DisplayListener::Second>();
     Display::EnsureStaticsInitialized();
-    EXPECT_NE(Display::displaysUpdated, nullptr);
-    EXPECT_EQ(ListedHandles(), (std::vector<uintptr_t>{0}));
-    EXPECT_EQ(Display::mainDisplay, (*Display::displays)[0]);
-
+    if (Display::displaysUpdated == nullptr)
+        return 10;
+    if (ListedHandles() != std::vector<uintptr_t>{0})
+        return 11;
+    if (Display::mainDisplay != (*Display::displays)[0])
+        return 12;
+    // The first list replaces the placeholder.
     Display* placeholder = Display::mainDisplay;
+    Display::RecreateDisplayList(Handles({0x10}));
+    return Display::mainDisplay != placeholder && ListedHandles() == std::vector<uintptr_t>{0x10} ? 0 : 13;
+}
+
+TEST_F(DisplayTest, OnePlaceholderUntilTheFirstListThenEachListReplacesTheWhole)
+{
+    const pid_t child = StartTestChild("DisplayFirstUse", {});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the listener was lost, 11: not one placeholder, 12: the main display "
+                                         "is not the first, 13: the first list did not replace the placeholder";
+
     Display::RecreateDisplayList(Handles({0x10, 0x20, 0x30}));
     EXPECT_EQ(ListedHandles(), (std::vector<uintptr_t>{0x10, 0x20, 0x30}));
     EXPECT_EQ(Display::mainDisplay, (*Display::displays)[0]);
-    EXPECT_NE(Display::mainDisplay, placeholder);
 
     // Old displays are not reused, even for the same handle.
     Display* kept = (*Display::displays)[1];

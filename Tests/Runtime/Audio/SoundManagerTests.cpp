@@ -320,3 +320,53 @@ TEST_F(AudioTest, StreamsAndCompressedSoundsRefuseSampleData)
                              "the AudioClip will fix this."));
     EXPECT_TRUE(log.Contains("Cannot get data on compressed samples."));
 }
+
+// ---- Damaged files ------------------------------------------------------------------------------
+
+// A WAV whose data chunk promises more than the file holds (a download or a copy
+// cut short) plays what is there, and says so once, naming the file, whichever
+// way it is opened.
+TEST_F(AudioTest, AWavCutShortPlaysWhatItHoldsAndSaysSoOnceNamingTheFile)
+{
+    StartAudio();
+    struct Case
+    {
+        const char* name;
+        int32_t loadType;
+        bool background;
+        size_t keptBytes; // of the 96,044-byte file (44 bytes of header); 0: whole
+    };
+    const Case cases[] = {
+        {"whole.wav", SampleClip::kDecompressOnLoad, false, 0},
+        {"half.wav", SampleClip::kDecompressOnLoad, false, 48044},
+        {"half-background.wav", SampleClip::kDecompressOnLoad, true, 48044},
+        {"half-streamed.wav", SampleClip::kStreaming, false, 48044},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteWav(c.name, StereoRamp(24000), 2, 16, false);
+        if (c.keptBytes != 0)
+            std::filesystem::resize_file(path, c.keptBytes);
+        LogCapture log;
+        SampleClip::Settings settings;
+        settings.loadType = c.loadType;
+        settings.loadInBackground = c.background;
+        AudioClip* clip = MakeClip(path, settings);
+        SoundChannel channel = PlayClip(*clip);
+        ASSERT_TRUE(channel.IsValid());
+        for (int frame = 0; frame < 300 && clip->GetSoundLoadState() != SoundHandle::kLoadStateLoaded; ++frame)
+        {
+            Frame();
+            ThreadSleep(0.002);
+        }
+        ASSERT_EQ(clip->GetSoundLoadState(), SoundHandle::kLoadStateLoaded);
+        Frames(3);
+        const std::string warning =
+            "The sound file '" + path + "' is cut short: 48000 bytes of its sound data are missing";
+        EXPECT_EQ(log.CountContaining(warning), c.keptBytes != 0 ? 1u : 0u);
+        EXPECT_EQ(log.CountContaining("is cut short"), c.keptBytes != 0 ? 1u : 0u);
+        channel->Stop();
+        Frames(2);
+    }
+}

@@ -29,19 +29,19 @@ TEST(CommonStringTable, OffsetsOfKnownEntries)
     };
     for (const auto& [name, offset] : entries)
     {
-        EXPECT_STREQ(name, kCommonStringTable + offset);
-        EXPECT_EQ(kCommonStringTable + offset, CommonStringIndex::Find(name)) << name;
+        EXPECT_STREQ(name, CommonStringTable + offset);
+        EXPECT_EQ(CommonStringTable + offset, CommonStringIndex::Find(name)) << name;
     }
     EXPECT_EQ(1043u, kCommonStringTableSize);
-    EXPECT_EQ(kCommonStringTable + 1042, GetEmptyCommonString());
-    EXPECT_EQ(kCommonStringTable + 840, CommonString("string"));
+    EXPECT_EQ(CommonStringTable + 1042, GetEmptyCommonString());
+    EXPECT_EQ(CommonStringTable + 840, CommonString("string"));
 }
 
 TEST(CommonStringTable, FindReturnsTheTablesOwnPointer)
 {
     const std::string copy = "m_Name"; // a different buffer with the same text
-    EXPECT_EQ(kCommonStringTable + 427, CommonStringIndex::Find(copy.c_str()));
-    EXPECT_EQ(kCommonStringTable + 427, CommonStringIndex::Find(kCommonStringTable + 427));
+    EXPECT_EQ(CommonStringTable + 427, CommonStringIndex::Find(copy.c_str()));
+    EXPECT_EQ(CommonStringTable + 427, CommonStringIndex::Find(CommonStringTable + 427));
     EXPECT_EQ(GetEmptyCommonString(), CommonStringIndex::Find(""));
     EXPECT_EQ(nullptr, CommonStringIndex::Find("m_name")); // case matters
     EXPECT_EQ(nullptr, CommonStringIndex::Find("NotACommonName"));
@@ -49,10 +49,10 @@ TEST(CommonStringTable, FindReturnsTheTablesOwnPointer)
 
     // Every entry of the table is found at its own place.
     int entries = 0;
-    for (size_t offset = 0; offset < kCommonStringTableSize; offset += std::strlen(kCommonStringTable + offset) + 1)
+    for (size_t offset = 0; offset < kCommonStringTableSize; offset += std::strlen(CommonStringTable + offset) + 1)
     {
-        const std::string text = kCommonStringTable + offset;
-        EXPECT_EQ(kCommonStringTable + offset, CommonStringIndex::Find(text.c_str())) << text;
+        const std::string text = CommonStringTable + offset;
+        EXPECT_EQ(CommonStringTable + offset, CommonStringIndex::Find(text.c_str())) << text;
         ++entries;
     }
     EXPECT_EQ(100, entries);
@@ -71,7 +71,7 @@ TEST(RefCountedString, CommonNamesPointIntoTheTableWithoutAllocating)
 {
     RefCountedString name;
     EXPECT_STREQ("", name.c_str());
-    EXPECT_EQ(kCommonStringTable + 1042, name.c_str());
+    EXPECT_EQ(CommonStringTable + 1042, name.c_str());
 
     name.AssignText("Transform", kMemString);
     EXPECT_TRUE(name.IsCommonString());

@@ -395,3 +395,63 @@ TEST_F(ConnectClientTest, NothingLeavesWithoutProjectIdOrWithConnectDisabled)
     EXPECT_EQ("", EventTypes());
 }
 } // namespace
+
+// A collector that takes every request and never answers, and an app that quits
+// while the configuration is still asked for: the stop takes the fetch as failed,
+// as one refused at once is, so the run's events go into a session that the
+// archive keeps, and the next run sends them.
+TEST_F(ConnectClientTest, AQuitWhileTheConfigurationIsAskedForKeepsTheRunsEvents)
+{
+    std::atomic<bool> silent{true};
+    server.Route("/config/proj.json", [&](HttpExchange& exchange) {
+        if (silent)
+            exchange.Stall(30.0);
+        else
+            exchange.Respond(200, configText, {{"ETag", "\"e1\""}});
+    });
+    server.Route("/v1/events", [&](HttpExchange& exchange) {
+        if (silent)
+            exchange.Stall(30.0);
+        else
+            exchange.Respond(200, "");
+    });
+    {
+        RovedConnectClient client;
+        client.SetSourcesProvider(&TestSources);
+        client.Subscribe();
+        Session(kSessionStart, 42, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !ConfigRequests().empty(); }, [&] { ClientFrame(); }));
+        EXPECT_EQ(kClientFetchingConfig, client.GetState());
+        Session(kSessionStop, 42, 5000);
+        EXPECT_EQ(kClientStopped, client.GetState());
+        const std::string archive = folder / "Documents/Roved/proj/Analytics/ArchivedEvents";
+        const auto archived = [&] {
+            return std::distance(std::filesystem::directory_iterator(archive), std::filesystem::directory_iterator());
+        };
+        ASSERT_TRUE(PumpUntil([&] { return archived() != 0; }, [&] { ClientFrame(); })) << "the run's session";
+    }
+    // The process ends: the handler's transfers go with it.
+    manager->GetServiceHandler(kServiceAnalytics)->Stop();
+
+    silent = false;
+    clock.AdvanceSeconds(60);
+    firstRequest = server.GetRequests().size();
+    RovedConnectClient again;
+    again.SetSourcesProvider(&TestSources);
+    again.Subscribe();
+    Session(kSessionStart, 43, 0);
+    ASSERT_TRUE(RunUntilState(again, kClientRunning));
+    // The first run's session, delivered by this one.
+    const auto firstRunSent = [&] {
+        std::string bodies;
+        const auto requests = server.GetRequests();
+        for (size_t index = firstRequest; index < requests.size(); ++index)
+            if (requests[index].body.find("\"sessionid\":42") != std::string::npos)
+                bodies += requests[index].body;
+        return bodies;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return firstRunSent().find("\"appStop\"") != std::string::npos; },
+                          [&] { ClientFrame(); }));
+    for (const char* type : {"\"appStart\"", "\"appInstall\"", "\"appStop\""})
+        EXPECT_NE(std::string::npos, firstRunSent().find(type)) << type << " in " << firstRunSent();
+}

@@ -146,6 +146,35 @@ TEST_F(DispatcherTest, RefusedBatchesAreDroppedFailedOnesRetriedOnTheSchedule)
     EXPECT_EQ(0u, FolderCount(archive));
 }
 
+// A collector that takes the request and never answers: the send times out, and
+// its events stay archived for the retry, as after a refused connection or a 500.
+TEST_F(DispatcherTest, ATimedOutSendKeepsItsEventsForTheRetry)
+{
+    NSURLLoadingSettings settings = GetURLLoadingSettings();
+    settings.timeoutSeconds = 1.0;
+    SetURLLoadingSettings(settings);
+    std::atomic<bool> silent{true};
+    server.Route("/events", [&](HttpExchange& exchange) {
+        if (silent)
+            exchange.Stall(5.0);
+        else
+            exchange.Respond(200, "");
+    });
+    StartServices();
+    Queue(2);
+    ASSERT_TRUE(WaitForRequests(1));
+    ASSERT_TRUE(WaitForWait(2));
+    EXPECT_EQ(1u, FolderCount(archive)) << "the undelivered session stays in the archive";
+
+    silent = false;
+    clock.AdvanceSeconds(2);
+    ASSERT_TRUE(WaitForRequests(2));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Request(0).body, Request(1).body);
+    EXPECT_EQ("2", Request(1).Header("data_retry_count"));
+    EXPECT_EQ(0u, FolderCount(archive));
+}
+
 TEST_F(DispatcherTest, LongRunsPauseBeforeTheTwentyFirstRequest)
 {
     config.maxEventsPerRequest = 1;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -19,18 +21,33 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words)
     return bytes;
 }
 
-// A radiosity core with three blocks of the given lengths.
-std::vector<uint8_t> CoreFile(int32_t a, int32_t b, int32_t c, uint32_t version = Enlighten::kRadSystemCoreVersion)
+// A radiosity core of clusters grey clusters without form factors, a 1 x clusters
+// output whose texels each show their own cluster, and the bake info.
+std::vector<uint8_t> CoreFile(int32_t clusters, uint32_t version = Enlighten::kRadSystemCoreVersion)
 {
     Enlighten::RadSystemCore core;
-    const std::vector<uint8_t> fill(size_t(std::max({a, b, c, 1})), 0x5a);
-    Enlighten::SetBlockData(core.m_Blocks[0], 1, fill.data(), a);
-    Enlighten::SetBlockData(core.m_Blocks[1], 2, fill.data(), b);
-    Enlighten::SetBlockData(core.m_Blocks[2], 3, fill.data(), c);
+    Enlighten::RadSystemHeader header;
+    header.outputWidth = clusters > 0 ? 1 : 0;
+    header.outputHeight = clusters;
+    header.clusterCount = clusters;
+    std::memcpy(core.m_Header, &header, sizeof(header));
+    std::vector<Enlighten::Cluster> cells(size_t(clusters), Enlighten::Cluster{{0, 0, 0}, 1, {0, 1, 0}, 0,
+                                                                                {0.5f, 0.5f, 0.5f}, 0, {0, 0, 0}, 0});
+    std::vector<uint8_t> block(cells.size() * sizeof(Enlighten::Cluster) + (cells.size() + 1) * 4, 0);
+    std::memcpy(block.data(), cells.data(), cells.size() * sizeof(Enlighten::Cluster));
+    std::vector<Enlighten::TexelWeights> texels(static_cast<size_t>(clusters));
+    std::vector<uint32_t> bakeInfo(size_t(clusters), 0);
+    for (int32_t i = 0; i < clusters; ++i)
+        texels[size_t(i)] = Enlighten::TexelWeights{{uint32_t(i), Enlighten::kNoCluster, Enlighten::kNoCluster,
+                                                     Enlighten::kNoCluster},
+                                                    {1, 0, 0, 0}};
+    Enlighten::SetBlockData(core.m_Blocks[0], 1, block.data(), int32_t(block.size()));
+    Enlighten::SetBlockData(core.m_Blocks[1], 2, texels.data(), int32_t(texels.size() * sizeof(texels[0])));
+    Enlighten::SetBlockData(core.m_Blocks[2], 3, bakeInfo.data(), int32_t(bakeInfo.size() * 4));
     std::vector<uint8_t> bytes = StreamBytes([&](Geo::IGeoStream& s) { Enlighten::WriteRadSystemCore(core, s); });
     std::memcpy(bytes.data() + 4, &version, 4);
-    for (auto& block : core.m_Blocks)
-        Enlighten::SetBlockData(block, 0, nullptr, 0);
+    for (auto& each : core.m_Blocks)
+        Enlighten::SetBlockData(each, 0, nullptr, 0);
     return bytes;
 }
 
@@ -76,24 +93,24 @@ TEST_F(GIDataFilesTest, MissingFileLogsTheRelativePath)
 TEST_F(GIDataFilesTest, ContainerHeaderFaultsAndTheSkippedLastBlock)
 {
     // The engine reads mask 4: block 2 is skipped by its length, block 1 kept.
-    Put(GetGIPlatformExtension("rsc"), CoreFile(8, 12, 20));
+    Put(GetGIPlatformExtension("rsc"), CoreFile(2));
     Enlighten::RadSystemCore* core = nullptr;
     ASSERT_TRUE(LoadRadSystemCoreFile(core, m_Folder.Path(), kHash));
-    EXPECT_EQ(core->m_Blocks[0].m_Length, 8);
-    EXPECT_EQ(core->m_Blocks[1].m_Length, 12);
+    EXPECT_EQ(core->m_Blocks[0].m_Length, 2 * 64 + 3 * 4);
+    EXPECT_EQ(core->m_Blocks[1].m_Length, 2 * 32);
     EXPECT_EQ(core->m_Blocks[2].m_DataStart, nullptr);
     EXPECT_EQ(core->m_Blocks[2].m_Length, 0);
     Enlighten::FreeRadSystemCore(core);
 
     // A zero-length block has no data.
-    Put(GetGIPlatformExtension("rsc"), CoreFile(0, 4, 0));
+    Put(GetGIPlatformExtension("rsc"), CoreFile(0));
     ASSERT_TRUE(LoadRadSystemCoreFile(core, m_Folder.Path(), kHash));
-    EXPECT_EQ(core->m_Blocks[0].m_DataStart, nullptr);
+    EXPECT_EQ(core->m_Blocks[1].m_DataStart, nullptr);
     Enlighten::FreeRadSystemCore(core);
     EXPECT_EQ(m_Log.Count(), 0u);
 
     // Wrong version: no object, no reader message, the loader's warning.
-    Put(GetGIPlatformExtension("rsc"), CoreFile(8, 8, 8, 36));
+    Put(GetGIPlatformExtension("rsc"), CoreFile(1, 36));
     EXPECT_FALSE(LoadRadSystemCoreFile(core, m_Folder.Path(), kHash));
     EXPECT_EQ(core, nullptr);
     EXPECT_FALSE(m_Log.Contains("invalid data format"));
@@ -101,7 +118,7 @@ TEST_F(GIDataFilesTest, ContainerHeaderFaultsAndTheSkippedLastBlock)
 
     // Wrong magic.
     m_Log.Clear();
-    std::vector<uint8_t> bytes = CoreFile(8, 8, 8);
+    std::vector<uint8_t> bytes = CoreFile(1);
     bytes[0] ^= 0xff;
     Put(GetGIPlatformExtension("rsc"), bytes);
     EXPECT_FALSE(LoadRadSystemCoreFile(core, m_Folder.Path(), kHash));
@@ -112,7 +129,7 @@ TEST_F(GIDataFilesTest, LengthsThatClaimMoreThanTheFileFailTheReader)
 {
     // A block length past the end of the file, a negative one, a "vis" length, an
     // "ecm" size whose product overflows 32 bits, a "pos" count.
-    std::vector<uint8_t> core = CoreFile(8, 8, 8);
+    std::vector<uint8_t> core = CoreFile(1);
     const size_t firstLength = 8 + 48 + 4;
     const int32_t huge = 0x7ffffff0, negative = -4;
     std::memcpy(core.data() + firstLength, &huge, 4);
@@ -166,7 +183,8 @@ TEST_F(GIDataFilesTest, BundleScenesFallBackToTheirLightmapsFolder)
     MemoryFileSystem archive("archive:/");
     GetFileSystem()->MountHandler(&archive);
     const std::string relative = GetGIFileRelativePath(kHash, "vis");
-    const std::vector<uint8_t> bytes = Words({4, 0x01020304});
+    // One cluster's sky transfer: nine floats.
+    const std::vector<uint8_t> bytes = Words({36, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     {
         FileAccessor writer;
         ASSERT_TRUE(writer.OpenPath(("archive:/CAB-1/Scenes/Lightmaps/" + relative).c_str(), kFileWriteMode));
@@ -176,9 +194,214 @@ TEST_F(GIDataFilesTest, BundleScenesFallBackToTheirLightmapsFolder)
     void* visibility = nullptr;
     EXPECT_TRUE(LoadVisibilityFile(visibility, "archive:/CAB-1/Scenes/GI/Level", kHash));
     ASSERT_NE(visibility, nullptr);
-    EXPECT_EQ(Enlighten::GetVisibilityDataLength(visibility), 4u);
+    EXPECT_EQ(Enlighten::GetVisibilityDataLength(visibility), 36u);
     Enlighten::FreeVisibilityData(visibility);
     // A folder on the local disk has no such fallback.
     EXPECT_FALSE(LoadVisibilityFile(visibility, m_Folder.Path() + "/GI/Level", kHash));
     GetFileSystem()->UnmountHandler(&archive);
+}
+
+namespace
+{
+// An open corner (a floor and a wall, the sky above) with two probes: every kind
+// of GI file with form factors, sky transfer and probe weights to damage.
+constexpr char kCorner[] = "density 2\nrays 16\nprobe-rays 16\n"
+                           "quad origin -1 0 -1 u 0 0 2 v 2 0 0 albedo 0.5 0.5 0.5 system 0 atlas 0\n"
+                           "quad origin -1 0 -1 u 2 0 0 v 0 2 0 albedo 0.5 0.5 0.5 emission 1 1 1 system 0 atlas 0\n"
+                           "probes min -0.5 0.5 0 max 0.5 0.5 0 count 2 1 1\n";
+
+template <class T> T ReadAt(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+template <class T> void WriteAt(std::vector<uint8_t>& bytes, size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+
+// Where the parts of the baked files lie (EnlightenData.h and the kit's README):
+// a container is magic, version, header, then blocks of type, platform, length, bytes.
+constexpr size_t kRscClusters = 8 + 48 + 8;
+size_t RscClusterCount(const std::vector<uint8_t>& rsc)
+{
+    return size_t(ReadAt<int32_t>(rsc, 8 + 24));
+}
+size_t RscFactors(const std::vector<uint8_t>& rsc)
+{
+    return kRscClusters + RscClusterCount(rsc) * 64 + (RscClusterCount(rsc) + 1) * 4;
+}
+// The first factor of the first row with two or more.
+size_t RscRowOfTwo(const std::vector<uint8_t>& rsc)
+{
+    const size_t rows = kRscClusters + RscClusterCount(rsc) * 64;
+    for (size_t r = 0; r < RscClusterCount(rsc); ++r)
+    {
+        const uint32_t first = ReadAt<uint32_t>(rsc, rows + 4 * r), end = ReadAt<uint32_t>(rsc, rows + 4 * r + 4);
+        if (end >= first + 2)
+            return RscFactors(rsc) + 8 * first;
+    }
+    return 0;
+}
+size_t RscTexels(const std::vector<uint8_t>& rsc)
+{
+    return kRscClusters + size_t(ReadAt<int32_t>(rsc, kRscClusters - 4)) + 8;
+}
+constexpr size_t kIwsPoints = 8 + 16 + 8;
+constexpr size_t kCawTexels = 8 + 16 + 8;
+constexpr size_t kRpcSystems = 8 + 128 + 8;
+size_t RpcWeights(const std::vector<uint8_t>& rpc)
+{
+    const size_t probes = size_t(ReadAt<int32_t>(rpc, 8 + 16));
+    return kRpcSystems + size_t(ReadAt<int32_t>(rpc, kRpcSystems - 4)) + 8 + (probes + 1) * 4;
+}
+size_t RpcSkyFractions(const std::vector<uint8_t>& rpc)
+{
+    const size_t weights = kRpcSystems + size_t(ReadAt<int32_t>(rpc, kRpcSystems - 4)) + 8;
+    return weights + size_t(ReadAt<int32_t>(rpc, weights - 4)) + 8;
+}
+
+class GIDataDamageTest : public GIDataFilesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureGIFileSystem();
+        s_Baked = new BakedScene;
+        ASSERT_TRUE(BakeSceneText(kCorner, *s_Baked));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Baked;
+        s_Baked = nullptr;
+    }
+    static const Hash128& SystemHash() { return s_Baked->result.systems.at(0).hash; }
+    static const Hash128& ProbeSetHash() { return s_Baked->result.probeSetHash; }
+    static std::vector<uint8_t> Baked(const Hash128& hash, const std::string& extension)
+    {
+        return ReadBytesFile(s_Baked->Path() + "/" + GetGIFileRelativePath(hash, extension));
+    }
+
+    static inline BakedScene* s_Baked = nullptr;
+};
+
+// Loads the file of the extension as the engine does; whether it was accepted.
+bool LoadKind(const std::string& extension, const std::string& folder, const Hash128& hash)
+{
+    if (extension == GetGIPlatformExtension("rsc"))
+    {
+        Enlighten::RadSystemCore* core = nullptr;
+        const bool loaded = LoadRadSystemCoreFile(core, folder, hash);
+        Enlighten::FreeRadSystemCore(core);
+        return loaded;
+    }
+    if (extension == GetGIPlatformExtension("iws"))
+    {
+        Enlighten::InputWorkspace* workspace = nullptr;
+        const bool loaded = LoadInputWorkspaceFile(workspace, folder, hash);
+        Enlighten::FreeInputWorkspace(workspace);
+        return loaded;
+    }
+    if (extension == GetGIPlatformExtension("rpc"))
+    {
+        Enlighten::RadProbeSetCore* core = nullptr;
+        const bool loaded = LoadRadProbeSetCoreFile(core, folder, hash);
+        Enlighten::FreeRadProbeSetCore(core);
+        return loaded;
+    }
+    if (extension == "caw")
+    {
+        Enlighten::ClusterAlbedoWorkspaceMaterialData* data = nullptr;
+        const bool loaded = LoadMaterialDataFile(data, folder, hash);
+        Enlighten::FreeClusterAlbedoWorkspaceMaterialData(data);
+        return loaded;
+    }
+    if (extension == "vis")
+    {
+        void* visibility = nullptr;
+        const bool loaded = LoadVisibilityFile(visibility, folder, hash);
+        Enlighten::FreeVisibilityData(visibility);
+        return loaded;
+    }
+    ProbeSetPositions* positions = nullptr;
+    const bool loaded = LoadProbeSetPositionsFile(positions, folder, hash);
+    ReleaseProbeSetPositions(positions);
+    return loaded;
+}
+} // namespace
+
+TEST_F(GIDataDamageTest, ValuesNoLightCanHaveAreRefusedNamingTheFile)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string rsc = GetGIPlatformExtension("rsc"), iws = GetGIPlatformExtension("iws"),
+                      rpc = GetGIPlatformExtension("rpc");
+    struct Case
+    {
+        const char* what;
+        std::string extension;
+        bool probeSet;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"albedo NaN", rsc, false, [&](auto& b) { WriteAt(b, kRscClusters + 32, nan); }},
+        {"albedo above 1", rsc, false, [](auto& b) { WriteAt(b, kRscClusters + 64 + 36, 1.5f); }},
+        {"negative emission", rsc, false, [](auto& b) { WriteAt(b, kRscClusters + 48, -1.0f); }},
+        {"negative area", rsc, false, [](auto& b) { WriteAt(b, kRscClusters + 12, -2.0f); }},
+        {"position infinite", rsc, false,
+         [](auto& b) { WriteAt(b, kRscClusters + 4, std::numeric_limits<float>::infinity()); }},
+        {"form factor above 1", rsc, false, [](auto& b) { WriteAt(b, RscFactors(b) + 4, 2.0f); }},
+        {"form factor NaN", rsc, false, [&](auto& b) { WriteAt(b, RscFactors(b) + 4, nan); }},
+        {"a row of factors above 1", rsc, false,
+         [](auto& b) {
+             ASSERT_NE(RscRowOfTwo(b), 0u);
+             WriteAt(b, RscRowOfTwo(b) + 4, 0.75f);
+             WriteAt(b, RscRowOfTwo(b) + 12, 0.75f);
+         }},
+        {"texel weight NaN", rsc, false, [&](auto& b) { WriteAt(b, RscTexels(b) + 16, nan); }},
+        {"texel weights summing to 2", rsc, false,
+         [](auto& b) {
+             WriteAt(b, RscTexels(b) + 16, 1.0f);
+             WriteAt(b, RscTexels(b) + 20, 1.0f);
+         }},
+        {"output wider than 4096", rsc, false, [](auto& b) { WriteAt(b, 8 + 16, int32_t(5000)); }},
+        {"input point NaN", iws, false, [&](auto& b) { WriteAt(b, kIwsPoints + 16, nan); }},
+        {"input point of no cluster", iws, false, [](auto& b) { WriteAt(b, kIwsPoints + 24, uint32_t(100000)); }},
+        {"texel of no cluster", "caw", false, [](auto& b) { WriteAt(b, kCawTexels, int32_t(100000)); }},
+        {"cluster texel count off by one", "caw", false,
+         [](auto& b) {
+             const size_t texels = size_t(ReadAt<int32_t>(b, 8)) * size_t(ReadAt<int32_t>(b, 12));
+             const size_t counts = kCawTexels + texels * 4 + 8;
+             WriteAt(b, counts, ReadAt<uint32_t>(b, counts) + 1);
+         }},
+        {"sky transfer NaN", "vis", false, [&](auto& b) { WriteAt(b, 4 + 8, nan); }},
+        {"sky transfer of 1e9", "vis", false, [](auto& b) { WriteAt(b, 4, 1e9f); }},
+        {"sky transfer cut inside a cluster", "vis", false,
+         [](auto& b) {
+             WriteAt(b, 0, ReadAt<int32_t>(b, 0) - 4);
+             b.resize(b.size() - 4);
+         }},
+        {"probe weight NaN", rpc, true, [&](auto& b) { WriteAt(b, RpcWeights(b) + 8, nan); }},
+        {"probe sky fraction 2", rpc, true, [](auto& b) { WriteAt(b, RpcSkyFractions(b), 2.0f); }},
+        {"probe position NaN", "pos", true, [&](auto& b) { WriteAt(b, 4 + 16 + 4, nan); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Hash128& hash = c.probeSet ? ProbeSetHash() : SystemHash();
+        const std::vector<uint8_t> good = Baked(hash, c.extension);
+        ASSERT_FALSE(good.empty());
+        TemporaryFolder folder;
+        const std::string relative = GetGIFileRelativePath(hash, c.extension);
+        WriteBytesFile(folder.Path() + "/" + relative, good);
+        EXPECT_TRUE(LoadKind(c.extension, folder.Path(), hash)) << "the baked file is read";
+
+        std::vector<uint8_t> damaged = good;
+        c.damage(damaged);
+        WriteBytesFile(folder.Path() + "/" + relative, damaged);
+        m_Log.Clear();
+        EXPECT_FALSE(LoadKind(c.extension, folder.Path(), hash));
+        EXPECT_EQ(m_Log.CountContaining("Failed reading from: '" + relative + "'."), 1u);
+    }
 }

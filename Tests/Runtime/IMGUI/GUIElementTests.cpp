@@ -5,6 +5,7 @@
 #include "Runtime/IMGUI/GUIElement.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIText.h"
+#include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -48,6 +49,25 @@ TEST_F(GUIElementTest, AnElementEnabledAndDisabledInOneFrameIsNeverListed)
     ApplyGUIElementChanges();
     EXPECT_EQ(GetGUIElementCount(), before);
     element.SetEnabled(true);
+    ApplyGUIElementChanges();
+    EXPECT_EQ(GetGUIElementCount(), before + 1);
+}
+
+// At quit the batch-delete thread destroys elements (each queues its remove)
+// while the main thread deactivates others: both queue at once.
+TEST_F(GUIElementTest, RemovesQueuedByTheBatchDeleteThreadAndTheMainThreadAtOnceStress)
+{
+    const size_t before = GetGUIElementCount();
+    GUITexture& toggled = MakeElement("toggled", 0.0f);
+    std::vector<int32_t> doomed;
+    for (int i = 0; i < 2000; ++i)
+        doomed.push_back(Object::CreateByClassID(ClassID::GUITexture, 0, kMemBaseObject, kCreateObjectDefault)
+                             ->GetInstanceID());
+    StartBatchDeleteThread();
+    BatchDeleteObjects(doomed.data(), int32_t(doomed.size()));
+    for (int i = 0; i < 2000; ++i)
+        toggled.SetEnabled(i % 2 != 0);
+    StopBatchDeleteThread();
     ApplyGUIElementChanges();
     EXPECT_EQ(GetGUIElementCount(), before + 1);
 }

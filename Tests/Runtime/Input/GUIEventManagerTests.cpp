@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
@@ -104,6 +105,33 @@ TEST(GUIEventManagerTest, UsedEventsAreRemovedHighestIndexFirstKeepingTheOrder)
     EXPECT_EQ(3, queue.GetEventCount());
     EXPECT_EQ(nullptr, queue.GetEventAt(3));
     EXPECT_EQ(nullptr, queue.GetEventAt(-1));
+}
+
+// A frame queues the touches' pointer events and the player loop empties the
+// queue: once the queue has held a frame's events, frames allocate nothing,
+// wherever the pops of earlier frames left its front.
+TEST(GUIEventManagerTest, FramesAllocateNothingOnceTheQueueHasGrownWhateverWasPoppedBefore)
+{
+    for (int popped = 0; popped < 40; ++popped)
+    {
+        SCOPED_TRACE(popped);
+        GUIEventManager queue;
+        GUIEventRecord out;
+        for (int i = 0; i <= popped; ++i)
+            queue.QueueEvent(Event(kGUIEventPointerDown));
+        for (int i = 0; i < popped; ++i)
+            queue.PopEvent(out);
+        const auto frame = [&queue] {
+            for (int i = 0; i < 6; ++i)
+                queue.QueueEvent(Event(kGUIEventPointerMove));
+            queue.Clear();
+        };
+        frame();
+        const uint64_t before = MemoryManager::GetThreadAllocationCount();
+        for (int i = 0; i < 5; ++i)
+            frame();
+        EXPECT_EQ(before, MemoryManager::GetThreadAllocationCount());
+    }
 }
 
 TEST(GUIEventManagerTest, CommandNamesAreOwnedByEachCopy)

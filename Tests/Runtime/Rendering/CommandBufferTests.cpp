@@ -144,6 +144,10 @@ TEST_F(CommandBufferTest, ReservedNodesStartEmpty)
 
 TEST_F(CommandBufferTest, EmptyBuffersChangeNothingAndListsKeepTheirOrder)
 {
+    // What the set-up left on the device (built-in textures upload once the
+    // scripting runtime is up, as an earlier test may have left it) is not the
+    // buffer's doing.
+    m_Device.calls.clear();
     RenderingCommandBuffer empty("Empty");
     Run(empty);
     EXPECT_TRUE(m_Device.calls.empty());

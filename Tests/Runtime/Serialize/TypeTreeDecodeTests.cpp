@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -220,4 +222,48 @@ TEST_F(TypeTreeDecodeTest, RecursiveDecodesOnTwoThreadsStress)
     other.join();
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ(0u, log.CountContaining(kInvalidHeader));
+}
+
+// Fields are matched by name and a field the tree does not describe keeps its
+// default: a tree damaged into a shape no writer lays out would read as a valid
+// object of defaults. Such a tree fails to decode.
+TEST_F(TypeTreeDecodeTest, TreesNoWriterLaysOutFailToDecode)
+{
+    int32_t array = -1;
+    int32_t container = -1;
+    for (int32_t i = 0; i < m_Tree.GetNodeCount() && (array < 0 || container < 0); ++i)
+    {
+        if (m_Tree.GetNode(i).m_IsArray != 0 && array < 0)
+            array = i;
+        if (strcmp(TypeTreeIterator(&m_Tree, i).GetType(), "vector") == 0 && container < 0)
+            container = i;
+    }
+    ASSERT_GE(array, 0);
+    ASSERT_GE(container, 0);
+    struct Case
+    {
+        const char* what;
+        std::function<void(TypeTree&)> damage;
+    };
+    const Case cases[] = {
+        {"an array node without its array flag", [&](TypeTree& t) { t.GetNode(array).m_IsArray = 0; }},
+        {"an array whose first child is not its size",
+         [&](TypeTree& t) { t.SetNameString(TypeTreeIterator(&t, array + 1), "count"); }},
+        {"a vector holding no array", [&](TypeTree& t) { t.GetNode(container + 1).m_IsArray = 0; }},
+        {"an array node of another type",
+         [&](TypeTree& t) { t.SetTypeString(TypeTreeIterator(&t, array), "AssetBundle"); }},
+        {"a node two levels below the one before", [&](TypeTree& t) { t.GetNode(2).m_Level += 2; }},
+        {"a second root", [&](TypeTree& t) { t.GetNode(t.GetNodeCount() - 1).m_Level = 0; }},
+        {"a size below -1", [&](TypeTree& t) { t.GetNode(1).m_ByteSize = -2147483426; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TypeTree damaged = m_Tree;
+        c.damage(damaged);
+        std::vector<uint8_t> bytes;
+        AppendTypeTree(damaged, 17, false, bytes);
+        TypeTree tree;
+        EXPECT_FALSE(Decode(bytes, 17, false, tree));
+    }
 }

@@ -1,11 +1,14 @@
 // The model file's container and encodings as the reader takes them, and what it
 // refuses: lengths past the data, short reads, deep nesting, shapes whose
-// indices or keyforms do not fit, and draw orders beyond the accepted range.
+// indices or keyforms do not fit, parameter ranges and pivots that are no
+// numbers, and draw orders beyond the accepted range.
 
 #include "Game/Marot2D/Core/DrawData.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
+
+#include <limits>
 
 using namespace Marot2D;
 using namespace Marot2DTests;
@@ -213,6 +216,51 @@ TEST_F(MocReaderTest, ShapesWhoseIndicesOrKeyformsDoNotFitFailTheLoad)
         const std::string failure = LoadFailure(marot2d::WriteModel(OnePart({mesh})));
         EXPECT_NE(failure.find(c.failure), std::string::npos) << c.what << ": " << failure;
     }
+}
+
+// Every value set to a parameter is clamped to its range and the pivot search
+// walks the pivots upwards: a range or pivot that is no number, or out of order,
+// fails the load instead of making every value one.
+TEST_F(MocReaderTest, ParameterRangesAndPivotsThatAreNoNumbersOrOutOfOrderFailTheLoad)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        marot2d::ParamShape param;
+        std::vector<float> pivots;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"a maximum that is NaN", {"P", -1, nan, 0}, {-1, 1}, "parameter P has a minimum, maximum or default"},
+        {"a minimum that is -infinity", {"P", -infinity, 1, 0}, {-1, 1}, "parameter P has a minimum, maximum"},
+        {"a default that is NaN", {"P", -1, 1, nan}, {-1, 1}, "parameter P has a minimum, maximum"},
+        {"a minimum above the maximum", {"P", 2, 1, 1}, {-1, 1}, "a minimum above its maximum"},
+        {"a pivot that is NaN", {"P", -1, 1, 0}, {-1, nan}, "parameter P has pivot values that are not numbers"},
+        {"pivots going down", {"P", -1, 1, 0}, {1, -1}, "not in ascending order"},
+    };
+    for (const Case& c : cases)
+    {
+        marot2d::MeshShape mesh = Square("M", 0, 0, 1);
+        mesh.pivots = {{"P", c.pivots}};
+        mesh.drawOrders = {500, 500};
+        mesh.opacities = {1, 1};
+        mesh.keyforms = {mesh.keyforms[0], mesh.keyforms[0]};
+        marot2d::ModelShape model = OnePart({mesh});
+        model.params = {c.param};
+        const std::string failure = LoadFailure(marot2d::WriteModel(model));
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << c.what << ": " << failure;
+    }
+    // The same shapes with a sound parameter load.
+    marot2d::MeshShape mesh = Square("M", 0, 0, 1);
+    mesh.pivots = {{"P", {-1, 1}}};
+    mesh.drawOrders = {500, 500};
+    mesh.opacities = {1, 1};
+    mesh.keyforms = {mesh.keyforms[0], mesh.keyforms[0]};
+    marot2d::ModelShape model = OnePart({mesh});
+    model.params = {{"P", -1, 1, 0}};
+    EXPECT_EQ(LoadFailure(marot2d::WriteModel(model)), "loaded");
 }
 
 TEST_F(MocReaderTest, ANullParameterDeformerOrDrawableInTheListsFailsTheLoad)

@@ -150,6 +150,7 @@ TEST_F(ProceduralCacheTest, DamagedFilesAreDroppedAndLeaveNoEntry)
              Put<uint32_t>(f, 16, 65535u * 65535u * 4u);
          }},
         {"unknown pixel format", [](std::vector<uint8_t>& f) { f[8] = 3; }},
+        {"the header's zero byte set", [](std::vector<uint8_t>& f) { f[11] = 1; }},
         {"LZ4 block cut short", [](std::vector<uint8_t>& f) {
              f.resize(f.size() - 3);
              Put<uint32_t>(f, 12, uint32_t(f.size() - 20));
@@ -166,6 +167,7 @@ TEST_F(ProceduralCacheTest, DamagedFilesAreDroppedAndLeaveNoEntry)
         EXPECT_FALSE(Restore()) << c.what;
         EXPECT_EQ(restored.count(42), 0u) << c.what;
         EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+        EXPECT_EQ(log.CountContaining("The procedural cache file '" + path + "' is damaged"), 1u) << c.what;
         // The only file is gone, so the folder goes too.
         EXPECT_FALSE(std::filesystem::exists(folder)) << c.what;
         folder = GetSubstanceCacheFolder(state);
