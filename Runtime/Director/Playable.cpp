@@ -352,9 +352,9 @@ void Playable::InvalidateHandle()
         ++m_HandleNode->version;
 }
 
-ScriptingObjectPtr Playable::CastTo(ScriptingClassPtr klass)
+ScriptingObjectPtr Playable::CreateScriptPlayableObject(ScriptingClassPtr klass)
 {
-    if (!IsCastableTo(klass))
+    if (!IsScriptObject(klass))
         return nullptr;
     ScriptingObjectPtr object = ScriptingObjectNew(klass);
     const PlayableHandle handle = GetHandle();
@@ -387,12 +387,10 @@ bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, 
     return false;
 }
 
-void DisconnectPlayableInput(Playable* target, int32_t input)
+void Playable::DisconnectInput(int32_t input)
 {
-    if (target == nullptr)
-        return;
-    ROVED_CHECK_VOID(input >= 0 && input < target->GetInputCount(), "Attempt to disconnect invalid input (%d)", input);
-    Playable* source = target->GetInput(input);
+    ROVED_CHECK_VOID(input >= 0 && input < GetInputCount(), "Attempt to disconnect invalid input (%d)", input);
+    Playable* source = GetInput(input);
     if (source != nullptr && source != kPlayerMarker)
     {
         source->ClearFirstOutput();
@@ -400,7 +398,7 @@ void DisconnectPlayableInput(Playable* target, int32_t input)
             DestroyPlayable(source);
     }
     if (source != kPlayerMarker)
-        target->ConnectInput(nullptr, input);
+        ConnectInput(nullptr, input);
 }
 
 void DestroyPlayable(Playable* playable)
@@ -413,7 +411,7 @@ void DestroyPlayable(Playable* playable)
         Playable* input = playable->GetInput(i);
         if (input == nullptr || input == kPlayerMarker)
             continue;
-        DisconnectPlayableInput(playable, i);
+        playable->DisconnectInput(i);
         DestroyPlayable(input);
     }
     GetDirectorManager().QueueDestroy(playable);

@@ -147,9 +147,9 @@ System::Object* CastTo(System::Type* type, intptr_t node, int32_t version)
     if (handleNode->version != version)
         return nullptr;
     ScriptingClassPtr klass = ScriptingClassFromType(reinterpret_cast<ScriptingTypePtr>(type));
-    if (!handleNode->playable->IsCastableTo(klass))
+    if (!handleNode->playable->IsScriptObject(klass))
         RaiseInvalidCastException("Invalid cast between unrelated Playable types");
-    return reinterpret_cast<System::Object*>(handleNode->playable->CastTo(klass));
+    return reinterpret_cast<System::Object*>(handleNode->playable->CreateScriptPlayableObject(klass));
 }
 
 void Destroy(Director::Playable* managed)
@@ -177,7 +177,7 @@ void Disconnect(Director::Playable* target, int32_t input)
     Playable& playable = Checked(target);
     if (Refused(playable, Playable::kLockInputs, kInputsLocked))
         return;
-    DisconnectPlayableInput(&playable, input);
+    playable.DisconnectInput(input);
 }
 
 } // namespace playable_calls

@@ -29,9 +29,9 @@ public:
     bool HasNoScriptCallbacks() const override { return !scripted; }
     // A managed class the node also answers casts to.
     ScriptingClassPtr castable = nullptr;
-    bool IsCastableTo(ScriptingClassPtr klass) const override
+    bool IsScriptObject(ScriptingClassPtr klass) const override
     {
-        return klass == castable || Playable::IsCastableTo(klass);
+        return klass == castable || Playable::IsScriptObject(klass);
     }
     void PrepareFrame(const FrameData&) override { ++prepared; }
     void ProcessFrame(const FrameData&, ScriptingObjectPtr) override { ++processed; }
@@ -561,7 +561,7 @@ TEST_F(DirectorTest, ACustomAnimationPlayableMadeByNewThrowsAndTheEnginesBinding
 
     CountingPlayable& node = Make();
     node.castable = klass;
-    ScriptingObjectPtr bound = node.CastTo(klass);
+    ScriptingObjectPtr bound = node.CreateScriptPlayableObject(klass);
     ASSERT_NE(nullptr, bound);
     auto* custom = reinterpret_cast<Managed::CustomAnimationPlayable*>(bound);
     EXPECT_TRUE(custom->get_handle().IsValid());
