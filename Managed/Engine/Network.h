@@ -204,7 +204,31 @@ struct BitStream : System::Object
     }
     void Serializev(Vector3* value, float maxDelta) { BitStreamCalls::INTERNAL_CALL_Serializev(this, value, maxDelta); }
     void Serializen(NetworkViewID* value) { BitStreamCalls::INTERNAL_CALL_Serializen(this, value); }
+
+    // ---- Serialize: one overload per value type, writing or reading by the stream's direction ----
+    // The tolerance of the float, vector and quaternion forms without one.
+    static constexpr float kDefaultMaxDelta = 1e-5f;
+    // A bool travels as an int: written as 1 or 0, read back true for any non-zero value.
+    void Serialize(bool* value)
+    {
+        int32_t wire = *value ? 1 : 0;
+        Serializeb(&wire);
+        *value = wire != 0;
+    }
+    void Serialize(char16_t* value) { Serializec(value); }
+    void Serialize(int16_t* value) { Serializes(value); }
+    void Serialize(int32_t* value) { Serializei(value); }
+    void Serialize(float* value) { Serializef(value, kDefaultMaxDelta); }
+    void Serialize(float* value, float maxDelta) { Serializef(value, maxDelta); }
+    void Serialize(Quaternion* value) { Serializeq(value, kDefaultMaxDelta); }
+    void Serialize(Quaternion* value, float maxDelta) { Serializeq(value, maxDelta); }
+    void Serialize(Vector3* value) { Serializev(value, kDefaultMaxDelta); }
+    void Serialize(Vector3* value, float maxDelta) { Serializev(value, maxDelta); }
+    // A player travels as its index.
+    void Serialize(NetworkPlayer* value) { Serializei(&value->index); }
+    void Serialize(NetworkViewID* value) { Serializen(value); }
     void Serialize(System::String** value) { BitStreamCalls::Serialize(this, value); }
+
     bool get_isReading() { return BitStreamCalls::get_isReading(this); }
     bool get_isWriting() { return BitStreamCalls::get_isWriting(this); }
 
