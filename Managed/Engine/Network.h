@@ -209,25 +209,25 @@ struct BitStream : System::Object
     // The tolerance of the float, vector and quaternion forms without one.
     static constexpr float kDefaultMaxDelta = 1e-5f;
     // A bool travels as an int: written as 1 or 0, read back true for any non-zero value.
-    void Serialize(bool* value)
+    void Serialize(bool& value)
     {
-        int32_t wire = *value ? 1 : 0;
+        int32_t wire = value ? 1 : 0;
         Serializeb(&wire);
-        *value = wire != 0;
+        value = wire != 0;
     }
-    void Serialize(char16_t* value) { Serializec(value); }
-    void Serialize(int16_t* value) { Serializes(value); }
-    void Serialize(int32_t* value) { Serializei(value); }
-    void Serialize(float* value) { Serializef(value, kDefaultMaxDelta); }
-    void Serialize(float* value, float maxDelta) { Serializef(value, maxDelta); }
-    void Serialize(Quaternion* value) { Serializeq(value, kDefaultMaxDelta); }
-    void Serialize(Quaternion* value, float maxDelta) { Serializeq(value, maxDelta); }
-    void Serialize(Vector3* value) { Serializev(value, kDefaultMaxDelta); }
-    void Serialize(Vector3* value, float maxDelta) { Serializev(value, maxDelta); }
+    void Serialize(char16_t& value) { Serializec(&value); }
+    void Serialize(int16_t& value) { Serializes(&value); }
+    void Serialize(int32_t& value) { Serializei(&value); }
+    void Serialize(float& value) { Serializef(&value, kDefaultMaxDelta); }
+    void Serialize(float& value, float maxDelta) { Serializef(&value, maxDelta); }
+    void Serialize(Quaternion& value) { Serializeq(&value, kDefaultMaxDelta); }
+    void Serialize(Quaternion& value, float maxDelta) { Serializeq(&value, maxDelta); }
+    void Serialize(Vector3& value) { Serializev(&value, kDefaultMaxDelta); }
+    void Serialize(Vector3& value, float maxDelta) { Serializev(&value, maxDelta); }
     // A player travels as its index.
-    void Serialize(NetworkPlayer* value) { Serializei(&value->index); }
-    void Serialize(NetworkViewID* value) { Serializen(value); }
-    void Serialize(System::String** value) { BitStreamCalls::Serialize(this, value); }
+    void Serialize(NetworkPlayer& value) { Serializei(&value.index); }
+    void Serialize(NetworkViewID& value) { Serializen(&value); }
+    void Serialize(System::String*& value) { BitStreamCalls::Serialize(this, &value); }
 
     bool get_isReading() { return BitStreamCalls::get_isReading(this); }
     bool get_isWriting() { return BitStreamCalls::get_isWriting(this); }

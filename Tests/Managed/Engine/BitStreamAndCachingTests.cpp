@@ -118,16 +118,16 @@ TEST_F(BitStreamAndCachingTest, EachOverloadReachesItsCallWithTheDefaultOrTheGiv
     NetworkViewID view{};
     System::String* text = nullptr;
 
-    stream->Serialize(&number);
-    stream->Serialize(&number, 0.5f);
-    stream->Serialize(&vector);
-    stream->Serialize(&vector, 0.25f);
-    stream->Serialize(&rotation);
-    stream->Serialize(&rotation, 2.0f);
-    stream->Serialize(&character);
-    stream->Serialize(&shortValue);
-    stream->Serialize(&view);
-    stream->Serialize(&text);
+    stream->Serialize(number);
+    stream->Serialize(number, 0.5f);
+    stream->Serialize(vector);
+    stream->Serialize(vector, 0.25f);
+    stream->Serialize(rotation);
+    stream->Serialize(rotation, 2.0f);
+    stream->Serialize(character);
+    stream->Serialize(shortValue);
+    stream->Serialize(view);
+    stream->Serialize(text);
     EXPECT_EQ(gStreamCalls, (std::vector<StreamCall>{{"f", defaultTolerance},
                                                      {"f", ToleranceBits(0.5f)},
                                                      {"v", defaultTolerance},
@@ -155,7 +155,7 @@ TEST_F(BitStreamAndCachingTest, BoolsAndPlayersTravelAsIntegers)
         gStreamCalls.clear();
         gIntegerRead = c.read;
         bool value = c.written;
-        stream->Serialize(&value);
+        stream->Serialize(value);
         EXPECT_EQ(gStreamCalls, (std::vector<StreamCall>{{c.sent}})) << c.sent;
         EXPECT_EQ(value, c.result) << c.sent;
     }
@@ -163,7 +163,7 @@ TEST_F(BitStreamAndCachingTest, BoolsAndPlayersTravelAsIntegers)
     gStreamCalls.clear();
     gIntegerRead = 9;
     NetworkPlayer player{4};
-    stream->Serialize(&player);
+    stream->Serialize(player);
     EXPECT_EQ(gStreamCalls, (std::vector<StreamCall>{{"i 4"}}));
     EXPECT_EQ(player.index, 9);
 }
