@@ -1,9 +1,11 @@
 #include "External/Platform/PlatformFolders.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -126,9 +128,17 @@ void SetLibraryDirectory(const std::string& path)
     Assign(Folders().library, path);
 }
 
-bool SetNoBackupFlag(const char* /*path*/, bool /*flag*/)
+bool SetNoBackupFlag(const char* path, bool flag)
 {
-    return true;
+    if (path == nullptr)
+        return false;
+    if (flag)
+    {
+        const char excluded = 1;
+        return setxattr(path, kNoBackupAttribute, &excluded, 1, 0) == 0;
+    }
+    // An attribute that is not there is already removed.
+    return removexattr(path, kNoBackupAttribute) == 0 || errno == ENODATA;
 }
 
 bool ApplyFileAttributeBits(const char* path, uint32_t mask, uint32_t values)

@@ -27,8 +27,14 @@ void SetCachesFolderPath(const std::string& path);
 std::string GetLibraryDirectory();
 void SetLibraryDirectory(const std::string& path);
 
-// Marks a file as excluded from device backups (flag set) or not. Linux has no
-// device backup, so there is nothing to mark: always true.
+// The backup-exclusion attribute "com.apple.MobileBackup" (one byte, 1). Linux
+// keeps extended attributes of ordinary users in the "user." namespace, so the
+// attribute lives there.
+inline constexpr const char* kNoBackupAttribute = "user.com.apple.MobileBackup";
+
+// Marks a file as excluded from device backups (flag set: the attribute is
+// written) or not (flag clear: it is removed). False when the file or its file
+// system refuses the attribute.
 bool SetNoBackupFlag(const char* path, bool flag);
 
 // Applies the file attribute bits a handler is asked to set. Only the backup

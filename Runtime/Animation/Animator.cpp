@@ -241,17 +241,17 @@ void Animator::CaptureTransformState(uint32_t flags)
         return;
     const Transform& transform = *GetGameObject().GetTransform();
     Xform& x = m_MotionState->m_AvatarX;
-    if ((flags & kTransformChangedPosition) != 0)
+    if ((flags & TransformChangeFlags::Position) != 0)
     {
         const Vector3f p = transform.GetPosition();
         x.t = float4{p.x, p.y, p.z, 0.0f};
     }
-    if ((flags & kTransformChangedRotation) != 0)
+    if ((flags & TransformChangeFlags::Rotation) != 0)
     {
         const Quaternionf q = transform.GetRotation();
         x.q = float4{q.x, q.y, q.z, q.w};
     }
-    if ((flags & kTransformChangedScale) != 0)
+    if ((flags & TransformChangeFlags::Scale) != 0)
     {
         const Vector3f s = transform.GetLossyScale();
         x.s = float4{s.x, s.y, s.z, 1.0f};
@@ -1194,7 +1194,7 @@ void Animator::WriteRootValues()
     if (!written.DrivesPosition() && !written.DrivesRotation() && !written.DrivesScale())
         return;
     WriteAnimatorTransform(written, *m_Output->values);
-    root.transform->NotifyTransformChanged(kTransformChangedTRS);
+    root.transform->NotifyTransformChanged(TransformChangeFlags::TRS);
 }
 
 void Animator::WriteTransforms()

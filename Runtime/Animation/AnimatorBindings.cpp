@@ -589,7 +589,7 @@ void NotifySkeletonTransforms(const SkeletonTransformBinding& binding, uint32_t 
     for (uint32_t node = firstNode; node < binding.transforms.size(); ++node)
     {
         if (Transform* transform = binding.transforms[node])
-            transform->NotifyTransformChanged(kTransformChangedPosition | kTransformChangedRotation);
+            transform->NotifyTransformChanged(TransformChangeFlags::Position | TransformChangeFlags::Rotation);
     }
 }
 
@@ -659,7 +659,7 @@ void NotifyExposedTransforms(const ExposedTransformList& list)
     for (const ExposedTransform& entry : list.entries)
     {
         if (entry.transform != nullptr)
-            entry.transform->NotifyTransformChanged(kTransformChangedTRS);
+            entry.transform->NotifyTransformChanged(TransformChangeFlags::TRS);
     }
 }
 
@@ -775,7 +775,7 @@ void WriteRootTransform(const AnimatorBindingSet& bindings, const AnimatorValueA
         root.SetLocalRotationNoNotify(values.rotations[bindings.rootRotation]);
     if (bindings.rootScale >= 0)
         root.SetLocalScaleNoNotify(values.scales[bindings.rootScale]);
-    root.NotifyTransformChanged(kTransformChangedTRS);
+    root.NotifyTransformChanged(TransformChangeFlags::TRS);
 }
 
 bool RootHasBoundChannels(const AnimatorBindingSet& bindings, bool skipPositionAndRotation)

@@ -377,6 +377,6 @@ void NotifyAnimatorTransforms(const AnimatorGenericBindings& bindings)
     for (const AnimatorTransformChannels& channels : bindings.transforms)
     {
         if (channels.transform != nullptr)
-            channels.transform->NotifyTransformChanged(kTransformChangedTRS);
+            channels.transform->NotifyTransformChanged(TransformChangeFlags::TRS);
     }
 }

@@ -42,6 +42,24 @@ private:
     ReadWriteLock& m_Lock;
 };
 
+// The record of one object of a preload list: its file order and whether it is a
+// script (scripts come first); with scriptsOnly every other object is left out.
+void AddRecord(int32_t instanceID, bool scriptsOnly, std::vector<PreloadRecord>& records)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    int32_t classID = 0;
+    if (Object* live = GetInstanceIDMap().Find(instanceID))
+        classID = live->GetClassIDFromFlags();
+    else if (manager != nullptr)
+        classID = manager->GetStoredClassID(instanceID);
+    if (scriptsOnly && classID != ClassID::MonoScript)
+        return;
+    PreloadRecord record{instanceID, GlobalObjectKey{0, 0}, classID == ClassID::MonoScript ? -1 : 0};
+    if (manager == nullptr || !manager->InstanceIDToGlobalKey(instanceID, record.key))
+        record.key = GlobalObjectKey{0, 0};
+    records.push_back(record);
+}
+
 bool IsLoaded(int32_t instanceID)
 {
     ObjectRegistryLock lock;
@@ -181,22 +199,9 @@ void AssetBundleManager::CollectPreloadObjects(AssetBundle* bundle, const std::v
         Widen(bundle, dependencies, instanceIDs, order, seen);
     }
 
-    PersistentManager* manager = GetPersistentManagerPtr();
     std::vector<PreloadRecord> records;
     for (int32_t instanceID : order)
-    {
-        int32_t classID = 0;
-        if (Object* live = GetInstanceIDMap().Find(instanceID))
-            classID = live->GetClassIDFromFlags();
-        else if (manager != nullptr)
-            classID = manager->GetStoredClassID(instanceID);
-        if (scriptsOnly && classID != ClassID::MonoScript)
-            continue;
-        PreloadRecord record{instanceID, GlobalObjectKey{0, 0}, classID == ClassID::MonoScript ? -1 : 0};
-        if (manager == nullptr || !manager->InstanceIDToGlobalKey(instanceID, record.key))
-            record.key = GlobalObjectKey{0, 0};
-        records.push_back(record);
-    }
+        AddRecord(instanceID, scriptsOnly, records);
     std::stable_sort(records.begin(), records.end(),
                      [](const PreloadRecord& a, const PreloadRecord& b)
                      {

@@ -39,6 +39,8 @@ public:
 
     void ResetToDefaults() override;
     bool IsReferenceScanExempt() const override { return true; }
+    // A slot of the manager's own that nothing fills.
+    virtual void Hook26() {}
 
     void RegisterTag(int32_t id, const std::string& name);
     void RegisterLayer(int32_t index, const std::string& name);

@@ -539,18 +539,33 @@ void SetRendererAnimationBindingInstaller(RendererAnimationBindingInstaller inst
     gBindingInstaller = installer;
 }
 
-bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds)
+bool GetRendererBoundsInTransformSpace(const GameObject& gameObject, AABB& bounds)
 {
+    bounds = AABB{};
     auto* renderer = static_cast<Renderer*>(gameObject.QueryComponentDerivedFrom(ClassID::Renderer));
     if (renderer == nullptr)
         return false;
+    // The cached matrix may predate changes of the transform not yet dispatched to
+    // the renderer: it is refreshed from the transform as it is now.
+    const Transform* transform = gameObject.GetTransform();
     renderer->UpdateLocalBounds();
-    bounds = renderer->GetTransformInfo().localBounds;
-    const Vector3f& extent = bounds.m_Extent;
+    renderer->SetTransformDirty();
+    renderer->UpdateTransformInfo();
+    const RendererTransformInfo& info = renderer->GetTransformInfo();
+    const AABB& local = info.localBounds;
+    const Vector3f& extent = local.m_Extent;
     const bool finite = std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z) &&
-                        std::isfinite(bounds.m_Center.x) && std::isfinite(bounds.m_Center.y) &&
-                        std::isfinite(bounds.m_Center.z);
-    return finite && (extent.x != 0.0f || extent.y != 0.0f || extent.z != 0.0f);
+                        std::isfinite(local.m_Center.x) && std::isfinite(local.m_Center.y) &&
+                        std::isfinite(local.m_Center.z);
+    if (!finite || (extent.x == 0.0f && extent.y == 0.0f && extent.z == 0.0f))
+        return false;
+    // The renderer may draw with another matrix than the game object's transform
+    // (a sprite's pivot, a root bone): its bounds come back into the transform's space.
+    Matrix4x4f toTransformSpace = info.worldMatrix;
+    if (transform != nullptr)
+        MultiplyMatrices4x4(transform->GetWorldToLocalMatrix(), info.worldMatrix, toTransformSpace);
+    bounds = TransformAABBByMatrix(local, toTransformSpace);
+    return true;
 }
 
 void InitializeRendererClass()

@@ -125,7 +125,8 @@ class IAnimation;
 using RendererAnimationBindingInstaller = void (*)(IAnimation& animation);
 void SetRendererAnimationBindingInstaller(RendererAnimationBindingInstaller installer);
 
-// The bounds of the game object's first renderer in the game object's own space:
-// false when it has no renderer or the renderer bounds nothing (zero or
-// non-finite extents).
-bool GetRendererLocalBounds(const GameObject& gameObject, AABB& bounds);
+// The bounds of the game object's first renderer in the space of the game object's
+// transform (colliders fit themselves to it when reset): false, with a zero box,
+// when it has no renderer or the renderer bounds nothing (zero or non-finite
+// extents).
+bool GetRendererBoundsInTransformSpace(const GameObject& gameObject, AABB& bounds);

@@ -241,7 +241,7 @@ DirectorManager::~DirectorManager()
 void DirectorManager::Post(LockFreeStack* queue, void* payload)
 {
     auto* request = new Request{{nullptr}, payload};
-    LockFreeStackPush(queue, &request->link);
+    LockFreeStack::Push(queue, &request->link);
 }
 
 void DirectorManager::AddRunner(PlayableGraphRunner* runner)
@@ -327,7 +327,7 @@ void DirectorManager::RemovePlayer(DirectorPlayer* player)
 
 void DirectorManager::DrainQueues()
 {
-    while (LockFreeNode* node = LockFreeStackPop(m_AddQueue))
+    while (LockFreeNode* node = LockFreeStack::Pop(m_AddQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
         AddNow(static_cast<PlayableGraphRunner*>(request->payload));
@@ -338,7 +338,7 @@ void DirectorManager::DrainQueues()
 
 void DirectorManager::DrainRemovalsAndDestructions()
 {
-    while (LockFreeNode* node = LockFreeStackPop(m_RemoveQueue))
+    while (LockFreeNode* node = LockFreeStack::Pop(m_RemoveQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
         auto* runner = static_cast<PlayableGraphRunner*>(request->payload);
@@ -347,7 +347,7 @@ void DirectorManager::DrainRemovalsAndDestructions()
             delete runner;
         delete request;
     }
-    while (LockFreeNode* node = LockFreeStackPop(m_DestroyQueue))
+    while (LockFreeNode* node = LockFreeStack::Pop(m_DestroyQueue))
     {
         auto* request = reinterpret_cast<Request*>(node);
         auto* playable = static_cast<Playable*>(request->payload);

@@ -50,7 +50,7 @@ PlayablePortNode* TakePortNode(int32_t sizeClass)
         CreatePlayablePools();
     PortPool& pool = *gPortPool;
     pool.inUse[sizeClass].fetch_add(1);
-    PlayablePortNode* node = reinterpret_cast<PlayablePortNode*>(LockFreeStackPop(pool.free[sizeClass]));
+    PlayablePortNode* node = reinterpret_cast<PlayablePortNode*>(LockFreeStack::Pop(pool.free[sizeClass]));
     if (node == nullptr)
     {
         pool.created[sizeClass].fetch_add(1);
@@ -66,12 +66,12 @@ PlayablePortNode* TakePortNode(int32_t sizeClass)
 void PutBackPortNode(PlayablePortNode* node)
 {
     gPortPool->inUse[node->sizeClass].fetch_sub(1);
-    LockFreeStackPush(gPortPool->free[node->sizeClass], &node->link);
+    LockFreeStack::Push(gPortPool->free[node->sizeClass], &node->link);
 }
 
 void FreeStack(LockFreeStack* stack, bool ports)
 {
-    while (LockFreeNode* node = LockFreeStackPop(stack))
+    while (LockFreeNode* node = LockFreeStack::Pop(stack))
     {
         if (ports)
             delete reinterpret_cast<PlayablePortNode*>(node);
@@ -121,7 +121,7 @@ void CreatePlayablePools()
     {
         auto* node = new PlayableHandleNode();
         node->version = kPooledHandleVersion;
-        LockFreeStackPush(gHandleNodes, &node->link);
+        LockFreeStack::Push(gHandleNodes, &node->link);
     }
 }
 
@@ -144,11 +144,11 @@ void TrimPlayablePortPool()
     for (int32_t c = 0; c < kPortSizeClassCount; ++c)
     {
         const int32_t created = gPortPool->created[c].load();
-        if (created == 0 || !LockFreeStackIsEmpty(gPortPool->free[c]))
+        if (created == 0 || !LockFreeStack::IsEmpty(gPortPool->free[c]))
             continue;
         const auto more = int32_t(float(created) * gPortPool->growthFactor);
         for (int32_t i = 0; i < more; ++i)
-            LockFreeStackPush(gPortPool->free[c], &NewPortNode(c)->link);
+            LockFreeStack::Push(gPortPool->free[c], &NewPortNode(c)->link);
         gPortPool->created[c].fetch_add(more);
     }
     gPortPool->grew.store(0);
@@ -334,7 +334,7 @@ PlayableHandle Playable::GetHandle()
     {
         if (gHandleNodes == nullptr)
             CreatePlayablePools();
-        auto* node = reinterpret_cast<PlayableHandleNode*>(LockFreeStackPop(gHandleNodes));
+        auto* node = reinterpret_cast<PlayableHandleNode*>(LockFreeStack::Pop(gHandleNodes));
         if (node == nullptr)
         {
             node = new PlayableHandleNode();

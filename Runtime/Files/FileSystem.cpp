@@ -21,66 +21,66 @@ constexpr uint64_t kMaxTextLength = 0x7FFFFFEF;
 } // namespace
 
 FileSystem::FileSystem()
-    : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_PlayerDataArchive(nullptr), m_MemoryFileSystem(nullptr),
-      m_Mounted(kMemFile)
+    : rootHandler(nullptr), localHandler(nullptr), playerDataArchive(nullptr), memoryFileSystem(nullptr),
+      mounted(kMemFile)
 {
-    m_LocalHandler = NewWithLabel<LocalFileSystemiPhone>(kMemFile);
-    m_RootHandler = m_LocalHandler;
-    m_MemoryFileSystem = NewWithLabel<MemoryFileSystem>(kMemFile, "mem:/");
+    localHandler = NewWithLabel<LocalFileSystemiPhone>(kMemFile);
+    rootHandler = localHandler;
+    memoryFileSystem = NewWithLabel<MemoryFileSystem>(kMemFile, "mem:/");
 }
 
 FileSystem::~FileSystem()
 {
-    if (m_MemoryFileSystem != nullptr)
-        DeleteWithLabel(m_MemoryFileSystem, kMemFile);
-    m_MemoryFileSystem = nullptr;
-    if (m_PlayerDataArchive != nullptr)
-        DeleteWithLabel(m_PlayerDataArchive, kMemFile);
-    m_PlayerDataArchive = nullptr;
+    if (memoryFileSystem != nullptr)
+        DeleteWithLabel(memoryFileSystem, kMemFile);
+    memoryFileSystem = nullptr;
+    if (playerDataArchive != nullptr)
+        DeleteWithLabel(playerDataArchive, kMemFile);
+    playerDataArchive = nullptr;
     // The chain that put the archive in front of the local files.
-    if (m_RootHandler != m_LocalHandler)
-        DeleteWithLabel(m_RootHandler, kMemFile);
-    DeleteWithLabel(m_LocalHandler, kMemFile);
-    m_LocalHandler = nullptr;
-    m_RootHandler = nullptr;
+    if (rootHandler != localHandler)
+        DeleteWithLabel(rootHandler, kMemFile);
+    DeleteWithLabel(localHandler, kMemFile);
+    localHandler = nullptr;
+    rootHandler = nullptr;
 }
 
 FileSystemHandler* FileSystem::FindHandler(const char* path)
 {
-    ReadLockScope lock(m_MountedLock);
-    for (size_t i = m_Mounted.size(); i-- > 0;)
+    ReadLockScope lock(mountedLock);
+    for (size_t i = mounted.size(); i-- > 0;)
     {
-        if (m_Mounted[i]->IsHandlerForPath(path))
-            return m_Mounted[i];
+        if (mounted[i]->IsHandlerForPath(path))
+            return mounted[i];
     }
-    return m_RootHandler;
+    return rootHandler;
 }
 
-bool FileSystem::MountHandler(FileSystemHandler* handler)
+bool FileSystem::Mount(FileSystemHandler* handler)
 {
     if (handler == nullptr)
         return false;
-    WriteLockScope lock(m_MountedLock);
-    if (std::find(m_Mounted.begin(), m_Mounted.end(), handler) != m_Mounted.end())
+    WriteLockScope lock(mountedLock);
+    if (std::find(mounted.begin(), mounted.end(), handler) != mounted.end())
         return false;
-    m_Mounted.push_back(handler);
+    mounted.push_back(handler);
     return true;
 }
 
-bool FileSystem::UnmountHandler(FileSystemHandler* handler)
+bool FileSystem::Unmount(FileSystemHandler* handler)
 {
-    WriteLockScope lock(m_MountedLock);
-    auto found = std::find(m_Mounted.begin(), m_Mounted.end(), handler);
-    if (found == m_Mounted.end())
+    WriteLockScope lock(mountedLock);
+    auto found = std::find(mounted.begin(), mounted.end(), handler);
+    if (found == mounted.end())
         return false;
-    m_Mounted.erase(found);
+    mounted.erase(found);
     return true;
 }
 
 FileSystemHandler* FileSystem::GetMemoryFileSystem()
 {
-    MountHandler(m_MemoryFileSystem);
-    return m_MemoryFileSystem;
+    Mount(memoryFileSystem);
+    return memoryFileSystem;
 }
 
 void FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* archivePath)
@@ -88,7 +88,7 @@ void FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* arch
     FileSystemEntry archive(archivePath);
     if (archive.Handler() == nullptr || !archive.Exists())
         return;
-    if (m_PlayerDataArchive != nullptr)
+    if (playerDataArchive != nullptr)
     {
         PrintConsole("Player data archive is already mounted!");
         return;
@@ -103,46 +103,46 @@ void FileSystem::MountPlayerDataArchive(const char* dataFolder, const char* arch
     // The chain asks the handler added last first: the archive hides loose files of
     // the same name.
     HandlerChain* chain = NewWithLabel<HandlerChain>(kMemFile);
-    chain->Add(m_LocalHandler);
+    chain->Add(localHandler);
     chain->Add(archiveFileSystem);
-    m_PlayerDataArchive = archiveFileSystem;
-    m_RootHandler = chain;
+    playerDataArchive = archiveFileSystem;
+    rootHandler = chain;
 }
 
 std::string FileSystem::ToAbsolutePath(const char* path)
 {
     {
-        ReadLockScope lock(m_MountedLock);
-        for (size_t i = m_Mounted.size(); i-- > 0;)
+        ReadLockScope lock(mountedLock);
+        for (size_t i = mounted.size(); i-- > 0;)
         {
-            if (m_Mounted[i]->IsAbsolutePath(path))
+            if (mounted[i]->IsAbsolutePath(path))
                 return path;
         }
     }
-    return m_LocalHandler->ToAbsolutePath(path);
+    return localHandler->ToAbsolutePath(path);
 }
 
 bool FileSystem::IsAbsolutePath(const char* path)
 {
     {
-        ReadLockScope lock(m_MountedLock);
-        for (size_t i = m_Mounted.size(); i-- > 0;)
+        ReadLockScope lock(mountedLock);
+        for (size_t i = mounted.size(); i-- > 0;)
         {
-            if (m_Mounted[i]->IsAbsolutePath(path))
+            if (mounted[i]->IsAbsolutePath(path))
                 return true;
         }
     }
-    return m_LocalHandler->IsAbsolutePath(path);
+    return localHandler->IsAbsolutePath(path);
 }
 
 std::string FileSystem::GetLocalDataFolderPath()
 {
-    return m_LocalHandler->GetDataFolderPath();
+    return localHandler->GetDataFolderPath();
 }
 
 std::string FileSystem::GetLocalLastErrorText()
 {
-    return m_LocalHandler->GetLastErrorText();
+    return localHandler->GetLastErrorText();
 }
 
 std::string FileSystem::GetCurrentDirectory()

@@ -26,17 +26,17 @@ public:
     FileSystemHandler* FindHandler(const char* path);
     // False for null or an already mounted handler. The registry does not own what
     // is mounted: whoever mounts a handler unmounts and destroys it.
-    bool MountHandler(FileSystemHandler* handler);
+    bool Mount(FileSystemHandler* handler);
     // False when the handler is not mounted; the others keep their order.
-    bool UnmountHandler(FileSystemHandler* handler);
+    bool Unmount(FileSystemHandler* handler);
 
-    FileSystemHandler* GetRootHandler() const { return m_RootHandler; }
-    LocalFileSystemHandler* GetLocalHandler() const { return m_LocalHandler; }
+    FileSystemHandler* GetRootHandler() const { return rootHandler; }
+    LocalFileSystemHandler* GetLocalHandler() const { return localHandler; }
     // The in-memory file system for "mem:/" paths, mounted by this call.
     FileSystemHandler* GetMemoryFileSystem();
     // The same handler without mounting it.
-    FileSystemHandler* GetMemoryFileSystemIfCreated() const { return m_MemoryFileSystem; }
-    FileSystemHandler* GetPlayerDataArchive() const { return m_PlayerDataArchive; }
+    FileSystemHandler* GetMemoryFileSystemIfCreated() const { return memoryFileSystem; }
+    FileSystemHandler* GetPlayerDataArchive() const { return playerDataArchive; }
 
     // Puts the archive "data.roved3d" of the data folder in front of the loose
     // files. A missing archive is silent: the player then runs from loose files.
@@ -56,12 +56,12 @@ public:
     bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t flags);
 
 private:
-    FileSystemHandler* m_RootHandler;
-    LocalFileSystemHandler* m_LocalHandler;
-    FileSystemHandler* m_PlayerDataArchive;
-    FileSystemHandler* m_MemoryFileSystem;
-    dynamic_array<FileSystemHandler*> m_Mounted;
-    ReadWriteLock m_MountedLock;
+    FileSystemHandler* rootHandler;
+    LocalFileSystemHandler* localHandler;
+    FileSystemHandler* playerDataArchive;
+    FileSystemHandler* memoryFileSystem;
+    dynamic_array<FileSystemHandler*> mounted;
+    ReadWriteLock mountedLock;
 };
 
 void CreateFileSystem();

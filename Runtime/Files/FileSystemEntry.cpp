@@ -181,6 +181,6 @@ bool FileSystemEntry::Delete(bool recursive)
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem != nullptr && m_Handler == fileSystem->GetMemoryFileSystemIfCreated() &&
         static_cast<MemoryFileSystem*>(m_Handler)->IsEmpty())
-        fileSystem->UnmountHandler(m_Handler);
+        fileSystem->Unmount(m_Handler);
     return deleted;
 }

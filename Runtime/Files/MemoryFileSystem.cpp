@@ -35,15 +35,15 @@ std::string MemoryFileSystem::KeyOf(const char* path) const
     return key;
 }
 
-MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& key)
+MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::Find(const std::string& key)
 {
     auto found = m_Entries.find(key);
     return found == m_Entries.end() ? nullptr : found->second;
 }
 
-MemoryFileSystem::Entry* MemoryFileSystem::CreateEntry(const std::string& key, bool directory)
+MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::CreateEntry(const std::string& key, bool directory)
 {
-    Entry* entry = NewWithLabel<Entry>(kMemFile);
+    MemoryFileEntry* entry = NewWithLabel<MemoryFileEntry>(kMemFile);
     entry->data = directory ? nullptr
                             : NewWithLabel<MultiBlocksMemoryFileData>(kMemFile, kMemFile,
                                                                       MultiBlocksMemoryFileData::kDefaultBlockSize);
@@ -52,7 +52,7 @@ MemoryFileSystem::Entry* MemoryFileSystem::CreateEntry(const std::string& key, b
     return entry;
 }
 
-void MemoryFileSystem::FreeEntry(Entry* entry)
+void MemoryFileSystem::FreeEntry(MemoryFileEntry* entry)
 {
     if (entry->data != nullptr)
         entry->data->Release(kMemFile);
@@ -71,7 +71,7 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, int32_t mode, int32_t)
     MemoryFile* file = nullptr;
     {
         MutexLock lock(m_Mutex);
-        Entry* found = Find(key);
+        MemoryFileEntry* found = Find(key);
         if (mode == kFileReadMode)
         {
             if (found == nullptr || found->state == kOpenForWriting)
@@ -120,7 +120,7 @@ bool MemoryFileSystem::Close(FileSystemEntry& entry)
     entry.SetOpenData(nullptr);
 
     MutexLock lock(m_Mutex);
-    Entry* found = Find(KeyOf(entry.Path()));
+    MemoryFileEntry* found = Find(KeyOf(entry.Path()));
     // Other open files keep the state: the entry is closed when it alone holds its data.
     if (found != nullptr && (found->data == nullptr || found->data->GetRefCount() == 1))
         found->state = kClosed;
@@ -132,7 +132,7 @@ uint64_t MemoryFileSystem::GetLength(FileSystemEntry& entry)
     if (IFile* file = OpenIFileOf(entry))
         return file->GetLength();
     MutexLock lock(m_Mutex);
-    Entry* found = Find(KeyOf(entry.Path()));
+    MemoryFileEntry* found = Find(KeyOf(entry.Path()));
     return found != nullptr && found->data != nullptr ? found->data->GetSize() : 0;
 }
 
@@ -155,7 +155,7 @@ const char* MemoryFileSystem::LastPathComponent(const char* path)
 bool MemoryFileSystem::IsDirectory(FileSystemEntry& entry)
 {
     MutexLock lock(m_Mutex);
-    Entry* found = Find(KeyOf(entry.Path()));
+    MemoryFileEntry* found = Find(KeyOf(entry.Path()));
     return found != nullptr && found->data == nullptr;
 }
 
@@ -167,7 +167,7 @@ FileTimeStamp MemoryFileSystem::GetTimeStamp(FileSystemEntry&)
 bool MemoryFileSystem::IsLocked(FileSystemEntry& entry)
 {
     MutexLock lock(m_Mutex);
-    Entry* found = Find(KeyOf(entry.Path()));
+    MemoryFileEntry* found = Find(KeyOf(entry.Path()));
     return found != nullptr && found->data != nullptr && found->state == kOpenForWriting;
 }
 
@@ -240,10 +240,10 @@ bool MemoryFileSystem::Move(FileSystemEntry& from, FileSystemEntry& to)
     if (fromKey.empty())
         return false;
     MutexLock lock(m_Mutex);
-    Entry* source = Find(fromKey);
+    MemoryFileEntry* source = Find(fromKey);
     if (source == nullptr || source->data == nullptr)
         return false;
-    Entry* target = Find(toKey);
+    MemoryFileEntry* target = Find(toKey);
     if (target != nullptr)
     {
         if (target == source || target->data == nullptr || target->state == kOpenForWriting)

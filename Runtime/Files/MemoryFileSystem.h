@@ -61,16 +61,16 @@ private:
         kOpenForWriting = 2,
         kClosed = 8,
     };
-    struct Entry
+    struct MemoryFileEntry
     {
         MemoryFileData* data; // null for a folder; one reference held
         EntryState state;
     };
-    using EntryMap = std::map<std::string, Entry*>;
+    using EntryMap = std::map<std::string, MemoryFileEntry*>;
 
-    Entry* Find(const std::string& key);
-    Entry* CreateEntry(const std::string& key, bool directory);
-    void FreeEntry(Entry* entry);
+    MemoryFileEntry* Find(const std::string& key);
+    MemoryFileEntry* CreateEntry(const std::string& key, bool directory);
+    void FreeEntry(MemoryFileEntry* entry);
 
     EntryMap m_Entries;
     Mutex m_Mutex;

@@ -98,10 +98,10 @@ AsyncUploadManager::AsyncUploadManager() : m_Read(&ReadThroughAsyncReader)
     {
         auto* node = new LockFreeQueueNode{};
         m_AllNodes.push_back(node);
-        LockFreeStackPush(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
+        LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
         auto* request = new Request();
         m_AllRequests.push_back(request);
-        LockFreeStackPush(m_FreeRequests, reinterpret_cast<LockFreeNode*>(request));
+        LockFreeStack::Push(m_FreeRequests, reinterpret_cast<LockFreeNode*>(request));
     }
 }
 
@@ -129,7 +129,7 @@ AsyncUploadManager& AsyncUploadManager::Get()
 
 AsyncUploadManager::Request* AsyncUploadManager::AcquireRequest()
 {
-    if (LockFreeNode* node = LockFreeStackPop(m_FreeRequests))
+    if (LockFreeNode* node = LockFreeStack::Pop(m_FreeRequests))
     {
         auto* request = reinterpret_cast<Request*>(node);
         request->status = 1;
@@ -153,12 +153,12 @@ void AsyncUploadManager::ReturnRequest(Request* request)
     request->~Request();
     new (request) Request();
     request->completion.store(completion); // callers still compare against it
-    LockFreeStackPush(m_FreeRequests, reinterpret_cast<LockFreeNode*>(request));
+    LockFreeStack::Push(m_FreeRequests, reinterpret_cast<LockFreeNode*>(request));
 }
 
 LockFreeQueueNode* AsyncUploadManager::AcquireNode()
 {
-    if (LockFreeNode* node = LockFreeStackPop(m_FreeNodes))
+    if (LockFreeNode* node = LockFreeStack::Pop(m_FreeNodes))
         return reinterpret_cast<LockFreeQueueNode*>(node);
     auto* node = new LockFreeQueueNode{};
     while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
@@ -171,7 +171,7 @@ LockFreeQueueNode* AsyncUploadManager::AcquireNode()
 
 void AsyncUploadManager::ReturnNode(LockFreeQueueNode* node)
 {
-    LockFreeStackPush(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
+    LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
 }
 
 uint32_t AsyncUploadManager::Submit(Request* request)
@@ -179,7 +179,7 @@ uint32_t AsyncUploadManager::Submit(Request* request)
     const uint32_t count = request->completion.load();
     LockFreeQueueNode* node = AcquireNode();
     node->payload[0] = reinterpret_cast<uintptr_t>(request);
-    LockFreeQueueEnqueue(m_Incoming, node);
+    LockFreeQueue::Enqueue(m_Incoming, node);
     m_Submitted.fetch_add(1, std::memory_order_seq_cst);
     return count;
 }
@@ -230,7 +230,7 @@ void AsyncUploadManager::ProcessCompletedReads()
             }
             LockFreeQueueNode* node = AcquireNode();
             node->payload[0] = reinterpret_cast<uintptr_t>(&request);
-            LockFreeQueueEnqueue(m_Ready, node);
+            LockFreeQueue::Enqueue(m_Ready, node);
         }
         else
         {
@@ -278,7 +278,7 @@ void AsyncUploadManager::UploadReady(GfxDevice& device, uint64_t startTicks, dou
 {
     while (double(MachTimeToNanoseconds(GetMonotonicTicks() - startTicks)) / 1e9 < budgetSeconds)
     {
-        LockFreeQueueNode* node = LockFreeQueueDequeue(m_Ready);
+        LockFreeQueueNode* node = LockFreeQueue::Dequeue(m_Ready);
         if (node == nullptr)
             return;
         auto* request = reinterpret_cast<Request*>(node->payload[0]);
@@ -362,7 +362,7 @@ void AsyncUploadManager::IssueReads()
         m_Stalled = nullptr;
         if (request == nullptr)
         {
-            LockFreeQueueNode* node = LockFreeQueueDequeue(m_Incoming);
+            LockFreeQueueNode* node = LockFreeQueue::Dequeue(m_Incoming);
             if (node == nullptr)
                 return;
             request = reinterpret_cast<Request*>(node->payload[0]);

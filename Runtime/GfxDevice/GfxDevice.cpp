@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/PluginEvents.h"
 
@@ -177,12 +178,12 @@ void GfxDevice::InvalidateState()
         m_Immediate->ResetCurrentVertex();
 }
 
-void GfxDevice::BeginPluginRendering()
+void GfxDevice::BeforePluginEvent()
 {
     InvalidateState();
 }
 
-void GfxDevice::EndPluginRendering()
+void GfxDevice::AfterPluginEvent()
 {
     InvalidateState();
 }
@@ -989,8 +990,10 @@ RenderSurfaceBase* GfxDevice::GetRealRenderSurface(RenderSurfaceBase* surface)
 }
 
 // ---- Native plug-ins ----
-void GfxDevice::InvokePluginRenderEvent(int32_t eventId)
+void SendPluginRenderEvent(int32_t eventId)
 {
+    if (!IsGfxDeviceCreated())
+        return;
     GfxDevice& real = GetRealGfxDevice();
     // By index and by copy: a callback may add records, which can move the array.
     const PluginCallbacksList& plugins = GetPluginCallbacksList();
@@ -999,19 +1002,24 @@ void GfxDevice::InvokePluginRenderEvent(int32_t eventId)
         const PluginCallbacks record = plugins[i];
         if (record.renderEventCallback == nullptr)
             continue;
-        real.BeginPluginRendering();
+        real.BeforePluginEvent();
         record.renderEventCallback(eventId);
-        real.EndPluginRendering();
+        real.AfterPluginEvent();
     }
+}
+
+void GfxDevice::PluginRenderEvent(int32_t eventId)
+{
+    SendPluginRenderEvent(eventId);
 }
 
 void GfxDevice::InvokePluginCallback(void (*function)(int32_t), int32_t eventId)
 {
     if (function == nullptr)
         return;
-    BeginPluginRendering();
+    BeforePluginEvent();
     function(eventId);
-    EndPluginRendering();
+    AfterPluginEvent();
 }
 
 // ---- Compute ----

@@ -213,8 +213,8 @@ public:
 
     // ---- State ----
     virtual void InvalidateState();
-    virtual void BeginPluginRendering();
-    virtual void EndPluginRendering();
+    virtual void BeforePluginEvent();
+    virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
     virtual void SetCapsParameter(int32_t value);
     virtual void SetDeviceParameter(int32_t value);
@@ -445,7 +445,9 @@ public:
     virtual RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface);
 
     // ---- Native plug-ins ----
-    virtual void InvokePluginRenderEvent(int32_t eventId);
+    // A script's plug-in render event: SendPluginRenderEvent on the thread that owns
+    // the real device (the threaded client queues it for its render thread).
+    virtual void PluginRenderEvent(int32_t eventId);
     virtual void InvokePluginCallback(void (*function)(int32_t), int32_t eventId);
 
     // ---- Compute ----
@@ -594,6 +596,11 @@ private:
     GfxBuffer* m_LiveBuffers[2] = {nullptr, nullptr};
     DynamicBatchingState m_Batching;
 };
+
+// Gives every native plug-in with a render-event function the event, between the
+// real device's BeforePluginEvent and AfterPluginEvent; nothing while no graphics
+// device exists.
+void SendPluginRenderEvent(int32_t eventId);
 
 // ---- The process's devices ----
 GfxDevice& GetGfxDevice();

@@ -101,7 +101,7 @@ void MemoryBarriersGLES::MarkIfNeeded(int32_t kind, uint64_t writeTime)
         m_Pending |= BitOf(kind);
 }
 
-void MemoryBarriersGLES::Immediate(int32_t kind, uint64_t writeTime)
+void MemoryBarriersGLES::ImmediateMemoryBarrier(int32_t kind, uint64_t writeTime)
 {
     if (!IsNeeded(kind, writeTime))
         return;
@@ -111,7 +111,7 @@ void MemoryBarriersGLES::Immediate(int32_t kind, uint64_t writeTime)
     m_Pending &= ~BitOf(kind);
 }
 
-void MemoryBarriersGLES::Flush()
+void MemoryBarriersGLES::FlushMemoryBarriers()
 {
     if (m_Pending == 0)
         return;
@@ -341,7 +341,7 @@ void ComputeResourcesGLES::SetBufferData(ComputeBufferID id, const void* data, s
         record->data = m_Pool.AcquireBuffer(size, compute_gles::kUsageComputeBuffer, false);
     }
     else
-        m_Barriers.Immediate(kBarrierBufferUpdate, record->writeTime);
+        m_Barriers.ImmediateMemoryBarrier(kBarrierBufferUpdate, record->writeTime);
     record->data->Upload(0, size, data);
     record->writeTime = m_Barriers.Counter();
     m_Barriers.MarkIfNeeded(kBarrierBufferUpdate, record->writeTime);
@@ -352,7 +352,7 @@ void ComputeResourcesGLES::GetBufferData(ComputeBufferID id, void* destination, 
     ComputeBufferRecordGLES* record = Find(id);
     if (!record || !destination)
         return;
-    m_Barriers.Immediate(kBarrierBufferUpdate, record->writeTime);
+    m_Barriers.ImmediateMemoryBarrier(kBarrierBufferUpdate, record->writeTime);
     size = std::min(size, record->data->GetSize());
     if (const void* mapped = record->data->Map(0, size, GL_MAP_READ_BIT))
     {
@@ -386,9 +386,9 @@ void ComputeResourcesGLES::CopyCount(ComputeBufferID source, ComputeBufferID des
     ComputeBufferRecordGLES* to = Find(destination);
     if (!from || !to || from->counterBinding < 0 || !m_SharedCounters)
         return;
-    m_Barriers.Immediate(kBarrierBufferUpdate, from->writeTime);
-    m_Barriers.Immediate(kBarrierAtomicCounter, from->writeTime);
-    m_Barriers.Immediate(kBarrierBufferUpdate, to->writeTime);
+    m_Barriers.ImmediateMemoryBarrier(kBarrierBufferUpdate, from->writeTime);
+    m_Barriers.ImmediateMemoryBarrier(kBarrierAtomicCounter, from->writeTime);
+    m_Barriers.ImmediateMemoryBarrier(kBarrierBufferUpdate, to->writeTime);
     CopyCounterInto(*to->data, destinationOffset, *from);
 }
 
@@ -404,14 +404,14 @@ void ComputeResourcesGLES::PlaceCounter(ComputeBufferRecordGLES& record, int32_t
     if (holder && holder != &record)
     {
         // The other buffer's count goes home before its slot is taken.
-        m_Barriers.Immediate(kBarrierAtomicCounter, holder->counterTime);
+        m_Barriers.ImmediateMemoryBarrier(kBarrierAtomicCounter, holder->counterTime);
         if (holder->counter)
             holder->counter->CopyFrom(*m_SharedCounters, size_t(slot) * 4, 0, 4);
         m_CounterSlots[slot] = nullptr;
     }
     if (m_CounterSlots[slot] != &record)
     {
-        m_Barriers.Immediate(kBarrierAtomicCounter, record.counterTime);
+        m_Barriers.ImmediateMemoryBarrier(kBarrierAtomicCounter, record.counterTime);
         if (OwnsSlot(record))
             m_SharedCounters->CopyFrom(*m_SharedCounters, size_t(record.counterSlot) * 4, size_t(slot) * 4, 4);
         else if (record.counter)
@@ -509,7 +509,7 @@ void ComputeResourcesGLES::Dispatch(ComputeProgramHandle program, uint32_t x, ui
         return;
     m_GL.UseProgram(name, false);
     m_Barriers.Allow(MemoryBarriersGLES::kDispatchSet);
-    m_Barriers.Flush();
+    m_Barriers.FlushMemoryBarriers();
     m_GL.glDispatchCompute(x, y, z);
     m_Barriers.WritesSubmitted();
 }
@@ -522,7 +522,7 @@ void ComputeResourcesGLES::DispatchIndirect(ComputeProgramHandle program, Comput
         return;
     m_GL.UseProgram(name, false);
     m_Barriers.Allow(MemoryBarriersGLES::kDispatchSet);
-    m_Barriers.Flush();
+    m_Barriers.FlushMemoryBarriers();
     m_GL.BindDispatchIndirectBuffer(record->data->GetName());
     m_GL.glDispatchComputeIndirect(GLintptr(offset));
     m_Barriers.WritesSubmitted();
@@ -544,7 +544,7 @@ void ComputeResourcesGLES::BeforeDraw(std::span<const uint64_t> slotCounterDescr
     }
     if (indirect)
         m_Barriers.Allow(MemoryBarriersGLES::kIndirectDrawSet);
-    m_Barriers.Flush();
+    m_Barriers.FlushMemoryBarriers();
     // The draw follows at once and performs the writes just bound.
     m_Barriers.WritesSubmitted();
 }

@@ -53,10 +53,10 @@ public:
     bool IsNeeded(int32_t kind, uint64_t writeTime) const { return m_LastBarrier[kind] < writeTime; }
     void MarkIfNeeded(int32_t kind, uint64_t writeTime);
     // Waits right now when the kind has not been waited on since `writeTime`.
-    void Immediate(int32_t kind, uint64_t writeTime);
+    void ImmediateMemoryBarrier(int32_t kind, uint64_t writeTime);
     // One glMemoryBarrier for the pending kinds the allowed set admits; the
     // others stay pending. Nothing at all when nothing is pending.
-    void Flush();
+    void FlushMemoryBarriers();
     void Allow(uint32_t glBits) { m_Allowed = glBits; }
     // The time writes bound now are given.
     uint64_t NextWriteTime() const { return m_Counter + 1; }

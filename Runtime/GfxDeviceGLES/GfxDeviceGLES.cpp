@@ -1,10 +1,13 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDeviceGLES/FramebufferCopiesGLES.h"
+
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
+#include "Runtime/GfxDeviceGLES/FramebufferCopiesGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDeviceGLES/TextureUploadGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
@@ -175,6 +178,18 @@ GfxDeviceGLES* CreateGfxDeviceGLES(int32_t rendererType, int32_t selectedRenderi
         return nullptr;
     }
     return device;
+}
+
+void GfxDeviceGLES::BeforePluginEvent()
+{
+    ApplyPendingTarget();
+    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+}
+
+void GfxDeviceGLES::AfterPluginEvent()
+{
+    m_GL->CheckErrors("OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", __LINE__);
+    InvalidateState();
 }
 
 void GfxDeviceGLES::InvalidateState()
@@ -499,22 +514,65 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
 {
     if (!source || !destination)
         return;
-    RenderTargetSetup from;
-    from.color[0] = source;
-    from.colorCount = 1;
-    RenderTargetSetup to = from;
-    to.color[0] = destination;
-    const uint32_t read = GetOrCreateFramebuffer(from);
-    const uint32_t draw = GetOrCreateFramebuffer(to);
-    const uint32_t previousDraw = m_GL->GetFramebufferBinding(0);
-    const uint32_t previousRead = m_GL->GetFramebufferBinding(1);
-    m_GL->BindFramebuffer(1, read);
-    m_GL->BindFramebuffer(0, draw);
-    m_GL->glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, destination->width, destination->height,
-                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    FramePixels::Copied("render texture resolve", destination->width, destination->height);
-    m_GL->BindFramebuffer(1, previousRead);
-    m_GL->BindFramebuffer(0, previousDraw);
+    ApplyPendingTarget();
+    ResolveColorSurfaceGLES(*this, gfxdevice_gles::AsGLES(source), gfxdevice_gles::AsGLES(destination));
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depth)
+{
+    if (!depth)
+        return;
+    ImmediateTextureBarrier(kBarrierFramebuffer, depth->textureID);
+    ApplyPendingTarget();
+    ResolveDepthIntoTextureGLES(*this, gfxdevice_gles::AsGLES(depth));
+}
+
+// ---- Framebuffer copy services ----
+int32_t GfxDeviceGLES::SurfaceFormatRow(const RenderSurfaceBase& surface) const
+{
+    if (surface.isBackBuffer)
+        return m_GL->Translation().RowOfRenderTextureFormat(m_Caps.gles.defaultColorFormat,
+                                                            (surface.flags & kSurfaceFlagSRGB) != 0);
+    return static_cast<const RenderSurfaceGLES&>(surface).format;
+}
+
+uint32_t GfxDeviceGLES::FramebufferOfSurface(RenderSurfaceBase* surface)
+{
+    RenderTargetSetup setup;
+    if (surface->isColor)
+    {
+        setup.color[0] = surface;
+        setup.colorCount = 1;
+    }
+    else
+        setup.depth = surface;
+    return GetOrCreateFramebuffer(setup);
+}
+
+void GfxDeviceGLES::RevalidateFramebuffer()
+{
+    if (!m_TargetPending)
+        m_GL->BindFramebuffer(0, m_RequestedFramebuffer);
+}
+
+void GfxDeviceGLES::ImmediateTextureBarrier(int32_t barrierKind, TextureID texture)
+{
+    const auto* record = texture.id && m_Compute ? static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id))
+                                                 : nullptr;
+    if (record)
+        m_Compute->Barriers().ImmediateMemoryBarrier(barrierKind, record->writeTime);
+}
+
+bool GfxDeviceGLES::DrawTextureRect(TextureID source, int32_t textureWidth, int32_t textureHeight, int32_t sourceX,
+                                    int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationX,
+                                    int32_t destinationY, int32_t destinationWidth, int32_t destinationHeight)
+{
+    if (!m_BlitProgram.Create(*m_GL, *m_State, 1, false))
+        return false;
+    BlitProgramGLES::Target target{*m_GL, *m_State, *m_Textures};
+    m_BlitProgram.BlitRect(target, textureWidth, textureHeight, source, sourceX, sourceY, sourceWidth, sourceHeight,
+                           destinationX, destinationY, destinationWidth, destinationHeight);
+    return true;
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*&) {}
@@ -890,18 +948,21 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32
 bool GfxDeviceGLES::ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width,
                                   int32_t height, int32_t destinationX, int32_t destinationY)
 {
-    if (destination.IsEmpty() || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return false;
-    // GL reads RGBA8 rows bottom first, as images keep them; the image's own
-    // format is reached by the converting blit.
-    Image pixels(width, height, kTexFormatRGBA32);
-    if (!CaptureScreenshot(left, bottom, width, height, pixels.pixels))
-        return false;
-    BlitImageAt(destination, destinationX, destinationY, pixels);
-    return true;
+    ApplyPendingTarget();
+    return ReadbackImageGLES(*this, destination, left, bottom, width, height, destinationX, destinationY);
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int32_t x, int32_t y,
+                                          int32_t width, int32_t height)
+{
+    // The screen is never a grab's destination.
+    if (!color || color->isBackBuffer || width <= 0 || height <= 0)
+        return;
+    ApplyPendingTarget();
+    GrabIntoRenderTextureGLES(*this, gfxdevice_gles::AsGLES(color), x, y, width, height);
+}
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {

@@ -62,6 +62,11 @@ public:
     bool GetWireframe() override { return false; }
     void SetDepthBias(float bias, float slopeBias) override;
     void InvalidateState() override;
+    // Driver errors left by the engine are reported before native plug-in code
+    // renders, and those the plug-in left after; the engine's cached state is then
+    // stale.
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
 
     // ---- Matrices, viewport, scissor ----
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
@@ -112,6 +117,7 @@ public:
     // ---- Render targets ----
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Requested.depth; }
@@ -235,6 +241,26 @@ public:
     // Binds the requested render target if it is not bound yet (before every
     // draw, clear and readback).
     void ApplyPendingTarget();
+
+    // ---- What the framebuffer copies reach (FramebufferCopiesGLES.cpp) ----
+    const RenderTargetSetup& ActiveTarget() const { return m_Requested; }
+    // The format row of a surface; the screen's follows the default colour
+    // format (sRGB by its create flag).
+    int32_t SurfaceFormatRow(const RenderSurfaceBase& surface) const;
+    // The framebuffer object that draws into one surface alone (a colour
+    // surface, or a depth surface without colour).
+    uint32_t FramebufferOfSurface(RenderSurfaceBase* surface);
+    // After bindings changed behind the device: the requested target is bound
+    // for drawing again.
+    void RevalidateFramebuffer();
+    // A compute write to the texture is made visible to the kind of access.
+    void ImmediateTextureBarrier(int32_t barrierKind, TextureID texture);
+    SurfaceDeviceGLES& SurfaceDevice() { return *m_Surfaces; }
+    // The rectangle of a texture drawn into the rectangle of the framebuffer
+    // bound for drawing, with the built-in copy program; false without one.
+    bool DrawTextureRect(TextureID source, int32_t textureWidth, int32_t textureHeight, int32_t sourceX,
+                         int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationX,
+                         int32_t destinationY, int32_t destinationWidth, int32_t destinationHeight);
 
 private:
     // The colour count, three words per colour surface and the depth surface

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Containers/MemoryPoolAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,8 @@ namespace
 // the registry's coming and going, are under gRegistryMutex.
 struct GUIElementRegistry
 {
-    std::set<int32_t> elements;
+    // Its nodes come and go as elements do: they are blocks of the node pool.
+    std::set<int32_t, std::less<int32_t>, MemoryPoolAllocator<int32_t>> elements;
     std::vector<std::pair<bool, int32_t>> pending;
 };
 std::mutex gRegistryMutex;

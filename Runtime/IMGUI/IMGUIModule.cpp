@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Settings/UserAuthorizationDialog.h"
 
 #include <algorithm>
 #include <array>
@@ -328,7 +329,9 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
     RestoreKeyboard(state, saved);
     state.pixelsPerPoint = 1.0f;
 
-    if (dispatcher.behaviours.IsEmptyHead())
+    // While a user-authorization request is shown its dialog alone gets the event.
+    MonoBehaviour* dialog = GetUserAuthorizationDialog();
+    if (dialog == nullptr && dispatcher.behaviours.IsEmptyHead())
     {
         SaveKeyboard(state, saved);
         dispatcher.mouseOverGUI = false;
@@ -343,7 +346,10 @@ void DispatchGUIEvent(GUIEventRecord& event, bool frontToBack)
         tabDirection = (state.Event().modifiers & 1) != 0 ? -1 : 1;
 
     dispatcher.layoutList.clear();
-    CallBehavioursWithoutLayout(dispatcher, display);
+    if (dialog != nullptr)
+        dispatcher.layoutList.push_back(dialog->GetInstanceID());
+    else
+        CallBehavioursWithoutLayout(dispatcher, display);
     dispatcher.depthList.clear();
     const bool hasWindows = state.windowList != nullptr && !state.windowList->windows.empty();
 

@@ -25,6 +25,10 @@ struct JobNode
     JobGroup* group;
 };
 
+// The queue node that carries a group through the queues and the pool:
+// {next, group, two words not read}; payload[0] is the group.
+using JobGroupHolder = LockFreeQueueNode;
+
 struct alignas(16) JobGroup
 {
     AtomicPair state; // {job list, version}
@@ -34,7 +38,7 @@ struct alignas(16) JobGroup
     JobNode* tail;
     JobFunction combine;
     void* combineData;
-    LockFreeQueueNode* holder; // carries the group through queues and the pool; payload[0] is the group
+    JobGroupHolder* holder;
     JobGroup* dependencyGroup; // null: none
     int32_t dependencyVersion;
     // Read by waiters holding stale fences while a new user rewrites them, hence atomic.
@@ -128,10 +132,10 @@ bool IsDoneFor(const JobGroup* group, int32_t fenceVersion)
 // ---- Pool use ----
 
 // A group with the holder that carries it through the pool.
-LockFreeQueueNode* MakeGroupHolder()
+JobGroupHolder* MakeGroupHolder()
 {
     auto* group = NewWithLabel<JobGroup>(kMemThread);
-    auto* holder = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{nullptr, {0, 0, 0}});
+    auto* holder = NewWithLabel<JobGroupHolder>(kMemThread, JobGroupHolder{nullptr, {0, 0, 0}});
     holder->payload[0] = reinterpret_cast<uintptr_t>(group);
     group->holder = holder;
     return holder;
@@ -148,11 +152,11 @@ void AcquirePools()
         // one node more than any frame before (a waiter's signal beside a
         // group's jobs), and now and then a steady frame allocates.
         for (int32_t i = 0; i < kPrefilledJobNodes; ++i)
-            LockFreeStackPush(gPools.nodes, reinterpret_cast<LockFreeNode*>(NewWithLabel<JobNode>(kMemThread)));
+            LockFreeStack::Push(gPools.nodes, reinterpret_cast<LockFreeNode*>(NewWithLabel<JobNode>(kMemThread)));
         // Groups likewise: a frame whose jobs overlap a little more than before
         // would otherwise make a group (and its holder) now and then.
         for (int32_t i = 0; i < kPrefilledJobGroups; ++i)
-            LockFreeStackPush(gPools.holders, reinterpret_cast<LockFreeNode*>(MakeGroupHolder()));
+            LockFreeStack::Push(gPools.holders, reinterpret_cast<LockFreeNode*>(MakeGroupHolder()));
     }
 }
 
@@ -161,7 +165,7 @@ void ReleasePools()
     MutexLock lock(PoolsMutex());
     if (--gPools.liveQueues != 0)
         return;
-    auto* holder = reinterpret_cast<LockFreeQueueNode*>(LockFreeStackPopAll(gPools.holders));
+    auto* holder = reinterpret_cast<JobGroupHolder*>(LockFreeStack::PopAll(gPools.holders));
     while (holder != nullptr)
     {
         LockFreeQueueNode* next = holder->next;
@@ -169,7 +173,7 @@ void ReleasePools()
         DeleteWithLabel(holder, kMemThread);
         holder = next;
     }
-    auto* node = reinterpret_cast<JobNode*>(LockFreeStackPopAll(gPools.nodes));
+    auto* node = reinterpret_cast<JobNode*>(LockFreeStack::PopAll(gPools.nodes));
     while (node != nullptr)
     {
         JobNode* next = node->next;
@@ -184,19 +188,19 @@ void ReleasePools()
 
 JobNode* AllocateJobNode()
 {
-    if (auto* node = reinterpret_cast<JobNode*>(LockFreeStackPop(gPools.nodes)))
+    if (auto* node = reinterpret_cast<JobNode*>(LockFreeStack::Pop(gPools.nodes)))
         return node;
     return NewWithLabel<JobNode>(kMemThread);
 }
 
 void FreeJobNode(JobNode* node)
 {
-    LockFreeStackPush(gPools.nodes, reinterpret_cast<LockFreeNode*>(node));
+    LockFreeStack::Push(gPools.nodes, reinterpret_cast<LockFreeNode*>(node));
 }
 
 JobGroup* AllocateJobGroup()
 {
-    if (auto* holder = reinterpret_cast<LockFreeQueueNode*>(LockFreeStackPop(gPools.holders)))
+    if (auto* holder = reinterpret_cast<JobGroupHolder*>(LockFreeStack::Pop(gPools.holders)))
     {
         auto* group = reinterpret_cast<JobGroup*>(holder->payload[0]);
         group->holder = holder;
@@ -205,13 +209,13 @@ JobGroup* AllocateJobGroup()
     return reinterpret_cast<JobGroup*>(MakeGroupHolder()->payload[0]);
 }
 
-void FreeHolder(LockFreeQueueNode* holder)
+void FreeHolder(JobGroupHolder* holder)
 {
-    LockFreeStackPush(gPools.holders, reinterpret_cast<LockFreeNode*>(holder));
+    LockFreeStack::Push(gPools.holders, reinterpret_cast<LockFreeNode*>(holder));
 }
 
 // A queue node handed back by a dequeue carries the group; the group moves to it.
-JobGroup* TakeGroupFromHolder(LockFreeQueueNode* holder)
+JobGroup* TakeGroupFromHolder(JobGroupHolder* holder)
 {
     auto* group = reinterpret_cast<JobGroup*>(holder->payload[0]);
     group->holder = holder;
@@ -283,8 +287,8 @@ struct JobSystemAccess
 
     static void PushReady(JobNode* first, JobNode* last)
     {
-        LockFreeStackPushRange(QueueOf(first->group)->m_ReadyStack, reinterpret_cast<LockFreeNode*>(first),
-                               reinterpret_cast<LockFreeNode*>(last));
+        LockFreeStack::PushRange(QueueOf(first->group)->m_ReadyStack, reinterpret_cast<LockFreeNode*>(first),
+                                 reinterpret_cast<LockFreeNode*>(last));
     }
 
     // Called with the group's hold bit owned by the caller.
@@ -401,7 +405,7 @@ struct JobSystemAccess
 
     static bool RunOneReadyJob(JobSystemQueue* queue)
     {
-        auto* job = reinterpret_cast<JobNode*>(LockFreeStackPop(queue->m_ReadyStack));
+        auto* job = reinterpret_cast<JobNode*>(LockFreeStack::Pop(queue->m_ReadyStack));
         if (job == nullptr)
             return false;
         RunJob(job, GroupVersion(job->group) + 1, 1);
@@ -605,7 +609,7 @@ void JobSystemQueue::Shutdown(int32_t quitMode)
 // back to the pool, so that nothing of them outlives the queue.
 void JobSystemQueue::DiscardDeferredGroups()
 {
-    while (LockFreeQueueNode* holder = LockFreeQueueDequeue(m_DeferredQueue))
+    while (JobGroupHolder* holder = LockFreeQueue::Dequeue(m_DeferredQueue))
     {
         JobGroup* group = TakeGroupFromHolder(holder);
         AtomicPair state = LoadAtomicPair(&group->state);
@@ -668,7 +672,7 @@ bool JobSystemQueue::SpinForWork()
 {
     for (int i = 0; i < kWorkerSpinsBeforeSleep; ++i)
     {
-        if (!LockFreeStackIsEmpty(m_ReadyStack) || !LockFreeQueueIsEmpty(m_DeferredQueue) || m_QuitMode.load() == 1)
+        if (!LockFreeStack::IsEmpty(m_ReadyStack) || !LockFreeQueue::IsEmpty(m_DeferredQueue) || m_QuitMode.load() == 1)
             return true;
         CpuYield();
     }
@@ -739,7 +743,7 @@ JobGroupFence JobSystemQueue::ScheduleGroup(JobGroup* group, int32_t kind)
         group->remaining.fetch_or(kQueueHoldBit);
         __atomic_store_n(&group->state.pointer, static_cast<JobNode*>(nullptr), __ATOMIC_RELAXED);
         __atomic_store_n(&group->state.word, state.word + 1, __ATOMIC_RELEASE);
-        LockFreeQueueEnqueue(m_MainThreadQueue, group->holder);
+        LockFreeQueue::Enqueue(m_MainThreadQueue, group->holder);
         return fence;
     }
 
@@ -753,7 +757,7 @@ JobGroupFence JobSystemQueue::ScheduleGroup(JobGroup* group, int32_t kind)
     else
     {
         group->remaining.fetch_or(kQueueHoldBit);
-        LockFreeQueueEnqueue(m_DeferredQueue, group->holder);
+        LockFreeQueue::Enqueue(m_DeferredQueue, group->holder);
     }
     WakeWorkers(jobs);
     return fence;
@@ -768,7 +772,7 @@ bool JobSystemQueue::RunOneReadyJob()
 
 bool JobSystemQueue::ProcessOneDeferredHolder()
 {
-    LockFreeQueueNode* holder = LockFreeQueueDequeue(m_DeferredQueue);
+    JobGroupHolder* holder = LockFreeQueue::Dequeue(m_DeferredQueue);
     if (holder == nullptr)
         return false;
     JobGroup* group = TakeGroupFromHolder(holder);
@@ -784,7 +788,7 @@ bool JobSystemQueue::ProcessOneDeferredHolder()
 // moving even when nobody waits on them in particular.
 void JobSystemQueue::StartOneDeferredGroupWithoutRunning()
 {
-    LockFreeQueueNode* holder = LockFreeQueueDequeue(m_DeferredQueue);
+    JobGroupHolder* holder = LockFreeQueue::Dequeue(m_DeferredQueue);
     if (holder == nullptr)
         return;
     JobGroup* group = TakeGroupFromHolder(holder);
@@ -858,7 +862,7 @@ void JobSystemQueue::WaitForGroup(const JobGroupFence& fence)
 
 bool JobSystemQueue::ExecuteMainThreadJobs()
 {
-    LockFreeQueueNode* holder = LockFreeQueueDequeue(m_MainThreadQueue);
+    JobGroupHolder* holder = LockFreeQueue::Dequeue(m_MainThreadQueue);
     if (holder == nullptr)
         return false;
     JobGroup* group = TakeGroupFromHolder(holder);
@@ -943,7 +947,7 @@ JobGroupFence JobSystemQueue::CreateHeldJob(JobFunction function, void* userData
 void JobSystemQueue::ScheduleHeldChain(JobGroup* first, JobGroup* last)
 {
     int32_t jobs = 0;
-    LockFreeQueueNode* lastHolder = first->holder;
+    JobGroupHolder* lastHolder = first->holder;
     for (JobGroup* group = first;;)
     {
         group->kind.store(kJobGroupDeferred, std::memory_order_relaxed);
@@ -955,7 +959,7 @@ void JobSystemQueue::ScheduleHeldChain(JobGroup* first, JobGroup* last)
         group = reinterpret_cast<JobGroup*>(next->payload[0]);
     }
     m_PendingJobs.fetch_add(jobs);
-    LockFreeQueueEnqueueRange(m_DeferredQueue, first->holder, lastHolder);
+    LockFreeQueue::EnqueueRange(m_DeferredQueue, first->holder, lastHolder);
     WakeWorkers(jobs);
 }
 

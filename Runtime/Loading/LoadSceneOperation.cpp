@@ -370,6 +370,7 @@ std::vector<int32_t> LoadSceneOperation::DetachComponentsFromPreviousScene()
 
 void LoadSceneOperation::ActivateSingle()
 {
+    HideOnScreenKeyboard();
     // What is kept across the change carries the survive mark while the old
     // scene's objects are destroyed.
     std::set<int32_t> surviving;

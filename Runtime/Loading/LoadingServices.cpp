@@ -5,6 +5,7 @@ namespace
 std::atomic<IAsyncUploadManager*> gUploadManager{nullptr};
 std::atomic<ISubstanceSystem*> gSubstanceSystem{nullptr};
 std::atomic<IScriptingLoadingServices*> gScriptingServices{nullptr};
+std::atomic<OnScreenKeyboardHider> gKeyboardHider{nullptr};
 } // namespace
 
 void SetAsyncUploadManager(IAsyncUploadManager* manager)
@@ -25,6 +26,17 @@ void SetSubstanceSystem(ISubstanceSystem* system)
 ISubstanceSystem* GetSubstanceSystem()
 {
     return gSubstanceSystem.load(std::memory_order_acquire);
+}
+
+void SetOnScreenKeyboardHider(OnScreenKeyboardHider hide)
+{
+    gKeyboardHider.store(hide, std::memory_order_release);
+}
+
+void HideOnScreenKeyboard()
+{
+    if (OnScreenKeyboardHider hide = gKeyboardHider.load(std::memory_order_acquire))
+        hide();
 }
 
 void SetScriptingLoadingServices(IScriptingLoadingServices* services)

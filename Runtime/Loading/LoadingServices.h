@@ -47,6 +47,12 @@ public:
 void SetSubstanceSystem(ISubstanceSystem* system);
 ISubstanceSystem* GetSubstanceSystem();
 
+// A single scene change first hides the platform's on-screen keyboard when it is
+// shown; the platform layer installs how (without one nothing happens).
+using OnScreenKeyboardHider = void (*)();
+void SetOnScreenKeyboardHider(OnScreenKeyboardHider hide);
+void HideOnScreenKeyboard();
+
 // What loading asks of the scripting layer. The preload thread joins the scripting
 // domain, because loads may run managed constructors; the unused-asset collection
 // follows what script components and managed code keep alive, and gives each

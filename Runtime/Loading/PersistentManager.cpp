@@ -43,13 +43,13 @@ bool PathNameLess(const std::pair<std::string, std::string>& entry, const char* 
 
 bool ObjectIdentifierMap::InstanceIDToKey(int32_t instanceID, GlobalObjectKey& key) const
 {
-    if (m_BlockFile != -1 && instanceID >= m_BlockFirst && instanceID <= m_BlockLast)
+    if (blockFile != -1 && instanceID >= blockFirst && instanceID <= blockLast)
     {
-        key = GlobalObjectKey{m_BlockFile, (instanceID - m_BlockFirst) / 2};
+        key = GlobalObjectKey{blockFile, (instanceID - blockFirst) / 2};
         return true;
     }
-    auto found = m_IDToKey.find(instanceID);
-    if (found == m_IDToKey.end())
+    auto found = idToKey.find(instanceID);
+    if (found == idToKey.end())
     {
         key = GlobalObjectKey{-1, 0};
         return false;
@@ -64,67 +64,70 @@ int32_t ObjectIdentifierMap::GetOrCreateInstanceID(const GlobalObjectKey& key)
         return 0;
     // A local ID beyond the block would name an ID that is handed out again
     // later: only the block's own range is answered arithmetically.
-    if (key.serializedFileIndex == m_BlockFile && key.localIdentifierInFile >= 0 &&
-        key.localIdentifierInFile <= (int64_t(m_BlockLast) - m_BlockFirst) / 2)
-        return m_BlockFirst + int32_t(2 * key.localIdentifierInFile);
+    if (key.serializedFileIndex == blockFile && key.localIdentifierInFile >= 0 &&
+        key.localIdentifierInFile <= (int64_t(blockLast) - blockFirst) / 2)
+        return blockFirst + int32_t(2 * key.localIdentifierInFile);
 
-    auto found = m_KeyToID.find(key);
-    if (found != m_KeyToID.end())
+    auto found = keyToID.find(key);
+    if (found != keyToID.end())
         return found->second;
-    m_LastID += 2;
-    m_KeyToID.emplace(key, m_LastID);
-    m_IDToKey.emplace(m_LastID, key);
-    return m_LastID;
+    lastID += 2;
+    keyToID.emplace(key, lastID);
+    idToKey.emplace(lastID, key);
+    return lastID;
 }
 
 void ObjectIdentifierMap::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>& removedIDs)
 {
-    auto first = m_KeyToID.lower_bound(GlobalObjectKey{fileIndex, INT64_MIN});
-    auto last = first;
-    for (; last != m_KeyToID.end() && last->first.serializedFileIndex == fileIndex; ++last)
+    const auto first = keyToID.lower_bound(GlobalObjectKey{fileIndex, INT64_MIN});
+    const auto last = keyToID.upper_bound(GlobalObjectKey{fileIndex, INT64_MAX});
+    for (auto i = first; i != last; ++i)
     {
-        m_IDToKey.erase(last->second);
-        removedIDs.push_back(last->second);
+        // The map orders keys by file first: only a broken order could put another file here.
+        if (i->first.serializedFileIndex != fileIndex) [[unlikely]]
+            ReportCheckFailure(__FILE__, __LINE__, "i->first.serializedFileIndex != serializedFileIndex");
+        idToKey.erase(i->second);
+        removedIDs.push_back(i->second);
     }
-    m_KeyToID.erase(first, last);
+    keyToID.erase(first, last);
 }
 
 void ObjectIdentifierMap::RemoveInstanceID(int32_t instanceID)
 {
-    auto found = m_IDToKey.find(instanceID);
-    if (found == m_IDToKey.end())
+    auto found = idToKey.find(instanceID);
+    if (found == idToKey.end())
         return;
-    m_KeyToID.erase(found->second);
-    m_IDToKey.erase(found);
+    keyToID.erase(found->second);
+    idToKey.erase(found);
 }
 
-void ObjectIdentifierMap::CollectInstanceIDsOfFile(int32_t fileIndex, std::vector<int32_t>& instanceIDs) const
+void ObjectIdentifierMap::CollectLiveIDsOfFile(int32_t fileIndex, std::vector<int32_t>& instanceIDs) const
 {
-    for (auto i = m_KeyToID.lower_bound(GlobalObjectKey{fileIndex, INT64_MIN});
-         i != m_KeyToID.end() && i->first.serializedFileIndex == fileIndex; ++i)
+    for (auto i = keyToID.lower_bound(GlobalObjectKey{fileIndex, INT64_MIN});
+         i != keyToID.end() && i->first.serializedFileIndex == fileIndex; ++i)
         instanceIDs.push_back(i->second);
 }
 
 void ObjectIdentifierMap::OpenBlock(int32_t fileIndex, int64_t highestLocalID)
 {
     const int64_t highest = std::max<int64_t>(highestLocalID, 0);
-    m_BlockFirst = m_LastID + 2;
-    m_LastID = m_BlockFirst + int32_t(2 * highest);
-    m_BlockLast = m_LastID;
-    m_BlockFile = fileIndex;
+    blockFirst = lastID + 2;
+    lastID = blockFirst + int32_t(2 * highest);
+    blockLast = lastID;
+    blockFile = fileIndex;
 }
 
 void ObjectIdentifierMap::CloseBlock()
 {
-    m_BlockFirst = 0;
-    m_BlockLast = 0;
-    m_BlockFile = -1;
+    blockFirst = 0;
+    blockLast = 0;
+    blockFile = -1;
 }
 
 // ---- Construction ----
 
 PersistentManager::PersistentManager()
-    : m_Streams(kMemDynamicArray), m_Identifiers(NewWithLabel<ObjectIdentifierMap>(kMemSerialization))
+    : streams(kMemDynamicArray), identifiers(NewWithLabel<ObjectIdentifierMap>(kMemSerialization))
 {
     RegisterBasicTypeConversions();
 }
@@ -133,10 +136,10 @@ PersistentManager::~PersistentManager()
 {
     {
         MutexLock lock(m_ManagerMutex);
-        for (int32_t i = 0; i < int32_t(m_Streams.size()); ++i)
+        for (int32_t i = 0; i < int32_t(streams.size()); ++i)
             CloseStreamRecord(i, true);
-        DeleteWithLabel(m_Identifiers, kMemSerialization);
-        m_Identifiers = nullptr;
+        DeleteWithLabel(identifiers, kMemSerialization);
+        identifiers = nullptr;
     }
     {
         // Objects still waiting for integration die with the manager.
@@ -149,9 +152,9 @@ PersistentManager::~PersistentManager()
 
 void PersistentManager::AddStreamRecord()
 {
-    m_Streams.push_back(StreamRecord());
-    m_GlobalToLocal.emplace_back();
-    m_LocalToGlobal.emplace_back();
+    streams.push_back(StreamRecord());
+    globalToLocal.emplace_back();
+    localToGlobal.emplace_back();
 }
 
 int32_t PersistentManager::InsertPathNameForFile(const FileIdentifier& identifier, bool create)
@@ -181,16 +184,16 @@ void PersistentManager::SetIndex(IndexMap& map, int32_t key, int32_t value)
 void PersistentManager::BuildFileIndexMaps(int32_t fileIndex)
 {
     // Registering an external may append records: index into the tables every time.
-    SerializedFile* file = m_Streams[size_t(fileIndex)].file;
+    SerializedFile* file = streams[size_t(fileIndex)].file;
     const auto& externals = file->GetExternals();
     for (size_t k = 1; k <= externals.size(); ++k)
     {
         const int32_t global = InsertPathNameForFile(externals[k - 1], true);
-        SetIndex(m_LocalToGlobal[size_t(fileIndex)], int32_t(k), global);
-        SetIndex(m_GlobalToLocal[size_t(fileIndex)], global, int32_t(k));
+        SetIndex(localToGlobal[size_t(fileIndex)], int32_t(k), global);
+        SetIndex(globalToLocal[size_t(fileIndex)], global, int32_t(k));
     }
-    SetIndex(m_GlobalToLocal[size_t(fileIndex)], fileIndex, 0);
-    SetIndex(m_LocalToGlobal[size_t(fileIndex)], 0, fileIndex);
+    SetIndex(globalToLocal[size_t(fileIndex)], fileIndex, 0);
+    SetIndex(localToGlobal[size_t(fileIndex)], 0, fileIndex);
 }
 
 // ---- Identifiers ----
@@ -198,7 +201,7 @@ void PersistentManager::BuildFileIndexMaps(int32_t fileIndex)
 bool PersistentManager::InstanceIDToGlobalKey(int32_t instanceID, GlobalObjectKey& key)
 {
     MutexLock lock(m_ManagerMutex);
-    return m_Identifiers->InstanceIDToKey(instanceID, key);
+    return identifiers->InstanceIDToKey(instanceID, key);
 }
 
 int32_t PersistentManager::LocalKeyToInstanceID(int32_t fileIndex, const LocalObjectKey& key)
@@ -208,20 +211,20 @@ int32_t PersistentManager::LocalKeyToInstanceID(int32_t fileIndex, const LocalOb
     int32_t global = fileIndex;
     if (key.serializedFileIndex != 0)
     {
-        if (fileIndex < 0 || fileIndex >= int32_t(m_LocalToGlobal.size()))
+        if (fileIndex < 0 || fileIndex >= int32_t(localToGlobal.size()))
             return 0;
-        const int32_t* mapped = FindIndex(m_LocalToGlobal[size_t(fileIndex)], key.serializedFileIndex);
+        const int32_t* mapped = FindIndex(localToGlobal[size_t(fileIndex)], key.serializedFileIndex);
         if (mapped == nullptr)
             return 0;
         global = *mapped;
     }
-    return m_Identifiers->GetOrCreateInstanceID(GlobalObjectKey{global, key.localIdentifierInFile});
+    return identifiers->GetOrCreateInstanceID(GlobalObjectKey{global, key.localIdentifierInFile});
 }
 
 LocalObjectKey PersistentManager::InstanceIDToLocalKey(int32_t instanceID)
 {
     GlobalObjectKey key;
-    if (instanceID == 0 || !m_Identifiers->InstanceIDToKey(instanceID, key))
+    if (instanceID == 0 || !identifiers->InstanceIDToKey(instanceID, key))
         return LocalObjectKey{};
     return GlobalKeyToLocalKey(key);
 }
@@ -229,20 +232,20 @@ LocalObjectKey PersistentManager::InstanceIDToLocalKey(int32_t instanceID)
 LocalObjectKey PersistentManager::GlobalKeyToLocalKey(const GlobalObjectKey& key)
 {
     // Only meaningful while a file is written; the player writes none.
-    const int32_t writing = m_WritingFileIndex;
-    if (writing < 0 || writing >= int32_t(m_Streams.size()))
+    const int32_t writing = writingFileIndex;
+    if (writing < 0 || writing >= int32_t(streams.size()))
         return LocalObjectKey{};
-    if (const int32_t* local = FindIndex(m_GlobalToLocal[size_t(writing)], key.serializedFileIndex))
+    if (const int32_t* local = FindIndex(globalToLocal[size_t(writing)], key.serializedFileIndex))
         return LocalObjectKey{*local, key.localIdentifierInFile};
-    SerializedFile* file = m_Streams[size_t(writing)].file;
+    SerializedFile* file = streams[size_t(writing)].file;
     if (file == nullptr)
         return LocalObjectKey{};
     FileIdentifier identifier;
     PathIndexToFileIdentifier(key.serializedFileIndex, identifier);
     file->AddExternalRef(identifier);
     const int32_t local = int32_t(file->GetExternals().size());
-    SetIndex(m_GlobalToLocal[size_t(writing)], key.serializedFileIndex, local);
-    SetIndex(m_LocalToGlobal[size_t(writing)], local, key.serializedFileIndex);
+    SetIndex(globalToLocal[size_t(writing)], key.serializedFileIndex, local);
+    SetIndex(localToGlobal[size_t(writing)], local, key.serializedFileIndex);
     return LocalObjectKey{local, key.localIdentifierInFile};
 }
 
@@ -250,22 +253,22 @@ int32_t PersistentManager::GetInstanceIDForPath(const char* path, int64_t localI
 {
     MutexLock lock(m_ManagerMutex);
     const int32_t index = InsertPathName(path, true);
-    return m_Identifiers->GetOrCreateInstanceID(GlobalObjectKey{index, localID});
+    return identifiers->GetOrCreateInstanceID(GlobalObjectKey{index, localID});
 }
 
 // ---- Files ----
 
 StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
 {
-    if (m_Streams[size_t(fileIndex)].file != nullptr)
-        return m_Streams[size_t(fileIndex)];
+    if (streams[size_t(fileIndex)].file != nullptr)
+        return streams[size_t(fileIndex)];
 
     const std::string path = PathIndexToPathName(fileIndex);
     if (path.empty())
-        return m_Streams[size_t(fileIndex)];
+        return streams[size_t(fileIndex)];
     const std::string filePath = RemapPath(path.c_str());
     if (!IsPathFile(filePath.c_str()))
-        return m_Streams[size_t(fileIndex)];
+        return streams[size_t(fileIndex)];
 
     const uint32_t options = IsBuiltinResourcePath(path) ? kBuiltinResourcesOption : 0;
     // The first two companion resource files are kept in memory with the file;
@@ -281,15 +284,15 @@ StreamRecord& PersistentManager::GetStream(int32_t fileIndex)
 
     SerializedFile* file = SerializedFile::Create();
     const int32_t result = file->InitializeRead(filePath, resources, kCacheBlockSize, options);
-    m_Streams[size_t(fileIndex)].lastResult = result;
+    streams[size_t(fileIndex)].lastResult = result;
     if (result != SerializedFile::kInitializeSucceeded)
     {
         file->Release();
-        return m_Streams[size_t(fileIndex)];
+        return streams[size_t(fileIndex)];
     }
-    m_Streams[size_t(fileIndex)].file = file;
+    streams[size_t(fileIndex)].file = file;
     BuildFileIndexMaps(fileIndex);
-    return m_Streams[size_t(fileIndex)];
+    return streams[size_t(fileIndex)];
 }
 
 bool PersistentManager::IsLocalIDRemoved(const StreamRecord& record, int64_t localID) const
@@ -302,9 +305,9 @@ bool PersistentManager::IsLocalIDRemoved(const StreamRecord& record, int64_t loc
 
 SerializedFile* PersistentManager::FindStreamHoldingObject(int32_t fileIndex, int64_t localID, bool openFile)
 {
-    if (fileIndex < 0 || fileIndex >= int32_t(m_Streams.size()))
+    if (fileIndex < 0 || fileIndex >= int32_t(streams.size()))
         return nullptr;
-    StreamRecord& record = openFile ? GetStream(fileIndex) : m_Streams[size_t(fileIndex)];
+    StreamRecord& record = openFile ? GetStream(fileIndex) : streams[size_t(fileIndex)];
     if (record.file == nullptr || !record.file->IsAvailable(localID) || IsLocalIDRemoved(record, localID))
         return nullptr;
     return record.file;
@@ -320,7 +323,7 @@ bool PersistentManager::IsStreamOpen(const char* path)
 {
     MutexLock lock(m_ManagerMutex);
     const int32_t index = InsertPathName(path, false);
-    return index != -1 && m_Streams[size_t(index)].file != nullptr;
+    return index != -1 && streams[size_t(index)].file != nullptr;
 }
 
 bool PersistentManager::AttachExternalStream(const char* pathName, const char* filePath, uint32_t options,
@@ -330,35 +333,35 @@ bool PersistentManager::AttachExternalStream(const char* pathName, const char* f
     const int32_t index = InsertPathName(pathName, true);
     if (index == -1)
         return false;
-    ROVED_CHECK(m_Streams[size_t(index)].file == nullptr, false, "Tryng to load a stream which is already loaded.");
+    ROVED_CHECK(streams[size_t(index)].file == nullptr, false, "Tryng to load a stream which is already loaded.");
     if (!IsPathFile(filePath))
         return false;
     SerializedFile* file = SerializedFile::Create();
     const int32_t result =
         file->InitializeRead(filePath, ResourceFileGroup(), kCacheBlockSize, options, baseOffset, length);
-    m_Streams[size_t(index)].lastResult = result;
+    streams[size_t(index)].lastResult = result;
     if (result != SerializedFile::kInitializeSucceeded)
     {
         file->Release();
         return false;
     }
-    m_Streams[size_t(index)].file = file;
-    m_Streams[size_t(index)].attached = true;
+    streams[size_t(index)].file = file;
+    streams[size_t(index)].attached = true;
     BuildFileIndexMaps(index);
     MutexLock attachedLock(m_AttachedMutex);
-    m_AttachedPaths.insert(pathName);
+    attachedPaths.insert(pathName);
     return true;
 }
 
 bool PersistentManager::IsAttachedStream(const char* pathName)
 {
     MutexLock lock(m_AttachedMutex);
-    return m_AttachedPaths.count(pathName) != 0;
+    return attachedPaths.count(pathName) != 0;
 }
 
 void PersistentManager::CloseStreamRecord(int32_t fileIndex, bool dropRemovedList)
 {
-    StreamRecord& record = m_Streams[size_t(fileIndex)];
+    StreamRecord& record = streams[size_t(fileIndex)];
     if (dropRemovedList)
     {
         DeleteWithLabel(record.removedLocalIDs, kMemSerialization);
@@ -368,19 +371,19 @@ void PersistentManager::CloseStreamRecord(int32_t fileIndex, bool dropRemovedLis
         record.file->Release();
     record.file = nullptr;
     record.attached = false;
-    m_GlobalToLocal[size_t(fileIndex)].clear();
-    m_LocalToGlobal[size_t(fileIndex)].clear();
+    globalToLocal[size_t(fileIndex)].clear();
+    localToGlobal[size_t(fileIndex)].clear();
 }
 
 void PersistentManager::CloseStream(const char* path, bool dropRemovedList)
 {
     MutexLock lock(m_ManagerMutex);
     const int32_t index = InsertPathName(path, false);
-    if (index == -1 || m_Streams[size_t(index)].file == nullptr)
+    if (index == -1 || streams[size_t(index)].file == nullptr)
         return;
     CloseStreamRecord(index, dropRemovedList);
     MutexLock attachedLock(m_AttachedMutex);
-    m_AttachedPaths.erase(path);
+    attachedPaths.erase(path);
 }
 
 void PersistentManager::UnloadIdleStreams()
@@ -388,9 +391,9 @@ void PersistentManager::UnloadIdleStreams()
     MutexLock lock(m_ManagerMutex);
     int32_t closed = 0;
     int32_t open = 0;
-    for (int32_t i = 0; i < int32_t(m_Streams.size()); ++i)
+    for (int32_t i = 0; i < int32_t(streams.size()); ++i)
     {
-        StreamRecord& record = m_Streams[size_t(i)];
+        StreamRecord& record = streams[size_t(i)];
         if (record.file == nullptr)
             continue;
         const bool hasRemoved = record.removedLocalIDs != nullptr && !record.removedLocalIDs->empty();
@@ -420,22 +423,22 @@ std::string PersistentManager::DescribeLoadError(const char* path)
 
 void PersistentManager::SetPathRemap(const char* pathName, const char* filePath)
 {
-    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), pathName, PathNameLess);
-    const bool present = found != m_PathRemap.end() && StrICmp(found->first.c_str(), pathName) == 0;
+    auto found = std::lower_bound(pathRemap.begin(), pathRemap.end(), pathName, PathNameLess);
+    const bool present = found != pathRemap.end() && StrICmp(found->first.c_str(), pathName) == 0;
     if (filePath == nullptr || filePath[0] == '\0')
     {
         if (present)
-            m_PathRemap.erase(found);
+            pathRemap.erase(found);
         return;
     }
     if (!present)
-        m_PathRemap.insert(found, {pathName, filePath});
+        pathRemap.insert(found, {pathName, filePath});
 }
 
 std::string PersistentManager::RemapPath(const char* path)
 {
-    auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, PathNameLess);
-    if (found != m_PathRemap.end() && StrICmp(found->first.c_str(), path) == 0)
+    auto found = std::lower_bound(pathRemap.begin(), pathRemap.end(), path, PathNameLess);
+    if (found != pathRemap.end() && StrICmp(found->first.c_str(), path) == 0)
         return found->second;
     return MakePathAbsolute(path);
 }
@@ -452,7 +455,7 @@ int32_t PersistentManager::GetStoredClassID(int32_t instanceID)
 {
     MutexLock lock(m_ManagerMutex);
     GlobalObjectKey key;
-    if (!m_Identifiers->InstanceIDToKey(instanceID, key))
+    if (!identifiers->InstanceIDToKey(instanceID, key))
         return -1;
     SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
     return holder != nullptr ? holder->GetClassID(key.localIdentifierInFile) : -1;
@@ -509,7 +512,7 @@ void PersistentManager::ListStoredObjectsWithClass(const char* path, std::vector
 
 void PersistentManager::MarkStoredObjectRemoved(const GlobalObjectKey& key)
 {
-    if (key.serializedFileIndex < 0 || key.serializedFileIndex >= int32_t(m_Streams.size()))
+    if (key.serializedFileIndex < 0 || key.serializedFileIndex >= int32_t(streams.size()))
         return;
     StreamRecord& record = GetStream(key.serializedFileIndex);
     if (record.file == nullptr)
@@ -530,9 +533,9 @@ void PersistentManager::DetachObjectFromFile(int32_t instanceID, int32_t mode)
         return;
     MutexLock lock(m_ManagerMutex);
     GlobalObjectKey key;
-    if (mode == 1 && m_Identifiers->InstanceIDToKey(instanceID, key))
+    if (mode == 1 && identifiers->InstanceIDToKey(instanceID, key))
         MarkStoredObjectRemoved(key);
-    m_Identifiers->RemoveInstanceID(instanceID);
+    identifiers->RemoveInstanceID(instanceID);
     if (live != nullptr)
         live->SetPersistentFlag(false);
     else if (mode == 1)
@@ -556,7 +559,7 @@ bool PersistentManager::ForgetFileInstanceIDs(const char* path)
     if (index == -1)
         return false;
     dynamic_array<int32_t> removed(kMemTempAlloc);
-    m_Identifiers->RemoveFile(index, removed);
+    identifiers->RemoveFile(index, removed);
     return true;
 }
 
@@ -567,7 +570,7 @@ void PersistentManager::CollectLoadedObjectsOfFile(const char* path, std::set<in
     if (index == -1)
         return;
     std::vector<int32_t> mapped;
-    m_Identifiers->CollectInstanceIDsOfFile(index, mapped);
+    identifiers->CollectLiveIDsOfFile(index, mapped);
     ObjectRegistryLock registry;
     for (int32_t instanceID : mapped)
     {

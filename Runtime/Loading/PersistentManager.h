@@ -54,24 +54,24 @@ public:
     void RemoveFile(int32_t fileIndex, dynamic_array<int32_t>& removedIDs);
     void RemoveInstanceID(int32_t instanceID);
     // The IDs mapped to the file (blocks not included).
-    void CollectInstanceIDsOfFile(int32_t fileIndex, std::vector<int32_t>& instanceIDs) const;
+    void CollectLiveIDsOfFile(int32_t fileIndex, std::vector<int32_t>& instanceIDs) const;
 
     // A block of 2 x highestLocalID + 1 IDs after the last one handed out.
     void OpenBlock(int32_t fileIndex, int64_t highestLocalID);
     void CloseBlock();
-    bool HasOpenBlock() const { return m_BlockFile != -1; }
-    int32_t GetBlockFirst() const { return m_BlockFirst; }
-    int32_t GetBlockLast() const { return m_BlockLast; }
-    int32_t GetLastID() const { return m_LastID; }
-    size_t GetMappingCount() const { return m_IDToKey.size(); }
+    bool HasOpenBlock() const { return blockFile != -1; }
+    int32_t GetBlockFirst() const { return blockFirst; }
+    int32_t GetBlockLast() const { return blockLast; }
+    int32_t GetLastID() const { return lastID; }
+    size_t GetMappingCount() const { return idToKey.size(); }
 
 private:
-    std::map<GlobalObjectKey, int32_t> m_KeyToID;
-    std::map<int32_t, GlobalObjectKey> m_IDToKey;
-    int32_t m_LastID = 0;
-    int32_t m_BlockFirst = 0;
-    int32_t m_BlockLast = 0;
-    int32_t m_BlockFile = -1;
+    std::map<GlobalObjectKey, int32_t> keyToID;
+    std::map<int32_t, GlobalObjectKey> idToKey;
+    int32_t lastID = 0;
+    int32_t blockFirst = 0;
+    int32_t blockLast = 0;
+    int32_t blockFile = -1;
 };
 
 // One registered file: its open serialized file (null while closed), the local IDs
@@ -145,8 +145,8 @@ public:
     LocalObjectKey InstanceIDToLocalKey(int32_t instanceID) override;
     LocalObjectKey GlobalKeyToLocalKey(const GlobalObjectKey& key);
     int32_t GetInstanceIDForPath(const char* path, int64_t localID);
-    ObjectIdentifierMap& GetIdentifiers() { return *m_Identifiers; }
-    int32_t GetReadingFileIndex() const override { return m_ReadingFileIndex; }
+    ObjectIdentifierMap& GetIdentifiers() { return *identifiers; }
+    int32_t GetReadingFileIndex() const override { return readingFileIndex; }
 
     // ---- Stored objects ----
     int32_t GetStoredClassID(int32_t instanceID);
@@ -219,7 +219,7 @@ public:
     size_t GetPendingCount();
 
 protected:
-    int32_t GetStreamCount() const { return int32_t(m_Streams.size()); }
+    int32_t GetStreamCount() const { return int32_t(streams.size()); }
     // The path table of the concrete class is guarded by the manager mutex too.
     Mutex& GetManagerMutex() { return m_ManagerMutex; }
     // Called by the concrete class for every newly registered path.
@@ -265,14 +265,14 @@ private:
     static const int32_t* FindIndex(const IndexMap& map, int32_t key);
     static void SetIndex(IndexMap& map, int32_t key, int32_t value);
 
-    dynamic_array<StreamRecord> m_Streams;
-    std::vector<IndexMap> m_GlobalToLocal;
-    std::vector<IndexMap> m_LocalToGlobal;
-    std::vector<std::pair<std::string, std::string>> m_PathRemap; // sorted case-insensitively
-    std::set<std::string> m_AttachedPaths;
-    int32_t m_ReadingFileIndex = -1;
-    int32_t m_WritingFileIndex = -1;
-    ObjectIdentifierMap* m_Identifiers;
+    dynamic_array<StreamRecord> streams;
+    std::vector<IndexMap> globalToLocal;
+    std::vector<IndexMap> localToGlobal;
+    std::vector<std::pair<std::string, std::string>> pathRemap; // sorted case-insensitively
+    std::set<std::string> attachedPaths;
+    int32_t readingFileIndex = -1;
+    int32_t writingFileIndex = -1;
+    ObjectIdentifierMap* identifiers;
     Mutex m_ManagerMutex;
     Mutex m_IntegrationMutex;
     Mutex m_AttachedMutex;

@@ -107,11 +107,11 @@ void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_
 {
     const TypeTree* storedType = nullptr;
     bool converted = false;
-    m_ReadingFileIndex = fileIndex;
+    readingFileIndex = fileIndex;
     tReadingManager = this;
     file.ReadObject(localID, SerializedFile::kReadOnLoadingThread, persistent, &storedType, &converted, object);
     tReadingManager = nullptr;
-    m_ReadingFileIndex = -1;
+    readingFileIndex = -1;
     MarkQueuedObjectRead(instanceID, storedType, converted);
 }
 
@@ -119,7 +119,7 @@ void PersistentManager::ReadInto(SerializedFile& file, int32_t fileIndex, int64_
 
 Object* PersistentManager::QueueStoredObject(int32_t instanceID, bool readRequested, StoredLocation& location)
 {
-    if (!m_Identifiers->InstanceIDToKey(instanceID, location.key))
+    if (!identifiers->InstanceIDToKey(instanceID, location.key))
         return nullptr;
     location.holder = FindStreamHoldingObject(location.key.serializedFileIndex, location.key.localIdentifierInFile);
     if (location.holder == nullptr)
@@ -152,7 +152,7 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
         return integrated;
 
     MutexLock lock(m_ManagerMutex);
-    ROVED_CHECK(m_ReadingFileIndex == -1, nullptr,
+    ROVED_CHECK(readingFileIndex == -1, nullptr,
                 "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
                 "(Constructors of C# classes may not load objects either. See stacktrace.)");
     // Another dereference may have integrated it while this one waited.
@@ -225,7 +225,7 @@ bool PersistentManager::FindOrQueueInOpenFile(int32_t instanceID, Object*& objec
     }
     object = FindRegisteredObject(instanceID);
     GlobalObjectKey key;
-    if (object != nullptr || !m_Identifiers->InstanceIDToKey(instanceID, key))
+    if (object != nullptr || !identifiers->InstanceIDToKey(instanceID, key))
         return true;
     // Opening a file is left to the other way: not under the integration mutex.
     SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile, false);
@@ -418,7 +418,7 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
     const int32_t index = InsertPathName(path, true);
     if (index == -1 || GetStream(index).file == nullptr)
         return 1;
-    SerializedFile* file = m_Streams[size_t(index)].file;
+    SerializedFile* file = streams[size_t(index)].file;
 
     std::vector<int64_t> listed;
     if (count == -1)
@@ -447,17 +447,17 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
         lowest = std::min(lowest, localIDs[i]);
     }
     const bool useBlock =
-        sceneMode && lowest >= 0 && highest <= (int64_t(INT32_MAX) - 4 - m_Identifiers->GetLastID()) / 2;
+        sceneMode && lowest >= 0 && highest <= (int64_t(INT32_MAX) - 4 - identifiers->GetLastID()) / 2;
     if (useBlock)
     {
-        m_Identifiers->OpenBlock(index, highest);
+        identifiers->OpenBlock(index, highest);
         for (int32_t i = 0; i < count; ++i)
-            instanceIDs[i] = m_Identifiers->GetBlockFirst() + int32_t(2 * localIDs[i]);
+            instanceIDs[i] = identifiers->GetBlockFirst() + int32_t(2 * localIDs[i]);
     }
     else
     {
         for (int32_t i = 0; i < count; ++i)
-            instanceIDs[i] = m_Identifiers->GetOrCreateInstanceID(GlobalObjectKey{index, localIDs[i]});
+            instanceIDs[i] = identifiers->GetOrCreateInstanceID(GlobalObjectKey{index, localIDs[i]});
         if (!sceneMode)
             DropAlreadyLoadedIDs(instanceIDs, count);
     }
@@ -477,11 +477,11 @@ int32_t PersistentManager::LoadFileContentsThreaded(const char* path, const int6
 
     ReadPendingPlaceholders();
     if (useBlock)
-        m_Identifiers->CloseBlock();
+        identifiers->CloseBlock();
     else if (sceneMode)
     {
         for (int32_t i = 0; i < count; ++i)
-            m_Identifiers->RemoveInstanceID(instanceIDs[i]);
+            identifiers->RemoveInstanceID(instanceIDs[i]);
     }
     return 0;
 }
@@ -502,17 +502,17 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     MutexLock lock(m_ManagerMutex);
     const int32_t instanceID = object.GetInstanceID();
     GlobalObjectKey key;
-    ROVED_CHECK_OBJECT(m_Identifiers->InstanceIDToKey(instanceID, key), instanceID, false,
+    ROVED_CHECK_OBJECT(identifiers->InstanceIDToKey(instanceID, key), instanceID, false,
                        "Trying to reload asset from disk that is not stored on disk");
     SerializedFile* holder = FindStreamHoldingObject(key.serializedFileIndex, key.localIdentifierInFile);
     ROVED_CHECK_OBJECT(holder != nullptr, instanceID, false, "Trying to reload asset but can't find object on disk");
     const TypeTree* storedType = nullptr;
     bool converted = false;
-    m_ReadingFileIndex = key.serializedFileIndex;
+    readingFileIndex = key.serializedFileIndex;
     holder->ReadObject(key.localIdentifierInFile, SerializedFile::kReadOnLoadingThread, true, &storedType, &converted,
                        object);
     object.PrepareAfterRead();
-    m_ReadingFileIndex = -1;
+    readingFileIndex = -1;
     object.CheckConsistency();
     object.AwakeAfterLoad(kAwakeFromLoad);
     IntegrateAllQueuedObjects();

@@ -192,7 +192,7 @@ public:
         {
             const int32_t root = m_Context.rootsLeft.fetch_sub(1, std::memory_order_acq_rel) - 1;
             if (root >= 0)
-                Traverse(m_Context.roots[size_t(root)]);
+                TraverseCandidate(m_Context.roots[size_t(root)]);
             else if (m_Stack.empty())
                 return;
             else
@@ -207,10 +207,10 @@ private:
     {
         const int32_t index = m_Stack.back();
         m_Stack.pop_back();
-        Traverse(index);
+        TraverseCandidate(index);
     }
 
-    void Traverse(int32_t index)
+    void TraverseCandidate(int32_t index)
     {
         const Candidate candidate = m_Context.candidates[size_t(index)];
         Object& object = *candidate.object;

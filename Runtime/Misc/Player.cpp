@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -42,6 +43,7 @@
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -88,6 +90,21 @@ template <typename Filter> void DeleteLiveObjects(Filter&& accept)
         Object* object = GetInstanceIDMap().Find(instanceID);
         if (object != nullptr && accept(*object))
             Object::DeleteRegistered(object);
+    }
+}
+
+// The shaders the build always includes are read and parsed before the first
+// frame needs them.
+void PrepareAlwaysIncludedShaders()
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings == nullptr)
+        return;
+    for (const ShaderReference& reference : settings->m_AlwaysIncludedShaders)
+    {
+        Object* object = DereferenceInstanceID(reference.instanceID);
+        if (object != nullptr && object->IsDerivedFrom(ClassID::Shader))
+            static_cast<Shader*>(object)->ParseIfNeeded();
     }
 }
 
@@ -251,6 +268,8 @@ bool InitializeEngineGraphics()
     BuildMessageDispatchTable();
     InitializeBuiltinResources();
     InstallRenderTargetClearMaterial();
+    Shader::LoadErrorShader();
+    PrepareAlwaysIncludedShaders();
     gEngineGraphicsInitialized = true;
     GetGlobalCallbacks().initializedEngineGraphics.Invoke();
     return true;
@@ -418,6 +437,7 @@ void CleanupEngineGraphics()
 {
     if (!gEngineGraphicsInitialized)
         return;
+    Shading::ResetGrabTextures();
     CleanupBuiltinResources();
     Shader::CleanupAtShutdown();
     gEngineGraphicsInitialized = false;

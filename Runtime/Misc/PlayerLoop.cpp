@@ -28,6 +28,7 @@
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/MainThreadMessageQueue.h"
 #include "Runtime/WebRequest/WWWBundleStream.h"
@@ -183,6 +184,8 @@ void RenderWithoutDevice()
     UpdateCamerasForFrame();
     renderManager.SkipFrameRendering();
     renderManager.ClearIntermediateRenderers();
+    // The frame's grab textures go back to the pool.
+    Shading::ReleaseGrabTextures();
 }
 
 void RenderFrameOrSkip(GfxDevice* device, bool batchmode)

@@ -181,7 +181,7 @@ template <class K> K& TransferOf(const ScriptTransferContext& context)
 }
 
 // The field inside the bound instance; null without one.
-template <class T> T* FieldAddress(const ManagedFieldInfo& closure, const ScriptTransferContext& context)
+template <class T> T* FieldAddress(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
 {
     if (context.binding.instance == nullptr)
         return nullptr;
@@ -194,7 +194,7 @@ template <class T> T* FieldAddress(const ManagedFieldInfo& closure, const Script
 // Every kind walks a value under the field's name; the converting read also tries
 // the field's former names (FormerlySerializedAs) when the name is not stored.
 template <class K, class T>
-bool TransferNamedValue(K& transfer, T& value, const ManagedFieldInfo& closure, bool anyStoredTypeName)
+bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& closure, bool anyStoredTypeName)
 {
     if constexpr (K::kIsConvertingRead)
     {
@@ -221,7 +221,7 @@ bool TransferNamedValue(K& transfer, T& value, const ManagedFieldInfo& closure, 
 }
 
 // Opens a field node of the converting read by its name or a former name.
-int32_t BeginConvertingField(ConvertingReadTransfer& transfer, const ManagedFieldInfo& closure,
+int32_t BeginConvertingField(ConvertingReadTransfer& transfer, const ScriptTransferClosure& closure,
                              const char* typeName, ConversionFunction* conversion)
 {
     int32_t match = transfer.BeginField(closure.fieldName, typeName, conversion, true);
@@ -253,7 +253,7 @@ template <class K> bool ReadFailed(K& transfer)
 // ---- Single values ---------------------------------------------------------------------------
 
 template <class K, class T, bool kAlignAfter>
-void TransferValueField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+void TransferValueField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     T local{};
@@ -295,7 +295,7 @@ template <class K> void ReadStringIntoField(K& transfer, ScriptingStringPtr& fie
     field = ScriptingStringNewUpToNul(spanning.data(), size);
 }
 
-template <class K> void TransferStringField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+template <class K> void TransferStringField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingStringPtr* slot = FieldAddress<ScriptingStringPtr>(closure, context);
@@ -325,7 +325,9 @@ template <class K> void TransferStringField(const ManagedFieldInfo& closure, Scr
     }
 }
 
-template <class K> void TransferReferenceField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+bool RemapScriptPPtr(PPtrRemapTransfer& transfer, ScriptPPtrElement& reference, const ScriptTransferClosure& closure);
+
+template <class K> void TransferReferenceField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
@@ -333,7 +335,11 @@ template <class K> void TransferReferenceField(const ManagedFieldInfo& closure, 
     if (!K::kIsReading && slot != nullptr)
         reference.instanceID = ScriptObjectToInstanceID(*slot);
     ScriptPPtrTypeNameScope typeName(closure.typeName);
-    const bool found = TransferNamedValue(transfer, reference, closure, true);
+    bool found = false;
+    if constexpr (K::kIsRemapping)
+        found = RemapScriptPPtr(transfer, reference, closure);
+    else
+        found = TransferNamedValue(transfer, reference, closure, true);
     if constexpr (K::kIsReading)
     {
         if (found && slot != nullptr)
@@ -349,12 +355,25 @@ template <class K> void TransferReferenceField(const ManagedFieldInfo& closure, 
     }
 }
 
-// The remap kind's command of a reference field: the wrapper's instance ID
-// passes through the transfer's ID functor and, when IDs are written back, the
-// field takes the wrapper of the remapped object.
-void RemapManagedReferenceField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+// The remap transfer's object-reference field: the wrapper's instance ID goes
+// through the remap (RemapScriptPPtr) and the field receives the object of the
+// new ID.
+bool RemapScriptPPtr(PPtrRemapTransfer& transfer, ScriptPPtrElement& reference, const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, reference, closure, true);
+}
+
+void RemapScriptPPtrField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     TransferReferenceField<PPtrRemapTransfer>(closure, context);
+}
+
+// The type-tree descriptions of object references: the node typed "PPtr<$Name>"
+// (composed once, when the program is built) with "m_FileID" and "m_PathID"; the
+// array form inside "vector" > "Array" > "data".
+void TransferPPtrFieldTypeTree(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferReferenceField<TypeTreeTransfer>(closure, context);
 }
 
 // ---- Engine classes ------------------------------------------------------------------------------
@@ -417,7 +436,7 @@ void NativeToManagedValue(ScriptingClassPtr klass, const Native& value, Scriptin
 }
 
 template <class K, class Native>
-void TransferEngineClassField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+void TransferEngineClassField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
@@ -449,7 +468,7 @@ int32_t ElementSizeOf(ScriptingClassPtr elementClass)
 
 // A new array of count elements when the view's count differs; the old array is
 // left as it was.
-void ResizeScriptArray(ManagedArraySlot& view, int32_t count, ScriptingClassPtr elementClass)
+void ResizeScriptArray(ScriptingArrayView& view, int32_t count, ScriptingClassPtr elementClass)
 {
     if (view.count == count && view.array != nullptr)
         return;
@@ -457,7 +476,7 @@ void ResizeScriptArray(ManagedArraySlot& view, int32_t count, ScriptingClassPtr 
     view.count = count;
 }
 
-template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ManagedArraySlot& view)
+template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ScriptingArrayView& view)
 {
     const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
     vector.resize_uninitialized(size_t(count));
@@ -466,7 +485,7 @@ template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const Manag
 }
 
 template <class T>
-void VectorToPlainArray(const dynamic_array<T>& vector, ManagedArraySlot& view, ScriptingClassPtr elementClass)
+void VectorToPlainArray(const dynamic_array<T>& vector, ScriptingArrayView& view, ScriptingClassPtr elementClass)
 {
     ResizeScriptArray(view, int32_t(vector.size()), elementClass);
     if (!vector.empty())
@@ -474,7 +493,7 @@ void VectorToPlainArray(const dynamic_array<T>& vector, ManagedArraySlot& view, 
 }
 
 // The count of the view's array that holds elements (0 for a missing array).
-int32_t FilledCount(const ManagedArraySlot& view)
+int32_t FilledCount(const ScriptingArrayView& view)
 {
     return view.array != nullptr && view.count > 0 ? view.count : 0;
 }
@@ -486,11 +505,13 @@ template <class T> struct ScriptElementVector
     // Elements whose stored bytes are their managed bytes.
     static constexpr bool kPlain = SerializeTraits<T>::kIsBasicType;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         PlainArrayToVector(vector, view);
     }
-    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure, uint32_t)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t)
     {
         VectorToPlainArray(vector, view, closure.commandClass);
     }
@@ -501,7 +522,8 @@ template <> struct ScriptElementVector<TempEngineString>
     static constexpr bool kPlain = false;
     using Vector = std::vector<TempEngineString>;
     static Vector Make() { return Vector(); }
-    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.resize(size_t(count));
@@ -514,7 +536,8 @@ template <> struct ScriptElementVector<TempEngineString>
             vector[size_t(i)].assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
         }
     }
-    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure, uint32_t)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -532,15 +555,16 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
     static constexpr bool kPlain = false;
     using Vector = dynamic_array<ScriptPPtrElement>;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i)
             vector[size_t(i)].instanceID = ScriptObjectToInstanceID(ScriptingArrayGetRef(view.array, uintptr_t(i)));
     }
-    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure,
-                        uint32_t options)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t options)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -554,14 +578,16 @@ template <class Native> struct ScriptEngineValueVector
     static constexpr bool kPlain = false;
     using Vector = std::vector<Native>;
     static Vector Make() { return Vector(); }
-    static void FromArray(Vector& vector, const ManagedArraySlot& view, const ManagedFieldInfo&, uint32_t)
+    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+                                    uint32_t)
     {
         const int32_t count = FilledCount(view);
         vector.assign(size_t(count), DefaultEngineValue<Native>());
         for (int32_t i = 0; i < count; ++i)
             ManagedToNativeValue(ScriptingArrayGetRef(view.array, uintptr_t(i)), vector[size_t(i)]);
     }
-    static void ToArray(const Vector& vector, ManagedArraySlot& view, const ManagedFieldInfo& closure, uint32_t)
+    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+                                    const ScriptTransferClosure& closure, uint32_t)
     {
         ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
         for (size_t i = 0; i < vector.size(); ++i)
@@ -573,15 +599,67 @@ template <class Native> struct ScriptEngineValueVector
     }
 };
 
+// One array's count and elements from and to the stream, in the array layout of
+// the field kinds. Object references are written by WriteScriptPPtrElements and
+// remapped by RemapScriptPPtrElements.
+template <class K, class Vector>
+bool WriteNativeVector(K& transfer, Vector& vector, const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, vector, closure, true);
+}
+
+template <class K, class Vector>
+bool ReadNativeVector(K& transfer, Vector& vector, const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, vector, closure, true);
+}
+
+template <class K>
+bool WriteScriptPPtrElements(K& transfer, dynamic_array<ScriptPPtrElement>& elements,
+                             const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, elements, closure, true);
+}
+
+bool RemapScriptPPtrElements(PPtrRemapTransfer& transfer, dynamic_array<ScriptPPtrElement>& elements,
+                             const ScriptTransferClosure& closure)
+{
+    return TransferNamedValue(transfer, elements, closure, true);
+}
+
+template <class K, class Vector>
+bool TransferNativeVector(K& transfer, Vector& vector, const ScriptTransferClosure& closure)
+{
+    constexpr bool kReferences = std::is_same_v<Vector, dynamic_array<ScriptPPtrElement>>;
+    if constexpr (K::kIsRemapping && kReferences)
+        return RemapScriptPPtrElements(transfer, vector, closure);
+    else if constexpr (K::kIsWriting && kReferences)
+        return WriteScriptPPtrElements(transfer, vector, closure);
+    else if constexpr (K::kIsWriting)
+        return WriteNativeVector(transfer, vector, closure);
+    else if constexpr (K::kIsReading)
+        return ReadNativeVector(transfer, vector, closure);
+    else
+        return TransferNamedValue(transfer, vector, closure, true);
+}
+
 // The element command of arrays and lists of values: the elements pass through a
 // temporary native vector that the transfer moves as one stored array. Arrays of
 // 1- and 2-byte elements align after the array; those of bytes and booleans
 // also inside the array's node, after its elements.
 template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
-void TransferValueArray(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context);
+
+void TransferPPtrArrayFieldTypeTree(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<TypeTreeTransfer, ScriptElementVector<ScriptPPtrElement>, false, false>(closure, context);
+}
+
+template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
+void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
-    ManagedArraySlot& view = *context.arrayView;
+    ScriptingArrayView& view = *context.arrayView;
     if constexpr (std::is_same_v<K, BinaryReadTransfer> && Elements::kPlain)
     {
         // Plain elements in the native byte order go straight into the managed
@@ -602,7 +680,7 @@ void TransferValueArray(const ManagedFieldInfo& closure, ScriptTransferContext& 
     typename Elements::Vector vector = Elements::Make();
     ScriptPPtrTypeNameScope typeName(closure.typeName);
     if constexpr (K::kIsWriting || K::kIsRemapping)
-        Elements::FromArray(vector, view, closure, transfer.GetOptions());
+        Elements::ScriptArrayToVector(vector, view, closure, transfer.GetOptions());
 
     bool found = true;
     if constexpr (K::kIsTypeTree)
@@ -615,7 +693,7 @@ void TransferValueArray(const ManagedFieldInfo& closure, ScriptTransferContext& 
     }
     else
     {
-        found = TransferNamedValue(transfer, vector, closure, true);
+        found = TransferNativeVector(transfer, vector, closure);
     }
     if constexpr (kAlignAfter)
         transfer.Align();
@@ -623,22 +701,35 @@ void TransferValueArray(const ManagedFieldInfo& closure, ScriptTransferContext& 
     if constexpr (K::kIsReading)
     {
         if (found && !ReadFailed(transfer))
-            Elements::ToArray(vector, view, closure, transfer.GetOptions());
+            Elements::VectorToScriptArray(vector, view, closure, transfer.GetOptions());
     }
     if constexpr (K::kIsRemapping)
-        Elements::ToArray(vector, view, closure, transfer.GetOptions());
+        Elements::VectorToScriptArray(vector, view, closure, transfer.GetOptions());
+}
+
+// The array element commands of the binary write and of the engine classes.
+template <class Elements, bool kAlignAfter, bool kAlignInside>
+void WriteScriptArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<BinaryWriteTransfer, Elements, kAlignAfter, kAlignInside>(closure, context);
+}
+
+template <class K, class Native>
+void TransferEngineClassArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+{
+    TransferValueArray<K, ScriptEngineValueVector<Native>, false, false>(closure, context);
 }
 
 // Where an array or list field keeps its array: the field itself, or a list's
 // items array and size (the list created only when an array is stored).
-struct ManagedArrayAccessor
+struct ScriptArrayFieldAccessor
 {
     ScriptingObjectPtr* slot = nullptr;
     ScriptingClassPtr fieldClass = nullptr;
     ScriptingClassPtr elementClass = nullptr;
     bool isList = false;
 
-    ManagedArrayAccessor(const ManagedFieldInfo& closure, const ScriptTransferContext& context)
+    ScriptArrayFieldAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
         : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), fieldClass(closure.fieldClass),
           elementClass(closure.commandClass), isList(!closure.fieldClass->isArray)
     {
@@ -658,7 +749,7 @@ struct ManagedArrayAccessor
                                           ScriptingFieldGetOffset(ScriptingClassGetField(listClass, "_size")));
     }
 
-    ManagedArraySlot Get() const
+    ScriptingArrayView Get() const
     {
         if (slot == nullptr || *slot == nullptr)
             return {};
@@ -671,7 +762,7 @@ struct ManagedArrayAccessor
         return {items, items != nullptr ? *SizeOf(*slot, fieldClass) : -1};
     }
 
-    void Set(const ManagedArraySlot& view, ScriptingClassPtr elementClass) const
+    void Set(const ScriptingArrayView& view, ScriptingClassPtr elementClass) const
     {
         if (slot == nullptr)
             return;
@@ -694,17 +785,17 @@ struct ManagedArrayAccessor
 
 // The command of every array and list field: gets the field's view, runs the
 // element command on it and, for the kinds that change data, stores it back.
-template <class K> void TransferScriptArrayField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+template <class K> void TransferScriptArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
-    const ManagedArrayAccessor accessor(closure, context);
-    ManagedArraySlot view = accessor.Get();
+    const ScriptArrayFieldAccessor accessor(closure, context);
+    ScriptingArrayView view = accessor.Get();
     if constexpr (K::kIsWriting || K::kIsRemapping)
     {
         // A missing array is written (and remapped) as an empty one.
         if (view.count < 0)
-            view = ManagedArraySlot{nullptr, 0};
+            view = ScriptingArrayView{nullptr, 0};
     }
-    ManagedArraySlot* previous = context.arrayView;
+    ScriptingArrayView* previous = context.arrayView;
     context.arrayView = &view;
     closure.elementCommand(closure, context);
     context.arrayView = previous;
@@ -724,11 +815,11 @@ template <class K> void TransferScriptArrayField(const ManagedFieldInfo& closure
 // ---- Nested classes -------------------------------------------------------------------------
 
 // Takes the sub-commands that follow the running command out of the outer walk.
-std::pair<const SerializationCommand*, const SerializationCommand*>
-TakeSubCommands(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+std::pair<const ScriptTransferCommand*, const ScriptTransferCommand*>
+TakeSubCommands(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
-    const SerializationCommand* begin = context.iterator->current + 1;
-    const SerializationCommand* end = begin + closure.subCommandCount;
+    const ScriptTransferCommand* begin = context.iterator->current + 1;
+    const ScriptTransferCommand* end = begin + closure.subCommandCount;
     context.iterator->next = end;
     return {begin, end};
 }
@@ -743,7 +834,7 @@ ScriptingObjectPtr NewDefaultObject(ScriptingClassPtr klass)
 // What a nested field's sub-commands run on: a struct in place, a class field's
 // object (created and stored when null). Without an instance there is nothing
 // to bind; the commands describe or skip their values.
-ScriptTransferBinding GetNestedFieldObject(const ManagedFieldInfo& closure,
+ScriptTransferBinding ResolveNestedClassInstance(const ScriptTransferClosure& closure,
                                                  const ScriptTransferContext& context)
 {
     ScriptingClassPtr klass = closure.commandClass;
@@ -757,15 +848,15 @@ ScriptTransferBinding GetNestedFieldObject(const ManagedFieldInfo& closure,
     return {true, *slot, klass};
 }
 
-template <class K> void TransferNestedClassField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+template <class K> void TransferNestedClassField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     const auto [begin, end] = TakeSubCommands(closure, context);
-    const ScriptTransferBinding nested = GetNestedFieldObject(closure, context);
+    const ScriptTransferBinding nested = ResolveNestedClassInstance(closure, context);
     if constexpr (K::kIsTypeTree)
     {
         transfer.BeginField(closure.fieldName, closure.typeName, nested.instance, closure.metaFlags);
-        RunNestedCommands(begin, end, &transfer, nested);
+        RunScriptTransferRange(begin, end, &transfer, nested);
         transfer.EndField();
     }
     else if constexpr (K::kIsConvertingRead)
@@ -775,60 +866,133 @@ template <class K> void TransferNestedClassField(const ManagedFieldInfo& closure
         if (match == ConvertingReadTransfer::kFieldAbsent)
             return;
         if (match > 0)
-            RunNestedCommands(begin, end, &transfer, nested);
+            RunScriptTransferRange(begin, end, &transfer, nested);
         transfer.EndField();
     }
     else if constexpr (K::kIsRemapping)
     {
         transfer.PushFieldFlags(closure.metaFlags);
-        RunNestedCommands(begin, end, &transfer, nested);
+        RunScriptTransferRange(begin, end, &transfer, nested);
         transfer.PopFieldFlags();
     }
     else
     {
-        RunNestedCommands(begin, end, &transfer, nested);
+        RunScriptTransferRange(begin, end, &transfer, nested);
     }
 }
 
-// One element of an array of nested classes: a struct in place, a class element's
-// object (created and stored when the slot is null).
-ScriptTransferBinding SelectArrayElement(ManagedArraySlot& view, int32_t index, ScriptingClassPtr elementClass)
+// Walks the elements of an array of nested classes for the binary kinds: each
+// element is bound in turn (a struct in place, a class element's object, created
+// and stored when the slot is null) and the element's sub-commands run on it.
+class ScriptArrayElementCursor
 {
-    if (ScriptingClassIsValueType(elementClass))
-        return {false, ScriptingArrayElementPtr(view.array, uintptr_t(index), ElementSizeOf(elementClass)),
-                elementClass};
-    ScriptingObjectPtr element = ScriptingArrayGetRef(view.array, uintptr_t(index));
-    if (element == nullptr)
+public:
+    void Init(ScriptingArrayView& view, ScriptingClassPtr elementClass, const ScriptTransferCommand* begin,
+              const ScriptTransferCommand* end)
     {
-        element = NewDefaultObject(elementClass);
-        ScriptingArraySetRef(view.array, uintptr_t(index), element);
+        m_View = &view;
+        m_ElementClass = elementClass;
+        m_IsValueType = ScriptingClassIsValueType(elementClass);
+        m_ElementSize = m_IsValueType ? ElementSizeOf(elementClass) : 0;
+        m_Begin = begin;
+        m_End = end;
     }
-    return {true, element, elementClass};
+
+    ScriptTransferBinding Select(int32_t index) const
+    {
+        if (m_IsValueType)
+            return {false, ScriptingArrayElementPtr(m_View->array, uintptr_t(index), m_ElementSize), m_ElementClass};
+        ScriptingObjectPtr element = ScriptingArrayGetRef(m_View->array, uintptr_t(index));
+        if (element == nullptr)
+        {
+            element = NewDefaultObject(m_ElementClass);
+            ScriptingArraySetRef(m_View->array, uintptr_t(index), element);
+        }
+        return {true, element, m_ElementClass};
+    }
+
+    // The element's sub-commands on element index.
+    void Run(void* transfer, int32_t index) const { RunScriptTransferRange(m_Begin, m_End, transfer, Select(index)); }
+    ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
+
+private:
+    ScriptingArrayView* m_View = nullptr;
+    ScriptingClassPtr m_ElementClass = nullptr;
+    bool m_IsValueType = false;
+    int32_t m_ElementSize = 0;
+    const ScriptTransferCommand* m_Begin = nullptr;
+    const ScriptTransferCommand* m_End = nullptr;
+};
+
+// The type tree of an array of nested classes: a node typed with the element
+// class's name holding "Array", whose "data" element is described once.
+void TransferNestedClassElementTypeTree(TypeTreeTransfer& transfer, const ScriptTransferCommand* begin,
+                                        const ScriptTransferCommand* end, ScriptingClassPtr elementClass)
+{
+    transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
+    RunScriptTransferRange(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
+    transfer.EndField();
 }
 
-template <class K> void TransferNestedClassArray(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+void TransferNestedClassArrayTypeTree(TypeTreeTransfer& transfer, const ScriptTransferClosure& closure,
+                                      const ScriptTransferCommand* begin, const ScriptTransferCommand* end)
+{
+    int32_t size = 0;
+    transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
+    transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
+    TransferNestedClassElementTypeTree(transfer, begin, end, closure.commandClass);
+    transfer.EndArray();
+    transfer.EndField();
+}
+
+// The class-array bodies of the binary kinds and of the remap.
+void WriteNestedClassArray(BinaryWriteTransfer& transfer, ScriptingArrayView& view,
+                           const ScriptArrayElementCursor& elements)
+{
+    // A list writes its size; a null class element gets a new object first.
+    int32_t count = FilledCount(view);
+    transfer.TransferBasicData(count);
+    for (int32_t i = 0; i < count; ++i)
+        elements.Run(&transfer, i);
+}
+
+// The count, checked against the bytes left, then each element in place.
+template <class K>
+void ReadNestedClassArray(K& transfer, ScriptingArrayView& view, const ScriptArrayElementCursor& elements)
+{
+    int32_t count = 0;
+    transfer.TransferBasicData(count);
+    if (!transfer.GetCursor().CheckCount(count, 1))
+        return;
+    ResizeScriptArray(view, count, elements.GetElementClass());
+    for (int32_t i = 0; i < count; ++i)
+        elements.Run(&transfer, i);
+}
+
+// Every element present, in place; the view is not resized.
+void RemapNestedClassArrayElements(PPtrRemapTransfer& transfer, ScriptingArrayView& view,
+                                   const ScriptArrayElementCursor& elements)
+{
+    const int32_t count = FilledCount(view);
+    for (int32_t i = 0; i < count; ++i)
+        elements.Run(&transfer, i);
+}
+
+template <class K> void TransferNestedClassArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     const auto [begin, end] = TakeSubCommands(closure, context);
-    ManagedArraySlot& view = *context.arrayView;
+    ScriptingArrayView& view = *context.arrayView;
     ScriptingClassPtr elementClass = closure.commandClass;
+    ScriptArrayElementCursor elements;
+    elements.Init(view, elementClass, begin, end);
     if constexpr (K::kIsTypeTree)
     {
-        int32_t size = 0;
-        transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
-        transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
-        transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
-        RunNestedCommands(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
-        transfer.EndField();
-        transfer.EndArray();
-        transfer.EndField();
+        TransferNestedClassArrayTypeTree(transfer, closure, begin, end);
     }
     else if constexpr (K::kIsWriting)
     {
-        int32_t count = FilledCount(view);
-        transfer.TransferBasicData(count);
-        for (int32_t i = 0; i < count; ++i)
-            RunNestedCommands(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        WriteNestedClassArray(transfer, view, elements);
     }
     else if constexpr (K::kIsConvertingRead)
     {
@@ -844,13 +1008,13 @@ template <class K> void TransferNestedClassArray(const ManagedFieldInfo& closure
                 ResizeScriptArray(view, count, elementClass);
                 for (int32_t i = 0; i < count; ++i)
                 {
-                    const ScriptTransferBinding element = SelectArrayElement(view, i, elementClass);
+                    const ScriptTransferBinding element = elements.Select(i);
                     const int32_t elementMatch =
                         transfer.BeginField(CommonString("data"), closure.elementClassName, &conversion, true);
                     if (elementMatch == ConvertingReadTransfer::kFieldAbsent)
                         continue;
                     if (elementMatch > 0)
-                        RunNestedCommands(begin, end, &transfer, element);
+                        RunScriptTransferRange(begin, end, &transfer, element);
                     transfer.EndField();
                 }
             }
@@ -861,28 +1025,18 @@ template <class K> void TransferNestedClassArray(const ManagedFieldInfo& closure
     else if constexpr (K::kIsRemapping)
     {
         transfer.PushFieldFlags(closure.metaFlags);
-        const int32_t count = FilledCount(view);
-        for (int32_t i = 0; i < count; ++i)
-            RunNestedCommands(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        RemapNestedClassArrayElements(transfer, view, elements);
         transfer.PopFieldFlags();
     }
     else
     {
-        // The binary reads: the count, checked against the bytes left, then each
-        // element in place.
-        int32_t count = 0;
-        transfer.TransferBasicData(count);
-        if (!transfer.GetCursor().CheckCount(count, 1))
-            return;
-        ResizeScriptArray(view, count, elementClass);
-        for (int32_t i = 0; i < count; ++i)
-            RunNestedCommands(begin, end, &transfer, SelectArrayElement(view, i, elementClass));
+        ReadNestedClassArray(transfer, view, elements);
     }
 }
 
 // ---- Plain blocks -------------------------------------------------------------------------------
 
-template <class K> void TransferPlainBlock(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+template <class K> void TransferPlainBlock(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
     uint8_t* address = FieldAddress<uint8_t>(closure, context);
@@ -913,7 +1067,7 @@ template <class K> void TransferPlainBlock(const ManagedFieldInfo& closure, Scri
 // element command between: the count, checked against the bytes left, then the
 // bytes straight into the field's array, kept when its length matches. Without an
 // instance to read into, the general command skips the data.
-void ReadPlainArrayField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+void ReadPlainArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     auto* slot = FieldAddress<ScriptingArrayPtr>(closure, context);
     if (slot == nullptr)
@@ -939,7 +1093,7 @@ void ReadPlainArrayField(const ManagedFieldInfo& closure, ScriptTransferContext&
 
 // ---- Callbacks --------------------------------------------------------------------------------
 
-template <class K> bool CallsSerializationCallback(const ManagedFieldInfo& closure, K& transfer)
+template <class K> bool CallsSerializationCallback(const ScriptTransferClosure& closure, K& transfer)
 {
     if constexpr (K::kIsTypeTree)
         return false;
@@ -954,7 +1108,7 @@ template <class K> bool CallsSerializationCallback(const ManagedFieldInfo& closu
 }
 
 template <class K>
-void InvokeSerializationCallback(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+void InvokeSerializationCallback(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     if (context.binding.instance == nullptr || !CallsSerializationCallback(closure, TransferOf<K>(context)))
         return;
@@ -973,7 +1127,7 @@ void InvokeSerializationCallback(const ManagedFieldInfo& closure, ScriptTransfer
 
 // Stored booleans are bytes, and damaged data can hold any byte: whatever is
 // not 0 reads as true, so a managed bool never holds another value.
-template <class K> void TransferBoolField(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+template <class K> void TransferBoolField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     TransferValueField<K, uint8_t, true>(closure, context);
     if constexpr (K::kIsReading)
@@ -983,12 +1137,12 @@ template <class K> void TransferBoolField(const ManagedFieldInfo& closure, Scrip
     }
 }
 
-template <class K> void TransferBoolArray(const ManagedFieldInfo& closure, ScriptTransferContext& context)
+template <class K> void TransferBoolArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>(closure, context);
     if constexpr (K::kIsReading)
     {
-        const ManagedArraySlot& view = *context.arrayView;
+        const ScriptingArrayView& view = *context.arrayView;
         if (view.array == nullptr)
             return;
         auto* elements = static_cast<uint8_t*>(ScriptingArrayElementPtr(view.array, 0, 1));
@@ -1000,7 +1154,10 @@ template <class K> void TransferBoolArray(const ManagedFieldInfo& closure, Scrip
 template <class K, class T, bool kAlign> constexpr void SetValue(ScriptTransferCommandTable& table, int32_t kind)
 {
     table.field[kind] = &TransferValueField<K, T, kAlign>;
-    table.arrayElement[kind] = &TransferValueArray<K, ScriptElementVector<T>, kAlign, false>;
+    if constexpr (std::is_same_v<K, BinaryWriteTransfer>)
+        table.arrayElement[kind] = &WriteScriptArrayField<ScriptElementVector<T>, kAlign, false>;
+    else
+        table.arrayElement[kind] = &TransferValueArray<K, ScriptElementVector<T>, kAlign, false>;
 }
 
 template <class K> ScriptTransferCommandTable MakeCommandTable()
@@ -1014,14 +1171,25 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
         table.plainBlock = &TransferPlainBlock<K>;
     if constexpr (std::is_same_v<K, BinaryReadTransfer>)
         table.plainArrayField = &ReadPlainArrayField;
-    if constexpr (K::kIsRemapping)
-        table.field[kScriptValueObjectReference] = &RemapManagedReferenceField;
+    if constexpr (K::kIsTypeTree)
+    {
+        table.field[kScriptValueObjectReference] = &TransferPPtrFieldTypeTree;
+        table.arrayElement[kScriptValueObjectReference] = &TransferPPtrArrayFieldTypeTree;
+    }
+    else if constexpr (K::kIsRemapping)
+    {
+        table.field[kScriptValueObjectReference] = &RemapScriptPPtrField;
+        table.arrayElement[kScriptValueObjectReference] =
+            &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    }
     else
+    {
         table.field[kScriptValueObjectReference] = &TransferReferenceField<K>;
-    table.arrayElement[kScriptValueObjectReference] =
-        &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+        table.arrayElement[kScriptValueObjectReference] =
+            &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
+    }
     table.field[kScriptValueGUIStyle] = &TransferEngineClassField<K, GUIStyle>;
-    table.arrayElement[kScriptValueGUIStyle] = &TransferValueArray<K, ScriptEngineValueVector<GUIStyle>, false, false>;
+    table.arrayElement[kScriptValueGUIStyle] = &TransferEngineClassArray<K, GUIStyle>;
     // Nothing but references is remapped.
     if constexpr (K::kIsRemapping)
         return table;
@@ -1031,7 +1199,10 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     SetValue<K, uint16_t, true>(table, kScriptValueChar);
     SetValue<K, int8_t, true>(table, kScriptValueSByte);
     SetValue<K, uint8_t, true>(table, kScriptValueByte);
-    table.arrayElement[kScriptValueByte] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
+    if constexpr (std::is_same_v<K, BinaryWriteTransfer>)
+        table.arrayElement[kScriptValueByte] = &WriteScriptArrayField<ScriptElementVector<uint8_t>, true, true>;
+    else
+        table.arrayElement[kScriptValueByte] = &TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>;
     SetValue<K, int16_t, true>(table, kScriptValueInt16);
     SetValue<K, uint16_t, true>(table, kScriptValueUInt16);
     SetValue<K, int32_t, false>(table, kScriptValueInt32);
@@ -1054,13 +1225,11 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     SetValue<K, ScriptColor32, false>(table, kScriptValueColor32);
     SetValue<K, ScriptLayerMask, false>(table, kScriptValueLayerMask);
     table.field[kScriptValueAnimationCurve] = &TransferEngineClassField<K, AnimationCurve>;
-    table.arrayElement[kScriptValueAnimationCurve] =
-        &TransferValueArray<K, ScriptEngineValueVector<AnimationCurve>, false, false>;
+    table.arrayElement[kScriptValueAnimationCurve] = &TransferEngineClassArray<K, AnimationCurve>;
     table.field[kScriptValueGradient] = &TransferEngineClassField<K, Gradient>;
-    table.arrayElement[kScriptValueGradient] = &TransferValueArray<K, ScriptEngineValueVector<Gradient>, false, false>;
+    table.arrayElement[kScriptValueGradient] = &TransferEngineClassArray<K, Gradient>;
     table.field[kScriptValueRectOffset] = &TransferEngineClassField<K, RectOffset>;
-    table.arrayElement[kScriptValueRectOffset] =
-        &TransferValueArray<K, ScriptEngineValueVector<RectOffset>, false, false>;
+    table.arrayElement[kScriptValueRectOffset] = &TransferEngineClassArray<K, RectOffset>;
     return table;
 }
 } // namespace

@@ -21,7 +21,7 @@
 
 // ---- Programs ------------------------------------------------------------------------
 
-SerializationCommand& SerializationCommandList::Append()
+ScriptTransferCommand& ScriptTransferProgram::Append()
 {
     if (commands.size() == commands.capacity())
         commands.reserve(commands.capacity() == 0 ? 1 : commands.capacity() * 2);
@@ -30,11 +30,23 @@ SerializationCommand& SerializationCommandList::Append()
     return commands.back();
 }
 
+ScriptFieldAccessor GetScriptFieldAccessor(ScriptingFieldPtr field)
+{
+    ScriptFieldAccessor accessor;
+    accessor.field = field;
+    accessor.fieldName = ScriptingFieldGetName(field);
+    accessor.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    accessor.fieldKind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
+    accessor.fieldOffset = ScriptingFieldGetOffset(field);
+    accessor.typeName = accessor.fieldClass != nullptr ? ScriptingClassGetName(accessor.fieldClass) : nullptr;
+    return accessor;
+}
+
 namespace
 {
 // ---- Field descriptions ----------------------------------------------------------------
 
-struct FieldBuildContext
+struct ScriptFieldInfo
 {
     ScriptingFieldPtr field = nullptr;
     ScriptingClassPtr declaringClass = nullptr;
@@ -44,14 +56,17 @@ struct FieldBuildContext
     const char* name = nullptr;
     uint32_t metaFlags = 0;
     int32_t depth = 0;
-    const FieldBuildContext* parent = nullptr;
+    // The field that led into the nested class this field belongs to; none at depth 0.
+    const ScriptFieldInfo* parentFieldInfo = nullptr;
     ScriptingClassPtr elementClass = nullptr;
 };
 
+// What every step of one program build shares: the core classes, the program's
+// key and the class the build began with.
 struct ScriptProgramBuilder
 {
     const CoreScriptingClasses* core;
-    TransferKindKey key;
+    ScriptTransferKey key;
     ScriptingClassPtr rootClass;
 };
 
@@ -71,7 +86,7 @@ ScriptingClassPtr ArrayOrListElementClass(ScriptingClassPtr klass)
     return itemsClass != nullptr ? itemsClass->elementClass : nullptr;
 }
 
-std::string FormatManagedFieldPath(const FieldBuildContext& info)
+std::string FormatManagedFieldPath(const ScriptFieldInfo& info)
 {
     const char* nameSpace = ScriptingClassGetNamespace(info.declaringClass);
     if (nameSpace != nullptr && nameSpace[0] != '\0')
@@ -79,11 +94,11 @@ std::string FormatManagedFieldPath(const FieldBuildContext& info)
     return Format("%s.%s", ScriptingClassGetName(info.declaringClass), info.name);
 }
 
-void LogDepthWarning(const FieldBuildContext& refused)
+void LogDepthWarning(const ScriptFieldInfo& refused)
 {
     std::string hierarchy;
     int32_t number = kScriptSerializationMaxDepth + 1;
-    for (const FieldBuildContext* info = &refused; info != nullptr; info = info->parent)
+    for (const ScriptFieldInfo* info = &refused; info != nullptr; info = info->parentFieldInfo)
         hierarchy += Format("%i: %s\n", number--, FormatManagedFieldPath(*info).c_str());
     int32_t context = 0;
     if (CurrentThreadIsMainThread())
@@ -101,7 +116,8 @@ void LogDepthWarning(const FieldBuildContext& refused)
 }
 
 // Whether the field takes part at all; sets its metaflags.
-bool CheckManagedFieldSerializable(FieldBuildContext& info, const ScriptProgramBuilder& builder, SerializationCommandList& program)
+bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builderContext,
+                             ScriptTransferProgram& program)
 {
     info.metaFlags = 0x800;
     if ((info.attributes & (ri2var::kFieldStatic | ri2var::kFieldInitOnly | ri2var::kFieldNotSerialized)) != 0)
@@ -116,7 +132,8 @@ bool CheckManagedFieldSerializable(FieldBuildContext& info, const ScriptProgramB
         if (delegate != nullptr && ScriptingClassInheritsFrom(info.fieldClass, delegate))
             return false;
         if (info.fieldClass == info.declaringClass &&
-            !(builder.core->object != nullptr && ScriptingClassInheritsFrom(info.fieldClass, builder.core->object)))
+            !(builderContext.core->object != nullptr &&
+              ScriptingClassInheritsFrom(info.fieldClass, builderContext.core->object)))
             return false;
     }
     if (info.depth > kScriptSerializationMaxDepth &&
@@ -133,11 +150,11 @@ bool CheckManagedFieldSerializable(FieldBuildContext& info, const ScriptProgramB
         return false;
     if ((info.attributes & 0x7) == ri2var::kFieldPublic)
         return true;
-    if (builder.core->serializePrivateVariables != nullptr &&
-        ScriptingClassHasAttribute(info.declaringClass, builder.core->serializePrivateVariables))
+    if (builderContext.core->serializePrivateVariables != nullptr &&
+        ScriptingClassHasAttribute(info.declaringClass, builderContext.core->serializePrivateVariables))
         return true;
-    return builder.core->serializeField != nullptr &&
-           ScriptingFieldHasAttribute(info.field, builder.core->serializeField);
+    return builderContext.core->serializeField != nullptr &&
+           ScriptingFieldHasAttribute(info.field, builderContext.core->serializeField);
 }
 
 bool IsSerializableNestedClass(ScriptingClassPtr klass)
@@ -159,7 +176,7 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
 // ---- Classification ----------------------------------------------------------------------
 
 // The value kind of a field (or element) class, in the selector's order of tests.
-ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const FieldBuildContext& info,
+ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const ScriptFieldInfo& info,
                                          const CoreScriptingClasses& core, uint32_t& metaFlags)
 {
     switch (kind)
@@ -255,17 +272,12 @@ const char* SerializedTypeName(ScriptFieldValueKind kind, ScriptingClassPtr klas
 // ---- Builder -----------------------------------------------------------------------------
 
 template <class K>
-void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                  SerializationCommandList& program, bool isBaseWalk, const FieldBuildContext* parent);
+void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
+                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parentFieldInfo);
 
-void FillClosure(const FieldBuildContext& info, ManagedFieldInfo& closure)
+void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
 {
-    closure.field = info.field;
-    closure.fieldName = info.name;
-    closure.typeName = ScriptingClassGetName(info.fieldClass);
-    closure.fieldClass = info.fieldClass;
-    closure.fieldKind = info.kind;
-    closure.fieldOffset = ScriptingFieldGetOffset(info.field);
+    static_cast<ScriptFieldAccessor&>(closure) = GetScriptFieldAccessor(info.field);
     closure.metaFlags = info.metaFlags;
     closure.commandClass = info.fieldClass;
     closure.commandKind = info.kind;
@@ -274,20 +286,20 @@ void FillClosure(const FieldBuildContext& info, ManagedFieldInfo& closure)
 // Builds klass as a nested block into a temporary program and appends the block
 // command and its sub-commands.
 template <class K>
-void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                     const FieldBuildContext& info, ScriptTransferFunction function, ManagedFieldInfo closure,
-                     SerializationCommandList& program)
+void EmitNestedBlock(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
+                     const ScriptFieldInfo& info, ScriptTransferFunction function, ScriptTransferClosure closure,
+                     ScriptTransferProgram& program)
 {
-    SerializationCommandList nested;
+    ScriptTransferProgram nested;
     nested.depthWarningGiven = program.depthWarningGiven;
-    BuildProgram<K>(builder, klass, depth, nested, false, &info);
-    if (!(builder.key.referencesOnly && nested.Size() == 0))
+    BuildProgram<K>(builderContext, klass, depth, nested, false, &info);
+    if (!(builderContext.key.referencesOnly && nested.Size() == 0))
     {
         closure.subCommandCount = int32_t(nested.Size());
-        SerializationCommand& command = program.Append();
+        ScriptTransferCommand& command = program.Append();
         command.function = function;
         command.closure = closure;
-        for (const SerializationCommand& sub : nested.commands)
+        for (const ScriptTransferCommand& sub : nested.commands)
             program.Append() = sub;
     }
     program.depthWarningGiven |= nested.depthWarningGiven;
@@ -295,34 +307,78 @@ void EmitNestedBlock(const ScriptProgramBuilder& builder, ScriptingClassPtr klas
 
 int32_t PlainFieldSize(ScriptFieldValueKind kind);
 
+// The command of a single field of the kind K, or null when the field's type moves
+// nothing; the field's value kind comes back (it may add meta flags to the
+// closure), and whether it can hold object references.
 template <class K>
-void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const FieldBuildContext& fieldInfo,
-                           SerializationCommandList& program)
+ScriptTransferFunction SelectScriptFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+                                                ScriptTransferClosure& closure, ScriptFieldValueKind& valueKind,
+                                                bool& hasReferences)
+{
+    valueKind =
+        ClassifyScriptValue(closure.commandClass, closure.commandKind, info, *builderContext.core, closure.metaFlags);
+    hasReferences = valueKind != kScriptValueNone && ScriptValueKindHoldsReferences(valueKind);
+    return valueKind != kScriptValueNone ? GetScriptTransferCommandTable<K>().field[valueKind] : nullptr;
+}
+
+// The same for the elements of an array or list field (the closure's command
+// class is the element class).
+template <class K>
+ScriptTransferFunction SelectScriptArrayElementCommand(const ScriptProgramBuilder& builderContext,
+                                                       const ScriptFieldInfo& info, ScriptTransferClosure& closure,
+                                                       ScriptFieldValueKind& valueKind, bool& hasReferences)
+{
+    valueKind =
+        ClassifyScriptValue(closure.commandClass, closure.commandKind, info, *builderContext.core, closure.metaFlags);
+    hasReferences = valueKind != kScriptValueNone && ScriptValueKindHoldsReferences(valueKind);
+    return valueKind != kScriptValueNone ? GetScriptTransferCommandTable<K>().arrayElement[valueKind] : nullptr;
+}
+
+// An array or list of a serializable nested class: the wrapper command with the
+// element class's commands after it.
+template <class K>
+void EmitNestedClassArrayCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+                                 ScriptTransferClosure closure, ScriptTransferProgram& program)
+{
+    ScriptingClassPtr element = info.elementClass;
+    if (!IsSerializableNestedClass(element))
+        return;
+    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
+    closure.elementCommand = table.nestedClassArray;
+    closure.elementClassName = ScriptingClassGetName(element);
+    const size_t before = program.Size();
+    EmitNestedBlock<K>(builderContext, element, info.depth, info, table.arrayField, closure, program);
+    if (program.Size() != before)
+        program.arrayFieldOffsets.push_back(closure.fieldOffset);
+}
+
+template <class K>
+void EmitScriptArrayFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& fieldInfo,
+                                 ScriptTransferProgram& program)
 {
     const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
     ScriptingClassPtr element = ArrayOrListElementClass(fieldInfo.fieldClass);
     if (element == nullptr)
         return;
-    FieldBuildContext info = fieldInfo;
+    ScriptFieldInfo info = fieldInfo;
     info.elementClass = element;
     info.depth += 1;
-    ManagedFieldInfo closure;
+    ScriptTransferClosure closure;
     FillClosure(info, closure);
     closure.commandClass = element;
     closure.commandKind = element->byvalType.kind;
-    uint32_t metaFlags = info.metaFlags;
-    const ScriptFieldValueKind valueKind =
-        ClassifyScriptValue(element, closure.commandKind, info, *builder.core, metaFlags);
-    closure.metaFlags = metaFlags;
+    ScriptFieldValueKind valueKind = kScriptValueNone;
+    bool hasReferences = false;
+    closure.elementCommand =
+        SelectScriptArrayElementCommand<K>(builderContext, info, closure, valueKind, hasReferences);
     if (valueKind != kScriptValueNone)
     {
-        if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
+        if (builderContext.key.referencesOnly && !hasReferences)
             return;
-        closure.elementCommand = table.arrayElement[valueKind];
         closure.typeName = SerializedTypeName(valueKind, element);
         if (closure.elementCommand == nullptr)
             return;
-        SerializationCommand& command = program.Append();
+        ScriptTransferCommand& command = program.Append();
         command.function = table.arrayField;
         if (table.plainArrayField != nullptr && fieldInfo.fieldClass->isArray && PlainFieldSize(valueKind) % 4 == 0 &&
             PlainFieldSize(valueKind) > 0)
@@ -336,15 +392,8 @@ void EmitArrayFieldCommand(const ScriptProgramBuilder& builder, const FieldBuild
     }
     // Arrays of arrays, of lists and of other generic instances are not serialized.
     if ((closure.commandKind == ri2var::kTypeKindValueType || closure.commandKind == ri2var::kTypeKindClass) &&
-        !IsSerializedArrayField(element) && IsSerializableNestedClass(element))
-    {
-        closure.elementCommand = table.nestedClassArray;
-        closure.elementClassName = ScriptingClassGetName(element);
-        const size_t before = program.Size();
-        EmitNestedBlock<K>(builder, element, info.depth, info, table.arrayField, closure, program);
-        if (program.Size() != before)
-            program.arrayFieldOffsets.push_back(closure.fieldOffset);
-    }
+        !IsSerializedArrayField(element))
+        EmitNestedClassArrayCommand<K>(builderContext, info, closure, program);
 }
 
 // Bytes of a field kind whose stored form is its managed bytes with nothing
@@ -381,22 +430,22 @@ int32_t PlainFieldSize(ScriptFieldValueKind kind)
 
 // Plain fields that lie back to back in the instance also lie back to back in
 // the native-order stream: the binary kinds move a run of them as one block.
-bool EmitPlainField(ScriptFieldValueKind kind, const ManagedFieldInfo& closure, ScriptTransferFunction block,
-                    SerializationCommandList& program)
+bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& closure, ScriptTransferFunction block,
+                    ScriptTransferProgram& program)
 {
     const int32_t size = PlainFieldSize(kind);
     if (size == 0)
         return false;
     if (program.openBlock >= 0)
     {
-        ManagedFieldInfo& open = program.commands[size_t(program.openBlock)].closure;
+        ScriptTransferClosure& open = program.commands[size_t(program.openBlock)].closure;
         if (open.fieldOffset + open.blockSize == closure.fieldOffset)
         {
             open.blockSize += size;
             return true;
         }
     }
-    SerializationCommand& command = program.Append();
+    ScriptTransferCommand& command = program.Append();
     command.function = block;
     command.closure = closure;
     command.closure.blockSize = size;
@@ -405,55 +454,75 @@ bool EmitPlainField(ScriptFieldValueKind kind, const ManagedFieldInfo& closure, 
 }
 
 template <class K>
-void AddFieldCommand(const ScriptProgramBuilder& builder, const FieldBuildContext& info, SerializationCommandList& program)
+void EmitScriptFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+                            ScriptTransferProgram& program)
 {
     if (IsSerializedArrayField(info.fieldClass))
     {
-        EmitArrayFieldCommand<K>(builder, info, program);
+        EmitScriptArrayFieldCommand<K>(builderContext, info, program);
         return;
     }
     const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
-    ManagedFieldInfo closure;
+    ScriptTransferClosure closure;
     FillClosure(info, closure);
-    uint32_t metaFlags = info.metaFlags;
-    const ScriptFieldValueKind valueKind =
-        ClassifyScriptValue(info.fieldClass, info.kind, info, *builder.core, metaFlags);
-    closure.metaFlags = metaFlags;
+    ScriptFieldValueKind valueKind = kScriptValueNone;
+    bool hasReferences = false;
+    ScriptTransferFunction command =
+        SelectScriptFieldCommand<K>(builderContext, info, closure, valueKind, hasReferences);
     if (valueKind != kScriptValueNone)
     {
-        if (builder.key.referencesOnly && !ScriptValueKindHoldsReferences(valueKind))
+        if (builderContext.key.referencesOnly && !hasReferences)
             return;
-        if (table.field[valueKind] == nullptr)
+        if (command == nullptr)
             return;
         if (table.plainBlock != nullptr && EmitPlainField(valueKind, closure, table.plainBlock, program))
             return;
         closure.typeName = SerializedTypeName(valueKind, info.fieldClass);
-        SerializationCommand& command = program.Append();
-        command.function = table.field[valueKind];
-        command.closure = closure;
+        ScriptTransferCommand& appended = program.Append();
+        appended.function = command;
+        appended.closure = closure;
         return;
     }
     if ((info.kind == ri2var::kTypeKindValueType || info.kind == ri2var::kTypeKindClass) &&
         IsSerializableNestedClass(info.fieldClass))
-        EmitNestedBlock<K>(builder, info.fieldClass, info.depth + 1, info, table.nestedClassField, closure, program);
+        EmitNestedBlock<K>(builderContext, info.fieldClass, info.depth + 1, info, table.nestedClassField, closure,
+                           program);
+}
+
+// Fills the build-time view of one field of klass and answers whether it is
+// serialized.
+bool InitScriptFieldInfo(ScriptFieldInfo& info, const ScriptFieldInfo* parentFieldInfo, ScriptingFieldPtr field,
+                         ScriptingClassPtr klass, int32_t depth, const ScriptProgramBuilder& builderContext,
+                         ScriptTransferProgram& program)
+{
+    info.field = field;
+    info.declaringClass = klass;
+    info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
+    info.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    info.attributes = ScriptingFieldGetFlags(field);
+    info.name = ScriptingFieldGetName(field);
+    info.depth = depth;
+    info.parentFieldInfo = parentFieldInfo;
+    return info.fieldClass != nullptr && IsScriptFieldSerialized(info, builderContext, program);
 }
 
 template <class K>
-void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, ScriptingClassPtr klass,
-                                     SerializationCommandList& program, bool isBefore)
+void AddSerializationCallbackCommand(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass,
+                                     ScriptTransferProgram& program, bool isBefore)
 {
-    ScriptingClassPtr receiver = builder.core->iSerializationCallbackReceiver;
+    ScriptingClassPtr receiver = builderContext.core->iSerializationCallbackReceiver;
     if (receiver == nullptr || !ScriptingClassIsSubclassOf(klass, receiver))
         return;
-    ScriptingMethodPtr interfaceMethod = isBefore ? builder.core->iSerializationCallbackReceiverOnBeforeSerialize
-                                                  : builder.core->iSerializationCallbackReceiverOnAfterDeserialize;
+    ScriptingMethodPtr interfaceMethod = isBefore
+                                             ? builderContext.core->iSerializationCallbackReceiverOnBeforeSerialize
+                                             : builderContext.core->iSerializationCallbackReceiverOnAfterDeserialize;
     if (interfaceMethod == nullptr)
         return;
     ri2var::InitializeClass(klass);
     ScriptingMethodPtr method = ri2var::ClassResolveVirtual(klass, interfaceMethod);
     if (method == nullptr || method == interfaceMethod)
         return;
-    SerializationCommand& command = program.Append();
+    ScriptTransferCommand& command = program.Append();
     command.function = GetScriptTransferCommandTable<K>().callback;
     command.closure.method = method;
     command.closure.isBefore = isBefore ? 1 : 0;
@@ -461,41 +530,32 @@ void AddSerializationCallbackCommand(const ScriptProgramBuilder& builder, Script
 }
 
 template <class K>
-void BuildProgram(const ScriptProgramBuilder& builder, ScriptingClassPtr klass, int32_t depth,
-                  SerializationCommandList& program, bool isBaseWalk, const FieldBuildContext* parent)
+void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
+                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parentFieldInfo)
 {
-    const CoreScriptingClasses& core = *builder.core;
+    const CoreScriptingClasses& core = *builderContext.core;
     if (!isBaseWalk)
-        AddSerializationCallbackCommand<K>(builder, klass, program, true);
+        AddSerializationCallbackCommand<K>(builderContext, klass, program, true);
     ScriptingClassPtr base = ScriptingClassGetParent(klass);
     if (base != nullptr && base != core.monoBehaviour && base != core.scriptableObject && base != core.object)
-        BuildProgram<K>(builder, base, depth, program, true, nullptr);
+        BuildProgram<K>(builderContext, base, depth, program, true, nullptr);
     std::vector<ScriptingFieldPtr> fields;
     ScriptingClassGetFields(klass, fields);
     for (ScriptingFieldPtr field : fields)
     {
-        FieldBuildContext info;
-        info.field = field;
-        info.declaringClass = klass;
-        info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
-        info.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
-        info.attributes = ScriptingFieldGetFlags(field);
-        info.name = ScriptingFieldGetName(field);
-        info.depth = depth;
-        info.parent = parent;
-        if (info.fieldClass == nullptr || !CheckManagedFieldSerializable(info, builder, program))
-            continue;
-        AddFieldCommand<K>(builder, info, program);
+        ScriptFieldInfo info;
+        if (InitScriptFieldInfo(info, parentFieldInfo, field, klass, depth, builderContext, program))
+            EmitScriptFieldCommand<K>(builderContext, info, program);
     }
     if (!isBaseWalk)
-        AddSerializationCallbackCommand<K>(builder, klass, program, false);
+        AddSerializationCallbackCommand<K>(builderContext, klass, program, false);
 }
 
 // ---- Program sets ----------------------------------------------------------------------
 
-template <class K> void BuildIntoSet(SerializationCommandTable& set, ScriptingClassPtr klass, bool& warningGiven)
+template <class K> void BuildIntoSet(ScriptTransferProgramSet& set, ScriptingClassPtr klass, bool& warningGiven)
 {
-    SerializationCommandList& program = set.programs[set.count];
+    ScriptTransferProgram& program = set.programs[set.count];
     set.keys[set.count] = ScriptTransferKindOf<K>::kKey;
     program.depthWarningGiven = warningGiven;
     BuildScriptTransferProgram<K>(klass, program);
@@ -505,23 +565,23 @@ template <class K> void BuildIntoSet(SerializationCommandTable& set, ScriptingCl
 
 } // namespace
 
-template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, SerializationCommandList& program)
+template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program)
 {
-    const ScriptProgramBuilder builder{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
+    const ScriptProgramBuilder builderContext{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
     ri2var::InitializeClass(klass);
-    BuildProgram<K>(builder, klass, 0, program, false, nullptr);
+    BuildProgram<K>(builderContext, klass, 0, program, false, nullptr);
 }
 
-template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, SerializationCommandList&);
-template void BuildScriptTransferProgram<BinaryReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
-template void BuildScriptTransferProgram<SwappedBinaryReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
-template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
-template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, SerializationCommandList&);
-template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<BinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<SwappedBinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
 
-SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven)
+ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven)
 {
-    auto* set = new SerializationCommandTable();
+    auto* set = new ScriptTransferProgramSet();
     BuildIntoSet<BinaryReadTransfer>(*set, klass, depthWarningGiven);
     BuildIntoSet<BinaryWriteTransfer>(*set, klass, depthWarningGiven);
     BuildIntoSet<TypeTreeTransfer>(*set, klass, depthWarningGiven);
@@ -530,21 +590,21 @@ SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klas
     return set;
 }
 
-void FreeSerializationCommandTable(SerializationCommandTable* set)
+void FreeSerializationCommandTable(ScriptTransferProgramSet* set)
 {
     delete set;
 }
 
-const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, TransferKindKey key)
+const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key)
 {
     if (cache == nullptr || cache->scriptClass == nullptr)
         return nullptr;
-    SerializationCommandTable* set = cache->serializationCommands.load(std::memory_order_acquire);
+    ScriptTransferProgramSet* set = cache->serializationCommands.load(std::memory_order_acquire);
     if (set == nullptr)
     {
         bool warningGiven = false;
-        SerializationCommandTable* built = BuildSerializationCommandTable(cache->scriptClass, warningGiven);
-        SerializationCommandTable* expected = nullptr;
+        ScriptTransferProgramSet* built = BuildSerializationCommandTable(cache->scriptClass, warningGiven);
+        ScriptTransferProgramSet* expected = nullptr;
         if (cache->serializationCommands.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
             set = built;
         else
@@ -556,19 +616,19 @@ const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache,
     return FindSerializationCommands(*set, key);
 }
 
-const SerializationCommandList* FindSerializationCommands(const SerializationCommandTable& table, TransferKindKey key)
+const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgramSet& set, ScriptTransferKey key)
 {
-    for (int32_t i = 0; i < table.count; ++i)
+    for (int32_t i = 0; i < set.count; ++i)
     {
-        if (table.keys[i] == key)
-            return &table.programs[i];
+        if (set.keys[i] == key)
+            return &set.programs[i];
     }
     return nullptr;
 }
 
 // ---- Running -------------------------------------------------------------------------------
 
-void RunNestedCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
+void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
                             const ScriptTransferBinding& binding)
 {
     ScriptTransferIterator iterator{begin, begin, end};
@@ -584,18 +644,18 @@ void RunNestedCommands(const SerializationCommand* begin, const SerializationCom
     }
 }
 
-void RunScriptTransferProgram(const SerializationCommandList& program, void* transfer,
+void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
                               const ScriptTransferBinding& binding)
 {
-    const SerializationCommand* begin = program.commands.data();
-    RunNestedCommands(begin, begin + program.commands.size(), transfer, binding);
+    const ScriptTransferCommand* begin = program.commands.data();
+    RunScriptTransferRange(begin, begin + program.commands.size(), transfer, binding);
 }
 
 namespace
 {
 // The arrays a read is about to size and fill are rarely in the cache: ask for
 // their headers now.
-void PrefetchHeldArrays(const SerializationCommandList& program, ScriptingObjectPtr instance)
+void PrefetchHeldArrays(const ScriptTransferProgram& program, ScriptingObjectPtr instance)
 {
     for (const int32_t offset : program.arrayFieldOffsets)
     {
@@ -607,19 +667,20 @@ void PrefetchHeldArrays(const SerializationCommandList& program, ScriptingObject
 } // namespace
 
 template <class K>
-void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                          MonoScriptCache* scriptCache)
 {
     if (instance == nullptr || klass == nullptr)
         return;
     const ScriptTransferBinding binding{true, instance, klass};
-    if (const SerializationCommandList* program = GetSerializationCommands(cache, ScriptTransferKindOf<K>::kKey))
+    if (const ScriptTransferProgram* program = GetScriptTransferProgram(scriptCache, ScriptTransferKindOf<K>::kKey))
     {
         if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>)
             PrefetchHeldArrays(*program, instance);
         RunScriptTransferProgram(*program, &transfer, binding);
         return;
     }
-    SerializationCommandList temporary;
+    ScriptTransferProgram temporary;
     BuildScriptTransferProgram<K>(klass, temporary);
     RunScriptTransferProgram(temporary, &transfer, binding);
 }

@@ -45,58 +45,65 @@ enum ScriptTransferKind : uint8_t
 
 // A program is identified by the transfer kind and whether it keeps only the
 // fields that can hold object references (the remap program).
-struct TransferKindKey
+struct ScriptTransferKey
 {
     uint8_t kind = 0;
     uint8_t referencesOnly = 0;
 
-    bool operator==(const TransferKindKey&) const = default;
+    bool operator==(const ScriptTransferKey&) const = default;
 };
 
 template <class TransferFunction> struct ScriptTransferKindOf;
 template <> struct ScriptTransferKindOf<BinaryReadTransfer>
 {
-    static constexpr TransferKindKey kKey{kScriptTransferBinaryRead, 0};
+    static constexpr ScriptTransferKey kKey{kScriptTransferBinaryRead, 0};
 };
 template <> struct ScriptTransferKindOf<SwappedBinaryReadTransfer>
 {
-    static constexpr TransferKindKey kKey{kScriptTransferSwappedBinaryRead, 0};
+    static constexpr ScriptTransferKey kKey{kScriptTransferSwappedBinaryRead, 0};
 };
 template <> struct ScriptTransferKindOf<BinaryWriteTransfer>
 {
-    static constexpr TransferKindKey kKey{kScriptTransferBinaryWrite, 0};
+    static constexpr ScriptTransferKey kKey{kScriptTransferBinaryWrite, 0};
 };
 template <> struct ScriptTransferKindOf<ConvertingReadTransfer>
 {
-    static constexpr TransferKindKey kKey{kScriptTransferConvertingRead, 0};
+    static constexpr ScriptTransferKey kKey{kScriptTransferConvertingRead, 0};
 };
 template <> struct ScriptTransferKindOf<TypeTreeTransfer>
 {
-    static constexpr TransferKindKey kKey{kScriptTransferTypeTree, 0};
+    static constexpr ScriptTransferKey kKey{kScriptTransferTypeTree, 0};
 };
 template <> struct ScriptTransferKindOf<PPtrRemapTransfer>
 {
-    static constexpr TransferKindKey kKey{kScriptTransferRemap, 1};
+    static constexpr ScriptTransferKey kKey{kScriptTransferRemap, 1};
 };
 
 // ---- Commands ------------------------------------------------------------------------
 
-struct ManagedFieldInfo;
+struct ScriptTransferClosure;
 struct ScriptTransferContext;
-using ScriptTransferFunction = void (*)(const ManagedFieldInfo& closure, ScriptTransferContext& context);
+using ScriptTransferFunction = void (*)(const ScriptTransferClosure& closure, ScriptTransferContext& context);
 
-// The description a command is bound to. A command leaves what it does not use zero.
-struct ManagedFieldInfo
+// How a command reaches its field in an instance: the field, its names, its
+// class and type kind, and its offset inside an object of its declaring class
+// (object header included). Filled by GetScriptFieldAccessor.
+struct ScriptFieldAccessor
 {
-    // Field and array commands.
     ScriptingFieldPtr field = nullptr;
     const char* fieldName = nullptr;
     // The serialized type name (the class name of nested classes; "PPtr<$Name>" of references).
     const char* typeName = nullptr;
     ScriptingClassPtr fieldClass = nullptr;
     int32_t fieldKind = 0;
-    // Offset of the field inside an object of its declaring class, header included.
     int32_t fieldOffset = 0;
+};
+
+ScriptFieldAccessor GetScriptFieldAccessor(ScriptingFieldPtr field);
+
+// The description a command is bound to. A command leaves what it does not use zero.
+struct ScriptTransferClosure : ScriptFieldAccessor
+{
     uint32_t metaFlags = 0;
     // The class the command works on: the field's, for arrays the element class.
     ScriptingClassPtr commandClass = nullptr;
@@ -114,16 +121,16 @@ struct ManagedFieldInfo
     uint8_t isAfter = 0;
 };
 
-struct SerializationCommand
+struct ScriptTransferCommand
 {
     ScriptTransferFunction function = nullptr;
-    ManagedFieldInfo closure;
+    ScriptTransferClosure closure;
 };
 
 // A compiled list of commands; never changed once published.
-struct SerializationCommandList
+struct ScriptTransferProgram
 {
-    dynamic_array<SerializationCommand> commands{kMemDynamicArray};
+    dynamic_array<ScriptTransferCommand> commands{kMemDynamicArray};
     // Offsets of the array and list fields of the instance itself (not of nested
     // classes): a binary read asks for the objects they hold before it runs, so
     // that fetching them overlaps the fields before them.
@@ -134,13 +141,13 @@ struct SerializationCommandList
     int32_t openBlock = -1;
 
     // Appends a command; it closes the open block.
-    SerializationCommand& Append();
+    ScriptTransferCommand& Append();
     size_t Size() const { return commands.size(); }
 };
 
 // A managed array as the element commands see it: the array and the element
 // count (a list's size, not its capacity); count -1 means no array.
-struct ManagedArraySlot
+struct ScriptingArrayView
 {
     ScriptingArrayPtr array = nullptr;
     int32_t count = -1;
@@ -148,9 +155,9 @@ struct ManagedArraySlot
 
 struct ScriptTransferIterator
 {
-    const SerializationCommand* current = nullptr;
-    const SerializationCommand* next = nullptr;
-    const SerializationCommand* end = nullptr;
+    const ScriptTransferCommand* current = nullptr;
+    const ScriptTransferCommand* next = nullptr;
+    const ScriptTransferCommand* end = nullptr;
 };
 
 // What the instance a command runs on is: a managed object, or raw value data of
@@ -167,44 +174,44 @@ struct ScriptTransferContext
     ScriptTransferBinding binding;
     ScriptTransferIterator* iterator = nullptr;
     void* transfer = nullptr;
-    ManagedArraySlot* arrayView = nullptr;
+    ScriptingArrayView* arrayView = nullptr;
 };
 
 // ---- Program sets --------------------------------------------------------------------
 
 // The cached programs of one script class, one per cached kind, in the order
 // binary read, binary write, type tree, remap, converting read.
-struct SerializationCommandTable
+struct ScriptTransferProgramSet
 {
     static constexpr int kCount = 5;
-    TransferKindKey keys[kCount];
-    SerializationCommandList programs[kCount];
+    ScriptTransferKey keys[kCount];
+    ScriptTransferProgram programs[kCount];
     int32_t count = 0;
 };
 
-SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven);
-void FreeSerializationCommandTable(SerializationCommandTable* set);
+ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven);
+void FreeSerializationCommandTable(ScriptTransferProgramSet* set);
 // The cached program of the key, building and installing the cache's set on
 // first use; null for a null cache and for keys without a slot (the swapped read).
-const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, TransferKindKey key);
-// The table's list for the key (both key bytes compared), or null.
-const SerializationCommandList* FindSerializationCommands(const SerializationCommandTable& table, TransferKindKey key);
+const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key);
+// The set's program for the key (both key bytes compared), or null.
+const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgramSet& set, ScriptTransferKey key);
 
 // ---- Building and running ------------------------------------------------------------
 
 // Appends the commands of klass for the kind to program, at depth 0.
 template <class TransferFunction>
-void BuildScriptTransferProgram(ScriptingClassPtr klass, SerializationCommandList& program);
+void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program);
 
-void RunScriptTransferProgram(const SerializationCommandList& program, void* transfer,
+void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
                               const ScriptTransferBinding& binding);
-void RunNestedCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
+void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
                             const ScriptTransferBinding& binding);
 
 // Transfers the serialized fields of a managed instance of klass; cache may be null.
 template <class TransferFunction>
 void TransferScriptFields(TransferFunction& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
-                          MonoScriptCache* cache);
+                          MonoScriptCache* scriptCache);
 
 // Installs the serializer into MonoBehaviour's transfer hook.
 void InstallScriptFieldSerializer();

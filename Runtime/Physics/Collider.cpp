@@ -490,7 +490,7 @@ void BoxCollider::ResetFromContext()
 {
     Super::ResetFromContext();
     AABB bounds;
-    if (GetRendererLocalBounds(GetGameObject(), bounds))
+    if (GetRendererBoundsInTransformSpace(GetGameObject(), bounds))
     {
         SetSize(bounds.m_Extent * 2.0f);
         SetCenter(bounds.m_Center);

@@ -529,7 +529,7 @@ void BoxCollider2D::ResetFromContext()
 {
     Super::ResetFromContext();
     AABB bounds;
-    if (GetGameObjectPtr() == nullptr || !GetRendererLocalBounds(GetGameObject(), bounds))
+    if (GetGameObjectPtr() == nullptr || !GetRendererBoundsInTransformSpace(GetGameObject(), bounds))
         return;
     m_Size = Vector2f{bounds.m_Extent.x * 2.0f, bounds.m_Extent.y * 2.0f};
     m_Offset = Vector2f{bounds.m_Center.x, bounds.m_Center.y};

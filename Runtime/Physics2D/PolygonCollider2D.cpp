@@ -240,7 +240,7 @@ void PolygonCollider2D::ResetFromContext()
     AABB bounds;
     Vector2f centre{0.0f, 0.0f};
     float radius = 1.0f;
-    if (GetRendererLocalBounds(gameObject, bounds))
+    if (GetRendererBoundsInTransformSpace(gameObject, bounds))
     {
         centre = Vector2f{bounds.m_Center.x, bounds.m_Center.y};
         const float extent = std::max(bounds.m_Extent.x, bounds.m_Extent.y);

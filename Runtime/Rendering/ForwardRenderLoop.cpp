@@ -454,6 +454,11 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
 {
     using namespace forward_loop;
     RenderNodeBatcher batcher(device, queue, list.dynamicBatching);
+    // Grab passes copy the camera's target once per grab name; jobs grab at each
+    // application instead (the cache is not shared between them).
+    Shading::GrabPassCache grabs;
+    if (list.camera != nullptr && !context.jobifiedRendering)
+        batcher.SetGrabPassCache(&grabs, list.camera);
     ResetSHState(device);
     LightmapSTState lightmapState;
     ResetLightmapSTState(lightmapState, batcher);

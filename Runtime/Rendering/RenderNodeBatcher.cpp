@@ -19,11 +19,20 @@ RenderNodeBatcher::RenderNodeBatcher(GfxDevice& device, RenderNodeQueue& queue, 
 
 RenderNodeBatcher::~RenderNodeBatcher() = default;
 
+const ChannelAssigns* RenderNodeBatcher::ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader,
+                                                           Shading::Pass& pass, ShaderPassContext& context)
+{
+    Shading::GrabPassCache* cache = pass.GetKind() == Shading::kPassGrab && m_GrabCamera ? m_GrabCache : nullptr;
+    if (cache != nullptr)
+        Shading::GrabPassCache::Prepare(*cache, pass, *m_GrabCamera);
+    return SharedMaterialData::ApplyPass(material, context, shader, &pass, cache);
+}
+
 const ChannelAssigns* RenderNodeBatcher::ApplyPass(const SharedMaterialData& material, const Shader* shader,
                                                    Shading::Pass& pass, ShaderPassContext& context,
                                                    bool noDynamicBatching)
 {
-    const ChannelAssigns* state = SharedMaterialData::ApplyPass(material, context, shader, &pass);
+    const ChannelAssigns* state = ApplyMaterialPass(material, shader, pass, context);
     SetAppliedPass(state, state != nullptr, noDynamicBatching);
     return state;
 }
@@ -99,7 +108,7 @@ void RenderNodeBatcher::RenderSingle(const SharedMaterialData& material, const S
                                      ShaderPassContext& context, uint32_t nodeIndex, uint32_t subsetIndex,
                                      bool useAlternate)
 {
-    const ChannelAssigns* state = SharedMaterialData::ApplyPass(material, context, shader, &pass);
+    const ChannelAssigns* state = ApplyMaterialPass(material, shader, pass, context);
     FlushBatchSheet();
     if (state == nullptr)
         return;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class Camera;
 class GfxDevice;
 class Shader;
 class SharedMaterialData;
@@ -16,7 +17,8 @@ struct ShaderPassContext;
 namespace Shading
 {
 class Pass;
-}
+struct GrabPassCache;
+} // namespace Shading
 
 // ---- Render node batcher -----------------------------------------------------------------------
 // How a loop submits nodes for one applied pass: consecutive nodes that share their
@@ -35,6 +37,13 @@ public:
     // cannot be used (nothing is drawn until a pass applies).
     const ChannelAssigns* ApplyPass(const SharedMaterialData& material, const Shader* shader, Shading::Pass& pass,
                                     ShaderPassContext& context, bool noDynamicBatching);
+    // Grab passes applied from here on grab through the camera's cache: each name
+    // once for the camera (null: at every application).
+    void SetGrabPassCache(Shading::GrabPassCache* cache, const Camera* camera)
+    {
+        m_GrabCache = cache;
+        m_GrabCamera = camera;
+    }
     // Keeps an already applied pass state as the batch pass.
     void SetAppliedPass(const ChannelAssigns* state, bool passCanBatch, bool noDynamicBatching);
 
@@ -57,6 +66,8 @@ public:
 
 private:
     void FlushBatchSheet();
+    const ChannelAssigns* ApplyMaterialPass(const SharedMaterialData& material, const Shader* shader,
+                                            Shading::Pass& pass, ShaderPassContext& context);
     void DrawNode(uint32_t nodeIndex, uint32_t subsetIndex, bool useAlternate);
 
     GfxDevice& m_Device;
@@ -72,6 +83,8 @@ private:
     bool m_PassCanBatch = false;
     bool m_NoDynamicBatching = false;
     uint32_t m_BatchPropertyHash = 0;
+    Shading::GrabPassCache* m_GrabCache = nullptr;
+    const Camera* m_GrabCamera = nullptr;
 };
 
 // Sets "roved_WorldTransformParams".w: -1 for mirrored transforms, else +1.

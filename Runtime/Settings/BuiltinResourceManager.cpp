@@ -77,7 +77,7 @@ constexpr TableRow kBuiltinResources[] = {
     {12001, "GUISkin", ClassID::MonoScript},
 };
 
-bool EntryLess(const BuiltinResourceManager::Entry& entry, int32_t classID, const char* name)
+bool EntryLess(const BuiltinResourceManager::BuiltinResourceEntry& entry, int32_t classID, const char* name)
 {
     const int order = StrCmp(entry.name, name);
     return order < 0 || (order == 0 && entry.classID < classID);
@@ -107,17 +107,18 @@ void BuiltinResourceManager::RegisterResources()
     PersistentManager& manager = GetPersistentManager();
     for (const TableRow& row : kBuiltinResources)
     {
-        m_Entries.push_back(
-            Entry{row.name, row.classID, row.localID, manager.GetInstanceIDForPath(kResourcePath, row.localID)});
+        m_Entries.push_back(BuiltinResourceEntry{row.name, row.classID, row.localID,
+                                                 manager.GetInstanceIDForPath(kResourcePath, row.localID)});
     }
     std::sort(m_Entries.begin(), m_Entries.end(),
-              [](const Entry& a, const Entry& b) { return EntryLess(a, b.classID, b.name); });
+              [](const BuiltinResourceEntry& a, const BuiltinResourceEntry& b)
+              { return EntryLess(a, b.classID, b.name); });
 }
 
 int32_t BuiltinResourceManager::GetResourceInstanceID(int32_t classID, const char* name) const
 {
     auto found = std::lower_bound(m_Entries.begin(), m_Entries.end(), std::pair{classID, name},
-                                  [](const Entry& entry, const std::pair<int32_t, const char*>& key)
+                                  [](const BuiltinResourceEntry& entry, const std::pair<int32_t, const char*>& key)
                                   { return EntryLess(entry, key.first, key.second); });
     if (found == m_Entries.end() || found->classID != classID || StrCmp(found->name, name) != 0)
         return 0;
@@ -131,12 +132,12 @@ bool BuiltinResourceManager::AddMadeResource(int32_t classID, const char* name, 
     if (row == std::end(kBuiltinResources))
         return false;
     auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), std::pair{classID, name},
-                               [](const Entry& entry, const std::pair<int32_t, const char*>& key)
+                               [](const BuiltinResourceEntry& entry, const std::pair<int32_t, const char*>& key)
                                { return EntryLess(entry, key.first, key.second); });
     if (at != m_Entries.end() && at->classID == classID && StrCmp(at->name, name) == 0)
         at->instanceID = instanceID;
     else
-        m_Entries.insert(at, Entry{row->name, classID, row->localID, instanceID});
+        m_Entries.insert(at, BuiltinResourceEntry{row->name, classID, row->localID, instanceID});
     return true;
 }
 
@@ -152,7 +153,7 @@ Object* BuiltinResourceManager::GetResource(int32_t classID, const char* name) c
 
 void BuiltinResourceManager::UnloadAll()
 {
-    for (const Entry& entry : m_Entries)
+    for (const BuiltinResourceEntry& entry : m_Entries)
     {
         if (Object* loaded = GetInstanceIDMap().Find(entry.instanceID))
             DeleteObject(loaded);

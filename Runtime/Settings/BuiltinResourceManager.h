@@ -12,7 +12,7 @@ class Object;
 class BuiltinResourceManager
 {
 public:
-    struct Entry
+    struct BuiltinResourceEntry
     {
         const char* name;
         int32_t classID;
@@ -37,10 +37,10 @@ public:
     // nothing is looked up.
     void UnloadAll();
 
-    const std::vector<Entry>& GetEntries() const { return m_Entries; }
+    const std::vector<BuiltinResourceEntry>& GetEntries() const { return m_Entries; }
 
 private:
-    std::vector<Entry> m_Entries;
+    std::vector<BuiltinResourceEntry> m_Entries;
     bool m_Registered = false;
 };
 

@@ -54,21 +54,21 @@ constexpr std::pair<int32_t, int32_t> kConflictingPairs[] = {
 constexpr int32_t kMultipleAllowed[] = {231, 232, 255, 256, 233, 254, 257, 234, 235, 247, 59, 138, 144, 153,
                                         145, 82,  191, 45,  114, 148, 65,  135, 136, 64,  58, 61,  68,  60};
 
-struct ComponentRules
+struct ComponentRequirementTables
 {
     std::map<int32_t, dynamic_array<int32_t>> required;
     std::map<int32_t, dynamic_array<int32_t>> conflicts;
     std::vector<int32_t> multipleAllowed;
     bool built = false;
 };
-ComponentRules* gRules;
+ComponentRequirementTables* gRules;
 const dynamic_array<int32_t> kNoClasses;
 
 void CreateRules(void*);
 void DestroyRules(void*);
 [[maybe_unused]] const int gRulesRegistration = (RegisterStaticInitAndCleanup(&CreateRules, &DestroyRules, 0), 0);
 
-ComponentRules& GetRules()
+ComponentRequirementTables& GetRules()
 {
     if (gRules == nullptr)
         CreateRules(nullptr);
@@ -102,7 +102,7 @@ GameObjectUtilityService gService;
 void CreateRules(void*)
 {
     if (gRules == nullptr)
-        gRules = NewWithLabel<ComponentRules>(kMemBaseObject);
+        gRules = NewWithLabel<ComponentRequirementTables>(kMemBaseObject);
     SetConflictingClassesFunction(&ConflictsForGameObject);
     if (GetGameObjectUtility() == nullptr)
         SetGameObjectUtility(&gService);
@@ -218,6 +218,24 @@ ScriptingObjectPtr AskAttributeHelper(ScriptingMethodPtr method, ScriptingClassP
     return exception == nullptr ? result : nullptr;
 }
 
+// The class of the script's hierarchy that a game object may carry only once, or null.
+ScriptingClassPtr GetClassDisallowingMultipleInclusion(const CoreScriptingClasses& core, ScriptingClassPtr scriptClass)
+{
+    auto* type = reinterpret_cast<ScriptingSystemTypeObjectPtr>(
+        AskAttributeHelper(core.attributeHelperEngineGetParentTypeDisallowingMultipleInclusion, scriptClass));
+    return type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+}
+
+// Whether the component is, or derives from, the managed class: a script by its
+// class, an engine component by the managed class registered for its ClassID.
+bool ComponentMatchesScriptingClass(Roved::Component& component, ScriptingClassPtr klass, MonoManager& mono)
+{
+    ScriptingClassPtr componentClass = ScriptClassOf(component);
+    if (componentClass == nullptr)
+        componentClass = mono.GetClassForClassID(component.GetClassIDFromFlags());
+    return IsOrDerives(componentClass, klass);
+}
+
 std::string ScriptStateMessage(const MonoScript& script)
 {
     const char* name = script.GetName();
@@ -274,9 +292,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptC
     if (core == nullptr)
         return true;
     const char* scriptName = ScriptingClassGetName(scriptClass);
-    auto* onceClassType = reinterpret_cast<ScriptingSystemTypeObjectPtr>(
-        AskAttributeHelper(core->attributeHelperEngineGetParentTypeDisallowingMultipleInclusion, scriptClass));
-    if (ScriptingClassPtr onceClass = onceClassType != nullptr ? ScriptingClassFromSystemType(onceClassType) : nullptr)
+    if (ScriptingClassPtr onceClass = GetClassDisallowingMultipleInclusion(*core, scriptClass))
     {
         for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         {
@@ -305,13 +321,7 @@ bool CollectScriptRequirements(GameObject& gameObject, ScriptingClassPtr scriptC
             std::any_of(pending.begin(), pending.end(),
                         [&](const ComponentToAdd& entry) { return IsOrDerives(ManagedClassOf(entry), required); });
         for (size_t c = 0; c < gameObject.GetComponentCount() && !present; ++c)
-        {
-            Roved::Component& component = gameObject.GetComponentAtIndex(c);
-            ScriptingClassPtr componentClass = ScriptClassOf(component);
-            if (componentClass == nullptr)
-                componentClass = mono->GetClassForClassID(component.GetClassIDFromFlags());
-            present = IsOrDerives(componentClass, required);
-        }
+            present = ComponentMatchesScriptingClass(gameObject.GetComponentAtIndex(c), required, *mono);
         if (present)
             continue;
         // Engine components are named in the engine's namespace; anything else is a script.
@@ -396,6 +406,19 @@ void EnsureSingleTransform(GameObject& gameObject)
     GameObject::EnsureUniqueTransform(gameObject, true, true);
 }
 
+Roved::Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAdd& entry, std::string* error);
+
+// One component of an addition whose checks all passed; its own message, if any,
+// is appended to what earlier steps reported.
+Roved::Component* AddComponentUnchecked(GameObject& gameObject, const ComponentToAdd& entry, std::string* error)
+{
+    std::string message;
+    Roved::Component* added = ProduceAndAttachComponent(gameObject, entry, error != nullptr ? &message : nullptr);
+    if (error != nullptr)
+        *error += message;
+    return added;
+}
+
 Roved::Component* ProduceAndAttachComponent(GameObject& gameObject, const ComponentToAdd& entry, std::string* error)
 {
     auto fail = [&](const std::string& message) -> Roved::Component*
@@ -440,17 +463,33 @@ Roved::Component* ProduceAndAttachComponent(GameObject& gameObject, const Compon
     return component;
 }
 
+void FinishNewGameObjectInactive(GameObject& gameObject, const char* name);
+
+// Reset, named and awoken, then activated: a game object made from code.
+void FinishNewGameObject(GameObject& gameObject, const char* name)
+{
+    FinishNewGameObjectInactive(gameObject, name);
+    gameObject.Activate();
+}
+
+// The same without the activation.
+void FinishNewGameObjectInactive(GameObject& gameObject, const char* name)
+{
+    gameObject.ResetToDefaults();
+    gameObject.SetName(name);
+    gameObject.AwakeAfterLoad(kAwakeFromCode);
+}
+
 GameObject* NewGameObject(const char* name, bool active, uint32_t hideFlags, bool setHideFlags)
 {
     auto* gameObject =
         static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     if (setHideFlags)
         gameObject->SetHideFlags(hideFlags);
-    gameObject->ResetToDefaults();
-    gameObject->SetName(name);
-    gameObject->AwakeAfterLoad(kAwakeFromCode);
     if (active)
-        gameObject->Activate();
+        FinishNewGameObject(*gameObject, name);
+    else
+        FinishNewGameObjectInactive(*gameObject, name);
     return gameObject;
 }
 
@@ -487,7 +526,9 @@ public:
     explicit DeletionBatches(int32_t count) : m_Batch(BatchDelete::Reserve(uint32_t(count))) {}
     ~DeletionBatches() { BatchDelete::Commit(m_Batch); }
 
-    void Add(Object& object)
+    // A persistent object leaves its file first; a full batch is committed and a new
+    // one reserved.
+    void AddToDeletionBatch(Object& object)
     {
         DetachDeletedObjectFromFile(object);
         if (m_Batch.filledCount == m_Batch.reservedCount)
@@ -513,14 +554,14 @@ void CollectHierarchyForDeletion(GameObject& gameObject, DeletionBatches& batche
         }
     }
     ROVED_CHECK_OBJECT_VOID(!gameObject.IsActivating(), gameObject.GetInstanceID(), "%s", kDestroyWhileActivating);
-    // A full batch is committed inside Add, and a deleted component leaves the list:
+    // A full batch is committed inside AddToDeletionBatch, and a deleted component leaves the list:
     // walk a copy of it.
     dynamic_array<Roved::Component*> components(kMemTempAlloc);
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
         components.push_back(&gameObject.GetComponentAtIndex(i));
     for (Roved::Component* component : components)
-        batches.Add(*component);
-    batches.Add(gameObject);
+        batches.AddToDeletionBatch(*component);
+    batches.AddToDeletionBatch(gameObject);
 }
 
 void DestroyComponentWithChecks(Roved::Component& component, bool force)
@@ -586,7 +627,7 @@ void BuildComponentRequirementMaps()
 {
     if (gRules == nullptr)
         CreateRules(nullptr);
-    ComponentRules& rules = *gRules;
+    ComponentRequirementTables& rules = *gRules;
     rules.built = true;
     rules.required.clear();
     rules.conflicts.clear();
@@ -631,7 +672,7 @@ Roved::Component* AddComponent(GameObject& gameObject, int32_t classID, Scriptin
         return nullptr;
     Roved::Component* added = nullptr;
     for (const ComponentToAdd& entry : toAdd)
-        added = ProduceAndAttachComponent(gameObject, entry, error);
+        added = AddComponentUnchecked(gameObject, entry, error);
     return added;
 }
 

@@ -542,10 +542,11 @@ void RenderTexture::ApplySettings()
         m_TextureSettings.m_Aniso = 0;
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
     const bool nonPowerOfTwo = !IsPowerOfTwoTarget(m_Width) || !IsPowerOfTwoTarget(m_Height);
-    m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMaps(), colorSpace, m_ShadowSamplingMode, nonPowerOfTwo);
+    ApplyTextureSettings(m_TextureSettings, m_TexID, GetDimension(), HasMipMaps(), colorSpace, m_ShadowSamplingMode,
+                         nonPowerOfTwo);
     if (m_DepthSampleable)
-        m_TextureSettings.Apply(m_DepthTextureID, GetDimension(), HasMipMaps(), colorSpace, m_ShadowSamplingMode,
-                                nonPowerOfTwo);
+        ApplyTextureSettings(m_TextureSettings, m_DepthTextureID, GetDimension(), HasMipMaps(), colorSpace,
+                             m_ShadowSamplingMode, nonPowerOfTwo);
 }
 
 // ---- Creation ----

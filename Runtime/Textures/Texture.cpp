@@ -67,11 +67,11 @@ int32_t GLTextureSettings::GetEffectiveAniso() const
     return std::min(m_Aniso, gUserMaxAniso);
 }
 
-void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMips, int32_t colorSpace, int32_t usageMode,
-                              bool nonPowerOfTwo) const
+void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, int32_t dimension, bool hasMips,
+                          int32_t colorSpace, int32_t usageMode, bool nonPowerOfTwo)
 {
     if (GfxDevice* device = FindGfxDevice())
-        ApplyOnDevice(*device, texture, dimension, hasMips, colorSpace, usageMode, nonPowerOfTwo);
+        settings.ApplyOnDevice(*device, texture, dimension, hasMips, colorSpace, usageMode, nonPowerOfTwo);
 }
 
 void GLTextureSettings::ApplyOnDevice(GfxDevice& device, TextureID texture, int32_t dimension, bool hasMips,
@@ -177,8 +177,8 @@ void Texture::ApplySettings()
 {
     const bool nonPowerOfTwo = !std::has_single_bit(static_cast<uint32_t>(GetGPUWidth())) ||
                                !std::has_single_bit(static_cast<uint32_t>(GetGPUHeight()));
-    m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMaps(), GetActiveTextureColorSpace(), GetUsageMode(),
-                            nonPowerOfTwo);
+    ApplyTextureSettings(m_TextureSettings, m_TexID, GetDimension(), HasMipMaps(), GetActiveTextureColorSpace(),
+                         GetUsageMode(), nonPowerOfTwo);
 }
 
 void Texture::GetScriptTexelSize(float& x, float& y) const

@@ -28,13 +28,16 @@ struct GLTextureSettings
     // The level a device texture is given after the process-wide limits.
     int32_t GetEffectiveAniso() const;
 
-    void Apply(TextureID texture, int32_t dimension, bool hasMips, int32_t colorSpace, int32_t usageMode,
-               bool nonPowerOfTwo) const;
     void ApplyOnDevice(GfxDevice& device, TextureID texture, int32_t dimension, bool hasMips, int32_t colorSpace,
                        int32_t usageMode, bool nonPowerOfTwo) const;
     // Point filtering for half and float formats the device cannot filter.
     static void ClearFilteringForFormat(GLTextureSettings& settings, int32_t textureFormat);
 };
+
+// Pushes the sampler settings of a texture to the current graphics device (none:
+// nothing), whenever the texture applies its settings and after an upload.
+void ApplyTextureSettings(const GLTextureSettings& settings, TextureID texture, int32_t dimension, bool hasMips,
+                          int32_t colorSpace, int32_t usageMode, bool nonPowerOfTwo);
 
 // The abstract base of every texture kind: the device handle, sampler settings,
 // texel size, mip count, colour space and the process-wide quality controls.

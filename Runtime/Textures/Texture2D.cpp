@@ -284,10 +284,11 @@ void Texture2D::ApplySettings()
 {
     GLTextureSettings::ClearFilteringForFormat(m_TextureSettings, GetEffectiveFormat());
     const int32_t colorSpace = GetActiveTextureColorSpace();
-    m_TextureSettings.Apply(m_TexID, GetDimension(), HasMipMaps(), colorSpace, GetUsageMode(), !m_IsPowerOfTwo);
+    ApplyTextureSettings(m_TextureSettings, m_TexID, GetDimension(), HasMipMaps(), colorSpace, GetUsageMode(),
+                         !m_IsPowerOfTwo);
     if (m_AlternateUploaded)
-        m_TextureSettings.Apply(m_AlternateTexID, GetDimension(), HasMipMaps(), colorSpace, GetUsageMode(),
-                                !m_IsPowerOfTwo);
+        ApplyTextureSettings(m_TextureSettings, m_AlternateTexID, GetDimension(), HasMipMaps(), colorSpace,
+                             GetUsageMode(), !m_IsPowerOfTwo);
 }
 
 void Texture2D::UnloadFromGfxDevice(bool force)
@@ -497,8 +498,8 @@ void Texture2D::UploadTexture(bool force)
         info.device = &device;
         UploadTexture2DData(info);
         TextureIDMap::Insert(id, this);
-        m_TextureSettings.Apply(id, GetDimension(), mips > 1, colorSpace, GetUsageMode(),
-                                !IsPowerOfTwo(data.GetWidth()) || !IsPowerOfTwo(data.GetHeight()));
+        ApplyTextureSettings(m_TextureSettings, id, GetDimension(), mips > 1, colorSpace, GetUsageMode(),
+                             !IsPowerOfTwo(data.GetWidth()) || !IsPowerOfTwo(data.GetHeight()));
     };
 
     upload(*main, m_TexID, ((force || !m_Uploaded) ? 3u : 1u) | deviceFlag | (m_IsReadable ? 16u : 0u));

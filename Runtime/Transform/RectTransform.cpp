@@ -1,4 +1,5 @@
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RectTransformPropertyBinding.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -83,6 +84,12 @@ void InitializeRectTransformClass()
     // Older data stored the anchored position under its former name.
     RegisterFieldRename("RectTransform", "m_Position", "m_AnchoredPosition");
     AddClassMessageHandler(ClassID::RectTransform, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
+    InitializeRectTransformAnimationBinding();
+}
+
+void CleanupRectTransformClass()
+{
+    CleanupRectTransformAnimationBinding();
 }
 
 namespace UI
@@ -235,7 +242,7 @@ uint32_t RectTransform::UpdateRect(bool notify)
     {
         SetLocalPositionNoNotify(local);
         if (notify)
-            NotifyTransformChanged(kTransformChangedRectLayout);
+            NotifyTransformChanged(TransformChangeFlags::RectLayout);
         bits |= kLocalPositionChanged;
     }
     const Rectf rect{inParent.x - local.x, inParent.y - local.y, inParent.width, inParent.height};
@@ -273,13 +280,13 @@ void RectTransform::AdjustAfterReparent(const Rectf& rememberedRect, const Vecto
 
 void RectTransform::OnTransformChanged(uint32_t bits)
 {
-    if (bits & kTransformChangedParent)
+    if (bits & TransformChangeFlags::Parent)
     {
         UpdateRectAndChildren(true);
         return;
     }
-    if ((bits & (kTransformChangedInternal | kTransformChangedSiblingOrder | kTransformChangedPosition)) !=
-        kTransformChangedPosition)
+    if ((bits & (TransformChangeFlags::Internal | TransformChangeFlags::SiblingOrder |
+                 TransformChangeFlags::Position)) != TransformChangeFlags::Position)
         return;
     const Rectf inParent = GetRectInParentSpace();
     const Vector3f local = GetLocalPosition();

@@ -105,3 +105,4 @@ private:
 
 // Class initialiser of RectTransform: its "OnTransformChanged" handler.
 void InitializeRectTransformClass();
+void CleanupRectTransformClass();

@@ -12,5 +12,5 @@ void RegisterRuntimeTransformClasses()
     InstallTransformTree();
     RegisterClassCallback(Transform::kClassID, &Transform::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(UI::RectTransform::kClassID, &UI::RectTransform::RegisterClass, &InitializeRectTransformClass,
-                          nullptr, nullptr);
+                          nullptr, &CleanupRectTransformClass);
 }

@@ -119,7 +119,7 @@ void Transform::AwakeAfterLoad(int32_t awakeMode)
     {
         SetLocalTRSAndClassify(*m_Hierarchy, m_Index, m_LocalPosition, m_LocalRotation, m_LocalScale);
         SetHasChangedForSubtree(*m_Hierarchy, m_Index);
-        DispatchTransformChanged(*m_Hierarchy, m_Index, kTransformChangedAwake);
+        DispatchTransformChanged(*m_Hierarchy, m_Index, TransformChangeFlags::Awake);
     }
     if (!IsListedSceneRoot() && m_Father == nullptr && !IsPersistent() && gSceneRootRegistry != nullptr)
     {
@@ -404,7 +404,7 @@ bool Transform::SetParent(Transform* newParent, uint32_t options)
             rectTransform->AdjustAfterReparent(rememberedRect, rememberedRectPosition);
     }
 
-    DispatchTransformChanged(*m_Hierarchy, m_Index, kTransformChangedReparented);
+    DispatchTransformChanged(*m_Hierarchy, m_Index, TransformChangeFlags::Reparented);
     if (gameObject != nullptr)
         gameObject->RefreshActivation();
     BroadcastMessage(kOnTransformParentChanged, none);
@@ -535,10 +535,10 @@ void Transform::SetSiblingIndex(int32_t index)
     TransformHierarchy& hierarchy = *m_Hierarchy;
     const int32_t last = LastChainIndex(hierarchy, m_Index);
     UnlinkChain(hierarchy, m_Index, last);
-    const int32_t after = target == 0 ? m_Father->m_Index : LastDescendant(*siblings[target - 1]).m_Index;
+    const int32_t after = target == 0 ? m_Father->m_Index : LastDescendantIndex(*siblings[target - 1]);
     InsertChainAfter(hierarchy, after, m_Index, last);
 
-    DispatchTransformChanged(hierarchy, m_Index, kTransformChangedSiblingOrder);
+    DispatchTransformChanged(hierarchy, m_Index, TransformChangeFlags::SiblingOrder);
     SendToGameObject(m_Father, kOnTransformChildrenChanged);
 }
 
@@ -746,25 +746,25 @@ void Transform::MarkChanged(uint32_t flags, ChangeMode mode)
     if (mode == kNotify)
         DispatchTransformChanged(*m_Hierarchy, m_Index, flags);
     else if (mode == kDeferred)
-        m_Hierarchy->pendingChanges[m_Index] |= uint8_t(flags & kTransformChangedPendingMask);
+        m_Hierarchy->pendingChanges[m_Index] |= uint8_t(flags & TransformChangeFlags::PendingMask);
 }
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     if (WritePosition(position))
-        MarkChanged(kTransformChangedPosition, kNotify);
+        MarkChanged(TransformChangeFlags::Position, kNotify);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     if (WriteRotation(rotation))
-        MarkChanged(kTransformChangedRotation, kNotify);
+        MarkChanged(TransformChangeFlags::Rotation, kNotify);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
     if (WriteScale(scale))
-        MarkChanged(kTransformChangedTRS, kNotify);
+        MarkChanged(TransformChangeFlags::TRS, kNotify);
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
@@ -773,27 +773,27 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
     const bool rotationChanged = WriteRotation(rotation);
     const bool scaleChanged = WriteScale(scale);
     if (scaleChanged)
-        MarkChanged(kTransformChangedTRS, kNotify);
+        MarkChanged(TransformChangeFlags::TRS, kNotify);
     else if (positionChanged || rotationChanged)
-        MarkChanged(kTransformChangedPosition | kTransformChangedRotation, kNotify);
+        MarkChanged(TransformChangeFlags::Position | TransformChangeFlags::Rotation, kNotify);
 }
 
 void Transform::SetLocalPositionNoNotify(const Vector3f& position)
 {
     if (WritePosition(position))
-        MarkChanged(kTransformChangedPosition, kDeferred);
+        MarkChanged(TransformChangeFlags::Position, kDeferred);
 }
 
 void Transform::SetLocalRotationNoNotify(const Quaternionf& rotation)
 {
     if (WriteRotation(rotation))
-        MarkChanged(kTransformChangedRotation, kDeferred);
+        MarkChanged(TransformChangeFlags::Rotation, kDeferred);
 }
 
 void Transform::SetLocalScaleNoNotify(const Vector3f& scale)
 {
     if (WriteScale(scale))
-        MarkChanged(kTransformChangedScale, kDeferred);
+        MarkChanged(TransformChangeFlags::Scale, kDeferred);
 }
 
 // ---- World values ----
@@ -901,13 +901,13 @@ TransformType Transform::GetWorldTransformType() const
 void Transform::SetPosition(const Vector3f& position)
 {
     if (WritePosition(WorldToParentSpace(position)))
-        MarkChanged(kTransformChangedPosition, kNotify);
+        MarkChanged(TransformChangeFlags::Position, kNotify);
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)
 {
     if (WriteRotation(WorldToParentRotation(rotation)))
-        MarkChanged(kTransformChangedRotation, kNotify);
+        MarkChanged(TransformChangeFlags::Rotation, kNotify);
 }
 
 void Transform::SetWorldPose(const Vector3f& position, const Quaternionf& rotation)
@@ -915,19 +915,19 @@ void Transform::SetWorldPose(const Vector3f& position, const Quaternionf& rotati
     const bool positionChanged = WritePosition(WorldToParentSpace(position));
     const bool rotationChanged = WriteRotation(WorldToParentRotation(rotation));
     if (positionChanged || rotationChanged)
-        MarkChanged(kTransformChangedPosition | kTransformChangedRotation, kNotify);
+        MarkChanged(TransformChangeFlags::Position | TransformChangeFlags::Rotation, kNotify);
 }
 
 void Transform::SetPositionNoNotify(const Vector3f& position)
 {
     if (WritePosition(WorldToParentSpace(position)))
-        MarkChanged(kTransformChangedPosition, kFlagOnly);
+        MarkChanged(TransformChangeFlags::Position, kFlagOnly);
 }
 
 void Transform::SetRotationNoNotify(const Quaternionf& rotation)
 {
     if (WriteRotation(WorldToParentRotation(rotation)))
-        MarkChanged(kTransformChangedRotation, kFlagOnly);
+        MarkChanged(TransformChangeFlags::Rotation, kFlagOnly);
 }
 
 void Transform::SetWorldPoseNoNotify(const Vector3f& position, const Quaternionf& rotation)
@@ -935,7 +935,7 @@ void Transform::SetWorldPoseNoNotify(const Vector3f& position, const Quaternionf
     const bool positionChanged = WritePosition(WorldToParentSpace(position));
     const bool rotationChanged = WriteRotation(WorldToParentRotation(rotation));
     if (positionChanged || rotationChanged)
-        MarkChanged(kTransformChangedPosition | kTransformChangedRotation, kFlagOnly);
+        MarkChanged(TransformChangeFlags::Position | TransformChangeFlags::Rotation, kFlagOnly);
 }
 
 void Transform::LookAt(const Vector3f& target, const Vector3f& up)

@@ -442,7 +442,7 @@ void SetHasChangedForSubtree(TransformHierarchy& hierarchy, int32_t index)
 void DispatchTransformChanged(TransformHierarchy& hierarchy, int32_t index, uint32_t flags)
 {
     const uint32_t count = hierarchy.deepChildCount[index];
-    hierarchy.pendingChanges[index] |= uint8_t(flags & kTransformChangedPendingMask);
+    hierarchy.pendingChanges[index] |= uint8_t(flags & TransformChangeFlags::PendingMask);
 
     // Parents come before their children in the chain, so each slot sees its
     // parent's final bits. A record in chain order is walked by index.
@@ -455,10 +455,11 @@ void DispatchTransformChanged(TransformHierarchy& hierarchy, int32_t index, uint
         const uint8_t own = hierarchy.pendingChanges[slot];
         const uint8_t parent = hierarchy.pendingChanges[hierarchy.parentIndices[slot]];
         if (own == 0)
-            hierarchy.pendingChanges[slot] = uint8_t(parent | kTransformChangedInherited | kTransformChangedPosition);
+            hierarchy.pendingChanges[slot] =
+                uint8_t(parent | TransformChangeFlags::Inherited | TransformChangeFlags::Position);
         else
             hierarchy.pendingChanges[slot] =
-                uint8_t((own | parent | kTransformChangedPosition) & ~kTransformChangedInherited);
+                uint8_t((own | parent | TransformChangeFlags::Position) & ~TransformChangeFlags::Inherited);
     }
 
     DispatchRecord stackRecords[kDispatchStackRecordLimit];
@@ -599,6 +600,11 @@ Transform& LastDescendant(Transform& transform)
     while (last->GetChildrenCount() != 0)
         last = &last->GetChild(last->GetChildrenCount() - 1);
     return *last;
+}
+
+int32_t LastDescendantIndex(Transform& transform)
+{
+    return LastDescendant(transform).GetIndex();
 }
 
 namespace

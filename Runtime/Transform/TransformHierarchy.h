@@ -12,22 +12,25 @@ struct Matrix4x4f;
 
 // The bits of "OnTransformChanged". The low five are kept per slot as pending
 // bits; the others travel only in the dispatched flags.
-enum TransformChangeFlags : uint32_t
+namespace TransformChangeFlags
 {
-    kTransformChangedPosition = 0x01,
-    kTransformChangedRotation = 0x02,
-    kTransformChangedScale = 0x08,
-    kTransformChangedInherited = 0x10, // a descendant without a change of its own
-    kTransformChangedParent = 0x40,
-    kTransformChangedInternal = 0x80, // the engine's own bookkeeping
-    kTransformChangedSiblingOrder = 0x100,
+enum Bits : uint32_t
+{
+    Position = 0x01,
+    Rotation = 0x02,
+    Scale = 0x08,
+    Inherited = 0x10, // a descendant without a change of its own
+    Parent = 0x40,
+    Internal = 0x80, // the engine's own bookkeeping
+    SiblingOrder = 0x100,
 
-    kTransformChangedPendingMask = 0x1F,
-    kTransformChangedTRS = kTransformChangedPosition | kTransformChangedRotation | kTransformChangedScale,
-    kTransformChangedReparented = kTransformChangedParent | kTransformChangedTRS,        // 0x4B
-    kTransformChangedAwake = kTransformChangedInternal | kTransformChangedTRS,           // 0x8B
-    kTransformChangedRectLayout = kTransformChangedInternal | kTransformChangedPosition, // 0x81
+    PendingMask = 0x1F,
+    TRS = Position | Rotation | Scale,
+    Reparented = Parent | TRS,        // 0x4B
+    Awake = Internal | TRS,           // 0x8B
+    RectLayout = Internal | Position, // 0x81
 };
+} // namespace TransformChangeFlags
 
 // The local position, rotation and scale of one slot as whole 4-float vectors; the
 // fourth element of position and scale is always 0 so whole-vector compares are exact.
@@ -177,8 +180,10 @@ TransformHierarchy* CopySubtreeInto(const TransformHierarchy& source, int32_t in
 // Sets (hierarchy, index) of every transform of the subtree and its parent index
 // from its father (-1 at slot 0).
 void RebindSubtree(TransformHierarchy& hierarchy, int32_t index);
-// The slot after which a new last child of the transform is inserted.
+// The transform after which a new last child of the transform is inserted (the
+// last one of its subtree in depth-first order), and its slot.
 Transform& LastDescendant(Transform& transform);
+int32_t LastDescendantIndex(Transform& transform);
 // Builds one record for the whole tree of the transform.
 void RebuildFromRoot(Transform& transform);
 // Copies every slot's values back into its transform's serialized fields, detaches

@@ -536,7 +536,7 @@ void Canvas::UpdateCanvasRectTransform(bool alignCamera)
         if (m_RenderMode == kScreenOverlay && local.z != 0.0f)
         {
             rect->SetLocalPositionNoNotify(Vector3f{local.x, local.y, 0.0f});
-            changeBits |= kTransformChangedPosition;
+            changeBits |= TransformChangeFlags::Position;
         }
         rect->SetAnchorMin(Vector2f{0.0f, 0.0f});
         rect->SetAnchorMax(Vector2f{0.0f, 0.0f});
@@ -578,7 +578,7 @@ void Canvas::UpdateCanvasRectTransform(bool alignCamera)
         if (!(scale == rect->GetLocalScale()))
         {
             rect->SetLocalScaleNoNotify(scale);
-            changeBits |= kTransformChangedScale;
+            changeBits |= TransformChangeFlags::Scale;
         }
         if (mode == kScreenOverlay)
         {
@@ -586,7 +586,7 @@ void Canvas::UpdateCanvasRectTransform(bool alignCamera)
             if (!(rect->GetRotation() == Quaternionf{}))
             {
                 rect->SetRotationNoNotify(Quaternionf{});
-                changeBits |= kTransformChangedRotation;
+                changeBits |= TransformChangeFlags::Rotation;
             }
         }
         else if (alignCamera)
@@ -618,12 +618,12 @@ void Canvas::AlignToCamera(uint32_t& changeBits)
     if (!(own->GetPosition() == target))
     {
         own->SetPositionNoNotify(target);
-        changeBits |= kTransformChangedPosition;
+        changeBits |= TransformChangeFlags::Position;
     }
     if (!(own->GetRotation() == q))
     {
         own->SetRotationNoNotify(q);
-        changeBits |= kTransformChangedRotation;
+        changeBits |= TransformChangeFlags::Rotation;
     }
 }
 
@@ -703,9 +703,9 @@ void Canvas::OnTransformChanged(uint32_t changeBits)
 {
     if (!IsAddedToManagers())
         return;
-    if ((changeBits & kTransformChangedParent) != 0)
+    if ((changeBits & TransformChangeFlags::Parent) != 0)
         UpdateParentCanvas();
-    if ((changeBits & kTransformChangedSiblingOrder) != 0 && m_ParentCanvas != nullptr)
+    if ((changeBits & TransformChangeFlags::SiblingOrder) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->SetFlags(kCanvasRebuildOrder);
     MarkRecheckPixelSnapInSubtree();
     RefreshRootWorldToLocal();

@@ -413,14 +413,14 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeBits)
         m_RecheckPixelSnap = false;
         const bool snapped =
             m_Canvas != nullptr && m_Canvas->GetRenderMode() != Canvas::kWorld && m_Canvas->GetPixelPerfect();
-        if ((changeBits & kTransformChangedInherited) != 0 && !snapped)
+        if ((changeBits & TransformChangeFlags::Inherited) != 0 && !snapped)
         {
             MarkDirty(kBoundsDirty | kTransformDirty | kClipDirty);
             return;
         }
     }
     bool structural = false;
-    if ((changeBits & kTransformChangedParent) != 0)
+    if ((changeBits & TransformChangeFlags::Parent) != 0)
     {
         Canvas* found = FindCanvas();
         Canvas* oldEntryCanvas = m_MainEntry.canvas;
@@ -434,12 +434,12 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeBits)
         if (oldEntryCanvas != nullptr && oldEntryCanvas != found)
             MarkEnclosingOrderDirty(oldEntryCanvas);
     }
-    if ((changeBits & kTransformChangedSiblingOrder) != 0 && m_MainEntry.canvas != nullptr)
+    if ((changeBits & TransformChangeFlags::SiblingOrder) != 0 && m_MainEntry.canvas != nullptr)
     {
         m_MainEntry.canvas->SetFlags(kCanvasRebuildOrder);
         structural = true;
     }
-    if ((changeBits & kTransformChangedTRS) != 0 && m_Canvas != nullptr &&
+    if ((changeBits & TransformChangeFlags::TRS) != 0 && m_Canvas != nullptr &&
         m_Canvas->GetRenderMode() != Canvas::kWorld && m_Canvas->GetPixelPerfect())
         if (GameObject* gameObject = GetGameObjectPtr())
         {

@@ -20,12 +20,12 @@ public:
     ~MessageQueue()
     {
         // Messages still queued at shutdown are destroyed without running.
-        while (LockFreeQueueNode* node = LockFreeQueueDequeue(m_Queue))
+        while (LockFreeQueueNode* node = LockFreeQueue::Dequeue(m_Queue))
         {
             DeleteWithLabel(MessageOf(node), kMemMessageLoop);
             FreeNode(node);
         }
-        while (LockFreeNode* node = LockFreeStackPop(m_FreeNodes))
+        while (LockFreeNode* node = LockFreeStack::Pop(m_FreeNodes))
             FreeNode(reinterpret_cast<LockFreeQueueNode*>(node));
         DestroyLockFreeQueue(m_Queue);
         DestroyLockFreeStack(m_FreeNodes);
@@ -33,19 +33,19 @@ public:
 
     void Enqueue(MainThreadMessage* message)
     {
-        LockFreeQueueNode* node = reinterpret_cast<LockFreeQueueNode*>(LockFreeStackPop(m_FreeNodes));
+        LockFreeQueueNode* node = reinterpret_cast<LockFreeQueueNode*>(LockFreeStack::Pop(m_FreeNodes));
         if (node == nullptr)
             node = NewWithLabel<LockFreeQueueNode>(kNodeLabel);
         node->payload[0] = reinterpret_cast<uintptr_t>(message);
-        LockFreeQueueEnqueue(m_Queue, node);
+        LockFreeQueue::Enqueue(m_Queue, node);
     }
 
     void Drain()
     {
-        while (LockFreeQueueNode* node = LockFreeQueueDequeue(m_Queue))
+        while (LockFreeQueueNode* node = LockFreeQueue::Dequeue(m_Queue))
         {
             MainThreadMessage* message = MessageOf(node);
-            LockFreeStackPush(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
+            LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
             message->Execute();
             DeleteWithLabel(message, kMemMessageLoop);
         }

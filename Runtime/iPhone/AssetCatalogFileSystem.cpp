@@ -193,7 +193,7 @@ void MountAssetCatalog(const std::string& bundlePath)
     if (fileSystem == nullptr || gAssetCatalog != nullptr)
         return;
     gAssetCatalog = NewWithLabel<AssetCatalogFileSystemHandler>(kMemFile, "res:", JoinPath(bundlePath, "Assets"));
-    fileSystem->MountHandler(gAssetCatalog);
+    fileSystem->Mount(gAssetCatalog);
 }
 
 void UnmountAssetCatalog()
@@ -201,7 +201,7 @@ void UnmountAssetCatalog()
     if (gAssetCatalog == nullptr)
         return;
     if (FileSystem* fileSystem = GetFileSystem())
-        fileSystem->UnmountHandler(gAssetCatalog);
+        fileSystem->Unmount(gAssetCatalog);
     DeleteWithLabel(gAssetCatalog, kMemFile);
     gAssetCatalog = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
 #include "Runtime/CloudServices/CloudDeviceFacts.h"
+#include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/Sensors.h"
@@ -31,7 +32,7 @@ std::string InfoText(std::string_view key)
 }
 } // namespace
 
-std::string GetBundleIdentifier(CloudPlatformRecord& record)
+std::string GetBundleIdentifier(PlatformInfo& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.bundleIdentifier.empty())
@@ -39,7 +40,7 @@ std::string GetBundleIdentifier(CloudPlatformRecord& record)
     return record.bundleIdentifier;
 }
 
-std::string GetBundleVersion(CloudPlatformRecord& record)
+std::string GetBundleVersion(PlatformInfo& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.bundleVersion.empty())
@@ -51,7 +52,7 @@ std::string GetBundleVersion(CloudPlatformRecord& record)
     return record.bundleVersion;
 }
 
-int32_t DetectJailbreak(CloudPlatformRecord& record)
+int32_t DetectJailbreak(PlatformInfo& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.jailbreakResult == 0)
@@ -74,7 +75,7 @@ int32_t ProvisioningKindOfProfile(const PropertyDictionary* profile)
     return debuggable != entitlements.end() && debuggable->second.BoolValue() ? 2 : 3;
 }
 
-int32_t GetProvisioningKind(CloudPlatformRecord& record)
+int32_t GetProvisioningKind(PlatformInfo& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.provisioningKind == 0)
@@ -82,7 +83,7 @@ int32_t GetProvisioningKind(CloudPlatformRecord& record)
     return record.provisioningKind;
 }
 
-std::string GetInstallStore(CloudPlatformRecord& record)
+std::string GetInstallStore(PlatformInfo& record)
 {
     const int32_t kind = GetProvisioningKind(record);
     std::lock_guard lock(record.mutex);
@@ -105,10 +106,13 @@ bool IsPhoneDeviceForCloud()
 
 namespace
 {
-CloudPlatformRecord& AppRecord()
+// The process's record, made by the static initialisation and freed by its cleanup.
+StaticObjectHolder<PlatformInfo> gPlatformInfo(kMemManager, "PlatformInfo", "iPhone",
+                                               StaticObjectCreation::InStaticInitialization);
+
+PlatformInfo& AppRecord()
 {
-    static CloudPlatformRecord record;
-    return record;
+    return *gPlatformInfo.Get();
 }
 
 // The two letters of the preferred language tag ("pt" of "pt-BR"), lower case.
@@ -139,7 +143,7 @@ CloudDeviceFacts DeviceFacts()
     facts.model = GetDeviceModel();
     facts.deviceId = GetDeviceUniqueIdentifier();
     facts.language = TwoLetterLanguage();
-    CloudPlatformRecord& record = AppRecord();
+    PlatformInfo& record = AppRecord();
     facts.bundleIdentifier = GetBundleIdentifier(record);
     facts.appVersion = GetBundleVersion(record);
     // Only a probe answer of 3 means rooted; this platform's probe never gives it.

@@ -6,11 +6,12 @@
 #include <mutex>
 #include <string>
 
-// The facts about the installed app that the cloud services report: bundle
-// identifier and version, the jailbreak result, how the app was provisioned and
-// the store it came from. Each field is filled on first use and kept; the
-// record's lock makes the fill and every read safe from any thread.
-struct CloudPlatformRecord
+// The platform information the cloud services report about the installed app:
+// bundle identifier and version, the jailbreak result, how the app was
+// provisioned and the store it came from. Each field is filled on first use and
+// kept; the record's lock makes the fill and every read safe from any thread.
+// The process's record is held by a static object holder (label Manager).
+struct PlatformInfo
 {
     std::string bundleIdentifier;
     std::string bundleVersion;
@@ -23,16 +24,16 @@ struct CloudPlatformRecord
 };
 
 // "CFBundleIdentifier" of the main bundle's info.
-std::string GetBundleIdentifier(CloudPlatformRecord& record);
+std::string GetBundleIdentifier(PlatformInfo& record);
 // "CFBundleShortVersionString", or "CFBundleVersion" when the bundle has no short version.
-std::string GetBundleVersion(CloudPlatformRecord& record);
+std::string GetBundleVersion(PlatformInfo& record);
 // 2: a desktop system has the files a phone's probe looks for ("/bin/bash"),
 // so no probe runs and the app is never taken for a jailbroken phone.
-int32_t DetectJailbreak(CloudPlatformRecord& record);
+int32_t DetectJailbreak(PlatformInfo& record);
 // The kind of the bundle's provisioning profile, read once per process.
-int32_t GetProvisioningKind(CloudPlatformRecord& record);
+int32_t GetProvisioningKind(PlatformInfo& record);
 // "Apple Store" for a store-provisioned app while no store name is set.
-std::string GetInstallStore(CloudPlatformRecord& record);
+std::string GetInstallStore(PlatformInfo& record);
 
 // The kind a profile gives: 1 with a profile, 4 when it provisions all devices,
 // else 2 or 3 when it lists devices (by the "get-task-allow" entitlement).

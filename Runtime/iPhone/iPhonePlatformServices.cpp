@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
+#include "Runtime/Loading/LoadingServices.h"
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/iPhone/DeviceInfo.h"
@@ -157,8 +159,17 @@ void ClearRecordedPlatformRequests()
     RecordedRequests().clear();
 }
 
+// A single scene change does not leave the keyboard of the old scene up.
+static void HideKeyboardWhenShown()
+{
+    const ShellCallbacks& shell = GetShellCallbacks();
+    if (shell.keyboardIsActive != nullptr && shell.keyboardIsActive() && shell.keyboardHide != nullptr)
+        shell.keyboardHide();
+}
+
 void InstallIPhonePlatformServices()
 {
     static IPhonePlatformServices services;
     SetPlatformServices(&services);
+    SetOnScreenKeyboardHider(&HideKeyboardWhenShown);
 }

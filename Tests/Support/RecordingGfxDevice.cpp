@@ -456,16 +456,16 @@ bool RecordingGfxDevice::CaptureScreenshot(int32_t x, int32_t y, int32_t width, 
     return true;
 }
 
-void RecordingGfxDevice::BeginPluginRendering()
+void RecordingGfxDevice::BeforePluginEvent()
 {
-    calls.push_back("BeginPluginRendering");
-    GfxDevice::BeginPluginRendering();
+    calls.push_back("BeforePluginEvent");
+    GfxDevice::BeforePluginEvent();
 }
 
-void RecordingGfxDevice::EndPluginRendering()
+void RecordingGfxDevice::AfterPluginEvent()
 {
-    calls.push_back("EndPluginRendering");
-    GfxDevice::EndPluginRendering();
+    calls.push_back("AfterPluginEvent");
+    GfxDevice::AfterPluginEvent();
 }
 
 DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()

@@ -228,8 +228,8 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                int32_t width, int32_t height) override;
     void BeforeDrawCall() override {}
-    void BeginPluginRendering() override;
-    void EndPluginRendering() override;
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
     void SetTextureName(TextureID texture, const char* name) override;
     DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override { return m_ContextLevel; }

@@ -233,9 +233,16 @@ void PrintCacheTable(AssetFileManager* manager)
 int RunAssets(const AssetsOptions& options)
 {
     std::vector<std::string> paths = ReadPaths(options.pathsFile);
+    std::error_code failure;
+    std::filesystem::create_directories(options.cacheFolder, failure);
+    if (failure)
+    {
+        std::fprintf(stderr, "roved-adv assets: cannot make the cache folder %s: %s\n", options.cacheFolder.c_str(),
+                     failure.message().c_str());
+        return 1;
+    }
     StartAdvFrames("roved-adv");
     GetGlobalCallbacks().logMessage.Register(&PrintLogLine, nullptr);
-    std::filesystem::create_directories(options.cacheFolder);
     std::string cacheRoot = std::filesystem::absolute(options.cacheFolder).lexically_normal().string();
     AdvPlatform::Install(ri2var::New<ToolPlatform>(Str(cacheRoot)));
 

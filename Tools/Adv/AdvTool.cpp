@@ -182,13 +182,13 @@ int DecodeSave(const std::string& path, String* key)
     bool read = files->ReadDecode(file, [&](BinaryReader* reader) {
         int32_t magic = reader->ReadInt32();
         reader->get_BaseStream()->set_Position(0);
-        if (magic == AdvSaveData::get_MagicID())
+        if (magic == AdvSaveData::MagicID)
         {
             auto* slot = ri2var::New<AdvSaveData>(AdvSaveDataType::Default, file);
             slot->Read(reader);
             PrintSlot(slot);
         }
-        else if (magic == AdvSystemSaveData::get_MagicID())
+        else if (magic == AdvSystemSaveData::MagicID)
             PrintSystemSave(reader);
         else
             ri2var::Throw<System::IO::IOException>("Neither a save slot nor the system save data (unknown magic id).");

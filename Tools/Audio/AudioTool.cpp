@@ -13,11 +13,13 @@
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Files/FileSystem.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,10 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // The recording is opened by the sound system, which only says that it did not
+    // start: a file that cannot be made is told here, by its name.
+    if (!options.out.empty() && !std::ofstream(options.out, std::ios::binary))
+        return Fail("cannot write " + options.out + ": " + std::strerror(errno));
     AudioManager* manager = StartAudio(options);
     if (manager == nullptr)
         return Fail("the sound system did not start");

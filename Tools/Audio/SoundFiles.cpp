@@ -286,10 +286,12 @@ int32_t ZeroCrossings(const float* interleaved, size_t frames, int32_t channels)
     return crossings;
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes)
+bool WriteFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 std::vector<float> ReadWav(const std::string& path, int32_t* channels, int32_t* rate)
 {

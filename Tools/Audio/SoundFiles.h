@@ -37,7 +37,8 @@ Bytes Mod440();
 // Sign changes of the first channel, ignoring values within 1e-3 of zero.
 int32_t ZeroCrossings(const float* interleaved, size_t frames, int32_t channels);
 
-void WriteFile(const std::string& path, const Bytes& bytes);
+// False when the file could not be written whole.
+bool WriteFile(const std::string& path, const Bytes& bytes);
 // A WAV file's samples as floats (interleaved); empty when it cannot be read.
 std::vector<float> ReadWav(const std::string& path, int32_t* channels = nullptr, int32_t* rate = nullptr);
 } // namespace SoundFiles

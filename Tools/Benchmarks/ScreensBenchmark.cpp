@@ -2,7 +2,7 @@
 // and load screen over 100 numbered slots, each saved with a 256 x 256
 // thumbnail: the processor time of its open coroutine (reading every slot file
 // again, listing the slots, building the page of six items and decoding their
-// thumbnails) beside AdvSaveManager::ReloadSlots alone. Goal: within 1.3x. Then
+// thumbnails) beside AdvSaveManager::ReadAllSaveData alone. Goal: within 1.3x. Then
 // the heap blocks of a steady frame in the main game, the page waiting at its
 // end, beside the same frame with the screen switched off, and of one with the
 // title open (goal: none).
@@ -104,7 +104,7 @@ void BuildEngine(const std::string& root)
     object->AddComponent<AdvSelectionManager>();
     object->AddComponent<AdvBacklogManager>();
     object->AddComponent<AdvSystemSaveData>()->set_DontUseSystemSaveData(true);
-    object->AddComponent<AdvSaveManager>()->_saveMax = kSlots;
+    object->AddComponent<AdvSaveManager>()->get_Setting()->set_SaveMax(kSlots);
     ri2var::New<GameObject>(Str("Ui"))->AddComponent<AdvUiManager>();
 
     auto* book = RovedEngine::ScriptableObject::CreateInstance<AdvSheetBookAsset>();
@@ -245,12 +245,12 @@ int Run()
                                  g_SaveLoad->Back();
                                  RunAdvFrame(); // the page's items go at the end of the frame
                              });
-    const double reload = Time([saves] { saves->ReloadSlots(); }, [] {});
+    const double reload = Time([saves] { saves->ReadAllSaveData(); }, [] {});
 
     std::printf("save and load screen over %d numbered slots (%dx%d thumbnails), %d opens a run, best of 3\n", kSlots,
                 kThumbnailSize, kThumbnailSize, kRuns);
     std::printf("%-44s %10.1f us\n", "UiSaveLoad open (its open coroutine)", open * 1e6);
-    std::printf("%-44s %10.1f us (baseline)\n", "AdvSaveManager::ReloadSlots alone", reload * 1e6);
+    std::printf("%-44s %10.1f us (baseline)\n", "AdvSaveManager::ReadAllSaveData alone", reload * 1e6);
     std::printf("ratio %.2fx (goal: within 1.3x)\n", reload > 0 ? open / reload : 0.0);
     std::printf("heap blocks in a steady main-game frame: %lld (goal: 0); with the screen off: %lld\n",
                 static_cast<long long>(steadyBlocks), static_cast<long long>(withoutScreen));

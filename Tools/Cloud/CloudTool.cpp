@@ -316,11 +316,17 @@ int main(int argc, char** argv)
         else
             return Usage(stderr, 2);
     }
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+    {
+        std::fprintf(stderr, "roved-cloud: cannot make %s: %s\n", folder.c_str(), failure.message().c_str());
+        return 1;
+    }
     StartEngineForTool(argv[0]);
     CreateFileSystem();
     InitializeWebRequestModule();
     CreateWebRequestJobQueue();
-    std::filesystem::create_directories(folder);
     FilePreferenceStore prefs(folder + "/preferences");
     SetPreferenceStore(&prefs);
     const int status = Demo(folder, failAfter).Run();

@@ -38,7 +38,7 @@ void RunRequest(String* text)
         return index < cells->Length() ? cells->Data()[index] : ri2var::StringNew("");
     };
     auto* request = ri2var::New<TweenerData>(cell(0), cell(1), cell(2), cell(3));
-    if (!String::IsNullOrEmpty(request->get_ErrorMsg()))
+    if (!String::IsNullOrEmpty(request->get_ErrorMessage()))
         return;
     if (request->get_Type() == TweenType::Stop)
     {

@@ -343,7 +343,10 @@ Hash128 HashOf(const std::string& text, uint64_t seed)
 
 bool WriteBytes(const std::string& path, const void* data, uint64_t length)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::error_code failure;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failure);
+    if (failure)
+        return false;
     std::ofstream out(path, std::ios::binary);
     out.write(static_cast<const char*>(data), std::streamsize(length));
     return bool(out);

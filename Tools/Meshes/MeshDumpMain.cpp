@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -86,7 +87,9 @@ int main(int argc, char** argv)
     int status = 0;
     if (writeSamples)
     {
-        status = WriteMeshSampleFiles(argv[2]) ? 0 : 1;
+        std::error_code failure;
+        std::filesystem::create_directories(argv[2], failure);
+        status = !failure && WriteMeshSampleFiles(argv[2]) ? 0 : 1;
         if (status == 0)
             printf("wrote meshes.assets, meshes-big-endian.assets and meshes-old.assets to %s\n", argv[2]);
         else

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -153,7 +154,9 @@ int main(int argc, char** argv)
     int status = 0;
     if (writeSamples)
     {
-        status = WriteSpriteSampleFiles(argv[2]) ? 0 : 1;
+        std::error_code failure;
+        std::filesystem::create_directories(argv[2], failure);
+        status = !failure && WriteSpriteSampleFiles(argv[2]) ? 0 : 1;
         if (status == 0)
             printf("wrote sprites.assets, sprites-big-endian.assets and sprites-old.assets to %s\n", argv[2]);
         else

@@ -17,6 +17,7 @@
 #include "Tools/Physics/DropScene.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <cinttypes>
@@ -61,12 +62,16 @@ bool ParseCount(const char* text, int32_t& value, int32_t minimum)
     value = int32_t(parsed);
     return true;
 }
+// The reader byte, then the data; says so when the file cannot be written.
 bool WriteSeed(const std::string& path, uint8_t reader, const uint8_t* data, size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.put(char(reader));
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    return bool(out.flush());
+    if (out.flush())
+        return true;
+    std::fprintf(stderr, "roved-physics: cannot write %s\n", path.c_str());
+    return false;
 }
 
 int WriteSeeds(const std::string& folder)
@@ -83,7 +88,10 @@ int WriteSeeds(const std::string& folder)
     convexDesc.points = PhysicsKit::BoundedData{points, sizeof(Vector3f), 5};
     convexDesc.flags = PhysicsKit::kConvexComputeHull;
     if (!GetCooking()->cookTriangleMesh(triangleDesc, triangleMesh) || !GetCooking()->cookConvexMesh(convexDesc, convexMesh))
+    {
+        std::fputs("roved-physics: the seed meshes could not be cooked\n", stderr);
         return 1;
+    }
     SerializedFileWriter writer{SerializedFileWriteSettings()};
     writer.AddObject(1, GetPhysicsManager());
     auto* box = static_cast<BoxCollider*>(Object::CreateByClassID(ClassID::BoxCollider, 0, kMemBaseObject, kCreateObjectDefault));
@@ -149,10 +157,18 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "seeds") == 0)
-        return WriteSeeds(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "seeds2d") == 0)
-        return WriteSeeds2D(argv[2]);
+    const bool seeds = argc == 3 && (std::strcmp(argv[1], "seeds") == 0 || std::strcmp(argv[1], "seeds2d") == 0);
+    if (seeds)
+    {
+        std::error_code failure;
+        std::filesystem::create_directories(argv[2], failure);
+        if (failure)
+        {
+            std::fprintf(stderr, "roved-physics: cannot make %s: %s\n", argv[2], failure.message().c_str());
+            return 1;
+        }
+        return std::strcmp(argv[1], "seeds") == 0 ? WriteSeeds(argv[2]) : WriteSeeds2D(argv[2]);
+    }
     const bool flat = argc >= 2 && std::strcmp(argv[1], "drop2d") == 0;
     if (argc < 2 || (std::strcmp(argv[1], "drop") != 0 && !flat))
     {

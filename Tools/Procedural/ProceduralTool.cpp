@@ -226,6 +226,20 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The engine's cache keeps going without a folder it cannot make (it only
+    // stays empty): a --cache that cannot hold anything is told at once.
+    if (!options.cache.empty())
+    {
+        std::error_code failure;
+        std::filesystem::create_directories(options.cache, failure);
+        if (failure)
+        {
+            std::fprintf(stderr, "roved-procedural: cannot make the cache folder %s: %s\n", options.cache.c_str(),
+                         failure.message().c_str());
+            return 1;
+        }
+    }
+
     StartEngineForTool(argc, argv);
     RegisterShaderAssetClasses();
     RegisterRuntimeTexturesClasses();

@@ -101,6 +101,34 @@ Fallback Off
 }
 )shader";
 
+// Glass drawn after the opaque objects: a grab pass copies the frame drawn so
+// far, and the pass after it shows the copy behind each pixel inverted.
+const char kGrabInvertShader[] = R"shader(Shader "Demo/Grab Invert" {
+SubShader { Tags { "Queue"="Transparent" }
+  GrabPass { }
+  Pass { ZWrite Off Cull Back
+  Program "vp" { SubProgram "gles3 " { Bind "vertex" Vertex "#version 300 es
+uniform highp mat4 glstate_matrix_mvp;
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _GrabTexture;
+uniform highp vec4 _GrabTexture_TexelSize;
+out lowp vec4 fragmentColor;
+void main() {
+  highp vec4 behind = texture(_GrabTexture, gl_FragCoord.xy * _GrabTexture_TexelSize.xy);
+  fragmentColor = vec4(1.0 - behind.rgb, 1.0);
+}
+#endif
+" } }
+  Program "fp" { SubProgram "gles3 " { "" } }
+} }
+Fallback Off
+}
+)shader";
+
 // A texture seen through a colour expression of its sample "texel" at "uv".
 std::string TextureViewShader(const char* name, const char* uniforms, const char* color)
 {
@@ -714,8 +742,12 @@ bool RenderDemoScene::Build(const RenderDemoOptions& options, std::string& error
         objects.drawn.push_back(Objects::Drawn{
             objects.cube, MakeLitMaterial(objects, *lit, cubeColors[i]),
             TRS(cubePositions[i], 20.0f * float(i), Vector3f{cubeSizes[i], cubeSizes[i], cubeSizes[i]}), true});
-    objects.drawn.push_back(Objects::Drawn{sphere, MakeLitMaterial(objects, *lit, ColorRGBAf{0.9f, 0.9f, 0.92f, 1.0f}),
-                                           TRS(Vector3f{0.8f, 1.1f, -0.6f}, 0.0f, Vector3f{2.2f, 2.2f, 2.2f}), true});
+    Material* sphereMaterial =
+        options.grab ? objects.Keep(Material::CreateMaterial(objects.Keep(MakeShader(kGrabInvertShader)), 0))
+                     : MakeLitMaterial(objects, *lit, ColorRGBAf{0.9f, 0.9f, 0.92f, 1.0f});
+    objects.drawn.push_back(Objects::Drawn{sphere, sphereMaterial,
+                                           TRS(Vector3f{0.8f, 1.1f, -0.6f}, 0.0f, Vector3f{2.2f, 2.2f, 2.2f}),
+                                           !options.grab});
     // The benchmark's load: small cubes in rows over the ground, five colours.
     const int32_t columns = std::max(1, int32_t(std::ceil(std::sqrt(float(options.extraCubes)))));
     std::vector<Material*> gridMaterials;

@@ -32,6 +32,7 @@ struct RenderDemoOptions
     bool depthNormals = false;
     bool halos = false; // every light draws its halo
     bool flares = false; // every light carries the demo's lens flare
+    bool grab = false;   // the sphere is glass: the frame behind it, grabbed, in inverted colours
     int32_t renderingPath = 1; // 1 forward, 2 legacy deferred lighting, 3 deferred shading
     bool hdr = false;          // an HDR camera target, copied into the picture
     bool motionVectors = false; // the cubes moved since a last frame; the motion texture is read back

@@ -20,7 +20,7 @@ const char* const kUsage =
     "Usage: roved-render-demo [--light directional|spot|point]... [--shadows hard|soft|off]\n"
     "                         [--cascades 1|2|4] [--projection close|stable] [--size WxH]\n"
     "                         [--out FILE] [--depth FILE] [--depth-normals FILE]\n"
-    "                         [--command-buffer] [--halo] [--flare] [--stats] [--verbose]\n"
+    "                         [--command-buffer] [--halo] [--flare] [--grab] [--stats] [--verbose]\n"
     "                         [--path forward|deferred|legacy] [--point-lights N] [--hdr]\n"
     "                         [--motion-vectors FILE] [--gbuffer DIR] [--cubemap-filter DIR]\n"
     "Builds a scene in code (a ground plane, five cubes and a sphere drawn with the\n"
@@ -38,6 +38,8 @@ const char* const kUsage =
     "  --command-buffer    after everything, a command buffer draws a white cube and\n"
     "                      copies the frame at half size into the upper-right corner\n"
     "  --halo              every light draws a glowing halo (additive, after the scene)\n"
+    "  --grab              the sphere is glass drawn with a grab pass: the frame behind it\n"
+    "                      in inverted colours\n"
     "  --flare             every light carries a lens flare (a glow and rings toward the\n"
     "                      screen centre; nothing occludes flares here)\n"
     "  --path PATH         the camera's rendering path: forward (the default), deferred\n"
@@ -99,9 +101,9 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& error)
                                 : option == "--flare" ? options.scene.flares : options.scene.commandBuffer) = true;
             continue;
         }
-        if (option == "--hdr")
+        if (option == "--hdr" || option == "--grab")
         {
-            options.scene.hdr = true;
+            (option == "--hdr" ? options.scene.hdr : options.scene.grab) = true;
             continue;
         }
         if (option == "--stats" || option == "--verbose")

@@ -6,6 +6,7 @@
 #include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 // roved-serialized-fixtures <folder>: writes a small serialized file of every
@@ -24,7 +25,13 @@ template <class T> T* Create(int32_t classID)
 
 int WriteFixtures(const std::filesystem::path& folder)
 {
-    std::filesystem::create_directories(folder);
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+    {
+        fprintf(stderr, "roved-serialized-fixtures: cannot make %s: %s\n", folder.c_str(), failure.message().c_str());
+        return 1;
+    }
 
     auto* fixture = Create<SerializeFixture>(SerializeFixture::kClassID);
     fixture->SetName("fixture");
@@ -77,10 +84,15 @@ int WriteFixtures(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (argc != 2 || help)
     {
-        fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
+        fprintf(help ? stdout : stderr,
+                "usage: %s <output folder>\n"
+                "Writes a small serialized file of every format version the reader accepts (2 to 17), in\n"
+                "both byte orders, with and without type trees, into the folder (made when missing).\n",
+                argv[0]);
+        return help ? 0 : 2;
     }
     StartSerializedFileTool("roved-serialized-fixtures", false);
     const int status = WriteFixtures(argv[1]);

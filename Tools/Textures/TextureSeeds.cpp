@@ -9,6 +9,8 @@
 #include "Tools/Textures/TextureToolSupport.h"
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,15 @@
 
 namespace
 {
+// Set by the first write that fails (each one says which file it was).
+bool gWriteFailed = false;
+
 void Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    texture_tools::WriteWholeFile(path, bytes.data(), bytes.size());
+    if (texture_tools::WriteWholeFile(path, bytes.data(), bytes.size()))
+        return;
+    std::fprintf(stderr, "roved-texture-seeds: cannot write %s\n", path.c_str());
+    gWriteFailed = true;
 }
 
 Image Pattern(int32_t width, int32_t height, int32_t format)
@@ -102,13 +110,23 @@ void WriteBlocks(const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     if (argc != 3)
     {
-        std::fputs("usage: roved-texture-seeds <folder> images|texture2d|blocks\n", stderr);
-        return 2;
+        std::fputs("usage: roved-texture-seeds <folder> images|texture2d|blocks\n"
+                   "Writes the texture fuzzers' seeds of the kind into the folder (made when missing).\n",
+                   help ? stdout : stderr);
+        return help ? 0 : 2;
     }
     StartEngineForTool(argc, argv);
     const std::string folder = argv[1], kind = argv[2];
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure)
+    {
+        std::fprintf(stderr, "roved-texture-seeds: cannot make %s: %s\n", folder.c_str(), failure.message().c_str());
+        return 1;
+    }
     if (kind == "images")
         WriteImages(folder);
     else if (kind == "texture2d")
@@ -120,5 +138,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
         return 2;
     }
-    return 0;
+    return gWriteFailed ? 1 : 0;
 }

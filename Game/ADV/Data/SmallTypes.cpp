@@ -66,6 +66,43 @@ void InspectorHintAttribute::Describe(ClassBuilder<InspectorHintAttribute>& c)
     c.Name("Zurad", "InspectorHintAttribute").Parent<RovedEngine::InspectorPropertyAttribute>();
 }
 
+void TextEventItem::Describe(ClassBuilder<TextEventItem>& c)
+{
+    using Self = TextEventItem;
+    c.Name("Zurad", "TextEventItem").Serializable().RI2VAR_FIELD(_first, kFieldPublic).RI2VAR_FIELD(_second, kFieldPublic);
+}
+
+template <typename Event> void DescribeArgumentEvent(ClassBuilder<Event>& c, const char* name)
+{
+    c.Name("Zurad", name).template Parent<typename Event::PersistentEventN>().Serializable();
+    c.template Constructor<&Event::Ctor>();
+}
+
+void ObjectArgEvent::Describe(ClassBuilder<ObjectArgEvent>& c)
+{
+    DescribeArgumentEvent(c, "ObjectArgEvent");
+}
+
+void TextItemEvent::Describe(ClassBuilder<TextItemEvent>& c)
+{
+    DescribeArgumentEvent(c, "TextItemEvent");
+}
+
+void TextTwoItemsEvent::Describe(ClassBuilder<TextTwoItemsEvent>& c)
+{
+    DescribeArgumentEvent(c, "TextTwoItemsEvent");
+}
+
+void TextThreeItemsEvent::Describe(ClassBuilder<TextThreeItemsEvent>& c)
+{
+    DescribeArgumentEvent(c, "TextThreeItemsEvent");
+}
+
+void TextItemListEvent::Describe(ClassBuilder<TextItemListEvent>& c)
+{
+    DescribeArgumentEvent(c, "TextItemListEvent");
+}
+
 void InspectorMarkerAttribute::Describe(ClassBuilder<InspectorMarkerAttribute>& c)
 {
     c.Name("Zurad", "InspectorMarkerAttribute").Parent<RovedEngine::InspectorPropertyAttribute>();

@@ -5,6 +5,7 @@
 
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/PersistentEvent.h"
 #include "Managed/Engine/ScriptableObject.h"
 
 namespace Zurad
@@ -51,6 +52,47 @@ struct SortingDataAsset : RovedEngine::ScriptableObject
     // Rebuilds the name lookup from the stored entry list.
     void Refresh() { _dictionary->Refresh(); }
     static void Describe(ri2var::ClassBuilder<SortingDataAsset>& c);
+};
+
+// ---- Events that only carry their arguments ----
+// The item the text events pass along: two references.
+struct TextEventItem : System::Object
+{
+    System::Object* _first;
+    System::Object* _second;
+
+    static void Describe(ri2var::ClassBuilder<TextEventItem>& c);
+};
+using TextEventItemList = System::Collections::Generic::List<TextEventItem*>;
+
+struct ObjectArgEvent : RovedEngine::PersistentEventN<System::Object*>
+{
+    void Ctor() { RovedEngine::PersistentEventN<System::Object*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<ObjectArgEvent>& c);
+};
+
+struct TextItemEvent : RovedEngine::PersistentEventN<String*, TextEventItem*>
+{
+    void Ctor() { RovedEngine::PersistentEventN<String*, TextEventItem*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<TextItemEvent>& c);
+};
+
+struct TextTwoItemsEvent : RovedEngine::PersistentEventN<String*, TextEventItem*, TextEventItem*>
+{
+    void Ctor() { RovedEngine::PersistentEventN<String*, TextEventItem*, TextEventItem*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<TextTwoItemsEvent>& c);
+};
+
+struct TextThreeItemsEvent : RovedEngine::PersistentEventN<String*, TextEventItem*, TextEventItem*, TextEventItem*>
+{
+    void Ctor() { RovedEngine::PersistentEventN<String*, TextEventItem*, TextEventItem*, TextEventItem*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<TextThreeItemsEvent>& c);
+};
+
+struct TextItemListEvent : RovedEngine::PersistentEventN<String*, TextEventItemList*>
+{
+    void Ctor() { RovedEngine::PersistentEventN<String*, TextEventItemList*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<TextItemListEvent>& c);
 };
 
 // ---- Inspector attributes (values for the editor's property drawing only) ----

@@ -55,17 +55,28 @@ void StringGridRow::InitFromStringList(StringList* strings)
 
 void StringGridRow::ParseFlags()
 {
-    _isEmpty = true;
+    _isEmpty = ParseEmpty();
+    _isCommentOut = ParseCommentOut();
+}
+
+bool StringGridRow::ParseEmpty()
+{
+    bool empty = true;
     _filledCellBits = 0;
     for (uintptr_t i = 0; i < _strings->Length(); ++i)
         if (!String::IsNullOrEmpty(_strings->Data()[i]))
         {
-            _isEmpty = false;
+            empty = false;
             if (i < 64)
                 _filledCellBits |= uint64_t(1) << i;
         }
     _isFilledCellBitsSet = true;
-    _isCommentOut = _strings->Length() > 0 && (*_strings)[0] != nullptr && View((*_strings)[0]).starts_with(u"//");
+    return empty;
+}
+
+bool StringGridRow::ParseCommentOut()
+{
+    return _strings->Length() > 0 && (*_strings)[0] != nullptr && View((*_strings)[0]).starts_with(u"//");
 }
 
 StringGridRow* StringGridRow::Clone(StringGrid* grid)

@@ -165,6 +165,10 @@ struct StringGridRow : System::Object
 private:
     bool TryGetColumnIndex(String* columnName, int32_t& index);
     void ParseFlags();
+    // Every cell null or empty (also with no cell); records the filled cells.
+    bool ParseEmpty();
+    // The first cell begins with the comment marker "//".
+    bool ParseCommentOut();
 };
 
 using StringGridRowList = System::Collections::Generic::List<StringGridRow*>;

@@ -30,6 +30,15 @@ void StringGridDictionary::Describe(ClassBuilder<StringGridDictionary>& c)
     c.Name("Zurad", "StringGridDictionary").Parent<SerializableDictionaryBase>().Serializable();
 }
 
+void StringGridLoadList::Describe(ClassBuilder<StringGridLoadList>& c)
+{
+    using Self = StringGridLoadList;
+    c.Name("Zurad", "StringGridLoadList")
+        .RI2VAR_FIELD(_grids, kFieldPrivate)
+        .RI2VAR_FIELD(_isLoadEnd, kFieldPrivate)
+        .RI2VAR_FIELD(_flag2, kFieldPrivate);
+}
+
 bool StringGridKeyedItem::InitFromStringGridRow(StringGridRow* row)
 {
     _rowData = row;

@@ -84,4 +84,31 @@ template <typename F> ri2var::Coroutine LoadGridFiles(AssetFilePathInfoList* fil
         file->Unuse(user);
     }
 }
+
+// The grids of a list of grid files, loaded through the asset-file manager.
+struct StringGridLoadList : System::Object
+{
+    System::Collections::Generic::List<StringGrid*>* _grids;
+    bool _isLoadEnd;
+    bool _flag2; // kept for the caller, never read here
+
+    void Ctor() { _grids = ri2var::New<System::Collections::Generic::List<StringGrid*>>(); }
+    System::Collections::Generic::List<StringGrid*>* get_Grids() { return _grids; }
+    bool get_IsLoadEnd() { return _isLoadEnd; }
+    void set_IsLoadEnd(bool value) { _isLoadEnd = value; }
+    bool get_Flag2() { return _flag2; }
+    void set_Flag2(bool value) { _flag2 = value; }
+    void Clear() { _grids->Clear(); }
+    void Add(StringGrid* grid) { _grids->Add(grid); }
+    // Loads the files in order and keeps the grid of each that loaded; ends with
+    // is-load-end set.
+    ri2var::Coroutine LoadAsync(AssetFilePathInfoList* files)
+    {
+        _isLoadEnd = false;
+        Clear();
+        co_yield LoadGridFiles(files, this, [this](StringGrid* grid) { Add(grid); });
+        _isLoadEnd = true;
+    }
+    static void Describe(ri2var::ClassBuilder<StringGridLoadList>& c);
+};
 } // namespace Zurad

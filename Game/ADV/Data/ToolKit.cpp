@@ -1,6 +1,9 @@
 #include "Game/ADV/Data/ToolKit.h"
 
 #include "Game/ADV/File/AdvPlatform.h"
+#include "Game/ADV/File/EngineApiWrapper.h"
+#include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Screen.h"
 #include "Managed/Engine/Time.h"
 
 #include <cstdio>
@@ -51,7 +54,10 @@ RovedEngine::GameObject* ToolKit::AddChildPrefab(RovedEngine::Transform* parent,
 {
     RovedEngine::GameObject* copy = RovedEngine::Object::Instantiate(prefab);
     if (Exists(copy) && Exists(parent))
+    {
         AddChild(parent, copy, localPosition, localScale);
+        ChangeLayerAllChildren(copy->get_transform(), parent->get_gameObject()->get_layer());
+    }
     return copy;
 }
 
@@ -72,27 +78,77 @@ void ToolKit::DestroyChildren(RovedEngine::Transform* transform)
         RovedEngine::Object::Destroy(child);
 }
 
-RovedEngine::Texture2D* ToolKit::CaptureScreen(RovedEngine::TextureFormat format, RovedEngine::Rect rect)
+RovedEngine::Texture2D* ToolKit::CaptureScreenRect(RovedEngine::TextureFormat format, RovedEngine::Rect rect)
 {
     auto* texture = ri2var::New<RovedEngine::Texture2D>(int32_t(rect.width), int32_t(rect.height), format, false);
-    texture->ReadPixels(rect, 0, 0);
-    texture->Apply();
+    try
+    {
+        texture->ReadPixels(rect, 0, 0);
+        texture->Apply();
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& failure)
+    {
+        if (!ri2var::IsInstance<System::ArgumentException>(failure.GetException()))
+            throw;
+    }
     return texture;
+}
+
+RovedEngine::Texture2D* ToolKit::CaptureScreen()
+{
+    return CaptureScreenRect(RovedEngine::Rect{0, 0, float(RovedEngine::Screen::get_width()),
+                                               float(RovedEngine::Screen::get_height())});
+}
+
+RovedEngine::Texture2D* ToolKit::CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
+                                                      RovedEngine::TextureFormat format, bool mipmap)
+{
+    if (texture == nullptr)
+        return nullptr;
+    if (width < 2 || height < 2)
+    {
+        RovedEngine::Debug::LogError(Concat({Str("Cannot resize a texture to "), ToText(width), Str(" x "),
+                                             ToText(height), Str(": both sizes must be at least 2")}));
+        return nullptr;
+    }
+    const RovedEngine::TextureWrapMode wrapMode = texture->get_wrapMode();
+    texture->set_wrapMode(RovedEngine::TextureWrapMode::Clamp);
+    auto* colors = ri2var::NewArray<RovedEngine::Color>(uintptr_t(width) * uintptr_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            colors->Data()[y * width + x] =
+                texture->GetPixelBilinear(float(x) / float(width - 1), float(y) / float(height - 1));
+    texture->set_wrapMode(wrapMode);
+    auto* resized = ri2var::New<RovedEngine::Texture2D>(width, height, format, mipmap);
+    resized->SetPixels(colors);
+    resized->Apply();
+    return resized;
+}
+
+void ToolKit::AddEventTriggerEntry(RovedEngine::UI::EventTrigger* trigger,
+                                   RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>* callback,
+                                   RovedEngine::UI::EventTriggerType type)
+{
+    auto* entry = ri2var::New<RovedEngine::UI::EventTrigger::Entry>();
+    entry->eventID = type;
+    entry->callback = ri2var::New<RovedEngine::UI::EventTrigger::TriggerEvent>();
+    entry->callback->AddListener(callback);
+    EngineApiWrapper::AddEntryToEventTrigger(trigger, entry);
 }
 
 RovedEngine::GameObject* ToolKit::InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab)
 {
-    RovedEngine::GameObject* copy = AddChildPrefab(parent->get_transform(), prefab);
-    SetLayerRecursively(copy, parent->get_layer());
-    return copy;
+    return AddChildPrefab(parent->get_transform(), prefab);
 }
 
-void ToolKit::SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t layer)
+void ToolKit::ChangeLayerAllChildren(RovedEngine::Transform* transform, int32_t layer)
 {
-    gameObject->set_layer(layer);
-    RovedEngine::Transform* transform = gameObject->get_transform();
     for (int32_t i = 0; i < transform->get_childCount(); ++i)
-        SetLayerRecursively(transform->GetChild(i)->get_gameObject(), layer);
+    {
+        RovedEngine::Transform* child = transform->GetChild(i);
+        child->get_gameObject()->set_layer(layer);
+        ChangeLayerAllChildren(child, layer);
+    }
 }
 
 void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
@@ -102,7 +158,11 @@ void ToolKit::Describe(ri2var::ClassBuilder<ToolKit>& c)
         .RI2VAR_OVERLOAD(AddChildPrefab, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
         .RI2VAR_OVERLOAD(AddChild, RovedEngine::GameObject*(RovedEngine::Transform*, RovedEngine::GameObject*))
         .RI2VAR_METHOD(DestroyChildren)
-        .RI2VAR_OVERLOAD(CaptureScreen, RovedEngine::Texture2D*(RovedEngine::Rect));
+        .RI2VAR_OVERLOAD(CaptureScreenRect, RovedEngine::Texture2D*(RovedEngine::Rect))
+        .RI2VAR_METHOD(CaptureScreen)
+        .RI2VAR_METHOD(ChangeLayerAllChildren)
+        .RI2VAR_OVERLOAD(CreateResizedTexture, RovedEngine::Texture2D*(RovedEngine::Texture2D*, int32_t, int32_t))
+        .RI2VAR_METHOD(AddEventTriggerEntry);
 }
 
 // ---- TimeUtil ----

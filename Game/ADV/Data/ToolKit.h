@@ -11,6 +11,7 @@
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Managed/Engine/Transform.h"
+#include "Managed/UI/EventSystems/EventTrigger.h"
 
 namespace Zurad
 {
@@ -53,8 +54,8 @@ struct ToolKit : System::Object
     static bool Exists(RovedEngine::Object* object) { return RovedEngine::Object::op_Implicit(object); }
 
     // Parent set (keeping the world position), then the given local scale and
-    // position and the identity rotation, so the local values win. The parent
-    // object's layer is not copied: the managed API has no layers yet.
+    // position and the identity rotation, so the local values win; the child
+    // object (not its own children) takes the parent object's layer.
     static RovedEngine::GameObject* AddChild(RovedEngine::Transform* parent, RovedEngine::GameObject* child,
                                              RovedEngine::Vector3 localPosition, RovedEngine::Vector3 localScale)
     {
@@ -63,13 +64,16 @@ struct ToolKit : System::Object
         transform->set_localScale(localScale);
         transform->set_localPosition(localPosition);
         transform->set_localRotation(RovedEngine::Quaternion{0, 0, 0, 1});
+        if (Exists(parent))
+            child->set_layer(parent->get_gameObject()->get_layer());
         return child;
     }
 
     // A copy of the prefab as the parent's child at local position zero, scale one
     // and no rotation, on the parent's layer with all its children.
     static RovedEngine::GameObject* InstantiateChild(RovedEngine::GameObject* parent, RovedEngine::GameObject* prefab);
-    static void SetLayerRecursively(RovedEngine::GameObject* gameObject, int32_t layer);
+    // Every descendant's game object takes the layer; the transform's own does not.
+    static void ChangeLayerAllChildren(RovedEngine::Transform* transform, int32_t layer);
 
     // A depth-first search of the descendants: a child before its own children,
     // and those before the child's next sibling. The transform itself is not tested.
@@ -103,12 +107,36 @@ struct ToolKit : System::Object
     // the engine destroys objects only at the frame's end.
     static void DestroyChildren(RovedEngine::Transform* transform);
     // A new texture of the rectangle's size without mipmaps, filled from the
-    // screen's pixels and applied (RGB24 unless a format is given).
-    static RovedEngine::Texture2D* CaptureScreen(RovedEngine::TextureFormat format, RovedEngine::Rect rect);
-    static RovedEngine::Texture2D* CaptureScreen(RovedEngine::Rect rect)
+    // screen's pixels and applied (RGB24 unless a format is given); a rectangle
+    // the screen refuses leaves the texture as made.
+    static RovedEngine::Texture2D* CaptureScreenRect(RovedEngine::TextureFormat format, RovedEngine::Rect rect);
+    static RovedEngine::Texture2D* CaptureScreenRect(RovedEngine::Rect rect)
     {
-        return CaptureScreen(RovedEngine::TextureFormat::RGB24, rect);
+        return CaptureScreenRect(RovedEngine::TextureFormat::RGB24, rect);
     }
+    // The whole screen.
+    static RovedEngine::Texture2D* CaptureScreen();
+    // The texture sampled bilinearly at the new size into a new texture (its
+    // format, with mipmaps when it has them, unless given); null for no texture.
+    // Both sizes must be at least 2: a smaller one is refused with an error.
+    static RovedEngine::Texture2D* CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
+                                                        RovedEngine::TextureFormat format, bool mipmap);
+    static RovedEngine::Texture2D* CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height,
+                                                        RovedEngine::TextureFormat format)
+    {
+        return CreateResizedTexture(texture, width, height, format, false);
+    }
+    static RovedEngine::Texture2D* CreateResizedTexture(RovedEngine::Texture2D* texture, int32_t width, int32_t height)
+    {
+        if (texture == nullptr)
+            return nullptr;
+        return CreateResizedTexture(texture, width, height, texture->get_format(), texture->get_mipmapCount() > 1);
+    }
+    // A new entry of the trigger for the type, whose event calls the callback
+    // with the event data.
+    static void AddEventTriggerEntry(RovedEngine::UI::EventTrigger* trigger,
+                                     RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>* callback,
+                                     RovedEngine::UI::EventTriggerType type);
 
     template <typename T>
     static T* AddChildGameObjectComponent(RovedEngine::Transform* parent, String* name,

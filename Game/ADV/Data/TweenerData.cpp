@@ -168,7 +168,7 @@ void TweenerData::Init(String* type, String* arg, String* easeType, String* loop
     if (!String::IsNullOrEmpty(loopType))
     {
         String* loopFailure = nullptr;
-        if (TryParseLoopType(loopType, loopFailure))
+        if (ParseLoopType(loopType, loopFailure))
         {
             _hashObjects->Add(Str(kLoopTypeKey));
             _hashObjects->Add(Box(_loopType));
@@ -185,10 +185,10 @@ bool TweenerData::TryParseValue(String* key, String* text, System::Object*& valu
 {
     value = nullptr;
     System::Object* resolved = nullptr;
-    bool hasResolved = s_CallbackGetValue != nullptr;
+    bool hasResolved = CallbackGetValue != nullptr;
     if (hasResolved)
     {
-        resolved = s_CallbackGetValue->Invoke(text);
+        resolved = CallbackGetValue->Invoke(text);
         _isDynamic = true;
     }
     const ArgKey* known = TweenerDetail::FindKey(key);
@@ -233,7 +233,7 @@ bool TweenerData::TryParseValue(String* key, String* text, System::Object*& valu
     }
 }
 
-bool TweenerData::TryParseLoopType(String* text, String*& failure)
+bool TweenerData::ParseLoopType(String* text, String*& failure)
 {
     _loopType = TweenLoopType::None;
     _loopCount = 0;
@@ -259,7 +259,9 @@ bool TweenerData::IsTimeScaledType(TweenType type)
     return (type >= TweenType::MoveAdd && type <= TweenType::PunchPosition) || type == TweenType::ShakePosition;
 }
 
-std::span<const TweenerData::ArgKey> TweenerData::ArgKeysOf(TweenType type)
+namespace
+{
+std::span<const TweenerData::ArgKey> KeysOfType(TweenType type)
 {
     switch (type)
     {
@@ -292,6 +294,15 @@ std::span<const TweenerData::ArgKey> TweenerData::ArgKeysOf(TweenType type)
         return {};
     }
 }
+} // namespace
+
+const std::array<std::span<const TweenerData::ArgKey>, TweenerData::kTweenTypeCount> TweenerData::ArgKeysTable = []
+{
+    std::array<std::span<const ArgKey>, kTweenTypeCount> table{};
+    for (size_t type = 0; type < kTweenTypeCount; ++type)
+        table[type] = KeysOfType(TweenType(type));
+    return table;
+}();
 
 bool TweenerData::IsValidKey(TweenType type, String* key)
 {
@@ -314,14 +325,14 @@ void TweenerData::Describe(ClassBuilder<TweenerData>& c)
         .RI2VAR_FIELD(_strEaseType, kFieldPrivate)
         .RI2VAR_FIELD(_strLoopType, kFieldPrivate)
         .RI2VAR_FIELD(_isDynamic, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_CallbackGetValue, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(CallbackGetValue, kFieldPrivate)
         .Constructor<Overload<Self, void(String*, String*, String*, String*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(BinaryReader*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_Type)
         .RI2VAR_METHOD(get_LoopType)
         .RI2VAR_METHOD(get_LoopCount)
         .RI2VAR_METHOD(get_HashObjects)
-        .RI2VAR_METHOD(get_ErrorMsg)
+        .RI2VAR_METHOD(get_ErrorMessage)
         .RI2VAR_METHOD(get_IsDynamic)
         .RI2VAR_METHOD(get_IsEndlessLoop)
         .RI2VAR_METHOD(Write)

@@ -69,7 +69,7 @@ struct TweenerData : System::Object
     bool _isDynamic;
 
     // Installed by the engine at start: a value text resolved (scenario parameters).
-    static inline TweenValueCallback* s_CallbackGetValue = nullptr; // static storage: seen by the collector
+    static inline TweenValueCallback* CallbackGetValue = nullptr; // static storage: seen by the collector
 
     enum class ArgKind : int32_t
     {
@@ -111,7 +111,7 @@ struct TweenerData : System::Object
     TweenLoopType get_LoopType() { return _loopType; }
     int32_t get_LoopCount() { return _loopCount; }
     ObjectList* get_HashObjects() { return _hashObjects; }
-    String* get_ErrorMsg() { return _errorMsg; }
+    String* get_ErrorMessage() { return _errorMsg; }
     bool get_IsDynamic() { return _isDynamic; }
     bool get_IsEndlessLoop() { return _loopType != TweenLoopType::None && _loopCount <= 0; }
 
@@ -120,11 +120,17 @@ struct TweenerData : System::Object
     // A request whose values came through the callback parses its texts again.
     void ReParse();
     static bool IsTimeScaledType(TweenType type);
-    static std::span<const ArgKey> ArgKeysOf(TweenType type);
+    static constexpr size_t kTweenTypeCount = 21;
+    // The keys each tween type accepts, by type.
+    static const std::array<std::span<const ArgKey>, kTweenTypeCount> ArgKeysTable;
+    static std::span<const ArgKey> ArgKeysOf(TweenType type)
+    {
+        return size_t(type) < kTweenTypeCount ? ArgKeysTable[size_t(type)] : std::span<const ArgKey>{};
+    }
     static bool IsValidKey(TweenType type, String* key);
 
-    static TweenValueCallback* get_CallbackGetValue() { return s_CallbackGetValue; }
-    static void set_CallbackGetValue(TweenValueCallback* callback) { s_CallbackGetValue = callback; }
+    static TweenValueCallback* get_CallbackGetValue() { return CallbackGetValue; }
+    static void set_CallbackGetValue(TweenValueCallback* callback) { CallbackGetValue = callback; }
 
     static void Describe(ri2var::ClassBuilder<TweenerData>& c);
 
@@ -133,7 +139,7 @@ private:
     // The value as the type's key wants it (null for a key it does not take);
     // false with the failure's text when the value does not convert.
     bool TryParseValue(String* key, String* text, System::Object*& value, String*& failure);
-    bool TryParseLoopType(String* text, String*& failure);
+    bool ParseLoopType(String* text, String*& failure);
     void AddErrorMsg(String* message);
 };
 } // namespace Zurad

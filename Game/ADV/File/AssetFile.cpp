@@ -35,6 +35,12 @@ void IAdvTexture::Describe(ClassBuilder<IAdvTexture>& c)
     c.Name("Zurad", "IAdvTexture").Interface().RI2VAR_METHOD(get_width).RI2VAR_METHOD(get_height);
 }
 
+void AssetFileEvent2::Describe(ClassBuilder<AssetFileEvent2>& c)
+{
+    c.Name("Zurad", "AssetFileEvent2").Parent<System::MulticastDelegate>().Sealed();
+    c.Method<&AssetFileEvent2::Invoke>("Invoke");
+}
+
 void AssetFileEvent::Describe(ClassBuilder<AssetFileEvent>& c)
 {
     c.Name("Zurad", "AssetFileEvent").Parent<System::MulticastDelegate>().Sealed();

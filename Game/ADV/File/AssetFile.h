@@ -38,6 +38,13 @@ struct AssetFileEvent : System::MulticastDelegate
     static void Describe(ri2var::ClassBuilder<AssetFileEvent>& c);
 };
 
+// The second callback type of the same form, which the engine wraps in closures.
+struct AssetFileEvent2 : System::MulticastDelegate
+{
+    void Invoke(AssetFile* file) { ri2var::InvokeDelegate<void, AssetFile*>(this, file); }
+    static void Describe(ri2var::ClassBuilder<AssetFileEvent2>& c);
+};
+
 using AssetFileAction = System::Action<AssetFile*>;
 using AssetFileList = System::Collections::Generic::List<AssetFile*>;
 

@@ -10,11 +10,6 @@ namespace Zurad
 {
 using ri2var::ClassBuilder;
 
-int32_t AssetFileCacheTable::get_MagicID()
-{
-    return FileIOManager::ToMagicID(u'C', u'a', u'c', u'h');
-}
-
 void AssetFileCacheTable::Ctor(FileIOManager* fileIO, String* cacheFolderName, String* tableFileName,
                                AssetFileCacheOptions options)
 {
@@ -44,7 +39,7 @@ void AssetFileCacheTable::Boot(AssetFileManagerSettings* settings, ConvertFileLi
 void AssetFileCacheTable::Read(BinaryReader* reader, AssetFileManagerSettings* settings,
                                ConvertFileListManager* convertFiles)
 {
-    if (reader->ReadInt32() != get_MagicID())
+    if (reader->ReadInt32() != MagicID)
         ri2var::Throw<System::IO::IOException>("Not an asset cache table: the file does not start with its magic id.");
     int32_t version = reader->ReadInt32();
     if (version != kVersion && version != kVersionOldRecords)
@@ -54,7 +49,7 @@ void AssetFileCacheTable::Read(BinaryReader* reader, AssetFileManagerSettings* s
     int32_t count = reader->ReadInt32();
     for (int32_t i = 0; i < count; ++i)
     {
-        AssetFileInfo* info = version == kVersion ? ri2var::New<AssetFileInfo>(reader, settings, convertFiles)
+        AssetFileInfo* info = version == kVersion ? AssetFileInfo::ReadFrom(reader, settings, convertFiles)
                                                   : AssetFileInfo::ReadOld(reader, settings, convertFiles);
         // The table is a file like any other: a copy it places outside the cache
         // folder is neither read nor deleted.
@@ -65,7 +60,7 @@ void AssetFileCacheTable::Read(BinaryReader* reader, AssetFileManagerSettings* s
 
 void AssetFileCacheTable::Write(BinaryWriter* writer)
 {
-    writer->Write(get_MagicID());
+    writer->Write(MagicID);
     writer->Write(kVersion);
     writer->Write(_cacheNumber);
     int32_t count = 0;

@@ -29,7 +29,7 @@ struct AssetFileCacheTable : SerializableDictionaryBase
 {
     static constexpr int32_t kVersion = 2;
     static constexpr int32_t kVersionOldRecords = 1;
-    static int32_t get_MagicID();
+    static constexpr int32_t MagicID = FileIOManager::ToMagicID(u'C', u'a', u'c', u'h');
 
     int32_t _cacheNumber;
     bool _isSavePending; // a cache write not yet in the table file

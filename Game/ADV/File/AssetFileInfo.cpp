@@ -1,5 +1,7 @@
 #include "Game/ADV/File/AssetFileInfo.h"
 
+#include "Game/ADV/File/ExtensionUtil.h"
+
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
@@ -128,13 +130,21 @@ void AssetFileInfo::Ctor(String* path, AssetFileManagerSettings* settings, Conve
     Init(path, settings, convertFiles);
 }
 
-void AssetFileInfo::Ctor(BinaryReader* reader, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles)
+AssetFileInfo* AssetFileInfo::ReadFrom(BinaryReader* reader, AssetFileManagerSettings* settings,
+                                       ConvertFileListManager* convertFiles)
 {
     String* key = reader->ReadString();
-    _cacheVersion = reader->ReadInt32();
-    _cachePath = OrEmpty(reader->ReadString());
-    _oldCachePath = StringEmpty();
-    Init(key, settings, convertFiles);
+    const int32_t cacheVersion = reader->ReadInt32();
+    String* cachePath = reader->ReadString();
+    auto* info = ri2var::New<AssetFileInfo>(key, settings, convertFiles);
+    info->_cacheVersion = cacheVersion;
+    info->_cachePath = OrEmpty(cachePath);
+    return info;
+}
+
+int32_t AssetFileInfo::get_AudioType()
+{
+    return ExtensionUtil::GetAudioType(_fileName);
 }
 
 AssetFileInfo* AssetFileInfo::ReadOld(BinaryReader* reader, AssetFileManagerSettings* settings,

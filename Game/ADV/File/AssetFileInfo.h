@@ -71,7 +71,8 @@ struct AssetFileInfo : SerializableDictionaryKeyValue
 
     void Ctor(String* path, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles);
     // The current record: key, cache version, cache path; the rest is recomputed.
-    void Ctor(BinaryReader* reader, AssetFileManagerSettings* settings, ConvertFileListManager* convertFiles);
+    static AssetFileInfo* ReadFrom(BinaryReader* reader, AssetFileManagerSettings* settings,
+                                   ConvertFileListManager* convertFiles);
     // The older record: key, an unused int, cache version, cache path, an unused int.
     static AssetFileInfo* ReadOld(BinaryReader* reader, AssetFileManagerSettings* settings,
                                   ConvertFileListManager* convertFiles);
@@ -88,6 +89,8 @@ struct AssetFileInfo : SerializableDictionaryKeyValue
     AssetFileType get_FileType() { return _setting->get_FileType(); }
     AssetFileSource get_Source() { return _source; }
     AssetFileLoadFlags get_LoadFlags() { return _loadFlags; }
+    // The audio type of the file name's extension (13 MPEG, 14 Ogg, 20 WAV).
+    int32_t get_AudioType();
     void AddLoadFlags(AssetFileLoadFlags flags) { _loadFlags = _loadFlags | flags; }
     bool get_IsSound3D() { return HasFlag(_loadFlags, AssetFileLoadFlags::Sound3D); }
     bool get_IsTextureMipmap() { return HasFlag(_loadFlags, AssetFileLoadFlags::TextureMipmap); }

@@ -181,7 +181,12 @@ StaticAssetManager* AssetFileManager::get_StaticAssetManager()
     return _staticAssetManager;
 }
 
-CustomLoadManager* AssetFileManager::get_CustomLoadManager()
+int32_t AssetFileManager::CompareUnloadOrder(AssetFile* a, AssetFile* b)
+{
+    return a->get_UnloadOrder() - b->get_UnloadOrder();
+}
+
+CustomLoadManager* AssetFileManager::GetCustomLoadManager()
 {
     if (!RovedEngine::Object::op_Implicit(_customLoadManager))
         _customLoadManager = ToolKit::GetComponentCreateIfMissing<CustomLoadManager>(get_gameObject());
@@ -236,7 +241,7 @@ AssetFile* AssetFileManager::FindOrCreateFile(String* path, StringGridRow* setti
         return file;
     if (StaticAssetFile* found = get_StaticAssetManager()->FindAssetFile(path, _settings, settingData))
         return AddFile(path, found);
-    if (AssetFile* custom = get_CustomLoadManager()->CreateFile(path, _settings, settingData))
+    if (AssetFile* custom = GetCustomLoadManager()->CreateFile(path, _settings, settingData))
         return AddFile(path, custom);
     AssetFileInfo* info = get_CacheTable()->GetInfoCreateIfMissing(path, _settings, get_ConvertFileListManager());
     auto* created = ri2var::New<LoadableAssetFile>(_cacheTable, info, settingData, get_FileIOManager());
@@ -423,10 +428,10 @@ void AssetFileManager::StartLoadRoutine(AssetFile* file)
     if (IndexOfFile(_runningList, file) >= 0)
         return; // one load of a file at a time
     _runningList->Add(file);
-    StartCoroutine(LoadRoutine(file));
+    StartCoroutine(CreateLoadRoutine(file));
 }
 
-ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
+ri2var::Coroutine AssetFileManager::CreateLoadRoutine(AssetFile* file)
 {
     // The file's load steps run within this coroutine, their waits handed on as
     // they come: the same frames and waits as a coroutine of their own (which
@@ -449,8 +454,7 @@ ri2var::Coroutine AssetFileManager::LoadRoutine(AssetFile* file)
         if (_dummySettings->_isOutPutErrorLog)
             RovedEngine::Debug::LogError(
                 Concat({Str("Using a dummy for "), FileVersionText(file), Str(": "), file->get_LoadErrorMsg()}));
-        loadable->SetDummy(_dummySettings->_text, _dummySettings->_bytes, _dummySettings->_texture,
-                           _dummySettings->_sound, _dummySettings->_object);
+        loadable->SetDummyAsset(_dummySettings);
     }
     if (file->get_IsLoadError())
     {
@@ -670,8 +674,7 @@ void AssetFileManager::UnloadUnusedFiles(int32_t bytesToRelease)
         bytesToRelease = 0;
     }
     std::vector<AssetFile*> sorted(_unusedList->begin(), _unusedList->end());
-    std::sort(sorted.begin(), sorted.end(),
-              [](AssetFile* a, AssetFile* b) { return a->get_UnloadOrder() < b->get_UnloadOrder(); });
+    std::sort(sorted.begin(), sorted.end(), [](AssetFile* a, AssetFile* b) { return CompareUnloadOrder(a, b) < 0; });
     int64_t released = 0;
     size_t count = 0;
     bool objectUnloaded = false;

@@ -134,6 +134,14 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     static AssetFile* LoadByPath(String* path, System::Object* user);
     static AssetFile* LoadByPathAndVersion(String* path, int32_t version, System::Object* user);
     static void Lookahead(AssetFile* file, System::Object* user) { GetInstance()->RequestLookahead(file, user); }
+    static void LookaheadByPath(String* path, System::Object* user)
+    {
+        Lookahead(GetFileCreateIfMissing(path), user);
+    }
+    static AssetFile* BackgroundLoadByPath(String* path, System::Object* user)
+    {
+        return BackgroundLoad(GetFileCreateIfMissing(path), user);
+    }
     static AssetFile* BackgroundLoad(AssetFile* file, System::Object* user)
     {
         return GetInstance()->RequestBackground(file, user);
@@ -178,7 +186,10 @@ struct AssetFileManager : RovedEngine::MonoBehaviour
     AssetFileCacheTable* get_CacheTable();
     ConvertFileListManager* get_ConvertFileListManager();
     StaticAssetManager* get_StaticAssetManager();
-    CustomLoadManager* get_CustomLoadManager();
+    // The game's file maker, made when missing.
+    CustomLoadManager* GetCustomLoadManager();
+    // Unload order: the file made unused first goes first.
+    static int32_t CompareUnloadOrder(AssetFile* a, AssetFile* b);
     static bool ContainsStaticAsset(RovedEngine::Object* asset);
     AssetFileManagerSettings* get_Settings() { return _settings; }
     AssetFileDummySettings* get_DummySettings() { return _dummySettings; }
@@ -240,7 +251,7 @@ private:
     void TryStartLoad(AssetFile* file);
     void StartNextWaiting();
     void StartLoadRoutine(AssetFile* file);
-    ri2var::Coroutine LoadRoutine(AssetFile* file);
+    ri2var::Coroutine CreateLoadRoutine(AssetFile* file);
     ri2var::Coroutine RetryAfterDelay(AssetFile* file, float seconds);
     void OnFileLoadError(AssetFile* file);
     void SaveCacheTable();

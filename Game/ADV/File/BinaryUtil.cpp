@@ -388,6 +388,12 @@ void EffectColor::Read(BinaryReader* reader)
     _mulColor = BinaryUtil::ReadColor(reader);
 }
 
+void EffectColorChangedHandler::Describe(ClassBuilder<EffectColorChangedHandler>& c)
+{
+    c.Name("Zurad", "EffectColorChangedHandler").Parent<System::MulticastDelegate>().Sealed();
+    c.Method<&EffectColorChangedHandler::Invoke>("Invoke");
+}
+
 void EffectColor::Describe(ClassBuilder<EffectColor>& c)
 {
     using Self = EffectColor;

@@ -221,11 +221,20 @@ ZURAD_DECLARE_TYPED_DICTIONARY(String, String*);
 
 // ---- Small types ----
 
+struct EffectColor;
+
+// Told synchronously when a colour of the effect changed.
+struct EffectColorChangedHandler : System::MulticastDelegate
+{
+    void Invoke(EffectColor* color) { ri2var::InvokeDelegate<void, EffectColor*>(this, color); }
+    static void Describe(ri2var::ClassBuilder<EffectColorChangedHandler>& c);
+};
+
 // Four colours multiplied into one final colour; its record is version 0, the
 // count 4, the four colours and the final colour.
 struct EffectColor : System::Object
 {
-    System::Action<EffectColor*>* _onValueChanged;
+    EffectColorChangedHandler* _onValueChanged;
     RovedEngine::Color _mulColor;
     ri2var::Array<RovedEngine::Color>* _colors;
 

@@ -88,15 +88,15 @@ String* ConvertFileInfo::get_FilePath()
     return ri2var::ConfinePath(folder, _name, FilePathUtil::IsUri(folder));
 }
 
-bool ConvertFileInfo::UpdateHash(RovedEngine::Hash128 hash, StringArray* allDependencies,
-                                 StringArray* directDependencies)
+bool ConvertFileInfo::UpdateFromManifest(RovedEngine::AssetBundleManifest* manifest)
 {
+    const RovedEngine::Hash128 hash = manifest->GetAssetBundleHash(_name);
     if (RovedEngine::Hash128::op_Equality(hash, _hash))
         return false;
     ++_version;
     _hash = hash;
-    _allDependencies = allDependencies;
-    _directDependencies = directDependencies;
+    _allDependencies = manifest->GetAllDependencies(_name);
+    _directDependencies = manifest->GetDirectDependencies(_name);
     RovedEngine::Debug::Log(Concat({Str("Converted file "), _name, Str(" is now version "), ToText(_version)}));
     return true;
 }
@@ -210,11 +210,6 @@ void ConvertFileInfoDictionary::Describe(ClassBuilder<ConvertFileInfoDictionary>
 
 // ---- ConvertFileList ----
 
-int32_t ConvertFileList::get_MagicID()
-{
-    return FileIOManager::ToMagicID(u'c', u'n', u'f', u'l');
-}
-
 void ConvertFileList::Ctor(String* filePath)
 {
     _dictionaries = ri2var::New<ConvertFileInfoDictionaryList>();
@@ -264,7 +259,7 @@ bool ConvertFileList::TryGetConvertFileInfo(String* path, AssetFileConversion co
 void ConvertFileList::Read(BinaryReader* reader)
 {
     int32_t magic = reader->ReadInt32();
-    if (magic != get_MagicID())
+    if (magic != MagicID)
         ri2var::Throw<System::IO::IOException>(
             ("Not a convert-file list: its magic id is " + std::to_string(magic)).c_str());
     _dictionaries->Clear();
@@ -280,7 +275,7 @@ void ConvertFileList::Read(BinaryReader* reader)
 
 void ConvertFileList::Write(BinaryWriter* writer)
 {
-    writer->Write(get_MagicID());
+    writer->Write(MagicID);
     writer->Write(kConvertFileFormatVersion);
     writer->Write(_dictionaries->get_Count());
     for (ConvertFileInfoDictionary* dictionary : *_dictionaries)

@@ -11,6 +11,8 @@
 #include "Game/ADV/AdvText.h"
 #include "Game/ADV/File/AssetFileSettings.h"
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Game/ADV/File/FileIOManager.h"
+#include "Managed/Engine/AssetBundle.h"
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
@@ -53,8 +55,9 @@ struct ConvertFileInfo : System::Object
     // The owner list's folder combined with the name.
     String* get_FilePath();
     void IncrementVersion() { ++_version; }
-    // A changed hash raises the version by one and takes the new one.
-    bool UpdateHash(RovedEngine::Hash128 hash, StringArray* allDependencies, StringArray* directDependencies);
+    // The manifest's hash of the entry's name: when it changed, the version goes
+    // up by one and the hash and both dependency lists are taken from it.
+    bool UpdateFromManifest(RovedEngine::AssetBundleManifest* manifest);
 
     void Read(BinaryReader* reader);
     void Write(BinaryWriter* writer);
@@ -97,7 +100,7 @@ using ConvertFileInfoDictionaryList = System::Collections::Generic::List<Convert
 
 struct ConvertFileList : System::Object
 {
-    static int32_t get_MagicID();
+    static constexpr int32_t MagicID = FileIOManager::ToMagicID(u'c', u'n', u'f', u'l');
 
     ConvertFileInfoDictionaryList* _dictionaries;
     String* _filePath;

@@ -12,14 +12,14 @@ AssetFile* CustomLoadManager::CreateFile(String* path, AssetFileManagerSettings*
                                          StringGridRow* settingData)
 {
     AssetFile* file = nullptr;
-    if (_onCreateFile != nullptr)
-        _onCreateFile->Invoke(path, settings, settingData, file);
+    if (_findCallback != nullptr)
+        _findCallback->Invoke(path, settings, settingData, file);
     return file;
 }
 
-void CustomLoadManager::FileCreator::Describe(ClassBuilder<FileCreator>& c)
+void FindAssetFileCallback::Describe(ClassBuilder<FindAssetFileCallback>& c)
 {
-    c.Name("Zurad", "CustomLoadManager/FileCreator").Parent<System::MulticastDelegate>();
+    c.Name("Zurad", "FindAssetFileCallback").Parent<System::MulticastDelegate>();
 }
 
 void CustomLoadManager::Describe(ClassBuilder<CustomLoadManager>& c)
@@ -28,9 +28,9 @@ void CustomLoadManager::Describe(ClassBuilder<CustomLoadManager>& c)
     c.Name("Zurad", "CustomLoadManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/File/CustomLoadManager")
-        .RI2VAR_FIELD(_onCreateFile, kFieldPrivate)
-        .Method<&Self::get_OnCreateFile>("get_OnCreateFile")
-        .Method<&Self::set_OnCreateFile>("set_OnCreateFile")
+        .RI2VAR_FIELD(_findCallback, kFieldPrivate)
+        .Method<&Self::get_FindCallback>("get_FindCallback")
+        .Method<&Self::set_FindCallback>("set_FindCallback")
         .Method<&Self::CreateFile>("CreateFile");
 }
 } // namespace Zurad

@@ -12,24 +12,25 @@ namespace Zurad
 {
 struct AssetFileManagerSettings;
 
+// (path, the manager's settings, the row naming the file, out file): the file
+// stays null when the game leaves the path to the manager; in a chain the last
+// callback's file wins.
+struct FindAssetFileCallback : System::MulticastDelegate
+{
+    void Invoke(String* path, AssetFileManagerSettings* settings, StringGridRow* settingData, AssetFile*& file)
+    {
+        ri2var::InvokeDelegate<void, String*, AssetFileManagerSettings*, StringGridRow*, AssetFile*&>(
+            this, path, settings, settingData, file);
+    }
+    static void Describe(ri2var::ClassBuilder<FindAssetFileCallback>& c);
+};
+
 struct CustomLoadManager : RovedEngine::MonoBehaviour
 {
-    // (path, the manager's settings, the row naming the file, out file): the file
-    // stays null when the game leaves the path to the manager.
-    struct FileCreator : System::MulticastDelegate
-    {
-        void Invoke(String* path, AssetFileManagerSettings* settings, StringGridRow* settingData, AssetFile*& file)
-        {
-            ri2var::InvokeDelegate<void, String*, AssetFileManagerSettings*, StringGridRow*, AssetFile*&>(
-                this, path, settings, settingData, file);
-        }
-        static void Describe(ri2var::ClassBuilder<FileCreator>& c);
-    };
+    FindAssetFileCallback* _findCallback;
 
-    FileCreator* _onCreateFile;
-
-    FileCreator* get_OnCreateFile() { return _onCreateFile; }
-    void set_OnCreateFile(FileCreator* callback) { _onCreateFile = callback; }
+    FindAssetFileCallback* get_FindCallback() { return _findCallback; }
+    void set_FindCallback(FindAssetFileCallback* callback) { _findCallback = callback; }
 
     // The game's file for the path, or null when it makes none.
     AssetFile* CreateFile(String* path, AssetFileManagerSettings* settings, StringGridRow* settingData);

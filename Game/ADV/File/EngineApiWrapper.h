@@ -4,8 +4,14 @@
 // platforms.
 
 #include "Game/ADV/File/AdvAudio.h"
+#include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/Font.h"
+#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Texture.h"
+#include "Managed/Engine/UIRecords.h"
 #include "Managed/Engine/Vector3.h"
+#include "Managed/UI/EventSystems/EventData.h"
+#include "Managed/UI/EventSystems/EventTrigger.h"
 
 namespace Zurad
 {
@@ -29,6 +35,26 @@ struct EngineApiWrapper : System::Object
     // lowered by half its height and the font size, moved by the vertical offset.
     static void GetGlyphLayout(RovedEngine::CharacterInfo info, RovedEngine::Vector3& offset, float& advance,
                                float& width, float verticalOffset, float size);
+    // (0, 0, 90) for a glyph the font texture keeps rotated (its top corners share
+    // an x), else (180, 0, 0).
+    static RovedEngine::Vector3 GetGlyphRotation(RovedEngine::CharacterInfo info);
+    // The glyph's rectangle in the font texture's pixels.
+    static RovedEngine::Rect GetGlyphPixelRect(RovedEngine::CharacterInfo info, RovedEngine::Texture* fontTexture);
+    // The x position of the second vertex (the list must hold two).
+    static float GetSecondVertexX(System::Collections::Generic::List<RovedEngine::UIVertex>* vertices);
+    static RovedEngine::Vector2 GetColliderOffset(RovedEngine::Collider2D* collider) { return collider->get_offset(); }
+    static void SetColliderOffset(RovedEngine::Collider2D* collider, float x, float y)
+    {
+        collider->set_offset(RovedEngine::Vector2{x, y});
+    }
+    static bool IsAudioClipLoaded(RovedEngine::AudioClip* clip) { return clip->get_loadState() == 2; }
+    static RovedEngine::Vector3 GetRaycastWorldPosition(RovedEngine::UI::PointerEventData* eventData)
+    {
+        return eventData->pointerCurrentRaycast.worldPosition;
+    }
+    // Appends the entry, making the trigger's entry list when it has none.
+    static void AddEntryToEventTrigger(RovedEngine::UI::EventTrigger* trigger,
+                                       RovedEngine::UI::EventTrigger::Entry* entry);
     static void Describe(ri2var::ClassBuilder<EngineApiWrapper>& c);
 };
 } // namespace Zurad

@@ -154,22 +154,22 @@ void FileIOManager::InitCryptKeyBytes()
 
 ByteArray* FileIOManager::Decode(ByteArray* bytes)
 {
-    return s_CustomDecode(get_CryptKeyBytes(), bytes);
+    return CustomDecode(get_CryptKeyBytes(), bytes);
 }
 
 void FileIOManager::DecodeNoCompress(ByteArray* bytes)
 {
-    s_CustomDecodeNoCompress(get_CryptKeyBytes(), bytes, 0, int32_t(bytes->Length()), 0);
+    CustomDecodeNoCompress(get_CryptKeyBytes(), bytes, 0, int32_t(bytes->Length()), 0);
 }
 
 ByteArray* FileIOManager::Encode(ByteArray* bytes)
 {
-    return s_CustomEncode(get_CryptKeyBytes(), bytes);
+    return CustomEncode(get_CryptKeyBytes(), bytes);
 }
 
 ByteArray* FileIOManager::EncodeNoCompress(ByteArray* bytes)
 {
-    s_CustomEncodeNoCompress(get_CryptKeyBytes(), bytes, 0, int32_t(bytes->Length()), 0);
+    CustomEncodeNoCompress(get_CryptKeyBytes(), bytes, 0, int32_t(bytes->Length()), 0);
     return bytes;
 }
 
@@ -217,7 +217,7 @@ void FileIOManager::WriteReplacing(String* path, ByteArray* bytes, bool scramble
         auto piece = int32_t(std::min<int64_t>(kWorkBufferSize, size - offset));
         std::memcpy(buffer->Data(), bytes->Data() + offset, size_t(piece));
         if (scramble)
-            s_CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, piece, offset);
+            CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, piece, offset);
         return piece;
     });
 }
@@ -240,7 +240,7 @@ bool FileIOManager::WriteSound(String* path, IAdvAudioClip* clip)
             {
                 const int32_t header[3] = {frames, channels, frequency};
                 std::memcpy(buffer->Data(), header, sizeof header);
-                s_CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, int32_t(sizeof header), offset);
+                CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, int32_t(sizeof header), offset);
                 done = 0;
                 return int32_t(sizeof header);
             }
@@ -254,7 +254,7 @@ bool FileIOManager::WriteSound(String* path, IAdvAudioClip* clip)
                 auto value = int16_t(uint16_t(int32_t(samples->Data()[i] * 32767.0f) & 0xFFFF));
                 std::memcpy(buffer->Data() + i * 2, &value, 2);
             }
-            s_CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, count * 2, offset);
+            CustomEncodeNoCompress(get_CryptKeyBytes(), buffer, 0, count * 2, offset);
             done += count;
             return count * 2;
         });

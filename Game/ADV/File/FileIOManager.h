@@ -49,14 +49,14 @@ struct FileIOManagerBase : RovedEngine::MonoBehaviour
     static ByteArray* CustomDecodeDefault(ByteArray* key, ByteArray* data);
     static void CustomRangeDefault(ByteArray* key, ByteArray* data, int32_t offset, int32_t count, int64_t keyPosition);
 
-    static EncodeFunction get_CustomEncode() { return s_CustomEncode; }
-    static void set_CustomEncode(EncodeFunction f) { s_CustomEncode = f; }
-    static EncodeFunction get_CustomDecode() { return s_CustomDecode; }
-    static void set_CustomDecode(EncodeFunction f) { s_CustomDecode = f; }
-    static RangeFunction get_CustomEncodeNoCompress() { return s_CustomEncodeNoCompress; }
-    static void set_CustomEncodeNoCompress(RangeFunction f) { s_CustomEncodeNoCompress = f; }
-    static RangeFunction get_CustomDecodeNoCompress() { return s_CustomDecodeNoCompress; }
-    static void set_CustomDecodeNoCompress(RangeFunction f) { s_CustomDecodeNoCompress = f; }
+    static EncodeFunction get_CustomEncode() { return CustomEncode; }
+    static void set_CustomEncode(EncodeFunction f) { CustomEncode = f; }
+    static EncodeFunction get_CustomDecode() { return CustomDecode; }
+    static void set_CustomDecode(EncodeFunction f) { CustomDecode = f; }
+    static RangeFunction get_CustomEncodeNoCompress() { return CustomEncodeNoCompress; }
+    static void set_CustomEncodeNoCompress(RangeFunction f) { CustomEncodeNoCompress = f; }
+    static RangeFunction get_CustomDecodeNoCompress() { return CustomDecodeNoCompress; }
+    static void set_CustomDecodeNoCompress(RangeFunction f) { CustomDecodeNoCompress = f; }
 
     // A clip from the decoded sound format: three int32 (frames, channels,
     // frequency), then interleaved 16-bit samples. Short data raises.
@@ -67,10 +67,10 @@ struct FileIOManagerBase : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<FileIOManagerBase>& c);
 
 protected:
-    static inline EncodeFunction s_CustomEncode = &CustomEncodeDefault;
-    static inline EncodeFunction s_CustomDecode = &CustomDecodeDefault;
-    static inline RangeFunction s_CustomEncodeNoCompress = &CustomRangeDefault;
-    static inline RangeFunction s_CustomDecodeNoCompress = &CustomRangeDefault;
+    static inline EncodeFunction CustomEncode = &CustomEncodeDefault;
+    static inline EncodeFunction CustomDecode = &CustomDecodeDefault;
+    static inline RangeFunction CustomEncodeNoCompress = &CustomRangeDefault;
+    static inline RangeFunction CustomDecodeNoCompress = &CustomRangeDefault;
     static inline ByteArray* s_WorkBuffer;     // static storage: seen by the collector
     static inline FloatArray* s_FloatBuffer;   // static storage: seen by the collector
     static ByteArray* WorkBuffer();
@@ -91,7 +91,7 @@ struct FileIOManager : FileIOManagerBase
 
     void Ctor();
 
-    static int32_t ToMagicID(char16_t a, char16_t b, char16_t c, char16_t d)
+    static constexpr int32_t ToMagicID(char16_t a, char16_t b, char16_t c, char16_t d)
     {
         return int32_t(uint32_t(a) + (uint32_t(b) << 8) + (uint32_t(c) << 16) + (uint32_t(d) << 24));
     }

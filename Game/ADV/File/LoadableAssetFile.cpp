@@ -605,27 +605,26 @@ void LoadableAssetFile::AddSubFile(String* path)
     _subFileList->Add(file);
 }
 
-void LoadableAssetFile::SetDummy(String* text, ByteArray* bytes, IAdvTexture* texture, IAdvAudioClip* sound,
-                                 RovedEngine::Object* object)
+void LoadableAssetFile::SetDummyAsset(AssetFileDummySettings* dummies)
 {
     _loadError = false;
     _borrowed = true;
     switch (get_FileType())
     {
     case AssetFileType::Text:
-        _text = text;
+        _text = dummies->_text;
         break;
     case AssetFileType::Bytes:
-        _bytes = bytes;
+        _bytes = dummies->_bytes;
         break;
     case AssetFileType::Texture:
-        _texture = texture;
+        _texture = dummies->_texture;
         break;
     case AssetFileType::Sound:
-        _sound = sound;
+        _sound = dummies->_sound;
         break;
     case AssetFileType::RovedObject:
-        _object = object;
+        _object = dummies->_object;
         break;
     case AssetFileType::Csv: // an empty table, so readers find a grid
         _csv = ri2var::New<StringGrid>(_fileName, GridType(), StringEmpty());

@@ -19,6 +19,7 @@
 
 namespace Zurad
 {
+struct AssetFileDummySettings;
 // Turns image bytes into a texture; null when the bytes are not an image.
 struct IAdvTextureDecoder : System::Object
 {
@@ -150,8 +151,7 @@ struct LoadableAssetFile : AssetFile
     bool get_IsInUse() { return _loadState == kInUse; }
     void AddSubFile(String* path);
     // After a failed load: the manager's dummy objects, never released by this file.
-    void SetDummy(String* text, ByteArray* bytes, IAdvTexture* texture, IAdvAudioClip* sound,
-                  RovedEngine::Object* object);
+    void SetDummyAsset(AssetFileDummySettings* dummies);
     void CheckLoaded();
     void SetLoadError(String* text);
     bool IsTimeOut(RovedEngine::WWW* download, float timeOutSeconds);

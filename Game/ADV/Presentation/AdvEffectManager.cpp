@@ -103,9 +103,9 @@ void AdvEffectData::Start(AdvEffectManager* manager)
         Complete();
         return;
     }
-    if (!String::IsNullOrEmpty(_tweenData->get_ErrorMsg()))
+    if (!String::IsNullOrEmpty(_tweenData->get_ErrorMessage()))
     {
-        RovedEngine::Debug::LogError(_tweenData->get_ErrorMsg());
+        RovedEngine::Debug::LogError(_tweenData->get_ErrorMessage());
         Complete();
         return;
     }

@@ -63,7 +63,7 @@ void AdvGraphicObject::Init(AdvGraphicLayer* layer)
 {
     _layer = layer;
     _tintColors->_onValueChanged =
-        MakeDelegate<System::Action<EffectColor*>, &AdvGraphicObject::DispatchColorsChanged>(this);
+        MakeDelegate<EffectColorChangedHandler, &AdvGraphicObject::DispatchColorsChanged>(this);
     _isLoading = true;
     CallVirtual<&AdvGraphicObject::OnInit>(this);
 }

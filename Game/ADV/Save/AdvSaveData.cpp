@@ -329,7 +329,7 @@ void AdvSaveData::LoadGameData(IAdvSaveEngine* engine)
 void AdvSaveData::Write(BinaryWriter* writer)
 {
     _date = System::DateTime::get_Now();
-    writer->Write(get_MagicID());
+    writer->Write(MagicID);
     writer->Write(kVersion);
     writer->Write(OrEmpty(_pageText));
     writer->Write(_date.get_Ticks());
@@ -351,7 +351,7 @@ void AdvSaveData::Write(BinaryWriter* writer)
 void AdvSaveData::Read(BinaryReader* reader)
 {
     Clear();
-    if (reader->ReadInt32() != get_MagicID())
+    if (reader->ReadInt32() != MagicID)
         Throw<System::IO::IOException>("Not a save slot: the file does not start with its magic id.");
     _fileVersion = reader->ReadInt32();
     if (_fileVersion <= 0)
@@ -432,9 +432,7 @@ void AdvSaveManager::Ctor()
     _isAutoSave = true;
     _directoryName = Str("Save");
     _fileName = Str("save");
-    _captureWidth = 256;
-    _captureHeight = 256;
-    _saveMax = 9;
+    _setting = New<AdvSaveManagerSetting>();
     _extraSaveDataObjects = New<AdvSaveDataComponentList>();
     _customSaveDataObjects = New<AdvSaveDataComponentList>();
 }
@@ -460,7 +458,7 @@ void AdvSaveManager::Init()
     _currentAutoSaveData = New<AdvSaveData>(AdvSaveDataType::Auto, autoPath);
     _quickSaveData = New<AdvSaveData>(AdvSaveDataType::Quick, ToFilePath(Str(kQuickSaveSuffix)));
     _saveDataList = New<AdvSaveDataList>();
-    for (int32_t i = 1; i <= _saveMax; ++i)
+    for (int32_t i = 1; i <= _setting->get_SaveMax(); ++i)
         _saveDataList->Add(New<AdvSaveData>(AdvSaveDataType::Default, ToFilePath(ToText(i))));
 }
 
@@ -509,7 +507,7 @@ bool AdvSaveManager::ReadAutoSaveData()
     return _isAutoSave && ReadSaveData(_autoSaveData);
 }
 
-void AdvSaveManager::ReloadSlots()
+void AdvSaveManager::ReadAllSaveData()
 {
     ReadAutoSaveData();
     ReadQuickSaveData();
@@ -556,6 +554,17 @@ void AdvSaveManager::WriteAutoSave()
     _fileIOManager->WriteEncode(_autoSaveData->get_Path(), [snapshot](BinaryWriter* writer) { snapshot->Write(writer); });
 }
 
+void AdvSaveManagerSetting::Describe(ClassBuilder<AdvSaveManagerSetting>& c)
+{
+    using Self = AdvSaveManagerSetting;
+    c.Name("Zurad", "AdvSaveManager/AdvSaveManagerSetting")
+        .Serializable()
+        .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
+        .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
+        .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .Constructor<&Self::Ctor>();
+}
+
 void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
 {
     using Self = AdvSaveManager;
@@ -567,9 +576,7 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_isAutoSave, kFieldPrivate)
         .RI2VAR_FIELD(_directoryName, kFieldPrivate)
         .RI2VAR_FIELD(_fileName, kFieldPrivate)
-        .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
-        .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
-        .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .RI2VAR_FIELD(_setting, kFieldPrivate)
         .RI2VAR_FIELD(_extraSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_autoSaveData, kFieldPrivate)
@@ -580,7 +587,7 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_captureTexturePng, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Init)
-        .RI2VAR_METHOD(ReloadSlots)
+        .RI2VAR_METHOD(ReadAllSaveData)
         .RI2VAR_METHOD(SetCaptureTexture)
         .RI2VAR_METHOD(ClearCaptureTexture)
         .RI2VAR_METHOD(WriteAutoSave)

@@ -105,7 +105,7 @@ struct AdvSaveData : System::Object
     ByteArray* _texturePng;
 
     static constexpr int32_t kVersion = 6;
-    static int32_t get_MagicID() { return FileIOManager::ToMagicID(u'S', u'a', u'v', u'e'); }
+    static constexpr int32_t MagicID = FileIOManager::ToMagicID(u'S', u'a', u'v', u'e');
 
     void Ctor(AdvSaveDataType type, String* path);
     AdvSaveDataType get_Type() { return _type; }
@@ -148,6 +148,26 @@ enum class AdvSaveManagerSaveType : int32_t
 std::span<const System::EnumMember> EnumMembers(AdvSaveManagerSaveType);
 void Describe(ri2var::ClassBuilder<AdvSaveManagerSaveType>& c);
 
+// The thumbnail size and the number of numbered slots.
+struct AdvSaveManagerSetting : System::Object
+{
+    int32_t _captureWidth;
+    int32_t _captureHeight;
+    int32_t _saveMax;
+
+    void Ctor()
+    {
+        _captureWidth = 256;
+        _captureHeight = 256;
+        _saveMax = 9;
+    }
+    int32_t get_CaptureWidth() { return _captureWidth; }
+    int32_t get_CaptureHeight() { return _captureHeight; }
+    int32_t get_SaveMax() { return _saveMax; }
+    void set_SaveMax(int32_t count) { _saveMax = count; }
+    static void Describe(ri2var::ClassBuilder<AdvSaveManagerSetting>& c);
+};
+
 struct AdvSaveManager : RovedEngine::MonoBehaviour
 {
     FileIOManager* _fileIOManager;
@@ -155,9 +175,7 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     bool _isAutoSave;
     String* _directoryName;
     String* _fileName;
-    int32_t _captureWidth;
-    int32_t _captureHeight;
-    int32_t _saveMax;
+    AdvSaveManagerSetting* _setting;
     AdvSaveDataComponentList* _extraSaveDataObjects;  // save parts of the extra objects the scene names
     AdvSaveDataComponentList* _customSaveDataObjects; // save parts among the manager's children
     AdvSaveData* _autoSaveData;
@@ -181,7 +199,8 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     void set_DirectoryName(String* name) { _directoryName = name; }
     String* get_FileName() { return _fileName; }
     void set_FileName(String* name) { _fileName = name; }
-    int32_t get_SaveMax() { return _saveMax; }
+    AdvSaveManagerSetting* get_Setting() { return _setting; }
+    int32_t get_SaveMax() { return _setting->get_SaveMax(); }
     String* get_DirectoryPath();
     String* ToFilePath(String* suffix);
     AdvSaveData* get_AutoSaveData() { return _autoSaveData; }
@@ -205,7 +224,8 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     bool ReadQuickSaveData() { return ReadSaveData(_quickSaveData); }
     // Reads every slot file again: the automatic slot (when automatic saving is on),
     // the quick slot and the numbered slots.
-    void ReloadSlots();
+    // The automatic slot (when on), the quick slot, then every numbered slot.
+    void ReadAllSaveData();
     void DeleteSaveData(AdvSaveData* slot);
     void DeleteAllSaveData();
     void WriteAutoSave();

@@ -88,7 +88,7 @@ void AdvSystemSaveData::SaveOnQuit()
 
 void AdvSystemSaveData::Write(BinaryWriter* writer)
 {
-    writer->Write(get_MagicID());
+    writer->Write(MagicID);
     writer->Write(kVersion);
     if (_records != nullptr)
     {
@@ -105,7 +105,7 @@ void AdvSystemSaveData::Write(BinaryWriter* writer)
 
 void AdvSystemSaveData::Read(BinaryReader* reader)
 {
-    if (reader->ReadInt32() != get_MagicID())
+    if (reader->ReadInt32() != MagicID)
         Throw<System::IO::IOException>("Not a system save file: the file does not start with its magic id.");
     int32_t version = reader->ReadInt32();
     if (version < 1 || version > kVersion)

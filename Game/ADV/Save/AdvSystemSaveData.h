@@ -42,7 +42,7 @@ struct AdvSystemSaveData : RovedEngine::MonoBehaviour
     bool _isInit;
 
     static constexpr int32_t kVersion = 3;
-    static int32_t get_MagicID() { return FileIOManager::ToMagicID(u'S', u'y', u's', u't'); }
+    static constexpr int32_t MagicID = FileIOManager::ToMagicID(u'S', u'y', u's', u't');
 
     void Ctor();
     void set_FileIOManager(FileIOManager* manager) { _fileIOManager = manager; }

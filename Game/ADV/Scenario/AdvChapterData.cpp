@@ -186,17 +186,7 @@ void AdvChapterData::MakeGridList()
 
 void AdvChapterData::AddGrid(StringGrid* grid)
 {
-    grid->OnAfterDeserialize();
-    String* sheetName = grid->get_SheetName();
-    if (AdvSettingDataManager::IsReservedSheetName(sheetName))
-    {
-        RovedEngine::Debug::LogError(Concat({sheetName, Str(" is a reserved sheet name; the sheet is not used.")}));
-        return;
-    }
-    if (AdvSettingDataManager::IsSettingSheetName(sheetName))
-        _settingList->Add(grid);
-    else
-        _scenarioList->Add(grid);
+    AdvSettingDataManager::SortSheet(grid, _settingList, _scenarioList);
 }
 
 void AdvChapterData::SetImportBooks(AdvSheetBookList* books)

@@ -157,8 +157,8 @@ AdvEffectData* TweenEffectData(AdvCommand* command)
     // A stop request takes no time: nothing to wait for but the page.
     if (tween->get_Type() == TweenType::Stop)
         wait = AdvEffectWaitType::PageWait;
-    if (!String::IsNullOrEmpty(tween->get_ErrorMsg()))
-        LogRowError(command, tween->get_ErrorMsg());
+    if (!String::IsNullOrEmpty(tween->get_ErrorMessage()))
+        LogRowError(command, tween->get_ErrorMessage());
     return New<AdvEffectData>(AdvEffectTargetType::Default, target, wait, tween);
 }
 
@@ -180,8 +180,8 @@ AdvEffectData* PresetTweenEffectData(AdvCommand* command)
     auto* tween = New<TweenerData>(Str("ShakePosition"), arguments, OptionalText(command, AdvColumnName::Arg4),
                                    OptionalText(command, AdvColumnName::Arg5));
     auto wait = command->ParseCellOptional<AdvEffectWaitType>(AdvColumnName::Arg6, AdvEffectWaitType::Wait);
-    if (!String::IsNullOrEmpty(tween->get_ErrorMsg()))
-        LogRowError(command, tween->get_ErrorMsg());
+    if (!String::IsNullOrEmpty(tween->get_ErrorMessage()))
+        LogRowError(command, tween->get_ErrorMessage());
     return New<AdvEffectData>(targetType, target, wait, tween);
 }
 } // namespace PresentationCells

@@ -84,7 +84,7 @@ Coroutine UiSaveLoad::CoWaitOpen()
     Ref<AdvEngine> engine = get_Engine();
     while (engine->get_IsBooting())
         co_yield nullptr;
-    engine->get_SaveManager()->ReloadSlots();
+    engine->get_SaveManager()->ReadAllSaveData();
     CollectSlots();
     Ref<GridPages> grid = _gridPage;
     grid->Init(_saveDataList->get_Count(), MakeDelegate<ItemCallback, &UiSaveLoad::CreateItem>(this));

@@ -46,7 +46,7 @@ void AdvCharacterSettingData::BootInit(AdvBootSetting* bootSetting)
 
 String* AdvCharacterSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (String* directory = GraphicInfoDirectoryHook::FolderOf(CallbackGetFileDir, _graphic->get_DataType()))
+    if (String* directory = AdvTextureDirectoryHook::FolderOf(CallbackGetFileDir, _graphic->get_DataType()))
         return bootSetting->UnderResourceDir(directory, fileName);
     return bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
 }

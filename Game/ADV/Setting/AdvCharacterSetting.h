@@ -22,7 +22,7 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
 
     // An integration's folder for the files of its data type (instead of the
     // character folder).
-    static inline GraphicInfoDirectoryHook* CallbackGetFileDir = nullptr; // static storage: seen by the collector
+    static inline AdvTextureDirectoryHook* CallbackGetFileDir = nullptr; // static storage: seen by the collector
 
     // The setting kind of a character's graphic list.
     static constexpr const char* kGraphicSettingKind = "Character";
@@ -42,8 +42,8 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     // in the character folder.
     String* FileNameToPath(String* fileName, AdvBootSetting* bootSetting);
 
-    static GraphicInfoDirectoryHook* get_DirectoryHook() { return CallbackGetFileDir; }
-    static void set_DirectoryHook(GraphicInfoDirectoryHook* hook) { CallbackGetFileDir = hook; }
+    static AdvTextureDirectoryHook* get_DirectoryHook() { return CallbackGetFileDir; }
+    static void set_DirectoryHook(AdvTextureDirectoryHook* hook) { CallbackGetFileDir = hook; }
 
     static void Describe(ri2var::ClassBuilder<AdvCharacterSettingData>& c);
 

@@ -8,6 +8,33 @@ using namespace ri2var;
 
 namespace Zurad
 {
+// ---- IAdvSetting ----
+
+StringGridList* IAdvSetting::get_GridList()
+{
+    return CallVirtual<&IAdvSetting::get_GridList>(this);
+}
+
+void IAdvSetting::ParseGrid(StringGrid* grid, AdvBootSetting* bootSetting)
+{
+    CallVirtual<&IAdvSetting::ParseGrid>(this, grid, bootSetting);
+}
+
+void IAdvSetting::DownloadAll()
+{
+    CallVirtual<&IAdvSetting::DownloadAll>(this);
+}
+
+void IAdvSetting::Describe(ClassBuilder<IAdvSetting>& c)
+{
+    using Self = IAdvSetting;
+    c.Name("Zurad", "IAdvSetting")
+        .Interface()
+        .RI2VAR_METHOD(get_GridList)
+        .RI2VAR_METHOD(ParseGrid)
+        .RI2VAR_METHOD(DownloadAll);
+}
+
 // ---- AdvSettingBase ----
 
 void AdvSettingBase::ParseGrid(StringGrid* grid, AdvBootSetting* bootSetting)
@@ -29,6 +56,7 @@ void AdvSettingBase::Describe(ClassBuilder<AdvSettingBase>& c)
     using Self = AdvSettingBase;
     c.Name("Zurad", "AdvSettingBase")
         .Abstract()
+        .Implements<IAdvSetting>()
         .RI2VAR_FIELD(_gridList, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_VIRTUAL(get_GridList)

@@ -12,6 +12,15 @@ namespace Zurad
 struct AdvBootSetting;
 using StringGridList = System::Collections::Generic::List<StringGrid*>;
 
+// What the setting data manager drives every table through.
+struct IAdvSetting : System::Object
+{
+    StringGridList* get_GridList();
+    void ParseGrid(StringGrid* grid, AdvBootSetting* bootSetting);
+    void DownloadAll();
+    static void Describe(ri2var::ClassBuilder<IAdvSetting>& c);
+};
+
 struct AdvSettingBase : System::Object
 {
     StringGridList* _gridList;
@@ -23,6 +32,7 @@ struct AdvSettingBase : System::Object
     // Tables that own files queue them for download; nothing by default.
     void DownloadAll() {}
     void OnParseGrid(StringGrid* grid, AdvBootSetting* bootSetting);
+    IAdvSetting* AsSetting() { return reinterpret_cast<IAdvSetting*>(this); }
 
     static void Describe(ri2var::ClassBuilder<AdvSettingBase>& c);
 };

@@ -13,8 +13,51 @@ using namespace ri2var;
 
 namespace Zurad
 {
+// ---- Books ----
+void AdvImportBook::Ctor(String* name)
+{
+    _name = name;
+    _sources = New<StringGridList>();
+    _extraGrids = New<StringGridList>();
+}
+
+void AdvImportBook::Init()
+{
+    _isInited = true;
+    _settingSheets = New<StringGridList>();
+    _scenarioSheets = New<StringGridList>();
+    for (StringGridList* grids : {_sources, _extraGrids})
+        for (StringGrid* grid : *grids)
+            AdvSettingDataManager::SortSheet(grid, _settingSheets, _scenarioSheets);
+}
+
+void AdvImportBook::Describe(ClassBuilder<AdvImportBook>& c)
+{
+    using Self = AdvImportBook;
+    c.Name("Zurad", "AdvImportBook")
+        .Serializable()
+        .RI2VAR_FIELD(_name, kFieldPrivate)
+        .RI2VAR_FIELD(_sources, kFieldPrivate)
+        .RI2VAR_FIELD(_extraGrids, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_settingSheets, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_scenarioSheets, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(_isInited, kFieldPrivate | kFieldNotSerialized)
+        .Constructor<&Self::Ctor>();
+}
+
+void AdvSettingDataAsset::Describe(ClassBuilder<AdvSettingDataAsset>& c)
+{
+    using Self = AdvSettingDataAsset;
+    c.Name("Zurad", "AdvSettingDataAsset")
+        .Parent<RovedEngine::ScriptableObject>()
+        .RI2VAR_FIELD(_importBooks, kFieldPrivate)
+        .Constructor<&Self::Ctor>();
+}
+
+// ---- The manager ----
 void AdvSettingDataManager::Ctor()
 {
+    _importedBooks = New<AdvImportBookList>();
     _bootSetting = New<AdvBootSetting>();
     _defaultParam = New<AdvParamManager>();
     _layerSetting = New<AdvLayerSetting>();
@@ -34,7 +77,7 @@ AdvSettingList* AdvSettingDataManager::get_AllSettings()
         for (AdvSettingBase* setting : std::initializer_list<AdvSettingBase*>{
                  _layerSetting, _characterSetting, _textureSetting, _soundSetting, _defaultParam,
                  _sceneGallerySetting, _localizeSetting})
-            _allSettings->Add(setting);
+            _allSettings->Add(setting->AsSetting());
     }
     return _allSettings;
 }
@@ -42,6 +85,11 @@ AdvSettingList* AdvSettingDataManager::get_AllSettings()
 void AdvSettingDataManager::BootInit(String* resourceDir)
 {
     _bootSetting->BootInit(resourceDir);
+    if (RovedEngine::Object::op_Implicit(_settingData))
+        for (AdvImportBook* book : *_settingData->get_ImportBooks())
+            ImportBook(book);
+    for (AdvImportBook* book : *_importedBooks)
+        ImportBook(book);
     if (RovedEngine::Object::op_Implicit(_scenarioBooksAsset))
         for (AdvChapterData* chapter : *_scenarioBooksAsset->get_Chapters())
             ImportChapterSettings(chapter);
@@ -51,8 +99,8 @@ void AdvSettingDataManager::BootInit(String* resourceDir)
 
 void AdvSettingDataManager::DownloadAll()
 {
-    for (AdvSettingBase* setting : *get_AllSettings())
-        CallVirtual<&AdvSettingBase::DownloadAll>(setting);
+    for (IAdvSetting* setting : *get_AllSettings())
+        setting->DownloadAll();
 }
 
 AdvChapterData* AdvSettingDataManager::FindChapter(String* name)
@@ -63,6 +111,39 @@ AdvChapterData* AdvSettingDataManager::FindChapter(String* name)
     return nullptr;
 }
 
+void AdvSettingDataManager::ImportBook(AdvImportBook* book)
+{
+    book->Init();
+    for (StringGrid* grid : *book->get_SettingSheets())
+    {
+        AdvSettingBase* setting = FindSettingFromSheetName(grid->get_SheetName());
+        if (setting != nullptr)
+            setting->AsSetting()->ParseGrid(grid, _bootSetting);
+    }
+}
+
+AdvImportBook* AdvSettingDataManager::FindImportedBook(String* name)
+{
+    if (_importedBooks == nullptr)
+        _importedBooks = New<AdvImportBookList>();
+    for (AdvImportBook* book : *_importedBooks)
+        if (TextEquals(book->get_Name(), name))
+            return book;
+    return nullptr;
+}
+
+void AdvSettingDataManager::SortSheet(StringGrid* grid, StringGridList* settingSheets, StringGridList* scenarioSheets)
+{
+    grid->OnAfterDeserialize();
+    String* sheetName = grid->get_SheetName();
+    if (IsReservedSheetName(sheetName))
+    {
+        RovedEngine::Debug::LogError(Concat({sheetName, Str(" is a reserved sheet name; the sheet is not used.")}));
+        return;
+    }
+    (IsSettingSheetName(sheetName) ? settingSheets : scenarioSheets)->Add(grid);
+}
+
 void AdvSettingDataManager::ImportChapterSettings(AdvChapterData* chapter)
 {
     chapter->MakeGridList();
@@ -70,7 +151,7 @@ void AdvSettingDataManager::ImportChapterSettings(AdvChapterData* chapter)
     {
         AdvSettingBase* setting = FindSettingFromSheetName(grid->get_SheetName());
         if (setting != nullptr)
-            CallVirtual<&AdvSettingBase::ParseGrid>(setting, grid, _bootSetting);
+            setting->AsSetting()->ParseGrid(grid, _bootSetting);
     }
 }
 
@@ -83,6 +164,11 @@ bool AdvSettingDataManager::IsReservedSheetName(String* sheetName)
         if (name == reserved)
             return true;
     return false;
+}
+
+bool AdvSettingDataManager::IsFirstReservedSheetName(String* sheetName)
+{
+    return sheetName != nullptr && Utf8(sheetName) == AdvVocabulary::kReservedSheetNames[0];
 }
 
 bool AdvSettingDataManager::IsSettingSheetName(String* sheetName)
@@ -131,7 +217,15 @@ void AdvSettingDataManager::Describe(ClassBuilder<AdvSettingDataManager>& c)
         .RI2VAR_FIELD(_soundSetting, kFieldPrivate)
         .RI2VAR_FIELD(_sceneGallerySetting, kFieldPrivate)
         .RI2VAR_FIELD(_allSettings, kFieldPrivate)
+        .RI2VAR_FIELD(_importedBooks, kFieldPrivate)
+        .RI2VAR_FIELD(_settingData, kFieldPrivate)
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(get_ImportedBooks)
+        .RI2VAR_METHOD(get_SettingData)
+        .RI2VAR_METHOD(set_SettingData)
+        .RI2VAR_METHOD(ImportBook)
+        .RI2VAR_METHOD(FindImportedBook)
+        .RI2VAR_METHOD(IsFirstReservedSheetName)
         .RI2VAR_METHOD(get_BootSetting)
         .RI2VAR_METHOD(get_DefaultParam)
         .RI2VAR_METHOD(get_LayerSetting)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The setting data: the boot setting, the setting tables the scenario parts read
-// (the default parameters, the layers), and the chapters loaded so far. Sheets
+// (the default parameters, the layers), the books of sheets built into the
+// project or imported while the app runs, and the chapters loaded so far. Sheets
 // reach their tables by sheet name.
 
 #include "Game/ADV/Param/AdvParamManager.h"
@@ -14,7 +15,40 @@
 
 namespace Zurad
 {
-using AdvSettingList = System::Collections::Generic::List<AdvSettingBase*>;
+using AdvSettingList = System::Collections::Generic::List<IAdvSetting*>;
+
+// A named book of sheets: its grids sorted into setting and scenario sheets
+// when it is initialised (reserved sheets are reported and dropped).
+struct AdvImportBook : System::Object
+{
+    String* _name;
+    StringGridList* _sources;
+    StringGridList* _extraGrids;
+    StringGridList* _settingSheets;
+    StringGridList* _scenarioSheets;
+    bool _isInited;
+
+    void Ctor(String* name);
+    String* get_Name() { return _name; }
+    StringGridList* get_Sources() { return _sources; }
+    StringGridList* get_ExtraGrids() { return _extraGrids; }
+    StringGridList* get_SettingSheets() { return _settingSheets; }
+    StringGridList* get_ScenarioSheets() { return _scenarioSheets; }
+    bool get_IsInited() { return _isInited; }
+    void Init();
+    static void Describe(ri2var::ClassBuilder<AdvImportBook>& c);
+};
+using AdvImportBookList = System::Collections::Generic::List<AdvImportBook*>;
+
+// The project asset listing the books built into it.
+struct AdvSettingDataAsset : RovedEngine::ScriptableObject
+{
+    AdvImportBookList* _importBooks;
+
+    void Ctor() { _importBooks = ri2var::New<AdvImportBookList>(); }
+    AdvImportBookList* get_ImportBooks() { return _importBooks; }
+    static void Describe(ri2var::ClassBuilder<AdvSettingDataAsset>& c);
+};
 
 struct AdvSettingDataManager : System::Object
 {
@@ -29,8 +63,13 @@ struct AdvSettingDataManager : System::Object
     AdvSoundSetting* _soundSetting;
     AdvSceneGallerySetting* _sceneGallerySetting;
     AdvSettingList* _allSettings;
+    AdvImportBookList* _importedBooks;
+    AdvSettingDataAsset* _settingData;
 
     void Ctor();
+    AdvImportBookList* get_ImportedBooks() { return _importedBooks; }
+    AdvSettingDataAsset* get_SettingData() { return _settingData; }
+    void set_SettingData(AdvSettingDataAsset* asset) { _settingData = asset; }
     AdvBootSetting* get_BootSetting() { return _bootSetting; }
     AdvParamManager* get_DefaultParam() { return _defaultParam; }
     AdvLayerSetting* get_LayerSetting() { return _layerSetting; }
@@ -47,8 +86,14 @@ struct AdvSettingDataManager : System::Object
     AdvSettingList* get_AllSettings();
 
     // The boot setting under the resource folder, then the setting sheets of the
-    // project's chapters, then those of the chapters loaded so far.
+    // project's books and of the books imported so far, then those of the
+    // project's chapters and of the chapters loaded so far.
     void BootInit(String* resourceDir);
+    // Initialises the book and gives each of its setting sheets to its table; a
+    // book read twice hands its sheets over twice.
+    void ImportBook(AdvImportBook* book);
+    // The first imported book of that name (ordinal), or null.
+    AdvImportBook* FindImportedBook(String* name);
     // Every table queues the files it names for preloading.
     void DownloadAll();
     AdvChapterData* FindChapter(String* name);
@@ -57,6 +102,10 @@ struct AdvSettingDataManager : System::Object
     void ImportChapterSettings(AdvChapterData* chapter);
     static bool IsSettingSheetName(String* sheetName);
     static bool IsReservedSheetName(String* sheetName);
+    static bool IsFirstReservedSheetName(String* sheetName);
+    // Where a grid of a book or chapter goes: reserved sheets are reported and
+    // dropped, setting sheets and scenario sheets go to their lists.
+    static void SortSheet(StringGrid* grid, StringGridList* settingSheets, StringGridList* scenarioSheets);
     static bool IsParamSheetName(String* sheetName) { return AdvParamManager::IsParamSheetName(sheetName); }
     static bool IsScenarioSheetName(String* sheetName)
     {

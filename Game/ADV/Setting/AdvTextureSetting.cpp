@@ -75,7 +75,7 @@ void AdvTextureSettingData::BootInit(AdvBootSetting* bootSetting)
 
 String* AdvTextureSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (String* directory = GraphicInfoDirectoryHook::FolderOf(s_DirectoryHook, _graphic->get_DataType()))
+    if (String* directory = AdvTextureDirectoryHook::FolderOf(DirectoryHook, _graphic->get_DataType()))
         return bootSetting->UnderResourceDir(directory, fileName);
     if (!_graphic->get_IsDefaultFileType())
         return bootSetting->UnderResourceDir(nullptr, fileName);
@@ -104,7 +104,7 @@ void AdvTextureSettingData::Describe(ClassBuilder<AdvTextureSettingData>& c)
         .RI2VAR_FIELD(_category, kFieldPrivate)
         .RI2VAR_FIELD(_pathCallback, kFieldPrivate)
         .RI2VAR_FIELD(_bootSetting, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_DirectoryHook, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(DirectoryHook, kFieldPrivate)
         .RI2VAR_METHOD(get_Type)
         .RI2VAR_METHOD(get_Graphic)
         .RI2VAR_METHOD(get_ThumbnailPath)

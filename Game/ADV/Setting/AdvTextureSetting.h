@@ -34,7 +34,7 @@ struct AdvTextureSettingData : AdvSettingDictionaryItem
     GraphicInfoPathCallback* _pathCallback;
     AdvBootSetting* _bootSetting;
 
-    static inline GraphicInfoDirectoryHook* s_DirectoryHook = nullptr; // static storage: seen by the collector
+    static inline AdvTextureDirectoryHook* DirectoryHook = nullptr; // static storage: seen by the collector
 
     AdvTextureType get_Type() { return _type; }
     GraphicInfoList* get_Graphic() { return _graphic; }
@@ -51,8 +51,8 @@ struct AdvTextureSettingData : AdvSettingDictionaryItem
     void BootInit(AdvBootSetting* bootSetting);
     String* FileNameToPath(String* fileName, AdvBootSetting* bootSetting);
 
-    static GraphicInfoDirectoryHook* get_DirectoryHook() { return s_DirectoryHook; }
-    static void set_DirectoryHook(GraphicInfoDirectoryHook* hook) { s_DirectoryHook = hook; }
+    static AdvTextureDirectoryHook* get_DirectoryHook() { return DirectoryHook; }
+    static void set_DirectoryHook(AdvTextureDirectoryHook* hook) { DirectoryHook = hook; }
 
     static void Describe(ri2var::ClassBuilder<AdvTextureSettingData>& c);
 

@@ -64,10 +64,10 @@ void GraphicInfoFileTypeHook2::Describe(ClassBuilder<GraphicInfoFileTypeHook2>& 
     c.Method<&GraphicInfoFileTypeHook2::Invoke>("Invoke");
 }
 
-void GraphicInfoDirectoryHook::Describe(ClassBuilder<GraphicInfoDirectoryHook>& c)
+void AdvTextureDirectoryHook::Describe(ClassBuilder<AdvTextureDirectoryHook>& c)
 {
-    c.Name("Zurad", "GraphicInfoDirectoryHook").Parent<System::MulticastDelegate>().Sealed();
-    c.Method<&GraphicInfoDirectoryHook::Invoke>("Invoke");
+    c.Name("Zurad", "AdvTextureDirectoryHook").Parent<System::MulticastDelegate>().Sealed();
+    c.Method<&AdvTextureDirectoryHook::Invoke>("Invoke");
 }
 
 // ---- GraphicInfo ----
@@ -94,12 +94,12 @@ void GraphicInfo::Ctor(String* path)
 
 bool GraphicInfo::EvalCondition()
 {
-    if (s_ConditionEvaluator == nullptr)
+    if (ConditionEvaluator == nullptr)
     {
         RovedEngine::Debug::LogError(Str("No condition evaluator is installed; a picture's condition counts as false."));
         return false;
     }
-    return s_ConditionEvaluator->Invoke(_condition);
+    return ConditionEvaluator->Invoke(_condition);
 }
 
 void GraphicInfo::BootInit(GraphicInfoPathCallback* pathCallback)
@@ -121,7 +121,7 @@ void GraphicInfo::Describe(ClassBuilder<GraphicInfo>& c)
         .RI2VAR_FIELD(_version, kFieldPrivate)
         .RI2VAR_FIELD(_rowData, kFieldPrivate)
         .RI2VAR_FIELD(_condition, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_ConditionEvaluator, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(ConditionEvaluator, kFieldPrivate)
         .Constructor<Overload<Self, void(StringGridRow*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(String*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_File)
@@ -189,19 +189,19 @@ void GraphicInfoList::BootInit(GraphicInfoPathCallback* pathCallback)
             info->BootInit(pathCallback);
     if (AssetFileManager::get_IsEditorErrorCheck())
         return;
-    if (s_FileTypeHook != nullptr)
+    if (FileTypeHook != nullptr)
     {
         AssetFileEvent* callback = nullptr;
-        s_FileTypeHook->Invoke(_dataType, callback);
+        FileTypeHook->Invoke(_dataType, callback);
         if (callback != nullptr)
             for (GraphicInfo* info : *_infoList)
                 GraphicInfoDetail::AttachOnce<&AssetFile::get_LoadCallbackFirst, &AssetFile::set_LoadCallbackFirst>(
                     info->get_File(), callback);
     }
-    if (s_FileTypeHook2 != nullptr)
+    if (FileTypeHook2 != nullptr)
     {
         AssetFileEvent* callback = nullptr;
-        s_FileTypeHook2->Invoke(_dataType, callback);
+        FileTypeHook2->Invoke(_dataType, callback);
         if (callback != nullptr)
             for (GraphicInfo* info : *_infoList)
                 GraphicInfoDetail::AttachOnce<&AssetFile::get_LoadCallbackSecond, &AssetFile::set_LoadCallbackSecond>(
@@ -239,8 +239,8 @@ void GraphicInfoList::Describe(ClassBuilder<GraphicInfoList>& c)
         .RI2VAR_FIELD(_infoList, kFieldPrivate)
         .RI2VAR_FIELD(_settingKind, kFieldPrivate)
         .RI2VAR_FIELD(_key, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_FileTypeHook, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_FileTypeHook2, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(FileTypeHook, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(FileTypeHook2, kFieldPrivate)
         .Constructor<Overload<Self, void(String*, String*, String*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(String*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_DataType)

@@ -36,21 +36,21 @@ struct GraphicInfoFileTypeHook2 : System::MulticastDelegate
 // (data type, in/out directory): an integration's own folder, under the resource
 // folder, for the graphic files of a data type (the texture and character
 // settings each ask one).
-struct GraphicInfoDirectoryHook : System::MulticastDelegate
+struct AdvTextureDirectoryHook : System::MulticastDelegate
 {
     void Invoke(String* dataType, String*& directory)
     {
         ri2var::InvokeDelegate<void, String*, String*&>(this, dataType, directory);
     }
     // The hook's folder for the data type; null without a hook or an answer.
-    static String* FolderOf(GraphicInfoDirectoryHook* hook, String* dataType)
+    static String* FolderOf(AdvTextureDirectoryHook* hook, String* dataType)
     {
         String* directory = nullptr;
         if (hook != nullptr)
             hook->Invoke(dataType, directory);
         return directory;
     }
-    static void Describe(ri2var::ClassBuilder<GraphicInfoDirectoryHook>& c);
+    static void Describe(ri2var::ClassBuilder<AdvTextureDirectoryHook>& c);
 };
 
 using GraphicInfoPathCallback = System::Func<String*, String*>;
@@ -67,7 +67,7 @@ struct GraphicInfo : System::Object
     String* _condition;
 
     // Set by the engine at start: the scenario parameters' boolean evaluation.
-    static inline GraphicInfoConditionEvaluator* s_ConditionEvaluator = nullptr; // static storage: seen by the collector
+    static inline GraphicInfoConditionEvaluator* ConditionEvaluator = nullptr; // static storage: seen by the collector
 
     static constexpr RovedEngine::Vector2 kDefaultPivot{0.5f, 0.5f};
     static constexpr RovedEngine::Vector2 kDefaultScale{1.0f, 1.0f};
@@ -96,8 +96,8 @@ struct GraphicInfo : System::Object
     // Makes the file of the path the callback gives for the file name.
     void BootInit(GraphicInfoPathCallback* pathCallback);
 
-    static GraphicInfoConditionEvaluator* get_ConditionEvaluator() { return s_ConditionEvaluator; }
-    static void set_ConditionEvaluator(GraphicInfoConditionEvaluator* evaluator) { s_ConditionEvaluator = evaluator; }
+    static GraphicInfoConditionEvaluator* get_ConditionEvaluator() { return ConditionEvaluator; }
+    static void set_ConditionEvaluator(GraphicInfoConditionEvaluator* evaluator) { ConditionEvaluator = evaluator; }
 
     static void Describe(ri2var::ClassBuilder<GraphicInfo>& c);
 };
@@ -111,8 +111,8 @@ struct GraphicInfoList : System::Object
     String* _settingKind;
     String* _key;
 
-    static inline GraphicInfoFileTypeHook* s_FileTypeHook = nullptr;   // static storage: seen by the collector
-    static inline GraphicInfoFileTypeHook2* s_FileTypeHook2 = nullptr; // static storage: seen by the collector
+    static inline GraphicInfoFileTypeHook* FileTypeHook = nullptr;   // static storage: seen by the collector
+    static inline GraphicInfoFileTypeHook2* FileTypeHook2 = nullptr; // static storage: seen by the collector
 
     // The setting kind of a list made from a bare label.
     static constexpr const char* kLabelSettingKind = "Label";
@@ -138,10 +138,10 @@ struct GraphicInfoList : System::Object
     GraphicInfo* FindFromPath(String* path);
     bool get_IsLoadEnd();
 
-    static GraphicInfoFileTypeHook* get_FileTypeHook() { return s_FileTypeHook; }
-    static void set_FileTypeHook(GraphicInfoFileTypeHook* hook) { s_FileTypeHook = hook; }
-    static GraphicInfoFileTypeHook2* get_FileTypeHook2() { return s_FileTypeHook2; }
-    static void set_FileTypeHook2(GraphicInfoFileTypeHook2* hook) { s_FileTypeHook2 = hook; }
+    static GraphicInfoFileTypeHook* get_FileTypeHook() { return FileTypeHook; }
+    static void set_FileTypeHook(GraphicInfoFileTypeHook* hook) { FileTypeHook = hook; }
+    static GraphicInfoFileTypeHook2* get_FileTypeHook2() { return FileTypeHook2; }
+    static void set_FileTypeHook2(GraphicInfoFileTypeHook2* hook) { FileTypeHook2 = hook; }
 
     static void Describe(ri2var::ClassBuilder<GraphicInfoList>& c);
 };

@@ -171,7 +171,7 @@ RovedEngine::Texture2D* LetterBoxCamera::CaptureScreen()
     const RovedEngine::Rect pixels{std::ceil(_cameraRect.x * screenWidth), std::ceil(_cameraRect.y * screenHeight),
                                    std::floor(_cameraRect.width * screenWidth),
                                    std::floor(_cameraRect.height * screenHeight)};
-    return ToolKit::CaptureScreen(RovedEngine::TextureFormat::RGB24, pixels);
+    return ToolKit::CaptureScreenRect(RovedEngine::TextureFormat::RGB24, pixels);
 }
 
 void LetterBoxCamera::Describe(ClassBuilder<LetterBoxCamera>& c)

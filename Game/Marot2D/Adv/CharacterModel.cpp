@@ -98,8 +98,22 @@ void Marot2DCharacterModel::Load(AssetFile* descriptionFile, Marot2DSettings* se
         return;
     }
     Marot2DJsonValue* description = JsonParseRoot(descriptionFile->get_Text());
-    Marot2DRovedModel* model =
-        Marot2DRovedModel::LoadModel(files->Bytes(Marot2DModelDescription::WithModelSuffix(JsonText(JsonRequired(description, Vocabulary::kModelJsonKey)))));
+    String* modelPath = Marot2DModelDescription::WithModelSuffix(JsonText(JsonRequired(description, Vocabulary::kModelJsonKey)));
+    Marot2DRovedModel* model = nullptr;
+    try
+    {
+        model = Marot2DRovedModel::LoadModel(files->Bytes(modelPath));
+    }
+    catch (const Ri2VarExceptionWrapper& wrapper)
+    {
+        // The load still ends with an exception, one that names the files: the
+        // reader's own knows only the bytes.
+        System::Exception* cause = wrapper.GetException();
+        Raise(New<System::Exception>(
+            Marot2DModelDescription::ErrorText(descriptionFile->get_FileName(), modelPath,
+                                               Str(ExceptionGetMessage(cause).c_str())),
+            cause));
+    }
     model->SetDrawMode(Marot2DRovedModel::kDrawModeMesh);
     _model = model;
     List<Marot2DJsonValue*>* textures = JsonList(JsonRequired(description, Vocabulary::kTexturesJsonKey));

@@ -372,16 +372,16 @@ void Marot2DForZurad::Awake()
     if (s_HooksInstalled)
         return;
     s_HooksInstalled = true;
-    auto* rootFolder = MakeDelegate<Zurad::GraphicInfoDirectoryHook, &Marot2DForZurad::GetRootFolder>();
-    Zurad::AdvTextureSettingData::s_DirectoryHook = static_cast<Zurad::GraphicInfoDirectoryHook*>(
-        System::Delegate::Combine(Zurad::AdvTextureSettingData::s_DirectoryHook, rootFolder));
-    Zurad::AdvCharacterSettingData::CallbackGetFileDir = static_cast<Zurad::GraphicInfoDirectoryHook*>(
+    auto* rootFolder = MakeDelegate<Zurad::AdvTextureDirectoryHook, &Marot2DForZurad::GetRootFolder>();
+    Zurad::AdvTextureSettingData::DirectoryHook = static_cast<Zurad::AdvTextureDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvTextureSettingData::DirectoryHook, rootFolder));
+    Zurad::AdvCharacterSettingData::CallbackGetFileDir = static_cast<Zurad::AdvTextureDirectoryHook*>(
         System::Delegate::Combine(Zurad::AdvCharacterSettingData::CallbackGetFileDir, rootFolder));
     Zurad::AdvGraphicObject::set_CustomKindCallback(static_cast<Zurad::AdvGraphicKindCallback*>(System::Delegate::Combine(
         Zurad::AdvGraphicObject::get_CustomKindCallback(),
         MakeDelegate<Zurad::AdvGraphicKindCallback, &Marot2DForZurad::FindGraphicObjectType>())));
-    Zurad::GraphicInfoList::s_FileTypeHook = static_cast<Zurad::GraphicInfoFileTypeHook*>(System::Delegate::Combine(
-        Zurad::GraphicInfoList::s_FileTypeHook,
+    Zurad::GraphicInfoList::FileTypeHook = static_cast<Zurad::GraphicInfoFileTypeHook*>(System::Delegate::Combine(
+        Zurad::GraphicInfoList::FileTypeHook,
         MakeDelegate<Zurad::GraphicInfoFileTypeHook, &Marot2DForZurad::GetSubFileLoader>()));
 }
 

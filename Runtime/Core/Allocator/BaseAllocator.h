@@ -28,11 +28,15 @@ public:
     virtual uint64_t GetPeakAllocatedMemorySize() const { return m_PeakAllocatedBytes; }
     virtual uint64_t GetBookkeepingSize() const { return m_BookkeepingBytes; }
     virtual int32_t GetNumberOfAllocations() const { return m_NumberOfAllocations; }
+    // Spare slots of the interface: no allocator gives them work.
+    virtual void SpareHookA() {}
+    virtual void SpareHookB() {}
     // Only the thread temp allocator keeps per-thread allocators.
     virtual void AttachThread(BaseAllocator*) {}
     virtual void DetachThread() {}
     // Only the temporary allocators have per-frame work.
     virtual void PerFrameMaintenance(bool /*final*/) {}
+    virtual bool SpareQuery() const { return false; }
 
     const char* GetName() const { return m_Name; }
     uint32_t GetAllocatorNumber() const { return m_AllocatorNumber; }

@@ -79,10 +79,10 @@ EngineModuleRegistration GetEngineModuleRegistration(EngineModule module)
     return gRegistrations[int(module)];
 }
 
-void InitializeEngineModules(EngineModuleCallbacks& block)
+// Every engine module, in module order, adds its creation and shutdown to the
+// block; a module of this system without work still takes its places.
+void RegisterAllEngineModules(EngineModuleCallbacks& block)
 {
-    if (block.modulesInitialized)
-        return;
     for (EngineModuleRegistration registration : gRegistrations)
     {
         if (registration != nullptr)
@@ -90,6 +90,13 @@ void InitializeEngineModules(EngineModuleCallbacks& block)
         else
             RegisterModuleWithoutWork(block);
     }
+}
+
+void InitializeEngineModules(EngineModuleCallbacks& block)
+{
+    if (block.modulesInitialized)
+        return;
+    RegisterAllEngineModules(block);
     ExecuteInitializations();
     block.modulesInitialized = true;
 }

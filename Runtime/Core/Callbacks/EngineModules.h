@@ -390,6 +390,7 @@ void SetEngineModuleRegistration(EngineModule module, EngineModuleRegistration r
 // The module's registration (null when it has none): a test creates one module alone with it.
 EngineModuleRegistration GetEngineModuleRegistration(EngineModule module);
 
-// One-time: every module registers in order, then the static initialisers they
-// added run. A second call does nothing.
+// One-time: every module registers in order (RegisterAllEngineModules), then the
+// static initialisers they added run. A second call does nothing.
 void InitializeEngineModules(EngineModuleCallbacks& block);
+void RegisterAllEngineModules(EngineModuleCallbacks& block);

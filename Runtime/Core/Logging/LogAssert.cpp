@@ -201,7 +201,7 @@ void ReportAssertionFailure(const char* condition, const char* file, int32_t lin
     ReportVerifyFailure(Format("Assertion failed: %s", condition).c_str(), file, line);
 }
 
-void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID, SourceLocation where)
+void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID)
 {
     if (LogOnceSet* set = gLogOnceSet.GetIfCreated())
     {
@@ -209,7 +209,7 @@ void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceI
         if (!set->keys.insert(LogOnceKey{message, mode, instanceID}).second)
             return;
     }
-    LogMessage(message.c_str(), 0, where.file, where.line, mode, instanceID);
+    LogMessage(message.c_str(), 0, "", 0, mode, instanceID);
 }
 
 void ClearLogMessageOnceSet()

@@ -77,9 +77,9 @@ inline void LogString(const std::string& message, int32_t instanceID = 0,
     LogMessage(message, kLogModeLog, instanceID, where);
 }
 
-// Logs a (message, mode, instanceID) triple once until ClearLogMessageOnceSet.
-void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID,
-                    SourceLocation where = SourceLocation::Current());
+// Logs a (message, mode, instanceID) triple once until ClearLogMessageOnceSet. The
+// record names no file or line: one report stands for every place that repeats it.
+void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID);
 void ClearLogMessageOnceSet();
 
 int PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));

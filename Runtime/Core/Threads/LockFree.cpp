@@ -35,12 +35,12 @@ void DestroyLockFreeStack(LockFreeStack* stack)
     DeleteWithLabel(stack, kMemThread);
 }
 
-void LockFreeStackPush(LockFreeStack* stack, LockFreeNode* node)
+void LockFreeStack::Push(LockFreeStack* stack, LockFreeNode* node)
 {
-    LockFreeStackPushRange(stack, node, node);
+    LockFreeStack::PushRange(stack, node, node);
 }
 
-void LockFreeStackPushRange(LockFreeStack* stack, LockFreeNode* first, LockFreeNode* last)
+void LockFreeStack::PushRange(LockFreeStack* stack, LockFreeNode* first, LockFreeNode* last)
 {
     AtomicPair head = LoadAtomicPair(HeadOf(stack));
     for (;;)
@@ -51,7 +51,7 @@ void LockFreeStackPushRange(LockFreeStack* stack, LockFreeNode* first, LockFreeN
     }
 }
 
-LockFreeNode* LockFreeStackPop(LockFreeStack* stack)
+LockFreeNode* LockFreeStack::Pop(LockFreeStack* stack)
 {
     AtomicPair head = LoadAtomicPair(HeadOf(stack));
     for (;;)
@@ -65,7 +65,7 @@ LockFreeNode* LockFreeStackPop(LockFreeStack* stack)
     }
 }
 
-LockFreeNode* LockFreeStackPopAll(LockFreeStack* stack)
+LockFreeNode* LockFreeStack::PopAll(LockFreeStack* stack)
 {
     AtomicPair head = LoadAtomicPair(HeadOf(stack));
     for (;;)
@@ -75,7 +75,7 @@ LockFreeNode* LockFreeStackPopAll(LockFreeStack* stack)
     }
 }
 
-bool LockFreeStackIsEmpty(const LockFreeStack* stack)
+bool LockFreeStack::IsEmpty(const LockFreeStack* stack)
 {
     return __atomic_load_n(&stack->top, __ATOMIC_ACQUIRE) == nullptr;
 }
@@ -92,19 +92,19 @@ void DestroyLockFreeQueue(LockFreeQueue* queue)
     DeleteWithLabel(queue, kMemThread);
 }
 
-void LockFreeQueueEnqueue(LockFreeQueue* queue, LockFreeQueueNode* node)
+void LockFreeQueue::Enqueue(LockFreeQueue* queue, LockFreeQueueNode* node)
 {
-    LockFreeQueueEnqueueRange(queue, node, node);
+    LockFreeQueue::EnqueueRange(queue, node, node);
 }
 
-void LockFreeQueueEnqueueRange(LockFreeQueue* queue, LockFreeQueueNode* first, LockFreeQueueNode* last)
+void LockFreeQueue::EnqueueRange(LockFreeQueue* queue, LockFreeQueueNode* first, LockFreeQueueNode* last)
 {
     StoreNext(last, static_cast<LockFreeQueueNode*>(nullptr));
     LockFreeQueueNode* previous = __atomic_exchange_n(&queue->tail, last, __ATOMIC_ACQ_REL);
     StoreNext(previous, first);
 }
 
-LockFreeQueueNode* LockFreeQueueDequeue(LockFreeQueue* queue)
+LockFreeQueueNode* LockFreeQueue::Dequeue(LockFreeQueue* queue)
 {
     AtomicPair head = LoadAtomicPair(HeadOf(queue));
     for (;;)
@@ -127,7 +127,7 @@ LockFreeQueueNode* LockFreeQueueDequeue(LockFreeQueue* queue)
     }
 }
 
-bool LockFreeQueueIsEmpty(const LockFreeQueue* queue)
+bool LockFreeQueue::IsEmpty(const LockFreeQueue* queue)
 {
     LockFreeQueueNode* head = __atomic_load_n(&queue->head, __ATOMIC_ACQUIRE);
     return __atomic_load_n(&head->next, __ATOMIC_ACQUIRE) == nullptr;

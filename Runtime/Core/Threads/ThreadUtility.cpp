@@ -6,7 +6,8 @@
 
 namespace
 {
-std::atomic<ThreadID> gMainThreadID{};
+// The platform ID of the main thread, recorded by SetCurrentThreadAsMainThread.
+std::atomic<ThreadID> MainThreadID{};
 }
 
 ThreadID CurrentThreadID()
@@ -16,17 +17,17 @@ ThreadID CurrentThreadID()
 
 void SetCurrentThreadAsMainThread()
 {
-    gMainThreadID.store(pthread_self(), std::memory_order_release);
+    MainThreadID.store(pthread_self(), std::memory_order_release);
 }
 
 bool CurrentThreadIsMainThread()
 {
-    return pthread_equal(pthread_self(), gMainThreadID.load(std::memory_order_acquire)) != 0;
+    return pthread_equal(pthread_self(), MainThreadID.load(std::memory_order_acquire)) != 0;
 }
 
 ThreadID GetMainThreadID()
 {
-    return gMainThreadID.load(std::memory_order_acquire);
+    return MainThreadID.load(std::memory_order_acquire);
 }
 
 SleepDuration ComputeSleepDuration(double seconds)

@@ -23,7 +23,7 @@ AssetBundleFileSystem::AssetBundleFileSystem() : PrefixedFileSystemHandler(kPref
 AssetBundleFileSystem::~AssetBundleFileSystem()
 {
     if (m_Mounted && GetFileSystem() != nullptr)
-        GetFileSystem()->UnmountHandler(this);
+        GetFileSystem()->Unmount(this);
     if (m_Inner != nullptr)
         DeleteWithLabel(m_Inner, kMemFile);
 }
@@ -32,7 +32,7 @@ bool AssetBundleFileSystem::MountArchive(ArchiveStorageReader* reader)
 {
     if (!m_Mounted)
     {
-        GetFileSystem()->MountHandler(this);
+        GetFileSystem()->Mount(this);
         m_Mounted = true;
     }
     if (m_Inner == nullptr)
@@ -55,7 +55,7 @@ void AssetBundleFileSystem::UnmountWhenIdle()
 {
     if (!m_Mounted || !m_Redirects.empty() || m_Inner == nullptr || m_Inner->HasArchives())
         return;
-    GetFileSystem()->UnmountHandler(this);
+    GetFileSystem()->Unmount(this);
     m_Mounted = false;
 }
 

@@ -1691,10 +1691,10 @@ void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
     return OnRealDevice([&](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
 }
 
-void GfxDeviceClient::InvokePluginRenderEvent(int32_t eventId)
+void GfxDeviceClient::PluginRenderEvent(int32_t eventId)
 {
     if (!m_Serializing)
-        return m_Real->InvokePluginRenderEvent(eventId);
+        return m_Real->PluginRenderEvent(eventId);
     Write(kGfxCmdInvokePluginRenderEvent);
     m_Writer.WriteI32(eventId);
 }

@@ -230,15 +230,15 @@ public:
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void BeginPluginRendering() override {}
-    void EndPluginRendering() override {}
+    void BeforePluginEvent() override {}
+    void AfterPluginEvent() override {}
     void ReleaseTransientResources() override {}
     void KickRenderThread() override;
     int32_t GetDefaultRTFormat() override;
     int32_t GetDefaultHDRRTFormat() override;
     void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID texture) override;
-    void InvokePluginRenderEvent(int32_t eventId) override;
+    void PluginRenderEvent(int32_t eventId) override;
     void InvokePluginCallback(void (*function)(int32_t), int32_t eventId) override;
 
     // ---- Compute ----

@@ -16,6 +16,7 @@
 namespace
 {
 std::atomic<uint32_t> gLastCommand{0};
+std::atomic<GfxDeviceWorker::CommandObserver> gCommandObserver{nullptr};
 
 // The consumed part of the ring is handed back at least this often, so the
 // writer never waits for room that only unpublished reads hold.
@@ -72,6 +73,11 @@ GfxDeviceWorker::~GfxDeviceWorker()
 uint32_t GfxDeviceWorker::GetLastCommand()
 {
     return gLastCommand.load(std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::SetCommandObserver(CommandObserver observer)
+{
+    gCommandObserver.store(observer, std::memory_order_release);
 }
 
 // ---- Start-up and the loop ----
@@ -166,6 +172,8 @@ void GfxDeviceWorker::RunCommand(StreamRingBuffer& stream)
     if (known && HandleCommand(id, reader))
     {
         gLastCommand.store(id, std::memory_order_relaxed);
+        if (CommandObserver observer = gCommandObserver.load(std::memory_order_acquire))
+            observer(id);
         return;
     }
     gLastCommand.store(id, std::memory_order_relaxed);
@@ -588,7 +596,7 @@ bool GfxDeviceWorker::HandleDisplayCommand(uint32_t id, GfxCommandReader& reader
     switch (id)
     {
     case kGfxCmdInvokePluginRenderEvent:
-        device.InvokePluginRenderEvent(reader.ReadI32());
+        device.PluginRenderEvent(reader.ReadI32());
         return true;
     case kGfxCmdInvokePluginCallback:
     {

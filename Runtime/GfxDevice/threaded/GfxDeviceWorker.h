@@ -81,6 +81,10 @@ public:
 
     // The id of the command any worker performed last.
     static uint32_t GetLastCommand();
+    // Told the id of every command a worker performed, on the worker's thread
+    // (null: nobody); for tallying what a stream held.
+    using CommandObserver = void (*)(uint32_t command);
+    static void SetCommandObserver(CommandObserver observer);
 
 protected:
     virtual void OnCommandNotHandled(uint32_t lastCommand, uint32_t command);

@@ -190,11 +190,12 @@ private:
 
 const ChannelAssigns* SharedMaterialData::ApplyPass(const SharedMaterialData& data, ShaderPassContext& context,
                                                     const Shader* shader, Shading::Pass* pass,
+                                                    Shading::GrabPassCache* grabCache,
                                                     const Shading::SubProgram* outPrograms[6])
 {
     MaterialState::KeywordScope keywords(context, data.keywords);
     return pass->ApplyPass(data.stateKey, &data.properties, context,
-                           shader != nullptr ? shader->GetRuntimeShader() : nullptr, outPrograms);
+                           shader != nullptr ? shader->GetRuntimeShader() : nullptr, grabCache, outPrograms);
 }
 
 // ---- Lifecycle ----

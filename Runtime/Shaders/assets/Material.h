@@ -19,6 +19,7 @@ struct ChannelAssigns;
 struct ShaderPassContext;
 namespace Shading
 {
+struct GrabPassCache;
 class Pass;
 class SubProgram;
 } // namespace Shading
@@ -46,6 +47,7 @@ public:
     // no building, no refreshing; the context's keywords are restored afterwards.
     static const ChannelAssigns* ApplyPass(const SharedMaterialData& data, ShaderPassContext& context,
                                            const Shader* shader, Shading::Pass* pass,
+                                           Shading::GrabPassCache* grabCache = nullptr,
                                            const Shading::SubProgram* outPrograms[6] = nullptr);
 
     const Shader* shader = nullptr;

@@ -386,13 +386,15 @@ void Pass::ChooseSubPrograms(ShaderPassContext& context, const Shader* shader, c
 }
 
 const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, ShaderPassContext& context,
-                                      const Shader* shader, const SubProgram* outPrograms[6])
+                                      const Shader* shader, GrabPassCache* grabCache, const SubProgram* outPrograms[6])
 {
     GfxDevice& device = GetGfxDevice();
     device.AddSetPassCall();
     if (m_Kind != kPassNormal)
     {
-        if (m_Kind == kPassGrab)
+        if (m_Kind == kPassGrab && grabCache != nullptr)
+            ApplyGrabPassCached(grabTexture, context, *grabCache);
+        else if (m_Kind == kPassGrab)
             ApplyGrabPass(grabTexture, context);
         if (outPrograms != nullptr)
             std::fill(outPrograms, outPrograms + kProgramKindCount, nullptr);

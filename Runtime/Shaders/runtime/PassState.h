@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class Camera;
 class ShaderPropertySheet;
 
 // Pass state: the programs of a pass and its render-state values (each a literal
@@ -22,6 +23,10 @@ struct ShaderPassContext
     ShaderPropertySheet* globalProperties = nullptr;
     bool passStencil = true;
     bool jobifiedRendering = false;
+
+    // The texture (by instance ID) in the global sheet, tiling (1, 1) and offset
+    // (0, 0), with its texel-size companions.
+    void SetTextureProperty(FastPropertyName name, int32_t textureInstanceID);
 };
 // The process's context (graphics initialisation to shutdown).
 ShaderPassContext& GetDefaultPassContext();
@@ -126,9 +131,33 @@ using ShaderRepairQueue = void (*)(const Shader* shader, bool removeUnsupportedS
 void SetShaderRepairQueue(ShaderRepairQueue queue);
 
 // ---- Grab passes ----
-// Grabs of the current target into textures set in the global sheet. A named grab
-// is made once per frame; the default name grabs anew each time.
+// Grabs of the current target into render textures of the pool, set in the global
+// sheet. A named grab is made once per frame; the default name grabs anew each
+// time, except through a camera's cache, which grabs each name once.
+struct GrabPassCache
+{
+    struct Entry
+    {
+        FastPropertyName name;
+        int32_t texture = 0; // the render texture's instance ID
+        ShaderPropertySheet* sheet = nullptr;
+        bool isDefaultName = false;
+        bool alreadyGrabbed = false;
+    };
+    std::vector<Entry> entries;
+    RectInt rectangle; // the camera's target rectangle
+
+    GrabPassCache() = default;
+    ~GrabPassCache();
+    GrabPassCache(const GrabPassCache&) = delete;
+    GrabPassCache& operator=(const GrabPassCache&) = delete;
+    Entry* Find(FastPropertyName name);
+    // Before the camera draws: the texture of the pass's grab name (not yet
+    // filled) in the cache and in the global sheet.
+    static void Prepare(GrabPassCache& cache, const Pass& pass, const Camera& camera);
+};
 void ApplyGrabPass(FastPropertyName grabName, ShaderPassContext& context);
+void ApplyGrabPassCached(FastPropertyName grabName, ShaderPassContext& context, GrabPassCache& cache);
 // End of frame: releases the frame's named grab textures (and the default one).
 void ReleaseGrabTextures();
 void ResetGrabTextures();

@@ -52,8 +52,10 @@ public:
     // Applies the pass: programs for the context's keywords, then the state objects
     // (the cached set of the key, or the first). Returns the vertex program's
     // channel assigns, null for grab and use passes.
+    // A grab pass grabs through the camera's cache when one is given.
     const ChannelAssigns* ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, ShaderPassContext& context,
-                                    const Shader* shader, const SubProgram* outPrograms[6] = nullptr);
+                                    const Shader* shader, GrabPassCache* grabCache = nullptr,
+                                    const SubProgram* outPrograms[6] = nullptr);
     bool IsSupported(const Shader& shader) const;
     void ComputeLightMode();
 

@@ -127,7 +127,7 @@ void ProceduralTexture::ForgetUploadedDescription()
 void ProceduralTexture::ApplySamplerSettings(bool hasMips)
 {
     if (FindGfxDevice())
-        m_TextureSettings.Apply(m_TexID, kTexDim2D, hasMips, 0, GetUsageMode(), false);
+        ApplyTextureSettings(m_TextureSettings, m_TexID, kTexDim2D, hasMips, 0, GetUsageMode(), false);
 }
 
 void ProceduralTexture::EnterUploaded(uint32_t width, uint32_t height, uint32_t mips, int32_t format)

@@ -3,10 +3,14 @@
 #include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::string Hash128ToString(const Hash128& hash)
 {
-    return BytesToHexString(hash.bytes, sizeof hash.bytes);
+    char text[sizeof hash.bytes * 2 + 1];
+    for (size_t i = 0; i < sizeof hash.bytes; ++i)
+        std::snprintf(text + 2 * i, 3, "%02hhx", hash.bytes[i]);
+    return std::string(text, sizeof hash.bytes * 2);
 }
 
 std::string Hash128FromWordsToString(int32_t word0, int32_t word1, int32_t word2, int32_t word3)

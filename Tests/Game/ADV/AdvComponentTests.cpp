@@ -23,6 +23,7 @@
 #include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <cmath>
 
@@ -228,6 +229,10 @@ template <typename T> std::string MenuPathOf()
 
 TEST(AdvComponentMenu, EachFrameworkComponentHasItsMenuPath)
 {
+    // Class metadata looked up before the runtime started (this test first in its
+    // process) came out without its fields, the class library's List among them,
+    // and every later GetComponents into a list failed.
+    StartScriptingRuntimeForTests();
     const std::pair<std::string, std::string> cases[] = {
         {MenuPathOf<AdvTransitionManager>(), "Zurad/ADV/TransitionManager"},
         {MenuPathOf<AdvTextSound>(), "Zurad/ADV/Extra/TextSound"},

@@ -79,11 +79,11 @@ TEST_F(AdvToolTest, SaveDecodeSaysWhichFileAndWhatWasWrong)
     };
     write("magic", [](BinaryWriter* w) { w->Write(int32_t(0x12345678)); });
     write("version", [](BinaryWriter* w) {
-        w->Write(AdvSaveData::get_MagicID());
+        w->Write(AdvSaveData::MagicID);
         w->Write(int32_t(-3));
     });
     write("short", [](BinaryWriter* w) {
-        w->Write(AdvSaveData::get_MagicID());
+        w->Write(AdvSaveData::MagicID);
         w->Write(int32_t(6));
         w->Write(Str("page"));
     });

@@ -106,7 +106,7 @@ TEST_F(AssetFileCacheTableTest, AnOldFormTableIsReadAndSavedBackInTheCurrentForm
     ByteArray* old = BinaryBufferUtil::ToBuffer(
         [&](BinaryWriter* writer)
         {
-            writer->Write(AssetFileCacheTable::get_MagicID());
+            writer->Write(AssetFileCacheTable::MagicID);
             writer->Write(int32_t(1));
             writer->Write(int32_t(5)); // cache number
             writer->Write(int32_t(1));
@@ -156,7 +156,7 @@ TEST_F(AssetFileCacheTableTest, ARecordWhoseCopyLiesOutsideTheCacheFolderIsDropp
     ByteArray* payload = BinaryBufferUtil::ToBuffer(
         [&](BinaryWriter* writer)
         {
-            writer->Write(AssetFileCacheTable::get_MagicID());
+            writer->Write(AssetFileCacheTable::MagicID);
             writer->Write(int32_t(2));
             writer->Write(int32_t(3)); // cache number
             writer->Write(int32_t(3));

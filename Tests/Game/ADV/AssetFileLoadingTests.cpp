@@ -490,7 +490,7 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
 }
 TEST_F(AssetFileLoadingTest, WithoutACallbackTheCustomLoadManagerMakesNothingAndTheManagerMakesTheFile)
 {
-    CustomLoadManager* custom = m_Manager->get_CustomLoadManager();
+    CustomLoadManager* custom = m_Manager->GetCustomLoadManager();
     EXPECT_EQ(custom, m_Manager->get_gameObject()->GetComponent<CustomLoadManager>()); // added to the manager
     EXPECT_EQ(custom->CreateFile(Str("game/a.txt"), m_Manager->get_Settings(), nullptr), nullptr);
     AssetFile* file = m_Manager->FindOrCreateFile(Str("game/a.txt"));
@@ -499,8 +499,8 @@ TEST_F(AssetFileLoadingTest, WithoutACallbackTheCustomLoadManagerMakesNothingAnd
 TEST_F(AssetFileLoadingTest, TheGamesFileIsRegisteredUnderItsPathAndAPathItLeavesGetsTheManagersFile)
 {
     auto* maker = ri2var::New<GameFileMaker>();
-    m_Manager->get_CustomLoadManager()->set_OnCreateFile(
-        ri2var::MakeDelegate<CustomLoadManager::FileCreator, &GameFileMaker::Make>(maker));
+    m_Manager->GetCustomLoadManager()->set_FindCallback(
+        ri2var::MakeDelegate<FindAssetFileCallback, &GameFileMaker::Make>(maker));
     auto* row = ri2var::New<StringGridRow>(nullptr, 3);
 
     AssetFile* own = m_Manager->FindOrCreateFile(Str("game/a.txt"), row);

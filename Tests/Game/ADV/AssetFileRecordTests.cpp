@@ -70,6 +70,14 @@ TEST_F(AssetFileRecordTest, LoadTypeAndExtensionDecideTypeSourceAndConversion)
     EXPECT_FALSE(MakeInfo("x/table.csv", L::Local)->get_IsTsv());
 }
 
+TEST_F(AssetFileRecordTest, TheAudioTypeFollowsTheFileNamesExtension)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"bgm/title.mp3", 13}, {"bgm/title.ogg", 14}, {"se/click.wav", 20}, {"http://example.test/v/a.ogg", 14}};
+    for (const auto& [path, audioType] : cases)
+        EXPECT_EQ(MakeInfo(path, AssetFileLoadType::Local)->get_AudioType(), audioType) << path;
+}
+
 TEST_F(AssetFileRecordTest, PerFileTypeUsesEachSettingsOwnOptionsWithSoundAndObjectsClamped)
 {
     auto* settings = ri2var::New<AssetFileManagerSettings>();
@@ -255,7 +263,7 @@ TEST_F(AssetFileRecordTest, RecordsKeepKeyCacheVersionAndPathInBothForms)
     AssetFileInfo* read = nullptr;
     BinaryBufferUtil::ReadBuffer(
         bytes, [&](BinaryReader* reader)
-        { read = ri2var::New<AssetFileInfo>(reader, settings, static_cast<ConvertFileListManager*>(nullptr)); });
+        { read = AssetFileInfo::ReadFrom(reader, settings, nullptr); });
     EXPECT_EQ(Utf8(read->get_Key()), "http://example.test/a.txt");
     EXPECT_EQ(read->get_CacheVersion(), 4);
     EXPECT_EQ(Utf8(read->get_CachePath()), CacheFolder() + "/9");

@@ -7,6 +7,7 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/AudioFakes.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -197,10 +198,15 @@ TEST_F(FileIOManagerTest, PathHelpers)
     AdvPlatform::Install(android);
     EXPECT_EQ(Utf8(EngineApiWrapper::GetStreamingAssetsUrl(Str("b.png"))), m_Folder / "StreamingAssets/b.png");
     // The stamp is the time of the call (in 100 ns since 1601), between the clock's
-    // readings before and after it.
-    const time_t before = ::time(nullptr);
+    // readings before and after it. (Not time(), whose coarse clock can lag the
+    // precise one by a tick and read the second before at its boundary.)
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = now();
     std::string stamped = Utf8(FilePathUtil::AddTimeStamp(Str("http://h/list.csv")));
-    const time_t after = ::time(nullptr);
+    const int64_t after = now();
     ASSERT_EQ(stamped.rfind("http://h/list.csv?datetime=", 0), 0u) << stamped;
     int64_t fileTime = std::stoll(stamped.substr(stamped.find('=') + 1));
     int64_t unixSeconds = fileTime / 10'000'000 - 11'644'473'600;

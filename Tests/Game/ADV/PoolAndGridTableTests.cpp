@@ -3,6 +3,7 @@
 
 #include "Game/ADV/Data/GridReadTables.h"
 #include "Game/ADV/Data/ObjectPool.h"
+#include "Game/ADV/File/AdvSystemDialog.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
@@ -175,6 +176,8 @@ protected:
     {
         ScriptTest::SetUp();
         AdvPlatform::Install(ri2var::New<FakePlatform>(Str(m_Folder.Path())));
+        // A failed file retries on its own instead of asking through a dialog.
+        AdvSystemDialogs::Install(nullptr);
         AssetFileManager::s_Instance = nullptr;
         m_Files = ri2var::New<RovedEngine::GameObject>(Str("Files"))->AddComponent<AssetFileManager>();
         m_Files->get_Settings()->set_LoadType(AssetFileLoadType::PerFileType);
@@ -234,5 +237,15 @@ TEST_F(GridFileTest, AFileThatFailsIsSkippedAndTheEarlierFileWinsAKey)
     EXPECT_EQ(items->_updates, 1);
     ASSERT_EQ(items->get_List()->get_Count(), 3);
     EXPECT_EQ(Utf8(items->get_List()->get_Item(0)->get_Key()), "b");
+
+    // A load list keeps the grids that loaded, in list order, and starts empty
+    // at every load.
+    auto* grids = ri2var::New<StringGridLoadList>();
+    grids->Add(SheetGrid("Old", "Key\tValue\n"));
+    ASSERT_TRUE(RunLoad(grids->LoadAsync(Files({"scores/two.tsv", "scores/missing.tsv", "scores/one.tsv"})),
+                        [&] { return grids->get_IsLoadEnd(); }));
+    ASSERT_EQ(grids->get_Grids()->get_Count(), 2);
+    EXPECT_EQ(Utf8(grids->get_Grids()->get_Item(0)->get_Rows()->get_Item(1)->get_Strings()->Data()[0]), "b");
+    EXPECT_EQ(Utf8(grids->get_Grids()->get_Item(1)->get_Rows()->get_Item(1)->get_Strings()->Data()[0]), "a");
 }
 } // namespace PoolTests

@@ -40,7 +40,7 @@ protected:
     ByteArray* OldSlotRecord(int32_t version)
     {
         return BinaryBufferUtil::ToBuffer([version](BinaryWriter* w) {
-            w->Write(AdvSaveData::get_MagicID());
+            w->Write(AdvSaveData::MagicID);
             w->Write(version);
             w->Write(Str("old page"));
             w->Write(int64_t(630822816000000000)); // 2000-01-01
@@ -263,7 +263,7 @@ protected:
         auto* manager = ri2var::New<FileIOManager>();
         manager->CreateDirectory(Str(m_Folder / "Zurad/Save/"));
         manager->WriteEncode(Str(m_Folder / "Zurad/Save/system"), [version](BinaryWriter* w) {
-            w->Write(AdvSystemSaveData::get_MagicID());
+            w->Write(AdvSystemSaveData::MagicID);
             w->Write(version);
             w->Write(int32_t(7)); // read history
             auto* data = ri2var::New<AdvConfigData>();

@@ -112,10 +112,10 @@ protected:
     }
     void TearDown() override
     {
-        GraphicInfo::s_ConditionEvaluator = nullptr;
-        GraphicInfoList::s_FileTypeHook = nullptr;
-        GraphicInfoList::s_FileTypeHook2 = nullptr;
-        AdvTextureSettingData::s_DirectoryHook = nullptr;
+        GraphicInfo::ConditionEvaluator = nullptr;
+        GraphicInfoList::FileTypeHook = nullptr;
+        GraphicInfoList::FileTypeHook2 = nullptr;
+        AdvTextureSettingData::DirectoryHook = nullptr;
         AdvCharacterSettingData::CallbackGetFileDir = nullptr;
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
@@ -232,7 +232,7 @@ TEST_F(SettingsTest, ARowWithoutItsKeyCellIsReportedAndMakesNoEntry)
 TEST_F(SettingsTest, TheMainPictureIsTheFirstTrueConditionElseTheFirstUnconditional)
 {
     auto* condition = ri2var::New<TextCondition>();
-    GraphicInfo::s_ConditionEvaluator =
+    GraphicInfo::ConditionEvaluator =
         ri2var::MakeDelegate<GraphicInfoConditionEvaluator, &TextCondition::Evaluate>(condition);
     struct Case
     {
@@ -330,7 +330,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     Textures({"hero\tBg\thero\t\t\t\t\t\tmodel\n"});
     EXPECT_EQ(PathOf(m_Settings->get_TextureSetting(), "hero"), "Res/hero");
 
-    AdvTextureSettingData::s_DirectoryHook = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+    AdvTextureSettingData::DirectoryHook = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* hooked = ri2var::New<AdvTextureSetting>();
     hooked->ParseGrid(SheetGrid("Texture", kTextureHeader + "hero\tBg\thero\t\t\t\t\t\tmodel\n"
@@ -340,7 +340,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     EXPECT_EQ(PathOf(hooked, "bg"), "Res/Texture/BG/plain.jpg");
 
     // The characters ask their own hook: a model in its folder, a picture in the character folder.
-    AdvCharacterSettingData::CallbackGetFileDir = ri2var::MakeDelegate<GraphicInfoDirectoryHook, &ModelFolder::Answer>(
+    AdvCharacterSettingData::CallbackGetFileDir = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* characters = ri2var::New<AdvCharacterSetting>();
     characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
@@ -365,8 +365,8 @@ TEST_F(SettingsTest, AFileNameLeadingOutOfTheResourceFolderGetsNoPath)
 TEST_F(SettingsTest, FileTypeHooksAttachTheirCallbackOncePerFile)
 {
     auto* counter = ri2var::New<LoadCounter>();
-    GraphicInfoList::s_FileTypeHook = ri2var::MakeDelegate<GraphicInfoFileTypeHook, &LoadCounter::Hook>(counter);
-    GraphicInfoList::s_FileTypeHook2 = ri2var::MakeDelegate<GraphicInfoFileTypeHook2, &LoadCounter::Hook>(counter);
+    GraphicInfoList::FileTypeHook = ri2var::MakeDelegate<GraphicInfoFileTypeHook, &LoadCounter::Hook>(counter);
+    GraphicInfoList::FileTypeHook2 = ri2var::MakeDelegate<GraphicInfoFileTypeHook2, &LoadCounter::Hook>(counter);
     // Three pictures of one label (each continuation boots the label again) and
     // a second label sharing the first picture's file.
     AdvTextureSetting* textures = Textures({"m\tBg\ta\t\t\t\t\t\tmodel\n\t\tb\n\t\tc\nn\tBg\ta\t\t\t\t\t\tmodel\n"});
@@ -465,12 +465,49 @@ TEST_F(SettingBootTest, SheetsReachTheirTablesInBookOrder)
     EXPECT_EQ(Errors(Utf8(LanguageAdvMessages::Format(LanguageAdvMessage::UnknownSettingSheet, {Str("Chapter1")}))),
               0u);
     size_t grids = 0;
-    for (AdvSettingBase* setting : *m_Settings->get_AllSettings())
+    for (IAdvSetting* setting : *m_Settings->get_AllSettings())
         grids += size_t(setting->get_GridList()->get_Count());
     EXPECT_EQ(grids, 2u);
     EXPECT_EQ(chapter->get_ScenarioList()->get_Count(), 1);
     EXPECT_TRUE(AdvSettingDataManager::IsScenarioSheetName(Str("")));
     EXPECT_FALSE(AdvSettingDataManager::IsScenarioSheetName(Str("Setting")));
+}
+
+// Books: the project's (the setting data asset) are read before the imported
+// ones, each sheet by its name; a book read again hands its sheets over again.
+TEST_F(SettingBootTest, BooksOfTheProjectAreReadBeforeImportedOnes)
+{
+    EXPECT_EQ(m_Settings->FindImportedBook(Str("extra")), nullptr);
+    auto* builtIn = ri2var::New<AdvImportBook>(Str("project"));
+    builtIn->get_Sources()->Add(SheetGrid("Texture", kTextureHeader + "bg\tBg\tfirst\n"));
+    builtIn->get_Sources()->Add(SheetGrid("Scenario", "Command\n"));
+    builtIn->get_ExtraGrids()->Add(SheetGrid("Start", "Command\tArg1\n"));
+    auto* asset = RovedEngine::ScriptableObject::CreateInstance<AdvSettingDataAsset>();
+    asset->get_ImportBooks()->Add(builtIn);
+    m_Settings->set_SettingData(asset);
+    auto* imported = ri2var::New<AdvImportBook>(Str("extra"));
+    imported->get_Sources()->Add(SheetGrid("Texture", kTextureHeader + "bg\tBg\tsecond\nev\tEvent\te\n"));
+    m_Settings->get_ImportedBooks()->Add(imported);
+
+    m_Settings->BootInit(Str("Res"));
+    EXPECT_TRUE(builtIn->get_IsInited() && imported->get_IsInited());
+    EXPECT_EQ(m_Settings->FindImportedBook(Str("extra")), imported);
+    EXPECT_EQ(m_Settings->FindImportedBook(Str("project")), nullptr); // built in, not imported
+    // The project's book keeps the key; the reserved sheet is dropped, the
+    // unknown one is a scenario sheet.
+    EXPECT_EQ(Utf8(m_Settings->get_TextureSetting()->FindData(Str("bg"))->get_RowData()->get_Strings()->Data()[2]),
+              "first");
+    EXPECT_NE(m_Settings->get_TextureSetting()->FindData(Str("ev")), nullptr);
+    EXPECT_EQ(Errors("reserved sheet name"), 1u);
+    EXPECT_EQ(builtIn->get_SettingSheets()->get_Count(), 1);
+    EXPECT_EQ(builtIn->get_ScenarioSheets()->get_Count(), 1);
+    const size_t duplicates = Errors("already");
+    m_Settings->ImportBook(imported);
+    EXPECT_EQ(Errors("already"), duplicates + 2);
+
+    EXPECT_TRUE(AdvSettingDataManager::IsFirstReservedSheetName(Str("Scenario")));
+    EXPECT_FALSE(AdvSettingDataManager::IsFirstReservedSheetName(Str("Setting")));
+    EXPECT_FALSE(AdvSettingDataManager::IsFirstReservedSheetName(nullptr));
 }
 
 TEST_F(SettingBootTest, AnUnknownTableNameIsLoggedWithItsName)
@@ -482,9 +519,9 @@ TEST_F(SettingBootTest, AnUnknownTableNameIsLoggedWithItsName)
     // The fixed order of all tables.
     AdvSettingList* all = m_Settings->get_AllSettings();
     ASSERT_EQ(all->get_Count(), 7);
-    EXPECT_EQ(all->get_Item(0), m_Settings->get_LayerSetting());
-    EXPECT_EQ(all->get_Item(4), m_Settings->get_DefaultParam());
-    EXPECT_EQ(all->get_Item(6), m_Settings->get_LocalizeSetting());
+    EXPECT_EQ(all->get_Item(0), m_Settings->get_LayerSetting()->AsSetting());
+    EXPECT_EQ(all->get_Item(4), m_Settings->get_DefaultParam()->AsSetting());
+    EXPECT_EQ(all->get_Item(6), m_Settings->get_LocalizeSetting()->AsSetting());
 }
 
 TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)

@@ -61,7 +61,10 @@ protected:
     }
     void TearDown() override
     {
+        // A system UI the test made installed its dialog for the asset files; with
+        // the instance forgotten its destruction no longer takes it back.
         SystemUi::s_Instance = nullptr;
+        AdvSystemDialogs::Install(nullptr);
         AdvEngineScene::TearDown();
     }
     static MGameObject* Child(const char* name, MGameObject* parent)
@@ -488,7 +491,7 @@ TEST_F(SaveLoadScreenTest, TheAutomaticSlotShowsItsIconOrBlackAndCannotBeWritten
 
 TEST_F(SaveLoadScreenTest, TheScreenReopensOnThePageItClosedOnOrTheLastPageLeft)
 {
-    m_SaveManager->_saveMax = 18; // with the automatic slot 19 items: pages 0 to 3
+    m_SaveManager->get_Setting()->set_SaveMax(18); // with the automatic slot 19 items: pages 0 to 3
     BootScreens();
     Open(false);
     m_Grid->CreateItems(2);

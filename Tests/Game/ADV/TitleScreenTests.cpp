@@ -495,6 +495,7 @@ TEST_F(TitleScreenTest, WithoutAListenerInTheSceneTheSystemUiAsksTheQuestion)
     EXPECT_FALSE(Active(dialogObject));
     EXPECT_TRUE(m_Engine->get_BootBegunOnce());
     SystemUi::s_Instance = nullptr;
+    AdvSystemDialogs::Install(nullptr);
 }
 
 // ---- Download progress ----

@@ -94,6 +94,59 @@ TEST_F(ToolKitComponentTest, AddedChildrenTakeTheGivenLocalValues)
     EXPECT_EQ(position.z, 3);
     EXPECT_EQ(child->get_localScale().y, 1);
 }
+// A child takes the parent's layer; a prefab's copy hands it to its whole
+// hierarchy; changing the layer of all children leaves the transform's own.
+TEST_F(ToolKitComponentTest, LayersPassToTheChildAndToACopiedHierarchy)
+{
+    auto* parent = ri2var::New<RovedEngine::GameObject>(Str("Parent"));
+    parent->set_layer(5);
+    auto* prefab = ri2var::New<RovedEngine::GameObject>(Str("Prefab"));
+    auto* inner = ri2var::New<RovedEngine::GameObject>(Str("Inner"));
+    inner->get_transform()->SetParent(prefab->get_transform());
+    RovedEngine::GameObject* copy = ToolKit::AddChildPrefab(parent->get_transform(), prefab);
+    EXPECT_EQ(copy->get_layer(), 5);
+    EXPECT_EQ(copy->get_transform()->GetChild(0)->get_gameObject()->get_layer(), 5);
+    EXPECT_EQ(inner->get_layer(), 0); // the prefab itself is untouched
+
+    auto* plain = ri2var::New<RovedEngine::GameObject>(Str("Plain"));
+    auto* grandchild = ri2var::New<RovedEngine::GameObject>(Str("Grandchild"));
+    grandchild->get_transform()->SetParent(plain->get_transform());
+    ToolKit::AddChild(parent->get_transform(), plain);
+    EXPECT_EQ(plain->get_layer(), 5);
+    EXPECT_EQ(grandchild->get_layer(), 0);
+    ToolKit::ChangeLayerAllChildren(parent->get_transform(), 7);
+    EXPECT_EQ(parent->get_layer(), 5);
+    EXPECT_EQ(plain->get_layer(), 7);
+    EXPECT_EQ(grandchild->get_layer(), 7);
+}
+
+// Resizing samples the texture bilinearly over the new size, edge to edge and
+// clamped; the short form keeps the format, and sizes below 2 are refused.
+TEST_F(ToolKitComponentTest, AResizedTextureSamplesTheSourceEdgeToEdge)
+{
+    auto* source = ri2var::New<RovedEngine::Texture2D>(2, 1, RovedEngine::TextureFormat::RGBA32, false);
+    auto* colors = ri2var::NewArray<RovedEngine::Color>(2);
+    colors->Data()[0] = RovedEngine::Color{0, 0, 0, 1};
+    colors->Data()[1] = RovedEngine::Color{1, 1, 1, 1};
+    source->SetPixels(colors);
+    source->Apply();
+    source->set_wrapMode(RovedEngine::TextureWrapMode::Repeat);
+    RovedEngine::Texture2D* resized = ToolKit::CreateResizedTexture(source, 3, 2);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->get_width(), 3);
+    EXPECT_EQ(resized->get_format(), RovedEngine::TextureFormat::RGBA32);
+    // Texel x of the new texture sits at u = x / width. The last column samples
+    // the source at u = 1, which a repeating wrap would fold back to black: the
+    // resize clamps.
+    auto texel = [&](int x, int y) { return resized->GetPixelBilinear(x / 3.0f, y / 2.0f).r; };
+    EXPECT_NEAR(texel(0, 0), 0.0f, 0.01f);
+    EXPECT_NEAR(texel(2, 0), 1.0f, 0.01f);
+    EXPECT_NEAR(texel(2, 1), 1.0f, 0.01f);
+    EXPECT_EQ(source->get_wrapMode(), RovedEngine::TextureWrapMode::Repeat);
+    EXPECT_EQ(ToolKit::CreateResizedTexture(nullptr, 4, 4), nullptr);
+    EXPECT_EQ(ToolKit::CreateResizedTexture(source, 1, 4), nullptr);
+}
+
 TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)
 {
     ::GameObject& holder = MakeObject("Holder");

@@ -64,7 +64,7 @@ class TweenerDataTest : public AdvTests::AdvTest
 protected:
     void TearDown() override
     {
-        TweenerData::s_CallbackGetValue = nullptr;
+        TweenerData::CallbackGetValue = nullptr;
         AdvTest::TearDown();
     }
 };
@@ -90,7 +90,7 @@ TEST_F(TweenerDataTest, ArgumentTextsGiveKeyValuePairsByTheKeysKind)
     {
         TweenerData* data = Request(c.type, c.args);
         EXPECT_EQ(Pairs(data), c.pairs) << c.args;
-        EXPECT_EQ(Utf8(data->get_ErrorMsg()), "") << c.args;
+        EXPECT_EQ(Utf8(data->get_ErrorMessage()), "") << c.args;
         EXPECT_FALSE(data->get_IsDynamic());
     }
     TweenerData* colored = Request("ColorTo", "color red a 0.5");
@@ -126,7 +126,7 @@ TEST_F(TweenerDataTest, MalformedTextsBecomeErrorLines)
     for (const Case& c : cases)
     {
         TweenerData* data = Request(c.type, c.args, "linear", c.loop);
-        EXPECT_EQ(Lines(data->get_ErrorMsg()), c.errorLines) << c.args << " | " << Utf8(data->get_ErrorMsg());
+        EXPECT_EQ(Lines(data->get_ErrorMessage()), c.errorLines) << c.args << " | " << Utf8(data->get_ErrorMessage());
         EXPECT_EQ(Pairs(data), c.pairs) << c.args;
     }
 }
@@ -147,16 +147,16 @@ TEST_F(TweenerDataTest, ALoopTextGivesItsTypeAndCountWhateverTheSeparator)
 TEST_F(TweenerDataTest, ValuesThroughTheCallbackMakeTheRequestParseAgain)
 {
     auto* values = ri2var::New<ParamValues>();
-    TweenerData::s_CallbackGetValue = ri2var::MakeDelegate<TweenValueCallback, &ParamValues::Resolve>(values);
+    TweenerData::CallbackGetValue = ri2var::MakeDelegate<TweenValueCallback, &ParamValues::Resolve>(values);
     TweenerData* data = Request("MoveTo", "x $n local $flag");
     EXPECT_TRUE(data->get_IsDynamic());
     EXPECT_EQ(Pairs(data), (std::vector<std::string>{"x=5", "local=True"}));
     // A resolved value of the wrong kind fails like an unparsable one.
     TweenerData* wrong = Request("MoveTo", "x $flag");
-    EXPECT_EQ(Lines(wrong->get_ErrorMsg()), 2u);
+    EXPECT_EQ(Lines(wrong->get_ErrorMessage()), 2u);
     data->ReParse();
     EXPECT_EQ(Pairs(data), (std::vector<std::string>{"x=5", "local=True"}));
-    TweenerData::s_CallbackGetValue = nullptr;
+    TweenerData::CallbackGetValue = nullptr;
     TweenerData* fixed = Request("MoveTo", "x 1");
     EXPECT_FALSE(fixed->get_IsDynamic());
 }

@@ -105,6 +105,11 @@ TEST(LogAssertTest, LogOnceUntilCleared)
     ClearLogMessageOnceSet();
     LogMessageOnce("once", kLogModeLog, 5);
     EXPECT_EQ(4u, log.Count());
+    // One report stands for every place that repeats it: the record names no
+    // file and line 0.
+    ConsoleCapture console;
+    LogMessageOnce("once warned", kLogModeWarning, 5);
+    EXPECT_EQ("once warned\n \n(Filename:  Line: 0)\n\n", console.Text());
 }
 
 TEST(LogAssertTest, StressLogOnceFromManyThreadsLogsEachKeyOnce)

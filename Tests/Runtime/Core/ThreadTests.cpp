@@ -128,20 +128,20 @@ TEST(LockFreeStackTest, LastInFirstOutAndPopAllKeepsTheChain)
 {
     LockFreeStack* stack = CreateLockFreeStack();
     LockFreeNode a{}, b{}, c{};
-    LockFreeStackPush(stack, &a);
-    LockFreeStackPush(stack, &b);
-    EXPECT_EQ(&b, LockFreeStackPop(stack));
-    EXPECT_EQ(&a, LockFreeStackPop(stack));
-    EXPECT_EQ(nullptr, LockFreeStackPop(stack));
+    LockFreeStack::Push(stack, &a);
+    LockFreeStack::Push(stack, &b);
+    EXPECT_EQ(&b, LockFreeStack::Pop(stack));
+    EXPECT_EQ(&a, LockFreeStack::Pop(stack));
+    EXPECT_EQ(nullptr, LockFreeStack::Pop(stack));
 
-    LockFreeStackPush(stack, &a);
-    LockFreeStackPush(stack, &b);
-    LockFreeStackPush(stack, &c);
-    LockFreeNode* chain = LockFreeStackPopAll(stack);
+    LockFreeStack::Push(stack, &a);
+    LockFreeStack::Push(stack, &b);
+    LockFreeStack::Push(stack, &c);
+    LockFreeNode* chain = LockFreeStack::PopAll(stack);
     ASSERT_EQ(&c, chain);
     EXPECT_EQ(&b, chain->next);
     EXPECT_EQ(&a, chain->next->next);
-    EXPECT_TRUE(LockFreeStackIsEmpty(stack));
+    EXPECT_TRUE(LockFreeStack::IsEmpty(stack));
     DestroyLockFreeStack(stack);
 }
 
@@ -151,16 +151,16 @@ TEST(LockFreeQueueTest, FirstInFirstOutHandingBackTheFormerDummy)
     LockFreeQueueNode* firstDummy = queue->head;
     auto* a = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{nullptr, {1, 0, 0}});
     auto* b = NewWithLabel<LockFreeQueueNode>(kMemThread, LockFreeQueueNode{nullptr, {2, 0, 0}});
-    LockFreeQueueEnqueue(queue, a);
-    LockFreeQueueEnqueue(queue, b);
-    LockFreeQueueNode* first = LockFreeQueueDequeue(queue);
-    LockFreeQueueNode* second = LockFreeQueueDequeue(queue);
+    LockFreeQueue::Enqueue(queue, a);
+    LockFreeQueue::Enqueue(queue, b);
+    LockFreeQueueNode* first = LockFreeQueue::Dequeue(queue);
+    LockFreeQueueNode* second = LockFreeQueue::Dequeue(queue);
     EXPECT_EQ(firstDummy, first);
     EXPECT_EQ(1u, first->payload[0]);
     EXPECT_EQ(a, second);
     EXPECT_EQ(2u, second->payload[0]);
-    EXPECT_EQ(nullptr, LockFreeQueueDequeue(queue));
-    EXPECT_TRUE(LockFreeQueueIsEmpty(queue));
+    EXPECT_EQ(nullptr, LockFreeQueue::Dequeue(queue));
+    EXPECT_TRUE(LockFreeQueue::IsEmpty(queue));
     // b is the dummy now and goes with the queue; the nodes handed back are ours.
     DeleteWithLabel(first, kMemThread);
     DeleteWithLabel(second, kMemThread);
@@ -178,7 +178,7 @@ TEST(LockFreeStackTest, StressPushAndPopLoseNothing)
     std::vector<CountedNode> nodes(kThreads * kNodesPerThread);
     LockFreeStack* stack = CreateLockFreeStack();
     for (CountedNode& node : nodes)
-        LockFreeStackPush(stack, &node.link);
+        LockFreeStack::Push(stack, &node.link);
     std::atomic<bool> exclusive{true};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -189,7 +189,7 @@ TEST(LockFreeStackTest, StressPushAndPopLoseNothing)
             {
                 for (int i = 0; i < 4; ++i)
                 {
-                    if (LockFreeNode* node = LockFreeStackPop(stack))
+                    if (LockFreeNode* node = LockFreeStack::Pop(stack))
                     {
                         auto* counted = reinterpret_cast<CountedNode*>(node);
                         if (counted->holders.fetch_add(1) != 0)
@@ -200,7 +200,7 @@ TEST(LockFreeStackTest, StressPushAndPopLoseNothing)
                 for (LockFreeNode* node : held)
                 {
                     reinterpret_cast<CountedNode*>(node)->holders.fetch_sub(1);
-                    LockFreeStackPush(stack, node);
+                    LockFreeStack::Push(stack, node);
                 }
                 held.clear();
             }
@@ -209,7 +209,7 @@ TEST(LockFreeStackTest, StressPushAndPopLoseNothing)
     for (std::thread& thread : threads)
         thread.join();
     size_t count = 0;
-    for (LockFreeNode* node = LockFreeStackPopAll(stack); node != nullptr; node = node->next)
+    for (LockFreeNode* node = LockFreeStack::PopAll(stack); node != nullptr; node = node->next)
         ++count;
     EXPECT_TRUE(exclusive.load());
     EXPECT_EQ(nodes.size(), count);
@@ -225,7 +225,7 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
     static_assert(offsetof(LockFreeQueueNode, next) == 0);
     std::vector<LockFreeQueueNode> storage(4096);
     for (LockFreeQueueNode& node : storage)
-        LockFreeStackPush(pool, reinterpret_cast<LockFreeNode*>(&node));
+        LockFreeStack::Push(pool, reinterpret_cast<LockFreeNode*>(&node));
     std::vector<std::atomic<int>> seen(kProducers * kPerProducer);
     std::atomic<int> consumed{0};
     std::vector<std::thread> threads;
@@ -235,13 +235,13 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
             for (int i = 0; i < kPerProducer; ++i)
             {
                 LockFreeNode* free;
-                while ((free = LockFreeStackPop(pool)) == nullptr)
+                while ((free = LockFreeStack::Pop(pool)) == nullptr)
                     CpuYield();
                 auto* node = reinterpret_cast<LockFreeQueueNode*>(free);
                 // Payload words are written atomically: a consumer that lost its
                 // race may still be reading this recycled node.
                 __atomic_store_n(&node->payload[0], uintptr_t(p * kPerProducer + i), __ATOMIC_RELAXED);
-                LockFreeQueueEnqueue(queue, node);
+                LockFreeQueue::Enqueue(queue, node);
             }
         });
     }
@@ -250,7 +250,7 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
         threads.emplace_back([&] {
             while (consumed.load() < kProducers * kPerProducer)
             {
-                LockFreeQueueNode* node = LockFreeQueueDequeue(queue);
+                LockFreeQueueNode* node = LockFreeQueue::Dequeue(queue);
                 if (node == nullptr)
                 {
                     CpuYield();
@@ -258,7 +258,7 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
                 }
                 seen[node->payload[0]].fetch_add(1);
                 consumed.fetch_add(1);
-                LockFreeStackPush(pool, reinterpret_cast<LockFreeNode*>(node));
+                LockFreeStack::Push(pool, reinterpret_cast<LockFreeNode*>(node));
             }
         });
     }
@@ -273,7 +273,7 @@ TEST(LockFreeQueueTest, StressProducersAndConsumersDeliverEveryPayloadOnce)
     };
     if (fromStorage(queue->head))
     {
-        for (LockFreeNode* node = LockFreeStackPopAll(pool); node != nullptr;)
+        for (LockFreeNode* node = LockFreeStack::PopAll(pool); node != nullptr;)
         {
             LockFreeNode* next = node->next;
             if (!fromStorage(node))

@@ -115,14 +115,14 @@ TEST_F(FileSystemTest, TheNewestMountShadowsOlderOnesAndTheRoot)
 {
     ClaimingHandler older("res:", "older", nullptr);
     ClaimingHandler newer("res:", "newer", nullptr);
-    ASSERT_TRUE(Registry().MountHandler(&older));
-    ASSERT_TRUE(Registry().MountHandler(&newer));
+    ASSERT_TRUE(Registry().Mount(&older));
+    ASSERT_TRUE(Registry().Mount(&newer));
 
     EXPECT_EQ(&newer, Registry().FindHandler("res:icon"));
     EXPECT_EQ(Registry().GetLocalHandler(), Registry().FindHandler("/other"));
-    EXPECT_TRUE(Registry().UnmountHandler(&newer));
+    EXPECT_TRUE(Registry().Unmount(&newer));
     EXPECT_EQ(&older, Registry().FindHandler("res:icon"));
-    EXPECT_TRUE(Registry().UnmountHandler(&older));
+    EXPECT_TRUE(Registry().Unmount(&older));
     EXPECT_EQ(Registry().GetLocalHandler(), Registry().FindHandler("res:icon"));
 }
 
@@ -138,12 +138,12 @@ TEST_F(FileSystemTest, AHandlerClaimsAPathOnlyByItsPrefix)
 TEST_F(FileSystemTest, MountingIsRefusedForNullAndForAHandlerAlreadyMounted)
 {
     ClaimingHandler handler("x:", "x", nullptr);
-    EXPECT_FALSE(Registry().MountHandler(nullptr));
-    EXPECT_FALSE(Registry().UnmountHandler(&handler));
-    EXPECT_TRUE(Registry().MountHandler(&handler));
-    EXPECT_FALSE(Registry().MountHandler(&handler));
-    EXPECT_TRUE(Registry().UnmountHandler(&handler));
-    EXPECT_FALSE(Registry().UnmountHandler(&handler)) << "it was in the list once";
+    EXPECT_FALSE(Registry().Mount(nullptr));
+    EXPECT_FALSE(Registry().Unmount(&handler));
+    EXPECT_TRUE(Registry().Mount(&handler));
+    EXPECT_FALSE(Registry().Mount(&handler));
+    EXPECT_TRUE(Registry().Unmount(&handler));
+    EXPECT_FALSE(Registry().Unmount(&handler)) << "it was in the list once";
     EXPECT_EQ(Registry().GetLocalHandler(), Registry().FindHandler("x:y"));
 }
 
@@ -160,7 +160,7 @@ TEST_F(FileSystemTest, UnmountingTheMiddleHandlerKeepsTheOthersInOrder)
     Registry().FindHandler("/unclaimed");
     EXPECT_EQ((std::vector<std::string>{"c", "b", "a"}), asked);
 
-    ASSERT_TRUE(Registry().UnmountHandler(&b));
+    ASSERT_TRUE(Registry().Unmount(&b));
     asked.clear();
     Registry().FindHandler("/unclaimed");
     EXPECT_EQ((std::vector<std::string>{"c", "a"}), asked);

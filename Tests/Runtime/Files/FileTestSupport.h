@@ -158,8 +158,8 @@ private:
 class MountScope
 {
 public:
-    explicit MountScope(FileSystemHandler& handler) : m_Handler(handler) { GetFileSystem()->MountHandler(&handler); }
-    ~MountScope() { GetFileSystem()->UnmountHandler(&m_Handler); }
+    explicit MountScope(FileSystemHandler& handler) : m_Handler(handler) { GetFileSystem()->Mount(&handler); }
+    ~MountScope() { GetFileSystem()->Unmount(&m_Handler); }
     MountScope(const MountScope&) = delete;
     MountScope& operator=(const MountScope&) = delete;
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -341,10 +342,37 @@ TEST_F(LocalFileSystemTest, CreatingFilesAndFolders)
     EXPECT_NE(std::string::npos, console.Text().find("CreateDirectory '" + (m_Folder / "no/parent") + "' failed: "));
 }
 
-TEST_F(LocalFileSystemTest, FileAttributesReportSuccessWithoutTouchingTheFile)
+TEST_F(LocalFileSystemTest, TheBackupExclusionIsTheFilesMobileBackupAttribute)
 {
-    WriteTestFile(m_Folder / "file", "x");
-    EXPECT_TRUE(SetPathAttributes((m_Folder / "file").c_str(), 11, 3));
-    EXPECT_TRUE(SetPathAttributes((m_Folder / "file").c_str(), 2, 2));
-    EXPECT_EQ("x", ReadTestFile(m_Folder / "file"));
+    const std::string path = m_Folder / "file";
+    WriteTestFile(path, "x");
+    const auto excluded = [&]
+    {
+        char value = 0;
+        const ssize_t size = getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1);
+        return size == 1 && value == 1;
+    };
+    struct Step
+    {
+        uint32_t mask, values;
+        bool excludedAfter;
+    };
+    // Bits 0 and 3 ask for the exclusion; a mask with bit 3 removes it when no value
+    // bit asks for it; bits 1 and 2 mean nothing here.
+    const Step steps[] = {
+        {11, 3, true}, // the move backup's call
+        {8, 0, false}, // removed
+        {8, 0, false}, // removing what is not there succeeds
+        {1, 1, true},  // set again through bit 0
+        {1, 0, true},  // bit 0 alone without a value changes nothing
+        {2, 2, true},  // neither does bit 1
+        {9, 8, true},  // the value bit 3 keeps it
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_TRUE(SetPathAttributes(path.c_str(), step.mask, step.values)) << step.mask << "/" << step.values;
+        EXPECT_EQ(step.excludedAfter, excluded()) << step.mask << "/" << step.values;
+    }
+    EXPECT_EQ("x", ReadTestFile(path));
+    EXPECT_FALSE(SetPathAttributes((m_Folder / "missing").c_str(), 11, 3));
 }

@@ -181,7 +181,7 @@ TEST_F(GIDataFilesTest, EngineKindsRead)
 TEST_F(GIDataFilesTest, BundleScenesFallBackToTheirLightmapsFolder)
 {
     MemoryFileSystem archive("archive:/");
-    GetFileSystem()->MountHandler(&archive);
+    GetFileSystem()->Mount(&archive);
     const std::string relative = GetGIFileRelativePath(kHash, "vis");
     // One cluster's sky transfer: nine floats.
     const std::vector<uint8_t> bytes = Words({36, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -198,7 +198,7 @@ TEST_F(GIDataFilesTest, BundleScenesFallBackToTheirLightmapsFolder)
     Enlighten::FreeVisibilityData(visibility);
     // A folder on the local disk has no such fallback.
     EXPECT_FALSE(LoadVisibilityFile(visibility, m_Folder.Path() + "/GI/Level", kHash));
-    GetFileSystem()->UnmountHandler(&archive);
+    GetFileSystem()->Unmount(&archive);
 }
 
 namespace

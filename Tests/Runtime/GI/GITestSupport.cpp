@@ -24,12 +24,12 @@ std::vector<uint8_t> ReadBytesFile(const std::string& path)
 SpyFileHandler::SpyFileHandler(std::string folder) : m_Folder(std::move(folder))
 {
     EnsureGIFileSystem();
-    GetFileSystem()->MountHandler(this);
+    GetFileSystem()->Mount(this);
 }
 
 SpyFileHandler::~SpyFileHandler()
 {
-    GetFileSystem()->UnmountHandler(this);
+    GetFileSystem()->Unmount(this);
 }
 
 bool SpyFileHandler::IsHandlerForPath(const char* path)

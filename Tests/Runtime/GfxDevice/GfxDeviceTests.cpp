@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/GfxDeviceState.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/PluginEvents.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -514,12 +515,19 @@ TEST(GfxDevicePlugins, RenderEventsRunBetweenTheRealDevicesHooksOfEachRenderingP
     GetPluginCallbacksList().push_back(PluginCallbacks{});
     GetPluginCallbacksList().back().renderEventCallback = &TracedRenderEvent;
 
-    device.InvokePluginRenderEvent(7);
+    // Before any graphics device is created the plug-ins are not called.
+    const bool created = IsGfxDeviceCreated();
+    SetGfxDeviceCreated(false);
+    SendPluginRenderEvent(5);
+    EXPECT_TRUE(device.calls.empty());
+    SetGfxDeviceCreated(true);
+
+    device.PluginRenderEvent(7);
     device.InvokePluginCallback(&TracedRenderEvent, 9);
+    SetGfxDeviceCreated(created);
     const std::vector<std::string> expected = {
-        "BeginPluginRendering", "render 7", "EndPluginRendering",
-        "BeginPluginRendering", "render 7", "EndPluginRendering",
-        "BeginPluginRendering", "render 9", "EndPluginRendering",
+        "BeforePluginEvent", "render 7",          "AfterPluginEvent", "BeforePluginEvent", "render 7",
+        "AfterPluginEvent",  "BeforePluginEvent", "render 9",         "AfterPluginEvent",
     };
     EXPECT_EQ(device.calls, expected);
     GetPluginCallbacksList().clear();

@@ -131,8 +131,8 @@ TEST_F(ComputeLoggedTest, FlushIssuesOnlyWhatTheWorkMayWaitOnAndKeepsTheRest)
 
     // An immediate barrier waits at once, and only once per write.
     logged.log.ClearCalls();
-    barriers.Immediate(kBarrierFramebuffer, written);
-    barriers.Immediate(kBarrierFramebuffer, written);
+    barriers.ImmediateMemoryBarrier(kBarrierFramebuffer, written);
+    barriers.ImmediateMemoryBarrier(kBarrierFramebuffer, written);
     EXPECT_EQ(Barriers(), std::vector<int64_t>{GL_FRAMEBUFFER_BARRIER_BIT});
 }
 

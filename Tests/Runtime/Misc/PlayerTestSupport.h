@@ -24,7 +24,7 @@ inline void Log(const std::string& what)
 // "LateUpdate" (or only counts them when counting is set).
 class PhaseBehaviour : public Behaviour
 {
-    ROVED_DECLARE_OBJECT_CLASS(PhaseBehaviour, Behaviour, 252)
+    ROVED_DECLARE_OBJECT_CLASS(PhaseBehaviour, Behaviour, 259)
 public:
     PhaseBehaviour(MemoryLabel label, ObjectCreationMode mode);
     void Update() override;
@@ -48,7 +48,7 @@ private:
 // and "NetworkShutdown".
 class NetworkStandIn : public GlobalGameManager
 {
-    ROVED_DECLARE_OBJECT_CLASS(NetworkStandIn, GlobalGameManager, 253)
+    ROVED_DECLARE_OBJECT_CLASS(NetworkStandIn, GlobalGameManager, 260)
 public:
     NetworkStandIn(MemoryLabel label, ObjectCreationMode mode);
     void NetworkUpdate() override;

@@ -23,7 +23,7 @@
 
 class ContactLog2D : public Roved::Component
 {
-    ROVED_DECLARE_OBJECT_CLASS(ContactLog2D, Roved::Component, 253)
+    ROVED_DECLARE_OBJECT_CLASS(ContactLog2D, Roved::Component, 256)
 public:
     struct Event
     {
@@ -45,7 +45,7 @@ public:
 // come from Box2D's revolute joint.
 class TestJoint2D : public PhysicsJoint2D
 {
-    ROVED_DECLARE_OBJECT_CLASS(TestJoint2D, PhysicsJoint2D, 252)
+    ROVED_DECLARE_OBJECT_CLASS(TestJoint2D, PhysicsJoint2D, 257)
 public:
     explicit TestJoint2D(MemoryLabel label, ObjectCreationMode mode) : PhysicsJoint2D(label, mode) {}
     // A motor turning the body: its reaction torque is the motor's, up to the maximum.

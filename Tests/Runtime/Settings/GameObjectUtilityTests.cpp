@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Settings/GameObjectUtility.h"
+#include "Runtime/Settings/UserAuthorizationDialog.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -305,4 +306,31 @@ TEST_F(GameObjectUtilityTest, TagNamesFromManagedCode)
     EXPECT_ANY_THROW(TagFromManagedString(nullptr));
     SetManagerBySlot(kTagManagerSlot, previous);
     DeleteObject(tags);
+}
+
+TEST_F(GameObjectUtilityTest, TheAuthorizationDialogLivesOnlyWhileARequestIsShown)
+{
+    UserAuthorizationDialogRecord& record = GetUserAuthorizationDialogRecord();
+    EXPECT_EQ(3, record.kind);
+    ASSERT_EQ(0, record.show);
+    EXPECT_EQ(nullptr, GetUserAuthorizationDialog());
+    EXPECT_EQ(0, record.instanceID);
+
+    // Shown: a hidden game object with a transform and no script yet, made once.
+    record.show = 1;
+    EXPECT_EQ(nullptr, GetUserAuthorizationDialog());
+    const int32_t dialogID = record.instanceID;
+    auto* dialog = static_cast<GameObject*>(GetInstanceIDMap().Find(dialogID));
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_STREQ("UserAuthorizationDialog", dialog->GetName());
+    EXPECT_EQ(1u, dialog->GetHideFlags());
+    EXPECT_EQ((std::vector<std::string>{"Transform"}), ComponentNames(*dialog));
+    GetUserAuthorizationDialog();
+    EXPECT_EQ(dialogID, record.instanceID);
+
+    // Answered: the next event's question takes the dialog away.
+    record.show = 0;
+    EXPECT_EQ(nullptr, GetUserAuthorizationDialog());
+    EXPECT_EQ(nullptr, GetInstanceIDMap().Find(dialogID));
+    EXPECT_EQ(0, record.instanceID);
 }

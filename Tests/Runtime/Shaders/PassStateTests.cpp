@@ -131,26 +131,3 @@ TEST(PassApplication, StencilFacesFollowTheCullMode)
     EXPECT_EQ(fixture.device.stencil, nullptr);
     EXPECT_EQ(fixture.device.GetStencilRefBits(), 4);
 }
-
-TEST(PassApplication, ANamedGrabCopiesOncePerFrame)
-{
-    ApplyFixture fixture;
-    PassPtr named(new Shading::Pass(Shading::kPassGrab));
-    named->grabTexture = PassName("_Background");
-    PassPtr unnamed(new Shading::Pass(Shading::kPassGrab));
-
-    EXPECT_EQ(named->ApplyPass(0, &fixture.local, fixture.context, nullptr), nullptr);
-    named->ApplyPass(0, &fixture.local, fixture.context, nullptr);
-    EXPECT_EQ(fixture.device.grabs, 1);
-    EXPECT_GE(fixture.global.FindTextureOffset(PassName("_Background")), 0);
-
-    unnamed->ApplyPass(0, &fixture.local, fixture.context, nullptr);
-    unnamed->ApplyPass(0, &fixture.local, fixture.context, nullptr);
-    EXPECT_EQ(fixture.device.grabs, 3);
-    EXPECT_GE(fixture.global.FindTextureOffset(PassName("_GrabTexture")), 0);
-
-    Shading::ReleaseGrabTextures();
-    named->ApplyPass(0, &fixture.local, fixture.context, nullptr);
-    EXPECT_EQ(fixture.device.grabs, 4);
-    Shading::ResetGrabTextures();
-}

@@ -7,8 +7,8 @@
 #include <string>
 
 // The recording device installed as the process's device for one test, keeping the
-// state objects it was last given, counting screen grabs and making GPU programs
-// whose code "unsupported" reports itself unsupported.
+// state objects it was last given and making GPU programs whose code
+// "unsupported" reports itself unsupported.
 class ShaderTestDevice : public RecordingGfxDevice
 {
 public:
@@ -55,16 +55,11 @@ public:
         lastStencilRef = stencilRef;
         RecordingGfxDevice::SetStencilState(state, stencilRef);
     }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override
-    {
-        ++grabs;
-    }
 
     const DeviceBlendState* blend = nullptr;
     const DeviceDepthState* depth = nullptr;
     const DeviceRasterState* raster = nullptr;
     const DeviceStencilState* stencil = nullptr;
     int32_t lastStencilRef = -1;
-    int32_t grabs = 0;
     std::atomic<int32_t> programsCreated{0};
 };

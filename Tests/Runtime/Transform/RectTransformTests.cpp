@@ -1,4 +1,5 @@
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/RectTransformPropertyBinding.h"
 #include "Tests/Runtime/Transform/SceneObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,38 @@ TEST_F(RectTransformTest, ReparentingWithWorldValuesKeepsSizeAndPlace)
     EXPECT_NEAR(position.y, R(element).GetPosition().y, 1e-4f);
     ExpectRect(rect, R(element).GetRect(), "same size");
     EXPECT_EQ((Vector2f{-300, -200}), R(element).GetSizeDelta());
+}
+
+TEST_F(RectTransformTest, TheAnimatedDepthIsTheOnlyBoundPropertyAndWritesWithoutMovingTheRectangle)
+{
+    RectTransformPropertyBinding binding;
+    CurveBindingKey key;
+    EXPECT_FALSE(binding.GenerateBinding("m_LocalPosition.x", false, key));
+    EXPECT_FALSE(binding.GenerateBinding("m_LocalPosition.z", true, key));
+    ASSERT_TRUE(binding.GenerateBinding("m_LocalPosition.z", false, key));
+    EXPECT_EQ(key.attributeID, binding.GetPathHash());
+
+    GameObject& parent = MakeObject("canvas", nullptr, true);
+    GameObject& child = MakeObject("panel", parent.GetTransform(), true);
+    auto& rect = static_cast<UI::RectTransform&>(*child.GetTransform());
+    rect.SetAnchoredPosition(Vector2f{10, 20});
+    const Rectf before = rect.GetRect();
+
+    CurveTarget target;
+    EXPECT_EQ(binding.GetBindingType(child, key, target), kAnimationBindingFloat);
+    target.targetObject = &rect;
+    binding.SetFloatValue(target, 7.5f);
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(target), 7.5f);
+    EXPECT_FLOAT_EQ(rect.GetLocalPosition().z, 7.5f);
+    EXPECT_FLOAT_EQ(rect.GetLocalPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(rect.GetLocalPosition().y, 20.0f);
+    ExpectRect(before, rect.GetRect(), "rect after the depth changed");
+
+    // A plain transform is not this binding's target.
+    GameObject& plain = MakeObject("plain");
+    target.targetObject = plain.GetTransform();
+    EXPECT_FLOAT_EQ(binding.GetFloatValue(target), 0.0f);
+    CurveBindingKey other;
+    other.attributeID = 1234;
+    EXPECT_EQ(binding.GetBindingType(child, other, target), kAnimationBindingUnbound);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/Containers/FixedBlockPool.h"
 #include "Runtime/Utilities/Containers/HandleAllocator.h"
 #include "Runtime/Utilities/Containers/LinkList.h"
+#include "Runtime/Utilities/Containers/MemoryPoolAllocator.h"
 #include "Runtime/Utilities/Containers/WeakPtr.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Tests/Support/LogCapture.h"
@@ -84,6 +85,33 @@ TEST(FixedBlockPoolTest, RegisteredPoolsAreOwnedByTheRegistry)
     auto* pool = NewWithLabel<FixedBlockPool>(kMemPoolAlloc, 0, "mempoolalloc", 48, 32768, kMemPoolAlloc, 16);
     FixedBlockPool::Register(pool); // destroyed at static cleanup
     EXPECT_NE(nullptr, pool->Allocate());
+}
+
+TEST(MemoryPoolAllocatorTest, NodesOfASetAreBlocksOfTheirTypesPool)
+{
+    // A node type of its own: its pool is made by this test's first insert.
+    struct Entry
+    {
+        int32_t key;
+        bool operator<(const Entry& other) const { return key < other.key; }
+    };
+    using EntrySet = std::set<Entry, std::less<Entry>, MemoryPoolAllocator<Entry>>;
+    EntrySet entries;
+    entries.insert(Entry{1});
+    using Node = std::_Rb_tree_node<Entry>;
+    FixedBlockPool& pool = GetMemoryPoolOf<Node>();
+    EXPECT_EQ(int32_t(sizeof(Node)), pool.GetBlockSize());
+    EXPECT_EQ(32768, pool.GetBubbleSize());
+    EXPECT_EQ(1u, pool.GetBubbleCount());
+
+    // A freed node is the next one handed out (last in, first out).
+    const Entry* first = &*entries.find(Entry{1});
+    entries.erase(Entry{1});
+    entries.insert(Entry{2});
+    EXPECT_EQ(static_cast<const void*>(first), static_cast<const void*>(&*entries.begin()));
+    for (int32_t key = 3; key < 2000; ++key)
+        entries.insert(Entry{key});
+    EXPECT_GT(pool.GetBubbleCount(), 1u);
 }
 
 // ---- HandleAllocator ----

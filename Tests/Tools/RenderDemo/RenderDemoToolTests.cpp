@@ -88,6 +88,7 @@ TEST_F(RenderDemoGoldenTest, EveryLightingOfTheSceneMatchesItsGolden)
         {"--light directional --command-buffer", "render-command-buffer.png", "--out"},
         {"--light point --light spot --halo", "render-halos.png", "--out"},
         {"--light point --light directional --flare", "render-flare.png", "--out"},
+        {"--light directional --grab", "render-grab-pass.png", "--out"},
         {"--light directional", "render-depth.png", "--depth"},
         {"--light directional", "render-depth-normals.png", "--depth-normals"},
         {"--shadows off --light directional --point-lights 5", "render-point-lights.png", "--out"},

@@ -86,8 +86,8 @@ protected:
                                                      Marot2DTests::CharacterTest::SmallModel());
         auto* prepared = ri2var::New<PreparedFiles>();
         prepared->_files->Add(description->get_FileName(), description);
-        Zurad::AssetFileManager::GetInstance()->get_CustomLoadManager()->set_OnCreateFile(
-            ri2var::MakeDelegate<Zurad::CustomLoadManager::FileCreator, &PreparedFiles::Make>(prepared));
+        Zurad::AssetFileManager::GetInstance()->GetCustomLoadManager()->set_FindCallback(
+            ri2var::MakeDelegate<Zurad::FindAssetFileCallback, &PreparedFiles::Make>(prepared));
         Boot({{"Character", kCharacters}, {"Layer", kLayers}, {"Main", kScenario}});
         m_Graphics = m_Engine->get_GraphicManager();
     }

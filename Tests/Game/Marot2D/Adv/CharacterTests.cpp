@@ -302,3 +302,26 @@ TEST_F(CharacterModelTest, ADescriptionWithoutFilesLeavesTheCharacterEmpty)
     EXPECT_EQ(character->get_Model(), nullptr);
     EXPECT_EQ(Logged("has no files loaded with it"), 1u);
 }
+
+TEST_F(CharacterModelTest, AModelThatFailsToLoadEndsTheLoadWithAnExceptionNamingItsFiles)
+{
+    std::vector<uint8_t> bytes = {'m', 'o', 'x', 11};
+    ByteArray* notAModel = ri2var::NewArray<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), notAModel->Data());
+    auto* settings = ri2var::New<Marot2DSettings>();
+    try
+    {
+        ri2var::New<Marot2DCharacterModel>(
+            Description("chara/student.model.json", R"({"model": "model", "textures": []})", {}, notAModel), settings,
+            0, 100.0f);
+        ADD_FAILURE() << "the load went on";
+    }
+    catch (const ri2var::Ri2VarExceptionWrapper& wrapper)
+    {
+        System::Exception* exception = wrapper.GetException();
+        EXPECT_EQ(ri2var::ExceptionGetMessage(exception),
+                  std::string("Marot2D description chara/student.model.json: model.moc: ") + Vocabulary::kWrongMagic);
+        ASSERT_NE(exception->get_InnerException(), nullptr) << "the reader's own exception is kept";
+        EXPECT_EQ(ri2var::ExceptionGetMessage(exception->get_InnerException()), Vocabulary::kWrongMagic);
+    }
+}

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Image.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <numeric>
 
@@ -399,7 +401,7 @@ const std::vector<Row>& Rows()
         {"Plug-in events", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
-             d.InvokePluginRenderEvent(12);
+             d.PluginRenderEvent(12);
              d.InvokePluginCallback(&PluginCallback, 13);
          }},
         {"Stereo", Kind::Replayable,
@@ -576,4 +578,66 @@ TEST_F(ClientCommandTable, EveryWrittenCommandGivesTheDeviceTheDirectCallsArgume
             EXPECT_TRUE(client.IsValidState()) << where;
         }
     }
+}
+
+// Walks the command enum: every id of the numbering but the unused ones and
+// those only other producers write (played by a test of their own) is written
+// by some operation of the table, or by the fences, statistics, program
+// creation and shared-data releases, and performed by the render thread: no
+// command the client writes lacks its handler.
+TEST_F(ClientCommandTable, EveryCommandTheClientWritesIsPerformedByTheWorker)
+{
+    PerformedCommands performed;
+    for (bool recorded : {false, true})
+        for (const Row& row : Rows())
+        {
+            if (recorded && row.kind == Kind::LiveOnly)
+                continue;
+            GfxDeviceClient& client = MakeClient(true);
+            Objects objects;
+            MakeObjects(client, objects);
+            if (recorded)
+            {
+                ASSERT_TRUE(client.BeginRecordingDisplayList());
+                row.call(client, objects);
+                if (ThreadedDisplayList* list = client.EndRecordingDisplayList())
+                {
+                    client.CallDisplayList(list);
+                    list->Release();
+                }
+            }
+            else
+                row.call(client, objects);
+            FreeObjects(client, objects);
+            Calls();
+        }
+
+    GfxDeviceClient& client = MakeClient(true);
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    client.ResetFrameStats();
+    client.BeginFrameStats();
+    client.EndFrameStats();
+    client.SaveStats();
+    client.RestoreStats();
+    client.SynchronizeStats();
+    GpuProgramSource source;
+    CreateGpuProgramOutput output;
+    delete client.CreateGpuProgram(2, source, output);
+    struct Shared : ThreadSharedObject
+    {
+    };
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        auto* data = NewWithLabel<Shared>(kind == 0 ? kMemVertexData : kind == 1 ? kMemTexture : kMemTempJobAlloc);
+        kind == 0   ? client.ReleaseSharedMeshData(data)
+        : kind == 1 ? client.ReleaseSharedTextureData(reinterpret_cast<SharedTextureData*>(data))
+                    : client.ReleaseSharedJobData(data);
+    }
+    m_Client.reset(); // writes the quit command
+
+    std::vector<uint32_t> missing;
+    for (uint32_t id = kGfxCommandFirst; id < kGfxCommandFirst + kGfxCommandCount; ++id)
+        if (!IsUnusedGfxCommand(id) && !IsCommandOfOtherProducers(id) && !performed.Contains(id))
+            missing.push_back(id);
+    EXPECT_TRUE(missing.empty()) << "never performed: " << testing::PrintToString(missing);
 }

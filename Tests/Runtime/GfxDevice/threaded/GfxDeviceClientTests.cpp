@@ -596,6 +596,7 @@ void FillGeometry(GeometryJobData* data)
 
 TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
 {
+    PerformedCommands performed;
     CreateJobSystem(1);
     GfxDeviceClient& client = MakeClient(true);
     ThreadableRecordingDevice direct;
@@ -691,6 +692,13 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     direct.DynamicBatchMesh(Translated(4), mesh, 0, 3, meshIndices, 0, 3);
     direct.EndDynamicBatching(0);
 
+    // A sheet shared by reference: the producer's reference goes with the command.
+    auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
+    sheet->SetFloat(FastPropertyName::GetID("_SharedSheetValue"), 0, 2.0f);
+    writer.WriteCommand(kGfxCmdSetShaderPropertiesShared);
+    writer.WritePointer(sheet);
+    direct.SetShaderPropertiesShared(sheet);
+
     words(kGfxCmdSetActiveDisplay, {1});
     direct.SetActiveDisplay(1);
     words(kGfxCmdAsyncResourceUpload, {2, 16});
@@ -743,6 +751,8 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     direct.DeleteBuffer(directVertices);
     m_Client.reset();
     DestroyJobSystem();
+    for (uint32_t id : kCommandsOfOtherProducers)
+        EXPECT_TRUE(performed.Contains(id)) << id;
 }
 
 // A list reads the shader values its recording took from a sheet again at

@@ -2,13 +2,17 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Runtime/GfxDevice/threaded/ThreadableRecordingDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,46 @@ inline Matrix4x4f Translated(float x)
     matrix.m_Data[12] = x;
     return matrix;
 }
+
+// The commands of the stream that the client itself never writes: geometry jobs
+// and dynamic batching run from their own producers, the shared-sheet form,
+// invalid-state recovery, the display switch and async uploads come from other
+// producers, and the stream switch and return belong to another producer's ring.
+// A test plays each of them from a stream; every other command of the
+// numbering is written by some operation of the client's command table.
+inline constexpr std::array<uint32_t, 14> kCommandsOfOtherProducers = {
+    kGfxCmdSetShaderPropertiesShared,      kGfxCmdEndGeometryJobFrame, kGfxCmdEndGeometryJob,
+    kGfxCmdScheduleGeometryJobs,           kGfxCmdScheduleDynamicVBOGeometryJobs,
+    kGfxCmdBeginDynamicBatching,           kGfxCmdDynamicBatchMesh,    kGfxCmdEndDynamicBatching,
+    kGfxCmdHandleInvalidState,             kGfxCmdSetActiveDisplay,    kGfxCmdAsyncResourceUpload,
+    kGfxCmdSyncAsyncResourceUpload,        kGfxCmdSwitchStream,        kGfxCmdReturnStream};
+
+inline bool IsCommandOfOtherProducers(uint32_t id)
+{
+    return std::find(kCommandsOfOtherProducers.begin(), kCommandsOfOtherProducers.end(), id) !=
+           kCommandsOfOtherProducers.end();
+}
+
+// The commands workers performed while it observes, by offset from the first id.
+class PerformedCommands
+{
+public:
+    PerformedCommands()
+    {
+        for (std::atomic<bool>& performed : s_Performed)
+            performed.store(false);
+        GfxDeviceWorker::SetCommandObserver(&Record);
+    }
+    ~PerformedCommands() { GfxDeviceWorker::SetCommandObserver(nullptr); }
+    PerformedCommands(const PerformedCommands&) = delete;
+    PerformedCommands& operator=(const PerformedCommands&) = delete;
+
+    bool Contains(uint32_t id) const { return s_Performed[id - kGfxCommandFirst].load(); }
+
+private:
+    static void Record(uint32_t command) { s_Performed[command - kGfxCommandFirst].store(true); }
+    static inline std::array<std::atomic<bool>, kGfxCommandCount> s_Performed{};
+};
 
 // A client in front of a recording device (the Metal renderer's slot), threaded
 // or not, and the device's log once the worker has caught up.

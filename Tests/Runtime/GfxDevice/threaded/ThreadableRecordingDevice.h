@@ -183,7 +183,7 @@ public:
     {
         Log("DrawNullGeometryIndirect", topology, buffer, offset);
     }
-    void InvokePluginRenderEvent(int32_t eventId) override { Log("InvokePluginRenderEvent", eventId); }
+    void PluginRenderEvent(int32_t eventId) override { Log("PluginRenderEvent", eventId); }
     void SetStereoTarget(int32_t eye) override { Log("SetStereoTarget", eye); }
     void SendVRDeviceEvent(int32_t event, int32_t data) override { Log("SendVRDeviceEvent", event, data); }
     bool SetActiveDisplay(int32_t displayIndex) override
