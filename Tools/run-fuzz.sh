@@ -6,7 +6,8 @@
 #                    and the sample's scenes (a script component with stored fields,
 #                    the GUI elements GUITexture and GUIText)
 #   damaged-bundle   the player's loading of a bundle: the global managers, the
-#                    first scene with the awake of its objects, a few frames; from
+#                    first scene with the awake of its objects, a few frames on the
+#                    null device; from
 #                    the sample's data files (an input's first byte chooses the file
 #                    it stands in for)
 #   input-text       the headless input script and the keyboard's emoji test of
@@ -160,6 +161,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 binaries=()
 tools=()
 for target in "${targets[@]}"; do
+    extra=()
     case "$target" in
         serialized-file) binaries+=(SerializedFileFuzzer) tools+=(roved-serialized-fixtures roved-sample-data) ;;
         damaged-bundle) binaries+=(DamagedBundleFuzzer) tools+=(roved-sample-data) ;;
@@ -580,14 +582,22 @@ seed_app_text() {
     printf '\003\006\000\000\000\000\001\001\000\000\000\021SendMessageByName\005\000\000\000\001\000\000\000\001' >"$1/flag-record"
 }
 
-# The engine's labelled allocators serve new/delete and keep some blocks for the
-# life of the process; leaks are the tests' concern.
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
+# Leaks are findings too: an input whose run leaves memory nothing points to any
+# more stops the run (the blocks the engine's allocators keep for the life of the
+# process stay reachable; the libraries whose own process-wide state looks lost are
+# listed in the memory manager's suppressions).
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 mkdir -p "$build/artifacts"
 for target in "${targets[@]}"; do
+    extra=()
     case "$target" in
         serialized-file) binary=SerializedFileFuzzer max_len=65536 ;;
-        damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 ;;
+        # Each input starts the player over the whole engine's coverage: libFuzzer's
+        # entropic bookkeeping of that many features took most of the time, and its
+        # leak check after each input ran again every input whose allocations
+        # outnumber its frees (the engine keeps caches from one input to the next).
+        # The leak checker still looks at the process's end.
+        damaged-bundle) binary=DamagedBundleFuzzer max_len=16384 extra=(-entropic=0 -detect_leaks=0) ;;
         input-text) binary=InputTextFuzzer max_len=4096 ;;
         bundle-stream) binary=BundleStreamFuzzer max_len=16384 ;;
         adv-data) binary=AdvDataFuzzer max_len=16384 ;;
@@ -643,5 +653,6 @@ for target in "${targets[@]}"; do
     "seed_${target//-/_}" "$corpus/seeds"
     echo "== $target for $seconds seconds"
     "$build/Tools/Fuzz/$binary" "$corpus" "$corpus/seeds" -max_total_time="$seconds" -max_len="$max_len" \
-        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1
+        -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+        "${extra[@]}"
 done

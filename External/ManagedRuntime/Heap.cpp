@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <utility>
 #include <mutex>
 #include <unordered_set>
 
@@ -192,6 +193,23 @@ int IsDataSegmentARoot(const char* objectName, void*, size_t)
     const bool program = objectName == nullptr || objectName[0] == '\0';
     return program || std::strstr(objectName, "libgc") != nullptr;
 }
+
+// A build with coverage instrumentation (the fuzzers') keeps a counter for every
+// edge of the program and a table of their addresses among its statics: tens of
+// megabytes that hold no managed reference, scanned by every collection.
+extern "C" char __start___sancov_cntrs[] __attribute__((weak));
+extern "C" char __stop___sancov_cntrs[] __attribute__((weak));
+extern "C" char __start___sancov_pcs[] __attribute__((weak));
+extern "C" char __stop___sancov_pcs[] __attribute__((weak));
+
+void ExcludeCoverageTables()
+{
+    const std::pair<char*, char*> tables[] = {{__start___sancov_cntrs, __stop___sancov_cntrs},
+                                              {__start___sancov_pcs, __stop___sancov_pcs}};
+    for (const auto& [start, stop] : tables)
+        if (start != nullptr && stop > start)
+            GC_exclude_static_roots(start, stop);
+}
 } // namespace
 
 // The heap starts small and grows as collections find it too full: a heap made
@@ -204,6 +222,7 @@ void InitializeHeap()
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&NotifyFinalizers);
     GC_INIT();
+    ExcludeCoverageTables();
     GC_allow_register_threads();
 }
 

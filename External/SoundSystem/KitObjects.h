@@ -25,6 +25,8 @@ struct DSPImpl;
 class StreamThread;
 
 inline constexpr int32_t kMaxChannels = 8;
+// The most frames a stream decodes at a time (its decode chunk is clamped to it).
+inline constexpr uint32_t kMaxDecodeChunkFrames = 1u << 18;
 
 // The kit's getters fill only the out-arguments they are given.
 template <typename T, typename Value> void SetIfGiven(T* out, const Value& value)

@@ -21,8 +21,8 @@ SoundImpl* Impl(Sound* sound)
 uint32_t DecodeChunkFrames(const SoundImpl& sound)
 {
     if (sound.hasExinfo && sound.exinfo.decodeBufferSize != 0)
-        return std::clamp<uint32_t>(sound.exinfo.decodeBufferSize, 256, 1u << 18);
-    return uint32_t(std::clamp(sound.rate * 2 / 5, 256, 1 << 18));
+        return std::clamp<uint32_t>(sound.exinfo.decodeBufferSize, 256, kMaxDecodeChunkFrames);
+    return uint32_t(std::clamp(sound.rate * 2 / 5, 256, int32_t(kMaxDecodeChunkFrames)));
 }
 
 void TakeFormat(SoundImpl& sound, const StreamFormat& format, SoundFormat keptFormat)

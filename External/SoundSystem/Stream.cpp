@@ -95,7 +95,6 @@ void StreamThread::Start()
     m_Quit = false;
     m_Running = true;
     m_Streams.reserve(64);
-    m_Scratch.Reset(size_t(1u << 18) * kMaxChannels, kMemoryStreamDecode);
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -290,6 +289,15 @@ bool StreamThread::Fill(StreamState& stream)
         loopStart = stream.loopStart;
         if (looping && stream.sourcePosition <= stream.loopEnd)
             want = FramesUpToLoopEnd(want, stream.sourcePosition, stream.loopEnd);
+    }
+    // The decode buffer (the largest chunk of the most channels: 8 MB) is made for
+    // the first stream that decodes: a system that streams nothing never pays for it.
+    if (m_Scratch.Size() == 0 && !m_Scratch.Reset(size_t(kMaxDecodeChunkFrames) * kMaxChannels, kMemoryStreamDecode))
+    {
+        std::lock_guard<std::mutex> guard(stream.mutex);
+        stream.error = kErrMemory;
+        stream.endOfData = true;
+        return true;
     }
     Result result = kOK;
     float* scratch = m_Scratch.Data();

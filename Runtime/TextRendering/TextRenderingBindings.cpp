@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 using TextRenderingPrivate::Font;
@@ -94,9 +96,24 @@ NativeTextGenerator& GeneratorOf(ScriptingObjectPtr self)
     return GetHandleRecordOrRaise<NativeTextGenerator>(self);
 }
 
+// Every native generator its managed half still holds, with that half: what is
+// left at the text module's shutdown is freed there. Under the mutex a release
+// and the shutdown each take a generator from its managed half, so only one of
+// them frees it. The table lives to the process's end (the generators it lists
+// stay reachable until they are freed).
+std::mutex gLiveGeneratorsMutex;
+std::unordered_map<NativeTextGenerator*, ScriptingObjectPtr>& LiveGenerators()
+{
+    static auto* generators = new std::unordered_map<NativeTextGenerator*, ScriptingObjectPtr>();
+    return *generators;
+}
+
 void TextGenerator_Init(ScriptingObjectPtr self)
 {
-    ScriptingWrapperSetNativePtr(self, new NativeTextGenerator());
+    auto* generator = new NativeTextGenerator();
+    std::lock_guard<std::mutex> lock(gLiveGeneratorsMutex);
+    ScriptingWrapperSetNativePtr(self, generator);
+    LiveGenerators()[generator] = self;
 }
 
 void DeleteGenerator(void* record)
@@ -110,7 +127,14 @@ void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
-    if (NativeTextGenerator* generator = TakeHandleRecord<NativeTextGenerator>(self))
+    NativeTextGenerator* generator = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gLiveGeneratorsMutex);
+        generator = TakeHandleRecord<NativeTextGenerator>(self);
+        if (generator != nullptr)
+            LiveGenerators().erase(generator);
+    }
+    if (generator != nullptr)
         ScriptingReleaseOnMainThread(&DeleteGenerator, generator);
 }
 
@@ -215,6 +239,19 @@ void InvokeManagedTextureRebuilt(Font& font)
         InvokeStaticWithWrappedObject(method, &font);
 }
 } // namespace
+
+void ReleaseAllTextGenerators()
+{
+    std::unordered_map<NativeTextGenerator*, ScriptingObjectPtr> left;
+    {
+        std::lock_guard<std::mutex> lock(gLiveGeneratorsMutex);
+        left.swap(LiveGenerators());
+        for (const auto& [generator, holder] : left)
+            TakeHandleRecord<NativeTextGenerator>(holder);
+    }
+    for (const auto& entry : left)
+        delete entry.first;
+}
 
 void RegisterTextRenderingInternalCalls()
 {

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
+#include "Runtime/TextRendering/TextRenderingBindings.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ void DestroyTextRenderingModule()
     gModule = nullptr;
     SetITextRendering(nullptr);
     ReleaseAllTextMeshGenerators();
+    ReleaseAllTextGenerators();
 }
 
 void RegisterTextRenderingCallbacks(EngineModuleCallbacks& block)

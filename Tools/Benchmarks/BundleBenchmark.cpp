@@ -116,7 +116,8 @@ void LoadThroughOperation(const std::string& bytes)
             operation->FinishData();
         });
     download.join();
-    operation->AddRef();
+    // The operation starts with the owner's reference and the one integration
+    // drops: completing it here drops the second, the release below the first.
     operation->CompleteNow();
     if (Object* bundle = DereferenceInstanceID(operation->GetAssetBundleID()))
         UnloadAssetBundle(*static_cast<AssetBundle*>(bundle), true);

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
     }
     operation->FinishData();
-    operation->AddRef();
+    // The operation starts with the owner's reference and the one integration
+    // drops: completing it here drops the second, the release below the first.
     operation->CompleteNow();
     if (Object* object = DereferenceInstanceID(operation->GetAssetBundleID()))
     {

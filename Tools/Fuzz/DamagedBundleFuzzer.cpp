@@ -3,7 +3,7 @@
 // are the sample's own. The files load the way the player loads them: the global
 // managers through the persistent manager, then the first scene through the
 // preload manager, every object awoken after its load-time check; a few frames
-// run and everything is cleaned up as at the quit. Built and run by
+// run on the null device and everything is cleaned up as at the quit. Built and run by
 // Tools/run-fuzz.sh; Tools/run-damaged-data.sh replays whole damaged bundles.
 
 #include "Game/App/AppAssembly.h"
@@ -11,6 +11,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/GlobalManagerLoading.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -38,9 +40,14 @@ const char* const kDataFiles[] = {"globalgamemanagers", "globalgamemanagers.asse
                                   "sharedassets0.assets"};
 constexpr size_t kDataFileCount = std::size(kDataFiles);
 constexpr int kFrames = 3;
+constexpr int32_t kScreenWidth = 667;
+constexpr int32_t kScreenHeight = 375;
+constexpr int32_t kJobWorkers = 2;
 
 std::string gDataFolder;
 std::vector<std::string> gSampleFiles;
+// The file the previous input stood in for (none at first: the sample is written whole).
+size_t gLastDamaged = kDataFileCount;
 
 // Damaged data is reported by the thousand: the console stays quiet.
 bool SwallowConsole(int, const char*, va_list)
@@ -97,9 +104,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The engine comes up once, with a persistent manager as in the player; each
     // input gets a fresh one.
     CreatePathNamePersistentManager();
+    // Two workers, not one a core: the workers spin for work after each frame's
+    // jobs, which in this instrumented build is most of the processor time, and
+    // more workers find nothing more in a few frames of the sample.
+    CreateJobSystem(kJobWorkers);
     if (!StartScriptingRuntime("", "", 1, kArguments) || !InitializeEngineNoGraphics() ||
         !InitializeEngineGraphics())
         std::abort();
+    // The null device, as the player has without a display: the scene's renderers
+    // and cameras run their paths over what the input made of them, and draw nothing.
+    static NullGfxDevice device(kScreenWidth, kScreenHeight);
+    SetRealGfxDevice(&device);
+    SetGfxDevice(&device);
     WriteSample();
     DestroyPersistentManager();
     return 0;
@@ -110,14 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const size_t damaged = data[0] % kDataFileCount;
-    for (size_t i = 0; i < kDataFileCount; ++i)
-    {
-        const std::filesystem::path path = std::filesystem::path(gDataFolder) / kDataFiles[i];
-        if (i == damaged)
-            WriteWholeFile(path, reinterpret_cast<const char*>(data + 1), size - 1);
-        else
-            WriteWholeFile(path, gSampleFiles[i].data(), gSampleFiles[i].size());
-    }
+    // Only the file the previous input damaged is restored; the others are the sample's.
+    if (gLastDamaged != damaged && gLastDamaged < kDataFileCount)
+        WriteWholeFile(std::filesystem::path(gDataFolder) / kDataFiles[gLastDamaged], gSampleFiles[gLastDamaged].data(),
+                       gSampleFiles[gLastDamaged].size());
+    WriteWholeFile(std::filesystem::path(gDataFolder) / kDataFiles[damaged], reinterpret_cast<const char*>(data + 1),
+                   size - 1);
+    gLastDamaged = damaged;
 
     // The player's start: the global managers in two passes, then the first scene.
     FileSystem::SetCurrentDirectory(gDataFolder.c_str());
@@ -136,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    // The quit's cleanup, leaving the engine ready for the next input.
-    StopPreloadManager();
-    DestroyPreloadManager();
+    // The quit's cleanup, leaving the engine ready for the next input. The
+    // loading thread is idle once the scene has loaded and stays for the next one.
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     CleanupAllObjects();
     RemoveEveryScene();
     DestroyPersistentManager();

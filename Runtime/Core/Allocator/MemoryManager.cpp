@@ -1,5 +1,6 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 
+#include "Runtime/Core/Allocator/AddressSanitizer.h"
 #include "Runtime/Core/Allocator/DebugAllocator.h"
 #include "Runtime/Core/Allocator/DefaultAllocator.h"
 #include "Runtime/Core/Allocator/DynamicHeapAllocator.h"
@@ -551,15 +552,14 @@ void FreeWithLabelNoexcept(void* pointer, MemoryLabel label) noexcept
 
 // ---- Global new and delete ----
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ROVED_ADDRESS_SANITIZER
 // Libraries the engine uses keep process-wide state they free only when asked at
 // exit, which a process with threads still running cannot do safely: the desktop
 // message bus (opened by the window library) and the transfer library with its
 // TLS state (the crypto library's own frames are all the fast unwinder sees of
-// those). The leak checker is told these are not the engine's. A text generator's
-// native half is held only by its managed object, in the collector's heap, which
-// the leak checker does not scan; the managed finalizer frees it, and a tool that
-// ends with its canvases still up never runs that finalizer. The software GL
+// those). The font configuration library keeps the configuration it loads on
+// first use (one 288-byte record, seen only through its own frames). The leak
+// checker is told these are not the engine's. The software GL
 // driver keeps its screen (buffers, compiled shaders) until its display is
 // terminated, which the process never does: every engine started in the process
 // shares the one display. The mesh combiner's per-thread scratch is released when
@@ -572,9 +572,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libcurl.so\n"
            "leak:libcrypto.so\n"
            "leak:libssl.so\n"
+           "leak:libfontconfig.so\n"
            "leak:swrast_dri.so\n"
-           "leak:meshcombiner_detail::AppendInstanceIndices\n"
-           "leak:TextGenerator_Init\n";
+           "leak:meshcombiner_detail::AppendInstanceIndices\n";
 }
 
 // The table of suppressions used would end every clean run's output, which the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Allocator/AddressSanitizer.h"
 #include "Runtime/Core/Allocator/AllocationCounters.h"
 #include "Runtime/Core/Allocator/HeapBlockHeader.h"
 #include "Runtime/Core/Allocator/ThreadHeap.h"
@@ -7,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ROVED_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define ROVED_POISON_SMALL_BLOCK(address, size) ASAN_POISON_MEMORY_REGION((address), (size))
 #define ROVED_UNPOISON_SMALL_BLOCK(address, size) ASAN_UNPOISON_MEMORY_REGION((address), (size))

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 using namespace RovedEngine::CloudWebService;
@@ -424,11 +425,21 @@ TEST_F(ConnectClientTest, AQuitWhileTheConfigurationIsAskedForKeepsTheRunsEvents
         EXPECT_EQ(kClientFetchingConfig, client.GetState());
         Session(kSessionStop, 42, 5000);
         EXPECT_EQ(kClientStopped, client.GetState());
+        // The session is archived up to its last event (its files are written on the handler's job thread).
         const std::string archive = folder / "Documents/Roved/proj/Analytics/ArchivedEvents";
         const auto archived = [&] {
-            return std::distance(std::filesystem::directory_iterator(archive), std::filesystem::directory_iterator());
+            std::string events;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(archive))
+                if (entry.is_regular_file())
+                {
+                    std::ifstream file(entry.path(), std::ios::binary);
+                    events.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+                }
+            return events;
         };
-        ASSERT_TRUE(PumpUntil([&] { return archived() != 0; }, [&] { ClientFrame(); })) << "the run's session";
+        ASSERT_TRUE(PumpUntil([&] { return archived().find("\"appStop\"") != std::string::npos; },
+                              [&] { ClientFrame(); }))
+            << archived();
     }
     // The process ends: the handler's transfers go with it.
     manager->GetServiceHandler(kServiceAnalytics)->Stop();

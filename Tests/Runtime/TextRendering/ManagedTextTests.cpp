@@ -359,4 +359,22 @@ TEST_F(ManagedTextTest, DisposingReleasesOnceAndLaterCallsRaise)
     generator->Dispose(); // nothing left to release
     EXPECT_EQ(ManagedExceptionOf([&] { generator->get_vertexCount(); }), "System.NullReferenceException: GetRef");
 }
+
+// The text module's shutdown frees the native halves that no release reached (a
+// quit with canvases still up runs no finalizer): the managed halves are left
+// without one, and their own release later finds nothing to free.
+TEST_F(ManagedTextTest, TheModulesShutdownFreesTheGeneratorsLeftAndTheirReleaseFindsNothing)
+{
+    auto* kept = ri2var::New<TextGenerator>();
+    auto* released = ri2var::New<TextGenerator>();
+    released->Dispose();
+    ASSERT_NE(kept->m_Ptr, nullptr);
+    ReleaseAllTextGenerators();
+    EXPECT_EQ(kept->m_Ptr, nullptr);
+    kept->Dispose();
+    EXPECT_EQ(ManagedExceptionOf([&] { kept->get_vertexCount(); }), "System.NullReferenceException: GetRef");
+    auto* later = ri2var::New<TextGenerator>();
+    EXPECT_NE(later->m_Ptr, nullptr) << "generators made after it are as before";
+    later->Dispose();
+}
 } // namespace
