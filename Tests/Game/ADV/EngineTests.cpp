@@ -272,7 +272,7 @@ TEST_F(EngineTest, TheBootPointsPictureConditionsAndTweenValuesAtTheParameters)
     EXPECT_EQ(TweenerData::get_CallbackGetValue()->GetInvocationCount(), 1);
     auto* tween = ri2var::New<TweenerData>(Str("MoveTo"), Str("x n y 1.5 local true"), Str(""), Str(""));
     EXPECT_TRUE(tween->get_IsDynamic());
-    EXPECT_EQ(Utf8(tween->get_ErrorMsg()), "");
+    EXPECT_EQ(Utf8(tween->get_ErrorMessage()), "");
     ObjectList* pairs = tween->get_HashObjects();
     ASSERT_EQ(pairs->get_Count(), 6);
     EXPECT_EQ(ri2var::Unbox<float>(pairs->get_Item(1)), 2.0f) << "an int parameter becomes the float a tween reads";
