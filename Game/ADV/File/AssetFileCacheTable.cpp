@@ -1,5 +1,6 @@
 #include "Game/ADV/File/AssetFileCacheTable.h"
 
+#include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Debug.h"
@@ -83,6 +84,7 @@ void AssetFileCacheTable::Save()
     _isSavePending = false;
     _fileIO->CreateDirectory(_tablePath);
     _fileIO->WriteEncode(_tablePath, [this](BinaryWriter* writer) { Write(writer); });
+    EngineApiWrapper::SetNoBackupFlag(_tablePath);
 }
 
 // ---- Records and cache files ----
@@ -133,6 +135,7 @@ bool AssetFileCacheTable::WriteCacheFile(AssetFileInfo* info, ByteArray* bytes, 
     }
     else
         written = _fileIO->Write(path, bytes); // converted data is already encoded
+    EngineApiWrapper::SetNoBackupFlag(path);
     if (!written)
     {
         if (_options.debugLog)
