@@ -22,12 +22,15 @@ struct DispatchedRecord
 {
     bool pending = false;
     std::string message;
+    std::string stackTrace;
     LogType type = kLogTypeLog;
 };
 thread_local DispatchedRecord tDispatched;
 
 constexpr int kPlainConsoleLevel = 5;
 constexpr std::string_view kUnableToFind = "Unable to find ";
+// The engine's own managed code in a stack trace (logging, coroutine and message plumbing).
+constexpr std::string_view kEngineFrames = "RovedEngine.";
 
 struct View
 {
@@ -39,6 +42,7 @@ struct View
     FILE* log = nullptr;
     // Warnings and errors already on the terminal.
     std::set<std::string> shownProblems;
+    std::vector<std::string> logFileOnlyScripts;
     uint64_t unableToFind = 0;
     uint64_t unableToFindCounted = 0;
     std::atomic<uint64_t> texts{0};
@@ -105,8 +109,36 @@ bool IsExtensionNameList(std::string_view line)
     return names > 0 && (names == words || (names == words - 1 && !firstIsName));
 }
 
+// The frame of the script whose call logged the record: the first of the stack
+// trace outside the engine's managed code ("App.Hooks:Wait(Int32)"); empty for
+// a record no script logged.
+std::string_view LoggingScriptFrame(std::string_view stackTrace)
+{
+    while (!stackTrace.empty())
+    {
+        const size_t end = std::min(stackTrace.find('\n'), stackTrace.size());
+        const std::string_view frame = stackTrace.substr(0, end);
+        if (!frame.empty() && frame.find(':') != std::string_view::npos && !frame.starts_with(kEngineFrames))
+            return frame;
+        stackTrace.remove_prefix(std::min(end + 1, stackTrace.size()));
+    }
+    return std::string_view();
+}
+
+// "App.Hooks" names every method of the class, "App.Hooks:Wait" that one.
+bool IsLogFileOnlyScript(std::string_view frame)
+{
+    for (const std::string& script : gView.logFileOnlyScripts)
+        if (frame.starts_with(script) && frame.size() > script.size() &&
+            frame[script.size()] == (script.find(':') == std::string::npos ? ':' : '('))
+            return true;
+    return false;
+}
+
 void ShowRecord(const DispatchedRecord& record)
 {
+    if (record.type == kLogTypeLog && IsLogFileOnlyScript(LoggingScriptFrame(record.stackTrace)))
+        return;
     if (std::string_view(record.message).starts_with(kUnableToFind))
     {
         ++gView.unableToFind;
@@ -130,10 +162,11 @@ void ShowPlainText(std::string_view text)
 }
 
 // ---- Engine hooks ----
-void HearRecord(const std::string& message, const std::string&, LogType type, bool)
+void HearRecord(const std::string& message, const std::string& stackTrace, LogType type, bool)
 {
     tDispatched.pending = true;
     tDispatched.message = message;
+    tDispatched.stackTrace = stackTrace;
     tDispatched.type = type;
 }
 
@@ -174,6 +207,7 @@ std::string Start(const ShellConsoleOptions& options)
 {
     std::lock_guard<std::mutex> lock(gView.mutex);
     gView.verbose = options.verbose;
+    gView.logFileOnlyScripts = options.logFileOnlyScripts;
     std::string firstLine = "Log file: " + options.logFilePath;
     gView.log = options.logFilePath.empty() ? nullptr : std::fopen(options.logFilePath.c_str(), "w");
     if (!gView.log)
@@ -246,6 +280,7 @@ void Stop()
     gView.log = nullptr;
     gView.started = gView.verbose = gView.copyToSystemLog = gView.quitReported = false;
     gView.shownProblems.clear();
+    gView.logFileOnlyScripts.clear();
     gView.unableToFind = gView.unableToFindCounted = 0;
 }
 } // namespace ShellConsole

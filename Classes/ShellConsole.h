@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the terminal shows of the engine's console, and the log file that keeps
 // all of it. The whole console, in the engine's own format (stack traces,
@@ -11,12 +12,18 @@
 // quit. Lines "Unable to find ..." (managed classes and methods the engine looks
 // for and that are not built) go to the log file with one terminal line counting
 // them, and so do lists of OpenGL extension names and the shell's life-cycle
-// lines. Verbose: the terminal shows the whole log as well.
+// lines, and the lines of the scripts the bundle names as their debugging (the
+// script whose call logged a line is the first of its stack trace outside the
+// engine's own managed code). Verbose: the terminal shows the whole log as well.
 struct ShellConsoleOptions
 {
     // Empty: no log file, the terminal shows everything.
     std::string logFilePath;
     bool verbose = false;
+    // Scripts whose lines stay in the log file: "Namespace.Class" (any of its
+    // methods) or "Namespace.Class:Method" (the bundle's Info.txt lists them,
+    // kLogFileOnlyScriptsInfoKey).
+    std::vector<std::string> logFileOnlyScripts;
 };
 
 namespace ShellConsole

@@ -81,6 +81,9 @@ int main(int argc, char** argv)
                               ? options.logFilePath
                               : ShellConsole::DefaultLogFilePath(NSBundle::MainBundle().BundlePath());
     console.verbose = options.verbose;
+    if (const PropertyValue* scripts = NSBundle::MainBundle().ObjectForInfoDictionaryKey(kLogFileOnlyScriptsInfoKey))
+        for (const PropertyValue& script : scripts->ArrayValue())
+            console.logFileOnlyScripts.push_back(script.StringValue());
     InitShellRuntime(ShellConsole::Start(console));
     {
         ShellTimings::Phase phase(ShellTimings::kRuntime);

@@ -49,7 +49,7 @@ Options:
                      format's own)
   --keep DIR         keep the files and logs of failed runs in DIR
   --kinds KINDS      classic (the default), mutations or all
-  --novel            the serialized format on the sample with its visual novel
+  --novel            the serialized format on the sample novel's bundle
                      (the framework's managers in the scene's files are damaged too)
   --help             this text
 

@@ -21,7 +21,8 @@
 #   adv-scenario     the scenario engine's readers: parameter save buffers and sheets,
 #                    expressions, scenario and macro sheets, novel text, the jump
 #                    manager's, the graphic manager's and the selection manager's save
-#                    buffers and the gallery record (the first byte chooses)
+#                    buffers, the gallery record and the whole system save record (the
+#                    first byte chooses)
 #   adv-settings     the setting tables: a chapter's setting sheets booted through the
 #                    setting data manager, and tween requests (the first byte chooses)
 #   tween-args       scenario tween cells parsed as tween requests, their argument
@@ -295,6 +296,12 @@ seed_adv_scenario() {
     printf '\x01n+=Random(1,6)*2 >= 3 && !(s=="ab") || Item[sword].count%%2==1' >"$1/expression"
     printf '\x02Label\tType\tValue\tFileType\nx\tInt\t4\t\nx\tFloat\t\tSystem\ny\tNumber\ttrue\n' >"$1/params"
     printf '\x03Command\tArg1\tPageCtrl\tText\n*M\tdef\n%%Arg1\nEndMacro\n*start\t1\nM\t&n\n**local\n\t\t2.5\thi &s\n' >"$1/scenario"
+    # A fresh installation's system save record: magic and version, empty read and
+    # selected histories, the default configuration, an empty gallery, no system parameters.
+    printf '\x0bSyst\x03\x00\x00\x00''\x00\x00\x00\x00\x00\x00\x00\x00''\x00\x00\x00\x00\x00\x00\x00\x00'\
+'\x00\x00\x00\x00''\x00\x01\x01\x00\x01''\x00\x00\x00\x3f\x00\x00\x00\x3f\x9a\x99\x99\x3e\x00\x00\x80\x3f'\
+'\x00\x00\x00\x3f\x00\x00\x00\x3f\x00\x00\x00\x3f\x00\x00\x40\x3f''\x00\x00\x00\x00\x00\x00\x00\x00\x00'\
+'\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00''\x02\x00\x00\x00\x00\x00\x00\x00' >"$1/system-save"
 }
 seed_adv_settings() {
     printf '\x00Label\tType\tFileName\tPivot\tScale\tConditional\tThumbnail\tCgCategory\tFileType\tScenarioLabel\n'\
@@ -446,7 +453,7 @@ seed_ui_canvas() {
     ROVED_UI_CANVAS_SEEDS="$1" "$build/Tools/Fuzz/UICanvasFuzzer"
     local sample
     sample="$(mktemp -d)"
-    "$root/build/Tools/SampleData/roved-sample-data" --text --novel "$sample"
+    "$root/build/Tools/SampleData/roved-sample-data" --novel "$sample"
     cp "$sample/Data/level0" "$1/sample-level0"
     rm -rf "$sample"
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the player and the writer of its sample data (nothing else), then runs
 # the player headless on the sample with the sample novel's taps for a number of
-# frames (default 3000; the novel's director quits once the story has ended,
-# long before). Arguments after the frame count go to the player (see
+# frames (default 3000; the sample's input quits the application long before,
+# after the story and the title's gallery). Arguments after the frame count go to the player (see
 # build/Classes/RovedPlayer --help; --window shows the novel in a window).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,6 +18,9 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     shift
 fi
 bundle="$root/build/SampleBundle"
-"$root/build/Tools/SampleData/roved-sample-data" --text --novel "$bundle"
+# Text resolves fonts only among those install-deps.sh installs, whatever else
+# the machine has.
+export FONTCONFIG_FILE="$root/Tools/fonts.conf"
+"$root/build/Tools/SampleData/roved-sample-data" --novel "$bundle"
 exec "$root/build/Classes/RovedPlayer" --bundle "$bundle" --headless --frames "$frames" \
     --input-file "$bundle/NovelInput.txt" "$@"

@@ -45,3 +45,8 @@ private:
     std::string m_Path;
     PropertyDictionary m_Info;
 };
+
+// The desktop shell's own key: the scripts whose lines are their debugging (a
+// managed class, "Namespace.Class", or one of its methods, "Namespace.Class:Method"),
+// which the terminal leaves to the log file.
+inline constexpr const char kLogFileOnlyScriptsInfoKey[] = "RovedLogFileOnlyScripts";

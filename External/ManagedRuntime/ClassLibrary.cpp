@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -1246,7 +1247,12 @@ bool CoroutineEnumerator::MoveNext()
     if (m_State != kRunning || m_Frame == nullptr)
         return false;
     auto handle = FrameHandle(m_Frame);
-    handle.resume();
+    {
+        std::optional<ManagedFrameScope> origin;
+        if (m_Origin != nullptr)
+            origin.emplace(static_cast<const Method*>(m_Origin));
+        handle.resume();
+    }
     if (handle.promise().exception || handle.done())
     {
         std::exception_ptr exception = std::exchange(handle.promise().exception, nullptr);
@@ -1287,6 +1293,7 @@ void CoroutineEnumerator::Describe(ClassBuilder<CoroutineEnumerator>& c)
         .RI2VAR_FIELD(m_Frame, kFieldPrivate)
         .RI2VAR_FIELD(m_Current, kFieldPrivate)
         .RI2VAR_FIELD(m_State, kFieldPrivate)
+        .RI2VAR_FIELD(m_Origin, kFieldPrivate)
         .RI2VAR_METHOD(MoveNext)
         .RI2VAR_METHOD(get_Current)
         .RI2VAR_METHOD(Reset)

@@ -14,7 +14,9 @@
 //     }
 //
 // The frame lives on the collected heap, so its managed locals are seen by the
-// collector; it is released when the enumeration ends or is disposed. A frame
+// collector; it is released when the enumeration ends or is disposed. Each step
+// runs in the managed frame of the method that made the coroutine (the innermost
+// dispatched one then), so that what a step logs names where it came from. A frame
 // dropped unfinished is collected without running the destructors of its locals:
 // keep managed values (not C++ resources) in coroutine locals.
 
@@ -36,6 +38,8 @@ struct CoroutineEnumerator : System::Object
     void* m_Frame;
     System::Object* m_Current;
     int32_t m_State;
+    // The runtime's const Method* of the method that made it; null when none ran.
+    void* m_Origin;
 
     bool MoveNext();
     System::Object* get_Current() { return m_Current; }
@@ -62,6 +66,7 @@ public:
         {
             enumerator = New<CoroutineEnumerator>();
             enumerator->m_Frame = std::coroutine_handle<promise_type>::from_promise(*this).address();
+            enumerator->m_Origin = const_cast<Method*>(FrameMethod(0));
             return Coroutine(enumerator);
         }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -16,21 +16,6 @@ struct RecordedFrames
 };
 thread_local RecordedFrames tFrames;
 
-// Records the dispatched method for as long as its call runs, also when it throws.
-class FrameScope
-{
-public:
-    explicit FrameScope(const Method* method)
-    {
-        if (tFrames.depth < kMaxRecordedFrames)
-            tFrames.methods[tFrames.depth] = method;
-        ++tFrames.depth;
-    }
-    ~FrameScope() { --tFrames.depth; }
-    FrameScope(const FrameScope&) = delete;
-    FrameScope& operator=(const FrameScope&) = delete;
-};
-
 void AppendFrameLine(std::string& text, const Method* method)
 {
     text += "  at ";
@@ -49,6 +34,19 @@ void AppendFrameLine(std::string& text, const Method* method)
     text += "\n";
 }
 } // namespace
+
+// The dispatched method is recorded for as long as its call runs, also when it throws.
+ManagedFrameScope::ManagedFrameScope(const Method* method)
+{
+    if (tFrames.depth < kMaxRecordedFrames)
+        tFrames.methods[tFrames.depth] = method;
+    ++tFrames.depth;
+}
+
+ManagedFrameScope::~ManagedFrameScope()
+{
+    --tFrames.depth;
+}
 
 int32_t FrameCount()
 {
@@ -98,7 +96,7 @@ const Method* CallableMethod(const Method* method, void* target)
 System::Object* Call(const Method* method, void* target, void** arguments)
 {
     const Method* callee = CallableMethod(method, target);
-    FrameScope frame(callee);
+    ManagedFrameScope frame(callee);
     return callee->invoker(callee, target, arguments);
 }
 } // namespace

@@ -227,6 +227,16 @@ const Method* FrameMethod(int32_t index);
 // "  at Namespace.Class:Method(Param,Param)" and, for a method with a declared
 // source, " [0x00000] in: File:Line"; each line ends with a line feed.
 std::string FormatFrames(int32_t skip);
+// Records the method as the innermost frame while the scope lives, as a dispatch
+// does: a coroutine's step runs in the frame of the method that started it.
+class ManagedFrameScope
+{
+public:
+    explicit ManagedFrameScope(const Method* method);
+    ~ManagedFrameScope();
+    ManagedFrameScope(const ManagedFrameScope&) = delete;
+    ManagedFrameScope& operator=(const ManagedFrameScope&) = delete;
+};
 
 // ---- Exceptions -------------------------------------------------------------------
 

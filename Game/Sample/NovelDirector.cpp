@@ -11,10 +11,10 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
-#include "Game/ADV/UILib/UiView.h"
+#include "Game/ADV/UILib/LetterBox.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Tween/Tweener.h"
-#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Debug.h"
 
 #include <algorithm>
@@ -74,7 +74,10 @@ void NovelDirector::OnDoCommand(Zurad::AdvCommandSendMessage* command)
 {
     const std::string name = Zurad::Utf8(command->get_Name());
     if (name == kSaveMessage)
-        SaveSlot();
+    {
+        command->set_IsWait(true);
+        StartCoroutine(CoSaveSlot(command));
+    }
     else if (name == kShakeMessage)
     {
         // The story waits for the punch: its end comes before the next line.
@@ -94,12 +97,6 @@ void NovelDirector::OnDoCommand(Zurad::AdvCommandSendMessage* command)
 
 void NovelDirector::Update()
 {
-    if (m_HasEnded && IsTitleBack())
-    {
-        m_HasEnded = false;
-        RovedEngine::Application::Quit();
-        return;
-    }
     if (m_PendingLoad != nullptr)
         LoadSlot();
     if (m_Engine != nullptr)
@@ -166,28 +163,34 @@ std::vector<Zurad::IAdvSaveData*> NovelDirector::StoryHookParts()
     return parts;
 }
 
-// The slot's place and courage, then the story hooks' records as bytes.
+// The slot's place and courage (App.StoryTranscript prints the story hooks' record it keeps).
 std::string NovelDirector::DescribeSlot()
 {
     Zurad::AdvSaveData* slot = m_Engine->get_SaveManager()->get_SaveDataList()->get_Item(kSlotNumber - 1);
-    std::string text = "slot " + std::to_string(kSlotNumber) + " at *" + Zurad::Utf8(slot->get_ScenarioLabel()) + " " +
-                       std::to_string(slot->get_PageNo()) + ": courage " +
-                       Zurad::Utf8(m_Engine->get_Param()->GetParameter(Zurad::Str("courage")).ToText());
-    for (Zurad::IAdvSaveData* part : StoryHookParts())
-    {
-        Zurad::ByteArray* bytes = nullptr;
-        if (part == nullptr || slot->get_CustomSaveDataB() == nullptr ||
-            !slot->get_CustomSaveDataB()->TryGetBuffer(part->get_SaveKey(), bytes) || bytes == nullptr)
-            continue;
-        text += ", " + Zurad::Utf8(part->get_SaveKey());
-        for (int32_t i = 0; i < bytes->get_Length(); ++i)
-        {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, " %02x", unsigned(bytes->Data()[i]));
-            text += hex;
-        }
-    }
-    return text;
+    return "slot " + std::to_string(kSlotNumber) + " at *" + Zurad::Utf8(slot->get_ScenarioLabel()) + " " +
+           std::to_string(slot->get_PageNo()) + ": courage " +
+           Zurad::Utf8(m_Engine->get_Param()->GetParameter(Zurad::Str("courage")).ToText());
+}
+
+std::string NovelDirector::DescribeSlotLook(Zurad::AdvSaveData* slot)
+{
+    RovedEngine::Texture2D* thumbnail = slot->get_Texture();
+    const std::string look = thumbnail != nullptr ? "thumbnail " + std::to_string(thumbnail->get_width()) + " x " +
+                                                        std::to_string(thumbnail->get_height())
+                                                  : "no thumbnail";
+    return "(" + look + "): \"" + Zurad::Utf8(slot->get_PageText()) + "\"";
+}
+
+Coroutine NovelDirector::CoSaveSlot(Zurad::AdvCommandSendMessage* command)
+{
+    co_yield New<RovedEngine::WaitForEndOfFrame>();
+    Zurad::AdvSaveManager* saves = m_Engine->get_SaveManager();
+    // Without its camera (damaged data) the slot is saved without a thumbnail.
+    if (RovedEngine::Object::op_Implicit(m_Camera))
+        saves->SetCaptureTexture(m_Camera->CaptureScreen());
+    SaveSlot();
+    saves->ClearCaptureTexture();
+    command->set_IsWait(false);
 }
 
 void NovelDirector::SaveSlot()
@@ -199,7 +202,7 @@ void NovelDirector::SaveSlot()
         RovedEngine::Debug::LogError(StringNew("NovelDirector: slot 1 was not saved."));
         return;
     }
-    NovelDirectorDetail::Log("saved " + DescribeSlot());
+    NovelDirectorDetail::Log("saved " + DescribeSlot() + " " + DescribeSlotLook(slot));
 }
 
 void NovelDirector::LoadSlot()
@@ -222,16 +225,16 @@ void NovelDirector::LoadSlot()
 void NovelDirector::Shake()
 {
     using namespace Zurad::TweenKeys;
-    RovedEngine::GameObject* quad = RovedEngine::GameObject::Find(StringNew(kShakenObject));
-    if (quad == nullptr)
+    RovedEngine::GameObject* shaken = RovedEngine::GameObject::Find(StringNew(kShakenObject));
+    if (shaken == nullptr)
     {
-        RovedEngine::Debug::LogWarning(StringNew("NovelDirector: there is no quad to shake."));
+        RovedEngine::Debug::LogWarning(StringNew("NovelDirector: there is no camera to shake."));
         m_PendingShake->set_IsWait(false);
         m_PendingShake = nullptr;
         return;
     }
     RovedEngine::GameObject* self = get_gameObject().Get();
-    Zurad::Tweener::JoltLocation(quad, Zurad::Tweener::Hash(kYPart, kShakeHeight, kSeconds, kShakeSeconds, kOnBegin,
+    Zurad::Tweener::JoltLocation(shaken, Zurad::Tweener::Hash(kYPart, kShakeHeight, kSeconds, kShakeSeconds, kOnBegin,
                                                             "OnJoltBegin", kOnBeginSubject, self, kOnEnd, "OnJoltEnd",
                                                             kOnEndSubject, self));
 }
@@ -243,8 +246,8 @@ void NovelDirector::OnJoltBegin()
 
 void NovelDirector::OnJoltEnd()
 {
-    RovedEngine::GameObject* quad = RovedEngine::GameObject::Find(StringNew(kShakenObject));
-    RovedEngine::Vector3 at = quad != nullptr ? quad->get_transform()->get_position() : RovedEngine::Vector3{};
+    RovedEngine::GameObject* shaken = RovedEngine::GameObject::Find(StringNew(kShakenObject));
+    RovedEngine::Vector3 at = shaken != nullptr ? shaken->get_transform()->get_position() : RovedEngine::Vector3{};
     // Rounded to hundredths, so a rest a rounding error below zero reads as zero.
     auto hundredths = [](float value) { return std::round(double(value) * 100.0) / 100.0 + 0.0; };
     char text[96];
@@ -259,17 +262,6 @@ void NovelDirector::OnJoltEnd()
 void NovelDirector::OnEndScenario(Zurad::AdvScenarioPlayer*)
 {
     NovelDirectorDetail::Log("end of scenario");
-    m_HasEnded = true;
-}
-
-// The main game goes back to the title at the scenario's end; without a title
-// there is nothing to wait for.
-bool NovelDirector::IsTitleBack()
-{
-    if (!RovedEngine::Object::op_Implicit(m_Title))
-        return true;
-    const Zurad::UiViewStatus status = m_Title->get_Status();
-    return status == Zurad::UiViewStatus::Opening || status == Zurad::UiViewStatus::Opened;
 }
 
 void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
@@ -277,10 +269,9 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
     using Self = NovelDirector;
     c.Name("Sample", kNovelDirectorClassName)
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(m_Title)
         .RI2VAR_FIELD(m_Engine, kFieldPrivate)
+        .RI2VAR_FIELD(m_Camera)
         .RI2VAR_FIELD(m_HasLoaded, kFieldPrivate)
-        .RI2VAR_FIELD(m_HasEnded, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingLoad, kFieldPrivate)
         .RI2VAR_FIELD(m_PendingShake, kFieldPrivate)
         .RI2VAR_FIELD(m_LipSyncLabel, kFieldPrivate)
@@ -289,6 +280,7 @@ void NovelDirector::Describe(ClassBuilder<NovelDirector>& c)
         .RI2VAR_FIELD(m_VoiceEnded, kFieldPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
+        .RI2VAR_METHOD(CoSaveSlot, kMethodPrivate)
         .RI2VAR_METHOD(OnDoCommand)
         .RI2VAR_METHOD(OnEndScenario)
         .RI2VAR_METHOD(OnBeginPageText)

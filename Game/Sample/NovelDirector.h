@@ -1,16 +1,18 @@
 #pragma once
 
 // The sample novel's director, Sample.NovelDirector: the game's side of the
-// story and the target of its SendMessage rows. "Save" saves slot 1 at once;
-// "Load" holds the story until the next update, which loads slot 1 (once; a later
-// "Load" goes on at once). When the scenario ends it says so, and once the title
-// screen is back it quits the application. "Shake" punches the quad up and back, holding the story until it
-// ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
+// story and the target of its SendMessage rows. "Save" holds the story until the
+// frame is drawn and saves slot 1 with that screen as its thumbnail, as the
+// menu's save does; "Load" holds the story until the next update, which loads
+// slot 1 (once; a later "Load" goes on at once). When the scenario ends it says
+// so. "Shake" punches the story's camera up and back (the whole picture jolts),
+// holding the story until it ends; the punch's begin and end say so. It also makes the message windows part of the save slots, as a
 // scene does. After each voice of a Marot2D character (a page's, or one the
 // backlog replays) it tells how far the voice and the mouth went: "lip-sync
 // <label>: voice peak V, mouth peak M, closed" (or "open" when the next page began
 // before the mouth had closed).
 
+#include "External/ManagedRuntime/Coroutine.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 #include <string>
@@ -22,19 +24,19 @@ struct AdvCommandSendMessage;
 struct AdvEngine;
 struct AdvPageController;
 struct AdvScenarioPlayer;
+struct AdvSaveData;
 struct IAdvSaveData;
-struct UiView;
+struct LetterBoxCamera;
 } // namespace Zurad
 
 namespace Sample
 {
 struct NovelDirector : RovedEngine::MonoBehaviour
 {
-    // Stored with the scene: the title screen the story returns to.
-    Zurad::UiView* m_Title;
     Zurad::AdvEngine* m_Engine;
+    // Stored with the scene: the camera whose screen a save keeps as its thumbnail.
+    Zurad::LetterBoxCamera* m_Camera;
     bool m_HasLoaded;
-    bool m_HasEnded;
     // The "Load" message waiting for the next update.
     Zurad::AdvCommandSendMessage* m_PendingLoad;
     // The "Shake" message waiting for the punch to end.
@@ -52,8 +54,8 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     static constexpr const char* kShakeMessage = "Shake";
     // The object of the story's hooks into the app: its save parts join the slots.
     static constexpr const char* kStoryHooksObject = "Story";
-    // The object the shake moves, and how.
-    static constexpr const char* kShakenObject = "Quad";
+    // The object the shake moves (the story's camera), and how.
+    static constexpr const char* kShakenObject = "StoryCamera";
     static constexpr float kShakeHeight = 0.3f;
     static constexpr float kShakeSeconds = 0.5f;
 
@@ -69,12 +71,16 @@ struct NovelDirector : RovedEngine::MonoBehaviour
     static void Describe(ri2var::ClassBuilder<NovelDirector>& c);
 
 private:
-    bool IsTitleBack();
+    // Once the frame is drawn: its screen becomes the slot's thumbnail, as the
+    // menu's save takes it; the story goes on after the save.
+    ri2var::Coroutine CoSaveSlot(Zurad::AdvCommandSendMessage* command);
     void SaveSlot();
     void LoadSlot();
     void Shake();
     // "slot 1 at *<label> <page>: courage <n>".
     std::string DescribeSlot();
+    // What the save screens show of the slot: "(thumbnail W x H): "<text>"".
+    static std::string DescribeSlotLook(Zurad::AdvSaveData* slot);
     // The save parts on the story hooks' object (none without it).
     static std::vector<Zurad::IAdvSaveData*> StoryHookParts();
     // Each frame: the voice's level and the speaker's mouth while her voice

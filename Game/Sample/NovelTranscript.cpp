@@ -7,6 +7,8 @@
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Screens/UiConfig.h"
+#include "Game/ADV/Screens/UiGallery.h"
 #include "Game/ADV/Screens/UiSaveLoad.h"
 #include "Game/ADV/Screens/UiSoundRoom.h"
 #include "Game/ADV/Text/TextData.h"
@@ -164,6 +166,7 @@ void NovelTranscript::Start()
             if (RovedEngine::Object::op_Implicit(screen))
                 screen->get_onOpen()->AddListener(MakeDelegate<RovedEngine::EventCallback, &ScreenOpenedLine::OnOpen>(
                     New<ScreenOpenedLine>(screen)));
+    m_CgViewerShown = -1;
     // The preferences the scene starts with are no change.
     m_SeenConfig = New<Zurad::AdvConfigData>();
     TakeConfig(m_SeenConfig, engine->get_Config()->get_Current());
@@ -179,6 +182,115 @@ void NovelTranscript::Update()
     FollowBacklog();
     FollowSaves();
     FollowSoundRoom();
+    FollowConfigScreen();
+    FollowCgGallery();
+    FollowCgViewer();
+    FollowSceneGallery();
+}
+
+// ---- The configuration screen and the galleries ----
+
+namespace TranscriptDetail
+{
+// Once per opening: true in the frame the screen has become ready (a gallery the
+// CG viewer hides for a while is not opened again).
+bool BecameReady(RovedEngine::Component* screen, bool ready, bool& seen)
+{
+    const bool shown = RovedEngine::Object::op_Implicit(screen) && screen->get_gameObject()->get_activeSelf() && ready;
+    const bool becomes = shown && !seen;
+    seen = shown;
+    return becomes;
+}
+
+// The entries of a gallery's grid as their items show them: the item's text, or
+// "locked" when its button takes no tap.
+template <class Item, class ReadText>
+std::string GalleryEntries(Zurad::CategoryGridPage* page, const char* kind, ReadText readText)
+{
+    Zurad::GameObjectList* items = page->_gridPages->get_Items();
+    std::string line = " " + std::to_string(items->get_Count()) + " " + kind + ":";
+    for (int32_t i = 0; i < items->get_Count(); ++i)
+    {
+        RovedEngine::GameObject* item = items->get_Item(i);
+        auto button = item->GetComponent<RovedEngine::UI::Button>();
+        const bool open = button.Get() != nullptr && button->get_interactable();
+        line += std::string(i > 0 ? " |" : "") +
+                (open ? " \"" + StringToUTF8(readText(item->GetComponent<Item>().Get())->get_text()) + "\""
+                      : std::string(" locked"));
+    }
+    return line;
+}
+} // namespace TranscriptDetail
+
+void NovelTranscript::FollowConfigScreen()
+{
+    if (!BecameReady(m_Config, RovedEngine::Object::op_Implicit(m_Config) && m_Config->get_IsInit(), m_ConfigShown))
+        return;
+    Zurad::UiConfig* config = m_Config;
+    std::string line = "config screen:";
+    std::string hidden;
+    auto slider = [&](const char* name, RovedEngine::UI::Slider* control) {
+        if (RovedEngine::Object::op_Implicit(control))
+            line += std::string(line.back() == ':' ? " " : ", ") + name + " " + Number(control->get_value());
+    };
+    auto toggle = [&](const char* name, RovedEngine::UI::Toggle* control) {
+        if (!RovedEngine::Object::op_Implicit(control))
+            return;
+        if (!control->get_gameObject()->get_activeSelf())
+            hidden += std::string(hidden.empty() ? "" : ", ") + name;
+        else
+            line += std::string(", ") + name + " " + Flag(control->get_isOn());
+    };
+    slider("message speed", config->_sliderMessageSpeed);
+    slider("auto page speed", config->_sliderAutoBrPageSpeed);
+    slider("window transparency", config->_sliderMessageWindowTransparency);
+    slider("master volume", config->_sliderSoundMasterVolume);
+    slider("bgm volume", config->_sliderBgmVolume);
+    slider("se volume", config->_sliderSeVolume);
+    slider("ambience volume", config->_sliderAmbienceVolume);
+    slider("voice volume", config->_sliderVoiceVolume);
+    if (RovedEngine::Object::op_Implicit(config->_radioButtonsVoiceStopType))
+        line += ", voice stop type " + std::to_string(config->_radioButtonsVoiceStopType->get_CurrentIndex());
+    toggle("full screen", config->_checkBoxFullScreen);
+    toggle("mouse wheel", config->_checkBoxMouseWheel);
+    toggle("skip unread", config->_checkBoxSkipUnread);
+    toggle("stop skip at selection", config->_checkBoxStopSkipInSelection);
+    Print(line + (hidden.empty() ? "" : "; " + hidden + " hidden"));
+}
+
+void NovelTranscript::FollowCgGallery()
+{
+    if (!BecameReady(m_CgGallery, RovedEngine::Object::op_Implicit(m_CgGallery) && m_CgGallery->_isInit,
+                     m_CgGalleryListed))
+        return;
+    Print("cg gallery:" + GalleryEntries<Zurad::UiCgGalleryItem>(m_CgGallery->_categoryGridPage, "entries",
+                                                                  [](Zurad::UiCgGalleryItem* item) { return item->_count; }));
+}
+
+void NovelTranscript::FollowSceneGallery()
+{
+    if (!BecameReady(m_SceneGallery, RovedEngine::Object::op_Implicit(m_SceneGallery) && m_SceneGallery->_isInit,
+                     m_SceneGalleryListed))
+        return;
+    Print("scene gallery:" +
+          GalleryEntries<Zurad::UiSceneGalleryItem>(m_SceneGallery->_categoryGridPage, "scenes",
+                                                    [](Zurad::UiSceneGalleryItem* item) { return item->_title; }));
+}
+
+void NovelTranscript::FollowCgViewer()
+{
+    Zurad::UiCgGalleryViewer* viewer = m_CgViewer;
+    const bool showing = RovedEngine::Object::op_Implicit(viewer) && viewer->get_gameObject()->get_activeSelf() &&
+                         viewer->_isLoadEnd && viewer->_data != nullptr;
+    const int32_t shown = showing ? viewer->get_CurrentIndex() : -1;
+    if (shown == m_CgViewerShown)
+        return;
+    m_CgViewerShown = shown;
+    if (!showing)
+        return;
+    Zurad::AdvTextureSettingData* row = viewer->_data->GetDataOpened(shown);
+    Print("cg viewer: " + (row != nullptr ? StringToUTF8(row->get_Key()) : std::string("?")) + " (" +
+          std::to_string(shown + 1) + " of " + std::to_string(viewer->_data->get_NumOpen()) + ")");
 }
 
 void NovelTranscript::FollowSoundRoom()
@@ -226,7 +338,7 @@ void NovelTranscript::FollowSaves()
                         std::to_string(thumbnail->get_height()) + ")";
             else
                 line += " (no thumbnail)";
-            Print(line);
+            Print(line + ": \"" + StringToUTF8(slot->get_PageText()) + "\"");
         }
         m_SlotTicks->Data()[i] = ticks;
     }
@@ -265,7 +377,9 @@ void NovelTranscript::FollowText()
     auto page = Engine()->get_PageController();
     if (page->get_CurrentTextLengthMax() <= 0 || text->get_LengthOfView() < page->get_CurrentTextLengthMax())
         return;
-    Print(StringToUTF8(m_Line) + " (revealed over " + std::to_string(m_RevealFrames) + " frames)");
+    // A page skip mode passes shows its text at once and goes on by itself.
+    Print(StringToUTF8(m_Line) + (page->CheckSkip() ? std::string(" (skipped)")
+                                                    : " (revealed over " + std::to_string(m_RevealFrames) + " frames)"));
     m_Printed = true;
 }
 
@@ -355,6 +469,14 @@ void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)
         .RI2VAR_FIELD(m_SlotTicks, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_SoundRoom)
         .RI2VAR_FIELD(m_SoundRoomListed, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Config)
+        .RI2VAR_FIELD(m_ConfigShown, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_CgGallery)
+        .RI2VAR_FIELD(m_CgGalleryListed, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_CgViewer)
+        .RI2VAR_FIELD(m_CgViewerShown, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_SceneGallery)
+        .RI2VAR_FIELD(m_SceneGalleryListed, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Source, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Line, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_RevealFrames, kFieldPrivate | kFieldNotSerialized)

@@ -12,10 +12,18 @@
 //     and "backlog closed" when it closes;
 //   screen <Name> opened   when one of the scene's screens opens (its object's name);
 //   sound room: <n> tracks: "…" | "…"   when the sound room has listed its tracks;
-//   saved slot <n> (thumbnail W x H)   when the save screen has written slot n
-//     (the number its item shows), with the size of the slot's thumbnail;
+//   saved slot <n> (thumbnail W x H): "<text>"   when the save screen has
+//     written slot n (the number its item shows), with the size of the slot's
+//     thumbnail and the text it shows;
 //   config: <setting> <old> -> <new>   when a reading preference has changed
-//     since the last frame (volumes and speeds with two decimals, flags on/off).
+//     since the last frame (volumes and speeds with two decimals, flags on/off);
+//   config screen: <setting> <value>, ...; <settings> hidden   what the
+//     configuration screen's controls show once it has put the values on them;
+//   cg gallery: <n> entries: "1/2" | locked   the CG gallery's entries once
+//     listed, each with its count of seen pictures, or locked when none was seen;
+//   cg viewer: <label> (<i> of <n>)   each picture the CG viewer has shown;
+//   scene gallery: <n> scenes: "<title>" | locked   the scene gallery's entries;
+//   (skipped) in place of "(revealed over N frames)" for a page skip mode passed.
 
 #include "Managed/Engine/MonoBehaviour.h"
 
@@ -30,7 +38,11 @@ struct AdvSelectionView;
 struct AdvBacklogView;
 struct LetterBoxCamera;
 struct AdvConfigData;
+struct UiCgGallery;
+struct UiCgGalleryViewer;
+struct UiConfig;
 struct UiSaveLoad;
+struct UiSceneGallery;
 struct UiSoundRoom;
 struct UiView;
 } // namespace Zurad
@@ -54,6 +66,17 @@ struct NovelTranscript : RovedEngine::MonoBehaviour
     // The sound room whose list is printed once it is built.
     Zurad::UiSoundRoom* m_SoundRoom;
     bool m_SoundRoomListed;
+    // The configuration screen whose controls are printed once they show the values.
+    Zurad::UiConfig* m_Config;
+    bool m_ConfigShown;
+    // The galleries whose entries are printed once listed, and the CG viewer's
+    // picture shown last (its entry and index; -1 while none is).
+    Zurad::UiCgGallery* m_CgGallery;
+    bool m_CgGalleryListed;
+    Zurad::UiCgGalleryViewer* m_CgViewer;
+    int32_t m_CgViewerShown;
+    Zurad::UiSceneGallery* m_SceneGallery;
+    bool m_SceneGalleryListed;
     // The page being revealed.
     System::String* m_Source;
     System::String* m_Line;
@@ -79,6 +102,10 @@ private:
     void FollowConfig();
     void FollowSaves();
     void FollowSoundRoom();
+    void FollowConfigScreen();
+    void FollowCgGallery();
+    void FollowCgViewer();
+    void FollowSceneGallery();
     bool HasItsViews();
     // The rect's top and bottom on the screen, in points from the top.
     void ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom);

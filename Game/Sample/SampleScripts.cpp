@@ -36,9 +36,9 @@ std::string FormatNumber(float value)
     return result;
 }
 
-void LogEverySixtieth(const char* phase, int32_t& count, bool quiet)
+void LogEverySixtieth(const char* phase, int32_t& count)
 {
-    if (++count % 60 == 0 && !quiet)
+    if (++count % 60 == 0)
         Log(std::string("SampleBehaviour: ") + phase + " " + std::to_string(count));
 }
 } // namespace
@@ -73,14 +73,13 @@ void SampleBehaviour::LogStoredFields()
 
 void SampleBehaviour::FixedUpdate()
 {
-    LogEverySixtieth("FixedUpdate", m_FixedUpdates, m_Quiet);
+    LogEverySixtieth("FixedUpdate", m_FixedUpdates);
 }
 
 void SampleBehaviour::Update()
 {
-    LogEverySixtieth("Update", m_Updates, m_Quiet);
-    if (!m_Quiet)
-        ReportTouchesAndTyping();
+    LogEverySixtieth("Update", m_Updates);
+    ReportTouchesAndTyping();
 }
 
 // A finger that touches down is logged and opens the keyboard, one that lifts is
@@ -120,7 +119,7 @@ void SampleBehaviour::OnDisplaysUpdated()
 
 void SampleBehaviour::LateUpdate()
 {
-    LogEverySixtieth("LateUpdate", m_LateUpdates, m_Quiet);
+    LogEverySixtieth("LateUpdate", m_LateUpdates);
 }
 
 void SampleBehaviour::OnApplicationPause(bool paused)
@@ -149,8 +148,6 @@ void SampleBehaviour::Describe(ClassBuilder<SampleBehaviour>& c)
         .RI2VAR_FIELD(m_Self, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(m_OnStarted)
-        .RI2VAR_FIELD(m_Quiet, kFieldPrivate)
-        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_METHOD(OnStartedListener)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(FixedUpdate, kMethodPrivate)

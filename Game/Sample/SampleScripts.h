@@ -19,8 +19,6 @@ namespace Sample
 // Logs when it starts, at every 60th fixed step, update and late update, when
 // the app pauses and resumes, when a finger touches down, what is typed on the
 // keyboard a touch opens, and the screens listed when one is plugged in or out.
-// A quiet one logs nothing of frames, touches and typing (and opens no keyboard):
-// the sample with its novel leaves the terminal to the story.
 struct SampleBehaviour : RovedEngine::MonoBehaviour
 {
     int32_t m_FixedUpdates;
@@ -35,8 +33,6 @@ struct SampleBehaviour : RovedEngine::MonoBehaviour
     RovedEngine::GameObject* m_Self;
     // Invoked at Start; its stored listener logs.
     RovedEngine::PersistentEvent* m_OnStarted;
-    // Stored with the scene.
-    bool m_Quiet;
 
     void Start();
     void LogStoredFields();

@@ -11,17 +11,19 @@
 #include <iterator>
 
 // The engine runs on the null device: the novel's first scene, whose sprites and
-// canvas need a graphics device from their first awake, loads and runs too.
+// canvas need a graphics device from their first awake, loads and runs too (its
+// bundle has no movie: the engine sample's plays over it).
 TEST(PlatformDemoTool, TheSampleMoviePausesTheEngineForAllItsFramesThenResumesIt)
 {
-    for (const std::vector<std::string>& writerOptions :
-         {std::vector<std::string>{}, std::vector<std::string>{"--text", "--novel"}})
+    TemporaryFolder sample, novel;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(sample.Path()).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(novel.Path(), {"--novel"}).exitStatus);
+    const std::string movie = sample.Path() + "/Data/Raw/sample-movie.mkv";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"movie", movie}, std::vector<std::string>{"movie", movie, "--bundle", novel.Path()}})
     {
-        SCOPED_TRACE(writerOptions.empty() ? "the plain sample" : "the sample with its novel");
-        TemporaryFolder bundle;
-        ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), writerOptions).exitStatus);
-        const PlayerRun run =
-            RunProcess(ROVED_PLATFORM_DEMO_EXECUTABLE, {"movie", bundle.Path() + "/Data/Raw/sample-movie.mkv"});
+        SCOPED_TRACE(arguments.size() == 2 ? "the plain sample" : "the sample novel");
+        const PlayerRun run = RunProcess(ROVED_PLATFORM_DEMO_EXECUTABLE, arguments);
         EXPECT_EQ(0, run.exitStatus) << run.output;
         EXPECT_EQ(run.output, "engine paused\n"
                               "finished after 32 frames\n"

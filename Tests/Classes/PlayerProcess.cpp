@@ -56,21 +56,24 @@ enum class Pixels
     Undrawn,
 };
 
-// The user folders go into home, or a temporary folder when it is empty.
+// The user folders go into home, or a temporary folder when it is empty; each of
+// the variables ("NAME=VALUE", or "NAME" to leave one out) changes the environment.
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
                 const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels = Pixels::Drawn,
-                const std::string& home = {});
+                const std::vector<std::string>& variables = {}, const std::string& home = {});
 
 // Runs the player with its log in a temporary file, read into the run.
 PlayerRun SpawnPlayerWithLog(std::vector<std::string> arguments, const std::function<void(const std::string&)>& watch,
-                             int limitSeconds, Pixels pixels = Pixels::Drawn)
+                             int limitSeconds, Pixels pixels = Pixels::Drawn,
+                             const std::vector<std::string>& variables = {},
+                             const std::string& home = {})
 {
     TemporaryFolder logFolder;
     const std::string logFile = logFolder / "Player.log";
     // In front: a test's last option may be one missing its value.
     if (std::find(arguments.begin(), arguments.end(), "--log-file") == arguments.end())
         arguments.insert(arguments.begin(), {"--log-file", logFile});
-    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels);
+    PlayerRun run = Spawn(PlayerExecutablePath(), arguments, watch, limitSeconds, pixels, variables, home);
     std::ifstream in(logFile, std::ios::binary);
     run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return run;
@@ -85,6 +88,16 @@ PlayerRun RunPlayer(const std::vector<std::string>& arguments)
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments)
 {
     return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn);
+}
+
+PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, const std::vector<std::string>& variables)
+{
+    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Drawn, variables);
+}
+
+PlayerRun RunPlayerUndrawnAtHome(const std::vector<std::string>& arguments, const std::string& home)
+{
+    return SpawnPlayerWithLog(arguments, nullptr, 0, Pixels::Undrawn, {}, home);
 }
 
 bool ReadHeapUse(const PlayerRun& run, HeapUse& use)
@@ -122,25 +135,39 @@ PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::strin
 PlayerRun RunProcessUndrawnAtHome(const char* executable, const std::vector<std::string>& arguments,
                                   const std::string& home)
 {
-    return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn, home);
+    return Spawn(executable, arguments, nullptr, 0, Pixels::Undrawn, {}, home);
 }
 
 namespace
 {
+// Whether the environment entry ("NAME=VALUE") sets the variable.
+bool Sets(const std::string& entry, const std::string& name)
+{
+    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+}
+
 PlayerRun Spawn(const char* executable, const std::vector<std::string>& arguments,
                 const std::function<void(const std::string&)>& watch, int limitSeconds, Pixels pixels,
-                const std::string& givenHome)
+                const std::vector<std::string>& variables, const std::string& givenHome)
 {
     TemporaryFolder temporaryHome;
     const std::filesystem::path home(givenHome.empty() ? temporaryHome.Path() : givenHome);
+    std::vector<std::string> given = {"XDG_DATA_HOME=" + (home / "data").string(),
+                                      "XDG_CACHE_HOME=" + (home / "cache").string()};
+    given.insert(given.end(), variables.begin(), variables.end());
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
-        if (std::strncmp(*variable, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*variable, "XDG_CACHE_HOME=", 15) != 0)
-            environment.emplace_back(*variable);
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(given.begin(), given.end(),
+                         [&](const std::string& set) { return set == name || Sets(set, name); }))
+            environment.push_back(entry);
     }
-    environment.push_back("XDG_DATA_HOME=" + (home / "data").string());
-    environment.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+    // "NAME" alone leaves the variable out.
+    for (const std::string& set : given)
+        if (set.find('=') != std::string::npos)
+            environment.push_back(set);
     // The no-op driver sits between Mesa's OpenGL ES and llvmpipe: the calls are
     // validated, the rasteriser never runs.
     if (pixels == Pixels::Undrawn)

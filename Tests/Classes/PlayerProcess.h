@@ -37,9 +37,14 @@ PlayerRun RunProcess(const char* executable, const std::vector<std::string>& arg
 PlayerRun RunPlayerUndrawn(const std::vector<std::string>& arguments);
 PlayerRun RunProcessUndrawn(const char* executable, const std::vector<std::string>& arguments);
 // The same with the user folders in home ("data" and "cache" in it), kept for
-// what the run wrote there (save slots, preferences).
+// what the run wrote there and shared by the runs given it (the save slots, the
+// system save data, the preferences).
+PlayerRun RunPlayerUndrawnAtHome(const std::vector<std::string>& arguments, const std::string& home);
 PlayerRun RunProcessUndrawnAtHome(const char* executable, const std::vector<std::string>& arguments,
                                   const std::string& home);
+// A drawn run with the environment changed: "NAME=VALUE" sets a variable, "NAME"
+// alone leaves it out.
+PlayerRun RunPlayerWithEnvironment(const std::vector<std::string>& arguments, const std::vector<std::string>& variables);
 // Writes the sample bundle into the folder with the built roved-sample-data.
 // Options (e.g. "--graphics-apis", "16") go before the folder.
 PlayerRun WriteSampleBundleWithTool(const std::string& bundleFolder, std::vector<std::string> options = {});

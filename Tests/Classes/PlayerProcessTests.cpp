@@ -193,6 +193,35 @@ TEST(PlayerProcess, TheSampleRunsItsFramesHeadlessAndQuitsCleanly)
         << run.log;
 }
 
+// The sample's writer names every option it takes; the novel and the app are
+// bundles of their own, which take none of the engine sample's scene options.
+TEST(PlayerProcess, TheSampleWriterListsItsOptionsAndKeepsTheNovelAlone)
+{
+    TemporaryFolder bundle;
+    const PlayerRun help = WriteSampleBundleWithTool(bundle.Path(), {"--help"});
+    EXPECT_EQ(0, help.exitStatus);
+    for (const char* option : {"--quad", "--text", "--gui", "--lit", "--gi", "--animated", "--physics", "--novel",
+                               "--app", "--type-trees", "--camera-off", "--graphics-apis N,N...", "--help"})
+        EXPECT_TRUE(help.Printed(option)) << option << "\n" << help.output;
+    const PlayerRun mixed = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
+    EXPECT_EQ(2, mixed.exitStatus);
+    EXPECT_TRUE(mixed.Printed("--novel writes a bundle of its own: --text is an option of the engine's sample"))
+        << mixed.output;
+    const PlayerRun unknown = WriteSampleBundleWithTool(bundle.Path(), {"--novle"});
+    EXPECT_EQ(2, unknown.exitStatus);
+    EXPECT_TRUE(unknown.Printed("unknown option --novle")) << unknown.output;
+}
+
+// With its physics the sample drops its die, which lands in the same fixed step every run.
+TEST(PlayerProcess, TheSampleWithItsPhysicsDropsTheDieOntoTheFloor)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--physics", "--camera-off"}).exitStatus);
+    const PlayerRun run = RunPlayerUndrawn({"--bundle", bundle.Path(), "--headless", "--frames", "90"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("Die: landed on Floor at fixed step 39\n")) << run.output;
+}
+
 TEST(PlayerInput, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
 {
     TemporaryFolder bundle;

@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -156,13 +160,90 @@ TEST(SampleGoldenFrame, TextLinesShowTheNovelTextTypedOut)
     }
 }
 
+namespace
+{
+// A face the project does not install, in a folder of its own: a copy of the
+// proportional Japanese face (Tools/install-deps.sh installs it) renamed so
+// that it sorts before every family that covers Japanese. Its kana are narrower
+// than those of the face the sample's ruby falls back to.
+bool WriteDecoyFace(const std::string& folder)
+{
+    std::ifstream in("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", std::ios::binary);
+    std::string face{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (face.empty())
+        return false;
+    auto utf16 = [](const std::string& text)
+    {
+        std::string wide;
+        for (char c : text)
+            wide += std::string(1, '\0') + c;
+        return wide;
+    };
+    // The family's names, in the one-byte and the two-byte name records.
+    for (const auto& [from, to] : {std::pair{std::string("IPAPGothic"), std::string("AAAPGothic")},
+                                   std::pair{utf16("IPAPGothic"), utf16("AAAPGothic")},
+                                   std::pair{utf16("IPA P"), utf16("AAA P")}})
+        for (size_t at = face.find(from); at != std::string::npos; at = face.find(from, at + to.size()))
+            face.replace(at, from.size(), to);
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder + "/decoy.ttf", std::ios::binary);
+    out << face;
+    return bool(out.flush());
+}
+
+bool WriteFontConfig(const std::string& path, const std::string& body)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>" << body
+        << "</fontconfig>\n";
+    return bool(out.flush());
+}
+} // namespace
+
+// The text resolves its fonts among the project's only: a face the machine's own
+// configuration adds (here a user's fonts.conf naming it) leaves the text lines as
+// their golden frame shows them, while a configuration that hands fontconfig the
+// same face draws the ruby in it.
+TEST(SampleGoldenFrame, AFaceTheMachineAddsLeavesTheTextLinesAsTheyAre)
+{
+    TemporaryFolder bundle, fonts;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--text"}).exitStatus);
+    ASSERT_TRUE(WriteDecoyFace(fonts / "faces"));
+    const char* project = std::getenv("FONTCONFIG_FILE");
+    ASSERT_NE(project, nullptr) << "the tests' main gives fontconfig the project's configuration";
+    ASSERT_TRUE(WriteFontConfig(fonts / "config/fontconfig/fonts.conf", "<dir>" + (fonts / "faces") + "</dir>"));
+    ASSERT_TRUE(WriteFontConfig(fonts / "with-the-face.conf",
+                                std::string("<include>") + project + "</include><dir>" + (fonts / "faces") + "</dir>"));
+    TemporaryFolder out;
+    auto frame120 = [&](const std::string& variable, Picture& frame)
+    {
+        const std::string shot = out / "text.png";
+        const PlayerRun run = RunPlayerWithEnvironment({"--bundle", bundle.Path(), "--frames", "120", "--screenshot",
+                                                        shot, "--screen", "320x180@1"},
+                                                       {variable});
+        EXPECT_EQ(0, run.exitStatus) << run.output;
+        if (run.Printed("No OpenGL ES context"))
+            return false;
+        EXPECT_TRUE(ReadPicture(shot, frame)) << run.output;
+        return true;
+    };
+    Picture pinned, given, golden;
+    if (!frame120("XDG_CONFIG_HOME=" + (fonts / "config"), pinned))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    ASSERT_TRUE(frame120("FONTCONFIG_FILE=" + (fonts / "with-the-face.conf"), given));
+    ASSERT_TRUE(ReadPicture(std::string(ROVED_GOLDEN_DIR) + "/sample-text-frame120.png", golden));
+    EXPECT_TRUE(MatchesGolden(pinned, golden));
+    EXPECT_FALSE(MatchesGolden(given, golden)) << "the face did not reach the text: the test shows nothing";
+}
+
 // The title the novel opens on once its logo was tapped away, as Tools/run-player.sh
 // 60 --screenshot shows it (the default screen, the novel's taps): its name over
 // New Game, Continue, Config and Gallery, the story not begun.
 TEST(SampleNovelGoldenFrame, Frame60ShowsTheTitleWithItsMenu)
 {
     TemporaryFolder bundle;
-    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--text", "--novel"});
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
     TemporaryFolder out;
     const std::string shot = out / "frame.png";

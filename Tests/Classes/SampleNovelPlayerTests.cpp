@@ -1,9 +1,10 @@
 // The sample novel played by the built player as a process of its own: the
 // story's lines (texts, choices, the director's save and load, the presentation
-// requests, the sounds heard, the quad's shake) on the terminal compared with the
-// transcript kept in Tests/Data, the whole log in the log file beside the bundle's
-// data, the voice heard in the kept mix when the terminal says it began, and a run
-// that lets the choice time out.
+// requests, the sounds heard, the camera's shake) on the terminal compared with
+// the transcript kept in Tests/Data, the whole log in the log file beside the
+// bundle's data with the story hooks' debugging that only it keeps, the voice
+// heard in the kept mix when the terminal says it began, and a run that lets the
+// choice time out.
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -20,29 +22,40 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 // The story's own lines: texts ("[<label> <page>] ..."), presentation requests, choices, the
-// backlog, the director's (with the student's lip-sync), the scenario's debug log, the sky's moon,
-// the screens opened, the preferences changed and the sound room's tracks, the story's hooks into
-// the app (its line, its wait, its flag) and the chat log;
-// the engine's start-up and the sample script's lines are left out.
+// backlog, the director's (with the student's lip-sync and the camera's jolt), the scenario's
+// debug log, the screens opened, the preferences changed, the configuration screen's controls,
+// the galleries' entries, the CG viewer's pictures and the sound room's tracks, the story hook's
+// line; the engine's start-up is left out.
 std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(R"(^(\[\w+ \d+\] |\[(gfx|fx|sound|audio|movie|ui)\] |choices|chosen |saved slot |)"
-                                       R"(loaded slot |end of scenario|Chapter |Die: |jolt |moon risen: |backlog|)"
-                                       R"(lip-sync |debug log: |screen \w+ opened|config: |sound room: |Hello from the story|)"
-                                       R"(waiting |chat: |story flag ))");
+                                       R"(loaded slot |end of scenario|Chapter |jolt |backlog|)"
+                                       R"(lip-sync |debug log: |screen \w+ opened|config: |config screen: |sound room: |)"
+                                       R"(cg gallery: |cg viewer: |scene gallery: |Hello from the story))");
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
         if (std::regex_search(line, kStoryLine))
             lines.push_back(line);
-    // The die lands in the same fixed step every run, but which story line that
-    // step's frame follows depends on how long frames take: its line is kept last.
-    std::stable_partition(lines.begin(), lines.end(), [](const std::string& line) { return !line.starts_with("Die: "); });
+    return lines;
+}
+
+// The story hooks' debugging, which the log file keeps and the terminal leaves out:
+// the hook's wait, the chat log, the hook's flag and the record each save slot keeps.
+std::vector<std::string> HookDebuggingLines(const std::string& text)
+{
+    static const std::regex kHookLine(R"(^(waiting |chat: |story flag |slot \d+ record ))");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, kHookLine))
+            lines.push_back(line);
     return lines;
 }
 
@@ -108,11 +121,11 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
     ASSERT_EQ(0, written.exitStatus) << written.output;
     const std::vector<std::string> expected = KeptTranscript();
     ASSERT_FALSE(expected.empty());
-    // The second run finds the first one's save slot and plays the same.
+    // Each run has user folders of its own: the first run of an installation.
     for (const std::string& bundle : {m_Bundle.Path(), m_Bundle.Path(), withTypeTrees.Path()})
     {
         SCOPED_TRACE(bundle);
-        // Far more frames than the story needs: the director's quit ends the run.
+        // Far more frames than the story needs: the input's quit ends the run.
         // The log file is the player's own, beside the bundle's data.
         PlayerRun played =
             RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle, "--headless", "--frames", "3000", "--input-file",
@@ -138,10 +151,85 @@ TEST_F(SampleNovelPlayerTest, TheSampleInputPlaysTheStoryAsTheKeptTranscriptAndT
         // the log nor the terminal's count of lookup failures shows up.
         EXPECT_EQ(0u, CountLinesStartingWith(played.log, "Unable to find ")) << played.log;
         EXPECT_FALSE(played.Printed("lines \"Unable to find ...\"")) << played.output;
-        EXPECT_FALSE(played.Logged("-> applicationWillTerminate()")) << "the frames ran out before the quit";
         EXPECT_FALSE(played.Printed("could not be loaded")) << played.output;
         EXPECT_FALSE(played.Printed("is corrupted")) << played.output;
+
+        // The hooks' debugging: the wait logs the time left in every frame of its
+        // 2.5 s (30 a second), in the story and again in the gallery's replay; the
+        // chat log its pages, the flag each change (set before the story's save,
+        // back with its load), the slots the hook's record (version 0, then the
+        // flag) when written.
+        EXPECT_TRUE(HookDebuggingLines(played.output).empty()) << played.output;
+        const std::vector<std::string> debugging = HookDebuggingLines(played.log);
+        const auto count = [&](const std::string& start)
+        { return std::count_if(debugging.begin(), debugging.end(), [&](const std::string& line) { return line.starts_with(start); }); };
+        EXPECT_EQ(2 * 76, count("waiting ")) << Joined(debugging);
+        for (const auto& [line, times] : std::vector<std::pair<const char*, int>>{
+                 {"waiting 2.50", 2},
+                 {"waiting 0.00", 2},
+                 {"story flag true", 2},
+                 {"chat: 3 pages: Friend: \"You came. Courage is 1.\" | Student: \"Dear diary...\" | Student: ", 1},
+                 {"slot 1 record SendMessageByName 00 00 00 00 01", 1},
+                 {"slot 2 record SendMessageByName 00 00 00 00 00", 1}})
+            EXPECT_EQ(times, count(line)) << line << "\n" << Joined(debugging);
     }
+}
+
+namespace
+{
+// The README's block of the main command's terminal: the indented lines from
+// "Log file: " on, without their indent.
+std::vector<std::string> ReadmeTerminal()
+{
+    std::ifstream in(ROVED_README_FILE);
+    std::vector<std::string> block;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (block.empty() && !line.starts_with("    Log file: "))
+            continue;
+        if (!line.starts_with("    "))
+            break;
+        block.push_back(line.substr(4));
+    }
+    return block;
+}
+
+// A line that tells the machine it ran on: where the log went, the renderer and
+// its driver, the context's handle, the time an unload took. Its label is what
+// the README and a run share.
+std::string MachineLabel(const std::string& line)
+{
+    for (const char* label : {"Log file: ", "Renderer: ", "Vendor: ", "Version: ", "OPENGL LOG: ", "UnloadTime: "})
+        if (line.starts_with(label))
+            return label;
+    return std::string();
+}
+
+std::string WithoutTrailingSpaces(std::string line)
+{
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+} // namespace
+
+// The README shows what the main command prints (Tools/run-player.sh: the
+// novel's bundle, its input file, 3000 frames at most): the same lines, those
+// that tell the machine compared by their labels. A suite of its own, which runs
+// beside the story's.
+TEST(SampleNovelReadme, TheReadmesTerminalIsWhatTheMainCommandPrints)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    const PlayerRun played = RunPlayerUndrawn({"--bundle", bundle.Path(), "--headless", "--frames", "3000",
+                                               "--input-file", bundle / kSampleNovelInputFile});
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    std::vector<std::string> readme = ReadmeTerminal(), terminal = Lines(played.output);
+    ASSERT_FALSE(readme.empty()) << "no terminal block in " << ROVED_README_FILE;
+    for (std::vector<std::string>* lines : {&readme, &terminal})
+        for (std::string& line : *lines)
+            line = MachineLabel(line).empty() ? WithoutTrailingSpaces(line) : MachineLabel(line);
+    EXPECT_EQ(Joined(readme), Joined(terminal));
 }
 
 // The mix as the player keeps it: float samples, interleaved, at its rate.
@@ -307,45 +395,101 @@ TEST_F(SampleNovelMixTest, TheConfigsMusicDragTakesTheRecordedMusicToTwoFifthsOf
     EXPECT_NEAR(0.2 / 0.5, after / before, 0.02) << before << " then " << after;
 }
 
-// The slots the story saved (slot 1, which it loads again, and the automatic
-// one) read with roved-adv as the game reads them: every object of the graphic
-// buffer, the character's own motion, play type and expression included.
+// The slots the story saved read with roved-adv as the game reads them: every
+// object of the graphic buffer, the character's own motion, play type and
+// expression included. Slot 1, which the story loads again, holds the room and
+// both characters; the automatic one, kept at the last page's end, the letter.
 TEST_F(SampleNovelMixTest, TheToolDecodesTheSlotsTheStorySavedAsTheGameLoadsThem)
 {
     ASSERT_TRUE(s_Played->played.Printed("loaded slot 1 at ")) << s_Played->played.output;
     const std::string folder = s_Played->home / "data/roved3d/Documents/Zurad/Save/";
-    for (const char* slot : {"save1", "saveAuto"})
+    const std::vector<std::pair<const char*, std::vector<const char*>>> slots{
+        {"save1",
+         {"  objects: 3\n", "    Student in layer Left (current): graphic Character Student,greeting\n",
+          "      kind state: 0 (Marot2D)\n        motion: \"greeting\"\n        play type: 2\n        expression: \"\"\n"}},
+        {"saveAuto", {"  objects: 1\n", "    Background in layer Back (current): graphic Texture letter\n"}},
+    };
+    for (const auto& [slot, lines] : slots)
     {
         SCOPED_TRACE(slot);
         const PlayerRun decoded = RunProcess(ROVED_ADV_TOOL, {"save", "decode", folder + slot});
         EXPECT_EQ(0, decoded.exitStatus) << decoded.output;
         EXPECT_FALSE(decoded.Printed("error:")) << decoded.output;
-        EXPECT_TRUE(decoded.Printed("  objects: 3\n")) << decoded.output;
-        EXPECT_TRUE(decoded.Printed("    Student in layer Left (current): graphic Character Student,greeting\n"))
-            << decoded.output;
-        EXPECT_TRUE(decoded.Printed("      kind state: 0 (Marot2D)\n        motion: \"greeting\"\n"
-                                    "        play type: 2\n        expression: \"\"\n"))
-            << decoded.output;
+        for (const char* line : lines)
+            EXPECT_TRUE(decoded.Printed(line)) << line << "\n" << decoded.output;
     }
 }
 
-TEST_F(SampleNovelPlayerTest, TheTitlesGalleryListsTheMorningInItsSoundRoomAndBackReturnsToTheTitle)
+// The lines of the screens and the galleries.
+std::vector<std::string> ScreenLines(const std::string& output)
 {
-    // The logo tapped away, Gallery on the title, the gallery's Sound Room tab, Back.
+    std::vector<std::string> screens;
+    for (const std::string& line : StoryLines(output))
+        for (const char* start : {"screen ", "config screen: ", "cg gallery: ", "scene gallery: ", "sound room: "})
+            if (line.starts_with(start))
+                screens.push_back(line);
+    return screens;
+}
+
+TEST_F(SampleNovelPlayerTest, OnAFirstRunTheGalleryKeepsItsPicturesAndSceneLockedAndItsSoundRoomPlays)
+{
+    // The logo tapped away, Gallery on the title, its CG, Scenes and Sound Room tabs, Back.
     const PlayerRun played =
         RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--frames", "400", "--input",
-                   "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
-                   "120 began 1 108 82; 121 ended 1 108 82; 200 began 1 583 347; 201 ended 1 583 347"});
+                          "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
+                          "120 began 1 108 67; 121 ended 1 108 67; 150 began 1 238 67; 151 ended 1 238 67; "
+                          "180 began 1 368 67; 181 ended 1 368 67; 210 began 1 583 347; 211 ended 1 583 347"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
-    std::vector<std::string> screens;
-    for (const std::string& line : StoryLines(played.output))
-        if (line.starts_with("screen ") || line.starts_with("sound room: "))
-            screens.push_back(line);
     const std::vector<std::string> expected{
-        "screen Title opened", "screen Gallery opened", "screen SoundRoom opened",
-        "sound room: 1 tracks: \"morning\"", "screen Title opened",
+        "screen Title opened",
+        "screen Gallery opened",
+        "screen CgGallery opened",
+        "cg gallery: 2 entries: locked | locked",
+        "screen SceneGallery opened",
+        "scene gallery: 1 scenes: locked",
+        "screen SoundRoom opened",
+        "sound room: 1 tracks: \"morning\"",
+        "screen Title opened",
     };
-    EXPECT_EQ(Joined(expected), Joined(screens)) << played.output;
+    EXPECT_EQ(Joined(expected), Joined(ScreenLines(played.output))) << played.output;
+}
+
+TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAndGallery)
+{
+    // Both runs keep their saves in the same user folders. The first plays the
+    // sample's input: it sets the music to a fifth, the text speed to 0.9 and
+    // the window transparency to 0.6, reads the greeting, sees the letter,
+    // finishes the last scene, and quits.
+    TemporaryFolder userFolders;
+    const std::vector<std::string> bundle{"--bundle", m_Bundle.Path(), "--headless"};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), bundle.begin(), bundle.end());
+        return RunPlayerUndrawnAtHome(arguments, userFolders.Path());
+    };
+    const PlayerRun first = run({"--frames", "3000", "--input-file", m_Bundle.Path() + "/" + kSampleNovelInputFile});
+    ASSERT_EQ(0, first.exitStatus) << first.output;
+    EXPECT_TRUE(std::filesystem::exists(userFolders / "data/roved3d/Documents/Zurad/Save/system"));
+
+    // The second: the gallery's CG and Scenes tabs, Back; Config on the title,
+    // Defaults there, Back; New Game, and Skip while the greeting is revealed:
+    // read before, the page is skipped; then the quit.
+    const PlayerRun second =
+        run({"--frames", "600", "--input",
+             "10 began 1 333 187; 11 ended 1 333 187; 90 began 1 333 307; 91 ended 1 333 307; "
+             "120 began 1 108 67; 121 ended 1 108 67; 150 began 1 238 67; 151 ended 1 238 67; "
+             "180 began 1 583 347; 181 ended 1 583 347; 210 began 1 333 257; 211 ended 1 333 257; "
+             "240 began 1 353 337; 241 ended 1 353 337; 270 began 1 583 337; 271 ended 1 583 337; "
+             "300 began 1 333 157; 301 ended 1 333 157; 320 began 1 38 17; 321 ended 1 38 17; 500 quit"});
+    ASSERT_EQ(0, second.exitStatus) << second.output;
+    const std::vector<std::string> lines = StoryLines(second.output);
+    auto printed = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (const char* remembered :
+         {"cg gallery: 2 entries: \"1/1\" | locked", "scene gallery: 1 scenes: \"The letter\"",
+          "config screen: message speed 0.90, auto page speed 0.50, window transparency 0.60, master volume 1.00, "
+          "bgm volume 0.20, se volume 0.50, ambience volume 0.50, voice volume 0.75, voice stop type 0, "
+          "skip unread off, stop skip at selection on; full screen, mouse wheel hidden",
+          "config: bgm volume 0.20 -> 0.50", "[Start 0] Student: Good morning. Courage is 0. (skipped)"})
+        EXPECT_TRUE(printed(remembered)) << remembered << "\n" << Joined(lines);
 }
 
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
@@ -356,7 +500,8 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     // begins the story, the first tap in it ends the greeting, the next come well
     // after the limit (frame 450 at the 30 frames a second of a player that sets
     // no frame rate: 15 s) and end the page the first choice leads to (a tap
-    // while its text is revealed only shows the rest).
+    // while its text is revealed only shows the rest); the title back, the
+    // application quits.
     PlayerRun played =
         RunPlayerUndrawn({"--bundle", m_Bundle.Path(), "--headless", "--pacing", "free", "--frames", "1500", "--input",
                    "10 began 1 333 187; 11 ended 1 333 187; "
@@ -364,7 +509,7 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
                    "80 began 1 333 300; 81 ended 1 333 300; "
                    "450 began 1 333 300; 451 ended 1 333 300; "
                    "850 began 1 333 300; 851 ended 1 333 300; "
-                   "1050 began 1 333 300; 1051 ended 1 333 300"});
+                   "1050 quit"});
     EXPECT_EQ(0, played.exitStatus) << played.output;
     const std::vector<std::string> lines = StoryLines(played.output);
     const std::vector<std::string> expected{
@@ -379,9 +524,8 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
     for (const std::string& line : lines)
         if (!line.starts_with("[gfx]") && !line.starts_with("[sound]") && !line.starts_with("[audio]") &&
             !line.starts_with("Chapter ") &&
-            !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("Die: ") &&
-            !line.starts_with("moon risen: ") && !line.starts_with("lip-sync ") && !line.starts_with("debug log: ") &&
-            !line.starts_with("chat: ") && !line.starts_with("story flag "))
+            !line.starts_with("[Start") && !line.starts_with("[Wait") && !line.starts_with("lip-sync ") &&
+            !line.starts_with("debug log: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }

@@ -4,6 +4,7 @@
 
 #include "Classes/ShellConsole.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(ShellConsole, TheTerminalReadsLikeTheStoryAndTheLogFileKeepsEverything)
     const std::string logFile = folder / "Player.log";
     EXPECT_EQ(ShellConsole::DefaultLogFilePath(folder.Path()), logFile);
     TerminalCapture terminal(folder / "terminal.txt");
-    EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false}), "Log file: " + logFile);
+    EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, false, {}}), "Log file: " + logFile);
     PrintOneOfEach();
     ShellConsole::Stop();
 
@@ -120,7 +121,7 @@ TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
     {
         const std::string logFile = folder / "Player.log";
         TerminalCapture terminal(folder / "verbose.txt");
-        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, true}), "Log file: " + logFile);
+        EXPECT_EQ(ShellConsole::Start(ShellConsoleOptions{logFile, true, {}}), "Log file: " + logFile);
         PrintOneOfEach();
         ShellConsole::Stop();
         const std::string shown = terminal.Text();
@@ -131,7 +132,7 @@ TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
     {
         const std::string unwritable = folder / "missing/folder/Player.log";
         TerminalCapture terminal(folder / "fallback.txt");
-        const std::string first = ShellConsole::Start(ShellConsoleOptions{unwritable, false});
+        const std::string first = ShellConsole::Start(ShellConsoleOptions{unwritable, false, {}});
         EXPECT_EQ(first.rfind("Log file: cannot write " + unwritable + " (", 0), 0u) << first;
         EXPECT_NE(first.find("): the terminal shows the whole log"), std::string::npos) << first;
         PrintOneOfEach();
@@ -140,4 +141,52 @@ TEST(ShellConsole, VerboseOrWithoutAWritableLogTheTerminalShowsTheWholeLog)
         EXPECT_NE(shown.find("Unable to find type [RovedEngine.dll]RovedEngine.C"), std::string::npos) << shown;
         EXPECT_NE(shown.find("-> applicationDidBecomeActive()"), std::string::npos) << shown;
     }
+}
+
+namespace
+{
+// The log modes of a script's plain line and warning (RovedEngine.Debug's).
+constexpr uint32_t kScriptLogMode = 0x4400;
+constexpr uint32_t kScriptWarningMode = 0x4200;
+
+// A line a script logged, with the managed stack trace the scripting layer gives it.
+void LogFromScript(const char* message, const char* stackTrace, uint32_t mode = kScriptLogMode)
+{
+    LogRecord record;
+    record.message = message;
+    record.listenerStackTrace = stackTrace;
+    record.consoleStackTrace = stackTrace;
+    record.mode = mode;
+    DispatchLogRecord(record);
+}
+} // namespace
+
+TEST(ShellConsole, TheLinesOfTheScriptsNamedAsTheirDebuggingStayInTheLogFile)
+{
+    TemporaryFolder folder;
+    const std::string logFile = folder / "Player.log";
+    TerminalCapture terminal(folder / "terminal.txt");
+    ShellConsoleOptions options{logFile, false, {}};
+    options.logFileOnlyScripts = {"App.Hooks:Wait", "App.Printer"};
+    ShellConsole::Start(options);
+    // The script that logged a line is the first frame outside the engine's
+    // managed code: a coroutine's step runs under the engine's own frames.
+    LogFromScript("waiting 2.50", "RovedEngine.SetupCoroutine:InvokeMoveNext(IEnumerator,IntPtr)\n"
+                                  "App.Hooks:Wait(Command)\n");
+    LogFromScript("Hello from the story", "App.Hooks:LogFixedText()\n");
+    LogFromScript("chat: 1 page", "App.Printer:LateUpdate()\n");
+    LogFromScript("a class of another name", "App.PrinterOfPages:LateUpdate()\n");
+    LogFromScript("a method of another name", "App.Hooks:WaitLonger()\n");
+    LogFromScript("a problem shows whoever logs it", "App.Printer:LateUpdate()\n", kScriptWarningMode);
+    LogFromScript("no script", "");
+    ShellConsole::Stop();
+
+    EXPECT_EQ(terminal.Text(), "Hello from the story\n"
+                               "a class of another name\n"
+                               "a method of another name\n"
+                               "a problem shows whoever logs it\n"
+                               "no script\n");
+    const std::string log = ReadFile(logFile);
+    for (const char* kept : {"waiting 2.50\n", "chat: 1 page\n", "Hello from the story\n"})
+        EXPECT_NE(log.find(kept), std::string::npos) << kept << "\n" << log;
 }

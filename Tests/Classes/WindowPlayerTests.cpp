@@ -344,12 +344,13 @@ TEST(WindowPlayer, SteadyWindowFramesThatLogNothingLeaveTheHeapAlone)
     EXPECT_GE(heap.quiet, heap.frames / 2) << run.output;
 }
 
-// The sample novel's frames in the window, as the X server shows them: at the
+// The engine sample's frames in the window, as the X server shows them: at the
 // screen's pixels (1334 x 750, which the desktop holds), then, after a resize to
 // another shape, scaled into the middle with black bars. A frame stays on show
 // while the app is inactive (it draws nothing then): the script resigns twice,
 // and what the window shows matches the player's own screenshot of one of the
-// frames it presented as it resigned (the sample's pause line counts them) within
+// frames it presented as it resigned (the sample script's pause line counts them;
+// the novel's bundle has no such script) within
 // the golden tolerance, and the pictures of the frames long before do not.
 TEST(WindowPlayer, ShowsTheFramesAtTheirPixelsAndLetterboxedAfterAResize)
 {
@@ -359,7 +360,7 @@ TEST(WindowPlayer, ShowsTheFramesAtTheirPixelsAndLetterboxedAfterAResize)
     if (display.Name().empty())
         ROVED_SKIP_WITHOUT(kRequiresWindow) << "no virtual X server could start";
     TemporaryFolder bundle, shots;
-    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--novel"}).exitStatus);
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path()).exitStatus);
     // The frames around the two pauses: the script's ticks and the frames the
     // shell draws as it resigns and becomes active put them near 62 and 113.
     std::string frames;
@@ -371,7 +372,7 @@ TEST(WindowPlayer, ShowsTheFramesAtTheirPixelsAndLetterboxedAfterAResize)
     uint64_t startFrame = 0, resizedFrame = 0;
     PlayerRun run = RunPlayerWatching(
         {"--bundle", bundle.Path(), "--window", "--input",
-         "10 began 1 333 187; 11 ended 1 333 187; 60 resign; 240 activate; 290 resign; 350 quit", "--screenshot",
+         "60 resign; 240 activate; 290 resign; 350 quit", "--screenshot",
          shots / "frame.png", "--screenshot-frames", frames},
         [&](const std::string& output)
         {

@@ -36,9 +36,12 @@ int RunStatus(int testsResult)
 
 // Starts the engine's foundation the way the player does before any test runs:
 // the main thread is recorded, the labelled allocators are installed and the
-// static initialisers have run.
+// static initialisers have run; fontconfig gets the project's configuration.
 int main(int argc, char** argv)
 {
+    // Text resolves fonts only among those Tools/install-deps.sh installs, in
+    // these tests and the programs they start, whatever else the machine has.
+    setenv("FONTCONFIG_FILE", ROVED_FONTCONFIG_FILE, 1);
     StartEngineForTool("tests");
     if (const char* child = std::getenv(kTestChildVariable))
     {

@@ -29,12 +29,21 @@ const char* MethodName(uint32_t method)
     return method < 4 ? kNames[method] : "unknown";
 }
 
+constexpr const char kUsage[] =
+    "usage: roved-archive list <archive>\n"
+    "       roved-archive extract <archive> <node> [<output file>]\n"
+    "       roved-archive pack <folder> <archive> [--block-size N] [--stored] [--blocks-info-first]\n"
+    "list     prints the archive's nodes and blocks\n"
+    "extract  writes one node's bytes to the file (default: standard output)\n"
+    "pack     packs every file of the folder into a new archive:\n"
+    "  --block-size N       bytes of uncompressed data an LZ4 block holds (default 131072)\n"
+    "  --stored             the files in one uncompressed block instead of LZ4 blocks\n"
+    "  --blocks-info-first  the table of blocks and nodes before the blocks, not after them\n"
+    "Exit status 0 on success, 1 on a failure, 2 on wrong usage.\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: roved-archive list <archive>\n"
-                         "       roved-archive extract <archive> <node> [<output file>]\n"
-                         "       roved-archive pack <folder> <archive> [--block-size N] [--stored] "
-                         "[--blocks-info-first]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -210,7 +219,12 @@ int main(int argc, char** argv)
 
     int status = 2;
     std::string command = argc > 1 ? argv[1] : "";
-    if (command == "list" && argc == 3)
+    if (command == "--help" || command == "-h")
+    {
+        std::fputs(kUsage, stdout);
+        status = 0;
+    }
+    else if (command == "list" && argc == 3)
         status = List(argv[2]);
     else if (command == "extract" && (argc == 4 || argc == 5))
         status = Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);

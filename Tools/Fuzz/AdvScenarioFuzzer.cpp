@@ -4,7 +4,9 @@
 #include "Game/ADV/Engine/AdvJumpManager.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
+#include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
@@ -26,7 +28,10 @@
 //   5 a jump manager's save buffer (the open subroutine calls),
 //   6 a gallery record of the system save data (the pictures and scenes seen),
 //   7 a graphic manager's save buffer (the event mode),
-//   8 a selection manager's save buffer (the pending choices, clickable ones registered).
+//   8 a selection manager's save buffer (the pending choices, clickable ones registered),
+//   9 the backlog's record, 10 the GUI manager's record,
+//   11 a whole system save record (its read history, chosen choices, configuration,
+//      gallery and system parameters), read into an engine's records as a start reads it.
 // Every reader must fail cleanly (a logged error, or a managed exception).
 
 using namespace Zurad;
@@ -99,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AdvSettingDataManager* settings = Settings();
         AdvParamManager* params = settings->get_DefaultParam();
         String* text = System::Text::Encoding::get_UTF8()->GetString(bytes);
-        switch (data[0] % 11)
+        switch (data[0] % 12)
         {
         case 0:
             params->ReadSaveBuffer(bytes);
@@ -174,6 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             AdvGuiManager* gui = SaveComponents()->GetComponent<AdvGuiManager>();
             BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { gui->Read(reader); });
             BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { gui->Write(writer); });
+            break;
+        }
+        case 11:
+        {
+            auto* engine = ri2var::New<AdvEngine>();
+            auto* system = ri2var::New<AdvSystemSaveData>();
+            system->_config = ri2var::New<AdvConfig>();
+            system->_records = ri2var::As<IAdvSystemSaveRecords>(engine->_systemRecords);
+            BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { system->Read(reader); });
+            BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { system->Write(writer); });
             break;
         }
         case 3:

@@ -17,10 +17,16 @@ namespace
 // ---- Layout (canvas pixels, y down) ----
 
 constexpr int32_t kCanvas = 512;
-// The body warp covers the figure (and the body mesh a little past the canvas
-// edge); the head turns about the neck.
-constexpr float kBodyLeft = 106, kBodyTop = 100, kBodyWidth = 300, kBodyHeight = 430;
+// The body warp covers the figure; the body mesh goes on past the canvas's lower
+// edge, down to the hips, so that a story can stand her with the screen's edge
+// across her body. The head turns about the neck.
+constexpr float kBodyLeft = 106, kBodyTop = 100, kBodyWidth = 300, kBodyHeight = 620;
 constexpr float kNeckX = 256, kNeckY = 335;
+// The body's mesh (its texture cell shows this canvas rectangle).
+constexpr float kTorsoLeft = 150, kTorsoTop = 318, kTorsoRight = 362, kTorsoBottom = 710;
+// The textures' side: a texel a canvas pixel or finer where a story draws her.
+constexpr int32_t kTextureSize = 512;
+constexpr int32_t kCellSize = kTextureSize / 2;
 
 struct Rect
 {
@@ -186,7 +192,7 @@ MeshShape Body()
 {
     const Grid grid{2, 2};
     MeshShape mesh = GridMesh("Body", "BodyWarp", grid, 0, Cell(1, 0), 480);
-    mesh.keyforms = {grid.Points(Rect{BodyU(150), BodyV(318), BodyU(362), BodyV(520)})};
+    mesh.keyforms = {grid.Points(Rect{BodyU(kTorsoLeft), BodyV(kTorsoTop), BodyU(kTorsoRight), BodyV(kTorsoBottom)})};
     mesh.opacities = {1.0f};
     return mesh;
 }
@@ -235,14 +241,105 @@ MeshShape Pupil(const std::string& id, const std::string& eyeWhite, float x)
     return mesh;
 }
 
-// An arm in its sleeve, on the body warp: hanging at the side, or raised to wave.
-MeshShape Arm(const std::string& id, const Rect& canvas)
+// ---- The arms ----
+//
+// An arm is a strip along its middle line, from the shoulder to the hand, one
+// texture cell long (the sleeve, the cuff and the hand painted along it): the
+// hanging one on the body warp, the waving one on a warp of its own that swings
+// the forearm and the hand to and fro about the shoulder.
+
+struct Point
 {
-    const Grid grid{1, 2};
-    MeshShape mesh = GridMesh(id, "BodyWarp", grid, 0, Rect{0.70f, 0.30f, 0.80f, 0.45f}, 490);
-    mesh.keyforms = {grid.Points(Rect{BodyU(canvas.x0), BodyV(canvas.y0), BodyU(canvas.x1), BodyV(canvas.y1)})};
+    float x, y;
+};
+
+constexpr float kArmWidth = 48;
+constexpr int32_t kArmRows = 4;
+// The texture cell of the arm: texture 0, bottom right.
+Rect ArmCell()
+{
+    return Cell(1, 1);
+}
+
+// The strip's points, row by row from the shoulder: the middle line's point at
+// each row, and the arm's half width across it. `place` maps canvas pixels to
+// the space of the deformer the mesh hangs on.
+std::vector<float> ArmStrip(const std::vector<Point>& line, const std::function<Point(Point)>& place)
+{
+    std::vector<float> points;
+    for (int32_t j = 0; j <= kArmRows; ++j)
+    {
+        // The point of the line at this fraction of its length.
+        const float t = float(j) / float(kArmRows) * float(line.size() - 1);
+        const size_t segment = std::min(size_t(t), line.size() - 2);
+        const float f = t - float(segment);
+        const Point a = line[segment], b = line[segment + 1];
+        const Point at{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        const Point across{-(b.y - a.y) / length * kArmWidth / 2, (b.x - a.x) / length * kArmWidth / 2};
+        for (const Point side : {Point{at.x - across.x, at.y - across.y}, Point{at.x + across.x, at.y + across.y}})
+        {
+            const Point placed = place(side);
+            points.push_back(placed.x);
+            points.push_back(placed.y);
+        }
+    }
+    return points;
+}
+
+MeshShape ArmMesh(const std::string& id, const std::string& target, const std::vector<float>& strip)
+{
+    const Grid grid{1, kArmRows};
+    MeshShape mesh = GridMesh(id, target, grid, 0, ArmCell(), 490);
+    mesh.keyforms = {strip};
     mesh.opacities = {1.0f};
     return mesh;
+}
+
+// Hanging by her side, the hand at the hip: her right arm (the canvas's left)
+// always, her left one in the hanging pose.
+MeshShape HangingArm(const std::string& id, float side)
+{
+    auto mirrored = [side](Point p) { return Point{BodyU(kNeckX + (p.x - kNeckX) * side), BodyV(p.y)}; };
+    return ArmMesh(id, "BodyWarp", ArmStrip({{330, 364}, {352, 486}, {362, 604}}, mirrored));
+}
+
+// The waving arm's warp: its lowest row stays at the shoulder, the middle one
+// follows the elbow a little and the top one swings the hand by ArmWave.
+constexpr Rect kWaveArea{318, 130, 454, 410};
+DeformerShape ArmWaveWarp()
+{
+    DeformerShape warp;
+    warp.id = "ArmWaveWarp";
+    warp.target = "BodyWarp";
+    warp.rows = 2;
+    warp.columns = 2;
+    warp.pivots = {{kSampleArmWaveParam, kSway}};
+    for (float wave : kSway)
+    {
+        std::vector<float> grid;
+        for (int32_t j = 0; j <= 2; ++j)
+            for (int32_t i = 0; i <= 2; ++i)
+            {
+                const float swing = wave * (j == 0 ? 44.0f : j == 1 ? 14.0f : 0.0f);
+                grid.push_back(BodyU(kWaveArea.x0 + (kWaveArea.x1 - kWaveArea.x0) * float(i) / 2 + swing));
+                grid.push_back(BodyV(kWaveArea.y0 + (kWaveArea.y1 - kWaveArea.y0) * float(j) / 2));
+            }
+        warp.grids.push_back(grid);
+    }
+    return warp;
+}
+
+// Raised to wave: up from the shoulder, bent at the elbow, the hand over it.
+MeshShape ArmWave()
+{
+    return ArmMesh("ArmWave", "ArmWaveWarp",
+                   ArmStrip({{334, 376}, {398, 296}, {394, 170}},
+                            [](Point p)
+                            {
+                                return Point{(p.x - kWaveArea.x0) / (kWaveArea.x1 - kWaveArea.x0),
+                                             (p.y - kWaveArea.y0) / (kWaveArea.y1 - kWaveArea.y0)};
+                            }));
 }
 
 MeshShape UnitMesh(const std::string& id, const std::string& warp, const Rect& cell, int32_t drawOrder)
@@ -321,7 +418,9 @@ struct Canvas
 
 constexpr uint8_t kSkin[3] = {255, 224, 196};
 constexpr uint8_t kBlush[3] = {250, 170, 165};
+constexpr uint8_t kSkinShade[3] = {226, 180, 150};
 constexpr uint8_t kShirt[3] = {70, 110, 190};
+constexpr uint8_t kShirtShade[3] = {44, 72, 140};
 constexpr uint8_t kCollar[3] = {235, 240, 250};
 constexpr uint8_t kLips[3] = {150, 30, 50};
 constexpr uint8_t kTongue[3] = {225, 95, 110};
@@ -332,58 +431,130 @@ constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr uint8_t kIris[3] = {60, 95, 175};
 constexpr uint8_t kPupil[3] = {20, 25, 60};
 
+// Painting in the 256-texel layout the cells were first drawn in, at the
+// textures' own size.
+constexpr float kPaint = float(kTextureSize) / 256.0f;
+
+void PaintEllipse(Canvas& canvas, float cx, float cy, float rx, float ry, const uint8_t (&rgb)[3])
+{
+    canvas.Ellipse(cx * kPaint, cy * kPaint, rx * kPaint, ry * kPaint, rgb);
+}
+
+// Fills a cell's texels where inside(x, y) holds for the canvas point the texel
+// shows, the cell showing the canvas rectangle.
+void PaintCell(Canvas& canvas, int32_t column, int32_t row, const Rect& shown, const uint8_t (&rgb)[3],
+               const std::function<bool(float, float)>& inside)
+{
+    const float x0 = float(column * kCellSize), y0 = float(row * kCellSize);
+    canvas.Fill(int32_t(x0), int32_t(y0), int32_t(x0) + kCellSize, int32_t(y0) + kCellSize, rgb,
+                [&](float x, float y)
+                {
+                    return inside(shown.x0 + (x - x0) / kCellSize * (shown.x1 - shown.x0),
+                                  shown.y0 + (y - y0) / kCellSize * (shown.y1 - shown.y0));
+                });
+}
+
+// The shirt's half width at a height of the canvas: round shoulders under the
+// neck, then nearly straight sides down to the hips.
+float ShirtHalfWidth(float y)
+{
+    if (y < 338)
+        return -1;
+    return y < 400 ? 42.0f + 58.0f * std::sqrt((y - 338.0f) / 62.0f) : 100.0f + (y - 400.0f) * 0.02f;
+}
+
+// The body cell: the neck over a shirt with a collar, shaded at its sides, as
+// the body mesh shows it (canvas pixels).
+void PaintBody(Canvas& canvas)
+{
+    const Rect torso{kTorsoLeft, kTorsoTop, kTorsoRight, kTorsoBottom};
+    PaintCell(canvas, 1, 0, torso, kSkin, [](float x, float y) { return std::fabs(x - kNeckX) <= 19 && y < 366; });
+    PaintCell(canvas, 1, 0, torso, kShirtShade,
+              [](float x, float y) { return std::fabs(x - kNeckX) <= ShirtHalfWidth(y); });
+    PaintCell(canvas, 1, 0, torso, kShirt,
+              [](float x, float y) { return std::fabs(x - kNeckX) <= ShirtHalfWidth(y) - 7.0f; });
+    PaintCell(canvas, 1, 0, torso, kCollar,
+              [](float x, float y) { return std::hypot((x - kNeckX) / 31.0f, (y - 352.0f) / 13.0f) <= 1.0f; });
+    PaintCell(canvas, 1, 0, torso, kSkin,
+              [](float x, float y) { return std::hypot((x - kNeckX) / 20.0f, (y - 346.0f) / 9.0f) <= 1.0f; });
+    // A placket of buttons down the front.
+    for (float y : {420.0f, 490.0f, 560.0f, 630.0f})
+        PaintCell(canvas, 1, 0, torso, kCollar,
+                  [y](float px, float py) { return std::hypot(px - kNeckX, py - y) <= 4.5f; });
+}
+
+// The arm cell, along the arm from the shoulder (top) to the hand (bottom): a
+// sleeve narrowing to a cuff, then the hand with its thumb.
+void PaintArm(Canvas& canvas)
+{
+    // The cell across is the arm's width, down its length; in cell fractions.
+    const Rect unit{0, 0, 1, 1};
+    // The sleeve narrows toward the cuff; its top is rounded over the shoulder.
+    auto sleeve = [](float x, float y, float inset)
+    {
+        const float half = 0.5f - 0.08f * y - inset;
+        const float across = std::min(std::fabs(x - 0.5f) / 0.5f, 1.0f);
+        return y < 0.78f && std::fabs(x - 0.5f) <= half && y >= 0.1f * (1.0f - std::sqrt(1.0f - across * across));
+    };
+    PaintCell(canvas, 1, 1, unit, kShirtShade, [&](float x, float y) { return sleeve(x, y, 0.0f); });
+    PaintCell(canvas, 1, 1, unit, kShirt, [&](float x, float y) { return sleeve(x, y, 0.09f) && y > 0.02f; });
+    PaintCell(canvas, 1, 1, unit, kCollar,
+              [](float x, float y) { return y >= 0.72f && y < 0.8f && std::fabs(x - 0.5f) <= 0.44f - 0.08f * y; });
+    PaintCell(canvas, 1, 1, unit, kSkinShade,
+              [](float x, float y) { return std::hypot((x - 0.5f) / 0.36f, (y - 0.88f) / 0.11f) <= 1.0f; });
+    PaintCell(canvas, 1, 1, unit, kSkin,
+              [](float x, float y) { return std::hypot((x - 0.5f) / 0.31f, (y - 0.88f) / 0.095f) <= 1.0f; });
+    PaintCell(canvas, 1, 1, unit, kSkin,
+              [](float x, float y) { return std::hypot((x - 0.2f) / 0.1f, (y - 0.83f) / 0.06f) <= 1.0f; });
+}
+
 SampleTexture SkinTexture()
 {
-    Canvas canvas(256);
+    Canvas canvas(kTextureSize);
     // Face, top left.
-    canvas.Ellipse(64, 64, 60, 62, kSkin);
-    canvas.Ellipse(34, 84, 11, 6, kBlush);
-    canvas.Ellipse(94, 84, 11, 6, kBlush);
-    // Body, top right: the neck over a shirt with a collar.
-    canvas.Fill(128 + 50, 0, 128 + 78, 48, kSkin, [](float, float) { return true; });
-    canvas.Fill(128, 36, 256, 128, kShirt,
-                [](float x, float y)
-                {
-                    const float half = 34.0f + (y - 36.0f) * 0.75f;
-                    return std::fabs(x - 192.0f) <= half;
-                });
-    canvas.Ellipse(192, 38, 20, 10, kCollar);
-    canvas.Ellipse(192, 32, 14, 8, kSkin);
+    PaintEllipse(canvas, 64, 64, 60, 62, kSkin);
+    PaintEllipse(canvas, 34, 84, 11, 6, kBlush);
+    PaintEllipse(canvas, 94, 84, 11, 6, kBlush);
+    // Body, top right; arm, bottom right.
+    PaintBody(canvas);
+    PaintArm(canvas);
     // Mouth, bottom left.
-    canvas.Ellipse(64, 192, 58, 58, kLips);
-    canvas.Ellipse(64, 220, 36, 24, kTongue);
-    canvas.ClearCellBorders(128, 2);
+    PaintEllipse(canvas, 64, 192, 58, 58, kLips);
+    PaintEllipse(canvas, 64, 220, 36, 24, kTongue);
+    canvas.ClearCellBorders(kCellSize, int32_t(2 * kPaint));
     return canvas.texture;
 }
 
 SampleTexture HairAndEyesTexture()
 {
-    Canvas canvas(256);
+    Canvas canvas(kTextureSize);
     // Hair at the back, top left.
-    canvas.Ellipse(64, 58, 62, 56, kHair);
-    canvas.Fill(2, 58, 126, 124, kHair,
+    PaintEllipse(canvas, 64, 58, 62, 56, kHair);
+    canvas.Fill(int32_t(2 * kPaint), int32_t(58 * kPaint), int32_t(126 * kPaint), int32_t(124 * kPaint), kHair,
                 [](float x, float y)
                 {
-                    const float dx = (x - 64.0f) / 62.0f, dy = (y - 58.0f) / 66.0f;
+                    const float dx = (x / kPaint - 64.0f) / 62.0f, dy = (y / kPaint - 58.0f) / 66.0f;
                     return dx * dx + dy * dy <= 1.0f;
                 });
     // Bangs, top right: a jagged lower edge.
-    canvas.Fill(128, 0, 256, 128, kHair,
+    canvas.Fill(kCellSize, 0, kTextureSize, kCellSize, kHair,
                 [](float x, float y)
                 {
+                    x /= kPaint;
+                    y /= kPaint;
                     const float dx = (x - 192.0f) / 62.0f, dy = (y - 64.0f) / 62.0f;
                     const float edge = 84.0f + 18.0f * std::fabs(std::sin((x - 128.0f) * 0.11f));
                     return dx * dx + dy * dy <= 1.0f && y < edge;
                 });
-    canvas.Ellipse(170, 40, 14, 6, kHairLight);
+    PaintEllipse(canvas, 170, 40, 14, 6, kHairLight);
     // Eye white, bottom left, outlined.
-    canvas.Ellipse(64, 192, 60, 40, kEyeLine);
-    canvas.Ellipse(64, 192, 55, 35, kWhite);
+    PaintEllipse(canvas, 64, 192, 60, 40, kEyeLine);
+    PaintEllipse(canvas, 64, 192, 55, 35, kWhite);
     // Pupil, bottom right.
-    canvas.Ellipse(192, 192, 56, 56, kIris);
-    canvas.Ellipse(192, 192, 30, 30, kPupil);
-    canvas.Ellipse(176, 176, 10, 10, kWhite);
-    canvas.ClearCellBorders(128, 2);
+    PaintEllipse(canvas, 192, 192, 56, 56, kIris);
+    PaintEllipse(canvas, 192, 192, 30, 30, kPupil);
+    PaintEllipse(canvas, 176, 176, 10, 10, kWhite);
+    canvas.ClearCellBorders(kCellSize, int32_t(2 * kPaint));
     return canvas.texture;
 }
 
@@ -408,10 +579,11 @@ ModelShape SampleCharacterModel()
         {"HeadTurn", -30, 30, 0}, {"HeadTilt", -30, 30, 0},     {"HeadNod", -1, 1, 0},  {"EyeOpenL", 0, 1, 1},
         {"EyeOpenR", 0, 1, 1},    {kSampleMouthParam, 0, 1, 0}, {"HairSway", -1, 1, 0}, {"Breath", 0, 1, 0},
         {kSampleSmileParam, 0, 1, 0}, {"BodyTurn", -10, 10, 0}, {"BodyLean", -10, 10, 0},
+        {kSampleArmWaveParam, -1, 1, 0},
     };
     PartShape body{"PartBody"};
     body.deformers = {BodyWarp()};
-    body.meshes = {Body()};
+    body.meshes = {Body(), HangingArm("ArmRight", -1.0f)};
     // The hair comes before the head it hangs on: its warps wait for the head rotation.
     PartShape hair{"PartHair"};
     hair.deformers = {HairWarp("HairBackWarp", Rect{-110, -240, 110, -30}, 8),
@@ -426,9 +598,10 @@ ModelShape SampleCharacterModel()
                    Pupil("PupilL", "EyeWhiteL", -40), Pupil("PupilR", "EyeWhiteR", 40)};
     // The two arm poses: the pose file shows one of them at a time.
     PartShape armDown{kSampleArmParts[0]};
-    armDown.meshes = {Arm("ArmDown", Rect{326, 352, 356, 512})};
+    armDown.meshes = {HangingArm("ArmDown", 1.0f)};
     PartShape armWave{kSampleArmParts[1]};
-    armWave.meshes = {Arm("ArmWave", Rect{336, 196, 366, 364})};
+    armWave.deformers = {ArmWaveWarp()};
+    armWave.meshes = {ArmWave()};
     model.parts = {body, armDown, armWave, hair, head, eyes};
     return model;
 }
@@ -451,11 +624,13 @@ std::vector<SampleMotion> SampleCharacterMotions()
                                    [](float) { return 1.0f; }) +
                              Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[1]).c_str(), 90,
                                    [](float) { return 0.0f; });
-    // The greeting nods twice with the arm raised: the pose's visibility
-    // parameters choose the waving arm for the motion's length.
+    // The greeting nods twice with the arm raised and the hand waving to and
+    // fro: the pose's visibility parameters choose the waving arm for the
+    // motion's length.
     const std::string greeting =
-        "# Greeting: the head dips twice while the arm waves.\n$fps=30\n$fadein=200\n$fadeout=300\n" +
+        "# Greeting: the head dips twice while the hand waves.\n$fps=30\n$fadein=200\n$fadeout=300\n" +
         Track("HeadNod", 36, [](float t) { return std::sin(2.0f * kTau * t) > 0 ? std::sin(2.0f * kTau * t) : 0.0f; }) +
+        Track(kSampleArmWaveParam, 36, [](float t) { return std::sin(2.0f * kTau * t); }) +
         Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[0]).c_str(), 36, [](float) { return 0.0f; }) +
         Track((std::string(kPoseVisibilityPrefix) + kSampleArmParts[1]).c_str(), 36, [](float) { return 1.0f; });
     return {{"motions/idle.moc", idle}, {"motions/greeting.moc", greeting}};

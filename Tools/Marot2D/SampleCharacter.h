@@ -3,8 +3,8 @@
 // The sample character, made in code: a body on a breathing warp deformer, the
 // head on a rotation deformer attached to it (tilt and nod), hair on two warp
 // deformers that sway, eyes and a mouth with opening parameters (the mouth also
-// smiles), two arm poses, pupils clipped by the eye whites, two textures painted
-// in code; and the files a story loads it by: its model description naming an
+// smiles), two arm poses (hanging, or raised with the hand waving on a warp of
+// its own), pupils clipped by the eye whites, two textures painted in code; and the files a story loads it by: its model description naming an
 // idle and a greeting group, a smile expression, the pose of the arms, hair
 // physics, and a voice (rising and falling syllables) as a WAV file.
 
@@ -33,8 +33,9 @@ struct SampleMotion
 // hair sway and breath.
 inline constexpr const char* kSampleMouthParam = "MouthOpen";
 inline constexpr const char* kSampleSmileParam = "MouthSmile";
-// The parts of the two arm poses, hanging first.
+// The parts of the two arm poses, hanging first, and the waving hand's swing.
 inline constexpr const char* kSampleArmParts[2] = {"PartArmDown", "PartArmWave"};
+inline constexpr const char* kSampleArmWaveParam = "ArmWave";
 
 // A file of the character as written beside its description: its role (as the
 // tool prints it), its path relative to the description and its bytes.

@@ -14,8 +14,30 @@
 #include <cstring>
 #include <vector>
 
-int RunBundleWriterTool(int argc, char** argv, BundleWriter write)
+namespace
 {
+void PrintUsage(FILE* to, const char* tool, const BundleWriterUsage& usage)
+{
+    std::fprintf(to,
+                 "Usage: %s %s[--graphics-apis N,N...] <bundle folder>\n"
+                 "Writes the bundle's Info.txt and Data folder there.\n\n%s"
+                 "  --graphics-apis N,N...\n"
+                 "                     the graphics APIs the build settings list, in order (engine\n"
+                 "                     renderer numbers: 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal; none\n"
+                 "                     by default)\n"
+                 "  --help             this text\n",
+                 tool, usage.options, usage.help);
+}
+} // namespace
+
+int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleWriterUsage& usage)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            PrintUsage(stdout, argv[0], usage);
+            return 0;
+        }
     // "--graphics-apis 16,11" before the folder sets the build settings' list.
     if (argc == 4 && std::strcmp(argv[1], "--graphics-apis") == 0)
     {
@@ -38,10 +60,9 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write)
     }
     if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-')
     {
-        std::fprintf(stderr,
-                     "Usage: %s [--graphics-apis N,N...] <bundle folder>\nWrites the bundle's Info.txt and Data "
-                     "folder there.\n",
-                     argv[0]);
+        if (argc >= 2 && argv[1][0] == '-')
+            std::fprintf(stderr, "%s: unknown option %s\n", argv[0], argv[1]);
+        PrintUsage(stderr, argv[0], usage);
         return 2;
     }
     StartEngineForTool(1, argv);

@@ -5,6 +5,7 @@
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSounds.h"
 
+#include "External/Foundation/NSBundle.h"
 #include "External/Foundation/PropertyText.h"
 #include "Game/App/AppAssembly.h"
 #include "Game/Sample/Die.h"
@@ -77,8 +78,10 @@ constexpr int64_t kFirstScriptLocalID = 2;
 // Whether level0 stores type trees (players read their own layout without them).
 bool gSceneTypeTrees = false;
 
-// Whether the sample carries its visual novel.
+// Whether the bundle is the sample's visual novel instead of the engine's sample.
 bool gSampleNovel = false;
+// Whether the engine's sample drops its die.
+bool gSamplePhysics = false;
 
 // Texts the resource folders hold (path without extension, text), stored in the
 // manager assets after the scripts; only the sample has them.
@@ -92,6 +95,7 @@ const std::vector<std::pair<std::string, SamplePicture>>* gResourcePictures = nu
 constexpr int64_t kFirstResourceLocalID = 1000;
 BundleResourceMaker gResourceObjects;
 bool gPortrait = false;
+std::vector<std::string> gLogFileOnlyScripts;
 constexpr const char kSoundResourceFile[] = "resources.resource";
 
 // A resource object with the path the resource folders list it under.
@@ -221,7 +225,6 @@ void SetSampleFields(GameObject& gameObject, MonoBehaviour& behaviour)
     listener->m_Method = ri2var::StringNew("OnStartedListener");
     listener->m_ArgumentKind = RovedEngine::ListenerArgumentKind::NoArguments;
     sample->m_OnStarted->m_SerializedListeners->m_Entries->Add(listener);
-    sample->m_Quiet = gSampleNovel;
 }
 
 // The sample scene: the game object "Sample" with its transform and the behaviour.
@@ -241,8 +244,6 @@ void BuildSampleLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>&
             skyTaps = script;
     if (scripts.size() > 1 && scripts[1]->GetScriptClassName() == Sample::kQuadDrawerClassName)
         AddSampleQuadScene(level, *scripts[1], skyTaps);
-    if (gSampleNovel)
-        AddSampleNovelScene(level, scripts);
     for (MonoScript* script : scripts)
     {
         if (script->GetScriptClassName() == Sample::kTextDrawerClassName)
@@ -274,6 +275,9 @@ bool WriteInfo(const std::string& bundleFolder)
     info["UISupportedInterfaceOrientations"] =
         gPortrait ? PropertyValue::Array({"UIInterfaceOrientationPortrait"})
                   : PropertyValue::Array({"UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"});
+    if (!gLogFileOnlyScripts.empty())
+        info[kLogFileOnlyScriptsInfoKey] =
+            PropertyValue::Array(std::vector<PropertyValue>(gLogFileOnlyScripts.begin(), gLogFileOnlyScripts.end()));
     std::ofstream out(bundleFolder + "/Info.txt", std::ios::binary | std::ios::trunc);
     out << WritePropertyText(info);
     return bool(out.flush());
@@ -402,6 +406,20 @@ void SetBundlePortrait(bool portrait)
     gPortrait = portrait;
 }
 
+void SetBundleResources(const std::vector<std::pair<std::string, std::string>>* texts,
+                        const std::vector<SampleSound>* sounds,
+                        const std::vector<std::pair<std::string, SamplePicture>>* pictures)
+{
+    gResourceTexts = texts;
+    gResourceSounds = sounds;
+    gResourcePictures = pictures;
+}
+
+void SetBundleLogFileOnlyScripts(std::vector<std::string> scripts)
+{
+    gLogFileOnlyScripts = std::move(scripts);
+}
+
 void SetSceneTypeTrees(bool typeTrees)
 {
     gSceneTypeTrees = typeTrees;
@@ -421,7 +439,11 @@ void SetSampleQuadScene(bool withQuad)
 void SetSampleNovel(bool withNovel)
 {
     gSampleNovel = withNovel;
-    SetSampleCameraListener(withNovel);
+}
+
+void SetSamplePhysics(bool withPhysics)
+{
+    gSamplePhysics = withPhysics;
 }
 
 void SetSampleTextLine(bool withText)
@@ -433,28 +455,18 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
 {
     if (SampleAppWanted())
         return WriteSampleAppBundle(bundleFolder, error);
-    std::vector<std::pair<std::string, std::string>> resourceTexts = SampleResourceTexts();
     if (gSampleNovel)
-        AddSampleNovelTexts(resourceTexts);
-    gResourceTexts = &resourceTexts;
-    std::vector<SampleSound> resourceSounds;
-    if (gSampleNovel && !AddSampleNovelSounds(resourceSounds, error))
-        return false;
-    gResourceSounds = &resourceSounds;
-    std::vector<std::pair<std::string, SamplePicture>> resourcePictures;
-    if (gSampleNovel)
-        AddSampleNovelPictures(resourcePictures);
-    gResourcePictures = &resourcePictures;
+        return WriteSampleNovelBundle(bundleFolder, error);
+    const std::vector<std::pair<std::string, std::string>>& resourceTexts = SampleResourceTexts();
+    SetBundleResources(&resourceTexts, nullptr, nullptr);
     std::vector<BundleScript> scripts{{Sample::kSampleNamespace, Sample::kSampleBehaviourClassName}};
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kQuadDrawerClassName});
-    if (gSampleNovel)
-        scripts.insert(scripts.end(), SampleNovelScripts().begin(), SampleNovelScripts().end());
     if (gSampleQuadScene && gSampleTextLine)
         scripts.insert(scripts.end(), SampleTextLineScripts().begin(), SampleTextLineScripts().end());
     if (gSampleQuadScene && SampleGuiOverlayWanted())
         scripts.push_back({Sample::kSampleNamespace, Sample::kGuiOverlayClassName});
-    if (gSampleNovel)
+    if (gSamplePhysics)
         scripts.push_back({Sample::kSampleNamespace, Sample::kDieClassName});
     if (gSampleQuadScene)
         scripts.push_back({Sample::kSampleNamespace, Sample::kMoonClassName});
@@ -464,10 +476,7 @@ bool WriteSampleBundle(const std::string& bundleFolder, std::string& error)
     if (IsSampleGI() && !WriteSampleGIData(bundleFolder + "/Data", error))
         return false;
     bool written = WriteScriptBundle(bundleFolder, App::kAppAssemblyName, scripts, &BuildSampleLevel, error);
-    gResourceTexts = nullptr;
-    gResourceSounds = nullptr;
-    gResourcePictures = nullptr;
+    SetBundleResources(nullptr, nullptr, nullptr);
     return written && WriteSampleAssetBundles(bundleFolder + "/Data", error) &&
-           WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleMovie(bundleFolder + "/Data", error) &&
-           (!gSampleNovel || WriteSampleNovelInput(bundleFolder, error));
+           WriteSampleAdvAssets(bundleFolder + "/Data", error) && WriteSampleMovie(bundleFolder + "/Data", error);
 }

@@ -28,10 +28,10 @@ class Object;
 //                              (SampleResourceTexts)
 //   level0                     the scene: the game object "Sample" with its
 //                              transform and the behaviour running that script
-//                              (and, with the sample novel's objects when asked,
-//                              a die that falls onto a floor: Sample.Die)
-//   resources.resource         the Ogg Vorbis bytes of the resource sounds (the
-//                              novel's music and voice)
+//                              (and, with its physics when asked, a die that
+//                              falls onto a floor: Sample.Die)
+//   resources.resource         the bytes of the resource sounds (the novel's
+//                              bundle: its music, Ogg Vorbis, and its voice)
 //   sharedassets0.assets       the scene's (empty) preload data
 //   roved default resources    the engine's built-in shaders
 //   Raw/sample-movie.mkv       a short movie (SampleMovie.h)
@@ -83,6 +83,14 @@ using BundleResourceMaker =
 void SetBundleResourceObjects(BundleResourceMaker maker);
 // Whether the bundle's app runs in portrait (off: the sample turns to landscape).
 void SetBundlePortrait(bool portrait);
+// The texts, sounds and pictures the resource folders hold (none when null),
+// for the bundles written next; they must live until then.
+void SetBundleResources(const std::vector<std::pair<std::string, std::string>>* texts,
+                        const std::vector<SampleSound>* sounds,
+                        const std::vector<std::pair<std::string, SamplePicture>>* pictures);
+// The scripts whose lines the player's terminal leaves to the log file (the
+// bundle's Info.txt lists them, kLogFileOnlyScriptsInfoKey).
+void SetBundleLogFileOnlyScripts(std::vector<std::string> scripts);
 
 // Whether the scene level0 is written with type trees (off by default, as a
 // player build writes it).
@@ -108,8 +116,6 @@ void SetSampleQuadScene(bool withQuad);
 void SetSampleCameraDisabled(bool disabled);
 // Whether the bundle's cameras are written disabled (the novel's view camera too).
 bool SampleCameraDisabled();
-// Whether the camera carries the scene's audio listener (the novel's sounds need one).
-void SetSampleCameraListener(bool listens);
 // Whether the quad hangs under "QuadRig", animated by its Animator's controller
 // (off by default; SampleAnimatedQuad.cpp, local IDs from 2670).
 void SetSampleAnimated(bool animated);
@@ -152,14 +158,18 @@ void SetSampleGuiOverlay(bool withGui);
 bool SampleGuiOverlayWanted();
 void AddSampleGuiOverlay(FixtureFileBuilder& level, MonoScript& guiOverlayScript);
 // The sample's dropped die and its floor (SampleDie.cpp; local IDs from 600), with
-// the Sample.Die script.
+// the Sample.Die script; the sample drops it when asked (off by default).
+void SetSamplePhysics(bool withPhysics);
 void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript);
 
-// The sample's visual novel (SampleNovel.cpp), written when asked (the main
-// command asks): the scripts its scene uses, its sheets among the resource texts,
-// its objects in level0 (local IDs from 700), and the input file of the taps that
-// play it through, written into the bundle folder (Tools/run-player.sh passes it).
+// The sample's visual novel instead of the engine's sample (the main command
+// asks): a bundle of its own (SampleNovelBundle.cpp) with the story's camera
+// (local IDs 10 to 19), the scripts its scene uses (SampleNovel.cpp), its sheets
+// among the resource texts, its objects in level0 (local IDs from 700), and the
+// input file of the taps that play it through, written into the bundle folder
+// (Tools/run-player.sh passes it).
 void SetSampleNovel(bool withNovel);
+bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error);
 const std::vector<BundleScript>& SampleNovelScripts();
 void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts);
 // Its music and voice, among the resource sounds; false with the reason on failure.
@@ -190,8 +200,15 @@ inline constexpr const char kSampleGameObjectName[] = "Sample";
 // classes, writes the bundle with write and answers the exit status (2 for a
 // wrong command line, 1 when writing failed, with the reason on standard error).
 using BundleWriter = bool (*)(const std::string& bundleFolder, std::string& error);
+// What the usage text ("--help") says of the tool's own options: their synopsis
+// before the common ones ("[--movie] ") and their lines.
+struct BundleWriterUsage
+{
+    const char* options = "";
+    const char* help = "";
+};
 // The graphics APIs the bundles' build settings list (engine renderer numbers:
 // 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal); none by default. The tools take
 // them as "--graphics-apis 16,11".
 void SetBundleGraphicsAPIs(std::vector<int32_t> apis);
-int RunBundleWriterTool(int argc, char** argv, BundleWriter write);
+int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleWriterUsage& usage = {});

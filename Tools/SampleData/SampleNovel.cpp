@@ -1,6 +1,7 @@
 #include "Tools/SampleData/BuiltinResources.h"
 #include "Tools/SampleData/SampleBundle.h"
 #include "Tools/SampleData/SampleNovelPictures.h"
+#include "Tools/SampleData/SampleNovelScene.h"
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSceneWriter.h"
 #include "Tools/SampleData/SampleSounds.h"
@@ -82,7 +83,7 @@
 // The sample's visual novel: its sheets are texts of the resource folders (read
 // by the asset-file manager when the launcher boots the chapter), and level0
 // holds the engine object with its managers, the launcher, the story's views, the
-// template screens (boot, title, main game) and the director. The story:
+// template screens (SampleNovelScreens.cpp) and the director. The story:
 //
 //   *Start   the morning's music begins; the student (a Marot2D character)
 //            waves, a debug-log row notes it, she greets, voiced, her mouth
@@ -90,16 +91,18 @@
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
-//            line if courage >= 1; the story hook's flag set; a message to the
-//            director, which saves slot 1 (with the flag's record); the flag
-//            cleared; courage set to 5; a second message, at which the
-//            director loads slot 1 (the flag is back). The loaded page jumps to
-//            the end, since "loaded" (kept for the installation, not in the
-//            slot) is then true.
-//   *End     the story hook logs its line and holds the story 2.5 s; the music
-//            fades out (0.5 s); the end
+//            line if courage >= 1; the story hook's flag set; courage set to 5,
+//            and once the reader has tapped its line, a message to the
+//            director, which saves slot 1 (with the flag's record, the screen
+//            as its thumbnail and that line as its text); the flag cleared; a
+//            second message, at which the director loads slot 1 (the flag is
+//            back). The loaded page jumps to the end, since "loaded" (kept for
+//            the installation, not in the slot) is then true.
+//   *End     the scene the gallery replays: the story hook logs its line and
+//            holds the story 2.5 s; the letter, an event picture the CG
+//            gallery then shows as seen; the music fades out (0.5 s); the end
 
-namespace
+namespace sample_novel
 {
 constexpr char kNovelFolder[] = "adv/novel";
 constexpr char kChapterName[] = "novel";
@@ -148,22 +151,24 @@ std::string StopMusic()
 // The room fades in at the start; the student stands on the left, waves and
 // later smiles (an expression of her Marot2D character), the friend joins on the
 // right, shakes and changes to his second pattern in a cross-fade; the end fades
-// to black. Pictures: SampleNovelPictures.h; the student: Tools/Marot2D.
+// to black. Pictures: SampleNovelPictures.h; the student: Tools/Marot2D; the
+// story's camera: SampleNovelBundle.cpp.
 
 // A layer holds one character: each stands in a layer of its own.
 constexpr const char* kStudentLayer = "Left";
 constexpr const char* kFriendLayer = "Right";
-constexpr const char* kStudentX = "-80";
-constexpr const char* kFriendX = "80";
+constexpr const char* kStudentX = "-300";
+constexpr const char* kFriendX = "300";
 constexpr const char* kCrossFadeSeconds = "2";
 
 // The student is the Marot2D sample character: her graphic is its model
-// description, in the Marot2D folder, drawn at a third of its canvas and raised
-// a little (her shoulders show above the message panel); her greeting pattern
-// names the greeting motion (both patterns show the one character). The friend
-// is a 2D sprite in two patterns.
+// description, in the Marot2D folder, drawn a little larger than its canvas and
+// raised a little (her shoulders show above the message panel, her body reaches
+// past the screen's lower edge); her greeting pattern names the greeting motion
+// (both patterns show the one character). The friend is a 2D sprite in two
+// patterns as high as the screen. Positions are pixels of the 1334 x 750 design.
 constexpr const char* kStudentFolder = "student";
-constexpr const char* kStudentScale = "0.33";
+constexpr const char* kStudentScale = "1.05";
 constexpr const char* kStudentPivot = "y=0.38";
 constexpr const char* kGreetingMotion = "greeting";
 // At the greeting's end a random idle motion follows.
@@ -192,10 +197,34 @@ std::string LayerSheet()
            "Right\tCharacter\t110\n";
 }
 
+// The room, and the two event pictures of the CG gallery with their thumbnails:
+// the letter the story shows, the sunset it never does (so the gallery keeps it
+// locked).
 std::string TextureSheet()
 {
-    return "Label\tType\tFileName\n"
-           "room\tBg\troom.png\n";
+    return "Label\tType\tFileName\tThumbnail\n"
+           "room\tBg\troom.png\t\n"
+           "letter\tEvent\tletter.png\tletter.png\n"
+           "sunset\tEvent\tsunset.png\tsunset.png\n";
+}
+
+// The scene gallery replays the story's last scene, once it was read to its end.
+std::string SceneGallerySheet()
+{
+    return "ScenarioLabel\tTitle\tThumbnail\n"
+           "*End\tThe letter\tscene_letter.png\n";
+}
+
+// The page's text stays and the page goes on once it is tapped.
+std::string SaysAndGoesOn(const char* character, const char* text)
+{
+    return Row("", {character, "", "", "", "", "", "", "Input"}, text);
+}
+
+// The event picture (CG) fades in over the room; the characters fade out.
+std::string ShowsEventPicture(const char* label)
+{
+    return Row("BgEvent", {label, "", "", "", "", "1"});
 }
 
 std::string RoomFadesIn()
@@ -249,6 +278,7 @@ const std::vector<NovelSheet>& NovelSheets()
         // The sound room lists the tracks with a title.
         {"Sound", "Label\tType\tFileName\tStreaming\tTitle\n"
                   "morning\tBgm\tmorning\t\tmorning\n"},
+        {"SceneGallery", SceneGallerySheet()},
         {"Main", Scenario({
                      Row("*Start", {}),
                      Row("Bgm", {"morning"}),
@@ -275,17 +305,20 @@ const std::vector<NovelSheet>& NovelSheets()
                      Row("EndIf", {}),
                      Row("Jump", {"*End", "loaded"}),
                      Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "true"}),
+                     Row("Param", {"courage=5"}),
+                     SaysAndGoesOn("Student", "Courage is &courage now."),
                      Row("SendMessage", {"Save"}),
                      Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "false"}),
-                     Row("Param", {"courage=5"}),
-                     Says("Student", "Courage is &courage now."),
                      Row("Param", {"loaded=true"}),
                      Row("SendMessage", {"Load"}),
                      Row("*End", {}),
                      Row("SendMessageByName", {kStoryHooksName, "LogFixedText"}),
                      Row("SendMessageByName", {kStoryHooksName, "WaitForArgument", "2.5"}),
+                     ShowsEventPicture("letter"),
+                     Says("Student", "I wrote you a letter."),
                      StopMusic(),
                      FadesToBlack(),
+                     Row("EndSceneGallery", {}),
                      Row("EndScenario", {}),
                  })},
         // A sheet's first label is the sheet's name: the subroutine's sheet is named otherwise.
@@ -299,18 +332,6 @@ const std::vector<NovelSheet>& NovelSheets()
 }
 
 // ---- Scene ----
-
-constexpr int64_t kFirstNovelObjectID = 700;
-
-// The novel's objects, written with the scene writer of the sample's scenes.
-class NovelSceneWriter : public SampleSceneWriter
-{
-public:
-    NovelSceneWriter(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
-        : SampleSceneWriter(level, scripts, kFirstNovelObjectID)
-    {
-    }
-};
 
 // The engine's object holds the managers it looks for on itself. The views'
 // canvas is its child, so that the message window manager finds the window views
@@ -326,10 +347,13 @@ GameObject& AddEngineObject(NovelSceneWriter& scene)
     scene.AddBehaviour<AdvConfig>(engine, "AdvConfig");
     scene.AddBehaviour<AdvSelectionManager>(engine, "AdvSelectionManager");
     scene.AddBehaviour<AdvBacklogManager>(engine, "AdvBacklogManager");
-    // Kept for this run only: every run starts from the same state.
-    if (auto* systemSave = scene.AddBehaviour<AdvSystemSaveData>(engine, "AdvSystemSaveData"))
-        systemSave->set_DontUseSystemSaveData(true);
-    scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager");
+    // The installation's record (the settings, the pages read, the pictures seen
+    // and the scenes finished) is read at the start and written when the
+    // settings close and at the quit, beside the save slots.
+    scene.AddBehaviour<AdvSystemSaveData>(engine, "AdvSystemSaveData");
+    // Thumbnails of the 16:9 screen, as the save screen's slots show them.
+    if (auto* saves = scene.AddBehaviour<AdvSaveManager>(engine, "AdvSaveManager"))
+        saves->get_Setting()->set_CaptureSize(256, 144);
     scene.AddBehaviour<AdvSelectionTimeLimit>(engine, "AdvSelectionTimeLimit");
     // The story's debug-log rows, and its Marot2D characters (with the settings they share).
     scene.AddBehaviour<AdvDebugLogCommandComponent>(engine, "AdvDebugLogCommandComponent");
@@ -364,18 +388,6 @@ GameObject& AddElement(NovelSceneWriter& scene, const char* name, GameObject& pa
     scene.AddComponent<UI::CanvasRenderer>(element);
     return element;
 }
-
-template <class T> T* ScriptingWrapper(Object* object)
-{
-    return reinterpret_cast<T*>(GetOrCreateScriptingWrapper(object));
-}
-
-// The assets the window draws with: the panel's sliced sprite and DejaVu Sans.
-struct MessageWindowAssets
-{
-    RovedEngine::Sprite* panel = nullptr;
-    RovedEngine::Font* font = nullptr;
-};
 
 // A sliced sprite of the picture, its border kept unstretched.
 Sprite* AddSlicedSprite(NovelSceneWriter& scene, const char* name, const SamplePicture& picture)
@@ -450,24 +462,6 @@ RovedEngine::UI::Text* AddOutlinedText(NovelSceneWriter& scene, GameObject& elem
 // text, name, page-end icon, backlog button), the choices, the backlog; beside it
 // the system UI. Copied items come from active templates under an inactive holder.
 
-constexpr float kViewsX = 100.0f;
-constexpr int32_t kDesignWidth = 1334;
-constexpr int32_t kDesignHeight = 750;
-constexpr int32_t kPixelsToUnits = 100;
-
-struct StoryViews
-{
-    GameObject* camera = nullptr;
-    GameObject* canvas = nullptr;
-    Zurad::LetterBoxCamera* letterBox = nullptr;
-    Zurad::LineBreakRules* rules = nullptr;
-    GameObject* templates = nullptr;
-    Zurad::AdvMessageWindowView* window = nullptr;
-    Zurad::AdvSelectionView* selection = nullptr;
-    Zurad::AdvBacklogView* backlog = nullptr;
-    App::ChatLog* chat = nullptr;
-};
-
 // A stored call on the event: the method of the target, without arguments or
 // with the event's own (a toggle's state, a slider's value).
 void Listen(RovedEngine::PersistentEventBase* event, RovedEngine::Object* target, const char* method,
@@ -489,12 +483,6 @@ void ListenToClick(RovedEngine::UI::Button* button, RovedEngine::Object* target,
         Listen(button->get_onClick(), target, method, RovedEngine::ListenerArgumentKind::NoArguments);
 }
 
-// A button's look: the panel's picture (taking taps) and a centred label.
-struct ButtonLook
-{
-    RovedEngine::UI::Image* background = nullptr;
-    RovedEngine::UI::Text* label = nullptr;
-};
 ButtonLook AddButtonLook(NovelSceneWriter& scene, GameObject& element, const MessageWindowAssets& assets,
                          const char* label, RovedEngine::Color color)
 {
@@ -579,8 +567,11 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
     Place(window, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     GameObject& panel = AddElement(scene, "Panel", window);
     Place(panel, Vector2f{0, 0}, Vector2f{1, 0}, Vector2f{16, 16}, Vector2f{-16, 224});
-    auto* group = scene.AddComponent<UI::CanvasGroup>(panel);
-    AddPanelImage(scene, panel, assets, RovedEngine::Color{1, 1, 1, 1}, false);
+    // The configured transparency is the backdrop's: the text over it stays whole.
+    GameObject& backdrop = AddElement(scene, "Backdrop", panel);
+    Place(backdrop, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
+    auto* group = scene.AddComponent<UI::CanvasGroup>(backdrop);
+    AddPanelImage(scene, backdrop, assets, RovedEngine::Color{1, 1, 1, 1}, false);
     GameObject& nameObject = AddElement(scene, "Name", panel);
     Place(nameObject, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{28, -64}, Vector2f{-200, -12});
     auto* name = AddOutlinedText(scene, nameObject, assets, 36, RovedEngine::TextAnchor::MiddleLeft,
@@ -589,7 +580,11 @@ void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const Me
     Place(textObject, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{28, 16}, Vector2f{-28, -68});
     auto* text = AddNovelText(scene, textObject, assets, views, 40);
     GameObject& icon = AddElement(scene, "PageEnd", textObject);
-    Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{4, -36}, Vector2f{28, -12});
+    Place(icon, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-12, -12}, Vector2f{12, 12});
+    // The window stands the icon at the text's end position (after the last
+    // glyph's advance, on its baseline): its pivot is its lower left corner, a
+    // quarter of its width before it, so that it follows the full stop with a gap.
+    static_cast<UI::RectTransform*>(icon.GetTransform())->SetPivotRaw(Vector2f{-0.25f, 0.0f});
     AddPanelImage(scene, icon, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
     scene.LeaveInactive(icon);
     GameObject& backlogButton = AddElement(scene, "BacklogButton", panel);
@@ -821,349 +816,6 @@ void PlaceViewCanvas(const StoryViews& views)
     }
 }
 
-// ---- The screens ----
-//
-// The template screens over the story's views, on the same canvas: the main
-// game's menu row at the top left, then the configuration screen, the title and,
-// over everything, the boot screen with its logo (skipped by a tap). Each screen
-// is a view on an object of its own with a canvas group; all but the boot screen
-// start hidden. The system UI's dialogs come last, over the screens.
-
-struct TemplateScreens
-{
-    Zurad::UiBoot* boot = nullptr;
-    Zurad::UiTitle* title = nullptr;
-    Zurad::UiMainGame* mainGame = nullptr;
-    Zurad::UiConfig* config = nullptr;
-    Zurad::UiSaveLoad* saveLoad = nullptr;
-    Zurad::UiGallery* gallery = nullptr;
-    Zurad::UiSoundRoom* soundRoom = nullptr;
-    RovedEngine::UI::Toggle* skip = nullptr;
-    RovedEngine::UI::Toggle* autoPage = nullptr;
-    RovedEngine::UI::Slider* musicVolume = nullptr;
-};
-
-const RovedEngine::Color kButtonColor{0.6f, 0.75f, 1.0f, 1.0f};
-
-// A full-screen view of class T on an object of its own, hidden until opened;
-// with a colour, a panel in that colour covers the screen behind its controls.
-// Without a class name the caller adds the view's behaviour itself.
-template <class T>
-T* AddScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, const char* name,
-             const char* className, const RovedEngine::Color* panel, bool hidden, GameObject*& object)
-{
-    object = &AddElement(scene, name, canvas);
-    Place(*object, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    if (hidden)
-        scene.LeaveInactive(*object);
-    scene.AddComponent<UI::CanvasGroup>(*object);
-    if (panel != nullptr)
-        AddPanelImage(scene, *object, assets, *panel, true);
-    return className != nullptr ? scene.AddBehaviour<T>(*object, className) : nullptr;
-}
-
-// A labelled button centred at (x, y) from the screen's middle, in design pixels,
-// calling the target's method.
-RovedEngine::UI::Button* AddScreenButton(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
-                                         const char* label, Vector2f at, Vector2f size, RovedEngine::Object* target,
-                                         const char* method)
-{
-    GameObject& object = AddElement(scene, label, parent);
-    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - size * 0.5f, at + size * 0.5f);
-    auto* button = AddButtonBehaviour(scene, object, AddButtonLook(scene, object, assets, label, kButtonColor));
-    ListenToClick(button, target, method);
-    return button;
-}
-
-// A toggle drawn as a button whose mark shows while it is on; its change calls
-// the target's method with the new state.
-RovedEngine::UI::Toggle* AddScreenToggle(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
-                                         const char* label, Vector2f at, Vector2f size, RovedEngine::Object* target,
-                                         const char* method)
-{
-    GameObject& object = AddElement(scene, label, parent);
-    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - size * 0.5f, at + size * 0.5f);
-    const ButtonLook look = AddButtonLook(scene, object, assets, label, kButtonColor);
-    GameObject& mark = AddElement(scene, "On", object);
-    Place(mark, Vector2f{0, 0}, Vector2f{1, 0}, Vector2f{8, 4}, Vector2f{-8, 10});
-    auto* markImage = AddPanelImage(scene, mark, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, false);
-    auto* toggle = scene.AddBehaviour<RovedEngine::UI::Toggle>(object, "Toggle");
-    if (toggle == nullptr)
-        return nullptr;
-    toggle->m_TargetGraphic = look.background;
-    toggle->graphic = markImage;
-    toggle->m_IsOn = false;
-    Listen(toggle->onValueChanged, target, method, RovedEngine::ListenerArgumentKind::UseEventArguments);
-    return toggle;
-}
-
-// The boot screen: a black sheet under the logo, a picture that fades in, shows
-// and fades out (a tap starts its fade-out); then the title, once the engine has booted.
-void AddBootScreen(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
-                   TemplateScreens& screens)
-{
-    const RovedEngine::Color black{0, 0, 0, 1};
-    GameObject* object = nullptr;
-    screens.boot = AddScreen<Zurad::UiBoot>(scene, canvas, assets, "Boot", "UiBoot", &black, false, object);
-    GameObject& logo = AddElement(scene, "Logo", *object);
-    Place(logo, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-200, -200}, Vector2f{200, 200});
-    auto* image = scene.AddBehaviour<RovedEngine::UI::RawImage>(logo, "RawImage");
-    auto* stream = scene.AddBehaviour<Zurad::FadeTextureStream>(logo, "FadeTextureStream");
-    Texture2D* picture = AddPixelTexture(scene.Level(), scene.TakeID(), "Logo",
-                                         SampleRoundedPicture(SampleRoundedLook{{250, 200, 90, 255}, {255, 255, 255, 255}, 24.0f, 6.0f}), 1);
-    if (image == nullptr || stream == nullptr || screens.boot == nullptr)
-        return;
-    image->m_RaycastTarget = true;
-    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
-    if (picture != nullptr)
-        stream->get_Items()->Data()[0]->set_Texture(ScriptingWrapper<RovedEngine::Texture2D>(picture));
-    screens.boot->set_LogoSequence(stream);
-    screens.boot->set_IsWaitBoot(true);
-}
-
-// A slider from 0 to 1 centred at (x, y), 600 design pixels long: a track, the
-// fill up to the value and a handle; its change calls the target's method with
-// the new value.
-RovedEngine::UI::Slider* AddScreenSlider(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets,
-                                         const char* name, Vector2f at, RovedEngine::Object* target, const char* method)
-{
-    constexpr float kLength = 600.0f;
-    GameObject& object = AddElement(scene, name, parent);
-    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - Vector2f{kLength * 0.5f, 12},
-          at + Vector2f{kLength * 0.5f, 12});
-    AddPanelImage(scene, object, assets, RovedEngine::Color{0.3f, 0.35f, 0.5f, 1.0f}, true);
-    GameObject& fillArea = scene.AddObject("Fill Area", object.GetTransform(), true);
-    Place(fillArea, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    GameObject& fill = AddElement(scene, "Fill", fillArea);
-    Place(fill, Vector2f{0, 0}, Vector2f{0.5f, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    AddPanelImage(scene, fill, assets, kButtonColor, false);
-    GameObject& slideArea = scene.AddObject("Handle Slide Area", object.GetTransform(), true);
-    Place(slideArea, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    GameObject& handle = AddElement(scene, "Handle", slideArea);
-    Place(handle, Vector2f{0.5f, 0}, Vector2f{0.5f, 1}, Vector2f{-20, -14}, Vector2f{20, 14});
-    auto* knob = AddPanelImage(scene, handle, assets, RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}, true);
-    auto* slider = scene.AddBehaviour<RovedEngine::UI::Slider>(object, "Slider");
-    if (slider == nullptr)
-        return nullptr;
-    slider->m_TargetGraphic = knob;
-    slider->m_FillRect = ScriptingWrapper<RovedEngine::RectTransform>(fill.GetTransform());
-    slider->m_HandleRect = ScriptingWrapper<RovedEngine::RectTransform>(handle.GetTransform());
-    slider->m_MinValue = 0;
-    slider->m_MaxValue = 1;
-    slider->m_Value = 0.5f;
-    Listen(slider->m_OnValueChanged, target, method, RovedEngine::ListenerArgumentKind::UseEventArguments);
-    return slider;
-}
-
-// A line of text centred at (x, y), for a control's name.
-void AddScreenLabel(NovelSceneWriter& scene, GameObject& parent, const MessageWindowAssets& assets, const char* text,
-                    Vector2f at)
-{
-    GameObject& object = AddElement(scene, "Label", parent);
-    Place(object, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, at - Vector2f{300, 30}, at + Vector2f{300, 30});
-    if (auto* label = AddOutlinedText(scene, object, assets, 36, RovedEngine::TextAnchor::MiddleCenter,
-                                      RovedEngine::Color{1, 1, 1, 1}))
-        label->m_Text = ri2var::StringNew(text);
-}
-
-// The configuration: the music's volume on a slider, and Back to the screen it
-// was opened from (which stores the settings with the system data).
-void AddConfig(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
-{
-    const RovedEngine::Color sheet{0.12f, 0.16f, 0.3f, 1.0f};
-    GameObject* object = nullptr;
-    screens.config = AddScreen<Zurad::UiConfig>(scene, canvas, assets, "Config", "UiConfig", &sheet, true, object);
-    if (screens.config == nullptr)
-        return;
-    AddScreenLabel(scene, *object, assets, "Config", Vector2f{0, 280});
-    AddScreenLabel(scene, *object, assets, "Music volume", Vector2f{0, 70});
-    screens.musicVolume =
-        AddScreenSlider(scene, *object, assets, "BgmVolume", Vector2f{0, 0}, screens.config, "OnChangeBgmVolume");
-    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -300}, Vector2f{200, 80}, screens.config, "OnTapBack");
-}
-
-// One slot of the save and load screen, copied from its template: its number
-// and date over the thumbnail, the page's text under it; the whole slot is its button.
-GameObject& AddSaveSlotTemplate(NovelSceneWriter& scene, const MessageWindowAssets& assets, const StoryViews& views)
-{
-    GameObject& slot = AddElement(scene, "Slot", *views.templates);
-    Place(slot, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-180, -115}, Vector2f{180, 115});
-    auto* background = AddPanelImage(scene, slot, assets, RovedEngine::Color{0.8f, 0.8f, 0.9f, 1.0f}, true);
-    auto text = [&](const char* name, Vector2f offsetMin, Vector2f offsetMax, int32_t size, RovedEngine::TextAnchor anchor)
-    {
-        GameObject& object = AddElement(scene, name, slot);
-        Place(object, Vector2f{0, 1}, Vector2f{1, 1}, offsetMin, offsetMax);
-        return AddOutlinedText(scene, object, assets, size, anchor, RovedEngine::Color{1, 1, 1, 1});
-    };
-    auto* number = text("Number", Vector2f{16, -44}, Vector2f{-16, -8}, 26, RovedEngine::TextAnchor::MiddleLeft);
-    auto* date = text("Date", Vector2f{16, -44}, Vector2f{-16, -8}, 20, RovedEngine::TextAnchor::MiddleRight);
-    GameObject& thumbnailObject = AddElement(scene, "Thumbnail", slot);
-    Place(thumbnailObject, Vector2f{0.5f, 1}, Vector2f{0.5f, 1}, Vector2f{-110, -176}, Vector2f{110, -52});
-    auto* thumbnail = scene.AddBehaviour<RovedEngine::UI::RawImage>(thumbnailObject, "RawImage");
-    if (thumbnail != nullptr)
-        thumbnail->m_RaycastTarget = false;
-    auto* title = text("Text", Vector2f{16, -222}, Vector2f{-16, -180}, 22, RovedEngine::TextAnchor::MiddleCenter);
-    if (auto* button = scene.AddBehaviour<RovedEngine::UI::Button>(slot, "Button"))
-        button->m_TargetGraphic = background;
-    if (auto* item = scene.AddBehaviour<Zurad::UiSaveLoadItem>(slot, "UiSaveLoadItem"))
-        item->set_Parts(title, number, date, thumbnail);
-    return slot;
-}
-
-// The save and load screen: its heading (Save or Load), the slots six a page,
-// three across (the automatic slot first), and Back.
-void AddSaveLoad(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
-                 const StoryViews& views, TemplateScreens& screens)
-{
-    GameObject& slot = AddSaveSlotTemplate(scene, assets, views);
-    const RovedEngine::Color sheet{0.12f, 0.2f, 0.26f, 1.0f};
-    GameObject* object = nullptr;
-    // The screen's behaviour follows the parts it names and precedes the button
-    // that calls it: a stored reference finds only an object read before it.
-    AddScreen<Zurad::UiSaveLoad>(scene, canvas, assets, "SaveLoad", nullptr, &sheet, true, object);
-    GameObject& saveHeading = AddElement(scene, "SaveHeading", *object);
-    GameObject& loadHeading = AddElement(scene, "LoadHeading", *object);
-    for (auto [heading, text] : {std::pair{&saveHeading, "Save"}, std::pair{&loadHeading, "Load"}})
-    {
-        Place(*heading, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, 260}, Vector2f{300, 320});
-        if (auto* label = AddOutlinedText(scene, *heading, assets, 44, RovedEngine::TextAnchor::MiddleCenter,
-                                          RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}))
-            label->m_Text = ri2var::StringNew(text);
-    }
-    GameObject& slots = scene.AddObject("Slots", object->GetTransform(), true);
-    Place(slots, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-570, -270}, Vector2f{570, 230});
-    auto* grid = scene.AddBehaviour<RovedEngine::UI::GridLayoutGroup>(slots, "GridLayoutGroup");
-    auto* pages = scene.AddBehaviour<Zurad::GridPages>(slots, "GridPages");
-    screens.saveLoad = scene.AddBehaviour<Zurad::UiSaveLoad>(*object, "UiSaveLoad");
-    if (grid == nullptr || pages == nullptr || screens.saveLoad == nullptr)
-        return;
-    grid->m_CellSize = RovedEngine::Vector2{360, 230};
-    grid->m_Spacing = RovedEngine::Vector2{30, 30};
-    grid->m_Constraint = RovedEngine::UI::GridLayoutGroup::Constraint::FixedColumnCount;
-    grid->m_ConstraintCount = 3;
-    pages->set_Grid(grid);
-    pages->set_ItemPrefab(ScriptingWrapper<RovedEngine::GameObject>(&slot));
-    screens.saveLoad->set_Parts(pages, screens.mainGame, ScriptingWrapper<RovedEngine::GameObject>(&saveHeading),
-                                ScriptingWrapper<RovedEngine::GameObject>(&loadHeading));
-    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.saveLoad,
-                    "OnTapBack");
-}
-
-// The gallery with one tab, the sound room: a column of the titled tracks (a
-// tap plays one), the tab's button and Back to the title.
-void AddGallery(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
-                const StoryViews& views, TemplateScreens& screens)
-{
-    GameObject& track = AddElement(scene, "Track", *views.templates);
-    Place(track, Vector2f{0.5f, 0.5f}, Vector2f{0.5f, 0.5f}, Vector2f{-300, -40}, Vector2f{300, 40});
-    const ButtonLook look = AddButtonLook(scene, track, assets, "", kButtonColor);
-    AddButtonBehaviour(scene, track, look);
-    if (auto* item = scene.AddBehaviour<Zurad::UiSoundRoomItem>(track, "UiSoundRoomItem"))
-        item->set_Title(look.label);
-
-    const RovedEngine::Color sheet{0.18f, 0.14f, 0.3f, 1.0f};
-    GameObject* object = nullptr;
-    // Each behaviour follows the parts it names and precedes the buttons that call it.
-    AddScreen<Zurad::UiGallery>(scene, canvas, assets, "Gallery", nullptr, &sheet, true, object);
-    AddScreenLabel(scene, *object, assets, "Gallery", Vector2f{0, 300});
-    GameObject& room = AddElement(scene, "SoundRoom", *object);
-    Place(room, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, -140});
-    scene.AddComponent<UI::CanvasGroup>(room);
-    scene.LeaveInactive(room);
-    Zurad::ListView* list = AddColumnList(scene, room, "Tracks", Vector2f{0.5f, 0}, Vector2f{0.5f, 1},
-                                          Vector2f{-320, 120}, Vector2f{320, 0}, 16, false,
-                                          ScriptingWrapper<RovedEngine::GameObject>(&track));
-    screens.soundRoom = scene.AddBehaviour<Zurad::UiSoundRoom>(room, "UiSoundRoom");
-    screens.gallery = scene.AddBehaviour<Zurad::UiGallery>(*object, "UiGallery");
-    if (screens.soundRoom == nullptr || screens.gallery == nullptr)
-        return;
-    screens.soundRoom->set_ListView(list);
-    auto* tabs = ri2var::NewArray<Zurad::UiView*>(1);
-    tabs->Data()[0] = screens.soundRoom;
-    screens.gallery->set_Views(tabs);
-    // The tab's button opens the gallery's view 0.
-    if (auto* tab = AddScreenButton(scene, *object, assets, "Sound Room", Vector2f{-450, 220}, Vector2f{300, 70},
-                                    nullptr, nullptr))
-    {
-        Listen(tab->get_onClick(), screens.gallery, "OpenView", RovedEngine::ListenerArgumentKind::IntValue);
-        tab->get_onClick()->m_SerializedListeners->m_Entries->get_Item(0)->m_ListenerArguments->m_IntValue = 0;
-    }
-    AddScreenButton(scene, *object, assets, "Back", Vector2f{500, -320}, Vector2f{200, 70}, screens.gallery,
-                    "OnTapBack");
-}
-
-// The title: New Game, Continue, Config and Gallery in a column under the name.
-void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets, TemplateScreens& screens)
-{
-    const RovedEngine::Color sheet{0.16f, 0.2f, 0.36f, 1.0f};
-    GameObject* object = nullptr;
-    screens.title = AddScreen<Zurad::UiTitle>(scene, canvas, assets, "Title", "UiTitle", &sheet, true, object);
-    if (screens.title == nullptr)
-        return;
-    GameObject& name = AddElement(scene, "Name", *object);
-    Place(name, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{0, -190}, Vector2f{0, -60});
-    if (auto* text = AddOutlinedText(scene, name, assets, 72, RovedEngine::TextAnchor::MiddleCenter,
-                                     RovedEngine::Color{1.0f, 0.85f, 0.4f, 1.0f}))
-        text->m_Text = ri2var::StringNew("Roved Sample");
-    const Vector2f size{400, 80};
-    AddScreenButton(scene, *object, assets, "New Game", Vector2f{0, 60}, size, screens.title, "OnTapStart");
-    AddScreenButton(scene, *object, assets, "Continue", Vector2f{0, -40}, size, screens.title, "OnTapLoad");
-    AddScreenButton(scene, *object, assets, "Config", Vector2f{0, -140}, size, screens.title, "OnTapConfig");
-    AddScreenButton(scene, *object, assets, "Gallery", Vector2f{0, -240}, size, screens.title, "OnTapGallery");
-}
-
-// The main game: its menu row at the top left (Skip and Auto toggles, Save,
-// Load, Config); the backlog button is the message window's.
-void AddMainGame(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAssets& assets,
-                 const StoryViews& views, TemplateScreens& screens)
-{
-    GameObject* object = nullptr;
-    screens.mainGame = AddScreen<Zurad::UiMainGame>(scene, canvas, assets, "MainGame", "UiMainGame", nullptr, true, object);
-    if (screens.mainGame == nullptr)
-        return;
-    GameObject& menu = scene.AddObject("Menu", object->GetTransform(), true);
-    Place(menu, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    const Vector2f size{110, 56};
-    auto at = [](int32_t column) { return Vector2f{-590.0f + 120.0f * float(column), 340.0f}; };
-    Zurad::UiMainGame* main = screens.mainGame;
-    auto* skip = AddScreenToggle(scene, menu, assets, "Skip", at(0), size, main, "OnTapSkip");
-    auto* autoPage = AddScreenToggle(scene, menu, assets, "Auto", at(1), size, main, "OnTapAuto");
-    AddScreenButton(scene, menu, assets, "Save", at(2), size, main, "OnTapSave");
-    AddScreenButton(scene, menu, assets, "Load", at(3), size, main, "OnTapLoad");
-    AddScreenButton(scene, menu, assets, "Config", at(4), size, main, "OnTapConfig");
-    main->set_MenuRoot(ScriptingWrapper<RovedEngine::GameObject>(&menu));
-    screens.skip = skip;
-    screens.autoPage = autoPage;
-    main->set_LetterBoxCamera(views.letterBox);
-}
-
-void AddTemplateScreens(NovelSceneWriter& scene, const MessageWindowAssets& assets, const StoryViews& views,
-                        TemplateScreens& screens)
-{
-    GameObject& canvas = *views.canvas;
-    AddMainGame(scene, canvas, assets, views, screens);
-    AddConfig(scene, canvas, assets, screens);
-    AddSaveLoad(scene, canvas, assets, views, screens);
-    AddGallery(scene, canvas, assets, views, screens);
-    AddTitle(scene, canvas, assets, screens);
-    AddBootScreen(scene, canvas, assets, screens);
-    if (screens.title != nullptr)
-        screens.title->set_Screens(screens.mainGame, screens.config, screens.saveLoad, screens.gallery, nullptr);
-    if (screens.boot != nullptr)
-        screens.boot->set_Title(screens.title);
-    // The screens name screens and controls made after them.
-    if (screens.mainGame != nullptr)
-    {
-        screens.mainGame->set_Views(screens.title, screens.config, screens.saveLoad, nullptr);
-        screens.mainGame->set_Toggles(screens.skip, screens.autoPage);
-    }
-    if (screens.config != nullptr)
-    {
-        screens.config->set_Title(screens.title);
-        screens.config->set_BgmVolumeSlider(screens.musicVolume);
-    }
-}
-
 // The event system (on an object of its own) delivers the taps to the story's canvas.
 void AddEventSystem(NovelSceneWriter& scene)
 {
@@ -1185,9 +837,10 @@ void AddScreenFader(NovelSceneWriter& scene)
         return;
     auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
     sprite->SetName("Screen Fade");
-    // One pixel to a unit: four units square, over the whole view.
+    // Wider than the story camera's view by a unit on each side.
+    const float side = float(kSampleNovelDesignWidth) / kSampleNovelPixelsToUnits + 2.0f;
     sprite->Initialize(texture, Rectf{0, 0, float(kSide), float(kSide)}, Vector2f{0.5f, 0.5f}, 0, kFullRectMesh,
-                       Vector4f{}, 1.0f, -1);
+                       Vector4f{}, float(kSide) / side, -1);
     GameObject& fader = scene.AddObject("ScreenFader");
     auto* renderer = scene.AddComponent<SpriteRenderer>(fader);
     renderer->SetMaterialCount(1);
@@ -1215,7 +868,9 @@ void AddLauncher(NovelSceneWriter& scene)
     launcher->set_ResourceLocation(0);
     launcher->set_RootResourceDir(Zurad::Str(kNovelFolder));
 }
-} // namespace
+} // namespace sample_novel
+
+using namespace sample_novel;
 
 const std::vector<BundleScript>& SampleNovelScripts()
 {
@@ -1230,7 +885,9 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "ListView", "AdvUiViewManager", "AdvMessageWindowViewManager", "AdvMessageWindowView",
               "AdvSelectionView", "AdvSelectionItemView", "AdvBacklogView", "AdvBacklogItemView", "SystemUi",
               "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent", "FadeTextureStream",
-              "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages", "UiGallery", "UiSoundRoom", "UiSoundRoomItem"})
+              "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages", "UiGallery", "UiSoundRoom", "UiSoundRoomItem",
+              "UiCgGallery", "UiCgGalleryItem", "UiCgGalleryViewer", "UiSceneGallery", "UiSceneGalleryItem",
+              "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
         list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
@@ -1311,9 +968,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     AddEventSystem(scene);
     GameObject& director = scene.AddObject("NovelDirector");
     if (auto* behaviour = scene.AddBehaviour<Sample::NovelDirector>(director, Sample::kNovelDirectorClassName))
-    {
-        behaviour->m_Title = screens.title;
-    }
+        behaviour->m_Camera = views.letterBox;
     if (auto* transcript = scene.AddBehaviour<Sample::NovelTranscript>(director, Sample::kNovelTranscriptClassName))
     {
         transcript->m_Window = views.window;
@@ -1322,8 +977,14 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
         transcript->m_Camera = views.letterBox;
         transcript->m_SaveLoad = screens.saveLoad;
         transcript->m_SoundRoom = screens.soundRoom;
+        transcript->m_Config = screens.config;
+        transcript->m_CgGallery = screens.cgGallery;
+        transcript->m_CgViewer = screens.cgViewer;
+        transcript->m_SceneGallery = screens.sceneGallery;
         std::vector<Zurad::UiView*> shown;
-        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{screens.title, screens.mainGame, screens.config, screens.saveLoad, screens.gallery, screens.soundRoom})
+        for (Zurad::UiView* screen : std::initializer_list<Zurad::UiView*>{
+                 screens.title, screens.mainGame, screens.config, screens.saveLoad, screens.gallery,
+                 screens.cgGallery, screens.cgViewer, screens.sceneGallery, screens.soundRoom})
             if (screen != nullptr)
                 shown.push_back(screen);
         transcript->m_Screens = ri2var::NewArray<Zurad::UiView*>(int32_t(shown.size()));
@@ -1344,7 +1005,12 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
 
 void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures)
 {
+    const size_t first = pictures.size();
     for (auto& picture : SampleNovelPictures(kNovelFolder))
+        pictures.push_back(std::move(picture));
+    // The event pictures stand where the room does, at its size.
+    const SamplePicture& room = pictures[first].second;
+    for (auto& picture : SampleNovelGalleryPictures(kNovelFolder, room.width, room.height))
         pictures.push_back(std::move(picture));
     // The character's textures, painted from the top; pictures run from the bottom.
     const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
@@ -1362,20 +1028,27 @@ void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& 
 
 bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
 {
-    // Frames of the player's default screen (667x375 points, 60 frames a second):
+    // Frames of the player's default screen (667x375 points, 30 frames a second):
     // a tap is a touch that lifts. First a tap on the logo starts its fade-out,
-    // and New Game is tapped on the title after frame 60. In the story
-    // a tap on the input area ends a revealed page; the one at frame 300 takes the
-    // second choice (its button's band). The choice's shake then holds the story
-    // for half a second of real time: the next taps come 1,000 frames later, so
-    // that they find the diary's page even when the frames of an undrawn scene
-    // free-run ten times as fast as the few milliseconds each they take here. They
-    // open the backlog with the window's Log button, tap the voiced entry (which
-    // replays the voice) and close it with Back; the menu's Config then opens the
-    // configuration, where the music's volume is dragged down to 0.2, and Back
-    // returns to the story; the menu's Save opens the save screen, where slot 2
-    // is written (with the screenshot taken as the menu was tapped), and Back
-    // returns to the story once more, which goes on.
+    // and New Game is tapped on the title after frame 60. In the story a tap on
+    // the input area ends a revealed page; the one at frame 300 takes the second
+    // choice (its button's band). The choice's shake then holds the story for
+    // half a second of real time: the next taps come 1,000 frames later, so that
+    // they find the diary's page even when the frames of an undrawn scene
+    // free-run ten times as fast as the few milliseconds each they take here.
+    // They open the backlog with the window's Log button, tap the voiced entry
+    // (which replays the voice) and close it with Back; the menu's Config then
+    // opens the configuration, where the music's handle is dragged from a half
+    // to a fifth, a tap on the text speed's track takes it to 0.9 and one on the
+    // window transparency's to 0.6, and Back returns to the story; the menu's
+    // Save opens the save screen, where slot 2 is written (with the screenshot
+    // taken as the menu was tapped), and Back returns to the story once more,
+    // which goes on to its end and the title. There the gallery: its CG tab lists
+    // the letter the story showed and the sunset it did not; the letter opens in
+    // the viewer, and a tap goes back; the scene tab replays the last scene,
+    // after which the gallery is back; the sound room plays the morning's music;
+    // Back to the title, and the application quits, keeping the settings, the
+    // pages read and the gallery for the next run.
     static const char kInput[] = "# The sample novel's taps: <frame> began|moved|ended <finger> <x> <y> (points)\n"
                                  "# The logo, skipped; New Game on the title\n"
                                  "10 began 1 333 187\n11 ended 1 333 187\n"
@@ -1387,18 +1060,36 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "1320 began 1 609 281\n1321 ended 1 609 281\n"
                                  "1380 began 1 333 173\n1381 ended 1 333 173\n"
                                  "1440 began 1 602 31\n1441 ended 1 602 31\n"
-                                 "# The menu's Config: the music's handle dragged from its middle to a fifth, Back\n"
+                                 "# The menu's Config: the music dragged from a half to a fifth, the text speed\n"
+                                 "# to 0.9, the window transparency to 0.6, Back\n"
                                  "1460 began 1 278 17\n1461 ended 1 278 17\n"
-                                 "1470 began 1 333 187\n1472 moved 1 243 187\n1474 ended 1 243 187\n"
+                                 "1470 began 1 503 112\n1472 moved 1 434 112\n1474 ended 1 434 112\n"
+                                 "1478 began 1 255 70\n1479 ended 1 255 70\n"
+                                 "1482 began 1 186 155\n1483 ended 1 186 155\n"
                                  "1490 began 1 583 337\n1491 ended 1 583 337\n"
                                  "# The menu's Save: slot 2 (the third, after the automatic slot and slot 1), Back\n"
                                  "1500 began 1 158 17\n1501 ended 1 158 17\n"
                                  "1520 began 1 528 130\n1521 ended 1 528 130\n"
                                  "1540 began 1 583 347\n1541 ended 1 583 347\n"
-                                 "# The story goes on\n"
+                                 "# The story goes on to its end\n"
                                  "1560 began 1 333 100\n1561 ended 1 333 100\n"
                                  "1680 began 1 333 100\n1681 ended 1 333 100\n"
-                                 "1800 began 1 333 100\n1801 ended 1 333 100\n";
+                                 "1800 began 1 333 100\n1801 ended 1 333 100\n"
+                                 "2000 began 1 333 100\n2001 ended 1 333 100\n"
+                                 "# The title's Gallery: the CG tab, the letter in the viewer, a tap back\n"
+                                 "2100 began 1 333 307\n2101 ended 1 333 307\n"
+                                 "2130 began 1 108 67\n2131 ended 1 108 67\n"
+                                 "2160 began 1 143 187\n2161 ended 1 143 187\n"
+                                 "2200 began 1 333 187\n2201 ended 1 333 187\n"
+                                 "# The scene tab: the letter's scene replayed, its page tapped\n"
+                                 "2230 began 1 238 67\n2231 ended 1 238 67\n"
+                                 "2260 began 1 143 187\n2261 ended 1 143 187\n"
+                                 "2420 began 1 333 100\n2421 ended 1 333 100\n"
+                                 "# The sound room: the morning's music; Back to the title; the quit\n"
+                                 "2500 began 1 368 67\n2501 ended 1 368 67\n"
+                                 "2530 began 1 333 115\n2531 ended 1 333 115\n"
+                                 "2600 began 1 583 347\n2601 ended 1 583 347\n"
+                                 "2640 quit\n";
     const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << kInput;

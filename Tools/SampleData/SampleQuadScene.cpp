@@ -6,7 +6,6 @@
 
 #include "Game/Sample/QuadDrawer.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/IMGUI/GUIElement.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -30,7 +29,6 @@ constexpr int64_t kCameraObjectID = 10;
 constexpr int64_t kCameraTransformID = 11;
 constexpr int64_t kCameraID = 12;
 constexpr int64_t kCameraGUILayerID = 13;
-constexpr int64_t kCameraAudioListenerID = 14;
 constexpr int64_t kQuadObjectID = 20;
 constexpr int64_t kQuadTransformID = 21;
 constexpr int64_t kQuadDrawerID = 22;
@@ -102,7 +100,6 @@ Material* AddQuadMaterial(FixtureFileBuilder& level)
 }
 
 bool gCameraDisabled = false;
-bool gCameraListens = false;
 
 void AddCamera(FixtureFileBuilder& level)
 {
@@ -120,9 +117,6 @@ void AddCamera(FixtureFileBuilder& level)
     // The legacy GUI elements of the GUI sample are drawn by the camera's layer.
     if (SampleGuiOverlayWanted())
         gameObject->AttachComponentNoAwake(level.Add<GUILayer>(kCameraGUILayerID));
-    // The sounds of the scene are heard where the camera looks from.
-    if (gCameraListens)
-        gameObject->AttachComponentNoAwake(level.Add<AudioListener>(kCameraAudioListenerID));
     gameObject->Activate();
     // The transform joins its hierarchy when its game object activates.
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
@@ -138,11 +132,6 @@ void SetSampleCameraDisabled(bool disabled)
 bool SampleCameraDisabled()
 {
     return sample_quad_scene::gCameraDisabled;
-}
-
-void SetSampleCameraListener(bool listens)
-{
-    sample_quad_scene::gCameraListens = listens;
 }
 
 void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript, MonoScript* skyTapsScript)

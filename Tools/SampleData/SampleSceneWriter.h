@@ -4,6 +4,7 @@
 // sample bundle (the scene level0, or the manager assets for the prefabs the
 // resource folders hold), with local IDs from a first one on.
 
+#include "External/ManagedRuntime/Declare.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"

@@ -4,11 +4,19 @@
 #include "Tools/SerializedFile/ToolStartup.h"
 
 #include <cstdio>
+#include <cstring>
 
 // roved-serialized-dump <file>...: prints each serialized file's header, stored
 // types with their trees and object table. Files of any engine version are shown.
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        printf("usage: %s <serialized file>...\nPrints each file's header, its stored types with their trees and "
+               "its object table.\n",
+               argv[0]);
+        return 0;
+    }
     if (argc < 2)
     {
         fprintf(stderr, "usage: %s <serialized file>...\n", argv[0]);

@@ -85,7 +85,8 @@ int WriteFixtures(const std::filesystem::path& folder)
 int main(int argc, char** argv)
 {
     const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-    if (argc != 2 || help)
+    // An option it does not know is no folder's name.
+    if (argc != 2 || help || argv[1][0] == '-')
     {
         fprintf(help ? stdout : stderr,
                 "usage: %s <output folder>\n"

@@ -108,14 +108,19 @@ void WriteBlocks(const std::string& folder)
 }
 } // namespace
 
+constexpr const char kUsage[] =
+    "usage: roved-texture-seeds <folder> images|texture2d|blocks\n"
+    "Writes well-formed inputs for the texture fuzzers into the folder (made when missing):\n"
+    "  images     PNG and JPEG files, each after the byte of the format to decode into\n"
+    "  texture2d  Texture2D objects' bytes, each after the byte of their byte order\n"
+    "  blocks     inputs of the compressed-block decoder, one per block format\n";
+
 int main(int argc, char** argv)
 {
     const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     if (argc != 3)
     {
-        std::fputs("usage: roved-texture-seeds <folder> images|texture2d|blocks\n"
-                   "Writes the texture fuzzers' seeds of the kind into the folder (made when missing).\n",
-                   help ? stdout : stderr);
+        std::fputs(kUsage, help ? stdout : stderr);
         return help ? 0 : 2;
     }
     StartEngineForTool(argc, argv);

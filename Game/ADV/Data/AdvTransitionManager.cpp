@@ -31,8 +31,13 @@ void AdvTransitionManager::FadeOut(float time, RovedEngine::Color color)
 void AdvTransitionManager::StartFade(float time, RovedEngine::Color color, float end)
 {
     _fade->Init(time, _fade->get_Value(), end);
-    // The new colour at once, at the transparency the overlay has now.
-    get_Fader()->set_Color(RovedEngine::Color{color.r, color.g, color.b, _fade->get_Value()});
+    // The new colour at once, at the transparency the overlay has now. The node
+    // draws its colour times its local colour, whose alpha is the one the fade
+    // moves: the colour itself is opaque (with the fade's value as its alpha too,
+    // the overlay would multiply it in and stay transparent).
+    ri2var::Ref<Node2D> fader = get_Fader();
+    fader->set_Color(RovedEngine::Color{color.r, color.g, color.b, 1.0f});
+    fader->set_Alpha(_fade->get_Value());
 }
 
 void AdvTransitionManager::Start()

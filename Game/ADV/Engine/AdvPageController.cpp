@@ -87,7 +87,7 @@ void AdvPageController::BeginPage(AdvScenarioPageData* page)
     _sendCharTimer = 0;
     _textControl->Clear();
     _textData = New<TextData>(page->MakePageText());
-    _saveText = _textData->get_NoneMetaString();
+    UpdateSaveText();
     UpdateStatus();
     _onBeginPage->Invoke(this);
     AdvEngine* engine = get_Engine();
@@ -121,6 +121,14 @@ void AdvPageController::EndPage()
     _currentTextLength = _currentTextLengthMax = 0;
     _sendCharTimer = 0;
     _textControl->Clear();
+}
+
+void AdvPageController::UpdateSaveText()
+{
+    // As the reader sees the page: the texts that showed have their entities
+    // expanded already, and those to come read the parameters as they are now
+    // (the rows they were parsed from hold the parameters' first values).
+    _saveText = New<TextData>(_currentPage->MakePageTextNow(get_Engine()))->get_NoneMetaString();
 }
 
 void AdvPageController::UpdateAutoSave()
@@ -177,6 +185,7 @@ void AdvPageController::ShowText()
     }
     _textData = New<TextData>(_currentPage->MakePageText());
     _currentTextLengthMax = New<TextData>(_currentPage->MakePageTextUpTo(_currentTextDataInPage))->get_Length();
+    UpdateSaveText();
     SetStatus(AdvPageStatus::SendChar);
     if (_currentTextLength == 0)
         _onBeginText->Invoke(this);

@@ -157,6 +157,8 @@ private:
     void NextText();
     void StopVoiceIfConfigured();
     void UpdateAutoSave();
+    // The text a save of this page keeps for the save screens.
+    void UpdateSaveText();
     bool IsCurrentRecordPageEnd();
 };
 } // namespace Zurad

@@ -205,6 +205,10 @@ void AdvGraphicObject::OnColorsChanged(EffectColor* colors)
 void AdvGraphicObject::Clear()
 {
     CallVirtual<&AdvGraphicObject::OnClear>(this);
+    // Out of the picture at once: the destruction waits for the delayed calls
+    // after the frame's late updates, where a character draws itself, so that a
+    // clear made before them would still show it in this frame.
+    get_gameObject()->SetActive(false);
     RovedEngine::Object::Destroy(get_gameObject());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Mathf.h"
 
 using namespace ri2var;
@@ -271,16 +272,25 @@ void Node2D::Describe(ClassBuilder<Node2D>& c)
     using Self = Node2D;
     c.Name("Zurad", "Node2D")
         .Parent<RovedEngine::MonoBehaviour>()
+        // The node's own settings are stored with a scene (a screen fade in
+        // front of the story keeps its sorting order); the effective values are computed.
         .RI2VAR_FIELD(_isInheritSorting, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_localSortingLayer, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_sortingLayer, kFieldPrivate)
         .RI2VAR_FIELD(_localSortingOrder, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_sortingOrder, kFieldPrivate)
         .RI2VAR_FIELD(_isInheritColor, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_color, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_localColor, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_effectiveColor, kFieldPrivate)
         .RI2VAR_FIELD(_sortingKey, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_cachedTransform, kFieldPrivate)
         .RI2VAR_FIELD(_spriteRenderer, kFieldPrivate)
         .RI2VAR_FIELD(_parentTransform, kFieldPrivate)

@@ -1,7 +1,9 @@
 #include "Game/ADV/Save/AdvSaveData.h"
 
+#include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
@@ -519,8 +521,15 @@ void AdvSaveManager::SetCaptureTexture(RovedEngine::Texture2D* texture)
 {
     ClearCaptureTexture();
     _captureTexture = texture;
-    // Encoded once here: every slot written until the next capture takes these bytes.
-    _captureTexturePng = texture != nullptr ? texture->EncodeToPNG() : nullptr;
+    // Made and encoded once here: every slot written until the next capture takes
+    // these bytes, the capture at the thumbnail's size.
+    _captureTexturePng = nullptr;
+    if (RovedEngine::Texture2D* thumbnail = ToolKit::CreateResizedTexture(texture, _setting->get_CaptureWidth(),
+                                                                                 _setting->get_CaptureHeight()))
+    {
+        _captureTexturePng = thumbnail->EncodeToPNG();
+        RovedEngine::Object::Destroy(thumbnail);
+    }
 }
 
 void AdvSaveManager::ClearCaptureTexture()
@@ -560,8 +569,11 @@ void AdvSaveManagerSetting::Describe(ClassBuilder<AdvSaveManagerSetting>& c)
     c.Name("Zurad", "AdvSaveManager/AdvSaveManagerSetting")
         .Serializable()
         .RI2VAR_FIELD(_captureWidth, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_captureHeight, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_saveMax, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .Constructor<&Self::Ctor>();
 }
 
@@ -576,7 +588,9 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         .RI2VAR_FIELD(_isAutoSave, kFieldPrivate)
         .RI2VAR_FIELD(_directoryName, kFieldPrivate)
         .RI2VAR_FIELD(_fileName, kFieldPrivate)
+        // The project's setting: the thumbnails' size and the number of slots.
         .RI2VAR_FIELD(_setting, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_extraSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate)
         .RI2VAR_FIELD(_autoSaveData, kFieldPrivate)

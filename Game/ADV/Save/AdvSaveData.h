@@ -165,6 +165,11 @@ struct AdvSaveManagerSetting : System::Object
     int32_t get_CaptureHeight() { return _captureHeight; }
     int32_t get_SaveMax() { return _saveMax; }
     void set_SaveMax(int32_t count) { _saveMax = count; }
+    void set_CaptureSize(int32_t width, int32_t height)
+    {
+        _captureWidth = width;
+        _captureHeight = height;
+    }
     static void Describe(ri2var::ClassBuilder<AdvSaveManagerSetting>& c);
 };
 

@@ -35,6 +35,26 @@ bool IsEntityWhiteSpace(char16_t c)
            c == u'\u2029' || (c >= u'\u2000' && c <= u'\u200A');
 }
 
+// The row's text cell in the current language, when the row has one for it.
+String* LocalizedTextCell(StringGridRow* row)
+{
+    String* column = AdvParser::ToColumnName(AdvColumnName::Text);
+    LanguageManager* language = LanguageManager::get_Instance();
+    if (language != nullptr && row->get_Grid() != nullptr)
+    {
+        String* current = language->get_CurrentLanguage();
+        if (!String::IsNullOrEmpty(current) && row->get_Grid()->ContainsColumn(current) && !row->IsEmptyCell(current))
+            column = current;
+    }
+    return row->ParseCellOptional<String*>(column, StringEmpty());
+}
+
+// Entities read the engine's parameters.
+ExpressionGetter* EntityGetter(AdvEngine* engine)
+{
+    return MakeDelegate<ExpressionGetter, &AdvParamManager::GetParameter>(engine->get_Param());
+}
+
 // One cell with its entities replaced; false when none was.
 bool ExpandEntityCell(String* cell, ExpressionGetter* getter, String*& expanded)
 {
@@ -152,16 +172,15 @@ void AdvCommand::Download()
 
 String* AdvCommand::ParseCellLocalizedText()
 {
-    String* column = AdvParser::ToColumnName(AdvColumnName::Text);
-    LanguageManager* language = LanguageManager::get_Instance();
-    if (language != nullptr && _rowData->get_Grid() != nullptr)
-    {
-        String* current = language->get_CurrentLanguage();
-        if (!String::IsNullOrEmpty(current) && _rowData->get_Grid()->ContainsColumn(current) &&
-            !_rowData->IsEmptyCell(current))
-            column = current;
-    }
-    return _rowData->ParseCellOptional<String*>(column, StringEmpty());
+    return LocalizedTextCell(_rowData);
+}
+
+String* AdvCommand::ParseCellLocalizedTextNow(AdvEngine* engine)
+{
+    StringGridRow* expanded = nullptr;
+    if (!_isEntityType || !TryExpandEntity(_sheetRowData, EntityGetter(engine), expanded))
+        return ParseCellLocalizedText();
+    return LocalizedTextCell(expanded);
 }
 
 String* AdvCommand::ParseScenarioLabel(AdvColumnName column)
@@ -172,8 +191,7 @@ String* AdvCommand::ParseScenarioLabel(AdvColumnName column)
 AdvCommand* AdvCommand::CreateEntityCommand(AdvEngine* engine)
 {
     StringGridRow* expanded = nullptr;
-    auto* getter = MakeDelegate<ExpressionGetter, &AdvParamManager::GetParameter>(engine->get_Param());
-    if (!TryExpandEntity(_sheetRowData, getter, expanded))
+    if (!TryExpandEntity(_sheetRowData, EntityGetter(engine), expanded))
         return this;
     AdvCommand* command =
         AdvCommandParser::CreateCommandFromRow(expanded, engine->get_DataManager()->get_SettingDataManager());

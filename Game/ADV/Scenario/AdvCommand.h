@@ -81,6 +81,9 @@ struct AdvCommand : System::Object
         return AdvParser::ParseCellOptional<T>(_rowData, column, defaultValue);
     }
     String* ParseCellLocalizedText();
+    // The same text as it reads with the parameters' values now: an entity
+    // command's own row holds the values it was parsed with.
+    String* ParseCellLocalizedTextNow(AdvEngine* engine);
     String* ParseScenarioLabel(AdvColumnName column);
 
     // ---- Entities ----

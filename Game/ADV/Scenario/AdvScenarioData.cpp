@@ -152,11 +152,23 @@ int32_t AdvScenarioPageData::GetIfSkipIndex(int32_t index)
 
 String* AdvScenarioPageData::MakePageTextUpTo(AdvScenarioTextDataInPage* last)
 {
+    return JoinTexts(last, nullptr);
+}
+
+String* AdvScenarioPageData::MakePageTextNow(AdvEngine* engine)
+{
+    return JoinTexts(nullptr, engine);
+}
+
+String* AdvScenarioPageData::JoinTexts(AdvScenarioTextDataInPage* last, AdvEngine* engine)
+{
     std::u16string text;
     for (AdvScenarioTextDataInPage* data : *_textDataList)
     {
+        AdvCommand* command = data->get_Command();
         if (!data->get_IsNoText())
-            text += View(data->get_Command()->ParseCellLocalizedText());
+            text += View(engine != nullptr ? command->ParseCellLocalizedTextNow(engine)
+                                           : command->ParseCellLocalizedText());
         if (data->get_IsLineBreak())
             text += AdvVocabulary::kPageLineBreak;
         if (data == last)

@@ -86,10 +86,17 @@ struct AdvScenarioPageData : System::Object
     // The same up to the record and its line break ("" when it is not on the
     // page); null joins every record.
     String* MakePageTextUpTo(AdvScenarioTextDataInPage* last);
+    // The page's texts joined as they read with the parameters' values now.
+    String* MakePageTextNow(AdvEngine* engine);
     // Every text record of the page carries no text (also a page without records).
     bool IsNoTextPage();
 
     static void Describe(ri2var::ClassBuilder<AdvScenarioPageData>& c);
+
+private:
+    // The texts up to the record (every one without it), each as its command
+    // reads it now when an engine is given, else as parsed.
+    String* JoinTexts(AdvScenarioTextDataInPage* last, AdvEngine* engine);
 };
 
 using AdvPageDataList = System::Collections::Generic::List<AdvScenarioPageData*>;

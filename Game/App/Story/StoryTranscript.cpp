@@ -2,13 +2,26 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Game/App/AppText.h"
+#include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Save/AdvSaveData.h"
 #include "Managed/Engine/Debug.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 using namespace ri2var;
 
 namespace App
 {
 void StoryTranscript::LateUpdate()
+{
+    PrintChat();
+    PrintFlag();
+    PrintSlotRecords();
+}
+
+void StoryTranscript::PrintChat()
 {
     if (RovedEngine::Object::op_Implicit(chat) && chat->items != nullptr && chat->items->get_Count() > 0)
     {
@@ -29,11 +42,51 @@ void StoryTranscript::LateUpdate()
             RovedEngine::Debug::Log(m_Chat);
         }
     }
+}
+
+void StoryTranscript::PrintFlag()
+{
     if (RovedEngine::Object::op_Implicit(hooks) && (!m_FlagShown || hooks->get_Flag() != m_Flag))
     {
         m_Flag = hooks->get_Flag();
         m_FlagShown = true;
         RovedEngine::Debug::Log(Str(std::string("story flag ") + (m_Flag ? "true" : "false")));
+    }
+}
+
+void StoryTranscript::PrintSlotRecords()
+{
+    if (!RovedEngine::Object::op_Implicit(hooks))
+        return;
+    if (!RovedEngine::Object::op_Implicit(m_Engine))
+        m_Engine = RovedEngine::Object::FindObjectOfType<Zurad::AdvEngine>();
+    if (!RovedEngine::Object::op_Implicit(m_Engine) || m_Engine->get_SaveManager()->get_SaveDataList() == nullptr)
+        return;
+    if (m_Records == nullptr)
+        m_Records = New<System::Collections::Generic::Dictionary<int32_t, Zurad::ByteArray*>>();
+    Zurad::AdvSaveDataList* slots = m_Engine->get_SaveManager()->get_SaveDataList();
+    for (int32_t i = 0; i < slots->get_Count(); ++i)
+    {
+        Zurad::AdvSaveData* slot = slots->get_Item(i);
+        Zurad::ByteArray* record = nullptr;
+        if (slot == nullptr || !slot->get_IsSaved() || slot->get_CustomSaveDataB() == nullptr ||
+            !slot->get_CustomSaveDataB()->TryGetBuffer(hooks->get_SaveKey(), record) || record == nullptr)
+            continue;
+        Zurad::ByteArray* printed = nullptr;
+        if (m_Records->TryGetValue(i + 1, printed) && printed->get_Length() == record->get_Length() &&
+            std::equal(record->Data(), record->Data() + record->get_Length(), printed->Data()))
+            continue;
+        printed = NewArray<uint8_t>(record->get_Length());
+        std::copy_n(record->Data(), record->get_Length(), printed->Data());
+        m_Records->set_Item(i + 1, printed);
+        std::string line = "slot " + std::to_string(i + 1) + " record " + Utf8(hooks->get_SaveKey());
+        for (int32_t b = 0; b < record->get_Length(); ++b)
+        {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02x", unsigned(record->Data()[b]));
+            line += hex;
+        }
+        RovedEngine::Debug::Log(Str(line));
     }
 }
 
@@ -47,6 +100,8 @@ void StoryTranscript::Describe(ClassBuilder<StoryTranscript>& c)
         .RI2VAR_FIELD(m_Chat, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Flag, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_FlagShown, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Engine, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_Records, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate);
 }
 } // namespace App

@@ -63,16 +63,23 @@ TEST_F(AdvComponentTest, AFadeInStartsFromTheAlphaTheFadeOutReached)
 
     fade->FadeOut(1.0f, RovedEngine::Color{0, 0, 0, 1});
     EXPECT_EQ(node->get_Color().r, 0.0f); // the colour at once, still transparent
+    EXPECT_EQ(node->get_EffectiveColor().a, 0.0f);
     RunSeconds(0.5);
     float reached = node->get_Alpha();
     EXPECT_NEAR(reached, 0.5f, 1e-4f);
     EXPECT_TRUE(fade->get_IsWait());
+    // What the overlay draws: the fade's colour at the fade's alpha.
+    const RovedEngine::Color drawn = node->get_EffectiveColor();
+    EXPECT_EQ(drawn.r, 0.0f);
+    EXPECT_NEAR(drawn.a, 0.5f, 1e-4f);
 
     fade->FadeIn(1.0f, RovedEngine::Color{1, 1, 1, 1});
     EXPECT_EQ(node->get_Color().r, 1.0f);
     EXPECT_EQ(node->get_Alpha(), reached);
+    EXPECT_NEAR(node->get_EffectiveColor().a, reached, 1e-4f);
     RunSeconds(0.5);
     EXPECT_NEAR(node->get_Alpha(), reached / 2, 1e-4f);
+    EXPECT_NEAR(node->get_EffectiveColor().a, reached / 2, 1e-4f);
     RunSeconds(0.5);
     EXPECT_EQ(node->get_Alpha(), 0.0f);
     EXPECT_FALSE(fade->get_IsWait());

@@ -260,6 +260,39 @@ TEST_F(EngineLoadTest, ASlotSavedInThisRunResumesItsFirstPageWhole)
                                         "run NoteCommand Old page 1", "run SayCommand Old page 1"}));
 }
 
+// The text a slot keeps for the save screens is the page as the reader reads it:
+// the entity's value when the page begins, and once its text shows, the text shown.
+class SaveTextTest : public AdvEngineScene
+{
+protected:
+    void SetUp() override
+    {
+        AdvEngineScene::SetUp();
+        Boot({{"Param", "Label\tType\tValue\tFileType\nn\tInt\t2\t\n"},
+              {"Main", "*Start\n"
+                       "Say\t\t\t\t\tFirst\n"
+                       "Param\tn=7\n"
+                       "Say\t\t\t\t\tCount &n\n"}});
+    }
+};
+
+TEST_F(SaveTextTest, ASlotKeepsThePageTextWithTheValuesTheReaderSees)
+{
+    // Not the value the row was parsed with (2): the one the page begins with.
+    m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(5));
+    m_Engine->JumpScenario(Str("Start")); // keeps the parameters as they are
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
+    EXPECT_EQ(Utf8(m_SaveManager->get_CurrentAutoSaveData()->get_PageText()), "First");
+    m_Page->SetInputRequested();
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_CurrentPageNo() == 1 && m_Page->get_IsWaitInputPageEnd(); }));
+    EXPECT_EQ(Utf8(m_SaveManager->get_CurrentAutoSaveData()->get_PageText()), "Count 5")
+        << "the snapshot of the page's beginning";
+    EXPECT_EQ(Utf8(m_Page->get_SaveText()), "Count 7") << "the text shown";
+    auto* slot = ri2var::New<AdvSaveData>(AdvSaveDataType::Default, Str(m_Folder.Path() + "/slot"));
+    m_Engine->WriteSaveData(slot);
+    EXPECT_EQ(Utf8(slot->get_PageText()), "Count 7");
+}
+
 // Calls without a return label, into labels of another sheet, one nested in
 // the other: a slot is written (from the copy of the page snapshot, as the save
 // screen writes it) while a called page shows and read back from its file.

@@ -421,7 +421,9 @@ TEST_F(SaveLoadScreenTest, TheAutomaticSlotComesFirstOnlyWithAutomaticSaving)
 TEST_F(SaveLoadScreenTest, SavingIntoASlotRefreshesThatItemAtOnceAndKeepsTheScreenOpen)
 {
     StartOnMainScreen();
-    m_SaveManager->SetCaptureTexture(SomeTexture());
+    // The thumbnail is the capture made at the save manager's thumbnail size.
+    m_SaveManager->get_Setting()->set_CaptureSize(16, 9);
+    m_SaveManager->SetCaptureTexture(ri2var::New<RovedEngine::Texture2D>(64, 36));
     Open(true);
     EXPECT_TRUE(m_SaveRoot->get_activeSelf());
     EXPECT_FALSE(m_LoadRoot->get_activeSelf());
@@ -432,7 +434,9 @@ TEST_F(SaveLoadScreenTest, SavingIntoASlotRefreshesThatItemAtOnceAndKeepsTheScre
     EXPECT_TRUE(item->get_Data()->get_IsSaved());
     EXPECT_EQ(TextOf("Title", item), "First page");
     EXPECT_NE(TextOf("Date", item), "");
-    EXPECT_NE(Thumbnail(item)->get_texture(), nullptr) << "the capture as thumbnail";
+    ASSERT_NE(Thumbnail(item)->get_texture(), nullptr) << "the capture as thumbnail";
+    EXPECT_EQ(Thumbnail(item)->get_texture()->get_width(), 16);
+    EXPECT_EQ(Thumbnail(item)->get_texture()->get_height(), 9);
     EXPECT_EQ(m_Grid->get_Items()->get_Item(2), item->get_gameObject()) << "the grid was not rebuilt";
     EXPECT_TRUE(Shows(m_SaveLoad));
 }

@@ -6,11 +6,14 @@
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 using namespace BehaviourTests;
 using RovedEngine::Vector3;
@@ -39,6 +42,49 @@ TEST_F(ToolKitComponentTest, FindChildAllSearchesDepthFirst)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetNativePtr(), deep.GetTransform()); // the first child's grandchild comes first
     EXPECT_EQ(ToolKit::FindChildAll(TransformOf(root), Str("Root")), nullptr); // not itself
+}
+
+TEST_F(ToolKitComponentTest, AResizedTextureSamplesTheOriginalFromEdgeToEdge)
+{
+    using RovedEngine::Color;
+    // Red and green over blue and white, resized to 3 x 3: the samples run from
+    // one edge to the other, so the far corners keep their own colours (sampled
+    // clamped, though the texture repeats: wrapped, they would take the near ones').
+    auto* original = ri2var::New<RovedEngine::Texture2D>(2, 2, RovedEngine::TextureFormat::RGBA32, false);
+    auto* colors = ri2var::NewArray<Color>(4);
+    const Color corners[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    std::copy(std::begin(corners), std::end(corners), colors->Data());
+    original->SetPixels(colors);
+    original->Apply();
+    original->set_wrapMode(RovedEngine::TextureWrapMode::Repeat);
+
+    RovedEngine::Texture2D* resized = ToolKit::CreateResizedTexture(original, 3, 3);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->get_width(), 3);
+    EXPECT_EQ(resized->get_height(), 3);
+    EXPECT_EQ(resized->get_format(), RovedEngine::TextureFormat::RGBA32);
+    EXPECT_EQ(original->get_wrapMode(), RovedEngine::TextureWrapMode::Repeat) << "the wrap mode is given back";
+    // The sampler's texel x starts at u = x / width.
+    auto pixel = [&](int32_t x, int32_t y) { return resized->GetPixelBilinear(x / 3.0f, y / 3.0f); };
+    const struct
+    {
+        int32_t x, y;
+        Color expected;
+    } cases[] = {{0, 0, corners[0]}, {2, 0, corners[1]}, {0, 2, corners[2]}, {2, 2, corners[3]},
+                 {1, 0, corners[1]}, {0, 1, corners[2]}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const Color got = pixel(c.x, c.y);
+        EXPECT_NEAR(got.r, c.expected.r, 1.0f / 255);
+        EXPECT_NEAR(got.g, c.expected.g, 1.0f / 255);
+        EXPECT_NEAR(got.b, c.expected.b, 1.0f / 255);
+    }
+
+    LogCapture log;
+    EXPECT_EQ(ToolKit::CreateResizedTexture(original, 1, 3), nullptr);
+    EXPECT_TRUE(log.Contains("Cannot resize a texture to 1 x 3")) << "a side of one pixel has no second sample";
+    EXPECT_EQ(ToolKit::CreateResizedTexture(nullptr, 3, 3), nullptr);
 }
 
 TEST_F(ToolKitComponentTest, ComponentsAreFoundBeforeTheyAreMade)
@@ -118,33 +164,6 @@ TEST_F(ToolKitComponentTest, LayersPassToTheChildAndToACopiedHierarchy)
     EXPECT_EQ(parent->get_layer(), 5);
     EXPECT_EQ(plain->get_layer(), 7);
     EXPECT_EQ(grandchild->get_layer(), 7);
-}
-
-// Resizing samples the texture bilinearly over the new size, edge to edge and
-// clamped; the short form keeps the format, and sizes below 2 are refused.
-TEST_F(ToolKitComponentTest, AResizedTextureSamplesTheSourceEdgeToEdge)
-{
-    auto* source = ri2var::New<RovedEngine::Texture2D>(2, 1, RovedEngine::TextureFormat::RGBA32, false);
-    auto* colors = ri2var::NewArray<RovedEngine::Color>(2);
-    colors->Data()[0] = RovedEngine::Color{0, 0, 0, 1};
-    colors->Data()[1] = RovedEngine::Color{1, 1, 1, 1};
-    source->SetPixels(colors);
-    source->Apply();
-    source->set_wrapMode(RovedEngine::TextureWrapMode::Repeat);
-    RovedEngine::Texture2D* resized = ToolKit::CreateResizedTexture(source, 3, 2);
-    ASSERT_NE(resized, nullptr);
-    EXPECT_EQ(resized->get_width(), 3);
-    EXPECT_EQ(resized->get_format(), RovedEngine::TextureFormat::RGBA32);
-    // Texel x of the new texture sits at u = x / width. The last column samples
-    // the source at u = 1, which a repeating wrap would fold back to black: the
-    // resize clamps.
-    auto texel = [&](int x, int y) { return resized->GetPixelBilinear(x / 3.0f, y / 2.0f).r; };
-    EXPECT_NEAR(texel(0, 0), 0.0f, 0.01f);
-    EXPECT_NEAR(texel(2, 0), 1.0f, 0.01f);
-    EXPECT_NEAR(texel(2, 1), 1.0f, 0.01f);
-    EXPECT_EQ(source->get_wrapMode(), RovedEngine::TextureWrapMode::Repeat);
-    EXPECT_EQ(ToolKit::CreateResizedTexture(nullptr, 4, 4), nullptr);
-    EXPECT_EQ(ToolKit::CreateResizedTexture(source, 1, 4), nullptr);
 }
 
 TEST_F(ToolKitComponentTest, ComponentsAsTypeSkipInactiveObjects)

@@ -157,3 +157,22 @@ TEST_F(CharacterSaveTest, TheKindStateRoundTripsThroughTheSaveBufferAndTheRestor
     EXPECT_EQ(model->get_CurrentPlayback()->_playType, int32_t(Zurad::MotionPlayType::Loop));
     EXPECT_EQ(Utf8(model->get_ExpressionName()), "smile");
 }
+
+// A clear made in a frame's update takes the character out of that frame's
+// picture: it draws itself in its late update, which an inactive object skips.
+TEST_F(CharacterSaveTest, AClearedCharacterIsOutOfThePictureInTheFrameOfTheClear)
+{
+    Zurad::GraphicInfoList* graphic =
+        m_Data->get_SettingDataManager()->get_CharacterSetting()->FindData(S("Student,"))->get_Graphic();
+    m_Graphics->FindLayer(S("Left"))->Draw(S("Student"), ri2var::New<Zurad::AdvGraphicDrawArg>(nullptr, graphic, false, 0.0f));
+    Settle();
+    AdvGraphicObjectMarot2D* shown = Student();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->get_Marot2D(), nullptr);
+    RovedEngine::GameObject* character = shown->get_Marot2D()->get_gameObject();
+    ASSERT_TRUE(character->get_activeInHierarchy());
+    m_Graphics->Clear();
+    EXPECT_FALSE(character->get_activeInHierarchy());
+    Frame();
+    EXPECT_EQ(Student(), nullptr);
+}

@@ -106,7 +106,7 @@ TEST_F(ModelTest, DeformersComeAfterTheirTargetsWhateverTheFileOrder)
     std::vector<std::string> order;
     for (DeformerBase* deformer : *context->_deformers)
         order.push_back(Utf8(deformer->GetId()->ToString()));
-    EXPECT_EQ(order, (std::vector<std::string>{"BodyWarp", "HeadRotation", "HairBackWarp", "HairFrontWarp"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"BodyWarp", "ArmWaveWarp", "HeadRotation", "HairBackWarp", "HairFrontWarp"}));
     EXPECT_EQ(model->get_CanvasWidth(), 512.0f);
 }
 
