@@ -8,7 +8,7 @@
 // runtime reaches it only through the calls below; every call answers 0 on
 // success and a non-zero error code otherwise.
 //
-// Packages are text (see README, "Procedural materials"): named graphs with typed
+// Packages are text (see docs/graphics.md, "Procedural materials"): named graphs with typed
 // inputs, nodes and outputs numbered by package UIDs. Evaluation is plain
 // single-threaded float arithmetic, so the same inputs give the same bytes.
 namespace ProceduralKit

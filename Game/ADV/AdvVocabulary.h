@@ -2,7 +2,7 @@
 
 // The scenario vocabulary: every word an author writes in the sheets that the
 // engine recognises, in one place. The readers, the tests and the author's
-// reference in README.md all take their words from here (a test compares the
+// reference in docs/scenario-reference.md all take their words from here (a test compares the
 // reference with these tables).
 
 #include <array>

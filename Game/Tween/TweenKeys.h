@@ -3,7 +3,7 @@
 // The tween vocabulary: every argument key, kind and mode text of the tween
 // library, in lower case. The scenario's tween cells use the same texts (the
 // time, delay, axis, speed, local, colour, channel, amount and ease keys are the
-// scenario's), and README.md lists them for scenario authors. A kind or mode that
+// scenario's), and docs/scenario-reference.md lists them for scenario authors. A kind or mode that
 // names the same thing as a key (colour, scale, position, rotation, to) is that
 // key's text.
 

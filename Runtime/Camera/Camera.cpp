@@ -17,6 +17,8 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -34,7 +36,11 @@ ROVED_INSTANTIATE_TRANSFER(BitField)
 
 // ---- Life cycle ------------------------------------------------------------------------
 
-Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
+{
+    if (const auto create = GetCameraRenderHooks().createRenderLoopHolder)
+        m_RenderLoopHolder = create();
+}
 
 Camera::~Camera() = default;
 
@@ -338,6 +344,101 @@ const Matrix4x4f& Camera::GetNonJitteredProjectionMatrix() const
     return m_NonJitteredProjection;
 }
 
+const Matrix4x4f& Camera::GetCullingMatrix() const
+{
+    return m_ImplicitCullingMatrix ? GetWorldToClipMatrix() : m_CullingMatrix;
+}
+
+void Camera::SetCullingMatrix(const Matrix4x4f& matrix)
+{
+    m_CullingMatrix = matrix;
+    m_ImplicitCullingMatrix = false;
+}
+
+void Camera::ResetCullingMatrix()
+{
+    m_ImplicitCullingMatrix = true;
+}
+
+const Matrix4x4f& Camera::GetStereoViewMatrix(int32_t eye) const
+{
+    eye = eye != 0 ? 1 : 0;
+    if (m_ImplicitStereoView)
+    {
+        // An eye sits half the separation left (eye 0) or right of the camera, so
+        // the world moves the other way in its view.
+        Matrix4x4f offset;
+        offset.SetTranslate(Vector3f{(eye == 0 ? 0.5f : -0.5f) * m_StereoSeparation, 0.0f, 0.0f});
+        MultiplyMatrices4x4(offset, GetWorldToCameraMatrix(), m_StereoView[eye]);
+    }
+    return m_StereoView[eye];
+}
+
+const Matrix4x4f& Camera::GetStereoProjectionMatrix(int32_t eye) const
+{
+    eye = eye != 0 ? 1 : 0;
+    if (m_ImplicitStereoProjection)
+        m_StereoProjection[eye] = GetProjectionMatrix();
+    return m_StereoProjection[eye];
+}
+
+Matrix4x4f Camera::GetStereoWorldToClipMatrix(int32_t eye) const
+{
+    Matrix4x4f worldToClip;
+    MultiplyMatrices4x4(GetStereoProjectionMatrix(eye), GetStereoViewMatrix(eye), worldToClip);
+    return worldToClip;
+}
+
+void Camera::SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    if (m_ImplicitStereoView)
+        for (int32_t other = 0; other < 2; ++other)
+            GetStereoViewMatrix(other);
+    m_StereoView[eye != 0 ? 1 : 0] = matrix;
+    m_ImplicitStereoView = false;
+}
+
+void Camera::SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    if (m_ImplicitStereoProjection)
+        for (int32_t other = 0; other < 2; ++other)
+            GetStereoProjectionMatrix(other);
+    m_StereoProjection[eye != 0 ? 1 : 0] = matrix;
+    m_ImplicitStereoProjection = false;
+}
+
+void Camera::ResetStereoViewMatrices()
+{
+    m_ImplicitStereoView = true;
+}
+
+void Camera::ResetStereoProjectionMatrices()
+{
+    m_ImplicitStereoProjection = true;
+}
+
+Matrix4x4f Camera::GetProjectionWithFar(float zFar) const
+{
+    Matrix4x4f projection = GetNonJitteredProjectionMatrix();
+    if (m_ImplicitNonJitteredProjection)
+        return CalculateProjection(m_NearClip, zFar, m_FieldOfView, m_Aspect);
+    // A set projection keeps its x and y rows; only its depth row is rebuilt for
+    // the new far plane at the near plane it holds.
+    const float zNear = GetProjectionNear();
+    const float depth = zFar - zNear;
+    if (projection.Get(3, 3) == 0.0f)
+    {
+        projection.Get(2, 2) = -(zFar + zNear) / depth;
+        projection.Get(2, 3) = -2.0f * zFar * zNear / depth;
+    }
+    else
+    {
+        projection.Get(2, 2) = -2.0f / depth;
+        projection.Get(2, 3) = -(zFar + zNear) / depth;
+    }
+    return projection;
+}
+
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
     Matrix4x4f cameraToWorld;
@@ -504,22 +605,33 @@ void Camera::SetTargetBuffers(int32_t renderTextureInstanceID, RenderSurfaceBase
     }
 }
 
-void Camera::ReleasingRenderBuffer(const RenderSurfaceBase* surface)
+void Camera::ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface, const RenderSurfaceBase* depthSurface,
+                                    int32_t renderTextureInstanceID)
 {
-    if (surface == nullptr)
-        return;
-    const bool matched = surface == m_TargetDepthBuffer ||
-                         std::find(m_TargetColorBuffers, m_TargetColorBuffers + m_TargetColorBufferCount, surface) !=
-                             m_TargetColorBuffers + m_TargetColorBufferCount;
-    if (!matched)
+    auto isTarget = [&](const RenderSurfaceBase* surface)
+    {
+        return surface != nullptr &&
+               (surface == m_TargetDepthBuffer ||
+                std::find(m_TargetColorBuffers, m_TargetColorBuffers + m_TargetColorBufferCount, surface) !=
+                    m_TargetColorBuffers + m_TargetColorBufferCount);
+    };
+    const bool surfaceMatched = isTarget(colorSurface) || isTarget(depthSurface);
+    const bool textureMatched = renderTextureInstanceID != 0 && renderTextureInstanceID == m_TargetTexture.instanceID;
+    if (!surfaceMatched && !textureMatched)
         return;
     m_TargetColorBuffers[0] = nullptr;
     m_TargetDepthBuffer = nullptr;
     m_TargetColorBufferCount = 1;
-    if (m_TargetTexture.instanceID == 0)
+    if (surfaceMatched && m_TargetTexture.instanceID == 0)
         ErrorString("Releasing render texture whose render buffer is set as Camera's target buffer with "
                     "Camera.SetTargetBuffers!",
                     GetInstanceID());
+}
+
+void Camera::SetReplacementShader(int32_t shaderInstanceID, const std::string& tag)
+{
+    m_ReplacementShader = shaderInstanceID;
+    m_ReplacementTag = tag;
 }
 
 void Camera::ReleasingTargetTexture(int32_t renderTextureInstanceID)
@@ -625,6 +737,14 @@ void InitializeCameraClass()
 {
     AddClassMessageHandler(ClassID::Camera, kOnTransformChanged, &CameraTransformChanged, MessageData::kInt);
     RegisterCameraFieldRenames();
+    // The keywords and properties every camera render sets exist from start-up,
+    // so that shaders loaded before the first render find them.
+    ShaderKeyword::InitializeKeywordMap();
+    ShaderKeyword::Create(kSoftParticlesKeyword);
+    ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    for (const char* name : {"_CameraDepthTexture", "_CameraDepthNormalsTexture", "_LastCameraDepthTexture",
+                             "_LastCameraDepthNormalsTexture", "_Reflection"})
+        FastPropertyName::GetID(name);
     InstallCameraRenderTargetHooks();
 }
 

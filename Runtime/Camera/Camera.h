@@ -8,10 +8,14 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cstdint>
+#include <string>
 
 struct CullResults;
+class RenderTexture;
+class Shader;
 struct CameraCullingParameters;
 class CameraRenderLoopHolder;
 class Texture;
@@ -36,7 +40,7 @@ struct CameraRay
 };
 
 // Render flags given to Camera::Render.
-enum CameraRenderFlags : int32_t
+enum RenderFlags : int32_t
 {
     kRenderFlagExplicitRender = 1,
     kRenderFlagSetRenderTarget = 4,
@@ -135,7 +139,24 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetWorldToClipMatrix() const;
     const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
-    const Matrix4x4f& GetCullingMatrix() const { return GetWorldToClipMatrix(); }
+    // The world-to-clip matrix unless a custom one is set.
+    const Matrix4x4f& GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix();
+    // ---- Stereo eyes (0 left, 1 right) ----
+    // Implicit views are the camera's view moved by half the stereo separation
+    // along its right axis; implicit projections are the camera's projection.
+    const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
+    const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    Matrix4x4f GetStereoWorldToClipMatrix(int32_t eye) const;
+    void SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void ResetStereoViewMatrices();
+    void ResetStereoProjectionMatrices();
+    bool IsStereoViewImplicit() const { return m_ImplicitStereoView; }
+    bool IsStereoProjectionImplicit() const { return m_ImplicitStereoProjection; }
+    // The unjittered projection with its far plane at the given distance.
+    Matrix4x4f GetProjectionWithFar(float zFar) const;
     Matrix4x4f GetCameraToWorldMatrix() const;
     bool IsWorldToCameraImplicit() const { return m_ImplicitWorldToCamera; }
     bool IsProjectionImplicit() const { return m_ImplicitProjection; }
@@ -172,8 +193,17 @@ public:
     // A render texture is being destroyed: a camera drawing into it draws to the
     // screen from now on.
     void ReleasingTargetTexture(int32_t renderTextureInstanceID);
-    // A render surface is going away: a camera drawing into it forgets it.
-    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
+    // A render texture's buffers are going away: a camera drawing into them, or
+    // into the texture, forgets them.
+    void ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface, const RenderSurfaceBase* depthSurface,
+                                int32_t renderTextureInstanceID);
+
+    // ---- Replacement shader ----
+    // What culling takes when its caller gives no replacement (Shader instance ID, 0 none).
+    void SetReplacementShader(int32_t shaderInstanceID, const std::string& tag);
+    void ResetReplacementShader() { SetReplacementShader(0, std::string()); }
+    int32_t GetReplacementShaderID() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
 
     // ---- Conversions ----
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
@@ -191,23 +221,58 @@ public:
     bool IsCulling() const { return m_IsCulling; }
 
     // ---- Rendering (CameraRendering.cpp) ----
+    // Renders one culled camera: script messages, depth textures, target and
+    // constants, the render loop, halos, flares and OnRenderObject scripts, image
+    // effects, GUI layer, the after-everything buffers, then the frame's release.
     void Render(CullResults& results, int32_t renderFlags);
-    // Culls and renders now, also when disabled (by script).
-    void RenderFromScript(int32_t renderFlags);
-    void Clear();
+    // The render-loop step and the after-render messages.
+    void DoRender(CullResults& results, int32_t renderFlags);
+    // HDR, keywords, image-effect targets, the current target (bound with
+    // kRenderFlagSetRenderTarget), matrices and the per-camera shader constants.
+    void SetupRender(int32_t renderFlags);
+    // The depth and depth-normals textures the frame needs.
+    void RenderDepthTextures(CullResults& results);
+    // Whether the frame renders into an image-effect texture.
+    bool NeedsImageEffectTarget() const;
+    // Whether the camera draws straight into the back buffer, so that its image
+    // effects work on a copy of it.
+    bool RendersIntoBackBuffer(bool imageEffectTargetNeeded) const;
+    // Clears the current target by the clear flags (only colour with the flag).
+    void Clear(bool colorOnly = false);
+    void RenderSkybox();
+    void RenderHalosFlaresAndScripts(CullResults& results);
+    // The command buffers' temporaries of the camera and of its shadowed lights,
+    // the render loop's temporaries and context, the depth textures and (mono
+    // cameras) the shadow-map cache.
+    void ReleaseFrameResources(CullResults* results);
+    // Culls and renders now, also when disabled (by script); with a replacement
+    // shader no script messages run and no GUI layer draws.
+    void RenderFromScript(int32_t renderFlags, const Shader* replacementShader = nullptr,
+                          const std::string& replacementTag = std::string());
+    // Culls with flags 5 (7 with occlusion culling) and the given replacement.
+    void CullWithReplacement(const Shader* replacementShader, const std::string& replacementTag,
+                             CullResults& results);
     // Renders the faces whose bit (0-5) is set into a readable ARGB32 or RGB24
-    // cubemap; false, with an error, for any other target.
+    // cubemap, or into a cube render texture; false, with an error, for any other target.
     bool RenderToCubemap(Texture* target, int32_t faceMask);
     bool IsRendering() const { return m_IsRendering; }
     // Both eyes of a stereo render share one frame's shadow maps: the per-frame
     // release keeps them while this is set.
     bool IsStereoRendering() const { return m_IsStereoRendering; }
     void SetStereoRendering(bool stereo) { m_IsStereoRendering = stereo; }
+    // HDR in use for this frame (set up by SetupRender).
+    bool IsHDRInUse() const { return m_HDRInUse; }
+    // The texture this frame draws into (null: the target buffers or the back buffer).
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // Index 2: the current target of this frame; else the render loop's temporary of that slot.
+    RenderTexture* GetTargetTexture(int32_t index) const;
     // Draw requests for this camera alone, cleared after it rendered.
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
-    // What the render loops keep for this camera between frames (its image
-    // filters): made by the rendering module, freed with the camera.
+    // What the render loops keep for this camera between renders (its context,
+    // temporaries and image-effect lists): made with the camera by the rendering
+    // module when it is installed, freed with the camera.
     CameraRenderLoopHolder* GetRenderLoopHolder() const { return m_RenderLoopHolder; }
     void SetRenderLoopHolder(CameraRenderLoopHolder* holder) { m_RenderLoopHolder = holder; }
 
@@ -246,11 +311,19 @@ private:
     mutable Matrix4x4f m_Projection = Matrix4x4f().SetIdentity();
     mutable Matrix4x4f m_WorldToClip = Matrix4x4f().SetIdentity();
     mutable Matrix4x4f m_NonJitteredProjection = Matrix4x4f().SetIdentity();
+    Matrix4x4f m_CullingMatrix = Matrix4x4f().SetIdentity();
+    mutable Matrix4x4f m_StereoView[2] = {Matrix4x4f().SetIdentity(), Matrix4x4f().SetIdentity()};
+    mutable Matrix4x4f m_StereoProjection[2] = {Matrix4x4f().SetIdentity(), Matrix4x4f().SetIdentity()};
     Matrix4x4f m_PreviousViewProjection = Matrix4x4f().SetIdentity();
     bool m_ImplicitWorldToCamera = true;
     bool m_ImplicitProjection = true;
     bool m_ImplicitNonJitteredProjection = true;
     bool m_ImplicitAspect = true;
+    bool m_ImplicitStereoView = true;
+    bool m_ImplicitStereoProjection = true;
+    bool m_ImplicitCullingMatrix = true;
+    // The field of view and aspect come from a VR device while one drives the camera.
+    bool m_VRFieldOfView = true;
     mutable bool m_DirtyWorldToCamera = true;
     mutable bool m_DirtyProjection = true;
     mutable bool m_DirtyWorldToClip = true;
@@ -263,13 +336,22 @@ private:
     float m_LayerCullDistances[32] = {};
     bool m_LayerCullSpherical = false;
     int32_t m_CameraType = 1;
+    int32_t m_ReplacementShader = 0;
+    std::string m_ReplacementTag;
     Vector3f m_Velocity{0.0f, 0.0f, 0.0f};
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
     bool m_IsRendering = false;
     bool m_IsCulling = false;
+    bool m_HDRInUse = false;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
     CameraRenderLoopHolder* m_RenderLoopHolder = nullptr;
     bool m_IsStereoRendering = false;
 };
+
+// Shader keywords of every camera render: soft particles read the depth texture;
+// the gamma keyword is on while the player renders in gamma space.
+inline constexpr char kSoftParticlesKeyword[] = "SOFTPARTICLES_ON";
+inline constexpr char kGammaColorSpaceKeyword[] = "ROVED_COLORSPACE_GAMMA";
 
 // The managed callbacks scripts subscribe to, fired while managed scripting runs.
 enum class ManagedCameraEvent
@@ -280,32 +362,76 @@ enum class ManagedCameraEvent
 };
 void FireManagedCameraEvent(ManagedCameraEvent event, Camera& camera);
 
-// ---- Render hook --------------------------------------------------------------------------
-// The step that draws a culled camera's frame into its bound target; until a full
-// render loop installs itself the camera clears by its clear flags.
-using CameraRenderLoopHook = void (*)(Camera& camera, CullResults& results);
-void SetCameraRenderLoopHook(CameraRenderLoopHook hook);
-// The steps around the render loop that the rendering module installs: the depth
-// textures before it, the release of the frame's resources after the camera
-// rendered (also for results that were never rendered).
-struct CameraFrameHooks
+// ---- Rendering hooks -------------------------------------------------------------------------
+// What the rendering module does for a camera, which this module cannot reach
+// directly; a null hook does nothing (without a render loop the camera only clears).
+struct CameraRenderHooks
 {
+    // The render loop of Camera::DoRender: the loop context and the standard loop.
+    void (*renderLoop)(Camera& camera, CullResults& results) = nullptr;
     void (*renderDepthTextures)(Camera& camera, CullResults& results) = nullptr;
+    // Also for results that were never rendered.
     void (*releaseFrameResources)(Camera& camera, CullResults* results) = nullptr;
-    // Halos and lens flares, after the scene and before the OnRenderObject scripts.
+    // Halos and lens flares, before the OnRenderObject scripts.
     void (*renderHalosAndFlares)(Camera& camera, CullResults& results) = nullptr;
+    // The camera's image effects: whether it has any, their targets for this frame
+    // (hdr, multisample count), the texture it draws into for them (the one before
+    // the opaque effects with the flag), and one of the two effect steps.
+    bool (*hasImageEffects)(Camera& camera) = nullptr;
+    void (*prepareImageEffects)(Camera& camera, bool hdr, int32_t antiAliasing) = nullptr;
+    RenderTexture* (*imageEffectTexture)(Camera& camera, bool beforeOpaqueEffects) = nullptr;
+    void (*imageEffectsStep)(Camera& camera, RenderTexture* target, bool opaque) = nullptr;
+    // The command buffers attached at one of the camera's events.
+    void (*runCommandBuffers)(Camera& camera, int32_t event) = nullptr;
+    // The skybox material (a skybox component's, else the render settings') and its draw.
+    bool (*hasSkyboxMaterial)(Camera& camera) = nullptr;
+    void (*drawSkybox)(Camera& camera) = nullptr;
+    void (*setupBillboards)(Camera& camera) = nullptr;
+    // Copies a texture into another with the plain blit (into one cube face of a
+    // cube render texture when the face is not -1).
+    void (*blit)(RenderTexture& source, RenderTexture& destination, int32_t cubeFace) = nullptr;
+    // The camera's render-loop holder, made with the camera and destroyed with it,
+    // and the temporary texture of one of its slots.
+    CameraRenderLoopHolder* (*createRenderLoopHolder)() = nullptr;
+    void (*destroyRenderLoopHolder)(CameraRenderLoopHolder* holder) = nullptr;
+    RenderTexture* (*loopTemporaryTexture)(const CameraRenderLoopHolder& holder, int32_t slot) = nullptr;
 };
-void SetCameraFrameHooks(const CameraFrameHooks& hooks);
-// Target, viewport (with kRenderFlagSetRenderTarget), matrices and the camera's
-// shader constants on the device.
-void SetupCameraRender(Camera& camera, int32_t renderFlags);
+void SetCameraRenderHooks(const CameraRenderHooks& hooks);
+const CameraRenderHooks& GetCameraRenderHooks();
 // The GUI module's drawing of the camera's GUI layer, after the camera's frame.
 using CameraGUILayerHook = void (*)(Camera& camera);
 void SetCameraGUILayerHook(CameraGUILayerHook hook);
-// Frees a camera's render-loop holder; the module that makes holders installs it.
-using CameraRenderLoopHolderDeleter = void (*)(CameraRenderLoopHolder* holder);
-void SetCameraRenderLoopHolderDeleter(CameraRenderLoopHolderDeleter deleter);
 void DeleteCameraRenderLoopHolder(Camera& camera);
+
+// ---- Saved device state ----------------------------------------------------------------------
+// What rendering by script and into cubemaps saves and restores: the active
+// render texture and its surfaces, the device's view, projection and viewport, the
+// current camera, the inverted-projection flag and the camera depth textures.
+class CameraRenderState
+{
+public:
+    CameraRenderState();
+    void Restore() const;
+
+private:
+    RenderTexture* m_Active = nullptr;
+    int32_t m_ColorCount = 0;
+    RenderSurfaceBase* m_Colors[8] = {};
+    RenderSurfaceBase* m_Depth = nullptr;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+    RectInt m_Viewport;
+    int32_t m_CameraID = 0;
+    bool m_InvertProjection = false;
+    // A global texture as it was bound (absent: not bound at all).
+    struct GlobalTexture
+    {
+        bool present = false;
+        ShaderTextureEntry entry;
+    };
+    GlobalTexture m_DepthTexture;
+    GlobalTexture m_DepthNormalsTexture;
+};
 
 // Older data stores "orthographic" as "is ortho graphic".
 void RegisterCameraFieldRenames();

@@ -23,9 +23,9 @@ void TextureGone(RenderTexture* texture)
         GetRenderManager().ReleasingRenderTexture(texture->GetInstanceID());
 }
 
-void SurfaceGone(RenderSurfaceBase* surface)
+void BuffersGone(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface, RenderTexture* texture)
 {
-    GetRenderManager().ReleasingRenderBuffer(surface);
+    GetRenderManager().ReleasingRenderBuffers(colorSurface, depthSurface, texture != nullptr ? texture->GetInstanceID() : 0);
 }
 
 bool CurrentCameraViewport(RectInt& viewport)
@@ -89,7 +89,7 @@ RenderTexturePoolProvider gPoolProvider;
 
 void InstallCameraRenderTargetHooks()
 {
-    RenderTexture::SetPipelineHooks(&SurfaceGone, &TextureGone, &CurrentCameraViewport);
+    RenderTexture::SetPipelineHooks(&BuffersGone, &TextureGone, &CurrentCameraViewport);
     GetRenderTexturePool().SetProvider(&gPoolProvider);
 }
 
@@ -156,29 +156,27 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
 {
     const char* refusal = CubemapRefusal(target);
     ROVED_CHECK_OBJECT(refusal == nullptr, GetInstanceID(), false, "%s", refusal);
-    if (!GetGraphicsCapabilities().supportsRenderTextures)
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if (!caps.supportsRenderTextures || !caps.hasRenderToCubemap)
         return false;
-    if (target->IsDerivedFrom(ClassID::RenderTexture))
-    {
-        // Faces of a cube render texture are filled by drawing with the cubemap blit,
-        // which this program does not have yet.
-        ErrorString("Rendering into a cube render texture is not supported", GetInstanceID());
-        return false;
-    }
-    auto* cubemap = static_cast<Cubemap*>(target);
+    auto* cubemap = target->IsDerivedFrom(ClassID::Cubemap) ? static_cast<Cubemap*>(target) : nullptr;
+    auto* cubeTexture = cubemap == nullptr ? static_cast<RenderTexture*>(target) : nullptr;
     GfxDevice* device = FindGfxDevice();
     if (device != nullptr && !device->IsInsideFrame())
         device->BeginFrame();
     RenderManager& manager = GetRenderManager();
     manager.PrepareSceneForRendering();
-    const int32_t size = cubemap->GetDataWidth();
+    const int32_t size = target->GetDataWidth();
+    const int32_t format = cubeTexture != nullptr ? cubeTexture->GetColorFormat()
+                           : device != nullptr    ? device->GetDefaultRTFormat()
+                                                  : int32_t(kRTFormatARGB32);
+    const int32_t antiAliasing = cubeTexture != nullptr ? cubeTexture->GetAntiAliasing() : 1;
     RenderTexturePool& pool = GetRenderTexturePool();
-    const int32_t temporaryID = pool.GetTemporary(size, size, kDepthFormat24, kRTFormatARGB32, 0, 0, 0, 1);
+    const int32_t temporaryID = pool.GetTemporary(size, size, kDepthFormat24, uint32_t(format), 0, 0, 0, antiAliasing);
     RenderTexture* temporary = PPtr<RenderTexture>::Dereference(temporaryID);
     ROVED_CHECK_OBJECT(temporary != nullptr, GetInstanceID(), false,
                        "Error while rendering to cubemap - failed to get temporary render texture");
-    Camera* previousCamera = manager.GetCurrentCamera();
-    RenderTexture* previousActive = RenderTexture::GetActive();
+    const CameraRenderState savedState;
     manager.SetCurrentCamera(this);
 
     // The camera looks through each face with a square 90-degree view.
@@ -187,15 +185,18 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
     const float savedFieldOfView = m_FieldOfView;
     const float savedAspect = m_Aspect;
     const bool savedImplicitAspect = m_ImplicitAspect;
+    const bool savedVRFieldOfView = m_VRFieldOfView;
     m_FieldOfView = 90.0f;
     m_Aspect = 1.0f;
     m_ImplicitAspect = false;
+    m_VRFieldOfView = false;
     m_TargetTexture.instanceID = temporaryID;
     if (m_RenderingPath == 2 || m_RenderingPath == 3)
         m_RenderingPath = 1;
     SetDirtyProjection();
 
     const Vector3f position = GetPosition();
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
     for (int32_t face = 0; face < 6; ++face)
     {
         if ((faceMask & (1 << face)) == 0)
@@ -209,15 +210,18 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
         MultiplyMatrices4x4(axes, translation, worldToCamera);
         SetWorldToCameraMatrix(worldToCamera);
         CullResults results;
-        CameraCullingParameters parameters;
-        parameters.camera = this;
-        parameters.flags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsLighting;
-        CustomCull(parameters, results);
+        CullWithReplacement(nullptr, std::string(), results);
         UpdateVelocity();
         Render(results, kRenderFlagExplicitRender | kRenderFlagSetRenderTarget);
+        ClearIntermediateRenderers();
         results.Destroy();
-        const bool flip = device != nullptr && device->GetInvertProjectionMatrix();
-        cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, flip, false);
+        if (cubemap != nullptr)
+        {
+            const bool flip = device != nullptr && device->GetInvertProjectionMatrix();
+            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, flip, false);
+        }
+        else if (hooks.blit != nullptr)
+            hooks.blit(*temporary, *cubeTexture, face);
     }
 
     m_TargetTexture.instanceID = savedTarget;
@@ -225,12 +229,13 @@ bool Camera::RenderToCubemap(Texture* target, int32_t faceMask)
     m_FieldOfView = savedFieldOfView;
     m_Aspect = savedAspect;
     m_ImplicitAspect = savedImplicitAspect;
+    m_VRFieldOfView = savedVRFieldOfView;
     m_ImplicitWorldToCamera = true;
     m_DirtyWorldToCamera = m_DirtyWorldToClip = true;
     SetDirtyProjection();
-    RenderTexture::SetActive(previousActive);
-    manager.SetCurrentCamera(previousCamera);
+    savedState.Restore();
     pool.ReleaseTemporary(temporaryID);
-    cubemap->Apply(true, false);
+    if (cubemap != nullptr)
+        cubemap->Apply(true, false);
     return true;
 }

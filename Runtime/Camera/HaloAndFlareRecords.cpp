@@ -31,7 +31,7 @@ void HaloManager::UpdateHalo(uint32_t handle, const Vector3f& position, const Co
     }
 }
 
-void HaloManager::DeleteHalo(uint32_t handle, const Object* /*owner*/)
+void HaloManager::RemoveHalo(uint32_t handle)
 {
     for (size_t i = 0; i < m_Halos.size(); ++i)
     {
@@ -98,7 +98,7 @@ void FlareManager::UpdateFlare(int32_t index, int32_t flareID, const Vector3f& p
                                     layerMask, ignoredLayers, brightness, fadeSpeed};
 }
 
-void FlareManager::DeleteFlare(int32_t index)
+void FlareManager::RemoveFlare(int32_t index)
 {
     if (index >= 0 && size_t(index) < m_Flares.size())
         m_Flares[size_t(index)].used = false;

@@ -30,7 +30,7 @@ public:
     uint32_t AddHalo();
     void UpdateHalo(uint32_t handle, const Vector3f& position, const ColorRGBA8& color, uint32_t layerMask,
                     const Object* owner, float size);
-    void DeleteHalo(uint32_t handle, const Object* owner);
+    void RemoveHalo(uint32_t handle);
     const dynamic_array<Halo>& GetHalos() const { return m_Halos; }
 
 private:
@@ -59,7 +59,7 @@ public:
     void UpdateFlare(int32_t index, int32_t flareID, const Vector3f& position, bool directional,
                      const ColorRGBAf& color, uint32_t layerMask, uint32_t ignoredLayers, float brightness,
                      float fadeSpeed);
-    void DeleteFlare(int32_t index);
+    void RemoveFlare(int32_t index);
     const dynamic_array<Flare>& GetFlares() const { return m_Flares; }
 
     // The cameras that draw flares (those with a flare layer), each with its own

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
@@ -233,6 +233,7 @@ void QualitySettings::ApplySettings()
     const QualitySetting& current = GetCurrent();
     Texture::SetAnisotropicFiltering(current.anisotropicTextures);
     Texture::SetMasterTextureLimit(current.textureQuality, true);
+    Texture2D::SetAsyncUploadBufferSize(current.asyncUploadBufferSize);
     if (LODGroupManager* lod = GetLODGroupManagerPtr())
     {
         lod->SetLODBias(current.lodBias);

@@ -221,12 +221,13 @@ void RenderManager::ReleasingRenderTexture(int32_t renderTextureInstanceID)
             camera->ReleasingTargetTexture(renderTextureInstanceID);
 }
 
-void RenderManager::ReleasingRenderBuffer(const RenderSurfaceBase* surface)
+void RenderManager::ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface, const RenderSurfaceBase* depthSurface,
+                                           int32_t renderTextureInstanceID)
 {
     for (const CameraList* list : {&m_Onscreen, &m_Offscreen})
         for (int32_t id : *list)
             if (Camera* camera = ResolveCamera(id))
-                camera->ReleasingRenderBuffer(surface);
+                camera->ReleasingRenderBuffers(colorSurface, depthSurface, renderTextureInstanceID);
 }
 
 // ---- OnRenderObject ------------------------------------------------------------------------

@@ -51,8 +51,10 @@ public:
     void UpdateAllCamerasAspect();
     // A render texture is being destroyed: cameras drawing into it draw to the screen.
     void ReleasingRenderTexture(int32_t renderTextureInstanceID);
-    // A render surface is going away: cameras drawing into it forget it.
-    void ReleasingRenderBuffer(const RenderSurfaceBase* surface);
+    // A render texture's colour and depth buffers are going away: cameras drawing
+    // into them, or into the texture, forget them.
+    void ReleasingRenderBuffers(const RenderSurfaceBase* colorSurface, const RenderSurfaceBase* depthSurface,
+                                int32_t renderTextureInstanceID);
 
     void AddOnRenderObject(RenderObjectListener& listener);
     void RemoveOnRenderObject(RenderObjectListener& listener);

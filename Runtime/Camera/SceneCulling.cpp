@@ -72,7 +72,8 @@ SharedRendererScene& CullResults::GetSharedRendererScene()
     {
         sharedScene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
         if (culled)
-            PrepareRenderNodes(sharedScene->queue, sceneParameters, visible, kPrepareRenderNodeSources);
+            FinishRenderNodes(
+                PrepareRenderNodes(sharedScene->queue, sceneParameters, visible, kPrepareRenderNodeSources));
         // The snapshot outlives these results while render jobs hold it: it takes
         // references of its own.
         sharedScene->activeLights = activeLights;
@@ -89,7 +90,7 @@ namespace
 {
 CameraLightCuller gCameraLightCuller = nullptr;
 ShadowCasterCuller gShadowCasterCuller = nullptr;
-}
+} // namespace
 
 void SetShadowCasterCuller(ShadowCasterCuller culler)
 {
@@ -292,8 +293,9 @@ namespace
 void AllocateIndexList(IndexList& list, int32_t capacity)
 {
     ROVED_FREE(kMemTempJobAlloc, list.indices);
-    list.indices = capacity > 0 ? static_cast<int32_t*>(ROVED_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(capacity)))
-                                : nullptr;
+    list.indices = capacity > 0
+                       ? static_cast<int32_t*>(ROVED_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(capacity)))
+                       : nullptr;
     list.size = 0;
     list.capacity = capacity;
 }
@@ -330,8 +332,8 @@ void Camera::Cull(CullResults& results, bool stereo)
 {
     CameraCullingParameters parameters;
     parameters.camera = this;
-    parameters.flags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0) |
-                       (stereo ? kCullFlagStereo : 0);
+    parameters.flags =
+        kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0) | (stereo ? kCullFlagStereo : 0);
     CustomCull(parameters, results);
 }
 
@@ -371,9 +373,11 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     rendererScene.UpdateDirtyBounds();
 
     const int32_t staticCount = rendererScene.GetStaticCount();
-    scene.groups[kRendererGroupStatic] = RendererGroupArrays{rendererScene.GetBounds(), rendererScene.GetNodes(), staticCount};
-    scene.groups[kRendererGroupDynamic] = RendererGroupArrays{
-        rendererScene.GetBounds() + staticCount, rendererScene.GetNodes() + staticCount, rendererScene.GetDynamicCount()};
+    scene.groups[kRendererGroupStatic] =
+        RendererGroupArrays{rendererScene.GetBounds(), rendererScene.GetNodes(), staticCount};
+    scene.groups[kRendererGroupDynamic] =
+        RendererGroupArrays{rendererScene.GetBounds() + staticCount, rendererScene.GetNodes() + staticCount,
+                            rendererScene.GetDynamicCount()};
     const IntermediateRenderers& sceneRequests = GetSceneIntermediateRenderers();
     scene.groups[kRendererGroupSceneIntermediate] =
         RendererGroupArrays{sceneRequests.GetBounds(), sceneRequests.GetNodes(), sceneRequests.GetCount()};
@@ -423,8 +427,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
     for (int32_t type = 0; type < 10; ++type)
         if (!results.perTypeVisible[type].empty())
-            GetGlobalCallbacks().rendererTypeVisible[type].Invoke(
-                results.perTypeVisible[type].data(), int32_t(results.perTypeVisible[type].size()), *this, worldToCamera);
+            GetGlobalCallbacks().rendererTypeVisible[type].Invoke(results.perTypeVisible[type].data(),
+                                                                  int32_t(results.perTypeVisible[type].size()), *this,
+                                                                  worldToCamera);
 
     results.culled = true;
     m_IsCulling = false;
@@ -513,7 +518,9 @@ void CombinePreparedNodesJob(void* userData)
         next += job.written;
     }
     // The vacated slots still hold copies of moved nodes: they own nothing.
-    const int32_t end = context.jobCount > 0 ? context.jobs[context.jobCount - 1].start + context.jobs[context.jobCount - 1].written : 0;
+    const int32_t end = context.jobCount > 0
+                            ? context.jobs[context.jobCount - 1].start + context.jobs[context.jobCount - 1].written
+                            : 0;
     if (end > next)
         std::memset(static_cast<void*>(nodes + next), 0, sizeof(RenderNode) * size_t(end - next));
     context.preparedInJobs = next;
@@ -539,22 +546,30 @@ void RegisterRenderNodePreparation(int32_t rendererType, RenderNodeMainThreadPre
     gPreparationHooks[rendererType] = RenderNodePreparationHooks{mainThread, job, begin, end};
 }
 
-bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
-                        const IndexList visible[kRendererGroupCount], int32_t flags)
+struct RenderNodeJobHeader
 {
-    const int32_t countBefore = queue.GetNodeCount();
+    PreparationContext context;
+    JobGroupFence fence;
+    void* beginResults[kRendererTypeCount] = {};
+    int32_t countBefore = 0;
+};
+
+RenderNodeJobHeader* PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
+                                        const IndexList visible[kRendererGroupCount], int32_t flags)
+{
     int32_t total = 0;
     for (int32_t g = 0; g < kRendererGroupCount; ++g)
         total += visible[g].size;
     if (total == 0)
-        return false;
+        return nullptr;
 
-    void* beginResults[kRendererTypeCount] = {};
+    auto* header = NewWithLabel<RenderNodeJobHeader>(kMemTempJobAlloc);
+    header->countBefore = queue.GetNodeCount();
     for (int32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPreparationHooks[type].begin != nullptr)
-            beginResults[type] = gPreparationHooks[type].begin();
+            header->beginResults[type] = gPreparationHooks[type].begin();
 
-    PreparationContext context;
+    PreparationContext& context = header->context;
     context.queue = &queue;
     context.parameters = &parameters;
     context.flags = flags;
@@ -576,10 +591,19 @@ bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& pa
         context.jobs[j].start = int32_t(ranges[j].start);
         context.jobs[j].count = int32_t(ranges[j].count);
     }
-    JobGroupFence fence;
     if (context.jobCount > 0)
-        QueueJobForEachOrRun(fence, &PrepareRangeJob, &context, context.jobCount, &CombinePreparedNodesJob);
-    WaitForJobGroupFence(fence);
+        QueueJobForEachOrRun(header->fence, &PrepareRangeJob, &context, context.jobCount, &CombinePreparedNodesJob);
+    return header;
+}
+
+bool FinishRenderNodes(RenderNodeJobHeader* header)
+{
+    if (header == nullptr)
+        return false;
+    WaitForJobGroupFence(header->fence);
+    PreparationContext& context = header->context;
+    RenderNodeQueue& queue = *context.queue;
+    const SceneCullingParameters& parameters = *context.parameters;
 
     // Main-thread pass, by job then by position.
     int32_t next = context.preparedInJobs;
@@ -588,10 +612,11 @@ bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& pa
         {
             const SceneNode& node = *context.renderers[size_t(position)];
             BaseRenderer& renderer = *node.renderer;
-            if ((flags & kPrepareShadowCastersOnly) != 0 && renderer.GetCastShadows() == 0)
+            if ((context.flags & kPrepareShadowCastersOnly) != 0 && renderer.GetCastShadows() == 0)
                 continue;
             const RenderNodePreparationHooks& hooks = gPreparationHooks[renderer.GetRendererType()];
-            RenderNodeMainThreadPreparer preparer = hooks.mainThread != nullptr ? hooks.mainThread : &DefaultMainThreadPreparer;
+            RenderNodeMainThreadPreparer preparer =
+                hooks.mainThread != nullptr ? hooks.mainThread : &DefaultMainThreadPreparer;
             if (preparer(queue, renderer, LODFadeOf(parameters, node), next, context.jobs[j].cursor) != -1)
                 ++next;
         }
@@ -601,6 +626,8 @@ bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& pa
 
     for (int32_t type = 0; type < kRendererTypeCount; ++type)
         if (gPreparationHooks[type].end != nullptr)
-            gPreparationHooks[type].end(beginResults[type]);
-    return queue.GetNodeCount() != countBefore;
+            gPreparationHooks[type].end(header->beginResults[type]);
+    const bool changed = queue.GetNodeCount() != header->countBefore;
+    DeleteWithLabel(header, kMemTempJobAlloc);
+    return changed;
 }

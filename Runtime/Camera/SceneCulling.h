@@ -203,7 +203,13 @@ using RenderNodeEndHook = void (*)(void* beginResult);
 
 void RegisterRenderNodePreparation(int32_t rendererType, RenderNodeMainThreadPreparer mainThread,
                                    RenderNodeJobPreparer job, RenderNodeBeginHook begin, RenderNodeEndHook end);
-// Fills the queue with one node per visible renderer: nodes prepared in jobs first,
-// then those prepared on the main thread. Returns whether the node count changed.
-bool PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
-                        const IndexList visible[kRendererGroupCount], int32_t flags);
+// The preparation jobs of one queue in flight, and what finishing them needs.
+struct RenderNodeJobHeader;
+// Starts filling the queue with one node per visible renderer: the jobs prepare
+// the renderers whose type has a job preparer while the caller goes on. Null when
+// no renderer is visible.
+RenderNodeJobHeader* PrepareRenderNodes(RenderNodeQueue& queue, const SceneCullingParameters& parameters,
+                                        const IndexList visible[kRendererGroupCount], int32_t flags);
+// Waits for the jobs, prepares the rest on the main thread behind the job-prepared
+// nodes and frees the header. Returns whether the node count changed (false for null).
+bool FinishRenderNodes(RenderNodeJobHeader* header);

@@ -174,7 +174,7 @@ void AsyncUploadManager::ReturnNode(LockFreeQueueNode* node)
     LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
 }
 
-uint32_t AsyncUploadManager::Submit(Request* request)
+uint32_t AsyncUploadManager::QueueRequest(Request* request)
 {
     const uint32_t count = request->completion.load();
     LockFreeQueueNode* node = AcquireNode();
@@ -307,15 +307,16 @@ bool AsyncUploadManager::Upload(GfxDevice& device, Request& request)
     {
     case 2:
         device.UploadTexture2D(request.texture, 2, data, request.dataSize, request.width, request.height,
-                               request.format, request.GetMipCount(), 0, usage, request.colorSpace);
+                               request.format, request.GetMipCount(), request.uploadFlags, usage, request.colorSpace);
         if ((request.flags & kHasSecondary) != 0 && secondary != nullptr)
             device.UploadTexture2D(request.secondaryTexture, 2, secondary, request.secondaryDataSize, request.width,
-                                   request.height, request.format, request.GetMipCount(), 0, usage, request.colorSpace);
+                                   request.height, request.format, request.GetMipCount(), request.uploadFlags, usage,
+                                   request.colorSpace);
         return true;
     case 4:
         device.UploadTextureCube(request.texture, data, request.dataSize,
                                  int32_t(request.dataSize / uint32_t(std::max(request.faceCount, 1))), request.width,
-                                 request.format, request.GetMipCount(), 0, request.colorSpace);
+                                 request.format, request.GetMipCount(), request.uploadFlags, request.colorSpace);
         return true;
     default:
         return false;

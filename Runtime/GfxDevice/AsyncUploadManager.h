@@ -55,15 +55,26 @@ public:
     static constexpr int kReadSlotCount = 32;
     static constexpr int kPoolSize = 32;
 
+    // The packed settings word of a request: what the texture's upload and its
+    // sampler settings need once the bytes are on the device.
     enum RequestFlags : uint32_t
     {
         kMipCountMask = 0xFF,
+        kAnisoShift = 8,
+        kAnisoMask = 0x3F,
         kDimensionShift = 14,
         kDimensionMask = 0xF,
         kUsageShift = 18,
         kUsageMask = 0xF,
+        kFilterShift = 22,
+        kFilterMask = 0x7,
+        kWrapShift = 25,
+        kWrapMask = 0x3,
+        kColorSpaceShift = 27,
+        kColorSpaceMask = 0x3,
         kNeedsConversion = 1u << 29,
         kHasSecondary = 1u << 30,
+        kSourceHasMips = 1u << 31,
     };
 
     struct Request
@@ -80,6 +91,9 @@ public:
         int32_t colorSpace = 0;
         int32_t usage = 0;
         uint32_t flags = 0;
+        // The device upload's flags (1 update, 3 first upload, 4 keep on the CPU side).
+        uint32_t uploadFlags = 0;
+        float mipBias = 0.0f;
         std::string path;
         uint64_t offset = 0;
         std::string textureName;
@@ -112,7 +126,7 @@ public:
 
     Request* AcquireRequest();
     // Any thread. Answers the completion count the request must move past.
-    uint32_t Submit(Request* request);
+    uint32_t QueueRequest(Request* request);
     bool IsDone(const Request* request, uint32_t count) const { return request->completion.load() != count; }
 
     // One slice on the device thread: completed reads, uploads within the budget,

@@ -275,6 +275,15 @@ struct GraphicsCaps
     // the deferred-shading path may be used.
     bool needsHalfTexelOffset = false;
     bool hasDeferredShading = false;
+    // The deferred-shading path can accumulate its light in an HDR target.
+    bool hasDeferredHDR = false;
+    // A camera that draws a skybox over its target still clears the colour.
+    bool clearsFullTargetWithSkybox = false;
+    // Depth render textures can be sampled with filtering.
+    bool hasDepthTextureFiltering = false;
+    // The deferred loops give the camera its depth texture from their own depth
+    // buffer (no separate depth pass).
+    bool deferredProvidesDepthTexture = false;
 
     // ---- Render textures and clears ----
     // Sample counts a render target may use, bit n set = n samples: per colour

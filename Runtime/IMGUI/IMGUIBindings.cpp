@@ -556,7 +556,7 @@ void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr value)
 
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
 {
-    return Wrap(GetDefaultGUISkin());
+    return Wrap(GetDefaultSkin());
 }
 
 void GUIUtility_Internal_ExitGUI() {}

@@ -172,7 +172,7 @@ void ForgetGUIMaterials()
     gResources.guiShader = nullptr;
 }
 
-Object* GetDefaultGUISkin()
+Object* GetDefaultSkin()
 {
     if (Object* skin = PPtr<Object>(gResources.defaultSkin).Get())
         return skin;

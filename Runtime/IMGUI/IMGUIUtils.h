@@ -75,7 +75,7 @@ void ForgetGUIMaterials();
 
 // The built-in "GameSkin/GameSkin.guiskin" (a MonoBehaviour), looked up again
 // when the kept one is gone; null when the resources lack it.
-Object* GetDefaultGUISkin();
+Object* GetDefaultSkin();
 
 // The texture scale for a 2D texture the device stores padded to a power of two.
 void GUITextureScale(Texture& texture, float& scaleX, float& scaleY);

@@ -92,12 +92,12 @@ void Light::RemoveFromManagers()
     LightManager::RemoveLight(*this);
     if (m_HaloHandle != 0)
     {
-        GetHaloManager().DeleteHalo(m_HaloHandle, this);
+        GetHaloManager().RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
     {
-        GetFlareManager().DeleteFlare(m_FlareHandle);
+        GetFlareManager().RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -174,7 +174,7 @@ void Light::UpdateHalo()
     if (!wanted)
     {
         if (m_HaloHandle != 0)
-            GetHaloManager().DeleteHalo(m_HaloHandle, this);
+            GetHaloManager().RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
         return;
     }
@@ -201,7 +201,7 @@ void Light::UpdateFlare()
     if (!wanted)
     {
         if (m_FlareHandle != -1)
-            GetFlareManager().DeleteFlare(m_FlareHandle);
+            GetFlareManager().RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
         return;
     }

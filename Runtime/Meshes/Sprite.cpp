@@ -332,14 +332,22 @@ void Sprite::GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<s
             point = Vector2f{point.x / m_PixelsToUnits, point.y / m_PixelsToUnits};
 }
 
+namespace
+{
+void TexturesReloaded(bool, bool)
+{
+    Sprite::MarkAllRenderDataDirty();
+}
+} // namespace
+
 void Sprite::InitializeClass()
 {
-    GetGlobalCallbacks().texturesReuploaded.Register(&Sprite::MarkAllRenderDataDirty);
+    GetGlobalCallbacks().texturesReloaded.Register(&TexturesReloaded);
 }
 
 void Sprite::CleanupClass()
 {
-    GetGlobalCallbacks().texturesReuploaded.Unregister(&Sprite::MarkAllRenderDataDirty);
+    GetGlobalCallbacks().texturesReloaded.Unregister(&TexturesReloaded);
 }
 
 void Sprite::MarkAllRenderDataDirty()

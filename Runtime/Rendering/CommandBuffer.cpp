@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Rendering/RenderLoop.h"
 
 #include "Runtime/Camera/SharedLightData.h"
 
@@ -262,16 +263,19 @@ bool ExecuteGlobal(uint32_t id, const uint8_t* payload, ShaderPassContext& conte
     case kCommandSetGlobalFloatArray:
     case kCommandSetGlobalVectorArray:
     case kCommandSetGlobalMatrixArray:
-        // Arrays set their first element; the sheet keeps no arrays of values.
-        if (Read<uint32_t>(payload, 4) == 0)
+    {
+        const uint32_t count = Read<uint32_t>(payload, 4);
+        if (count == 0)
             return true;
-        if (id == kCommandSetGlobalFloatArray)
-            sheet->SetFloat(name, 0, Read<float>(payload, 8));
-        else if (id == kCommandSetGlobalVectorArray)
-            sheet->SetVector(name, Read<Vector4f>(payload, 8), 0);
-        else
-            sheet->SetMatrix(name, Read<Matrix4x4f>(payload, 8), 0);
+        const ShaderPropertyKind kind = id == kCommandSetGlobalFloatArray    ? kShaderPropertyFloat
+                                        : id == kCommandSetGlobalVectorArray ? kShaderPropertyVector
+                                                                             : kShaderPropertyMatrix;
+        const uint32_t elementSize = id == kCommandSetGlobalFloatArray    ? 4u
+                                     : id == kCommandSetGlobalVectorArray ? 16u
+                                                                          : 64u;
+        sheet->SetArray(name, kind, payload + 8, elementSize, int32_t(count));
         return true;
+    }
     default:
         return false;
     }
@@ -292,13 +296,15 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
         if (const CameraRenderLoopHolder* holder = camera->GetRenderLoopHolder())
         {
             for (int32_t slot = kBuiltinRTResolvedDepth; slot <= kBuiltinRTMotionVectors; ++slot)
-                m_Builtins[slot] = RenderTextureOf(holder->loopTextures[slot]);
+                m_Builtins[slot] = GetLoopTemporaryTexture(*holder, slot);
+            // The camera's depth textures when it made them; else what a deferred
+            // loop left in the slots.
             m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->depthTexture);
             if (m_Builtins[kBuiltinRTDepth] == nullptr)
-                m_Builtins[kBuiltinRTDepth] = RenderTextureOf(holder->loopTextures[kBuiltinRTResolvedDepth]);
-            m_Builtins[kBuiltinRTDepthNormals] = RenderTextureOf(holder->depthNormalsTexture != 0
-                                                                     ? holder->depthNormalsTexture
-                                                                     : holder->loopTextures[kBuiltinRTDepthNormals]);
+                m_Builtins[kBuiltinRTDepth] = GetLoopTemporaryTexture(*holder, kBuiltinRTResolvedDepth);
+            m_Builtins[kBuiltinRTDepthNormals] = holder->depthNormalsTexture != 0
+                                                     ? RenderTextureOf(holder->depthNormalsTexture)
+                                                     : GetLoopTemporaryTexture(*holder, kBuiltinRTDepthNormals);
         }
     }
 
@@ -431,7 +437,7 @@ namespace command_buffer
 {
 // Draws the mesh node with one pass or every pass of the material.
 void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderNodeQueue& queue, GfxDevice& device,
-                     const char* commandName)
+                     const char* invalidPassMessage)
 {
     if (Read<const void*>(payload, kDrawMeshMaterialData) == nullptr)
         return;
@@ -444,8 +450,7 @@ void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderN
     const int32_t passCount = material->GetPassCount();
     if (pass != -1 && (pass < 0 || pass >= passCount))
     {
-        LogMessageOnce(Format("RenderingCommandBuffer: invalid pass index %i in %s", pass, commandName),
-                       kLogModeError, 0);
+        LogMessageOnce(Format(invalidPassMessage, pass), kLogModeError, 0);
         return;
     }
     RenderNode& node = queue.GetNode(nodeIndex);
@@ -462,13 +467,13 @@ void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderN
 
 // The passes a draw command applies (every pass of the active subshader for -1):
 // false, with the command's error once, for a pass out of range.
-bool DrawPassRange(const Material& material, int32_t pass, const char* commandName, int32_t& first, int32_t& end)
+bool DrawPassRange(const Material& material, int32_t pass, const char* invalidPassMessage, int32_t& first,
+                   int32_t& end)
 {
     const int32_t passCount = material.GetPassCount();
     if (pass != -1 && (pass < 0 || pass >= passCount))
     {
-        LogMessageOnce(Format("RenderingCommandBuffer: invalid pass index %i in %s", pass, commandName),
-                       kLogModeError, 0);
+        LogMessageOnce(Format(invalidPassMessage, pass), kLogModeError, 0);
         return false;
     }
     first = pass == -1 ? 0 : pass;
@@ -487,7 +492,8 @@ void ExecuteDrawRenderer(const uint8_t* payload, ShaderPassContext& context, Ren
         material->GetShader()->GetRuntimeShader() == nullptr || nodeIndex >= queue.GetNodeCount())
         return;
     int32_t first = 0, end = 0;
-    if (!DrawPassRange(*material, Read<int16_t>(payload, 10), "DrawRenderer", first, end))
+    if (!DrawPassRange(*material, Read<int16_t>(payload, 10),
+                       "RenderingCommandBuffer: invalid pass index %i in DrawRenderer", first, end))
         return;
     RenderNode& node = queue.GetNode(nodeIndex);
     if (node.renderCallback == nullptr)
@@ -514,7 +520,9 @@ void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContex
         return;
     const bool indirect = id == kCommandDrawProceduralIndirect;
     int32_t first = 0, end = 0;
-    if (!DrawPassRange(*material, Read<int32_t>(payload, 68), indirect ? "DrawProceduralIndirect" : "DrawProcedural",
+    if (!DrawPassRange(*material, Read<int32_t>(payload, 68),
+                       indirect ? "RenderingCommandBuffer: invalid pass index %i in DrawProceduralIndirect"
+                                : "RenderingCommandBuffer: invalid pass index %i in DrawProcedural",
                        first, end))
         return;
     device.SetWorldMatrixAndWinding(Read<Matrix4x4f>(payload, 0), 1);
@@ -656,7 +664,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
             ExecuteDrawRenderer(payload, context, queue, *device);
             break;
         case kCommandDrawMesh:
-            ExecuteDrawMesh(payload, context, queue, *device, "DrawMesh");
+            ExecuteDrawMesh(payload, context, queue, *device, "RenderingCommandBuffer: invalid pass index %i in DrawMesh");
             break;
         case kCommandDrawProcedural:
         case kCommandDrawProceduralIndirect:
@@ -806,6 +814,21 @@ void RenderingCommandBufferWriter::DrawProcedural(const Matrix4x4f& matrix, int3
     Write<uint32_t>(p, 84, 0); // no per-draw properties
 }
 
+void RenderingCommandBufferWriter::DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID,
+                                                          int32_t pass, uint32_t topology, uint32_t bufferHandle,
+                                                          uint32_t argumentOffset)
+{
+    using namespace command_buffer;
+    uint8_t* p = Begin(kCommandDrawProceduralIndirect, 8, 104);
+    Write(p, 0, matrix);
+    Write(p, 64, materialInstanceID);
+    Write(p, 68, pass);
+    Write(p, 72, topology);
+    Write(p, 76, bufferHandle);
+    Write(p, 80, argumentOffset);
+    Write<uint32_t>(p, 84, 0); // no per-draw properties
+}
+
 void RenderingCommandBufferWriter::SetRenderTargets(const RenderTargetIdentifier* colors, int32_t colorCount,
                                                     const RenderTargetIdentifier& depth)
 {
@@ -861,8 +884,7 @@ void RenderingCommandBufferWriter::Blit(const RenderTargetIdentifier& source, co
     Write(p, 28, pass);
 }
 
-void RenderingCommandBufferWriter::ClearRenderTarget(bool clearDepth, bool clearColor, const ColorRGBAf& color,
-                                                     float depth)
+void RenderingCommandBufferWriter::ClearTarget(bool clearDepth, bool clearColor, const ColorRGBAf& color, float depth)
 {
     using namespace command_buffer;
     uint8_t* p = Begin(kCommandClearTarget, 4, 28);
@@ -912,14 +934,30 @@ void RenderingCommandBufferWriter::SetGlobalTexture(int32_t nameID, const Render
     m_Buffer.m_GlobalsFlag = 1;
 }
 
-void RenderingCommandBufferWriter::SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count)
+void RenderingCommandBufferWriter::WriteGlobalArray(uint32_t commandID, int32_t nameID, const void* values,
+                                                    uint32_t count, size_t elementSize)
 {
-    uint8_t* p = Begin(kCommandSetGlobalFloatArray, 4, 8 + size_t(count) * 4);
+    uint8_t* p = Begin(commandID, 4, 8 + size_t(count) * elementSize);
     command_buffer::Write(p, 0, nameID);
     command_buffer::Write(p, 4, count);
     if (count != 0)
-        std::memcpy(p + 8, values, size_t(count) * 4);
+        std::memcpy(p + 8, values, size_t(count) * elementSize);
     m_Buffer.m_GlobalsFlag = 1;
+}
+
+void RenderingCommandBufferWriter::SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count)
+{
+    WriteGlobalArray(kCommandSetGlobalFloatArray, nameID, values, count, sizeof(float));
+}
+
+void RenderingCommandBufferWriter::SetGlobalVectorArray(int32_t nameID, const Vector4f* values, uint32_t count)
+{
+    WriteGlobalArray(kCommandSetGlobalVectorArray, nameID, values, count, sizeof(Vector4f));
+}
+
+void RenderingCommandBufferWriter::SetGlobalMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count)
+{
+    WriteGlobalArray(kCommandSetGlobalMatrixArray, nameID, values, count, sizeof(Matrix4x4f));
 }
 
 void RenderingCommandBufferWriter::WriteBareCommand(uint32_t commandID)

@@ -136,6 +136,9 @@ public:
                   int16_t pass);
     void DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass, uint32_t topology,
                         uint32_t vertexCount, uint32_t instanceCount);
+    // The counts come from the buffer at the argument offset when the command runs.
+    void DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID, int32_t pass, uint32_t topology,
+                                uint32_t bufferHandle, uint32_t argumentOffset);
     void SetRenderTarget(const RenderTargetIdentifier& target, int32_t mipLevel = 0, int32_t cubeFace = -1,
                          int32_t depthSlice = 0);
     // Up to 8 colour targets and one depth target, active together.
@@ -147,7 +150,7 @@ public:
     // A material instance ID of 0 copies; pass -1 draws every pass.
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& destination,
               int32_t materialInstanceID = 0, int16_t pass = -1);
-    void ClearRenderTarget(bool clearDepth, bool clearColor, const ColorRGBAf& color, float depth = 1.0f);
+    void ClearTarget(bool clearDepth, bool clearColor, const ColorRGBAf& color, float depth = 1.0f);
     void GetTemporaryRT(int32_t nameID, int32_t width, int32_t height, int32_t depthBuffer = 0, int32_t filterMode = 1,
                         int32_t format = 0, int32_t readWrite = 0, int32_t antiAliasing = 1);
     void ReleaseTemporaryRT(int32_t nameID);
@@ -156,6 +159,8 @@ public:
     void SetGlobalMatrix(int32_t nameID, const Matrix4x4f& value);
     void SetGlobalTexture(int32_t nameID, const RenderTargetIdentifier& texture);
     void SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count);
+    void SetGlobalVectorArray(int32_t nameID, const Vector4f* values, uint32_t count);
+    void SetGlobalMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count);
     // A command header of any ID with a payload of zero bytes (for checking what
     // the walk does with commands it does not know).
     void WriteBareCommand(uint32_t commandID);
@@ -164,6 +169,7 @@ private:
     uint8_t* Begin(uint32_t commandID, size_t alignment, size_t payloadSize);
     // A name ID and a value that follows it directly.
     template <class T> void WriteGlobal(uint32_t commandID, int32_t nameID, const T& value);
+    void WriteGlobalArray(uint32_t commandID, int32_t nameID, const void* values, uint32_t count, size_t elementSize);
     RenderingCommandBuffer& m_Buffer;
 };
 

@@ -13,6 +13,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -301,10 +302,53 @@ void SetLightValues(const ActiveLight& light, const DeferredLightPlan& plan, Sha
     SetGlobalLoopFloat(context, "_LightAsQuad", plan.asQuad ? 1.0f : 0.0f);
 }
 
+// The render target bound now, bound again after a shadow map was drawn.
+class BoundTargets
+{
+public:
+    BoundTargets() : m_Texture(RenderTexture::GetActive())
+    {
+        GfxDevice& device = GetGfxDevice();
+        m_Count = std::clamp(device.GetActiveRenderTargetCount(), 1, 8);
+        for (int32_t i = 0; i < m_Count; ++i)
+            m_Colors[i] = device.GetActiveRenderColorSurface(i);
+        m_Depth = device.GetActiveRenderDepthSurface();
+    }
+    void Restore() const { RenderTexture::SetActiveSurfaces(m_Count, m_Colors, m_Depth, m_Texture, 0, -1, 0, 0); }
+
+private:
+    RenderTexture* m_Texture;
+    int32_t m_Count = 1;
+    RenderSurfaceBase* m_Colors[8] = {};
+    RenderSurfaceBase* m_Depth = nullptr;
+};
+
+// A fresh map stays cached when forward objects receive it (except a directional
+// one where cascaded maps are off: those objects collect their own), and always
+// for the second eye of a stereo camera.
+bool KeepsShadowMap(const DeferredLightStage& stage, const ActiveLight& light)
+{
+    if (stage.camera->IsStereoRendering())
+        return true;
+    return stage.forwardReceivers && !(light.type == kLightDirectional && !CascadedShadowMapsAllowed());
+}
+
+// The light's shadow map (drawn now unless the camera has it cached) and its
+// shadow values, or the keywords cleared for an unshadowed light.
 void SetLightShadows(const DeferredLightStage& stage, const ActiveLight& light, int32_t index,
                      ShaderPassContext& context)
 {
-    if (stage.shadows == nullptr || stage.shadows->Find(index) == nullptr)
+    const ForwardShadowEntry* entry = nullptr;
+    if (stage.shadows != nullptr && stage.results != nullptr)
+    {
+        const BoundTargets bound;
+        entry = RenderLightShadow(*stage.camera, *stage.results, *stage.shadows, index, KeepsShadowMap(stage, light),
+                                  context);
+        bound.Restore();
+        // The casters left their world matrix; the light draws in world space.
+        GetGfxDevice().SetWorldMatrix(Matrix4x4f().SetIdentity());
+    }
+    if (entry == nullptr)
     {
         ClearShadowKeywords(context.keywords);
         return;
@@ -384,8 +428,9 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
 {
     GfxDevice& device = GetGfxDevice();
     const DeferredLightPlan plan = PlanDeferredLight(light, stage.layers, stage.hdr);
-    SetLightValues(light, plan, context);
+    // The shadow map draws first: it sets light values of its own for its casters.
     SetLightShadows(stage, light, index, context);
+    SetLightValues(light, plan, context);
     device.SetViewMatrix(stage.camera->GetWorldToCameraMatrix());
     device.SetProjectionMatrix(stage.camera->GetProjectionMatrix());
     UpdateCameraClipPlanes(device);
@@ -416,6 +461,8 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
         device.SetRasterState(device.CreateRasterState(raster));
         DrawLightGeometry(device, *stage.camera, light, plan, pass);
     }
+    if (stage.shadows != nullptr)
+        ReleaseLightShadow(*stage.shadows, index);
 }
 } // namespace deferred_lights
 

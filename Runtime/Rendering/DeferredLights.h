@@ -12,6 +12,7 @@ class Material;
 class Mesh;
 class RenderTexture;
 struct ForwardShadows;
+struct CullResults;
 struct ShaderPassContext;
 
 // ---- Deferred stencil layout ----------------------------------------------------------------
@@ -97,7 +98,12 @@ struct DeferredLightStage
 {
     Camera* camera = nullptr;
     const ActiveLights* lights = nullptr;
-    const ForwardShadows* shadows = nullptr; // null: nothing is shadowed
+    // Each light's map is drawn (or taken from the camera's cache) as the light
+    // draws; null: nothing is shadowed.
+    ForwardShadows* shadows = nullptr;
+    CullResults* results = nullptr;
+    // Fresh maps stay in the camera's cache for the forward objects that receive them.
+    bool forwardReceivers = false;
     Material* material = nullptr;
     bool hdr = false;
     // Legacy lighting chooses pass 1 for HDR and marks volumes against 192.

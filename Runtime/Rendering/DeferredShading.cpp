@@ -36,32 +36,6 @@
 
 // ---- Loop textures -----------------------------------------------------------------------------
 
-RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
-                                 int32_t colorFormat, int32_t depthFormat, const char* name)
-{
-    RenderTexturePool& pool = GetRenderTexturePool();
-    int32_t& id = holder.loopTextures[size_t(slot)];
-    if (id != 0)
-        pool.ReleaseTemporary(id);
-    id = pool.GetTemporary(width, height, uint32_t(depthFormat), uint32_t(colorFormat), 0, 1, 0, 1);
-    auto* texture = dynamic_cast<RenderTexture*>(DereferenceInstanceID(id));
-    if (texture == nullptr)
-    {
-        id = 0;
-        return nullptr;
-    }
-    texture->SetName(name);
-    texture->SetFilterMode(0);
-    if (!texture->IsCreated() && !texture->Create())
-        return nullptr;
-    return texture;
-}
-
-RenderTexture* GetLoopTemporary(const CameraRenderLoopHolder& holder, int32_t slot)
-{
-    return dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.loopTextures[size_t(slot)]));
-}
-
 // ---- Object order ----------------------------------------------------------------------------------
 
 namespace deferred_shading
@@ -287,7 +261,7 @@ RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, 
     RenderTexture::SetActive(depth);
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     GetGfxDevice().Clear(7, clear, 1.0f, 0);
-    SetupCameraRender(camera, 0);
+    camera.SetupRender(0);
     const QualitySettings* quality = GetQualitySettings();
     RenderDepthPass(queue, ReplacementDescriptor{}, camera.GetWorldToCameraMatrix(),
                     quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1,
@@ -509,17 +483,36 @@ DeferredFrame::DeferredFrame(RenderLoopContext& context, CullResults& results)
 DeferredFrame::~DeferredFrame()
 {
     BindCameraTargetSurfaces(target);
-    SetupCameraRender(camera, 0);
+    camera.SetupRender(0);
     device.SetUserBackfaceMode(false);
     passContext.keywords.Disable(m_HDRKeyword);
 }
 
-DeferredLightStage DeferredFrame::MakeLightStage(Material* material, const ForwardShadows* shadows, bool legacy) const
+DeferredLightShadows::DeferredLightShadows(Camera& camera, CullResults& results, const DeferredPreparation& preparation)
+{
+    const QualitySettings* quality = GetQualitySettings();
+    if (results.shadowedLights.size() == 0 || quality == nullptr || quality->GetLevelCount() == 0 ||
+        quality->GetCurrent().shadows == 0)
+        return;
+    receivers = preparation.receivers;
+    PrepareLightShadows(camera, results, *this);
+}
+
+DeferredLightShadows::~DeferredLightShadows()
+{
+    ReleaseForwardShadows(*this);
+}
+
+DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults& results,
+                                                const DeferredPreparation& preparation, ForwardShadows& shadows,
+                                                bool legacy) const
 {
     DeferredLightStage stage;
     stage.camera = &camera;
     stage.lights = &lights;
-    stage.shadows = shadows;
+    stage.shadows = shadows.entries.size() != 0 ? &shadows : nullptr;
+    stage.results = &results;
+    stage.forwardReceivers = preparation.forwardReceivers;
     stage.material = material;
     stage.hdr = hdr;
     stage.legacy = legacy;
@@ -576,8 +569,7 @@ bool MainLightIsMixed(const ActiveLights& lights)
 } // namespace deferred_shading
 
 DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
-                                      dynamic_array<RenderObjectEntry>& forward, CullResults& results,
-                                      const ForwardShadows* shadows)
+                                      dynamic_array<RenderObjectEntry>& forward, CullResults& results)
 {
     using namespace deferred_shading;
     DeferredOutputs outputs;
@@ -597,6 +589,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     DeferredPreparation preparation;
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, MainLightIsMixed(frame.lights), 4, forward, preparation);
+    DeferredLightShadows shadows(camera, results, preparation);
     CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
     const bool reflections = settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr;
 
@@ -628,7 +621,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, shadows, false), frame.passContext);
+    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false), frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Rendering/DeferredLights.h"
+#include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -17,26 +18,6 @@ class RenderTexture;
 struct CullResults;
 struct ForwardShadows;
 struct ShaderPassContext;
-
-// ---- Loop textures -----------------------------------------------------------------------------
-// The holder slots the deferred loops and motion vectors keep their temporaries in.
-enum LoopTextureSlot : int32_t
-{
-    kLoopSlotDepthNormals = 4,
-    kLoopSlotDeferredDepth = 5,
-    kLoopSlotBasePassDepth = 6,
-    kLoopSlotNormalsSpec = 7,
-    kLoopSlotLightBuffer = 8,
-    kLoopSlotGBuffer0 = 10,
-    kLoopSlotReflections = 14,
-    kLoopSlotMotionVectors = 15,
-};
-// A pool temporary of the given size and formats (linear, point filtered, no
-// anti-aliasing), named and kept in the holder slot (an earlier one there goes
-// back to the pool); null when the pool cannot make it.
-RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
-                                 int32_t colorFormat, int32_t depthFormat, const char* name);
-RenderTexture* GetLoopTemporary(const CameraRenderLoopHolder& holder, int32_t slot);
 
 // ---- Object order and preparation --------------------------------------------------------------
 // By sort key, queue, coarse distance (front-to-back mode only), lightmaps,
@@ -102,6 +83,19 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
                               const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
                               bool dynamicBatching, ShaderPassContext& context);
 
+// The lights' shadows of a deferred loop: an entry per shadowed light whose map is
+// not cached yet gets its shadow job as the loop starts (the receivers are the
+// objects the preparation found); each light draws its map as it is lit; the
+// jobs and the maps not kept go when the loop ends.
+class DeferredLightShadows : public ForwardShadows
+{
+public:
+    DeferredLightShadows(Camera& camera, CullResults& results, const DeferredPreparation& preparation);
+    ~DeferredLightShadows();
+    DeferredLightShadows(const DeferredLightShadows&) = delete;
+    DeferredLightShadows& operator=(const DeferredLightShadows&) = delete;
+};
+
 // ---- The loop ------------------------------------------------------------------------------------
 // The camera's current colour and depth surfaces (the back buffer's without a target).
 struct CameraTargetSurfaces
@@ -125,8 +119,7 @@ struct DeferredOutputs
 // (passes setting their own stencil) is off while the G-buffer and the lights
 // draw and on again whichever way the loop ends.
 DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
-                                      dynamic_array<RenderObjectEntry>& forward, CullResults& results,
-                                      const ForwardShadows* shadows);
+                                      dynamic_array<RenderObjectEntry>& forward, CullResults& results);
 
 // The shared frame values of both deferred paths: "roved_ShadowFadeCenterAndType",
 // "roved_Ambient" and the shadow fade values (f of CalculateLightShadowData with
@@ -145,7 +138,8 @@ public:
     DeferredFrame(const DeferredFrame&) = delete;
     DeferredFrame& operator=(const DeferredFrame&) = delete;
 
-    DeferredLightStage MakeLightStage(Material* material, const ForwardShadows* shadows, bool legacy) const;
+    DeferredLightStage MakeLightStage(Material* material, CullResults& results, const DeferredPreparation& preparation,
+                                      ForwardShadows& shadows, bool legacy) const;
     // "_CameraDepthTexture" and "_CameraNormalsTexture", and their "_Last" twins.
     void BindDepthAndNormals(RenderTexture* depth, RenderTexture* normals);
 

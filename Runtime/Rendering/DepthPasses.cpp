@@ -95,6 +95,61 @@ uint64_t MakeDepthPassKey(const DepthPassKeyFields& f)
     return key;
 }
 
+namespace depth_passes
+{
+// The record step of the depth pass: opaque queues only, the subshader the
+// descriptor picks, and a shadow-caster pass (its own or the shader's fallback).
+void AppendDepthRecord(const RenderNode& node, uint32_t nodeIndex, int32_t m, float depth,
+                       const ReplacementDescriptor& replacement, dynamic_array<DepthPassRecord>& out)
+{
+    const SharedMaterialData* material = MaterialData(node, m);
+    if (material == nullptr || material->shader == nullptr || material->shader->GetRuntimeShader() == nullptr)
+        return;
+    const Shading::Shader& own = *material->shader->GetRuntimeShader();
+    const int32_t renderQueue = node.materials[m].customRenderQueue >= 0 ? node.materials[m].customRenderQueue
+                                                                         : own.GetRenderQueue(own.activeSubShader);
+    if (renderQueue > kLastOpaqueQueue)
+        return;
+    const int32_t subShader = ChooseReplacementSubShader(*material, replacement);
+    if (subShader < 0)
+        return;
+    const Shader* shader = replacement.shader != nullptr ? replacement.shader : material->shader;
+    int32_t passIndex = 0;
+    if (shader->GetShadowCasterPassForSubShader(subShader, &passIndex) == nullptr)
+        return;
+    DepthPassRecord record;
+    record.key = MakeDepthPassKey(KeyFields(node, *material, m, subShader, depth));
+    record.nodeIndex = nodeIndex;
+    record.subshaderIndex = uint32_t(subShader);
+    record.shader = shader;
+    record.materialIndex = uint32_t(m);
+    record.lodFade = node.lodFade;
+    out.push_back(record);
+}
+
+// The record step of the replacement pass: any queue, the replacement subshader.
+void AppendReplacementRecord(const RenderNode& node, uint32_t nodeIndex, int32_t m, float depth,
+                             const ReplacementDescriptor& replacement, dynamic_array<ReplacementPassRecord>& out)
+{
+    const SharedMaterialData* material = MaterialData(node, m);
+    if (material == nullptr)
+        return;
+    const int32_t subShader = ChooseReplacementSubShader(*material, replacement);
+    if (subShader < 0)
+        return;
+    ReplacementPassRecord record;
+    record.key = MakeDepthPassKey(KeyFields(node, *material, m, subShader, depth));
+    record.nodeIndex = nodeIndex;
+    record.subshaderIndex = uint32_t(subShader);
+    record.shader = replacement.shader != nullptr ? replacement.shader : material->shader;
+    record.materialIndex = uint32_t(m);
+    record.lodFade = node.lodFade;
+    record.nodeSortKey = node.sortKey;
+    record.canvasOrder = node.canvasOrder;
+    out.push_back(record);
+}
+} // namespace depth_passes
+
 void BuildDepthPassRecords(const RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
                            const Matrix4x4f& worldToCamera, dynamic_array<DepthPassRecord>& out)
 {
@@ -107,32 +162,7 @@ void BuildDepthPassRecords(const RenderNodeQueue& queue, const ReplacementDescri
             continue;
         const float depth = ViewDepth(node, worldToCamera);
         for (int32_t m = 0; m < node.materialCount; ++m)
-        {
-            const SharedMaterialData* material = MaterialData(node, m);
-            if (material == nullptr || material->shader == nullptr || material->shader->GetRuntimeShader() == nullptr)
-                continue;
-            const Shading::Shader& own = *material->shader->GetRuntimeShader();
-            const int32_t renderQueue = node.materials[m].customRenderQueue >= 0
-                                            ? node.materials[m].customRenderQueue
-                                            : own.GetRenderQueue(own.activeSubShader);
-            if (renderQueue > kLastOpaqueQueue)
-                continue;
-            const int32_t subShader = ChooseReplacementSubShader(*material, replacement);
-            if (subShader < 0)
-                continue;
-            const Shader* shader = replacement.shader != nullptr ? replacement.shader : material->shader;
-            int32_t passIndex = 0;
-            if (shader->GetShadowCasterPassForSubShader(subShader, &passIndex) == nullptr)
-                continue;
-            DepthPassRecord record;
-            record.key = MakeDepthPassKey(KeyFields(node, *material, m, subShader, depth));
-            record.nodeIndex = uint32_t(i);
-            record.subshaderIndex = uint32_t(subShader);
-            record.shader = shader;
-            record.materialIndex = uint32_t(m);
-            record.lodFade = node.lodFade;
-            out.push_back(record);
-        }
+            AppendDepthRecord(node, uint32_t(i), m, depth, replacement, out);
     }
 }
 
@@ -146,25 +176,27 @@ void BuildReplacementPassRecords(const RenderNodeQueue& queue, const Replacement
         const RenderNode& node = queue.GetNode(i);
         const float depth = ViewDepth(node, worldToCamera);
         for (int32_t m = 0; m < node.materialCount; ++m)
-        {
-            const SharedMaterialData* material = MaterialData(node, m);
-            if (material == nullptr)
-                continue;
-            const int32_t subShader = ChooseReplacementSubShader(*material, replacement);
-            if (subShader < 0)
-                continue;
-            ReplacementPassRecord record;
-            record.key = MakeDepthPassKey(KeyFields(node, *material, m, subShader, depth));
-            record.nodeIndex = uint32_t(i);
-            record.subshaderIndex = uint32_t(subShader);
-            record.shader = replacement.shader != nullptr ? replacement.shader : material->shader;
-            record.materialIndex = uint32_t(m);
-            record.lodFade = node.lodFade;
-            record.nodeSortKey = node.sortKey;
-            record.canvasOrder = node.canvasOrder;
-            out.push_back(record);
-        }
+            AppendReplacementRecord(node, uint32_t(i), m, depth, replacement, out);
     }
+}
+
+void BuildDepthPassRecordsForList(const RenderNodeQueue& queue, const RenderObjectEntry* entries, size_t count,
+                                  const ReplacementDescriptor& replacement, dynamic_array<DepthPassRecord>& out)
+{
+    out.clear();
+    for (size_t e = 0; e < count; ++e)
+        depth_passes::AppendDepthRecord(queue.GetNode(int32_t(entries[e].nodeIndex)), entries[e].nodeIndex,
+                                        entries[e].materialIndex, entries[e].sortDistance, replacement, out);
+}
+
+void BuildReplacementPassRecordsForList(const RenderNodeQueue& queue, const RenderObjectEntry* entries, size_t count,
+                                        const ReplacementDescriptor& replacement,
+                                        dynamic_array<ReplacementPassRecord>& out)
+{
+    out.clear();
+    for (size_t e = 0; e < count; ++e)
+        depth_passes::AppendReplacementRecord(queue.GetNode(int32_t(entries[e].nodeIndex)), entries[e].nodeIndex,
+                                              entries[e].materialIndex, entries[e].sortDistance, replacement, out);
 }
 
 bool DepthPassLess(const DepthPassRecord& a, const DepthPassRecord& b)
@@ -196,17 +228,15 @@ uint32_t RecordSubset(const RenderNode& node, uint32_t materialIndex)
 }
 } // namespace depth_passes
 
-void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
-                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, ShaderPassContext& context)
+namespace depth_passes
 {
-    using namespace depth_passes;
-    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
-    BuildDepthPassRecords(queue, replacement, worldToCamera, records);
-    if (records.empty())
-        return;
+// Draws the sorted depth records with their shadow-caster passes, batched.
+void DrawDepthRecords(RenderNodeQueue& queue, dynamic_array<DepthPassRecord>& records, const Matrix4x4f& worldToCamera,
+                      int32_t shadowProjection, bool dynamicBatching, ShaderPassContext& context)
+{
     ParallelSort(records.data(), records.data() + records.size(), &DepthPassLess, GetJobSystemQueue());
     GfxDevice& device = GetGfxDevice();
-    RenderNodeBatcher batcher(device, queue, !context.jobifiedRendering);
+    RenderNodeBatcher batcher(device, queue, dynamicBatching && !context.jobifiedRendering);
     LODFadeState lodState;
     ResetLODFadeState(lodState, batcher);
     device.SetViewMatrix(worldToCamera);
@@ -251,14 +281,10 @@ void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replac
     SetBuiltinVector(device, "roved_LightShadowBias", bias);
 }
 
-void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
-                           const Matrix4x4f& worldToCamera, ShaderPassContext& context)
+// Draws every sorted replacement record singly with every pass of its subshader.
+void DrawReplacementRecords(RenderNodeQueue& queue, dynamic_array<ReplacementPassRecord>& records,
+                            const Matrix4x4f& worldToCamera, ShaderPassContext& context)
 {
-    using namespace depth_passes;
-    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
-    BuildReplacementPassRecords(queue, replacement, worldToCamera, records);
-    if (records.empty())
-        return;
     ParallelSort(records.data(), records.data() + records.size(), &ReplacementPassLess, GetJobSystemQueue());
     GfxDevice& device = GetGfxDevice();
     RenderNodeBatcher batcher(device, queue, false);
@@ -272,7 +298,7 @@ void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& 
         const Shading::Shader* runtime = record.shader->GetRuntimeShader();
         if (material == nullptr || runtime == nullptr || record.subshaderIndex >= runtime->subShaders.size())
             continue;
-        SetLODFade(lodState, batcher, record.lodFade);
+        SetLODFadeDirect(device, context, record.lodFade);
         SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
         const Shading::SubShader& subShader = *runtime->subShaders[record.subshaderIndex];
         for (int32_t p = 0; p < subShader.GetValidPassCount(); ++p)
@@ -280,4 +306,44 @@ void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& 
                                  RecordSubset(node, record.materialIndex), false);
     }
     SetWorldTransformFlip(device, false);
+    SetLODFadeDirect(device, context, 0.0f);
+}
+} // namespace depth_passes
+
+void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                     const Matrix4x4f& worldToCamera, int32_t shadowProjection, ShaderPassContext& context)
+{
+    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
+    BuildDepthPassRecords(queue, replacement, worldToCamera, records);
+    if (!records.empty())
+        depth_passes::DrawDepthRecords(queue, records, worldToCamera, shadowProjection, true, context);
+}
+
+void RenderDepthPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+                            const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
+                            int32_t shadowProjection, bool noDynamicBatching, ShaderPassContext& context)
+{
+    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
+    BuildDepthPassRecordsForList(queue, list.data(), list.size(), replacement, records);
+    if (!records.empty())
+        depth_passes::DrawDepthRecords(queue, records, worldToCamera, shadowProjection, !noDynamicBatching, context);
+}
+
+void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
+                           const Matrix4x4f& worldToCamera, ShaderPassContext& context)
+{
+    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
+    BuildReplacementPassRecords(queue, replacement, worldToCamera, records);
+    if (!records.empty())
+        depth_passes::DrawReplacementRecords(queue, records, worldToCamera, context);
+}
+
+void RenderReplacementPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+                                  const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
+                                  ShaderPassContext& context)
+{
+    dynamic_array<ReplacementPassRecord> records(kMemTempAlloc);
+    BuildReplacementPassRecordsForList(queue, list.data(), list.size(), replacement, records);
+    if (!records.empty())
+        depth_passes::DrawReplacementRecords(queue, records, worldToCamera, context);
 }

@@ -68,6 +68,14 @@ void BuildDepthPassRecords(const RenderNodeQueue& queue, const ReplacementDescri
 void BuildReplacementPassRecords(const RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
                                  const Matrix4x4f& worldToCamera, dynamic_array<ReplacementPassRecord>& out);
 
+// The list variants: one record per entry, its sort distance as the depth.
+struct RenderObjectEntry;
+void BuildDepthPassRecordsForList(const RenderNodeQueue& queue, const RenderObjectEntry* entries, size_t count,
+                                  const ReplacementDescriptor& replacement, dynamic_array<DepthPassRecord>& out);
+void BuildReplacementPassRecordsForList(const RenderNodeQueue& queue, const RenderObjectEntry* entries, size_t count,
+                                        const ReplacementDescriptor& replacement,
+                                        dynamic_array<ReplacementPassRecord>& out);
+
 bool DepthPassLess(const DepthPassRecord& a, const DepthPassRecord& b);
 // Node sort key, then key, then canvas order descending.
 bool ReplacementPassLess(const ReplacementPassRecord& a, const ReplacementPassRecord& b);
@@ -79,3 +87,10 @@ void RenderDepthPass(RenderNodeQueue& queue, const ReplacementDescriptor& replac
 // Draws every replacement record singly with every pass of its chosen subshader.
 void RenderReplacementPass(RenderNodeQueue& queue, const ReplacementDescriptor& replacement,
                            const Matrix4x4f& worldToCamera, ShaderPassContext& context);
+// The same over the entries of a list (nothing for an empty one).
+void RenderDepthPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+                            const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
+                            int32_t shadowProjection, bool noDynamicBatching, ShaderPassContext& context);
+void RenderReplacementPassForList(const dynamic_array<RenderObjectEntry>& list, RenderNodeQueue& queue,
+                                  const ReplacementDescriptor& replacement, const Matrix4x4f& worldToCamera,
+                                  ShaderPassContext& context);

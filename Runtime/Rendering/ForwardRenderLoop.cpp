@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
@@ -543,15 +544,42 @@ bool UsesDistanceSort(const Camera& camera)
 }
 } // namespace forward_loop
 
-void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
-                       bool clearFirst, const ForwardShadows* shadows)
+namespace forward_loop
+{
+// Opaque lists receive shadows while cameras have them and the projection is not
+// oblique (its depth row has no x and y terms).
+bool ListReceivesShadows(const Camera& camera, bool opaque)
+{
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    return opaque && CameraShadowsEnabled(false) && projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
+}
+} // namespace forward_loop
+
+void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, CullResults& results,
+                       bool opaque, bool noDynamicBatching, bool clearFirst, int32_t cameraSetupFlags)
 {
     using namespace forward_loop;
     GfxDevice* device = FindGfxDevice();
     if (device == nullptr)
         return;
+    Camera& camera = *context.camera;
+    ShaderPassContext& passContext = GetDefaultPassContext();
+
+    // The list's shadow maps come first (from the camera's cache where it has
+    // them); the camera's target is set up again after them.
+    ForwardShadows shadows;
+    bool shadowed = false;
+    if (ListReceivesShadows(camera, opaque) && results.shadowedLights.size() != 0)
+    {
+        CollectShadowReceivers(*context.nodeQueue, list.data(), list.size(), shadows.receivers);
+        shadowed = RenderForwardShadowMaps(camera, results, passContext, shadows);
+        camera.SetupRender(cameraSetupFlags | kRenderFlagSetRenderTarget);
+    }
+    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device->SetProjectionMatrix(camera.GetProjectionMatrix());
     if (clearFirst)
-        context.camera->Clear();
+        camera.Clear();
+    RunCameraEvent(camera, opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
 
     // Objects are lit only when the culling found lights; the lists' jobs finish first.
     SharedRendererScene& scene = *context.sharedScene;
@@ -565,7 +593,7 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
         const QualitySettings* quality = GetQualitySettings();
         ForwardLightingFrame frame;
         InitForwardLightingFrame(frame, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
-                                 context.camera->GetRenderingPath() == kRenderPathVertexLit);
+                                 camera.GetRenderingPath() == kRenderPathVertexLit);
         objectLights.resize(list.size());
         AssignForwardObjectLights(scene.forwardLightLists, scene.activeLights, queue, list.data(), list.size(), frame,
                                   lightBlocks, additionalLights, objectLights.data());
@@ -575,10 +603,9 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
     passes.reserve(list.size());
     BuildForwardPassList(list, passes, lit);
-    const ForwardSortData sortData{list.data(), queue.GetNodeArray(), UsesDistanceSort(*context.camera)};
+    const ForwardSortData sortData{list.data(), queue.GetNodeArray(), UsesDistanceSort(camera)};
     SortForwardPasses(passes, sortData, opaque, GetJobSystemQueue());
 
-    ShaderPassContext& passContext = GetDefaultPassContext();
     const int32_t jobCount =
         passContext.jobifiedRendering && GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 1;
     ForwardPassSlice slices[kMaxForwardSlices];
@@ -588,16 +615,21 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.passes = passes.data();
     drawList.startQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     drawList.endQueue = opaque ? kLastOpaqueRenderQueue + 1 : kTransparentListEndQueue;
-    drawList.dynamicBatching = !passContext.jobifiedRendering;
+    drawList.dynamicBatching = !noDynamicBatching && !passContext.jobifiedRendering;
     drawList.objectLights = lit;
     drawList.additionalLights = additionalLights.data();
     drawList.activeLights = &scene.activeLights;
-    drawList.shadows = shadows;
-    drawList.camera = context.camera;
+    drawList.shadows = shadowed ? &shadows : nullptr;
+    drawList.camera = &camera;
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);
     // The device runs the slices in order on this thread.
     for (int32_t s = 0; s < sliceCount; ++s)
         DrawForwardSlice(*device, queue, drawList, slices[s], passContext);
+
+    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device->SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+    ReleaseForwardShadows(shadows);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Camera;
+struct CullResults;
 class GfxDevice;
 class JobSystemQueue;
 struct ForwardShadows;
@@ -171,7 +172,10 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
                       const ForwardPassSlice& slice, ShaderPassContext& context);
 
 // ---- The loop ------------------------------------------------------------------------------------------
-// Draws one list of the context: the objects' lights from the shared scene's
-// light lists (waited for), passes, sort, then the slices in order.
-void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, bool opaque,
-                       bool clearFirst, const ForwardShadows* shadows = nullptr);
+// Draws one list of the context: for an opaque list its lights' shadow maps, the
+// camera's clear when asked for, the buffers before it, the objects' lights from
+// the shared scene's light lists (waited for), passes, sort, the slices in order,
+// the buffers after it. The camera-setup flags are added when the shadow maps
+// made the camera's target to be set up again.
+void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, CullResults& results,
+                       bool opaque, bool noDynamicBatching, bool clearFirst, int32_t cameraSetupFlags);

@@ -111,13 +111,13 @@ void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, co
 // Draws the light's map (or takes it from the cache) and collects a directional
 // one into screen space.
 void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& shadows, ForwardShadowEntry& entry,
-                          ShaderPassContext& context, ShadowMapCache& cache)
+                          ShaderPassContext& context, ShadowMapCache& cache, bool enterIntoCache)
 {
     const ActiveLight& light = results.activeLights.lights[size_t(entry.activeLightIndex)];
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
     SetShadowKeywords(context.keywords, light.type, light.light->m_Shadows.m_Type, quality.shadowProjection, false,
                       shadows.softShadows);
-    if (const CachedShadowMap* cached = cache.Find(LightInstanceID(light)))
+    if (const CachedShadowMap* cached = FindCachedShadowMap(&cache, LightInstanceID(light)))
     {
         entry.data = *cached;
         entry.shadowMap = dynamic_cast<RenderTexture*>(DereferenceInstanceID(cached->textureID));
@@ -133,7 +133,7 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
     if (light.type == kLightDirectional && ScreenSpaceShadowsOn())
     {
         // The collect pass reads the map through the light's values.
-        SetupCameraRender(camera, 0);
+        camera.SetupRender(0);
         SetLightShadowParameters(camera, light, entry, context);
         SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
                                       entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
@@ -146,7 +146,7 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
         {
             CachedShadowMap kept = entry.data;
             kept.textureID = map->GetInstanceID();
-            cache.Add(kept, -LightInstanceID(light));
+            AddCachedShadowMap(&cache, kept, -LightInstanceID(light));
         }
         entry.shadowMap = collected;
         entry.screenSpace = collected != nullptr;
@@ -156,21 +156,20 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
     if (entry.shadowMap != nullptr)
     {
         entry.data.textureID = entry.shadowMap->GetInstanceID();
-        cache.Add(entry.data, LightInstanceID(light));
+        if (enterIntoCache)
+            AddCachedShadowMap(&cache, entry.data, LightInstanceID(light));
+        else
+            entry.releaseAfterUse = true;
     }
 }
 } // namespace forward_shadows
 
-bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassContext& context,
-                             ForwardShadows& shadows)
+void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& shadows)
 {
     using namespace forward_shadows;
-    ClearShadowKeywords(context.keywords);
-    if (results.shadowedLights.size() == 0)
-        return false;
+    ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     const QualitySetting& quality = GetQualitySettings()->GetCurrent();
     shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance);
-    ShadowMapCache& cache = GetCameraRenderLoopHolder(camera).shadowMaps;
     MinMaxAABB& receivers = shadows.receivers;
     receivers.m_Min = receivers.m_Min - Vector3f{kReceiverMargin, kReceiverMargin, kReceiverMargin};
     receivers.m_Max = receivers.m_Max + Vector3f{kReceiverMargin, kReceiverMargin, kReceiverMargin};
@@ -180,14 +179,50 @@ bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassCon
         ForwardShadowEntry entry;
         entry.activeLightIndex = shadowed.activeLightIndex;
         const ActiveLight& light = results.activeLights.lights[size_t(shadowed.activeLightIndex)];
-        if (cache.Find(LightInstanceID(light)) == nullptr)
+        if (FindCachedShadowMap(&cache, LightInstanceID(light)) == nullptr)
             entry.job = StartShadowMapJob(results, light, shadowed, &receivers);
         shadows.entries.push_back(entry);
     }
+}
+
+const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
+                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context)
+{
+    using namespace forward_shadows;
+    for (ForwardShadowEntry& entry : shadows.entries)
+        if (entry.activeLightIndex == activeLightIndex)
+        {
+            RenderLightShadowMap(camera, results, shadows, entry, context, GetCameraShadowMapCache(camera),
+                                 enterIntoCache);
+            return entry.shadowMap != nullptr ? &entry : nullptr;
+        }
+    return nullptr;
+}
+
+void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex)
+{
+    for (ForwardShadowEntry& entry : shadows.entries)
+        if (entry.activeLightIndex == activeLightIndex && entry.releaseAfterUse && entry.shadowMap != nullptr)
+        {
+            GetRenderTexturePool().ReleaseTemporary(entry.shadowMap->GetInstanceID());
+            entry.shadowMap = nullptr;
+            entry.releaseAfterUse = false;
+        }
+}
+
+bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassContext& context,
+                             ForwardShadows& shadows)
+{
+    using namespace forward_shadows;
+    ClearShadowKeywords(context.keywords);
+    if (results.shadowedLights.size() == 0)
+        return false;
+    PrepareLightShadows(camera, results, shadows);
+    ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     bool any = false;
     for (ForwardShadowEntry& entry : shadows.entries)
     {
-        RenderLightShadowMap(camera, results, shadows, entry, context, cache);
+        RenderLightShadowMap(camera, results, shadows, entry, context, cache, true);
         any |= entry.shadowMap != nullptr;
     }
     ClearShadowKeywords(context.keywords);
@@ -218,6 +253,7 @@ void ReleaseForwardShadows(ForwardShadows& shadows)
     {
         ReleaseShadowMapJob(entry.job);
         entry.job = nullptr;
+        ReleaseLightShadow(shadows, entry.activeLightIndex);
     }
     shadows.entries.clear();
 }

@@ -28,6 +28,8 @@ struct ForwardShadowEntry
     ShadowMapJobHeader* job = nullptr; // counted; null with a cache hit
     RenderTexture* shadowMap = nullptr;
     bool screenSpace = false;
+    // Drawn for one light alone: back to the pool once the light is drawn.
+    bool releaseAfterUse = false;
     CachedShadowMap data;
 };
 
@@ -43,14 +45,22 @@ struct ForwardShadows
 // Grows the receivers' box by the opaque objects that receive shadows.
 void CollectShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
                             MinMaxAABB& receivers);
+// An entry per shadowed light: its cached map, else a shadow job for the receivers.
+void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& shadows);
+// Draws one light's map now (or takes it from the cache) and collects a directional
+// one; a fresh map enters the camera's cache, or is given back after the light
+// (ReleaseLightShadow). The camera's target has to be bound again after.
+const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
+                                            int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context);
+void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex);
 // Cached maps or new jobs for the shadowed lights, then every map drawn (and the
-// directional ones collected); the camera's target has to be set up again after.
-// Returns whether any light has a shadow map.
+// directional ones collected) and entered into the cache; the camera's target has
+// to be set up again after. Returns whether any light has a shadow map.
 bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassContext& context,
                              ForwardShadows& shadows);
 // The shadow values and keywords of a light's entry for the next pass; clears the
 // keywords when the light has no map.
 void SetupShadowForPass(const ForwardShadows& shadows, const ActiveLight& light, int32_t activeLightIndex,
                         const Camera& camera, bool screenSpaceAllowed, ShaderPassContext& context);
-// Drops the jobs (the textures belong to the camera's cache).
+// Drops the jobs and the maps not kept (the cached textures belong to the camera's cache).
 void ReleaseForwardShadows(ForwardShadows& shadows);

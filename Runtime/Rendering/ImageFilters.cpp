@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/RenderLoop.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -426,26 +427,10 @@ void ImageFilters::Render(ShaderPassContext& context, RenderTexture* finalTarget
     gChain = saved;
 }
 
-// ---- Per-camera holders and script filters -----------------------------------------------------------
-
-CameraRenderLoopHolder& GetCameraRenderLoopHolder(Camera& camera)
-{
-    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
-    if (holder == nullptr)
-    {
-        holder = NewWithLabel<CameraRenderLoopHolder>(kMemRenderer);
-        camera.SetRenderLoopHolder(holder);
-    }
-    return *holder;
-}
+// ---- Script filters -----------------------------------------------------------
 
 namespace image_filters
 {
-void DeleteHolder(CameraRenderLoopHolder* holder)
-{
-    DeleteWithLabel(holder, kMemRenderer);
-}
-
 void CallScriptFilter(Roved::Component& component, RenderTexture* source, RenderTexture* destination)
 {
     static_cast<MonoBehaviour&>(component).RenderImageFilter(source, destination);
@@ -469,5 +454,4 @@ const ScriptImageFilterHooks kScriptFilterHooks{&AddScriptFilter, &RemoveScriptF
 void InstallImageFilterHooks()
 {
     SetScriptImageFilterHooks(&image_filters::kScriptFilterHooks);
-    SetCameraRenderLoopHolderDeleter(&image_filters::DeleteHolder);
 }

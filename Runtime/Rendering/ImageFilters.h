@@ -2,8 +2,6 @@
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Camera/RenderTexturePool.h"
-#include "Runtime/Rendering/CommandBuffer.h"
-#include "Runtime/Rendering/Shadows/ShadowMapCache.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
@@ -102,26 +100,6 @@ private:
     RenderTexture* m_SecondTemporary = nullptr;
     RenderTexture* m_LastTarget = nullptr;
 };
-
-// What the render loops keep for one camera between frames.
-class CameraRenderLoopHolder
-{
-public:
-    ImageFilters imageFilters;
-    // The buffers attached at each of the camera's events.
-    CommandBufferLists commandBuffers{kCameraEventCount};
-    // The shadow maps drawn in this camera render, kept for a second eye.
-    ShadowMapCache shadowMaps{GetRenderTexturePool()};
-    // This frame's depth and depth-normals textures (pool instance IDs, 0 none).
-    int32_t depthTexture = 0;
-    int32_t depthNormalsTexture = 0;
-    // The render loops' temporaries of this camera render by slot (pool instance
-    // IDs, 0 none): the deferred loops' targets and the motion vectors.
-    int32_t loopTextures[16] = {};
-};
-
-// The camera's holder, made on first use.
-CameraRenderLoopHolder& GetCameraRenderLoopHolder(Camera& camera);
 
 // Lets script components with OnRenderImage join their camera's filters, and
 // frees holders with their cameras.

@@ -60,8 +60,7 @@ RenderTexture* MakeLightBuffer(Camera& camera, CameraRenderLoopHolder& holder, c
 } // namespace legacy_deferred
 
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
-                                             dynamic_array<RenderObjectEntry>& forward, CullResults& results,
-                                             const ForwardShadows* shadows)
+                                             dynamic_array<RenderObjectEntry>& forward, CullResults& results)
 {
     using namespace legacy_deferred;
     DeferredOutputs outputs;
@@ -83,6 +82,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     DeferredPreparation preparation;
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, false, 3, forward, preparation);
+    DeferredLightShadows shadows(camera, results, preparation);
     const Rectf pixels = camera.GetPixelRect();
     RenderTexture* normals = TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
                                                std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
@@ -110,7 +110,7 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     RunCameraEvent(camera, kCameraEventBeforeLighting);
     RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
     if (lit && lightBuffer != nullptr)
-        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, shadows, true), frame.passContext);
+        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, results, preparation, shadows, true), frame.passContext);
     SetBuiltinVector(device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();

@@ -10,7 +10,6 @@
 // a PrepassBase pass land in the forward list. The light-setup flag is off from
 // the base pass to the end of the lights, and on again whichever way it ends.
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
-                                             dynamic_array<RenderObjectEntry>& forward, CullResults& results,
-                                             const ForwardShadows* shadows);
+                                             dynamic_array<RenderObjectEntry>& forward, CullResults& results);
 // The light buffer is cleared to white (2^-0: no light) without HDR, black with it.
 void LegacyLightBufferClearColor(bool hdr, float out[4]);

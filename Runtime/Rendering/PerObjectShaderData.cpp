@@ -6,6 +6,8 @@
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 
 #include <cmath>
 
@@ -125,6 +127,19 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade)
     LODFade().Write(batcher, LODFadeVector(fade));
     state.last = fade;
     return true;
+}
+
+void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade)
+{
+    using namespace per_object_data;
+    LODFade().WriteDevice(device, LODFadeVector(fade));
+    // The cross-fade keywords the draw state's LOD bits stand for.
+    context.keywords.Disable(kKeywordLODFadePercentage);
+    context.keywords.Disable(kKeywordLODFadeCrossfade);
+    if (fade > 0.0f)
+        context.keywords.Enable(kKeywordLODFadeCrossfade);
+    else if (fade < 0.0f)
+        context.keywords.Enable(kKeywordLODFadePercentage);
 }
 
 namespace per_object_data

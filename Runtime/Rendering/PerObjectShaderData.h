@@ -31,6 +31,10 @@ void ResetLODFadeState(LODFadeState& state, RenderNodeBatcher& batcher);
 // Uploads "roved_LODFade" unless the value stays in the same sixteenth (positive),
 // within 1e-6 (negative) or zero. Returns whether it uploaded.
 bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
+// Writes "roved_LODFade" to the device alone and sets the cross-fade keyword of the
+// value's sign (LOD_FADE_CROSSFADE positive, LOD_FADE_PERCENTAGE negative).
+struct ShaderPassContext;
+void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade);
 
 // Zeroes the seven spherical-harmonics vectors on the device.
 void ResetSHState(GfxDevice& device);

@@ -38,6 +38,10 @@
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Camera/CameraUtil.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -103,10 +107,18 @@ int32_t ShaderQueue(const Shader* shader)
     const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     return runtime != nullptr ? runtime->GetRenderQueue(runtime->activeSubShader) : 2000;
 }
+
+// A subshader's own queue, else its shader's.
+int32_t SubShaderQueue(const Shader* shader, int32_t subShader)
+{
+    const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr ? runtime->GetRenderQueue(subShader) : 2000;
+}
 } // namespace render_loop_lists
 
 void BuildRenderObjectLists(const RenderNodeQueue& queue, const RenderLoopView& view,
-                            dynamic_array<RenderObjectEntry>& opaque, dynamic_array<RenderObjectEntry>& transparent)
+                            const ReplacementDescriptor& replacement, dynamic_array<RenderObjectEntry>& opaque,
+                            dynamic_array<RenderObjectEntry>& transparent)
 {
     using namespace render_loop_lists;
     const int32_t count = queue.GetPreparedCount();
@@ -121,15 +133,29 @@ void BuildRenderObjectLists(const RenderNodeQueue& queue, const RenderLoopView& 
             const RenderNodeMaterial& material = node.materials[m];
             const auto* data = static_cast<const SharedMaterialData*>(material.sharedMaterialData);
             RenderObjectEntry entry;
-            entry.shader = data != nullptr ? data->shader : nullptr;
+            entry.subshaderIndex = -1;
+            int32_t shaderQueue = 0;
+            if (replacement.shader != nullptr)
+            {
+                // The replacement subshader the tag picks draws the material, or nothing does.
+                const int32_t subShader = data != nullptr ? ChooseReplacementSubShader(*data, replacement) : -1;
+                if (subShader < 0)
+                    continue;
+                entry.shader = replacement.shader;
+                entry.subshaderIndex = int16_t(subShader);
+                shaderQueue = SubShaderQueue(replacement.shader, subShader);
+            }
+            else
+            {
+                entry.shader = data != nullptr ? data->shader : nullptr;
+                shaderQueue = ShaderQueue(entry.shader);
+            }
             entry.materialKey = data != nullptr ? int32_t(data->stateKey) : 0;
             entry.nodeIndex = uint32_t(i);
-            const int32_t renderQueue =
-                material.customRenderQueue >= 0 ? material.customRenderQueue : ShaderQueue(entry.shader);
+            const int32_t renderQueue = material.customRenderQueue >= 0 ? material.customRenderQueue : shaderQueue;
             entry.renderQueue = int16_t(renderQueue);
             const int32_t subset = node.subsetIndices != nullptr ? node.subsetIndices[m] : m;
             entry.subsetIndex = uint16_t(subset);
-            entry.subshaderIndex = -1;
             entry.materialIndex = uint16_t(m);
             entry.sortDistance = distances.sortDistance;
             entry.viewDepth = distances.viewDepth;
@@ -139,10 +165,88 @@ void BuildRenderObjectLists(const RenderNodeQueue& queue, const RenderLoopView& 
     }
 }
 
+// ---- The camera's holder ---------------------------------------------------------------------
+
+CameraRenderLoopHolder::CameraRenderLoopHolder() : shadowMaps(CreateShadowMapCache()) {}
+
+CameraRenderLoopHolder::~CameraRenderLoopHolder()
+{
+    ReleaseCameraRenderLoop(*this);
+    ClearShadowMapCache(shadowMaps);
+    DestroyShadowMapCache(shadowMaps);
+}
+
+CameraRenderLoopHolder* CreateCameraRenderLoopHolder()
+{
+    return NewWithLabel<CameraRenderLoopHolder>(kMemRenderer);
+}
+
+void DestroyCameraRenderLoopHolder(CameraRenderLoopHolder* holder)
+{
+    DeleteWithLabel(holder, kMemRenderer);
+}
+
+CameraRenderLoopHolder& GetCameraRenderLoopHolder(Camera& camera)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr)
+    {
+        holder = CreateCameraRenderLoopHolder();
+        camera.SetRenderLoopHolder(holder);
+    }
+    return *holder;
+}
+
+ImageFilters& GetImageEffectLists(CameraRenderLoopHolder& holder)
+{
+    return holder.imageFilters;
+}
+
+void SetLoopTemporaryTexture(CameraRenderLoopHolder& holder, int32_t slot, RenderTexture* texture)
+{
+    if (slot < 0 || slot >= kLoopTemporarySlotCount)
+        return;
+    int32_t& id = holder.temporaries[size_t(slot)];
+    const int32_t newID = texture != nullptr ? texture->GetInstanceID() : 0;
+    if (id != 0 && id != newID)
+        GetRenderTexturePool().ReleaseTemporary(id);
+    id = newID;
+}
+
+RenderTexture* GetLoopTemporaryTexture(const CameraRenderLoopHolder& holder, int32_t slot)
+{
+    if (slot == kLoopSlotActiveTarget)
+        return RenderTexture::GetActive();
+    if (slot < 0 || slot >= kLoopTemporarySlotCount)
+        return nullptr;
+    return dynamic_cast<RenderTexture*>(DereferenceInstanceID(holder.temporaries[size_t(slot)]));
+}
+
+RenderTexture* TakeLoopTemporary(CameraRenderLoopHolder& holder, int32_t slot, int32_t width, int32_t height,
+                                 int32_t colorFormat, int32_t depthFormat, const char* name)
+{
+    RenderTexturePool& pool = GetRenderTexturePool();
+    const int32_t id = pool.GetTemporary(width, height, uint32_t(depthFormat), uint32_t(colorFormat), 0, 1, 0, 1);
+    auto* texture = dynamic_cast<RenderTexture*>(DereferenceInstanceID(id));
+    SetLoopTemporaryTexture(holder, slot, texture);
+    if (texture == nullptr)
+    {
+        if (id != 0)
+            pool.ReleaseTemporary(id);
+        return nullptr;
+    }
+    texture->SetName(name);
+    texture->SetFilterMode(0);
+    if (!texture->IsCreated() && !texture->Create())
+        return nullptr;
+    return texture;
+}
+
 // ---- Context -----------------------------------------------------------------------------------
 
-RenderLoopContext::RenderLoopContext(Camera& owner, SharedRendererScene& scene)
-    : camera(&owner), view(MakeRenderLoopView(owner)), sharedScene(&scene), nodeQueue(&scene.queue)
+RenderLoopContext::RenderLoopContext(Camera& owner, SharedRendererScene& scene, CameraRenderLoopHolder& owningHolder)
+    : camera(&owner), view(MakeRenderLoopView(owner)), sharedScene(&scene), nodeQueue(&scene.queue),
+      holder(&owningHolder)
 {
     sharedScene->AddRef();
 }
@@ -152,40 +256,29 @@ RenderLoopContext::~RenderLoopContext()
     sharedScene->Release(kMemTempJobAlloc);
 }
 
+RenderLoopContext& CreateRenderLoopContext(Camera& camera, SharedRendererScene& scene, CameraRenderLoopHolder& holder)
+{
+    if (holder.context != nullptr)
+        holder.context->Release(kMemTempJobAlloc);
+    holder.context = NewWithLabel<RenderLoopContext>(kMemTempJobAlloc, camera, scene, holder);
+    return *holder.context;
+}
+
+void ReleaseCameraRenderLoop(CameraRenderLoopHolder& holder)
+{
+    RenderTexturePool& pool = GetRenderTexturePool();
+    for (int32_t& id : holder.temporaries)
+    {
+        if (id != 0)
+            pool.ReleaseTemporary(id);
+        id = 0;
+    }
+    if (holder.context != nullptr)
+        holder.context->Release(kMemTempJobAlloc);
+    holder.context = nullptr;
+}
+
 // ---- The standard loop -------------------------------------------------------------------------
-
-namespace render_loop_lists
-{
-RenderTexture* CameraTarget(const Camera& camera)
-{
-    return static_cast<RenderTexture*>(camera.GetTargetTexture());
-}
-} // namespace render_loop_lists
-
-ImageFilters* BeginImageEffects(Camera& camera)
-{
-    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
-    if (holder == nullptr || !holder->imageFilters.HasFilters())
-        return nullptr;
-    ImageFilters& filters = holder->imageFilters;
-    filters.Prepare(false, camera.GetHDR(), 1);
-    RenderTexture* target = filters.GetFirstTemporary();
-    if (target == nullptr)
-        return nullptr;
-    RenderTexture::SetActive(target);
-    return &filters;
-}
-
-void RunImageEffects(Camera& camera, ImageFilters& filters, bool opaque)
-{
-    RenderTexture* finalTarget = render_loop_lists::CameraTarget(camera);
-    filters.Render(GetDefaultPassContext(), finalTarget, false, opaque, false, camera.GetHDR());
-    // After the opaque effects the transparent objects draw over their result.
-    if (opaque)
-        RenderTexture::SetActive(filters.GetTargetTexture(false, false));
-    else
-        RenderTexture::SetActive(finalTarget);
-}
 
 void RunCameraEvent(Camera& camera, int32_t event)
 {
@@ -193,8 +286,104 @@ void RunCameraEvent(Camera& camera, int32_t event)
         holder->commandBuffers.Run(event, GetDefaultPassContext());
 }
 
-void RenderDeferredLeftovers(RenderLoopContext& context, int32_t path, dynamic_array<RenderObjectEntry>& list,
-                             const ForwardShadows* shadows)
+void RenderImageEffectsStep(CameraRenderLoopHolder& holder, RenderTexture* target, bool opaque)
+{
+    if (holder.context == nullptr)
+        return;
+    Camera& camera = *holder.context->camera;
+    RunCameraEvent(camera, opaque ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    ImageFilters& filters = holder.imageFilters;
+    const bool hasEffects = filters.HasFilters();
+    const bool copyNeeded = hasEffects && camera.RendersIntoBackBuffer(camera.NeedsImageEffectTarget());
+    if (copyNeeded)
+    {
+        // The effects read a copy of what the camera drew into the back buffer.
+        RenderTexture* source = opaque ? (filters.HasOpaqueFilters() ? filters.GetFirstTemporary() : nullptr)
+                                       : filters.GetFirstTemporary();
+        if (source != nullptr)
+        {
+            RectInt rect = RoundRectToPixels(camera.GetPixelRect());
+            rect.width = std::min(rect.width, source->GetDataWidth());
+            rect.height = std::min(rect.height, source->GetDataHeight());
+            source->GrabFromActiveTarget(rect.x, rect.y, rect.width, rect.height);
+            source->CorrectVerticalTexelSize(false);
+        }
+    }
+    if (hasEffects && (!opaque || filters.HasOpaqueFilters()))
+    {
+        RenderTexture* finalTarget = static_cast<RenderTexture*>(camera.GetTargetTexture());
+        filters.Render(GetDefaultPassContext(), opaque ? target : finalTarget, camera.IsHDRInUse(), opaque, copyNeeded,
+                       camera.GetHDR());
+        // The transparent objects draw over the opaque effects' result; after the
+        // final effects the camera's own target is bound (their temporaries are gone).
+        if (opaque && !copyNeeded)
+        {
+            RenderTexture* output = filters.GetTargetTexture(camera.IsHDRInUse(), false);
+            camera.SetCurrentTargetTexture(output);
+            RenderTexture::SetActive(output);
+        }
+        else if (!opaque)
+            RenderTexture::SetActive(finalTarget);
+    }
+    RunCameraEvent(camera, opaque ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
+}
+
+namespace render_loop_lists
+{
+// The depth-normals shader of the graphics settings (built-in slot 4), or null.
+Shader* DepthNormalsShader()
+{
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t id = settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader.instanceID
+                                           : 0;
+    return dynamic_cast<Shader*>(DereferenceInstanceID(id));
+}
+
+int32_t CurrentShadowProjection()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection : 1;
+}
+} // namespace render_loop_lists
+
+void RenderDepthAfterForward(RenderLoopContext& context, RenderTexture* depthTexture,
+                             RenderTexture* depthNormalsTexture, dynamic_array<RenderObjectEntry>& list, bool ownDepth,
+                             bool skipDepth, bool keepTarget, ShaderPassContext& passContext)
+{
+    using namespace render_loop_lists;
+    if (depthTexture == nullptr || list.size() == 0)
+        return;
+    Camera& camera = *context.camera;
+    GfxDevice& device = GetGfxDevice();
+    const int32_t setupFlags = kRenderFlagSetRenderTarget | (keepTarget ? 0 : kRenderFlagSetRenderTargetFinal);
+    if (!skipDepth && GetGraphicsCapabilities().deferredProvidesDepthTexture && (camera.GetDepthTextureMode() & 1u) != 0)
+    {
+        if (ownDepth)
+            RenderTexture::SetActive(depthTexture);
+        else
+        {
+            RenderSurfaceBase* color = depthTexture->GetColorSurface();
+            RenderTexture::SetActiveSurfaces(1, &color, device.GetActiveRenderDepthSurface(), depthTexture, 0, -1, 0, 0);
+        }
+        RenderDepthPassForList(list, *context.nodeQueue, context.noReplacement, context.view.worldToCamera,
+                               CurrentShadowProjection(), false, passContext);
+        camera.SetupRender(setupFlags);
+    }
+    Shader* depthNormals = DepthNormalsShader();
+    if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & 2u) != 0 && depthNormals != nullptr)
+    {
+        RenderSurfaceBase* color = depthNormalsTexture->GetColorSurface();
+        RenderTexture::SetActiveSurfaces(1, &color, device.GetActiveRenderDepthSurface(), depthNormalsTexture, 0, -1, 0,
+                                         0);
+        RenderReplacementPassForList(list, *context.nodeQueue, MakeReplacementDescriptor(depthNormals, "RenderType"),
+                                     context.view.worldToCamera, passContext);
+        camera.SetupRender(setupFlags);
+    }
+}
+
+void RenderDeferredLeftovers(int32_t path, RenderLoopContext& context, CullResults& results, bool ownDepth,
+                             RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                             dynamic_array<RenderObjectEntry>& list)
 {
     if (list.size() == 0)
         return;
@@ -203,102 +392,65 @@ void RenderDeferredLeftovers(RenderLoopContext& context, int32_t path, dynamic_a
     const bool fog = settings != nullptr && settings->m_Fog;
     if (settings != nullptr)
         settings->m_Fog = false;
-    RunCameraEvent(*context.camera, kCameraEventBeforeForwardOpaque);
-    RenderForwardList(context, list, true, false, shadows);
-    RunCameraEvent(*context.camera, kCameraEventAfterForwardOpaque);
+    RenderForwardList(context, list, results, true, true, false, kRenderFlagDontCopyTarget);
+    RenderDepthAfterForward(context, depthTexture, depthNormalsTexture, list, ownDepth, true, true,
+                            GetDefaultPassContext());
     if (settings != nullptr)
         settings->m_Fog = fog;
 }
 
-void RenderDeferredPath(RenderLoopContext& context, int32_t path, CullResults& results, const ForwardShadows* shadows)
+void RunStandardRenderLoop(CameraRenderLoopHolder& holder, int32_t renderingPath, CullResults& results,
+                           ShadowMapCache* shadowMapCache)
 {
-    dynamic_array<RenderObjectEntry> leftovers(kMemTempAlloc);
-    const DeferredOutputs outputs = path == kRenderPathDeferred
-                                        ? RenderDeferredShading(context, context.opaque, leftovers, results, shadows)
-                                        : RenderLegacyDeferredLighting(context, context.opaque, leftovers, results,
-                                                                       shadows);
-    if (!outputs.rendered)
-    {
-        // Without the path's shader the opaque objects draw forward.
-        context.camera->Clear();
-        RenderDeferredLeftovers(context, kRenderPathForward, context.opaque, shadows);
-        return;
-    }
-    RenderDeferredLeftovers(context, path, leftovers, shadows);
-}
-
-void RunStandardRenderLoop(Camera& camera, CullResults& results)
-{
-    SharedRendererScene& scene = results.GetSharedRendererScene();
+    RenderLoopContext& context = *holder.context;
+    Camera& camera = *context.camera;
+    SharedRendererScene& scene = *context.sharedScene;
+    context.shadowMapCache = shadowMapCache;
+    context.hasReplacementShader = results.replacementShader != nullptr;
+    context.replacement = ReplacementDescriptor{static_cast<const Shader*>(results.replacementShader),
+                                                results.replacementTag};
     // The light lists build in jobs while the object lists are made. Deferred
     // cameras draw forward, so every node of theirs is lit forward too.
     if (!scene.forwardLightLists.started)
-        StartForwardLightLists(camera.GetRenderingPath() == kRenderPathVertexLit ? kRenderPathVertexLit
-                                                                                 : kRenderPathForward,
+        StartForwardLightLists(renderingPath == kRenderPathVertexLit ? kRenderPathVertexLit : kRenderPathForward,
                                scene.queue, scene.activeLights, scene.forwardLightLists);
-    auto* context = NewWithLabel<RenderLoopContext>(kMemTempAlloc, camera, scene);
-    BuildRenderObjectLists(*context->nodeQueue, context->view, context->opaque, context->transparent);
+    for (int32_t& id : holder.temporaries)
+    {
+        if (id != 0)
+            GetRenderTexturePool().ReleaseTemporary(id);
+        id = 0;
+    }
+    BuildRenderObjectLists(*context.nodeQueue, context.view, context.replacement, context.opaque, context.transparent);
     GfxDevice* device = FindGfxDevice();
     const bool previousSRGB = device != nullptr && device->GetSRGBWrite();
     if (device != nullptr)
         device->SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
-    ShaderPassContext& passContext = GetDefaultPassContext();
-    if (device != nullptr)
+
+    DeferredOutputs deferred;
+    if (renderingPath == kRenderPathDeferred || renderingPath == kRenderPathPrepassLighting)
     {
-        const QualitySettings* quality = GetQualitySettings();
-        const bool faceCamera = quality != nullptr && quality->GetLevelCount() > 0 &&
-                                quality->GetCurrent().billboardsFaceCameraPosition;
-        SetupBillboardParams(passContext.keywords, *device, faceCamera, camera.GetWorldToCameraMatrix(),
-                             camera.GetPosition());
+        dynamic_array<RenderObjectEntry> leftovers(renderingPath == kRenderPathDeferred ? kMemTempJobAlloc
+                                                                                         : kMemTempAlloc);
+        deferred = renderingPath == kRenderPathDeferred
+                       ? RenderDeferredShading(context, context.opaque, leftovers, results)
+                       : RenderLegacyDeferredLighting(context, context.opaque, leftovers, results);
+        if (deferred.rendered)
+            RenderDeferredLeftovers(renderingPath, context, results, deferred.resolvedDepth, deferred.depth,
+                                    deferred.depthNormals, leftovers);
+        else
+            // Without the path's shader the opaque objects draw forward.
+            RenderForwardList(context, context.opaque, results, true, false, true, 0);
     }
-    // Shadow maps draw into targets of their own: the camera's target is bound again after.
-    ForwardShadows shadows;
-    bool shadowed = false;
-    if (device != nullptr && results.shadowedLights.size() != 0)
-    {
-        CollectShadowReceivers(*context->nodeQueue, context->opaque.data(), context->opaque.size(), shadows.receivers);
-        shadowed = RenderForwardShadowMaps(camera, results, passContext, shadows);
-        SetupCameraRender(camera, kRenderFlagSetRenderTarget);
-    }
-    ImageFilters* filters = BeginImageEffects(camera);
-    const int32_t path = camera.GetRenderingPath();
-    if (path == kRenderPathDeferred || path == kRenderPathPrepassLighting)
-        RenderDeferredPath(*context, path, results, shadowed ? &shadows : nullptr);
     else
-    {
-        // The camera is cleared before the first event's buffers draw.
-        camera.Clear();
-        RunCameraEvent(camera, kCameraEventBeforeForwardOpaque);
-        RenderForwardList(*context, context->opaque, true, false, shadowed ? &shadows : nullptr);
-        RunCameraEvent(camera, kCameraEventAfterForwardOpaque);
-    }
-    if (camera.GetClearFlags() == Camera::kClearSkybox)
-    {
-        RunCameraEvent(camera, kCameraEventBeforeSkybox);
-        DrawSkybox(GetCameraSkyboxMaterial(camera), camera);
-        RunCameraEvent(camera, kCameraEventAfterSkybox);
-    }
-    RenderMotionVectors(*context);
-    if (filters != nullptr && filters->HasOpaqueFilters())
-    {
-        RunCameraEvent(camera, kCameraEventBeforeImageEffectsOpaque);
-        RunImageEffects(camera, *filters, true);
-        RunCameraEvent(camera, kCameraEventAfterImageEffectsOpaque);
-    }
-    RunCameraEvent(camera, kCameraEventBeforeForwardAlpha);
-    RenderForwardList(*context, context->transparent, false, false);
-    RunCameraEvent(camera, kCameraEventAfterForwardAlpha);
-    if (filters != nullptr)
-    {
-        RunCameraEvent(camera, kCameraEventBeforeImageEffects);
-        RunImageEffects(camera, *filters, false);
-        RunCameraEvent(camera, kCameraEventAfterImageEffects);
-    }
-    RunCameraEvent(camera, kCameraEventAfterEverything);
-    ReleaseForwardShadows(shadows);
+        RenderForwardList(context, context.opaque, results, true, false, true, 0);
+    camera.RenderSkybox();
+    RenderMotionVectors(context);
+    RenderImageEffectsStep(holder, static_cast<RenderTexture*>(camera.GetTargetTexture()), true);
+    RenderForwardList(context, context.transparent, results, false, false, false, 0);
+    RenderDepthAfterForward(context, deferred.depth, deferred.depthNormals, context.transparent,
+                            deferred.resolvedDepth, false, false, GetDefaultPassContext());
     if (device != nullptr)
         device->SetSRGBWrite(previousSRGB);
-    context->Release(kMemTempAlloc);
 }
 
 // ---- Depth textures and the frame's resources ------------------------------------------------
@@ -327,9 +479,15 @@ uint32_t NeededDepthTextures(const Camera& camera, const CullResults& results)
 {
     uint32_t mode = camera.GetDepthTextureMode() & 3u;
     const int32_t path = camera.GetRenderingPath();
-    // The deferred loops make the depth-normals texture from their own normals.
-    if (path == 2 || path == 3)
+    if (path == kRenderPathPrepassLighting || path == kRenderPathDeferred)
+    {
+        // The deferred loops make the depth-normals texture from their own normals,
+        // and on some devices the depth texture from their depth buffer.
         mode &= 1u;
+        if (GetGraphicsCapabilities().deferredProvidesDepthTexture)
+            mode = 0;
+        return mode;
+    }
     const Matrix4x4f& projection = camera.GetProjectionMatrix();
     if (CascadedShadowMapsAllowed() && results.replacementShader == nullptr && HasShadowedDirectionalLight(results) &&
         CameraShadowsEnabled(false) && projection.m_Data[2] == 0.0f && projection.m_Data[6] == 0.0f)
@@ -354,17 +512,19 @@ RenderTexture* TakeTemporary(int32_t& slot, int32_t width, int32_t height, uint3
     return texture;
 }
 
-Shader* DepthNormalsShader()
-{
-    GraphicsSettings* settings = GetGraphicsSettings();
-    const int32_t id = settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader.instanceID
-                                           : 0;
-    return dynamic_cast<Shader*>(DereferenceInstanceID(id));
-}
-
+constexpr uint32_t kDepth16 = 1;
 constexpr uint32_t kDepth24 = 2;
 constexpr uint32_t kFormatARGB32 = 0;
 constexpr uint32_t kFormatDepth = 1;
+
+// The frame's current target again, after a depth texture was drawn (the mobile
+// devices bind render targets per pass).
+void BindCurrentTargetAgain(Camera& camera)
+{
+    const int32_t renderer = GetGfxDevice().GetRenderer();
+    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererMetal)
+        camera.SetupRender(kRenderFlagSetRenderTarget);
+}
 } // namespace render_loop_lists
 
 void RenderCameraDepthTextures(Camera& camera, CullResults& results)
@@ -376,7 +536,7 @@ void RenderCameraDepthTextures(Camera& camera, CullResults& results)
     const bool softParticles = quality != nullptr && quality->GetLevelCount() > 0 &&
                                quality->GetCurrent().softParticles && !camera.GetOrthographic() &&
                                (camera.GetRenderingPath() >= 2 || (needed & 1u) != 0);
-    const int32_t softParticlesKeyword = ShaderKeyword::Create("SOFTPARTICLES_ON");
+    const int32_t softParticlesKeyword = ShaderKeyword::Create(kSoftParticlesKeyword);
     if (softParticles)
         context.keywords.Enable(softParticlesKeyword);
     else
@@ -389,6 +549,7 @@ void RenderCameraDepthTextures(Camera& camera, CullResults& results)
     const Rectf pixels = camera.GetPixelRect();
     const int32_t width = std::max(1, int32_t(pixels.width)), height = std::max(1, int32_t(pixels.height));
     GfxDevice& device = GetGfxDevice();
+    bool made = false;
     if ((needed & 1u) != 0)
         if (RenderTexture* depth = TakeTemporary(holder.depthTexture, width, height, kDepth24, kFormatDepth,
                                                  "Camera DepthTexture"))
@@ -396,34 +557,38 @@ void RenderCameraDepthTextures(Camera& camera, CullResults& results)
             RenderTexture::SetActive(depth);
             const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             device.Clear(7, clear, 1.0f, 0);
-            SetupCameraRender(camera, 0);
+            camera.SetupRender(0);
             RunCameraEvent(camera, kCameraEventBeforeDepthTexture);
             const ReplacementDescriptor replacement{static_cast<const Shader*>(results.replacementShader),
                                                     results.replacementTag};
-            RenderDepthPass(scene.queue, replacement, camera.GetWorldToCameraMatrix(),
-                            quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetCurrent().shadowProjection
-                                                                               : 1,
+            RenderDepthPass(scene.queue, replacement, camera.GetWorldToCameraMatrix(), CurrentShadowProjection(),
                             context);
             SetGlobalTexture(context, "_CameraDepthTexture", holder.depthTexture);
             SetGlobalTexture(context, "_LastCameraDepthTexture", holder.depthTexture);
             RunCameraEvent(camera, kCameraEventAfterDepthTexture);
+            made = true;
         }
     Shader* depthNormals = (needed & 2u) != 0 ? DepthNormalsShader() : nullptr;
+    const PlayerSettings* player = GetPlayerSettings();
+    const uint32_t normalsDepth = player != nullptr && player->m_UIUse16BitDepthBuffer ? kDepth16 : kDepth24;
     if (depthNormals != nullptr)
-        if (RenderTexture* normals = TakeTemporary(holder.depthNormalsTexture, width, height, kDepth24, kFormatARGB32,
-                                                   "Camera DepthNormalsTexture"))
+        if (RenderTexture* normals = TakeTemporary(holder.depthNormalsTexture, width, height, normalsDepth,
+                                                   kFormatARGB32, "Camera DepthNormalsTexture"))
         {
             RenderTexture::SetActive(normals);
             const float clear[4] = {0.5f, 0.5f, 1.0f, 1.0f};
             device.Clear(7, clear, 1.0f, 0);
-            SetupCameraRender(camera, 0);
+            camera.SetupRender(0);
             RunCameraEvent(camera, kCameraEventBeforeDepthNormalsTexture);
             RenderReplacementPass(scene.queue, MakeReplacementDescriptor(depthNormals, "RenderType"),
                                   camera.GetWorldToCameraMatrix(), context);
             SetGlobalTexture(context, "_CameraDepthNormalsTexture", holder.depthNormalsTexture);
             SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", holder.depthNormalsTexture);
             RunCameraEvent(camera, kCameraEventAfterDepthNormalsTexture);
+            made = true;
         }
+    if (made)
+        BindCurrentTargetAgain(camera);
 }
 
 RenderTexture* GetCameraDepthTexture(Camera& camera, bool normals)
@@ -433,6 +598,11 @@ RenderTexture* GetCameraDepthTexture(Camera& camera, bool normals)
         return nullptr;
     return dynamic_cast<RenderTexture*>(
         DereferenceInstanceID(normals ? holder->depthNormalsTexture : holder->depthTexture));
+}
+
+ShadowMapCache& GetCameraShadowMapCache(Camera& camera)
+{
+    return *GetCameraRenderLoopHolder(camera).shadowMaps;
 }
 
 void RenderCameraHalosAndFlares(Camera& camera, CullResults&)
@@ -461,6 +631,7 @@ void ReleaseCameraFrameResources(Camera& camera, CullResults* results)
                 if (CommandBufferLists* buffers = GetLightCommandBuffers(*light.light))
                     buffers->ReleaseTemporaries();
         }
+    ReleaseCameraRenderLoop(*holder);
     RenderTexturePool& pool = GetRenderTexturePool();
     for (int32_t* slot : {&holder->depthTexture, &holder->depthNormalsTexture})
     {
@@ -468,27 +639,107 @@ void ReleaseCameraFrameResources(Camera& camera, CullResults* results)
             pool.ReleaseTemporary(*slot);
         *slot = 0;
     }
-    for (int32_t& slot : holder->loopTextures)
-    {
-        if (slot != 0)
-            pool.ReleaseTemporary(slot);
-        slot = 0;
-    }
     if (!camera.IsStereoRendering())
-        holder->shadowMaps.Clear();
+        ClearShadowMapCache(holder->shadowMaps);
 }
 
-namespace render_loop_lists
+// ---- Installation ------------------------------------------------------------------------------
+
+namespace render_loop_hooks
 {
+// Camera::DoRender's loop: a context for the camera's scene, the standard loop.
+void RenderLoop(Camera& camera, CullResults& results)
+{
+    CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(camera);
+    CreateRenderLoopContext(camera, results.GetSharedRendererScene(), holder);
+    RunStandardRenderLoop(holder, camera.GetRenderingPath(), results, holder.shadowMaps);
+}
+
+bool HasImageEffects(Camera& camera)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    return holder != nullptr && holder->imageFilters.HasFilters();
+}
+
+void PrepareImageEffects(Camera& camera, bool hdr, int32_t antiAliasing)
+{
+    if (CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder())
+        holder->imageFilters.Prepare(false, hdr, antiAliasing);
+}
+
+RenderTexture* ImageEffectTexture(Camera& camera, bool beforeOpaqueEffects)
+{
+    CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder();
+    if (holder == nullptr || !holder->imageFilters.HasFilters())
+        return nullptr;
+    return beforeOpaqueEffects ? holder->imageFilters.GetFirstTemporary()
+                               : holder->imageFilters.GetTargetTexture(camera.IsHDRInUse(), false);
+}
+
+void ImageEffectsStep(Camera& camera, RenderTexture* target, bool opaque)
+{
+    if (CameraRenderLoopHolder* holder = camera.GetRenderLoopHolder())
+        RenderImageEffectsStep(*holder, target, opaque);
+}
+
+bool HasSkyboxMaterial(Camera& camera)
+{
+    return GetCameraSkyboxMaterial(camera) != nullptr;
+}
+
+void DrawCameraSkybox(Camera& camera)
+{
+    DrawSkybox(GetCameraSkyboxMaterial(camera), camera);
+}
+
+void SetupCameraBillboards(Camera& camera)
+{
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return;
+    const QualitySettings* quality = GetQualitySettings();
+    const bool faceCamera =
+        quality != nullptr && quality->GetLevelCount() > 0 && quality->GetCurrent().billboardsFaceCameraPosition;
+    SetupBillboardParams(GetDefaultPassContext().keywords, *device, faceCamera, camera.GetWorldToCameraMatrix(),
+                         camera.GetPosition());
+}
+
+void BlitTexture(RenderTexture& source, RenderTexture& destination, int32_t cubeFace)
+{
+    if (Material* material = GetBlitCopyMaterial())
+        BlitWithMaterial(GetDefaultPassContext(), &source, &destination, *material, -1, true, cubeFace);
+}
+
+RenderTexture* LoopTemporaryTexture(const CameraRenderLoopHolder& holder, int32_t slot)
+{
+    return GetLoopTemporaryTexture(holder, slot);
+}
+
 [[maybe_unused]] const bool gGraphicsInternalCallsAdded = (AddModuleInternalCalls(&RegisterGraphicsInternalCalls), true);
-} // namespace render_loop_lists
+} // namespace render_loop_hooks
 
 void InstallStandardRenderLoop()
 {
-    SetCameraRenderLoopHook(&RunStandardRenderLoop);
+    using namespace render_loop_hooks;
+    CameraRenderHooks hooks;
+    hooks.renderLoop = &RenderLoop;
+    hooks.renderDepthTextures = &RenderCameraDepthTextures;
+    hooks.releaseFrameResources = &ReleaseCameraFrameResources;
+    hooks.renderHalosAndFlares = &RenderCameraHalosAndFlares;
+    hooks.hasImageEffects = &HasImageEffects;
+    hooks.prepareImageEffects = &PrepareImageEffects;
+    hooks.imageEffectTexture = &ImageEffectTexture;
+    hooks.imageEffectsStep = &ImageEffectsStep;
+    hooks.runCommandBuffers = &RunCameraEvent;
+    hooks.hasSkyboxMaterial = &HasSkyboxMaterial;
+    hooks.drawSkybox = &DrawCameraSkybox;
+    hooks.setupBillboards = &SetupCameraBillboards;
+    hooks.blit = &BlitTexture;
+    hooks.createRenderLoopHolder = &CreateCameraRenderLoopHolder;
+    hooks.destroyRenderLoopHolder = &DestroyCameraRenderLoopHolder;
+    hooks.loopTemporaryTexture = &LoopTemporaryTexture;
+    SetCameraRenderHooks(hooks);
     SetShadowCasterCuller(&CullCameraShadowCasters);
     InstallRendererAnimationBindings();
-    SetCameraFrameHooks(
-        CameraFrameHooks{&RenderCameraDepthTextures, &ReleaseCameraFrameResources, &RenderCameraHalosAndFlares});
     InstallImageFilterHooks();
 }

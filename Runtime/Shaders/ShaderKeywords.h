@@ -23,6 +23,8 @@ enum BuiltinShaderKeyword : int32_t
     kKeywordLightmapOn = 12,
     kKeywordFogExp2 = 19,
     kKeywordEmission = 20,
+    kKeywordLODFadePercentage = 24,
+    kKeywordLODFadeCrossfade = 25,
     kBuiltinShaderKeywordCount = 29,
 };
 

@@ -25,8 +25,8 @@ constexpr int32_t kLinear = 0;
 
 // ---- State ----
 bool gCreated = false;
-TextureID gDefaultTextureIDs[kDimensionCount];
-ShaderTextureEntry gDefaultTexEnvs[kDimensionCount];
+TextureID BuiltinDefaultTextureIDs[kDimensionCount];
+ShaderTextureEntry BuiltinDefaultTexEnvs[kDimensionCount];
 
 struct BuiltinTextureSet
 {
@@ -476,34 +476,34 @@ void CreateBuiltinTextures()
     t.blackCube = BuildBuiltinCubemap("RovedBlackCube", 1, kTexFormatRGBA32, &FillBlackFace, kSRGB);
 
     t.default2D = BuildBuiltinTexture2D("RovedDefault2D", 16, 16, kTexFormatRGBA32, &FillDefault, kSRGB, false);
-    gDefaultTextureIDs[kTexDim2D] = IDOf(t.default2D);
+    BuiltinDefaultTextureIDs[kTexDim2D] = IDOf(t.default2D);
     if (caps.has3DTextures)
     {
         t.default3D = BuildBuiltinTexture3D("RovedDefault3D", 1, 1, 1, kTexFormatRGBA32, &FillDefaultVolume, kSRGB);
-        gDefaultTextureIDs[kTexDim3D] = IDOf(t.default3D);
+        BuiltinDefaultTextureIDs[kTexDim3D] = IDOf(t.default3D);
     }
     if (caps.has2DArrayTextures)
     {
         t.default2DArray =
             BuildBuiltinTexture2DArray("RovedDefault2DArray", 1, 1, 1, kTexFormatRGBA32, &FillDefaultVolume, kSRGB);
-        gDefaultTextureIDs[kTexDim2DArray] = IDOf(t.default2DArray);
+        BuiltinDefaultTextureIDs[kTexDim2DArray] = IDOf(t.default2DArray);
     }
     t.defaultCube = BuildBuiltinCubemap("RovedDefaultCube", 1, kTexFormatRGBA32, &FillDefaultFace, kSRGB);
-    gDefaultTextureIDs[kTexDimCube] = IDOf(t.defaultCube);
+    BuiltinDefaultTextureIDs[kTexDimCube] = IDOf(t.defaultCube);
 
     // Entry 6 is filled before its ID is set below, so it keeps ID 0.
     FastPropertyName reportName;
     reportName.Init("default TexEnvs");
     for (int32_t dimension = 0; dimension < kDimensionCount; ++dimension)
-        ShaderPropertySheet::SetTextureChecked(gDefaultTexEnvs[dimension],
-                                               static_cast<int32_t>(gDefaultTextureIDs[dimension].id), dimension,
+        ShaderPropertySheet::SetTextureChecked(BuiltinDefaultTexEnvs[dimension],
+                                               static_cast<int32_t>(BuiltinDefaultTextureIDs[dimension].id), dimension,
                                                reportName);
 
     MakeDitherMasks();
     t.nhxRoughness = BuildBuiltinTexture2D("RovedNHxRoughness", 256, 64, gFormulaFormat, &FillNHxRoughness, kLinear, false);
     if (t.nhxRoughness != nullptr)
         FinishClampedLookup(*t.nhxRoughness);
-    gDefaultTextureIDs[6] = IDOf(t.default2D);
+    BuiltinDefaultTextureIDs[6] = IDOf(t.default2D);
     SetBuiltinTextureProperties();
 }
 
@@ -550,8 +550,8 @@ void ForgetBuiltinTexture(const Texture& texture)
     gCreated = false;
     for (int32_t dimension = 0; dimension < kDimensionCount; ++dimension)
     {
-        gDefaultTextureIDs[dimension] = TextureID{};
-        gDefaultTexEnvs[dimension] = ShaderTextureEntry{};
+        BuiltinDefaultTextureIDs[dimension] = TextureID{};
+        BuiltinDefaultTexEnvs[dimension] = ShaderTextureEntry{};
     }
 }
 
@@ -588,12 +588,12 @@ TextureID GetBlackCubeTextureID()
 
 TextureID GetDefaultTextureID(int32_t dimension)
 {
-    return dimension >= 0 && dimension < kDimensionCount ? gDefaultTextureIDs[dimension] : TextureID{};
+    return dimension >= 0 && dimension < kDimensionCount ? BuiltinDefaultTextureIDs[dimension] : TextureID{};
 }
 
 const ShaderTextureEntry& GetDefaultTexEnv(int32_t dimension)
 {
-    return gDefaultTexEnvs[dimension >= 0 && dimension < kDimensionCount ? dimension : 6];
+    return BuiltinDefaultTexEnvs[dimension >= 0 && dimension < kDimensionCount ? dimension : 6];
 }
 
 Texture* FindBuiltinTexture(const char* name)

@@ -54,9 +54,9 @@ void Cubemap::UploadTexture(bool force)
     const uint32_t faceSize = m_TexData->GetImageSize();
     m_TexData->AddRef();
     const uint32_t flags = (force || !m_Uploaded) ? 3u : 1u;
-    device->UploadTextureCube(m_TexID, m_TexData->GetPixels(), static_cast<size_t>(faceSize) * kFaceCount,
-                              static_cast<int32_t>(faceSize), GetGPUWidth(), m_TexData->GetFormat(), m_MipCount, flags,
-                              GetActiveTextureColorSpace());
+    UploadCubemapData(m_TexID, m_TexData->GetPixels(), static_cast<size_t>(faceSize) * kFaceCount,
+                      static_cast<int32_t>(faceSize), GetGPUWidth(), m_TexData->GetFormat(), m_MipCount, flags,
+                      GetActiveTextureColorSpace(), *device);
     device->ReleaseSharedTextureData(m_TexData);
     TextureIDMap::Insert(m_TexID, this);
     m_TextureSettings.m_WrapMode = 1;
@@ -65,6 +65,26 @@ void Cubemap::UploadTexture(bool force)
     device->SetTextureName(m_TexID, GetName());
     if (!m_IsReadable)
         ReleaseTextureData();
+}
+
+void UploadCubemapData(TextureID texture, const void* pixels, size_t totalSize, int32_t faceSize, int32_t edge,
+                       int32_t format, int32_t mipCount, uint32_t flags, int32_t colorSpace, GfxDevice& device)
+{
+    device.UploadTextureCube(texture, pixels, totalSize, faceSize, edge, format, mipCount, flags, colorSpace);
+}
+
+void Cubemap::FillUploadDescriptor(AsyncUploadManager::Request& request)
+{
+    const int32_t images = m_TexData != nullptr ? m_TexData->GetImageCount() : kFaceCount;
+    const uint32_t imageSize = m_TexData != nullptr ? m_TexData->GetImageSize() : request.dataSize / kFaceCount;
+    request.dataSize = imageSize * uint32_t(images);
+    request.faceCount = images;
+    request.width = GetGPUWidth();
+    request.height = GetGPUHeight();
+    m_TextureSettings.m_WrapMode = 1;
+    request.flags &= ~(uint32_t(AsyncUploadManager::kWrapMask) << AsyncUploadManager::kWrapShift);
+    request.flags |= uint32_t(1) << AsyncUploadManager::kWrapShift;
+    request.flags &= ~uint32_t(AsyncUploadManager::kNeedsConversion | AsyncUploadManager::kHasSecondary);
 }
 
 void Cubemap::RebuildMipMap()

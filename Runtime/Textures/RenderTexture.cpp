@@ -56,31 +56,17 @@ bool IsOpenGLFamily(int32_t renderer)
            renderer == kGfxRendererOpenGLCore;
 }
 
-bool IsHalfRenderFormat(int32_t format)
-{
-    return format == kRTFormatARGBHalf || format == kRTFormatRGHalf || format == kRTFormatRHalf;
-}
-
-bool IsFloatRenderFormat(int32_t format)
-{
-    return format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRFloat;
-}
-
-// Point filtering for half and float formats the device cannot filter.
-void ClearFilteringForRenderFormat(GLTextureSettings& settings, int32_t format)
-{
-    const GraphicsCaps& caps = GetGraphicsCapabilities();
-    if ((IsHalfRenderFormat(format) && !caps.hasHalfFloatFiltering) ||
-        (IsFloatRenderFormat(format) && !caps.hasFloatFiltering))
-        settings.m_FilterMode = 0;
-}
-
 // ---- Pipeline hooks and the registry ----
 RenderTexture::SurfaceGoneCallback gSurfaceGone = nullptr;
 RenderTexture::TextureGoneCallback gTextureGone = nullptr;
 RenderTexture::CameraViewportProvider gCameraViewport = nullptr;
-// Head of the circular list of awoken render textures (main thread only).
-RenderTexture* gRegistryHead = nullptr;
+// The circular list of awoken render textures (main thread only); the device's
+// resource reload releases them all through it.
+struct RenderTextureRegistry
+{
+    RenderTexture* head = nullptr;
+};
+RenderTextureRegistry gRenderTextureRegistry;
 
 // ---- The surface map ----
 // Open addressing over a power-of-two bucket array; probes step by 1, 2, 3 ...
@@ -267,11 +253,6 @@ size_t RenderSurfaceMap::GetBucketCount()
 
 // ---- Sizes ----
 
-bool IsDepthRenderFormat(int32_t colorFormat)
-{
-    return colorFormat == kRTFormatDepth || colorFormat == kRTFormatShadowMap;
-}
-
 size_t GetRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
                                   int32_t depthFormat, int32_t dimension, bool mipmapped)
 {
@@ -339,18 +320,18 @@ void RenderTexture::AwakeAfterLoad(int32_t awakeMode)
 
 void RenderTexture::LinkToRegistry()
 {
-    if (gRegistryHead == nullptr)
+    if (gRenderTextureRegistry.head == nullptr)
     {
         m_RegistryNext = m_RegistryPrevious = this;
     }
     else
     {
-        m_RegistryNext = gRegistryHead;
-        m_RegistryPrevious = gRegistryHead->m_RegistryPrevious;
+        m_RegistryNext = gRenderTextureRegistry.head;
+        m_RegistryPrevious = gRenderTextureRegistry.head->m_RegistryPrevious;
         m_RegistryPrevious->m_RegistryNext = this;
-        gRegistryHead->m_RegistryPrevious = this;
+        gRenderTextureRegistry.head->m_RegistryPrevious = this;
     }
-    gRegistryHead = this;
+    gRenderTextureRegistry.head = this;
 }
 
 void RenderTexture::UnlinkFromRegistry()
@@ -358,13 +339,13 @@ void RenderTexture::UnlinkFromRegistry()
     if (m_RegistryNext == nullptr)
         return;
     if (m_RegistryNext == this)
-        gRegistryHead = nullptr;
+        gRenderTextureRegistry.head = nullptr;
     else
     {
         m_RegistryPrevious->m_RegistryNext = m_RegistryNext;
         m_RegistryNext->m_RegistryPrevious = m_RegistryPrevious;
-        if (gRegistryHead == this)
-            gRegistryHead = m_RegistryNext;
+        if (gRenderTextureRegistry.head == this)
+            gRenderTextureRegistry.head = m_RegistryNext;
     }
     m_RegistryNext = m_RegistryPrevious = nullptr;
 }
@@ -537,7 +518,7 @@ void RenderTexture::SetShadowSamplingMode(int32_t mode)
 
 void RenderTexture::ApplySettings()
 {
-    ClearFilteringForRenderFormat(m_TextureSettings, m_ColorFormat);
+    GLTextureSettings::ClearFilteringForRenderFormat(m_TextureSettings.m_FilterMode, m_ColorFormat);
     if (IsDepthRenderFormat(m_ColorFormat) || m_DepthSampleable || m_VRUsage != 0)
         m_TextureSettings.m_Aniso = 0;
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
@@ -752,12 +733,12 @@ bool RenderTexture::CreateSurfaces()
 void RenderTexture::DestroySurfaces()
 {
     GfxDevice* device = FindGfxDevice();
+    if (gSurfaceGone != nullptr && (m_ColorSurface != nullptr || m_DepthSurface != nullptr))
+        gSurfaceGone(m_ColorSurface, m_DepthSurface, this);
     for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolvedSurface, &m_DepthSurface})
     {
         if (*surface == nullptr)
             continue;
-        if (gSurfaceGone != nullptr)
-            gSurfaceGone(*surface);
         if (device != nullptr)
             device->DestroyRenderSurface(*surface);
         *surface = nullptr;
@@ -784,14 +765,14 @@ void RenderTexture::Release()
 void RenderTexture::ReleaseAll()
 {
     SetActive(nullptr, 0, -1, 0, 0);
-    if (gRegistryHead == nullptr)
+    if (gRenderTextureRegistry.head == nullptr)
         return;
-    RenderTexture* texture = gRegistryHead;
+    RenderTexture* texture = gRenderTextureRegistry.head;
     do
     {
         texture->Release();
         texture = texture->m_RegistryNext;
-    } while (texture != gRegistryHead);
+    } while (texture != gRenderTextureRegistry.head);
 }
 
 // ---- Contents ----

@@ -59,7 +59,6 @@ enum RenderTextureActivateFlags : uint32_t
 // Load action of a surface whose previous contents are not needed.
 constexpr uint8_t kSurfaceLoadActionDontCare = 2;
 
-bool IsDepthRenderFormat(int32_t colorFormat);
 // Bytes of a render texture's colour and depth buffers (before anti-aliasing).
 size_t GetRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeDepth, int32_t colorFormat,
                                   int32_t depthFormat, int32_t dimension, bool mipmapped);
@@ -148,8 +147,10 @@ public:
     void ClipGrabRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
 
     // ---- Hooks of the rendering pipeline ----
-    // Told before a surface or a whole texture goes away (cameras that target it drop it).
-    using SurfaceGoneCallback = void (*)(RenderSurfaceBase* surface);
+    // Told before a texture's buffers or the whole texture go away (cameras that
+    // target them drop them).
+    using SurfaceGoneCallback = void (*)(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface,
+                                         RenderTexture* texture);
     using TextureGoneCallback = void (*)(RenderTexture* texture);
     // Gives the current camera's pixel rectangle while a camera renders (false otherwise).
     using CameraViewportProvider = bool (*)(RectInt& viewport);

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -25,8 +26,8 @@ ROVED_IMPLEMENT_OBJECT_CLASS(Texture, "Texture", true)
 
 namespace texture_globals
 {
-int32_t gMasterTextureLimit = 0;
-int32_t gAnisotropicFilteringMode = 1;
+int32_t masterTextureLimit = 0;
+int32_t anisotropicFilteringMode = 1;
 constexpr int32_t kForcedMinAniso = 9;
 constexpr int32_t kForcedMaxAniso = 16;
 int32_t gUserMinAniso = 1;
@@ -90,6 +91,31 @@ void GLTextureSettings::ClearFilteringForFormat(GLTextureSettings& settings, int
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     if ((IsHalfFormat(format) && !caps.hasHalfFloatFiltering) || (IsFloatFormat(format) && !caps.hasFloatFiltering))
         settings.m_FilterMode = 0;
+}
+
+void GLTextureSettings::ClearFilteringForRenderFormat(int32_t& filterMode, int32_t renderTextureFormat)
+{
+    const GraphicsCaps& caps = GetGraphicsCapabilities();
+    if ((IsHalfRenderFormatOrDepth(renderTextureFormat) && !caps.hasHalfFloatFiltering) ||
+        (IsFloatRenderFormat(renderTextureFormat) && !caps.hasFloatFiltering) ||
+        (renderTextureFormat == kRTFormatDepth && !caps.hasDepthTextureFiltering))
+        filterMode = 0;
+}
+
+bool IsDepthRenderFormat(int32_t format)
+{
+    return format == kRTFormatDepth || format == kRTFormatShadowMap;
+}
+
+bool IsHalfRenderFormatOrDepth(int32_t format)
+{
+    return IsDepthRenderFormat(format) || format == kRTFormatARGBHalf || format == kRTFormatRGHalf ||
+           format == kRTFormatRHalf;
+}
+
+bool IsFloatRenderFormat(int32_t format)
+{
+    return format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRFloat;
 }
 
 // ---- TextureIDMap ----
@@ -250,32 +276,35 @@ bool Texture::ReloadFromDisk(const SharedTextureData* data, bool readable)
 
 void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
 {
-    if (limit == gMasterTextureLimit)
+    if (limit == masterTextureLimit)
         return;
-    gMasterTextureLimit = limit;
+    masterTextureLimit = limit;
     if (!reloadTextures)
         return;
     dynamic_array<Object*> textures(kMemTempAlloc);
     Object::CollectObjectsOfClass(ClassID::Texture, textures, false);
     for (Object* object : textures)
     {
+        // Procedural textures are reloaded with their materials.
+        if (object->GetDynamicClassID() == ClassID::ProceduralTexture)
+            continue;
         auto* texture = static_cast<Texture*>(object);
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
-    GetGlobalCallbacks().texturesReuploaded.Invoke();
+    GetGlobalCallbacks().texturesReloaded.Invoke(true, true);
 }
 
 int32_t Texture::GetMasterTextureLimit()
 {
-    return gMasterTextureLimit;
+    return masterTextureLimit;
 }
 
 void Texture::SetAnisotropicFilteringMode(int32_t mode, bool force)
 {
-    if (mode == gAnisotropicFilteringMode && !force)
+    if (mode == anisotropicFilteringMode && !force)
         return;
-    gAnisotropicFilteringMode = mode;
+    anisotropicFilteringMode = mode;
     if (mode == 2)
         SetGlobalAnisoLimits(kForcedMinAniso, kForcedMaxAniso);
     else if (mode == 0)
@@ -290,7 +319,7 @@ void Texture::SetAnisotropicFilteringMode(int32_t mode, bool force)
 
 int32_t Texture::GetAnisotropicFilteringMode()
 {
-    return gAnisotropicFilteringMode;
+    return anisotropicFilteringMode;
 }
 
 void Texture::SetGlobalAnisoLimits(int32_t minimum, int32_t maximum)
@@ -309,25 +338,29 @@ void Texture::GetGlobalAnisoLimits(int32_t& minimum, int32_t& maximum)
     maximum = gUserMaxAniso;
 }
 
+Texture* FindTextureByInstanceID(int32_t instanceID)
+{
+    Object* object = GetInstanceIDMap().Find(instanceID);
+    if (object == nullptr)
+        object = LoadObjectFromPersistentManager(instanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID::Texture) ? static_cast<Texture*>(object) : nullptr;
+}
+
 void Texture::ReloadAll(bool unload, bool upload, bool forceUnload)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
     Object::CollectInstanceIDsOfClass(ClassID::Texture, ids, true);
     for (int32_t id : ids)
     {
-        Object* object = GetInstanceIDMap().Find(id);
-        if (object == nullptr)
-            object = LoadObjectFromPersistentManager(id);
-        if (object == nullptr || !object->IsDerivedFrom(ClassID::Texture))
+        Texture* texture = FindTextureByInstanceID(id);
+        if (texture == nullptr || texture->GetDynamicClassID() == ClassID::ProceduralTexture)
             continue;
-        auto* texture = static_cast<Texture*>(object);
         if (unload)
             texture->UnloadFromGfxDevice(forceUnload);
         if (upload)
             texture->UploadToGfxDevice();
     }
-    if (upload)
-        GetGlobalCallbacks().texturesReuploaded.Invoke();
+    GetGlobalCallbacks().texturesReloaded.Invoke(unload, upload);
 }
 
 // ---- Uploads ----

@@ -32,7 +32,18 @@ struct GLTextureSettings
                        int32_t usageMode, bool nonPowerOfTwo) const;
     // Point filtering for half and float formats the device cannot filter.
     static void ClearFilteringForFormat(GLTextureSettings& settings, int32_t textureFormat);
+    // The same for a render texture format: half formats and depth, float formats,
+    // and depth textures the device cannot filter.
+    static void ClearFilteringForRenderFormat(int32_t& filterMode, int32_t renderTextureFormat);
 };
+
+// ---- Render texture formats (RenderTextureFormat values) ----
+// Depth and shadow map.
+bool IsDepthRenderFormat(int32_t format);
+// Depth, shadow map and the half formats (ARGBHalf, RGHalf, RHalf).
+bool IsHalfRenderFormatOrDepth(int32_t format);
+// ARGBFloat, RGFloat and RFloat.
+bool IsFloatRenderFormat(int32_t format);
 
 // Pushes the sampler settings of a texture to the current graphics device (none:
 // nothing), whenever the texture applies its settings and after an upload.
@@ -157,6 +168,10 @@ namespace texture_globals
 {
 bool ResolveTextureForSheet(int32_t instanceID, ShaderTextureSource& source);
 }
+
+// The texture of the instance ID: the registry's, else loaded through the
+// persistent manager; null when it is no texture.
+Texture* FindTextureByInstanceID(int32_t instanceID);
 
 // Registers Texture, Texture2D and the other texture kinds with the class registry.
 void RegisterRuntimeTexturesClasses();

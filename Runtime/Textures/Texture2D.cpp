@@ -95,49 +95,124 @@ void Texture2D::AwakeAfterLoad(int32_t awakeMode)
         return;
     if (IsStreamed())
     {
-        UploadStreamedData();
+        WaitForStreamedUpload();
         return;
     }
     if (m_TexData != nullptr)
         UploadTexture(false);
 }
 
+// ---- Streamed uploads ----
+// Streamed pixels live in a resource file: the request is queued as soon as the
+// object is read (on the loading thread too), so the file read overlaps the rest
+// of the load; awaking the texture waits for it. No CPU copy is kept.
+
+namespace
+{
+int32_t gAsyncUploadBufferSizeMB = 4;
+}
+
+void Texture2D::SetAsyncUploadBufferSize(int32_t megabytes)
+{
+    gAsyncUploadBufferSizeMB = megabytes;
+}
+
 void Texture2D::PrepareAfterRead()
 {
     Super::PrepareAfterRead();
+    if (IsStreamed() && m_PendingUpload == nullptr)
+        QueueStreamedUpload();
 }
 
-// Streamed pixels live in a resource file: the asynchronous uploader reads them
-// straight to the device, and the texture waits for it. No CPU copy is kept.
-void Texture2D::UploadStreamedData()
+void Texture2D::QueueStreamedUpload()
 {
-    if (m_TextureDimension == 1)
-        m_TextureDimension = kTexDim2D;
-    GfxDevice* device = FindGfxDevice();
-    if (device == nullptr)
-        return;
     AsyncUploadManager& manager = AsyncUploadManager::Get();
     AsyncUploadManager::Request* request = manager.AcquireRequest();
     if (request == nullptr)
         return;
-    const int32_t format = GetEffectiveFormat();
-    const int32_t mips = HasMipMaps() ? std::min(m_MipCount, CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1)) : 1;
-    request->texture = m_TexID;
-    request->width = m_Width;
-    request->height = m_Height;
-    request->dataSize = m_StreamData.size;
-    request->format = format;
-    request->colorSpace = GetActiveTextureColorSpace();
-    request->usage = m_LightmapFormat;
-    request->flags =
-        static_cast<uint32_t>(mips) | (static_cast<uint32_t>(kTexDim2D) << AsyncUploadManager::kDimensionShift);
-    request->path = m_StreamData.path.c_str();
-    request->offset = m_StreamData.offset;
+    if (m_TextureDimension == 1)
+        m_TextureDimension = kTexDim2D;
+    request->uploadFlags =
+        (m_Uploaded ? 1u : 3u) |
+        ((m_CreationOptions & kTextureCreateDeviceFlag) != 0 && GetDynamicClassID() == ClassID::Texture2D ? 4u : 0u);
+    request->format = GetEffectiveFormat();
+    FileSystem* files = GetFileSystem();
+    request->path = files != nullptr ? files->ToAbsolutePath(m_StreamData.path.c_str()) : m_StreamData.path.c_str();
     request->textureName = GetName();
-    const uint32_t ticket = manager.Submit(request);
+    request->offset = m_StreamData.offset;
+    request->dataSize = m_StreamData.size;
+    request->width = GetDataWidth();
+    request->height = GetDataHeight();
+    const uint32_t colorSpace = uint32_t(GetActiveTextureColorSpace());
+    request->colorSpace = int32_t(colorSpace);
+    request->flags =
+        (uint32_t(GetMipmapCount()) & AsyncUploadManager::kMipCountMask) |
+        ((uint32_t(m_TextureSettings.m_Aniso) & AsyncUploadManager::kAnisoMask) << AsyncUploadManager::kAnisoShift) |
+        ((uint32_t(GetDimension()) & AsyncUploadManager::kDimensionMask) << AsyncUploadManager::kDimensionShift) |
+        ((uint32_t(m_LightmapFormat) & AsyncUploadManager::kUsageMask) << AsyncUploadManager::kUsageShift) |
+        ((uint32_t(m_TextureSettings.m_FilterMode) & AsyncUploadManager::kFilterMask)
+         << AsyncUploadManager::kFilterShift) |
+        ((uint32_t(m_TextureSettings.m_WrapMode) & AsyncUploadManager::kWrapMask) << AsyncUploadManager::kWrapShift) |
+        ((colorSpace & AsyncUploadManager::kColorSpaceMask) << AsyncUploadManager::kColorSpaceShift) |
+        (m_MipCount > 1 ? AsyncUploadManager::kSourceHasMips : 0u);
+    request->mipBias = m_TextureSettings.m_MipBias;
+    request->texture = m_TexID;
+    FillUploadDescriptor(*request);
     m_Uploaded = true;
+    m_PendingUploadTicket = manager.QueueRequest(request);
+    m_PendingUpload = request;
+}
+
+void Texture2D::FillUploadDescriptor(AsyncUploadManager::Request& request)
+{
+    const int32_t format = GetEffectiveFormat();
+    const int32_t block = GetTextureFormatBlockSize(format);
+    const bool needsConversion =
+        m_Width % block != 0 || m_Height % block != 0 || (!m_IsPowerOfTwo && !CanUseNPOTSize());
+    m_GPUWidth = GetGLTextureSize(m_Width, HasMipMaps(), format);
+    m_GPUHeight = GetGLTextureSize(m_Height, HasMipMaps(), format);
+    if (needsConversion)
+    {
+        request.flags |= AsyncUploadManager::kNeedsConversion;
+        if (m_LightmapFormat == 6)
+        {
+            m_TexelSizeX = 1.0f / float(m_GPUWidth);
+            m_TexelSizeY = 1.0f / float(m_GPUHeight);
+        }
+    }
+    else
+    {
+        m_GPUWidth = m_Width;
+        m_GPUHeight = m_Height;
+        m_TexelSizeX = 1.0f / float(m_Width);
+        m_TexelSizeY = 1.0f / float(m_Height);
+    }
+    const int32_t mips = HasMipMaps() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1) : 1;
+    request.flags = (request.flags & ~uint32_t(AsyncUploadManager::kMipCountMask)) |
+                    (uint32_t(std::min(mips, m_MipCount)) & AsyncUploadManager::kMipCountMask);
+    const bool sizeDiffers = m_Width != m_GPUWidth || m_Height != m_GPUHeight;
+    if (sizeDiffers && m_LightmapFormat != 6)
+    {
+        request.flags |= AsyncUploadManager::kHasSecondary;
+        request.secondaryTexture = m_AlternateTexID;
+        request.secondaryDataSize = request.dataSize;
+        m_AlternateUploaded = true;
+    }
+}
+
+void Texture2D::WaitForStreamedUpload()
+{
+    const bool alternate = (m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_LightmapFormat != 6;
     TextureIDMap::Insert(m_TexID, this);
-    device->SyncAsyncResourceUpload(request, ticket, 4);
+    if (alternate)
+        TextureIDMap::Insert(m_AlternateTexID, this);
+    if (m_PendingUpload == nullptr) // awoken without being read from a file
+        QueueStreamedUpload();
+    AsyncUploadManager::Request* request = m_PendingUpload;
+    m_PendingUpload = nullptr;
+    GfxDevice* device = FindGfxDevice();
+    if (request != nullptr && device != nullptr)
+        device->SyncAsyncResourceUpload(request, m_PendingUploadTicket, gAsyncUploadBufferSizeMB);
     ApplySettings();
     ReleaseTextureData();
 }

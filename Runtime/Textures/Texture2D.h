@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Textures/Texture.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 class SharedTextureData;
+struct JobGroupFence;
 
 // Creation options of Texture2D::InitTexture.
 enum TextureCreationOptions : int32_t
@@ -75,6 +77,21 @@ public:
     bool IsUploaded() const { return m_Uploaded; }
     const SharedTextureData* GetTextureData() const { return m_TexData; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    void SetStreamData(const StreamingInfo& data) { m_StreamData = data; }
+
+    // ---- Streamed uploads ----
+    // The asynchronous request of a streamed texture's pixels, queued when the
+    // object was read (null when none is pending) and its completion ticket.
+    AsyncUploadManager::Request* GetPendingUpload(uint32_t& ticket) const
+    {
+        ticket = m_PendingUploadTicket;
+        return m_PendingUpload;
+    }
+    // Sizes, conversion and the alternate texture of the request, from the data.
+    virtual void FillUploadDescriptor(AsyncUploadManager::Request& request);
+    // The buffer the wait for a streamed texture gives the uploader (the quality
+    // level's "asyncUploadBufferSize", in MB).
+    static void SetAsyncUploadBufferSize(int32_t megabytes);
 
     // ---- Pixel access ----
     bool CheckReadable();
@@ -99,8 +116,9 @@ protected:
     void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& alternate);
     SharedTextureData* MakeConvertedCopy(int32_t format, bool keepCompressed, bool filtered);
     void ReleaseTextureData();
-    void UploadStreamedData();
     bool IsStreamed() const { return !m_StreamData.path.empty(); }
+    void QueueStreamedUpload();
+    void WaitForStreamedUpload();
 
     int32_t m_TextureDimension = 0;
     int32_t m_Width = 0;
@@ -118,6 +136,8 @@ protected:
     TextureID m_AlternateTexID;
     StreamingInfo m_StreamData;
     SharedTextureData* m_TexData = nullptr;
+    AsyncUploadManager::Request* m_PendingUpload = nullptr;
+    uint32_t m_PendingUploadTicket = 0;
 };
 
 // ---- Loading image bytes ----
@@ -127,5 +147,10 @@ bool LoadImageIntoTexture(Texture2D& texture, const void* data, size_t size, boo
 // The same, then uploads.
 bool LoadImageData(Texture2D& texture, const void* data, size_t size, bool compress, bool markNonReadable);
 // A new texture holding the decoded bytes (the placeholder when they do not
-// decode), uploaded; null when it cannot be initialised.
+// decode); null when it cannot be initialised. It is neither registered nor
+// uploaded yet: ScheduleTextureFromImageBytes does both.
 Texture2D* CreateTextureFromImageBytes(const void* data, size_t size, bool markNonReadable);
+// Decodes on the calling thread (any thread), then queues the main-thread job that
+// gives the texture its instance ID, uploads it and awakes it. The texture is
+// null when it cannot be made; waiting for the fence on the main thread runs the job.
+JobGroupFence ScheduleTextureFromImageBytes(const void* data, size_t size, bool markNonReadable, Texture2D*& texture);

@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -219,6 +221,15 @@ bool IsDXTFormat(int32_t format)
     return format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
 }
 
+// DXT targets keep their single level; the others get a fresh mip chain.
+void UploadDecodedTexture(Texture2D& texture)
+{
+    if (IsDXTFormat(texture.GetEffectiveFormat()))
+        texture.UploadWithoutMips();
+    else
+        texture.RebuildMipsAndUpload();
+}
+
 // Decodes into the texture's level 0 in format; false when the bytes do not decode.
 bool TryDecode(Texture2D& texture, ImageDecoder& decoder, const void* data, size_t size, int32_t format)
 {
@@ -287,25 +298,59 @@ bool LoadImageData(Texture2D& texture, const void* data, size_t size, bool compr
 {
     if (!LoadImageIntoTexture(texture, data, size, compress, markNonReadable))
         return false;
-    if (image_loading::IsDXTFormat(texture.GetEffectiveFormat()))
-        texture.UploadWithoutMips();
-    else
-        texture.RebuildMipsAndUpload();
+    image_loading::UploadDecodedTexture(texture);
     return true;
 }
 
 Texture2D* CreateTextureFromImageBytes(const void* data, size_t size, bool markNonReadable)
 {
-    auto* texture =
-        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    // Made as the loading thread makes objects: outside the registry until its
+    // upload step gives it an instance ID, so that decoding may run on any thread.
+    const RTTI* record = Object::GetRTTIByClassID(ClassID::Texture2D);
+    if (record == nullptr || record->factory == nullptr)
+        return nullptr;
+    auto* texture = static_cast<Texture2D*>(record->factory(kMemBaseObject, kCreateObjectFromLoadingThread));
     if (texture == nullptr)
         return nullptr;
+    Object::UpdateClassIDBits(texture);
     texture->ResetToDefaults();
     const bool compress = image_loading::IsDXTFormat(texture->GetEffectiveFormat());
-    if (!LoadImageData(*texture, data, size, compress, markNonReadable))
+    if (!LoadImageIntoTexture(*texture, data, size, compress, markNonReadable))
     {
         DeleteObject(texture);
         return nullptr;
     }
     return texture;
+}
+
+namespace image_loading
+{
+// The step that makes a decoded texture an engine object: its instance ID, its
+// device texture and its awake. It touches the device, so it runs on the main
+// thread, never on the thread that decoded.
+void FinishDecodedTexture(void* userData)
+{
+    auto* texture = static_cast<Texture2D*>(userData);
+    Object::RegisterWithNewInstanceID(texture);
+    UploadDecodedTexture(*texture);
+    texture->AwakeAfterLoad(2);
+}
+} // namespace image_loading
+
+JobGroupFence ScheduleTextureFromImageBytes(const void* data, size_t size, bool markNonReadable, Texture2D*& texture)
+{
+    texture = CreateTextureFromImageBytes(data, size, markNonReadable);
+    if (texture == nullptr)
+        return JobGroupFence();
+    if (GetJobSystemQueue() == nullptr)
+    {
+        // Without a job system there is no main-thread queue: only the main thread
+        // may finish the texture itself.
+        if (CurrentThreadIsMainThread())
+            image_loading::FinishDecodedTexture(texture);
+        else
+            ErrorString("A texture decoded off the main thread needs the job system to be uploaded");
+        return JobGroupFence();
+    }
+    return QueueMainThreadJob(&image_loading::FinishDecodedTexture, texture);
 }

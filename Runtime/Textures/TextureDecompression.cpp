@@ -23,25 +23,25 @@ bool IsCompressedFormatUnsupported(int32_t format)
 
 void WarnDecompressingTexture(int32_t format)
 {
-    const char* family = nullptr;
+    const char* warning = nullptr;
     if (format >= 10 && format <= 12)
-        family = "DXT";
+        warning = "WARNING: DXT texture format is not supported, decompressing texture\n";
     else if (format == 28 || format == 29)
-        family = "Crunch";
+        warning = "WARNING: Crunch texture format is not supported, decompressing texture\n";
     else if (format >= 30 && format <= 33)
-        family = "PVRTC";
+        warning = "WARNING: PVRTC texture format is not supported, decompressing texture\n";
     else if (format == 34)
-        family = "ETC";
+        warning = "WARNING: ETC texture format is not supported, decompressing texture\n";
     else if (format == 35 || format == 36)
-        family = "ATC";
+        warning = "WARNING: ATC texture format is not supported, decompressing texture\n";
     else if (format >= 41 && format <= 44)
-        family = "EAC";
+        warning = "WARNING: EAC texture format is not supported, decompressing texture\n";
     else if (format >= 45 && format <= 47)
-        family = "ETC2";
+        warning = "WARNING: ETC2 texture format is not supported, decompressing texture\n";
     else if (format >= 48 && format <= 59)
-        family = "ASTC";
-    if (family != nullptr)
-        PrintConsole("WARNING: %s texture format is not supported, decompressing texture\n", family);
+        warning = "WARNING: ASTC texture format is not supported, decompressing texture\n";
+    if (warning != nullptr)
+        PrintConsole("%s", warning);
     else
         PrintConsole("WARNING: Compressed texture format (%d) is not supported, decompressing texture\n", format);
 }
@@ -309,7 +309,8 @@ bool DecompressPVRTC(const uint8_t* source, size_t sourceSize, int32_t width, in
 
 namespace astc
 {
-void ReportInternalError(const char* file, int line)
+// The library's internal errors are printed and decoding goes on.
+void AstcInternalError(const char* file, int line)
 {
     PrintConsole("ASTCenc: Internal error: File=%s Line=%d\n", file, line);
 }
@@ -350,7 +351,7 @@ bool DecompressASTC(const uint8_t* source, size_t sourceSize, int32_t width, int
                                 1, ASTCENC_PRE_FASTEST, ASTCENC_FLG_DECOMPRESS_ONLY, &config) != ASTCENC_SUCCESS ||
             astcenc_context_alloc(&config, 1, &slot.context) != ASTCENC_SUCCESS)
         {
-            astc::ReportInternalError(__FILE__, __LINE__);
+            astc::AstcInternalError(__FILE__, __LINE__);
             slot.failed = true;
         }
     }
@@ -371,7 +372,7 @@ bool DecompressASTC(const uint8_t* source, size_t sourceSize, int32_t width, int
     astcenc_decompress_reset(slot.context);
     if (result != ASTCENC_SUCCESS)
     {
-        astc::ReportInternalError(__FILE__, __LINE__);
+        astc::AstcInternalError(__FILE__, __LINE__);
         return false;
     }
     const int32_t rows = std::min(height, destHeight);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/URLForLog.h"
 
 #include <algorithm>
@@ -107,7 +108,16 @@ void DownloadHandlerTexture::OnCompleteContent()
 {
     if (m_Texture != nullptr || GetDataSize() == 0)
         return;
+    m_TextureReady = ScheduleTextureFromImageBytes(GetData(), size_t(GetDataSize()), m_MarkNonReadable, m_Texture);
     SetDone();
+}
+
+Texture2D* DownloadHandlerTexture::GetTexture()
+{
+    if (!IsDone())
+        return nullptr;
+    WaitForJobGroupFence(m_TextureReady);
+    return m_Texture;
 }
 
 Object* DownloadHandlerAudioClip::GetAudioClip()

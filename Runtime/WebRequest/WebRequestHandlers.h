@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
 
 #include <atomic>
@@ -149,18 +150,22 @@ private:
     std::atomic<uint64_t> m_ExpectedLength{0};
 };
 
-// Decodes the body into a texture once complete. Texture decoding is not part of
-// this build yet: the texture stays null and the handler still completes.
+// Decodes the body into a texture once complete (PNG or JPEG; other bytes give the
+// 8 x 8 placeholder). The texture is decoded on the thread that completes the
+// transfer; its registration and upload run as a main-thread job.
 class DownloadHandlerTexture : public DownloadHandlerBuffer
 {
 public:
     explicit DownloadHandlerTexture(bool readable) : m_MarkNonReadable(!readable) {}
     void OnCompleteContent() override;
-    Texture2D* GetTexture() const { return m_Texture; }
+    // Main thread: the decoded texture, finished first when its job has not run
+    // yet; null before the download is done or when no texture could be made.
+    Texture2D* GetTexture();
     bool GetMarkNonReadable() const { return m_MarkNonReadable; }
 
 private:
     Texture2D* m_Texture = nullptr;
+    JobGroupFence m_TextureReady;
     bool m_MarkNonReadable;
 };
 

@@ -39,7 +39,7 @@ struct Scene
     std::string name = "scene";
 };
 
-// Reads the scene text (see README.md, "Realtime GI"); false with a message naming
+// Reads the scene text (see docs/graphics.md, "Realtime GI"); false with a message naming
 // the line.
 bool ParseScene(const std::string& text, Scene& scene, std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -130,7 +131,10 @@ bool DrawTintedTexture(const void* imageBytes, size_t imageSize, const ColorRGBA
     shader->SetScriptTextDefault(kShaderText);
     if (!shader->IsSupported())
         return Fail(error, "the shader does not build on this device");
-    Texture2D* texture = objects.Keep(CreateTextureFromImageBytes(imageBytes, imageSize, false));
+    Texture2D* decoded = nullptr;
+    JobGroupFence uploaded = ScheduleTextureFromImageBytes(imageBytes, imageSize, false, decoded);
+    WaitForJobGroupFence(uploaded);
+    Texture2D* texture = objects.Keep(decoded);
     if (texture == nullptr)
         return Fail(error, "the image does not fit in a texture");
     Material* material = objects.Keep(Material::CreateMaterial(shader, 0));

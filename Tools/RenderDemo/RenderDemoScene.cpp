@@ -24,6 +24,7 @@
 #include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
 #include "Runtime/Rendering/MeshDrawing.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -429,7 +430,7 @@ struct RenderDemoScene::Objects
     {
         RenderTexture::SetActive(nullptr);
         for (int32_t handle : flareHandles)
-            GetFlareManager().DeleteFlare(handle);
+            GetFlareManager().RemoveFlare(handle);
         RegisterFlareDescription(kDemoFlareID, nullptr);
         if (camera != nullptr)
             GetFlareManager().RemoveCamera(camera->GetInstanceID());

@@ -198,15 +198,7 @@ bool WriteLevel(const std::string& dataFolder, const std::vector<MonoScript*>& s
 // holds them after the behaviour's own fields).
 void SetSampleFields(GameObject& gameObject, MonoBehaviour& behaviour)
 {
-    static const char* const kArguments[] = {"roved-sample-data"};
-    if (!IsScriptingRuntimeRunning())
-    {
-        ri2var::RegisterAssembly(App::kAppAssembly);
-        StartScriptingRuntime("", "", 1, kArguments);
-    }
-    // The writer runs no class initialisers: the behaviour's walk gets its field serializer here.
-    InstallScriptFieldSerializer();
-    SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
+    StartSampleWriterScripts();
     behaviour.RebuildScriptInstance(ri2var::ClassOf<Sample::SampleBehaviour>(), nullptr, nullptr);
     auto* sample = reinterpret_cast<Sample::SampleBehaviour*>(behaviour.GetInstance());
     if (sample == nullptr)
@@ -289,6 +281,21 @@ void AddAssemblyName(const char* assembly, std::vector<EngineString>& names)
         names.emplace_back(assembly);
 }
 } // namespace
+
+// The writer sets behaviours' stored fields on managed instances: the app's
+// assembly runs, without its class initialisers, so the behaviours' walks get
+// their field serializer here.
+void StartSampleWriterScripts()
+{
+    static const char* const kArguments[] = {"roved-sample-data"};
+    if (!IsScriptingRuntimeRunning())
+    {
+        ri2var::RegisterAssembly(App::kAppAssembly);
+        StartScriptingRuntime("", "", 1, kArguments);
+    }
+    InstallScriptFieldSerializer();
+    SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
+}
 
 bool WriteScriptBundle(const std::string& bundleFolder, const char* assemblyName,
                        const std::vector<BundleScript>& scriptClasses, const BundleLevelBuilder& buildLevel,

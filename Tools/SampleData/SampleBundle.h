@@ -39,6 +39,9 @@ class Object;
 // The engine's classes must be registered. Existing files are replaced. False
 // with the reason in error when a file cannot be written.
 bool WriteSampleBundle(const std::string& bundleFolder, std::string& error);
+// Starts the app's scripts for the writer (once), so that behaviours' stored
+// fields can be set on their managed instances.
+void StartSampleWriterScripts();
 // The sample's asset bundles and their manifest bundle, in <data folder>/Raw/bundles.
 bool WriteSampleAssetBundles(const std::string& dataFolder, std::string& error);
 // The visual-novel framework's sample files in <data folder>/Raw/adv: a server

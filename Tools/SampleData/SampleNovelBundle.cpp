@@ -24,20 +24,6 @@ namespace
 {
 constexpr int64_t kCameraObjectID = 10;
 
-// The stored fields of the scene's behaviours are set on managed instances.
-void StartNovelWriterScripts()
-{
-    static const char* const kArguments[] = {"roved-sample-data"};
-    if (!IsScriptingRuntimeRunning())
-    {
-        ri2var::RegisterAssembly(App::kAppAssembly);
-        StartScriptingRuntime("", "", 1, kArguments);
-    }
-    // The writer runs no class initialisers: the behaviours' walks get their field serializer here.
-    InstallScriptFieldSerializer();
-    SetScriptingClassForClassID(ClassID::GameObject, ri2var::ClassOf<RovedEngine::GameObject>());
-}
-
 // The story's camera: the design's 750 pixels high at the graphic manager's
 // pixels to a unit, so that a picture of the design's size fills the screen. It
 // carries the scene's audio listener.
@@ -62,7 +48,7 @@ void AddStoryCamera(FixtureFileBuilder& level)
 
 void BuildNovelLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
 {
-    StartNovelWriterScripts();
+    StartSampleWriterScripts();
     AddStoryCamera(level);
     AddSampleNovelScene(level, scripts);
 }

@@ -34,7 +34,7 @@ constexpr const char kUsage[] =
     "  TremorLocation TremorAngles TremorScaling TintToward TintBack FadeToward\n"
     "  FadeBack SweepValue SoundToward SoundBack\n"
     "key=value: the tween's arguments (the keys of the scenario author's reference\n"
-    "  in README.md). A value of 2, 3 or 4 numbers separated by commas is a\n"
+    "  in docs/scenario-reference.md). A value of 2, 3 or 4 numbers separated by commas is a\n"
     "  vector2, a vector3 or a colour; a number is a float; true and false are\n"
     "  flags; anything else is text (ease names, repeat modes, spaces).\n"
     "--fps N: frames per second of the run (default 50).\n"

@@ -18,7 +18,7 @@ struct LineBreakRules : RovedEngine::ScriptableObject
     String* _hangingIndentChars;
     bool _ignoreLineBreakRules;
 
-    // The default sets, for Japanese and English texts (listed in the README).
+    // The default sets, for Japanese and English texts (listed in docs/novel-framework.md).
     static constexpr const char16_t* kDefaultHalfWidthBreakAfter = u"!%),-./:;?]}";
     static constexpr const char16_t* kDefaultNotAtLineStart =
         u")]}.,!?:;%"

@@ -44,9 +44,10 @@ struct GlobalCallbacks
     FixedCallbackList<> graphicsCapsReady;
     // Native plug-ins' device events: the event type (0 created, 1 shutting down).
     FixedCallbackList<int32_t> pluginDeviceEvent;
-    // Every texture was uploaded again: all textures reloaded, or the master
-    // texture limit changed with reloading.
-    FixedCallbackList<> texturesReuploaded;
+    // Every texture was unloaded and/or uploaded again (all textures reloaded, or
+    // the master texture limit changed with reloading): (unloaded, uploaded).
+    // Procedural materials reload theirs; sprites rebuild their render data.
+    FixedCallbackList<bool, bool> texturesReloaded;
     // The device's resources were made again after a lost context: device buffers
     // their owners filled before hold nothing now.
     FixedCallbackList<> gfxResourcesReloaded;

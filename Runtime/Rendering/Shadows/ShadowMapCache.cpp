@@ -1,22 +1,39 @@
 #include "Runtime/Rendering/Shadows/ShadowMapCache.h"
 
 #include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Core/Allocator/Memory.h"
 
-const CachedShadowMap* ShadowMapCache::Find(int32_t lightInstanceID) const
+ShadowMapCache* CreateShadowMapCache()
 {
-    const auto found = m_Entries.find(lightInstanceID);
-    return found != m_Entries.end() ? &found->second : nullptr;
+    return NewWithLabel<ShadowMapCache>(kMemShadow);
 }
 
-void ShadowMapCache::Add(const CachedShadowMap& entry, int32_t lightInstanceID)
+void DestroyShadowMapCache(ShadowMapCache* cache)
 {
-    m_Entries.emplace(lightInstanceID, entry);
+    DeleteWithLabel(cache, kMemShadow);
 }
 
-void ShadowMapCache::Clear()
+const CachedShadowMap* FindCachedShadowMap(const ShadowMapCache* cache, int32_t lightInstanceID)
 {
-    for (const auto& [light, entry] : m_Entries)
+    if (cache == nullptr)
+        return nullptr;
+    const auto found = cache->entries.find(lightInstanceID);
+    return found != cache->entries.end() ? &found->second : nullptr;
+}
+
+void AddCachedShadowMap(ShadowMapCache* cache, const CachedShadowMap& entry, int32_t lightInstanceID)
+{
+    if (cache != nullptr)
+        cache->entries.emplace(lightInstanceID, entry);
+}
+
+void ClearShadowMapCache(ShadowMapCache* cache)
+{
+    if (cache == nullptr)
+        return;
+    RenderTexturePool& pool = GetRenderTexturePool();
+    for (const auto& [light, entry] : cache->entries)
         if (entry.textureID != 0)
-            m_Pool.ReleaseTemporary(entry.textureID);
-    m_Entries.clear();
+            pool.ReleaseTemporary(entry.textureID);
+    cache->entries.clear();
 }

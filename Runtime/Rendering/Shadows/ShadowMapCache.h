@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 
-class RenderTexturePool;
 
 // ---- Shadow maps already drawn in this camera render --------------------------------------
 // A camera keeps each light's shadow texture (a pooled temporary) with what sampling
@@ -21,24 +20,20 @@ struct CachedShadowMap
     int32_t cascadeCount = 1;
 };
 
+// A camera's map from light instance ID to the shadow map drawn for it in this
+// camera render (ordered by ID); it owns the textures entered into it until it is cleared.
 class ShadowMapCache
 {
 public:
-    explicit ShadowMapCache(RenderTexturePool& pool) : m_Pool(pool) {}
-    // A cache destroyed while it holds textures gives them back first.
-    ~ShadowMapCache() { Clear(); }
-    ShadowMapCache(const ShadowMapCache&) = delete;
-    ShadowMapCache& operator=(const ShadowMapCache&) = delete;
-
-    // Null when the light has no entry.
-    const CachedShadowMap* Find(int32_t lightInstanceID) const;
-    // An existing entry of the light stays.
-    void Add(const CachedShadowMap& entry, int32_t lightInstanceID);
-    // Gives every texture back to the pool and forgets all entries.
-    void Clear();
-    size_t GetCount() const { return m_Entries.size(); }
-
-private:
-    RenderTexturePool& m_Pool;
-    std::map<int32_t, CachedShadowMap> m_Entries;
+    std::map<int32_t, CachedShadowMap> entries;
 };
+
+ShadowMapCache* CreateShadowMapCache();
+// Frees the cache; the textures are not touched.
+void DestroyShadowMapCache(ShadowMapCache* cache);
+// Null when the light has no entry.
+const CachedShadowMap* FindCachedShadowMap(const ShadowMapCache* cache, int32_t lightInstanceID);
+// Enters a copy; an existing entry of the light stays.
+void AddCachedShadowMap(ShadowMapCache* cache, const CachedShadowMap& entry, int32_t lightInstanceID);
+// Gives every texture back to the render-texture pool and empties the cache.
+void ClearShadowMapCache(ShadowMapCache* cache);

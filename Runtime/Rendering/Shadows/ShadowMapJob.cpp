@@ -8,9 +8,9 @@
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Rendering/BillboardParams.h"
 #include "Runtime/Rendering/CommandBuffer.h"
@@ -144,7 +144,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
         sphere = Vector4f{0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity()};
 
     RenderNodeQueue& queue = header->casterQueue;
-    PrepareRenderNodes(queue, results.sceneParameters, shadowed.casters, kPrepareShadowCastersOnly);
+    FinishRenderNodes(PrepareRenderNodes(queue, results.sceneParameters, shadowed.casters, kPrepareShadowCastersOnly));
     if (queue.GetPreparedCount() == 0)
     {
         ReleaseShadowMapJob(header);
@@ -171,8 +171,8 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, const ActiveLight& a
     header->resolutionShift = 3 - size.resolutionLevel;
     header->customResolution = size.customResolution;
     GfxDevice* device = FindGfxDevice();
-    const int32_t budget =
-        CalculateShadowMapBudgetKB(size.videoMemoryMB, 0, device != nullptr ? uint64_t(device->GetRenderTextureBytes()) : 0);
+    const int32_t budget = CalculateShadowMapBudgetKB(
+        size.videoMemoryMB, 0, device != nullptr ? uint64_t(device->GetRenderTextureBytes()) : 0);
     ShadowMapPlan plan;
     if (!PlanShadowMap(size, DeviceFormatCaps(), cascades, budget, plan))
     {
@@ -210,9 +210,10 @@ void CollectCasters(ShadowMapJobHeader& header)
             {
                 const Shading::Shader* runtime = replacement->GetRuntimeShader();
                 subShader = -1;
-                const int32_t value = material->GetTagOverride(header.cull.replacementTag) >= 0
-                                          ? material->GetTagOverride(header.cull.replacementTag)
-                                          : material->shader->GetRuntimeShader()->GetTag(header.cull.replacementTag, true);
+                const int32_t value =
+                    material->GetTagOverride(header.cull.replacementTag) >= 0
+                        ? material->GetTagOverride(header.cull.replacementTag)
+                        : material->shader->GetRuntimeShader()->GetTag(header.cull.replacementTag, true);
                 for (size_t s = 0; runtime != nullptr && s < runtime->subShaders.size(); ++s)
                 {
                     const auto found = runtime->subShaders[s]->tags.find(header.cull.replacementTag);
@@ -473,8 +474,8 @@ bool OutsideSidePlanes(const AABB& bounds, const Plane planes[6])
     {
         const Vector3f& n = planes[p].normal;
         const float distance = Dot(n, bounds.m_Center) + planes[p].distance;
-        const float reach = std::abs(n.x) * bounds.m_Extent.x + std::abs(n.y) * bounds.m_Extent.y +
-                            std::abs(n.z) * bounds.m_Extent.z;
+        const float reach =
+            std::abs(n.x) * bounds.m_Extent.x + std::abs(n.y) * bounds.m_Extent.y + std::abs(n.z) * bounds.m_Extent.z;
         if (distance + reach < 0.0f)
             return true;
     }
@@ -638,9 +639,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     if (buffers != nullptr)
         buffers->Execute(kLightEventBeforeShadowMap, context, header.casterQueue);
 
-    const int32_t workers = context.jobifiedRendering && GetJobSystemQueue() != nullptr
-                                ? GetJobSystemQueue()->GetWorkerCount()
-                                : 1;
+    const int32_t workers =
+        context.jobifiedRendering && GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 1;
     const int32_t rangeCount = int32_t(header.ranges.size());
     const int32_t jobs = CountShadowMapJobs(header.lightType, workers, rangeCount);
     // The device runs the jobs one after another on this thread.

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,22 +15,6 @@ class ShaderPropertySheet;
 // Pass state: the programs of a pass and its render-state values (each a literal
 // or a named property), the device state objects built from them, and applying a
 // pass to the device.
-
-// What every pass application gets: the keywords to apply, the global sheet and
-// two flags.
-struct ShaderPassContext
-{
-    ShaderKeywordSet keywords;
-    ShaderPropertySheet* globalProperties = nullptr;
-    bool passStencil = true;
-    bool jobifiedRendering = false;
-
-    // The texture (by instance ID) in the global sheet, tiling (1, 1) and offset
-    // (0, 0), with its texel-size companions.
-    void SetTextureProperty(FastPropertyName name, int32_t textureInstanceID);
-};
-// The process's context (graphics initialisation to shutdown).
-ShaderPassContext& GetDefaultPassContext();
 
 namespace Shading
 {

@@ -4,42 +4,12 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <climits>
-#include <memory>
-#include <strings.h>
 #include <tuple>
-#include <vector>
 
 namespace
 {
-struct CaseInsensitiveLess
-{
-    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-};
-
-struct ShaderTagTable
-{
-    std::map<std::string, int32_t, CaseInsensitiveLess> ids;
-    std::vector<std::string> names;
-};
-std::unique_ptr<ShaderTagTable> g_ShaderTags;
 std::string g_CurrentShaderName;
 int32_t g_MaximumLOD = INT_MAX;
-
-const char* const kFixedShaderTags[] = {
-    "LIGHTMODE", "SHADOWCASTER",   "SHADOWCOLLECTOR",      "Vertex",          "VertexLM",      "VertexLMRGBM", "true",
-    "QUEUE",     "REQUIREOPTIONS", "FORCENOSHADOWCASTING", "IGNOREPROJECTOR", "SHADOWSUPPORT", "PASSFLAGS",
-};
-
-ShaderTagTable& Tags()
-{
-    if (!g_ShaderTags)
-    {
-        g_ShaderTags = std::make_unique<ShaderTagTable>();
-        for (const char* tag : kFixedShaderTags)
-            ShaderTagID(tag);
-    }
-    return *g_ShaderTags;
-}
 
 void InitializeShaderRuntimeCallback(void*)
 {
@@ -52,31 +22,6 @@ void CleanupShaderRuntimeCallback(void*)
 [[maybe_unused]] const int g_ShaderRuntimeRegistration =
     (RegisterStaticInitAndCleanup(&InitializeShaderRuntimeCallback, &CleanupShaderRuntimeCallback, 0), 0);
 } // namespace
-
-int32_t ShaderTagID(const char* text)
-{
-    ShaderTagTable& table = Tags();
-    const auto found = table.ids.find(text);
-    if (found != table.ids.end())
-        return found->second;
-    const int32_t id = int32_t(table.names.size());
-    table.ids.emplace(text, id);
-    table.names.emplace_back(text);
-    return id;
-}
-
-int32_t FindShaderTagID(const char* text)
-{
-    ShaderTagTable& table = Tags();
-    const auto found = table.ids.find(text);
-    return found != table.ids.end() ? found->second : -1;
-}
-
-const char* ShaderTagName(int32_t id)
-{
-    ShaderTagTable& table = Tags();
-    return id >= 0 && size_t(id) < table.names.size() ? table.names[size_t(id)].c_str() : "<unknown tag>";
-}
 
 // ---- Errors ----
 bool ShaderError::operator<(const ShaderError& other) const
@@ -127,13 +72,13 @@ namespace Shading
 void InitializeShaderRuntime()
 {
     ShaderKeyword::InitializeKeywordMap();
-    Tags();
+    InitializeShaderTags();
     g_MaximumLOD = INT_MAX;
 }
 
 void CleanupShaderRuntime()
 {
-    g_ShaderTags.reset();
+    CleanupShaderTags();
     g_CurrentShaderName.clear();
     g_CurrentShaderName.shrink_to_fit();
 }

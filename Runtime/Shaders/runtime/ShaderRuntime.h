@@ -1,36 +1,16 @@
 #pragma once
 
+#include "Runtime/Shaders/ShaderTags.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 
-// What every part of the shader runtime shares: the tag table, the error list a
+// What every part of the shader runtime shares: the tag table (its IDs), the error list a
 // shader load fills, and the load context (the shader being loaded, the maximum
 // LOD).
 
-// ---- Tags ----
-// Tag names and values are both tag IDs; texts compare without regard to ASCII case.
-enum ShaderTag : int32_t
-{
-    kTagLightMode = 0,
-    kTagShadowCaster = 1,
-    kTagShadowCollector = 2,
-    kTagVertex = 3,
-    kTagVertexLM = 4,
-    kTagVertexLMRGBM = 5,
-    kTagTrue = 6,
-    kTagQueue = 7,
-    kTagRequireOptions = 8,
-    kTagForceNoShadowCasting = 9,
-    kTagIgnoreProjector = 10,
-    kTagShadowSupport = 11,
-    kTagPassFlags = 12,
-};
-int32_t ShaderTagID(const char* text);
-// -1 when the text was never registered (nothing is registered).
-int32_t FindShaderTagID(const char* text);
-const char* ShaderTagName(int32_t id);
 using ShaderTagMap = std::map<int32_t, int32_t>;
 
 // ---- Errors ----

@@ -1,5 +1,7 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TimeManager.h"
@@ -270,6 +272,22 @@ void ProceduralMaterial::RebuildTextures()
         system->QueueSubstance(*this, false);
 }
 
+namespace
+{
+// The textures' reloads (the quality level's texture size, device resets) reach
+// procedural materials through the engine's callback block.
+void RegisterTextureReloads(void*)
+{
+    GetGlobalCallbacks().texturesReloaded.Register(&ProceduralMaterial::ReloadAll);
+}
+void UnregisterTextureReloads(void*)
+{
+    GetGlobalCallbacks().texturesReloaded.Unregister(&ProceduralMaterial::ReloadAll);
+}
+[[maybe_unused]] const int gTextureReloadRegistration =
+    (RegisterStaticInitAndCleanup(&RegisterTextureReloads, &UnregisterTextureReloads, 0), 0);
+} // namespace
+
 void ProceduralMaterial::ReloadAll(bool unload, bool upload)
 {
     SubstanceSystem* system = GetProceduralSubstanceSystem();
@@ -439,20 +457,25 @@ void ProceduralMaterial::ApplyGenerationResult(ProceduralMaterialState& state)
     m_State = state;
     for (size_t i = 0; i < current.size() && i < m_State.inputs.size(); ++i)
         m_State.inputs[i].value = current[i].value;
-    SyncOutputsFromTextures();
+    m_State.SyncOutputsFromTextures();
 }
 
-void ProceduralMaterial::CopyStateTo(ProceduralMaterialState& state) const
+// ---- State operations ----
+// The copy the queue takes: the material's state, each output ready when its
+// texture object can be resolved.
+void ProceduralMaterialState::CopyFromMaterial(const ProceduralMaterial& material)
 {
-    state = m_State;
-    state.materialName = GetName();
-    for (ProceduralOutputInfo& output : state.outputs)
+    *this = material.GetState();
+    materialName = material.GetName();
+    for (ProceduralOutputInfo& output : outputs)
         output.ready = FindProceduralTexture(output.instanceID) ? 1 : 0;
 }
 
-void ProceduralMaterial::SyncOutputsFromTextures()
+// Each output record goes into its texture; the record is ready when that
+// texture holds uploaded content.
+void ProceduralMaterialState::SyncOutputsFromTextures()
 {
-    for (ProceduralOutputInfo& output : m_State.outputs)
+    for (ProceduralOutputInfo& output : outputs)
         if (ProceduralTexture* texture = FindProceduralTexture(output.instanceID))
         {
             texture->CopyOutputInfo(output);

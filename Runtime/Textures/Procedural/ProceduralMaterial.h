@@ -47,8 +47,6 @@ public:
 
     // State copy for the queue: the state, then each output's ready byte from
     // whether its texture resolves.
-    void CopyStateTo(ProceduralMaterialState& state) const;
-    void SyncOutputsFromTextures();
 
     ProceduralMaterialState& GetState() { return m_State; }
     const ProceduralMaterialState& GetState() const { return m_State; }

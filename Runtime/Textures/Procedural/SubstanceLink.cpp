@@ -185,7 +185,7 @@ bool MatchInputIndices(EngineHandle* engine, ProceduralMaterialState& state)
 bool HasKeptBlob(const ProceduralMaterialState& state)
 {
     return (state.flags & kSubstancePackageKeepsBlob) && state.packageData &&
-           SubstanceSystem::PackageHasLinkedData(*state.packageData, state.prototypeName);
+           SubstancePackageHasLinkedData(*state.packageData, state.prototypeName);
 }
 } // namespace
 
@@ -331,10 +331,10 @@ void LinkSubstances(SubstanceSystem& system, const std::vector<ProceduralMateria
     {
         SubstancePackageData& package = *linked[0]->packageData;
         const std::string& name = linked[0]->prototypeName;
-        if (SubstanceSystem::PackageHasLinkedData(package, name) ||
-            SubstanceSystem::StorePackageLinkedData(package, name, blob, size))
+        if (SubstancePackageHasLinkedData(package, name) ||
+            SubstancePackageStoreLinkedData(package, name, blob, size))
         {
-            const std::vector<uint8_t>& kept = SubstanceSystem::PackageGetLinkedData(package, name);
+            const SubstanceKeptBlob& kept = SubstancePackageGetLinkedData(package, name);
             record->data = kept.data();
             record->size = uint32_t(kept.size());
             usesPackageCopy = true;
@@ -344,11 +344,11 @@ void LinkSubstances(SubstanceSystem& system, const std::vector<ProceduralMateria
             LogMessage(Format("Failed to save SBSBIN data for material %s", name.c_str()), kLogModeWarning);
         }
     }
-    if (!usesPackageCopy)
+    if (!usesPackageCopy && !CopyLinkedBlob(*record, blob, size, linked))
     {
-        record->privateBlob.assign(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + size);
-        record->data = record->privateBlob.data();
-        record->size = size;
+        record->ReleaseReference();
+        clearPushed();
+        return;
     }
     clearPushed();
 
@@ -374,6 +374,25 @@ void LinkSubstances(SubstanceSystem& system, const std::vector<ProceduralMateria
         state->flags |= kSubstanceLinked;
     }
     record->ReleaseReference();
+}
+
+bool CopyLinkedBlob(SubstanceLinkedData& linked, const void* blob, uint32_t size,
+                    const std::vector<ProceduralMaterialState*>& batch)
+{
+    auto* copy = static_cast<uint8_t*>(AllocateWithOptions(size == 0 ? 1 : size, 32, kMemSubstance,
+                                                           kAllocateOptionMayFail, __FILE__, __LINE__));
+    if (copy == nullptr)
+    {
+        ErrorString("Could not allocate memory for Substance linked data");
+        MarkBatchFailed(batch);
+        return false;
+    }
+    if (size != 0)
+        std::memcpy(copy, blob, size);
+    linked.privateBlob = copy;
+    linked.data = copy;
+    linked.size = size;
+    return true;
 }
 
 // ---- The generation pass ----

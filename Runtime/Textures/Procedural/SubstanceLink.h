@@ -19,6 +19,11 @@ void LinkSubstances(SubstanceSystem& system, const std::vector<ProceduralMateria
 int ShuffleOutputs(ProceduralKit::LinkerHandle* handle, std::vector<ProceduralOutputInfo>& outputs,
                    std::vector<SubstanceInput>& inputs);
 void MarkBatchFailed(const std::vector<ProceduralMaterialState*>& batch);
+// Gives the record a private copy of the linked blob; when the memory cannot be
+// had it logs "Could not allocate memory for Substance linked data", marks the
+// batch failed and answers false.
+bool CopyLinkedBlob(SubstanceLinkedData& linked, const void* blob, uint32_t size,
+                    const std::vector<ProceduralMaterialState*>& batch);
 // The linker's UID callback: works on the state being linked.
 void OnLinkerUIDChanged(uint32_t kind, uint32_t oldIdentifier, uint32_t newIdentifier);
 

@@ -180,7 +180,7 @@ void SubstanceSystem::PostOutputReady(int32_t materialID, int32_t textureID, con
 ProceduralMaterialState* SubstanceSystem::CopyMaterialState(ProceduralMaterial& material)
 {
     ProceduralMaterialState* state = NewWithLabel<ProceduralMaterialState>(kMemSubstance);
-    material.CopyStateTo(*state);
+    state->CopyFromMaterial(material);
     return state;
 }
 
@@ -228,7 +228,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial& material, bool release)
         if (message.kind == kSubstanceMessageGenerate && message.state->instanceID == material.GetInstanceID())
         {
             // One queued generation takes the newer values.
-            material.CopyStateTo(*message.state);
+            message.state->CopyFromMaterial(material);
             material.ChangePendingGenerations(-1);
             return;
         }
@@ -762,26 +762,3 @@ ProceduralMaterial* SubstanceSystem::ApplyStateToMaterial(ProceduralMaterialStat
 }
 
 // ---- Package store ----
-bool SubstanceSystem::StorePackageLinkedData(SubstancePackageData& package, const std::string& name, const void* blob,
-                                             uint32_t size)
-{
-    if (package.linkedBlobs.count(name))
-    {
-        LogMessage("Trying to save linked substance data to a package that already has it", kLogModeWarning);
-        return false;
-    }
-    const auto* bytes = static_cast<const uint8_t*>(blob);
-    package.linkedBlobs[name].assign(bytes, bytes + size);
-    return true;
-}
-
-bool SubstanceSystem::PackageHasLinkedData(const SubstancePackageData& package, const std::string& name)
-{
-    return package.linkedBlobs.count(name) != 0;
-}
-
-const std::vector<uint8_t>& SubstanceSystem::PackageGetLinkedData(const SubstancePackageData& package,
-                                                                   const std::string& name)
-{
-    return package.linkedBlobs.at(name);
-}

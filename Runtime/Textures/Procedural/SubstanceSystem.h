@@ -141,12 +141,6 @@ public:
         m_ListenerUser = user;
     }
 
-    // ---- Package store of linked blobs ----
-    static bool StorePackageLinkedData(SubstancePackageData& package, const std::string& name, const void* blob,
-                                       uint32_t size);
-    static bool PackageHasLinkedData(const SubstancePackageData& package, const std::string& name);
-    static const std::vector<uint8_t>& PackageGetLinkedData(const SubstancePackageData& package, const std::string& name);
-
 private:
     void ProcessingThreadMain();
     void PostToRequestQueue(SubstanceMessage message);

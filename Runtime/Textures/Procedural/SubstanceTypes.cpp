@@ -7,6 +7,8 @@
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <cstring>
+
 int32_t GetSubstanceComponentCount(int32_t internalType)
 {
     return ProceduralKit::GetInputComponentCount(internalType);
@@ -75,6 +77,57 @@ uint64_t GetSubstanceBudgetBytes(int32_t level)
     }
 }
 
+// ---- Package store of linked blobs ----
+SubstanceKeptBlob& SubstanceKeptBlob::operator=(SubstanceKeptBlob&& other) noexcept
+{
+    if (this != &other)
+    {
+        this->~SubstanceKeptBlob();
+        m_Bytes = other.m_Bytes;
+        m_Size = other.m_Size;
+        other.m_Bytes = nullptr;
+        other.m_Size = 0;
+    }
+    return *this;
+}
+
+SubstanceKeptBlob::~SubstanceKeptBlob()
+{
+    if (m_Bytes != nullptr)
+        ROVED_FREE(kMemSubstance, m_Bytes);
+}
+
+bool SubstancePackageStoreLinkedData(SubstancePackageData& package, const std::string& name, const void* blob,
+                                     uint32_t size)
+{
+    if (package.linkedBlobs.count(name) != 0)
+    {
+        LogMessage("Trying to save linked substance data to a package that already has it", kLogModeWarning);
+        return false;
+    }
+    auto* copy = static_cast<uint8_t*>(
+        AllocateWithOptions(size == 0 ? 1 : size, 32, kMemSubstance, kAllocateOptionMayFail, __FILE__, __LINE__));
+    if (copy == nullptr)
+    {
+        LogMessage("Could not allocate memory for a Substance package linked data", kLogModeWarning);
+        return false;
+    }
+    if (size != 0)
+        std::memcpy(copy, blob, size);
+    package.linkedBlobs.emplace(name, SubstanceKeptBlob(copy, size));
+    return true;
+}
+
+bool SubstancePackageHasLinkedData(const SubstancePackageData& package, const std::string& name)
+{
+    return package.linkedBlobs.count(name) != 0;
+}
+
+const SubstanceKeptBlob& SubstancePackageGetLinkedData(const SubstancePackageData& package, const std::string& name)
+{
+    return package.linkedBlobs.at(name);
+}
+
 // ---- Linked data ----
 void SubstanceLinkedData::ReleaseReference()
 {
@@ -90,6 +143,10 @@ void SubstanceLinkedData::ReleaseReference()
     {
         ProceduralKit::EngineHandleRelease(engineHandle);
     }
+    // A blob the package keeps stays with the package; only the record's own copy
+    // goes, whatever the package-owns byte says.
+    if (privateBlob != nullptr)
+        ROVED_FREE(kMemSubstance, privateBlob);
     DeleteWithLabel(this, kMemSubstance);
 }
 

@@ -190,16 +190,52 @@ struct ProceduralInputImage
     std::vector<uint8_t> buffer;
 };
 
-// The store of linked blobs a package keeps, by prototype name.
+// A copy of a linked blob that a package keeps (label Substance, alignment 32).
+class SubstanceKeptBlob
+{
+public:
+    SubstanceKeptBlob() = default;
+    SubstanceKeptBlob(uint8_t* bytes, uint32_t size) : m_Bytes(bytes), m_Size(size) {}
+    SubstanceKeptBlob(SubstanceKeptBlob&& other) noexcept : m_Bytes(other.m_Bytes), m_Size(other.m_Size)
+    {
+        other.m_Bytes = nullptr;
+        other.m_Size = 0;
+    }
+    SubstanceKeptBlob& operator=(SubstanceKeptBlob&& other) noexcept;
+    SubstanceKeptBlob(const SubstanceKeptBlob&) = delete;
+    SubstanceKeptBlob& operator=(const SubstanceKeptBlob&) = delete;
+    ~SubstanceKeptBlob();
+
+    const uint8_t* data() const { return m_Bytes; }
+    uint32_t size() const { return m_Size; }
+
+private:
+    uint8_t* m_Bytes = nullptr;
+    uint32_t m_Size = 0;
+};
+
+// What all materials of one package share: the package bytes, the marks of the
+// current link and the store of linked blobs it keeps, by prototype name.
 struct SubstancePackageData : public ThreadSharedObject
 {
     std::vector<uint8_t> bytes;
     uint8_t pushed = 0;
     std::set<std::string> pushedPrototypes;
-    std::map<std::string, std::vector<uint8_t>> linkedBlobs;
+    std::map<std::string, SubstanceKeptBlob> linkedBlobs;
 };
 
+// ---- Package store of linked blobs ----
+// Keeps a copy of the blob under the name; false, with a warning, when the name
+// already has one or the copy's memory cannot be had.
+bool SubstancePackageStoreLinkedData(SubstancePackageData& package, const std::string& name, const void* blob,
+                                     uint32_t size);
+bool SubstancePackageHasLinkedData(const SubstancePackageData& package, const std::string& name);
+// Only for a name that is present: callers ask first.
+const SubstanceKeptBlob& SubstancePackageGetLinkedData(const SubstancePackageData& package, const std::string& name);
+
 // One link result, shared by the states linked together.
+class ProceduralMaterial;
+
 class SubstanceLinkedData
 {
 public:
@@ -218,7 +254,9 @@ public:
     void ReleaseReference();
     void AddUser() { userCount.fetch_add(1); }
     void ReleaseUser() { userCount.fetch_sub(1); }
-    std::vector<uint8_t> privateBlob;
+    // The record's own copy of the blob (label Substance, alignment 32), freed with
+    // the record; null while the blob is the package's.
+    uint8_t* privateBlob = nullptr;
 };
 
 // GetSubstanceBudgetBytes: 0 -> 64 MiB, 1 -> 128 MiB, 2 -> 256 MiB, 3 -> 0, others 1.
@@ -233,6 +271,9 @@ public:
     ProceduralMaterialState& operator=(const ProceduralMaterialState& other);
     ~ProceduralMaterialState();
 
+    // The queue's copy of a material's state (defined with the material).
+    void CopyFromMaterial(const ProceduralMaterial& material);
+    void SyncOutputsFromTextures();
     void SetLinkedData(SubstanceLinkedData* linked); // takes a reference
     void SetPackageData(SubstancePackageData* package); // takes a reference
     void ReleaseLinkAndPackage();

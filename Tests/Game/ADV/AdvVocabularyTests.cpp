@@ -1,4 +1,4 @@
-// The scenario vocabulary: the author's reference in README.md agrees with the
+// The scenario vocabulary: the author's reference in docs/scenario-reference.md agrees with the
 // table, and the tables themselves hold what the readers rely on.
 
 #include "Game/ADV/AdvVocabulary.h"
@@ -19,21 +19,19 @@ class AdvVocabularyTest : public AdvTests::AdvTest
 protected:
     static std::string Reference()
     {
-        std::ifstream file(std::string(ROVED_SOURCE_DIR) + "/README.md");
+        std::ifstream file(std::string(ROVED_SOURCE_DIR) + "/docs/scenario-reference.md");
         std::stringstream text;
         text << file.rdbuf();
-        std::string readme = text.str();
-        size_t start = readme.find("## Scenario author's reference");
-        EXPECT_NE(start, std::string::npos);
-        size_t end = readme.find("\n## ", start + 1);
-        return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string reference = text.str();
+        EXPECT_TRUE(reference.starts_with("# Scenario author's reference")) << "docs/scenario-reference.md";
+        return reference;
     }
-    // The table rows ("| `...") of one "### " subsection, in order.
+    // The table rows ("| `...") of one "## " subsection, in order.
     static std::vector<std::string> TableRows(const std::string& reference, const std::string& heading)
     {
-        size_t start = reference.find("### " + heading);
+        size_t start = reference.find("\n## " + heading);
         EXPECT_NE(start, std::string::npos) << heading;
-        size_t end = reference.find("\n### ", start + 1);
+        size_t end = reference.find("\n## ", start + 1);
         std::istringstream lines(reference.substr(start, end == std::string::npos ? std::string::npos : end - start));
         std::vector<std::string> rows;
         for (std::string line; std::getline(lines, line);)

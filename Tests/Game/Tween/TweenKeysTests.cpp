@@ -1,4 +1,4 @@
-// The tween vocabulary: the author's reference in README.md agrees with the key
+// The tween vocabulary: the author's reference in docs/scenario-reference.md agrees with the key
 // table and the ease names, and the keys are one lower-case set.
 
 #include "Game/Tween/TweenKeys.h"
@@ -15,14 +15,14 @@
 
 namespace
 {
-// The table rows ("| `...") of the README's tween section, in order.
+// The table rows ("| `...") of the reference's tween section, in order.
 std::vector<std::string> ReferenceRows()
 {
-    std::ifstream file(std::string(ROVED_SOURCE_DIR) + "/README.md");
+    std::ifstream file(std::string(ROVED_SOURCE_DIR) + "/docs/scenario-reference.md");
     std::stringstream text;
     text << file.rdbuf();
     const std::string readme = text.str();
-    size_t start = readme.find("### Tween arguments");
+    size_t start = readme.find("## Tween arguments");
     EXPECT_NE(start, std::string::npos);
     size_t end = readme.find("\n#", start + 1);
     std::istringstream lines(readme.substr(start, end == std::string::npos ? std::string::npos : end - start));

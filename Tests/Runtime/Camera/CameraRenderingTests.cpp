@@ -1,12 +1,19 @@
 // What a camera leaves on the device when it renders: its viewport, the clear of
 // its target, its matrices and constants; and the device matrix scopes.
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ProcessOfItsOwn.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -83,6 +90,46 @@ TEST_F(CameraRenderingTest, ACameraSetsItsViewportClearsByItsFlagsAndSetsItsCons
     EXPECT_FLOAT_EQ(-199.0f, zBuffer.x);
     EXPECT_FLOAT_EQ(200.0f, zBuffer.y);
     EXPECT_FLOAT_EQ(500.0f, BuiltinVector("_ScreenParams").y);
+}
+
+namespace
+{
+int32_t gSettingsColorSpace = kGammaColorSpace;
+bool SettingsColorSpace(int32_t& colorSpace)
+{
+    colorSpace = gSettingsColorSpace;
+    return true;
+}
+bool DeviceHasSRGB()
+{
+    return true;
+}
+// In a fresh process whose start-up ends with the class initializers, as the
+// player's does: the camera keywords are known before anything renders. 0 when they are.
+int CameraKeywordsExistBeforeTheFirstRender()
+{
+    RunClassInitializers();
+    const int32_t before = ShaderKeyword::GetRegisteredCount();
+    ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    ShaderKeyword::Create(kSoftParticlesKeyword);
+    return ShaderKeyword::GetRegisteredCount() == before ? 0 : 1;
+}
+} // namespace
+
+TEST_F(CameraRenderingTest, TheGammaKeywordIsRegisteredAtStartUpAndFollowsTheColourSpaceOfEachRender)
+{
+    ExpectZeroFromProcessOfItsOwn(&CameraKeywordsExistBeforeTheFirstRender);
+    Camera& camera = MakeCamera("Main");
+    SetActiveColorSpaceSources(ActiveColorSpaceSources{&SettingsColorSpace, &DeviceHasSRGB});
+    const int32_t gamma = ShaderKeyword::Create(kGammaColorSpaceKeyword);
+    for (const int32_t space : {kGammaColorSpace, kLinearColorSpace, kGammaColorSpace})
+    {
+        gSettingsColorSpace = space;
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(space == kGammaColorSpace, GetDefaultPassContext().keywords.IsEnabled(gamma)) << space;
+    }
+    SetActiveColorSpaceSources(ActiveColorSpaceSources{});
+    (void)camera;
 }
 
 TEST_F(CameraRenderingTest, MatrixScopesRestoreTheDeviceMatricesAndTheirClipPlanes)
@@ -202,13 +249,160 @@ TEST_F(CameraRenderingTest, TargetBuffersSizeTheViewAndAreForgottenWhenReleased)
 
     LogCapture log;
     RenderSurfaceBase unrelated;
-    GetRenderManager().ReleasingRenderBuffer(&unrelated);
+    GetRenderManager().ReleasingRenderBuffers(&unrelated, nullptr, 0);
     EXPECT_EQ(&color, camera.GetTargetColorBuffer(0));
-    GetRenderManager().ReleasingRenderBuffer(&depth);
+    GetRenderManager().ReleasingRenderBuffers(nullptr, &depth, 0);
     EXPECT_EQ(1u, log.CountContaining(
                       "Releasing render texture whose render buffer is set as Camera's target buffer with "
                       "Camera.SetTargetBuffers!"));
     EXPECT_EQ(nullptr, camera.GetTargetColorBuffer(0));
     EXPECT_EQ(nullptr, camera.GetTargetDepthBuffer());
     EXPECT_EQ((Rectf{0.0f, 0.0f, 1000.0f, 500.0f}), camera.GetPixelRect()) << "the screen again";
+}
+
+TEST_F(CameraRenderingTest, ReleasingATargetTexturesBuffersDropsThemWithoutAnError)
+{
+    Camera& camera = MakeCamera("Main");
+    RenderTexture& texture = MakeRenderTexture(64, 32);
+    const GraphicsCaps savedCaps = GetGraphicsCapabilities();
+    GetGraphicsCapabilities().supportsRenderTextures = true;
+    GetGraphicsCapabilities().npotRenderTextureSupport = 2;
+    for (bool& supported : GetGraphicsCapabilities().supportsRenderTextureFormat)
+        supported = true;
+    const bool created = texture.Create();
+    GetGraphicsCapabilities() = savedCaps;
+    ASSERT_TRUE(created);
+    camera.SetTargetTexture(texture.GetInstanceID());
+    ASSERT_NE(nullptr, camera.GetTargetColorBuffer(0));
+
+    InstallCameraRenderTargetHooks();
+    LogCapture log;
+    texture.Release();
+    RemoveCameraRenderTargetHooks();
+    EXPECT_EQ(nullptr, camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(nullptr, camera.GetTargetDepthBuffer());
+    EXPECT_EQ(1, camera.GetTargetColorBufferCount());
+    EXPECT_EQ(texture.GetInstanceID(), camera.GetTargetTextureID()) << "the texture itself stays the target";
+    EXPECT_EQ(0u, log.Count());
+
+    // A texture that is not the target, whose buffers are not the camera's, is none of its business.
+    camera.SetTargetTexture(0);
+    RenderSurfaceBase* const colorBefore = camera.GetTargetColorBuffer(0);
+    GetRenderManager().ReleasingRenderBuffers(nullptr, nullptr, texture.GetInstanceID());
+    EXPECT_EQ(colorBefore, camera.GetTargetColorBuffer(0));
+}
+
+namespace
+{
+bool gHasSkybox = false;
+int32_t gSkyboxDraws = 0;
+bool HasSkyboxHook(Camera&)
+{
+    return gHasSkybox;
+}
+void DrawSkyboxHook(Camera&)
+{
+    ++gSkyboxDraws;
+}
+} // namespace
+
+TEST_F(CameraRenderingTest, ACameraDrawsIntoTheBackBufferOnlyWhenItsClearKeepsWhatIsThere)
+{
+    Camera& camera = MakeCamera("Main");
+    struct Case
+    {
+        uint32_t clearFlags;
+        bool imageEffectTarget;
+        bool backBuffer;
+    };
+    const Case cases[] = {
+        {Camera::kClearSkybox, false, false},   {Camera::kClearSolidColor, false, false},
+        {Camera::kClearDepthOnly, false, true}, {Camera::kClearNothing, false, true},
+        {Camera::kClearNothing, true, false}, // an effect target is needed: never the back buffer
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetClearFlags(c.clearFlags);
+        EXPECT_EQ(c.backBuffer, camera.RendersIntoBackBuffer(c.imageEffectTarget))
+            << c.clearFlags << " " << c.imageEffectTarget;
+    }
+    // A camera with a target texture draws into it.
+    camera.SetTargetTexture(MakeRenderTexture(16, 16).GetInstanceID());
+    EXPECT_FALSE(camera.RendersIntoBackBuffer(false));
+    camera.SetTargetTexture(0);
+    // The deferred paths always draw into an effect target, the others only with effects.
+    EXPECT_FALSE(camera.NeedsImageEffectTarget());
+    GetGraphicsCapabilities().hasDeferredShading = true;
+    const bool savedRenderTextures = GetGraphicsCapabilities().supportsRenderTextures;
+    GetGraphicsCapabilities().supportsRenderTextures = true;
+    camera.SetRenderingPath(3);
+    EXPECT_EQ(camera.GetRenderingPath() == 3, camera.NeedsImageEffectTarget());
+    GetGraphicsCapabilities().hasDeferredShading = false;
+    GetGraphicsCapabilities().supportsRenderTextures = savedRenderTextures;
+}
+
+TEST_F(CameraRenderingTest, ASkyboxCameraLeavesTheColourToItsSkyboxAndDrawsItBetweenItsEvents)
+{
+    Camera& camera = MakeCamera("Main");
+    camera.SetBackgroundColor(ColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f});
+    CameraRenderHooks hooks;
+    hooks.hasSkyboxMaterial = &HasSkyboxHook;
+    hooks.drawSkybox = &DrawSkyboxHook;
+    SetCameraRenderHooks(hooks);
+    struct Case
+    {
+        bool hasSkybox;
+        bool fullClear;
+        const char* clear;
+        int32_t draws;
+    };
+    const Case cases[] = {
+        {true, false, "Clear(6, 0, 0, 0, 0, 1, 0)", 1},
+        {true, true, "Clear(7, 0, 0, 0, 0, 1, 0)", 1},
+        {false, false, "Clear(7, 0.25, 0.5, 0.75, 1, 1, 0)", 0},
+    };
+    for (const Case& c : cases)
+    {
+        gHasSkybox = c.hasSkybox;
+        GetGraphicsCapabilities().clearsFullTargetWithSkybox = c.fullClear;
+        gSkyboxDraws = 0;
+        device.calls.clear();
+        camera.Clear();
+        camera.RenderSkybox();
+        EXPECT_EQ(std::vector<std::string>{c.clear}, device.CallsStartingWith("Clear")) << c.hasSkybox;
+        EXPECT_EQ(c.draws, gSkyboxDraws);
+    }
+    // Only the colour part, when asked for.
+    device.calls.clear();
+    gHasSkybox = false;
+    camera.Clear(true);
+    EXPECT_EQ(std::vector<std::string>{"Clear(1, 0.25, 0.5, 0.75, 1, 1, 0)"}, device.CallsStartingWith("Clear"));
+    GetGraphicsCapabilities().clearsFullTargetWithSkybox = false;
+    SetCameraRenderHooks(CameraRenderHooks{});
+}
+
+TEST_F(CameraRenderingTest, RenderingByScriptPutsBackTheDeviceStateItFound)
+{
+    Camera& camera = MakeCamera("Main");
+    Camera& other = MakeCamera("Other");
+    MessageRecorder& recorder = AddRecorder(*camera.GetGameObjectPtr());
+    GetRenderManager().SetCurrentCamera(&other);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f{1.0f, 2.0f, 3.0f});
+    device.SetViewMatrix(view);
+    device.SetViewport(RectInt{1, 2, 30, 40});
+    MessageRecorder::Log().clear();
+    camera.RenderFromScript(0);
+    EXPECT_EQ(1, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(0, std::memcmp(&view, &device.GetViewMatrix(), sizeof(Matrix4x4f)));
+    EXPECT_EQ(30, device.GetViewport().width);
+    // With a replacement shader no script messages run.
+    MessageRecorder::Log().clear();
+    auto* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    camera.RenderFromScript(0, shader, "RenderType");
+    EXPECT_EQ(0, MessageRecorder::Count("OnPreRender", "Main"));
+    EXPECT_EQ(0, MessageRecorder::Count("OnPostRender", "Main"));
+    DeleteObject(shader);
+    (void)recorder;
 }

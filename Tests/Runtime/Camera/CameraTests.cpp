@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -217,6 +219,81 @@ TEST_F(CameraTest, ATargetTextureMovesTheCameraOffScreenAndItsDestructionBringsI
 }
 
 // ---- Matrices and conversions ----
+
+TEST_F(CameraTest, StereoEyesSitHalfTheSeparationApartUntilTheirMatricesAreSet)
+{
+    Camera& camera = MakeCamera("Main");
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{1.0f, 2.0f, 3.0f});
+    // A world point straight ahead of the camera appears to the left eye moved right.
+    const Vector3f ahead{1.0f, 2.0f, 13.0f};
+    const Vector3f inLeft = camera.GetStereoViewMatrix(0).MultiplyPoint3(ahead);
+    const Vector3f inRight = camera.GetStereoViewMatrix(1).MultiplyPoint3(ahead);
+    const Vector3f inCamera = camera.GetWorldToCameraMatrix().MultiplyPoint3(ahead);
+    EXPECT_NEAR(inCamera.x + 0.011f, inLeft.x, 1e-5f);
+    EXPECT_NEAR(inCamera.x - 0.011f, inRight.x, 1e-5f);
+    EXPECT_NEAR(inCamera.z, inLeft.z, 1e-5f);
+    EXPECT_EQ(0, std::memcmp(&camera.GetStereoProjectionMatrix(1), &camera.GetProjectionMatrix(), sizeof(Matrix4x4f)));
+
+    // World-to-clip of an eye is its projection after its view.
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(camera.GetStereoProjectionMatrix(0), camera.GetStereoViewMatrix(0), expected);
+    const Matrix4x4f worldToClip = camera.GetStereoWorldToClipMatrix(0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(expected[i], worldToClip[i]);
+
+    // A set eye matrix stays as set; the other eye keeps its implicit value.
+    Matrix4x4f custom;
+    custom.SetScale(Vector3f{2.0f, 2.0f, 2.0f});
+    const Matrix4x4f rightBefore = camera.GetStereoViewMatrix(1);
+    camera.SetStereoViewMatrix(0, custom);
+    T(*camera.GetGameObjectPtr()).SetPosition(Vector3f{9.0f, 9.0f, 9.0f});
+    EXPECT_FALSE(camera.IsStereoViewImplicit());
+    EXPECT_EQ(0, std::memcmp(&custom, &camera.GetStereoViewMatrix(0), sizeof(Matrix4x4f)));
+    EXPECT_EQ(0, std::memcmp(&rightBefore, &camera.GetStereoViewMatrix(1), sizeof(Matrix4x4f)));
+    camera.ResetStereoViewMatrices();
+    EXPECT_NEAR(-8.0f + 0.011f, camera.GetStereoViewMatrix(0).MultiplyPoint3(Vector3f{1.0f, 9.0f, 9.0f}).x, 1e-4f);
+
+    camera.SetStereoProjectionMatrix(1, custom);
+    EXPECT_EQ(0, std::memcmp(&custom, &camera.GetStereoProjectionMatrix(1), sizeof(Matrix4x4f)));
+    camera.ResetStereoProjectionMatrices();
+    EXPECT_EQ(0, std::memcmp(&camera.GetStereoProjectionMatrix(1), &camera.GetProjectionMatrix(), sizeof(Matrix4x4f)));
+}
+
+TEST_F(CameraTest, TheProjectionWithAnotherFarPlaneKeepsEverythingElse)
+{
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        bool setExplicitly;
+    };
+    const Case cases[] = {
+        {"perspective", false, false},
+        {"orthographic", true, false},
+        {"explicit perspective", false, true},
+        {"explicit orthographic", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera& camera = NewLooseCamera();
+        camera.SetOrthographic(c.orthographic);
+        camera.SetNear(0.5f);
+        camera.SetFar(100.0f);
+        camera.SetAspect(1.5f);
+        Matrix4x4f expected = camera.CalculateProjection(0.5f, 40.0f, camera.GetFieldOfView(), 1.5f);
+        if (c.setExplicitly)
+        {
+            Matrix4x4f set = camera.CalculateProjection(0.5f, 100.0f, camera.GetFieldOfView(), 1.5f);
+            camera.SetProjectionMatrix(set);
+        }
+        const Matrix4x4f moved = camera.GetProjectionWithFar(40.0f);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(expected[i], moved[i], 1e-5f * std::max(1.0f, std::fabs(expected[i]))) << i;
+        // The camera's own projection is untouched.
+        EXPECT_NEAR(100.0f, camera.GetProjectionFar(), 1e-2f);
+    }
+}
 
 TEST_F(CameraTest, ScreenAndWorldPointsConvertBothWays)
 {

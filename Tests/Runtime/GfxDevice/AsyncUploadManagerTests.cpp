@@ -33,7 +33,7 @@ protected:
         manager.SetReadFunction(&RecordRead);
     }
 
-    AsyncUploadManager::Request* Submit(uint32_t bytes, int32_t dimension = 2, const char* name = "")
+    AsyncUploadManager::Request* NewRequest(uint32_t bytes, int32_t dimension = 2, const char* name = "")
     {
         AsyncUploadManager::Request* request = manager.AcquireRequest();
         request->texture = TextureID{100 + uint32_t(gReads.size())};
@@ -53,8 +53,8 @@ protected:
 
 TEST_F(AsyncUploadTests, AZeroSliceReadsButUploadsNothing)
 {
-    AsyncUploadManager::Request* request = Submit(1024, 2, "Logo");
-    const uint32_t ticket = manager.Submit(request);
+    AsyncUploadManager::Request* request = NewRequest(1024, 2, "Logo");
+    const uint32_t ticket = manager.QueueRequest(request);
     manager.TimeSlice(device, 0, 4);
     ASSERT_EQ(gReads.size(), 1u) << "the read is issued even in a zero slice";
     EXPECT_EQ(gReads[0]->size, 1024u);
@@ -87,8 +87,8 @@ TEST_F(AsyncUploadTests, WithNothingSubmittedNoRingBufferExists)
 TEST_F(AsyncUploadTests, ARequestLargerThanTheSettingGrowsTheRingOneSliceLater)
 {
     constexpr uint32_t kMB = 1048576;
-    AsyncUploadManager::Request* request = Submit(3 * kMB);
-    const uint32_t ticket = manager.Submit(request);
+    AsyncUploadManager::Request* request = NewRequest(3 * kMB);
+    const uint32_t ticket = manager.QueueRequest(request);
     manager.TimeSlice(device, 2, 2);
     EXPECT_EQ(manager.GetRingCapacity(), 2 * kMB);
     EXPECT_TRUE(gReads.empty()) << "3 MB cannot be read into 2 MB";
@@ -108,8 +108,8 @@ TEST_F(AsyncUploadTests, ARequestLargerThanTheSettingGrowsTheRingOneSliceLater)
 TEST_F(AsyncUploadTests, ARequestAsLargeAsTheRingStillGetsRead)
 {
     constexpr uint32_t kMB = 1048576;
-    AsyncUploadManager::Request* request = Submit(2 * kMB);
-    const uint32_t ticket = manager.Submit(request);
+    AsyncUploadManager::Request* request = NewRequest(2 * kMB);
+    const uint32_t ticket = manager.QueueRequest(request);
     manager.TimeSlice(device, 2, 2);
     EXPECT_TRUE(gReads.empty());
     manager.TimeSlice(device, 2, 2);
@@ -122,8 +122,8 @@ TEST_F(AsyncUploadTests, ARequestAsLargeAsTheRingStillGetsRead)
 
 TEST_F(AsyncUploadTests, AFailedReadCompletesTheRequestWithoutAnUpload)
 {
-    AsyncUploadManager::Request* request = Submit(64, 2, "Portrait");
-    const uint32_t ticket = manager.Submit(request);
+    AsyncUploadManager::Request* request = NewRequest(64, 2, "Portrait");
+    const uint32_t ticket = manager.QueueRequest(request);
     manager.TimeSlice(device, 2, 1);
     ASSERT_EQ(gReads.size(), 1u);
     gReads[0]->status.store(AsyncReadCommand::kFailed);
@@ -137,10 +137,10 @@ TEST_F(AsyncUploadTests, AFailedReadCompletesTheRequestWithoutAnUpload)
 
 TEST_F(AsyncUploadTests, UploadsKeepTheOrderOfTheirReadsAndOtherDimensionsFail)
 {
-    AsyncUploadManager::Request* cube = Submit(600, 4);
-    AsyncUploadManager::Request* volume = Submit(32, 3);
-    manager.Submit(cube);
-    const uint32_t volumeTicket = manager.Submit(volume);
+    AsyncUploadManager::Request* cube = NewRequest(600, 4);
+    AsyncUploadManager::Request* volume = NewRequest(32, 3);
+    manager.QueueRequest(cube);
+    const uint32_t volumeTicket = manager.QueueRequest(volume);
     manager.TimeSlice(device, 2, 1);
     ASSERT_EQ(gReads.size(), 2u);
     CompleteRead(*gReads[1], 2); // the later read finishes first: it waits for the earlier
@@ -158,8 +158,8 @@ TEST_F(AsyncUploadTests, UploadsKeepTheOrderOfTheirReadsAndOtherDimensionsFail)
 
 TEST_F(AsyncUploadTests, SyncOnACompletedRequestRunsNoSlice)
 {
-    AsyncUploadManager::Request* request = Submit(16);
-    const uint32_t ticket = manager.Submit(request);
+    AsyncUploadManager::Request* request = NewRequest(16);
+    const uint32_t ticket = manager.QueueRequest(request);
     manager.Sync(device, request, ticket + 7, 1);
     EXPECT_TRUE(gReads.empty());
 }

@@ -3,6 +3,7 @@
 // nodes reserved for draw commands.
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -10,6 +11,8 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -106,10 +109,10 @@ TEST_F(CommandBufferTest, UnknownAndTruncatedCommandsEndTheWalkWithOneError)
         m_Device.calls.clear();
         RenderingCommandBuffer buffer("Walk");
         RenderingCommandBufferWriter writer(buffer);
-        writer.ClearRenderTarget(true, true, ColorRGBAf{0, 0, 0, 1});
+        writer.ClearTarget(true, true, ColorRGBAf{0, 0, 0, 1});
         writer.WriteBareCommand(c.badCommand);
         if (c.badCommand != kCommandBlit)
-            writer.ClearRenderTarget(true, true, ColorRGBAf{1, 1, 1, 1}); // never reached
+            writer.ClearTarget(true, true, ColorRGBAf{1, 1, 1, 1}); // never reached
         LogCapture log;
         Run(buffer);
         Run(buffer);
@@ -155,8 +158,8 @@ TEST_F(CommandBufferTest, EmptyBuffersChangeNothingAndListsKeepTheirOrder)
     CommandBufferLists lists(kCameraEventCount);
     auto* first = new RenderingCommandBuffer("First");
     auto* second = new RenderingCommandBuffer("Second");
-    RenderingCommandBufferWriter(*first).ClearRenderTarget(false, true, ColorRGBAf{1, 0, 0, 1});
-    RenderingCommandBufferWriter(*second).ClearRenderTarget(false, true, ColorRGBAf{0, 1, 0, 1});
+    RenderingCommandBufferWriter(*first).ClearTarget(false, true, ColorRGBAf{1, 0, 0, 1});
+    RenderingCommandBufferWriter(*second).ClearTarget(false, true, ColorRGBAf{0, 1, 0, 1});
     lists.Add(kCameraEventAfterEverything, *first);
     lists.Add(kCameraEventAfterEverything, *second);
     first->ReleaseSelfDeleting();
@@ -259,4 +262,77 @@ TEST_F(CommandBufferTest, ALightsListsCopyEveryBufferWithItsSharedData)
     light->Release(kMemRenderer);
     EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u) << "the copy outlives the first";
     copy->Release(kMemRenderer);
+}
+
+TEST_F(CommandBufferTest, GlobalArraysArriveWholeInThePassContextsSheet)
+{
+    ShaderPropertySheet globals(kMemShader);
+    m_Context.globalProperties = &globals;
+    const float floats[3] = {1.0f, 2.0f, 3.0f};
+    const Vector4f vectors[2] = {Vector4f{1, 2, 3, 4}, Vector4f{5, 6, 7, 8}};
+    Matrix4x4f matrices[2];
+    matrices[0].SetScale(Vector3f{2, 2, 2});
+    matrices[1].SetTranslate(Vector3f{9, 8, 7});
+    const FastPropertyName floatName = FastPropertyName::GetID("_CommandBufferTests_Floats");
+    const FastPropertyName vectorName = FastPropertyName::GetID("_CommandBufferTests_Vectors");
+    const FastPropertyName matrixName = FastPropertyName::GetID("_CommandBufferTests_Matrices");
+    RenderingCommandBuffer buffer("Arrays");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.SetGlobalFloatArray(floatName.index, floats, 3);
+    writer.SetGlobalVectorArray(vectorName.index, vectors, 2);
+    writer.SetGlobalMatrixArray(matrixName.index, matrices, 2);
+    // A command buffer drawn only for its globals (a light's jobs) sets them the same way.
+    for (const bool globalsOnly : {false, true})
+    {
+        SCOPED_TRACE(globalsOnly ? "globals only" : "prepared and executed");
+        globals.Clear(false);
+        if (globalsOnly)
+            buffer.ExecuteGlobalsOnly(m_Context);
+        else
+            Run(buffer);
+        struct Expected
+        {
+            FastPropertyName name;
+            ShaderPropertyKind kind;
+            const void* values;
+            size_t bytes;
+            int32_t count;
+        };
+        const Expected expected[] = {
+            {floatName, kShaderPropertyFloat, floats, sizeof(floats), 3},
+            {vectorName, kShaderPropertyVector, vectors, sizeof(vectors), 2},
+            {matrixName, kShaderPropertyMatrix, matrices, sizeof(matrices), 2},
+        };
+        for (const Expected& e : expected)
+        {
+            const int32_t index = globals.FindPropertyIndex(e.name, e.kind);
+            ASSERT_GE(index, 0) << e.kind;
+            const uint32_t descriptor = globals.GetDescriptor(index);
+            EXPECT_EQ(GetShaderPropertyArrayCount(descriptor), e.count) << e.kind;
+            EXPECT_EQ(0, std::memcmp(globals.GetValueData() + GetShaderPropertyOffset(descriptor), e.values, e.bytes))
+                << e.kind;
+        }
+    }
+    m_Context.globalProperties = nullptr;
+}
+
+TEST_F(CommandBufferTest, EachDrawCommandNamesItselfInItsPassIndexError)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(kOnePassShader), 0));
+    auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    Track(mesh);
+    RenderingCommandBuffer buffer("Passes");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.DrawMesh(Matrix4x4f{}, mesh->GetInstanceID(), material->GetInstanceID(), 0, 4);
+    writer.DrawProcedural(Matrix4x4f{}, material->GetInstanceID(), 5, 0, 6, 1);
+    writer.DrawProceduralIndirect(Matrix4x4f{}, material->GetInstanceID(), 6, 0, 0, 0);
+    LogCapture log;
+    Run(buffer);
+    Run(buffer);
+    for (const char* text : {"RenderingCommandBuffer: invalid pass index 4 in DrawMesh",
+                             "RenderingCommandBuffer: invalid pass index 5 in DrawProcedural",
+                             "RenderingCommandBuffer: invalid pass index 6 in DrawProceduralIndirect"})
+        EXPECT_EQ(log.CountContaining(text), 1u) << text;
+    EXPECT_TRUE(m_Device.CallsStartingWith("DrawNullGeometry").empty());
+    buffer.ReleaseTemporaries();
 }

@@ -2,6 +2,7 @@
 // with which subshader.
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
@@ -113,4 +114,70 @@ TEST_F(DepthPassTest, KeyOrdersSubShaderAboveDepthAboveMaterial)
     near.subshaderIndex = 1;
     EXPECT_GT(MakeDepthPassKey(near), MakeDepthPassKey(far));
     EXPECT_EQ(MakeDepthPassKey(DepthPassKeyFields{}) & 0xFFFFu, 0u);
+}
+
+namespace
+{
+const char kQueuedReplacementShader[] =
+    "Shader \"Test/QueuedReplacement\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " CASTER_PASS
+    " } SubShader { Tags { \"RenderType\"=\"Transparent\" \"Queue\"=\"Transparent\" } " CASTER_PASS " } }";
+} // namespace
+
+TEST_F(DepthPassTest, ARenderWithAReplacementShaderListsItsSubShadersInTheirQueues)
+{
+    Material* opaque = NewMaterial(kOpaqueShader);
+    Material* transparent = NewMaterial(kTransparentShader);
+    Material* untagged = NewMaterial(kUntaggedShader);
+    Shader* replacement = NewShader(kQueuedReplacementShader);
+    RenderNodeQueue& queue = Nodes({{opaque, -1}, {transparent, -1}, {untagged, -1}, {transparent, 1000}});
+    dynamic_array<RenderObjectEntry> opaqueList(kMemTempAlloc), transparentList(kMemTempAlloc);
+    BuildRenderObjectLists(queue, RenderLoopView{}, MakeReplacementDescriptor(replacement, "RenderType"), opaqueList,
+                           transparentList);
+    // The untagged object has no subshader of the replacement: it is not listed.
+    ASSERT_EQ(opaqueList.size(), 2u);
+    ASSERT_EQ(transparentList.size(), 1u);
+    EXPECT_EQ(opaqueList[0].nodeIndex, 0u);
+    EXPECT_EQ(opaqueList[0].subshaderIndex, 0);
+    EXPECT_EQ(opaqueList[0].shader, replacement);
+    EXPECT_EQ(opaqueList[1].nodeIndex, 3u) << "the material's own queue still wins";
+    EXPECT_EQ(transparentList[0].nodeIndex, 1u) << "the replacement subshader's queue";
+    EXPECT_EQ(transparentList[0].subshaderIndex, 1);
+
+    // Without one, each material's own shader and queue; the subshader is chosen later.
+    BuildRenderObjectLists(queue, RenderLoopView{}, ReplacementDescriptor{}, opaqueList, transparentList);
+    EXPECT_EQ(opaqueList[2].shader, opaque->GetShader());
+    EXPECT_EQ(opaqueList[2].subshaderIndex, -1);
+}
+
+TEST_F(DepthPassTest, TheListVariantsMakeOneRecordPerEntryAtItsSortDistance)
+{
+    Material* opaque = NewMaterial(kOpaqueShader);
+    Material* transparent = NewMaterial(kTransparentShader);
+    RenderNodeQueue& queue = Nodes({{opaque, -1}, {transparent, -1}});
+    // Three materials on one node: the entry names one of them.
+    RenderNodeMaterial* three = &m_Materials.emplace_back();
+    m_Materials.emplace_back() = m_Materials[0];
+    m_Materials.emplace_back() = m_Materials[0];
+    *three = m_Materials[0];
+    queue.GetNode(0).materials = three;
+    queue.GetNode(0).materialCount = 3;
+    RenderObjectEntry entries[2];
+    entries[0].nodeIndex = 0;
+    entries[0].materialIndex = 2;
+    entries[0].sortDistance = -64.0f;
+    entries[1].nodeIndex = 1;
+    dynamic_array<DepthPassRecord> records(kMemTempAlloc);
+    BuildDepthPassRecordsForList(queue, entries, 2, ReplacementDescriptor{}, records);
+    ASSERT_EQ(records.size(), 1u) << "the transparent entry has no place in a depth pass";
+    EXPECT_EQ(records[0].materialIndex, 2u);
+    DepthPassKeyFields fields;
+    fields.materialIndex = 2;
+    fields.depth = -64.0f;
+    fields.subshaderIndex = 0;
+    fields.materialKey = records[0].key == 0 ? 0 : uint32_t((records[0].key >> 36) & 31u) << 1;
+    EXPECT_EQ((records[0].key >> 41) & 0x3FFu, (MakeDepthPassKey(fields) >> 41) & 0x3FFu) << "the entry's distance";
+
+    dynamic_array<ReplacementPassRecord> replacement(kMemTempAlloc);
+    BuildReplacementPassRecordsForList(queue, entries, 2, ReplacementDescriptor{}, replacement);
+    EXPECT_EQ(replacement.size(), 2u) << "no queue filter";
 }

@@ -465,7 +465,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCameraRenderLoopHook(nullptr);
+        SetCameraRenderHooks(CameraRenderHooks{});
         SetGfxDevice(m_Saved);
         RenderingTest::TearDown();
     }

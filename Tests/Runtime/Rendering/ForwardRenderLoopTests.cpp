@@ -70,7 +70,7 @@ protected:
     void Prepare()
     {
         m_Queue = &m_Nodes.Build();
-        BuildRenderObjectLists(*m_Queue, ViewAlongZ(), m_Opaque, m_Transparent);
+        BuildRenderObjectLists(*m_Queue, ViewAlongZ(), ReplacementDescriptor{}, m_Opaque, m_Transparent);
     }
 
     void Draw(bool opaque, bool distanceSort, int32_t jobs = 1)

@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         while (!GetHaloManager().GetHalos().empty())
-            GetHaloManager().DeleteHalo(GetHaloManager().GetHalos().back().handle, nullptr);
+            GetHaloManager().RemoveHalo(GetHaloManager().GetHalos().back().handle);
         SetManagerBySlot(kGraphicsSettingsSlot, nullptr);
         ShaderAssetTest::TearDown();
     }

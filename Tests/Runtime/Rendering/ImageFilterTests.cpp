@@ -3,9 +3,10 @@
 
 #include "Managed/Engine/Graphics.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
-#include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/ImageFilters.h"
@@ -338,5 +339,45 @@ TEST_F(ImageFilterTest, ACameraWithAnEffectRendersIntoATemporaryThatTheEffectCop
     ASSERT_NE(temporary, nullptr);
     EXPECT_TRUE(std::any_of(m_Device.boundSetups.begin(), m_Device.boundSetups.end(),
                             [&](const RenderTargetSetup& setup) { return setup.color[0] == temporary; }));
-    SetCameraRenderLoopHook(nullptr);
+    SetCameraRenderHooks(CameraRenderHooks{});
+}
+
+TEST_F(ImageFilterTest, LoopTemporariesStayUntilTheCameraRenderEndsAndSlotOneIsTheBoundTarget)
+{
+    CameraRenderLoopHolder& holder = GetCameraRenderLoopHolder(*m_Camera);
+    RenderTexturePool& pool = GetRenderTexturePool();
+    RenderTexture* light = TakeLoopTemporary(holder, kLoopSlotLightBuffer, 64, 32, kRTFormatARGB32, 0, "Light Buffer");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(GetLoopTemporaryTexture(holder, kLoopSlotLightBuffer), light);
+    EXPECT_EQ(pool.GetTakenCount(), 1);
+    // A second texture for the slot gives the first back.
+    RenderTexture* other = TakeLoopTemporary(holder, kLoopSlotLightBuffer, 32, 32, kRTFormatARGB32, 0, "Light Buffer");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(pool.GetTakenCount(), 1);
+
+    // Slot 1 answers the render target bound now, whatever the slot holds.
+    auto* stored = dynamic_cast<RenderTexture*>(
+        DereferenceInstanceID(pool.GetTemporary(8, 8, 0, kRTFormatARGB32, 0, 1, 0, 1)));
+    SetLoopTemporaryTexture(holder, kLoopSlotActiveTarget, stored);
+    RenderTexture& bound = MakeRenderTexture(16, 16);
+    RenderTexture::SetActive(&bound);
+    EXPECT_EQ(GetLoopTemporaryTexture(holder, kLoopSlotActiveTarget), &bound);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(GetLoopTemporaryTexture(holder, kLoopSlotActiveTarget), nullptr);
+    InstallStandardRenderLoop();
+    EXPECT_EQ(m_Camera->GetTargetTexture(kLoopSlotLightBuffer), other) << "the camera reads its holder's slots";
+    SetCameraRenderHooks(CameraRenderHooks{});
+
+    // The render's context holds the shared scene until the render ends.
+    auto* scene = NewWithLabel<SharedRendererScene>(kMemTempJobAlloc);
+    RenderLoopContext& context = CreateRenderLoopContext(*m_Camera, *scene, holder);
+    EXPECT_EQ(holder.context, &context);
+    EXPECT_EQ(context.holder, &holder);
+    EXPECT_EQ(scene->GetRefCount(), 2);
+    ReleaseCameraRenderLoop(holder);
+    EXPECT_EQ(holder.context, nullptr);
+    EXPECT_EQ(scene->GetRefCount(), 1);
+    EXPECT_EQ(pool.GetTakenCount(), 0);
+    EXPECT_EQ(GetLoopTemporaryTexture(holder, kLoopSlotLightBuffer), nullptr);
+    scene->Release(kMemTempJobAlloc);
 }

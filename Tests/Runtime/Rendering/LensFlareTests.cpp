@@ -39,7 +39,7 @@ TEST(LensFlares, EveryCameraHasItsOwnBrightnessAndAReusedSlotStartsDark)
     EXPECT_EQ(manager.GetBrightness(8), nullptr) << "a camera without a flare layer";
     EXPECT_EQ(manager.GetBrightness(7)[first], 0.0f) << "a camera added after the flare starts dark";
     manager.GetBrightness(7)[first] = 0.75f;
-    manager.DeleteFlare(first);
+    manager.RemoveFlare(first);
     EXPECT_EQ(manager.AddFlare(), first) << "the slot is reused";
     EXPECT_EQ(manager.GetBrightness(7)[first], 0.0f);
     const int32_t second = manager.AddFlare();

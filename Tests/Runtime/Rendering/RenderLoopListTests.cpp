@@ -28,7 +28,7 @@ struct Lists
 Lists BuildLists(HandMadeNodes& nodes, const RenderLoopView& view)
 {
     Lists lists;
-    BuildRenderObjectLists(nodes.Build(), view, lists.opaque, lists.transparent);
+    BuildRenderObjectLists(nodes.Build(), view, ReplacementDescriptor{}, lists.opaque, lists.transparent);
     return lists;
 }
 } // namespace

@@ -1,11 +1,21 @@
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -261,12 +271,22 @@ TEST_F(TextureTest, UndecodableBytesGiveThePlaceholder)
         EXPECT_EQ(pixel[0], (ColorRGBA8{255, 0, 0, 255}));
     }
 
+    // Made off the registry and without a device texture; the scheduled step
+    // (run here on the main thread, there being no job system) registers and uploads it.
     Texture2D* created = CreateTextureFromImageBytes(png.data(), png.size(), true);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetDataWidth(), 4);
-    EXPECT_FALSE(created->IsReadable());
-    EXPECT_TRUE(created->IsUploaded());
+    EXPECT_EQ(created->GetInstanceID(), 0);
+    EXPECT_FALSE(created->IsUploaded());
     DeleteObject(created);
+    Texture2D* scheduled = nullptr;
+    JobGroupFence fence = ScheduleTextureFromImageBytes(png.data(), png.size(), true, scheduled);
+    WaitForJobGroupFence(fence);
+    ASSERT_NE(scheduled, nullptr);
+    EXPECT_NE(scheduled->GetInstanceID(), 0);
+    EXPECT_FALSE(scheduled->IsReadable());
+    EXPECT_TRUE(scheduled->IsUploaded());
+    DeleteObject(scheduled);
 
     // Bound for DXT on a device that compresses: the decoded image stays uncompressed.
     GetGraphicsCapabilities().hasS3TCCompression = true;
@@ -298,5 +318,178 @@ TEST_F(TextureTest, MaterialsResolveASavedTextureToItsDeviceHandleAndSize)
     ShaderTextureSource untouched;
     EXPECT_FALSE(ResolveSavedTexture(texture.GetInstanceID() - 1000, untouched));
     EXPECT_EQ(untouched.textureID, 0);
+}
+} // namespace
+
+namespace
+{
+std::vector<std::pair<bool, bool>> gReloads;
+void RecordReload(bool unloaded, bool uploaded)
+{
+    gReloads.emplace_back(unloaded, uploaded);
+}
+} // namespace
+
+TEST_F(TextureTest, ReloadsTellProceduralMaterialsAndSpritesWhatWasReloaded)
+{
+    GetGlobalCallbacks().texturesReloaded.Register(&RecordReload);
+    gReloads.clear();
+    Texture::ReloadAll(true, false, false);
+    Texture::ReloadAll(false, true, false);
+    Texture::SetMasterTextureLimit(2, true);
+    Texture::SetMasterTextureLimit(3, false); // no reload: no one hears of it
+    GetGlobalCallbacks().texturesReloaded.Unregister(&RecordReload);
+    EXPECT_EQ(gReloads, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {true, true}}));
+}
+
+TEST(TextureRenderFormats, FilteringIsDroppedForRenderFormatsTheDeviceCannotFilter)
+{
+    struct Case
+    {
+        int32_t format;
+        bool halfFiltering, floatFiltering, depthFiltering;
+        int32_t expectedFilter;
+    };
+    const Case cases[] = {
+        {0, false, false, false, 1},                             // ARGB32 always filters
+        {2, false, true, true, 0},                               // ARGBHalf without half filtering
+        {2, true, false, false, 1},  {1, true, true, false, 0},  // depth needs its own capability
+        {1, true, true, true, 1},    {1, false, true, true, 0},  // and counts as a half format
+        {3, false, true, true, 0},                               // shadow maps likewise
+        {3, true, true, false, 1},   {11, true, false, true, 0}, // ARGBFloat without float filtering
+        {14, true, true, true, 1},   {13, false, true, true, 0}, {15, false, true, true, 0},
+    };
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps saved = caps;
+    for (const Case& c : cases)
+    {
+        caps.hasHalfFloatFiltering = c.halfFiltering;
+        caps.hasFloatFiltering = c.floatFiltering;
+        caps.hasDepthTextureFiltering = c.depthFiltering;
+        int32_t filter = 1;
+        GLTextureSettings::ClearFilteringForRenderFormat(filter, c.format);
+        EXPECT_EQ(c.expectedFilter, filter) << "format " << c.format;
+    }
+    caps = saved;
+    EXPECT_TRUE(IsDepthRenderFormat(1) && IsDepthRenderFormat(3) && !IsDepthRenderFormat(2));
+}
+
+namespace
+{
+// A resource file holding a texture's pixels behind a header, as the build writes
+// streamed textures; the file system and the reader thread are made for the test
+// when none runs.
+class StreamedTextureTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        m_OwnsFileSystem = GetFileSystem() == nullptr;
+        if (m_OwnsFileSystem)
+            CreateFileSystem();
+        m_OwnsReader = !IsAsyncReadManagerCreated();
+        if (m_OwnsReader)
+            CreateAsyncReadManager();
+        m_Path = testing::TempDir() + "/streamed-texture.resS";
+    }
+    void TearDown() override
+    {
+        AsyncReadManager::CloseFile(m_Path);
+        std::remove(m_Path.c_str());
+        if (m_OwnsReader)
+            DestroyAsyncReadManager();
+        if (m_OwnsFileSystem)
+            DestroyFileSystem();
+        TextureTest::TearDown();
+    }
+
+    // A streamed texture of the size whose pixels, all `fill`, sit at offset 128.
+    Texture2D& NewStreamedTexture(int32_t width, int32_t height, int32_t options, uint8_t fill,
+                                  int32_t classID = ClassID::Texture2D)
+    {
+        const int32_t images = classID == ClassID::Cubemap ? 6 : 1;
+        const uint32_t size = CalculateImageSize(width, height, kTexFormatRGBA32) * uint32_t(images);
+        std::vector<uint8_t> file(128 + size, 0xEE);
+        std::memset(file.data() + 128, fill, size);
+        FILE* out = std::fopen(m_Path.c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+        Texture2D& texture = NewTexture(classID);
+        EXPECT_TRUE(texture.InitTexture(width, height, kTexFormatRGBA32, options, images, -1));
+        StreamingInfo stream;
+        stream.offset = 128;
+        stream.size = size;
+        stream.path = m_Path.c_str();
+        texture.SetStreamData(stream);
+        texture.SetIsReadable(false);
+        return texture;
+    }
+
+    bool m_OwnsFileSystem = false;
+    bool m_OwnsReader = false;
+    std::string m_Path;
+};
+
+TEST_F(StreamedTextureTest, TheReadIsQueuedWhenTheObjectIsReadAndUploadedWhenItIsAwoken)
+{
+    Texture2D& texture = NewStreamedTexture(64, 32, 0, 0x5A);
+    texture.PrepareAfterRead();
+    uint32_t ticket = 0;
+    const AsyncUploadManager::Request* request = texture.GetPendingUpload(ticket);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->uploadFlags, 3u) << "a first upload";
+    EXPECT_EQ(request->offset, 128u);
+    EXPECT_EQ(request->dataSize, 64u * 32u * 4u);
+    EXPECT_EQ(request->GetDimension(), 2);
+    EXPECT_EQ(request->GetMipCount(), 1);
+    EXPECT_EQ(request->flags & AsyncUploadManager::kHasSecondary, 0u);
+    EXPECT_TRUE(device.uploads.empty()) << "nothing reaches the device before the texture is awoken";
+
+    texture.AwakeAfterLoad(0);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].width, 64);
+    EXPECT_EQ(device.uploads[0].height, 32);
+    EXPECT_EQ(device.uploads[0].flags, 3u);
+    EXPECT_EQ(device.uploads[0].bytes, std::vector<uint8_t>(64 * 32 * 4, 0x5A)) << "the header is skipped";
+    EXPECT_EQ(texture.GetPendingUpload(ticket), nullptr);
+    EXPECT_EQ(texture.GetTextureData(), nullptr) << "streamed textures keep no CPU pixels";
+}
+
+TEST_F(StreamedTextureTest, ASizeTheDeviceCannotSampleAsItIsNeedsConversionAndAnAlternateTexture)
+{
+    GetGraphicsCapabilities().npotTextureSupport = 1; // restricted: no mipmapped NPOT
+    Texture2D& texture = NewStreamedTexture(100, 60, kTextureCreateMipmaps, 0x11);
+    texture.PrepareAfterRead();
+    uint32_t ticket = 0;
+    const AsyncUploadManager::Request* request = texture.GetPendingUpload(ticket);
+    ASSERT_NE(request, nullptr);
+    EXPECT_NE(request->flags & AsyncUploadManager::kNeedsConversion, 0u);
+    EXPECT_NE(request->flags & AsyncUploadManager::kHasSecondary, 0u);
+    EXPECT_EQ(request->secondaryTexture.id, texture.GetAlternateTextureID().id);
+    EXPECT_EQ(texture.GetGPUWidth(), 128);
+    EXPECT_EQ(texture.GetGPUHeight(), 64);
+    EXPECT_TRUE(texture.HasAlternateTexture());
+    texture.AwakeAfterLoad(0);
+    EXPECT_EQ(texture.GetPendingUpload(ticket), nullptr);
+}
+TEST_F(StreamedTextureTest, AStreamedCubeUploadsSixClampedFacesWithoutConversion)
+{
+    Texture2D& cube = NewStreamedTexture(16, 16, 0, 0x22, ClassID::Cubemap);
+    cube.PrepareAfterRead();
+    uint32_t ticket = 0;
+    const AsyncUploadManager::Request* request = cube.GetPendingUpload(ticket);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->GetDimension(), 4);
+    EXPECT_EQ(request->faceCount, 6);
+    EXPECT_EQ(request->dataSize, 6u * 16u * 16u * 4u);
+    EXPECT_EQ((request->flags >> AsyncUploadManager::kWrapShift) & AsyncUploadManager::kWrapMask, 1u);
+    EXPECT_EQ(request->flags & (AsyncUploadManager::kNeedsConversion | AsyncUploadManager::kHasSecondary), 0u);
+    cube.AwakeAfterLoad(0);
+    const std::string upload =
+        "UploadTextureCube(" + std::to_string(cube.GetTextureID().id) + ", 6144, 1024, 16, 4, 1, 3, 0)";
+    EXPECT_NE(std::find(device.calls.begin(), device.calls.end(), upload), device.calls.end())
+        << "flags 3: a first upload";
+    EXPECT_EQ(cube.GetSettings().m_WrapMode, 1);
 }
 } // namespace

@@ -73,10 +73,11 @@ protected:
         Texture::SetMasterTextureLimit(0, false);
     }
 
-    Texture2D& NewTexture()
+    // A Texture2D, or a kind derived from it.
+    Texture2D& NewTexture(int32_t classID = ClassID::Texture2D)
     {
-        auto* texture = static_cast<Texture2D*>(
-            Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* texture =
+            static_cast<Texture2D*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
         texture->ResetToDefaults();
         m_Textures.push_back(texture);
         return *texture;

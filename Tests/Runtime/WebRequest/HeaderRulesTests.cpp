@@ -213,12 +213,7 @@ TEST(DownloadHandlerTexture, AnEmptyBodyLeavesItNotDone)
     std::unique_ptr<DownloadHandlerTexture, Releaser<DownloadHandler>> empty(new DownloadHandlerTexture(true));
     empty->OnCompleteContent();
     EXPECT_FALSE(empty->IsDone());
-
-    std::unique_ptr<DownloadHandlerTexture, Releaser<DownloadHandler>> bytes(new DownloadHandlerTexture(false));
-    bytes->OnReceiveData("not an image", 12);
-    bytes->OnCompleteContent();
-    EXPECT_TRUE(bytes->IsDone());
-    EXPECT_EQ(bytes->GetTexture(), nullptr);
-    EXPECT_TRUE(bytes->GetMarkNonReadable());
+    EXPECT_EQ(empty->GetTexture(), nullptr);
+    EXPECT_FALSE(empty->GetMarkNonReadable());
 }
 } // namespace

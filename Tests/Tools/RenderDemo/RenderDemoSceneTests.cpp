@@ -14,6 +14,10 @@
 #include "Tests/Support/TestRequirements.h"
 #include "Tools/Benchmarks/Support/HeapFigures.h"
 #include "Tools/RenderDemo/RenderDemoScene.h"
+#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Tools/UI/UIDemoDevice.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +71,21 @@ RenderDemoOptions TwoShadowedLights()
 }
 } // namespace
 
+TEST_F(RenderDemoSceneTest, DeferredLightsLeaveTheirMapsForTheForwardObjectsThatReceiveThem)
+{
+    RenderDemoOptions options = TwoShadowedLights();
+    options.renderingPath = 3;
+    std::unique_ptr<RenderDemoScene> scene = Build(options);
+    // The shader has no deferred pass: every object is handed to the forward loop
+    // after the lights, and receives their shadows there.
+    std::string error;
+    ASSERT_TRUE(scene->UseShader(RenderDemoFlatColorShaderText(), error)) << error;
+    scene->RenderOnly();
+    EXPECT_EQ(GetLastShadowMapStats().size(), 2u) << "each light's map is drawn once, by the light";
+    EXPECT_TRUE(GetCameraRenderLoopHolder(scene->GetCamera()).shadowMaps->entries.empty())
+        << "the cache empties when the camera render ends";
+}
+
 TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
 {
     std::unique_ptr<RenderDemoScene> scene = Build(TwoShadowedLights());
@@ -82,12 +101,12 @@ TEST_F(RenderDemoSceneTest, ACachedLightStartsNoJobForTheSecondEye)
     const PictureComparison eyes = ComparePictures(left.colour, right.colour);
     EXPECT_EQ(eyes.darker + eyes.lighter, 0) << eyes.darker << " darker, " << eyes.lighter << " lighter";
     // Both entries, and the directional light's map, stay until the stereo render ends.
-    EXPECT_EQ(GetCameraRenderLoopHolder(camera).shadowMaps.GetCount(), 3u);
+    EXPECT_EQ(GetCameraRenderLoopHolder(camera).shadowMaps->entries.size(), 3u);
 
     // A mono frame gives everything back when it ends and draws its own maps.
     camera.SetStereoRendering(false);
     scene->RenderOnly();
-    EXPECT_EQ(GetCameraRenderLoopHolder(camera).shadowMaps.GetCount(), 0u);
+    EXPECT_EQ(GetCameraRenderLoopHolder(camera).shadowMaps->entries.size(), 0u);
     scene->RenderOnly();
     EXPECT_EQ(GetLastShadowMapStats().size(), 2u);
     EXPECT_GT(GetDrawnShadowCasterCount(), 0);
@@ -149,8 +168,22 @@ TEST_F(RenderDemoSceneTest, CameraEventsRunAroundTheDepthTexturesAndAfterEveryth
         lists.Add(event, *buffer);
         buffer->Release(kMemRenderer);
     }
+    // Without a skybox material there is no skybox step at all.
     gCameraEvents.clear();
     scene->RenderOnly();
+    EXPECT_EQ(gCameraEvents, (std::vector<int32_t>{0, 1, 2, 3, 10, 17, 20}));
+    RenderSettings* settings = GetRenderSettings();
+    ASSERT_NE(settings, nullptr);
+    auto* skyShader =
+        static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    skyShader->SetScriptTextDefault(RenderDemoFlatColorShaderText());
+    Material* sky = Material::CreateMaterial(skyShader, 0);
+    settings->m_SkyboxMaterial = sky;
+    gCameraEvents.clear();
+    scene->RenderOnly();
+    settings->m_SkyboxMaterial = nullptr;
+    DeleteObject(sky);
+    DeleteObject(skyShader);
     EXPECT_EQ(gCameraEvents, (std::vector<int32_t>{0, 1, 2, 3, 10, 14, 15, 17, 20}));
 }
 
@@ -171,12 +204,12 @@ void RecordLoopSlots(int32_t event)
 {
     LoopSlots slots;
     slots.event = int32_t(event);
-    if (auto* light = dynamic_cast<RenderTexture*>(DereferenceInstanceID(gHolder->loopTextures[kLoopSlotLightBuffer])))
+    if (RenderTexture* light = GetLoopTemporaryTexture(*gHolder, kLoopSlotLightBuffer))
     {
         slots.lightBufferName = light->GetName();
         slots.lightBufferWidth = light->GetDataWidth();
     }
-    slots.gbuffer3 = gHolder->loopTextures[kLoopSlotGBuffer0 + 3] != 0;
+    slots.gbuffer3 = GetLoopTemporaryTexture(*gHolder, kLoopSlotGBuffer0 + 3) != nullptr;
     gSlots.push_back(slots);
 }
 

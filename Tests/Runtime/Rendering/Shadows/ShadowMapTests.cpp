@@ -320,52 +320,61 @@ private:
 class ShadowMapCacheTest : public RenderingTest
 {
 protected:
+    // The cache gives textures back to the engine's pool: it gets a counting
+    // provider for the test.
     void SetUp() override
     {
         RenderingTest::SetUp();
-        m_Pool.SetProvider(&m_Provider);
+        GetRenderTexturePool().ReleaseAll();
+        GetRenderTexturePool().SetProvider(&m_Provider);
     }
-    int32_t TakeShadowMap() { return m_Pool.GetTemporary(64, 64, 1, kRTFormatShadowMap, 0, 0, 0, 1); }
+    void TearDown() override
+    {
+        GetRenderTexturePool().ReleaseAll();
+        GetRenderTexturePool().SetProvider(nullptr);
+        RenderingTest::TearDown();
+    }
+    int32_t TakeShadowMap() { return GetRenderTexturePool().GetTemporary(64, 64, 1, kRTFormatShadowMap, 0, 0, 0, 1); }
 
     CountingProvider m_Provider;
-    RenderTexturePool m_Pool;
 };
 } // namespace
 
 TEST_F(ShadowMapCacheTest, FirstEntryOfALightStays)
 {
-    ShadowMapCache cache(m_Pool);
+    ShadowMapCache* cache = CreateShadowMapCache();
     CachedShadowMap first;
     first.textureID = TakeShadowMap();
     first.cascadeCount = 4;
-    cache.Add(first, 7);
+    AddCachedShadowMap(cache, first, 7);
     CachedShadowMap second;
     second.cascadeCount = 1;
-    cache.Add(second, 7);
-    ASSERT_NE(cache.Find(7), nullptr);
-    EXPECT_EQ(cache.Find(7)->cascadeCount, 4);
-    EXPECT_EQ(cache.Find(8), nullptr);
-    cache.Clear();
+    AddCachedShadowMap(cache, second, 7);
+    ASSERT_NE(FindCachedShadowMap(cache, 7), nullptr);
+    EXPECT_EQ(FindCachedShadowMap(cache, 7)->cascadeCount, 4);
+    EXPECT_EQ(FindCachedShadowMap(cache, 8), nullptr);
+    ClearShadowMapCache(cache);
+    DestroyShadowMapCache(cache);
 }
 
-TEST_F(ShadowMapCacheTest, ClearAndDestructionGiveTexturesBack)
+TEST_F(ShadowMapCacheTest, ClearGivesTexturesBackAndDestructionTouchesNone)
 {
-    {
-        ShadowMapCache cache(m_Pool);
-        CachedShadowMap entry;
-        entry.textureID = TakeShadowMap();
-        cache.Add(entry, 1);
-        cache.Add(CachedShadowMap{}, 2); // no texture: nothing to give back
-        EXPECT_EQ(m_Pool.GetTakenCount(), 1);
-        cache.Clear();
-        EXPECT_EQ(m_Pool.GetTakenCount(), 0);
-        EXPECT_EQ(cache.GetCount(), 0u);
-        entry.textureID = TakeShadowMap();
-        cache.Add(entry, 1);
-    }
-    // The camera went away with a filled cache: the texture is back in the pool.
-    EXPECT_EQ(m_Pool.GetTakenCount(), 0);
-    EXPECT_EQ(m_Pool.GetFreeCount(), 1);
+    RenderTexturePool& pool = GetRenderTexturePool();
+    ShadowMapCache* cache = CreateShadowMapCache();
+    CachedShadowMap entry;
+    entry.textureID = TakeShadowMap();
+    AddCachedShadowMap(cache, entry, 1);
+    AddCachedShadowMap(cache, CachedShadowMap{}, 2); // no texture: nothing to give back
+    EXPECT_EQ(pool.GetTakenCount(), 1);
+    ClearShadowMapCache(cache);
+    EXPECT_EQ(pool.GetTakenCount(), 0);
+    EXPECT_TRUE(cache->entries.empty());
+    // A destroyed cache leaves its textures to their pool.
+    entry.textureID = TakeShadowMap();
+    AddCachedShadowMap(cache, entry, 1);
+    DestroyShadowMapCache(cache);
+    EXPECT_EQ(pool.GetTakenCount(), 1);
+    pool.ReleaseTemporary(entry.textureID);
 }
 
 // ---- Caster culling planes -------------------------------------------------------------------

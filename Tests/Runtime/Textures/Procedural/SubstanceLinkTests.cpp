@@ -4,6 +4,9 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cstring>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -35,7 +38,7 @@ protected:
         setup.values = std::move(values);
         ProceduralMaterial* material = MakeMaterial(setup);
         states.push_back(std::make_unique<ProceduralMaterialState>());
-        material->CopyStateTo(*states.back());
+        states.back()->CopyFromMaterial(*material);
         return *states.back();
     }
     std::vector<ProceduralMaterialState*> Batch(std::initializer_list<ProceduralMaterialState*> list) { return list; }
@@ -142,7 +145,7 @@ TEST_F(SubstanceLinkTest, IntegerInputsArePushedTruncated)
         material->FindInput("Count")->value.scalar[0] = count;
         material->FindInput("Seed")->value.scalar[0] = seed;
         ProceduralMaterialState state;
-        material->CopyStateTo(state);
+        state.CopyFromMaterial(*material);
         LinkSubstances(*system, {&state});
         EXPECT_TRUE(RunGenerationPass(*system, state, system->GetGeneratedOutputs()));
         SubstanceOutputImage& image = system->GetGeneratedOutputs().begin()->second;
@@ -204,7 +207,7 @@ TEST_F(SubstanceLinkTest, ShuffleFollowsTheLightmapWordAndAlphaSource)
         setup.loadingMode = kSubstanceLoadNothing;
         ProceduralMaterial* material = MakeMaterial(setup);
         ProceduralMaterialState state;
-        material->CopyStateTo(state);
+        state.CopyFromMaterial(*material);
         state.outputs[0].lightmapFormat = c.lightmap;
         state.outputs[0].alphaSourceIsInverted = c.inverted;
         state.outputs[0].alphaSourceIsGrayscale = c.grayscale;
@@ -217,4 +220,70 @@ TEST_F(SubstanceLinkTest, ShuffleFollowsTheLightmapWordAndAlphaSource)
         FreeSubstanceOutputImage(image);
         system->GetGeneratedOutputs().clear();
     }
+}
+
+namespace
+{
+// The process's address space in bytes, from the kernel's count of its pages.
+uint64_t AddressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// In a process of its own: a copy far larger than the address space left must be
+// refused with its message and fail the batch, and a package must refuse to keep
+// one. 0 when both are.
+int CopyUnderAddressLimit(const std::vector<ProceduralMaterialState*>& batch)
+{
+    const rlimit limit{AddressSpaceInUse() + (uint64_t(256) << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    LogCapture log;
+    SubstanceLinkedData record;
+    const uint8_t byte = 0;
+    const bool copied = CopyLinkedBlob(record, &byte, 0xF0000000u, batch);
+    const bool reported = log.Contains("Could not allocate memory for Substance linked data");
+    bool failed = true;
+    for (const ProceduralMaterialState* state : batch)
+        failed = failed && (state->flags & kSubstanceFailed) != 0;
+    // The package's own copy is refused the same way, as a warning.
+    SubstancePackageData package;
+    const bool kept = SubstancePackageStoreLinkedData(package, "Bricks", &byte, 0xF0000000u);
+    const bool warned = log.Contains("Could not allocate memory for a Substance package linked data");
+    std::fflush(nullptr);
+    return !copied && reported && failed && record.data == nullptr && !kept && warned &&
+                   !SubstancePackageHasLinkedData(package, "Bricks")
+               ? 0
+               : 1;
+}
+} // namespace
+
+TEST_F(SubstanceLinkTest, LinkedBlobCopiesArePrivateAndAFailedCopyFailsTheBatchOrIsNotKept)
+{
+    ProceduralMaterialState& bricks = State("Bricks");
+    ProceduralMaterialState& marble = State("Marble");
+    const std::vector<ProceduralMaterialState*> batch = Batch({&bricks, &marble});
+
+    std::vector<uint8_t> blob(100);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = uint8_t(i * 7);
+    SubstanceLinkedData copied;
+    ASSERT_TRUE(CopyLinkedBlob(copied, blob.data(), uint32_t(blob.size()), batch));
+    ASSERT_NE(copied.data, nullptr);
+    EXPECT_NE(copied.data, blob.data());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copied.data) % 32, 0u);
+    EXPECT_EQ(copied.size, 100u);
+    EXPECT_EQ(std::memcmp(copied.data, blob.data(), blob.size()), 0);
+    EXPECT_FALSE(bricks.flags & kSubstanceFailed);
+    ROVED_FREE(kMemSubstance, copied.privateBlob);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators cannot run under an address-space limit";
+#else
+    // A copy larger than the address space left to the process cannot be had.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(CopyUnderAddressLimit(batch)), testing::ExitedWithCode(0), "");
+#endif
 }

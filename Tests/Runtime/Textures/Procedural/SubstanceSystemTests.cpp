@@ -130,12 +130,12 @@ TEST_F(SubstanceSystemTest, PackageKeepsOneLinkedBlobPerName)
 {
     SubstancePackageData package;
     const char blob[] = "linked";
-    EXPECT_TRUE(SubstanceSystem::StorePackageLinkedData(package, "Bricks", blob, 6));
+    EXPECT_TRUE(SubstancePackageStoreLinkedData(package, "Bricks", blob, 6));
     LogCapture log;
-    EXPECT_FALSE(SubstanceSystem::StorePackageLinkedData(package, "Bricks", blob, 3));
+    EXPECT_FALSE(SubstancePackageStoreLinkedData(package, "Bricks", blob, 3));
     EXPECT_TRUE(log.Contains("Trying to save linked substance data to a package that already has it"));
-    EXPECT_TRUE(SubstanceSystem::PackageHasLinkedData(package, "Bricks"));
-    EXPECT_EQ(SubstanceSystem::PackageGetLinkedData(package, "Bricks").size(), 6u);
+    EXPECT_TRUE(SubstancePackageHasLinkedData(package, "Bricks"));
+    EXPECT_EQ(SubstancePackageGetLinkedData(package, "Bricks").size(), 6u);
 }
 
 TEST_F(SubstanceSystemTest, UnreadableTextureInputBecomesRed)
