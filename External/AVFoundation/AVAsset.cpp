@@ -29,6 +29,10 @@ public:
     {
         if (response.isHTTP && response.statusCode >= 400)
             failure = "the server answered " + std::to_string(response.statusCode);
+        // The connection follows redirects with a target itself: one that comes
+        // here has none, and its empty body is no media.
+        else if (response.isHTTP && NSURLIsRedirectStatusCode(response.statusCode))
+            failure = "the server sent a redirect (" + std::to_string(response.statusCode) + ") without a Location";
     }
     void DidReceiveData(const char* data, size_t length) override
     {

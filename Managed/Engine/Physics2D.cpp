@@ -27,6 +27,11 @@ void BoxCollider2D::Describe(ClassBuilder<BoxCollider2D>& c)
     c.Name("RovedEngine", "BoxCollider2D").Parent<Collider2D>().Sealed().RI2VAR_METHOD(get_size).RI2VAR_METHOD(set_size);
 }
 
+void PolygonCollider2D::Describe(ClassBuilder<PolygonCollider2D>& c)
+{
+    c.Name("RovedEngine", "PolygonCollider2D").Parent<Collider2D>().Sealed();
+}
+
 void ContactPoint2D::Describe(ClassBuilder<ContactPoint2D>& c)
 {
     using Self = ContactPoint2D;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The managed side of 2D physics: the collider wrappers (offset, box size, the
-// attached body), the 2D body, the records the engine builds for collision
+// traced polygon, the attached body), the 2D body, the records the engine builds for collision
 // messages and queries, and the static Physics2D queries.
 
 #include "Managed/Engine/Behaviour.h"
@@ -84,6 +84,13 @@ struct BoxCollider2D : Collider2D
     void set_size(Vector2 value) { Collider2DCalls::INTERNAL_set_size(this, &value); }
 
     static void Describe(ri2var::ClassBuilder<BoxCollider2D>& c);
+};
+
+// The 2D collider whose outline the engine traces from the object's sprite when
+// the collider is added (a five-sided shape over the renderer's bounds without one).
+struct PolygonCollider2D : Collider2D
+{
+    static void Describe(ri2var::ClassBuilder<PolygonCollider2D>& c);
 };
 
 struct ContactPoint2D

@@ -558,7 +558,7 @@ void Animation::RebuildBindings()
     Transform* root = GetGameObjectPtr() != nullptr ? GetGameObject().GetTransform() : nullptr;
     if (root == nullptr)
         return;
-    binder.Bind(*root, m_Targets, m_AnimatedRoots, m_ChannelMask);
+    binder.BindLegacyCurves(*root, m_Targets, m_AnimatedRoots, m_ChannelMask);
     for (AnimationState* state : m_States)
     {
         state->AllocateCurveTargets(binder.GetKeyCount());

@@ -192,7 +192,7 @@ void Animator::CreateAvatarDataSet()
     m_FrameInput = AvatarFrameInput{};
     m_FrameOutput = CreateAvatarFrameOutput(*constant, m_AvatarAllocator);
     m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
-    if (m_HasTransformHierarchy && AvatarHasHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
+    if (m_HasTransformHierarchy && AvatarIsHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
         m_SkeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
     if (!m_HasTransformHierarchy && constant->m_AvatarSkeleton.Get() != nullptr)
         m_ExposedTransforms = BindExposedTransforms(FindAvatarRootTransform(), constant);
@@ -232,7 +232,7 @@ void Animator::DestroyAvatarDataSet()
 
 bool Animator::IsHuman() const
 {
-    return m_AvatarInUse != nullptr && AvatarHasHuman(*m_AvatarInUse);
+    return m_AvatarInUse != nullptr && AvatarIsHuman(*m_AvatarInUse);
 }
 
 void Animator::CaptureTransformState(uint32_t flags)

@@ -251,7 +251,7 @@ std::vector<uint8_t> AvatarHumanDrivenNodes(const AvatarConstant* avatar)
 {
     const Skeleton* skeleton = AvatarSkeleton(avatar);
     std::vector<uint8_t> driven(skeleton != nullptr ? skeleton->nodeCount : 0, 0);
-    if (skeleton == nullptr || !vuzezuz::AvatarHasHuman(*avatar))
+    if (skeleton == nullptr || !vuzezuz::AvatarIsHuman(*avatar))
         return driven;
     const vuzezuz::HumanBodyData& human = *avatar->m_HumanData;
     for (int32_t bone = 0; bone < vuzezuz::kHumanBoneCount; ++bone)
@@ -273,7 +273,7 @@ namespace
 std::vector<uint8_t> HumanNeededNodes(const AvatarConstant* avatar)
 {
     std::vector<uint8_t> needed = AvatarHumanDrivenNodes(avatar);
-    if (needed.empty() || !vuzezuz::AvatarHasHuman(*avatar))
+    if (needed.empty() || !vuzezuz::AvatarIsHuman(*avatar))
         return needed;
     const Skeleton& skeleton = *avatar->m_AvatarSkeleton;
     const int32_t firstBone = avatar->m_HumanData->boneNodes[0];

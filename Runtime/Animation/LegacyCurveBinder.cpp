@@ -340,7 +340,7 @@ int32_t LegacyCurveBinder::AddCurveKey(const CurveDestination& curve, int32_t cl
     return AddCurveKey(key);
 }
 
-void LegacyCurveBinder::Bind(Transform& root, std::vector<LegacyCurveTarget>& targets,
+void LegacyCurveBinder::BindLegacyCurves(Transform& root, std::vector<LegacyCurveTarget>& targets,
                              std::vector<Transform*>& animatedRoots, int32_t& channelMask)
 {
     targets.assign(size_t(m_Count), LegacyCurveTarget{});

@@ -53,7 +53,7 @@ public:
 
     // Binds every key below the root; fills the animated roots (topmost animated
     // transforms) and the channel mask (1 position, 2 rotation, 8 scale).
-    void Bind(Transform& root, std::vector<LegacyCurveTarget>& targets, std::vector<Transform*>& animatedRoots,
+    void BindLegacyCurves(Transform& root, std::vector<LegacyCurveTarget>& targets, std::vector<Transform*>& animatedRoots,
               int32_t& channelMask);
 
 private:

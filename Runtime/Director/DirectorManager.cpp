@@ -283,12 +283,12 @@ void DirectorManager::AddNow(PlayableGraphRunner* runner)
         runner->players[i]->CollectUpdateJobs(jobs);
         for (const DirectorUpdateJob& job : jobs)
         {
-            std::vector<JobGroup>& groups = m_Groups[job.phase];
+            std::vector<DirectorJobGroup>& groups = m_Groups[job.phase];
             auto group = std::find_if(groups.begin(), groups.end(),
-                                      [&](const JobGroup& g) { return g.callback == job.callback; });
+                                      [&](const DirectorJobGroup& g) { return g.callback == job.callback; });
             if (group == groups.end())
             {
-                groups.push_back(JobGroup{job.callback, {}});
+                groups.push_back(DirectorJobGroup{job.callback, {}});
                 group = groups.end() - 1;
             }
             group->entries.push_back(entry);
@@ -306,9 +306,9 @@ void DirectorManager::RemoveNow(PlayableGraphRunner* runner)
     auto ofRunner = [&](const DirectorJobEntry& entry) { return entry.runner == runner; };
     std::erase_if(m_JobSafe[runner->updatePhase], ofRunner);
     std::erase_if(m_MainThread[runner->updatePhase], ofRunner);
-    for (std::vector<JobGroup>& groups : m_Groups)
+    for (std::vector<DirectorJobGroup>& groups : m_Groups)
     {
-        for (JobGroup& group : groups)
+        for (DirectorJobGroup& group : groups)
             std::erase_if(group.entries, ofRunner);
     }
 }
@@ -397,7 +397,7 @@ void DirectorManager::RunPhase(int32_t phase)
         RunEntry(entry);
     if (!fence.IsEmpty())
         WaitForJobGroupFence(fence);
-    for (JobGroup& group : m_Groups[phase])
+    for (DirectorJobGroup& group : m_Groups[phase])
         group.callback(&group.entries);
     m_InUpdate = false;
 }

@@ -119,12 +119,12 @@ private:
 
     std::vector<DirectorJobEntry> m_JobSafe[kDirectorPhaseCount];
     std::vector<DirectorJobEntry> m_MainThread[kDirectorPhaseCount];
-    struct JobGroup
+    struct DirectorJobGroup
     {
         DirectorJobCallback callback;
         std::vector<DirectorJobEntry> entries;
     };
-    std::vector<JobGroup> m_Groups[kDirectorPhaseCount];
+    std::vector<DirectorJobGroup> m_Groups[kDirectorPhaseCount];
     std::vector<PlayableGraphRunner*> m_FrameRunners;
     std::vector<PlayableGraphRunner*> m_FixedRunners;
     LockFreeStack* m_AddQueue;

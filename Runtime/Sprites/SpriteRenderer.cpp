@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Sprites/SpriteDrawing.h"
+#include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
 #include "Runtime/Textures/ImageOperations.h"
 
 ROVED_IMPLEMENT_OBJECT_CLASS(SpriteRenderer, "SpriteRenderer", false)
@@ -242,6 +243,7 @@ int32_t SpriteRenderer::PrepareNodeInJob(RenderNodeQueue& queue, BaseRenderer& r
 void SpriteRenderer::InitializeClass()
 {
     RegisterRenderNodePreparation(kRendererTypeSprite, &PrepareNodeOnMainThread, &PrepareNodeInJob, nullptr, nullptr);
+    InitializeSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::ReleaseNode(RenderNodeQueue& queue, int32_t nodeIndex)

@@ -328,8 +328,10 @@ uint32_t RovedWebRequest::ProcessResponse()
         const uint32_t counted = m_Redirects.OnRedirectStatus(status);
         if (counted > kWebErrorNoTransferNeeded)
             return counted;
+        // An empty Location names no target, as a missing one does (the
+        // connection below reads it the same way).
         const std::string* location = last.GetHeaders().GetHeader("Location");
-        if (location == nullptr)
+        if (location == nullptr || location->empty())
             return kWebErrorInvalidRedirect;
         const std::string previous = m_URL;
         m_URL = WebConnectionRedirectURL(previous, *location);

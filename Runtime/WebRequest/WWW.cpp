@@ -184,6 +184,12 @@ void WWW::FeedStream(bool finished)
     UnlockPartialData();
 }
 
+void WWW::AbandonStream(const std::string& reason)
+{
+    if (WWWBundleStream* stream = GetStream())
+        stream->Abandon(reason);
+}
+
 void WWW::CallWhenDone(WWW* download, bool (*callback)(Object* owner, void* userData), Object* owner, void* userData,
                        void (*cleanup)(void* userData))
 {
@@ -238,7 +244,14 @@ size_t iPhoneWWWDownloadBuffer::OnReceiveData(const void* bytes, size_t length)
 
 void iPhoneWWWDownloadBuffer::OnCompleteContent()
 {
-    m_Owner.FeedStream(true);
+    // The transport ends a failed transfer here too, after its error: the bytes
+    // that came are no bundle to load or cache, even when they read as one.
+    if (m_Owner.m_Transport.IsAborted())
+        m_Owner.AbandonStream(GetWebRequestErrorMessage(kWebErrorAborted));
+    else if (m_Owner.m_Transport.GetErrorCode() > kWebErrorNoTransferNeeded)
+        m_Owner.AbandonStream(m_Owner.m_Transport.GetErrorText());
+    else
+        m_Owner.FeedStream(true);
     DownloadHandlerBuffer::OnCompleteContent();
 }
 

@@ -76,6 +76,8 @@ public:
     // Transport thread: hands the newly received bytes to the bundle stream,
     // creating it on the first call when the data is a bundle.
     void FeedStream(bool finished);
+    // Transport thread: the transfer failed; the bundle stream, if any, ends failed.
+    void AbandonStream(const std::string& reason);
     uint64_t GetStreamExpectedSize() const;
 
 protected:

@@ -97,32 +97,35 @@ void WWWBundleStream::Feed(const void* bytes, uint64_t length, bool finished)
     if (m_Operation == nullptr)
         return;
     m_BytesFed.fetch_add(length);
-    if (!m_Operation->FeedData(bytes, length) && !HasFailed())
-    {
-        {
-            std::lock_guard<std::mutex> errorLock(m_ErrorMutex);
-            m_Error = m_Operation->GetResultText();
-        }
-        m_Failed.store(true, std::memory_order_release);
-    }
+    if (!m_Operation->FeedData(bytes, length))
+        Fail(m_Operation->GetResultText());
     if (!HasFailed() && finished)
     {
-        if (m_Operation->FinishData())
-        {
-            if (!m_Operation->GetCacheName().empty() && m_Operation->IsDataFolderInCache())
-                m_WrittenToCache.store(true, std::memory_order_release);
-        }
-        else
-        {
-            {
-                std::lock_guard<std::mutex> errorLock(m_ErrorMutex);
-                m_Error = m_Operation->GetResultText();
-            }
-            m_Failed.store(true, std::memory_order_release);
-        }
+        if (!m_Operation->FinishData())
+            Fail(m_Operation->GetResultText());
+        else if (!m_Operation->GetCacheName().empty() && m_Operation->IsDataFolderInCache())
+            m_WrittenToCache.store(true, std::memory_order_release);
     }
     if (finished)
         m_AllDataArrived.store(true, std::memory_order_release);
+}
+
+void WWWBundleStream::Abandon(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(m_OperationMutex);
+    Fail(reason);
+    m_AllDataArrived.store(true, std::memory_order_release);
+}
+
+void WWWBundleStream::Fail(const std::string& error)
+{
+    if (HasFailed())
+        return;
+    {
+        std::lock_guard<std::mutex> errorLock(m_ErrorMutex);
+        m_Error = error;
+    }
+    m_Failed.store(true, std::memory_order_release);
 }
 
 uint64_t WWWBundleStream::GetExpectedSize() const

@@ -33,6 +33,11 @@ public:
     static void Release(WWWBundleStream* stream);
 
     void Feed(const void* bytes, uint64_t length, bool finished);
+    // The transfer failed after some of the data came: the stream ends failed with
+    // the reason, and what it holds is neither loaded nor kept in the cache (the
+    // bytes may read as a whole bundle all the same, when more than the announced
+    // length came after them, say).
+    void Abandon(const std::string& reason);
     bool IsDone() const { return HasFailed() || (m_AllDataArrived.load() && m_Complete.load()); }
     bool HasFailed() const { return m_Failed.load(std::memory_order_acquire); }
     bool IsWrittenToCache() const { return m_WrittenToCache.load(std::memory_order_acquire); }
@@ -56,6 +61,8 @@ public:
 
 private:
     ~WWWBundleStream();
+    // Under the operation mutex: the first failure's text stays.
+    void Fail(const std::string& error);
     void LinkAtEnd();
     void Unlink();
 

@@ -360,6 +360,40 @@ TEST(MovieAsset, ADamagedMovieLastsUntilItsPacketsEndOrIsRefusedWithTheReason)
     }
 }
 
+// A movie from a server that answers with no movie: the asset is refused with the
+// cause, whatever the status says.
+TEST(MovieAsset, ANetworkMovieThatIsNoAnswerIsRefusedWithTheCause)
+{
+    std::ifstream file(SampleMoviePath(), std::ios::binary);
+    const std::string movie((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const struct
+    {
+        const char* path;
+        std::string answer;
+        std::string cause;
+    } cases[] = {
+        {"/moved.mkv", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n",
+         "the server sent a redirect (302) without a Location"},
+        {"/longer.mkv",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(movie.size()) + "\r\n\r\n" + movie + "and more",
+         "the body is longer than the " + std::to_string(movie.size()) + " bytes its response announced"},
+        {"/gone.mkv", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", "the server answered 404"},
+    };
+    TestHttpServer server;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        server.Route(c.path, [answer = c.answer](HttpExchange& exchange) { exchange.Write(answer); });
+        AVURLAssetRef asset = AVURLAsset::URLAssetWithURL(server.URL(c.path));
+        ASSERT_TRUE(asset);
+        asset->LoadValuesNow();
+        NSErrorRef error;
+        ASSERT_EQ(asset->StatusOfValueForKey("playable", &error), AVKeyValueStatusFailed);
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->localizedFailureReason.find(c.cause), std::string::npos) << error->localizedFailureReason;
+    }
+}
+
 // ---- Camera capture ----
 
 class CameraCaptureTest : public testing::Test

@@ -146,7 +146,7 @@ void AdvSelectionManagerEvent::Describe(ClassBuilder<AdvSelectionManagerEvent>& 
     c.Constructor<&Self::Ctor>();
 }
 
-void AdvSelectionClickHandler::OnClick()
+void AdvSelectionClickHandler::OnClick(RovedEngine::UI::BaseEventData*)
 {
     _manager->Select(_selection);
 }
@@ -200,7 +200,7 @@ void AdvSelectionManager::RegisterClick(AdvSelection* selection)
     auto* handler = New<AdvSelectionClickHandler>(selection, this);
     get_Engine()->get_GraphicManager()->AddClickEvent(
         selection->get_SpriteName(), selection->get_ClickFlag(), selection->get_RowData(),
-        MakeDelegate<RovedEngine::EventCallback, &AdvSelectionClickHandler::OnClick>(handler));
+        MakeDelegate<AdvGraphicClickCallback, &AdvSelectionClickHandler::OnClick>(handler));
 }
 
 void AdvSelectionManager::Show()

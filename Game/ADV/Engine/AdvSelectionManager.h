@@ -15,6 +15,7 @@
 #include "Game/ADV/Param/Expression.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
+#include "Managed/UI/EventSystems/EventData.h"
 
 namespace Zurad
 {
@@ -89,7 +90,7 @@ struct AdvSelectionClickHandler : System::Object
         _selection = selection;
         _manager = manager;
     }
-    void OnClick();
+    void OnClick(RovedEngine::UI::BaseEventData* eventData);
     static void Describe(ri2var::ClassBuilder<AdvSelectionClickHandler>& c);
 };
 

@@ -9,6 +9,7 @@
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Debug.h"
 
@@ -248,18 +249,27 @@ RovedEngine::GameObject* AdvEffectManager::FindTarget(AdvEffectData* data)
     }
     case AdvEffectTargetType::MessageWindow:
     {
-        // The message windows' manager is the fixed special target.
-        AdvMessageWindowManager* windows = engine != nullptr ? engine->get_MessageWindowManager() : nullptr;
-        if (!ToolKit::Exists(windows))
+        RovedEngine::Component* special = get_SpecialTarget();
+        if (!ToolKit::Exists(special))
         {
             RovedEngine::Debug::LogError(Str("Message window effect: there is no message window manager"));
             return nullptr;
         }
-        return windows->get_gameObject();
+        return special->get_gameObject();
     }
     default:
         return FindByName(data->get_TargetName());
     }
+}
+
+RovedEngine::Component* AdvEffectManager::get_SpecialTarget()
+{
+    if (!ToolKit::Exists(_specialTarget))
+    {
+        AdvEngine* engine = get_Engine();
+        _specialTarget = engine != nullptr ? engine->get_MessageWindowManager() : nullptr;
+    }
+    return _specialTarget;
 }
 
 RovedEngine::GameObject* AdvEffectManager::FindByName(String* name)
@@ -288,14 +298,17 @@ void AdvEffectManager::Describe(ClassBuilder<AdvEffectManager>& c)
     using Self = AdvEffectManager;
     c.Name("Zurad", "AdvEffectManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/EffectManager")
         .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_cameraRoot, kFieldPrivate)
+        .RI2VAR_FIELD(_specialTarget, kFieldPrivate)
         .RI2VAR_FIELD(_runningEffects, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Play)
         .RI2VAR_METHOD(OnEffectComplete)
         .RI2VAR_METHOD(IsWaiting)
         .RI2VAR_METHOD(IsPageWaiting)
-        .RI2VAR_METHOD(FindTarget);
+        .RI2VAR_METHOD(FindTarget)
+        .RI2VAR_METHOD(get_SpecialTarget);
 }
 } // namespace Zurad

@@ -75,6 +75,8 @@ struct AdvEffectManager : RovedEngine::MonoBehaviour
 {
     AdvEngine* _engine;
     RovedEngine::GameObject* _cameraRoot;
+    // Target kind 3: the engine's message window manager, cached at first use.
+    RovedEngine::Component* _specialTarget;
     AdvEffectDataList* _runningEffects;
 
     void Ctor();
@@ -89,6 +91,7 @@ struct AdvEffectManager : RovedEngine::MonoBehaviour
     RovedEngine::GameObject* FindTarget(AdvEffectData* data);
     AdvEngine* get_Engine();
     RovedEngine::GameObject* get_CameraRoot() { return _cameraRoot; }
+    RovedEngine::Component* get_SpecialTarget();
     // Forgets every running request (their players play on with their objects).
     void Clear() { _runningEffects->Clear(); }
 

@@ -5,8 +5,10 @@
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/LayerMask.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 
 #include <string>
 
@@ -196,6 +198,7 @@ void AdvGraphicLayer::Describe(ClassBuilder<AdvGraphicLayer>& c)
     using Self = AdvGraphicLayer;
     c.Name("Zurad", "AdvGraphicLayer")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/GraphicLayer")
         .RI2VAR_FIELD(_manager, kFieldPrivate)
         .RI2VAR_FIELD(_setting, kFieldPrivate)
         .RI2VAR_FIELD(_currentObject, kFieldPrivate)
@@ -500,7 +503,7 @@ bool AdvGraphicManager::get_IsLoading()
 // ---- Clicks ----
 
 void AdvGraphicManager::AddClickEvent(String* name, bool isPolygon, StringGridRow* row,
-                                      RovedEngine::EventCallback* callback)
+                                      AdvGraphicClickCallback* callback)
 {
     AdvGraphicObject* object = FindObject(name);
     if (object == nullptr)
@@ -520,7 +523,8 @@ void AdvGraphicManager::RemoveClickEvent(String* name)
 bool AdvGraphicManager::ClickObject(String* name)
 {
     AdvGraphicObject* object = FindObject(name);
-    return object != nullptr && object->Click();
+    return object != nullptr &&
+           object->Click(New<RovedEngine::UI::PointerEventData>(RovedEngine::UI::EventSystem::get_current()));
 }
 
 // ---- Save buffer ----
@@ -637,6 +641,7 @@ void AdvGraphicManager::Describe(ClassBuilder<AdvGraphicManager>& c)
     using Self = AdvGraphicManager;
     c.Name("Zurad", "AdvGraphicManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/GraphicManager")
         .RI2VAR_FIELD(_pixelsToUnits, kFieldPublic)
         .RI2VAR_FIELD(_sortOrderToZUnits, kFieldPublic)
         .RI2VAR_FIELD(_bgSpriteName, kFieldPublic)

@@ -142,10 +142,11 @@ struct AdvGraphicManager : RovedEngine::MonoBehaviour
     AdvGraphicObjectList* GetAllObjects();
     bool get_IsLoading();
 
-    // Picture choices: a click on the named object runs the callback.
-    void AddClickEvent(String* name, bool isPolygon, StringGridRow* row, RovedEngine::EventCallback* callback);
+    // Picture choices: a pointer click on the named object runs the callback.
+    void AddClickEvent(String* name, bool isPolygon, StringGridRow* row, AdvGraphicClickCallback* callback);
     void RemoveClickEvent(String* name);
-    // A click on the named object (the pointer seam): false when it takes no clicks.
+    // A click handed to the named object's click triggers without a pointer (a
+    // tool's tap by name): false when it takes no clicks.
     bool ClickObject(String* name);
 
     ByteArray* ToSaveBuffer();

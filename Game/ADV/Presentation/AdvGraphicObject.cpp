@@ -11,7 +11,10 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Collider.h"
 #include "Managed/Engine/SpriteRenderer.h"
 
 using namespace ri2var;
@@ -99,7 +102,7 @@ bool AdvGraphicObject::StartLoad(GraphicInfoList* graphic)
         if (file == nullptr)
             continue;
         AssetFileManager::Load(file, this);
-        file->AddReferenceComponent(get_gameObject());
+        file->AttachReference(get_gameObject());
         file->Unuse(this);
     }
     return true;
@@ -230,18 +233,51 @@ float AdvGraphicObject::ScaleTimeForSkip(float time)
 
 // ---- Clicks ----
 
-void AdvGraphicObject::EnableClick(bool, System::Object* data, AdvGraphicClickCallback* callback)
+void AdvGraphicClickHandler::Ctor(AdvGraphicObject* object, System::Object* data, AdvGraphicClickCallback* callback)
 {
-    // Pointer triggers come with the UI event system; until then the object keeps
-    // the handler and the pointer seam (Click) calls it.
-    _clickData = data;
-    _clickCallback = callback;
+    _object = object;
+    _data = data;
+    _callback = callback;
 }
 
-void AdvGraphicObject::HandleClick(System::Object*, System::Object*, AdvGraphicClickCallback* callback)
+void AdvGraphicClickHandler::OnPointerClick(RovedEngine::UI::BaseEventData* eventData)
+{
+    if (ToolKit::Exists(_object))
+        CallVirtual<&AdvGraphicObject::HandleClick>(_object, eventData, _data, _callback);
+}
+
+void AdvGraphicClickHandler::Describe(ClassBuilder<AdvGraphicClickHandler>& c)
+{
+    using Self = AdvGraphicClickHandler;
+    c.Name("Zurad", "AdvGraphicClickHandler")
+        .RI2VAR_FIELD(_object, kFieldPrivate)
+        .RI2VAR_FIELD(_data, kFieldPrivate)
+        .RI2VAR_FIELD(_callback, kFieldPrivate)
+        .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(OnPointerClick);
+}
+
+void AdvGraphicObject::EnableClick(bool flag, System::Object* data, AdvGraphicClickCallback* callback)
+{
+    RovedEngine::GameObject* target = CallVirtual<&AdvGraphicObject::get_TargetObject>(this);
+    ComponentList* targets = CallVirtual<&AdvGraphicObject::FindClickTargets>(this, target, flag);
+    auto* handler = New<AdvGraphicClickHandler>(this, data, callback);
+    for (RovedEngine::Component* component : *targets)
+    {
+        auto* trigger = component->get_gameObject()->AddComponent<RovedEngine::UI::EventTrigger>();
+        ToolKit::AddEventTriggerEntry(
+            trigger,
+            MakeDelegate<RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>,
+                         &AdvGraphicClickHandler::OnPointerClick>(handler),
+            RovedEngine::UI::EventTriggerType::PointerClick);
+        _clickTriggers->Add(trigger);
+    }
+}
+
+void AdvGraphicObject::HandleClick(System::Object* eventData, System::Object*, AdvGraphicClickCallback* callback)
 {
     if (callback != nullptr)
-        callback->Invoke();
+        callback->Invoke(As<RovedEngine::UI::BaseEventData>(eventData));
 }
 
 void AdvGraphicObject::DisableClick()
@@ -252,15 +288,70 @@ void AdvGraphicObject::DisableClick()
         ToolKit::Destroy(component);
     _clickColliders->Clear();
     _clickTriggers->Clear();
-    _clickCallback = nullptr;
-    _clickData = nullptr;
 }
 
-bool AdvGraphicObject::Click()
+ComponentList* AdvGraphicObject::FindClickTargets(RovedEngine::GameObject* target, bool flag)
 {
-    if (_clickCallback == nullptr)
+    auto* targets = New<ComponentList>();
+    // Nothing shown yet: nothing to click.
+    if (!ToolKit::Exists(target))
+        return targets;
+    auto* colliders2D = target->GetComponentsInChildren(RovedEngine::TypeOf<RovedEngine::Collider2D>(), true);
+    auto* colliders3D = target->GetComponentsInChildren(RovedEngine::TypeOf<RovedEngine::Collider>(), true);
+    if (colliders2D->get_Length() == 0 && colliders3D->get_Length() == 0)
+        return CallVirtual<&AdvGraphicObject::AddClickColliders>(this, target, flag);
+    for (RovedEngine::Component* component : *colliders2D)
+        targets->Add(component);
+    for (RovedEngine::Component* component : *colliders3D)
+        targets->Add(component);
+    return targets;
+}
+
+// A renderer that draws: present and enabled.
+static bool IsLiveRenderer(RovedEngine::Component* component)
+{
+    auto* renderer = As<RovedEngine::Renderer>(component);
+    return ToolKit::Exists(renderer) && renderer->get_enabled();
+}
+
+ComponentList* AdvGraphicObject::AddClickColliders(RovedEngine::GameObject* target, bool flag)
+{
+    auto* renderers = target->GetComponentsInChildren(RovedEngine::TypeOf<RovedEngine::Renderer>(), true);
+    bool anyLive = false;
+    for (RovedEngine::Component* renderer : *renderers)
+        anyLive = anyLive || IsLiveRenderer(renderer);
+    for (RovedEngine::Component* renderer : *renderers)
+    {
+        if (flag && anyLive)
+        {
+            if (IsLiveRenderer(renderer))
+                AddClickCollider<RovedEngine::PolygonCollider2D>(renderer->get_gameObject());
+        }
+        else
+        {
+            AddClickCollider<RovedEngine::BoxCollider2D>(renderer->get_gameObject());
+        }
+    }
+    return _clickColliders;
+}
+
+template <typename Collider> void AdvGraphicObject::AddClickCollider(RovedEngine::GameObject* gameObject)
+{
+    Collider* collider = gameObject->AddComponent<Collider>();
+    if (!ToolKit::Exists(collider))
+    {
+        RovedEngine::Debug::LogError(Str(kClickColliderError + Utf8(gameObject->get_name())));
+        return;
+    }
+    _clickColliders->Add(collider);
+}
+
+bool AdvGraphicObject::Click(RovedEngine::UI::BaseEventData* eventData)
+{
+    if (_clickTriggers->get_Count() == 0)
         return false;
-    CallVirtual<&AdvGraphicObject::HandleClick>(this, nullptr, _clickData, _clickCallback);
+    auto* trigger = As<RovedEngine::UI::EventTrigger>(_clickTriggers->get_Item(0));
+    trigger->OnPointerClick(As<RovedEngine::UI::PointerEventData>(eventData));
     return true;
 }
 
@@ -334,14 +425,14 @@ void AdvGraphicObject::Describe(ClassBuilder<AdvGraphicObject>& c)
         .RI2VAR_FIELD(_clickTriggers, kFieldPrivate)
         .RI2VAR_FIELD(_lastGraphic, kFieldPrivate)
         .RI2VAR_FIELD(_isLoading, kFieldPrivate)
-        .RI2VAR_FIELD(_clickCallback, kFieldPrivate)
-        .RI2VAR_FIELD(_clickData, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Layer)
         .RI2VAR_METHOD(get_TintColors)
         .RI2VAR_METHOD(get_LastGraphic)
         .RI2VAR_METHOD(get_IsLoading)
         .RI2VAR_METHOD(get_IsCurrent)
+        .RI2VAR_METHOD(get_ClickColliders)
+        .RI2VAR_METHOD(get_ClickTriggers)
         .RI2VAR_VIRTUAL(Init)
         .RI2VAR_VIRTUAL(get_TargetObject)
         .RI2VAR_VIRTUAL(OnInit)
@@ -358,6 +449,8 @@ void AdvGraphicObject::Describe(ClassBuilder<AdvGraphicObject>& c)
         .RI2VAR_VIRTUAL(EnableClick)
         .RI2VAR_VIRTUAL(HandleClick)
         .RI2VAR_VIRTUAL(DisableClick)
+        .RI2VAR_VIRTUAL(FindClickTargets)
+        .RI2VAR_VIRTUAL(AddClickColliders)
         .RI2VAR_VIRTUAL(Write)
         .RI2VAR_VIRTUAL(Read)
         .RI2VAR_VIRTUAL(WriteKindState)
@@ -457,6 +550,7 @@ void AdvGraphicObject2DSprite::Describe(ClassBuilder<AdvGraphicObject2DSprite>& 
     using Self = AdvGraphicObject2DSprite;
     c.Name("Zurad", "AdvGraphicObject2DSprite")
         .Parent<AdvGraphicObject>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/GraphicObject/2DSprite")
         .RI2VAR_FIELD(_current, kFieldPrivate)
         .RI2VAR_FIELD(_fading, kFieldPrivate)
         .RI2VAR_OVERRIDE(get_TargetObject)
@@ -486,10 +580,8 @@ void AdvGraphicObject3DModel::ShowGraphic(GraphicInfoList* graphic, float)
     _model = nullptr;
     if (prefab == nullptr)
         return;
-    _model = As<RovedEngine::GameObject>(RovedEngine::Object::Instantiate(prefab, _root->get_transform()));
-    RovedEngine::Transform* transform = _model->get_transform();
-    transform->set_localPosition(RovedEngine::Vector3{0, 0, 0});
-    transform->set_localScale(RovedEngine::Vector3{1, 1, 1});
+    // The whole instance takes the root's layer, which is the graphic layer's.
+    _model = ToolKit::AddChildPrefab(_root->get_transform(), prefab);
     _root->get_transform()->set_localScale(RovedEngine::Vector3{main->get_Scale().x, main->get_Scale().y, 1});
 }
 
@@ -520,6 +612,7 @@ void AdvGraphicObject3DModel::Describe(ClassBuilder<AdvGraphicObject3DModel>& c)
     using Self = AdvGraphicObject3DModel;
     c.Name("Zurad", "AdvGraphicObject3DModel")
         .Parent<AdvGraphicObject>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/GraphicObject/3DModel")
         .RI2VAR_FIELD(_root, kFieldPrivate)
         .RI2VAR_FIELD(_model, kFieldPrivate)
         .RI2VAR_OVERRIDE(OnInit)

@@ -13,6 +13,7 @@
 #include "Game/ADV/Presentation/Sprite2D.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
+#include "Managed/UI/EventSystems/EventData.h"
 
 namespace Zurad
 {
@@ -30,9 +31,22 @@ struct AdvGraphicKindCallback : System::MulticastDelegate
     static void Describe(ri2var::ClassBuilder<AdvGraphicKindCallback>& c);
 };
 
-// A click handler as the selection manager gives it: the clicked object's data.
-using AdvGraphicClickCallback = RovedEngine::EventCallback;
+// A click handler as the selection manager gives it; it receives the pointer event.
+using AdvGraphicClickCallback = RovedEngine::EventCallbackN<RovedEngine::UI::BaseEventData*>;
 using ComponentList = System::Collections::Generic::List<RovedEngine::Component*>;
+
+// What one pointer-click trigger entry of a clickable object calls: the object's
+// click handling with the data and callback the click was enabled with.
+struct AdvGraphicClickHandler : System::Object
+{
+    AdvGraphicObject* _object;
+    System::Object* _data;
+    AdvGraphicClickCallback* _callback;
+
+    void Ctor(AdvGraphicObject* object, System::Object* data, AdvGraphicClickCallback* callback);
+    void OnPointerClick(RovedEngine::UI::BaseEventData* eventData);
+    static void Describe(ri2var::ClassBuilder<AdvGraphicClickHandler>& c);
+};
 
 struct AdvGraphicObject : RovedEngine::MonoBehaviour
 {
@@ -42,15 +56,14 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     ComponentList* _clickTriggers;
     GraphicInfoList* _lastGraphic;
     bool _isLoading;
-    // The click taken while clicks are enabled (the pointer-event seam).
-    AdvGraphicClickCallback* _clickCallback;
-    System::Object* _clickData;
 
     static inline AdvGraphicKindCallback* s_CustomKindCallback = nullptr; // static storage: seen by the collector
     // The file types of the kind table: 3D models, and 2D sprites (also every
     // other file type and none).
     static constexpr const char* k3DModelFileType = "3D";
     static constexpr const char* k2DSpriteFileType = "2D";
+    // The error of a collider the engine refuses to add, before the game object's name.
+    static constexpr const char* kClickColliderError = "Cannot add a click collider to ";
 
     void Ctor();
 
@@ -61,6 +74,7 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     GraphicInfoList* get_LastGraphic() { return _lastGraphic; }
     bool get_IsLoading() { return _isLoading; }
     ComponentList* get_ClickColliders() { return _clickColliders; }
+    ComponentList* get_ClickTriggers() { return _clickTriggers; }
     AdvEngine* get_Engine();
     float get_PixelsToUnits();
     bool get_IsCurrent();
@@ -84,15 +98,22 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     void EnableClick(bool flag, System::Object* data, AdvGraphicClickCallback* callback);
     void HandleClick(System::Object* eventData, System::Object* data, AdvGraphicClickCallback* callback);
     void DisableClick();
+    // The colliders that make the target clickable: the 2D and 3D colliders already
+    // in its hierarchy, else the ones AddClickColliders adds.
+    ComponentList* FindClickTargets(RovedEngine::GameObject* target, bool flag);
+    // With the flag, a sprite-traced polygon on every live renderer (when there is
+    // one); otherwise a box on every renderer. Returns ClickColliders.
+    ComponentList* AddClickColliders(RovedEngine::GameObject* target, bool flag);
     void Write(BinaryWriter* writer);
     void Read(GraphicInfoList* graphic, BinaryReader* reader);
     void WriteKindState(BinaryWriter* writer) { writer->Write(int32_t(0)); }
     void ReadKindState(GraphicInfoList* graphic, BinaryReader* reader);
     void RestoreGraphic(GraphicInfoList* graphic);
 
-    // The click taken by the pointer seam: false while clicks are off.
-    bool Click();
-    bool get_IsClickEnabled() { return _clickCallback != nullptr; }
+    // A pointer click handed straight to the click triggers (a tool's tap by name):
+    // false while clicks are off.
+    bool Click(RovedEngine::UI::BaseEventData* eventData);
+    bool get_IsClickEnabled() { return _clickTriggers->get_Count() > 0; }
     void DrawLoaded(AdvGraphicDrawArg* arg);
 
     static System::Type* GetKind(String* dataType);
@@ -113,6 +134,8 @@ protected:
     // Asks for every file of the graphic, each kept in use by a reference on the object.
     bool StartLoad(GraphicInfoList* graphic);
     int32_t CountEndlessTweens();
+    // Adds a collider of the kind to the game object; one the engine refuses is logged.
+    template <typename Collider> void AddClickCollider(RovedEngine::GameObject* gameObject);
 };
 
 // The 2D sprite kind: the shown sprite, and the one before it while it fades out

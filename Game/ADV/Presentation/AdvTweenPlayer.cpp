@@ -4,6 +4,7 @@
 #include "Game/ADV/Presentation/AdvGraphicObject.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/Tween/Tweener.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -250,6 +251,7 @@ void AdvTweenPlayer::Describe(ClassBuilder<AdvTweenPlayer>& c)
     using Self = AdvTweenPlayer;
     c.Name("Zurad", "AdvTweenPlayer")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/TweenPlayer")
         .RI2VAR_FIELD(_data, kFieldPrivate)
         .RI2VAR_FIELD(_arguments, kFieldPrivate)
         .RI2VAR_FIELD(_callbackComplete, kFieldPrivate)

@@ -1,5 +1,6 @@
 #include "Game/ADV/Presentation/EffectComponents.h"
 
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/RectTransform.h"
@@ -103,6 +104,7 @@ void CurveAnimation::Describe(ClassBuilder<CurveAnimation>& c)
     using Self = CurveAnimation;
     c.Name("Zurad", "CurveAnimation")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Effect/CurveAnimation")
         .RI2VAR_FIELD(_curve, kFieldPrivate)
         .RI2VAR_FIELD(_delay, kFieldPrivate)
         .RI2VAR_FIELD(_duration, kFieldPrivate)
@@ -188,6 +190,7 @@ void FadeInOut::Describe(ClassBuilder<FadeInOut>& c)
     using Self = FadeInOut;
     c.Name("Zurad", "FadeInOut")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Effect/FadeInOut")
         .RI2VAR_FIELD(_alpha, kFieldPrivate)
         .RI2VAR_FIELD(_onAlphaChanged, kFieldPrivate)
         .RI2VAR_FIELD(_timer, kFieldPrivate)
@@ -264,6 +267,7 @@ void LinkTransform::Describe(ClassBuilder<LinkTransform>& c)
     using Self = LinkTransform;
     c.Name("Zurad", "LinkTransform")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Effect/LinkTransform")
         .RI2VAR_FIELD(_target, kFieldPrivate)
         .RI2VAR_FIELD(_initialized, kFieldPrivate)
         .RI2VAR_FIELD(_targetStartPosition, kFieldPrivate)

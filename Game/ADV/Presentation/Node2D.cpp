@@ -3,6 +3,7 @@
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 using namespace ri2var;
@@ -272,6 +273,7 @@ void Node2D::Describe(ClassBuilder<Node2D>& c)
     using Self = Node2D;
     c.Name("Zurad", "Node2D")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/2D/Node")
         // The node's own settings are stored with a scene (a screen fade in
         // front of the story keeps its sorting order); the effective values are computed.
         .RI2VAR_FIELD(_isInheritSorting, kFieldPrivate)

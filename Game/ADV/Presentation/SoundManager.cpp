@@ -1,6 +1,7 @@
 #include "Game/ADV/Presentation/SoundManager.h"
 
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
 #include <string>
@@ -340,6 +341,7 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c)
     using Self = SoundManager;
     c.Name("Zurad", "SoundManager")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/Sound/SoundManager")
         .RI2VAR_FIELD(_masterVolume, kFieldPrivate)
         .RI2VAR_FIELD(_bgmVolume, kFieldPrivate)
         .RI2VAR_FIELD(_ambienceVolume, kFieldPrivate)

@@ -4,6 +4,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -142,7 +143,7 @@ void Sprite2D::SetTextureFile(GraphicInfo* info, float pixelsPerUnit)
         return;
     }
     AssetFileManager::Load(_file, this);
-    _file->AddReferenceComponent(get_gameObject());
+    _file->AttachReference(get_gameObject());
     _file->Unuse(this);
     if (_file->get_IsLoadEnd())
         FinishLoad(pixelsPerUnit);
@@ -180,6 +181,22 @@ void Sprite2D::FinishLoad(float pixelsPerUnit)
 }
 
 // ---- Bounds ----
+
+RovedEngine::BoxCollider2D* Sprite2D::AddBoxCollider2D(RovedEngine::GameObject* gameObject)
+{
+    if (!ToolKit::Exists(gameObject))
+        return nullptr;
+    auto* collider = ToolKit::GetComponentCreateIfMissing<RovedEngine::BoxCollider2D>(gameObject);
+    FitBoxCollider(collider);
+    return collider;
+}
+
+void Sprite2D::FitBoxCollider(RovedEngine::BoxCollider2D* collider)
+{
+    RovedEngine::Bounds bounds = GetLocalBounds(collider->get_gameObject());
+    collider->set_offset(RovedEngine::Vector2{bounds.get_center().x, bounds.get_center().y});
+    collider->set_size(RovedEngine::Vector2{bounds.get_size().x, bounds.get_size().y});
+}
 
 RovedEngine::Bounds Sprite2D::GetLocalBounds(RovedEngine::GameObject* gameObject)
 {
@@ -226,6 +243,7 @@ void Sprite2D::Describe(ClassBuilder<Sprite2D>& c)
     using Self = Sprite2D;
     c.Name("Zurad", "Sprite2D")
         .Parent<Node2D>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/2D/Sprite")
         .RI2VAR_FIELD(_sprite, kFieldPrivate)
         .RI2VAR_FIELD(_sizeMode, kFieldPrivate)
         .RI2VAR_FIELD(_graphicInfo, kFieldPrivate)
@@ -245,6 +263,8 @@ void Sprite2D::Describe(ClassBuilder<Sprite2D>& c)
         .RI2VAR_METHOD(get_IsLoading)
         .RI2VAR_METHOD(SetTextureFile)
         .RI2VAR_METHOD(RefreshSize)
+        .RI2VAR_METHOD(AddBoxCollider2D)
+        .RI2VAR_METHOD(FitBoxCollider)
         .RI2VAR_OVERRIDE(OnRefresh);
 }
 } // namespace Zurad

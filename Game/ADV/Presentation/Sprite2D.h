@@ -9,6 +9,7 @@
 #include "Game/ADV/Presentation/Node2D.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/Bounds.h"
+#include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/Vector2.h"
 
@@ -69,6 +70,11 @@ struct Sprite2D : Node2D
     // The box of every sprite on the object and below it, in the object's own
     // space; it always holds the local origin.
     static RovedEngine::Bounds GetLocalBounds(RovedEngine::GameObject* gameObject);
+    // The object's box collider (added when missing) fitted to its sprites; null
+    // for no object.
+    static RovedEngine::BoxCollider2D* AddBoxCollider2D(RovedEngine::GameObject* gameObject);
+    // The collider's offset and size become the local bounds of its object.
+    static void FitBoxCollider(RovedEngine::BoxCollider2D* collider);
     // The screen size the size modes 2 to 4 read (the letter-box camera's, when
     // there is one); none makes them keep the custom size.
     static void SetScreenSize(float width, float height);

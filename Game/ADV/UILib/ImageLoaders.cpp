@@ -84,7 +84,7 @@ void LoadRawImage::SetFile(AssetFile* file)
     ClearFile();
     _file = file;
     _path = file->get_FileName();
-    file->AddReferenceComponent(get_gameObject());
+    file->AttachReference(get_gameObject());
     StartCoroutine(CoWaitLoad(file));
 }
 

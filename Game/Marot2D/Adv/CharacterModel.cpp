@@ -119,7 +119,7 @@ void Marot2DCharacterModel::Load(AssetFile* descriptionFile, Marot2DSettings* se
     List<Marot2DJsonValue*>* textures = JsonList(JsonRequired(description, Vocabulary::kTexturesJsonKey));
     for (int32_t i = 0; i < textures->get_Count(); ++i)
     {
-        auto* texture = As<Zurad::AdvEngineTexture>(files->Find(JsonText(textures->get_Item(i)))->get_Texture());
+        auto* texture = As<Zurad::AdvEngineTexture>(files->GetSubFile(JsonText(textures->get_Item(i)))->get_Texture());
         if (texture != nullptr)
             _model->SetTexture(i, texture->get_Texture2D());
     }
@@ -157,8 +157,8 @@ void Marot2DCharacterModel::LoadMotions(Marot2DSubFiles* files, Marot2DJsonValue
                 Marot2DMotionFile* described = Marot2DMotionFile::Load(bytes);
                 AssetFile* sound = nullptr;
                 Marot2DJsonValue* soundPath = JsonOptional(entry, Vocabulary::kSoundJsonKey);
-                if (settings->_motionSoundMode != 0 && soundPath != nullptr)
-                    sound = files->Find(JsonText(soundPath));
+                if (settings->motionSoundMode != 0 && soundPath != nullptr)
+                    sound = files->GetSubFile(JsonText(soundPath));
                 if (Marot2DJsonValue* fadeIn = JsonOptional(entry, Vocabulary::kFadeInJsonKey))
                     described->SetFadeIn(ParseMilliseconds(fadeIn));
                 if (Marot2DJsonValue* fadeOut = JsonOptional(entry, Vocabulary::kFadeOutJsonKey))
@@ -395,22 +395,29 @@ bool Marot2DCharacterModel::GetAreaRect(String* drawableId, RovedEngine::Matrix4
     return true;
 }
 
+Dictionary<String*, RovedEngine::Rect>* Marot2DCharacterModel::GetAllAreaRects(RovedEngine::Matrix4x4 localToWorld)
+{
+    auto* rects = New<Dictionary<String*, RovedEngine::Rect>>();
+    _hitAreas->ForEach([&](String* name, String* drawableId) {
+        RovedEngine::Rect area{};
+        if (GetAreaRect(drawableId, localToWorld, area))
+            rects->set_Item(name, area);
+    });
+    return rects;
+}
+
 bool Marot2DCharacterModel::GetBounds(RovedEngine::Matrix4x4 localToWorld, RovedEngine::Rect& rect)
 {
     float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    bool found = false;
-    _hitAreas->ForEach([&](String*, String* drawableId) {
-        RovedEngine::Rect area{};
-        if (!GetAreaRect(drawableId, localToWorld, area))
-            return;
-        found = true;
+    Dictionary<String*, RovedEngine::Rect>* rects = GetAllAreaRects(localToWorld);
+    rects->ForEach([&](String*, RovedEngine::Rect area) {
         minX = std::min(minX, area.x);
         minY = std::min(minY, area.y);
         maxX = std::max(maxX, area.x + area.width);
         maxY = std::max(maxY, area.y + area.height);
     });
     rect = RovedEngine::Rect{minX, minY, maxX - minX, maxY - minY};
-    return found;
+    return rects->get_Count() > 0;
 }
 
 bool Marot2DCharacterModel::HitTest(String* areaName, RovedEngine::Matrix4x4 localToWorld, RovedEngine::Vector2 point)
@@ -459,6 +466,7 @@ void Marot2DCharacterModel::Describe(ClassBuilder<Marot2DCharacterModel>& c)
         .RI2VAR_METHOD(BlendParameter)
         .RI2VAR_METHOD(SetBaseColor)
         .RI2VAR_METHOD(GetAreaRect)
+        .RI2VAR_METHOD(GetAllAreaRects)
         .RI2VAR_METHOD(GetBounds)
         .RI2VAR_METHOD(HitTest)
         .RI2VAR_METHOD(get_Width)

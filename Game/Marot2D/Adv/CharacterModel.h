@@ -91,6 +91,8 @@ struct Marot2DCharacterModel : System::Object
 
     // ---- Hit areas ----
     bool GetAreaRect(String* drawableId, RovedEngine::Matrix4x4 localToWorld, RovedEngine::Rect& rect);
+    // The rectangle of every hit area the model has, under the area's name.
+    Dictionary<String*, RovedEngine::Rect>* GetAllAreaRects(RovedEngine::Matrix4x4 localToWorld);
     bool GetBounds(RovedEngine::Matrix4x4 localToWorld, RovedEngine::Rect& rect);
     bool HitTest(String* areaName, RovedEngine::Matrix4x4 localToWorld, RovedEngine::Vector2 point);
 

@@ -169,7 +169,7 @@ void Marot2DIdleSway::Update(Marot2DModelBase* model, Marot2DSettings* settings,
 void Marot2DIdleSway::Step(Marot2DModelBase* model, Marot2DSettings* settings, bool finished, bool inDefaultGroup,
                            float sceneTime, float deltaTime)
 {
-    switch (settings->_idleSwayMode)
+    switch (settings->idleSwayMode)
     {
     case 0:
         SetEnabled(true);
@@ -189,14 +189,14 @@ void Marot2DIdleSway::Step(Marot2DModelBase* model, Marot2DSettings* settings, b
     switch (_state)
     {
     case kFadingIn:
-        Fade(settings->_idleSwayFadeIn, deltaTime, true);
+        Fade(settings->idleSwayFadeIn, deltaTime, true);
         Apply(model, sceneTime);
         break;
     case kOn:
         Apply(model, sceneTime);
         break;
     case kFadingOut:
-        Fade(settings->_idleSwayFadeOut, deltaTime, false);
+        Fade(settings->idleSwayFadeOut, deltaTime, false);
         Apply(model, sceneTime);
         break;
     default:

@@ -15,6 +15,7 @@
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/Marot2D/Core/Marot2DLibrary.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Physics2D.h"
@@ -85,9 +86,9 @@ void Marot2DObject::PlayMotionSound(AssetFile* soundFile)
     Zurad::SoundManager* sound = Zurad::SoundManager::GetInstance();
     if (soundFile == nullptr || settings == nullptr || sound == nullptr)
         return;
-    if (settings->_motionSoundMode == 1)
+    if (settings->motionSoundMode == 1)
         sound->PlayVoiceWithFade(_characterLabel, soundFile, 0.0f, sound->get_DefaultVoiceFadeTime());
-    else if (settings->_motionSoundMode == 2)
+    else if (settings->motionSoundMode == 2)
         sound->PlaySe(soundFile->get_Sound(), StringEmpty(), int32_t(Zurad::SePlayMode::Overlap));
 }
 
@@ -163,7 +164,7 @@ void Marot2DObject::UpdateFrame()
         _model->get_MainQueue()->UpdateParam(model);
         const bool finished = _model->get_MainQueue()->IsFinished();
         const bool inDefaultGroup = _model->InDefaultGroup();
-        if (RunsEyeBlink(settings->_eyeBlinkMode, finished, inDefaultGroup))
+        if (RunsEyeBlink(settings->eyeBlinkMode, finished, inDefaultGroup))
             _eyeBlink->Apply(model);
         UpdateLipSync(settings, finished, inDefaultGroup);
         model->SaveParameters();
@@ -191,12 +192,12 @@ void Marot2DObject::UpdateFrame()
 // skipped. The table's key is made once per name, not every frame.
 void Marot2DObject::FeedParameterTable(Marot2DSettings* settings)
 {
-    if (String::IsNullOrEmpty(settings->_parameterTableName) || !ToolKit::Exists(_engine) ||
+    if (String::IsNullOrEmpty(settings->parameterTableName) || !ToolKit::Exists(_engine) ||
         _engine->get_Param() == nullptr)
         return;
-    if (_feedTableName != settings->_parameterTableName)
+    if (_feedTableName != settings->parameterTableName)
     {
-        _feedTableName = settings->_parameterTableName;
+        _feedTableName = settings->parameterTableName;
         _feedTableKey = String::Concat(_feedTableName, Zurad::AdvParamManager::get_StructSheetSuffix());
     }
     Zurad::AdvParamStructTbl* table = nullptr;
@@ -218,7 +219,7 @@ void Marot2DObject::FeedParameterTable(Marot2DSettings* settings)
 void Marot2DObject::UpdateLipSync(Marot2DSettings* settings, bool finished, bool inDefaultGroup)
 {
     bool condition;
-    switch (settings->_lipSyncMode)
+    switch (settings->lipSyncMode)
     {
     case 0:
         condition = true;
@@ -243,17 +244,17 @@ void Marot2DObject::UpdateLipSync(Marot2DSettings* settings, bool finished, bool
 bool Marot2DObject::UpdateVoiceLipSync(Marot2DSettings* settings)
 {
     Zurad::SoundManager* sound = Zurad::SoundManager::GetInstance();
-    if (sound == nullptr || !sound->IsPlayingVoice(_characterLabel) || settings->_voiceCondition == 1)
+    if (sound == nullptr || !sound->IsPlayingVoice(_characterLabel) || settings->voiceCondition == 1)
         return false;
-    if (settings->_voiceCondition == 2)
+    if (settings->voiceCondition == 2)
     {
         Zurad::AdvPageController* page = PageController();
         if (page == nullptr || !String::op_Equality(page->get_CharacterLabel(), _characterLabel))
             return false;
     }
     _voiceLatch = true;
-    _lipSync->ApplyVoiceLevel(_model->get_Model(), settings->_levelSmoothing,
-                              sound->GetVoiceSamplesVolume() * settings->_levelScale);
+    _lipSync->ApplyVoiceLevel(_model->get_Model(), settings->levelSmoothing,
+                              sound->GetVoiceSamplesVolume() * settings->levelScale);
     return true;
 }
 
@@ -269,7 +270,7 @@ bool Marot2DObject::UpdateTextLipSync(Marot2DSettings* settings)
     if (table != nullptr && text != nullptr && position >= 0 && position < text->get_Length())
         _lipSync->ApplyVowel(_model->get_Model(), text->Chars()[position], table);
     else
-        _lipSync->ApplyOscillation(_model->get_Model(), settings->_lipSyncFrequency,
+        _lipSync->ApplyOscillation(_model->get_Model(), settings->lipSyncFrequency,
                                    RovedEngine::Time::get_timeSinceLevelLoad());
     return true;
 }
@@ -279,6 +280,7 @@ void Marot2DObject::Describe(ClassBuilder<Marot2DObject>& c)
     using Self = Marot2DObject;
     c.Name("Marot2D", "Marot2DObject")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Marot2D/Internal/Marot2DObject")
         .RI2VAR_FIELD(_fade, kFieldPrivate)
         .RI2VAR_FIELD(_voiceLatch, kFieldPrivate)
         .RI2VAR_FIELD(_characterLabel, kFieldPrivate)
@@ -390,6 +392,7 @@ void Marot2DForZurad::Describe(ClassBuilder<Marot2DForZurad>& c)
     using Self = Marot2DForZurad;
     c.Name("Marot2D", "Marot2DForZurad")
         .Parent<RovedEngine::MonoBehaviour>()
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Marot2D/Marot2DForZurad")
         .RI2VAR_STATIC_FIELD(s_Instance, kFieldPrivate)
         .RI2VAR_FIELD(_settings)
         .RI2VAR_FIELD(_folderName)
@@ -511,7 +514,7 @@ void AdvGraphicObjectMarot2D::HandleClick(System::Object* eventData, System::Obj
     String* area = Zurad::AdvParser::ParseCellOptional<String*>(row, Zurad::AdvColumnName::Arg6, StringEmpty());
     const RovedEngine::Vector3 at = pointer->pointerCurrentRaycast.worldPosition;
     if (_marot2D->HitTest(area, RovedEngine::Vector2{at.x, at.y}))
-        callback->Invoke();
+        callback->Invoke(pointer);
 }
 
 void AdvGraphicObjectMarot2D::FitClickColliders()

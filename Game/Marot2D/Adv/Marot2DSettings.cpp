@@ -51,18 +51,18 @@ void LipSyncCharacterTable::Describe(ClassBuilder<LipSyncCharacterTable>& c)
 
 void Marot2DSettings::Ctor()
 {
-    _idleSwayFadeIn = 0.2f;
-    _idleSwayFadeOut = 0.2f;
-    _lipSyncFrequency = 4.0f;
-    _levelScale = 5.0f;
-    _levelSmoothing = true;
-    _characterTables = NewArray<LipSyncCharacterTable*>(0);
-    _parameterTableName = Str(kDefaultParameterTable);
+    idleSwayFadeIn = 0.2f;
+    idleSwayFadeOut = 0.2f;
+    lipSyncFrequency = 4.0f;
+    levelScale = 5.0f;
+    levelSmoothing = true;
+    characterTables = NewArray<LipSyncCharacterTable*>(0);
+    parameterTableName = Str(kDefaultParameterTable);
 }
 
 LipSyncCharacterTable* Marot2DSettings::FindCharacterTable(String* label)
 {
-    for (LipSyncCharacterTable* table : *_characterTables)
+    for (LipSyncCharacterTable* table : *characterTables)
     {
         if (table != nullptr && String::op_Equality(table->_characterLabel, label))
             return table;
@@ -74,18 +74,18 @@ void Marot2DSettings::Describe(ClassBuilder<Marot2DSettings>& c)
 {
     using Self = Marot2DSettings;
     c.Name("Marot2D", "Marot2DSettings")
-        .RI2VAR_FIELD(_motionSoundMode)
-        .RI2VAR_FIELD(_eyeBlinkMode)
-        .RI2VAR_FIELD(_idleSwayMode)
-        .RI2VAR_FIELD(_idleSwayFadeIn)
-        .RI2VAR_FIELD(_idleSwayFadeOut)
-        .RI2VAR_FIELD(_lipSyncMode)
-        .RI2VAR_FIELD(_lipSyncFrequency)
-        .RI2VAR_FIELD(_voiceCondition)
-        .RI2VAR_FIELD(_levelScale)
-        .RI2VAR_FIELD(_levelSmoothing)
-        .RI2VAR_FIELD(_characterTables)
-        .RI2VAR_FIELD(_parameterTableName)
+        .RI2VAR_FIELD(motionSoundMode)
+        .RI2VAR_FIELD(eyeBlinkMode)
+        .RI2VAR_FIELD(idleSwayMode)
+        .RI2VAR_FIELD(idleSwayFadeIn)
+        .RI2VAR_FIELD(idleSwayFadeOut)
+        .RI2VAR_FIELD(lipSyncMode)
+        .RI2VAR_FIELD(lipSyncFrequency)
+        .RI2VAR_FIELD(voiceCondition)
+        .RI2VAR_FIELD(levelScale)
+        .RI2VAR_FIELD(levelSmoothing)
+        .RI2VAR_FIELD(characterTables)
+        .RI2VAR_FIELD(parameterTableName)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(FindCharacterTable);
 }

@@ -38,18 +38,18 @@ struct LipSyncCharacterTable : System::Object
 
 struct Marot2DSettings : System::Object
 {
-    int32_t _motionSoundMode;
-    int32_t _eyeBlinkMode;
-    int32_t _idleSwayMode;
-    float _idleSwayFadeIn;
-    float _idleSwayFadeOut;
-    int32_t _lipSyncMode;
-    float _lipSyncFrequency;
-    int32_t _voiceCondition;
-    float _levelScale;
-    bool _levelSmoothing;
-    ri2var::Array<LipSyncCharacterTable*>* _characterTables;
-    String* _parameterTableName;
+    int32_t motionSoundMode;
+    int32_t eyeBlinkMode;
+    int32_t idleSwayMode;
+    float idleSwayFadeIn;
+    float idleSwayFadeOut;
+    int32_t lipSyncMode;
+    float lipSyncFrequency;
+    int32_t voiceCondition;
+    float levelScale;
+    bool levelSmoothing;
+    ri2var::Array<LipSyncCharacterTable*>* characterTables;
+    String* parameterTableName;
 
     void Ctor();
     // The table of the character label, or null.

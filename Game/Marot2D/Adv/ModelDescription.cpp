@@ -78,7 +78,7 @@ List<String*>* Marot2DModelDescription::CollectSubFilePaths(Marot2DSettings* set
             {
                 add(WithModelSuffix(JsonText(JsonRequired(entry, Vocabulary::kFileJsonKey))));
                 Marot2DJsonValue* sound = JsonOptional(entry, Vocabulary::kSoundJsonKey);
-                if (settings->_motionSoundMode != 0 && sound != nullptr)
+                if (settings->motionSoundMode != 0 && sound != nullptr)
                     add(JsonText(sound));
             }
         }
@@ -148,19 +148,19 @@ void Marot2DSubFiles::Ctor(AssetFile* description)
     }
 }
 
-AssetFile* Marot2DSubFiles::Find(String* path)
+AssetFile* Marot2DSubFiles::GetSubFile(String* path)
 {
     return _files->get_Item(Marot2DModelDescription::CombinePath(_dir, path));
 }
 
 ri2var::Array<uint8_t>* Marot2DSubFiles::Bytes(String* path)
 {
-    return Find(path)->get_Bytes();
+    return GetSubFile(path)->get_Bytes();
 }
 
 String* Marot2DSubFiles::Text(String* path)
 {
-    return Find(path)->get_Text();
+    return GetSubFile(path)->get_Text();
 }
 
 void Marot2DSubFiles::Describe(ClassBuilder<Marot2DSubFiles>& c)
@@ -172,7 +172,7 @@ void Marot2DSubFiles::Describe(ClassBuilder<Marot2DSubFiles>& c)
         .RI2VAR_FIELD(_files, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Count)
-        .RI2VAR_METHOD(Find)
+        .RI2VAR_METHOD(GetSubFile)
         .RI2VAR_METHOD(Bytes)
         .RI2VAR_METHOD(Text);
 }

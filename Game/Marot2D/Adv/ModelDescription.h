@@ -44,7 +44,7 @@ struct Marot2DSubFiles : System::Object
     String* get_Dir() { return _dir; }
     // The file under the description's folder; a path never registered raises
     // KeyNotFoundException, a refused path its own error.
-    Zurad::AssetFile* Find(String* path);
+    Zurad::AssetFile* GetSubFile(String* path);
     ri2var::Array<uint8_t>* Bytes(String* path);
     String* Text(String* path);
 

@@ -76,6 +76,8 @@ void DescribeMarot2DAssembly(ri2var::AssemblyBuilder& assembly)
         .Add<Marot2DJson>()
         .Add<PhysicsPoint>()
         .Add<PhysicsLink>()
+        .Add<PhysicsSource>()
+        .Add<PhysicsTarget>()
         .Add<Marot2DPendulumPhysics>();
 }
 } // namespace

@@ -53,14 +53,26 @@ void PhysicsLink::Describe(ClassBuilder<PhysicsLink>& c)
         .Constructor<&Self::Ctor>();
 }
 
+void PhysicsSource::Describe(ClassBuilder<PhysicsSource>& c)
+{
+    using Self = PhysicsSource;
+    c.Name("Marot2D", "PhysicsSource").Parent<PhysicsLink>().Constructor<&Self::Ctor>();
+}
+
+void PhysicsTarget::Describe(ClassBuilder<PhysicsTarget>& c)
+{
+    using Self = PhysicsTarget;
+    c.Name("Marot2D", "PhysicsTarget").Parent<PhysicsLink>().Constructor<&Self::Ctor>();
+}
+
 // ---- Pendulum ----
 
 void Marot2DPendulumPhysics::Ctor()
 {
     _anchor = New<PhysicsPoint>();
     _bob = New<PhysicsPoint>();
-    _sources = New<List<PhysicsLink*>>();
-    _targets = New<List<PhysicsLink*>>();
+    _sources = New<List<PhysicsSource*>>();
+    _targets = New<List<PhysicsTarget*>>();
     Setup(kDefaultLength, kDefaultAirResistance, kDefaultMass);
 }
 
@@ -80,12 +92,12 @@ void Marot2DPendulumPhysics::Setup(float length, float airResistance, float mass
 
 void Marot2DPendulumPhysics::AddSource(int32_t kind, String* paramId, float scale, float weight)
 {
-    _sources->Add(New<PhysicsLink>(kind, paramId, scale, weight));
+    _sources->Add(New<PhysicsSource>(kind, paramId, scale, weight));
 }
 
 void Marot2DPendulumPhysics::AddTarget(int32_t kind, String* paramId, float scale, float weight)
 {
-    _targets->Add(New<PhysicsLink>(kind, paramId, scale, weight));
+    _targets->Add(New<PhysicsTarget>(kind, paramId, scale, weight));
 }
 
 float Marot2DPendulumPhysics::RodAngle()
@@ -125,7 +137,7 @@ void Marot2DPendulumPhysics::ApplySources(Marot2DModelBase* model)
 {
     for (int32_t i = _sources->get_Count() - 1; i >= 0; --i)
     {
-        PhysicsLink* source = _sources->get_Item(i);
+        PhysicsSource* source = _sources->get_Item(i);
         const float v = model->GetParameter(source->_paramId) * source->_scale;
         float& q = source->_kind == kSourceY             ? _anchor->_y
                    : source->_kind == kSourceGravityAngle ? _gravityAngle
@@ -138,7 +150,7 @@ void Marot2DPendulumPhysics::ApplyTargets(Marot2DModelBase* model)
 {
     for (int32_t i = _targets->get_Count() - 1; i >= 0; --i)
     {
-        PhysicsLink* target = _targets->get_Item(i);
+        PhysicsTarget* target = _targets->get_Item(i);
         const float value = target->_kind == kTargetAngularSpeed ? _angularSpeed : _angle;
         model->BlendParameter(target->_paramId, target->_scale * value, target->_weight);
     }

@@ -36,6 +36,26 @@ struct PhysicsLink : System::Object
     static void Describe(ri2var::ClassBuilder<PhysicsLink>& c);
 };
 
+// A parameter that moves the anchor (kind: x, y or gravity angle).
+struct PhysicsSource : PhysicsLink
+{
+    void Ctor(int32_t kind, String* paramId, float scale, float weight)
+    {
+        PhysicsLink::Ctor(kind, paramId, scale, weight);
+    }
+    static void Describe(ri2var::ClassBuilder<PhysicsSource>& c);
+};
+
+// A parameter the rod writes (kind: angle or angular speed).
+struct PhysicsTarget : PhysicsLink
+{
+    void Ctor(int32_t kind, String* paramId, float scale, float weight)
+    {
+        PhysicsLink::Ctor(kind, paramId, scale, weight);
+    }
+    static void Describe(ri2var::ClassBuilder<PhysicsTarget>& c);
+};
+
 struct Marot2DPendulumPhysics : System::Object
 {
     // Source kinds; any other value acts as kSourceX.
@@ -56,8 +76,8 @@ struct Marot2DPendulumPhysics : System::Object
     float _angularSpeed;
     int64_t _startTime;
     int64_t _lastTime;
-    List<PhysicsLink*>* _sources;
-    List<PhysicsLink*>* _targets;
+    List<PhysicsSource*>* _sources;
+    List<PhysicsTarget*>* _targets;
 
     void Ctor();
     void Setup(float length, float airResistance, float mass);

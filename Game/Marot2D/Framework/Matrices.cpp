@@ -229,9 +229,11 @@ void CanvasPlacementMatrix::Describe(ClassBuilder<CanvasPlacementMatrix>& c)
         .RI2VAR_METHOD(PlaceAt)
         .RI2VAR_METHOD(CenterAt)
         .RI2VAR_METHOD(AlignLeft)
+        .RI2VAR_METHOD(PlaceX)
         .RI2VAR_METHOD(AlignRight)
         .RI2VAR_METHOD(AlignCenterX)
         .RI2VAR_METHOD(AlignTop)
+        .RI2VAR_METHOD(PlaceY)
         .RI2VAR_METHOD(AlignBottom)
         .RI2VAR_METHOD(AlignCenterY);
 }

@@ -64,9 +64,13 @@ struct CanvasPlacementMatrix : FrameworkMatrix
     void PlaceAt(float x, float y) { SetTranslation(x, y); }
     void CenterAt(float x, float y) { SetTranslation(x - _width * At(0) * 0.5f, y - _height * At(5) * 0.5f); }
     void AlignLeft(float x) { SetTranslationX(x); }
+    // The canvas's left edge at x, as AlignLeft.
+    void PlaceX(float x) { SetTranslationX(x); }
     void AlignRight(float x) { SetTranslationX(x - _width * At(0)); }
     void AlignCenterX(float x) { SetTranslationX(x - _width * At(0) * 0.5f); }
     void AlignTop(float y) { SetTranslationY(y); }
+    // The canvas's top edge at y, as AlignTop.
+    void PlaceY(float y) { SetTranslationY(y); }
     void AlignBottom(float y) { SetTranslationY(y - _height * At(5)); }
     void AlignCenterY(float y) { SetTranslationY(y - _height * At(5) * 0.5f); }
 

@@ -152,6 +152,33 @@ TEST_F(AdvToolTest, AssetsLoadFromTheServerThenFromTheCacheInTheNextRun)
     EXPECT_EQ(RunTool("assets " + (m_Folder / "paths.txt")).exitCode, 1);
 }
 
+// A server that trickles a byte now and then, and one that takes the request and
+// says nothing: at its time limit the tool prints what it has and ends, its exit
+// no longer waiting for the transfers still in flight (they would keep it a
+// minute, the trickle for as long as the server goes on).
+TEST_F(AdvToolTest, AssetsEndAtTheTimeLimitWhateverTheServerStillSends)
+{
+    TestHttpServer server;
+    server.Route("/s/trickle.txt",
+                 [](HttpExchange& exchange)
+                 {
+                     exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+                     while (!exchange.Stopping() && exchange.Write("x"))
+                         exchange.Stall(0.5);
+                 });
+    server.Route("/s/silent.txt", [](HttpExchange& exchange) { exchange.Stall(120.0); });
+    std::ofstream(m_Folder / "paths.txt") << "s/trickle.txt\ns/silent.txt\n";
+    // The outer limit makes a tool that never ends a failed run (status 124).
+    const ToolRun run = RunProgram("timeout 60 " + std::string(ROVED_ADV_TOOL),
+                                   "assets --server " + server.URL("/") + " " + (m_Folder / "paths.txt") +
+                                       " --cache " + (m_Folder / "cache") + " --time-limit 1");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("trickle.txt (text): not loaded"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("silent.txt (text): not loaded"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cache files: 0"), std::string::npos) << run.output;
+    server.Stop();
+}
+
 TEST_F(AdvToolTest, SampleFilesLoadPlainEncodedAndFromABundleNamedByTheConvertFileList)
 {
     ToolRun sample = RunProgram(ROVED_SAMPLE_DATA_TOOL, m_Folder / "sample");

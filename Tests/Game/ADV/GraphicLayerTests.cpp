@@ -12,9 +12,18 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Camera.h"
+#include "Managed/Engine/Physics2D.h"
+#include "Managed/Engine/Screen.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+#include "Runtime/Physics2D/Physics2DBindings.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"
+#include "Tests/Runtime/UI/CanvasTestSupport.h"
 
 #include <cmath>
 
@@ -61,6 +70,28 @@ struct StateCrossFadeRecorder : RovedEngine::MonoBehaviour
             .RI2VAR_FIELD(_state)
             .RI2VAR_FIELD(_seconds)
             .RI2VAR_METHOD(CrossFade);
+    }
+};
+
+// A picture choice's callback: counts the pointer clicks it is given.
+struct ClickRecorder : System::Object
+{
+    int32_t _clicks;
+    RovedEngine::UI::BaseEventData* _last;
+
+    void OnClick(RovedEngine::UI::BaseEventData* eventData)
+    {
+        ++_clicks;
+        _last = eventData;
+    }
+    AdvGraphicClickCallback* Callback()
+    {
+        return ri2var::MakeDelegate<AdvGraphicClickCallback, &ClickRecorder::OnClick>(this);
+    }
+    static void Describe(ri2var::ClassBuilder<ClickRecorder>& c)
+    {
+        using Self = ClickRecorder;
+        c.Name("GraphicLayerTests", "ClickRecorder").RI2VAR_FIELD(_clicks).RI2VAR_FIELD(_last).RI2VAR_METHOD(OnClick);
     }
 };
 
@@ -184,6 +215,18 @@ TEST_F(GraphicLayerTest, AModelCrossFadesItsInstanceToTheStateTheSecondCellNames
     EXPECT_FLOAT_EQ(controller->_seconds, 0.3f);
 }
 
+TEST_F(GraphicLayerTest, AModelInstanceTakesItsLayersEngineLayerThroughout)
+{
+    Layer("Stage")->get_gameObject()->set_layer(9);
+    auto* object = ri2var::As<AdvGraphicObject3DModel>(Layer("Stage")->Draw(Str("Bg"), Arg("Model")));
+    ASSERT_NE(object, nullptr);
+    Settle();
+    RovedEngine::GameObject* instance = object->get_TargetObject();
+    ASSERT_TRUE(ToolKit::Exists(instance));
+    EXPECT_EQ(instance->get_layer(), 9);
+    EXPECT_EQ(instance->get_transform()->GetChild(0)->get_gameObject()->get_layer(), 9) << "the prefab's child";
+}
+
 // ---- 2D sprite objects ----
 
 TEST_F(GraphicLayerTest, QuickDrawsRemoveTheOldestAndKeepTheMiddleOneAboveTheNewest)
@@ -272,6 +315,149 @@ TEST_F(GraphicLayerTest, TheDrawArgumentReadsPositionsAndAPlayTypeFromItsCells)
         EXPECT_EQ(arg->get_HasPosition(), c.hasX || c.hasY);
         EXPECT_EQ(arg->get_Arg5Value(), c.playType);
     }
+}
+
+// ---- Clicks ----
+
+class GraphicClickTest : public GraphicLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        GraphicLayerTest::SetUp();
+        // The 2D physics the colliders join, and a screen for the camera's rays.
+        RegisterPhysics2DInternalCalls();
+        CreatePhysics2DWorld(Vector2f(0.0f, -9.81f));
+        CreatePhysics2DModule();
+        UseCanvasTestScreen(1000, 500);
+        // The star is an opaque square, so its traced outline is the whole square.
+        constexpr int32_t kSide = 16;
+        auto* texture = ri2var::New<RovedEngine::Texture2D>(kSide, kSide);
+        auto* pixels = ri2var::NewArray<RovedEngine::Color>(kSide * kSide);
+        for (RovedEngine::Color& pixel : *pixels)
+            pixel = RovedEngine::Color{1, 1, 1, 1};
+        texture->SetPixels(pixels);
+        texture->Apply();
+        texture->set_name(Str("star"));
+        AssetFileManager::GetInstance()->get_StaticAssetManager()->get_Assets()->Add(ri2var::New<StaticAsset>(texture));
+        m_Clicks = ri2var::New<ClickRecorder>();
+        // A camera looking along +z at the story's origin: its centre ray meets
+        // a picture at the origin, a corner's ray passes far beside it.
+        m_Camera = ri2var::New<RovedEngine::GameObject>(Str("ClickCamera"));
+        m_Camera->get_transform()->set_position(RovedEngine::Vector3{0, 0, -10});
+        m_Camera->AddComponent<RovedEngine::Camera>();
+        m_Raycaster = m_Camera->AddComponent<RovedEngine::UI::Physics2DRaycaster>();
+    }
+    void TearDown() override
+    {
+        GraphicLayerTest::TearDown();
+        DestroyPhysics2DModule();
+        DestroyPhysics2DWorld();
+    }
+    AdvGraphicObject* ShowStar()
+    {
+        AdvGraphicObject* object = Layer("Sky")->Draw(Str("Star"), Arg("Star"));
+        Settle();
+        return object;
+    }
+    // A tap as the input module makes it: the raycast at the screen point, then
+    // a pointer click on the front-most object hit. False when nothing is hit.
+    bool TapAt(float x, float y)
+    {
+        auto* data = ri2var::New<RovedEngine::UI::PointerEventData>(static_cast<RovedEngine::UI::EventSystem*>(nullptr));
+        data->position = RovedEngine::Vector2{x, y};
+        auto* hits = ri2var::New<System::Collections::Generic::List<RovedEngine::UI::RaycastResult>>();
+        m_Raycaster->Raycast(data, hits);
+        if (hits->get_Count() == 0)
+            return false;
+        data->pointerCurrentRaycast = hits->get_Item(0);
+        RovedEngine::UI::ExecuteEvents::Execute<RovedEngine::UI::IPointerClickHandler>(
+            hits->get_Item(0).get_gameObject(), data);
+        return true;
+    }
+    bool TapCentre()
+    {
+        return TapAt(float(RovedEngine::Screen::get_width()) / 2, float(RovedEngine::Screen::get_height()) / 2);
+    }
+    template <typename T> int CollidersOf(AdvGraphicObject* object)
+    {
+        int count = 0;
+        for (RovedEngine::Component* component : *object->get_ClickColliders())
+            count += ri2var::As<T>(component) != nullptr ? 1 : 0;
+        return count;
+    }
+
+    ClickRecorder* m_Clicks = nullptr;
+    RovedEngine::GameObject* m_Camera = nullptr;
+    RovedEngine::UI::Physics2DRaycaster* m_Raycaster = nullptr;
+};
+
+TEST_F(GraphicClickTest, ATapOnAClickablePictureRunsTheCallbackThroughItsColliderAndTrigger)
+{
+    AdvGraphicObject* star = ShowStar();
+    EXPECT_FALSE(TapCentre()) << "nothing to hit before clicks are on";
+
+    m_Graphics->AddClickEvent(Str("Star"), true, nullptr, m_Clicks->Callback());
+    RovedEngine::GameObject* sprite = ri2var::CallVirtual<&AdvGraphicObject::get_TargetObject>(star);
+    ASSERT_EQ(star->get_ClickColliders()->get_Count(), 1);
+    EXPECT_EQ(CollidersOf<RovedEngine::PolygonCollider2D>(star), 1) << "the flag traces the sprite";
+    EXPECT_EQ(star->get_ClickColliders()->get_Item(0)->get_gameObject(), sprite);
+    ASSERT_EQ(star->get_ClickTriggers()->get_Count(), 1);
+    EXPECT_EQ(star->get_ClickTriggers()->get_Item(0)->get_gameObject(), sprite);
+    Frame();
+
+    ASSERT_TRUE(TapCentre());
+    EXPECT_EQ(m_Clicks->_clicks, 1);
+    EXPECT_NE(ri2var::As<RovedEngine::UI::PointerEventData>(m_Clicks->_last), nullptr) << "the pointer event is passed on";
+    EXPECT_FALSE(TapAt(0, 0)) << "outside the picture";
+    EXPECT_EQ(m_Clicks->_clicks, 1);
+
+    // Turning clicks off removes what was added: the picture takes no more taps.
+    m_Graphics->RemoveClickEvent(Str("Star"));
+    EXPECT_EQ(star->get_ClickColliders()->get_Count(), 0);
+    EXPECT_EQ(star->get_ClickTriggers()->get_Count(), 0);
+    Frame();
+    EXPECT_FALSE(TapCentre());
+    EXPECT_EQ(m_Clicks->_clicks, 1);
+}
+
+TEST_F(GraphicClickTest, WithoutTheFlagABoxIsAddedAndAPictureWithItsOwnColliderKeepsIt)
+{
+    AdvGraphicObject* star = ShowStar();
+    m_Graphics->AddClickEvent(Str("Star"), false, nullptr, m_Clicks->Callback());
+    EXPECT_EQ(CollidersOf<RovedEngine::BoxCollider2D>(star), 1);
+    Frame();
+    ASSERT_TRUE(TapCentre());
+    EXPECT_EQ(m_Clicks->_clicks, 1);
+    m_Graphics->RemoveClickEvent(Str("Star"));
+    Frame();
+
+    // A collider already there is the click area: nothing is added, and turning
+    // clicks off leaves it in place.
+    RovedEngine::GameObject* sprite = ri2var::CallVirtual<&AdvGraphicObject::get_TargetObject>(star);
+    sprite->AddComponent<RovedEngine::BoxCollider2D>();
+    m_Graphics->AddClickEvent(Str("Star"), true, nullptr, m_Clicks->Callback());
+    EXPECT_EQ(star->get_ClickColliders()->get_Count(), 0);
+    EXPECT_EQ(star->get_ClickTriggers()->get_Count(), 1);
+    Frame();
+    ASSERT_TRUE(TapCentre());
+    EXPECT_EQ(m_Clicks->_clicks, 2);
+    m_Graphics->RemoveClickEvent(Str("Star"));
+    Frame();
+    EXPECT_TRUE(ToolKit::Exists(sprite->GetComponent<RovedEngine::BoxCollider2D>()));
+}
+
+TEST_F(GraphicClickTest, ClicksOnAnUnknownNameOrAnUnshownObjectChangeNothing)
+{
+    m_Log.Clear();
+    m_Graphics->AddClickEvent(Str("Nobody"), true, nullptr, m_Clicks->Callback());
+    EXPECT_EQ(ErrorsContaining("Nobody"), 1u);
+
+    // An object that shows nothing yet has no target to click.
+    AdvGraphicObject* empty = Layer("Sky")->CreateObject(Str("Empty"), Texture("Moon"), false);
+    m_Graphics->AddClickEvent(Str("Empty"), true, nullptr, m_Clicks->Callback());
+    EXPECT_FALSE(empty->get_IsClickEnabled());
+    EXPECT_FALSE(m_Graphics->ClickObject(Str("Empty")));
 }
 
 // ---- Save buffer ----

@@ -1,10 +1,13 @@
 // Sprite nodes as scene components: colour and order handed down a tree of
 // nodes, the size modes of the 2D sprite, and alpha fades that end by removing
-// their object.
+// their object; box colliders fitted to the sprites under an object.
 
 #include "Game/ADV/Presentation/Sprite2D.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Texture2D.h"
+#include "Runtime/Physics2D/Physics2DBindings.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <cmath>
@@ -179,5 +182,33 @@ TEST_F(Node2DTest, LocalBoundsOfACentredSpriteAreItsSizeAroundTheOrigin)
     EXPECT_NEAR(bounds.get_center().y, 0, 1e-5);
     EXPECT_NEAR(bounds.get_size().x, 2, 1e-5);
     EXPECT_NEAR(bounds.get_size().y, 1, 1e-5);
+}
+
+TEST_F(Node2DTest, ABoxColliderFitsTheSpritesUnderItsObjectAndIsAddedOnce)
+{
+    RegisterPhysics2DInternalCalls();
+    CreatePhysics2DWorld(Vector2f(0.0f, -9.81f));
+    CreatePhysics2DModule();
+    EXPECT_EQ(Sprite2D::AddBoxCollider2D(nullptr), nullptr);
+    Sprite2D* sprite = AddNode<Sprite2D>("Sprite");
+    sprite->set_Sprite(SpriteOfSize(200, 100));
+    RovedEngine::BoxCollider2D* box = Sprite2D::AddBoxCollider2D(sprite->get_gameObject());
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->get_offset().x, 0, 1e-5);
+    EXPECT_NEAR(box->get_offset().y, 0, 1e-5);
+    EXPECT_NEAR(box->get_size().x, 2, 1e-5);
+    EXPECT_NEAR(box->get_size().y, 1, 1e-5);
+
+    // A child sprite to the right widens the box, which stays the object's one.
+    Sprite2D* child = AddNode<Sprite2D>("Child");
+    child->get_transform()->SetParent(sprite->get_transform());
+    child->get_transform()->set_localPosition(RovedEngine::Vector3{2, 0, 0});
+    child->set_Sprite(SpriteOfSize(200, 100));
+    EXPECT_EQ(Sprite2D::AddBoxCollider2D(sprite->get_gameObject()), box);
+    EXPECT_NEAR(box->get_offset().x, 1, 1e-5);
+    EXPECT_NEAR(box->get_size().x, 4, 1e-5);
+    RovedEngine::Object::DestroyImmediate(sprite->get_gameObject());
+    DestroyPhysics2DModule();
+    DestroyPhysics2DWorld();
 }
 } // namespace

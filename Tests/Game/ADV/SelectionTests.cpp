@@ -4,6 +4,8 @@
 
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
+#include "Game/ADV/Presentation/AdvGraphicInfo.h"
+#include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -133,9 +135,13 @@ protected:
     }
     void ShowClickObjects()
     {
-        AdvGraphicLayer* layer = Graphics()->get_SpriteManager()->get_DefaultLayer();
         for (const char* name : {"Door", "Window", "Obj"})
-            layer->CreateObject(Str(name), ri2var::New<GraphicInfoList>(Str(name)), false);
+        {
+            GraphicInfoList* graphic = AdvGraphicResolver::ResolveFileName(m_Engine, Str(name));
+            Graphics()->get_SpriteManager()->DrawToLayerOrDefault(
+                nullptr, Str(name), ri2var::New<AdvGraphicDrawArg>(nullptr, graphic, false, 0.0f));
+        }
+        ASSERT_TRUE(RunUntil([this] { return !Graphics()->get_IsLoading(); }));
     }
     // Starts the label and plays until its choices wait for the player.
     bool PlayToChoices(const char* label)

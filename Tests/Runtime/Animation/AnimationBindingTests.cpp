@@ -73,7 +73,7 @@ protected:
         std::vector<LegacyCurveTarget> targets;
         std::vector<Transform*> roots;
         int32_t mask = 0;
-        binder.Bind(root, targets, roots, mask);
+        binder.BindLegacyCurves(root, targets, roots, mask);
         return targets;
     }
 };
@@ -281,7 +281,7 @@ TEST_F(AnimationBindingTest, MaterialAttributesBindIndexPropertyAndComponent)
     std::vector<LegacyCurveTarget> targets;
     std::vector<Transform*> roots;
     int32_t mask = -1;
-    binder.Bind(T(root), targets, roots, mask);
+    binder.BindLegacyCurves(T(root), targets, roots, mask);
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         const CurveTarget& target = targets[i].target;
@@ -320,7 +320,7 @@ TEST_F(AnimationBindingTest, TransformCurvesMarkTheirTransformsAndOnlyTopmostOne
     std::vector<LegacyCurveTarget> targets;
     std::vector<Transform*> roots;
     int32_t mask = 0;
-    binder.Bind(T(root), targets, roots, mask);
+    binder.BindLegacyCurves(T(root), targets, roots, mask);
     ASSERT_EQ(4u, targets.size());
     EXPECT_EQ(kBindTransformPosition, targets[0].target.kind);
     EXPECT_EQ(kBindFloat, targets[1].target.kind);

@@ -50,7 +50,7 @@ TEST(AvatarConstantTest, TheDefaultAvatarHoldsNothingAndFreesOnlyItsRecord)
                       avatar->m_AvatarToHumanIndices.count + avatar->m_RootChainIndices.count);
     EXPECT_EQ(-1, avatar->m_RootBoneIndex);
     ExpectNear4(float4{0, 0, 0, 1}, avatar->m_RootBoneX.q, 0.0f);
-    EXPECT_FALSE(AvatarHasHuman(*avatar));
+    EXPECT_FALSE(AvatarIsHuman(*avatar));
     EXPECT_EQ(1u, allocator.Allocations());
 
     AvatarFrameOutput* output = CreateAvatarFrameOutput(*avatar, allocator);
@@ -79,7 +79,7 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
 
     AvatarConstant* avatar =
         CreateAvatarConstant(avatarSkeleton, nullptr, nullptr, human, rootChain, 1, XformIdentity(), allocator);
-    EXPECT_TRUE(AvatarHasHuman(*avatar));
+    EXPECT_TRUE(AvatarIsHuman(*avatar));
     const std::vector<int32_t> toAvatar(avatar->m_HumanToAvatarIndices.begin(), avatar->m_HumanToAvatarIndices.end());
     const std::vector<int32_t> toHuman(avatar->m_AvatarToHumanIndices.begin(), avatar->m_AvatarToHumanIndices.end());
     std::vector<int32_t> expected(HumanBodyFixture::kNodeCount, -1);

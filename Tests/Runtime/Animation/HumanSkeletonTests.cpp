@@ -167,14 +167,14 @@ TEST(HumanBodyTest, ADescriptionLackingABoneItUsesMakesANonHumanAvatarWithOneErr
         Body body;
         AvatarConstant* whole = CreateAvatarConstant(body.skeleton, body.defaultPose, nullptr, body.human, nullptr, -1,
                                                      XformIdentity(), body.allocator);
-        EXPECT_TRUE(AvatarHasHuman(*whole));
+        EXPECT_TRUE(AvatarIsHuman(*whole));
         DestroyAvatarConstant(whole, body.allocator);
 
         c.damage(body);
         LogCapture capture;
         AvatarConstant* avatar = CreateAvatarConstant(body.skeleton, body.defaultPose, nullptr, body.human, nullptr,
                                                       -1, XformIdentity(), body.allocator);
-        EXPECT_FALSE(AvatarHasHuman(*avatar));
+        EXPECT_FALSE(AvatarIsHuman(*avatar));
         EXPECT_EQ(0u, avatar->m_HumanToAvatarIndices.count);
         EXPECT_EQ(1u, capture.Count());
         EXPECT_TRUE(capture.Contains(std::string("lacks ") + c.name));

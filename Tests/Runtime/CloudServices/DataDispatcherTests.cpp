@@ -175,6 +175,48 @@ TEST_F(DispatcherTest, ATimedOutSendKeepsItsEventsForTheRetry)
     EXPECT_EQ(0u, FolderCount(archive));
 }
 
+// Answers that are no answer, though their status reads as one: the batch is not
+// delivered, so its events stay archived and go again on the retry schedule.
+TEST_F(DispatcherTest, ABadAnswerIsNoDeliveryAndTheEventsStayForTheRetry)
+{
+    const struct
+    {
+        const char* name;
+        std::string answer;
+    } cases[] = {
+        {"a body longer than its Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokay, and more"},
+        {"bytes after the last chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\nand more"},
+        {"a redirect without a Location", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"},
+    };
+    StartServices();
+    size_t requests = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> bad{true};
+        server.Route("/events", [&bad, answer = c.answer](HttpExchange& exchange) {
+            if (bad)
+                exchange.Write(answer);
+            else
+                exchange.Respond(200, "");
+        });
+        Queue(2);
+        ASSERT_TRUE(WaitForRequests(requests + 1));
+        ASSERT_TRUE(WaitForWait(2));
+        EXPECT_EQ(1u, FolderCount(archive)) << "the undelivered session stays in the archive";
+
+        bad = false;
+        clock.AdvanceSeconds(2);
+        ASSERT_TRUE(WaitForRequests(requests + 2));
+        ASSERT_TRUE(WaitUntilIdle());
+        EXPECT_EQ(Request(requests).body, Request(requests + 1).body);
+        EXPECT_EQ("2", Request(requests + 1).Header("data_retry_count"));
+        EXPECT_EQ(0u, FolderCount(archive));
+        requests += 2;
+    }
+}
+
 TEST_F(DispatcherTest, LongRunsPauseBeforeTheTwentyFirstRequest)
 {
     config.maxEventsPerRequest = 1;

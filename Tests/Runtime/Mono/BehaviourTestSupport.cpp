@@ -140,18 +140,16 @@ Roved::Component* ScriptTest::AddComponent(GameObject& gameObject, int32_t class
     if (component == nullptr)
         return nullptr;
     component->ResetToDefaults();
-    if (!IsTransformClassID(classID))
-    {
-        gameObject.AddComponentInternal(component);
-        return component;
-    }
-    // As in the engine, the transform just added replaces the one the object had,
-    // taking over its parent and children, before it wakes: scripts reaching the
-    // object's transform then find the new one.
+    // As in the engine: attached, then fitted to what the object already holds
+    // (a collider to its sprite), then woken. A transform just added replaces the
+    // one the object had, taking over its parent and children, before it wakes:
+    // scripts reaching the object's transform then find the new one.
     gameObject.AttachComponentNoAwake(component);
     component->SetHideFlags(gameObject.GetHideFlags());
     gameObject.UpdateSupportedMessages();
-    GameObject::EnsureUniqueTransform(gameObject, true, true);
+    if (IsTransformClassID(classID))
+        GameObject::EnsureUniqueTransform(gameObject, true, true);
+    component->ResetFromContext();
     component->AwakeAfterLoad(gameObject.IsActiveInHierarchy() ? kAwakeActivation : kAwakeDefault);
     return component;
 }

@@ -1,6 +1,7 @@
 // The sprite renderer: its cached sprite and the sprite's users list, bounds with
 // mirroring, the external-alpha keyword on its materials, its render nodes and
-// their records, vertex colours, its stored form and the renderer listing.
+// their records, vertex colours, its stored form, the renderer listing and the
+// animation curve that swaps its sprite.
 
 #include "Managed/Engine/SpriteRenderer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
@@ -111,6 +113,29 @@ TEST_F(SpriteRendererTest, CachesItsSpriteAndForgetsItWhenTheSpriteGoes)
     EXPECT_EQ(renderer.GetCachedSprite(), nullptr);
     SharedSpriteRenderData* none = renderer.GetSharedRenderData();
     EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(SpriteRendererTest, AnObjectReferenceCurveOnItsSpriteSwapsTheSprite)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer("animated");
+    Sprite& first = MakeQuadSprite(Rectf{0, 0, 200, 100});
+    Sprite& second = MakeQuadSprite(Rectf{0, 0, 100, 100});
+    renderer.SetSprite(first.GetInstanceID());
+    SpriteRendererAnimationBinding binding;
+    CurveBindingKey key;
+    key.isObjectReference = 1;
+    for (const char* refused : {"m_Sprite.x", "m_Color", "sprite"})
+        EXPECT_FALSE(binding.GenerateBinding(refused, true, key)) << refused;
+    EXPECT_FALSE(binding.GenerateBinding("m_Sprite", false, key)) << "a float curve";
+    ASSERT_TRUE(binding.GenerateBinding("m_Sprite", true, key));
+    CurveTarget target;
+    target.targetObject = &renderer;
+    EXPECT_EQ(binding.GetBindingType(renderer, key, target), ClassID::Sprite) << "the references are sprites";
+
+    EXPECT_EQ(binding.GetObjectReference(target), first.GetInstanceID());
+    binding.SetObjectReference(target, second.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedSprite(), &second);
+    EXPECT_EQ(binding.GetObjectReference(target), second.GetInstanceID());
 }
 
 TEST_F(SpriteRendererTest, MirroringMirrorsTheBoundsAroundThePivot)

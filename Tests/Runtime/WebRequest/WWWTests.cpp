@@ -8,6 +8,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cstdio>
+#include <sys/wait.h>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -409,3 +410,97 @@ TEST_F(WWWTest, ABundleRequestStreamsIntoTheCacheAndThenNeedsNoTransfer)
     ASSERT_NE(cached, nullptr);
 }
 } // namespace
+
+// ---- roved-fetch against bad answers ----
+
+namespace
+{
+struct FetchRun
+{
+    int exitStatus = -1;
+    std::string output;
+};
+
+FetchRun RunFetchTool(const std::string& arguments)
+{
+    // The time limit turns a transfer that never ends into a failed run (status 124).
+    const std::string command = "timeout 60 " + std::string(ROVED_FETCH_TOOL) + " " + arguments + " 2>&1";
+    FetchRun run;
+    FILE* tool = ::popen(command.c_str(), "r");
+    if (tool == nullptr)
+        return run;
+    char line[512];
+    while (std::fgets(line, sizeof(line), tool) != nullptr)
+        run.output += line;
+    const int status = ::pclose(tool);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+} // namespace
+
+// Answers that are no file, whatever their status says: the tool reports each as a
+// failure and ends with status 1.
+TEST_F(WWWTest, RovedFetchFailsEveryAnswerThatIsNoFile)
+{
+    const struct
+    {
+        const char* path;
+        std::string answer;
+        const char* error;
+    } cases[] = {
+        {"/longer", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello world",
+         "the body is longer than the 5 bytes its response announced"},
+        {"/after-chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\nmore",
+         "bytes followed the body's last chunk"},
+        {"/no-location", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n",
+         "Encountered invalid redirect (missing Location header?)"},
+        {"/empty-location", "HTTP/1.1 301 Moved Permanently\r\nLocation: \r\nContent-Length: 0\r\n\r\n",
+         "Encountered invalid redirect (missing Location header?)"},
+        {"/unusable-location", "HTTP/1.1 302 Found\r\nLocation: http://[::1\r\nContent-Length: 0\r\n\r\n",
+         "invalid location"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_Server.Route(c.path, [answer = c.answer](HttpExchange& exchange) { exchange.Write(answer); });
+        const FetchRun run = RunFetchTool("'" + m_Server.URL(c.path) + "'");
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_NE(run.output.find("state: failed"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
+    }
+}
+
+// A bundle whose whole bytes come with more after them (its length announced as
+// the bundle's own) or after a redirect without a target: the cached fetch fails
+// and keeps nothing, so the next run asks the server again and caches the bundle.
+TEST_F(WWWTest, RovedFetchCachesNothingOfAFailedTransfer)
+{
+    const std::string bundle = ReadFile(Build(HeroBundle()));
+    const std::string library = m_Folder.Path() + "/Library";
+    const struct
+    {
+        const char* path;
+        std::string answer;
+    } cases[] = {
+        {"/longer.bundle",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bundle.size()) + "\r\n\r\n" + bundle + "and more"},
+        {"/no-location.bundle", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_Server.Route(c.path, [answer = c.answer](HttpExchange& exchange) { exchange.Write(answer); });
+        const std::string arguments = "--cached 4 --library '" + library + "' '" + m_Server.URL(c.path) + "'";
+        const FetchRun failed = RunFetchTool(arguments);
+        EXPECT_EQ(failed.exitStatus, 1) << failed.output;
+        EXPECT_NE(failed.output.find("error: "), std::string::npos) << failed.output;
+        EXPECT_EQ(failed.output.find("bundle 'hero'"), std::string::npos) << failed.output;
+
+        const size_t requests = m_Server.GetRequestCount();
+        m_Server.Route(c.path, InThreePieces(bundle));
+        const FetchRun fetched = RunFetchTool(arguments);
+        EXPECT_EQ(fetched.exitStatus, 0) << fetched.output;
+        EXPECT_NE(fetched.output.find("bundle 'hero': 4 assets"), std::string::npos) << fetched.output;
+        EXPECT_EQ(m_Server.GetRequestCount(), requests + 1);
+    }
+}

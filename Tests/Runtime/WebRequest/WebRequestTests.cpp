@@ -77,7 +77,10 @@ TEST_F(WebRequestTest, RedirectsAreFollowedUpToTheLimit)
 
     m_Server.Route("/nowhere", [](HttpExchange& exchange) { exchange.Respond(302, ""); });
     WebRequestPtr noLocation = Fetch(m_Server.URL("/nowhere"));
-    // Without a Location the redirect is a final answer, not an invalid redirect.
+    // A redirect without a Location is no answer: the request fails as an invalid
+    // redirect, and the redirect's status stays the response code seen.
+    EXPECT_EQ(noLocation->GetState(), RovedWebRequest::kStateFailed);
+    EXPECT_EQ(noLocation->GetErrorCode(), kWebErrorInvalidRedirect);
     EXPECT_EQ(noLocation->GetResponseCode(), 302);
 }
 
@@ -274,6 +277,9 @@ TEST_F(WebRequestTest, BrokenResponsesFailNamingWhatWentWrong)
          "Content-Length fields disagree (4 and 9)"},
         {"/no-colon", "HTTP/1.1 200 OK\r\nNoColonHere\r\nContent-Length: 2\r\n\r\nok", "without colon"},
         {"/short-body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b", "90 bytes remaining"},
+        {"/long-body", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokay", "longer than the 2 bytes"},
+        {"/after-chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\nmore",
+         "bytes followed the body's last chunk"},
         {"/bad-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", "chunk"},
         {"/garbage", "garbage without a status line\r\n\r\nbody", "HTTP/0.9"},
         {"/reset", "", "reset"},

@@ -108,7 +108,7 @@ void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& allocato
     allocator.Deallocate(constant);
 }
 
-bool AvatarHasHuman(const AvatarConstant& constant)
+bool AvatarIsHuman(const AvatarConstant& constant)
 {
     const HumanBodyData* human = constant.m_HumanData.Get();
     return human != nullptr && !human->humanSkeleton.IsNull() && human->humanSkeleton->nodeCount > 0;
@@ -139,7 +139,7 @@ void DestroyAvatarMotionState(AvatarMotionState* state, memory::Allocator& alloc
 AvatarFrameOutput* CreateAvatarFrameOutput(const AvatarConstant& constant, memory::Allocator& allocator)
 {
     AvatarFrameOutput* output = NewAlignedRecord<AvatarFrameOutput>(allocator);
-    if (!constant.m_AvatarSkeleton.IsNull() && AvatarHasHuman(constant))
+    if (!constant.m_AvatarSkeleton.IsNull() && AvatarIsHuman(constant))
     {
         const Skeleton& humanSkeleton = *constant.m_HumanData->humanSkeleton;
         output->humanPoseA = CreateSkeletonPose(humanSkeleton, allocator);

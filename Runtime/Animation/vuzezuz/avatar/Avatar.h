@@ -95,7 +95,7 @@ AvatarConstant* CreateAvatarConstant(const Skeleton* skeleton, const SkeletonPos
                                      memory::Allocator& allocator);
 void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator);
 // A set human description with a non-empty human skeleton.
-bool AvatarHasHuman(const AvatarConstant& constant);
+bool AvatarIsHuman(const AvatarConstant& constant);
 
 AvatarFrameInput* CreateAvatarFrameInput(memory::Allocator& allocator);
 void DestroyAvatarFrameInput(AvatarFrameInput* input, memory::Allocator& allocator);

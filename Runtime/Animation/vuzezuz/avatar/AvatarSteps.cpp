@@ -30,7 +30,7 @@ float4 TransformPoint(const Xform& x, const float4& p)
 
 bool HumanStepsRun(const AvatarConstant& constant, const AvatarScratch& scratch, const AvatarFrameOutput& output)
 {
-    return AvatarHasHuman(constant) && scratch.humanPoseB != nullptr && output.humanPoseA != nullptr;
+    return AvatarIsHuman(constant) && scratch.humanPoseB != nullptr && output.humanPoseA != nullptr;
 }
 
 // Rotations as vectors of per-axis angles (twice the half-angle arctangents).
@@ -81,7 +81,7 @@ bool IKActive(const HumanPose& pose)
 void ComputeFeetPivot(const AvatarConstant& constant, const AvatarFrameInput& input, AvatarMotionState& memory,
                       AvatarFrameOutput& output, AvatarScratch& scratch)
 {
-    if (!AvatarHasHuman(constant) || scratch.motion == nullptr || scratch.humanPoseB == nullptr)
+    if (!AvatarIsHuman(constant) || scratch.motion == nullptr || scratch.humanPoseB == nullptr)
         return;
     MotionState& motion = *scratch.motion;
     Xform delta = GetMotionDeltaTransform(motion);
@@ -123,7 +123,7 @@ void ApplyRootMotionToAvatar(const AvatarConstant& constant, const AvatarFrameIn
     if (scratch.motion == nullptr)
         return;
     Xform delta = GetMotionDeltaTransform(*scratch.motion);
-    if (AvatarHasHuman(constant))
+    if (AvatarIsHuman(constant))
         delta.t = delta.t * constant.m_HumanData->bodyScale;
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);
 }

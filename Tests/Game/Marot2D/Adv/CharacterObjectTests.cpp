@@ -76,7 +76,7 @@ TEST_F(CharacterObjectTest, LipSyncModeOneLeavesTheMouthAndOtherModesRelaxIt)
     };
     for (const Case c : {Case{1, 1.0f}, Case{4, 0.2f}, Case{-1, 0.2f}})
     {
-        m_Hook->get_Settings()->_lipSyncMode = c.mode;
+        m_Hook->get_Settings()->lipSyncMode = c.mode;
         Marot2DObject* student = Student();
         Marot2DRovedModel* model = student->get_Model()->get_Model();
         gClockMSec = 100;

@@ -40,7 +40,7 @@ int64_t SceneClock()
 }
 
 int32_t gClicks = 0;
-void CountClick()
+void CountClick(RovedEngine::UI::BaseEventData*)
 {
     ++gClicks;
 }
@@ -139,7 +139,7 @@ TEST_F(CharacterSceneTest, OnlyThisCharactersVoiceMovesTheMouthAndConditionTwoNe
     {
         SCOPED_TRACE(std::string(c.voiceOf) + " speaking, page of " + c.speaker + ", condition " +
                      std::to_string(c.condition));
-        m_Settings->_voiceCondition = c.condition;
+        m_Settings->voiceCondition = c.condition;
         Marot2DObject* student = Student();
         ASSERT_NE(student->get_Model(), nullptr);
         // Waiting for input: the text source stays off, so only the voice can open the mouth.
@@ -158,8 +158,8 @@ TEST_F(CharacterSceneTest, TheTypedTextShapesTheMouthUntilTheVoiceSpokeThenWaits
     auto* open = ri2var::New<LipSyncVowelShape>(u'\u3042');
     open->_values->Add(ri2var::New<LipSyncParamValue>(S("MouthOpen"), 1.0f));
     table->_shapes->Add(open);
-    m_Settings->_characterTables = ri2var::NewArray<LipSyncCharacterTable*>(1);
-    m_Settings->_characterTables->Data()[0] = table;
+    m_Settings->characterTables = ri2var::NewArray<LipSyncCharacterTable*>(1);
+    m_Settings->characterTables->Data()[0] = table;
     Marot2DObject* student = Student();
     ASSERT_NE(student->get_Model(), nullptr);
 
@@ -201,7 +201,7 @@ TEST_F(CharacterSceneTest, TheParameterTableRowOfTheLabelFeedsTheModelEveryFrame
     Frame(student);
     EXPECT_FLOAT_EQ(model->GetParameter(S("P")), 0.7f) << "fed again on the next frame";
 
-    m_Settings->_parameterTableName = S("");
+    m_Settings->parameterTableName = S("");
     Marot2DObject* unfed = Student();
     Frame(unfed);
     EXPECT_FLOAT_EQ(unfed->get_Model()->get_Model()->GetParameter(S("P")), 0.0f) << "an empty name feeds nothing";
@@ -290,6 +290,12 @@ TEST_F(CharacterSceneTest, BoxClickCollidersTakeTheModelsBoundsInTheirOwnSpace)
     RovedEngine::Rect bounds{};
     ASSERT_TRUE(student->GetBounds(bounds));
     ASSERT_GT(bounds.get_width(), 0.0f);
+    // The student's one hit area is her whole box.
+    auto* areas = student->get_Model()->GetAllAreaRects(student->get_transform()->get_localToWorldMatrix());
+    ASSERT_EQ(areas->get_Count(), 1);
+    RovedEngine::Rect head{};
+    ASSERT_TRUE(areas->TryGetValue(S("Head"), head));
+    EXPECT_FLOAT_EQ(head.get_width(), bounds.get_width());
     graphic->FitClickColliders();
     EXPECT_NEAR(box->get_offset().x, (bounds.get_center().x - 1.0f) / 2.0f, 1e-5f);
     EXPECT_NEAR(box->get_offset().y, (bounds.get_center().y - 1.0f) / 4.0f, 1e-5f);

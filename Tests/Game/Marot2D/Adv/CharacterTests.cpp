@@ -26,7 +26,7 @@ protected:
     std::vector<std::string> Paths(const char* json, int32_t motionSoundMode = 0)
     {
         auto* settings = ri2var::New<Marot2DSettings>();
-        settings->_motionSoundMode = motionSoundMode;
+        settings->motionSoundMode = motionSoundMode;
         std::vector<std::string> paths;
         for (String* path : *Marot2DModelDescription::CollectSubFilePaths(settings, Marot2D::Marot2DJson::Parse(S(json)),
                                                                           S("chara/student")))
@@ -157,8 +157,8 @@ TEST_F(IdleSwayTest, TheSwayFadesInToItsAmplitudesAndFadesOutWritingZeroOnce)
         EXPECT_NEAR(Param(model, ids[k]), amplitudes[k], 1e-3f) << ids[k];
     }
 
-    settings->_idleSwayMode = 1;
-    settings->_idleSwayFadeOut = 0.0f;
+    settings->idleSwayMode = 1;
+    settings->idleSwayFadeOut = 0.0f;
     sway->Step(model, settings, false, false, 1.0f, 0.016f);
     EXPECT_EQ(sway->GetState(), Marot2DIdleSway::kFadingOut);
     EXPECT_EQ(sway->GetWeight(), 0.0f);

@@ -248,6 +248,38 @@ TEST_F(MatrixTest, ACanvasIsPlacedCentredAtItsScale)
     EXPECT_FLOAT_EQ(placement->MapY(720.0f), -3.6f);
 }
 
+TEST_F(MatrixTest, EachAlignmentPutsItsEdgeOrCentreOfTheScaledCanvasAtTheValue)
+{
+    // A 200 x 100 canvas at half scale (y flipped): 100 units wide, -50 high.
+    struct Case
+    {
+        const char* name;
+        void (CanvasPlacementMatrix::*align)(float);
+        bool horizontal;
+        float expected;
+    };
+    const Case cases[] = {
+        {"AlignLeft", &CanvasPlacementMatrix::AlignLeft, true, 10.0f},
+        {"PlaceX", &CanvasPlacementMatrix::PlaceX, true, 10.0f},
+        {"AlignRight", &CanvasPlacementMatrix::AlignRight, true, 10.0f - 100.0f},
+        {"AlignCenterX", &CanvasPlacementMatrix::AlignCenterX, true, 10.0f - 50.0f},
+        {"AlignTop", &CanvasPlacementMatrix::AlignTop, false, 10.0f},
+        {"PlaceY", &CanvasPlacementMatrix::PlaceY, false, 10.0f},
+        {"AlignBottom", &CanvasPlacementMatrix::AlignBottom, false, 10.0f + 50.0f},
+        {"AlignCenterY", &CanvasPlacementMatrix::AlignCenterY, false, 10.0f + 25.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto* placement = ri2var::New<CanvasPlacementMatrix>(200.0f, 100.0f);
+        placement->SetScaling(0.5f, -0.5f);
+        placement->SetTranslation(3.0f, 4.0f);
+        (placement->*c.align)(10.0f);
+        // The other axis keeps its translation.
+        EXPECT_FLOAT_EQ(placement->MapX(0.0f), c.horizontal ? c.expected : 3.0f) << c.name;
+        EXPECT_FLOAT_EQ(placement->MapY(0.0f), c.horizontal ? 4.0f : c.expected) << c.name;
+    }
+}
+
 TEST_F(MatrixTest, ViewportsZoomWithinTheirLimitsAndFacesSettleOnTheirTarget)
 {
     auto* view = ri2var::New<ViewportMatrix>();
