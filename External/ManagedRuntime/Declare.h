@@ -635,6 +635,19 @@ public:
         return *this;
     }
 
+    // Applies to a parameter (by position) of the method declared last.
+    template <typename A, typename... Args>
+    ClassBuilder& ParameterAttribute(int32_t position, const Args&... arguments)
+    {
+        if (m_LastMethod == nullptr || position < 0 || size_t(position) >= m_LastMethod->parameters.size())
+            FailDeclaration("ParameterAttribute must follow a method with that parameter in class",
+                            m_Class->name.c_str());
+        m_LastMethod->parameterAttributes.resize(m_LastMethod->parameters.size());
+        m_LastMethod->parameterAttributes[size_t(position)].push_back(
+            CustomAttribute{ClassOf<A>(), {AttributeArgumentOf(arguments)...}});
+        return *this;
+    }
+
     // Applies to the field or method declared last.
     template <typename A, typename... Args> ClassBuilder& Attribute(const Args&... arguments)
     {
@@ -702,6 +715,7 @@ public:
         method->isGenericDefinition = true;
         m_Class->methods.push_back(method);
         m_LastAttributes = &method->attributes;
+        m_LastMethod = method;
         return *this;
     }
 
@@ -739,6 +753,7 @@ private:
     {
         m_Class->fields.push_back(field);
         m_LastAttributes = &field->attributes;
+        m_LastMethod = nullptr;
         return *this;
     }
 
@@ -766,6 +781,7 @@ private:
         MethodHandle<Fn>::method.store(method, std::memory_order_release);
         m_Class->methods.push_back(method);
         m_LastAttributes = &method->attributes;
+        m_LastMethod = method;
         return *this;
     }
 
@@ -776,6 +792,7 @@ private:
 
     Class* m_Class;
     std::vector<CustomAttribute>* m_LastAttributes = nullptr;
+    ri2var::Method* m_LastMethod = nullptr;
 };
 
 // The built-in classes of C++ types without a Describe of their own.

@@ -1,6 +1,7 @@
 #include "External/ManagedRuntime/Diagnostics.h"
 
 #include <chrono>
+#include <vector>
 
 using namespace ri2var;
 
@@ -22,7 +23,28 @@ void ParameterInfo::Describe(ClassBuilder<ParameterInfo>& c)
     using Self = ParameterInfo;
     c.Name("System.Reflection", "ParameterInfo")
         .RI2VAR_FIELD(_parameterType, kFieldPrivate)
-        .RI2VAR_METHOD(get_ParameterType);
+        .RI2VAR_FIELD(_method, kFieldPrivate)
+        .RI2VAR_FIELD(_position, kFieldPrivate)
+        .RI2VAR_METHOD(get_ParameterType)
+        .RI2VAR_METHOD(get_Position)
+        .RI2VAR_METHOD(GetCustomAttributes);
+}
+
+ri2var::Array<Object*>* ParameterInfo::GetCustomAttributes(Type* attributeType, bool)
+{
+    if (attributeType == nullptr)
+        RaiseNullReference();
+    ri2var::Class* wanted = ClassFromSystemType(attributeType);
+    const ri2var::Method* method = RuntimeMethod(_method);
+    std::vector<const ri2var::CustomAttribute*> matches;
+    if (size_t(_position) < method->parameterAttributes.size())
+        for (const ri2var::CustomAttribute& attribute : method->parameterAttributes[size_t(_position)])
+            if (ClassInheritsFrom(attribute.klass, wanted))
+                matches.push_back(&attribute);
+    auto* result = static_cast<ri2var::Array<Object*>*>(ArrayNew(wanted, matches.size()));
+    for (size_t i = 0; i < matches.size(); ++i)
+        result->Data()[i] = CreateAttributeInstance(*matches[i]);
+    return result;
 }
 
 String* MethodBase::get_Name()
@@ -44,6 +66,8 @@ ri2var::Array<ParameterInfo*>* MethodBase::GetParameters()
     {
         auto* parameter = New<ParameterInfo>();
         parameter->_parameterType = reinterpret_cast<Type*>(ClassGetSystemType(parameters[i]->klass));
+        parameter->_method = _method;
+        parameter->_position = int32_t(i);
         result->Data()[i] = parameter;
     }
     return result;

@@ -14,8 +14,13 @@ namespace System::Reflection
 struct ParameterInfo : Object
 {
     Type* _parameterType;
+    void* _method; // the runtime's const ri2var::Method* the parameter belongs to
+    int32_t _position;
 
     Type* get_ParameterType() { return _parameterType; }
+    int32_t get_Position() { return _position; }
+    // New instances of the parameter's attributes of that type (or derived).
+    ri2var::Array<Object*>* GetCustomAttributes(Type* attributeType, bool inherit);
     static void Describe(ri2var::ClassBuilder<ParameterInfo>& c);
 };
 

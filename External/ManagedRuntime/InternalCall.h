@@ -45,6 +45,10 @@ bool ListInternalCallInUse(const char* signature);
 // The full signatures of every call that code linked into this program makes.
 std::vector<const char*> InternalCallsInUse();
 
+// The one static cell per wrapper that holds its resolved implementation: empty
+// until the first successful resolution, never reset by the runtime afterwards.
+template <typename Function> using InternalCallCell = std::atomic<Function>;
+
 template <SignatureText Signature, typename ManagedFunction> struct InternalCall;
 
 template <SignatureText Signature, typename R, typename... A> struct InternalCall<Signature, R(A...)>
@@ -67,7 +71,7 @@ template <SignatureText Signature, typename R, typename... A> struct InternalCal
 
     // The resolved implementation; written once, by whichever thread resolves first
     // (a test that runs twice clears it to start unresolved).
-    static inline std::atomic<Function> cell{nullptr};
+    static inline InternalCallCell<Function> cell{nullptr};
 
 private:
     [[gnu::noinline, gnu::cold]] static Function Resolve()

@@ -163,6 +163,9 @@ struct Method
     // inside the interface's block.
     int32_t slot = -1;
     std::vector<CustomAttribute> attributes;
+    // Per parameter (by position), the attributes its declaration carries (for
+    // example the source text of its default value); empty when none has any.
+    std::vector<std::vector<CustomAttribute>> parameterAttributes;
     // Where the method's body lives, when its declaration says so (stack traces
     // show it); null and 0 otherwise.
     const char* sourceFile = nullptr;

@@ -465,6 +465,26 @@ String* Uri::get_AbsoluteUri()
     return StringNew(escaped.c_str());
 }
 
+String* Uri::EscapeDataString(String* text)
+{
+    if (text == nullptr)
+        Throw<ArgumentNullException>("stringToEscape");
+    std::string escaped;
+    for (unsigned char c : StringToUTF8(text))
+    {
+        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~')
+            escaped += char(c);
+        else
+        {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return StringNew(escaped.c_str());
+}
+
 String* Uri::GetComponents(UriComponents components, UriFormat format)
 {
     if (!_isAbsolute)
@@ -563,6 +583,9 @@ void Describe(ClassBuilder<UriFormat>& c)
 void Uri::Describe(ClassBuilder<Uri>& c)
 {
     using Self = Uri;
-    c.Name("System", "Uri").RI2VAR_FIELD(_source, kFieldPrivate).RI2VAR_FIELD(_isAbsolute, kFieldPrivate);
+    c.Name("System", "Uri")
+        .RI2VAR_FIELD(_source, kFieldPrivate)
+        .RI2VAR_FIELD(_isAbsolute, kFieldPrivate)
+        .RI2VAR_METHOD(EscapeDataString);
 }
 } // namespace System

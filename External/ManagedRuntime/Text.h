@@ -173,6 +173,9 @@ struct Uri : Object
     // address without user information, query and fragment, as logs show it. Only
     // UriFormat::UriEscaped is supported.
     String* GetComponents(UriComponents components, UriFormat format);
+    // The text's UTF-8 bytes with everything but letters, digits and "-._~"
+    // percent-escaped (upper-case digits); null raises ArgumentNullException.
+    static String* EscapeDataString(String* text);
     static void Describe(ri2var::ClassBuilder<Uri>& c);
 };
 } // namespace System

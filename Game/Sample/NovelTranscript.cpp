@@ -407,7 +407,7 @@ void NovelTranscript::FollowBacklog()
 void NovelTranscript::ScreenBand(RovedEngine::GameObject* item, int32_t& top, int32_t& bottom)
 {
     auto* corners = NewArray<RovedEngine::Vector3>(4);
-    Cast<RovedEngine::RectTransform>(item->get_transform())->GetWorldCorners(corners);
+    Cast<RovedEngine::RectTransform>(item->get_transform())->FillWorldCorners(corners);
     RovedEngine::Camera* camera = m_Camera->get_CachedCamera();
     const float cameraY = camera->get_transform()->get_position().y;
     const RovedEngine::Rect view = m_Camera->get_CameraRect();

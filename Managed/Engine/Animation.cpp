@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Animator.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -168,8 +169,15 @@ void AnimationEvent::Describe(ClassBuilder<AnimationEvent>& c)
         .RI2VAR_METHOD(set_stringParameter)
         .RI2VAR_METHOD(set_floatParameter)
         .RI2VAR_METHOD(set_intParameter)
-        .RI2VAR_METHOD(get_isFiredByLegacy)
-        .RI2VAR_METHOD(get_isFiredByAnimator);
+        .RI2VAR_METHOD(get_firedByAnimation)
+        .RI2VAR_METHOD(get_firedByAnimator)
+        .RI2VAR_METHOD(set_objectReferenceParameter)
+        .RI2VAR_METHOD(get_messageOptions)
+        .RI2VAR_METHOD(set_messageOptions)
+        .RI2VAR_METHOD(get_data)
+        .Attribute<System::ObsoleteAttribute>("Use stringParameter instead")
+        .RI2VAR_METHOD(set_data)
+        .Attribute<System::ObsoleteAttribute>("Use stringParameter instead");
 }
 
 void Animation::StateEnumerator::Describe(ClassBuilder<StateEnumerator>& c)
@@ -195,6 +203,7 @@ void Animation::Describe(ClassBuilder<Animation>& c)
         .Sealed()
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float, PlayMode))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(2, "PlayMode.StopSameLayer")
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*, float))
         .RI2VAR_OVERLOAD(CrossFade, void(System::String*))
         .RI2VAR_METHOD(GetStateCount)

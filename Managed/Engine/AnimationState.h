@@ -138,8 +138,14 @@ struct AnimationEvent : System::Object
     AnimationState* get_animationState();
     AnimatorStateInfo get_animatorStateInfo();
     AnimatorClipInfo get_animatorClipInfo();
-    bool get_isFiredByLegacy() { return m_Source == 1; }
-    bool get_isFiredByAnimator() { return m_Source == 2; }
+    bool get_firedByAnimation() { return m_Source == 1; }
+    bool get_firedByAnimator() { return m_Source == 2; }
+    void set_objectReferenceParameter(Object* value) { m_ObjectReferenceParameter = value; }
+    int32_t get_messageOptions() { return m_MessageOptions; }
+    void set_messageOptions(int32_t value) { m_MessageOptions = value; }
+    // The older name of the string parameter.
+    System::String* get_data() { return m_StringParameter; }
+    void set_data(System::String* value) { m_StringParameter = value; }
 
     static void Describe(ri2var::ClassBuilder<AnimationEvent>& c);
 };

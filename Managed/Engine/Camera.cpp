@@ -97,7 +97,7 @@ void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t coun
 {
     if (group == nullptr)
         RaiseNullReference();
-    if (group->m_OnStateChanged == nullptr || count < 1 || events == 0)
+    if (group->stateChanged == nullptr || count < 1 || events == 0)
         return;
     const auto* records = reinterpret_cast<const uint8_t*>(events);
     for (int32_t i = 0; i < count; ++i)
@@ -106,7 +106,7 @@ void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t coun
         std::memcpy(&sphere.m_Index, records + i * 8, sizeof(int32_t));
         sphere.m_PrevState = records[i * 8 + 4];
         sphere.m_ThisState = records[i * 8 + 5];
-        StateChanged* listener = group->m_OnStateChanged;
+        StateChanged* listener = group->stateChanged;
         if (listener == nullptr)
             RaiseNullReference();
         listener->Invoke(sphere);
@@ -118,7 +118,7 @@ void CullingGroup::Finalize()
     FinalizeAfterRelease(this,
                          [this]
                          {
-                             if (m_Ptr != 0)
+                             if (nativeGroup != 0)
                                  FinalizerFailure();
                          });
 }
@@ -129,8 +129,8 @@ void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
     c.Name("RovedEngine", "CullingGroup")
         .Sealed()
         .Nested<StateChanged>()
-        .RI2VAR_FIELD(m_Ptr, kFieldPrivate)
-        .RI2VAR_FIELD(m_OnStateChanged, kFieldPrivate)
+        .RI2VAR_FIELD(nativeGroup, kFieldPrivate)
+        .RI2VAR_FIELD(stateChanged, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_onStateChanged)
         .RI2VAR_METHOD(set_onStateChanged)

@@ -169,12 +169,12 @@ struct CullingGroup : System::Object
         static void Describe(ri2var::ClassBuilder<StateChanged>& c);
     };
 
-    intptr_t m_Ptr;
-    StateChanged* m_OnStateChanged;
+    intptr_t nativeGroup;
+    StateChanged* stateChanged;
 
     void Ctor() {}
-    StateChanged* get_onStateChanged() { return m_OnStateChanged; }
-    void set_onStateChanged(StateChanged* value) { m_OnStateChanged = value; }
+    StateChanged* get_onStateChanged() { return stateChanged; }
+    void set_onStateChanged(StateChanged* value) { stateChanged = value; }
 
     // events points at count 8-byte records {int32 index, u8 previous, u8 current,
     // 2 bytes}. The listener is read again before each event: one that clears it

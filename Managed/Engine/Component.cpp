@@ -1,5 +1,6 @@
 #include "Managed/Engine/Component.h"
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/GameObject.h"
 
 using namespace ri2var;
@@ -96,14 +97,17 @@ void Component::Describe(ClassBuilder<Component>& c)
         .RI2VAR_METHOD(set_tag)
         .RI2VAR_METHOD(CompareTag)
         .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*, System::Object*, Options))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(2, "SendMessageOptions.RequireReceiver")
         .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*, System::Object*))
         .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*))
         .RI2VAR_OVERLOAD(SendMessageUpwards, void(String*, Options))
         .RI2VAR_OVERLOAD(SendMessage, void(String*, System::Object*, Options))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(2, "SendMessageOptions.RequireReceiver")
         .RI2VAR_OVERLOAD(SendMessage, void(String*, System::Object*))
         .RI2VAR_OVERLOAD(SendMessage, void(String*))
         .RI2VAR_OVERLOAD(SendMessage, void(String*, Options))
         .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, System::Object*, Options))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(2, "SendMessageOptions.RequireReceiver")
         .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, System::Object*))
         .RI2VAR_OVERLOAD(BroadcastMessage, void(String*))
         .RI2VAR_OVERLOAD(BroadcastMessage, void(String*, Options));

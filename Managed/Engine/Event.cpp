@@ -42,11 +42,11 @@ bool Event::get_isMouse()
 
 void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
 {
-    if (s_MasterEvent == nullptr)
-        s_MasterEvent = New<Event>(displayIndex);
-    s_MasterEvent->set_displayIndex(displayIndex);
-    s_Current = s_MasterEvent;
-    Internal_SetNativeEvent(s_MasterEvent->m_Ptr);
+    if (masterEvent == nullptr)
+        masterEvent = New<Event>(displayIndex);
+    masterEvent->set_displayIndex(displayIndex);
+    s_Current = masterEvent;
+    Internal_SetNativeEvent(masterEvent->m_Ptr);
 }
 
 int32_t Event::GetHashCode()
@@ -114,7 +114,7 @@ void Event::Describe(ClassBuilder<Event>& c)
         .Sealed()
         .RI2VAR_FIELD(m_Ptr, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_STATIC_FIELD(s_Current, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_MasterEvent, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(masterEvent, kFieldPrivate)
         .Constructor<Overload<Self, void()>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(int32_t)>(&Self::Ctor)>()
         .RI2VAR_OVERRIDE(Finalize, kMethodFamily)

@@ -56,7 +56,7 @@ struct Event : System::Object
     void* m_Ptr;
 
     static inline Event* s_Current;
-    static inline Event* s_MasterEvent;
+    static inline Event* masterEvent;
 
     void Ctor() { Ctor(0); }
     void Ctor(int32_t displayIndex)

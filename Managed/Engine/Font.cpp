@@ -1,6 +1,7 @@
 #include "Managed/Engine/Font.h"
 
 #include "External/ManagedRuntime/Declare.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Graphics.h"
 
 using namespace ri2var;
@@ -18,11 +19,18 @@ void CharacterInfo::Describe(ClassBuilder<CharacterInfo>& c)
     c.Name("RovedEngine", "CharacterInfo")
         .RI2VAR_FIELD(index)
         .RI2VAR_FIELD(uv)
+        .Attribute<System::ObsoleteAttribute>(
+            "CharacterInfo.uv is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft instead.")
         .RI2VAR_FIELD(vert)
+        .Attribute<System::ObsoleteAttribute>("CharacterInfo.vert is deprecated. Use minX, maxX, minY, maxY instead.")
         .RI2VAR_FIELD(width)
+        .Attribute<System::ObsoleteAttribute>("CharacterInfo.width is deprecated. Use advance instead.")
         .RI2VAR_FIELD(size)
         .RI2VAR_FIELD(style)
         .RI2VAR_FIELD(flipped)
+        .Attribute<System::ObsoleteAttribute>("CharacterInfo.flipped is deprecated. Use uvBottomLeft, uvBottomRight, "
+                                              "uvTopRight or uvTopLeft instead, which will be correct regardless of "
+                                              "orientation.")
         .RI2VAR_METHOD(get_advance)
         .RI2VAR_METHOD(get_pixelHeight)
         .RI2VAR_METHOD(get_minY)
@@ -83,6 +91,7 @@ void Font::Describe(ClassBuilder<Font>& c)
         .RI2VAR_METHOD(HasCharacter)
         .RI2VAR_METHOD(RequestCharactersInTexture)
         .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*, int32_t, FontStyle))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(3, "FontStyle.Normal")
         .RI2VAR_OVERLOAD(GetCharacterInfo, bool(char16_t, CharacterInfo*))
         .RI2VAR_METHOD(get_dynamic)
         .RI2VAR_METHOD(get_fontSize);

@@ -58,16 +58,16 @@ const char* GUISkinSlotName(int32_t slot)
 
 void GUISettings::Ctor()
 {
-    m_DoubleClickSelectsWord = true;
-    m_TripleClickSelectsLine = true;
-    m_CursorColor = Color{1.0f, 1.0f, 1.0f, 1.0f};
-    m_CursorFlashSpeed = -1.0f;
-    m_SelectionColor = Color{0.5f, 0.5f, 1.0f, 1.0f};
+    selectWordOnDoubleClick = true;
+    selectLineOnTripleClick = true;
+    cursorColor = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    cursorFlashSpeed = -1.0f;
+    selectionColor = Color{0.5f, 0.5f, 1.0f, 1.0f};
 }
 
 float GUISettings::get_cursorFlashSpeed()
 {
-    return m_CursorFlashSpeed >= 0.0f ? m_CursorFlashSpeed : GUISettingsCalls::Internal_GetCursorFlashSpeed();
+    return cursorFlashSpeed >= 0.0f ? cursorFlashSpeed : GUISettingsCalls::Internal_GetCursorFlashSpeed();
 }
 
 void GUISettings::Describe(ClassBuilder<GUISettings>& c)
@@ -76,11 +76,11 @@ void GUISettings::Describe(ClassBuilder<GUISettings>& c)
     c.Name("RovedEngine", "GUISettings")
         .Sealed()
         .Serializable()
-        .RI2VAR_FIELD(m_DoubleClickSelectsWord)
-        .RI2VAR_FIELD(m_TripleClickSelectsLine)
-        .RI2VAR_FIELD(m_CursorColor)
-        .RI2VAR_FIELD(m_CursorFlashSpeed)
-        .RI2VAR_FIELD(m_SelectionColor)
+        .RI2VAR_FIELD(selectWordOnDoubleClick)
+        .RI2VAR_FIELD(selectLineOnTripleClick)
+        .RI2VAR_FIELD(cursorColor)
+        .RI2VAR_FIELD(cursorFlashSpeed)
+        .RI2VAR_FIELD(selectionColor)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_doubleClickSelectsWord)
         .RI2VAR_METHOD(get_tripleClickSelectsLine)

@@ -22,19 +22,19 @@ inline constexpr InternalCall<"RovedEngine.GUISettings::Internal_GetCursorFlashS
 
 struct GUISettings : System::Object
 {
-    bool m_DoubleClickSelectsWord;
-    bool m_TripleClickSelectsLine;
-    Color m_CursorColor;
-    float m_CursorFlashSpeed;
-    Color m_SelectionColor;
+    bool selectWordOnDoubleClick;
+    bool selectLineOnTripleClick;
+    Color cursorColor;
+    float cursorFlashSpeed;
+    Color selectionColor;
 
     void Ctor();
-    bool get_doubleClickSelectsWord() { return m_DoubleClickSelectsWord; }
-    bool get_tripleClickSelectsLine() { return m_TripleClickSelectsLine; }
-    Color get_cursorColor() { return m_CursorColor; }
+    bool get_doubleClickSelectsWord() { return selectWordOnDoubleClick; }
+    bool get_tripleClickSelectsLine() { return selectLineOnTripleClick; }
+    Color get_cursorColor() { return cursorColor; }
     // The engine's blink period when the stored one is negative.
     float get_cursorFlashSpeed();
-    Color get_selectionColor() { return m_SelectionColor; }
+    Color get_selectionColor() { return selectionColor; }
 
     static void Describe(ri2var::ClassBuilder<GUISettings>& c);
 };

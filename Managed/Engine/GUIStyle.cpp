@@ -382,7 +382,7 @@ void GUIStyle::DrawWithTextSelection(Rect position, GUIContent* content, int32_t
     arguments.isHover = position.Contains(current->get_mousePosition()) ? 1 : 0;
     arguments.isActive = controlID == GUIUtility::HotControl() ? 1 : 0;
     arguments.on = 0;
-    arguments.hasKeyboardFocus = controlID == GUIUtility::get_keyboardControl() && s_DrawKeyboardFocus ? 1 : 0;
+    arguments.hasKeyboardFocus = controlID == GUIUtility::get_keyboardControl() && drawKeyboardFocus ? 1 : 0;
     arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
     GUIStyleCalls::Internal_DrawWithTextSelection(content, &arguments);
 }
@@ -450,7 +450,7 @@ void GUIStyle::Describe(ClassBuilder<GUIStyle>& c)
         .RI2VAR_FIELD(m_Margin, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Overflow, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_FontInternal, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_STATIC_FIELD(s_DrawKeyboardFocus)
+        .RI2VAR_STATIC_FIELD(drawKeyboardFocus)
         .RI2VAR_STATIC_FIELD(s_None, kFieldPrivate)
         .Constructor<Overload<Self, void()>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(GUIStyle*)>(&Self::Ctor)>()

@@ -279,7 +279,7 @@ struct GUIStyle : System::Object
     RectOffset* m_Overflow;
     Font* m_FontInternal;
 
-    static inline bool s_DrawKeyboardFocus = true;
+    static inline bool drawKeyboardFocus = true;
     static inline GUIStyle* s_None;
 
     void Ctor() { GUIStyleCalls::Init(this); }

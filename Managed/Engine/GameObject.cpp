@@ -1,5 +1,6 @@
 #include "Managed/Engine/GameObject.h"
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 using namespace ri2var;
 
 namespace RovedEngine
@@ -83,6 +84,7 @@ void GameObject::Describe(ClassBuilder<GameObject>& c)
         .RI2VAR_METHOD(set_tag)
         .RI2VAR_METHOD(get_gameObject)
         .RI2VAR_OVERLOAD(SendMessage, void(String*, System::Object*, SendMessageOptions))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(2, "SendMessageOptions.RequireReceiver")
         .RI2VAR_OVERLOAD(SendMessage, void(String*, System::Object*))
         .RI2VAR_OVERLOAD(SendMessage, void(String*, SendMessageOptions))
         .RI2VAR_METHOD(Find)

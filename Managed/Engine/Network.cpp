@@ -83,7 +83,7 @@ NetworkViewID NetworkViewID::get_unassigned()
 NetworkPlayer NetworkViewID::get_owner()
 {
     NetworkPlayer owner{};
-    NetworkViewIDCalls::INTERNAL_CALL_Internal_GetOwner(this, &owner);
+    Internal_GetOwner(*this, owner);
     return owner;
 }
 
@@ -108,7 +108,10 @@ void NetworkViewID::Describe(ClassBuilder<NetworkViewID>& c)
         .RI2VAR_METHOD(op_Inequality)
         .RI2VAR_OVERRIDE(Equals)
         .RI2VAR_OVERRIDE(GetHashCode)
-        .RI2VAR_OVERRIDE(ToString);
+        .RI2VAR_OVERRIDE(ToString)
+        .RI2VAR_METHOD(Internal_IsMine, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_GetString, kMethodPrivate)
+        .RI2VAR_METHOD(Internal_Compare, kMethodPrivate);
 }
 
 // ---- NetworkView
@@ -158,7 +161,19 @@ void BitStream::Describe(ClassBuilder<BitStream>& c)
         .RI2VAR_METHOD(Serializeq, kMethodPrivate)
         .RI2VAR_METHOD(Serializev, kMethodPrivate)
         .RI2VAR_METHOD(Serializen, kMethodPrivate)
-        .RI2VAR_METHOD(Serialize)
+        .RI2VAR_OVERLOAD(Serialize, void(bool&))
+        .RI2VAR_OVERLOAD(Serialize, void(char16_t&))
+        .RI2VAR_OVERLOAD(Serialize, void(int16_t&))
+        .RI2VAR_OVERLOAD(Serialize, void(int32_t&))
+        .RI2VAR_OVERLOAD(Serialize, void(float&))
+        .RI2VAR_OVERLOAD(Serialize, void(float&, float))
+        .RI2VAR_OVERLOAD(Serialize, void(Quaternion&))
+        .RI2VAR_OVERLOAD(Serialize, void(Quaternion&, float))
+        .RI2VAR_OVERLOAD(Serialize, void(Vector3&))
+        .RI2VAR_OVERLOAD(Serialize, void(Vector3&, float))
+        .RI2VAR_OVERLOAD(Serialize, void(NetworkPlayer&))
+        .RI2VAR_OVERLOAD(Serialize, void(NetworkViewID&))
+        .RI2VAR_OVERLOAD(Serialize, void(System::String*&))
         .RI2VAR_METHOD(get_isReading)
         .RI2VAR_METHOD(get_isWriting);
 }

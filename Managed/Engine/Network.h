@@ -91,16 +91,28 @@ struct NetworkViewID
     int32_t c;
 
     static NetworkViewID get_unassigned();
-    bool get_isMine() { return NetworkViewIDCalls::INTERNAL_CALL_Internal_IsMine(this); }
+    bool get_isMine() { return Internal_IsMine(*this); }
     NetworkPlayer get_owner();
-    System::String* ToString() { return NetworkViewIDCalls::INTERNAL_CALL_Internal_GetString(this); }
-    static bool op_Equality(NetworkViewID lhs, NetworkViewID rhs)
-    {
-        return NetworkViewIDCalls::INTERNAL_CALL_Internal_Compare(&lhs, &rhs);
-    }
+    System::String* ToString() { return Internal_GetString(*this); }
+    static bool op_Equality(NetworkViewID lhs, NetworkViewID rhs) { return Internal_Compare(lhs, rhs); }
     static bool op_Inequality(NetworkViewID lhs, NetworkViewID rhs) { return !op_Equality(lhs, rhs); }
     bool Equals(System::Object* other);
     int32_t GetHashCode() { return a ^ b ^ c; }
+
+    // The internal calls take the IDs by reference.
+    static bool Internal_IsMine(NetworkViewID value) { return NetworkViewIDCalls::INTERNAL_CALL_Internal_IsMine(&value); }
+    static void Internal_GetOwner(NetworkViewID value, NetworkPlayer& player)
+    {
+        NetworkViewIDCalls::INTERNAL_CALL_Internal_GetOwner(&value, &player);
+    }
+    static System::String* Internal_GetString(NetworkViewID value)
+    {
+        return NetworkViewIDCalls::INTERNAL_CALL_Internal_GetString(&value);
+    }
+    static bool Internal_Compare(NetworkViewID lhs, NetworkViewID rhs)
+    {
+        return NetworkViewIDCalls::INTERNAL_CALL_Internal_Compare(&lhs, &rhs);
+    }
 
     static void Describe(ri2var::ClassBuilder<NetworkViewID>& c);
 };
@@ -192,7 +204,31 @@ struct BitStream : System::Object
     }
     void Serializev(Vector3* value, float maxDelta) { BitStreamCalls::INTERNAL_CALL_Serializev(this, value, maxDelta); }
     void Serializen(NetworkViewID* value) { BitStreamCalls::INTERNAL_CALL_Serializen(this, value); }
-    void Serialize(System::String** value) { BitStreamCalls::Serialize(this, value); }
+
+    // ---- Serialize: one overload per value type, writing or reading by the stream's direction ----
+    // The tolerance of the float, vector and quaternion forms without one.
+    static constexpr float kDefaultMaxDelta = 1e-5f;
+    // A bool travels as an int: written as 1 or 0, read back true for any non-zero value.
+    void Serialize(bool& value)
+    {
+        int32_t wire = value ? 1 : 0;
+        Serializeb(&wire);
+        value = wire != 0;
+    }
+    void Serialize(char16_t& value) { Serializec(&value); }
+    void Serialize(int16_t& value) { Serializes(&value); }
+    void Serialize(int32_t& value) { Serializei(&value); }
+    void Serialize(float& value) { Serializef(&value, kDefaultMaxDelta); }
+    void Serialize(float& value, float maxDelta) { Serializef(&value, maxDelta); }
+    void Serialize(Quaternion& value) { Serializeq(&value, kDefaultMaxDelta); }
+    void Serialize(Quaternion& value, float maxDelta) { Serializeq(&value, maxDelta); }
+    void Serialize(Vector3& value) { Serializev(&value, kDefaultMaxDelta); }
+    void Serialize(Vector3& value, float maxDelta) { Serializev(&value, maxDelta); }
+    // A player travels as its index.
+    void Serialize(NetworkPlayer& value) { Serializei(&value.index); }
+    void Serialize(NetworkViewID& value) { Serializen(&value); }
+    void Serialize(System::String*& value) { BitStreamCalls::Serialize(this, &value); }
+
     bool get_isReading() { return BitStreamCalls::get_isReading(this); }
     bool get_isWriting() { return BitStreamCalls::get_isWriting(this); }
 

@@ -82,6 +82,12 @@ void RemoteNotification::Finalize()
     FinalizeAfterRelease(this, [this] { NotificationCalls::remote_Destroy(this); });
 }
 
+void Device::Describe(ClassBuilder<Device>& c)
+{
+    using Self = Device;
+    c.Name("RovedEngine.iOS", "Device").Sealed().RI2VAR_METHOD(SetNoBackupFlag);
+}
+
 void RemoteNotification::Describe(ClassBuilder<RemoteNotification>& c)
 {
     using Self = RemoteNotification;

@@ -161,4 +161,18 @@ struct RemoteNotification : System::Object
 
     static void Describe(ri2var::ClassBuilder<RemoteNotification>& c);
 };
+
+namespace DeviceCalls
+{
+inline constexpr ri2var::InternalCall<"RovedEngine.iOS.Device::SetNoBackupFlag(System.String)", void(System::String*)>
+    SetNoBackupFlag;
+} // namespace DeviceCalls
+
+// The device's file services: a file can be kept out of the device backup (the
+// asset cache's files are downloads that can be fetched again).
+struct Device : System::Object
+{
+    static void SetNoBackupFlag(System::String* path) { DeviceCalls::SetNoBackupFlag(path); }
+    static void Describe(ri2var::ClassBuilder<Device>& c);
+};
 } // namespace RovedEngine::iOS

@@ -21,14 +21,14 @@ void Describe(ClassBuilder<PlayState>& c)
 Playable Playable::GetInputInternal(Playable* playable, int32_t index)
 {
     Playable result{};
-    PlayableCalls::GetInputInternal(playable, index, &result);
+    PlayableCalls::INTERNAL_CALL_GetInputInternal(playable, index, &result);
     return result;
 }
 
 Playable Playable::GetOutputInternal(Playable* playable, int32_t index)
 {
     Playable result{};
-    PlayableCalls::GetOutputInternal(playable, index, &result);
+    PlayableCalls::INTERNAL_CALL_GetOutputInternal(playable, index, &result);
     return result;
 }
 
@@ -289,12 +289,25 @@ AnimationPlayable CustomAnimationPlayable::ToAnimationPlayable(CustomAnimationPl
     return AnimationPlayable{ToPlayable(playable)};
 }
 
+void DirectorFrameData::Describe(ClassBuilder<DirectorFrameData>& c)
+{
+    using Self = DirectorFrameData;
+    c.Name("RovedEngine.Experimental.Director", "DirectorFrameData")
+        .RI2VAR_FIELD(frameID)
+        .RI2VAR_FIELD(time)
+        .RI2VAR_FIELD(previousTime)
+        .RI2VAR_FIELD(timeScale);
+}
+
 void CustomAnimationPlayable::Describe(ClassBuilder<CustomAnimationPlayable>& c)
 {
     using Self = CustomAnimationPlayable;
     c.Name("RovedEngine.Experimental.Director", "CustomAnimationPlayable")
         .Parent<ScriptPlayable>()
         .Constructor<&Self::Ctor>()
+        .RI2VAR_VIRTUAL(PrepareFrame)
+        .RI2VAR_VIRTUAL(OnSetTime)
+        .RI2VAR_VIRTUAL(OnSetPlayState)
         .RI2VAR_METHOD(Destroy)
         .RI2VAR_METHOD(get_inputCount)
         .RI2VAR_METHOD(get_outputCount)

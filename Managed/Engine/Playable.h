@@ -28,7 +28,7 @@ using ri2var::InternalCall;
     inline constexpr InternalCall<"RovedEngine.Experimental.Director.Playable::INTERNAL_CALL_" #name               \
                                   "(RovedEngine.Experimental.Director.Playable&" args ")",                         \
                                   signature>                                                                        \
-        name;
+        INTERNAL_CALL_##name;
 ROVED_PLAYABLE_CALL(IsValidInternal, "", bool(Playable*))
 ROVED_PLAYABLE_CALL(GetPlayStateInternal, "", int32_t(Playable*))
 ROVED_PLAYABLE_CALL(SetPlayStateInternal, ",RovedEngine.Experimental.Director.PlayState", void(Playable*, int32_t))
@@ -76,33 +76,33 @@ struct Playable
     int32_t m_Version;
 
     // ---- Static companions of the internal calls ----
-    static bool IsValidInternal(Playable* playable) { return PlayableCalls::IsValidInternal(playable); }
-    static int32_t GetPlayStateInternal(Playable* playable) { return PlayableCalls::GetPlayStateInternal(playable); }
+    static bool IsValidInternal(Playable* playable) { return PlayableCalls::INTERNAL_CALL_IsValidInternal(playable); }
+    static int32_t GetPlayStateInternal(Playable* playable) { return PlayableCalls::INTERNAL_CALL_GetPlayStateInternal(playable); }
     static void SetPlayStateInternal(Playable* playable, int32_t state)
     {
-        PlayableCalls::SetPlayStateInternal(playable, state);
+        PlayableCalls::INTERNAL_CALL_SetPlayStateInternal(playable, state);
     }
-    static double GetTimeInternal(Playable* playable) { return PlayableCalls::GetTimeInternal(playable); }
-    static void SetTimeInternal(Playable* playable, double time) { PlayableCalls::SetTimeInternal(playable, time); }
-    static double GetDurationInternal(Playable* playable) { return PlayableCalls::GetDurationInternal(playable); }
+    static double GetTimeInternal(Playable* playable) { return PlayableCalls::INTERNAL_CALL_GetTimeInternal(playable); }
+    static void SetTimeInternal(Playable* playable, double time) { PlayableCalls::INTERNAL_CALL_SetTimeInternal(playable, time); }
+    static double GetDurationInternal(Playable* playable) { return PlayableCalls::INTERNAL_CALL_GetDurationInternal(playable); }
     static void SetDurationInternal(Playable* playable, double duration)
     {
-        PlayableCalls::SetDurationInternal(playable, duration);
+        PlayableCalls::INTERNAL_CALL_SetDurationInternal(playable, duration);
     }
-    static int32_t GetInputCountInternal(Playable* playable) { return PlayableCalls::GetInputCountInternal(playable); }
+    static int32_t GetInputCountInternal(Playable* playable) { return PlayableCalls::INTERNAL_CALL_GetInputCountInternal(playable); }
     static int32_t GetOutputCountInternal(Playable* playable)
     {
-        return PlayableCalls::GetOutputCountInternal(playable);
+        return PlayableCalls::INTERNAL_CALL_GetOutputCountInternal(playable);
     }
     static Playable GetInputInternal(Playable* playable, int32_t index);
     static Playable GetOutputInternal(Playable* playable, int32_t index);
     static void SetInputWeightFromIndexInternal(Playable* playable, int32_t index, float weight)
     {
-        PlayableCalls::SetInputWeightFromIndexInternal(playable, index, weight);
+        PlayableCalls::INTERNAL_CALL_SetInputWeightFromIndexInternal(playable, index, weight);
     }
     static float GetInputWeightInternal(Playable* playable, int32_t index)
     {
-        return PlayableCalls::GetInputWeightInternal(playable, index);
+        return PlayableCalls::INTERNAL_CALL_GetInputWeightInternal(playable, index);
     }
 
     // ---- Members ----
@@ -240,10 +240,28 @@ struct ScriptPlayable : System::Object
     static void Describe(ri2var::ClassBuilder<ScriptPlayable>& c);
 };
 
+// What the director hands a script playable's frame callbacks: its frame
+// information (frame ID, time, previous time, time scale), each field widened to
+// 64 bits, in that order.
+struct DirectorFrameData
+{
+    int64_t frameID;
+    double time;
+    double previousTime;
+    double timeScale;
+
+    static void Describe(ri2var::ClassBuilder<DirectorFrameData>& c);
+};
+static_assert(sizeof(DirectorFrameData) == 32);
+
 // The base of script-driven animation playables; made only by the engine.
 struct CustomAnimationPlayable : ScriptPlayable
 {
     void Ctor();
+    // The callbacks a subclass overrides; empty here.
+    void PrepareFrame(DirectorFrameData) {}
+    void OnSetTime(float) {}
+    void OnSetPlayState(PlayState) {}
     void Destroy() { m_Handle.Destroy(); }
     int32_t get_inputCount() { return m_Handle.get_inputCount(); }
     int32_t get_outputCount() { return m_Handle.get_outputCount(); }

@@ -36,7 +36,7 @@ void RectTransform::SetSizeWithCurrentAnchors(int32_t axis, float size)
     set_sizeDelta(sizeDelta);
 }
 
-void RectTransform::set_offsetMin(Vector2 value)
+void RectTransform::set_minCornerOffset(Vector2 value)
 {
     const Vector2 anchored = get_anchoredPosition();
     const Vector2 size = get_sizeDelta();
@@ -48,7 +48,7 @@ void RectTransform::set_offsetMin(Vector2 value)
         Vector2{anchored.x + change.x * (1.0f - pivot.x), anchored.y + change.y * (1.0f - pivot.y)});
 }
 
-void RectTransform::set_offsetMax(Vector2 value)
+void RectTransform::set_maxCornerOffset(Vector2 value)
 {
     const Vector2 anchored = get_anchoredPosition();
     const Vector2 size = get_sizeDelta();
@@ -59,12 +59,12 @@ void RectTransform::set_offsetMax(Vector2 value)
     set_anchoredPosition(Vector2{anchored.x + change.x * pivot.x, anchored.y + change.y * pivot.y});
 }
 
-void RectTransform::GetLocalCorners(Array<Vector3>* corners)
+void RectTransform::FillLocalCorners(Array<Vector3>* corners)
 {
     if (corners == nullptr || corners->get_Length() < 4)
     {
         Debug::LogError(reinterpret_cast<System::Object*>(
-            StringNew("Calling GetLocalCorners with an array that is null or has less than 4 elements.")));
+            StringNew("Calling FillLocalCorners with an array that is null or has less than 4 elements.")));
         return;
     }
     const Rect r = get_rect();
@@ -75,21 +75,21 @@ void RectTransform::GetLocalCorners(Array<Vector3>* corners)
     data[3] = Vector3{r.x + r.width, r.y, 0.0f};
 }
 
-void RectTransform::GetWorldCorners(Array<Vector3>* corners)
+void RectTransform::FillWorldCorners(Array<Vector3>* corners)
 {
     if (corners == nullptr || corners->get_Length() < 4)
     {
         Debug::LogError(reinterpret_cast<System::Object*>(
-            StringNew("Calling GetWorldCorners with an array that is null or has less than 4 elements.")));
+            StringNew("Calling FillWorldCorners with an array that is null or has less than 4 elements.")));
         return;
     }
-    GetLocalCorners(corners);
+    FillLocalCorners(corners);
     Vector3* data = corners->Data();
     for (int32_t i = 0; i < 4; ++i)
         data[i] = TransformPoint(data[i]);
 }
 
-void RectTransform::SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size)
+void RectTransform::AttachToParentEdge(int32_t edge, float inset, float size)
 {
     const int32_t axis = edge == 2 || edge == 3 ? 1 : 0;
     const bool farEdge = edge == 1 || edge == 2;
@@ -158,11 +158,11 @@ void RectTransform::Describe(ClassBuilder<RectTransform>& c)
         .RI2VAR_METHOD(get_anchoredPositionWithDepth)
         .RI2VAR_METHOD(set_anchoredPositionWithDepth)
         .RI2VAR_METHOD(SetSizeWithCurrentAnchors)
-        .RI2VAR_METHOD(set_offsetMin)
-        .RI2VAR_METHOD(set_offsetMax)
-        .RI2VAR_METHOD(GetLocalCorners)
-        .RI2VAR_METHOD(GetWorldCorners)
-        .RI2VAR_METHOD(SetInsetAndSizeFromParentEdge)
+        .RI2VAR_METHOD(set_minCornerOffset)
+        .RI2VAR_METHOD(set_maxCornerOffset)
+        .RI2VAR_METHOD(FillLocalCorners)
+        .RI2VAR_METHOD(FillWorldCorners)
+        .RI2VAR_METHOD(AttachToParentEdge)
         .RI2VAR_METHOD(GetParentRectSize, kMethodPrivate)
         .RI2VAR_METHOD(add_reapplyDrivenPropertiesRequested)
         .RI2VAR_METHOD(remove_reapplyDrivenPropertiesRequested)

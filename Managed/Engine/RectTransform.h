@@ -86,16 +86,16 @@ struct RectTransform : Transform
     void SetSizeWithCurrentAnchors(int32_t axis, float size);
     // Moves the lower-left (min) or upper-right (max) corner to the offset from its
     // anchor; the other corner stays where it is.
-    void set_offsetMin(Vector2 value);
-    void set_offsetMax(Vector2 value);
+    void set_minCornerOffset(Vector2 value);
+    void set_maxCornerOffset(Vector2 value);
     // The rectangle's corners clockwise from the minimum: (x, y), (x, y + h),
     // (x + w, y + h), (x + w, y), in local or in world space. An array of fewer than
     // four logs an error and stays as it is.
-    void GetLocalCorners(ri2var::Array<Vector3>* corners);
-    void GetWorldCorners(ri2var::Array<Vector3>* corners);
+    void FillLocalCorners(ri2var::Array<Vector3>* corners);
+    void FillWorldCorners(ri2var::Array<Vector3>* corners);
     // Anchors one axis to an edge of the parent (0 left, 1 right, 2 top, 3 bottom)
     // at the inset from it, with the size; the other axis stays as it is.
-    void SetInsetAndSizeFromParentEdge(int32_t edge, float inset, float size);
+    void AttachToParentEdge(int32_t edge, float inset, float size);
 
     // ---- Driven properties ----
     // Static storage: seen by the collector.

@@ -70,17 +70,17 @@ void HitInfo::Describe(ClassBuilder<HitInfo>& c)
 
 void SendMouseEvents::EnsureState()
 {
-    if (m_CurrentHit != nullptr)
+    if (currentHits != nullptr)
         return;
-    m_LastHit = NewArray<HitInfo>(kLayerCount);
-    m_MouseDownHit = NewArray<HitInfo>(kLayerCount);
-    m_CurrentHit = NewArray<HitInfo>(kLayerCount);
+    lastHits = NewArray<HitInfo>(kLayerCount);
+    mouseDownHits = NewArray<HitInfo>(kLayerCount);
+    currentHits = NewArray<HitInfo>(kLayerCount);
 }
 
 void SendMouseEvents::FindHits(const Vector3& mouse, bool skipRenderTextureCameras)
 {
-    HitInfo* current = m_CurrentHit->Data();
-    for (Camera* camera : *m_Cameras)
+    HitInfo* current = currentHits->Data();
+    for (Camera* camera : *cameras)
     {
         if (!RovedEngine::Object::op_Implicit(camera))
             continue;
@@ -118,22 +118,22 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRenderTextureCameras)
     EnsureState();
     const Vector3 mouse = Input::get_mousePosition();
     const int32_t count = Camera::get_allCamerasCount();
-    if (m_Cameras == nullptr || int32_t(m_Cameras->Length()) != count)
-        m_Cameras = NewArray<Camera*>(count);
-    Camera::GetAllCameras(m_Cameras);
-    for (HitInfo& hit : *m_CurrentHit)
+    if (cameras == nullptr || int32_t(cameras->Length()) != count)
+        cameras = NewArray<Camera*>(count);
+    Camera::GetAllCameras(cameras);
+    for (HitInfo& hit : *currentHits)
         hit = HitInfo{};
-    if (!s_MouseUsedByGui)
+    if (!mouseUsedByGui)
         FindHits(mouse, skipRenderTextureCameras != 0);
-    for (int32_t layer = 0; layer < int32_t(m_CurrentHit->Length()); ++layer)
-        SendEvents(layer, m_CurrentHit->Data()[layer]);
-    s_MouseUsedByGui = false;
+    for (int32_t layer = 0; layer < int32_t(currentHits->Length()); ++layer)
+        SendEvents(layer, currentHits->Data()[layer]);
+    mouseUsedByGui = false;
 }
 
 void SendMouseEvents::SendEvents(int32_t layer, HitInfo hit)
 {
-    HitInfo& down = m_MouseDownHit->Data()[layer];
-    HitInfo& last = m_LastHit->Data()[layer];
+    HitInfo& down = mouseDownHits->Data()[layer];
+    HitInfo& last = lastHits->Data()[layer];
     if (Input::GetMouseButtonDown(0))
     {
         if (HitInfo::op_Implicit(hit))
@@ -179,11 +179,11 @@ void SendMouseEvents::Describe(ClassBuilder<SendMouseEvents>& c)
     c.Name("RovedEngine", "SendMouseEvents")
         .Abstract()
         .Sealed()
-        .RI2VAR_STATIC_FIELD(s_MouseUsedByGui, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(m_LastHit, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(m_MouseDownHit, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(m_CurrentHit, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(m_Cameras, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(mouseUsedByGui, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(lastHits, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(mouseDownHits, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(currentHits, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(cameras, kFieldPrivate)
         .RI2VAR_METHOD(SetMouseMoved)
         .RI2VAR_METHOD(DoSendMouseEvents);
 }

@@ -36,14 +36,14 @@ struct SendMouseEvents : System::Object
 {
     static constexpr int32_t kLayerCount = 3;
 
-    static inline bool s_MouseUsedByGui;
-    static inline ri2var::Array<HitInfo>* m_LastHit;
-    static inline ri2var::Array<HitInfo>* m_MouseDownHit;
-    static inline ri2var::Array<HitInfo>* m_CurrentHit;
-    static inline ri2var::Array<Camera*>* m_Cameras;
+    static inline bool mouseUsedByGui;
+    static inline ri2var::Array<HitInfo>* lastHits;
+    static inline ri2var::Array<HitInfo>* mouseDownHits;
+    static inline ri2var::Array<HitInfo>* currentHits;
+    static inline ri2var::Array<Camera*>* cameras;
 
     // The GUI used the current event: the next dispatch tests no hit.
-    static void SetMouseMoved() { s_MouseUsedByGui = true; }
+    static void SetMouseMoved() { mouseUsedByGui = true; }
     static void DoSendMouseEvents(int32_t skipRenderTextureCameras);
 
     static void Describe(ri2var::ClassBuilder<SendMouseEvents>& c);

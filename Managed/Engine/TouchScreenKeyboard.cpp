@@ -2,6 +2,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "Managed/Engine/Application.h"
+#include "Managed/Engine/AttributeHelperEngine.h"
 
 using namespace ri2var;
 
@@ -84,6 +85,7 @@ void TouchScreenKeyboard::Describe(ClassBuilder<TouchScreenKeyboard>& c)
         .RI2VAR_OVERRIDE(Finalize, kMethodFamily)
         .RI2VAR_METHOD(Destroy)
         .RI2VAR_OVERLOAD(Open, Self * (String*, Type, bool, bool, bool, bool, String*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "TouchScreenKeyboardType.Default")
         .RI2VAR_OVERLOAD(Open, Self * (String*, Type, bool, bool, bool))
         .RI2VAR_OVERLOAD(Open, Self * (String*, Type, bool, bool))
         .RI2VAR_METHOD(get_isSupported)

@@ -1,5 +1,6 @@
 #include "Managed/Engine/Transform.h"
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Debug.h"
 
 using namespace ri2var;
@@ -110,6 +111,7 @@ void Transform::Describe(ClassBuilder<Transform>& c)
         .RI2VAR_OVERLOAD(Translate, void(Vector3, Space))
         .RI2VAR_OVERLOAD(Translate, void(Vector3))
         .RI2VAR_OVERLOAD(Rotate, void(Vector3, Space))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Space.Self")
         .RI2VAR_OVERLOAD(Rotate, void(Vector3))
         .RI2VAR_METHOD(get_parent)
         .RI2VAR_METHOD(set_parent)
@@ -127,8 +129,10 @@ void Transform::Describe(ClassBuilder<Transform>& c)
         .RI2VAR_METHOD(IsChildOf)
         .RI2VAR_METHOD(get_hasChanged)
         .RI2VAR_OVERLOAD(LookAt, void(Vector3, Vector3))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Vector3.up")
         .RI2VAR_OVERLOAD(LookAt, void(Vector3))
         .RI2VAR_OVERLOAD(LookAt, void(Transform*, Vector3))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Vector3.up")
         .RI2VAR_OVERLOAD(LookAt, void(Transform*))
         .RI2VAR_METHOD(FindChild)
         .RI2VAR_METHOD(GetEnumerator);

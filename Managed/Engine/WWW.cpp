@@ -1,5 +1,6 @@
 #include "Managed/Engine/WWW.h"
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/WebCodecBytes.h"
 
@@ -272,10 +273,40 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .RI2VAR_METHOD(get_codecEncoding, kMethodPrivate)
         .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*))
         .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "System.Text.Encoding.UTF8")
         .RI2VAR_METHOD(UnEscapeURL);
 }
 
 // ---- WebCodec ----
+
+namespace
+{
+Array<uint8_t>* CodecBytes(std::string_view text)
+{
+    return System::Text::Encoding::get_ASCII()->GetBytes(StringNewWithLength(text.data(), text.size()));
+}
+
+void EnsureCodecTables()
+{
+    if (WebCodec::upperHexDigits != nullptr)
+        return;
+    WebCodec::lowerHexDigits = CodecBytes(WebCodecBytes::kLowerHexDigits);
+    WebCodec::urlReservedBytes = CodecBytes(WebCodecBytes::kUrlReserved);
+    WebCodec::qReservedBytes = CodecBytes(WebCodecBytes::kQReserved);
+    WebCodec::upperHexDigits = CodecBytes(WebCodecBytes::kUpperHexDigits);
+}
+} // namespace
+
+Array<uint8_t>* WebCodec::ByteToHexPair(uint8_t value, Array<uint8_t>* digits)
+{
+    CheckedBytes(digits);
+    if (digits->Length() < 16)
+        RaiseIndexOutOfRange();
+    auto* pair = NewArray<uint8_t>(2);
+    pair->Data()[0] = digits->Data()[value >> 4];
+    pair->Data()[1] = digits->Data()[value & 15];
+    return pair;
+}
 
 Array<uint8_t>* WebCodec::EscapeBytes(Array<uint8_t>* input, uint8_t escape, uint8_t space, Array<uint8_t>* reserved,
                                       bool upper)
@@ -294,21 +325,19 @@ Array<uint8_t>* WebCodec::UnescapeBytes(Array<uint8_t>* input, uint8_t escape, u
 
 Array<uint8_t>* WebCodec::UrlEncode(Array<uint8_t>* bytes)
 {
-    CheckedBytes(bytes);
-    return ByteArrayOf(WebCodecBytes::EscapeBytes(bytes->Data(), bytes->Length(), WebCodecBytes::kUrlEscapeByte,
-                                                  WebCodecBytes::kUrlSpaceByte, WebCodecBytes::kUrlReserved, false));
+    EnsureCodecTables();
+    return EscapeBytes(bytes, urlEscapeByte, urlSpaceByte, urlReservedBytes, false);
 }
 
 Array<uint8_t>* WebCodec::UrlDecode(Array<uint8_t>* bytes)
 {
-    return UnescapeBytes(bytes, WebCodecBytes::kUrlEscapeByte, WebCodecBytes::kUrlSpaceByte);
+    return UnescapeBytes(bytes, urlEscapeByte, urlSpaceByte);
 }
 
 Array<uint8_t>* WebCodec::QEncode(Array<uint8_t>* bytes)
 {
-    CheckedBytes(bytes);
-    return ByteArrayOf(WebCodecBytes::EscapeBytes(bytes->Data(), bytes->Length(), WebCodecBytes::kQEscapeByte,
-                                                  WebCodecBytes::kQSpaceByte, WebCodecBytes::kQReserved, true));
+    EnsureCodecTables();
+    return EscapeBytes(bytes, qEscapeByte, qSpaceByte, qReservedBytes, true);
 }
 
 uint8_t WebCodec::HexPairToByte(Array<uint8_t>* bytes, int32_t offset)
@@ -356,10 +385,23 @@ void WebCodec::Describe(ClassBuilder<WebCodec>& c)
     c.Name("RovedEngine", "WebCodec")
         .Sealed()
         .Abstract()
+        .RI2VAR_STATIC_FIELD(upperHexDigits, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(lowerHexDigits, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(urlEscapeByte, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(urlSpaceByte, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(urlReservedBytes, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(qEscapeByte, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(qSpaceByte, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(qReservedBytes, kFieldPrivate)
+        .RI2VAR_METHOD(ByteToHexPair)
         .RI2VAR_OVERLOAD(UrlEncode, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(UrlDecode, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(QEncode, System::String * (System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(IsPrintableAscii, bool(System::String*, System::Text::Encoding*))
+        .ParameterAttribute<DefaultArgumentTextAttribute>(1, "Encoding.UTF8")
         .RI2VAR_OVERLOAD(UrlEncode, Array<uint8_t> * (Array<uint8_t>*))
         .RI2VAR_OVERLOAD(UrlDecode, Array<uint8_t> * (Array<uint8_t>*))
         .RI2VAR_OVERLOAD(QEncode, Array<uint8_t> * (Array<uint8_t>*))

@@ -8,6 +8,7 @@
 #include "Managed/Engine/HandleHolder.h"
 #include "Managed/Engine/Hash128.h"
 #include "Managed/Engine/Texture2D.h"
+#include "Managed/Engine/WebCodecBytes.h"
 #include "External/ManagedRuntime/Collections.h"
 #include "External/ManagedRuntime/Encoding.h"
 
@@ -120,6 +121,16 @@ struct WWW : System::Object
 // of encoded header words (blank as '_', upper-case digits), over bytes.
 struct WebCodec : System::Object
 {
+    // The codec's tables as codec bytes, made on first use.
+    static inline ri2var::Array<uint8_t>* upperHexDigits;
+    static inline ri2var::Array<uint8_t>* lowerHexDigits;
+    static inline uint8_t urlEscapeByte = WebCodecBytes::kUrlEscapeByte;
+    static inline uint8_t urlSpaceByte = WebCodecBytes::kUrlSpaceByte;
+    static inline ri2var::Array<uint8_t>* urlReservedBytes;
+    static inline uint8_t qEscapeByte = WebCodecBytes::kQEscapeByte;
+    static inline uint8_t qSpaceByte = WebCodecBytes::kQSpaceByte;
+    static inline ri2var::Array<uint8_t>* qReservedBytes;
+
     // The string forms: the text's bytes in the encoding, escaped, read back as ASCII.
     static System::String* UrlEncode(System::String* text, System::Text::Encoding* encoding);
     static System::String* UrlDecode(System::String* text, System::Text::Encoding* encoding);
@@ -133,6 +144,8 @@ struct WebCodec : System::Object
     static ri2var::Array<uint8_t>* UnescapeBytes(ri2var::Array<uint8_t>* input, uint8_t escape, uint8_t space);
     // Raises IndexOutOfRangeException with fewer than two bytes after the offset.
     static uint8_t HexPairToByte(ri2var::Array<uint8_t>* bytes, int32_t offset);
+    // The two digits of the byte ({digits[b >> 4], digits[b & 15]}), a new array.
+    static ri2var::Array<uint8_t>* ByteToHexPair(uint8_t value, ri2var::Array<uint8_t>* digits);
     static bool ContainsByte(ri2var::Array<uint8_t>* bytes, uint8_t value);
     static bool IsPrintableAscii(ri2var::Array<uint8_t>* bytes);
 

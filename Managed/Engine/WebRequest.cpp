@@ -1,6 +1,12 @@
 #include "Managed/Engine/WebRequest.h"
 
+#include "External/ManagedRuntime/Regex.h"
+#include "External/ManagedRuntime/Text.h"
+#include "Managed/Engine/Random.h"
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace ri2var;
 
@@ -32,6 +38,46 @@ const char* const kForbiddenRequestHeaders[] = {
     "x-roved-version",
 };
 const char* const kStandardVerbs[] = {"GET", "POST", "PUT", "HEAD"};
+// Addresses without a scheme are completed from this base.
+constexpr const char* kDefaultBaseScheme = "http";
+constexpr const char* kDefaultBaseHost = "localhost";
+// A host name with at least one dot, an optional port and path, and no scheme.
+constexpr const char* kBareHostPattern = "^[A-Za-z0-9][A-Za-z0-9-]*(\\.[A-Za-z0-9-]+)+(:[0-9]+)?(/.*)?$";
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
+constexpr const char* kMultipartContentType = "multipart/form-data; boundary=";
+
+// The texts of the engine's request error codes 0-27.
+const char* const kErrorTexts[] = {
+    "No Error",
+    "Unknown Error",
+    "Cannot modify request at this time",
+    "Unsupported Protocol",
+    "Destination host has an erroneous SSL certificate",
+    "Unable to complete SSL connection",
+    "Malformed URL",
+    "Cannot resolve proxy",
+    "Cannot resolve destination host",
+    "Cannot connect to destination host",
+    "Access denied",
+    "Generic/unknown HTTP error",
+    "Unable to write data",
+    "Unable to read data",
+    "Out of memory",
+    "Timeout",
+    "Error during HTTP POST transmission",
+    "Unable to complete SSL connection",
+    "Redirect limit exceeded",
+    "Received no data in response",
+    "Destination host does not support SSL",
+    "Failed to transmit data",
+    "Failed to receive data",
+    "Login failed",
+    "SSL shutdown failed",
+    "Redirect limit is invalid",
+    "Not implemented",
+    "Data Processing Error, see Download Handler error",
+};
+constexpr const char* kUnknownErrorText = "Unknown error";
 
 bool HasDisallowedCharacters(System::String* text, char16_t lowest)
 {
@@ -166,6 +212,11 @@ void UploadHandlerRaw::Describe(ClassBuilder<UploadHandlerRaw>& c)
 void RovedWebRequest::Ctor()
 {
     RovedWebRequestCalls::InternalCreate(this);
+    SetOwnershipDefaults();
+}
+
+void RovedWebRequest::SetOwnershipDefaults()
+{
     ownsDownloadHandler = true;
     ownsUploadHandler = true;
 }
@@ -211,11 +262,32 @@ void RovedWebRequest::Finalize()
     FinalizeAfterRelease(this, [this] { RovedWebRequestCalls::InternalDestroy(this); });
 }
 
+// An address without scheme ("//host/..."), a path ("/...") or a bare host
+// ("host.domain/...") is completed from the default base address; what does not
+// parse as an absolute address then is taken relative to that base.
 void RovedWebRequest::set_url(System::String* url)
 {
     if (url == nullptr)
         RaiseNullReference();
-    RovedWebRequestCalls::InternalSetUrl(this, url);
+    std::string text = StringToUTF8(url);
+    const std::string scheme = kDefaultBaseScheme;
+    const std::string host = kDefaultBaseHost;
+    if (text.starts_with("//"))
+        text = scheme + ":" + text;
+    if (text.starts_with("/"))
+        text = scheme + "://" + host + text;
+    auto* bareHost = New<System::Text::RegularExpressions::Regex>(StringNew(kBareHostPattern));
+    if (bareHost->IsMatch(StringNew(text.c_str())))
+        text = scheme + "://" + text;
+    System::Uri* parsed = nullptr;
+    if (!System::Uri::TryCreate(StringNew(text.c_str()), System::UriKind::Absolute, parsed))
+    {
+        if (!System::Uri::TryCreate(StringNew(text.c_str()), System::UriKind::Relative, parsed))
+            Throw<System::FormatException>("Invalid URI: The format of the URI could not be determined.");
+        System::Uri::TryCreate(StringNew((scheme + "://" + host + "/" + text).c_str()), System::UriKind::Absolute,
+                               parsed);
+    }
+    RovedWebRequestCalls::InternalSetUrl(this, parsed->get_AbsoluteUri());
 }
 
 System::String* RovedWebRequest::get_method()
@@ -387,7 +459,7 @@ RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, System::St
     RovedWebRequest* request = NewRequest(url, "POST");
     System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
     request->set_uploadHandler(NewRawUpload(utf8->GetBytes(WebCodec::UrlEncode(body, utf8))));
-    request->get_uploadHandler()->set_contentType(StringNew("application/x-www-form-urlencoded"));
+    request->get_uploadHandler()->set_contentType(StringNew(kFormContentType));
     request->set_downloadHandler(NewBuffer());
     return request;
 }
@@ -402,6 +474,136 @@ RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, WebForm* f
     if (headers->TryGetValue(StringNew("Content-Type"), type))
         request->SetRequestHeader(StringNew("Content-Type"), type);
     return request;
+}
+
+RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, FormSectionList* sections)
+{
+    return NewPostRequest(url, sections, MakeBoundary());
+}
+
+RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, FormSectionList* sections,
+                                                 ri2var::Array<uint8_t>* boundary)
+{
+    RovedWebRequest* request = NewRequest(url, "POST");
+    UploadHandler* upload = NewRawUpload(EncodeMultipartSections(sections, boundary));
+    upload->set_contentType(System::String::Concat(StringNew(kMultipartContentType),
+                                                   System::Text::Encoding::get_UTF8()->GetString(boundary)));
+    request->set_uploadHandler(upload);
+    request->set_downloadHandler(NewBuffer());
+    return request;
+}
+
+RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, FormFieldTable* fields)
+{
+    RovedWebRequest* request = NewRequest(url, "POST");
+    UploadHandler* upload = NewRawUpload(EncodeFormFields(fields));
+    upload->set_contentType(StringNew(kFormContentType));
+    request->set_uploadHandler(upload);
+    request->set_downloadHandler(NewBuffer());
+    return request;
+}
+
+ri2var::Array<uint8_t>* RovedWebRequest::MakeBoundary()
+{
+    auto* boundary = NewArray<uint8_t>(40);
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        int32_t c = Random::RandomRangeInt(48, 110);
+        if (c >= 58)
+            c += 7;
+        if (c > 90)
+            c += 6;
+        boundary->Data()[i] = uint8_t(c);
+    }
+    return boundary;
+}
+
+ri2var::Array<uint8_t>* RovedWebRequest::EncodeFormFields(FormFieldTable* fields)
+{
+    if (fields == nullptr)
+        RaiseNullReference();
+    std::string text;
+    fields->ForEach(
+        [&text](System::String* key, System::String* value)
+        {
+            if (!text.empty())
+                text += "&";
+            text += StringToUTF8(System::Uri::EscapeDataString(key));
+            text += "=";
+            text += StringToUTF8(System::Uri::EscapeDataString(value));
+        });
+    return System::Text::Encoding::get_UTF8()->GetBytes(StringNew(text.c_str()));
+}
+
+ri2var::Array<uint8_t>* RovedWebRequest::EncodeMultipartSections(FormSectionList* sections,
+                                                                 ri2var::Array<uint8_t>* boundary)
+{
+    if (sections == nullptr || boundary == nullptr)
+        RaiseNullReference();
+    static constexpr char kLineBreak[] = "\r\n";
+    std::vector<uint8_t> body;
+    const auto append = [&body](const void* bytes, size_t count)
+    { body.insert(body.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count); };
+    for (int32_t i = 0; i < sections->get_Count(); ++i)
+    {
+        IFormSection* section = sections->get_Item(i);
+        const std::string name = StringToUTF8(section->get_sectionName());
+        const std::string fileName = StringToUTF8(section->get_fileName());
+        const std::string contentType = StringToUTF8(section->get_contentType());
+        std::string header = "Content-Disposition: ";
+        header += fileName.empty() ? "form-data" : "file";
+        if (!name.empty())
+            header += "; name=\"" + name + "\"";
+        if (!fileName.empty())
+            header += "; filename=\"" + fileName + "\"";
+        header += kLineBreak;
+        if (!contentType.empty())
+            header += "Content-Type: " + contentType + kLineBreak;
+        append(boundary->Data(), boundary->Length());
+        append(kLineBreak, 2);
+        append(header.data(), header.size());
+        append(kLineBreak, 2);
+        if (ri2var::Array<uint8_t>* data = section->get_sectionData())
+            append(data->Data(), data->Length());
+    }
+    auto* bytes = NewArray<uint8_t>(int32_t(body.size()));
+    std::copy(body.begin(), body.end(), bytes->Data());
+    return bytes;
+}
+
+System::String* RovedWebRequest::ErrorCodeToText(int32_t code)
+{
+    const bool known = code >= 0 && code < int32_t(std::size(kErrorTexts));
+    return StringNew(known ? kErrorTexts[code] : kUnknownErrorText);
+}
+
+// ---- Form sections ----
+
+System::String* IFormSection::get_sectionName()
+{
+    return CallVirtual<&IFormSection::get_sectionName>(this);
+}
+ri2var::Array<uint8_t>* IFormSection::get_sectionData()
+{
+    return CallVirtual<&IFormSection::get_sectionData>(this);
+}
+System::String* IFormSection::get_fileName()
+{
+    return CallVirtual<&IFormSection::get_fileName>(this);
+}
+System::String* IFormSection::get_contentType()
+{
+    return CallVirtual<&IFormSection::get_contentType>(this);
+}
+void IFormSection::Describe(ClassBuilder<IFormSection>& c)
+{
+    using Self = IFormSection;
+    c.Name("RovedEngine.Networking", "IFormSection")
+        .Interface()
+        .RI2VAR_METHOD(get_sectionName)
+        .RI2VAR_METHOD(get_sectionData)
+        .RI2VAR_METHOD(get_fileName)
+        .RI2VAR_METHOD(get_contentType);
 }
 
 void RovedWebRequest::Describe(ClassBuilder<RovedWebRequest>& c)
@@ -459,6 +661,14 @@ void RovedWebRequest::Describe(ClassBuilder<RovedWebRequest>& c)
         .RI2VAR_OVERLOAD(NewPutRequest, RovedWebRequest * (System::String*, System::String*))
         .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, System::String*))
         .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, WebForm*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, FormSectionList*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, FormSectionList*, Array<uint8_t>*))
+        .RI2VAR_OVERLOAD(NewPostRequest, RovedWebRequest * (System::String*, FormFieldTable*))
+        .RI2VAR_METHOD(MakeBoundary)
+        .RI2VAR_METHOD(EncodeFormFields, kMethodPrivate)
+        .RI2VAR_METHOD(EncodeMultipartSections, kMethodPrivate)
+        .RI2VAR_METHOD(ErrorCodeToText, kMethodPrivate)
+        .RI2VAR_METHOD(SetOwnershipDefaults, kMethodPrivate)
         .RI2VAR_METHOD(IsAllowedHeaderName, kMethodPrivate)
         .RI2VAR_METHOD(IsAllowedHeaderValue, kMethodPrivate);
 }

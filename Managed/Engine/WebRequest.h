@@ -15,6 +15,19 @@ struct RovedWebRequest;
 struct DownloadHandler;
 struct UploadHandler;
 
+// One section of a multipart form body: its name, its bytes, the file name it is
+// sent as (empty for a plain field) and its content type (empty for none).
+struct IFormSection : System::Object
+{
+    System::String* get_sectionName();
+    ri2var::Array<uint8_t>* get_sectionData();
+    System::String* get_fileName();
+    System::String* get_contentType();
+    static void Describe(ri2var::ClassBuilder<IFormSection>& c);
+};
+using FormSectionList = System::Collections::Generic::List<IFormSection*>;
+using FormFieldTable = System::Collections::Generic::Dictionary<System::String*, System::String*>;
+
 namespace DownloadHandlerCalls
 {
 using ri2var::InternalCall;
@@ -211,6 +224,7 @@ struct RovedWebRequest : System::Object
     bool ownsUploadHandler;
 
     void Ctor();
+    void SetOwnershipDefaults();
     void Ctor(System::String* url);
     void Ctor(System::String* url, System::String* method);
     void Ctor(System::String* url, System::String* method, DownloadHandler* download, UploadHandler* upload);
@@ -266,6 +280,20 @@ struct RovedWebRequest : System::Object
     // The body URL-escaped as UTF-8, sent as a URL-encoded form.
     static RovedWebRequest* NewPostRequest(System::String* url, System::String* body);
     static RovedWebRequest* NewPostRequest(System::String* url, WebForm* form);
+    // A multipart form of the sections, with a new boundary or the one given.
+    static RovedWebRequest* NewPostRequest(System::String* url, FormSectionList* sections);
+    static RovedWebRequest* NewPostRequest(System::String* url, FormSectionList* sections,
+                                           ri2var::Array<uint8_t>* boundary);
+    // A URL-encoded form of the fields, in the dictionary's order.
+    static RovedWebRequest* NewPostRequest(System::String* url, FormFieldTable* fields);
+
+    // 40 random letters and digits.
+    static ri2var::Array<uint8_t>* MakeBoundary();
+    static ri2var::Array<uint8_t>* EncodeFormFields(FormFieldTable* fields);
+    static ri2var::Array<uint8_t>* EncodeMultipartSections(FormSectionList* sections,
+                                                           ri2var::Array<uint8_t>* boundary);
+    // The text of an engine error code (InternalGetError); one text for unknown codes.
+    static System::String* ErrorCodeToText(int32_t code);
 
     static bool IsAllowedHeaderName(System::String* name);
     static bool IsAllowedHeaderValue(System::String* value);

@@ -35,7 +35,7 @@ std::string StringArgument(ScriptingStringPtr text)
 ScriptingClassPtr ClassOfType(ScriptingSystemTypeObjectPtr type)
 {
     // A null type raises NullReferenceException "(null)".
-    return ScriptingClassFromSystemType(ScriptingCheckNotNull(type));
+    return ScriptingClassFromSystemType(RaiseNullReferenceIfNull(type));
 }
 
 bool WrapperIsOfClass(ScriptingObjectPtr wrapper, ScriptingClassPtr klass)

@@ -165,7 +165,7 @@ ScriptingObjectPtr RaycastTry2D(ScriptingObjectPtr self, CameraRay* ray, float d
 // Main thread: the group leaves culling at once.
 void DisposeCullingGroup(ScriptingObjectPtr self)
 {
-    if (CullingGroup* group = TakeHandleRecord<CullingGroup>(ScriptingCheckNotNull(self)))
+    if (CullingGroup* group = TakeHandleRecord<CullingGroup>(RaiseNullReferenceIfNull(self)))
         DeleteWithLabel(group, kMemCulling);
 }
 
@@ -173,7 +173,7 @@ void DisposeCullingGroup(ScriptingObjectPtr self)
 // while culling may read it.
 void FinalizeUndisposedCullingGroup(ScriptingObjectPtr self)
 {
-    CullingGroupFinalizerFailure(TakeHandleRecord<CullingGroup>(ScriptingCheckNotNull(self)));
+    CullingGroupFinalizerFailure(TakeHandleRecord<CullingGroup>(RaiseNullReferenceIfNull(self)));
 }
 } // namespace CameraBindings
 

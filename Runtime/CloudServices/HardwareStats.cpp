@@ -28,7 +28,7 @@ WWW* PostForm(const std::string& path, const std::string& body)
     const HardwareStatsSettings& settings = GetHardwareStatsSettings();
     if (settings.host.empty())
         return nullptr;
-    WWWHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"}};
+    WWWHeaderMap headers{{"Content-Type", "application/x-www-form-urlencoded"}};
     return WWW::Create((settings.host + path).c_str(), body.data(), int32_t(body.size()), headers);
 }
 

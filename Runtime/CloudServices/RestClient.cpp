@@ -151,7 +151,7 @@ void WWWRestClient::Reset()
 bool WWWRestClient::StartRequest()
 {
     Reset();
-    WWWHeaders headers(m_RequestHeaders.begin(), m_RequestHeaders.end());
+    WWWHeaderMap headers(m_RequestHeaders.begin(), m_RequestHeaders.end());
     m_Request = WWW::Create(m_URL.c_str(), m_BodySize != 0 ? m_Body : nullptr, int32_t(m_BodySize), headers);
     return m_Request != nullptr;
 }

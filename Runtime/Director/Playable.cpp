@@ -1,5 +1,6 @@
 #include "Runtime/Director/Playable.h"
 
+#include "Managed/Engine/Playable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -205,10 +206,10 @@ bool Playable::CallScript(int32_t method, const FrameData* frame, ScriptingObjec
     if (target == nullptr)
         return false;
     ScriptingInvocation invocation(m_ScriptObject, target);
-    FrameData copy{};
+    RovedEngine::Experimental::Director::DirectorFrameData copy{};
     if (frame != nullptr)
     {
-        copy = *frame;
+        copy = {frame->frameID, frame->time, frame->previousTime, frame->timeScale};
         invocation.arguments.AddStruct(&copy);
         if (method == kProcessFrame)
             invocation.arguments.AddObject(playerData);
@@ -351,9 +352,9 @@ void Playable::InvalidateHandle()
         ++m_HandleNode->version;
 }
 
-ScriptingObjectPtr Playable::CastTo(ScriptingClassPtr klass)
+ScriptingObjectPtr Playable::CreateScriptPlayableObject(ScriptingClassPtr klass)
 {
-    if (!IsCastableTo(klass))
+    if (!IsScriptObject(klass))
         return nullptr;
     ScriptingObjectPtr object = ScriptingObjectNew(klass);
     const PlayableHandle handle = GetHandle();
@@ -386,12 +387,10 @@ bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, 
     return false;
 }
 
-void DisconnectPlayableInput(Playable* target, int32_t input)
+void Playable::DisconnectInput(int32_t input)
 {
-    if (target == nullptr)
-        return;
-    ROVED_CHECK_VOID(input >= 0 && input < target->GetInputCount(), "Attempt to disconnect invalid input (%d)", input);
-    Playable* source = target->GetInput(input);
+    ROVED_CHECK_VOID(input >= 0 && input < GetInputCount(), "Attempt to disconnect invalid input (%d)", input);
+    Playable* source = GetInput(input);
     if (source != nullptr && source != kPlayerMarker)
     {
         source->ClearFirstOutput();
@@ -399,7 +398,7 @@ void DisconnectPlayableInput(Playable* target, int32_t input)
             DestroyPlayable(source);
     }
     if (source != kPlayerMarker)
-        target->ConnectInput(nullptr, input);
+        ConnectInput(nullptr, input);
 }
 
 void DestroyPlayable(Playable* playable)
@@ -412,7 +411,7 @@ void DestroyPlayable(Playable* playable)
         Playable* input = playable->GetInput(i);
         if (input == nullptr || input == kPlayerMarker)
             continue;
-        DisconnectPlayableInput(playable, i);
+        playable->DisconnectInput(i);
         DestroyPlayable(input);
     }
     GetDirectorManager().QueueDestroy(playable);
@@ -466,7 +465,7 @@ void ClearScriptCallbacks()
 
 // ---- Handle checks ----
 
-bool CheckPlayableHandle(const PlayableHandle& handle)
+bool ValidatePlayableHandle(const PlayableHandle& handle)
 {
     if (handle.version == 0)
         RaiseInvalidOperationException(
@@ -479,7 +478,7 @@ bool CheckPlayableHandle(const PlayableHandle& handle)
     return true;
 }
 
-bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed)
+bool ValidatePlayableArgument(const PlayableHandle& handle, bool nullAllowed)
 {
     if (handle.version == 0)
         RaiseArgumentException("The playable passed as an argument is invalid. To create a valid playable, please use "

@@ -94,7 +94,7 @@ public:
     virtual int32_t GetPlayState() const { return m_PlayState; }
     virtual void ProcessFrame(const FrameData& frame, ScriptingObjectPtr playerData);
     virtual ScriptingClassPtr GetScriptClass() const;
-    virtual bool IsCastableTo(ScriptingClassPtr klass) const { return klass == GetScriptClass(); }
+    virtual bool IsScriptObject(ScriptingClassPtr klass) const { return klass == GetScriptClass(); }
     virtual void ReleaseScriptObject();
     virtual bool ConnectInput(Playable* playable, int32_t index);
     virtual bool ConnectOutput(Playable* playable, int32_t index);
@@ -110,12 +110,15 @@ public:
     void SetInputWeight(int32_t index, float weight);
     float GetInputWeight(int32_t index) const;
     void ClearFirstOutput();
+    // Takes the playable at the input off it; a source that asked to go with its
+    // connection is destroyed. An input port past the count is refused.
+    void DisconnectInput(int32_t input);
 
     PlayableHandle GetHandle();
     // Makes every handle to the playable stale (destruction through managed code).
     void InvalidateHandle();
     // A new managed object of the class bound to this playable's handle, or null.
-    ScriptingObjectPtr CastTo(ScriptingClassPtr klass);
+    ScriptingObjectPtr CreateScriptPlayableObject(ScriptingClassPtr klass);
 
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
     int32_t GetKind() const { return m_Kind; }
@@ -143,7 +146,6 @@ private:
 };
 
 bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, int32_t targetInput);
-void DisconnectPlayableInput(Playable* target, int32_t input);
 // Disconnects and destroys the playable and everything reachable through its
 // inputs, each once; they are deleted at the director's next phase.
 void DestroyPlayable(Playable* playable);
@@ -156,5 +158,5 @@ void ClearScriptCallbacks();
 void RegisterPlayableInternalCalls();
 
 // Handle checks of managed calls: raise the managed exception and return false.
-bool CheckPlayableHandle(const PlayableHandle& handle);
-bool CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed);
+bool ValidatePlayableHandle(const PlayableHandle& handle);
+bool ValidatePlayableArgument(const PlayableHandle& handle, bool nullAllowed);

@@ -30,7 +30,7 @@ PlayableHandle& HandleOf(Director::Playable* managed)
 Playable& Checked(Director::Playable* managed)
 {
     const PlayableHandle& handle = HandleOf(managed);
-    CheckPlayableHandle(handle);
+    ValidatePlayableHandle(handle);
     if (handle.node->playable == nullptr)
         RaiseNullReferenceException("This playable is null. Call IsValid() on playables to verify that they are "
                                     "valid before calling methods on them.");
@@ -147,9 +147,9 @@ System::Object* CastTo(System::Type* type, intptr_t node, int32_t version)
     if (handleNode->version != version)
         return nullptr;
     ScriptingClassPtr klass = ScriptingClassFromType(reinterpret_cast<ScriptingTypePtr>(type));
-    if (!handleNode->playable->IsCastableTo(klass))
+    if (!handleNode->playable->IsScriptObject(klass))
         RaiseInvalidCastException("Invalid cast between unrelated Playable types");
-    return reinterpret_cast<System::Object*>(handleNode->playable->CastTo(klass));
+    return reinterpret_cast<System::Object*>(handleNode->playable->CreateScriptPlayableObject(klass));
 }
 
 void Destroy(Director::Playable* managed)
@@ -165,7 +165,7 @@ bool Connect(Director::Playable* source, Director::Playable* target, int32_t sou
 {
     Playable& targetPlayable = Checked(target);
     const PlayableHandle& sourceHandle = HandleOf(source);
-    CheckPlayableArgument(sourceHandle, true);
+    ValidatePlayableArgument(sourceHandle, true);
     if (Refused(targetPlayable, Playable::kLockInputs, kInputsLocked))
         return false;
     Playable* sourcePlayable = sourceHandle.node != nullptr ? sourceHandle.node->playable : nullptr;
@@ -177,7 +177,7 @@ void Disconnect(Director::Playable* target, int32_t input)
     Playable& playable = Checked(target);
     if (Refused(playable, Playable::kLockInputs, kInputsLocked))
         return;
-    DisconnectPlayableInput(&playable, input);
+    playable.DisconnectInput(input);
 }
 
 } // namespace playable_calls
@@ -186,19 +186,19 @@ void RegisterPlayableInternalCalls()
 {
     using namespace playable_calls;
     namespace Calls = Director::PlayableCalls;
-    RegisterInternalCall(Calls::IsValidInternal, &IsValidInternal);
-    RegisterInternalCall(Calls::GetPlayStateInternal, &GetPlayState);
-    RegisterInternalCall(Calls::SetPlayStateInternal, &SetPlayState);
-    RegisterInternalCall(Calls::GetTimeInternal, &GetTime);
-    RegisterInternalCall(Calls::SetTimeInternal, &SetTime);
-    RegisterInternalCall(Calls::GetDurationInternal, &GetDuration);
-    RegisterInternalCall(Calls::SetDurationInternal, &SetDuration);
-    RegisterInternalCall(Calls::GetInputCountInternal, &GetInputCount);
-    RegisterInternalCall(Calls::GetOutputCountInternal, &GetOutputCount);
-    RegisterInternalCall(Calls::GetInputInternal, &GetInput);
-    RegisterInternalCall(Calls::GetOutputInternal, &GetOutput);
-    RegisterInternalCall(Calls::SetInputWeightFromIndexInternal, &SetInputWeightFromIndex);
-    RegisterInternalCall(Calls::GetInputWeightInternal, &GetInputWeight);
+    RegisterInternalCall(Calls::INTERNAL_CALL_IsValidInternal, &IsValidInternal);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetPlayStateInternal, &GetPlayState);
+    RegisterInternalCall(Calls::INTERNAL_CALL_SetPlayStateInternal, &SetPlayState);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetTimeInternal, &GetTime);
+    RegisterInternalCall(Calls::INTERNAL_CALL_SetTimeInternal, &SetTime);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetDurationInternal, &GetDuration);
+    RegisterInternalCall(Calls::INTERNAL_CALL_SetDurationInternal, &SetDuration);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetInputCountInternal, &GetInputCount);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetOutputCountInternal, &GetOutputCount);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetInputInternal, &GetInput);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetOutputInternal, &GetOutput);
+    RegisterInternalCall(Calls::INTERNAL_CALL_SetInputWeightFromIndexInternal, &SetInputWeightFromIndex);
+    RegisterInternalCall(Calls::INTERNAL_CALL_GetInputWeightInternal, &GetInputWeight);
     RegisterInternalCall(Director::GenericMixerCalls::InternalCreate, &CreateGenericMixer);
     namespace Playables = Director::PlayablesCalls;
     RegisterInternalCall(Playables::CastToInternal, &CastTo);

@@ -20,7 +20,7 @@ const char kDefaultGameObjectName[] = "New Game Object";
 void GameObject_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     const std::string text = ICallStringToUTF8(&name);
-    GameObject* gameObject = CreateGameObjectFromCode(ICallStringIsNull(&name) ? nullptr : text.c_str());
+    GameObject* gameObject = CreateGameObjectWithTransform(ICallStringIsNull(&name) ? nullptr : text.c_str());
     if (gameObject != nullptr)
         ScriptingBindWrapper(self, gameObject);
 }
@@ -28,11 +28,11 @@ void GameObject_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStri
 ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingSystemTypeObjectPtr type)
 {
     auto& gameObject = *static_cast<GameObject*>(ScriptingWrapperGetNativeSelf(self));
-    return AddComponentWithType(gameObject, type);
+    return AddComponentOfScriptingType(gameObject, type);
 }
 } // namespace
 
-GameObject* CreateGameObjectFromCode(const char* name)
+GameObject* CreateGameObjectWithTransform(const char* name)
 {
     IGameObjectUtility* utility = GetGameObjectUtility();
     if (utility == nullptr)
@@ -41,7 +41,7 @@ GameObject* CreateGameObjectFromCode(const char* name)
     return utility->CreateGameObject(name != nullptr ? name : kDefaultGameObjectName, kComponents);
 }
 
-ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingSystemTypeObjectPtr type)
+ScriptingObjectPtr AddComponentOfScriptingType(GameObject& gameObject, ScriptingSystemTypeObjectPtr type)
 {
     const int32_t gameObjectID = gameObject.GetInstanceID();
     ScriptingClassPtr klass = ScriptingClassFromSystemType(type);

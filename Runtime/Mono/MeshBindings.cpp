@@ -179,10 +179,9 @@ bool Mesh_HasChannel(ScriptingObjectPtr self, int32_t channel)
 
 // Unknown channels, and texture coordinates of another dimension than 2 to 4, are
 // ignored without a message.
-void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
-                                 ScriptingArrayPtr values, int32_t count)
+void SetMeshChannelFromArray(Mesh& mesh, int32_t channel, int32_t format, int32_t dimension, ScriptingArrayPtr values,
+                             int32_t count)
 {
-    Mesh& mesh = MeshOf(self);
     switch (channel)
     {
     case MeshChannel::kVertex:
@@ -214,12 +213,16 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
     }
 }
 
+void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
+                                 ScriptingArrayPtr values, int32_t count)
+{
+    SetMeshChannelFromArray(MeshOf(self), channel, format, dimension, values, count);
+}
+
 // A new array of one element per vertex; null for an unknown channel or a
 // dimension other than 2 to 4.
-ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,
-                                                    int32_t dimension)
+ScriptingArrayPtr GetMeshChannelAsArray(const Mesh& mesh, int32_t channel, int32_t format, int32_t dimension)
 {
-    const Mesh& mesh = MeshOf(self);
     const uint32_t vertexCount = mesh.GetVertexCount();
     if (channel == MeshChannel::kColor)
     {
@@ -251,6 +254,12 @@ ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int
     return array;
 }
 
+ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,
+                                                    int32_t dimension)
+{
+    return GetMeshChannelAsArray(MeshOf(self), channel, format, dimension);
+}
+
 ScriptingArrayPtr Mesh_ExtractArrayFromList(ScriptingObjectPtr list)
 {
     if (list == nullptr)
@@ -266,10 +275,10 @@ ScriptingArrayPtr Mesh_ExtractArrayFromList(ScriptingObjectPtr list)
 
 // ---- Indices ----
 
-ScriptingArrayPtr Mesh_GetIndicesImpl(ScriptingObjectPtr self, int32_t submesh)
+ScriptingArrayPtr GetMeshIndicesAsArray(const Mesh& mesh, int32_t submesh)
 {
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    MeshOf(self).GetIndices(indices, uint32_t(submesh));
+    mesh.GetIndices(indices, uint32_t(submesh));
     ScriptingArrayPtr array = ScriptingArrayNew(ri2var::ClassOf<int32_t>(), indices.size());
     if (!indices.empty())
         std::memcpy(ScriptingArrayElementPtr(array, 0, sizeof(int32_t)), indices.data(),
@@ -277,19 +286,31 @@ ScriptingArrayPtr Mesh_GetIndicesImpl(ScriptingObjectPtr self, int32_t submesh)
     return array;
 }
 
-// Submesh -1 stands for the whole mesh: one submesh holding the triangles. True
-// when the triangles were taken.
-bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t count,
-                           bool calculateBounds)
+ScriptingArrayPtr Mesh_GetIndicesImpl(ScriptingObjectPtr self, int32_t submesh)
 {
-    Mesh& mesh = MeshOf(self);
+    return GetMeshIndicesAsArray(MeshOf(self), submesh);
+}
+
+// Submesh -1 stands for the whole mesh: one submesh holding the indices. True
+// when the indices were taken.
+bool SetMeshTrianglesFromArray(Mesh& mesh, int32_t submesh, int32_t topology, ScriptingArrayPtr triangles,
+                               int32_t count, bool calculateBounds)
+{
     const auto* indices = static_cast<const uint32_t*>(CheckedMeshArrayData(triangles, count, sizeof(uint32_t)));
     if (submesh == -1)
     {
         mesh.SetSubMeshCount(1, true);
         submesh = 0;
     }
-    return mesh.SetIndicesChecked(indices, uint32_t(count), uint32_t(submesh), kMeshTopologyTriangles, calculateBounds);
+    return mesh.SetIndicesChecked(indices, uint32_t(count), uint32_t(submesh), topology,
+                                  calculateBounds);
+}
+
+bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t count,
+                           bool calculateBounds)
+{
+    return SetMeshTrianglesFromArray(MeshOf(self), submesh, kMeshTopologyTriangles, triangles, count,
+                                     calculateBounds);
 }
 
 // ---- RovedEngine.CombineInstance ----

@@ -91,14 +91,14 @@ bool MonoBehaviour_Internal_IsInvokingAll(ScriptingObjectPtr self)
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    ScriptingCheckNotNull(enumerator);
+    RaiseNullReferenceIfNull(enumerator);
     return CoroutineOwner(self, kStartRefusal).StartCoroutineFromEnumerator(enumerator);
 }
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                 ScriptingObjectPtr value)
 {
-    ScriptingCheckNotNull(name);
+    RaiseNullReferenceIfNull(name);
     MonoBehaviour& behaviour = CoroutineOwner(self, kStartRefusal);
     const std::string methodName = ICallStringToUTF8(&name);
     return Coroutine::CreateManagedCoroutine(behaviour.StartCoroutineByName(methodName.c_str(), value));
@@ -111,13 +111,13 @@ void MonoBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr nam
 
 void MonoBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    ScriptingCheckNotNull(enumerator);
+    RaiseNullReferenceIfNull(enumerator);
     CoroutineOwner(self, kStopRefusal).StopCoroutineByEnumerator(enumerator);
 }
 
 void MonoBehaviour_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
 {
-    Coroutine* record = ScriptingCheckNotNull(Coroutine::FromManaged(ScriptingCheckNotNull(coroutine)));
+    Coroutine* record = RaiseNullReferenceIfNull(Coroutine::FromManaged(RaiseNullReferenceIfNull(coroutine)));
     CoroutineOwner(self, kStopRefusal).StopCoroutine(record);
 }
 

@@ -21,19 +21,9 @@ int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject()
     return Object::GetOffsetOfInstanceIDInCPlusPlusObject();
 }
 
-// "null" for a null or destroyed object; else its name and, in parentheses, the
-// full script class name of a behaviour or "RovedEngine." and the engine class name.
 ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {
-    auto* native = static_cast<Object*>(ScriptingWrapperGetNativePtr(self));
-    if (native == nullptr)
-        return ScriptingStringNew("null");
-    const std::string text =
-        native->IsMonoBehaviour()
-            ? Format("%s (%s)", native->GetName(),
-                     static_cast<MonoBehaviour*>(native)->GetScriptFullClassName().c_str())
-            : Format("%s (RovedEngine.%s)", native->GetName(), Object::GetClassNameOfObject(native));
-    return ScriptingStringNew(text.c_str());
+    return ScriptingStringNew(ObjectToString(static_cast<Object*>(ScriptingWrapperGetNativePtr(self))).c_str());
 }
 
 ScriptingStringPtr Object_get_name(ScriptingObjectPtr self)
@@ -78,6 +68,16 @@ bool Object_DoesObjectWithInstanceIDExist(int32_t instanceID)
     return IsObjectAvailable(instanceID);
 }
 } // namespace
+
+std::string ObjectToString(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    if (object->IsMonoBehaviour())
+        return Format("%s (%s)", object->GetName(), static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str());
+    return Format("%s (RovedEngine.%s)", object->GetName(), Object::GetClassNameOfObject(object));
+}
+
 
 void RegisterObjectCoreInternalCalls()
 {

@@ -19,7 +19,7 @@ struct PlatformTouchRecord
 static_assert(sizeof(PlatformTouchRecord) == 68);
 
 // What a script asks of the on-screen keyboard when it opens one.
-struct PlatformKeyboardOptions
+struct TouchScreenKeyboardRecord
 {
     std::string text;
     std::string placeholder;
@@ -61,7 +61,7 @@ public:
     virtual void StopActivityIndicator() {}
     // The platform's one on-screen keyboard: opened (shown at the next repaint)
     // with the options, its text, and its active, done and cancelled states.
-    virtual void OpenKeyboard(const PlatformKeyboardOptions& /*options*/) {}
+    virtual void ShowKeyboard(const TouchScreenKeyboardRecord& /*options*/) {}
     virtual std::string GetKeyboardText() { return std::string(); }
     virtual void SetKeyboardText(const std::string& /*text*/) {}
     virtual bool IsKeyboardActive() { return false; }

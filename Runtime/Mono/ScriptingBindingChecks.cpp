@@ -147,5 +147,7 @@ void UnloadAssetChecked(Object* object)
     ROVED_CHECK_OBJECT_VOID(individualAsset, instanceID,
                             "UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
                             "Components or AssetBundles");
-    UnloadPersistentObject(instanceID);
+    // Only the memory goes: the object's file still knows it, so a reference
+    // held elsewhere reads it back under the same instance ID.
+    DeleteObjectLocked(object);
 }

@@ -29,7 +29,7 @@ constexpr size_t kScriptingExceptionMessageBufferSize = 5120;
 [[noreturn]] void RaiseNullReferenceForNullPointer();
 
 // The pointer, or NullReferenceException "(null)" when it is null.
-template <typename T> inline T* ScriptingCheckNotNull(T* pointer)
+template <typename T> inline T* RaiseNullReferenceIfNull(T* pointer)
 {
     if (pointer == nullptr)
         RaiseNullReferenceForNullPointer();

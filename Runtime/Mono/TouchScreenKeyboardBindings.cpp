@@ -25,7 +25,7 @@ using Arguments = RovedEngine::TouchScreenKeyboard_InternalConstructorHelperArgu
 struct OrphanedKeyboardRecords
 {
     Mutex mutex;
-    std::vector<PlatformKeyboardOptions*> records;
+    std::vector<TouchScreenKeyboardRecord*> records;
 };
 
 OrphanedKeyboardRecords& Orphans()
@@ -34,15 +34,15 @@ OrphanedKeyboardRecords& Orphans()
     return orphans;
 }
 
-PlatformKeyboardOptions* KeyboardRecord(ScriptingObjectPtr self)
+TouchScreenKeyboardRecord* KeyboardRecord(ScriptingObjectPtr self)
 {
-    return self != nullptr ? static_cast<PlatformKeyboardOptions*>(ScriptingWrapperGetNativePtr(self)) : nullptr;
+    return self != nullptr ? static_cast<TouchScreenKeyboardRecord*>(ScriptingWrapperGetNativePtr(self)) : nullptr;
 }
 
 void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, Arguments* arguments,
                                                    ScriptingStringPtr text, ScriptingStringPtr placeholder)
 {
-    auto* options = NewWithLabel<PlatformKeyboardOptions>(kMemScriptingNativeRuntime);
+    auto* options = NewWithLabel<TouchScreenKeyboardRecord>(kMemScriptingNativeRuntime);
     options->text = ICallStringToUTF8(&text);
     options->placeholder = ICallStringToUTF8(&placeholder);
     options->keyboardType = int32_t(arguments->keyboardType);
@@ -51,12 +51,12 @@ void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, Argu
     options->secure = arguments->secure != 0;
     options->alert = arguments->alert != 0;
     ScriptingWrapperSetNativePtr(self, options);
-    GetPlatformServices().OpenKeyboard(*options);
+    GetPlatformServices().ShowKeyboard(*options);
 }
 
 void TouchScreenKeyboard_Destroy(ScriptingObjectPtr self)
 {
-    PlatformKeyboardOptions* options = TakeHandleRecord<PlatformKeyboardOptions>(self);
+    TouchScreenKeyboardRecord* options = TakeHandleRecord<TouchScreenKeyboardRecord>(self);
     if (options == nullptr)
         return;
     if (CurrentThreadIsMainThread())
@@ -94,11 +94,11 @@ bool TouchScreenKeyboard_get_active(ScriptingObjectPtr self)
 
 void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool active)
 {
-    PlatformKeyboardOptions* options = KeyboardRecord(self);
+    TouchScreenKeyboardRecord* options = KeyboardRecord(self);
     if (options == nullptr)
         return;
     if (active && !GetPlatformServices().IsKeyboardActive())
-        GetPlatformServices().OpenKeyboard(*options);
+        GetPlatformServices().ShowKeyboard(*options);
     else if (!active)
         GetPlatformServices().SetKeyboardActive(false);
 }
@@ -121,13 +121,13 @@ bool TouchScreenKeyboard_get_visible()
 
 void FreeOrphanedKeyboardRecords()
 {
-    std::vector<PlatformKeyboardOptions*> records;
+    std::vector<TouchScreenKeyboardRecord*> records;
     {
         OrphanedKeyboardRecords& orphans = Orphans();
         MutexLock lock(orphans.mutex);
         records.swap(orphans.records);
     }
-    for (PlatformKeyboardOptions* options : records)
+    for (TouchScreenKeyboardRecord* options : records)
         DeleteWithLabel(options, kMemScriptingNativeRuntime);
 }
 

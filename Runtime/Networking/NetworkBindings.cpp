@@ -125,7 +125,7 @@ ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(::NetworkViewID* id)
     const NetworkManager* manager = GetNetworkManager();
     ROVED_CHECK(manager != nullptr, nullptr, "View ID %s not found during lookup. Strange behaviour may occur",
                 id->ToString().c_str());
-    ::NetworkView* view = manager->ViewOfViewID(*id);
+    ::NetworkView* view = manager->FindNetworkView(*id);
     return view != nullptr ? GetOrCreateScriptingWrapper(view) : nullptr;
 }
 

@@ -272,7 +272,7 @@ void NetworkManager::ReceiveNetworkDestroy(RakNet::RPCParameters& call)
         return;
     }
     uint32_t group = 0;
-    if (NetworkView* view = ViewOfViewID(viewID))
+    if (NetworkView* view = FindNetworkView(viewID))
     {
         group = view->GetGroup();
         if (IGameObjectUtility* utility = GetGameObjectUtility())

@@ -593,7 +593,7 @@ void NetworkManager::HandleStateMessage(BitStream& stream, const SystemAddress& 
     stream.IgnoreBytes(1);
     NetworkViewID viewID;
     viewID.Read(stream);
-    NetworkView* view = ViewOfViewID(viewID);
+    NetworkView* view = FindNetworkView(viewID);
     if (view == nullptr)
     {
         LogError(Format("Received state update for view id' %s' but the NetworkView doesn't exist",
@@ -1145,7 +1145,7 @@ GUID NetworkManager::GetPrefabGUID(int32_t prefabInstanceID) const
 }
 
 // ---- Views
-NetworkView* NetworkManager::ViewOfViewID(const NetworkViewID& id) const
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& id) const
 {
     for (const NetworkView::ViewListNode* head : {&m_SyncViews, &m_PlainViews})
         for (const NetworkView::ViewListNode* node = head->next; node != head; node = node->next)

@@ -131,7 +131,7 @@ public:
     void AddToPlainList(NetworkView& view) { m_PlainViews.InsertBefore(view.GetListNode()); }
     void AddToAllViews(NetworkView& view) { m_AllViews.InsertBefore(view.GetAllViewsNode()); }
     // The view of the ID in the sync list, then in the plain list; a miss is logged.
-    NetworkView* ViewOfViewID(const NetworkViewID& id) const;
+    NetworkView* FindNetworkView(const NetworkViewID& id) const;
     // A scene view ID one above the largest among the loaded scene views.
     NetworkViewID NewSceneViewID() const;
     // The given ID when it is a scene ID no other view holds, else a new one (logged).

@@ -301,7 +301,7 @@ void ReceiveScriptRPC(const std::string& name, RakNet::RPCParameters& call)
             return;
         }
     }
-    NetworkView* view = manager->ViewOfViewID(viewID);
+    NetworkView* view = manager->FindNetworkView(viewID);
     if (view == nullptr)
     {
         manager->LogError(Format("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",

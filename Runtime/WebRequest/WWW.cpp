@@ -97,10 +97,10 @@ AssetBundle* BundleOfInstanceID(int32_t instanceID)
 
 // ---- WWW ----
 
-WWW* WWW::Create(const char* url, const void* postData, int32_t postLength, const WWWHeaders& headers, bool cache,
+WWW* WWW::Create(const char* url, const void* postData, int32_t postLength, const WWWHeaderMap& headers, bool cache,
                  const Hash128& hash, uint32_t crc)
 {
-    WWWHeaders copy = headers;
+    WWWHeaderMap copy = headers;
     const char* target = url != nullptr ? url : "";
     if (std::strlen(target) >= 4 && std::strncmp(target, "http", 4) == 0)
         copy[kRovedVersionHeader] = kRovedVersionValue;
@@ -255,7 +255,7 @@ void iPhoneWWWDownloadBuffer::OnCompleteContent()
     DownloadHandlerBuffer::OnCompleteContent();
 }
 
-iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int32_t postLength, const WWWHeaders& headers, bool cache,
+iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int32_t postLength, const WWWHeaderMap& headers, bool cache,
                      const Hash128& hash, uint32_t crc)
     : WWW(cache, hash, crc), m_URL(url), m_StartTime(GetTimeSinceStartup())
 {
@@ -374,7 +374,7 @@ void WWWCached::StartDownload(bool cache)
     ReleaseDownload();
     m_StartedDownload = true;
     PrintConsole("starting www download: %s\n", URLForLog(m_URL).c_str());
-    m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, WWWHeaders(), cache, m_Hash, m_CRC);
+    m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, WWWHeaderMap(), cache, m_Hash, m_CRC);
     m_Download->SetThreadPriority(GetThreadPriority());
 }
 
@@ -551,9 +551,9 @@ AssetBundle* GetAssetBundleOfDownload(WWW& download)
     return stream != nullptr ? BundleOfInstanceID(stream->GetAssetBundleInstanceID()) : nullptr;
 }
 
-WWWHeaders WWWHeadersFromPairs(const std::vector<std::string>& items)
+WWWHeaderMap WWWHeadersFromPairs(const std::vector<std::string>& items)
 {
-    WWWHeaders headers;
+    WWWHeaderMap headers;
     for (size_t i = 0; i + 1 < items.size(); i += 2)
         headers[items[i]] = items[i + 1];
     return headers;

@@ -18,7 +18,7 @@ class AssetBundleLoadFromCacheAsyncOperation;
 class WWWBundleStream;
 
 // Request headers of a download, ordered byte-wise by name.
-using WWWHeaders = std::map<std::string, std::string>;
+using WWWHeaderMap = std::map<std::string, std::string>;
 
 // The engine's download object, behind the scripts' download class: reference
 // counted, made only by WWW::Create (or as a cached download). Data callbacks
@@ -33,7 +33,7 @@ public:
     };
 
     // A running download; "X-Roved-Version" joins the headers of http(s) URLs.
-    static WWW* Create(const char* url, const void* postData, int32_t postLength, const WWWHeaders& headers,
+    static WWW* Create(const char* url, const void* postData, int32_t postLength, const WWWHeaderMap& headers,
                        bool cache = false, const Hash128& hash = Hash128(), uint32_t crc = 0);
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
@@ -136,7 +136,7 @@ private:
 class iPhoneWWW : public WWW
 {
 public:
-    iPhoneWWW(const char* url, const void* postData, int32_t postLength, const WWWHeaders& headers, bool cache,
+    iPhoneWWW(const char* url, const void* postData, int32_t postLength, const WWWHeaderMap& headers, bool cache,
               const Hash128& hash, uint32_t crc);
 
     const uint8_t* GetData() override { return m_Buffer->GetData(); }
@@ -232,7 +232,7 @@ private:
 
 // A script's header list read as name/value pairs: a trailing name without value
 // is ignored, and a repeated name keeps its later value.
-WWWHeaders WWWHeadersFromPairs(const std::vector<std::string>& items);
+WWWHeaderMap WWWHeadersFromPairs(const std::vector<std::string>& items);
 
 // The bundle a download delivered (waiting for it); null when none.
 AssetBundle* GetAssetBundleOfDownload(WWW& download);

@@ -49,7 +49,7 @@ struct GameCenterState
     ScriptingGCHandle userImage = 0;
 };
 
-GameCenterState& State()
+GameCenterState& GetGameCenterState()
 {
     static GameCenterState* state = []
     {
@@ -83,7 +83,7 @@ AchievementCache& Cache()
 class AttachedThread
 {
 public:
-    AttachedThread() : m_Attached(!CurrentThreadIsMainThread() && ScriptingAttachCurrentThread(State().domain))
+    AttachedThread() : m_Attached(!CurrentThreadIsMainThread() && ScriptingAttachCurrentThread(GetGameCenterState().domain))
     {
     }
     ~AttachedThread()
@@ -160,7 +160,8 @@ Texture2D* NewTexture()
     return texture;
 }
 
-ScriptingObjectPtr Placeholder()
+// The image of a player without a photo: a blank texture of the placeholder size.
+ScriptingObjectPtr GameCenterMakeUserImage()
 {
     Texture2D* texture = NewTexture();
     if (texture == nullptr)
@@ -188,7 +189,7 @@ private:
 ScriptingObjectPtr PhotoTexture(const GKImageRef& image)
 {
     if (!image || image->width <= 0 || image->height <= 0)
-        return Placeholder();
+        return GameCenterMakeUserImage();
     Texture2D* texture = NewTexture();
     if (texture == nullptr)
         return nullptr;
@@ -254,7 +255,7 @@ void ProcessPlayers(const std::vector<GKPlayer>& players, bool friends, const st
         // On the stack, where the collector sees the references it holds.
         GC::GcUserProfileData profile{reinterpret_cast<System::String*>(Text(player.alias)),
                                       reinterpret_cast<System::String*>(Text(player.playerID)), isFriend ? 1 : 0,
-                                      reinterpret_cast<RovedEngine::Texture2D*>(Placeholder())};
+                                      reinterpret_cast<RovedEngine::Texture2D*>(GameCenterMakeUserImage())};
         Call(nullptr, friends ? "SetFriends" : "SetUser",
              [&](ScriptingArguments& arguments)
              {
@@ -436,7 +437,7 @@ std::shared_ptr<GKGameCenterViewController> gShownScreen;
 void ShowScreen(int32_t viewState)
 {
     UIViewController* root = RootViewController();
-    if (!State().available || root == nullptr || gShownScreen)
+    if (!GetGameCenterState().available || root == nullptr || gShownScreen)
         return;
     gShownScreen = std::make_shared<GKGameCenterViewController>();
     gShownScreen->viewState = viewState;
@@ -477,7 +478,7 @@ void AuthenticationStep(const std::shared_ptr<UIViewController>& signIn, NSError
                 AttachedThread thread;
                 if (thread.CanRunManagedCode())
                 {
-                    GameCenterState& state = State();
+                    GameCenterState& state = GetGameCenterState();
                     std::lock_guard lock(state.imageMutex);
                     if (state.userImage != 0)
                         ScriptingGCHandleFree(state.userImage);
@@ -496,10 +497,10 @@ struct GcLeaderboardRecord
 
 // ---- GameCenterPlatform ----
 
-void GameCenter_Authenticate()
+void GameCenterAuthenticate()
 {
     GKLocalPlayer& player = GKLocalPlayer::LocalPlayer();
-    if (!State().available)
+    if (!GetGameCenterState().available)
         CallImmediate("AuthenticateCallbackWrapper", 0);
     else if (player.IsAuthenticated())
         CallImmediate("AuthenticateCallbackWrapper", 1);
@@ -509,32 +510,32 @@ void GameCenter_Authenticate()
 
 bool GameCenter_Authenticated()
 {
-    return State().available && GKLocalPlayer::LocalPlayer().IsAuthenticated();
+    return GetGameCenterState().available && GKLocalPlayer::LocalPlayer().IsAuthenticated();
 }
 
 ScriptingStringPtr GameCenter_UserName()
 {
-    return Text(State().available ? GKLocalPlayer::LocalPlayer().Player().alias : std::string());
+    return Text(GetGameCenterState().available ? GKLocalPlayer::LocalPlayer().Player().alias : std::string());
 }
 
 ScriptingStringPtr GameCenter_UserID()
 {
-    return Text(State().available ? GKLocalPlayer::LocalPlayer().Player().playerID : std::string());
+    return Text(GetGameCenterState().available ? GKLocalPlayer::LocalPlayer().Player().playerID : std::string());
 }
 
 bool GameCenter_Underage()
 {
-    return State().available && GKLocalPlayer::LocalPlayer().IsUnderage();
+    return GetGameCenterState().available && GKLocalPlayer::LocalPlayer().IsUnderage();
 }
 
 ScriptingObjectPtr GameCenter_UserImage()
 {
-    GameCenterState& state = State();
+    GameCenterState& state = GetGameCenterState();
     std::lock_guard lock(state.imageMutex);
     if (GameCenter_Authenticated() && state.userImage != 0)
         if (ScriptingObjectPtr image = ScriptingGCHandleGetTarget(state.userImage))
             return image;
-    ScriptingObjectPtr placeholder = Placeholder();
+    ScriptingObjectPtr placeholder = GameCenterMakeUserImage();
     if (state.userImage != 0)
         ScriptingGCHandleFree(state.userImage);
     state.userImage = ScriptingGCHandleNew(placeholder);
@@ -560,7 +561,7 @@ void GameCenter_LoadFriends()
 
 void GameCenter_LoadUsers(ScriptingArrayPtr userIDs)
 {
-    State();
+    GetGameCenterState();
     LoadUsers(StringsOf(userIDs));
 }
 
@@ -814,7 +815,7 @@ void ResetGameCenterState()
         Cache().exists = false;
         Cache().achievements.clear();
     }
-    GameCenterState& state = State();
+    GameCenterState& state = GetGameCenterState();
     std::lock_guard lock(state.imageMutex);
     if (state.userImage != 0)
         ScriptingGCHandleFree(state.userImage);

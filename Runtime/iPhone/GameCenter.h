@@ -15,7 +15,7 @@
 
 // ---- GameCenterPlatform's internal calls ----
 
-void GameCenter_Authenticate();
+void GameCenterAuthenticate();
 bool GameCenter_Authenticated();
 ScriptingStringPtr GameCenter_UserName();
 ScriptingStringPtr GameCenter_UserID();

@@ -51,7 +51,7 @@ void GcLeaderboard_Internal_Dispose(GC::GcLeaderboard* self)
 void RegisterGameCenterInternalCalls()
 {
     using namespace GC::GameCenterCalls;
-    RegisterInternalCall(Internal_Authenticate, &GameCenter_Authenticate);
+    RegisterInternalCall(Internal_Authenticate, &GameCenterAuthenticate);
     RegisterInternalCall(Internal_Authenticated, &GameCenter_Authenticated);
     RegisterInternalCall(Internal_UserName, &GameCenter_UserName);
     RegisterInternalCall(Internal_UserID, &GameCenter_UserID);

@@ -1,7 +1,9 @@
 // Internal calls of the managed local and remote notifications, forwarded to the
 // records their first field points at.
 
+#include "External/Platform/PlatformFolders.h"
 #include "Managed/Engine/Notifications.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingHandleRecords.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/iPhone/Notifications.h"
@@ -58,6 +60,13 @@ void DestroyRemoteRecord(iOS::RemoteNotification* self)
 
 void RegisterNotificationInternalCalls()
 {
+    RegisterInternalCall(
+        iOS::DeviceCalls::SetNoBackupFlag, +[](System::String* path)
+        {
+            if (path == nullptr)
+                RaiseArgumentNullException("path");
+            SetNoBackupFlag(ri2var::StringToUTF8(path).c_str(), true);
+        });
     using namespace iOS::NotificationCalls;
     RegisterInternalCall(InitWrapper, &CreateLocalRecord);
     RegisterInternalCall(

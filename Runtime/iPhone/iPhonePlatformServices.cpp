@@ -96,7 +96,7 @@ public:
     void StopActivityIndicator() override { RecordPlatformRequest("StopActivityIndicator"); }
     void DeleteAllUserDefaults() override { PlayerPrefs::DeleteAll(); }
 
-    void OpenKeyboard(const PlatformKeyboardOptions& options) override
+    void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {
         const ShellCallbacks& shell = GetShellCallbacks();
         if (shell.keyboardOpen == nullptr)

@@ -6,6 +6,7 @@
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/iPhone/Notifications.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -44,6 +45,9 @@ void StartAdvTool(const char* name, std::vector<std::string>* collectedErrors)
     CreatePathNamePersistentManager();
     if (!StartScriptingRuntime("Managed", "Managed", 1, arguments) || !InitializeEngineNoGraphics())
         std::abort();
+    // The asset cache keeps the files it writes out of the device backup through
+    // the iOS device call, as in the player.
+    RegisterNotificationInternalCalls();
     if (collectedErrors != nullptr)
         GetGlobalCallbacks().logMessage.Register(&CollectErrors, collectedErrors);
 }

@@ -68,7 +68,7 @@ void BM_DownloadObject(benchmark::State& state)
     const std::string url = Server().URL("/payload");
     for (auto _ : state)
     {
-        WWW* download = WWW::Create(url.c_str(), nullptr, 0, WWWHeaders());
+        WWW* download = WWW::Create(url.c_str(), nullptr, 0, WWWHeaderMap());
         while (!download->IsDone())
             ThreadSleep(0.0005);
         if (download->GetSize() != kPayloadSize)

@@ -66,7 +66,7 @@ struct FuzzScript : RovedEngine::MonoBehaviour
     {
         stream->Serializei(&m_Value);
         System::String* text = nullptr;
-        stream->Serialize(&text);
+        stream->Serialize(text);
     }
     void OnNetworkInstantiate(RovedEngine::NetworkMessageInfo) {}
 

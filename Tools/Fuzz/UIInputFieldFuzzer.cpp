@@ -45,7 +45,7 @@ bool SilenceConsole(int, const char*, va_list)
 class Keyboard : public IPlatformServices
 {
 public:
-    void OpenKeyboard(const PlatformKeyboardOptions& options) override
+    void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {
         text = options.text;
         active = true;

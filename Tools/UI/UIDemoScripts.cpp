@@ -119,7 +119,7 @@ public:
     bool keyboardActive = false;
     bool keyboardDone = false;
 
-    void OpenKeyboard(const PlatformKeyboardOptions& options) override
+    void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {
         keyboardText = options.text;
         keyboardActive = true;

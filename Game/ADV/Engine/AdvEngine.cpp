@@ -9,6 +9,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
@@ -28,9 +29,10 @@ System::Object* BootWaitFrame()
     return ValueBox(ClassOf<int32_t>(), &zero);
 }
 
-// The text hook this process installed last, whichever engine booted: removed
-// before a boot installs its own, so old engines are not kept alive by it.
+// The text and tween hooks this process installed last, whichever engine booted:
+// removed before a boot installs its own, so old engines are not kept alive by them.
 TextValueCallback* s_InstalledTextCallback = nullptr;
+TweenValueCallback* s_InstalledTweenCallback = nullptr;
 
 String* WithoutLabelMark(String* label)
 {
@@ -214,6 +216,7 @@ void AdvEngine::Ctor()
     _isClearSoundOnReset = true;
     _isClearSoundOnScenarioEnd = true;
     _onPreInit = New<RovedEngine::PersistentEvent>();
+    _onOpenDialog = New<AdvOpenDialogEvent>();
     _onPageTextChange = New<AdvEngineEvent>();
     _onClear = New<AdvEngineEvent>();
     _onChangeLanguage = New<AdvEngineEvent>();
@@ -306,6 +309,19 @@ AdvCustomCommandManagerList* AdvEngine::get_CustomCommandComponents()
 }
 
 // ---- State ----
+
+AdvOpenDialogEvent* AdvEngine::get_OnOpenDialog()
+{
+    if (!_isDialogListenerAdded && _onOpenDialog->GetSerializedListenerCount() == 0 &&
+        SystemUi::get_Instance() != nullptr)
+    {
+        _onOpenDialog->AddListener(
+            MakeDelegate<RovedEngine::EventCallbackN<String*, DialogButtonList*>, &SystemUi::OpenDialog>(
+                SystemUi::get_Instance()));
+        _isDialogListenerAdded = true;
+    }
+    return _onOpenDialog;
+}
 
 bool AdvEngine::get_IsLoading()
 {
@@ -495,16 +511,55 @@ void AdvEngine::BootInitCustomCommand()
 
 void AdvEngine::InstallHooks()
 {
+    GraphicInfo::set_ConditionEvaluator(
+        MakeDelegate<GraphicInfoConditionEvaluator, &AdvEngine::EvalGraphicCondition>(this));
+
     if (s_InstalledTextCallback != nullptr)
         TextParser::RemoveCalcValueCallback(s_InstalledTextCallback);
     _textValueCallback = MakeDelegate<TextValueCallback, &AdvEngine::CalcTextValue>(this);
     s_InstalledTextCallback = _textValueCallback;
     TextParser::AddCalcValueCallback(_textValueCallback);
+
+    TweenValueCallback* tweenHook = TweenerData::get_CallbackGetValue();
+    if (s_InstalledTweenCallback != nullptr)
+        tweenHook = static_cast<TweenValueCallback*>(System::Delegate::Remove(tweenHook, s_InstalledTweenCallback));
+    _tweenValueCallback = MakeDelegate<TweenValueCallback, &AdvEngine::GetTweenValue>(this);
+    s_InstalledTweenCallback = _tweenValueCallback;
+    TweenerData::set_CallbackGetValue(
+        static_cast<TweenValueCallback*>(System::Delegate::Combine(tweenHook, _tweenValueCallback)));
 }
 
 ExpressionValue AdvEngine::CalcTextValue(String* text)
 {
     return _param->CalcExpression(_param->CreateExpression(text));
+}
+
+bool AdvEngine::EvalGraphicCondition(String* condition)
+{
+    return _param->CalcExpressionBoolean(_param->CreateExpressionBoolean(condition));
+}
+
+System::Object* AdvEngine::GetTweenValue(String* text)
+{
+    ExpressionValue value;
+    if (_param->TryGetParameter(text, value))
+    {
+        if (value.IsInt())
+            return Box(float(value.intValue));
+        if (value.IsFloat())
+            return Box(value.floatValue);
+        if (value.IsBool())
+            return Box(value.boolValue);
+        return value.stringValue;
+    }
+    // Not a parameter: the tween reads the text as it would without the hook.
+    float number = 0;
+    if (System::Single::TryParse(text, number))
+        return Box(number);
+    bool flag = false;
+    if (System::Boolean::TryParse(text, flag))
+        return Box(flag);
+    return text;
 }
 
 bool AdvEngine::CheckBootForPlay(String* label)
@@ -658,6 +713,12 @@ void AdvEngine::WriteSystemData()
 
 // ---- Clearing ----
 
+void AdvEngine::ClearCustomCommand()
+{
+    for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
+        CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
+}
+
 void AdvEngine::ClearSub(bool isResetSound)
 {
     get_PageController()->Clear();
@@ -670,8 +731,7 @@ void AdvEngine::ClearSub(bool isResetSound)
         get_TransitionManager()->Clear();
     if (RovedEngine::Object::op_Implicit(get_UiManager()))
         CallVirtual<&AdvUiManager::Close>(get_UiManager());
-    for (AdvCustomCommandManager* manager : *get_CustomCommandComponents())
-        CallVirtual<&AdvCustomCommandManager::OnClear>(manager);
+    ClearCustomCommand();
     get_ScenarioPlayer()->Clear();
     auto sound = get_SoundManager();
     if (isResetSound && RovedEngine::Object::op_Implicit(sound))
@@ -724,6 +784,8 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
         .RI2VAR_FIELD(_isClearSoundOnScenarioEnd, kFieldPrivate)
         .RI2VAR_FIELD(_customCommandManagerList, kFieldPrivate)
         .RI2VAR_FIELD(_onPreInit, kFieldPrivate)
+        .RI2VAR_FIELD(_onOpenDialog, kFieldPrivate)
+        .RI2VAR_FIELD(_isDialogListenerAdded, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_onPageTextChange, kFieldPrivate)
         .RI2VAR_FIELD(_onClear, kFieldPrivate)
         .RI2VAR_FIELD(_onChangeLanguage, kFieldPrivate)
@@ -736,6 +798,7 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
         .RI2VAR_FIELD(_saveParts, kFieldPrivate)
         .RI2VAR_FIELD(_systemRecords, kFieldPrivate)
         .RI2VAR_FIELD(_textValueCallback, kFieldPrivate)
+        .RI2VAR_FIELD(_tweenValueCallback, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Param)
         .RI2VAR_METHOD(get_DataManager)
@@ -760,8 +823,13 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
         .RI2VAR_METHOD(QuickLoad)
         .RI2VAR_METHOD(WriteSystemData)
         .RI2VAR_METHOD(ClearSub)
+        .RI2VAR_METHOD(ClearCustomCommand)
         .RI2VAR_METHOD(OnChangeLanguage)
         .RI2VAR_METHOD(CalcTextValue, kMethodPrivate)
+        .RI2VAR_METHOD(EvalGraphicCondition, kMethodPrivate)
+        .RI2VAR_METHOD(GetTweenValue, kMethodPrivate)
+        .RI2VAR_METHOD(get_OnOpenDialog)
+        .RI2VAR_METHOD(set_OnOpenDialog)
         .RI2VAR_METHOD(CoBootFromProjectAsset)
         .RI2VAR_METHOD(CoBootFromChapters)
         .RI2VAR_METHOD(CoBootSimple)

@@ -6,6 +6,7 @@
 // game, jumping, resuming, ending, saving and loading. Running commands belongs to
 // the scenario player, showing text to the page controller.
 
+#include "Game/ADV/Data/TweenerData.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvGallerySaveData.h"
@@ -79,6 +80,10 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     bool _isClearSoundOnScenarioEnd;
     AdvCustomCommandManagerList* _customCommandManagerList;
     RovedEngine::PersistentEvent* _onPreInit;
+    AdvOpenDialogEvent* _onOpenDialog;
+    // The system UI's handler went into the dialog event (once, or every question
+    // would open one more dialog).
+    bool _isDialogListenerAdded;
     AdvEngineEvent* _onPageTextChange;
     AdvEngineEvent* _onClear;
     AdvEngineEvent* _onChangeLanguage;
@@ -95,6 +100,7 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     AdvEngineSystemRecords* _systemRecords;
     // The callbacks this engine put into process-wide hooks, removed again at the next boot.
     TextValueCallback* _textValueCallback;
+    TweenValueCallback* _tweenValueCallback;
 
     static constexpr const char* kDefaultStartLabel = "Start";
 
@@ -147,6 +153,14 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     bool get_IsClearSoundOnReset() { return _isClearSoundOnReset; }
     void set_IsClearSoundOnReset(bool value) { _isClearSoundOnReset = value; }
     RovedEngine::PersistentEvent* get_OnPreInit() { return _onPreInit; }
+    // The event through which the engine's parts ask the player a question; the
+    // system UI answers it when the scene gave the event no listener of its own.
+    AdvOpenDialogEvent* get_OnOpenDialog();
+    void set_OnOpenDialog(AdvOpenDialogEvent* dialogEvent)
+    {
+        _onOpenDialog = dialogEvent;
+        _isDialogListenerAdded = false;
+    }
     AdvEngineEvent* get_OnPageTextChange() { return _onPageTextChange; }
     AdvEngineEvent* get_OnClear() { return _onClear; }
     AdvEngineEvent* get_OnChangeLanguage() { return _onChangeLanguage; }
@@ -189,6 +203,8 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     void ClearOnEndScenario() { ClearSub(_isClearSoundOnScenarioEnd); }
     void ClearAll() { ClearSub(true); }
     void ClearSub(bool isResetSound);
+    // Every custom-command component's clear, in list order.
+    void ClearCustomCommand();
     void OnChangeLanguage();
 
     static void Describe(ri2var::ClassBuilder<AdvEngine>& c);
@@ -204,5 +220,10 @@ private:
     bool CheckBootForPlay(String* label);
     // The text hook's value: the expression evaluated against the parameters.
     ExpressionValue CalcTextValue(String* text);
+    // The picture condition hook: the condition evaluated as a boolean expression.
+    bool EvalGraphicCondition(String* condition);
+    // The tween value hook: a parameter's value, or the literal the text spells
+    // (numbers as floats, true and false as bools), else the text itself.
+    System::Object* GetTweenValue(String* text);
 };
 } // namespace Zurad

@@ -14,6 +14,15 @@ using namespace ri2var;
 
 namespace Zurad
 {
+void AdvOpenDialogEvent::Describe(ClassBuilder<AdvOpenDialogEvent>& c)
+{
+    using Self = AdvOpenDialogEvent;
+    c.Name("Zurad", "AdvOpenDialogEvent")
+        .Parent<RovedEngine::PersistentEventN<String*, DialogButtonList*>>()
+        .Serializable();
+    c.Constructor<&Self::Ctor>();
+}
+
 void AdvEngineEvent::Describe(ClassBuilder<AdvEngineEvent>& c)
 {
     using Self = AdvEngineEvent;

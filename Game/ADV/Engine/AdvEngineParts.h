@@ -12,6 +12,7 @@
 #include "Game/ADV/Presentation/AdvEffectManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventData.h"
@@ -29,6 +30,13 @@ struct AdvEngineEvent : RovedEngine::PersistentEvent1<AdvEngine*>
 {
     void Ctor() { RovedEngine::PersistentEvent1<AdvEngine*>::Ctor(); }
     static void Describe(ri2var::ClassBuilder<AdvEngineEvent>& c);
+};
+
+// How the engine asks the player a question: the text and its buttons.
+struct AdvOpenDialogEvent : RovedEngine::PersistentEventN<String*, DialogButtonList*>
+{
+    void Ctor() { RovedEngine::PersistentEventN<String*, DialogButtonList*>::Ctor(); }
+    static void Describe(ri2var::ClassBuilder<AdvOpenDialogEvent>& c);
 };
 
 // A project's own commands: registers its creator at every boot, clears with the engine.

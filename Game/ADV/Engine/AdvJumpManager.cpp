@@ -174,7 +174,7 @@ void AdvSubroutineInfo::Describe(ClassBuilder<AdvSubroutineInfo>& c)
 void AdvJumpRandomInfo::Describe(ClassBuilder<AdvJumpRandomInfo>& c)
 {
     using Self = AdvJumpRandomInfo;
-    c.Name("Zurad", "AdvJumpRandomInfo").RI2VAR_FIELD(_label, kFieldPrivate).RI2VAR_FIELD(_rate, kFieldPrivate);
+    c.Name("Zurad", "RandomInfo").RI2VAR_FIELD(_label, kFieldPrivate).RI2VAR_FIELD(_rate, kFieldPrivate);
 }
 
 // ---- Jumps ----
@@ -292,6 +292,7 @@ void AdvJumpManager::Describe(ClassBuilder<AdvJumpManager>& c)
 {
     using Self = AdvJumpManager;
     c.Name("Zurad", "AdvJumpManager")
+        .Nested<AdvJumpRandomInfo>()
         .RI2VAR_FIELD(_subroutineStack, kFieldPrivate)
         .RI2VAR_FIELD(_randomInfoList, kFieldPrivate)
         .RI2VAR_FIELD(_label, kFieldPrivate)

@@ -97,6 +97,10 @@ using AdvJumpRandomInfoList = System::Collections::Generic::List<AdvJumpRandomIn
 
 struct AdvJumpManager : System::Object
 {
+    // A candidate of a random jump: its label and its rate (the managed class is
+    // nested in the jump manager).
+    using RandomInfo = AdvJumpRandomInfo;
+
     AdvSubroutineInfoList* _subroutineStack; // innermost call last
     AdvJumpRandomInfoList* _randomInfoList;
     String* _label;

@@ -41,8 +41,8 @@ void AdvDebugLogCommandComponent::OnBootInit()
     // Each boot reaches here again: the creator is taken out before it goes in,
     // so the parser holds it once.
     auto* creator = ri2var::MakeDelegate<AdvCreateCustomCommand, &AdvDebugLogCommandComponent::CreateCustomCommand>(this);
-    AdvCommandParser::s_OnCreateCustomCommand = static_cast<AdvCreateCustomCommand*>(
-        System::Delegate::Remove(AdvCommandParser::s_OnCreateCustomCommand, creator));
+    AdvCommandParser::OnCreateCustomCommand = static_cast<AdvCreateCustomCommand*>(
+        System::Delegate::Remove(AdvCommandParser::OnCreateCustomCommand, creator));
     AdvCommandParser::AddCustomCommandCreator(creator);
 }
 

@@ -67,11 +67,11 @@ TokenType OperatorTokenType(const AdvVocabulary::OperatorWord& word)
     }
 }
 
-// The operator tokens in table order, then unary plus and minus; built once and
-// kept alive by a static array the collector scans.
+// The operator tokens in table order, then unary plus and minus; built once for
+// the process.
 ri2var::Array<ExpressionToken*>* SharedTokens()
 {
-    static ri2var::Array<ExpressionToken*>* tokens = []
+    if (ExpressionToken::OperatorTable == nullptr)
     {
         auto* array = NewArray<ExpressionToken*>(AdvVocabulary::kOperators.size() + 2);
         size_t i = 0;
@@ -81,9 +81,27 @@ ri2var::Array<ExpressionToken*>* SharedTokens()
         const auto& subtract = AdvVocabulary::kOperators[size_t(OperatorKind::Subtract)];
         (*array)[i++] = NewSharedToken(add.text, TokenType::Unary, 1, ExpressionToken::kUnaryPlus);
         (*array)[i++] = NewSharedToken(subtract.text, TokenType::Unary, 1, ExpressionToken::kUnaryMinus);
-        return array;
-    }();
-    return tokens;
+        ExpressionToken::OperatorTable = array;
+    }
+    return ExpressionToken::OperatorTable;
+}
+
+// The built-in function tokens, by name, built once for the process.
+ri2var::Array<ExpressionToken*>* FunctionTokens()
+{
+    if (ExpressionToken::FunctionTable == nullptr)
+    {
+        auto* array = NewArray<ExpressionToken*>(AdvVocabulary::kFunctions.size());
+        size_t i = 0;
+        for (const auto& entry : AdvVocabulary::kFunctions)
+        {
+            ExpressionToken* token = NewSharedToken(entry.name, TokenType::Function, 0, int32_t(entry.kind));
+            token->_argCount = entry.argCount;
+            (*array)[i++] = token;
+        }
+        ExpressionToken::FunctionTable = array;
+    }
+    return ExpressionToken::FunctionTable;
 }
 
 // ---- Arithmetic ----
@@ -409,13 +427,14 @@ bool ExpressionToken::TryParseString(String* word, String*& text)
 
 bool ExpressionToken::TryGetFunction(String* word, int32_t& function, int32_t& argCount)
 {
-    std::string name = Utf8(word);
-    for (const auto& entry : AdvVocabulary::kFunctions)
+    ri2var::Array<ExpressionToken*>* table = FunctionTokens();
+    for (size_t i = 0; i < table->Length(); ++i)
     {
-        if (entry.name == name)
+        ExpressionToken* entry = (*table)[i];
+        if (ri2var::StringEquals(entry->_name, word))
         {
-            function = int32_t(entry.kind);
-            argCount = entry.argCount;
+            function = entry->_operation;
+            argCount = entry->_argCount;
             return true;
         }
     }
@@ -548,6 +567,8 @@ void ExpressionToken::Describe(ClassBuilder<ExpressionToken>& c)
 {
     using Self = ExpressionToken;
     c.Name("Zurad", "ExpressionToken")
+        .RI2VAR_STATIC_FIELD(OperatorTable, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(FunctionTable, kFieldPrivate)
         .RI2VAR_FIELD(_name, kFieldPrivate)
         .RI2VAR_FIELD(_type, kFieldPrivate)
         .RI2VAR_FIELD(_priority, kFieldPrivate)

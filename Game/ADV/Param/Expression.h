@@ -44,6 +44,11 @@ struct ExpressionToken : System::Object
     static constexpr int32_t kUnaryPlus = 100;
     static constexpr int32_t kUnaryMinus = 101;
 
+    // The operator tokens (then unary plus and minus) and the built-in function
+    // tokens, each made on first use and shared by every parser.
+    static inline ri2var::Array<ExpressionToken*>* OperatorTable;
+    static inline ri2var::Array<ExpressionToken*>* FunctionTable;
+
     String* _name;
     TokenType _type;
     int32_t _priority;

@@ -133,12 +133,7 @@ GraphicInfoList* AdvGraphicResolver::ResolveSavedGraphic(AdvEngine* engine, Stri
     if (type == kFilePathType)
         return New<GraphicInfoList>(key);
     if (type == kCharacterType)
-    {
-        AdvCharacterSettingData* row = FilePathUtil::IsUri(key)
-                                           ? nullptr
-                                           : SettingsOf(engine)->get_CharacterSetting()->Find(key);
-        return row != nullptr ? row->get_Graphic() : New<GraphicInfoList>(key);
-    }
+        return SettingsOf(engine)->get_CharacterSetting()->KeyToGraphicInfo(key);
     return SettingsOf(engine)->get_TextureSetting()->LabelToGraphic(key);
 }
 

@@ -165,7 +165,7 @@ void SlideToggle::UpdateVisual(float t)
     if (RovedEngine::RectTransform* rect = get_HandleRect(); Alive(rect))
     {
         const float width = rect->get_rect().get_width();
-        rect->SetInsetAndSizeFromParentEdge(_isOn ? 0 : 1, (1.0f - t) * width + kEdgeMargin, width);
+        rect->AttachToParentEdge(_isOn ? 0 : 1, (1.0f - t) * width + kEdgeMargin, width);
     }
     // i is the previous value's colour, 1 - i the current one's.
     const int32_t i = _isOn ? 1 : 0;

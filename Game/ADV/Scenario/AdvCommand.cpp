@@ -288,8 +288,8 @@ void AdvCreateCustomCommand::Describe(ClassBuilder<AdvCreateCustomCommand>& c)
 
 void AdvCommandParser::AddCustomCommandCreator(AdvCreateCustomCommand* creator)
 {
-    s_OnCreateCustomCommand =
-        static_cast<AdvCreateCustomCommand*>(System::Delegate::Combine(s_OnCreateCustomCommand, creator));
+    OnCreateCustomCommand =
+        static_cast<AdvCreateCustomCommand*>(System::Delegate::Combine(OnCreateCustomCommand, creator));
 }
 
 AdvCommand* AdvCommandParser::CreateCommandFromRow(StringGridRow* row, AdvSettingDataManager* settingData)
@@ -306,8 +306,8 @@ AdvCommand* AdvCommandParser::CreateCommandFromRow(StringGridRow* row, AdvSettin
 AdvCommand* AdvCommandParser::CreateCommand(String* keyword, StringGridRow* row, AdvSettingDataManager* settingData)
 {
     AdvCommand* command = nullptr;
-    if (s_OnCreateCustomCommand != nullptr)
-        s_OnCreateCustomCommand->Invoke(keyword, row, settingData, command);
+    if (OnCreateCustomCommand != nullptr)
+        OnCreateCustomCommand->Invoke(keyword, row, settingData, command);
     if (command == nullptr)
         command = CreateBuiltinCommand(keyword, row, settingData);
     // A command made for a built-in keyword plays that keyword's part (a label
@@ -321,11 +321,16 @@ int32_t AdvCommandParser::FindCommandIndex(String* keyword)
 {
     if (keyword == nullptr)
         return -1;
-    std::string text = Utf8(keyword);
-    for (const auto& command : AdvVocabulary::kCommands)
-        if (command.keyword == text)
-            return command.index;
-    return -1;
+    if (CommandIndexTable == nullptr)
+    {
+        auto* table = New<System::Collections::Generic::Dictionary<String*, int32_t>>(
+            int32_t(AdvVocabulary::kCommands.size()));
+        for (const auto& command : AdvVocabulary::kCommands)
+            table->Add(Str(std::string(command.keyword)), command.index);
+        CommandIndexTable = table;
+    }
+    int32_t index = -1;
+    return CommandIndexTable->TryGetValue(keyword, index) ? index : -1;
 }
 
 String* AdvCommandParser::GetKeyword(int32_t index)

@@ -143,11 +143,13 @@ struct AdvCreateCustomCommand : System::MulticastDelegate
 
 struct AdvCommandParser : System::Object
 {
-    static inline AdvCreateCustomCommand* s_OnCreateCustomCommand = nullptr;
+    static inline AdvCreateCustomCommand* OnCreateCustomCommand = nullptr;
+    // Keyword -> factory index of the 59 built-in commands, made on first use.
+    static inline System::Collections::Generic::Dictionary<String*, int32_t>* CommandIndexTable = nullptr;
 
-    static AdvCreateCustomCommand* get_OnCreateCustomCommand() { return s_OnCreateCustomCommand; }
+    static AdvCreateCustomCommand* get_OnCreateCustomCommand() { return OnCreateCustomCommand; }
     static void AddCustomCommandCreator(AdvCreateCustomCommand* creator);
-    static void ClearCustomCommandCreators() { s_OnCreateCustomCommand = nullptr; }
+    static void ClearCustomCommandCreators() { OnCreateCustomCommand = nullptr; }
 
     // Null for comment rows and rows without a command; an unknown keyword on a
     // row with something in it logs message 12.

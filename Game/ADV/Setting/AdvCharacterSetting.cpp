@@ -1,6 +1,8 @@
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 
 #include "Game/ADV/Data/AdvColumnName.h"
+#include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Data/ColorUtil.h"
 #include "Game/ADV/Data/ParserUtil.h"
 #include "Game/ADV/Save/Language.h"
@@ -42,11 +44,23 @@ void AdvCharacterSettingData::BootInit(AdvBootSetting* bootSetting)
         _pathCallback = MakeDelegate<GraphicInfoPathCallback, &AdvCharacterSettingData::BootSettingPath>(this);
     }
     _graphic->BootInit(_pathCallback);
+    AttachFileLoader();
+}
+
+void AdvCharacterSettingData::AttachFileLoader()
+{
+    if (CallbackGetFileLoader == nullptr || AssetFileManager::get_IsEditorErrorCheck())
+        return;
+    RovedEngine::Debug::LogWarning(Str(kFileLoaderWarning));
+    AssetFileEvent* callback = nullptr;
+    CallbackGetFileLoader->Invoke(_graphic->get_DataType(), callback);
+    if (callback != nullptr)
+        _graphic->AttachLoadCallback(callback);
 }
 
 String* AdvCharacterSettingData::FileNameToPath(String* fileName, AdvBootSetting* bootSetting)
 {
-    if (String* directory = AdvTextureDirectoryHook::FolderOf(DirectoryHook, _graphic->get_DataType()))
+    if (String* directory = AdvTextureDirectoryHook::FolderOf(CallbackGetFileDir, _graphic->get_DataType()))
         return bootSetting->UnderResourceDir(directory, fileName);
     return bootSetting->get_CharacterDirInfo()->FileNameToPath(fileName);
 }
@@ -62,12 +76,15 @@ void AdvCharacterSettingData::Describe(ClassBuilder<AdvCharacterSettingData>& c)
         .RI2VAR_FIELD(_graphic, kFieldPrivate)
         .RI2VAR_FIELD(_pathCallback, kFieldPrivate)
         .RI2VAR_FIELD(_bootSetting, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(DirectoryHook, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(CallbackGetFileDir, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(CallbackGetFileLoader, kFieldPrivate)
         .RI2VAR_METHOD(get_Graphic)
         .RI2VAR_METHOD(FileNameToPath)
         .RI2VAR_METHOD(BootSettingPath, kMethodPrivate)
         .RI2VAR_METHOD(get_DirectoryHook)
         .RI2VAR_METHOD(set_DirectoryHook)
+        .RI2VAR_METHOD(get_FileLoaderHook)
+        .RI2VAR_METHOD(set_FileLoaderHook)
         .RI2VAR_METHOD(get_Name)
         .RI2VAR_METHOD(get_Pattern)
         .RI2VAR_METHOD(get_NameText);
@@ -145,6 +162,31 @@ AdvSettingDictionaryItem* AdvCharacterSetting::ParseFromRow(AdvSettingDictionary
     return data;
 }
 
+void AdvCharacterSetting::DownloadAll()
+{
+    for (AdvSettingDictionaryItem* item : *_list)
+        static_cast<AdvCharacterSettingData*>(item)->get_Graphic()->DownloadAll();
+}
+
+GraphicInfoList* AdvCharacterSetting::KeyToGraphicInfo(String* key)
+{
+    if (!FilePathUtil::IsUri(key))
+        if (AdvCharacterSettingData* data = Find(key))
+            return data->get_Graphic();
+    return New<GraphicInfoList>(key);
+}
+
+GraphicInfoList* AdvCharacterSetting::FindGraphicInfoByFilePath(String* path)
+{
+    for (AdvSettingDictionaryItem* item : *_list)
+    {
+        GraphicInfoList* graphic = static_cast<AdvCharacterSettingData*>(item)->get_Graphic();
+        if (graphic->FindFromPath(path) != nullptr)
+            return graphic;
+    }
+    return nullptr;
+}
+
 AdvCharacterInfo* AdvCharacterSetting::ParseCharacterInfo(String* nameText, String* patternText, String*& errorMsg)
 {
     String* label = StringEmpty();
@@ -190,15 +232,35 @@ AdvCharacterInfo* AdvCharacterSetting::ParseCharacterInfo(String* nameText, Stri
     String* defaultKey = nullptr;
     _defaultKeys->TryGetValue(info->_label, defaultKey);
     AdvCharacterSettingData* defaultData = Find(defaultKey);
-    AdvCharacterSettingData* data =
-        info->_isDefaultPattern ? defaultData : Find(AdvCharacterSettingData::MakeKey(info->_label, pattern));
-    if (data == nullptr)
+    AdvCharacterSettingData* data = nullptr;
+    if (FilePathUtil::IsUri(pattern))
     {
-        info->_errorMsg = Concat({info->_label, Str(","), pattern, Str(" is no pattern of this character.")});
+        // A full address in the pattern cell is the picture itself.
+        info->_graphic = New<GraphicInfoList>(pattern);
         data = defaultData;
     }
+    else
+    {
+        data = info->_isDefaultPattern ? defaultData : Find(AdvCharacterSettingData::MakeKey(info->_label, pattern));
+        if (data != nullptr)
+            info->_graphic = data->get_Graphic();
+        else if (defaultData->get_Graphic()->get_IsDefaultFileType())
+        {
+            // A character of plain picture files: the unknown pattern may still
+            // name a file of its own.
+            info->_errorMsg = Concat({info->_label, Str(","), pattern, Str(" is no pattern of this character.")});
+            info->_graphic = New<GraphicInfoList>(pattern);
+            data = defaultData;
+        }
+        else
+        {
+            // Other data types keep the default graphics: their objects read
+            // the pattern themselves.
+            info->_graphic = defaultData->get_Graphic();
+            data = defaultData;
+        }
+    }
     info->_pattern = data->get_Pattern();
-    info->_graphic = data->get_Graphic();
     if (labelFromName && !String::IsNullOrEmpty(data->get_NameText()))
         info->_nameText = data->get_NameText();
     return info;
@@ -213,8 +275,11 @@ void AdvCharacterSetting::Describe(ClassBuilder<AdvCharacterSetting>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(TryContinueRow, kMethodFamily)
         .RI2VAR_OVERRIDE(ParseFromRow, kMethodFamily)
+        .RI2VAR_OVERRIDE(DownloadAll)
         .RI2VAR_METHOD(Contains)
         .RI2VAR_METHOD(FindData)
+        .RI2VAR_METHOD(KeyToGraphicInfo)
+        .RI2VAR_METHOD(FindGraphicInfoByFilePath)
         .RI2VAR_OVERLOAD(ParseCharacterInfo, AdvCharacterInfo * (String*, String*, String*&));
 }
 } // namespace Zurad

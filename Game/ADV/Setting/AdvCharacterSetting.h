@@ -22,7 +22,12 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
 
     // An integration's folder for the files of its data type (instead of the
     // character folder).
-    static inline AdvTextureDirectoryHook* DirectoryHook = nullptr; // static storage: seen by the collector
+    static inline AdvTextureDirectoryHook* CallbackGetFileDir = nullptr; // static storage: seen by the collector
+    // An integration's load callback for the graphic files of its data type,
+    // attached at boot beside the graphic list's own file-type hooks.
+    static inline GraphicInfoFileTypeHook* CallbackGetFileLoader = nullptr; // static storage: seen by the collector
+    static constexpr const char* kFileLoaderWarning =
+        "AdvCharacterSettingData.CallbackGetFileLoader is set: its callback runs on the character's graphic files.";
 
     // The setting kind of a character's graphic list.
     static constexpr const char* kGraphicSettingKind = "Character";
@@ -42,13 +47,16 @@ struct AdvCharacterSettingData : AdvSettingDictionaryItem
     // in the character folder.
     String* FileNameToPath(String* fileName, AdvBootSetting* bootSetting);
 
-    static AdvTextureDirectoryHook* get_DirectoryHook() { return DirectoryHook; }
-    static void set_DirectoryHook(AdvTextureDirectoryHook* hook) { DirectoryHook = hook; }
+    static AdvTextureDirectoryHook* get_DirectoryHook() { return CallbackGetFileDir; }
+    static void set_DirectoryHook(AdvTextureDirectoryHook* hook) { CallbackGetFileDir = hook; }
+    static GraphicInfoFileTypeHook* get_FileLoaderHook() { return CallbackGetFileLoader; }
+    static void set_FileLoaderHook(GraphicInfoFileTypeHook* hook) { CallbackGetFileLoader = hook; }
 
     static void Describe(ri2var::ClassBuilder<AdvCharacterSettingData>& c);
 
 private:
     String* BootSettingPath(String* fileName) { return FileNameToPath(fileName, _bootSetting); }
+    void AttachFileLoader();
 };
 
 struct AdvCharacterInfo : System::Object
@@ -90,8 +98,16 @@ struct AdvCharacterSetting : AdvSettingDictionaryBase<AdvCharacterSettingData>
     bool TryContinueRow(AdvSettingDictionaryItem* last, StringGridRow* row, AdvBootSetting* bootSetting);
     AdvSettingDictionaryItem* ParseFromRow(AdvSettingDictionaryItem* last, StringGridRow* row,
                                            AdvBootSetting* bootSetting);
+    // Queues every graphic file of every entry for download.
+    void DownloadAll();
     bool Contains(String* name) { return _defaultKeys->ContainsKey(name); }
     AdvCharacterSettingData* FindData(String* key) { return Find(key); }
+    // The graphics of an entry key; a full address or a key no entry has is
+    // taken as the file path itself.
+    GraphicInfoList* KeyToGraphicInfo(String* key);
+    // The graphics of the first entry (in sheet order) holding a file of that
+    // path, or null.
+    GraphicInfoList* FindGraphicInfoByFilePath(String* path);
     AdvCharacterInfo* ParseCharacterInfo(String* nameText, String* patternText, String*& errorMsg);
     AdvCharacterInfo* ParseCharacterInfo(String* nameText, String* label, String* pattern, bool hide);
 

@@ -194,9 +194,7 @@ void GraphicInfoList::BootInit(GraphicInfoPathCallback* pathCallback)
         AssetFileEvent* callback = nullptr;
         FileTypeHook->Invoke(_dataType, callback);
         if (callback != nullptr)
-            for (GraphicInfo* info : *_infoList)
-                GraphicInfoDetail::AttachOnce<&AssetFile::get_LoadCallbackFirst, &AssetFile::set_LoadCallbackFirst>(
-                    info->get_File(), callback);
+            AttachLoadCallback(callback);
     }
     if (FileTypeHook2 != nullptr)
     {
@@ -207,6 +205,13 @@ void GraphicInfoList::BootInit(GraphicInfoPathCallback* pathCallback)
                 GraphicInfoDetail::AttachOnce<&AssetFile::get_LoadCallbackSecond, &AssetFile::set_LoadCallbackSecond>(
                     info->get_File(), callback);
     }
+}
+
+void GraphicInfoList::AttachLoadCallback(AssetFileEvent* callback)
+{
+    for (GraphicInfo* info : *_infoList)
+        GraphicInfoDetail::AttachOnce<&AssetFile::get_LoadCallbackFirst, &AssetFile::set_LoadCallbackFirst>(
+            info->get_File(), callback);
 }
 
 void GraphicInfoList::DownloadAll()
@@ -252,6 +257,7 @@ void GraphicInfoList::Describe(ClassBuilder<GraphicInfoList>& c)
         .RI2VAR_METHOD(AddFromRow)
         .RI2VAR_METHOD(get_Main)
         .RI2VAR_METHOD(BootInit)
+        .RI2VAR_METHOD(AttachLoadCallback)
         .RI2VAR_METHOD(DownloadAll)
         .RI2VAR_METHOD(FindFromPath)
         .RI2VAR_METHOD(get_IsLoadEnd)

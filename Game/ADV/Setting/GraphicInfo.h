@@ -134,6 +134,9 @@ struct GraphicInfoList : System::Object
     // Makes the file of every picture not made yet, and gives each file the
     // hooks' callbacks once.
     void BootInit(GraphicInfoPathCallback* pathCallback);
+    // Gives every picture's file the load callback (once: a file already
+    // holding it is left as it is).
+    void AttachLoadCallback(AssetFileEvent* callback);
     void DownloadAll();
     GraphicInfo* FindFromPath(String* path);
     bool get_IsLoadEnd();

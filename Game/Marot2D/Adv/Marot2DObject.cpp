@@ -377,8 +377,8 @@ void Marot2DForZurad::Awake()
     auto* rootFolder = MakeDelegate<Zurad::AdvTextureDirectoryHook, &Marot2DForZurad::GetRootFolder>();
     Zurad::AdvTextureSettingData::DirectoryHook = static_cast<Zurad::AdvTextureDirectoryHook*>(
         System::Delegate::Combine(Zurad::AdvTextureSettingData::DirectoryHook, rootFolder));
-    Zurad::AdvCharacterSettingData::DirectoryHook = static_cast<Zurad::AdvTextureDirectoryHook*>(
-        System::Delegate::Combine(Zurad::AdvCharacterSettingData::DirectoryHook, rootFolder));
+    Zurad::AdvCharacterSettingData::CallbackGetFileDir = static_cast<Zurad::AdvTextureDirectoryHook*>(
+        System::Delegate::Combine(Zurad::AdvCharacterSettingData::CallbackGetFileDir, rootFolder));
     Zurad::AdvGraphicObject::set_CustomKindCallback(static_cast<Zurad::AdvGraphicKindCallback*>(System::Delegate::Combine(
         Zurad::AdvGraphicObject::get_CustomKindCallback(),
         MakeDelegate<Zurad::AdvGraphicKindCallback, &Marot2DForZurad::FindGraphicObjectType>())));

@@ -80,8 +80,8 @@ void Anchor(RectTransform* rect, Vector2 min, Vector2 max)
 
 void Inset(RectTransform* rect, Vector2 offsetMin, Vector2 offsetMax)
 {
-    rect->set_offsetMin(offsetMin);
-    rect->set_offsetMax(offsetMax);
+    rect->set_minCornerOffset(offsetMin);
+    rect->set_maxCornerOffset(offsetMax);
 }
 
 // ---- Components ----

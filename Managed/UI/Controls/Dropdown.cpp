@@ -363,7 +363,7 @@ void Dropdown::Show()
 void Dropdown::KeepListInsideCanvas(RectTransform* listRect, Canvas* rootCanvas)
 {
     auto* corners = NewArray<Vector3>(4);
-    listRect->GetWorldCorners(corners);
+    listRect->FillWorldCorners(corners);
     auto* canvasRect = rootCanvas->GetComponent<RectTransform>().Get();
     Rect area = canvasRect->get_rect();
     bool outside[2] = {false, false};

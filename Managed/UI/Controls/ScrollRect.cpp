@@ -598,7 +598,7 @@ Bounds ScrollRect::GetBounds()
     Vector3 min{kMax, kMax, kMax};
     Vector3 max{-kMax, -kMax, -kMax};
     Matrix4x4 toView = get_viewRect()->get_worldToLocalMatrix();
-    m_Content->GetWorldCorners(m_Corners);
+    m_Content->FillWorldCorners(m_Corners);
     for (int32_t i = 0; i < 4; ++i)
     {
         const Vector3 corner = toView.MultiplyPoint3x4(m_Corners->Data()[i]);

@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Quaternion.h"
@@ -688,6 +689,7 @@ void Selectable::Describe(ClassBuilder<Selectable>& c)
         .Attribute<Serialization::FormerlySerializedAsAttribute>("animationTriggers")
         .RI2VAR_FIELD(m_Interactable, kFieldPrivate)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("Can the Selectable be interacted with?")
         .RI2VAR_FIELD(m_TargetGraphic, kFieldPrivate)
         .Attribute<SerializeField>()
         .Attribute<Serialization::FormerlySerializedAsAttribute>("m_HighlightGraphic")

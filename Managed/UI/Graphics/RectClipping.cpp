@@ -131,7 +131,7 @@ Rect RectangularVertexClipper::GetRectInCanvas(RectTransform* rectTransform, Can
 {
     if (!Alive(canvas))
         return Rect{};
-    rectTransform->GetWorldCorners(m_WorldCornerBuffer);
+    rectTransform->FillWorldCorners(m_WorldCornerBuffer);
     Transform* canvasTransform = canvas->get_transform();
     for (int32_t i = 0; i < 4; ++i)
         m_CanvasCornerBuffer->Data()[i] = canvasTransform->InverseTransformPoint(m_WorldCornerBuffer->Data()[i]);
@@ -411,7 +411,7 @@ void MaskableGraphic::ApplyClipRect(Rect clipRect, bool validRect)
 Rect MaskableGraphic::GetRectInRootCanvas()
 {
     Array<Vector3>* corners = m_CornerBuffer;
-    get_rectTransform()->GetWorldCorners(corners);
+    get_rectTransform()->FillWorldCorners(corners);
     Canvas* canvas = get_canvas();
     if (Alive(canvas))
     {

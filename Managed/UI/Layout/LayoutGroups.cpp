@@ -146,7 +146,7 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int32_t axis, float pos
     if (rect == nullptr)
         return;
     m_DriveTracker.Add(this, rect, kDrivenChildProperties);
-    rect->SetInsetAndSizeFromParentEdge(axis == 0 ? 0 : 2, pos, size);
+    rect->AttachToParentEdge(axis == 0 ? 0 : 2, pos, size);
 }
 
 void LayoutGroup::SetDirty()

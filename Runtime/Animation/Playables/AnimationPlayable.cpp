@@ -278,9 +278,10 @@ bool ConnectAnimationPlayable(AnimationPlayable* child, AnimationPlayable* paren
 
 void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index)
 {
-    DisconnectPlayableInput(parent, index);
-    if (parent != nullptr)
-        parent->ClearInputsChanged();
+    if (parent == nullptr)
+        return;
+    parent->DisconnectInput(index);
+    parent->ClearInputsChanged();
 }
 
 void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationConstant& constant)

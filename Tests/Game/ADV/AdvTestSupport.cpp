@@ -1,6 +1,7 @@
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 #include "Game/ADV/Save/Language.h"
+#include "Runtime/iPhone/Notifications.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <array>
@@ -13,6 +14,9 @@ namespace AdvTests
 void StartAdvRuntime()
 {
     StartScriptingRuntimeForTests();
+    // The asset cache keeps its files out of the device backup through the iOS
+    // device call, which the player's iOS layer adds as it starts.
+    RegisterNotificationInternalCalls();
 }
 
 ByteArray* Bytes(const std::vector<uint8_t>& bytes)

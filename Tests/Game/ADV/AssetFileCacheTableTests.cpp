@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/xattr.h>
+
 using namespace Zurad;
 using namespace AdvTests;
 
@@ -200,6 +202,23 @@ TEST_F(AssetFileCacheTableTest, SkippingTheTableWritesNoCacheFileButDeletionsSti
     EXPECT_FALSE(std::filesystem::exists(Utf8(table->get_CacheFolder())));
     table->DeleteCache(Str("http://example.test/none.txt"));
     EXPECT_TRUE(std::filesystem::exists(Utf8(table->get_TablePath())));
+}
+
+// Cache files and the table can be fetched again: none of them may go into the
+// device backup.
+TEST_F(AssetFileCacheTableTest, CacheFilesAndTheTableAreKeptOutOfTheBackup)
+{
+    const auto excluded = [](String* path)
+    {
+        char value = 0;
+        return getxattr(Utf8(path).c_str(), "user.com.apple.MobileBackup", &value, 1) == 1 && value == 1;
+    };
+    AssetFileCacheTable* table = MakeTable();
+    AssetFileInfo* text = Download(table, "http://example.test/a.txt", "alpha");
+    AssetFileInfo* texture = Download(table, "http://example.test/b.png", "png bytes");
+    EXPECT_TRUE(excluded(text->get_CachePath()));
+    EXPECT_TRUE(excluded(texture->get_CachePath()));
+    EXPECT_TRUE(excluded(table->get_TablePath()));
 }
 
 TEST_F(AssetFileCacheTableTest, ReadableNamesRewriteTheSamePathAndKeepIt)

@@ -41,7 +41,7 @@ TEST_F(DebugLogCommandTest, TheComponentsKeywordMakesACommandThatLogsItsText)
     auto* component = ri2var::New<Zurad::AdvDebugLogCommandComponent>();
     for (int boot = 0; boot < 3; ++boot)
         ri2var::CallVirtual<&Zurad::AdvCustomCommandManager::OnBootInit>(component);
-    EXPECT_EQ(Zurad::AdvCommandParser::s_OnCreateCustomCommand->GetInvocationCount(), 1) << "once per component";
+    EXPECT_EQ(Zurad::AdvCommandParser::OnCreateCustomCommand->GetInvocationCount(), 1) << "once per component";
 
     auto* command = ri2var::As<Zurad::AdvCommandDebugLog>(Zurad::AdvCommandParser::CreateCommandFromRow(row, nullptr));
     ASSERT_NE(command, nullptr);

@@ -8,6 +8,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
@@ -208,8 +209,10 @@ void AdvEngineScene::SetUp()
 void AdvEngineScene::TearDown()
 {
     LanguageManager::set_Instance(nullptr);
-    // The engine's text hook is process-wide: the next test starts without it.
+    // The engine's hooks are process-wide: the next test starts without them.
     TextParser::RemoveCalcValueCallback(TextParser::get_CalcValueCallback());
+    GraphicInfo::set_ConditionEvaluator(nullptr);
+    TweenerData::set_CallbackGetValue(nullptr);
     AdvCommandParser::ClearCustomCommandCreators();
     AssetFileManager::s_Instance = nullptr;
     AdvPlatform::Install(nullptr);

@@ -4,6 +4,7 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Support/TestHttpServer.h"
@@ -255,6 +256,39 @@ TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
     ASSERT_NE(TextParser::get_CalcValueCallback(), nullptr);
     EXPECT_EQ(TextParser::get_CalcValueCallback()->GetInvocationCount(), 1);
     EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_PlainText()), "n is 2");
+}
+
+TEST_F(EngineTest, TheBootPointsPictureConditionsAndTweenValuesAtTheParameters)
+{
+    BootFixture();
+    BootFixture();
+    GraphicInfoConditionEvaluator* condition = GraphicInfo::get_ConditionEvaluator();
+    ASSERT_NE(condition, nullptr);
+    EXPECT_TRUE(condition->Invoke(Str("n == 2")));
+    EXPECT_FALSE(condition->Invoke(Str("n > 2")));
+
+    // Added to the tween hook once per process, not once per boot.
+    ASSERT_NE(TweenerData::get_CallbackGetValue(), nullptr);
+    EXPECT_EQ(TweenerData::get_CallbackGetValue()->GetInvocationCount(), 1);
+    auto* tween = ri2var::New<TweenerData>(Str("MoveTo"), Str("x n y 1.5 local true"), Str(""), Str(""));
+    EXPECT_TRUE(tween->get_IsDynamic());
+    EXPECT_EQ(Utf8(tween->get_ErrorMessage()), "");
+    ObjectList* pairs = tween->get_HashObjects();
+    ASSERT_EQ(pairs->get_Count(), 6);
+    EXPECT_EQ(ri2var::Unbox<float>(pairs->get_Item(1)), 2.0f) << "an int parameter becomes the float a tween reads";
+    EXPECT_EQ(ri2var::Unbox<float>(pairs->get_Item(3)), 1.5f);
+    EXPECT_TRUE(ri2var::Unbox<bool>(pairs->get_Item(5)));
+}
+
+TEST_F(EngineTest, TheDialogEventIsAnsweredByTheSystemUiOnlyWithoutAListenerOfItsOwn)
+{
+    BootFixture();
+    EXPECT_EQ(m_Engine->get_OnOpenDialog()->m_CallList->m_RuntimeCalls->get_Count(), 0) << "no system UI in the scene";
+    auto* systemUiObject = ri2var::New<RovedEngine::GameObject>(Str("SystemUi"));
+    systemUiObject->AddComponent<SystemUi>();
+    m_Engine->get_OnOpenDialog();
+    EXPECT_EQ(m_Engine->get_OnOpenDialog()->m_CallList->m_RuntimeCalls->get_Count(), 1) << "added once";
+    RovedEngine::Object::DestroyImmediate(systemUiObject);
 }
 
 TEST_F(EngineTest, ALanguageChangeReachesTheEngineThroughTheCallbackItsBootInstalled)

@@ -679,6 +679,8 @@ TEST_F(EffectTest, ATypeOutsideTheTableLogsAndPlaysNothing)
     AdvGraphicObject* object = Shown("Stage", "Bg");
     TweenerData* tween = Tween("MoveBy", "x=1");
     tween->_type = TweenType(21);
+    // Not re-read from its texts before playing (the engine's value hook made it dynamic).
+    tween->_isDynamic = false;
     AdvTweenPlayer* player = Player(object->get_gameObject(), tween);
     m_Log.Clear();
     player->Play();

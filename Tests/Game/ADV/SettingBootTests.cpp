@@ -116,7 +116,8 @@ protected:
         GraphicInfoList::FileTypeHook = nullptr;
         GraphicInfoList::FileTypeHook2 = nullptr;
         AdvTextureSettingData::DirectoryHook = nullptr;
-        AdvCharacterSettingData::DirectoryHook = nullptr;
+        AdvCharacterSettingData::CallbackGetFileDir = nullptr;
+        AdvCharacterSettingData::CallbackGetFileLoader = nullptr;
         AssetFileManager::s_Instance = nullptr;
         AdvPlatform::Install(nullptr);
         ScriptTest::TearDown();
@@ -340,7 +341,7 @@ TEST_F(SettingsTest, ADirectoryHookPlacesTheFilesOfItsDataType)
     EXPECT_EQ(PathOf(hooked, "bg"), "Res/Texture/BG/plain.jpg");
 
     // The characters ask their own hook: a model in its folder, a picture in the character folder.
-    AdvCharacterSettingData::DirectoryHook = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
+    AdvCharacterSettingData::CallbackGetFileDir = ri2var::MakeDelegate<AdvTextureDirectoryHook, &ModelFolder::Answer>(
         ri2var::New<ModelFolder>());
     auto* characters = ri2var::New<AdvCharacterSetting>();
     characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
@@ -382,6 +383,90 @@ TEST_F(SettingsTest, FileTypeHooksAttachTheirCallbackOncePerFile)
         file->get_LoadCallbackSecond()->Invoke(file);
         EXPECT_EQ(counter->_loads, 2) << Utf8(file->get_FileName());
     }
+}
+
+TEST_F(SettingsTest, TheCharacterFileLoaderHookAttachesToEveryGraphicFileOfItsEntries)
+{
+    auto* counter = ri2var::New<LoadCounter>();
+    AdvCharacterSettingData::CallbackGetFileLoader =
+        ri2var::MakeDelegate<GraphicInfoFileTypeHook, &LoadCounter::Hook>(counter);
+    auto* characters = ri2var::New<AdvCharacterSetting>();
+    // Aya has two pictures (the second a continuation row, booting her entry again).
+    characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\n"
+                                                 "Aya\t\taya\n\t\taya2\nBen\t\tben\n"),
+                          m_Settings->get_BootSetting());
+    for (const char* key : {"Aya,", "Ben,"})
+        for (GraphicInfo* info : *characters->FindData(Str(key))->get_Graphic()->get_InfoList())
+        {
+            counter->_loads = 0;
+            AssetFile* file = info->get_File();
+            ASSERT_NE(file->get_LoadCallbackFirst(), nullptr) << Utf8(file->get_FileName());
+            file->get_LoadCallbackFirst()->Invoke(file);
+            EXPECT_EQ(counter->_loads, 1) << Utf8(file->get_FileName());
+        }
+    const auto warnings = [&]
+    {
+        size_t count = 0;
+        for (const LogCapture::Entry& entry : m_Log.Entries())
+            count += entry.type == kLogTypeWarning && entry.message.find("CallbackGetFileLoader") != std::string::npos;
+        return count;
+    };
+    EXPECT_EQ(warnings(), 3u); // once per boot of an entry
+
+    // The editor's check-only pass makes no files and asks no hook.
+    AssetFileManager::set_IsEditorErrorCheck(true);
+    ri2var::New<AdvCharacterSetting>()->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\nCal\t\tcal\n"),
+                                                  m_Settings->get_BootSetting());
+    AssetFileManager::set_IsEditorErrorCheck(false);
+    EXPECT_EQ(warnings(), 3u);
+}
+
+TEST_F(SettingsTest, AnUnknownPatternIsAFileOnlyForCharactersOfPlainPictures)
+{
+    auto* characters = ri2var::New<AdvCharacterSetting>();
+    characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\tFileType\n"
+                                                 "Aya\tnormal\taya1.png\t\n"
+                                                 "Rig\tidle\trig.json\tmodel\n"),
+                          m_Settings->get_BootSetting());
+    String* error = nullptr;
+    // A plain-picture character: the pattern is reported and tried as a file.
+    AdvCharacterInfo* plain = characters->ParseCharacterInfo(Str("Aya"), Str("cry.png"), error);
+    EXPECT_NE(Utf8(plain->get_ErrorMsg()).find("cry.png"), std::string::npos);
+    ASSERT_NE(plain->get_Graphic(), nullptr);
+    EXPECT_EQ(Utf8(plain->get_Graphic()->get_InfoList()->get_Item(0)->get_File()->get_FileName()), "cry.png");
+    // Any other data type keeps its default graphics and reports nothing.
+    AdvCharacterInfo* rig = characters->ParseCharacterInfo(Str("Rig"), Str("wave"), error);
+    EXPECT_EQ(rig->get_ErrorMsg(), nullptr);
+    EXPECT_EQ(rig->get_Graphic(), characters->FindData(Str("Rig,idle"))->get_Graphic());
+    // A full address is the picture itself, without an error.
+    AdvCharacterInfo* remote = characters->ParseCharacterInfo(Str("Aya"), Str("http://127.0.0.1/a.png"), error);
+    EXPECT_EQ(remote->get_ErrorMsg(), nullptr);
+    EXPECT_EQ(Utf8(remote->get_Graphic()->get_InfoList()->get_Item(0)->get_File()->get_FileName()),
+              "http://127.0.0.1/a.png");
+    EXPECT_EQ(Utf8(error), "");
+}
+
+
+TEST_F(SettingsTest, CharacterGraphicsAreFoundByKeyAndByFilePath)
+{
+    auto* characters = ri2var::New<AdvCharacterSetting>();
+    characters->ParseGrid(SheetGrid("Character", "Character\tPattern\tFileName\n"
+                                                 "Aya\t\taya\n\tsmile\taya_smile\n\t\taya_smile2\n"),
+                          m_Settings->get_BootSetting());
+    GraphicInfoList* smile = characters->FindData(Str("Aya,smile"))->get_Graphic();
+    EXPECT_EQ(characters->KeyToGraphicInfo(Str("Aya,smile")), smile);
+    // A key no entry has, and a full address, are file paths of their own.
+    for (const char* key : {"Nobody,", "http://127.0.0.1/Aya,smile"})
+    {
+        GraphicInfoList* graphic = characters->KeyToGraphicInfo(Str(key));
+        ASSERT_EQ(graphic->get_InfoList()->get_Count(), 1) << key;
+        EXPECT_EQ(Utf8(graphic->get_InfoList()->get_Item(0)->get_File()->get_FileName()), key);
+    }
+    // Any picture of an entry leads back to its list; a file of no entry to none.
+    EXPECT_EQ(characters->FindGraphicInfoByFilePath(Str("Res/Texture/Character/aya_smile2.png")), smile);
+    EXPECT_EQ(characters->FindGraphicInfoByFilePath(Str("Res/Texture/Character/aya.png")),
+              characters->FindData(Str("Aya,"))->get_Graphic());
+    EXPECT_EQ(characters->FindGraphicInfoByFilePath(Str("Res/Texture/Character/ben.png")), nullptr);
 }
 
 // ---- Sounds and scene galleries ----
@@ -532,6 +617,7 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
     // Version 1 of every file is newer than anything cached.
     Chapter({{"Texture", "Label\tType\tFileName\tVersion\tThumbnail\tThumbnailVersion\n"
                          "bg\tBg\ta\t1\tthumb\t1\nev\tEvent\ta\t1\tthumb\t1\n\t\tb\t1\n"},
+             {"Character", "Character\tPattern\tFileName\tVersion\nAya\t\taya\t1\n"},
              {"Sound", "Label\tType\tFileName\tVersion\nbgm\tBgm\tm\t1\n"},
              {"SceneGallery", "ScenarioLabel\tThumbnail\tThumbnailVersion\n*s\tthumb\t1\n"}});
     m_Settings->BootInit(Str(root));
@@ -546,7 +632,7 @@ TEST_F(SettingBootTest, DownloadAllQueuesEveryNamedFileOnce)
             queued.insert(Utf8(file->get_FileName()));
     std::multiset<std::string> expected;
     for (const char* path : {"/Texture/BG/a.jpg", "/Texture/Event/a.jpg", "/Texture/Event/b.jpg",
-                             "/Texture/Thumbnail/thumb.jpg"})
+                             "/Texture/Thumbnail/thumb.jpg", "/Texture/Character/aya.png"})
         expected.insert(root + path);
     expected.insert(Utf8(m_Settings->get_SoundSetting()->LabelToFilePath(Str("bgm"))));
     EXPECT_EQ(queued, expected);

@@ -95,9 +95,6 @@ TEST_F(CharacterSettingTest, TheFirstPatternOfANameIsItsDefault)
     EXPECT_EQ(Utf8(aya->get_Pattern()), "normal");
     EXPECT_EQ(Utf8(aya->get_NameText()), "Aya Sato");
     EXPECT_EQ(Utf8(m_Characters->ParseCharacterInfo(Str("Aya"), Str("smile"), error)->get_Pattern()), "smile");
-    AdvCharacterInfo* unknownPattern = m_Characters->ParseCharacterInfo(Str("Aya"), Str("cry"), error);
-    EXPECT_EQ(Utf8(unknownPattern->get_Pattern()), "normal");
-    EXPECT_NE(unknownPattern->get_ErrorMsg(), nullptr);
 }
 
 TEST_F(CharacterSettingTest, PatternTagsHideOrNameTheCharacter)

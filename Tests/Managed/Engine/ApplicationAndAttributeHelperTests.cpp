@@ -3,6 +3,7 @@
 
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
+#include "External/ManagedRuntime/Diagnostics.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/MonoBehaviour.h"
@@ -202,4 +203,55 @@ TEST_F(ApplicationAndAttributeHelperTest, DefaultArgumentTextsCompareByText)
     EXPECT_FALSE(make(nullptr)->Equals(make("0")));
     EXPECT_FALSE(make("0")->Equals(ri2var::StringNew("0")));
     EXPECT_EQ(make("true")->GetHashCode(), make("true")->GetHashCode());
+}
+
+// The declared defaults of the engine's parameters, as reflection reads them from
+// the parameters themselves; a parameter without one has no such attribute.
+TEST_F(ApplicationAndAttributeHelperTest, ParametersCarryTheSourceTextOfTheirDefaults)
+{
+    struct Case
+    {
+        const char* type;
+        const char* method;
+        int32_t parameterCount;
+        int32_t position;
+        const char* text; // null: none
+    };
+    const Case cases[] = {
+        {"RovedEngine.WWW", "DecodeUrl", 2, 1, "System.Text.Encoding.UTF8"},
+        {"RovedEngine.WWW", "DecodeUrl", 2, 0, nullptr},
+        {"RovedEngine.WebCodec", "UrlEncode", 2, 1, "Encoding.UTF8"},
+        {"RovedEngine.Transform", "Rotate", 2, 1, "Space.Self"},
+        {"RovedEngine.Transform", "LookAt", 2, 1, "Vector3.up"},
+        {"RovedEngine.Component", "SendMessage", 3, 2, "SendMessageOptions.RequireReceiver"},
+        {"RovedEngine.GameObject", "SendMessage", 3, 2, "SendMessageOptions.RequireReceiver"},
+        {"RovedEngine.Animation", "CrossFade", 3, 2, "PlayMode.StopSameLayer"},
+        {"RovedEngine.Font", "GetCharacterInfo", 4, 3, "FontStyle.Normal"},
+        {"RovedEngine.TouchScreenKeyboard", "Open", 7, 1, "TouchScreenKeyboardType.Default"},
+    };
+    auto* attributeType =
+        reinterpret_cast<System::Type*>(ri2var::ClassGetSystemType(ri2var::ClassOf<DefaultArgumentTextAttribute>()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + "::" + c.method);
+        ri2var::Class* klass = ri2var::ClassFromQualifiedName(c.type);
+        ASSERT_NE(klass, nullptr);
+        const ri2var::Method* method = nullptr;
+        for (const ri2var::Method* candidate : klass->methods)
+            if (candidate->name == c.method && int32_t(candidate->parameters.size()) == c.parameterCount)
+                method = candidate;
+        ASSERT_NE(method, nullptr);
+        System::Reflection::ParameterInfo* parameter =
+            System::Reflection::MethodInfo::ForMethod(method)->GetParameters()->Data()[c.position];
+        EXPECT_EQ(parameter->get_Position(), c.position);
+        auto* found = parameter->GetCustomAttributes(attributeType, false);
+        if (c.text == nullptr)
+        {
+            EXPECT_EQ(found->Length(), 0u);
+            continue;
+        }
+        ASSERT_EQ(found->Length(), 1u);
+        EXPECT_EQ(ri2var::StringToUTF8(static_cast<DefaultArgumentTextAttribute*>(found->Data()[0])->get_Text()),
+                  c.text);
+    }
 }

@@ -42,7 +42,7 @@ void FieldEnded(System::String* value)
 class FieldKeyboard : public IPlatformServices
 {
 public:
-    void OpenKeyboard(const PlatformKeyboardOptions& options) override
+    void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {
         text = options.text;
         secure = options.secure;

@@ -101,9 +101,9 @@ TEST(AnimationMixerTest, TraversalLooksThroughOtherPlayablesAlongTheirFirstInput
     values.Evaluate(*mixer);
     EXPECT_EQ(1, first->evaluations);
     EXPECT_EQ(0, second->evaluations) << "behind input 1 of the other playable";
-    DisconnectPlayableInput(mixer, 0);
-    DisconnectPlayableInput(other, 0);
-    DisconnectPlayableInput(other, 1);
+    mixer->DisconnectInput(0);
+    other->DisconnectInput(0);
+    other->DisconnectInput(1);
     delete other;
     first->DestroyTree();
     second->DestroyTree();

@@ -95,7 +95,7 @@ TEST_F(AudioStressTest, DownloadFedClipsPlayAndGoWhileTheirBytesArrive)
     constexpr int kDownloads = 6;
     std::vector<WWW*> downloads;
     for (int i = 0; i < kDownloads; ++i)
-        downloads.push_back(WWW::Create(server.URL("/voice.wav").c_str(), nullptr, 0, WWWHeaders()));
+        downloads.push_back(WWW::Create(server.URL("/voice.wav").c_str(), nullptr, 0, WWWHeaderMap()));
     std::vector<AudioClip*> clips(kDownloads, nullptr);
     std::vector<bool> played(kDownloads, false);
     std::vector<SoundChannel> channels;

@@ -147,7 +147,7 @@ TEST_F(AudioTest, AWavServedInPiecesPlaysWhileItDownloadsAndLosesNoSample)
                          exchange.Stall(0.05);
                      }
                  });
-    WWW* download = WWW::Create(server.URL("/voice.wav").c_str(), nullptr, 0, WWWHeaders());
+    WWW* download = WWW::Create(server.URL("/voice.wav").c_str(), nullptr, 0, WWWHeaderMap());
     while (download->GetPartialSize() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     AudioClip* clip = CreateAudioClipFromWWW(*download, true, false, 0);

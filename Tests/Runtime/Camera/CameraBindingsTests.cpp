@@ -320,10 +320,10 @@ TEST_F(CameraBindingsTest, ADisposedCullingGroupLeavesCulling)
     auto* group = ri2var::New<RovedEngine::CullingGroup>();
     auto* native = NewWithLabel<CullingGroup>(kMemCulling);
     CullingGroupManager::Get().Add(*native);
-    group->m_Ptr = reinterpret_cast<intptr_t>(native);
+    group->nativeGroup = reinterpret_cast<intptr_t>(native);
     const int32_t groups = CullingGroupManager::Get().GetGroupCount();
     group->Dispose();
-    EXPECT_EQ(0, group->m_Ptr);
+    EXPECT_EQ(0, group->nativeGroup);
     EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());
     group->Dispose(); // nothing left to free
     group->Finalize(); // disposed: nothing to report
@@ -331,12 +331,12 @@ TEST_F(CameraBindingsTest, ADisposedCullingGroupLeavesCulling)
     auto* undisposed = ri2var::New<RovedEngine::CullingGroup>();
     auto* leaked = NewWithLabel<CullingGroup>(kMemCulling);
     CullingGroupManager::Get().Add(*leaked);
-    undisposed->m_Ptr = reinterpret_cast<intptr_t>(leaked);
+    undisposed->nativeGroup = reinterpret_cast<intptr_t>(leaked);
     LogCapture log;
     undisposed->Finalize();
     EXPECT_EQ(1u, log.CountContaining("Culling group was not disposed. You have to call Dispose explicitly from the "
                                       "main thread. This will likely result in a crash."));
-    EXPECT_EQ(0, undisposed->m_Ptr);
+    EXPECT_EQ(0, undisposed->nativeGroup);
     EXPECT_EQ(groups, CullingGroupManager::Get().GetGroupCount()) << "destroyed on the main thread later";
     CullingGroupManager::Get().DestroyFinalizedGroups();
     EXPECT_EQ(groups - 1, CullingGroupManager::Get().GetGroupCount());

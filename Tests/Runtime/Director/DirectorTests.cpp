@@ -29,9 +29,9 @@ public:
     bool HasNoScriptCallbacks() const override { return !scripted; }
     // A managed class the node also answers casts to.
     ScriptingClassPtr castable = nullptr;
-    bool IsCastableTo(ScriptingClassPtr klass) const override
+    bool IsScriptObject(ScriptingClassPtr klass) const override
     {
-        return klass == castable || Playable::IsCastableTo(klass);
+        return klass == castable || Playable::IsScriptObject(klass);
     }
     void PrepareFrame(const FrameData&) override { ++prepared; }
     void ProcessFrame(const FrameData&, ScriptingObjectPtr) override { ++processed; }
@@ -81,6 +81,23 @@ struct DestroyOnlyPlayable : RovedEngine::Experimental::Director::ScriptPlayable
             .RI2VAR_METHOD(OnDestroy);
     }
 };
+// A script-driven animation playable that keeps what its frame and time
+// callbacks were given.
+struct FrameRecordingPlayable : RovedEngine::Experimental::Director::CustomAnimationPlayable
+{
+    static inline RovedEngine::Experimental::Director::DirectorFrameData s_Frame;
+    static inline float s_Time;
+    void PrepareFrame(RovedEngine::Experimental::Director::DirectorFrameData frame) { s_Frame = frame; }
+    void OnSetTime(float time) { s_Time = time; }
+    static void Describe(ri2var::ClassBuilder<FrameRecordingPlayable>& c)
+    {
+        using Self = FrameRecordingPlayable;
+        c.Name("DirectorTests", "FrameRecordingPlayable")
+            .Parent<RovedEngine::Experimental::Director::CustomAnimationPlayable>()
+            .RI2VAR_OVERRIDE(PrepareFrame)
+            .RI2VAR_OVERRIDE(OnSetTime);
+    }
+};
 struct SilentPlayable : RovedEngine::Experimental::Director::ScriptPlayable
 {
     static void Describe(ri2var::ClassBuilder<SilentPlayable>& c)
@@ -90,7 +107,7 @@ struct SilentPlayable : RovedEngine::Experimental::Director::ScriptPlayable
 };
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<DestroyOnlyPlayable>().Add<SilentPlayable>();
+    assembly.Add<DestroyOnlyPlayable>().Add<FrameRecordingPlayable>().Add<SilentPlayable>();
 }
 const ri2var::AssemblyDefinition kDirectorTestAssembly{"DirectorTests.dll", &DescribeAssembly};
 
@@ -201,12 +218,12 @@ TEST_F(DirectorTest, DestroyingARootDestroysEveryReachablePlayableOnceAtTheNextP
     root->InvalidateHandle();
     EXPECT_EQ(0, deleted);
     EXPECT_EQ("This playable is invalid. It may have been deleted.",
-              ManagedExceptionOf([&] { CheckPlayableHandle(handle); }));
+              ManagedExceptionOf([&] { ValidatePlayableHandle(handle); }));
     GetDirectorManager().RunPhase(0);
     EXPECT_EQ(4, deleted);
     EXPECT_EQ("This playable is invalid. To create a valid playable, please use the Create method for your playable "
               "type",
-              ManagedExceptionOf([] { CheckPlayableHandle(PlayableHandle{}); }));
+              ManagedExceptionOf([] { ValidatePlayableHandle(PlayableHandle{}); }));
 }
 
 TEST_F(DirectorTest, ScriptClassesWithAnyCallbackAreNotJobSafe)
@@ -219,6 +236,26 @@ TEST_F(DirectorTest, ScriptClassesWithAnyCallbackAreNotJobSafe)
     EXPECT_TRUE(silent.HasNoScriptCallbacks());
     scripted.ReleaseScriptObject();
     silent.ReleaseScriptObject();
+}
+
+// The frame callbacks of a script playable receive the director's frame
+// information widened field by field, in order.
+TEST_F(DirectorTest, AScriptPlayableReceivesTheFrameInformationWidened)
+{
+    Playable scripted(ri2var::ClassOf<FrameRecordingPlayable>(), nullptr, 0);
+    FrameData frame;
+    frame.frameID = 7;
+    frame.time = 1.5;
+    frame.previousTime = 1.25;
+    frame.timeScale = 2.0f;
+    scripted.PrepareFrame(frame);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.frameID, 7);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.time, 1.5);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.previousTime, 1.25);
+    EXPECT_EQ(FrameRecordingPlayable::s_Frame.timeScale, 2.0);
+    scripted.SetTime(3.0);
+    EXPECT_EQ(FrameRecordingPlayable::s_Time, 3.0f);
+    scripted.ReleaseScriptObject();
 }
 
 // ---- Traversal ----
@@ -524,7 +561,7 @@ TEST_F(DirectorTest, ACustomAnimationPlayableMadeByNewThrowsAndTheEnginesBinding
 
     CountingPlayable& node = Make();
     node.castable = klass;
-    ScriptingObjectPtr bound = node.CastTo(klass);
+    ScriptingObjectPtr bound = node.CreateScriptPlayableObject(klass);
     ASSERT_NE(nullptr, bound);
     auto* custom = reinterpret_cast<Managed::CustomAnimationPlayable*>(bound);
     EXPECT_TRUE(custom->get_handle().IsValid());

@@ -137,6 +137,20 @@ struct WindowGUI : RovedEngine::MonoBehaviour
     }
 };
 
+// A GUI method that runs on the second display only.
+struct TargetedGUI : RovedEngine::MonoBehaviour
+{
+    void OnGUI() {}
+    static void Describe(ri2var::ClassBuilder<TargetedGUI>& c)
+    {
+        using Self = TargetedGUI;
+        c.Name("IMGUITests", "TargetedGUI")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .RI2VAR_METHOD(OnGUI, ri2var::kMethodPrivate)
+            .Attribute<RovedEngine::GUITargetAttribute>(int32_t(1));
+    }
+};
+
 struct DerivedExit : RovedEngine::GUIExitException
 {
     void Ctor() { GUIExitException::Ctor(); }
@@ -148,7 +162,12 @@ struct DerivedExit : RovedEngine::GUIExitException
 
 void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
 {
-    assembly.Add<RecordingGUI>().Add<ThrowingGUI>().Add<StartedGUI>().Add<WindowGUI>().Add<DerivedExit>();
+    assembly.Add<RecordingGUI>()
+        .Add<ThrowingGUI>()
+        .Add<StartedGUI>()
+        .Add<WindowGUI>()
+        .Add<TargetedGUI>()
+        .Add<DerivedExit>();
 }
 const ri2var::AssemblyDefinition kAssembly{"IMGUITests.dll", &DescribeAssembly};
 } // namespace IMGUITests
@@ -268,6 +287,18 @@ TEST_F(IMGUIManagedTest, OnlyTheExactExitExceptionEndsAPassSilently)
     EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(ri2var::New<DerivedExit>()));
     EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(ri2var::New<TargetInvocationException>(nullptr)));
     EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(nullptr));
+}
+
+TEST_F(IMGUIManagedTest, AGUIMethodsDisplayMaskComesFromItsTargetAttribute)
+{
+    auto mask = [](ri2var::Class* klass, const char* method)
+    {
+        return RovedEngine::GUITargetAttribute::GetGUITargetAttrValue(static_cast<System::Type*>(ri2var::ClassGetSystemType(klass)),
+                                                                      ri2var::StringNew(method));
+    };
+    EXPECT_EQ(mask(ri2var::ClassOf<TargetedGUI>(), "OnGUI"), 2) << "display 1 only";
+    EXPECT_EQ(mask(ri2var::ClassOf<ThrowingGUI>(), "OnGUI"), -1) << "no attribute: every display";
+    EXPECT_EQ(mask(ri2var::ClassOf<TargetedGUI>(), "Missing"), -1) << "no such method";
 }
 
 TEST_F(IMGUIManagedTest, ControlsOutsideAPassRaiseTheArgumentException)

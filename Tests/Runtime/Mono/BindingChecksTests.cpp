@@ -4,8 +4,13 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/SerializedFile/SerializeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +182,24 @@ TEST_F(BindingChecksTest, UnloadAssetTakesOnlyIndividualAssets)
         leftover->SetPersistentFlag(false);
         DeleteObject(leftover);
     }
+}
+
+TEST_F(BindingChecksTest, AnUnloadedAssetIsReadAgainUnderItsIDWhenNextReferenced)
+{
+    EnsureLoadingTestSetup();
+    ScopedPersistentManager files;
+    TemporaryFolder folder;
+    const int32_t storedID = StoreSingleObject(folder / "assets", SerializeFixtureClassID::Current, "Stored");
+    ASSERT_NE(storedID, 0);
+    Object* loaded = DereferenceOrLoad(storedID);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->IsPersistent());
+
+    UnloadAssetChecked(loaded);
+    EXPECT_EQ(GetInstanceIDMap().Find(storedID), nullptr) << "gone from memory";
+    // The file still knows the object: a reference held elsewhere reads it back.
+    Object* again = DereferenceOrLoad(storedID);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetInstanceID(), storedID);
+    EXPECT_STREQ(again->GetName(), "Stored");
 }

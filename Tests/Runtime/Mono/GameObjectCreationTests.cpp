@@ -58,15 +58,15 @@ protected:
 
 TEST_F(GameObjectCreationTest, AGameObjectFromCodeIsNamedAsAskedOrNewGameObject)
 {
-    CreateGameObjectFromCode("Player");
-    CreateGameObjectFromCode(nullptr);
+    CreateGameObjectWithTransform("Player");
+    CreateGameObjectWithTransform(nullptr);
     EXPECT_EQ((std::vector<std::string>{"Player", "New Game Object"}), createdNames);
 }
 
 TEST_F(GameObjectCreationTest, ComponentsAreAddedByTheEngineClassOfTheTypesName)
 {
     GameObject& target = MakeObject("Target");
-    AddComponentWithType(target, TypeOf("TestMessageRecorder"));
+    AddComponentOfScriptingType(target, TypeOf("TestMessageRecorder"));
     ASSERT_EQ(1u, addedComponents.size());
     EXPECT_EQ(MessageRecorder::kClassID, addedComponents[0].second);
     EXPECT_NE(nullptr, target.QueryComponentExactClassID(MessageRecorder::kClassID));
@@ -87,7 +87,7 @@ TEST_F(GameObjectCreationTest, ComponentsAreAddedByTheEngineClassOfTheTypesName)
         SCOPED_TRACE(c.logged);
         refuseToAddWith = c.refusal;
         LogCapture log;
-        EXPECT_EQ(nullptr, AddComponentWithType(target, c.type));
+        EXPECT_EQ(nullptr, AddComponentOfScriptingType(target, c.type));
         ASSERT_EQ(1u, log.Count());
         EXPECT_EQ(c.logged, log.Entries()[0].message);
     }
@@ -101,7 +101,7 @@ TEST_F(GameObjectCreationTest, AScriptIsAddedAsAMonoBehaviourBeforeTheCoreClasse
     FreeCoreScriptingClasses();
     ASSERT_EQ(nullptr, GetCoreScriptingClassesIfBuilt());
     LogCapture log;
-    AddComponentWithType(target, TypeOf("Walker"));
+    AddComponentOfScriptingType(target, TypeOf("Walker"));
     EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Entries()[0].message : "");
     ASSERT_EQ(1u, addedComponents.size());
     EXPECT_EQ(ClassID::MonoBehaviour, addedComponents[0].second);

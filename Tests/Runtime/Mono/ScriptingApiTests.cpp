@@ -127,7 +127,7 @@ TEST_F(ScriptingApiTest, RaisersCreateTheirExceptionClasses)
         {[] { RaiseRovedException("engine"); }, "RovedEngine.RovedException", "engine"},
         {[] { RaiseSystemException("System", "NotSupportedException", "ns"); }, "System.NotSupportedException", "ns"},
         {[] { RaiseNullReferenceForObject(nullptr); }, "System.NullReferenceException", ""},
-        {[] { ScriptingCheckNotNull(static_cast<int*>(nullptr)); }, "System.NullReferenceException", "(null)"},
+        {[] { RaiseNullReferenceIfNull(static_cast<int*>(nullptr)); }, "System.NullReferenceException", "(null)"},
     };
     for (const Case& c : cases)
     {

@@ -96,8 +96,8 @@ TEST_F(NetworkInstantiateTest, AServerClonesTheWholePrefabGivesItsViewsTheIDsAnd
     ASSERT_TRUE(StepUntil(
         [&]
         {
-            clone = Manager().ViewOfViewID(NetworkViewID::Allocated(10)) != nullptr
-                        ? &Manager().ViewOfViewID(NetworkViewID::Allocated(10))->GetGameObject()
+            clone = Manager().FindNetworkView(NetworkViewID::Allocated(10)) != nullptr
+                        ? &Manager().FindNetworkView(NetworkViewID::Allocated(10))->GetGameObject()
                         : nullptr;
             return clone != nullptr;
         }));
@@ -197,7 +197,7 @@ TEST_F(NetworkInstantiateTest, AServerDestroysOnlyForTheOwnerAndRelaysWhatItDest
     destroy(110);
     ASSERT_TRUE(StepUntil([&] { return log.Contains("Network.Destroy of view ID 'AllocatedID: 110' from"); }));
     EXPECT_TRUE(log.Contains("was refused: the view is not its own."));
-    EXPECT_NE(Manager().ViewOfViewID(NetworkViewID::Allocated(110)), nullptr);
+    EXPECT_NE(Manager().FindNetworkView(NetworkViewID::Allocated(110)), nullptr);
     second.Pump(Stepper(), 0.1);
     EXPECT_TRUE(second.Take(RakNet::ID_RPC).empty());
 

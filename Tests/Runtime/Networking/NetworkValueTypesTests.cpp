@@ -75,7 +75,7 @@ TEST_F(NetworkValueTypesTest, TheBitStreamServesItsPackerAndRaisesWithoutOne)
     stream->Serializeb(&flag);
     EXPECT_EQ(flag, 1);
     System::String* text = ri2var::StringNew("hi");
-    stream->Serialize(&text);
+    stream->Serialize(text);
     Managed::Vector3 position{1, 2, 3};
     stream->Serializev(&position, 0.0f);
     DetachScriptingBitStream(stream);
@@ -87,7 +87,7 @@ TEST_F(NetworkValueTypesTest, TheBitStreamServesItsPackerAndRaisesWithoutOne)
     int32_t readFlag = 0;
     received->Serializeb(&readFlag);
     System::String* readText = nullptr;
-    received->Serialize(&readText);
+    received->Serialize(readText);
     Managed::Vector3 readPosition{};
     received->Serializev(&readPosition, 0.0f);
     EXPECT_EQ(readFlag, 1);

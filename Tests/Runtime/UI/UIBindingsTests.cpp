@@ -280,7 +280,7 @@ TEST_F(UIBindingsTest, AnElementInsetFromItsParentsRightEdgeSitsLeftOfIt)
     GameObject& child = MakeObject("Button", parent.GetTransform(), true);
     auto* rect = Wrap<RovedEngine::RectTransform>(*child.GetTransform());
     rect->set_pivot(Vector2{0.5f, 0.5f});
-    rect->SetInsetAndSizeFromParentEdge(1, 10, 100); // right edge
+    rect->AttachToParentEdge(1, 10, 100); // right edge
     EXPECT_EQ(rect->get_anchoredPosition().x, -60.0f);
     EXPECT_EQ(rect->get_sizeDelta().x, 100.0f);
     EXPECT_EQ(rect->get_anchorMin().x, 1.0f);
@@ -296,20 +296,20 @@ TEST_F(UIBindingsTest, CornerOffsetsMoveOneCornerAndCornersRunClockwiseFromTheMi
     rect->set_anchoredPosition(Vector2{0, 0});
 
     // The lower-left corner goes to (10, 20); the upper-right one stays at (50, 25).
-    rect->set_offsetMin(Vector2{10, 20});
+    rect->set_minCornerOffset(Vector2{10, 20});
     EXPECT_EQ(rect->get_sizeDelta(), (Vector2{40, 5}));
     EXPECT_EQ(rect->get_anchoredPosition(), (Vector2{30, 22.5f}));
     // Then the upper-right corner goes to (70, 40), the lower-left one stays.
-    rect->set_offsetMax(Vector2{70, 40});
+    rect->set_maxCornerOffset(Vector2{70, 40});
     EXPECT_EQ(rect->get_sizeDelta(), (Vector2{60, 20}));
     EXPECT_EQ(rect->get_anchoredPosition(), (Vector2{40, 30}));
 
     rect->set_position(Vector3{200, 100, 0});
     auto* corners = ri2var::NewArray<Vector3>(4);
-    rect->GetLocalCorners(corners);
+    rect->FillLocalCorners(corners);
     const std::vector<Vector3> local{{-30, -10, 0}, {-30, 10, 0}, {30, 10, 0}, {30, -10, 0}};
     EXPECT_EQ(std::vector<Vector3>(corners->Data(), corners->Data() + 4), local);
-    rect->GetWorldCorners(corners);
+    rect->FillWorldCorners(corners);
     const std::vector<Vector3> world{{170, 90, 0}, {170, 110, 0}, {230, 110, 0}, {230, 90, 0}};
     EXPECT_EQ(std::vector<Vector3>(corners->Data(), corners->Data() + 4), world);
 
@@ -317,12 +317,12 @@ TEST_F(UIBindingsTest, CornerOffsetsMoveOneCornerAndCornersRunClockwiseFromTheMi
     LogCapture log;
     auto* shortArray = ri2var::NewArray<Vector3>(3);
     shortArray->Data()[0] = Vector3{7, 7, 7};
-    rect->GetWorldCorners(shortArray);
-    rect->GetLocalCorners(nullptr);
+    rect->FillWorldCorners(shortArray);
+    rect->FillLocalCorners(nullptr);
     EXPECT_EQ(shortArray->Data()[0], (Vector3{7, 7, 7}));
-    EXPECT_EQ(log.CountContaining("Calling GetWorldCorners with an array that is null or has less than 4 elements."),
+    EXPECT_EQ(log.CountContaining("Calling FillWorldCorners with an array that is null or has less than 4 elements."),
               1u);
-    EXPECT_EQ(log.CountContaining("Calling GetLocalCorners with an array that is null or has less than 4 elements."),
+    EXPECT_EQ(log.CountContaining("Calling FillLocalCorners with an array that is null or has less than 4 elements."),
               1u);
 }
 

@@ -256,6 +256,11 @@ TEST(ManagedWebCodec, EscapesAndUnescapesBytes)
     EXPECT_EQ(ri2var::StringToUTF8(WebCodec::QEncode(text, utf8)), "caf=C3=A9_&_co");
     EXPECT_FALSE(WebCodec::IsPrintableAscii(text, utf8));
 
+    // The escape of 0xA5 with either table of digits.
+    WebCodec::UrlEncode(ManagedBytes({0}));
+    EXPECT_EQ(TextOf(WebCodec::ByteToHexPair(0xA5, WebCodec::upperHexDigits)), "A5");
+    EXPECT_EQ(TextOf(WebCodec::ByteToHexPair(0xA5, WebCodec::lowerHexDigits)), "a5");
+
     System::String* plain = ManagedText("no escapes here");
     EXPECT_EQ(RovedEngine::WWW::DecodeUrl(plain), plain);
     EXPECT_EQ(RovedEngine::WWW::DecodeUrl(nullptr), nullptr);

@@ -9,12 +9,61 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <span>
 #include <thread>
+
+namespace WebRequestTests
+{
+// A multipart section with fixed parts.
+struct FixedSection : System::Object
+{
+    System::String* m_Name;
+    ri2var::Array<uint8_t>* m_Data;
+    System::String* m_File;
+    System::String* m_Type;
+
+    System::String* get_sectionName() { return m_Name; }
+    ri2var::Array<uint8_t>* get_sectionData() { return m_Data; }
+    System::String* get_fileName() { return m_File; }
+    System::String* get_contentType() { return m_Type; }
+    static void Describe(ri2var::ClassBuilder<FixedSection>& c)
+    {
+        using Self = FixedSection;
+        c.Name("WebRequestTests", "FixedSection")
+            .Implements<RovedEngine::Networking::IFormSection>()
+            .RI2VAR_FIELD(m_Name)
+            .RI2VAR_FIELD(m_Data)
+            .RI2VAR_FIELD(m_File)
+            .RI2VAR_FIELD(m_Type)
+            .RI2VAR_METHOD(get_sectionName)
+            .RI2VAR_METHOD(get_sectionData)
+            .RI2VAR_METHOD(get_fileName)
+            .RI2VAR_METHOD(get_contentType);
+    }
+};
+void DescribeAssembly(ri2var::AssemblyBuilder& assembly)
+{
+    assembly.Add<FixedSection>();
+}
+const ri2var::AssemblyDefinition kAssembly{"WebRequestTests.dll", &DescribeAssembly};
+} // namespace WebRequestTests
 
 namespace
 {
 namespace Net = RovedEngine::Networking;
+
+RovedEngine::Networking::IFormSection* Section(const char* name, const char* data, const char* file,
+                                              const char* type)
+{
+    auto* section = ri2var::New<WebRequestTests::FixedSection>();
+    section->m_Name = ri2var::StringNew(name);
+    section->m_Data = System::Text::Encoding::get_UTF8()->GetBytes(ri2var::StringNew(data));
+    section->m_File = ri2var::StringNew(file);
+    section->m_Type = ri2var::StringNew(type);
+    return reinterpret_cast<RovedEngine::Networking::IFormSection*>(section);
+}
 
 System::String* NetText(const char* text)
 {
@@ -45,6 +94,7 @@ protected:
     static void SetUpTestSuite()
     {
         StartScriptingRuntimeForTests();
+        ri2var::RegisterAssembly(WebRequestTests::kAssembly);
         InitializeWebRequestModule();
         CreateWebRequestJobQueue();
     }
@@ -175,6 +225,74 @@ TEST_F(ManagedWebRequestTest, APostedFormCarriesItsTypeAndTheResponseHeadersCome
     EXPECT_EQ(m_Server.GetRequests()[1].body, "a+b");
     EXPECT_EQ(m_Server.GetRequests()[1].Header("Content-Type"), "application/x-www-form-urlencoded");
     text->Dispose();
+}
+
+// The two form encoders as a server receives them: a multipart body with its
+// boundary in the content type (a section without name and file name gets a bare
+// disposition, one without type no type line), and URL-encoded fields.
+TEST_F(ManagedWebRequestTest, MultipartSectionsAndFieldDictionariesArePostedEncoded)
+{
+    m_Server.Route("/post", [](HttpExchange& exchange) { exchange.Respond(200, "ok"); });
+    auto* sections = ri2var::New<Net::FormSectionList>();
+    sections->Add(Section("note", "hello", "", "text/plain"));
+    sections->Add(Section("", "raw", "", ""));
+    sections->Add(Section("upload", "PNG", "a.png", "image/png"));
+    auto* boundary = System::Text::Encoding::get_UTF8()->GetBytes(NetText("BOUNDARY"));
+    Net::RovedWebRequest* multipart =
+        Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/post").c_str()), sections, boundary);
+    multipart->SendRequest();
+    WaitUntilDone(multipart);
+
+    auto* fields = ri2var::New<Net::FormFieldTable>();
+    fields->Add(NetText("who"), NetText("me & you"));
+    fields->Add(NetText("caf\xc3\xa9"), NetText("a~b"));
+    Net::RovedWebRequest* form = Net::RovedWebRequest::NewPostRequest(NetText(m_Server.URL("/post").c_str()), fields);
+    form->SendRequest();
+    WaitUntilDone(form);
+
+    const std::vector<HttpRequestRecord> sent = m_Server.GetRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Header("Content-Type"), "multipart/form-data; boundary=BOUNDARY");
+    EXPECT_EQ(sent[0].body, "BOUNDARY\r\nContent-Disposition: form-data; name=\"note\"\r\nContent-Type: text/plain\r\n"
+                            "\r\nhello"
+                            "BOUNDARY\r\nContent-Disposition: form-data\r\n\r\nraw"
+                            "BOUNDARY\r\nContent-Disposition: file; name=\"upload\"; filename=\"a.png\"\r\n"
+                            "Content-Type: image/png\r\n\r\nPNG");
+    EXPECT_EQ(sent[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent[1].body, "who=me%20%26%20you&caf%C3%A9=a~b");
+    multipart->Dispose();
+    form->Dispose();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        ri2var::Array<uint8_t>* made = Net::RovedWebRequest::MakeBoundary();
+        ASSERT_EQ(made->Length(), 40u);
+        for (uint8_t c : std::span(made->Data(), made->Length()))
+            EXPECT_TRUE(std::isalnum(c)) << int(c);
+    }
+}
+
+// Addresses without a scheme are completed from the default base; error codes
+// have their texts.
+TEST_F(ManagedWebRequestTest, URLsWithoutSchemeAreCompletedAndErrorCodesHaveTexts)
+{
+    struct Case
+    {
+        const char* given;
+        const char* sent;
+    };
+    for (const Case& c : {Case{"http://example.com/a b", "http://example.com/a%20b"},
+                          Case{"//example.com/x", "http://example.com/x"}, Case{"/path/file", "http://localhost/path/file"},
+                          Case{"example.com:8080/y", "http://example.com:8080/y"}, Case{"relative", "http://localhost/relative"}})
+    {
+        auto* request = ri2var::New<Net::RovedWebRequest>(NetText(c.given));
+        EXPECT_EQ(NetUtf8(request->get_url()), c.sent) << c.given;
+        request->Dispose();
+    }
+    EXPECT_EQ(NetUtf8(Net::RovedWebRequest::ErrorCodeToText(0)), "No Error");
+    EXPECT_EQ(NetUtf8(Net::RovedWebRequest::ErrorCodeToText(15)), "Timeout");
+    EXPECT_EQ(NetUtf8(Net::RovedWebRequest::ErrorCodeToText(28)), "Unknown error");
+    EXPECT_EQ(NetUtf8(Net::RovedWebRequest::ErrorCodeToText(-1)), "Unknown error");
 }
 
 TEST_F(ManagedWebRequestTest, CreatingBeforeStartUpLeavesADestroyedRequest)

@@ -60,7 +60,7 @@ TEST_F(WWWFrameTest, AWaitResumesOnALaterFrameOnceTheDownloadIsDone)
                        exchange.Respond(200, "finally");
                    });
     GameObject& owner = MakeObject("Owner");
-    WWW* download = WWW::Create(m_Server.URL("/late").c_str(), nullptr, 0, WWWHeaders());
+    WWW* download = WWW::Create(m_Server.URL("/late").c_str(), nullptr, 0, WWWHeaderMap());
     WaitLog log;
     log.download = download;
     WWW::CallWhenDone(download, &RecordCall, &owner, &log, &RecordCleanup);
@@ -75,7 +75,7 @@ TEST_F(WWWFrameTest, AWaitResumesOnALaterFrameOnceTheDownloadIsDone)
     EXPECT_EQ(log.cleanups, 1);
 
     // Already done: still not in the calling frame, but in the next one.
-    WWW* done = WWW::Create(m_Server.URL("/late").c_str(), nullptr, 0, WWWHeaders());
+    WWW* done = WWW::Create(m_Server.URL("/late").c_str(), nullptr, 0, WWWHeaderMap());
     while (!done->IsDone())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     WaitLog again;
@@ -92,7 +92,7 @@ TEST_F(WWWFrameTest, AWaitWhoseOwnerGoesOnlyCleansUp)
 {
     m_Server.Route("/never", [](HttpExchange& exchange) { exchange.Stall(5.0); });
     GameObject& owner = MakeObject("Short-lived");
-    WWW* download = WWW::Create(m_Server.URL("/never").c_str(), nullptr, 0, WWWHeaders());
+    WWW* download = WWW::Create(m_Server.URL("/never").c_str(), nullptr, 0, WWWHeaderMap());
     WaitLog log;
     log.download = download;
     WWW::CallWhenDone(download, &RecordCall, &owner, &log, &RecordCleanup);

@@ -62,7 +62,7 @@ protected:
         BundleTest::TearDown();
     }
 
-    static WWWPtr Download(const std::string& url, const WWWHeaders& headers = WWWHeaders())
+    static WWWPtr Download(const std::string& url, const WWWHeaderMap& headers = WWWHeaderMap())
     {
         return WWWPtr(WWW::Create(url.c_str(), nullptr, 0, headers));
     }
@@ -123,8 +123,8 @@ TEST_F(WWWTest, AChunkedBodyArrivesWholeWithProgressZeroUntilDone)
 TEST_F(WWWTest, HeadersPairUpAndTheVersionHeaderGoesOnlyToLowerCaseHttp)
 {
     m_Server.RouteBytes("/echo", "ok");
-    const WWWHeaders headers = WWWHeadersFromPairs({"A", "1", "B", "2", "A", "3", "C"});
-    EXPECT_EQ(headers, (WWWHeaders{{"A", "3"}, {"B", "2"}}));
+    const WWWHeaderMap headers = WWWHeadersFromPairs({"A", "1", "B", "2", "A", "3", "C"});
+    EXPECT_EQ(headers, (WWWHeaderMap{{"A", "3"}, {"B", "2"}}));
 
     WWWPtr lower = Download(m_Server.URL("/echo"), headers);
     ASSERT_TRUE(PumpUntilDone(*lower));
@@ -154,7 +154,7 @@ TEST_F(WWWTest, PostsTheBodyAndFollowsRedirectsItself)
     ASSERT_TRUE(PumpUntilDone(*moved));
     EXPECT_EQ(DataOf(*moved), "got GET ");
 
-    WWWPtr post(WWW::Create(m_Server.URL("/target").c_str(), "payload", 7, WWWHeaders()));
+    WWWPtr post(WWW::Create(m_Server.URL("/target").c_str(), "payload", 7, WWWHeaderMap()));
     ASSERT_TRUE(PumpUntilDone(*post));
     EXPECT_EQ(DataOf(*post), "got POST payload");
     EXPECT_FLOAT_EQ(post->GetUploadProgress(), 1.0f);
