@@ -90,12 +90,6 @@ void Handheld::Describe(ClassBuilder<Handheld>& c)
         .RI2VAR_METHOD(StopActivityIndicator);
 }
 
-void iOS::Device::Describe(ClassBuilder<iOS::Device>& c)
-{
-    using Self = iOS::Device;
-    c.Name("RovedEngine.iOS", "Device").Sealed().RI2VAR_METHOD(SetNoBackupFlag);
-}
-
 void Time::Describe(ClassBuilder<Time>& c)
 {
     using Self = Time;

@@ -141,20 +141,4 @@ struct Handheld : System::Object
     static void Describe(ri2var::ClassBuilder<Handheld>& c);
 };
 
-namespace iOS
-{
-namespace DeviceCalls
-{
-inline constexpr ri2var::InternalCall<"RovedEngine.iOS.Device::SetNoBackupFlag(System.String)", void(System::String*)>
-    SetNoBackupFlag;
-} // namespace DeviceCalls
-
-// The device's own services a game asks for by file.
-struct Device : System::Object
-{
-    // Keeps the file out of the device's backups (it can be fetched again).
-    static void SetNoBackupFlag(System::String* path) { DeviceCalls::SetNoBackupFlag(path); }
-    static void Describe(ri2var::ClassBuilder<Device>& c);
-};
-} // namespace iOS
 } // namespace RovedEngine

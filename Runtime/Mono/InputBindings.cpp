@@ -309,18 +309,8 @@ void RegisterTimeInternalCalls()
     RegisterInternalCall(get_realtimeSinceStartup, &Time_get_realtimeSinceStartup);
 }
 
-namespace
-{
-void Device_SetNoBackupFlag(ScriptingStringPtr path)
-{
-    ROVED_CHECK(path != nullptr, , "The file to keep out of backups is null");
-    SetNoBackupFlag(ScriptingStringToUTF8(path).c_str(), true);
-}
-} // namespace
-
 void RegisterHandheldInternalCalls()
 {
-    RegisterInternalCall(RovedEngine::iOS::DeviceCalls::SetNoBackupFlag, &Device_SetNoBackupFlag);
     using namespace RovedEngine::HandheldCalls;
     RegisterInternalCall(INTERNAL_CALL_PlayFullScreenMovie, &Handheld_INTERNAL_CALL_PlayFullScreenMovie);
     RegisterInternalCall(Vibrate, &Handheld_Vibrate);

@@ -56,9 +56,6 @@ struct EngineApiWrapper : System::Object
     {
         return eventData->pointerCurrentRaycast.worldPosition;
     }
-    // Keeps the file at the path out of the device backup: downloaded cache
-    // files can be fetched again and must not fill the user's backup.
-    static void SetNoBackupFlag(String* path) { RovedEngine::iOS::Device::SetNoBackupFlag(path); }
     // Appends the entry, making the trigger's entry list when it has none.
     static void AddEntryToEventTrigger(RovedEngine::UI::EventTrigger* trigger,
                                        RovedEngine::UI::EventTrigger::Entry* entry);

@@ -385,8 +385,8 @@ protected:
         if (hits->get_Count() == 0)
             return false;
         data->pointerCurrentRaycast = hits->get_Item(0);
-        RovedEngine::UI::ExecuteEvents::Execute<RovedEngine::UI::IPointerClickHandler>(
-            hits->get_Item(0).get_gameObject(), data);
+        RovedEngine::UI::ExecuteEvents::Execute(hits->get_Item(0).get_gameObject(), data,
+                                                RovedEngine::UI::ExecuteEvents::get_pointerClickHandler());
         return true;
     }
     bool TapCentre()
