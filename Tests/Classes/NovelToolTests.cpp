@@ -53,21 +53,12 @@ std::vector<std::string> StoryLines(const std::string& output)
 {
     static const std::regex kStoryLine(
         R"(^(\[\w+ \d+\] |\[(gfx|fx|sound)\] |choices|chosen |end of scenario|screen \w+ opened|Chapter ))");
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, kStoryLine))
-            lines.push_back(line);
-    return lines;
+    return LinesMatching(output, kStoryLine);
 }
 
 std::vector<std::string> KeptTranscript()
 {
-    std::ifstream in(std::string(ROVED_TEST_DATA_DIR) + "/TutorialNovelTranscript.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return FileLines(std::string(ROVED_TEST_DATA_DIR) + "/TutorialNovelTranscript.txt");
 }
 
 bool LeftNoBundle(const TemporaryFolder& folder)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,30 @@ extern char** environ;
 const char* PlayerExecutablePath()
 {
     return ROVED_PLAYER_EXECUTABLE;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> LinesMatching(const std::string& text, const std::regex& pattern)
+{
+    std::vector<std::string> lines = Lines(text);
+    std::erase_if(lines, [&](const std::string& line) { return !std::regex_search(line, pattern); });
+    return lines;
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Lines(text.str());
 }
 
 size_t PlayerRun::CountPrinted(const std::string& text) const

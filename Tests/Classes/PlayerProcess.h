@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct PlayerRun
     // The lines that contain the text, in order.
     std::vector<std::string> LinesWith(const std::string& text) const;
 };
+
+// The lines of a text, and of those the ones the pattern finds something in.
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> LinesMatching(const std::string& text, const std::regex& pattern);
+// The lines of a file (a kept transcript).
+std::vector<std::string> FileLines(const std::string& path);
 
 // The player's log goes to a temporary file (unless the arguments name one) and
 // is read into the run's log.

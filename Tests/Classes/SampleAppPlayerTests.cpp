@@ -25,11 +25,7 @@ std::vector<std::string> AppDemoLines(const std::string& output)
 {
     static const std::regex kDemoLine(R"(^(calendar: | [ \[][ .\d]|form: |list: |list sample: |native picker: (shown|hidden)|)"
                                       R"(web page |web view (margins|slid)))");
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, kDemoLine))
-            lines.push_back(line);
+    std::vector<std::string> lines = LinesMatching(output, kDemoLine);
     std::stable_partition(lines.begin(), lines.end(),
                           [](const std::string& line) { return !line.starts_with("web page "); });
     return lines;

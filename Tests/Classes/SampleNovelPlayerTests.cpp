@@ -38,12 +38,7 @@ std::vector<std::string> StoryLines(const std::string& output)
                                        R"(loaded slot |end of scenario|Chapter |jolt |backlog|)"
                                        R"(lip-sync |debug log: |screen \w+ opened|config: |config screen: |sound room: |)"
                                        R"(cg gallery: |cg viewer: |scene gallery: |Hello from the story))");
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, kStoryLine))
-            lines.push_back(line);
-    return lines;
+    return LinesMatching(output, kStoryLine);
 }
 
 // The story hooks' debugging, which the log file keeps and the terminal leaves out:
@@ -51,30 +46,12 @@ std::vector<std::string> StoryLines(const std::string& output)
 std::vector<std::string> HookDebuggingLines(const std::string& text)
 {
     static const std::regex kHookLine(R"(^(waiting |chat: |story flag |slot \d+ record ))");
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, kHookLine))
-            lines.push_back(line);
-    return lines;
+    return LinesMatching(text, kHookLine);
 }
 
 std::vector<std::string> KeptTranscript()
 {
-    std::ifstream in(std::string(ROVED_TEST_DATA_DIR) + "/SampleNovelTranscript.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return FileLines(std::string(ROVED_TEST_DATA_DIR) + "/SampleNovelTranscript.txt");
 }
 
 size_t CountLinesStartingWith(const std::string& text, const std::string& start)
