@@ -42,7 +42,7 @@ bool CanUseMipMaps()
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     GfxDevice* device = FindGfxDevice();
     return device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20 ? caps.deviceFlagsB[0]
-                                                                                : caps.shaderLevel > 20;
+                                                                                : caps.shaderCapabilityLevel > 20;
 }
 
 void RenderWithCamera(Camera& camera, RenderTexture& faces, int32_t faceMask)

@@ -123,7 +123,7 @@ const char kQueuedReplacementShader[] =
     " } SubShader { Tags { \"RenderType\"=\"Transparent\" \"Queue\"=\"Transparent\" } " CASTER_PASS " } }";
 } // namespace
 
-TEST_F(DepthPassTest, ARenderWithAReplacementShaderListsItsSubShadersInTheirQueues)
+TEST_F(DepthPassTest, ARenderWithAStandInShaderQueuesEachOfItsPartsByItsTag)
 {
     Material* opaque = NewMaterial(kOpaqueShader);
     Material* transparent = NewMaterial(kTransparentShader);
