@@ -82,14 +82,22 @@ public:
     SurfaceTable(const SurfaceTable&) = delete;
     SurfaceTable& operator=(const SurfaceTable&) = delete;
 
+    // Queries between two target switches all ask for the same bound surface: the
+    // last answer is kept and given again without probing, until an insertion or
+    // an erasure of that key.
     RenderTexture* Find(uintptr_t key) const
     {
+        if (key == m_Last.key)
+            return m_Last.value;
         size_t index = Hash(key);
         for (size_t step = 1;; ++step)
         {
             const Bucket& bucket = m_Buckets[index];
             if (bucket.key == key)
+            {
+                m_Last = bucket;
                 return bucket.value;
+            }
             if (bucket.key == kEmpty)
                 return nullptr;
             index = (index + step) & m_Mask;
@@ -98,6 +106,8 @@ public:
 
     void Insert(uintptr_t key, RenderTexture* value)
     {
+        if (key == m_Last.key)
+            m_Last = {kEmpty, nullptr};
         if (Bucket* existing = Lookup(key))
         {
             existing->value = value;
@@ -114,6 +124,8 @@ public:
 
     void Erase(uintptr_t key)
     {
+        if (key == m_Last.key)
+            m_Last = {kEmpty, nullptr};
         if (Bucket* bucket = Lookup(key))
         {
             bucket->key = kErased;
@@ -189,6 +201,7 @@ private:
         ROVED_FREE(kMemSTL, old);
     }
 
+    mutable Bucket m_Last = {kEmpty, nullptr};
     Bucket* m_Buckets = nullptr;
     size_t m_Mask = 0;
     size_t m_Count = 0;
