@@ -234,12 +234,42 @@ bool IsEmpty(const JsonValueRef& value)
     return true;
 }
 
+namespace
+{
+// The writer's output stream into the caller's string through a block on the
+// stack: no heap buffer of its own to allocate and copy out of, and the string
+// grows a block at a time rather than a character at a time.
+class StringOutput
+{
+public:
+    using Ch = char;
+    explicit StringOutput(std::string& out) : m_Out(out) {}
+    void Put(char c)
+    {
+        if (m_Used == sizeof(m_Block))
+            Flush();
+        m_Block[m_Used++] = c;
+    }
+    void Flush()
+    {
+        m_Out.append(m_Block, m_Used);
+        m_Used = 0;
+    }
+
+private:
+    std::string& m_Out;
+    char m_Block[512];
+    size_t m_Used = 0;
+};
+} // namespace
+
 void ToString(const JsonValueRef& value, std::string& out)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    out.clear();
+    StringOutput output(out);
+    rapidjson::Writer<StringOutput> writer(output);
     value.Get().Accept(writer);
-    out.assign(buffer.GetString(), buffer.GetSize());
+    output.Flush();
 }
 
 bool Parse(JsonDocumentHolder& holder, const char* text)
@@ -284,11 +314,16 @@ void CloudServiceEvent::Serialize(std::string& out, uint32_t version, const char
         ToString(m_Body, out);
         return;
     }
-    char type[256];
+    // "<prefix>.<name>.v<version>", or "<name>.v<version>" without a prefix.
+    std::string type;
     if (prefix != nullptr && prefix[0] != '\0')
-        snprintf(type, sizeof(type), "%s.%s.v%u", prefix, m_Name.c_str(), version);
-    else
-        snprintf(type, sizeof(type), "%s.v%u", m_Name.c_str(), version);
+    {
+        type += prefix;
+        type += '.';
+    }
+    type += m_Name;
+    type += ".v";
+    type += std::to_string(version);
     AddString(m_Root, "type", type);
     AddFields();
     AddValue(m_Root, "msg", m_Body);
