@@ -82,22 +82,14 @@ public:
     SurfaceTable(const SurfaceTable&) = delete;
     SurfaceTable& operator=(const SurfaceTable&) = delete;
 
-    // Queries between two target switches all ask for the same bound surface: the
-    // last answer is kept and given again without probing, until an insertion or
-    // an erasure of that key.
     RenderTexture* Find(uintptr_t key) const
     {
-        if (key == m_Last.key)
-            return m_Last.value;
         size_t index = Hash(key);
         for (size_t step = 1;; ++step)
         {
             const Bucket& bucket = m_Buckets[index];
             if (bucket.key == key)
-            {
-                m_Last = bucket;
                 return bucket.value;
-            }
             if (bucket.key == kEmpty)
                 return nullptr;
             index = (index + step) & m_Mask;
@@ -106,8 +98,6 @@ public:
 
     void Insert(uintptr_t key, RenderTexture* value)
     {
-        if (key == m_Last.key)
-            m_Last = {kEmpty, nullptr};
         if (Bucket* existing = Lookup(key))
         {
             existing->value = value;
@@ -124,8 +114,6 @@ public:
 
     void Erase(uintptr_t key)
     {
-        if (key == m_Last.key)
-            m_Last = {kEmpty, nullptr};
         if (Bucket* bucket = Lookup(key))
         {
             bucket->key = kErased;
@@ -201,7 +189,6 @@ private:
         ROVED_FREE(kMemSTL, old);
     }
 
-    mutable Bucket m_Last = {kEmpty, nullptr};
     Bucket* m_Buckets = nullptr;
     size_t m_Mask = 0;
     size_t m_Count = 0;
@@ -227,10 +214,13 @@ void RenderSurfaceMap::Create()
         gSurfaceTable = NewWithLabel<SurfaceTable>(kMemSTL);
 }
 
+RenderSurfaceMap::LastAnswer RenderSurfaceMap::gLastAnswer;
+
 void RenderSurfaceMap::Destroy()
 {
     DeleteWithLabel(gSurfaceTable, kMemSTL);
     gSurfaceTable = nullptr;
+    gLastAnswer = {};
 }
 
 void RenderSurfaceMap::Insert(const RenderSurfaceBase* surface, RenderTexture* texture)
@@ -238,20 +228,27 @@ void RenderSurfaceMap::Insert(const RenderSurfaceBase* surface, RenderTexture* t
     if (surface == nullptr)
         return;
     Create();
+    if (surface == gLastAnswer.surface)
+        gLastAnswer = {};
     gSurfaceTable->Insert(SurfaceKey(surface), texture);
 }
 
 void RenderSurfaceMap::Erase(const RenderSurfaceBase* surface)
 {
+    if (surface == gLastAnswer.surface)
+        gLastAnswer = {};
     if (surface != nullptr && gSurfaceTable != nullptr)
         gSurfaceTable->Erase(SurfaceKey(surface));
 }
 
-RenderTexture* RenderSurfaceMap::Find(const RenderSurfaceBase* surface)
+RenderTexture* RenderSurfaceMap::FindInTable(const RenderSurfaceBase* surface)
 {
     if (surface == nullptr || gSurfaceTable == nullptr)
         return nullptr;
-    return gSurfaceTable->Find(SurfaceKey(surface));
+    RenderTexture* texture = gSurfaceTable->Find(SurfaceKey(surface));
+    if (texture != nullptr)
+        gLastAnswer = {surface, texture};
+    return texture;
 }
 
 size_t RenderSurfaceMap::GetCount()
@@ -961,16 +958,6 @@ void RenderTexture::ApplyRenderTargetSetup(const RenderTargetSetup& setup, Rende
     const bool flip = !backBuffer && texture != nullptr && texture->m_FlipWhenActive &&
                       !GetGraphicsCapabilities().rendersInBackBufferOrientation;
     device.SetInvertProjectionMatrix(flip);
-}
-
-RenderTexture* RenderTexture::GetActive(int32_t index)
-{
-    GfxDevice* device = FindGfxDevice();
-    if (device == nullptr)
-        return nullptr;
-    if (const RenderSurfaceBase* color = device->GetActiveRenderColorSurface(index))
-        return RenderSurfaceMap::Find(color);
-    return RenderSurfaceMap::Find(device->GetActiveRenderDepthSurface());
 }
 
 // ---- Copies ----
