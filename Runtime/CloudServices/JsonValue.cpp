@@ -244,13 +244,15 @@ class StringOutput
 public:
     using Ch = char;
     explicit StringOutput(std::string& out) : m_Out(out) {}
+    // Called for every character: kept small enough to be inlined into the writer,
+    // the rare hand-over out of line.
     void Put(char c)
     {
-        if (m_Used == sizeof(m_Block))
+        if (m_Used == sizeof(m_Block)) [[unlikely]]
             Flush();
         m_Block[m_Used++] = c;
     }
-    void Flush()
+    [[gnu::noinline]] void Flush()
     {
         m_Out.append(m_Block, m_Used);
         m_Used = 0;
@@ -267,7 +269,12 @@ void ToString(const JsonValueRef& value, std::string& out)
 {
     out.clear();
     StringOutput output(out);
-    rapidjson::Writer<StringOutput> writer(output);
+    // The writer's stack of open objects and arrays lives on this stack too, deep
+    // enough for every document the services write; a deeper one takes heap.
+    char levels[1024];
+    rapidjson::MemoryPoolAllocator<> levelAllocator(levels, sizeof(levels));
+    rapidjson::Writer<StringOutput, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> writer(
+        output, &levelAllocator);
     value.Get().Accept(writer);
     output.Flush();
 }
