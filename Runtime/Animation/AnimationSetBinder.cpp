@@ -410,9 +410,9 @@ void ReadCompiledClip(const vuzezuz::ClipConstant* compiled, AnimationSetClipSou
     const vuzezuz::ClipCurveData* data = compiled != nullptr ? compiled->curveData.Get() : nullptr;
     if (data == nullptr)
         return;
-    source.constantStart = data->streamedCount + data->sampledCount;
-    source.constants = data->constants.begin();
-    source.constantCount = data->constants.size();
+    source.constantStart = data->keyStream.curveCount + data->sampled.curveCount;
+    source.constants = data->constants.values.begin();
+    source.constantCount = data->constants.values.size();
     source.humanoidCurveIndex = compiled->motionCurveIndex;
 }
 

@@ -96,7 +96,7 @@ void ExpectWeights(const std::vector<float>& expected, const std::vector<float>&
 TEST(BlendTreeTest, OneAxisWeightsFollowTheThresholdsAndClamp)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendAxis1D, 2);
+    OneLevelTree tree(BlendKind::Axis1D, 2);
     tree.Root().firstParameterId = kXId;
     tree.Root().linear->thresholds[1] = 1.0f;
     const struct
@@ -116,7 +116,7 @@ TEST(BlendTreeTest, OneAxisWeightsFollowTheThresholdsAndClamp)
 TEST(BlendTreeTest, OneAxisReadsAnIntParameterFromItsOwnRun)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendAxis1D, 2);
+    OneLevelTree tree(BlendKind::Axis1D, 2);
     tree.Root().firstParameterId = kCountId;
     tree.Root().linear->thresholds[1] = 4.0f;
     parameters.values->m_IntValues[0] = 1;
@@ -130,7 +130,7 @@ TEST(BlendTreeTest, OneAxisReadsAnIntParameterFromItsOwnRun)
 TEST(BlendTreeTest, SimpleDirectionalSplitsBetweenNeighboursAndTheCentre)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendSimpleDirectional, 3);
+    OneLevelTree tree(BlendKind::SimpleDirectional, 3);
     tree.Root().firstParameterId = kXId;
     tree.Root().secondParameterId = kYId;
     tree.Position(1, 1, 0);
@@ -139,7 +139,12 @@ TEST(BlendTreeTest, SimpleDirectionalSplitsBetweenNeighboursAndTheCentre)
     {
         float x, y;
         std::vector<float> expected;
-    } cases[] = {{0.5f, 0.5f, {0, 0.5f, 0.5f}}, {0.25f, 0.25f, {0.5f, 0.25f, 0.25f}}, {0, 0, {1, 0, 0}}};
+    } cases[] = {{0.5f, 0.5f, {0, 0.5f, 0.5f}},
+                 {0.25f, 0.25f, {0.5f, 0.25f, 0.25f}},
+                 {0, 0, {1, 0, 0}},
+                 // Both outer children lie on one side of the input: no pair to split
+                 // between, so the centre takes everything.
+                 {1, -1, {1, 0, 0}}};
     for (const auto& c : cases)
     {
         parameters.values->m_FloatValues[0] = c.x;
@@ -154,7 +159,7 @@ TEST(BlendTreeTest, SimpleDirectionalSplitsBetweenNeighboursAndTheCentre)
 TEST(BlendTreeTest, DirectWeightsClampAndNormalise)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendDirectWeights, 2);
+    OneLevelTree tree(BlendKind::DirectWeights, 2);
     tree.Root().direct->parameterIds[0] = kXId;
     tree.Root().direct->parameterIds[1] = kYId;
     parameters.values->m_FloatValues[0] = 0.8f;
@@ -169,7 +174,7 @@ TEST(BlendTreeTest, DirectWeightsClampAndNormalise)
 TEST(BlendTreeTest, FreeformKindsFallBackToEvenWeights)
 {
     Parameters parameters;
-    for (uint32_t kind : {kBlendFreeformXY, kBlendFreeformDirectional})
+    for (uint32_t kind : {BlendKind::FreeformXY, BlendKind::FreeformDirectional})
     {
         OneLevelTree tree(kind, 2);
         tree.Root().firstParameterId = kXId;
@@ -188,14 +193,14 @@ TEST(BlendTreeTest, FreeformKindsFallBackToEvenWeights)
         }
         parameters.values->m_FloatValues[0] = 0.0f;
         parameters.values->m_FloatValues[1] = 50.0f;
-        ExpectWeights({0.5f, 0.5f}, tree.Weights(parameters.sources), kind == kBlendFreeformXY ? "XY" : "directional");
+        ExpectWeights({0.5f, 0.5f}, tree.Weights(parameters.sources), kind == BlendKind::FreeformXY ? "XY" : "directional");
     }
 }
 
 TEST(BlendTreeTest, DurationScalesWithTheFactorAndTheWeightTotal)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendDirectWeights, 2);
+    OneLevelTree tree(BlendKind::DirectWeights, 2);
     tree.Root().direct->parameterIds[0] = kXId;
     tree.Root().direct->parameterIds[1] = kYId;
     tree.tree->nodes[1]->durationFactor = 0.5f;

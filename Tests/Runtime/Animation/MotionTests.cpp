@@ -89,6 +89,75 @@ TEST(MotionStateTest, LerpCopiesAtFullOrUndefinedWeight)
     EXPECT_FLOAT_EQ(2.5f, destination.velocity.x);
 }
 
+TEST(MotionStateTest, HumanoidBlendsKeepTheFastestFeetAndAnEmptyBlendIsTheIdentity)
+{
+    HumanPoseMask mask;
+    mask.Set(kMaskBitRoot, true);
+    mask.Set(kMaskBitFirstGoal + kGoalLeftFoot, true);
+    const MotionBlendScope humanoid{false, true, mask};
+    MotionState slow, fast, sum;
+    slow.leftFootSpeed = 3.0f;
+    slow.rightFootAngularSpeed = 0.5f;
+    slow.pivotFactor = 1.0f;
+    fast.leftFootSpeed = 1.0f;
+    fast.rightFootAngularSpeed = 2.0f;
+    fast.leftFootX.t = float4{4, 0, 0, 0};
+    fast.rightFootX.t = float4{8, 0, 0, 0}; // its bit is clear: not blended
+    ClearMotionStateForBlend(sum);
+    AddWeightedMotionState(sum, slow, humanoid, 0.9f);
+    AddWeightedMotionState(sum, fast, humanoid, 0.1f);
+    CompleteMotionStateBlend(sum, humanoid, 1.0f);
+    EXPECT_FLOAT_EQ(3.0f, sum.leftFootSpeed) << "the largest, whatever the weights";
+    EXPECT_FLOAT_EQ(2.0f, sum.rightFootAngularSpeed);
+    EXPECT_FLOAT_EQ(0.9f, sum.pivotFactor);
+    EXPECT_FLOAT_EQ(0.4f, sum.leftFootX.t.x);
+    EXPECT_FLOAT_EQ(0.0f, sum.rightFootX.t.x);
+
+    MotionState empty;
+    ClearMotionStateForBlend(empty);
+    empty.gravityWeight = 0.4f;
+    CompleteMotionStateBlend(empty, kGeneric, 0.0f);
+    ExpectNear4({0, 0, 0, 1}, empty.currentX.q, 0.0f);
+    ExpectNear4({0, 0, 0, 1}, empty.startX.q, 0.0f);
+    EXPECT_EQ(0.4f, empty.gravityWeight) << "no weight: nothing to divide by";
+}
+
+TEST(MotionStateTest, DeltasAndVelocitiesConvertBothWays)
+{
+    const float half = std::sqrt(0.5f);
+    const struct
+    {
+        float4 angularVelocity;
+        float deltaTime;
+        float4 rotation;
+    } cases[] = {
+        {{0, kPi, 0, 0}, 0.5f, {0, half, 0, half}},   // a quarter turn about y
+        {{2 * kPi, 0, 0, 0}, 0.5f, {1, 0, 0, 0}},     // a half turn about x
+        {{0, 0, 0, 0}, 0.5f, {0, 0, 0, 1}},           // no turn
+        {{0, kPi, 0, 0}, 0.0f, {0, 0, 0, 1}},         // no time
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angularVelocity.x << " " << c.angularVelocity.y << " in " << c.deltaTime);
+        MotionState state;
+        state.angularVelocity = c.angularVelocity;
+        state.deltaTime = c.deltaTime;
+        // The polynomial sine is good to a few parts in ten thousand.
+        ExpectNear4(c.rotation, GetMotionDeltaRotation(state), 1e-3f);
+        SetMotionAngularVelocityFromDelta(state, c.rotation);
+        ExpectNear4(c.deltaTime == 0.0f ? float4{} : c.angularVelocity, state.angularVelocity, 2e-3f);
+    }
+
+    MotionState state;
+    state.deltaTime = 0.5f;
+    SetMotionVelocityFromDelta(state, {1, 2, 0, 0});
+    ExpectNear4({2, 4, 0, 0}, state.velocity, 0.0f);
+    ExpectNear4({1, 2, 0, 0}, GetMotionDeltaTransform(state).t, 0.0f);
+    state.deltaTime = 0.0f;
+    SetMotionVelocityFromDelta(state, {1, 2, 0, 0});
+    ExpectNear4({0, 0, 0, 0}, state.velocity, 0.0f);
+}
+
 TEST(RootMotionTest, CrossingTheLoopEndContinuesFromTheCycleEnd)
 {
     CompiledClipFixture clip;
