@@ -184,6 +184,75 @@ TEST(RootMotionTest, SeveralLoopEndsInOneStepAddOneCycleEachAfterTheFirst)
     EXPECT_FLOAT_EQ(0.0f, RepeatCycle(cycle, 0).t.x);
 }
 
+TEST(RootMotionTest, ALoopEndPassedBackwardsExchangesTheEndsOnlyWhenTheSpeedDoesNotExplainIt)
+{
+    CompiledClipFixture clip;
+    CompileWalk(clip);
+    const struct
+    {
+        const char* what;
+        ClipInput input;
+        float deltaPosition;
+    } cases[] = {
+        // Negative speed reads the clip from its end: 1.9 s to 0.1 s of the next
+        // cycle, forward through the loop end.
+        {"played backwards", Step(1.05f, 0.95f, -1.0f), 0.2f},
+        // The time was set back across the loop end: 0.1 s back to 1.9 s of the
+        // cycle before, backwards through it.
+        {"set back", Step(1.05f, 0.95f, 1.0f), -0.2f},
+    };
+    for (const auto& c : cases)
+    {
+        const MotionState state = ExtractGeneric(clip, c.input);
+        EXPECT_NEAR(-0.2f, state.deltaTime, 1e-5f) << c.what;
+        EXPECT_NEAR(c.deltaPosition, GetMotionDeltaPosition(state).x, 1e-4f) << c.what;
+    }
+}
+
+TEST(RootMotionTest, AClipWithoutMotionOrRootCurvesLeavesTheStateAlone)
+{
+    CompiledClipFixture clip;
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}}));
+    clip.names.push_back("LeftFootT.x");
+    clip.Compile(ClipCompileSettings());
+    ClipEvaluation evaluation(clip);
+    MotionState state;
+    state.deltaTime = 0.7f;
+    state.startX.t = float4{3, 0, 0, 0};
+    state.stopX.t = float4{4, 0, 0, 0};
+    state.currentX.t = float4{5, 0, 0, 0};
+    state.velocity = float4{1, 1, 1, 0};
+    state.angularVelocity = float4{1, 1, 1, 0};
+    ExtractGenericRootMotion(*clip.constant, Step(0.2f, 0.6f), state, *evaluation.cache);
+    EXPECT_EQ(0.7f, state.deltaTime);
+    EXPECT_EQ(3.0f, state.startX.t.x);
+    EXPECT_EQ(4.0f, state.stopX.t.x);
+    ExpectNear4({0, 0, 0, 0}, state.currentX.t, 0.0f);
+    ExpectNear4({0, 0, 0, 1}, state.currentX.q, 0.0f);
+    ExpectNear4({0, 0, 0, 0}, state.velocity, 0.0f);
+    ExpectNear4({0, 0, 0, 0}, state.angularVelocity, 0.0f);
+}
+
+TEST(RootMotionTest, AnOrientationOffsetTurnsTheRotationsAndNotTheTranslations)
+{
+    CompiledClipFixture clip;
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}}));
+    clip.names.push_back("RootT.x");
+    ClipCompileSettings settings;
+    settings.orientationOffsetY = 90.0f;
+    clip.Compile(settings);
+    const MotionState state = ExtractGeneric(clip, Step(0.25f, 0.5f));
+    const float half = std::sqrt(0.5f);
+    ExpectNear4({0.5f, 0, 0, 0}, state.currentX.t, 1e-5f);
+    ExpectNear4({1, 0, 0, 0}, state.stopX.t, 1e-5f);
+    for (const Xform* x : {&state.currentX, &state.startX, &state.stopX})
+        ExpectNear4({0, half, 0, half}, x->q, 1e-3f);
+    // The step of +0.25 along x, seen from the previous transform turned a quarter
+    // about y, is +0.25 along z, over 0.25 s.
+    ExpectNear4({0, 0, 1, 0}, state.velocity, 2e-3f);
+    ExpectNear4({0, 0, 0, 0}, state.angularVelocity, 1e-4f);
+}
+
 TEST(RootMotionTest, NoSpeedOrNoChangeGivesNoVelocity)
 {
     CompiledClipFixture clip;
