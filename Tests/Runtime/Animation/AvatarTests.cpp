@@ -96,6 +96,27 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
               std::vector<int32_t>(generic->m_RootChainIndices.begin(), generic->m_RootChainIndices.end()));
     DestroyAvatarConstant(generic, allocator);
 
+    AvatarConstant* noRootBone =
+        CreateAvatarConstant(avatarSkeleton, nullptr, nullptr, nullptr, rootChain, -1, XformIdentity(), allocator);
+    EXPECT_EQ(0u, noRootBone->m_RootChainIndices.count) << "no root bone: no root-chain map";
+    AvatarScratch* optimised = CreateAvatarScratch(*noRootBone, true, allocator);
+    EXPECT_EQ(nullptr, optimised->skeletonPose) << "an optimised hierarchy without a human keeps no pose";
+    EXPECT_EQ(nullptr, optimised->matrixPose);
+    DestroyAvatarScratch(optimised, allocator);
+    DestroyAvatarConstant(noRootBone, allocator);
+
+    // A human description with no avatar skeleton to put it on.
+    AvatarConstant* floating =
+        CreateAvatarConstant(nullptr, nullptr, nullptr, human, nullptr, -1, XformIdentity(), allocator);
+    EXPECT_TRUE(AvatarIsHuman(*floating));
+    EXPECT_EQ((std::vector<int32_t>(HumanBodyFixture::kNodeCount, -1)),
+              std::vector<int32_t>(floating->m_HumanToAvatarIndices.begin(), floating->m_HumanToAvatarIndices.end()));
+    AvatarFrameOutput* output = CreateAvatarFrameOutput(*floating, allocator);
+    EXPECT_EQ(nullptr, output->humanPoseA);
+    EXPECT_EQ(nullptr, output->humanPoseC);
+    DestroyAvatarFrameOutput(output, allocator);
+    DestroyAvatarConstant(floating, allocator);
+
     DestroySkeleton(rootChain, allocator);
     DestroySkeleton(avatarSkeleton, allocator);
 }
@@ -130,6 +151,46 @@ TEST(AvatarConstantTest, PoseOutputSetsHoldWhatTheirFlagsAsk)
     EXPECT_EQ(nullptr, human->humanPoseB);
     DestroyPoseOutputSet(human, allocator);
     DestroyPoseOutputSet(plain, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(AvatarConstantTest, ACopiedPoseOutputSetTakesTheValuesAndTheOptionsPartsOfItsPoses)
+{
+    CountingAllocator allocator;
+    ParameterTable* table = nullptr;
+    ParameterValueArray* unused = MakeValues(1, allocator, table);
+    PoseOutputSet* source = CreatePoseOutputSet(table, 1, true, 0, allocator);
+    PoseOutputSet* destination = CreatePoseOutputSet(table, 1, true, 0, allocator);
+    source->values->m_FloatValues[0] = 2.5f;
+    source->values->m_IntValues[0] = 9;
+    source->mask->m_FloatValues[0] = 1;
+    source->motion->velocity = float4{1, 2, 3, 0};
+    source->motion->leftFootSpeed = 4.0f;
+    for (HumanPose* pose : {source->humanPoseA, source->humanPoseB})
+    {
+        pose->rootX.t = float4{1, 0, 0, 0};
+        pose->muscles[3] = 0.5f;
+    }
+    destination->humanPoseB->muscles[3] = 0.75f;
+
+    HumanPoseMask rootOnly;
+    rootOnly.Set(kMaskBitRoot, true);
+    CopyPoseOutputSet(*source, *destination, true, true, rootOnly);
+    EXPECT_EQ(2.5f, destination->values->m_FloatValues[0]);
+    EXPECT_EQ(9, destination->values->m_IntValues[0]);
+    EXPECT_EQ(1, destination->mask->m_FloatValues[0]);
+    ExpectNear4({1, 2, 3, 0}, destination->motion->velocity, 0.0f);
+    EXPECT_EQ(4.0f, destination->motion->leftFootSpeed);
+    for (HumanPose* pose : {destination->humanPoseA, destination->humanPoseB})
+    {
+        EXPECT_EQ(1.0f, pose->rootX.t.x);
+        EXPECT_EQ(0.0f, pose->muscles[3]) << "outside the options: rest";
+    }
+
+    DestroyPoseOutputSet(destination, allocator);
+    DestroyPoseOutputSet(source, allocator);
+    DestroyParameterValueArray(unused, allocator);
+    DestroyParameterTable(table, allocator);
     EXPECT_EQ(0u, allocator.LiveBlocks());
 }
 
