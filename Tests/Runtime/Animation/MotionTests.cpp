@@ -301,7 +301,7 @@ TEST(RootMotionTest, BakedRootCurvesLeaveTheirAxesInThePose)
 namespace
 {
 // A humanoid clip over 1 s: the body moves forward and turns, the feet step.
-void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
+void CompileStep(CompiledClipFixture& clip, const ClipCompileSettings& settings, bool withMotionCurves = false)
 {
     const struct
     {
@@ -325,17 +325,27 @@ void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
         clip.curves.push_back(MakeCurve(curve.keys));
         clip.names.push_back(curve.name);
     }
-    ClipCompileSettings settings;
-    settings.mirror = mirror;
-    settings.heightFromFeet = heightFromFeet;
+    if (withMotionCurves)
+    {
+        clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 2, 2}, {1.0f, 2.0f, 2, 2}}));
+        clip.names.push_back("MotionT.z");
+    }
     clip.Compile(settings);
 }
 
-// One evaluation the way the clip playable makes it.
-MotionState EvaluateHuman(CompiledClipFixture& clip, const ClipInput& input, HumanPose& pose, float* lastTime = nullptr)
+void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
+{
+    ClipCompileSettings settings;
+    settings.mirror = mirror;
+    settings.heightFromFeet = heightFromFeet;
+    CompileStep(clip, settings);
+}
+
+// One evaluation the way the clip playable makes it, into a state as given.
+MotionState EvaluateHuman(CompiledClipFixture& clip, const ClipInput& input, HumanPose& pose, float* lastTime = nullptr,
+                          MotionState state = MotionState())
 {
     ClipEvaluation evaluation(clip);
-    MotionState state;
     CapturePreviousHumanMotion(*clip.constant, input, state, *evaluation.cache);
     const ClipTimes times = ComputeClipTimes(*clip.constant, input);
     EvaluateClip(clip.Data(), times.currentTime, *evaluation.cache, *evaluation.buffer);
@@ -416,5 +426,52 @@ TEST(HumanClipTest, HeightFromTheFeetNeverRisesAboveTheLowerFoot)
         const float lowerFoot = rootY.Evaluate(t) + std::min(left.Evaluate(t), right.Evaluate(t));
         EXPECT_LE(state.currentX.t.y, lowerFoot + 1e-5f) << "at " << t;
         EXPECT_NEAR(lowerFoot, state.currentX.t.y, 1e-3f) << "the feet are below the body here";
+    }
+}
+
+TEST(HumanClipTest, PivotFactorFeetSpeedsAndUndrivenPartsFollowTheClip)
+{
+    MotionState before;
+    before.pivotFactor = 0.3f;
+    const struct
+    {
+        const char* what;
+        bool bakePositionXZ, motionCurves;
+        float speed;
+        float pivotFactor;
+        bool feetMove;
+    } cases[] = {
+        {"from the body", false, false, 1.0f, 1.0f, true},
+        {"from the body, horizontal motion baked", true, false, 1.0f, 0.0f, true},
+        {"from motion curves", true, true, 1.0f, 0.3f, true},
+        {"standing still", false, false, 0.0f, 1.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CompiledClipFixture clip;
+        ClipCompileSettings settings;
+        settings.bakePositionXZ = c.bakePositionXZ;
+        CompileStep(clip, settings, c.motionCurves);
+        HumanPose pose;
+        pose.muscles[12] = 0.9f;
+        pose.rightHand.fingers[4] = 0.9f;
+        pose.tdof[2] = float4{0.9f, 0.9f, 0.9f, 0};
+        const MotionState state = EvaluateHuman(clip, Step(0.2f, 0.4f, c.speed), pose, nullptr, before);
+        EXPECT_EQ(c.pivotFactor, state.pivotFactor);
+        if (c.feetMove)
+        {
+            EXPECT_GT(state.leftFootSpeed + state.rightFootSpeed, 0.0f);
+        }
+        else
+        {
+            for (float speed : {state.leftFootSpeed, state.leftFootAngularSpeed, state.rightFootSpeed,
+                                state.rightFootAngularSpeed})
+                EXPECT_EQ(0.0f, speed);
+        }
+        // No curve drives them: they read 0.
+        EXPECT_EQ(0.0f, pose.muscles[12]);
+        EXPECT_EQ(0.0f, pose.rightHand.fingers[4]);
+        ExpectNear4({0, 0, 0, 0}, pose.tdof[2], 0.0f);
     }
 }
