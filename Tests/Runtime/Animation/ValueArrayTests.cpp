@@ -117,6 +117,65 @@ TEST(ParameterTableTest, ValueArraysCountBoolsAndTriggersTogetherAndStartAtRest)
     EXPECT_EQ(0u, allocator.LiveBlocks());
 }
 
+TEST(ParameterTableTest, MapsCopyOnlyBetweenEntriesOfOneType)
+{
+    CountingAllocator allocator;
+    // Two floats and an int.
+    ParameterTable* table = CreateParameterTable(kParameterFloat, 3, allocator);
+    table->entries[2] = ParameterEntry{12, 0, kParameterInt, 0};
+    ParameterValueArray* source = CreateParameterValueArray(table, allocator);
+    source->m_FloatValues[0] = 1.5f;
+    source->m_FloatValues[1] = 2.5f;
+    source->m_IntValues[0] = 7;
+
+    ParameterValueArray* byDestination = CreateParameterValueArray(table, allocator);
+    const int32_t destinationMap[3] = {1, 0, 0}; // per destination entry; the last is a float into an int
+    CopyValuesByDestinationMap(*table, *source, *table, *byDestination, destinationMap);
+    EXPECT_EQ(2.5f, byDestination->m_FloatValues[0]);
+    EXPECT_EQ(1.5f, byDestination->m_FloatValues[1]);
+    EXPECT_EQ(0, byDestination->m_IntValues[0]) << "types differ: nothing copied";
+
+    ParameterValueArray* bySource = CreateParameterValueArray(table, allocator);
+    const int32_t sourceMap[3] = {-1, 0, 2}; // per source entry
+    CopyValuesBySourceMap(*table, *source, *table, *bySource, sourceMap);
+    EXPECT_EQ(2.5f, bySource->m_FloatValues[0]);
+    EXPECT_EQ(0.0f, bySource->m_FloatValues[1]) << "unmapped";
+    EXPECT_EQ(7, bySource->m_IntValues[0]);
+
+    for (ParameterValueArray* values : {bySource, byDestination, source})
+        DestroyParameterValueArray(values, allocator);
+    DestroyParameterTable(table, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(ValueMaskTest, MasksCombineInvertAndSelectWhatIsCopied)
+{
+    BoundValues bound;
+    ValueMask* some = bound.Mask(1);
+    some->m_FloatValues[0] = 0;
+    ValueMask* others = bound.Mask(1);
+    others->m_PositionValues[0] = 0;
+    AndValueMask(*some, *others);
+    EXPECT_EQ(0, some->m_FloatValues[0]);
+    EXPECT_EQ(0, some->m_PositionValues[0]);
+    EXPECT_EQ(1, some->m_IntValues[0]);
+    EXPECT_EQ(1, some->m_ScaleValues[0]);
+    EXPECT_EQ(0u, some->m_BoolValues.count) << "masks have no bools";
+    InvertValueMask(*some);
+    EXPECT_EQ(1, some->m_FloatValues[0]);
+    EXPECT_EQ(1, some->m_PositionValues[0]);
+    EXPECT_EQ(0, some->m_IntValues[0]);
+    EXPECT_EQ(0, some->m_QuaternionValues[0]);
+
+    const ParameterValueArray* source = bound.Values(5, 6.0f, {7, 0, 0, 0}, {1, 0, 0, 0});
+    ParameterValueArray* destination = bound.Values(1, 2.0f, {3, 0, 0, 0}, {0, 0, 0, 1});
+    CopyMaskedValues(*source, *destination, *some);
+    EXPECT_EQ(6.0f, destination->m_FloatValues[0]);
+    EXPECT_EQ(7.0f, destination->m_PositionValues[0].x);
+    EXPECT_EQ(1, destination->m_IntValues[0]);
+    ExpectNear4({0, 0, 0, 1}, destination->m_QuaternionValues[0], 0.0f);
+}
+
 TEST(ValueBlendingTest, TheHeaviestInputsIntWinsAndTheEarlierOneOnATie)
 {
     struct Case
