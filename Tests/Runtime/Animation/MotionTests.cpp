@@ -475,3 +475,37 @@ TEST(HumanClipTest, PivotFactorFeetSpeedsAndUndrivenPartsFollowTheClip)
         ExpectNear4({0, 0, 0, 0}, pose.tdof[2], 0.0f);
     }
 }
+
+TEST(HumanClipTest, WithoutReferenceValuesTheReferencePoseIsTheClipsStart)
+{
+    CompiledClipFixture clip;
+    const struct
+    {
+        const char* name;
+        float start, stop;
+    } curves[] = {{"RootT.y", 1.0f, 2.0f},
+                  {"Spine Front-Back", 0.3f, 0.9f},
+                  {"LeftHand.Index.Spread", 0.2f, 0.4f},
+                  {"ChestTDOF.y", 0.1f, 0.3f},
+                  {"RightFootT.z", -0.5f, 0.5f}};
+    for (const auto& curve : curves)
+    {
+        const float slope = curve.stop - curve.start;
+        clip.curves.push_back(MakeCurve({{0.0f, curve.start, slope, slope}, {1.0f, curve.stop, slope, slope}}));
+        clip.names.push_back(curve.name);
+    }
+    clip.Compile(ClipCompileSettings());
+    ASSERT_TRUE(clip.constant->referenceValues.empty());
+    HumanPose pose;
+    pose.muscles[1] = 0.7f;
+    pose.goals[kGoalLeftHand].x.q = float4{1, 0, 0, 0};
+    GetReferenceHumanPose(*clip.constant, pose);
+    ExpectNear4({0, 1, 0, 0}, pose.rootX.t, 1e-6f);
+    ExpectNear4({0, 0, 0, 1}, pose.rootX.q, 0.0f);
+    EXPECT_NEAR(0.3f, pose.muscles[0], 1e-6f);
+    EXPECT_EQ(0.0f, pose.muscles[1]) << "no curve: 0";
+    EXPECT_NEAR(0.2f, pose.leftHand.fingers[1 * 4 + 1], 1e-6f);
+    EXPECT_NEAR(0.1f, pose.tdof[1].y, 1e-6f);
+    EXPECT_NEAR(-0.5f, pose.goals[kGoalRightFoot].x.t.z, 1e-6f);
+    ExpectNear4({0, 0, 0, 1}, pose.goals[kGoalLeftHand].x.q, 0.0f); // no curve: the identity
+}
