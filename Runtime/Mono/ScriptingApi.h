@@ -145,6 +145,9 @@ ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount);
 // The text before the first NUL among at most maxBytes bytes: stored strings end there.
 ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes);
+// True when the string holds exactly the text of the bytes before the first NUL
+// among at most maxBytes (checked for ASCII text; other text reads as different).
+bool ScriptingStringEqualsUpToNul(ScriptingStringPtr string, const char* utf8, size_t maxBytes);
 // Empty for null.
 std::string ScriptingStringToUTF8(ScriptingStringPtr string);
 std::string ICallStringToUTF8(const ScriptingStringPtr* argument);
