@@ -170,11 +170,11 @@ const char* VideoGravityForScalingMode(int32_t scalingMode)
     }
 }
 
-void PlayFullScreenMovieInShell(const char* path, const std::array<float, 4>& colour, int32_t controlMode,
-                                int32_t scalingMode)
+void PlayFullScreenMovieInShell(const char* path, const float colour[4], int32_t controlMode, int32_t scalingMode)
 {
     FinishCurrentPlayback();
-    auto playback = std::make_shared<AVKitVideoPlayback>(colour, controlMode < kControlModeCancelOnInput,
+    const std::array<float, 4> background = {colour[0], colour[1], colour[2], colour[3]};
+    auto playback = std::make_shared<AVKitVideoPlayback>(background, controlMode < kControlModeCancelOnInput,
                                                          VideoGravityForScalingMode(scalingMode),
                                                          controlMode == kControlModeCancelOnInput);
     gCurrentPlayback = playback;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include "Classes/Roved/VideoPlayer.h"
 
 #include <array>
@@ -19,9 +21,8 @@ class AVPlayerViewController;
 // Control modes: 0 full, 1 minimal, 2 cancel on input, 3 hidden; scaling modes:
 // 0 none, 1 aspect fit, 2 aspect fill, 3 fill. The path is a URL (it holds
 // "://"), an absolute path, or a path below the bundle's "Data/Raw".
-void PlayFullScreenMovieInShell(const char* path, const std::array<float, 4>& colour, int32_t controlMode,
-                                int32_t scalingMode);
-bool IsFullScreenMoviePlaying();
+// PlayFullScreenMovieInShell and IsFullScreenMoviePlaying are the engine's
+// entries (Runtime/iPhone/ShellEntryPoints.h).
 // The player view controller of the playing movie, or null.
 AVPlayerViewController* FullScreenMovieController();
 // The movie's URL as the shell resolves a path.

@@ -168,7 +168,7 @@ void RovedAppController::CheckOrientationRequest()
         if (!IsAutorotatingControllerRoot())
         {
             TransitionToViewController(CreateRootViewController());
-            UIViewController::AttemptRotationToDeviceOrientation();
+            ::AttemptRotationToDeviceOrientation();
         }
         return;
     }
@@ -232,4 +232,9 @@ void RovedAppController::ShowGameUI()
         RunShellFrame();
     suppressPresent = false;
     Repaint();
+}
+
+void AttemptRotationToDeviceOrientation()
+{
+    UIViewController::AttemptRotationToDeviceOrientation();
 }

@@ -1,6 +1,9 @@
 #include "Classes/UI/SplashScreen.h"
 
 #include "Classes/ShellRuntime.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
+#include "Runtime/iPhone/TouchInput.h"
 #include "Classes/UI/RovedViewControllerBase.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
@@ -232,4 +235,20 @@ void HideActivityIndicator()
 bool IsActivityIndicatorShown()
 {
     return gActivityIndicator != nullptr;
+}
+
+void ShowActivityIndicatorWithSetting(UIView& parent)
+{
+    ShowActivityIndicator(parent, GetActivityIndicatorStyleSetting());
+}
+
+void StartActivityIndicator()
+{
+    if (UIView* view = GetRovedView())
+        ShowActivityIndicatorWithSetting(*view);
+}
+
+void StopActivityIndicator()
+{
+    HideActivityIndicator();
 }

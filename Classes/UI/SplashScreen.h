@@ -70,5 +70,7 @@ SplashScreen* GetSplashScreen();
 // time. The player's start shows it by the "Roved_LoadingActivityIndicatorStyle"
 // of the bundle's info dictionary.
 void ShowActivityIndicator(UIView& parent, int32_t style);
+// With the player setting "iosShowActivityIndicatorOnLoading" as the style.
+void ShowActivityIndicatorWithSetting(UIView& parent);
 void HideActivityIndicator();
 bool IsActivityIndicatorShown();

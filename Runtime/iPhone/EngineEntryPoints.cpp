@@ -34,6 +34,7 @@
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
@@ -44,7 +45,6 @@
 
 namespace
 {
-ShellCallbacks gShell;
 ScriptingRuntimeStarter gStartScriptingRuntime = &StartScriptingRuntime;
 bool gEngineQuit = false;
 bool gKeyboardShowRequested = false;
@@ -165,16 +165,6 @@ void InstallPlatformFunctions()
 }
 } // namespace
 
-void SetShellCallbacks(const ShellCallbacks& callbacks)
-{
-    gShell = callbacks;
-}
-
-const ShellCallbacks& GetShellCallbacks()
-{
-    return gShell;
-}
-
 void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter)
 {
     gStartScriptingRuntime = starter != nullptr ? starter : &StartScriptingRuntime;
@@ -221,8 +211,7 @@ void InitEngineGraphics()
     if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
     InstallAsyncUploadManagerForLoading();
-    if (gShell.notifyGfxInited != nullptr)
-        gShell.notifyGfxInited();
+    NotifyGfxInited();
     InstallShellDevice();
     if (ScreenManager* screen = GetScreenManager())
         screen->GetLowerResBlitTexture();
@@ -242,8 +231,7 @@ void RunEngineFrame()
     if (input == nullptr || !input->GetQuitRequested())
         return;
     QuitEngine();
-    if (gShell.notifyShellQuit != nullptr)
-        gShell.notifyShellQuit();
+    NotifyShellQuit();
 }
 
 void QuitEngine()
@@ -259,8 +247,7 @@ void QuitEngine()
     // A movie's asset loads on a queue thread whose last release still goes
     // through the engine's allocators, which the clean-up takes down.
     AVURLAsset::WaitForAsynchronousLoads();
-    if (gShell.stopShellWorkers != nullptr)
-        gShell.stopShellWorkers();
+    StopShellWorkers();
     PlayerCleanup(true);
     DestroyShellDevice();
     UnmountAssetCatalog();
@@ -304,8 +291,7 @@ void UpdateInputForFrame()
 
 void RequestKeyboardShow()
 {
-    if (gShell.keyboardMarkOpening != nullptr)
-        gShell.keyboardMarkOpening();
+    KeyboardMarkOpening();
     gKeyboardShowRequested = true;
 }
 
@@ -314,8 +300,7 @@ void ShowPendingKeyboard()
     if (!gKeyboardShowRequested)
         return;
     gKeyboardShowRequested = false;
-    if (gShell.keyboardShow != nullptr)
-        gShell.keyboardShow();
+    KeyboardShow();
 }
 
 int32_t GetTargetFrameRateForDisplayLink()
@@ -340,4 +325,10 @@ int32_t GetDisableDepthAndStencilSetting()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr && settings->m_DisableDepthAndStencilBuffers ? 1 : 0;
+}
+
+int32_t GetActivityIndicatorStyleSetting()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->m_IOSShowActivityIndicatorOnLoading : -1;
 }

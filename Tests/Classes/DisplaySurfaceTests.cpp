@@ -336,10 +336,6 @@ protected:
     {
         StartScriptingRuntimeForTests();
         GetCoreScriptingClasses();
-        m_SavedCallbacks = GetShellCallbacks();
-        ShellCallbacks callbacks = m_SavedCallbacks;
-        callbacks.isDisplayAvailable = &IsDisplayAvailable;
-        SetShellCallbacks(callbacks);
         Start(true);
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -354,11 +350,9 @@ protected:
             UIScreen::Disconnect(screen);
         DispatchPendingShellEvents();
         DisplaySurfaceTest::TearDown();
-        SetShellCallbacks(m_SavedCallbacks);
     }
 
     UIScreenConfiguration external;
-    ShellCallbacks m_SavedCallbacks;
 };
 } // namespace
 

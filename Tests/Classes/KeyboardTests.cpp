@@ -35,9 +35,6 @@ protected:
     void SetUp() override
     {
         InstallIPhonePlatformServices();
-        ShellCallbacks callbacks;
-        InstallKeyboardEntries(callbacks);
-        SetShellCallbacks(callbacks);
         m_Root = std::make_shared<UIView>(UIScreen::MainScreen().Bounds());
         SetRovedView(m_Root.get());
     }
@@ -45,7 +42,6 @@ protected:
     {
         KeyboardDelegate::Destroy();
         SetRovedView(nullptr);
-        SetShellCallbacks(ShellCallbacks());
         SetPlatformServices(nullptr);
     }
 

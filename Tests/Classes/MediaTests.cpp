@@ -30,6 +30,7 @@
 
 namespace
 {
+const float kBlack[4] = {0, 0, 0, 1};
 // A folder of this process's own: the media suites run as processes side by
 // side, and one writing the movie into a shared folder cut it under another's read.
 std::string SampleMovieFolder()
@@ -242,7 +243,7 @@ TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
     RunInApplication(
         [&]
         {
-            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", {0, 0, 0, 1}, 0, 1);
+            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", kBlack, 0, 1);
             playingAtStart = IsFullScreenMoviePlaying();
             NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
         });
@@ -259,7 +260,7 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
         [&]
         {
             // 64 x 48 on a 1024 x 768 screen: equal aspects, so aspect fit becomes fill.
-            PlayFullScreenMovieInShell(SampleMoviePath().c_str(), {0, 0, 0, 1}, 2, 1);
+            PlayFullScreenMovieInShell(SampleMoviePath().c_str(), kBlack, 2, 1);
             NSRunLoop::Main().PerformAfterDelay(
                 0.5,
                 [&]
