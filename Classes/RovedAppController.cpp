@@ -215,6 +215,10 @@ void RovedAppController::ApplicationDidEnterBackground(UIApplication&)
 void RovedAppController::ApplicationWillEnterForeground(UIApplication&)
 {
     ShellTrace("-> applicationWillEnterForeground()");
+    // A surface whose settings changed in the background is rebuilt before the next frame.
+    if (engineReady)
+        if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
+            view->RecreateGLESSurfaceIfNeeded();
 }
 
 void RovedAppController::ApplicationDidReceiveMemoryWarning(UIApplication&)

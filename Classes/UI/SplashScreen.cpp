@@ -1,6 +1,7 @@
 #include "Classes/UI/SplashScreen.h"
 
 #include "Classes/ShellRuntime.h"
+#include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
@@ -73,8 +74,8 @@ SplashEnvironment CurrentEnvironment()
             environment.landscapeLeft |= name == "UIInterfaceOrientationLandscapeLeft";
         }
     }
-    if (const PropertyValue* storyboard = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName"))
-        environment.launchStoryboardName = storyboard->StringValue();
+    if (const char* storyboard = GetLaunchStoryboardName())
+        environment.launchStoryboardName = storyboard;
     return environment;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 
+#include "External/UIKit/UIDevice.h"
+
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/Foundation/PropertyText.h"
@@ -383,4 +385,35 @@ std::optional<PropertyDictionary> ReadProvisioningProfile()
 void ResetDeviceInfoCaches()
 {
     DeviceCache() = DeviceInfoCache{};
+}
+
+// ---- System name and version ----
+
+const char* GetSystemName()
+{
+    static const std::string name = UIDevice::CurrentDevice().SystemName();
+    return name.c_str();
+}
+
+const char* GetSystemVersion()
+{
+    static const std::string version = UIDevice::CurrentDevice().SystemVersion();
+    return version.c_str();
+}
+
+std::string GetOperatingSystemString()
+{
+    return std::string(GetSystemName()) + " " + GetSystemVersion();
+}
+
+const char* GetLaunchStoryboardName()
+{
+    static const std::optional<std::string> name = []() -> std::optional<std::string>
+    {
+        const PropertyValue* value = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName");
+        if (value == nullptr)
+            return std::nullopt;
+        return value->StringValue();
+    }();
+    return name ? name->c_str() : nullptr;
 }

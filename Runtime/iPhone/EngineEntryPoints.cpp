@@ -3,6 +3,10 @@
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 
 #include "External/AVFoundation/AVAsset.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -39,6 +43,7 @@
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -162,6 +167,7 @@ void InstallPlatformFunctions()
     functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
     SetPlayerPlatformFunctions(functions);
+    RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
 }
 } // namespace
 
@@ -331,4 +337,27 @@ int32_t GetActivityIndicatorStyleSetting()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr ? settings->m_IOSShowActivityIndicatorOnLoading : -1;
+}
+
+int32_t GetQualityAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    if (quality == nullptr || quality->GetLevelCount() == 0)
+        return 0;
+    return std::clamp(quality->GetCurrent().antiAliasing, 0, 4);
+}
+
+bool IsLinearColorSpace()
+{
+    return GetActiveColorSpace() == kLinearColorSpace;
+}
+
+bool ShouldRenderDisplay(int32_t displayIndex)
+{
+    return displayIndex == 0;
+}
+
+void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list args))
+{
+    SetConsoleOutputHook(hook);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 // The boundary between the app shell and the engine. The shell calls these to
@@ -49,6 +50,15 @@ int32_t GetDisableDepthAndStencilSetting();
 // The player setting "iosShowActivityIndicatorOnLoading" (-1, no indicator, when
 // no settings exist).
 int32_t GetActivityIndicatorStyleSetting();
+// The anti-aliasing of the current quality level, 0-4 (0 without quality
+// settings); whether the active colour space is linear.
+int32_t GetQualityAntiAliasing();
+bool IsLinearColorSpace();
+// The engine renders its cameras into the main display only: true for index 0.
+bool ShouldRenderDisplay(int32_t displayIndex);
+// The console output hook of the shell (Classes/): the engine's console text
+// goes through it as well as to standard output; null removes it.
+void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list args));
 
 // How the managed runtime is started; tests replace it to see a failed start.
 using ScriptingRuntimeStarter = bool (*)(const char* configDirectory, const char* dataDirectory, int argc,

@@ -1,6 +1,8 @@
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "Classes/ShellRuntime.h"
+#include "Classes/UI/RovedView.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/OpenGLES/GLCallLogger.h"
 #include "External/UIKit/UIScreen.h"
@@ -11,6 +13,8 @@
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestRequirements.h"
@@ -401,4 +405,54 @@ TEST_F(ScreenConnectionTest, UnpluggingFinishesTheGPUWorkBeforeTheSurfaceIsFreed
     EXPECT_EQ(DisplayManager::Instance().Display(withSurface), nullptr);
     EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{&UIScreen::MainScreen()}));
     EXPECT_EQ(DisplaysWithSurface(), 1u);
+}
+
+// The game view rebuilds the main display's surface between frames only when
+// what the engine asks for is no longer what the surface is: a requested
+// resolution, or the depth setting; otherwise no GL object is made.
+TEST_F(DisplaySurfaceTest, TheGameViewRebuildsTheSurfaceOnlyWhenTheRequestChanged)
+{
+    struct Restore
+    {
+        ~Restore()
+        {
+            renderingReady = false;
+            ReleaseScreenManager();
+            SetScreenManagerFactory(nullptr);
+            ResetScreenStateIPhone();
+        }
+    } restore;
+    ReleaseScreenManager();
+    ResetScreenStateIPhone();
+    InstallScreenManagerIPhone();
+    CreateScreenManager();
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
+    auto game = std::make_shared<RovedView>(CGRect{{0, 0}, {160, 90}}, 2);
+    main->CreateWithWindowAndView(window, game);
+    renderingReady = true;
+    game->RecreateGLESSurface();
+    EXPECT_EQ(320u, Surface().targetWidth);
+    EXPECT_EQ(180u, Surface().targetHeight);
+    EXPECT_EQ(320, GetScreenManager()->GetWidth());
+
+    const size_t built = Created();
+    game->RecreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(built, Created()) << "nothing changed, nothing is rebuilt";
+
+    GetScreenManager()->RequestResolution(200, 100, true, 60);
+    game->RecreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(200u, Surface().targetWidth);
+    EXPECT_EQ(100u, Surface().targetHeight);
+    EXPECT_EQ(200, GetScreenManager()->GetWidth()) << "scripts see the new back buffer's size";
+    EXPECT_GT(Created(), built);
+
+    // A view whose size changed is rebuilt even when the request did not.
+    const size_t resized = Created();
+    game->SetFrame(CGRect{{0, 0}, {170, 90}});
+    game->LayoutSubviews();
+    game->RecreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(340u, Surface().systemWidth);
+    EXPECT_GT(Created(), resized);
 }
