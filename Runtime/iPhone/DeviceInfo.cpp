@@ -28,6 +28,9 @@ struct DeviceInfoCache
     std::optional<std::string> model;
     int32_t generation = 0;
     int32_t systemLanguage = -1;
+    // The launch storyboard's name once looked up (null inside: no such entry).
+    bool launchStoryboardLooked = false;
+    std::optional<std::string> launchStoryboardName;
 };
 
 DeviceInfoCache& DeviceCache()
@@ -408,12 +411,12 @@ std::string GetOperatingSystemString()
 
 const char* GetLaunchStoryboardName()
 {
-    static const std::optional<std::string> name = []() -> std::optional<std::string>
+    DeviceInfoCache& cache = DeviceCache();
+    if (!cache.launchStoryboardLooked)
     {
-        const PropertyValue* value = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName");
-        if (value == nullptr)
-            return std::nullopt;
-        return value->StringValue();
-    }();
-    return name ? name->c_str() : nullptr;
+        cache.launchStoryboardLooked = true;
+        if (const PropertyValue* value = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName"))
+            cache.launchStoryboardName = value->StringValue();
+    }
+    return cache.launchStoryboardName ? cache.launchStoryboardName->c_str() : nullptr;
 }

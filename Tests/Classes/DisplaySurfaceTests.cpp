@@ -3,6 +3,7 @@
 #include "Classes/Roved/GLESContextGlue.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/RovedView.h"
+#include "Classes/UI/SplashScreen.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/OpenGLES/GLCallLogger.h"
 #include "External/UIKit/UIScreen.h"
@@ -455,4 +456,54 @@ TEST_F(DisplaySurfaceTest, TheGameViewRebuildsTheSurfaceOnlyWhenTheRequestChange
     game->RecreateGLESSurfaceIfNeeded();
     EXPECT_EQ(340u, Surface().systemWidth);
     EXPECT_GT(Created(), resized);
+}
+
+// The activity indicator is drawn over the game into the screen's buffer at the
+// present, centred in the game view (160 x 90 points at scale 2: its 37-point
+// wheel spans pixels 123-197 by 53-127); once stopped nothing is drawn.
+TEST_F(DisplaySurfaceTest, TheActivityIndicatorSpinsOverTheGameUntilItStops)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    if (IsSkipped())
+        return;
+    window->AddSubview(view);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    RovedDisplaySurfaceGLES& s = Surface();
+    GLApiTable& gl = DisplayGlueGLES::Get()->GL();
+    const auto litPixels = [&]
+    {
+        BindFramebufferGLES(1, s.systemFramebuffer);
+        std::vector<uint8_t> pixels(320 * 180 * 4);
+        gl.glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int32_t lit = 0, outside = 0;
+        for (int32_t y = 0; y < 180; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                if (pixels[(size_t(y) * 320 + size_t(x)) * 4] > 0)
+                {
+                    ++lit;
+                    outside += x < 123 || x > 197 || y < 53 || y > 127;
+                }
+        return std::pair{lit, outside};
+    };
+    const auto presentOverBlack = [&]
+    {
+        BindFramebufferGLES(0, s.systemFramebuffer);
+        gl.glClearColor(0, 0, 0, 1);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        DrawViewsOverGameGLES(s);
+    };
+
+    ShowActivityIndicator(*view, UIActivityIndicatorViewStyleWhiteLarge);
+    ASSERT_NE(nullptr, GetActivityIndicator());
+    GetActivityIndicator()->LayoutSubviews();
+    EXPECT_TRUE(GetActivityIndicator()->IsAnimating());
+    presentOverBlack();
+    const auto [lit, outside] = litPixels();
+    EXPECT_GT(lit, 100) << "the spokes show";
+    EXPECT_EQ(0, outside) << "inside the wheel's square only";
+
+    HideActivityIndicator();
+    presentOverBlack();
+    EXPECT_EQ(0, litPixels().first);
+    EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
 }
