@@ -8,6 +8,7 @@
 #include "Classes/Roved/VideoPlayer.h"
 #include "External/AVFoundation/AVAsset.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
+#include "External/AVFoundation/MPMoviePlayerController.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/OpenGLES/EAGLContext.h"
@@ -281,6 +282,83 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
     EXPECT_FALSE(controls);
     EXPECT_EQ(gravity, AVLayerVideoGravityResizeAspectFill);
     EXPECT_FALSE(IsFullScreenMoviePlaying());
+}
+
+// Without the player view controller's framework the older movie player plays
+// in the root view: the modes become its control styles and scaling modes, the
+// movie ends at the first touch with control mode 2 or at once when the player
+// cannot be made, and a new movie ends the one before.
+TEST(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRootView)
+{
+    struct AVKitOff
+    {
+        AVKitOff() { SetAVKitAvailable(false); }
+        ~AVKitOff() { SetAVKitAvailable(true); }
+    } avkitOff;
+    const struct
+    {
+        const char* name;
+        int32_t controlMode, scalingMode;
+        MPMovieControlStyle style;
+        MPMovieScalingMode scaling; // after the natural size is known
+        bool touchEnds;
+    } cases[] = {
+        {"full, aspect fit of an equal aspect", 0, 1, MPMovieControlStyleFullscreen, MPMovieScalingModeAspectFill, false},
+        {"minimal, fill", 1, 3, MPMovieControlStyleEmbedded, MPMovieScalingModeFill, false},
+        {"cancel on input, none", 2, 0, MPMovieControlStyleNone, MPMovieScalingModeNone, true},
+        {"hidden, aspect fill", 3, 2, MPMovieControlStyleNone, MPMovieScalingModeAspectFill, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool inRootView = false, playing = false, endedByTouch = false;
+        MPMovieControlStyle style{};
+        MPMovieScalingMode scaling{};
+        RunInApplication(
+            [&]
+            {
+                PlayFullScreenMovieInShell(SampleMoviePath().c_str(), kBlack, c.controlMode, c.scalingMode);
+                NSRunLoop::Main().PerformAfterDelay(
+                    0.5,
+                    [&]
+                    {
+                        MPMoviePlayerController* player = FullScreenMoviePlayer();
+                        ASSERT_NE(player, nullptr);
+                        EXPECT_EQ(FullScreenMovieController(), nullptr);
+                        playing = player->IsPlaying();
+                        style = player->ControlStyle();
+                        scaling = player->ScalingMode();
+                        UIView* root = UIApplication::SharedApplication()->KeyWindow()->RootViewController()->View().get();
+                        UIView* shown = c.touchEnds ? player->View()->Superview() : player->View();
+                        inRootView = shown != nullptr && shown->Superview() == root &&
+                                     player->View()->Frame().size.width == root->Bounds().size.width;
+                        if (c.touchEnds)
+                        {
+                            auto* cancel = dynamic_cast<CancelOnTouchView*>(shown);
+                            ASSERT_NE(cancel, nullptr);
+                            cancel->TouchesEnded({}, UIEvent(0, {}));
+                            endedByTouch = !IsFullScreenMoviePlaying();
+                        }
+                        Finish();
+                    });
+            });
+        EXPECT_TRUE(playing);
+        EXPECT_TRUE(inRootView);
+        EXPECT_EQ(c.style, style);
+        EXPECT_EQ(c.scaling, scaling);
+        EXPECT_EQ(c.touchEnds, endedByTouch);
+    }
+
+    bool playingAtStart = false;
+    RunInApplication(
+        [&]
+        {
+            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", kBlack, 0, 1);
+            playingAtStart = IsFullScreenMoviePlaying();
+            NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
+        });
+    EXPECT_TRUE(playingAtStart);
+    EXPECT_FALSE(IsFullScreenMoviePlaying()) << "a player that cannot be made ends the movie at once";
 }
 
 // ---- Damaged movies ----
