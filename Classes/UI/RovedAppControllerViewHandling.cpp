@@ -179,6 +179,9 @@ void RovedAppController::OrientInterface(int32_t orientation)
 {
     if (orientation == m_CurOrientation && !IsAutorotatingControllerRoot())
         return;
+    // The GPU is done with the surface before the turn rebuilds it.
+    if (engineReady)
+        FinishRenderingForReorientation();
     KeyboardDelegate::StartReorientation();
     const int32_t old = int32_t(m_CurOrientation);
     InterfaceWillChangeOrientationTo(orientation);

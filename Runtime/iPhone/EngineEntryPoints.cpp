@@ -361,3 +361,9 @@ void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list ar
 {
     SetConsoleOutputHook(hook);
 }
+
+void FinishRenderingForReorientation()
+{
+    if (GfxDevice* device = FindRealGfxDevice())
+        device->FinishRendering();
+}

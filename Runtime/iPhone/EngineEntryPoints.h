@@ -54,6 +54,9 @@ int32_t GetActivityIndicatorStyleSetting();
 // settings); whether the active colour space is linear.
 int32_t GetQualityAntiAliasing();
 bool IsLinearColorSpace();
+// Before the interface turns: the graphics device finishes its work (OpenGL ES
+// finishes, a threaded device waits for its worker).
+void FinishRenderingForReorientation();
 // The engine renders its cameras into the main display only: true for index 0.
 bool ShouldRenderDisplay(int32_t displayIndex);
 // The console output hook of the shell (Classes/): the engine's console text
