@@ -49,18 +49,6 @@ UIViewController* GetRootViewController()
     return gAppController != nullptr ? gAppController->RootViewController() : nullptr;
 }
 
-int32_t GetContentOrientation()
-{
-    const auto* view = gAppController != nullptr ? dynamic_cast<const RovedView*>(gAppController->RovedView()) : nullptr;
-    return view != nullptr ? view->ContentOrientation() : 0;
-}
-
-void TrapProcess()
-{
-    std::fflush(nullptr);
-    __builtin_trap();
-}
-
 // ---- RovedAppController ----
 
 RovedAppController* GetAppController()

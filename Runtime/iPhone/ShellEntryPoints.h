@@ -26,16 +26,12 @@ void NotifyShellQuit();
 // loads) stop, since what they release goes through the engine's allocators,
 // which the quit takes down.
 void StopShellWorkers();
-// Stops the process at once with a trap instruction (the native unhandled-
-// exception path).
-[[noreturn]] void TrapProcess();
 
 // ---- Views and orientation ----
 
 // The application delegate's root view controller (null before the interface
-// exists) and the game view's content orientation (1-4; 0 before it is known).
+// exists, and in a process without the shell).
 UIViewController* GetRootViewController();
-int32_t GetContentOrientation();
 // The engine changed the orientations it allows: the interface rotates to one
 // of them when the device is held otherwise.
 void AttemptRotationToDeviceOrientation();

@@ -2,8 +2,6 @@
 
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
-#include <cstdlib>
-
 // The shell's answers in a process that has no shell: the engine's tools and
 // its own tests. Each is weak, so that the shell's definition replaces it in
 // the player. What would show something records the request instead, as the
@@ -14,18 +12,10 @@
 ROVED_ABSENT_SHELL void NotifyGfxInited() {}
 ROVED_ABSENT_SHELL void NotifyShellQuit() {}
 ROVED_ABSENT_SHELL void StopShellWorkers() {}
-ROVED_ABSENT_SHELL void TrapProcess()
-{
-    __builtin_trap();
-}
 
 ROVED_ABSENT_SHELL UIViewController* GetRootViewController()
 {
     return nullptr;
-}
-ROVED_ABSENT_SHELL int32_t GetContentOrientation()
-{
-    return 0;
 }
 ROVED_ABSENT_SHELL void AttemptRotationToDeviceOrientation() {}
 
