@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorScripting.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
@@ -16,6 +17,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -177,9 +179,27 @@ void Animator::InitializeGraph()
 
 // ---- Avatar data set ----
 
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar;
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    m_Avatar = avatar;
+}
+
+const AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (!m_Initialized)
+        InitializeGraph();
+    return m_AvatarInUse;
+}
+
 void Animator::CreateAvatarDataSet()
 {
-    const AvatarConstant* constant = m_AvatarConstant;
+    const Avatar* avatar = GetAvatar();
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
     if (constant == nullptr)
     {
         // No avatar: one without skeleton or human, its root at the identity.
@@ -241,6 +261,12 @@ void Animator::CaptureTransformState(uint32_t flags)
         return;
     const Transform& transform = *GetGameObject().GetTransform();
     Xform& x = m_MotionState->m_AvatarX;
+    const uint32_t pose = TransformChangeFlags::Position | TransformChangeFlags::Rotation;
+    if ((flags & pose) == pose)
+    {
+        ReadAvatarRootPose();
+        flags &= ~pose;
+    }
     if ((flags & TransformChangeFlags::Position) != 0)
     {
         const Vector3f p = transform.GetPosition();
@@ -256,6 +282,17 @@ void Animator::CaptureTransformState(uint32_t flags)
         const Vector3f s = transform.GetLossyScale();
         x.s = float4{s.x, s.y, s.z, 1.0f};
     }
+}
+
+void Animator::ReadAvatarRootPose()
+{
+    if (m_MotionState == nullptr)
+        return;
+    Vector3f p;
+    Quaternionf q;
+    GetGameObject().GetTransform()->GetWorldPose(p, q);
+    m_MotionState->m_AvatarX.t = float4{p.x, p.y, p.z, 0.0f};
+    m_MotionState->m_AvatarX.q = float4{q.x, q.y, q.z, q.w};
 }
 
 void Animator::ReadAvatarTransform()
@@ -371,6 +408,20 @@ void Animator::ClearBindings()
     m_ControllerPlayables.clear();
     if (!IsAddedToManagers())
         Stop();
+}
+
+void Animator::ReleaseAllBindings()
+{
+    dynamic_array<Object*> animators(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::Animator, animators, false);
+    for (Object* object : animators)
+    {
+        auto& animator = static_cast<Animator&>(*object);
+        if (!animator.m_JobFence.IsEmpty())
+            WaitForJobGroupFence(animator.m_JobFence);
+        animator.m_Clips.clear();
+        animator.FreeGenericBindings();
+    }
 }
 
 void Animator::SetBoundPlayable(AnimationPlayable* playable)
@@ -1116,7 +1167,7 @@ void Animator::ApplyRootMotion()
     else
         SendOrApplyRootMotion();
     if (m_Initialized)
-        ReadAvatarTransform();
+        ReadAvatarRootPose();
     m_StateFlags &= ~kApplyingRootMotion;
 }
 
@@ -1346,6 +1397,12 @@ void InitializeAnimatorClass()
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
     AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
+    // The same list in which the binding cache drops its script property tables:
+    // bindings through those tables are rebuilt by the next update.
+    GetScriptingClassCacheCallbacks().clear.Register(&Animator::ReleaseAllBindings);
 }
 
-void CleanupAnimatorClass() {}
+void CleanupAnimatorClass()
+{
+    GetScriptingClassCacheCallbacks().clear.Unregister(&Animator::ReleaseAllBindings);
+}

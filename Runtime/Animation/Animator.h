@@ -22,6 +22,7 @@
 #include <vector>
 
 class AnimatorControllerPlayable;
+class Avatar;
 class Renderer;
 struct ExposedTransformList;
 struct SkeletonTransformBinding;
@@ -77,8 +78,9 @@ public:
     // ---- Settings ----
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const;
-    NamedObject* GetAvatar() const { return m_Avatar; }
-    void SetAvatar(NamedObject* avatar) { m_Avatar = avatar; }
+    // m_Avatar dereferenced: null when unset or missing.
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
     int32_t GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int32_t mode);
     int32_t GetUpdateMode() const { return m_UpdateMode; }
@@ -97,6 +99,10 @@ public:
     // ---- Binding ----
     void InitializeGraph();
     void ClearBindings();
+    // Every live Animator frees its clip list and generic bindings (the script
+    // assemblies go away, and with them the property bindings through scripts);
+    // each rebuilds them at its next update.
+    static void ReleaseAllBindings();
     void SetBoundPlayable(AnimationPlayable* playable);
     AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
     AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_ControllerPlayable; }
@@ -167,10 +173,9 @@ public:
     void CaptureTransformState(uint32_t flags);
 
     // ---- Skinning ----
-    // The avatar's constant (null: the default avatar, no skeleton). No Avatar
-    // asset class exists yet: tests and tools set a built constant directly.
-    const vuzezuz::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
-    void SetAvatarConstant(const vuzezuz::AvatarConstant* constant) { m_AvatarConstant = constant; }
+    // The avatar constant in use, building the avatar data set when it is not
+    // initialised (the default constant without an Avatar).
+    const vuzezuz::AvatarConstant* GetAvatarConstant();
     // The avatar data set: the root's pose as animated (position, rotation, lossy
     // scale), and whether the avatar has a human body.
     const vuzezuz::AvatarMotionState* GetAvatarMotionState() const { return m_MotionState; }
@@ -195,6 +200,9 @@ private:
     Transform& FindAvatarRootTransform() const;
     void DestroyAvatarDataSet();
     void ReadAvatarTransform();
+    // The root's world position and rotation into the avatar's root (one walk up
+    // the hierarchy; the scale is left as it was).
+    void ReadAvatarRootPose();
     void ApplyBuiltinRootMotion();
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
@@ -243,7 +251,7 @@ private:
     void CompactMemoriesForPlayback();
 
     // Serialized.
-    PPtr<NamedObject> m_Avatar;
+    PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     int32_t m_CullingMode = kCullAlwaysAnimate;
     int32_t m_UpdateMode = kUpdateNormal;
@@ -281,7 +289,6 @@ private:
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     AnimationPlayable* m_BoundPlayable = nullptr;
     bool m_WritePending = false;
-    const vuzezuz::AvatarConstant* m_AvatarConstant = nullptr;
     // The avatar data set: the constant in use (the Animator's own default one
     // without an avatar) and the records kept beside it.
     vuzezuz::memory::VuzezuzAllocator m_AvatarAllocator{kMemAnimation};

@@ -18,6 +18,15 @@ MotionBlendScope ScopeOf(const AnimationEvaluationConstant& constant, const Huma
     return MotionBlendScope{constant.rootMotion, constant.humanoid, mask};
 }
 
+// The walks below read every input playable in turn, and with many animators each
+// one is a cache miss of its own: they are asked for together first, so that the
+// misses overlap instead of following one another.
+void PrefetchInputs(const Playable& playable)
+{
+    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
+        __builtin_prefetch(playable.GetInput(i));
+}
+
 // An input playable whose weight counts, with the animation playable behind it.
 struct WeightedInput
 {
@@ -48,6 +57,7 @@ void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 
 void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
 {
+    PrefetchInputs(*this);
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
             input->CollectEvents(events, weight * GetInputWeight(i));
@@ -55,6 +65,7 @@ void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float we
 
 void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
 {
+    PrefetchInputs(*this);
     m_InputsChanged = false;
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
@@ -70,6 +81,7 @@ void AnimationPlayable::Unbind()
 
 bool AnimationPlayable::HasChanged() const
 {
+    PrefetchInputs(*this);
     bool changed = m_InputsChanged;
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
@@ -119,6 +131,7 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
         inputs = spill.data();
     }
     int32_t count = 0;
+    PrefetchInputs(*this);
     for (int32_t i = 0; i < GetInputCount(); ++i)
     {
         const float weight = GetInputWeight(i);
@@ -286,6 +299,7 @@ void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index)
 
 void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationConstant& constant)
 {
+    PrefetchInputs(playable);
     playable.Bind(constant);
     for (int32_t i = 0; i < playable.GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(playable, i))
