@@ -186,7 +186,12 @@ Avatar* Animator::GetAvatar() const
 
 void Animator::SetAvatar(Avatar* avatar)
 {
+    if (m_Avatar == PPtr<Avatar>(avatar))
+        return;
     m_Avatar = avatar;
+    // Bound through the old avatar: rebuilt through the new one when next needed.
+    if (m_Initialized)
+        ClearBindings();
 }
 
 const AvatarConstant* Animator::GetAvatarConstant()
@@ -198,8 +203,9 @@ const AvatarConstant* Animator::GetAvatarConstant()
 
 void Animator::CreateAvatarDataSet()
 {
-    const Avatar* avatar = GetAvatar();
+    Avatar* avatar = GetAvatar();
     const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    LinkToAsset(avatar);
     if (constant == nullptr)
     {
         // No avatar: one without skeleton or human, its root at the identity.
@@ -312,9 +318,17 @@ void Animator::CreateGenericBindings()
     m_Clips.clear();
     RuntimeAnimatorController* controller = m_Controller;
     if (m_BoundPlayable != nullptr && m_BoundPlayable != m_ControllerPlayable)
+    {
         m_BoundPlayable->CollectClips(m_Clips);
+        m_BoundPlayable->RegisterUsers(*this);
+        for (AnimationClip* clip : m_Clips)
+            LinkToAsset(clip);
+    }
     else if (controller != nullptr)
-        controller->GetAnimationClips(m_Clips);
+    {
+        controller->GetClipReferences(m_Clips);
+        LinkToAsset(controller);
+    }
     else
         return;
     FreeGenericBindings();
@@ -335,7 +349,7 @@ void Animator::CreateGenericBindings()
 
 void Animator::FillEvaluationContext()
 {
-    m_Context = AnimationEvaluationConstant{};
+    m_Context = AnimatorEvaluationContext{};
     if (m_Bindings == nullptr)
         return;
     m_Context.valueTable = m_Bindings->set->valueTable;
@@ -405,9 +419,50 @@ void Animator::ClearBindings()
     ReleaseOwnedControllerPlayable();
     if (m_BoundPlayable != nullptr)
         m_BoundPlayable->Unbind();
+    // The controllers a played graph linked this Animator to.
+    for (AnimatorControllerPlayable* controller : m_ControllerPlayables)
+        if (RuntimeAnimatorController* asset = controller->GetController())
+            asset->GetUsers().Unlink(*this);
     m_ControllerPlayables.clear();
     if (!IsAddedToManagers())
         Stop();
+    UnlinkAssets();
+}
+
+// ---- Asset users ----
+
+namespace animator_users
+{
+AnimationAssetUsers* UsersOf(Object* asset)
+{
+    if (asset == nullptr)
+        return nullptr;
+    if (asset->IsDerivedFrom(ClassID::Avatar))
+        return &static_cast<Avatar*>(asset)->GetUsers();
+    if (asset->IsDerivedFrom(ClassID::RuntimeAnimatorController))
+        return &static_cast<RuntimeAnimatorController*>(asset)->GetUsers();
+    if (asset->IsDerivedFrom(ClassID::AnimationClip))
+        return &static_cast<AnimationClip*>(asset)->GetAnimatorUsers();
+    return nullptr;
+}
+} // namespace animator_users
+
+void Animator::LinkToAsset(Object* asset)
+{
+    if (AnimationAssetUsers* users = animator_users::UsersOf(asset))
+    {
+        users->Link(*this);
+        m_LinkedAssets.push_back(asset->GetInstanceID());
+    }
+}
+
+void Animator::UnlinkAssets()
+{
+    // The controller and the clips, then the avatar: the reverse of linking.
+    for (auto id = m_LinkedAssets.rbegin(); id != m_LinkedAssets.rend(); ++id)
+        if (AnimationAssetUsers* users = animator_users::UsersOf(GetInstanceIDMap().Find(*id)))
+            users->Unlink(*this);
+    m_LinkedAssets.clear();
 }
 
 void Animator::ReleaseAllBindings()
@@ -498,25 +553,7 @@ bool Animator::PrepareForUpdate()
 const std::vector<AnimatorControllerPlayable*>& Animator::GetControllerPlayables()
 {
     if (m_ControllerPlayables.empty() && m_BoundPlayable != nullptr)
-    {
-        // The controller playables of the bound graph, through any kind of node.
-        std::vector<Playable*> open{m_BoundPlayable};
-        while (!open.empty())
-        {
-            Playable* node = open.back();
-            open.pop_back();
-            if (auto* controller = dynamic_cast<AnimatorControllerPlayable*>(node))
-            {
-                m_ControllerPlayables.push_back(controller);
-                continue;
-            }
-            for (int32_t i = 0; i < node->GetInputCount(); ++i)
-            {
-                if (Playable* input = node->GetInput(i); input != nullptr)
-                    open.push_back(input);
-            }
-        }
-    }
+        m_BoundPlayable->CollectControllers(m_ControllerPlayables);
     return m_ControllerPlayables;
 }
 

@@ -220,6 +220,10 @@ private:
     // passes scripts see ("OnAnimatorIK") and a solve after each.
     static void RunIKPasses(std::vector<Animator*>& written, std::vector<Animator*>& humans);
     bool LayerHasIKPass(int32_t layer);
+    // The asset's user list gets this Animator (null or not an animation asset:
+    // nothing); ClearBindings unlinks it again.
+    void LinkToAsset(Object* asset);
+    void UnlinkAssets();
     void CreateGenericBindings();
     void CreateControllerPlayable();
     void FillEvaluationContext();
@@ -261,7 +265,7 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
 
     // Runtime.
-    AnimationEvaluationConstant m_Context;
+    AnimatorEvaluationContext m_Context;
     bool m_Visible = false;
     uint32_t m_StateFlags = 0;
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
@@ -286,6 +290,8 @@ private:
     float m_PlaybackTime = 0.0f;
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     std::vector<AnimationClip*> m_Clips;
+    // The assets whose user lists hold this Animator, by instance ID.
+    std::vector<int32_t> m_LinkedAssets;
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     AnimationPlayable* m_BoundPlayable = nullptr;
     bool m_WritePending = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/AnimationAssetUsers.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 
 namespace vuzezuz
@@ -25,7 +26,10 @@ public:
     void SetAvatarConstant(const vuzezuz::AvatarConstant* constant);
     // The constant has a human whose skeleton has nodes.
     bool IsHuman() const;
+    // The Animators animating through the avatar.
+    AnimationAssetUsers& GetUsers() { return m_Users; }
 
 private:
     const vuzezuz::AvatarConstant* m_Constant = nullptr;
+    AnimationAssetUsers m_Users;
 };

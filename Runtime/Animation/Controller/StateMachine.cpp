@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Controller/StateMachine.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ struct Evaluation
     uint32_t MotionSets() const { return memory.m_MotionSetAutoWeightArray.count; }
     AnimationMixerPlayable* Top(uint32_t k) const { return output.topMixers != nullptr ? output.topMixers[k] : nullptr; }
     AnimationMixerPlayable* Mixer(uint32_t k, Side side) const { return StateMixer(Top(k), side); }
-    bool SenderInvalid() const { return input.sender != nullptr && !input.sender->IsControllerValid(); }
+    bool SenderInvalid() const { return input.sender != nullptr && !input.sender->IsValid(); }
     const StateConstant* State(int32_t index) const
     {
         if (index < 0 || uint32_t(index) >= constant.states.count)
@@ -239,6 +240,22 @@ ListResult EvaluateTransitionList(Evaluation& e, const RelativePointerArray<Tran
 // ---- States ----
 
 // Binds the clips of the side's state to its state mixers.
+// The clip played for the controller's own: the first override of it that
+// resolves, else the clip itself.
+AnimationClip* OverriddenClip(const AnimationClipOverrides* overrides, AnimationClip& clip)
+{
+    if (overrides == nullptr)
+        return &clip;
+    for (const AnimationClipOverride& pair : *overrides)
+    {
+        if (pair.originalClipID != clip.GetInstanceID())
+            continue;
+        if (AnimationClip* replacement = pair.overrideClip)
+            return replacement;
+    }
+    return &clip;
+}
+
 void BindStateClips(Evaluation& e, Side side)
 {
     const StateConstant* state = e.State(side == kCurrentSide ? e.memory.m_CurrentStateIndex : e.memory.m_NextStateIndex);
@@ -257,7 +274,7 @@ void BindStateClips(Evaluation& e, Side side)
             const uint32_t clipIndex = node->clipIndex;
             AnimationClip* clip = clipIndex < e.input.clips.constants.count ? e.input.clips.clips[clipIndex] : nullptr;
             if (playable != nullptr && clip != nullptr)
-                playable->SetClip(clip);
+                playable->SetClip(OverriddenClip(e.input.clipOverrides, *clip));
         }
         for (; next < ClipInputCount(*mixer); ++next)
             if (AnimationClipPlayable* playable = ClipAt(*mixer, next))

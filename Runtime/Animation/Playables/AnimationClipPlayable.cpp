@@ -128,7 +128,7 @@ void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
     AnimationPlayable::CollectClips(clips);
 }
 
-void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
+void AnimationClipPlayable::Bind(const AnimatorEvaluationContext& constant)
 {
     const ClipConstant* current = m_Clip != nullptr ? m_Clip->GetClipConstant() : nullptr;
     const uint32_t version = m_Clip != nullptr ? m_Clip->GetClipConstantVersion() : 0;
@@ -157,7 +157,7 @@ void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
     m_Bound = true;
 }
 
-void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                                      AnimationOutput& output)
 {
     PoseOutputSet& set = *output.set;
@@ -347,7 +347,7 @@ void AnimationLayerMixerPlayable::CollectEvents(std::vector<EventWindow>& events
     }
 }
 
-void AnimationLayerMixerPlayable::Bind(const AnimationEvaluationConstant& constant)
+void AnimationLayerMixerPlayable::Bind(const AnimatorEvaluationContext& constant)
 {
     if (m_Bound)
         return;
@@ -374,7 +374,7 @@ AnimationFrameInput AnimationLayerMixerPlayable::LayerInput(const AnimationFrame
     return layerInput;
 }
 
-void AnimationLayerMixerPlayable::Evaluate(const AnimationEvaluationConstant& constant,
+void AnimationLayerMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
                                            const AnimationFrameInput& input, AnimationOutput& output)
 {
     PoseOutputSet& set = *output.set;

@@ -54,8 +54,8 @@ public:
     void SetTime(double time) override;
     double GetTime() const override { return m_Time; }
     void Release() override;
-    void Bind(const AnimationEvaluationConstant& constant) override;
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Bind(const AnimatorEvaluationContext& constant) override;
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
@@ -149,8 +149,8 @@ public:
     ~AnimationLayerMixerPlayable() override;
     void Release() override;
     bool ConnectInput(Playable* playable, int32_t index) override;
-    void Bind(const AnimationEvaluationConstant& constant) override;
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Bind(const AnimatorEvaluationContext& constant) override;
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     LayerSettings& GetLayerSettings(int32_t index) { return m_Settings[size_t(index)]; }
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;

@@ -447,6 +447,65 @@ TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
     mixer->DestroyTree();
 }
 
+TEST_F(AnimatorTest, AChangedControllerAvatarOrPlayedClipDropsTheBindingsOfTheAnimatorsLinkedToIt)
+{
+    Animator& animator = MakeRig();
+    Frames(animator, 2);
+    ASSERT_TRUE(animator.HasBindings());
+    EXPECT_TRUE(m_Controller->GetUsers().IsLinked(animator));
+    m_Controller->SetDescription(kSampleController);
+    EXPECT_FALSE(animator.HasBindings()) << "a changed controller";
+    Frame(animator);
+    ASSERT_TRUE(animator.HasBindings());
+
+    SetAvatarConstantOf(animator, nullptr);
+    Frame(animator);
+    ASSERT_TRUE(animator.IsInitialized());
+    Avatar& avatar = *animator.GetAvatar();
+    EXPECT_TRUE(avatar.GetUsers().IsLinked(animator));
+    avatar.SetAvatarConstant(nullptr);
+    EXPECT_FALSE(animator.IsInitialized()) << "a changed avatar";
+    Frame(animator);
+
+    // A clip of a graph played from outside: the Animator links the clip itself.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    auto* clip = new AnimationClipPlayable();
+    clip->SetClip(&bob);
+    animator.Play(clip, nullptr);
+    EXPECT_FALSE(m_Controller->GetUsers().IsLinked(animator)) << "the controller is no longer played";
+    Frame(animator);
+    ASSERT_TRUE(animator.HasBindings());
+    EXPECT_TRUE(bob.GetAnimatorUsers().IsLinked(animator));
+    bob.NotifyChanged();
+    EXPECT_FALSE(animator.HasBindings()) << "a changed clip";
+
+    animator.Stop();
+    animator.SetBoundPlayable(nullptr);
+    EXPECT_FALSE(bob.GetAnimatorUsers().IsLinked(animator));
+    EXPECT_FALSE(avatar.GetUsers().IsLinked(animator));
+    clip->DestroyTree();
+}
+
+TEST_F(AnimatorTest, AClipOverridePlaysItsClipWhereverTheControllerNamesTheOriginal)
+{
+    // Bob's state plays Spin: the quad turns and does not rise. The state keeps
+    // the length of the clip it names (Bob's 2 s), so half a second is a quarter
+    // of the state and a quarter turn.
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    AnimationClip* spin = m_ClipObjects->clips[1];
+    m_Controller->SetClipOverrides({AnimationClipOverride{bob->GetInstanceID(), PPtr<AnimationClip>(spin)}});
+    Animator& animator = MakeRig();
+    Frames(animator, 15); // 0.5 s
+    EXPECT_NEAR(0.0f, QuadY(), 1e-4f);
+    EXPECT_NEAR(90.0f, std::fabs(QuadAngle()), 1.0f);
+
+    // An override that does not resolve leaves the original.
+    m_Controller->SetClipOverrides({AnimationClipOverride{bob->GetInstanceID(), PPtr<AnimationClip>()}});
+    m_Controller->SetDescription(kSampleController);
+    Frames(animator, 15);
+    EXPECT_NEAR(0.3f, QuadY(), 0.01f);
+}
+
 TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
 {
     Animator& animator = MakeRig();
