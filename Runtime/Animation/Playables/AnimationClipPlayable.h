@@ -99,7 +99,9 @@ private:
     static constexpr int kParkedClips = 4;
 
     void FreeBoundClip(BoundClip& bound);
-    vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const;
+    // loopFraction, when given, receives the normalized place in the loop.
+    vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart,
+                                 float* loopFraction = nullptr) const;
     void EvaluateHumanPose(const vuzezuz::ClipConstant& clip, const vuzezuz::ClipInput& clipInput, bool additive,
                            vuzezuz::PoseOutputSet& set);
     float TransitionEnd(float length) const;

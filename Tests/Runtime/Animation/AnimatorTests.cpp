@@ -506,6 +506,32 @@ TEST_F(AnimatorTest, AClipOverridePlaysItsClipWhereverTheControllerNamesTheOrigi
     EXPECT_NEAR(0.3f, QuadY(), 0.01f);
 }
 
+TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipsChangeFromItsReferencePose)
+{
+    // "Lift": y rises from 1 to 2 over its second.
+    ClipText lift;
+    lift.name = "Lift";
+    lift.settings.cyclic = true;
+    lift.settings.stopTime = 1.0f;
+    AnimationCurve y;
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe key(t, 1.0f + t);
+        key.inSlope = key.outSlope = 1.0f;
+        y.AddKey(key);
+    }
+    lift.curveNames.push_back("Quad/localPosition.y");
+    lift.curves.push_back(y);
+    std::vector<ClipText> clips = SampleClips();
+    clips.push_back(lift);
+    UseClips(clips, "state Bob clip Bob default\n"
+                    "layer Lift additive weight 1\n"
+                    "state Lift clip Lift default\n");
+    Animator& animator = MakeRig();
+    Frames(animator, 15); // 0.5 s: Bob at 0.3, Lift half a unit above its start
+    EXPECT_NEAR(0.8f, QuadY(), 0.01f);
+}
+
 TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
 {
     Animator& animator = MakeRig();
