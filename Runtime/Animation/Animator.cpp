@@ -709,47 +709,68 @@ bool HandlesMessage(Animator& animator, const MessageIdentifier& message)
 
 using namespace animator_run;
 
-struct AnimatorJobs
+// The jobs of a phase, one per Animator of the list each group is scheduled for.
+namespace animator_run
 {
-    static Animator& At(void* data, uint32_t index) { return *(*static_cast<std::vector<Animator*>*>(data))[index]; }
-    static void HumanPose(void* data, uint32_t index)
-    {
-        Animator& a = At(data, index);
-        if (!a.CopyGraphHumanPoses())
-            return;
-        bool singlePose = a.m_FrameInput.skipHumanPoseA != 0;
-        if (!singlePose)
-        {
-            singlePose = true;
-            for (AnimatorControllerPlayable* controller : a.m_ControllerPlayables)
-                singlePose = singlePose && controller->GetLayerCount() <= 1;
-        }
-        EvaluateHumanPoseStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
-                              singlePose);
-    }
-    static void IK(void* data, uint32_t index)
-    {
-        Animator& a = At(data, index);
-        if (a.m_FrameOutput->ikPending == 0)
-            return;
-        EvaluateAvatarIKStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
-                             a.m_FrameOutput->firstPass != 0);
-        RetargetHumanToAvatarSkeleton(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState,
-                                      *a.m_FrameOutput);
-    }
-    static void Update(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->EvaluateGraph(); }
-    static void Write(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->WriteTransforms(); }
+Animator& JobAnimator(void* data, uint32_t index)
+{
+    return *(*static_cast<std::vector<Animator*>*>(data))[index];
+}
+} // namespace animator_run
 
-    static void Schedule(std::vector<Animator*>& animators, JobForEachFunction function)
+void Animator::HumanPoseJob(void* data, uint32_t index)
+{
+    Animator& a = JobAnimator(data, index);
+    if (!a.CopyGraphHumanPoses())
+        return;
+    bool singlePose = a.m_FrameInput.skipHumanPoseA != 0;
+    if (!singlePose)
     {
-        if (animators.empty())
-            return;
-        JobGroupFence fence;
-        ForEachJob(function, &animators, int32_t(animators.size()), fence);
-        if (!fence.IsEmpty())
-            WaitForJobGroupFence(fence);
+        singlePose = true;
+        for (AnimatorControllerPlayable* controller : a.m_ControllerPlayables)
+            singlePose = singlePose && controller->GetLayerCount() <= 1;
     }
-};
+    EvaluateHumanPoseStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
+                          singlePose);
+}
+
+void Animator::IKJob(void* data, uint32_t index)
+{
+    Animator& a = JobAnimator(data, index);
+    if (a.m_FrameOutput->ikPending == 0)
+        return;
+    EvaluateAvatarIKStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
+                         a.m_FrameOutput->firstPass != 0);
+    RetargetHumanToAvatarSkeleton(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput);
+}
+
+void Animator::UpdateJob(void* data, uint32_t index)
+{
+    Animator& a = JobAnimator(data, index);
+    a.EvaluateGraph();
+    // The events of the evaluated interval, fired on the main thread after the jobs.
+    if (a.m_BoundPlayable != nullptr && (a.m_StateFlags & kFiringEvents) == 0)
+        a.m_BoundPlayable->CollectEvents(a.m_PendingEvents, 1.0f);
+}
+
+void Animator::WriteJob(void* data, uint32_t index)
+{
+    JobAnimator(data, index).WriteTransforms();
+}
+
+namespace animator_run
+{
+// One job group over the list, waited for (the waiting thread runs jobs too).
+void ScheduleAndWait(std::vector<Animator*>& animators, JobForEachFunction function)
+{
+    if (animators.empty())
+        return;
+    JobGroupFence fence;
+    ForEachJob(function, &animators, int32_t(animators.size()), fence);
+    if (!fence.IsEmpty())
+        WaitForJobGroupFence(fence);
+}
+} // namespace animator_run
 
 void Animator::UpdatePhase(std::vector<DirectorJobEntry>* entries)
 {
@@ -811,7 +832,7 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             if (animator->m_Initialized && animator->m_Bindings != nullptr)
                 lists.jobs.push_back(animator);
         }
-        AnimatorJobs::Schedule(lists.jobs, &AnimatorJobs::Update);
+        ScheduleAndWait(lists.jobs, &Animator::UpdateJob);
         {
             NoImmediateDestroy guard;
             for (Animator* animator : lists.jobs)
@@ -846,7 +867,7 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             lists.animators.push_back(animator);
         }
         RunIKPasses(lists.animators, lists.jobs);
-        AnimatorJobs::Schedule(lists.animators, &AnimatorJobs::Write);
+        ScheduleAndWait(lists.animators, &Animator::WriteJob);
         NoImmediateDestroy guard;
         for (Animator* animator : lists.animators)
         {
@@ -878,9 +899,9 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
     if (humans.empty())
         return;
     // Scripts in an IK pass see the pose as it stands before their pass.
-    AnimatorJobs::Schedule(humans, &AnimatorJobs::HumanPose);
-    AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
-    AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
+    ScheduleAndWait(humans, &Animator::HumanPoseJob);
+    ScheduleAndWait(humans, &Animator::IKJob);
+    ScheduleAndWait(humans, &Animator::WriteJob);
     for (int32_t layer = 0; layer < layers; ++layer)
     {
         for (Animator* animator : humans)
@@ -903,8 +924,8 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
             if (animator->m_Initialized && animator->m_Bindings != nullptr && animator->m_FrameOutput != nullptr)
                 humans[kept++] = animator;
         humans.resize(kept);
-        AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
-        AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
+        ScheduleAndWait(humans, &Animator::IKJob);
+        ScheduleAndWait(humans, &Animator::WriteJob);
     }
 }
 
@@ -977,9 +998,6 @@ void Animator::EvaluateGraph()
     root->Evaluate(m_Context, input, output);
     FinishPoseOutput(m_Context, input, output);
     ComputeRootMotionResults();
-    // The events of the evaluated interval, fired on the main thread after the jobs.
-    if (m_BoundPlayable != nullptr && (m_StateFlags & kFiringEvents) == 0)
-        m_BoundPlayable->CollectEvents(m_PendingEvents, 1.0f);
 }
 
 namespace animator_motion
@@ -1387,6 +1405,13 @@ void Animator::CrossFade(int32_t layer, uint32_t stateHash, float normalizedTime
         return;
     for (AnimatorControllerPlayable* controller : GetControllerPlayables())
         controller->GotoState(layer, stateHash, normalizedTime, transitionDuration, 0.0f);
+}
+
+std::vector<int32_t> Animator::ForwardToController() const
+{
+    if (m_Controller.GetInstanceID() == 0 || m_ControllerPlayable == nullptr)
+        return {};
+    return m_ControllerPlayable->GetBehaviours();
 }
 
 uint32_t Animator::SetTrigger(uint32_t hash)

@@ -142,6 +142,9 @@ public:
     void CrossFade(int32_t layer, uint32_t stateHash, float normalizedTime, float transitionDuration);
     uint32_t SetTrigger(uint32_t hash);
     uint32_t ResetTrigger(uint32_t hash);
+    // The instance IDs of the owned controller playable's StateMachineBehaviours
+    // (empty without a controller).
+    std::vector<int32_t> ForwardToController() const;
     // The controller playables of the bound graph (filled on demand).
     const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables();
 
@@ -193,7 +196,12 @@ public:
     const ExposedTransformList* GetExposedTransforms() const { return m_ExposedTransforms; }
 
 private:
-    friend struct AnimatorJobs;
+    // The jobs of the phases (one Animator of the list each): the graph evaluated
+    // with its events collected, the human pose, IK and retargeting, the write.
+    static void UpdateJob(void* data, uint32_t index);
+    static void HumanPoseJob(void* data, uint32_t index);
+    static void IKJob(void* data, uint32_t index);
+    static void WriteJob(void* data, uint32_t index);
 
     void CreateAvatarDataSet();
     // The transform the avatar's skeleton binds under.

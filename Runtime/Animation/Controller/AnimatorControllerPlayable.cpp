@@ -31,7 +31,7 @@ template <class T> T* NewGraphPlayable()
 } // namespace
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
-    : AnimationPlayable(Playable::kLockInputs | Playable::kLockInputWeights)
+    : AnimationPlayable(Playable::kLockInputs | Playable::kLockInputWeights, kType)
 {
 }
 

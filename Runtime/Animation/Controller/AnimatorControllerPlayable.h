@@ -28,6 +28,7 @@ struct AnimatorStateInfo
 class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
 {
 public:
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kController;
     AnimatorControllerPlayable();
     ~AnimatorControllerPlayable() override;
 

@@ -817,6 +817,34 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
 
 // ---- Workspace ----
 
+void CreateBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, uint32_t motionSets, uint32_t leafRecords,
+                                 uint32_t scratchSize, memory::Allocator& allocator)
+{
+    workspace.motionSetCount = motionSets;
+    workspace.sources = memory::NewArray<BlendTreeSources*>(allocator, motionSets);
+    workspace.results = memory::NewArray<BlendTreeResult*>(allocator, motionSets);
+    workspace.scratches = memory::NewArray<BlendTreeScratch*>(allocator, motionSets);
+    for (uint32_t k = 0; k < motionSets; ++k)
+    {
+        workspace.sources[k] = CreateBlendTreeSources(allocator);
+        workspace.results[k] = CreateBlendTreeResult(leafRecords, allocator);
+        workspace.scratches[k] = CreateBlendTreeScratch(scratchSize, allocator);
+    }
+}
+
+void DestroyBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, memory::Allocator& allocator)
+{
+    for (uint32_t k = 0; k < workspace.motionSetCount; ++k)
+    {
+        DestroyBlendTreeSources(workspace.sources[k], allocator);
+        DestroyBlendTreeResult(workspace.results[k], allocator);
+        DestroyBlendTreeScratch(workspace.scratches[k], allocator);
+    }
+    allocator.Deallocate(workspace.sources);
+    allocator.Deallocate(workspace.results);
+    allocator.Deallocate(workspace.scratches);
+}
+
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
 {
     ControllerWorkspace* workspace = memory::NewRecord<ControllerWorkspace>(allocator);
@@ -841,17 +869,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
                 nodes = std::max(nodes, tree->nodeCount);
             }
         StateMachineWorkspace* smWorkspace = memory::NewRecord<StateMachineWorkspace>(allocator);
-        const uint32_t sets = stateMachine.motionSetCount;
-        smWorkspace->motionSetCount = sets;
-        smWorkspace->sources = memory::NewArray<BlendTreeSources*>(allocator, sets);
-        smWorkspace->results = memory::NewArray<BlendTreeResult*>(allocator, sets);
-        smWorkspace->scratches = memory::NewArray<BlendTreeScratch*>(allocator, sets);
-        for (uint32_t k = 0; k < sets; ++k)
-        {
-            smWorkspace->sources[k] = CreateBlendTreeSources(allocator);
-            smWorkspace->results[k] = CreateBlendTreeResult(records, allocator);
-            smWorkspace->scratches[k] = CreateBlendTreeScratch(scratch, allocator);
-        }
+        CreateBlendTreeWorkspaceSet(*smWorkspace, stateMachine.motionSetCount, records, scratch, allocator);
         smWorkspace->largestNodeCount = nodes;
         workspace->stateMachines[i] = smWorkspace;
         workspace->outputs[i] = memory::NewRecord<StateMachineOutput>(allocator);
@@ -869,15 +887,7 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
     {
         allocator.Deallocate(workspace->outputs[i]);
         StateMachineWorkspace* smWorkspace = workspace->stateMachines[i];
-        for (uint32_t k = 0; k < smWorkspace->motionSetCount; ++k)
-        {
-            DestroyBlendTreeSources(smWorkspace->sources[k], allocator);
-            DestroyBlendTreeResult(smWorkspace->results[k], allocator);
-            DestroyBlendTreeScratch(smWorkspace->scratches[k], allocator);
-        }
-        allocator.Deallocate(smWorkspace->sources);
-        allocator.Deallocate(smWorkspace->results);
-        allocator.Deallocate(smWorkspace->scratches);
+        DestroyBlendTreeWorkspaceSet(*smWorkspace, allocator);
         allocator.Deallocate(smWorkspace);
     }
     allocator.Deallocate(workspace->motionSetWeights);

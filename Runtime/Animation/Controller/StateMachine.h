@@ -90,6 +90,11 @@ struct ControllerWorkspace
     float* motionSetWeights = nullptr;
 };
 
+// Per motion set of a state machine, the blend tree's sources, result (room for
+// leafRecords leaves) and scratch.
+void CreateBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, uint32_t motionSets, uint32_t leafRecords,
+                                 uint32_t scratchSize, vuzezuz::memory::Allocator& allocator);
+void DestroyBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, vuzezuz::memory::Allocator& allocator);
 ControllerWorkspace* CreateControllerWorkspace(const vuzezuz::ControllerConstant& constant,
                                                vuzezuz::memory::Allocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, vuzezuz::memory::Allocator& allocator);

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
+#include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
 #include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
 
@@ -91,6 +92,29 @@ void AnimationPlayable::RegisterUsers(Object& user)
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
             input->RegisterUsers(user);
+}
+
+ScriptingClassPtr AnimationPlayable::GetManagedClass() const
+{
+    if (GetScriptObject() != nullptr)
+        return Playable::GetManagedClass();
+    const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
+    switch (m_Type)
+    {
+    case AnimationPlayableType::kClip: return classes.animationClipPlayable;
+    case AnimationPlayableType::kMixer: return classes.animationMixerPlayable;
+    case AnimationPlayableType::kLayerMixer: return classes.animationLayerMixerPlayable;
+    case AnimationPlayableType::kController: return classes.animatorControllerPlayable;
+    case AnimationPlayableType::kPose:
+    case AnimationPlayableType::kOther: break;
+    }
+    return classes.animationPlayable;
+}
+
+bool AnimationPlayable::IsManagedClassOf(ScriptingClassPtr klass) const
+{
+    return klass != nullptr &&
+           (klass == GetManagedClass() || klass == GetAnimationScriptingClasses().animationPlayable);
 }
 
 bool AnimationPlayable::HasChanged() const

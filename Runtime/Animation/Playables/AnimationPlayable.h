@@ -72,6 +72,7 @@ enum class AnimationPlayableType : uint8_t
     kMixer,
     kLayerMixer,
     kPose,
+    kController,
 };
 
 class AnimationPlayable : public Playable
@@ -85,6 +86,10 @@ public:
     virtual void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                           AnimationOutput& output) = 0;
     virtual const char* GetTypeName() const { return "AnimationPlayable"; }
+    // The managed class of the playable's kind (a script object's own class when
+    // it has one); every kind is also an "AnimationPlayable".
+    ScriptingClassPtr GetManagedClass() const override;
+    bool IsManagedClassOf(ScriptingClassPtr klass) const override;
     virtual void CollectClips(std::vector<AnimationClip*>& clips);
     // Appends the windows of clip time this frame crossed, each with the weight
     // its clip reaches the output by (this playable's weight w).

@@ -968,8 +968,8 @@ TEST_F(BehaviourAnimatorTest, EachAnimatorGetsItsOwnCopiesExceptOfSharedClassesA
     other->SetController(m_Controller);
     second.AddComponentInternal(other);
 
-    const std::vector<int32_t> a = first.GetOwnedControllerPlayable()->GetBehaviours();
-    const std::vector<int32_t> b = other->GetOwnedControllerPlayable()->GetBehaviours();
+    const std::vector<int32_t> a = first.ForwardToController();
+    const std::vector<int32_t> b = other->ForwardToController();
     ASSERT_EQ(2u, a.size());
     ASSERT_EQ(2u, b.size());
     EXPECT_NE(own.GetInstanceID(), a[0]);
@@ -982,6 +982,9 @@ TEST_F(BehaviourAnimatorTest, EachAnimatorGetsItsOwnCopiesExceptOfSharedClassesA
     EXPECT_EQ(nullptr, GetInstanceIDMap().Find(a[0]));
     EXPECT_NE(nullptr, GetInstanceIDMap().Find(b[0]));
     EXPECT_NE(nullptr, GetInstanceIDMap().Find(shared.GetInstanceID()));
+    EXPECT_TRUE(first.ForwardToController().empty()) << "released with the bindings";
+    other->SetController(nullptr);
+    EXPECT_TRUE(other->ForwardToController().empty()) << "no controller";
 }
 
 TEST_F(BehaviourAnimatorTest, StatesTellTheirBehavioursOfEnteringExitingAndMovingFrameByFrame)
@@ -1085,6 +1088,30 @@ TEST_F(AnimatorTest, TheAnimationClassTableFindsAllFourteenClassesAndClipRecords
           c.animationPlayable, c.animatorControllerPlayable, c.customAnimationPlayable, c.humanBone, c.skeletonBone})
         EXPECT_NE(nullptr, klass);
     EXPECT_FALSE(log.Contains("Unable to find"));
+
+    // Each kind of animation playable answers its own managed class, and is an AnimationPlayable.
+    AnimationClipPlayable clipPlayable;
+    AnimationMixerPlayable mixer;
+    AnimationLayerMixerPlayable layers;
+    AnimationPosePlayable pose;
+    AnimatorControllerPlayable controller;
+    const struct
+    {
+        const AnimationPlayable& playable;
+        ScriptingClassPtr own;
+    } kinds[] = {{clipPlayable, c.animationClipPlayable},
+                 {mixer, c.animationMixerPlayable},
+                 {layers, c.animationLayerMixerPlayable},
+                 {pose, c.animationPlayable},
+                 {controller, c.animatorControllerPlayable}};
+    for (const auto& kind : kinds)
+    {
+        EXPECT_EQ(kind.own, kind.playable.GetManagedClass());
+        EXPECT_TRUE(kind.playable.IsManagedClassOf(kind.own));
+        EXPECT_TRUE(kind.playable.IsManagedClassOf(c.animationPlayable));
+        EXPECT_EQ(kind.own == c.animationMixerPlayable, kind.playable.IsManagedClassOf(c.animationMixerPlayable));
+        EXPECT_FALSE(kind.playable.IsManagedClassOf(c.customAnimationPlayable));
+    }
 
     AnimationClip* clip = m_ClipObjects->clips[0];
     AnimatorClipInfo copy;
