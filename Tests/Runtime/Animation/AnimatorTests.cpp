@@ -624,6 +624,37 @@ TEST_F(AnimatorTest, NamesHashAsStandardCrcAndTriggersWithoutAControllerReturnQu
     mixer->DestroyTree();
 }
 
+TEST_F(AnimatorTest, ATriggerAScriptNamesWrongIsReportedWithTheParametersName)
+{
+    UseClips(SampleClips(), std::string(kSampleController) + "parameter float Speed\n");
+    Animator& animator = MakeRig();
+    auto* managed = reinterpret_cast<RovedEngine::Animator*>(GetOrCreateScriptingWrapper(&animator));
+    const struct
+    {
+        const char* name;
+        const char* message; // null: nothing is logged
+    } cases[] = {
+        {"Spin", nullptr},
+        {"Nope", "Parameter 'Nope' does not exist."},
+        {"Speed", "Parameter type 'Speed' does not match."},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool set : {true, false})
+        {
+            LogCapture log;
+            if (set)
+                managed->SetTrigger(ri2var::ToManaged(c.name));
+            else
+                managed->ResetTrigger(ri2var::ToManaged(c.name));
+            if (c.message == nullptr)
+                EXPECT_EQ(0u, log.Count()) << c.name;
+            else
+                EXPECT_EQ(1u, log.CountContaining(c.message)) << c.name << (set ? " set" : " reset");
+        }
+    }
+}
+
 TEST_F(AnimatorTest, CrossFadeAtNegativeInfinityToTheCurrentStateKeepsIt)
 {
     Animator& animator = MakeRig();
