@@ -28,6 +28,24 @@ struct ExposedTransformList;
 struct SkeletonTransformBinding;
 class RuntimeAnimatorController;
 
+// The avatar records an Animator evaluates through: the constant in use (its own
+// default one without an avatar, then owned), the per-frame records beside it and
+// the transforms the avatar's skeleton is written to.
+struct AvatarDataSet
+{
+    const vuzezuz::AvatarConstant* constant = nullptr;
+    vuzezuz::AvatarFrameInput frameInput;
+    vuzezuz::AvatarScratch* scratch = nullptr;
+    vuzezuz::AvatarMotionState* motionState = nullptr;
+    vuzezuz::AvatarFrameOutput* frameOutput = nullptr;
+    // The skeleton's transforms a human avatar's pose is written to.
+    SkeletonTransformBinding* skeletonBinding = nullptr;
+    // Without a transform hierarchy: the transforms the skeleton's pose places.
+    ExposedTransformList* exposedTransforms = nullptr;
+    bool ownsConstant = false;
+    bool initialized = false;
+};
+
 class Animator : public DirectorPlayer
 {
     ROVED_DECLARE_OBJECT_CLASS(Animator, DirectorPlayer, ClassID::Animator)
@@ -106,7 +124,7 @@ public:
     void SetBoundPlayable(AnimationPlayable* playable);
     AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
     AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_ControllerPlayable; }
-    bool IsInitialized() const { return m_Initialized; }
+    bool IsInitialized() const { return m_AvatarData.initialized; }
     bool HasBindings() const { return m_Bindings != nullptr; }
     const AnimatorGenericBindings* GetBindings() const { return m_Bindings; }
     void WriteDefaultPose();
@@ -124,7 +142,7 @@ public:
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     // The avatar has no previous frame to compare with: from binding and from
     // becoming visible until a frame with time passing was written.
-    bool GetFirstEval() const { return m_MotionState != nullptr && m_MotionState->m_FirstEval != 0; }
+    bool GetFirstEval() const { return m_AvatarData.motionState != nullptr && m_AvatarData.motionState->m_FirstEval != 0; }
 
     // ---- Per frame ----
     static void UpdatePhase(std::vector<DirectorJobEntry>* entries);
@@ -181,19 +199,19 @@ public:
     const vuzezuz::AvatarConstant* GetAvatarConstant();
     // The avatar data set: the root's pose as animated (position, rotation, lossy
     // scale), and whether the avatar has a human body.
-    const vuzezuz::AvatarMotionState* GetAvatarMotionState() const { return m_MotionState; }
+    const vuzezuz::AvatarMotionState* GetAvatarMotionState() const { return m_AvatarData.motionState; }
     bool IsHuman() const;
     Vector3f GetTargetPosition() const { return m_TargetPosition; }
     Quaternionf GetTargetRotation() const { return m_TargetRotation; }
     Vector3f GetPivotPosition() const { return m_PivotPosition; }
     // The avatar in use: the set constant, or the Animator's own default one.
-    const vuzezuz::AvatarConstant* GetAvatarInUse() const { return m_AvatarInUse; }
+    const vuzezuz::AvatarConstant* GetAvatarInUse() const { return m_AvatarData.constant; }
     // On an optimized hierarchy, the skeleton's global pose the last write built
     // (null once the next update began, or before any write).
-    bool IsSkeletonPoseReady() const { return m_MotionState != nullptr && m_MotionState->m_SkeletonPoseOutputReady != 0; }
+    bool IsSkeletonPoseReady() const { return m_AvatarData.motionState != nullptr && m_AvatarData.motionState->m_SkeletonPoseOutputReady != 0; }
     const vuzezuz::SkeletonMatrixPose* GetWrittenSkeletonPose() const;
     // The transforms standing for skeleton nodes on an optimized hierarchy (null otherwise).
-    const ExposedTransformList* GetExposedTransforms() const { return m_ExposedTransforms; }
+    const ExposedTransformList* GetExposedTransforms() const { return m_AvatarData.exposedTransforms; }
 
 private:
     // The jobs of the phases (one Animator of the list each): the graph evaluated
@@ -278,9 +296,7 @@ private:
     uint32_t m_StateFlags = 0;
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
-    bool m_Initialized = false;
     vuzezuz::PoseOutputSet* m_Output = nullptr;
-    vuzezuz::AvatarFrameInput m_FrameInput;
     AnimatorGenericBindings* m_Bindings = nullptr;
     JobGroupFence m_JobFence;
     Vector3f m_DeltaPosition;
@@ -303,18 +319,8 @@ private:
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     AnimationPlayable* m_BoundPlayable = nullptr;
     bool m_WritePending = false;
-    // The avatar data set: the constant in use (the Animator's own default one
-    // without an avatar) and the records kept beside it.
+    AvatarDataSet m_AvatarData;
     vuzezuz::memory::VuzezuzAllocator m_AvatarAllocator{kMemAnimation};
-    const vuzezuz::AvatarConstant* m_AvatarInUse = nullptr;
-    vuzezuz::AvatarConstant* m_DefaultAvatar = nullptr;
-    vuzezuz::AvatarMotionState* m_MotionState = nullptr;
-    vuzezuz::AvatarFrameOutput* m_FrameOutput = nullptr;
-    vuzezuz::AvatarScratch* m_Scratch = nullptr;
-    // The skeleton's transforms a human avatar's pose is written to.
-    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
-    // Without a transform hierarchy: the transforms the skeleton's pose places.
-    ExposedTransformList* m_ExposedTransforms = nullptr;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     Vector3f m_PivotPosition;
