@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
+#include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/Animation/vuzezuz/human/HumanIK.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -1460,6 +1461,10 @@ void InitializeAnimatorClass()
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
     AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
+    // The table curve bindings recognise muscle and root-motion curves by, and
+    // the avatar constant's former field names.
+    vuzezuz::BuildMotionCurveTable();
+    vuzezuz::RegisterAvatarConstantRenames();
     // The same list in which the binding cache drops its script property tables:
     // bindings through those tables are rebuilt by the next update.
     GetScriptingClassCacheCallbacks().clear.Register(&Animator::ReleaseAllBindings);

@@ -92,6 +92,15 @@ void WalkValueArray(Walker& walker, const BlobArray<T>& array, const char* count
     walker.Pop();
 }
 
+// An int array: its count, then each element aligned to 4 (swapped when the
+// writer swaps).
+template <class Walker>
+void WriteInt32BlobArray(Walker& walker, const BlobArray<int32_t>& array, const char* countName = nullptr,
+                         const char* valuesName = nullptr)
+{
+    WalkValueArray(walker, array, countName, valuesName);
+}
+
 // An array of pointer slots: the count, the pointer to the slots, then each slot
 // followed by its record.
 template <class Walker, class T, class RecordWalk>

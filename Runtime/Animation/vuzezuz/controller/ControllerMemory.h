@@ -109,7 +109,7 @@ template <class Walker> void WalkStateMachineMemoryFields(Walker& walker, const 
 template <class Walker> void WalkParameterValueArrayFields(Walker& walker, const ParameterValueArray& values)
 {
     WalkValueArray(walker, values.m_BoolValues, "m_BoolCount", "m_BoolValues");
-    WalkValueArray(walker, values.m_IntValues, "m_IntCount", "m_IntValues");
+    WriteInt32BlobArray(walker, values.m_IntValues, "m_IntCount", "m_IntValues");
     WalkValueArray(walker, values.m_FloatValues, "m_FloatCount", "m_FloatValues");
     WalkValueArray(walker, values.m_PositionValues, "m_PositionCount", "m_PositionValues");
     WalkValueArray(walker, values.m_QuaternionValues, "m_QuaternionCount", "m_QuaternionValues");
