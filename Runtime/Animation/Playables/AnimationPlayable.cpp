@@ -19,15 +19,6 @@ MotionBlendScope ScopeOf(const AnimatorEvaluationContext& constant, const HumanP
     return MotionBlendScope{constant.rootMotion, constant.humanoid, mask};
 }
 
-// The walks below read every input playable in turn, and with many animators each
-// one is a cache miss of its own: they are asked for together first, so that the
-// misses overlap instead of following one another.
-void PrefetchInputs(const Playable& playable)
-{
-    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
-        __builtin_prefetch(playable.GetInput(i));
-}
-
 // An input playable whose weight counts, with the animation playable behind it.
 struct WeightedInput
 {
@@ -58,7 +49,6 @@ void AnimationPlayable::CollectClips(std::vector<AnimationClip*>& clips)
 
 void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float weight)
 {
-    PrefetchInputs(*this);
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
             input->CollectEvents(events, weight * GetInputWeight(i));
@@ -66,7 +56,6 @@ void AnimationPlayable::CollectEvents(std::vector<EventWindow>& events, float we
 
 void AnimationPlayable::PrepareEvaluation(const PoseOutputSet* previousLayerOutput)
 {
-    PrefetchInputs(*this);
     m_InputsChanged = false;
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
@@ -119,7 +108,6 @@ bool AnimationPlayable::IsManagedClassOf(ScriptingClassPtr klass) const
 
 bool AnimationPlayable::HasChanged() const
 {
-    PrefetchInputs(*this);
     bool changed = m_InputsChanged;
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
@@ -169,7 +157,6 @@ void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
         inputs = spill.data();
     }
     int32_t count = 0;
-    PrefetchInputs(*this);
     for (int32_t i = 0; i < GetInputCount(); ++i)
     {
         const float weight = GetInputWeight(i);
@@ -337,7 +324,6 @@ void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index)
 
 void BindPlayableTree(AnimationPlayable& playable, const AnimatorEvaluationContext& constant)
 {
-    PrefetchInputs(playable);
     playable.Bind(constant);
     for (int32_t i = 0; i < playable.GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(playable, i))
