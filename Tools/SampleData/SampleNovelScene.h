@@ -70,11 +70,10 @@ struct MessageWindowAssets
     RovedEngine::Font* font = nullptr;
 };
 
-// The story's canvas is of the 16:9 design (1334 x 750 pixels, the player's
-// default screen) at 100 pixels to a unit, far to the side of the room's camera.
+// The story's canvas is of the novel's screen (NovelSource; the sample's is the
+// 16:9 design of 1334 x 750 pixels, the player's default screen) at 100 pixels
+// to a unit, far to the side of the room's camera.
 constexpr float kViewsX = 100.0f;
-constexpr int32_t kDesignWidth = kSampleNovelDesignWidth;
-constexpr int32_t kDesignHeight = kSampleNovelDesignHeight;
 constexpr int32_t kPixelsToUnits = int32_t(kSampleNovelPixelsToUnits);
 
 struct StoryViews
