@@ -281,7 +281,8 @@ TEST(NovelToolTest, TheSampleNovelIsAnAuthorsFolder)
                              "Sound/Voice/student_0001.wav", "Marot2D/student/character.model.json", "input.txt"})
         EXPECT_TRUE(fs::is_regular_file(novel + "/" + file)) << file;
     EXPECT_NE(std::string::npos, ReadText(novel + "/novel.txt").find("screen = 1334 x 750"));
-    const PlayerRun built = RunProcess(ROVED_NOVEL_TOOL, {"build", novel, folder / "bundle"});
+    // Named with a trailing separator, as a shell's completion names a folder.
+    const PlayerRun built = RunProcess(ROVED_NOVEL_TOOL, {"build", novel + "/", folder / "bundle"});
     ASSERT_EQ(0, built.exitStatus) << built.output;
     EXPECT_TRUE(built.Printed("built \"Roved Sample\"")) << built.output;
 }

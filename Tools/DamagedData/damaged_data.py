@@ -541,8 +541,8 @@ def bundle_commands(programs, folder, scratch, options, paths):
 
 def raw_commands(programs, folder, scratch, options, paths):
     adv = os.path.join(folder, "Data/Raw/adv")
-    # A file that fails all its tries keeps its place and is tried again, so files
-    # waiting behind enough of them never start: the tool's own limit ends the run.
+    # A file that fails all its tries is given up and its slot goes to a waiting
+    # file; the tool's own limit only guards against a transfer that never ends.
     server = ["--server", "file://" + os.path.join(adv, "server"), "--time-limit", "20"]
     paths = os.path.join(adv, "server/paths.txt")
     bundled = os.path.join(scratch, "bundled.txt")

@@ -40,6 +40,14 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The folder as given, without a trailing separator ("novel/" is "novel"), so
+// that its files' parent is the folder itself.
+fs::path AuthorFolderPath(const std::string& folder)
+{
+    fs::path path = fs::path(folder).lexically_normal();
+    return path.has_filename() || !path.has_parent_path() ? path : path.parent_path();
+}
+
 std::string Relative(const fs::path& path, const fs::path& folder)
 {
     return fs::relative(path, folder).generic_string();
@@ -827,7 +835,7 @@ void ReadManifest(const fs::path& folder, NovelSource& novel, Checker& checker)
         checker.Fault(kManifestFile, 0, 0, std::string("no manifest: expected novel.txt with ") + kManifestLines);
         return;
     }
-    novel.title = folder.filename().string();
+    novel.title = fs::absolute(folder).filename().string();
     std::map<std::string, int> seen;
     std::string line;
     for (int row = 1; std::getline(in, line); ++row)
@@ -965,15 +973,15 @@ std::string AuthorErrorText(const AuthorError& error)
 
 bool ReadAuthorManifest(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors)
 {
-    Checker checker(folder, errors);
+    Checker checker(AuthorFolderPath(folder), errors);
     const size_t before = errors.size();
-    ReadManifest(folder, novel, checker);
+    ReadManifest(AuthorFolderPath(folder), novel, checker);
     return errors.size() == before;
 }
 
 bool ReadAuthorFolder(const std::string& folderText, NovelSource& novel, std::vector<AuthorError>& errors)
 {
-    const fs::path folder(folderText);
+    const fs::path folder = AuthorFolderPath(folderText);
     Checker checker(folder, errors);
     std::error_code failure;
     if (!fs::is_directory(folder, failure))
@@ -997,7 +1005,7 @@ bool ReadAuthorFolder(const std::string& folderText, NovelSource& novel, std::ve
 
 std::string AuthorFolderFingerprint(const std::string& folderText)
 {
-    const fs::path folder(folderText);
+    const fs::path folder = AuthorFolderPath(folderText);
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&](const void* data, size_t size)
     {

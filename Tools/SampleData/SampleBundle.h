@@ -210,7 +210,8 @@ void SetNovelSceneSource(const NovelSource* source);
 inline constexpr const char kNovelResourceFolder[] = "adv/novel";
 inline constexpr const char kNovelChapterName[] = "novel";
 const std::vector<BundleScript>& SampleNovelScripts();
-void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
+// The story camera's object takes the raycasters of the story's taps.
+void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts, GameObject& storyCamera);
 // The sample's novel as an author's folder: its manifest, its sheets (.tsv), its
 // pictures (PNG), its music (Ogg Vorbis) and voice (WAV), the student's Marot2D
 // files and the input file of its taps. False with the reason when a file

@@ -17,6 +17,7 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/NovelText/LineBreakRules.h"
 #include "Game/ADV/NovelText/NovelText.h"
+#include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/ADV/Views/AdvViews.h"
@@ -95,7 +96,8 @@
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
-//            line if courage >= 1; the story hook's flag set; courage set to 5,
+//            line if courage >= 1; a tap on the friend (a clickable character)
+//   *Together the story hook's flag set; courage set to 5,
 //            and once the reader has tapped its line, a message to the
 //            director, which saves slot 1 (with the flag's record, the screen
 //            as its thumbnail and that line as its text); the flag cleared; a
@@ -307,6 +309,9 @@ const std::vector<NovelSheet>& NovelSheets()
                      Shakes("Friend"),
                      Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("EndIf", {}),
+                     // The reader taps the friend, a clickable character, to go on.
+                     Row("SelectionClick", {"*Together", "", "", "Friend"}),
+                     Row("*Together", {}),
                      Row("Jump", {"*End", "loaded"}),
                      Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "true"}),
                      Row("Param", {"courage=5"}),
@@ -563,6 +568,16 @@ void AddViewCanvas(NovelSceneWriter& scene, GameObject& engine, StoryViews& view
     views.rules = scene.AddScriptAsset<Zurad::LineBreakRules>("LineBreakRules", "Line Break Rules");
 }
 
+// What a tap meets in the story camera's view: the clickable pictures (the 2D
+// colliders a click event adds), then, below everything, the full-screen input
+// area. The camera is below the views' camera, so the views' buttons come first.
+void AddStoryRaycasters(NovelSceneWriter& scene, GameObject& storyCamera, StoryViews& views)
+{
+    scene.AddBehaviour<RovedEngine::UI::Physics2DRaycaster>(storyCamera, "Physics2DRaycaster");
+    if ((views.background = scene.AddBehaviour<Zurad::BackgroundRaycaster>(storyCamera, "BackgroundRaycaster")))
+        views.background->set_LetterBoxCamera(views.letterBox);
+}
+
 // The panel over the bottom of the screen: the speaker's name at its top, the
 // page's text below with the page-end icon that follows it, the backlog button.
 void AddMessageWindowView(NovelSceneWriter& scene, GameObject& windows, const MessageWindowAssets& assets,
@@ -791,11 +806,10 @@ void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, S
 {
     GameObject& ui = AddElement(scene, "AdvUi", *views.canvas);
     Place(ui, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    if (auto* area = scene.AddBehaviour<RovedEngine::UI::RawImage>(ui, "RawImage"))
-    {
-        area->m_Color = RovedEngine::Color{0, 0, 0, 0};
-        area->m_RaycastTarget = true;
-    }
+    // The full-screen input area: the story camera's background raycaster hits it
+    // wherever nothing else is, after every UI element and every clickable picture.
+    if (auto* area = scene.AddBehaviour<Zurad::BackgroundRaycastReciever>(ui, "BackgroundRaycastReciever"))
+        area->set_Raycaster(views.background);
     GameObject& windows = scene.AddObject("MessageWindows", ui.GetTransform(), true);
     Place(windows, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     scene.AddBehaviour<Zurad::AdvMessageWindowViewManager>(windows, "AdvMessageWindowViewManager");
@@ -893,16 +907,18 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent", "FadeTextureStream",
               "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages", "UiGallery", "UiSoundRoom", "UiSoundRoomItem",
               "UiCgGallery", "UiCgGalleryItem", "UiCgGalleryViewer", "UiSceneGallery", "UiSceneGalleryItem",
-              "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage"})
+              "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage",
+              "BackgroundRaycastReciever"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
-        list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
+        for (const char* className : {"NovelText", "BackgroundRaycaster"})
+            list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelTranscriptClassName, 0, App::kAppAssemblyName});
         for (const char* className : {"SendMessageByName", "ChatLog", "ChatLogItem", "StoryTranscript"})
             list.push_back({App::kAppNamespace, className, 0, App::kAppAssemblyName});
         for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "Toggle", "Slider", "GridLayoutGroup", "ScrollRect", "CanvasScaler",
-                                      "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
+                                      "GraphicRaycaster", "Physics2DRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
     }();
@@ -925,7 +941,7 @@ void SetNovelSceneSource(const NovelSource* source)
     gSceneSource = source;
 }
 
-void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
+void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts, GameObject& storyCamera)
 {
     // The framework's classes join the scripting runtime the sample's fields started.
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
@@ -937,6 +953,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     StoryViews views;
     GameObject& engine = AddEngineObject(scene);
     AddViewCanvas(scene, engine, views);
+    AddStoryRaycasters(scene, storyCamera, views);
     TemplateScreens screens;
     if (hasAssets)
     {
@@ -1006,7 +1023,8 @@ const char* SampleNovelTaps()
     // window transparency's to 0.6, and Back returns to the story; the menu's
     // Save opens the save screen, where slot 2 is written (with the screenshot
     // taken as the menu was tapped), and Back returns to the story once more,
-    // which goes on to its end and the title. There the gallery: its CG tab lists
+    // which goes on: the friend's page, then a tap on the friend himself (a
+    // clickable picture: the story waits for it), and on to its end and the title. There the gallery: its CG tab lists
     // the letter the story showed and the sunset it did not; the letter opens in
     // the viewer, and a tap goes back; the scene tab replays the last scene,
     // after which the gallery is back; the sound room plays the morning's music;
@@ -1037,6 +1055,8 @@ const char* SampleNovelTaps()
                                  "# The story goes on to its end\n"
                                  "1560 began 1 333 100\n1561 ended 1 333 100\n"
                                  "1680 began 1 333 100\n1681 ended 1 333 100\n"
+                                 "# The friend, a clickable picture, tapped\n"
+                                 "1740 began 1 483 120\n1741 ended 1 483 120\n"
                                  "1800 began 1 333 100\n1801 ended 1 333 100\n"
                                  "2000 began 1 333 100\n2001 ended 1 333 100\n"
                                  "# The title's Gallery: the CG tab, the letter in the viewer, a tap back\n"

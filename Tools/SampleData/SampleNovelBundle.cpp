@@ -32,7 +32,7 @@ constexpr int64_t kCameraObjectID = 10;
 // The story's camera: the novel's screen height at the graphic manager's pixels
 // to a unit, so that a picture of the screen's size fills it. It carries the
 // scene's audio listener.
-void AddStoryCamera(FixtureFileBuilder& level)
+GameObject& AddStoryCamera(FixtureFileBuilder& level)
 {
     auto* gameObject = level.Add<GameObject>(kCameraObjectID);
     gameObject->SetName(kSampleNovelCameraName);
@@ -49,13 +49,13 @@ void AddStoryCamera(FixtureFileBuilder& level)
     gameObject->Activate();
     // The transform joins its hierarchy when its game object activates.
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
+    return *gameObject;
 }
 
 void BuildNovelLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
 {
     StartSampleWriterScripts();
-    AddStoryCamera(level);
-    AddSampleNovelScene(level, scripts);
+    AddSampleNovelScene(level, scripts, AddStoryCamera(level));
 }
 
 // What the story's scripts log for their own debugging: the hook's countdown of

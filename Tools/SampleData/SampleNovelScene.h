@@ -34,6 +34,7 @@ struct AdvBacklogView;
 struct AdvMessageWindowView;
 struct AdvSelectionView;
 struct LetterBoxCamera;
+struct BackgroundRaycaster;
 struct LineBreakRules;
 struct ListView;
 struct UiBoot;
@@ -81,6 +82,7 @@ struct StoryViews
     GameObject* camera = nullptr;
     GameObject* canvas = nullptr;
     Zurad::LetterBoxCamera* letterBox = nullptr;
+    Zurad::BackgroundRaycaster* background = nullptr;
     Zurad::LineBreakRules* rules = nullptr;
     GameObject* templates = nullptr;
     Zurad::AdvMessageWindowView* window = nullptr;
