@@ -140,6 +140,17 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
         {"a pattern the character lacks",
          [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Mia\tsmile\t\t\t\t\t\t\tShall", "Mia\tsmiel\t\t\t\t\t\t\tShall"); },
          {"Main.tsv:7:3: the character \"Mia\" has no pattern \"smiel\" in the Character sheet"}},
+        {"a pattern of the character above, which lacks it",
+         [](const std::string& f)
+         {
+             ReplaceInFile(f + "/Character.tsv", "Mia\tsmile", "\tsmile");
+             ReplaceInFile(f + "/Main.tsv", "Mia\tsmile\t\t\t\t\t\t\tShall", "Mia\tgrin\t\t\t\t\t\t\tShall");
+         },
+         {"Main.tsv:7:3: the character \"Mia\" has no pattern \"grin\" in the Character sheet",
+          "roved-novel: 1 fault; no bundle written"}},
+        {"a column in the header twice",
+         [](const std::string& f) { ReplaceInFile(f + "/Param.tsv", "Label\tType\tValue", "Label\tType\tValue\tType"); },
+         {"Param.tsv:1:4: the column \"Type\" is in the header twice"}},
         {"a label defined twice", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "*Evening", "*Walk"); },
          {"Main.tsv:18:1: the label \"*Walk\" is defined twice: first at Main.tsv:11"}},
         {"a parameter value of another type",

@@ -477,6 +477,8 @@ void DefineLabel(Definitions& defined, const Sheet& sheet, const std::string& la
 
 void DefineSettings(const Sheet& sheet, Definitions& defined, Checker& checker)
 {
+    // A Character row with an empty Character cell is the row above's character's.
+    std::string character;
     for (size_t r = 1; r < sheet.rows.size(); ++r)
     {
         const Cells& row = sheet.rows[r];
@@ -491,9 +493,11 @@ void DefineSettings(const Sheet& sheet, Definitions& defined, Checker& checker)
             defined.sounds.insert(sheet.Cell(row, "Label"));
         else if (sheet.name == "Character")
         {
-            defined.patterns[sheet.Cell(row, "Character")].insert(sheet.Cell(row, "Pattern"));
+            if (!sheet.Cell(row, "Character").empty())
+                character = sheet.Cell(row, "Character");
+            defined.patterns[character].insert(sheet.Cell(row, "Pattern"));
             if (sheet.Cell(row, "FileType") == Checker::Marot2DFolder())
-                defined.marot2dCharacters.insert(sheet.Cell(row, "Character"));
+                defined.marot2dCharacters.insert(character);
         }
     }
     defined.hasLayerSheet = defined.hasLayerSheet || sheet.name == "Layer";
@@ -892,7 +896,10 @@ std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
             checker.Fault(relative, 0, 0, "is no text sheet (it holds NUL bytes): save it as TSV or CSV text");
         if (!sheet.rows.empty())
             for (size_t i = 0; i < sheet.rows[0].size(); ++i)
-                sheet.columns.emplace(sheet.rows[0][i], int(i));
+                if (!sheet.columns.emplace(sheet.rows[0][i], int(i)).second && !sheet.rows[0][i].empty())
+                    checker.Fault(relative, 1, int(i) + 1,
+                                  "the column \"" + sheet.rows[0][i] + "\" is in the header twice: only its first "
+                                  "cells would be read");
         sheets.push_back(std::move(sheet));
     }
     return sheets;
