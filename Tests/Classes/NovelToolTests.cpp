@@ -281,10 +281,12 @@ TEST(NovelToolTest, TheManifestsScreenSizeShapesTheFrame)
 }
 
 // The sample's own novel is an author's folder: written by the sample writer,
-// built by roved-novel as any other.
-TEST(NovelToolTest, TheSampleNovelIsAnAuthorsFolder)
+// built by roved-novel as any other (named with a trailing separator, as a
+// shell's completion names a folder), and played with its input.txt it tells
+// the story the sample's bundle tells.
+TEST(NovelToolTest, TheSampleNovelIsAnAuthorsFolderThatPlaysAsTheSamplesBundle)
 {
-    TemporaryFolder folder;
+    TemporaryFolder folder, home;
     const std::string novel = folder / "sample";
     const PlayerRun written = WriteSampleBundleWithTool(novel, {"--novel-folder"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
@@ -292,8 +294,15 @@ TEST(NovelToolTest, TheSampleNovelIsAnAuthorsFolder)
                              "Sound/Voice/student_0001.wav", "Marot2D/student/character.model.json", "input.txt"})
         EXPECT_TRUE(fs::is_regular_file(novel + "/" + file)) << file;
     EXPECT_NE(std::string::npos, ReadText(novel + "/novel.txt").find("screen = 1334 x 750"));
-    // Named with a trailing separator, as a shell's completion names a folder.
-    const PlayerRun built = RunProcess(ROVED_NOVEL_TOOL, {"build", novel + "/", folder / "bundle"});
-    ASSERT_EQ(0, built.exitStatus) << built.output;
-    EXPECT_TRUE(built.Printed("built \"Roved Sample\"")) << built.output;
+    const PlayerRun played = RunProcessUndrawnAtHome(ROVED_NOVEL_TOOL, {"play", novel + "/"}, home.Path());
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    EXPECT_TRUE(played.Printed("built \"Roved Sample\"")) << played.output;
+    std::string keptStory;
+    for (const std::string& line : StoryLines(ReadText(std::string(ROVED_TEST_DATA_DIR) + "/SampleNovelTranscript.txt")))
+        keptStory += line + "\n";
+    std::string playedStory;
+    for (const std::string& line : StoryLines(played.output))
+        playedStory += line + "\n";
+    EXPECT_FALSE(keptStory.empty());
+    EXPECT_EQ(keptStory, playedStory);
 }

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gFolder = fs::path(pattern) / "novel";
     fs::copy(ROVED_TUTORIAL_DIR, gFolder, fs::copy_options::recursive);
     fs::remove_all(gFolder / ".roved-novel");
+    std::atexit([] { std::error_code ignored; fs::remove_all(gFolder.parent_path(), ignored); });
     return 0;
 }
 
