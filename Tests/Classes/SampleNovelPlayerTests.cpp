@@ -506,4 +506,43 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
 }
+
+// The friend is a clickable picture on the story's camera, below the views'
+// camera and its full-screen input area: a tap on him reaches him (the story
+// goes on from his choice), a tap beside him on the empty room is the input
+// area's and takes no choice, so the story still waits for him.
+TEST_F(SampleNovelPlayerTest, ATapOnAClickablePictureReachesItAndATapBesideItDoesNot)
+{
+    struct Case
+    {
+        const char* where;
+        const char* taps;
+        bool chosen;
+    };
+    std::ifstream in(m_Bundle.Path() + "/" + kSampleNovelInputFile, std::ios::binary);
+    const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string friendTap = "1740 began 1 483 120\n1741 ended 1 483 120\n";
+    const size_t at = input.find(friendTap);
+    ASSERT_NE(std::string::npos, at) << input;
+    for (const Case& c : {Case{"on the friend", "1740 began 1 483 120\n1741 ended 1 483 120\n", true},
+                          Case{"on the room's window", "1740 began 1 100 120\n1741 ended 1 100 120\n", false}})
+    {
+        SCOPED_TRACE(c.where);
+        TemporaryFolder home;
+        // The input up to the taps after the friend's, then the quit.
+        const std::string taps = input.substr(0, at) + c.taps + "1790 quit\n";
+        const std::string path = home / "taps.txt";
+        std::ofstream(path, std::ios::binary) << taps;
+        const PlayerRun played = RunPlayerUndrawnAtHome(
+            {"--bundle", m_Bundle.Path(), "--headless", "--frames", "1800", "--input-file", path}, home.Path());
+        EXPECT_EQ(0, played.exitStatus) << played.output;
+        const std::vector<std::string> lines = StoryLines(played.output);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "choices (10 s): clickable \"Friend\""), lines.end())
+            << Joined(lines);
+        const bool chosen =
+            std::find(lines.begin(), lines.end(), "chosen \"Friend\" (tap) -> *Together") != lines.end();
+        EXPECT_EQ(c.chosen, chosen) << Joined(lines);
+        EXPECT_EQ(c.chosen, played.Printed("[Together 0] Student: Courage is 5 now.")) << Joined(lines);
+    }
+}
 } // namespace
