@@ -99,10 +99,19 @@ Mesh::~Mesh()
 {
     if (m_SharedGeometry != nullptr)
         m_SharedGeometry->Release(kMemVertexData);
-    if (m_SpareGeometry != nullptr)
-        m_SpareGeometry->Release(kMemVertexData);
+    ReleaseSpareGeometry();
     if (m_DeviceBuffers != nullptr)
         m_DeviceBuffers->Release(kMemVertexData);
+}
+
+void Mesh::ReleaseSpareGeometry()
+{
+    for (SharedMeshData*& spare : m_SpareGeometry)
+    {
+        if (spare != nullptr)
+            spare->Release(kMemVertexData);
+        spare = nullptr;
+    }
 }
 
 void Mesh::CleanupBeforeDelete()
@@ -112,10 +121,8 @@ void Mesh::CleanupBeforeDelete()
         m_SharedGeometry->Release(kMemVertexData);
     if (m_DeviceBuffers != nullptr)
         m_DeviceBuffers->Release(kMemVertexData);
-    if (m_SpareGeometry != nullptr)
-        m_SpareGeometry->Release(kMemVertexData);
+    ReleaseSpareGeometry();
     m_SharedGeometry = nullptr;
-    m_SpareGeometry = nullptr;
     m_DeviceBuffers = nullptr;
     Super::CleanupBeforeDelete();
 }
@@ -149,16 +156,26 @@ void Mesh::UnshareMeshData()
 }
 
 // For Clear, which rewrites all but the bind poses and the vertex layout: a held
-// snapshot is not copied only to be emptied. A mesh rebuilt every frame while a
-// renderer holds its last contents (the UI's one shared mesh) goes back and forth
-// between two snapshots, each rebuilt in its own blocks once the holders of the
-// other let go.
+// snapshot is not copied only to be emptied. A mesh rebuilt every frame while
+// renderers hold its earlier contents (the UI's one shared mesh) goes round a few
+// snapshots, each rebuilt in its own blocks once its holders let go; the held one
+// takes the place of the spare rebuilt (or of an empty place, or of the last spare,
+// released, when every one is still held).
 void Mesh::UnshareMeshDataToRewrite()
 {
     if (m_SharedGeometry->GetRefCount() == 1)
         return;
     SharedMeshData* held = m_SharedGeometry;
-    SharedMeshData* fresh = m_SpareGeometry;
+    SharedMeshData** place = nullptr;
+    for (SharedMeshData*& spare : m_SpareGeometry)
+        if (place == nullptr && spare != nullptr && spare->GetRefCount() == 1)
+            place = &spare;
+    for (SharedMeshData*& spare : m_SpareGeometry)
+        if (place == nullptr && spare == nullptr)
+            place = &spare;
+    if (place == nullptr)
+        place = &m_SpareGeometry[kSpareGeometryCount - 1];
+    SharedMeshData* fresh = *place;
     if (fresh == nullptr || fresh->GetRefCount() != 1)
     {
         if (fresh != nullptr)
@@ -174,7 +191,7 @@ void Mesh::UnshareMeshDataToRewrite()
     fresh->oneBoneSkinCache.clear();
     fresh->shapes.Clear();
     m_SharedGeometry = fresh;
-    m_SpareGeometry = held; // the mesh's own reference, kept
+    *place = held; // the mesh's own reference, kept
 }
 
 void Mesh::UnshareRenderingData()
@@ -436,6 +453,10 @@ void Mesh::StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t sub
     const size_t newBytes = size_t(count) * 2;
     const size_t tail = buffer.size() - start - oldBytes;
     const size_t newSize = buffer.size() - oldBytes + newBytes;
+    // Indices that grow a little every frame (a text being revealed) move to a new
+    // block only now and then.
+    if (newSize > buffer.capacity())
+        buffer.reserve(std::max(newSize, 2 * buffer.capacity()));
     if (newBytes > oldBytes)
         buffer.resize(newSize);
     if (tail != 0) // an empty buffer has no storage to move within

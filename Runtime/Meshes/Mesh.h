@@ -265,8 +265,12 @@ private:
     void ValidateLoadedData();
 
     SharedMeshData* m_SharedGeometry = nullptr;
-    // An earlier snapshot, counted, that Clear rebuilds into once its other holders let go.
-    SharedMeshData* m_SpareGeometry = nullptr;
+    // Earlier snapshots, counted, that Clear rebuilds into once their other holders
+    // let go: one mesh rebuilt for several holders in a frame (the UI's shared mesh,
+    // each graphic's canvas renderer keeping the snapshot made for it) needs as many.
+    static constexpr int kSpareGeometryCount = 4;
+    SharedMeshData* m_SpareGeometry[kSpareGeometryCount] = {};
+    void ReleaseSpareGeometry();
     SharedMeshRenderingData* m_DeviceBuffers = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;
