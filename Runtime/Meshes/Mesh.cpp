@@ -474,6 +474,10 @@ void Mesh::StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t sub
     const size_t newBytes = size_t(count) * 2;
     const size_t tail = buffer.size() - start - oldBytes;
     const size_t newSize = buffer.size() - oldBytes + newBytes;
+    // Indices that grow a little every frame (a text being revealed) move to a new
+    // block only now and then.
+    if (newSize > buffer.capacity())
+        buffer.reserve(std::max(newSize, 2 * buffer.capacity()));
     if (newBytes > oldBytes)
         buffer.resize(newSize);
     if (tail != 0) // an empty buffer has no storage to move within

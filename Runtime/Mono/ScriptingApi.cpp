@@ -483,18 +483,26 @@ bool ScriptingStringEqualsUpToNul(ScriptingStringPtr handle, const char* utf8, s
 
 std::string ScriptingStringToUTF8(ScriptingStringPtr handle)
 {
+    return std::string(ScriptingStringTempUTF8(handle).View());
+}
+
+ScriptingStringTempUTF8::ScriptingStringTempUTF8(ScriptingStringPtr handle)
+{
     System::String* string = ToManaged(handle);
-    if (string == nullptr)
-        return std::string();
-    const int32_t count = string->m_stringLength;
+    const int32_t count = string != nullptr ? string->m_stringLength : 0;
     if (count <= 0)
-        return std::string();
+        return;
     // Four bytes per code unit always suffice.
-    auto* buffer = static_cast<char*>(ROVED_MALLOC(kMemTempAlloc, size_t(count) * 4));
-    size_t written = ri2var::ConvertUTF16ToUTF8(string->Chars(), size_t(count), buffer);
-    std::string result(buffer, written);
-    ROVED_FREE(kMemTempAlloc, buffer);
-    return result;
+    m_Buffer = static_cast<char*>(ROVED_MALLOC(kMemTempAlloc, size_t(count) * 4 + 1));
+    m_Size = ri2var::ConvertUTF16ToUTF8(string->Chars(), size_t(count), m_Buffer);
+    m_Buffer[m_Size] = '\0';
+    m_Text = m_Buffer;
+}
+
+ScriptingStringTempUTF8::~ScriptingStringTempUTF8()
+{
+    if (m_Buffer != nullptr)
+        ROVED_FREE(kMemTempAlloc, m_Buffer);
 }
 
 std::string ICallStringToUTF8(const ScriptingStringPtr* argument)
