@@ -10,7 +10,11 @@
 # frame that waits for the display's refresh starts with cold caches: paced
 # frames are compared with paced ones. Then where a steady frame's pixels go,
 # each start-up phase and the heap use of the player's frames, and the same
-# player with the sample's camera disabled (nothing drawn). On a busy machine single runs differ
+# player with the sample's camera disabled (nothing drawn); the heap blocks of the
+# sample novel's steady frames in each state a reader sees (the title left idle, a
+# page being revealed while the student speaks, a page waiting, a choice shown),
+# and the resident memory at frame 1000 and 20,000 of the novel left on its title
+# and of the sample. On a busy machine single runs differ
 # by a fifth and more: many short rounds, interleaved, follow the machine's load
 # best. Arguments: the number of frames (default 300), the number of rounds
 # (default 9), then further player arguments.
@@ -36,6 +40,8 @@ bundle="$root/build/SampleBundle"
 "$root/build/Tools/SampleData/roved-sample-data" --text "$bundle"
 unlit="$root/build/SampleBundleCameraOff"
 "$root/build/Tools/SampleData/roved-sample-data" --camera-off "$unlit"
+novel="$root/build/SampleNovelBundle"
+"$root/build/Tools/SampleData/roved-sample-data" --novel "$novel" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -156,3 +162,91 @@ printf '  %-34s %16s %16s %16s\n' "of the frames that logged nothing" "$(quietHe
     "$( [ -f "$work/paced-1" ] && quietHeapFrames "$work/paced-1")" "$(quietHeapFrames "$work/unlit")"
 echo "goal: no heap use in a steady frame that logs nothing (the sample's script logs a line at every 60th"
 echo "      update, late update and fixed step; a logged line takes heap blocks for its texts)"
+
+# ---- The novel's steady frames and long runs ----
+# The story played with the sample's taps, and the novel left on its title after
+# the logo's tap, each with user folders of its own (a second run would skip
+# what the first read); the sample run long. The three long runs go side by
+# side, after the rounds whose times they would disturb.
+readonly LONG_FRAMES=20100
+readonly RESIDENT_GOAL_KB=1024
+# Frames of the story run (with the sample's taps, from fresh user folders) in
+# each state; the title's come from the run left on it.
+readonly NOVEL_STATES=(
+    "the title, idle|title|100|$LONG_FRAMES"
+    "a page being revealed as she speaks|story|103|133"
+    "a page waiting, she blinks and sways|story|144|239"
+    "a choice shown|story|245|299"
+    "her voice replayed, the backlog open|story|1384|1418"
+)
+
+# A run of the novel with user folders of its own; further arguments go to the player.
+run_novel()
+{
+    local into="$1" home
+    shift
+    home="$(mktemp -d "$work/home.XXXXXX")"
+    XDG_DATA_HOME="$home" FONTCONFIG_FILE="$root/Tools/fonts.conf" \
+        run "$into" "${player[@]}" --bundle "$novel" --headless "$@"
+}
+
+run_long_runs()
+{
+    printf '10 began 1 333 187\n11 ended 1 333 187\n' >"$work/logo-tap.txt"
+    run_novel "$work/story" --frames 3000 --frame-heap "$work/story-heap" --input-file "$novel/NovelInput.txt" &
+    run_novel "$work/title" --frame-heap "$work/title-heap" --frames "$LONG_FRAMES" \
+        --input-file "$work/logo-tap.txt" &
+    run "$work/long" "${player[@]}" --bundle "$bundle" --headless --frames "$LONG_FRAMES" &
+    wait
+}
+
+# "<mean blocks> <quiet frames> <of them with blocks>" over the quiet frames first..last
+# of a frame heap file (its lines: frame, heap blocks, 1 when the frame logged).
+quiet_heap()
+{
+    awk -v first="$2" -v last="$3" '
+        $1 >= first && $1 <= last && $3 == 0 { n++; blocks += $2; used += $2 > 0 }
+        END { if (n) printf "%.3f %d %d\n", blocks / n, n, used; else print "- 0 0" }' "$1"
+}
+
+report_novel_heap()
+{
+    local state name run first last mean quiet used
+    echo
+    echo "The sample novel's steady frames, heap blocks per frame that logged nothing (headless):"
+    for state in "${NOVEL_STATES[@]}"; do
+        IFS='|' read -r name run first last <<<"$state"
+        read -r mean quiet used < <(quiet_heap "$work/$run-heap" "$first" "$last")
+        printf '  %-38s %8s   (%s frames %s-%s: %s quiet, %s used the heap)\n' "$name" "$mean" "$run" \
+            "$first" "$last" "$quiet" "$used"
+    done
+    echo "goal: 0 in each state"
+}
+
+# "KB at 1000 -> KB at frame N (+KB)" and whether it keeps within the goal.
+report_resident()
+{
+    local label="$1" file="$2" line
+    line="$(sed -n 's/.*resident memory *\([0-9]*\) KB at frame 1000, \([0-9]*\) KB at frame \([0-9]*\) (\(.*\) KB).*/\1 \2 \3 \4/p' "$file")"
+    if [ -z "$line" ]; then
+        printf '  %-38s %s\n' "$label" "- (no reading: the run ended early)"
+        return
+    fi
+    read -r atStart atEnd endFrame change <<<"$line"
+    printf '  %-38s %9s KB at frame 1000, %9s KB at frame %s (%s KB)\n' "$label" "$atStart" "$atEnd" \
+        "$endFrame" "$change"
+}
+
+report_long_runs()
+{
+    report_novel_heap
+    echo
+    echo "Resident memory of long runs (headless, $LONG_FRAMES frames):"
+    report_resident "the novel left on its title" "$work/title"
+    report_resident "the sample (sky, quad, line of text)" "$work/long"
+    echo "goal: within $RESIDENT_GOAL_KB KB from frame 1000 to frame 20,000"
+}
+
+echo "the long runs: the story, the novel's title and the sample, $LONG_FRAMES frames each" >&2
+run_long_runs
+report_long_runs

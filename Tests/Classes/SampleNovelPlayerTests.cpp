@@ -504,6 +504,7 @@ TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
                                State{"the greeting waiting, the student blinking and swaying", 144, 239},
                                State{"a choice shown", 245, 299},
                                State{"the diary page waiting, her smile begun", 338, 1319},
+                               State{"her voice replayed from the backlog, her mouth moving", 1384, 1418},
                                State{"the friend's page waiting, both characters shown", 1572, 1679}})
     {
         SCOPED_TRACE(state.what);
