@@ -15,6 +15,8 @@ struct HostOptions
     // The folder holding the "Data" folder; empty: the executable's folder.
     std::string bundlePath;
     bool timings = false;
+    // --timings-from: the last frame before the steady ones; 0: the default.
+    uint64_t timingsFrom = 0;
     // An SDL2 window instead of the headless backend.
     bool window = false;
     HeadlessConfiguration headless;

@@ -36,7 +36,9 @@ public:
     // Called on every display-link tick: ends the frame the previous tick began.
     static void FrameTick();
 
-    static void Enable();
+    // The frames up to warmUpFrames (0: the default, 10) are not counted as
+    // steady; the frame inspected is the 50th after them.
+    static void Enable(uint64_t warmUpFrames = 0);
     static bool IsEnabled();
     // Prints the figures once (when enabled).
     static void Report();

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     if (!options.bundlePath.empty())
         NSBundle::SetMainBundlePath(options.bundlePath);
     if (options.timings)
-        ShellTimings::Enable();
+        ShellTimings::Enable(options.timingsFrom);
     if (options.giSynchronous)
         SetRealtimeGISynchronous(true);
     if (options.metalStandIn && !EnableMetalStandIn(options.metalLogPath, error))
