@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPose.h"
+#include "Runtime/Animation/vuzezuz/values/BuiltinValueNames.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
@@ -398,7 +399,7 @@ void WriteParameterMap(const uint32_t* parameterIDs, uint32_t parameterCount, An
         for (uint32_t f = 0; f < set.floatCount; ++f)
             if (set.floatKeys[f].classID == kAnimatorClass && set.floatKeys[f].attributeID == parameterIDs[p])
                 set.parameterMap[p] = int32_t(f);
-    const uint32_t gravity = AnimationNameHash("GravityWeight");
+    const uint32_t gravity = vuzezuz::GetBuiltinValueNameId(vuzezuz::kBuiltinValueGravityWeight);
     for (uint32_t f = 0; f < set.floatCount; ++f)
         if (set.floatKeys[f].attributeID == gravity)
             set.gravityWeightIndex = int32_t(f);
@@ -410,9 +411,9 @@ void ReadCompiledClip(const vuzezuz::ClipConstant* compiled, AnimationSetClipSou
     const vuzezuz::ClipCurveData* data = compiled != nullptr ? compiled->curveData.Get() : nullptr;
     if (data == nullptr)
         return;
-    source.constantStart = data->streamedCount + data->sampledCount;
-    source.constants = data->constants.begin();
-    source.constantCount = data->constants.size();
+    source.constantStart = data->keyStream.curveCount + data->sampled.curveCount;
+    source.constants = data->constants.values.begin();
+    source.constantCount = data->constants.values.size();
     source.humanoidCurveIndex = compiled->motionCurveIndex;
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
+#include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/Animation/vuzezuz/human/HumanIK.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -1346,6 +1347,10 @@ void InitializeAnimatorClass()
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
     AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
+    // The table curve bindings recognise muscle and root-motion curves by, and
+    // the avatar constant's former field names.
+    vuzezuz::BuildMotionCurveTable();
+    vuzezuz::RegisterAvatarConstantRenames();
 }
 
 void CleanupAnimatorClass() {}

@@ -71,10 +71,19 @@ AssetBundle::~AssetBundle()
     }
 }
 
+// Whether the stored data held the field: always, except for a converting read.
+template <class TransferFunction, class T> static bool TransferStored(TransferFunction& transfer, T& value, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
+        return transfer.Transfer(value, name);
+    transfer.Transfer(value, name);
+    return true;
+}
+
 template <class TransferFunction> void AssetBundle::TransferFields(TransferFunction& transfer)
 {
     transfer.Transfer(m_PreloadTable, "m_PreloadTable");
-    transfer.Transfer(m_Container, "m_Container");
+    m_StoredTableMissing = !TransferStored(transfer, m_Container, "m_Container");
     transfer.Transfer(m_MainAsset, "m_MainAsset");
     transfer.Transfer(m_ClassVersionMap, "m_ClassVersionMap");
 }
@@ -91,7 +100,8 @@ template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& t
             // The first layout: assets by path without preload runs.
             std::multimap<std::string, PPtr<Object>> container;
             PPtr<Object> mainAsset;
-            if (transfer.Transfer(container, "m_Container"))
+            m_StoredTableMissing = !transfer.Transfer(container, "m_Container");
+            if (!m_StoredTableMissing)
             {
                 m_Container.clear();
                 for (const auto& [path, asset] : container)
@@ -111,7 +121,11 @@ template <class TransferFunction> void AssetBundle::Transfer(TransferFunction& t
         TransferFields(transfer);
         transfer.Transfer(m_RuntimeCompatibility, "m_RuntimeCompatibility");
     }
-    transfer.Transfer(m_AssetBundleName, "m_AssetBundleName");
+    // Every layout stores the table, and every one since the first the name: a
+    // stored tree without them (damage renames its nodes) would otherwise load as
+    // a nameless bundle holding nothing.
+    if (!TransferStored(transfer, m_AssetBundleName, "m_AssetBundleName"))
+        m_StoredTableMissing = true;
     transfer.Transfer(m_Dependencies, "m_Dependencies");
     transfer.Transfer(m_IsStreamedSceneAssetBundle, "m_IsStreamedSceneAssetBundle");
     transfer.Align();

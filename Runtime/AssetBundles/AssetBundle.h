@@ -79,6 +79,8 @@ public:
     std::map<int32_t, int32_t>& GetClassVersionMap() { return m_ClassVersionMap; }
     const std::map<int32_t, int32_t>& GetClassVersionMap() const { return m_ClassVersionMap; }
     uint32_t GetRuntimeCompatibility() const { return m_RuntimeCompatibility; }
+    // The stored object lacked its table of assets or its name: not a usable bundle.
+    bool IsStoredTableMissing() const { return m_StoredTableMissing; }
     void SetRuntimeCompatibility(uint32_t value) { m_RuntimeCompatibility = value; }
     const std::string& GetAssetBundleName() const { return m_AssetBundleName; }
     void SetAssetBundleName(const std::string& name) { m_AssetBundleName = name; }
@@ -109,6 +111,7 @@ private:
     std::string m_AssetBundleName;
     std::vector<std::string> m_Dependencies;
     bool m_IsStreamedSceneAssetBundle;
+    bool m_StoredTableMissing = false;
 
     std::multimap<std::string, AssetInfo> m_ShortNameIndex;
     std::unordered_map<int32_t, const AssetInfo*> m_AssetByInstanceID;

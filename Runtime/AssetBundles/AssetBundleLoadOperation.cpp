@@ -304,6 +304,12 @@ bool AssetBundleLoadFromAsyncOperation::CreateAssetBundleObject(const std::vecto
     m_DataFolder.clear();
     m_DataFolderInCache = false;
 
+    if (bundle->IsStoredTableMissing())
+    {
+        SetResult(kBundleLoadNotValidBundle);
+        UnloadAssetBundle(*bundle, true);
+        return false;
+    }
     std::string error;
     bool passed = true;
     if ((m_CheckFlags & kBundleCheckRuntimeCompatibility) != 0)

@@ -86,8 +86,8 @@ uint32_t CountKeyFrames(const ClipCurveData& data)
 {
     // Every frame but the closing one.
     uint32_t frames = 0;
-    for (uint32_t cursor = 0; cursor + kKeyFrameHeaderWords <= data.keyStream.count; ++frames)
-        cursor += kKeyFrameHeaderWords + kStreamedKeyWords * data.keyStream[cursor + 1];
+    for (uint32_t cursor = 0; cursor + kKeyFrameHeaderWords <= data.keyStream.words.count; ++frames)
+        cursor += kKeyFrameHeaderWords + kStreamedKeyWords * data.keyStream.words[cursor + 1];
     return frames > 0 ? frames - 1 : 0;
 }
 
@@ -161,7 +161,7 @@ int RunClip(int argc, char** argv)
     std::printf("clip %s: %g s%s, %zu curves\n", text.name.c_str(), text.settings.stopTime,
                 constant->cyclic ? ", looping" : "", sources.size());
     std::printf("storage: %u streamed, %u sampled (%d frames at %g Hz), %u constant; %u key frames; %llu bytes\n",
-                data.streamedCount, data.sampledCount, data.frameCount, data.sampleRate, data.constants.count,
+                data.keyStream.curveCount, data.sampled.curveCount, data.sampled.frameCount, data.sampled.sampleRate, data.constants.values.count,
                 CountKeyFrames(data), static_cast<unsigned long long>(size));
 
     ClipSampleCache* cache = CreateClipSampleCache(data, GetClipCurveCount(*constant), allocator);

@@ -48,8 +48,8 @@ void EvaluateAccepted(const ClipConstant& constant, const float (&times)[4], uin
 {
     GuardedAllocator allocator;
     const ClipCurveData& data = *constant.curveData;
-    const uint32_t required = data.streamedCount + data.sampledCount;
-    const uint32_t needed = required + (constantChoice % 2 == 0 ? data.constants.count : 0);
+    const uint32_t required = data.keyStream.curveCount + data.sampled.curveCount;
+    const uint32_t needed = required + (constantChoice % 2 == 0 ? data.constants.values.count : 0);
     ClipSampleCache* cache = CreateClipSampleCache(data, needed, allocator);
     ClipValueBuffer* buffer = CreateClipValueBuffer(data, allocator);
     for (float time : times)

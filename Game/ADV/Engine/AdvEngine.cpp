@@ -312,14 +312,7 @@ AdvCustomCommandManagerList* AdvEngine::get_CustomCommandComponents()
 
 AdvOpenDialogEvent* AdvEngine::get_OnOpenDialog()
 {
-    if (!_isDialogListenerAdded && _onOpenDialog->GetSerializedListenerCount() == 0 &&
-        SystemUi::get_Instance() != nullptr)
-    {
-        _onOpenDialog->AddListener(
-            MakeDelegate<RovedEngine::EventCallbackN<String*, DialogButtonList*>, &SystemUi::OpenDialog>(
-                SystemUi::get_Instance()));
-        _isDialogListenerAdded = true;
-    }
+    SystemUi::ListenToDialogEventOnce(_onOpenDialog, _isDialogListenerAdded);
     return _onOpenDialog;
 }
 

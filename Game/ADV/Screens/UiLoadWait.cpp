@@ -65,15 +65,7 @@ AdvEngineLauncher* UiLoadWait::get_Launcher()
 
 UiLoadWaitDialogEvent* UiLoadWait::get_OnOpenDialog()
 {
-    // Added once: every question would otherwise open one more dialog.
-    if (!_isDialogListenerAdded && _onOpenDialog->GetSerializedListenerCount() == 0 &&
-        SystemUi::get_Instance() != nullptr)
-    {
-        _onOpenDialog->AddListener(
-            MakeDelegate<RovedEngine::EventCallbackN<String*, DialogButtonList*>, &SystemUi::OpenDialog>(
-                SystemUi::get_Instance()));
-        _isDialogListenerAdded = true;
-    }
+    SystemUi::ListenToDialogEventOnce(_onOpenDialog, _isDialogListenerAdded);
     return _onOpenDialog;
 }
 

@@ -263,6 +263,17 @@ void SystemUi::Update()
         OnEscapeQuit();
 }
 
+void SystemUi::ListenToDialogEventOnce(RovedEngine::PersistentEventN<String*, DialogButtonList*>* event,
+                                       bool& added)
+{
+    // Added once: every question would otherwise open one more dialog.
+    if (added || event->GetSerializedListenerCount() != 0 || s_Instance == nullptr)
+        return;
+    event->AddListener(
+        MakeDelegate<RovedEngine::EventCallbackN<String*, DialogButtonList*>, &SystemUi::OpenDialog>(s_Instance));
+    added = true;
+}
+
 void SystemUi::OpenDialog(String* text, DialogButtonList* buttons)
 {
     const int32_t count = buttons != nullptr ? buttons->get_Count() : 0;

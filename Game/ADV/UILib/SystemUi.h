@@ -120,6 +120,10 @@ struct SystemUi : RovedEngine::MonoBehaviour
     static SystemUi* get_Instance() { return s_Instance; }
 
     void OpenDialog(String* text, DialogButtonList* buttons);
+    // Makes the instance's OpenDialog a listener of a dialog event once, unless the
+    // event already has listeners of its own; `added` remembers it was done.
+    static void ListenToDialogEventOnce(RovedEngine::PersistentEventN<String*, DialogButtonList*>* event,
+                                        bool& added);
     void OpenDialog1Button(String* text, String* caption, RovedEngine::EventCallback* callback);
     void OpenDialog2Button(String* text, String* caption1, String* caption2, RovedEngine::EventCallback* callback1,
                            RovedEngine::EventCallback* callback2);

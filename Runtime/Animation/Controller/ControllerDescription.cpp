@@ -177,12 +177,12 @@ std::string ParseChild(const std::string& word, uint32_t kind, ChildText& child)
         return "expected <clip>@<value> in '" + word + "'";
     child.clip = word.substr(0, at);
     const std::string rest = word.substr(at + 1);
-    if (kind == kBlendDirectWeights)
+    if (kind == BlendKind::DirectWeights)
     {
         child.parameter = rest;
         return rest.empty() ? "a direct child needs a parameter" : std::string();
     }
-    if (kind == kBlendAxis1D)
+    if (kind == BlendKind::Axis1D)
         return ParseNumber(rest, child.x) ? std::string() : "bad threshold in '" + word + "'";
     const size_t comma = rest.find(',');
     if (comma == std::string::npos || !ParseNumber(rest.substr(0, comma), child.x) ||
@@ -242,10 +242,10 @@ std::string ParseState(const std::vector<std::string>& words, int line, LayerTex
     else
     {
         if (motion == "blend1d")
-            state.kind = kBlendAxis1D, state.first = words[i++];
+            state.kind = BlendKind::Axis1D, state.first = words[i++];
         else if (motion == "directional")
         {
-            state.kind = kBlendSimpleDirectional;
+            state.kind = BlendKind::SimpleDirectional;
             if (words.size() < 5)
                 return "directional needs two parameters";
             state.first = words[i++];
@@ -253,7 +253,7 @@ std::string ParseState(const std::vector<std::string>& words, int line, LayerTex
         }
         else if (motion == "direct")
         {
-            state.kind = kBlendDirectWeights;
+            state.kind = BlendKind::DirectWeights;
             if (words[i] == "normalize")
                 state.normalize = true, ++i;
         }
@@ -545,7 +545,7 @@ BlendTreeData* BuildTree(const Description& d, const StateText& state, memory::A
     if (state.kind == kBlendInnerNode)
     {
         BlendTreeData* tree = CreateBlendTreeData(1, arena);
-        BlendNodeData* leaf = CreateBlendNodeData(kBlendAxis1D, 0, arena);
+        BlendNodeData* leaf = CreateBlendNodeData(BlendKind::Axis1D, 0, arena);
         leaf->clipIndex = uint32_t(state.children[0].clipIndex);
         tree->nodes[0] = leaf;
         return tree;
@@ -559,9 +559,9 @@ BlendTreeData* BuildTree(const Description& d, const StateText& state, memory::A
     {
         const ChildText& child = state.children[j];
         root->children[j] = j + 1;
-        if (state.kind == kBlendAxis1D)
+        if (state.kind == BlendKind::Axis1D)
             root->linear->thresholds[j] = child.x;
-        else if (state.kind == kBlendDirectWeights)
+        else if (state.kind == BlendKind::DirectWeights)
             root->direct->parameterIds[j] = HashControllerName(child.parameter);
         else
             root->twoAxis->positions[j] = float2{child.x, child.y};
@@ -569,7 +569,7 @@ BlendTreeData* BuildTree(const Description& d, const StateText& state, memory::A
         leaf->clipIndex = uint32_t(child.clipIndex);
         tree->nodes[j + 1] = leaf;
     }
-    if (state.kind == kBlendDirectWeights)
+    if (state.kind == BlendKind::DirectWeights)
         root->direct->normalize = state.normalize ? 1 : 0;
     (void)d;
     return tree;

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 #include "Runtime/Animation/vuzezuz/skeleton/Skeleton.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -157,4 +158,21 @@ TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
     job.animator = &posed;
     ComputeSkinningMatrices(job);
     EXPECT_NEAR(0.0f, output[1].m_Data[12], 1e-5f);
+}
+
+TEST_F(AnimatorModuleTest, TheClassInitialisationRegistersTheAvatarConstantsFormerFieldNames)
+{
+    // The fixture runs the Animator's class initialisation as the player does. The
+    // table holds, per current name, the names it was stored under before.
+    const struct
+    {
+        const char* former;
+        const char* current;
+    } renames[] = {{"m_Skeleton", "m_AvatarSkeleton"}, {"m_SkeletonPose", "m_AvatarSkeletonPose"}};
+    for (const auto& rename : renames)
+    {
+        const auto* former = FindFieldRenames(&GetFieldRenameTable(), "AvatarConstant", rename.current);
+        ASSERT_NE(nullptr, former) << rename.current;
+        EXPECT_EQ(1u, former->count(rename.former)) << rename.current;
+    }
 }

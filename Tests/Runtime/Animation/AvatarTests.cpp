@@ -96,6 +96,27 @@ TEST(AvatarConstantTest, HumanNodesMapByIdAndAMissingOneIsMinusOne)
               std::vector<int32_t>(generic->m_RootChainIndices.begin(), generic->m_RootChainIndices.end()));
     DestroyAvatarConstant(generic, allocator);
 
+    AvatarConstant* noRootBone =
+        CreateAvatarConstant(avatarSkeleton, nullptr, nullptr, nullptr, rootChain, -1, XformIdentity(), allocator);
+    EXPECT_EQ(0u, noRootBone->m_RootChainIndices.count) << "no root bone: no root-chain map";
+    AvatarScratch* optimised = CreateAvatarScratch(*noRootBone, true, allocator);
+    EXPECT_EQ(nullptr, optimised->skeletonPose) << "an optimised hierarchy without a human keeps no pose";
+    EXPECT_EQ(nullptr, optimised->matrixPose);
+    DestroyAvatarScratch(optimised, allocator);
+    DestroyAvatarConstant(noRootBone, allocator);
+
+    // A human description with no avatar skeleton to put it on.
+    AvatarConstant* floating =
+        CreateAvatarConstant(nullptr, nullptr, nullptr, human, nullptr, -1, XformIdentity(), allocator);
+    EXPECT_TRUE(AvatarIsHuman(*floating));
+    EXPECT_EQ((std::vector<int32_t>(HumanBodyFixture::kNodeCount, -1)),
+              std::vector<int32_t>(floating->m_HumanToAvatarIndices.begin(), floating->m_HumanToAvatarIndices.end()));
+    AvatarFrameOutput* output = CreateAvatarFrameOutput(*floating, allocator);
+    EXPECT_EQ(nullptr, output->humanPoseA);
+    EXPECT_EQ(nullptr, output->humanPoseC);
+    DestroyAvatarFrameOutput(output, allocator);
+    DestroyAvatarConstant(floating, allocator);
+
     DestroySkeleton(rootChain, allocator);
     DestroySkeleton(avatarSkeleton, allocator);
 }
@@ -108,7 +129,7 @@ TEST(AvatarConstantTest, TheMotionStateSizeWalkEqualsItsWriteWalk)
     dynamic_array<uint8_t> output;
     BlobWriter writer(output, 0, kBlobTargetNative);
     writer.Push(0, &state, 16);
-    WalkAvatarMotionState(writer, state);
+    WriteAvatarMotionState(writer, state);
     writer.Pop();
     EXPECT_EQ(int64_t(48 + 48 + 48 + 16 + 4 + 1 + 1), SizeAvatarMotionState(state));
     EXPECT_EQ(size_t(SizeAvatarMotionState(state)), output.size());
@@ -130,6 +151,46 @@ TEST(AvatarConstantTest, PoseOutputSetsHoldWhatTheirFlagsAsk)
     EXPECT_EQ(nullptr, human->humanPoseB);
     DestroyPoseOutputSet(human, allocator);
     DestroyPoseOutputSet(plain, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(AvatarConstantTest, ACopiedPoseOutputSetTakesTheValuesAndTheOptionsPartsOfItsPoses)
+{
+    CountingAllocator allocator;
+    ParameterTable* table = nullptr;
+    ParameterValueArray* unused = MakeValues(1, allocator, table);
+    PoseOutputSet* source = CreatePoseOutputSet(table, 1, true, 0, allocator);
+    PoseOutputSet* destination = CreatePoseOutputSet(table, 1, true, 0, allocator);
+    source->values->m_FloatValues[0] = 2.5f;
+    source->values->m_IntValues[0] = 9;
+    source->mask->m_FloatValues[0] = 1;
+    source->motion->velocity = float4{1, 2, 3, 0};
+    source->motion->leftFootSpeed = 4.0f;
+    for (HumanPose* pose : {source->humanPoseA, source->humanPoseB})
+    {
+        pose->rootX.t = float4{1, 0, 0, 0};
+        pose->muscles[3] = 0.5f;
+    }
+    destination->humanPoseB->muscles[3] = 0.75f;
+
+    HumanPoseMask rootOnly;
+    rootOnly.Set(kMaskBitRoot, true);
+    CopyPoseOutputSet(*source, *destination, true, true, rootOnly);
+    EXPECT_EQ(2.5f, destination->values->m_FloatValues[0]);
+    EXPECT_EQ(9, destination->values->m_IntValues[0]);
+    EXPECT_EQ(1, destination->mask->m_FloatValues[0]);
+    ExpectNear4({1, 2, 3, 0}, destination->motion->velocity, 0.0f);
+    EXPECT_EQ(4.0f, destination->motion->leftFootSpeed);
+    for (HumanPose* pose : {destination->humanPoseA, destination->humanPoseB})
+    {
+        EXPECT_EQ(1.0f, pose->rootX.t.x);
+        EXPECT_EQ(0.0f, pose->muscles[3]) << "outside the options: rest";
+    }
+
+    DestroyPoseOutputSet(destination, allocator);
+    DestroyPoseOutputSet(source, allocator);
+    DestroyParameterValueArray(unused, allocator);
+    DestroyParameterTable(table, allocator);
     EXPECT_EQ(0u, allocator.LiveBlocks());
 }
 
@@ -204,6 +265,71 @@ TEST(BoundValuesTest, ClipValuesReadCurvesDefaultsAndReferenceEntries)
     DestroyValueMask(mask, allocator);
     DestroyParameterValueArray(output, allocator);
     DestroyParameterValueArray(defaults, allocator);
+    DestroyParameterTable(table, allocator);
+}
+
+TEST(BoundValuesTest, BoundaryValuesComeFromEachCurvesStartAndStop)
+{
+    // Curves 0-2 a position, 3-5 Euler degrees, 6 a float; each runs linearly from
+    // its start value at 0 s to its stop value at 1 s.
+    CompiledClipFixture clip;
+    const float starts[7] = {1, 3, 0, 90, 0, 0, 4};
+    const float stops[7] = {2, 5, 1, 0, 90, 90, 8};
+    for (int i = 0; i < 7; ++i)
+    {
+        const float slope = stops[i] - starts[i];
+        clip.curves.push_back(MakeCurve({{0.0f, starts[i], slope, slope}, {1.0f, stops[i], slope, slope}}));
+        clip.names.push_back("curve" + std::to_string(i));
+    }
+    clip.Compile(ClipCompileSettings{});
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(i, clip.globalIndex[i]);
+    ASSERT_TRUE(clip.constant->referenceValues.empty());
+
+    CountingAllocator& allocator = clip.allocator;
+    ParameterTable* table = nullptr;
+    ParameterValueArray* start = MakeValues(2, allocator, table);
+    ParameterValueArray* stop = CreateParameterValueArray(table, allocator);
+    ParameterValueArray* reference = CreateParameterValueArray(table, allocator);
+    ValueMask* defined = CreateValueMask(table, allocator);
+    SetValueMask(*defined, 1);
+    defined->m_FloatValues[1] = 0; // driven, but not defined: kept
+    for (ParameterValueArray* values : {start, stop, reference})
+        values->m_FloatValues[1] = -7.0f;
+    const int16_t positions[2] = {0, -1};
+    const int16_t quaternions[2] = {-1, -1};
+    const int16_t eulers[2] = {3, -1};
+    const uint8_t orders[2] = {0, 0};
+    const int16_t floats[2] = {6, 6};
+    ClipCurveBindings bindings;
+    bindings.positionCurves = positions;
+    bindings.quaternionCurves = quaternions;
+    bindings.eulerCurves = eulers;
+    bindings.rotationOrders = orders;
+    bindings.floatCurves = floats;
+
+    ReadClipBoundaryValues(*clip.constant, bindings, *defined, *start, *stop, *reference);
+    const float h = 0.70710678f;
+    ExpectNear4({1, 3, 0, 0}, start->m_PositionValues[0], 1e-5f);
+    ExpectNear4({2, 5, 1, 0}, stop->m_PositionValues[0], 1e-5f);
+    ExpectNear4({h, 0, 0, h}, start->m_QuaternionValues[0], 2e-3f);
+    // 90 about z after 90 about y.
+    ExpectNear4({-0.5f, 0.5f, 0.5f, 0.5f}, stop->m_QuaternionValues[0], 2e-3f);
+    EXPECT_NEAR(4.0f, start->m_FloatValues[0], 1e-5f);
+    EXPECT_NEAR(8.0f, stop->m_FloatValues[0], 1e-5f);
+    // Without reference values the reference is the start.
+    ExpectNear4(start->m_PositionValues[0], reference->m_PositionValues[0], 0.0f);
+    ExpectNear4(start->m_QuaternionValues[0], reference->m_QuaternionValues[0], 0.0f);
+    EXPECT_EQ(start->m_FloatValues[0], reference->m_FloatValues[0]);
+    for (ParameterValueArray* values : {start, stop, reference})
+    {
+        EXPECT_EQ(-7.0f, values->m_FloatValues[1]);
+        ExpectNear4({0, 0, 0, 1}, values->m_QuaternionValues[1], 0.0f); // no curve: untouched
+    }
+
+    DestroyValueMask(defined, allocator);
+    for (ParameterValueArray* values : {reference, stop, start})
+        DestroyParameterValueArray(values, allocator);
     DestroyParameterTable(table, allocator);
 }
 

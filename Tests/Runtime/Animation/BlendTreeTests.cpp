@@ -96,7 +96,7 @@ void ExpectWeights(const std::vector<float>& expected, const std::vector<float>&
 TEST(BlendTreeTest, OneAxisWeightsFollowTheThresholdsAndClamp)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendAxis1D, 2);
+    OneLevelTree tree(BlendKind::Axis1D, 2);
     tree.Root().firstParameterId = kXId;
     tree.Root().linear->thresholds[1] = 1.0f;
     const struct
@@ -116,7 +116,7 @@ TEST(BlendTreeTest, OneAxisWeightsFollowTheThresholdsAndClamp)
 TEST(BlendTreeTest, OneAxisReadsAnIntParameterFromItsOwnRun)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendAxis1D, 2);
+    OneLevelTree tree(BlendKind::Axis1D, 2);
     tree.Root().firstParameterId = kCountId;
     tree.Root().linear->thresholds[1] = 4.0f;
     parameters.values->m_IntValues[0] = 1;
@@ -130,7 +130,7 @@ TEST(BlendTreeTest, OneAxisReadsAnIntParameterFromItsOwnRun)
 TEST(BlendTreeTest, SimpleDirectionalSplitsBetweenNeighboursAndTheCentre)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendSimpleDirectional, 3);
+    OneLevelTree tree(BlendKind::SimpleDirectional, 3);
     tree.Root().firstParameterId = kXId;
     tree.Root().secondParameterId = kYId;
     tree.Position(1, 1, 0);
@@ -139,7 +139,12 @@ TEST(BlendTreeTest, SimpleDirectionalSplitsBetweenNeighboursAndTheCentre)
     {
         float x, y;
         std::vector<float> expected;
-    } cases[] = {{0.5f, 0.5f, {0, 0.5f, 0.5f}}, {0.25f, 0.25f, {0.5f, 0.25f, 0.25f}}, {0, 0, {1, 0, 0}}};
+    } cases[] = {{0.5f, 0.5f, {0, 0.5f, 0.5f}},
+                 {0.25f, 0.25f, {0.5f, 0.25f, 0.25f}},
+                 {0, 0, {1, 0, 0}},
+                 // Both outer children lie on one side of the input: no pair to split
+                 // between, so the centre takes everything.
+                 {1, -1, {1, 0, 0}}};
     for (const auto& c : cases)
     {
         parameters.values->m_FloatValues[0] = c.x;
@@ -154,7 +159,7 @@ TEST(BlendTreeTest, SimpleDirectionalSplitsBetweenNeighboursAndTheCentre)
 TEST(BlendTreeTest, DirectWeightsClampAndNormalise)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendDirectWeights, 2);
+    OneLevelTree tree(BlendKind::DirectWeights, 2);
     tree.Root().direct->parameterIds[0] = kXId;
     tree.Root().direct->parameterIds[1] = kYId;
     parameters.values->m_FloatValues[0] = 0.8f;
@@ -169,7 +174,7 @@ TEST(BlendTreeTest, DirectWeightsClampAndNormalise)
 TEST(BlendTreeTest, FreeformKindsFallBackToEvenWeights)
 {
     Parameters parameters;
-    for (uint32_t kind : {kBlendFreeformXY, kBlendFreeformDirectional})
+    for (uint32_t kind : {BlendKind::FreeformXY, BlendKind::FreeformDirectional})
     {
         OneLevelTree tree(kind, 2);
         tree.Root().firstParameterId = kXId;
@@ -188,14 +193,85 @@ TEST(BlendTreeTest, FreeformKindsFallBackToEvenWeights)
         }
         parameters.values->m_FloatValues[0] = 0.0f;
         parameters.values->m_FloatValues[1] = 50.0f;
-        ExpectWeights({0.5f, 0.5f}, tree.Weights(parameters.sources), kind == kBlendFreeformXY ? "XY" : "directional");
+        ExpectWeights({0.5f, 0.5f}, tree.Weights(parameters.sources), kind == BlendKind::FreeformXY ? "XY" : "directional");
+    }
+}
+
+TEST(BlendTreeTest, FreeformDirectionalWeighsAngleAgainstEachNeighboursBand)
+{
+    Parameters parameters;
+    parameters.values->m_FloatValues[0] = 0.6f;
+    parameters.values->m_FloatValues[1] = 0.8f;
+    // Children at (1, 0) and (0, 1): the input lies acos(0.6) = 0.9273 from the
+    // first (anticlockwise) and acos(0.8) = 0.6435 from the second (clockwise).
+    // Alone: 1 - |angle| / pi. Against its neighbour with pair vector (+-1.5, 0)
+    // and scale 1: 1 - 1.5 |angle| / 1.5^2.
+    const float first = 1.0f - 1.5f * 0.9272952f / 2.25f, second = 1.0f - 1.5f * 0.6435011f / 2.25f;
+    const struct
+    {
+        bool neighbours;
+        std::vector<float> expected;
+    } cases[] = {
+        {true, {first / (first + second), second / (first + second)}},
+        // Without neighbours: 1 - 0.2952 and 1 - 0.2048, over their total of 1.5.
+        {false, {0.7048328f / 1.5f, 0.7951672f / 1.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        OneLevelTree tree(BlendKind::FreeformDirectional, 2);
+        tree.Root().firstParameterId = kXId;
+        tree.Root().secondParameterId = kYId;
+        tree.Position(0, 1, 0);
+        tree.Position(1, 0, 1);
+        TwoAxisBlendData& data = *tree.Root().twoAxis;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            data.magnitudes[i] = 1.0f;
+            if (!c.neighbours)
+                continue;
+            AllocateNeighbourList(data.neighbours[i], 1, tree.allocator);
+            data.neighbours[i][0] = 1 - i;
+            data.pairVectors[i + (1 - i) * 2] = float2{i == 0 ? 1.5f : -1.5f, 0.0f};
+            data.pairScales[i + (1 - i) * 2] = 1.0f;
+        }
+        ExpectWeights(c.expected, tree.Weights(parameters.sources), c.neighbours ? "bands" : "angles alone");
+    }
+}
+
+TEST(BlendTreeTest, FreeformXYBandsBetweenTwoChildrenSplitLinearlyAlongTheirLine)
+{
+    Parameters parameters;
+    OneLevelTree tree(BlendKind::FreeformXY, 2);
+    tree.Root().firstParameterId = kXId;
+    tree.Root().secondParameterId = kYId;
+    tree.Position(0, -1, 0);
+    tree.Position(1, 1, 0);
+    TwoAxisBlendData& data = *tree.Root().twoAxis;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        AllocateNeighbourList(data.neighbours[i], 1, tree.allocator);
+        data.neighbours[i][0] = 1 - i;
+        // The vector to the neighbour, scaled by one over its squared length.
+        data.pairVectors[i + (1 - i) * 2] = float2{i == 0 ? 2.0f : -2.0f, 0.0f};
+        data.pairScales[i + (1 - i) * 2] = 0.25f;
+    }
+    const struct
+    {
+        float x, y;
+        std::vector<float> expected;
+    } cases[] = {{0.5f, 0, {0.25f, 0.75f}}, {0, 3, {0.5f, 0.5f}}, {-1, 0, {1, 0}}, {2, 0, {0, 1}}};
+    for (const auto& c : cases)
+    {
+        parameters.values->m_FloatValues[0] = c.x;
+        parameters.values->m_FloatValues[1] = c.y;
+        ExpectWeights(c.expected, tree.Weights(parameters.sources), "freeform XY");
     }
 }
 
 TEST(BlendTreeTest, DurationScalesWithTheFactorAndTheWeightTotal)
 {
     Parameters parameters;
-    OneLevelTree tree(kBlendDirectWeights, 2);
+    OneLevelTree tree(BlendKind::DirectWeights, 2);
     tree.Root().direct->parameterIds[0] = kXId;
     tree.Root().direct->parameterIds[1] = kYId;
     tree.tree->nodes[1]->durationFactor = 0.5f;

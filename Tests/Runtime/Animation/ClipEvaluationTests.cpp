@@ -51,7 +51,7 @@ TEST(ClipEvaluationTest, CompiledCurvesFollowTheirSourceCurves)
     ClipCompileSettings settings;
     settings.stopTime = 3.0f;
     clip.Compile(settings);
-    ASSERT_EQ(6u, clip.Data().streamedCount);
+    ASSERT_EQ(6u, clip.Data().keyStream.curveCount);
     ClipEvaluation evaluation(clip);
     for (float t = 0.0f; t <= 3.0f; t += 0.01f)
     {
@@ -70,11 +70,11 @@ TEST(ClipEvaluationTest, StoragesAndTheirCounts)
     settings.stopTime = 2.0f;
     clip.Compile(settings);
     const ClipCurveData& data = clip.Data();
-    EXPECT_EQ(7u, data.streamedCount);
-    EXPECT_EQ(0u, data.sampledCount);
-    ASSERT_EQ(1u, data.constants.count);
+    EXPECT_EQ(7u, data.keyStream.curveCount);
+    EXPECT_EQ(0u, data.sampled.curveCount);
+    ASSERT_EQ(1u, data.constants.values.count);
     EXPECT_EQ(7, clip.globalIndex[7]) << "constants follow the streamed curves";
-    EXPECT_EQ(4.0f, data.constants[0]);
+    EXPECT_EQ(4.0f, data.constants.values[0]);
     EXPECT_EQ(6.0f, clip.constant->startStopValues[6].start) << "held before its first key";
     EXPECT_EQ(3.0f, clip.constant->startStopValues[6].stop);
     EXPECT_EQ(4.0f, clip.constant->startStopValues[7].stop);
@@ -107,7 +107,7 @@ TEST(ClipEvaluationTest, FourCurvesAtATimeGiveTheBitsOfOneAtATime)
     for (float t : {0.0f, 0.13f, 0.71f, 1.37f, 1.99f, 2.0f})
     {
         const std::vector<float> values = together.At(clip.Data(), t);
-        for (uint32_t i = 0; i < clip.Data().streamedCount; ++i)
+        for (uint32_t i = 0; i < clip.Data().keyStream.curveCount; ++i)
             EXPECT_EQ(std::bit_cast<uint32_t>(values[i]),
                       std::bit_cast<uint32_t>(EvaluateClipCurve(clip.Data(), t, *single.cache, i)))
                 << "curve " << i << " at " << t;
@@ -138,8 +138,8 @@ TEST(ClipEvaluationTest, SampledCurvesExtrapolateJustBeforeTheBeginAndHoldTheLas
     settings.sampleRate = 10.0f;
     clip.Compile(settings);
     const ClipCurveData& data = clip.Data();
-    ASSERT_EQ(1u, data.sampledCount);
-    ASSERT_EQ(11, data.frameCount);
+    ASSERT_EQ(1u, data.sampled.curveCount);
+    ASSERT_EQ(11, data.sampled.frameCount);
     ClipEvaluation evaluation(clip);
     EXPECT_NEAR(-0.15f, evaluation.At(data, -0.05f)[0], 1e-6f) << "half a frame before: frames 0 and 1 extrapolated";
     EXPECT_EQ(0.0f, evaluation.At(data, -0.2f)[0]) << "two frames before: frame 0";
@@ -155,7 +155,7 @@ TEST(ClipEvaluationTest, ConstantsBeyondTheNeededCountStayZero)
     ClipCompileSettings settings;
     settings.stopTime = 2.0f;
     clip.Compile(settings);
-    ClipEvaluation evaluation(clip, clip.Data().streamedCount);
+    ClipEvaluation evaluation(clip, clip.Data().keyStream.curveCount);
     EXPECT_EQ(0.0f, evaluation.At(clip.Data(), 1.0f)[7]);
 
     LogCapture log;
@@ -188,13 +188,21 @@ TEST(ClipEvaluationTest, ClipTimeWrapsClampsAndRunsBackward)
 
 TEST(MotionCurveTableTest, NamesAndTheirHashes)
 {
-    EXPECT_STREQ("LeftHand.Thumb.1 Stretched", GetMotionCurveName(94));
-    EXPECT_STREQ("LeftHand.Thumb.Spread", GetMotionCurveName(95));
-    EXPECT_STREQ("RightHand.Little.3 Stretched", GetMotionCurveName(133));
-    EXPECT_STREQ("SpineTDOF.x", GetMotionCurveName(134));
-    EXPECT_STREQ("RightShoulderTDOF.z", GetMotionCurveName(154));
-    EXPECT_STREQ("LeftFootT.x", GetMotionCurveName(14));
-    EXPECT_STREQ("Right Hand In-Out", GetMotionCurveName(93));
+    const struct
+    {
+        int index;
+        const char* name;
+    } names[] = {
+        {0, "MotionT.x"},       {5, "MotionQ.z"},
+        {6, "MotionQ.w"},       {7, "RootT.x"},
+        {10, "RootQ.x"},        {14, "LeftFootT.x"},
+        {41, "RightHandQ.w"},   {42, "Spine Front-Back"},
+        {93, "Right Hand In-Out"}, {94, "LeftHand.Thumb.1 Stretched"},
+        {95, "LeftHand.Thumb.Spread"}, {133, "RightHand.Little.3 Stretched"},
+        {134, "SpineTDOF.x"},   {154, "RightShoulderTDOF.z"},
+    };
+    for (const auto& entry : names)
+        EXPECT_STREQ(entry.name, GetMotionCurveName(entry.index)) << entry.index;
     EXPECT_EQ(2275664908u, Crc("RootQ.w"));
     EXPECT_EQ(13, FindMotionCurveIndex(Crc("RootQ.w")));
     EXPECT_EQ(-1, FindMotionCurveIndex(Crc("RootQ.v")));

@@ -23,7 +23,7 @@ struct DamagedCopy
     }
     ClipConstant& Constant() { return *reinterpret_cast<ClipConstant*>(block.data()); }
     ClipCurveData& Data() { return *Constant().curveData; }
-    uint32_t* Words() { return Data().keyStream.begin(); }
+    uint32_t* Words() { return Data().keyStream.words.begin(); }
     uint8_t* Base() { return reinterpret_cast<uint8_t*>(block.data()); }
 };
 
@@ -43,7 +43,7 @@ TEST(ClipValidationTest, DamagedConstantsAreRefusedWithOneErrorNamingTheClip)
 {
     CompiledClipFixture clip;
     CompileTwoCurves(clip);
-    ASSERT_EQ(2u, clip.Data().streamedCount);
+    ASSERT_EQ(2u, clip.Data().keyStream.curveCount);
 
     struct Case
     {
@@ -60,23 +60,23 @@ TEST(ClipValidationTest, DamagedConstantsAreRefusedWithOneErrorNamingTheClip)
              const float late = 1.5f;
              std::memcpy(c.Words(), &late, 4);
          }},
-        {"no closing frame after the end", [](DamagedCopy& c) { c.Data().keyStream.count -= 2; }},
+        {"no closing frame after the end", [](DamagedCopy& c) { c.Data().keyStream.words.count -= 2; }},
         {"the end moved past the closing frame", [](DamagedCopy& c) { c.Constant().stopTime = INFINITY; }},
         {"sample count not frames x curves",
          [](DamagedCopy& c)
          {
-             c.Data().sampledCount = 1;
-             c.Data().frameCount = 2;
+             c.Data().sampled.curveCount = 1;
+             c.Data().sampled.frameCount = 2;
          }},
-        {"sampled curves without frames", [](DamagedCopy& c) { c.Data().sampledCount = 1; }},
+        {"sampled curves without frames", [](DamagedCopy& c) { c.Data().sampled.curveCount = 1; }},
         {"motion curve beyond the curves", [](DamagedCopy& c) { c.Constant().motionCurveIndex[kMotionCurveRootT] = 2; }},
         {"value pairs short of the curves", [](DamagedCopy& c) { c.Constant().startStopValues.count = 1; }},
         {"reference values short of the curves", [](DamagedCopy& c) { c.Constant().referenceValues.count = 1; }},
-        {"constants past the blob", [](DamagedCopy& c) { c.Data().constants.count = 1u << 30; }},
+        {"constants past the blob", [](DamagedCopy& c) { c.Data().constants.values.count = 1u << 30; }},
         {"curve data outside the blob",
          [](DamagedCopy& c) { c.Constant().curveData = reinterpret_cast<ClipCurveData*>(c.Base() + c.size); }},
         {"key data misaligned",
-         [](DamagedCopy& c) { c.Data().keyStream.data = reinterpret_cast<uint32_t*>(c.Base() + c.size - 9); }},
+         [](DamagedCopy& c) { c.Data().keyStream.words.data = reinterpret_cast<uint32_t*>(c.Base() + c.size - 9); }},
         {"blob shorter than a constant", [](DamagedCopy& c) { c.size = sizeof(ClipConstant) - 1; }},
     };
     for (const Case& c : cases)

@@ -181,3 +181,54 @@ TEST(HumanBodyTest, ADescriptionLackingABoneItUsesMakesANonHumanAvatarWithOneErr
         DestroyAvatarConstant(avatar, body.allocator);
     }
 }
+
+TEST(HumanBodyTest, TheBodyTurnsWithHipsAndShouldersLessTheReferenceRotation)
+{
+    // Turning the whole body node turns the frame the legs and arms span; every
+    // branch of the matrix-to-rotation choice is met by one of the half turns.
+    const float4 turns[] = {{0, 0, 0, 1},
+                            AxisAngle(0, 1, 0, 0.5f * kPi),
+                            AxisAngle(0, 1, 0, kPi),
+                            AxisAngle(0, 0, 1, kPi),
+                            AxisAngle(1, 0, 0, kPi)};
+    for (const float4& turn : turns)
+    {
+        SCOPED_TRACE(testing::Message() << turn.x << " " << turn.y << " " << turn.z << " " << turn.w);
+        Body body;
+        SkeletonPoseCopy(*body.defaultPose, *body.local);
+        body.local->values[Body::kBody].q = turn;
+        SkeletonPoseComputeGlobal(*body.skeleton, *body.local, *body.global);
+        ExpectSameRotation(turn, HumanComputeBodyRotation(*body.human, *body.global), 1e-5f);
+        body.human->referenceX.q = turn;
+        ExpectSameRotation({0, 0, 0, 1}, HumanComputeBodyRotation(*body.human, *body.global), 1e-5f);
+    }
+}
+
+TEST(HumanBodyTest, TranslationOffsetsMoveBonesInTheirReferenceFrameByTheBodyScale)
+{
+    Body body;
+    body.human->bodyScale = 2.0f;
+    SkeletonPoseCopy(*body.defaultPose, *body.local);
+    // The hips turned a quarter about y: the offsets of bones placed in the hips'
+    // frame come out the same in the local pose, whatever the hips' rotation.
+    body.local->values[Body::kHips].q = AxisAngle(0, 1, 0, 0.5f * kPi);
+    HumanPose pose;
+    pose.tdof[0] = float4{0.1f, 0, 0, 0};  // "Spine", in the hips' frame
+    pose.tdof[1] = float4{5, 5, 5, 0};     // "Chest": the body has none
+    pose.tdof[3] = float4{0, 0.05f, 0, 0}; // "LeftUpperLeg", in the hips' frame
+    HumanApplyTDoF(*body.human, pose, *body.local, *body.global);
+    ExpectNear4({0.2f, 0.2f, 0, 0}, body.local->values[Body::kSpine].t, 1e-6f);
+    ExpectNear4({-0.1f, 0.1f, 0, 0}, body.local->values[Body::kLeftUpperLeg].t, 1e-6f);
+    ExpectNear4({0.1f, 0, 0, 0}, body.local->values[Body::kRightUpperLeg].t, 0.0f); // no offset
+    ExpectNear4({0, 0.4f, 0, 0}, body.local->values[Body::kHead].t, 0.0f);
+
+    // A reference with a joint frame takes the offset in that frame: a post-rotation
+    // of a quarter about z turns +x into +y.
+    body.skeleton->nodes[Body::kHips].axesId = Body::kHips;
+    body.skeleton->axes[Body::kHips].postQ = AxisAngle(0, 0, 1, 0.5f * kPi);
+    SkeletonPoseCopy(*body.defaultPose, *body.local);
+    pose.tdof[0] = float4{};
+    pose.tdof[3] = float4{0.1f, 0, 0, 0};
+    HumanApplyTDoF(*body.human, pose, *body.local, *body.global);
+    ExpectNear4({-0.1f, 0.2f, 0, 0}, body.local->values[Body::kLeftUpperLeg].t, 1e-6f);
+}

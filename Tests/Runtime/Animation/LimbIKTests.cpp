@@ -91,3 +91,27 @@ TEST(LimbIKTest, AGoalOutOfReachStretchesOnlyWithinItsLimit)
     EXPECT_FLOAT_EQ(1.1f, limb.local->values[kMiddle].t.x);
     EXPECT_FLOAT_EQ(1.1f, limb.local->values[kEnd].t.x);
 }
+
+TEST(LimbIKTest, TheHintFadesInBetweenOnceAndTwiceTheDeadDistance)
+{
+    // With both bones of length 1 bent by b, the middle joint lies sin(b / 2) off the
+    // top-end line; the dead distance is 0.05 x the limb's length 2 = 0.1. A hint
+    // straight up (+z) turns the top about the axis (-cos(b/2), -sin(b/2), 0) by
+    // twice the arctangent of the fade f.
+    const struct
+    {
+        float offLine; // sin(b / 2)
+        float fade;
+    } cases[] = {{0.05f, 0.0f}, {0.15f, 0.5f}, {0.18f, 0.8f}, {0.5f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.offLine);
+        const float halfBend = std::asin(c.offLine);
+        Limb limb(2.0f * halfBend);
+        LimbSolveHint(1.0f, 0.05f, *limb.skeleton, kTop, kMiddle, kEnd, float4{0, 0, 1, 0}, *limb.local,
+                      *limb.global);
+        const float4 expected =
+            QuatNormalize({-c.fade * std::cos(halfBend), -c.fade * std::sin(halfBend), 0, 1});
+        ExpectSameRotation(expected, limb.Q(kTop), 1e-5f);
+    }
+}

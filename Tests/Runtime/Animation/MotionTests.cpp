@@ -89,6 +89,75 @@ TEST(MotionStateTest, LerpCopiesAtFullOrUndefinedWeight)
     EXPECT_FLOAT_EQ(2.5f, destination.velocity.x);
 }
 
+TEST(MotionStateTest, HumanoidBlendsKeepTheFastestFeetAndAnEmptyBlendIsTheIdentity)
+{
+    HumanPoseMask mask;
+    mask.Set(kMaskBitRoot, true);
+    mask.Set(kMaskBitFirstGoal + kGoalLeftFoot, true);
+    const MotionBlendScope humanoid{false, true, mask};
+    MotionState slow, fast, sum;
+    slow.leftFootSpeed = 3.0f;
+    slow.rightFootAngularSpeed = 0.5f;
+    slow.pivotFactor = 1.0f;
+    fast.leftFootSpeed = 1.0f;
+    fast.rightFootAngularSpeed = 2.0f;
+    fast.leftFootX.t = float4{4, 0, 0, 0};
+    fast.rightFootX.t = float4{8, 0, 0, 0}; // its bit is clear: not blended
+    ClearMotionStateForBlend(sum);
+    AddWeightedMotionState(sum, slow, humanoid, 0.9f);
+    AddWeightedMotionState(sum, fast, humanoid, 0.1f);
+    CompleteMotionStateBlend(sum, humanoid, 1.0f);
+    EXPECT_FLOAT_EQ(3.0f, sum.leftFootSpeed) << "the largest, whatever the weights";
+    EXPECT_FLOAT_EQ(2.0f, sum.rightFootAngularSpeed);
+    EXPECT_FLOAT_EQ(0.9f, sum.pivotFactor);
+    EXPECT_FLOAT_EQ(0.4f, sum.leftFootX.t.x);
+    EXPECT_FLOAT_EQ(0.0f, sum.rightFootX.t.x);
+
+    MotionState empty;
+    ClearMotionStateForBlend(empty);
+    empty.gravityWeight = 0.4f;
+    CompleteMotionStateBlend(empty, kGeneric, 0.0f);
+    ExpectNear4({0, 0, 0, 1}, empty.currentX.q, 0.0f);
+    ExpectNear4({0, 0, 0, 1}, empty.startX.q, 0.0f);
+    EXPECT_EQ(0.4f, empty.gravityWeight) << "no weight: nothing to divide by";
+}
+
+TEST(MotionStateTest, DeltasAndVelocitiesConvertBothWays)
+{
+    const float half = std::sqrt(0.5f);
+    const struct
+    {
+        float4 angularVelocity;
+        float deltaTime;
+        float4 rotation;
+    } cases[] = {
+        {{0, kPi, 0, 0}, 0.5f, {0, half, 0, half}},   // a quarter turn about y
+        {{2 * kPi, 0, 0, 0}, 0.5f, {1, 0, 0, 0}},     // a half turn about x
+        {{0, 0, 0, 0}, 0.5f, {0, 0, 0, 1}},           // no turn
+        {{0, kPi, 0, 0}, 0.0f, {0, 0, 0, 1}},         // no time
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.angularVelocity.x << " " << c.angularVelocity.y << " in " << c.deltaTime);
+        MotionState state;
+        state.angularVelocity = c.angularVelocity;
+        state.deltaTime = c.deltaTime;
+        // The polynomial sine is good to a few parts in ten thousand.
+        ExpectNear4(c.rotation, GetMotionDeltaRotation(state), 1e-3f);
+        SetMotionAngularVelocityFromDelta(state, c.rotation);
+        ExpectNear4(c.deltaTime == 0.0f ? float4{} : c.angularVelocity, state.angularVelocity, 2e-3f);
+    }
+
+    MotionState state;
+    state.deltaTime = 0.5f;
+    SetMotionVelocityFromDelta(state, {1, 2, 0, 0});
+    ExpectNear4({2, 4, 0, 0}, state.velocity, 0.0f);
+    ExpectNear4({1, 2, 0, 0}, GetMotionDeltaTransform(state).t, 0.0f);
+    state.deltaTime = 0.0f;
+    SetMotionVelocityFromDelta(state, {1, 2, 0, 0});
+    ExpectNear4({0, 0, 0, 0}, state.velocity, 0.0f);
+}
+
 TEST(RootMotionTest, CrossingTheLoopEndContinuesFromTheCycleEnd)
 {
     CompiledClipFixture clip;
@@ -113,6 +182,75 @@ TEST(RootMotionTest, SeveralLoopEndsInOneStepAddOneCycleEachAfterTheFirst)
     const Xform cycle{{2, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}};
     EXPECT_FLOAT_EQ(14.0f, RepeatCycle(cycle, 7).t.x);
     EXPECT_FLOAT_EQ(0.0f, RepeatCycle(cycle, 0).t.x);
+}
+
+TEST(RootMotionTest, ALoopEndPassedBackwardsExchangesTheEndsOnlyWhenTheSpeedDoesNotExplainIt)
+{
+    CompiledClipFixture clip;
+    CompileWalk(clip);
+    const struct
+    {
+        const char* what;
+        ClipInput input;
+        float deltaPosition;
+    } cases[] = {
+        // Negative speed reads the clip from its end: 1.9 s to 0.1 s of the next
+        // cycle, forward through the loop end.
+        {"played backwards", Step(1.05f, 0.95f, -1.0f), 0.2f},
+        // The time was set back across the loop end: 0.1 s back to 1.9 s of the
+        // cycle before, backwards through it.
+        {"set back", Step(1.05f, 0.95f, 1.0f), -0.2f},
+    };
+    for (const auto& c : cases)
+    {
+        const MotionState state = ExtractGeneric(clip, c.input);
+        EXPECT_NEAR(-0.2f, state.deltaTime, 1e-5f) << c.what;
+        EXPECT_NEAR(c.deltaPosition, GetMotionDeltaPosition(state).x, 1e-4f) << c.what;
+    }
+}
+
+TEST(RootMotionTest, AClipWithoutMotionOrRootCurvesLeavesTheStateAlone)
+{
+    CompiledClipFixture clip;
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}}));
+    clip.names.push_back("LeftFootT.x");
+    clip.Compile(ClipCompileSettings());
+    ClipEvaluation evaluation(clip);
+    MotionState state;
+    state.deltaTime = 0.7f;
+    state.startX.t = float4{3, 0, 0, 0};
+    state.stopX.t = float4{4, 0, 0, 0};
+    state.currentX.t = float4{5, 0, 0, 0};
+    state.velocity = float4{1, 1, 1, 0};
+    state.angularVelocity = float4{1, 1, 1, 0};
+    ExtractGenericRootMotion(*clip.constant, Step(0.2f, 0.6f), state, *evaluation.cache);
+    EXPECT_EQ(0.7f, state.deltaTime);
+    EXPECT_EQ(3.0f, state.startX.t.x);
+    EXPECT_EQ(4.0f, state.stopX.t.x);
+    ExpectNear4({0, 0, 0, 0}, state.currentX.t, 0.0f);
+    ExpectNear4({0, 0, 0, 1}, state.currentX.q, 0.0f);
+    ExpectNear4({0, 0, 0, 0}, state.velocity, 0.0f);
+    ExpectNear4({0, 0, 0, 0}, state.angularVelocity, 0.0f);
+}
+
+TEST(RootMotionTest, AnOrientationOffsetTurnsTheRotationsAndNotTheTranslations)
+{
+    CompiledClipFixture clip;
+    clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}}));
+    clip.names.push_back("RootT.x");
+    ClipCompileSettings settings;
+    settings.orientationOffsetY = 90.0f;
+    clip.Compile(settings);
+    const MotionState state = ExtractGeneric(clip, Step(0.25f, 0.5f));
+    const float half = std::sqrt(0.5f);
+    ExpectNear4({0.5f, 0, 0, 0}, state.currentX.t, 1e-5f);
+    ExpectNear4({1, 0, 0, 0}, state.stopX.t, 1e-5f);
+    for (const Xform* x : {&state.currentX, &state.startX, &state.stopX})
+        ExpectNear4({0, half, 0, half}, x->q, 1e-3f);
+    // The step of +0.25 along x, seen from the previous transform turned a quarter
+    // about y, is +0.25 along z, over 0.25 s.
+    ExpectNear4({0, 0, 1, 0}, state.velocity, 2e-3f);
+    ExpectNear4({0, 0, 0, 0}, state.angularVelocity, 1e-4f);
 }
 
 TEST(RootMotionTest, NoSpeedOrNoChangeGivesNoVelocity)
@@ -163,7 +301,7 @@ TEST(RootMotionTest, BakedRootCurvesLeaveTheirAxesInThePose)
 namespace
 {
 // A humanoid clip over 1 s: the body moves forward and turns, the feet step.
-void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
+void CompileStep(CompiledClipFixture& clip, const ClipCompileSettings& settings, bool withMotionCurves = false)
 {
     const struct
     {
@@ -187,17 +325,27 @@ void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
         clip.curves.push_back(MakeCurve(curve.keys));
         clip.names.push_back(curve.name);
     }
-    ClipCompileSettings settings;
-    settings.mirror = mirror;
-    settings.heightFromFeet = heightFromFeet;
+    if (withMotionCurves)
+    {
+        clip.curves.push_back(MakeCurve({{0.0f, 0.0f, 2, 2}, {1.0f, 2.0f, 2, 2}}));
+        clip.names.push_back("MotionT.z");
+    }
     clip.Compile(settings);
 }
 
-// One evaluation the way the clip playable makes it.
-MotionState EvaluateHuman(CompiledClipFixture& clip, const ClipInput& input, HumanPose& pose, float* lastTime = nullptr)
+void CompileStep(CompiledClipFixture& clip, bool mirror, bool heightFromFeet)
+{
+    ClipCompileSettings settings;
+    settings.mirror = mirror;
+    settings.heightFromFeet = heightFromFeet;
+    CompileStep(clip, settings);
+}
+
+// One evaluation the way the clip playable makes it, into a state as given.
+MotionState EvaluateHuman(CompiledClipFixture& clip, const ClipInput& input, HumanPose& pose, float* lastTime = nullptr,
+                          MotionState state = MotionState())
 {
     ClipEvaluation evaluation(clip);
-    MotionState state;
     CapturePreviousHumanMotion(*clip.constant, input, state, *evaluation.cache);
     const ClipTimes times = ComputeClipTimes(*clip.constant, input);
     EvaluateClip(clip.Data(), times.currentTime, *evaluation.cache, *evaluation.buffer);
@@ -279,4 +427,85 @@ TEST(HumanClipTest, HeightFromTheFeetNeverRisesAboveTheLowerFoot)
         EXPECT_LE(state.currentX.t.y, lowerFoot + 1e-5f) << "at " << t;
         EXPECT_NEAR(lowerFoot, state.currentX.t.y, 1e-3f) << "the feet are below the body here";
     }
+}
+
+TEST(HumanClipTest, PivotFactorFeetSpeedsAndUndrivenPartsFollowTheClip)
+{
+    MotionState before;
+    before.pivotFactor = 0.3f;
+    const struct
+    {
+        const char* what;
+        bool bakePositionXZ, motionCurves;
+        float speed;
+        float pivotFactor;
+        bool feetMove;
+    } cases[] = {
+        {"from the body", false, false, 1.0f, 1.0f, true},
+        {"from the body, horizontal motion baked", true, false, 1.0f, 0.0f, true},
+        {"from motion curves", true, true, 1.0f, 0.3f, true},
+        {"standing still", false, false, 0.0f, 1.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CompiledClipFixture clip;
+        ClipCompileSettings settings;
+        settings.bakePositionXZ = c.bakePositionXZ;
+        CompileStep(clip, settings, c.motionCurves);
+        HumanPose pose;
+        pose.muscles[12] = 0.9f;
+        pose.rightHand.fingers[4] = 0.9f;
+        pose.tdof[2] = float4{0.9f, 0.9f, 0.9f, 0};
+        const MotionState state = EvaluateHuman(clip, Step(0.2f, 0.4f, c.speed), pose, nullptr, before);
+        EXPECT_EQ(c.pivotFactor, state.pivotFactor);
+        if (c.feetMove)
+        {
+            EXPECT_GT(state.leftFootSpeed + state.rightFootSpeed, 0.0f);
+        }
+        else
+        {
+            for (float speed : {state.leftFootSpeed, state.leftFootAngularSpeed, state.rightFootSpeed,
+                                state.rightFootAngularSpeed})
+                EXPECT_EQ(0.0f, speed);
+        }
+        // No curve drives them: they read 0.
+        EXPECT_EQ(0.0f, pose.muscles[12]);
+        EXPECT_EQ(0.0f, pose.rightHand.fingers[4]);
+        ExpectNear4({0, 0, 0, 0}, pose.tdof[2], 0.0f);
+    }
+}
+
+TEST(HumanClipTest, WithoutReferenceValuesTheReferencePoseIsTheClipsStart)
+{
+    CompiledClipFixture clip;
+    const struct
+    {
+        const char* name;
+        float start, stop;
+    } curves[] = {{"RootT.y", 1.0f, 2.0f},
+                  {"Spine Front-Back", 0.3f, 0.9f},
+                  {"LeftHand.Index.Spread", 0.2f, 0.4f},
+                  {"ChestTDOF.y", 0.1f, 0.3f},
+                  {"RightFootT.z", -0.5f, 0.5f}};
+    for (const auto& curve : curves)
+    {
+        const float slope = curve.stop - curve.start;
+        clip.curves.push_back(MakeCurve({{0.0f, curve.start, slope, slope}, {1.0f, curve.stop, slope, slope}}));
+        clip.names.push_back(curve.name);
+    }
+    clip.Compile(ClipCompileSettings());
+    ASSERT_TRUE(clip.constant->referenceValues.empty());
+    HumanPose pose;
+    pose.muscles[1] = 0.7f;
+    pose.goals[kGoalLeftHand].x.q = float4{1, 0, 0, 0};
+    GetReferenceHumanPose(*clip.constant, pose);
+    ExpectNear4({0, 1, 0, 0}, pose.rootX.t, 1e-6f);
+    ExpectNear4({0, 0, 0, 1}, pose.rootX.q, 0.0f);
+    EXPECT_NEAR(0.3f, pose.muscles[0], 1e-6f);
+    EXPECT_EQ(0.0f, pose.muscles[1]) << "no curve: 0";
+    EXPECT_NEAR(0.2f, pose.leftHand.fingers[1 * 4 + 1], 1e-6f);
+    EXPECT_NEAR(0.1f, pose.tdof[1].y, 1e-6f);
+    EXPECT_NEAR(-0.5f, pose.goals[kGoalRightFoot].x.t.z, 1e-6f);
+    ExpectNear4({0, 0, 0, 1}, pose.goals[kGoalLeftHand].x.q, 0.0f); // no curve: the identity
 }

@@ -96,6 +96,74 @@ TEST(SkeletonPoseTest, ScatterSkipsNodesTheDestinationLacks)
     EXPECT_EQ(0.0f, block[4].t.x);
 }
 
+TEST(SkeletonPoseTest, NodesAreFoundByTheFirstIdAndMapBothWays)
+{
+    Chain chain(3); // IDs 100, 101, 102
+    chain.skeleton->ids[2] = 101;
+    EXPECT_EQ(1, SkeletonFindNode(*chain.skeleton, 101)) << "the first of two equal IDs";
+    EXPECT_EQ(0, SkeletonFindNode(*chain.skeleton, 100));
+    EXPECT_EQ(-1, SkeletonFindNode(*chain.skeleton, 102));
+
+    Chain other(2); // IDs 100, 101
+    other.skeleton->ids[0] = 101;
+    other.skeleton->ids[1] = 555;
+    int32_t forward[2] = {7, 7};
+    SkeletonBuildIndexMap(forward, *other.skeleton, *chain.skeleton);
+    EXPECT_EQ(1, forward[0]);
+    EXPECT_EQ(-1, forward[1]);
+    int32_t reverse[3] = {7, 7, 7};
+    SkeletonBuildReverseIndexMap(reverse, forward, *other.skeleton, *chain.skeleton);
+    EXPECT_EQ(-1, reverse[0]);
+    EXPECT_EQ(0, reverse[1]);
+    EXPECT_EQ(-1, reverse[2]);
+}
+
+TEST(SkeletonPoseTest, GlobalPosesAndMatricesPlaceEachNodeInItsParent)
+{
+    Chain chain(3);
+    const float half = std::sqrt(0.5f);
+    // The root turned a quarter about z and scaled by 2; one unit along x, then
+    // one along y.
+    chain.local->values[0] = Xform{{1, 0, 0, 0}, {0, 0, half, half}, {2, 2, 2, 1}};
+    chain.local->values[1].t = float4{1, 0, 0, 0};
+    chain.local->values[2].t = float4{0, 1, 0, 0};
+    SkeletonPoseComputeGlobal(*chain.skeleton, *chain.local, *chain.global);
+    ExpectNear4({1, 2, 0, 0}, chain.global->values[1].t, 1e-6f);
+    ExpectNear4({-1, 2, 0, 0}, chain.global->values[2].t, 1e-6f);
+    ExpectNear4({2, 2, 2, 1}, chain.global->values[2].s, 0.0f);
+    ExpectNear4({0, 0, half, half}, chain.global->values[2].q, 1e-6f);
+
+    CountingAllocator allocator;
+    SkeletonMatrixPose* local = CreateSkeletonMatrixPose(*chain.skeleton, allocator);
+    SkeletonMatrixPose* global = CreateSkeletonMatrixPose(*chain.skeleton, allocator);
+    SkeletonPoseToMatrices(*chain.local, *local);
+    ExpectNear4({0, 2, 0, 0}, local->values[0].c0, 1e-6f);
+    ExpectNear4({-2, 0, 0, 0}, local->values[0].c1, 1e-6f);
+    ExpectNear4({0, 0, 2, 0}, local->values[0].c2, 1e-6f);
+    ExpectNear4({1, 0, 0, 0}, local->values[0].c3, 0.0f);
+    SkeletonMatrixPoseComputeGlobal(*chain.skeleton, *local, *global);
+    ExpectNear4({-1, 2, 0, 0}, global->values[2].c3, 1e-6f);
+    ExpectNear4({0, 2, 0, 0}, global->values[2].c0, 1e-6f);
+    DestroySkeletonMatrixPose(global, allocator);
+    DestroySkeletonMatrixPose(local, allocator);
+
+    // One node: copied and nothing more; no nodes: no values, nothing copied.
+    Chain single(1);
+    single.local->values[0].t = float4{5, 0, 0, 0};
+    SkeletonPoseComputeGlobal(*single.skeleton, *single.local, *single.global);
+    EXPECT_EQ(5.0f, single.global->values[0].t.x);
+    Skeleton* empty = CreateSkeleton(0, 0, allocator);
+    SkeletonPose* none = CreateSkeletonPose(*empty, allocator);
+    EXPECT_EQ(0u, none->count);
+    EXPECT_TRUE(none->values.IsNull());
+    SkeletonPoseCopy(*none, *single.global);
+    SkeletonPoseCopy(*single.local, *none);
+    EXPECT_EQ(5.0f, single.global->values[0].t.x);
+    DestroySkeletonPose(none, allocator);
+    DestroySkeleton(empty, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
 TEST(HumanDoFTest, MusclesAtTheirEndsGiveTheLimitsAndZeroTheRest)
 {
     for (int32_t type : {1, 2})
@@ -164,6 +232,53 @@ TEST(HumanDoFTest, ToDoFInvertsFromDoF)
     }
 }
 
+TEST(HumanDoFTest, ANodeWithoutAxesTakesTheTangentsAndEulerJointsAreOnlyProjectedBack)
+{
+    Chain chain(2); // node 0 has no joint frame, node 1 has one
+    SkeletonNodeFromDoF(*chain.skeleton, *chain.local, {0.5f, 0, 0.5f, 0}, 0);
+    ExpectNear4({0.4082483f, 0, 0.4082483f, 0.8164966f}, chain.local->values[0].q, 1e-6f);
+    ExpectNear4({0.5f, 0, 0.5f, 0}, SkeletonNodeToDoF(*chain.skeleton, *chain.local, 0), 1e-6f);
+
+    BoneAxes& axes = chain.Axes();
+    axes.type = 3;
+    axes.limitMin = float4{-2, -2, -2, 0};
+    axes.limitMax = float4{2, 2, 2, 0};
+    const float half = std::sqrt(0.5f);
+    const struct
+    {
+        float4 angles;
+        float4 rotation;
+        float4 back; // the angle over its limit
+    } cases[] = {
+        {{0, 0, kPi / 2, 0}, {0, 0, half, half}, {0, 0, kPi / 4, 0}},
+        {{kPi / 2, 0, 0, 0}, {half, 0, 0, half}, {kPi / 4, 0, 0, 0}},
+        // A negative angle over its (negative) lower limit.
+        {{0, -kPi / 4, 0, 0}, {0, -0.3826834f, 0, 0.9238795f}, {0, -kPi / 8, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SkeletonNodeFromDoF(*chain.skeleton, *chain.local, c.angles, 1);
+        ExpectNear4(c.rotation, chain.local->values[1].q, 1e-3f);
+        ExpectNear4(c.back, SkeletonNodeToDoF(*chain.skeleton, *chain.local, 1), 2e-3f);
+    }
+}
+
+TEST(HumanPoseTest, TranslationOffsetsBelongToTheirBonesAndFrames)
+{
+    const int32_t bones[] = {kHumanSpine, kHumanChest, kHumanNeck, kHumanLeftUpperLeg, kHumanRightUpperLeg,
+                             kHumanLeftShoulder, kHumanRightShoulder};
+    const int32_t frames[] = {kHumanHips, kHumanSpine, kHumanChest, kHumanHips, kHumanHips, kHumanChest, kHumanChest};
+    for (int k = 0; k < kHumanTDoFCount; ++k)
+    {
+        EXPECT_EQ(bones[k], HumanTDoFBone(k)) << k;
+        EXPECT_EQ(frames[k], HumanTDoFReferenceBone(k)) << k;
+    }
+    EXPECT_EQ(-1, HumanTDoFBone(7));
+    EXPECT_EQ(-1, HumanTDoFBone(-1));
+    EXPECT_STREQ("Spine", HumanBoneName(7));
+    EXPECT_STREQ("Jaw", HumanBoneName(23));
+}
+
 TEST(HumanPoseTest, AnAbsentShoulderPassesItsMusclesToTheArm)
 {
     HumanBodyData human{};
@@ -225,4 +340,176 @@ TEST(HumanPoseTest, BlendNormalizeFillsTheMissingWeightWithTheIdentity)
     HumanPoseClearForBlend(empty);
     HumanPoseBlendNormalize(empty, 1.0f);
     ExpectSameRotation({0, 0, 0, 1}, empty.rootX.q, 0.0f);
+}
+
+namespace
+{
+// A pose whose every blended part differs from rest, and a weight field that no
+// blend may touch.
+HumanPose PoseWithEveryPartSet()
+{
+    HumanPose pose;
+    pose.rootX = Xform{{1, 2, 3, 0}, AxisAngle(0, 1, 0, 0.5f), {1, 1, 1, 1}};
+    for (int g = 0; g < kHumanGoalCount; ++g)
+        pose.goals[g].x = Xform{{float(g + 4), 0, 0, 0}, AxisAngle(1, 0, 0, 0.1f * float(g + 1)), {1, 1, 1, 1}};
+    for (int i = 0; i < kHumanMuscleCount; ++i)
+        pose.muscles[i] = 0.01f * float(i + 1);
+    for (int i = 0; i < kHandFingerValueCount; ++i)
+    {
+        pose.leftHand.fingers[i] = 0.5f;
+        pose.rightHand.fingers[i] = -0.5f;
+    }
+    for (int k = 0; k < kHumanTDoFCount; ++k)
+        pose.tdof[k] = float4{float(k + 1), 1, 1, 0};
+    pose.goals[kGoalLeftFoot].weightT = 0.25f;
+    return pose;
+}
+
+void ExpectIdentity(const Xform& x, const char* what)
+{
+    SCOPED_TRACE(what);
+    ExpectNear4({0, 0, 0, 0}, x.t, 1e-6f);
+    ExpectSameRotation({0, 0, 0, 1}, x.q, 1e-6f);
+}
+} // namespace
+
+TEST(HumanPoseBlendTest, AMaskedCopyTakesTheMaskedPartsAndRestsTheOthers)
+{
+    const HumanPose source = PoseWithEveryPartSet();
+    HumanPoseMask mask;
+    for (int bit : {kMaskBitRoot, kMaskBitFirstMuscle + 5, kMaskBitFirstGoal + kGoalRightFoot, kMaskBitRightFingers,
+                    kMaskBitFirstTDoF + 2})
+        mask.Set(bit, true);
+    HumanPose destination;
+    destination.goals[kGoalLeftFoot].weightT = 0.75f;
+    HumanPoseCopyMasked(destination, source, mask);
+    EXPECT_EQ(0, std::memcmp(&source.rootX, &destination.rootX, sizeof(Xform)));
+    EXPECT_EQ(0.0f, destination.muscles[4]);
+    EXPECT_EQ(source.muscles[5], destination.muscles[5]);
+    ExpectIdentity(destination.goals[kGoalLeftFoot].x, "unmasked goal");
+    EXPECT_EQ(0, std::memcmp(&source.goals[kGoalRightFoot].x, &destination.goals[kGoalRightFoot].x, sizeof(Xform)));
+    EXPECT_EQ(0.0f, destination.leftHand.fingers[0]);
+    EXPECT_EQ(-0.5f, destination.rightHand.fingers[19]);
+    ExpectNear4({0, 0, 0, 0}, destination.tdof[1], 0.0f);
+    ExpectNear4({3, 1, 1, 0}, destination.tdof[2], 0.0f);
+    EXPECT_EQ(0.75f, destination.goals[kGoalLeftFoot].weightT) << "goal weights are never blended";
+
+    // The full mask copies every part, and still no weight.
+    HumanPoseCopyMasked(destination, source, HumanPoseMaskFull());
+    HumanPose copied;
+    copied.goals[kGoalLeftFoot].weightT = 0.75f;
+    HumanPoseCopy(copied, source, 0);
+    EXPECT_EQ(0, std::memcmp(&copied.rootX, &destination.rootX, sizeof(Xform)));
+    for (int g = 0; g < kHumanGoalCount; ++g)
+    {
+        EXPECT_EQ(0, std::memcmp(&copied.goals[g].x, &destination.goals[g].x, sizeof(Xform))) << g;
+        EXPECT_EQ(copied.goals[g].weightT, destination.goals[g].weightT) << g;
+    }
+    EXPECT_EQ(0, std::memcmp(copied.muscles, destination.muscles, sizeof(copied.muscles)));
+    EXPECT_EQ(0, std::memcmp(copied.leftHand.fingers, destination.leftHand.fingers, sizeof(copied.leftHand.fingers)));
+    EXPECT_EQ(0, std::memcmp(copied.rightHand.fingers, destination.rightHand.fingers,
+                             sizeof(copied.rightHand.fingers)));
+    EXPECT_EQ(0, std::memcmp(copied.tdof, destination.tdof, sizeof(copied.tdof)));
+}
+
+TEST(HumanPoseBlendTest, TheDifferenceAddedBackGivesThePoseAndItselfGivesRest)
+{
+    const HumanPose a = PoseWithEveryPartSet();
+    HumanPose b;
+    b.rootX = Xform{{-1, 0, 2, 0}, AxisAngle(0, 0, 1, 1.2f), {1, 1, 1, 1}};
+    b.goals[kGoalRightHand].x = Xform{{0, 3, 0, 0}, AxisAngle(0, 1, 0, -0.4f), {1, 1, 1, 1}};
+    b.muscles[7] = 0.3f;
+    HumanPose difference, sum;
+    HumanPoseSub(difference, a, b);
+    HumanPoseAdd(sum, b, difference);
+    for (int k = 0; k <= kHumanGoalCount; ++k)
+    {
+        const Xform& expected = k == 0 ? a.rootX : a.goals[k - 1].x;
+        const Xform& actual = k == 0 ? sum.rootX : sum.goals[k - 1].x;
+        ExpectNear4(expected.t, actual.t, 1e-5f);
+        ExpectSameRotation(expected.q, actual.q, 1e-6f);
+    }
+    EXPECT_FLOAT_EQ(a.muscles[7], sum.muscles[7]);
+
+    HumanPoseSub(difference, a, a);
+    ExpectIdentity(difference.rootX, "root");
+    for (int g = 0; g < kHumanGoalCount; ++g)
+        ExpectIdentity(difference.goals[g].x, "goal");
+    for (float muscle : difference.muscles)
+        EXPECT_EQ(0.0f, muscle);
+}
+
+TEST(HumanPoseBlendTest, WeightingScalesTranslationsValuesAndHalfAngleTangents)
+{
+    HumanPose pose = PoseWithEveryPartSet();
+    const float half = std::sqrt(0.5f);
+    pose.rootX.q = {0, half, 0, half}; // a quarter turn about y
+    pose.rootX.s = {2, 2, 2, 1};
+    HumanPose weighted;
+    HumanPoseWeight(weighted, pose, 0.5f);
+    ExpectNear4({0.5f, 1, 1.5f, 0}, weighted.rootX.t, 1e-6f);
+    // tan(angle / 2) halves: (0, 0.5, 0, 1) normalised.
+    ExpectNear4({0, 0.4472136f, 0, 0.8944272f}, weighted.rootX.q, 1e-6f);
+    ExpectNear4({1, 1, 1, 1}, weighted.rootX.s, 0.0f);
+    EXPECT_FLOAT_EQ(0.5f * pose.muscles[10], weighted.muscles[10]);
+    EXPECT_FLOAT_EQ(0.25f, weighted.leftHand.fingers[3]);
+    ExpectNear4({2, 0.5f, 0.5f, 0}, weighted.tdof[3], 1e-6f);
+}
+
+TEST(HumanPoseBlendTest, LayersBlendOnlyTheirMaskedPartsAndNothingWithoutWeight)
+{
+    const float half = std::sqrt(0.5f);
+    HumanPose layer;
+    layer.rootX = Xform{{0, 0, 2, 0}, {0, 0, 0, 2}, {1, 1, 1, 1}}; // an unnormalised rotation
+    layer.muscles[0] = 1.0f;
+    layer.muscles[1] = 1.0f;
+    HumanPoseMask mask;
+    mask.Set(kMaskBitRoot, true);
+    mask.Set(kMaskBitFirstMuscle + 0, true);
+    const auto base = [half]
+    {
+        HumanPose pose;
+        pose.rootX = Xform{{1, 0, 0, 0}, {0, half, 0, half}, {1, 1, 1, 1}};
+        pose.muscles[0] = 0.2f;
+        pose.muscles[1] = 0.2f;
+        return pose;
+    };
+
+    const struct
+    {
+        bool additive;
+        float weight;
+        float muscle0;
+        float4 rootT;
+        float4 rootQ;
+    } cases[] = {
+        {false, 0.0f, 0.2f, {1, 0, 0, 0}, {0, half, 0, half}},
+        {false, NAN, 0.2f, {1, 0, 0, 0}, {0, half, 0, half}},
+        {false, 0.25f, 0.4f, {0.75f, 0, 0.5f, 0}, QuatNormalize({0, 0.75f * half, 0, 0.75f * half + 0.5f})},
+        // A whole override copies the layer's rotation as it is, unnormalised.
+        {false, 1.0f, 1.0f, {0, 0, 2, 0}, {0, 0, 0, 2}},
+        // Additive: the layer's translation is taken in the destination's frame,
+        // where +z of a quarter turn about y is +x.
+        {true, 0.5f, 0.7f, {2, 0, 0, 0}, {0, half, 0, half}},
+        {true, 0.0f, 0.2f, {1, 0, 0, 0}, {0, half, 0, half}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.additive ? "additive " : "override ") << c.weight);
+        HumanPose destination = base();
+        if (c.additive)
+            HumanPoseAdditiveLayer(destination, layer, mask, c.weight);
+        else
+            HumanPoseOverrideLayer(destination, layer, mask, c.weight);
+        EXPECT_FLOAT_EQ(c.muscle0, destination.muscles[0]);
+        EXPECT_FLOAT_EQ(0.2f, destination.muscles[1]) << "unmasked";
+        ExpectNear4(c.rootT, destination.rootX.t, 1e-6f);
+        ExpectNear4(c.rootQ, destination.rootX.q, 1e-6f);
+    }
+
+    HumanPose masked = base();
+    HumanPoseApplyMask(masked, mask);
+    EXPECT_FLOAT_EQ(0.2f, masked.muscles[0]);
+    EXPECT_EQ(0.0f, masked.muscles[1]);
+    ExpectNear4({1, 0, 0, 0}, masked.rootX.t, 0.0f);
 }

@@ -117,6 +117,65 @@ TEST(ParameterTableTest, ValueArraysCountBoolsAndTriggersTogetherAndStartAtRest)
     EXPECT_EQ(0u, allocator.LiveBlocks());
 }
 
+TEST(ParameterTableTest, MapsCopyOnlyBetweenEntriesOfOneType)
+{
+    CountingAllocator allocator;
+    // Two floats and an int.
+    ParameterTable* table = CreateParameterTable(kParameterFloat, 3, allocator);
+    table->entries[2] = ParameterEntry{12, 0, kParameterInt, 0};
+    ParameterValueArray* source = CreateParameterValueArray(table, allocator);
+    source->m_FloatValues[0] = 1.5f;
+    source->m_FloatValues[1] = 2.5f;
+    source->m_IntValues[0] = 7;
+
+    ParameterValueArray* byDestination = CreateParameterValueArray(table, allocator);
+    const int32_t destinationMap[3] = {1, 0, 0}; // per destination entry; the last is a float into an int
+    CopyValuesByDestinationMap(*table, *source, *table, *byDestination, destinationMap);
+    EXPECT_EQ(2.5f, byDestination->m_FloatValues[0]);
+    EXPECT_EQ(1.5f, byDestination->m_FloatValues[1]);
+    EXPECT_EQ(0, byDestination->m_IntValues[0]) << "types differ: nothing copied";
+
+    ParameterValueArray* bySource = CreateParameterValueArray(table, allocator);
+    const int32_t sourceMap[3] = {-1, 0, 2}; // per source entry
+    CopyValuesBySourceMap(*table, *source, *table, *bySource, sourceMap);
+    EXPECT_EQ(2.5f, bySource->m_FloatValues[0]);
+    EXPECT_EQ(0.0f, bySource->m_FloatValues[1]) << "unmapped";
+    EXPECT_EQ(7, bySource->m_IntValues[0]);
+
+    for (ParameterValueArray* values : {bySource, byDestination, source})
+        DestroyParameterValueArray(values, allocator);
+    DestroyParameterTable(table, allocator);
+    EXPECT_EQ(0u, allocator.LiveBlocks());
+}
+
+TEST(ValueMaskTest, MasksCombineInvertAndSelectWhatIsCopied)
+{
+    BoundValues bound;
+    ValueMask* some = bound.Mask(1);
+    some->m_FloatValues[0] = 0;
+    ValueMask* others = bound.Mask(1);
+    others->m_PositionValues[0] = 0;
+    AndValueMask(*some, *others);
+    EXPECT_EQ(0, some->m_FloatValues[0]);
+    EXPECT_EQ(0, some->m_PositionValues[0]);
+    EXPECT_EQ(1, some->m_IntValues[0]);
+    EXPECT_EQ(1, some->m_ScaleValues[0]);
+    EXPECT_EQ(0u, some->m_BoolValues.count) << "masks have no bools";
+    InvertValueMask(*some);
+    EXPECT_EQ(1, some->m_FloatValues[0]);
+    EXPECT_EQ(1, some->m_PositionValues[0]);
+    EXPECT_EQ(0, some->m_IntValues[0]);
+    EXPECT_EQ(0, some->m_QuaternionValues[0]);
+
+    const ParameterValueArray* source = bound.Values(5, 6.0f, {7, 0, 0, 0}, {1, 0, 0, 0});
+    ParameterValueArray* destination = bound.Values(1, 2.0f, {3, 0, 0, 0}, {0, 0, 0, 1});
+    CopyMaskedValues(*source, *destination, *some);
+    EXPECT_EQ(6.0f, destination->m_FloatValues[0]);
+    EXPECT_EQ(7.0f, destination->m_PositionValues[0].x);
+    EXPECT_EQ(1, destination->m_IntValues[0]);
+    ExpectNear4({0, 0, 0, 1}, destination->m_QuaternionValues[0], 0.0f);
+}
+
 TEST(ValueBlendingTest, TheHeaviestInputsIntWinsAndTheEarlierOneOnATie)
 {
     struct Case
@@ -183,6 +242,46 @@ TEST(ValueBlendingTest, LayerBlendsTakeTheLowerValueFromTheBaseWhilePending)
     EXPECT_EQ(5, output->m_IntValues[0]);
     EXPECT_FLOAT_EQ(6.0f, output->m_FloatValues[0]);
     ExpectNear4({0, half, 0, half}, output->m_QuaternionValues[0], 0.0f);
+}
+
+TEST(ValueBlendingTest, AReferenceIsTakenOffAndAWeightedDifferenceAddedOn)
+{
+    BoundValues bound;
+    const float half = std::sqrt(0.5f);
+    const ParameterValueArray* reference = bound.Values(3, 1.0f, {1, 2, 3, 0}, {half, 0, 0, half}); // 90 deg about x
+    ParameterValueArray* values = bound.Values(7, 4.0f, {4, 4, 4, 0}, {1, 0, 0, 0});               // 180 deg about x
+    SubtractReferenceValues(*reference, *values, *bound.Mask(0));
+    EXPECT_FLOAT_EQ(4.0f, values->m_FloatValues[0]) << "an unmasked value keeps itself";
+    SubtractReferenceValues(*reference, *values, *bound.Mask(1));
+    EXPECT_EQ(7, values->m_IntValues[0]) << "ints are not differences";
+    EXPECT_FLOAT_EQ(3.0f, values->m_FloatValues[0]);
+    ExpectNear4({3, 2, 1, 0}, values->m_PositionValues[0], 1e-6f);
+    ExpectNear4({0, 0, 0, 0}, values->m_ScaleValues[0], 1e-6f);
+    ExpectNear4({half, 0, 0, half}, values->m_QuaternionValues[0], 1e-6f); // 180 less 90 is 90 about x
+
+    // a - b: +3 along x and 90 deg about x; added on top of a destination.
+    const ParameterValueArray* a = bound.Values(0, 5.0f, {4, 0, 0, 0}, {half, 0, 0, half});
+    const ParameterValueArray* b = bound.Values(0, 1.0f, {1, 0, 0, 0}, {0, 0, 0, 1});
+    const struct
+    {
+        float weight;
+        float expectedFloat, expectedX;
+        float4 expectedRotation;
+    } cases[] = {
+        {0.0f, 10.0f, 10.0f, {0, 0, 0, 1}},
+        // The weighted rotation halves the half-angle tangent: 2 atan(0.5) about x.
+        {0.5f, 12.0f, 11.5f, {0.4472136f, 0, 0, 0.8944272f}},
+        {1.0f, 14.0f, 13.0f, {half, 0, 0, half}},
+    };
+    for (const auto& c : cases)
+    {
+        ParameterValueArray* destination = bound.Values(0, 10.0f, {10, 0, 0, 0}, {0, 0, 0, 2}); // unnormalised
+        AddWeightedDifference(*a, *b, *destination, *bound.Mask(1), c.weight);
+        EXPECT_FLOAT_EQ(c.expectedFloat, destination->m_FloatValues[0]) << c.weight;
+        EXPECT_FLOAT_EQ(c.expectedX, destination->m_PositionValues[0].x) << c.weight;
+        ExpectNear4({1, 1, 1, 1}, destination->m_ScaleValues[0], 0.0f);
+        ExpectNear4(c.expectedRotation, destination->m_QuaternionValues[0], 1e-6f);
+    }
 }
 
 TEST(BuiltinValueNamesTest, IdsAreTheNamesCrcs)

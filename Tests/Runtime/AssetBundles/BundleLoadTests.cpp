@@ -233,6 +233,32 @@ TEST_F(BundleTest, CorruptAndTruncatedArchivesEndWithACode)
     }
 }
 
+// Damage inside a stored type tree renames its nodes: the bundle object's table
+// and name are then not found, and the bundle is refused instead of loading as a
+// nameless bundle of nothing. A renamed field of an asset only loses that field.
+TEST_F(BundleTest, ABundleObjectWhoseStoredTreeLostItsTableOrNameIsNotABundle)
+{
+    BundleDescription description = HeroBundle("renamed");
+    description.compression = "stored";
+    const std::string bytes = ReadText(Build(description));
+    for (const char* field : {"m_Container", "m_AssetBundleName"})
+    {
+        SCOPED_TRACE(field);
+        std::string damaged = bytes;
+        const size_t at = damaged.find(field);
+        ASSERT_NE(at, std::string::npos);
+        damaged[at + 2] = '\0';
+        const std::string path = m_Folder / (std::string(field) + ".bundle");
+        std::ofstream(path, std::ios::binary) << damaged;
+        LogCapture log;
+        BundleOperationPtr operation = LoadStreamed(path);
+        EXPECT_EQ(operation->GetResultCode(), 4);
+        EXPECT_EQ(operation->GetResultText(), "The '" + path + "' file is not a valid AssetBundle.");
+        EXPECT_EQ(operation->GetAssetBundleID(), 0);
+        EXPECT_TRUE(log.Contains(operation->GetResultText()));
+    }
+}
+
 TEST_F(BundleTest, TypeHashesAreCheckedOnlyWhenAskedAndAgainstTheBuildsHashes)
 {
     BundleDescription noTrees = HeroBundle("hashes");

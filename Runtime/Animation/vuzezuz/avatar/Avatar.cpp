@@ -286,6 +286,6 @@ int64_t SizeAvatarMotionState(const AvatarMotionState&)
 
 void WriteAvatarMotionStateBlob(const AvatarMotionState& state, dynamic_array<uint8_t>& output)
 {
-    WriteBlob(state, output, [](BlobWriter& writer, const AvatarMotionState& s) { WalkAvatarMotionState(writer, s); });
+    WriteBlob(state, output, [](BlobWriter& writer, const AvatarMotionState& s) { WriteAvatarMotionState(writer, s); });
 }
 } // namespace vuzezuz

@@ -120,24 +120,30 @@ void CopyPoseOutputSet(const PoseOutputSet& source, PoseOutputSet& destination, 
 void InitMotionState(MotionState& state);
 
 // ---- Blob walks of the avatar memory ----
-template <class Walker> void WalkFloat4(Walker& walker, const float4& value)
+// Each walk drives the blob writer or the size counter alike (see BlobWalk.h).
+template <class Walker> void WriteFloat4(Walker& walker, const float4& value)
 {
     walker.AlignCursor(16);
     for (int i = 0; i < 4; ++i)
         walker.WriteValue(value[i]);
 }
-template <class Walker> void WalkXform(Walker& walker, const Xform& x)
+// A quaternion is laid out as any float4.
+template <class Walker> void WriteQuaternion4(Walker& walker, const float4& value)
 {
-    WalkFloat4(walker, x.t);
-    WalkFloat4(walker, x.q);
-    WalkFloat4(walker, x.s);
+    WriteFloat4(walker, value);
 }
-template <class Walker> void WalkAvatarMotionState(Walker& walker, const AvatarMotionState& state)
+template <class Walker> void WriteXformBlob(Walker& walker, const Xform& x)
 {
-    WalkXform(walker, state.m_AvatarX);
-    WalkXform(walker, state.m_LeftFootX);
-    WalkXform(walker, state.m_RightFootX);
-    WalkFloat4(walker, state.m_Pivot);
+    WriteFloat4(walker, x.t);
+    WriteQuaternion4(walker, x.q);
+    WriteFloat4(walker, x.s);
+}
+template <class Walker> void WriteAvatarMotionState(Walker& walker, const AvatarMotionState& state)
+{
+    WriteXformBlob(walker, state.m_AvatarX);
+    WriteXformBlob(walker, state.m_LeftFootX);
+    WriteXformBlob(walker, state.m_RightFootX);
+    WriteFloat4(walker, state.m_Pivot);
     WalkScalar(walker, state.m_PivotWeight);
     walker.WriteValue(state.m_FirstEval);
     walker.WriteValue(state.m_SkeletonPoseOutputReady);

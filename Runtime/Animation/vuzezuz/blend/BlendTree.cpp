@@ -82,18 +82,18 @@ bool ComputeInnerWeights(const BlendNodeData& node, const BlendTreeSources& sour
     float x = 0.0f, y = 0.0f;
     switch (node.kind)
     {
-    case kBlendAxis1D:
+    case BlendKind::Axis1D:
         if (!ReadParameterAsFloat(sources, node.firstParameterId, x))
             return false;
         break;
-    case kBlendSimpleDirectional:
-    case kBlendFreeformDirectional:
-    case kBlendFreeformXY:
+    case BlendKind::SimpleDirectional:
+    case BlendKind::FreeformDirectional:
+    case BlendKind::FreeformXY:
         if (!ReadParameterAsFloat(sources, node.firstParameterId, x) ||
             !ReadParameterAsFloat(sources, node.secondParameterId, y))
             return false;
         break;
-    case kBlendDirectWeights:
+    case BlendKind::DirectWeights:
         if (node.direct.IsNull())
             return false;
         ComputeDirectWeights(node, sources, scratch.childWeights);
@@ -181,19 +181,19 @@ void ComputeBlendNodeWeights(const BlendNodeData& node, BlendTreeScratch& scratc
 {
     switch (node.kind)
     {
-    case kBlendAxis1D:
+    case BlendKind::Axis1D:
         if (!node.linear.IsNull())
             ComputeLinearBlendWeights(*node.linear, weights, x);
         break;
-    case kBlendSimpleDirectional:
+    case BlendKind::SimpleDirectional:
         if (!node.twoAxis.IsNull())
             ComputeSimpleDirectionalWeights(*node.twoAxis, weights, x, y);
         break;
-    case kBlendFreeformDirectional:
+    case BlendKind::FreeformDirectional:
         if (!node.twoAxis.IsNull())
             ComputeFreeformDirectionalWeights(*node.twoAxis, weights, scratch.offsets, x, y);
         break;
-    case kBlendFreeformXY:
+    case BlendKind::FreeformXY:
         if (!node.twoAxis.IsNull())
             ComputeFreeformXYWeights(*node.twoAxis, weights, scratch.offsets, x, y);
         break;
@@ -478,12 +478,12 @@ BlendNodeData* CreateBlendNodeData(uint32_t kind, uint32_t childCount, memory::A
     if (childCount == 0)
         return node;
     AllocateArray(node->children, childCount, allocator);
-    if (kind == kBlendAxis1D)
+    if (kind == BlendKind::Axis1D)
     {
         node->linear = memory::NewRecord<LinearBlendData>(allocator);
         AllocateArray(node->linear->thresholds, childCount, allocator);
     }
-    else if (kind == kBlendDirectWeights)
+    else if (kind == BlendKind::DirectWeights)
     {
         node->direct = memory::NewRecord<DirectBlendData>(allocator);
         AllocateArray(node->direct->parameterIds, childCount, allocator);

@@ -12,13 +12,14 @@
 // values into a list of weighted clips and one blended duration.
 namespace vuzezuz
 {
+// Stored as a plain word in the node data; the names read qualified (BlendKind::Axis1D).
 enum BlendKind : uint32_t
 {
-    kBlendAxis1D = 0,
-    kBlendSimpleDirectional = 1,
-    kBlendFreeformDirectional = 2,
-    kBlendFreeformXY = 3,
-    kBlendDirectWeights = 4,
+    Axis1D = 0,
+    SimpleDirectional = 1,
+    FreeformDirectional = 2,
+    FreeformXY = 3,
+    DirectWeights = 4,
 };
 
 constexpr uint32_t kBlendInnerNode = 0xFFFFFFFFu;
@@ -51,7 +52,7 @@ struct DirectBlendData
 
 struct BlendNodeData
 {
-    uint32_t kind = kBlendAxis1D;
+    uint32_t kind = BlendKind::Axis1D;
     uint32_t firstParameterId = 0;
     uint32_t secondParameterId = 0;
     BlobArray<uint32_t> children;

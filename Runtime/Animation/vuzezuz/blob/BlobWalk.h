@@ -75,6 +75,13 @@ template <class Walker, class T> void WalkValueArray(Walker& walker, const BlobA
     walker.Pop();
 }
 
+// An int array: its count, then each element aligned to 4 (swapped when the
+// writer swaps).
+template <class Walker> void WriteInt32BlobArray(Walker& walker, const BlobArray<int32_t>& array)
+{
+    WalkValueArray(walker, array);
+}
+
 // An array of pointer slots: the count, the pointer to the slots, then each slot
 // followed by its record.
 template <class Walker, class T, class RecordWalk>

@@ -259,15 +259,15 @@ ClipConstant* CompileClip(const char* clipName, const ClipCurveSource* curves, u
     constant->curveData = data;
     SetClipOptions(*constant, settings);
 
-    PlaceArray(data->keyStream, base, layout.keyStream, words.size());
-    std::copy(words.begin(), words.end(), data->keyStream.begin());
-    data->streamedCount = streamedCount;
-    data->sampledCount = sampledCount;
-    data->frameCount = int32_t(frameCount);
-    data->sampleRate = sampled ? settings.sampleRate : 0.0f;
-    data->beginTime = settings.startTime;
-    PlaceArray(data->samples, base, layout.samples, frameCount * sampledCount);
-    PlaceArray(data->constants, base, layout.constants, constants);
+    PlaceArray(data->keyStream.words, base, layout.keyStream, words.size());
+    std::copy(words.begin(), words.end(), data->keyStream.words.begin());
+    data->keyStream.curveCount = streamedCount;
+    data->sampled.curveCount = sampledCount;
+    data->sampled.frameCount = int32_t(frameCount);
+    data->sampled.sampleRate = sampled ? settings.sampleRate : 0.0f;
+    data->sampled.beginTime = settings.startTime;
+    PlaceArray(data->sampled.samples, base, layout.samples, frameCount * sampledCount);
+    PlaceArray(data->constants.values, base, layout.constants, constants);
     PlaceArray(constant->startStopValues, base, layout.startStop, total);
 
     std::fill(std::begin(constant->motionCurveIndex), std::end(constant->motionCurveIndex), -1);
@@ -278,11 +278,11 @@ ClipConstant* CompileClip(const char* clipName, const ClipCurveSource* curves, u
         constant->startStopValues[entry.globalIndex] =
             StartStopValue{evaluate(settings.startTime), evaluate(settings.stopTime)};
         if (entry.storage == CurveStorage::kConstant)
-            data->constants[entry.globalIndex - varying] = entry.constantValue;
+            data->constants.values[entry.globalIndex - varying] = entry.constantValue;
         else if (entry.storage == CurveStorage::kSampled)
         {
             for (uint64_t frame = 0; frame < frameCount; ++frame)
-                data->samples[frame * sampledCount + entry.globalIndex] =
+                data->sampled.samples[frame * sampledCount + entry.globalIndex] =
                     evaluate(settings.startTime + float(frame) / settings.sampleRate);
         }
         const char* curveName = curves[i].name != nullptr ? curves[i].name : "";

@@ -41,16 +41,35 @@ struct StreamedKey
 constexpr uint32_t kKeyFrameHeaderWords = 2;
 constexpr uint32_t kStreamedKeyWords = sizeof(StreamedKey) / 4;
 
+// Curves whose keys are read as time passes: each key starts a new segment of its
+// curve (S curves).
+struct KeyStreamStorage
+{
+    BlobArray<uint32_t> words;
+    uint32_t curveCount = 0; // S
+};
+
+// Curves sampled at a fixed rate, frame-major: frame k holds D floats.
+struct SampledStorage
+{
+    int32_t frameCount = 0;   // F
+    uint32_t curveCount = 0;  // D
+    float sampleRate = 0.0f;  // frames per second
+    float beginTime = 0.0f;   // the time of frame 0
+    BlobArray<float> samples; // F x D
+};
+
+// Curves that hold one value all through the clip (C curves).
+struct ConstantStorage
+{
+    BlobArray<float> values;
+};
+
 struct ClipCurveData
 {
-    BlobArray<uint32_t> keyStream;
-    uint32_t streamedCount = 0; // S
-    int32_t frameCount = 0;     // F, of the sampled storage
-    uint32_t sampledCount = 0;  // D
-    float sampleRate = 0.0f;    // frames per second
-    float beginTime = 0.0f;     // the time of frame 0
-    BlobArray<float> samples;   // frame-major: F x D
-    BlobArray<float> constants; // C
+    KeyStreamStorage keyStream;
+    SampledStorage sampled;
+    ConstantStorage constants;
 };
 
 struct StartStopValue

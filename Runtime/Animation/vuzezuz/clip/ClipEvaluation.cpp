@@ -21,7 +21,7 @@ namespace
 // crossed since the last seek. The stream's frames were checked when the
 // constant was compiled or read; its end still bounds the walk, so that no time
 // (+infinity included) reads past it.
-void SeekKeyStream(const ClipCurveData& curveData, float time, ClipSampleCache& cache)
+void SeekKeyStream(const KeyStreamStorage& keyStream, float time, ClipSampleCache& cache)
 {
     if (time == cache.lastTime)
         return;
@@ -30,8 +30,8 @@ void SeekKeyStream(const ClipCurveData& curveData, float time, ClipSampleCache& 
         cache.lastTime = -std::numeric_limits<float>::infinity();
         cache.cursor = 0;
     }
-    const uint32_t* words = curveData.keyStream.begin();
-    const uint32_t wordCount = curveData.keyStream.count;
+    const uint32_t* words = keyStream.words.begin();
+    const uint32_t wordCount = keyStream.words.count;
     uint32_t cursor = uint32_t(cache.cursor) / 4;
     while (cursor + kKeyFrameHeaderWords <= wordCount)
     {
@@ -99,12 +99,12 @@ struct SampledFrames
 
 // Less than a frame before the begin time frames 0 and 1 extrapolate; a frame or
 // more before it gives frame 0; from the last frame on, the last frame.
-SampledFrames FindSampledFrames(const ClipCurveData& curveData, float time)
+SampledFrames FindSampledFrames(const SampledStorage& storage, float time)
 {
-    const int32_t lastFrame = curveData.frameCount - 1;
-    const float position = (time - curveData.beginTime) * curveData.sampleRate;
-    const float* samples = curveData.samples.begin();
-    const uint32_t stride = curveData.sampledCount;
+    const int32_t lastFrame = storage.frameCount - 1;
+    const float position = (time - storage.beginTime) * storage.sampleRate;
+    const float* samples = storage.samples.begin();
+    const uint32_t stride = storage.curveCount;
     if (!(position > -1.0f)) // NaN included
         return {samples, samples, 0.0f};
     if (position >= float(lastFrame))
@@ -124,20 +124,20 @@ float InterpolateSample(const SampledFrames& frames, uint32_t curve)
 uint32_t GetClipCurveCount(const ClipConstant& constant)
 {
     const ClipCurveData& data = *constant.curveData;
-    return data.streamedCount + data.sampledCount + data.constants.count;
+    return data.keyStream.curveCount + data.sampled.curveCount + data.constants.values.count;
 }
 
 ClipSampleCache* CreateClipSampleCache(const ClipCurveData& curveData, uint32_t neededCount,
                                        memory::Allocator& allocator)
 {
-    const uint64_t required = uint64_t(curveData.streamedCount) + curveData.sampledCount;
-    ROVED_CHECK(neededCount >= required && neededCount <= required + curveData.constants.count, nullptr,
+    const uint64_t required = uint64_t(curveData.keyStream.curveCount) + curveData.sampled.curveCount;
+    ROVED_CHECK(neededCount >= required && neededCount <= required + curveData.constants.values.count, nullptr,
                 "A clip's sample cache cannot serve %u curves: the clip has %llu curves, %u of them constant",
-                neededCount, static_cast<unsigned long long>(required + curveData.constants.count),
-                curveData.constants.count);
+                neededCount, static_cast<unsigned long long>(required + curveData.constants.values.count),
+                curveData.constants.values.count);
     ClipSampleCache* cache = memory::NewRecord<ClipSampleCache>(allocator);
-    cache->keyCache = memory::NewArray<KeyCacheEntry>(allocator, curveData.streamedCount, 4);
-    cache->streamedCount = curveData.streamedCount;
+    cache->keyCache = memory::NewArray<KeyCacheEntry>(allocator, curveData.keyStream.curveCount, 4);
+    cache->streamedCount = curveData.keyStream.curveCount;
     cache->lastTime = -std::numeric_limits<float>::infinity();
     cache->cursor = 0;
     cache->constantCount = uint32_t(neededCount - required);
@@ -155,7 +155,7 @@ void DestroyClipSampleCache(ClipSampleCache* cache, memory::Allocator& allocator
 ClipValueBuffer* CreateClipValueBuffer(const ClipCurveData& curveData, memory::Allocator& allocator)
 {
     ClipValueBuffer* buffer = memory::NewRecord<ClipValueBuffer>(allocator);
-    buffer->count = curveData.streamedCount + curveData.sampledCount + curveData.constants.count;
+    buffer->count = curveData.keyStream.curveCount + curveData.sampled.curveCount + curveData.constants.values.count;
     buffer->values = memory::NewArray<float>(allocator, buffer->count, 4);
     return buffer;
 }
@@ -171,36 +171,36 @@ void DestroyClipValueBuffer(ClipValueBuffer* buffer, memory::Allocator& allocato
 void EvaluateClip(const ClipCurveData& curveData, float time, ClipSampleCache& cache, ClipValueBuffer& buffer)
 {
     float* out = buffer.values;
-    const uint32_t streamed = curveData.streamedCount;
+    const uint32_t streamed = curveData.keyStream.curveCount;
     if (streamed != 0)
     {
-        SeekKeyStream(curveData, time, cache);
+        SeekKeyStream(curveData.keyStream, time, cache);
         SampleKeyStream(cache, time, out);
     }
-    const uint32_t sampled = curveData.sampledCount;
+    const uint32_t sampled = curveData.sampled.curveCount;
     if (sampled != 0)
     {
-        const SampledFrames frames = FindSampledFrames(curveData, time);
+        const SampledFrames frames = FindSampledFrames(curveData.sampled, time);
         for (uint32_t j = 0; j < sampled; ++j)
             out[streamed + j] = InterpolateSample(frames, j);
     }
-    std::copy_n(curveData.constants.begin(), std::min(cache.constantCount, curveData.constants.count),
+    std::copy_n(curveData.constants.values.begin(), std::min(cache.constantCount, curveData.constants.values.count),
                 out + streamed + sampled);
 }
 
 float EvaluateClipCurve(const ClipCurveData& curveData, float time, ClipSampleCache& cache, uint32_t index)
 {
-    const uint32_t streamed = curveData.streamedCount;
-    const uint32_t sampled = curveData.sampledCount;
+    const uint32_t streamed = curveData.keyStream.curveCount;
+    const uint32_t sampled = curveData.sampled.curveCount;
     if (index < streamed)
     {
-        SeekKeyStream(curveData, time, cache);
+        SeekKeyStream(curveData.keyStream, time, cache);
         return EvaluateSegment(cache.keyCache[index], time);
     }
     if (index - streamed < sampled)
-        return InterpolateSample(FindSampledFrames(curveData, time), index - streamed);
-    ROVED_CHECK(index - streamed - sampled < curveData.constants.count, 0.0f, "A clip has no curve %u", index);
-    return curveData.constants[index - streamed - sampled];
+        return InterpolateSample(FindSampledFrames(curveData.sampled, time), index - streamed);
+    ROVED_CHECK(index - streamed - sampled < curveData.constants.values.count, 0.0f, "A clip has no curve %u", index);
+    return curveData.constants.values[index - streamed - sampled];
 }
 
 ClipTime ComputeClipTime(bool cyclic, float& normalized, float& wholePart, bool timeNegative, float normalizedTime,

@@ -37,8 +37,8 @@ private:
 // The first fault of a key stream, or empty.
 std::string CheckKeyStream(const ClipCurveData& data, float stopTime)
 {
-    const uint32_t* words = data.keyStream.begin();
-    const uint32_t wordCount = data.keyStream.count;
+    const uint32_t* words = data.keyStream.words.begin();
+    const uint32_t wordCount = data.keyStream.words.count;
     uint32_t cursor = 0;
     float previous = -INFINITY;
     while (cursor < wordCount)
@@ -57,14 +57,14 @@ std::string CheckKeyStream(const ClipCurveData& data, float stopTime)
         const auto* keys = reinterpret_cast<const StreamedKey*>(words + cursor + kKeyFrameHeaderWords);
         for (int32_t i = 0; i < keyCount; ++i)
         {
-            if (keys[i].curve < 0 || uint32_t(keys[i].curve) >= data.streamedCount)
+            if (keys[i].curve < 0 || uint32_t(keys[i].curve) >= data.keyStream.curveCount)
                 return "a key names curve " + std::to_string(keys[i].curve) + " of " +
-                       std::to_string(data.streamedCount) + " streamed curves";
+                       std::to_string(data.keyStream.curveCount) + " streamed curves";
         }
         previous = time;
         cursor += kKeyFrameHeaderWords + uint32_t(keyWords);
     }
-    if (data.streamedCount != 0 && !(previous > stopTime))
+    if (data.keyStream.curveCount != 0 && !(previous > stopTime))
         return "the key data does not close with a frame after the clip's end";
     return std::string();
 }
@@ -76,14 +76,14 @@ std::string CheckClipConstant(const ClipConstant& constant, uint64_t size)
     if (!bounds.Holds(constant.curveData, 1))
         return "its curve data lies outside the constant";
     const ClipCurveData& data = *constant.curveData;
-    if (!bounds.Holds(data.keyStream) || !bounds.Holds(data.samples) || !bounds.Holds(data.constants))
+    if (!bounds.Holds(data.keyStream.words) || !bounds.Holds(data.sampled.samples) || !bounds.Holds(data.constants.values))
         return "its curve storage lies outside the constant";
-    if (data.frameCount < 0 || (data.sampledCount != 0 && data.frameCount == 0))
+    if (data.sampled.frameCount < 0 || (data.sampled.curveCount != 0 && data.sampled.frameCount == 0))
         return "its sampled curves have no frames";
-    if (uint64_t(uint32_t(data.frameCount)) * data.sampledCount != data.samples.count)
-        return "it has " + std::to_string(data.samples.count) + " samples for " + std::to_string(data.frameCount) +
-               " frames of " + std::to_string(data.sampledCount) + " curves";
-    const uint64_t total = uint64_t(data.streamedCount) + data.sampledCount + data.constants.count;
+    if (uint64_t(uint32_t(data.sampled.frameCount)) * data.sampled.curveCount != data.sampled.samples.count)
+        return "it has " + std::to_string(data.sampled.samples.count) + " samples for " + std::to_string(data.sampled.frameCount) +
+               " frames of " + std::to_string(data.sampled.curveCount) + " curves";
+    const uint64_t total = uint64_t(data.keyStream.curveCount) + data.sampled.curveCount + data.constants.values.count;
     if (total > uint64_t(INT32_MAX))
         return "it has too many curves";
     for (int slot = 0; slot < kMotionCurveCount; ++slot)

@@ -38,11 +38,20 @@ void SetTransformNames(MotionCurveTable& table, int first, const std::string& pr
         SetName(table, first + i, prefix + kComponents[i]);
 }
 
+// The names clips address root motion by; the goals' names are made the same way
+// from their bones' names.
+constexpr const char* kMotionNames[7] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x",
+                                         "MotionQ.y", "MotionQ.z", "MotionQ.w"};
+constexpr const char* kRootNames[7] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
+
 MotionCurveTable MakeMotionCurveTable()
 {
     MotionCurveTable table{};
-    SetTransformNames(table, kMotionCurveMotionT, "Motion");
-    SetTransformNames(table, kMotionCurveRootT, "Root");
+    for (int i = 0; i < 7; ++i)
+    {
+        SetName(table, kMotionCurveMotionT + i, kMotionNames[i]);
+        SetName(table, kMotionCurveRootT + i, kRootNames[i]);
+    }
     static constexpr int32_t kGoalBones[kHumanGoalCount] = {kHumanLeftFoot, kHumanRightFoot, kHumanLeftHand,
                                                             kHumanRightHand};
     for (int goal = 0; goal < kHumanGoalCount; ++goal)

@@ -97,7 +97,7 @@ template <class Walker> void WalkStateMachineMemoryFields(Walker& walker, const 
 template <class Walker> void WalkParameterValueArrayFields(Walker& walker, const ParameterValueArray& values)
 {
     WalkValueArray(walker, values.m_BoolValues);
-    WalkValueArray(walker, values.m_IntValues);
+    WriteInt32BlobArray(walker, values.m_IntValues);
     WalkValueArray(walker, values.m_FloatValues);
     WalkValueArray(walker, values.m_PositionValues);
     WalkValueArray(walker, values.m_QuaternionValues);

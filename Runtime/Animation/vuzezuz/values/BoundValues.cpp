@@ -16,14 +16,26 @@ struct RotationOrderSigns
 
 // Sign vectors per rotation order: q = m * (cy A) + n * (sy B), A and B built
 // from the x and z half angles.
-const RotationOrderSigns kRotationOrderTable[6] = {
-    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, // qz qy qx
-    {{1, 1, 1, 1}, {1, 1, -1, -1}}, // qy qz qx
-    {{1, -1, 1, 1}, {-1, 1, 1, 1}}, // qx qz qy
-    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, // qz qx qy
-    {{1, -1, 1, 1}, {1, 1, -1, 1}}, // qy qx qz
-    {{1, -1, 1, 1}, {1, 1, 1, -1}}, // qx qy qz
+struct RotationOrderTable
+{
+    RotationOrderSigns orders[6];
 };
+
+// The unit's static initialiser: the table is complete before any clip is read,
+// and constant-initialised, so no other initialiser can see it half built.
+constexpr RotationOrderTable InitRotationOrderTable()
+{
+    return {{
+        {{1, 1, 1, 1}, {-1, 1, -1, 1}}, // qz qy qx
+        {{1, 1, 1, 1}, {1, 1, -1, -1}}, // qy qz qx
+        {{1, -1, 1, 1}, {-1, 1, 1, 1}}, // qx qz qy
+        {{1, 1, 1, 1}, {-1, 1, 1, -1}}, // qz qx qy
+        {{1, -1, 1, 1}, {1, 1, -1, 1}}, // qy qx qz
+        {{1, -1, 1, 1}, {1, 1, 1, -1}}, // qx qy qz
+    }};
+}
+
+constexpr RotationOrderTable kRotationOrders = InitRotationOrderTable();
 
 void HalfAngleSinCos(float degrees, float& sine, float& cosine)
 {
@@ -91,7 +103,7 @@ float4 EulerToQuaternion(const float4& degrees, uint32_t order)
     HalfAngleSinCos(degrees.x, sx, cx);
     HalfAngleSinCos(degrees.y, sy, cy);
     HalfAngleSinCos(degrees.z, sz, cz);
-    const RotationOrderSigns& signs = kRotationOrderTable[order < 6 ? order : 0];
+    const RotationOrderSigns& signs = kRotationOrders.orders[order < 6 ? order : 0];
     const float4 a{sx * cz, sx * sz, cx * sz, cx * cz};
     const float4 b{cx * sz, cx * cz, sx * cz, sx * sz};
     return signs.m * (a * cy) + signs.n * (b * sy);
