@@ -240,7 +240,7 @@ readonly NOVEL_STATES=(
     "a page being revealed as she speaks|story|103|133"
     "a page waiting, she blinks and sways|story|144|239"
     "a choice shown|story|245|299"
-    "her voice replayed, the backlog open|story|1384|1418"
+    "her voice replayed, the backlog open|story|1384|1393"
 )
 
 # A run of the novel with user folders of its own; further arguments go to the player.
