@@ -207,7 +207,7 @@ bool BecameReady(RovedEngine::Component* screen, bool ready, bool& seen)
 template <class Item, class ReadText>
 std::string GalleryEntries(Zurad::CategoryGridPage* page, const char* kind, ReadText readText)
 {
-    Zurad::GameObjectList* items = page->_gridPages->get_Items();
+    Zurad::GameObjectList* items = page->gridPages->get_Items();
     std::string line = " " + std::to_string(items->get_Count()) + " " + kind + ":";
     for (int32_t i = 0; i < items->get_Count(); ++i)
     {
@@ -362,7 +362,7 @@ void NovelTranscript::FollowText()
         if (plain.empty())
             return;
         auto page = Engine()->get_PageController();
-        auto name = m_Window->_nameText;
+        auto name = m_Window->nameText;
         const std::string speaker = name != nullptr ? StringToUTF8(name->get_text()) : std::string();
         m_Line = StringNew(("[" + StringToUTF8(page->get_ScenarioLabel()) + " " +
                             std::to_string(page->get_CurrentPageNo()) + "] " + (speaker.empty() ? "" : speaker + ": ") +

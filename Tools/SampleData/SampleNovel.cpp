@@ -527,7 +527,7 @@ Zurad::NovelText* AddNovelText(NovelSceneWriter& scene, GameObject& element, con
     auto* text = scene.AddBehaviour<Zurad::NovelText>(element, "NovelText");
     if (generator == nullptr || text == nullptr)
         return nullptr;
-    generator->_lineBreakRules = views.rules;
+    generator->lineBreakRules = views.rules;
     text->m_FontData->m_Font = assets.font;
     text->m_FontData->m_FontSize = size;
     text->m_Text = ri2var::StringNew("");
@@ -550,9 +550,9 @@ void AddViewCanvas(NovelSceneWriter& scene, GameObject& engine, StoryViews& view
     views.camera = &cameraObject;
     if ((views.letterBox = scene.AddBehaviour<Zurad::LetterBoxCamera>(cameraObject, "LetterBoxCamera")))
     {
-        views.letterBox->_width = source.screenWidth;
-        views.letterBox->_height = source.screenHeight;
-        views.letterBox->_pixelsToUnits = kPixelsToUnits;
+        views.letterBox->width = source.screenWidth;
+        views.letterBox->height = source.screenHeight;
+        views.letterBox->pixelsToUnits = kPixelsToUnits;
     }
     GameObject& canvasObject = scene.AddObject("StoryViews", engine.GetTransform(), true);
     auto* canvas = scene.AddComponent<UI::Canvas>(canvasObject);
@@ -636,8 +636,8 @@ Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, cons
     static_cast<UI::RectTransform*>(content.GetTransform())->SetPivotRaw(Vector2f{0.5f, 1.0f});
     if (auto* column = scene.AddBehaviour<Zurad::VerticalAlignGroup>(content, "VerticalAlignGroup"))
     {
-        column->_isAutoResize = true;
-        column->_space = space;
+        column->isAutoResize = true;
+        column->space = space;
     }
     auto* scroll = scene.AddBehaviour<RovedEngine::UI::ScrollRect>(list, "ScrollRect");
     auto* view = scene.AddBehaviour<Zurad::ListView>(list, "ListView");
@@ -646,9 +646,9 @@ Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, cons
     scroll->m_Content = ScriptingWrapper<RovedEngine::RectTransform>(content.GetTransform());
     scroll->m_Horizontal = false;
     scroll->m_MovementType = RovedEngine::UI::ScrollRect::MovementType::Clamped;
-    view->_scrollType = 1;
-    view->_centerContent = center;
-    view->_itemPrefab = item;
+    view->scrollType = 1;
+    view->centerContent = center;
+    view->itemPrefab = item;
     return view;
 }
 
@@ -739,12 +739,12 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
     auto* behaviour = scene.AddBehaviour<Dialog>(dialog, className);
     if (behaviour == nullptr)
         return nullptr;
-    behaviour->_message = message;
-    behaviour->_caption1 = looks[0].label;
+    behaviour->message = message;
+    behaviour->caption1 = looks[0].label;
     if constexpr (std::is_base_of_v<Zurad::Dialog2Button, Dialog>)
-        behaviour->_caption2 = looks[1].label;
+        behaviour->caption2 = looks[1].label;
     if constexpr (std::is_base_of_v<Zurad::Dialog3Button, Dialog>)
-        behaviour->_caption3 = looks[2].label;
+        behaviour->caption3 = looks[2].label;
     static const char* const kTaps[] = {"OnTapButton1", "OnTapButton2", "OnTapButton3"};
     for (int32_t i = 0; i < buttons; ++i)
         ListenToClick(tapped[size_t(i)], behaviour, kTaps[i]);

@@ -295,7 +295,7 @@ void AddVoiceStopChoice(NovelSceneWriter& scene, GameObject& screen, const Messa
         const Vector2f at{float(i == 0 ? -115 : 115), 0};
         if (RovedEngine::UI::Toggle* toggle =
                 AddScreenToggle(scene, choice, assets, labels[i], at, Vector2f{220, 48}, nullptr, nullptr))
-            group->_toggles->Add(toggle);
+            group->toggles->Add(toggle);
     }
     Listen(group->get_OnValueChanged(), config, "OnChangeVoiceStopType",
            RovedEngine::ListenerArgumentKind::UseEventArguments);
@@ -404,8 +404,8 @@ void AddPageButtons(NovelSceneWriter& scene, GameObject& screen, const MessageWi
     if (marks == nullptr || toggles == nullptr || pages == nullptr)
         return;
     marks->set_Space(12);
-    toggles->_button1 = previous;
-    toggles->_button2 = next;
+    toggles->button1 = previous;
+    toggles->button2 = next;
     pages->set_PageToggles(toggles);
     pages->set_PageButtonGroup(marks);
     pages->set_PageButtonPrefab(ScriptingWrapper<RovedEngine::GameObject>(&page));
