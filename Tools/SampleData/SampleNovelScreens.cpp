@@ -215,7 +215,7 @@ void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAs
     GameObject& name = AddElement(scene, "Name", *object);
     Place(name, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{0, -190}, Vector2f{0, -60});
     if (auto* text = AddOutlinedText(scene, name, assets, 72, RovedEngine::TextAnchor::MiddleCenter, kMarkColor))
-        text->m_Text = ri2var::StringNew("Roved Sample");
+        text->m_Text = ri2var::StringNew(NovelSceneSource().title.c_str());
     const Vector2f size{400, 80};
     AddScreenButton(scene, *object, assets, "New Game", Vector2f{0, 60}, size, screens.title, "OnTapStart");
     AddScreenButton(scene, *object, assets, "Continue", Vector2f{0, -40}, size, screens.title, "OnTapLoad");
