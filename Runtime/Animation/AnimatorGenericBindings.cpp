@@ -310,7 +310,7 @@ Quaternionf ReadRotation(const AnimatorTransformChannels& channels, const Parame
     if (!(length > 1e-6f))
         return channels.defaultRotation;
     const float scale = 1.0f / length;
-    return Quaternionf(q.x * scale, q.y * scale, q.z * scale, q.w * scale);
+    return Quaternionf{q.x * scale, q.y * scale, q.z * scale, q.w * scale};
 }
 } // namespace animator_generic_bindings
 
