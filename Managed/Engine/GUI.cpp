@@ -63,6 +63,17 @@ void SliderState::Describe(ClassBuilder<SliderState>& c)
         .Constructor<&Self::Ctor>();
 }
 
+void GuiTextEditState::Describe(ClassBuilder<GuiTextEditState>& c)
+{
+    using Self = GuiTextEditState;
+    c.Name("RovedEngine", "GuiTextEditState")
+        .RI2VAR_FIELD(style)
+        .RI2VAR_FIELD(scrollOffset)
+        .RI2VAR_FIELD(content)
+        .RI2VAR_FIELD(controlID)
+        .Constructor<&Self::Ctor>();
+}
+
 // ---- GUIUtility ----
 
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)

@@ -42,6 +42,28 @@ struct SliderState : System::Object
     static void Describe(ri2var::ClassBuilder<SliderState>& c);
 };
 
+// What a text field being edited keeps between events: the style it is drawn
+// with, how far its text is scrolled, and its content. No control owns the state
+// until one starts editing, hence the id of -1.
+struct GuiTextEditState : System::Object
+{
+    static constexpr int32_t kNoControl = -1;
+
+    GUIStyle* style;
+    Vector2 scrollOffset;
+    GUIContent* content;
+    int32_t controlID;
+
+    void Ctor()
+    {
+        style = GUIStyle::get_none();
+        scrollOffset = Vector2{0, 0};
+        content = ri2var::New<GUIContent>();
+        controlID = kNoControl;
+    }
+    static void Describe(ri2var::ClassBuilder<GuiTextEditState>& c);
+};
+
 namespace GUIUtilityCalls
 {
 using ri2var::InternalCall;

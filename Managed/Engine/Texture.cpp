@@ -13,9 +13,9 @@ void Texture::Describe(ClassBuilder<Texture>& c)
     using Self = Texture;
     c.Name("RovedEngine", "Texture")
         .Parent<Object>()
-        .RI2VAR_METHOD(get_width)
+        .RI2VAR_VIRTUAL(get_width)
         .RI2VAR_METHOD(set_width)
-        .RI2VAR_METHOD(get_height)
+        .RI2VAR_VIRTUAL(get_height)
         .RI2VAR_METHOD(set_height)
         .RI2VAR_METHOD(set_filterMode)
         .RI2VAR_METHOD(set_anisoLevel)
@@ -58,8 +58,8 @@ void Texture2D::SetPixels(ri2var::Array<Color>* colors, int32_t miplevel)
 {
     // The shift count wraps at 32, as the managed shift operator's does.
     const int32_t shift = miplevel & 31;
-    const int32_t width = std::max(get_width() >> shift, 1);
-    const int32_t height = std::max(get_height() >> shift, 1);
+    const int32_t width = std::max(CallVirtual<&Texture::get_width>(this) >> shift, 1);
+    const int32_t height = std::max(CallVirtual<&Texture::get_height>(this) >> shift, 1);
     Texture2DCalls::SetPixels(this, 0, 0, width, height, colors, miplevel);
 }
 

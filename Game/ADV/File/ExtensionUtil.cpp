@@ -37,9 +37,9 @@ bool IsExtension(std::u16string_view extension, std::string_view expected)
 SoundExtension ClassifySoundExtension(String* path)
 {
     std::u16string_view extension = FilePathUtil::ExtensionView(path);
-    if (IsExtension(extension, ExtensionUtil::kMpegExtension))
+    if (IsExtension(extension, ExtensionUtil::MpegExtension))
         return SoundExtension::Mpeg;
-    if (IsExtension(extension, ExtensionUtil::kOggExtension))
+    if (IsExtension(extension, ExtensionUtil::OggExtension))
         return SoundExtension::Ogg;
     return SoundExtension::Other;
 }
@@ -63,9 +63,9 @@ String* ExtensionUtil::ChangeSoundExtension(String* path)
     switch (ClassifySoundExtension(path))
     {
     case SoundExtension::Mpeg:
-        return IsOggPlatform() ? FilePathUtil::ChangeExtension(path, Str(kOggExtension)) : path;
+        return IsOggPlatform() ? FilePathUtil::ChangeExtension(path, Str(OggExtension)) : path;
     case SoundExtension::Ogg:
-        return IsOggPlatform() ? path : FilePathUtil::ChangeExtension(path, Str(kMpegExtension));
+        return IsOggPlatform() ? path : FilePathUtil::ChangeExtension(path, Str(MpegExtension));
     default:
         return path;
     }

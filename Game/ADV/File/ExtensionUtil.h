@@ -10,8 +10,8 @@ namespace Zurad
 {
 struct ExtensionUtil : System::Object
 {
-    static constexpr const char* kMpegExtension = ".mp3";
-    static constexpr const char* kOggExtension = ".ogg";
+    static constexpr const char* MpegExtension = ".mp3";
+    static constexpr const char* OggExtension = ".ogg";
     static constexpr int32_t kAudioTypeMpeg = 13;
     static constexpr int32_t kAudioTypeOgg = 14;
     static constexpr int32_t kAudioTypeWav = 20;

@@ -253,7 +253,7 @@ void LanguageManager::Ctor()
     _defaultLanguage = Str(kDefaultLanguage);
     _sheetNames = New<StringList>();
     _sheetTexts = New<StringList>();
-    _ignoreLanguageSoundPath = true;
+    _ignoreLocalizeVoice = true;
     _data = New<LanguageData>();
 }
 
@@ -344,7 +344,7 @@ void LanguageManager::Describe(ClassBuilder<LanguageManager>& c)
         .RI2VAR_FIELD(_sheetNames, kFieldPrivate)
         .RI2VAR_FIELD(_sheetTexts, kFieldPrivate)
         .RI2VAR_FIELD(_ignoreLocalize, kFieldPrivate)
-        .RI2VAR_FIELD(_ignoreLanguageSoundPath, kFieldPrivate)
+        .RI2VAR_FIELD(_ignoreLocalizeVoice, kFieldPrivate)
         .RI2VAR_FIELD(_currentLanguage, kFieldPrivate)
         .RI2VAR_FIELD(_onChangeLanguage, kFieldPrivate)
         .RI2VAR_FIELD(_data, kFieldPrivate)

@@ -136,7 +136,7 @@ struct LanguageManager : RovedEngine::ScriptableObject
     StringList* _sheetNames;
     StringList* _sheetTexts;
     bool _ignoreLocalize;
-    bool _ignoreLanguageSoundPath;
+    bool _ignoreLocalizeVoice;
     String* _currentLanguage;
     System::Action<>* _onChangeLanguage;
     LanguageData* _data;
@@ -166,8 +166,8 @@ struct LanguageManager : RovedEngine::ScriptableObject
     void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
     bool get_IgnoreLocalize() { return _ignoreLocalize; }
     void set_IgnoreLocalize(bool ignore) { _ignoreLocalize = ignore; }
-    bool get_IgnoreLanguageSoundPath() { return _ignoreLanguageSoundPath; }
-    void set_IgnoreLanguageSoundPath(bool ignore) { _ignoreLanguageSoundPath = ignore; }
+    bool get_IgnoreLocalizeVoice() { return _ignoreLocalizeVoice; }
+    void set_IgnoreLocalizeVoice(bool ignore) { _ignoreLocalizeVoice = ignore; }
     void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }
     LanguageData* get_Data() { return _data; }
     StringList* get_Languages() { return _data->get_Languages(); }

@@ -69,7 +69,7 @@ void AdvBootSetting::BootInit(String* resourceDir)
 String* AdvBootSetting::GetLocalizeVoiceFilePath(String* fileName)
 {
     LanguageManager* language = LanguageManager::get_Instance();
-    if (language == nullptr || language->get_IgnoreLanguageSoundPath())
+    if (language == nullptr || language->get_IgnoreLocalizeVoice())
         return _voiceDirInfo->FileNameToPath(fileName);
     return _voiceDirInfo->FileNameToPath(fileName, language->get_CurrentLanguage());
 }

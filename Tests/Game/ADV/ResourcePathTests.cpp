@@ -82,7 +82,7 @@ TEST_F(ResourcePathTest, VoicesLiveInTheFolderOfTheirLanguage)
     auto* language = ri2var::New<LanguageManager>();
     language->AddLanguageSheet(Str("sheet"), Str("Key\tEnglish\nHello\tHello"));
     language->set_LanguageSetting(Str("English"));
-    language->set_IgnoreLanguageSoundPath(false);
+    language->set_IgnoreLocalizeVoice(false);
     LanguageManager::set_Instance(language);
     language->Init();
     EXPECT_EQ(Utf8(m_Boot->GetLocalizeVoiceFilePath(Str("v1"))), "Res/Game/Sound/VoiceEnglish/v1.mp3");

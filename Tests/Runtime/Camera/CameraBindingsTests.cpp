@@ -263,6 +263,30 @@ TEST_F(RenderTextureBindingsTest, AConstructedTextureIsBoundAtOnceWithItsSetting
     EXPECT_EQ(RovedEngine::QualitySettings::get_activeColorSpace() == 1, native->GetSRGBReadWrite());
 }
 
+TEST_F(RenderTextureBindingsTest, ARenderTextureAnswersTheTexturesSizeGettersThroughItsOwn)
+{
+    // Code holding any texture reads the size through the base getters; a render
+    // texture fills their slots with its own internal calls.
+    const int32_t flags = ri2var::kBindingInstance | ri2var::kBindingPublic | ri2var::kBindingDeclaredOnly;
+    for (const char* getter : {"get_width", "get_height"})
+    {
+        const ri2var::Method* base =
+            ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RovedEngine::Texture>(), getter, flags, nullptr, 0);
+        const ri2var::Method* own = ri2var::ClassGetMethodByParameters(ri2var::ClassOf<RovedEngine::RenderTexture>(),
+                                                                       getter, flags, nullptr, 0);
+        ASSERT_NE(base, nullptr) << getter;
+        ASSERT_NE(own, nullptr) << getter;
+        EXPECT_TRUE(base->IsVirtual()) << getter;
+        EXPECT_TRUE(own->isOverride) << getter;
+        EXPECT_EQ(own->slot, base->slot) << getter;
+    }
+    auto* managed = ri2var::New<RovedEngine::RenderTexture>(48, 24, 0, RovedEngine::RenderTextureFormat::ARGBHalf);
+    m_Assets.push_back(static_cast<RenderTexture*>(managed->GetNativePtr())->GetInstanceID());
+    RovedEngine::Texture* texture = managed;
+    EXPECT_EQ(ri2var::CallVirtual<&RovedEngine::Texture::get_width>(texture), 48);
+    EXPECT_EQ(ri2var::CallVirtual<&RovedEngine::Texture::get_height>(texture), 24);
+}
+
 namespace
 {
 std::vector<int32_t> gEventsHeard;

@@ -264,6 +264,21 @@ TEST_F(IMGUIManagedTest, StylePointersFromManagedCodeMustBeLiveStyles)
               "no exception");
 }
 
+TEST_F(IMGUIManagedTest, AFreshTextEditStateHasTheEmptyStyleNoScrollItsOwnContentAndNoControl)
+{
+    auto* first = ri2var::New<RovedEngine::GuiTextEditState>();
+    auto* second = ri2var::New<RovedEngine::GuiTextEditState>();
+    EXPECT_EQ(first->style, RovedEngine::GUIStyle::get_none());
+    EXPECT_EQ(first->scrollOffset.x, 0.0f);
+    EXPECT_EQ(first->scrollOffset.y, 0.0f);
+    ASSERT_NE(first->content, nullptr);
+    EXPECT_EQ(ri2var::StringToUTF8(first->content->get_text()), "");
+    EXPECT_EQ(first->controlID, -1);
+    // Editing one field's content never shows in another's.
+    EXPECT_NE(first->content, second->content);
+    EXPECT_NE(first->content, RovedEngine::GUIContent::get_none());
+}
+
 TEST_F(IMGUIManagedTest, RecordsReleasedOffTheMainThreadAreFreedByTheMainThread)
 {
     auto* style = ri2var::New<RovedEngine::GUIStyle>();
