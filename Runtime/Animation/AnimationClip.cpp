@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -256,6 +257,7 @@ void AnimationClip::AwakeAfterLoad(int32_t awakeMode)
 
 void AnimationClip::CleanupBeforeDelete()
 {
+    m_AnimatorUsers.Notify(kOnDidDeleteMotion);
     ForgetUsers();
     Super::CleanupBeforeDelete();
 }
@@ -278,6 +280,7 @@ void AnimationClip::NotifyChanged()
     m_CachedRange[1] = -std::numeric_limits<float>::infinity();
     if (gClipUsersCallback != nullptr && !m_Users.empty())
         gClipUsersCallback(this, m_Users);
+    m_AnimatorUsers.Notify(kOnDidModifyMotion);
 }
 
 void AnimationClip::AddUser(AnimationState* state)

@@ -6,6 +6,7 @@
 // of any field and object-reference curves). The states that play the clip stay
 // listed with it, and the installed clip-users callback hears of every change.
 
+#include "Runtime/Animation/AnimationAssetUsers.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
@@ -165,6 +166,9 @@ public:
 
     // The states that play this clip.
     std::vector<AnimationState*>& GetUsers() { return m_Users; }
+    // The Animators binding the clip outside a controller: they hear
+    // "OnDidModifyMotion" on a change and "OnDidDeleteMotion" before it goes.
+    AnimationAssetUsers& GetAnimatorUsers() { return m_AnimatorUsers; }
     void AddUser(AnimationState* state);
     void RemoveUser(AnimationState* state);
     // Forgets the range and tells the users (after curves or events changed).
@@ -183,6 +187,7 @@ private:
     std::vector<AnimationEvent> m_Events;
     float m_CachedRange[2];
     std::vector<AnimationState*> m_Users;
+    AnimationAssetUsers m_AnimatorUsers;
     vuzezuz::ClipConstant* m_ClipConstant = nullptr;
     std::vector<int32_t> m_ClipCurveIndices;
     bool m_ClipConstantFailed = false; // until the next change

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationSetBinder.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/AnimatorSkinning.h"
@@ -242,6 +243,7 @@ void CleanupAnimationClass()
 void RegisterRuntimeAnimationClasses()
 {
     RegisterClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(Avatar::kClassID, &Avatar::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass, nullptr,
                           nullptr, nullptr);
     RegisterClassCallback(DescribedAnimatorController::kClassID, &DescribedAnimatorController::RegisterClass,

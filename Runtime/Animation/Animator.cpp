@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorScripting.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
@@ -17,6 +18,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -178,70 +180,101 @@ void Animator::InitializeGraph()
 
 // ---- Avatar data set ----
 
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar;
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    if (m_Avatar == PPtr<Avatar>(avatar))
+        return;
+    m_Avatar = avatar;
+    // Bound through the old avatar: rebuilt through the new one when next needed.
+    if (m_AvatarData.initialized)
+        ClearBindings();
+}
+
+const AvatarConstant* Animator::GetAvatarConstant()
+{
+    if (!m_AvatarData.initialized)
+        InitializeGraph();
+    return m_AvatarData.constant;
+}
+
 void Animator::CreateAvatarDataSet()
 {
-    const AvatarConstant* constant = m_AvatarConstant;
+    Avatar* avatar = GetAvatar();
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    LinkToAsset(avatar);
     if (constant == nullptr)
     {
         // No avatar: one without skeleton or human, its root at the identity.
-        m_DefaultAvatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, XformIdentity(),
-                                               m_AvatarAllocator);
-        constant = m_DefaultAvatar;
+        constant = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, XformIdentity(),
+                                        m_AvatarAllocator);
+        m_AvatarData.ownsConstant = true;
     }
-    m_AvatarInUse = constant;
-    m_MotionState = CreateAvatarMotionState(constant, m_AvatarAllocator);
-    m_FrameInput = AvatarFrameInput{};
-    m_FrameOutput = CreateAvatarFrameOutput(*constant, m_AvatarAllocator);
-    m_Scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
+    m_AvatarData.constant = constant;
+    m_AvatarData.motionState = CreateAvatarMotionState(constant, m_AvatarAllocator);
+    m_AvatarData.frameInput = AvatarFrameInput{};
+    m_AvatarData.frameOutput = CreateAvatarFrameOutput(*constant, m_AvatarAllocator);
+    m_AvatarData.scratch = CreateAvatarScratch(*constant, m_HasTransformHierarchy, m_AvatarAllocator);
     if (m_HasTransformHierarchy && AvatarIsHuman(*constant) && constant->m_AvatarSkeleton.Get() != nullptr)
-        m_SkeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
+        m_AvatarData.skeletonBinding = BindSkeletonTransforms(FindAvatarRootTransform(), constant);
     if (!m_HasTransformHierarchy && constant->m_AvatarSkeleton.Get() != nullptr)
-        m_ExposedTransforms = BindExposedTransforms(FindAvatarRootTransform(), constant);
+        m_AvatarData.exposedTransforms = BindExposedTransforms(FindAvatarRootTransform(), constant);
     ReadAvatarTransform();
-    m_Initialized = true;
+    m_AvatarData.initialized = true;
 }
 
 Transform& Animator::FindAvatarRootTransform() const
 {
-    return ::FindAvatarRootTransform(*GetGameObject().GetTransform(), m_AvatarInUse, m_HasTransformHierarchy);
+    return ::FindAvatarRootTransform(*GetGameObject().GetTransform(), m_AvatarData.constant, m_HasTransformHierarchy);
 }
 
 void Animator::DestroyAvatarDataSet()
 {
-    m_Initialized = false;
-    DestroySkeletonTransformBinding(m_SkeletonBinding);
-    m_SkeletonBinding = nullptr;
-    DestroyExposedTransformList(m_ExposedTransforms);
-    m_ExposedTransforms = nullptr;
-    if (m_Scratch != nullptr)
+    m_AvatarData.initialized = false;
+    DestroySkeletonTransformBinding(m_AvatarData.skeletonBinding);
+    m_AvatarData.skeletonBinding = nullptr;
+    DestroyExposedTransformList(m_AvatarData.exposedTransforms);
+    m_AvatarData.exposedTransforms = nullptr;
+    if (m_AvatarData.scratch != nullptr)
     {
         // The graph's values and motion belong to the pose output, not the scratch.
-        m_Scratch->values = nullptr;
-        m_Scratch->mask = nullptr;
-        m_Scratch->motion = nullptr;
+        m_AvatarData.scratch->values = nullptr;
+        m_AvatarData.scratch->mask = nullptr;
+        m_AvatarData.scratch->motion = nullptr;
     }
-    DestroyAvatarScratch(m_Scratch, m_AvatarAllocator);
-    DestroyAvatarFrameOutput(m_FrameOutput, m_AvatarAllocator);
-    DestroyAvatarMotionState(m_MotionState, m_AvatarAllocator);
-    DestroyAvatarConstant(m_DefaultAvatar, m_AvatarAllocator);
-    m_Scratch = nullptr;
-    m_FrameOutput = nullptr;
-    m_MotionState = nullptr;
-    m_DefaultAvatar = nullptr;
-    m_AvatarInUse = nullptr;
+    DestroyAvatarScratch(m_AvatarData.scratch, m_AvatarAllocator);
+    DestroyAvatarFrameOutput(m_AvatarData.frameOutput, m_AvatarAllocator);
+    DestroyAvatarMotionState(m_AvatarData.motionState, m_AvatarAllocator);
+    if (m_AvatarData.ownsConstant)
+        DestroyAvatarConstant(const_cast<AvatarConstant*>(m_AvatarData.constant), m_AvatarAllocator);
+    m_AvatarData.scratch = nullptr;
+    m_AvatarData.frameOutput = nullptr;
+    m_AvatarData.motionState = nullptr;
+    m_AvatarData.ownsConstant = false;
+    m_AvatarData.constant = nullptr;
 }
 
 bool Animator::IsHuman() const
 {
-    return m_AvatarInUse != nullptr && AvatarIsHuman(*m_AvatarInUse);
+    return m_AvatarData.constant != nullptr && AvatarIsHuman(*m_AvatarData.constant);
 }
 
 void Animator::CaptureTransformState(uint32_t flags)
 {
-    if (!m_Initialized || m_MotionState == nullptr)
+    if (!m_AvatarData.initialized || m_AvatarData.motionState == nullptr)
         return;
     const Transform& transform = *GetGameObject().GetTransform();
-    Xform& x = m_MotionState->m_AvatarX;
+    Xform& x = m_AvatarData.motionState->m_AvatarX;
+    const uint32_t pose = TransformChangeFlags::Position | TransformChangeFlags::Rotation;
+    if ((flags & pose) == pose)
+    {
+        ReadAvatarRootPose();
+        flags &= ~pose;
+    }
     if ((flags & TransformChangeFlags::Position) != 0)
     {
         const Vector3f p = transform.GetPosition();
@@ -259,15 +292,26 @@ void Animator::CaptureTransformState(uint32_t flags)
     }
 }
 
+void Animator::ReadAvatarRootPose()
+{
+    if (m_AvatarData.motionState == nullptr)
+        return;
+    Vector3f p;
+    Quaternionf q;
+    GetGameObject().GetTransform()->GetWorldPose(p, q);
+    m_AvatarData.motionState->m_AvatarX.t = float4{p.x, p.y, p.z, 0.0f};
+    m_AvatarData.motionState->m_AvatarX.q = float4{q.x, q.y, q.z, q.w};
+}
+
 void Animator::ReadAvatarTransform()
 {
-    if (m_MotionState == nullptr)
+    if (m_AvatarData.motionState == nullptr)
         return;
     const Transform& transform = *GetGameObject().GetTransform();
     const Vector3f p = transform.GetPosition();
     const Quaternionf q = transform.GetRotation();
     const Vector3f s = transform.GetLossyScale();
-    m_MotionState->m_AvatarX = Xform{float4{p.x, p.y, p.z, 0.0f}, float4{q.x, q.y, q.z, q.w},
+    m_AvatarData.motionState->m_AvatarX = Xform{float4{p.x, p.y, p.z, 0.0f}, float4{q.x, q.y, q.z, q.w},
                                      float4{s.x, s.y, s.z, 1.0f}};
 }
 
@@ -276,51 +320,59 @@ void Animator::CreateGenericBindings()
     m_Clips.clear();
     RuntimeAnimatorController* controller = m_Controller;
     if (m_BoundPlayable != nullptr && m_BoundPlayable != m_ControllerPlayable)
+    {
         m_BoundPlayable->CollectClips(m_Clips);
+        m_BoundPlayable->RegisterUsers(*this);
+        for (AnimationClip* clip : m_Clips)
+            LinkToAsset(clip);
+    }
     else if (controller != nullptr)
-        controller->GetAnimationClips(m_Clips);
+    {
+        controller->GetClipReferences(m_Clips);
+        LinkToAsset(controller);
+    }
     else
         return;
     FreeGenericBindings();
-    const AnimatorOptimizedHierarchy optimized{m_AvatarInUse, m_ExposedTransforms};
+    const AnimatorOptimizedHierarchy optimized{m_AvatarData.constant, m_AvatarData.exposedTransforms};
     m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator,
-                                               m_ExposedTransforms != nullptr ? &optimized : nullptr);
+                                               m_AvatarData.exposedTransforms != nullptr ? &optimized : nullptr);
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
     CopyParameterValues(*m_Bindings->defaults, *m_Output->values);
-    if (m_Scratch != nullptr)
+    if (m_AvatarData.scratch != nullptr)
     {
         // The avatar steps read the graph's result through the scratch.
-        m_Scratch->values = m_Output->values;
-        m_Scratch->mask = m_Output->mask;
-        m_Scratch->motion = m_Output->motion;
+        m_AvatarData.scratch->values = m_Output->values;
+        m_AvatarData.scratch->mask = m_Output->mask;
+        m_AvatarData.scratch->motion = m_Output->motion;
     }
 }
 
 void Animator::FillEvaluationContext()
 {
-    m_Context = AnimationEvaluationConstant{};
+    m_Context = AnimatorEvaluationContext{};
     if (m_Bindings == nullptr)
         return;
     m_Context.valueTable = m_Bindings->set->valueTable;
     m_Context.defaultValues = m_Bindings->defaults;
     m_Context.clips = m_Bindings->set->clips;
     m_Context.clipCount = m_Bindings->set->clipCount;
-    m_Context.avatar = m_AvatarInUse;
+    m_Context.avatar = m_AvatarData.constant;
     m_Context.humanoid = IsHuman();
     // A non-human avatar moves by its clips' root motion when something reads it:
     // the Animator applying it, a root-motion bone, or clips that carry it.
-    const bool rootBone = m_AvatarInUse != nullptr && m_AvatarInUse->m_RootBoneIndex != -1;
+    const bool rootBone = m_AvatarData.constant != nullptr && m_AvatarData.constant->m_RootBoneIndex != -1;
     m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->hasRootMotion);
 }
 
 void Animator::FreeGenericBindings()
 {
-    if (m_Scratch != nullptr)
+    if (m_AvatarData.scratch != nullptr)
     {
-        m_Scratch->values = nullptr;
-        m_Scratch->mask = nullptr;
-        m_Scratch->motion = nullptr;
+        m_AvatarData.scratch->values = nullptr;
+        m_AvatarData.scratch->mask = nullptr;
+        m_AvatarData.scratch->motion = nullptr;
     }
     DestroyPoseOutputSet(m_Output, m_BindingsAllocator);
     m_Output = nullptr;
@@ -369,9 +421,64 @@ void Animator::ClearBindings()
     ReleaseOwnedControllerPlayable();
     if (m_BoundPlayable != nullptr)
         m_BoundPlayable->Unbind();
+    // The controllers a played graph linked this Animator to.
+    for (AnimatorControllerPlayable* controller : m_ControllerPlayables)
+        if (RuntimeAnimatorController* asset = controller->GetController())
+            asset->GetUsers().Unlink(*this);
     m_ControllerPlayables.clear();
     if (!IsAddedToManagers())
         Stop();
+    UnlinkAssets();
+}
+
+// ---- Asset users ----
+
+namespace animator_users
+{
+AnimationAssetUsers* UsersOf(Object* asset)
+{
+    if (asset == nullptr)
+        return nullptr;
+    if (asset->IsDerivedFrom(ClassID::Avatar))
+        return &static_cast<Avatar*>(asset)->GetUsers();
+    if (asset->IsDerivedFrom(ClassID::RuntimeAnimatorController))
+        return &static_cast<RuntimeAnimatorController*>(asset)->GetUsers();
+    if (asset->IsDerivedFrom(ClassID::AnimationClip))
+        return &static_cast<AnimationClip*>(asset)->GetAnimatorUsers();
+    return nullptr;
+}
+} // namespace animator_users
+
+void Animator::LinkToAsset(Object* asset)
+{
+    if (AnimationAssetUsers* users = animator_users::UsersOf(asset))
+    {
+        users->Link(*this);
+        m_LinkedAssets.push_back(asset->GetInstanceID());
+    }
+}
+
+void Animator::UnlinkAssets()
+{
+    // The controller and the clips, then the avatar: the reverse of linking.
+    for (auto id = m_LinkedAssets.rbegin(); id != m_LinkedAssets.rend(); ++id)
+        if (AnimationAssetUsers* users = animator_users::UsersOf(GetInstanceIDMap().Find(*id)))
+            users->Unlink(*this);
+    m_LinkedAssets.clear();
+}
+
+void Animator::ReleaseAllBindings()
+{
+    dynamic_array<Object*> animators(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::Animator, animators, false);
+    for (Object* object : animators)
+    {
+        auto& animator = static_cast<Animator&>(*object);
+        if (!animator.m_JobFence.IsEmpty())
+            WaitForJobGroupFence(animator.m_JobFence);
+        animator.m_Clips.clear();
+        animator.FreeGenericBindings();
+    }
 }
 
 void Animator::SetBoundPlayable(AnimationPlayable* playable)
@@ -395,7 +502,7 @@ void Animator::PrepareUpdate(const FrameData& /*frame*/, Playable* /*root*/, int
     const bool ownedWithController = m_ControllerPlayable == nullptr || m_ControllerPlayable->GetController() != nullptr;
     if (!ownedWithController || m_BoundPlayable == nullptr)
         return;
-    if (!m_Initialized || m_Bindings == nullptr)
+    if (!m_AvatarData.initialized || m_Bindings == nullptr)
     {
         WriteDefaultPose();
         InitializeGraph();
@@ -418,55 +525,37 @@ void Animator::WriteDefaultPose()
     if (m_Bindings == nullptr)
         return;
     WriteAnimatorProperties(*m_Bindings, *m_Output->values);
-    if (m_SkeletonBinding != nullptr && IsHuman())
+    if (m_AvatarData.skeletonBinding != nullptr && IsHuman())
     {
-        WriteSkeletonDefaultPose(*m_SkeletonBinding, 0);
-        NotifySkeletonTransforms(*m_SkeletonBinding, 0);
+        WriteSkeletonDefaultPose(*m_AvatarData.skeletonBinding, 0);
+        NotifySkeletonTransforms(*m_AvatarData.skeletonBinding, 0);
     }
     WriteAnimatorTransforms(*m_Bindings, *m_Bindings->defaults, nullptr);
     NotifyAnimatorTransforms(*m_Bindings);
-    if (m_ExposedTransforms != nullptr)
+    if (m_AvatarData.exposedTransforms != nullptr)
     {
         // A skinning job may still read the pose this rebuilds.
         if (!m_JobFence.IsEmpty())
             WaitForJobGroupFence(m_JobFence);
         WriteExposedPose(*m_Bindings->defaults, false);
-        NotifyExposedTransforms(*m_ExposedTransforms);
+        NotifyExposedTransforms(*m_AvatarData.exposedTransforms);
     }
 }
 
 bool Animator::PrepareForUpdate()
 {
-    if (!m_Initialized || m_Bindings == nullptr)
+    if (!m_AvatarData.initialized || m_Bindings == nullptr)
         InitializeGraph();
     // A recording's times already carry the speed it was recorded at.
     if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() != nullptr)
         m_ControllerPlayable->SetSpeed(IsPlayingBack() ? 1.0f : m_Speed);
-    return m_Initialized && m_Bindings != nullptr;
+    return m_AvatarData.initialized && m_Bindings != nullptr;
 }
 
 const std::vector<AnimatorControllerPlayable*>& Animator::GetControllerPlayables()
 {
     if (m_ControllerPlayables.empty() && m_BoundPlayable != nullptr)
-    {
-        // The controller playables of the bound graph, through any kind of node.
-        std::vector<Playable*> open{m_BoundPlayable};
-        while (!open.empty())
-        {
-            Playable* node = open.back();
-            open.pop_back();
-            if (auto* controller = dynamic_cast<AnimatorControllerPlayable*>(node))
-            {
-                m_ControllerPlayables.push_back(controller);
-                continue;
-            }
-            for (int32_t i = 0; i < node->GetInputCount(); ++i)
-            {
-                if (Playable* input = node->GetInput(i); input != nullptr)
-                    open.push_back(input);
-            }
-        }
-    }
+        m_BoundPlayable->CollectControllers(m_ControllerPlayables);
     return m_ControllerPlayables;
 }
 
@@ -564,9 +653,9 @@ void Animator::SetVisible(bool visible)
         ApplyCullingToGraph();
         return;
     }
-    const bool updateToo = m_CullingMode == kCullCompletely || m_MotionState->m_FirstEval != 0;
-    m_MotionState->m_FirstEval = 1;
-    m_MotionState->m_SkeletonPoseOutputReady = 0;
+    const bool updateToo = m_CullingMode == kCullCompletely || m_AvatarData.motionState->m_FirstEval != 0;
+    m_AvatarData.motionState->m_FirstEval = 1;
+    m_AvatarData.motionState->m_SkeletonPoseOutputReady = 0;
     if (m_ControllerPlayable != nullptr)
     {
         runner->Advance(delta);
@@ -622,47 +711,68 @@ bool HandlesMessage(Animator& animator, const MessageIdentifier& message)
 
 using namespace animator_run;
 
-struct AnimatorJobs
+// The jobs of a phase, one per Animator of the list each group is scheduled for.
+namespace animator_run
 {
-    static Animator& At(void* data, uint32_t index) { return *(*static_cast<std::vector<Animator*>*>(data))[index]; }
-    static void HumanPose(void* data, uint32_t index)
-    {
-        Animator& a = At(data, index);
-        if (!a.CopyGraphHumanPoses())
-            return;
-        bool singlePose = a.m_FrameInput.skipHumanPoseA != 0;
-        if (!singlePose)
-        {
-            singlePose = true;
-            for (AnimatorControllerPlayable* controller : a.m_ControllerPlayables)
-                singlePose = singlePose && controller->GetLayerCount() <= 1;
-        }
-        EvaluateHumanPoseStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
-                              singlePose);
-    }
-    static void IK(void* data, uint32_t index)
-    {
-        Animator& a = At(data, index);
-        if (a.m_FrameOutput->ikPending == 0)
-            return;
-        EvaluateAvatarIKStep(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState, *a.m_FrameOutput,
-                             a.m_FrameOutput->firstPass != 0);
-        RetargetHumanToAvatarSkeleton(*a.m_AvatarInUse, a.m_FrameInput, *a.m_Scratch, *a.m_MotionState,
-                                      *a.m_FrameOutput);
-    }
-    static void Update(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->EvaluateGraph(); }
-    static void Write(void* data, uint32_t index) { (*static_cast<std::vector<Animator*>*>(data))[index]->WriteTransforms(); }
+Animator& JobAnimator(void* data, uint32_t index)
+{
+    return *(*static_cast<std::vector<Animator*>*>(data))[index];
+}
+} // namespace animator_run
 
-    static void Schedule(std::vector<Animator*>& animators, JobForEachFunction function)
+void Animator::HumanPoseJob(void* data, uint32_t index)
+{
+    Animator& a = JobAnimator(data, index);
+    if (!a.CopyGraphHumanPoses())
+        return;
+    bool singlePose = a.m_AvatarData.frameInput.skipHumanPoseA != 0;
+    if (!singlePose)
     {
-        if (animators.empty())
-            return;
-        JobGroupFence fence;
-        ForEachJob(function, &animators, int32_t(animators.size()), fence);
-        if (!fence.IsEmpty())
-            WaitForJobGroupFence(fence);
+        singlePose = true;
+        for (AnimatorControllerPlayable* controller : a.m_ControllerPlayables)
+            singlePose = singlePose && controller->GetLayerCount() <= 1;
     }
-};
+    EvaluateHumanPoseStep(*a.m_AvatarData.constant, a.m_AvatarData.frameInput, *a.m_AvatarData.scratch, *a.m_AvatarData.motionState, *a.m_AvatarData.frameOutput,
+                          singlePose);
+}
+
+void Animator::IKJob(void* data, uint32_t index)
+{
+    Animator& a = JobAnimator(data, index);
+    if (a.m_AvatarData.frameOutput->ikPending == 0)
+        return;
+    EvaluateAvatarIKStep(*a.m_AvatarData.constant, a.m_AvatarData.frameInput, *a.m_AvatarData.scratch, *a.m_AvatarData.motionState, *a.m_AvatarData.frameOutput,
+                         a.m_AvatarData.frameOutput->firstPass != 0);
+    RetargetHumanToAvatarSkeleton(*a.m_AvatarData.constant, a.m_AvatarData.frameInput, *a.m_AvatarData.scratch, *a.m_AvatarData.motionState, *a.m_AvatarData.frameOutput);
+}
+
+void Animator::UpdateJob(void* data, uint32_t index)
+{
+    Animator& a = JobAnimator(data, index);
+    a.EvaluateGraph();
+    // The events of the evaluated interval, fired on the main thread after the jobs.
+    if (a.m_BoundPlayable != nullptr && (a.m_StateFlags & kFiringEvents) == 0)
+        a.m_BoundPlayable->CollectEvents(a.m_PendingEvents, 1.0f);
+}
+
+void Animator::WriteJob(void* data, uint32_t index)
+{
+    JobAnimator(data, index).WriteTransforms();
+}
+
+namespace animator_run
+{
+// One job group over the list, waited for (the waiting thread runs jobs too).
+void ScheduleAndWait(std::vector<Animator*>& animators, JobForEachFunction function)
+{
+    if (animators.empty())
+        return;
+    JobGroupFence fence;
+    ForEachJob(function, &animators, int32_t(animators.size()), fence);
+    if (!fence.IsEmpty())
+        WaitForJobGroupFence(fence);
+}
+} // namespace animator_run
 
 void Animator::UpdatePhase(std::vector<DirectorJobEntry>* entries)
 {
@@ -714,30 +824,30 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             animator->SetFrameDeltaTime(animator->FrameDelta(dt));
             if (!animator->m_JobFence.IsEmpty())
                 WaitForJobGroupFence(animator->m_JobFence);
-            animator->m_MotionState->m_SkeletonPoseOutputReady = 0;
+            animator->m_AvatarData.motionState->m_SkeletonPoseOutputReady = 0;
             if (force || animator->m_RecorderMode == 1 || (animator->m_RecorderMode == 2 && animator->m_Speed < 0.0f))
-                animator->EvaluateControllerOnMainThread(animator->m_FrameInput.deltaTime);
+                animator->EvaluateControllerOnMainThread(animator->m_AvatarData.frameInput.deltaTime);
         }
         lists.jobs.clear();
         for (Animator* animator : lists.animators)
         {
-            if (animator->m_Initialized && animator->m_Bindings != nullptr)
+            if (animator->m_AvatarData.initialized && animator->m_Bindings != nullptr)
                 lists.jobs.push_back(animator);
         }
-        AnimatorJobs::Schedule(lists.jobs, &AnimatorJobs::Update);
+        ScheduleAndWait(lists.jobs, &Animator::UpdateJob);
         {
             NoImmediateDestroy guard;
             for (Animator* animator : lists.jobs)
             {
-                if (animator->m_Initialized && animator->m_Bindings != nullptr)
+                if (animator->m_AvatarData.initialized && animator->m_Bindings != nullptr)
                     animator->FireAnimationEvents();
-                if (animator->m_Initialized && animator->m_Bindings != nullptr)
+                if (animator->m_AvatarData.initialized && animator->m_Bindings != nullptr)
                     animator->SendStateMachineMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate);
             }
         }
         for (Animator* animator : lists.jobs)
         {
-            if (!animator->m_Initialized || animator->m_Bindings == nullptr)
+            if (!animator->m_AvatarData.initialized || animator->m_Bindings == nullptr)
                 continue;
             animator->ApplyRootMotion();
             for (AnimatorControllerPlayable* controller : animator->GetControllerPlayables())
@@ -759,7 +869,7 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             lists.animators.push_back(animator);
         }
         RunIKPasses(lists.animators, lists.jobs);
-        AnimatorJobs::Schedule(lists.animators, &AnimatorJobs::Write);
+        ScheduleAndWait(lists.animators, &Animator::WriteJob);
         NoImmediateDestroy guard;
         for (Animator* animator : lists.animators)
         {
@@ -767,8 +877,8 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
                 continue;
             animator->WriteMainThreadResults(animator->FrameDelta(dt));
-            if (dt != 0.0f && animator->m_MotionState != nullptr)
-                animator->m_MotionState->m_FirstEval = 0;
+            if (dt != 0.0f && animator->m_AvatarData.motionState != nullptr)
+                animator->m_AvatarData.motionState->m_FirstEval = 0;
         }
     }
     --gRunDepth;
@@ -780,44 +890,44 @@ void Animator::RunIKPasses(std::vector<Animator*>& written, std::vector<Animator
     int32_t layers = 0;
     for (Animator* animator : written)
     {
-        if (!animator->IsHuman() || animator->m_Scratch == nullptr || animator->m_FrameOutput == nullptr)
+        if (!animator->IsHuman() || animator->m_AvatarData.scratch == nullptr || animator->m_AvatarData.frameOutput == nullptr)
             continue;
         humans.push_back(animator);
-        animator->m_FrameOutput->firstPass = 1;
-        animator->m_FrameOutput->ikPending = 1;
+        animator->m_AvatarData.frameOutput->firstPass = 1;
+        animator->m_AvatarData.frameOutput->ikPending = 1;
         for (AnimatorControllerPlayable* controller : animator->GetControllerPlayables())
             layers = std::max(layers, controller->GetLayerCount());
     }
     if (humans.empty())
         return;
     // Scripts in an IK pass see the pose as it stands before their pass.
-    AnimatorJobs::Schedule(humans, &AnimatorJobs::HumanPose);
-    AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
-    AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
+    ScheduleAndWait(humans, &Animator::HumanPoseJob);
+    ScheduleAndWait(humans, &Animator::IKJob);
+    ScheduleAndWait(humans, &Animator::WriteJob);
     for (int32_t layer = 0; layer < layers; ++layer)
     {
         for (Animator* animator : humans)
         {
-            if (!animator->m_Initialized || animator->m_FrameOutput == nullptr)
+            if (!animator->m_AvatarData.initialized || animator->m_AvatarData.frameOutput == nullptr)
                 continue;
             const bool pass = animator->LayerHasIKPass(layer);
             if (pass)
                 animator->RunIKPass(layer);
-            if (animator->m_FrameOutput != nullptr)
+            if (animator->m_AvatarData.frameOutput != nullptr)
             {
-                animator->m_FrameOutput->ikPending = pass ? 1 : 0;
-                animator->m_FrameOutput->firstPass = 0;
+                animator->m_AvatarData.frameOutput->ikPending = pass ? 1 : 0;
+                animator->m_AvatarData.frameOutput->firstPass = 0;
             }
             animator->m_WritePending = pass;
         }
         // Scripts may have unbound an Animator: only those still bound solve.
         size_t kept = 0;
         for (Animator* animator : humans)
-            if (animator->m_Initialized && animator->m_Bindings != nullptr && animator->m_FrameOutput != nullptr)
+            if (animator->m_AvatarData.initialized && animator->m_Bindings != nullptr && animator->m_AvatarData.frameOutput != nullptr)
                 humans[kept++] = animator;
         humans.resize(kept);
-        AnimatorJobs::Schedule(humans, &AnimatorJobs::IK);
-        AnimatorJobs::Schedule(humans, &AnimatorJobs::Write);
+        ScheduleAndWait(humans, &Animator::IKJob);
+        ScheduleAndWait(humans, &Animator::WriteJob);
     }
 }
 
@@ -854,15 +964,15 @@ void Animator::SetFrameDeltaTime(float delta)
     if (m_RecorderMode == 2 && m_Speed < 0.0f)
         SeekPlayback(m_PlaybackTime + m_Speed * delta);
     else
-        m_FrameInput.deltaTime = delta;
+        m_AvatarData.frameInput.deltaTime = delta;
     if (IsPlayingBack())
     {
-        m_FrameInput.deltaTime = m_PendingPlaybackDelta;
+        m_AvatarData.frameInput.deltaTime = m_PendingPlaybackDelta;
         m_PendingPlaybackDelta = 0.0f;
     }
     else if (m_ControllerPlayable != nullptr && m_ControllerPlayable->IsInPlayback())
         m_ControllerPlayable->EndPlayback();
-    m_FrameInput.linearVelocityBlending = m_LinearVelocityBlending ? 1 : 0;
+    m_AvatarData.frameInput.linearVelocityBlending = m_LinearVelocityBlending ? 1 : 0;
 }
 
 void Animator::EvaluateControllerOnMainThread(float delta)
@@ -884,15 +994,12 @@ void Animator::EvaluateGraph()
         return;
     root->PrepareEvaluation(nullptr);
     BindPlayableTree(*root, m_Context);
-    const AnimationFrameInput input{&m_FrameInput, false, HumanPoseMaskFull(), nullptr};
+    const AnimationFrameInput input{&m_AvatarData.frameInput, false, HumanPoseMaskFull(), nullptr};
     AnimationOutput output{m_Output, false};
     ClearPoseOutput(m_Context, output);
     root->Evaluate(m_Context, input, output);
     FinishPoseOutput(m_Context, input, output);
     ComputeRootMotionResults();
-    // The events of the evaluated interval, fired on the main thread after the jobs.
-    if (m_BoundPlayable != nullptr && (m_StateFlags & kFiringEvents) == 0)
-        m_BoundPlayable->CollectEvents(m_PendingEvents, 1.0f);
 }
 
 namespace animator_motion
@@ -909,46 +1016,46 @@ Quaternionf ToQuaternion(const float4& q)
 
 bool Animator::CopyGraphHumanPoses()
 {
-    if (m_Output == nullptr || m_Output->humanPoseA == nullptr || m_Scratch == nullptr ||
-        m_Scratch->humanPoseA == nullptr)
+    if (m_Output == nullptr || m_Output->humanPoseA == nullptr || m_AvatarData.scratch == nullptr ||
+        m_AvatarData.scratch->humanPoseA == nullptr)
         return false;
-    *m_Scratch->humanPoseA = *m_Output->humanPoseA;
+    *m_AvatarData.scratch->humanPoseA = *m_Output->humanPoseA;
     if (m_Output->humanPoseB != nullptr)
-        *m_Scratch->humanPoseB = *m_Output->humanPoseB;
+        *m_AvatarData.scratch->humanPoseB = *m_Output->humanPoseB;
     return true;
 }
 
 void Animator::ComputeRootMotionResults()
 {
     using namespace animator_motion;
-    if (m_AvatarInUse == nullptr || m_MotionState == nullptr || m_Scratch == nullptr)
+    if (m_AvatarData.constant == nullptr || m_AvatarData.motionState == nullptr || m_AvatarData.scratch == nullptr)
         return;
-    m_FrameInput.stabilizeFeet = 0;
-    m_FrameInput.evaluationCount = 0;
+    m_AvatarData.frameInput.stabilizeFeet = 0;
+    m_AvatarData.frameInput.evaluationCount = 0;
     // The pivot follows the feet of this frame's pose, not last frame's.
     CopyGraphHumanPoses();
-    ComputeFeetPivot(*m_AvatarInUse, m_FrameInput, *m_MotionState, *m_FrameOutput, *m_Scratch);
-    MotionState* motion = m_Context.RootMotionOrHumanoid() ? m_Scratch->motion : nullptr;
+    ComputeFeetPivot(*m_AvatarData.constant, m_AvatarData.frameInput, *m_AvatarData.motionState, *m_AvatarData.frameOutput, *m_AvatarData.scratch);
+    MotionState* motion = m_Context.RootMotionOrHumanoid() ? m_AvatarData.scratch->motion : nullptr;
     const bool human = IsHuman();
-    const float h = human ? m_AvatarInUse->m_HumanData->bodyScale : 1.0f;
+    const float h = human ? m_AvatarData.constant->m_HumanData->bodyScale : 1.0f;
     if (human && motion != nullptr)
         motion->targetX.t = motion->targetX.t * h;
     ApplyTargetMatching(motion, h);
     m_MatchingActive = false;
     if (motion == nullptr)
         return;
-    const Xform& x = m_MotionState->m_AvatarX;
+    const Xform& x = m_AvatarData.motionState->m_AvatarX;
     const float4 r = QuatNormalize(x.q);
     const float4 scaled = x.s * h;
     m_DeltaPosition = ToVector(QuatRotate(r, motion->velocity * motion->deltaTime * scaled));
     m_DeltaRotation = ToQuaternion(QuatNormalize(GetMotionDeltaRotation(*motion)));
     m_Velocity = ToVector(QuatRotate(r, motion->velocity * scaled));
     m_AngularVelocity = ToVector(QuatRotate(r, motion->angularVelocity));
-    ApplyRootMotionToAvatar(*m_AvatarInUse, m_FrameInput, *m_Scratch, *m_MotionState, *m_FrameOutput);
-    const Xform& moved = m_MotionState->m_AvatarX;
+    ApplyRootMotionToAvatar(*m_AvatarData.constant, m_AvatarData.frameInput, *m_AvatarData.scratch, *m_AvatarData.motionState, *m_AvatarData.frameOutput);
+    const Xform& moved = m_AvatarData.motionState->m_AvatarX;
     m_TargetPosition = ToVector(moved.t + QuatRotate(moved.q, motion->targetX.t * moved.s));
     m_TargetRotation = ToQuaternion(QuatNormalize(QuatMul(moved.q, motion->targetX.q)));
-    m_PivotPosition = ToVector(moved.t + QuatRotate(moved.q, m_MotionState->m_Pivot * moved.s * h));
+    m_PivotPosition = ToVector(moved.t + QuatRotate(moved.q, m_AvatarData.motionState->m_Pivot * moved.s * h));
 }
 
 // ---- Target matching ----
@@ -973,8 +1080,8 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
     if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetLayerCount() > 0 &&
         m_ControllerPlayable->GetAnimatorStateInfo(0, 0, info))
         m_MatchStateHash = int32_t(info.fullPathHash);
-    m_FrameInput.targetBodyPart = bodyPart;
-    m_FrameInput.targetNormalizedEndTime = endNormalizedTime;
+    m_AvatarData.frameInput.targetBodyPart = bodyPart;
+    m_AvatarData.frameInput.targetNormalizedEndTime = endNormalizedTime;
 }
 
 bool Animator::LeftMatchedState() const
@@ -993,7 +1100,7 @@ bool Animator::LeftMatchedState() const
 void Animator::ApplyTargetMatching(MotionState* motion, float humanScale)
 {
     m_MatchingActive = m_MatchStartTime >= 0.0f && LeftMatchedState();
-    if (!m_Initialized || m_Bindings == nullptr || m_MatchStartTime < 0.0f)
+    if (!m_AvatarData.initialized || m_Bindings == nullptr || m_MatchStartTime < 0.0f)
         return;
     float t = 0.0f;
     float length = 1.0f;
@@ -1008,12 +1115,12 @@ void Animator::ApplyTargetMatching(MotionState* motion, float humanScale)
     if (t < m_MatchStartTime && !m_MatchingActive)
         return;
     // The share of what is left to correct that this frame takes.
-    const float left = m_FrameInput.targetNormalizedEndTime - t;
-    float fraction = left > 0.0f && length > 0.0f ? m_FrameInput.deltaTime / length / left : 1.0f;
+    const float left = m_AvatarData.frameInput.targetNormalizedEndTime - t;
+    float fraction = left > 0.0f && length > 0.0f ? m_AvatarData.frameInput.deltaTime / length / left : 1.0f;
     fraction = m_MatchingActive ? 1.0f : std::min(std::max(fraction, 0.0f), 1.0f);
     if (motion != nullptr)
     {
-        const Xform part = m_MatchingActive ? CurrentBodyPartPose(m_FrameInput.targetBodyPart, humanScale)
+        const Xform part = m_MatchingActive ? CurrentBodyPartPose(m_AvatarData.frameInput.targetBodyPart, humanScale)
                                             : motion->targetX;
         CorrectMotionTowardTarget(*motion, part, fraction, humanScale);
     }
@@ -1046,7 +1153,7 @@ void Animator::CorrectMotionTowardTarget(MotionState& motion, const Xform& part,
                                          float humanScale) const
 {
     using namespace animator_motion;
-    const Xform& avatar = m_MotionState->m_AvatarX;
+    const Xform& avatar = m_AvatarData.motionState->m_AvatarX;
     const float4 rootRotation = QuatNormalize(avatar.q);
     const Xform delta = GetMotionDeltaTransform(motion);
     const float4 moved = avatar.t + QuatRotate(rootRotation, avatar.s * (delta.t * humanScale));
@@ -1081,7 +1188,7 @@ void Animator::FireAnimationEvents()
     m_StateFlags |= kFiringEvents;
     // A handler may disable firing, unbind the Animator or delete a clip: each
     // window is re-checked before it fires.
-    for (size_t i = 0; i < m_PendingEvents.size() && m_FireEvents && m_Initialized && m_BoundPlayable != nullptr; ++i)
+    for (size_t i = 0; i < m_PendingEvents.size() && m_FireEvents && m_AvatarData.initialized && m_BoundPlayable != nullptr; ++i)
     {
         const EventWindow window = m_PendingEvents[i];
         Object* clip = GetInstanceIDMap().Find(window.clipInstanceID);
@@ -1104,7 +1211,7 @@ bool Animator::SendStateMachineMessages(int32_t mask, int32_t layer)
     bool sent = false;
     // A callback may change the controller: the list is walked by index and
     // re-read, and the Animator's own state checked after each.
-    for (size_t i = 0; i < GetControllerPlayables().size() && m_Initialized; ++i)
+    for (size_t i = 0; i < GetControllerPlayables().size() && m_AvatarData.initialized; ++i)
         sent = m_ControllerPlayables[i]->SendDueStateMessages(mask, layer) || sent;
     return sent;
 }
@@ -1116,8 +1223,8 @@ void Animator::ApplyRootMotion()
         PlaceRecordedRoot();
     else
         SendOrApplyRootMotion();
-    if (m_Initialized)
-        ReadAvatarTransform();
+    if (m_AvatarData.initialized)
+        ReadAvatarRootPose();
     m_StateFlags &= ~kApplyingRootMotion;
 }
 
@@ -1127,7 +1234,7 @@ void Animator::PlaceRecordedRoot()
     if (m_ApplyRootMotion)
     {
         Transform& transform = *GetGameObject().GetTransform();
-        const Xform x = m_MotionState != nullptr ? m_MotionState->m_AvatarX : XformIdentity();
+        const Xform x = m_AvatarData.motionState != nullptr ? m_AvatarData.motionState->m_AvatarX : XformIdentity();
         transform.SetPosition(animator_motion::ToVector(x.t));
         transform.SetRotation(animator_motion::ToQuaternion(QuatNormalize(x.q)));
     }
@@ -1151,7 +1258,7 @@ void Animator::SendOrApplyRootMotion()
         return;
     if (m_ApplyRootMotion)
         ApplyBuiltinRootMotion();
-    if (m_Initialized && m_Bindings != nullptr)
+    if (m_AvatarData.initialized && m_Bindings != nullptr)
         WriteRootValues();
 }
 
@@ -1159,22 +1266,22 @@ void Animator::ApplyBuiltinRootMotion()
 {
     AnimatorMoveBuiltinData record;
     record.deltaPosition = m_DeltaPosition;
-    record.rootRotation = m_MotionState != nullptr
-                              ? animator_motion::ToQuaternion(QuatNormalize(m_MotionState->m_AvatarX.q))
+    record.rootRotation = m_AvatarData.motionState != nullptr
+                              ? animator_motion::ToQuaternion(QuatNormalize(m_AvatarData.motionState->m_AvatarX.q))
                               : Quaternionf();
-    record.gravityWeight = m_Scratch != nullptr && m_Scratch->motion != nullptr ? m_Scratch->motion->gravityWeight : 0.0f;
+    record.gravityWeight = m_AvatarData.scratch != nullptr && m_AvatarData.scratch->motion != nullptr ? m_AvatarData.scratch->motion->gravityWeight : 0.0f;
     if (HandlesMessage(*this, kOnAnimatorMoveBuiltin))
     {
         MessageData data{kOnAnimatorMoveBuiltin.parameterClassID, int64_t(reinterpret_cast<intptr_t>(&record)),
                          nullptr};
         GetGameObject().SendMessage(kOnAnimatorMoveBuiltin, data);
     }
-    if (record.handled != 0 || !m_Initialized || m_Bindings == nullptr || m_MotionState == nullptr)
+    if (record.handled != 0 || !m_AvatarData.initialized || m_Bindings == nullptr || m_AvatarData.motionState == nullptr)
         return;
     if (m_Velocity == Vector3f() && m_AngularVelocity == Vector3f())
         return;
     Transform& transform = *GetGameObject().GetTransform();
-    const Xform& x = m_MotionState->m_AvatarX;
+    const Xform& x = m_AvatarData.motionState->m_AvatarX;
     transform.SetPosition(animator_motion::ToVector(x.t));
     transform.SetRotation(record.rootRotation);
 }
@@ -1205,36 +1312,36 @@ void Animator::WriteTransforms()
     m_WritePending = false;
     if (!m_HasTransformHierarchy)
     {
-        if (m_Output != nullptr && m_ExposedTransforms != nullptr && WriteExposedPose(*m_Output->values, true))
-            m_MotionState->m_SkeletonPoseOutputReady = 1;
+        if (m_Output != nullptr && m_AvatarData.exposedTransforms != nullptr && WriteExposedPose(*m_Output->values, true))
+            m_AvatarData.motionState->m_SkeletonPoseOutputReady = 1;
         return;
     }
     // The human pose first: curves on the same transforms have the last word. The
     // avatar's root node stands where root motion put it.
-    if (m_SkeletonBinding != nullptr && m_Scratch != nullptr && m_Scratch->skeletonPose != nullptr && IsHuman())
-        WriteSkeletonPose(*m_SkeletonBinding, *m_Scratch->skeletonPose, 1);
+    if (m_AvatarData.skeletonBinding != nullptr && m_AvatarData.scratch != nullptr && m_AvatarData.scratch->skeletonPose != nullptr && IsHuman())
+        WriteSkeletonPose(*m_AvatarData.skeletonBinding, *m_AvatarData.scratch->skeletonPose, 1);
     if (m_Bindings != nullptr && m_Output != nullptr)
         WriteAnimatorTransforms(*m_Bindings, *m_Output->values, GetGameObject().GetTransform());
 }
 
 bool Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuman)
 {
-    if (m_Bindings == nullptr || !m_Bindings->optimized || m_Scratch == nullptr || m_Scratch->skeletonPose == nullptr ||
-        m_Scratch->matrixPose == nullptr || m_MotionState == nullptr)
+    if (m_Bindings == nullptr || !m_Bindings->optimized || m_AvatarData.scratch == nullptr || m_AvatarData.scratch->skeletonPose == nullptr ||
+        m_AvatarData.scratch->matrixPose == nullptr || m_AvatarData.motionState == nullptr)
         return false;
-    SkeletonPose& pose = *m_Scratch->skeletonPose;
-    SkeletonMatrixPose& global = *m_Scratch->matrixPose;
-    ReadAnimatorSkeletonPose(*m_Bindings, values, *m_AvatarInUse, keepHuman && IsHuman(), pose);
-    pose.values[0] = m_MotionState->m_AvatarX;
+    SkeletonPose& pose = *m_AvatarData.scratch->skeletonPose;
+    SkeletonMatrixPose& global = *m_AvatarData.scratch->matrixPose;
+    ReadAnimatorSkeletonPose(*m_Bindings, values, *m_AvatarData.constant, keepHuman && IsHuman(), pose);
+    pose.values[0] = m_AvatarData.motionState->m_AvatarX;
     SkeletonPoseToMatrices(pose, global);
-    SkeletonMatrixPoseComputeGlobal(*m_AvatarInUse->m_AvatarSkeleton, global, global);
-    WriteExposedTransforms(*m_ExposedTransforms, global, m_Bindings->exposedScale);
+    SkeletonMatrixPoseComputeGlobal(*m_AvatarData.constant->m_AvatarSkeleton, global, global);
+    WriteExposedTransforms(*m_AvatarData.exposedTransforms, global, m_Bindings->exposedScale);
     return true;
 }
 
 const SkeletonMatrixPose* Animator::GetWrittenSkeletonPose() const
 {
-    return IsSkeletonPoseReady() && m_Scratch != nullptr ? m_Scratch->matrixPose : nullptr;
+    return IsSkeletonPoseReady() && m_AvatarData.scratch != nullptr ? m_AvatarData.scratch->matrixPose : nullptr;
 }
 
 void Animator::WriteMainThreadResults(float delta)
@@ -1244,21 +1351,21 @@ void Animator::WriteMainThreadResults(float delta)
     WriteAnimatorProperties(*m_Bindings, *m_Output->values);
     if (m_HasTransformHierarchy)
     {
-        if (m_SkeletonBinding != nullptr && IsHuman())
-            NotifySkeletonTransforms(*m_SkeletonBinding, 1);
+        if (m_AvatarData.skeletonBinding != nullptr && IsHuman())
+            NotifySkeletonTransforms(*m_AvatarData.skeletonBinding, 1);
         NotifyAnimatorTransforms(*m_Bindings);
     }
-    else if (m_ExposedTransforms != nullptr)
-        NotifyExposedTransforms(*m_ExposedTransforms);
+    else if (m_AvatarData.exposedTransforms != nullptr)
+        NotifyExposedTransforms(*m_AvatarData.exposedTransforms);
     RecordFrame(delta);
 }
 
 void Animator::RecordFrame(float delta)
 {
     if (m_Controller.IsNull() || m_ControllerPlayable == nullptr || m_RecorderMode != 2 || m_Speed < 0.0f ||
-        m_MotionState == nullptr)
+        m_AvatarData.motionState == nullptr)
         return;
-    m_Recorder.RecordFrame(*m_MotionState, m_ControllerPlayable->GetMemory(), m_Speed * delta);
+    m_Recorder.RecordFrame(*m_AvatarData.motionState, m_ControllerPlayable->GetMemory(), m_Speed * delta);
     // Running back later starts from the newest frame.
     m_PlaybackTime = std::max(m_Recorder.GetCursorTime(), 0.0f);
 }
@@ -1278,8 +1385,8 @@ void Animator::SeekPlayback(float time)
     // Nothing is recorded before the first frame: a time before it shows that frame.
     m_PlaybackTime = std::max(time, frameTime);
     // The avatar memory holds no pointers: its blob is the record itself.
-    if (m_MotionState != nullptr)
-        std::memcpy(static_cast<void*>(m_MotionState), motion, sizeof(AvatarMotionState));
+    if (m_AvatarData.motionState != nullptr)
+        std::memcpy(static_cast<void*>(m_AvatarData.motionState), motion, sizeof(AvatarMotionState));
     m_PendingPlaybackDelta = m_PlaybackTime - frameTime;
     if (memory != nullptr && !m_Controller.IsNull() && m_ControllerPlayable != nullptr)
         m_ControllerPlayable->LoadRecordedControllerMemory(*memory, m_ControllerPlayable->GetAllocator());
@@ -1300,6 +1407,13 @@ void Animator::CrossFade(int32_t layer, uint32_t stateHash, float normalizedTime
         return;
     for (AnimatorControllerPlayable* controller : GetControllerPlayables())
         controller->GotoState(layer, stateHash, normalizedTime, transitionDuration, 0.0f);
+}
+
+std::vector<int32_t> Animator::ForwardToController() const
+{
+    if (m_Controller.GetInstanceID() == 0 || m_ControllerPlayable == nullptr)
+        return {};
+    return m_ControllerPlayable->GetBehaviours();
 }
 
 uint32_t Animator::SetTrigger(uint32_t hash)
@@ -1351,6 +1465,12 @@ void InitializeAnimatorClass()
     // the avatar constant's former field names.
     vuzezuz::BuildMotionCurveTable();
     vuzezuz::RegisterAvatarConstantRenames();
+    // The same list in which the binding cache drops its script property tables:
+    // bindings through those tables are rebuilt by the next update.
+    GetScriptingClassCacheCallbacks().clear.Register(&Animator::ReleaseAllBindings);
 }
 
-void CleanupAnimatorClass() {}
+void CleanupAnimatorClass()
+{
+    GetScriptingClassCacheCallbacks().clear.Unregister(&Animator::ReleaseAllBindings);
+}

@@ -22,10 +22,29 @@
 #include <vector>
 
 class AnimatorControllerPlayable;
+class Avatar;
 class Renderer;
 struct ExposedTransformList;
 struct SkeletonTransformBinding;
 class RuntimeAnimatorController;
+
+// The avatar records an Animator evaluates through: the constant in use (its own
+// default one without an avatar, then owned), the per-frame records beside it and
+// the transforms the avatar's skeleton is written to.
+struct AvatarDataSet
+{
+    const vuzezuz::AvatarConstant* constant = nullptr;
+    vuzezuz::AvatarFrameInput frameInput;
+    vuzezuz::AvatarScratch* scratch = nullptr;
+    vuzezuz::AvatarMotionState* motionState = nullptr;
+    vuzezuz::AvatarFrameOutput* frameOutput = nullptr;
+    // The skeleton's transforms a human avatar's pose is written to.
+    SkeletonTransformBinding* skeletonBinding = nullptr;
+    // Without a transform hierarchy: the transforms the skeleton's pose places.
+    ExposedTransformList* exposedTransforms = nullptr;
+    bool ownsConstant = false;
+    bool initialized = false;
+};
 
 class Animator : public DirectorPlayer
 {
@@ -77,8 +96,9 @@ public:
     // ---- Settings ----
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const;
-    NamedObject* GetAvatar() const { return m_Avatar; }
-    void SetAvatar(NamedObject* avatar) { m_Avatar = avatar; }
+    // m_Avatar dereferenced: null when unset or missing.
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
     int32_t GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int32_t mode);
     int32_t GetUpdateMode() const { return m_UpdateMode; }
@@ -97,10 +117,14 @@ public:
     // ---- Binding ----
     void InitializeGraph();
     void ClearBindings();
+    // Every live Animator frees its clip list and generic bindings (the script
+    // assemblies go away, and with them the property bindings through scripts);
+    // each rebuilds them at its next update.
+    static void ReleaseAllBindings();
     void SetBoundPlayable(AnimationPlayable* playable);
     AnimationPlayable* GetBoundPlayable() const { return m_BoundPlayable; }
     AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_ControllerPlayable; }
-    bool IsInitialized() const { return m_Initialized; }
+    bool IsInitialized() const { return m_AvatarData.initialized; }
     bool HasBindings() const { return m_Bindings != nullptr; }
     const AnimatorGenericBindings* GetBindings() const { return m_Bindings; }
     void WriteDefaultPose();
@@ -118,7 +142,7 @@ public:
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     // The avatar has no previous frame to compare with: from binding and from
     // becoming visible until a frame with time passing was written.
-    bool GetFirstEval() const { return m_MotionState != nullptr && m_MotionState->m_FirstEval != 0; }
+    bool GetFirstEval() const { return m_AvatarData.motionState != nullptr && m_AvatarData.motionState->m_FirstEval != 0; }
 
     // ---- Per frame ----
     static void UpdatePhase(std::vector<DirectorJobEntry>* entries);
@@ -136,6 +160,9 @@ public:
     void CrossFade(int32_t layer, uint32_t stateHash, float normalizedTime, float transitionDuration);
     uint32_t SetTrigger(uint32_t hash);
     uint32_t ResetTrigger(uint32_t hash);
+    // The instance IDs of the owned controller playable's StateMachineBehaviours
+    // (empty without a controller).
+    std::vector<int32_t> ForwardToController() const;
     // The controller playables of the bound graph (filled on demand).
     const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables();
 
@@ -167,34 +194,41 @@ public:
     void CaptureTransformState(uint32_t flags);
 
     // ---- Skinning ----
-    // The avatar's constant (null: the default avatar, no skeleton). No Avatar
-    // asset class exists yet: tests and tools set a built constant directly.
-    const vuzezuz::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
-    void SetAvatarConstant(const vuzezuz::AvatarConstant* constant) { m_AvatarConstant = constant; }
+    // The avatar constant in use, building the avatar data set when it is not
+    // initialised (the default constant without an Avatar).
+    const vuzezuz::AvatarConstant* GetAvatarConstant();
     // The avatar data set: the root's pose as animated (position, rotation, lossy
     // scale), and whether the avatar has a human body.
-    const vuzezuz::AvatarMotionState* GetAvatarMotionState() const { return m_MotionState; }
+    const vuzezuz::AvatarMotionState* GetAvatarMotionState() const { return m_AvatarData.motionState; }
     bool IsHuman() const;
     Vector3f GetTargetPosition() const { return m_TargetPosition; }
     Quaternionf GetTargetRotation() const { return m_TargetRotation; }
     Vector3f GetPivotPosition() const { return m_PivotPosition; }
     // The avatar in use: the set constant, or the Animator's own default one.
-    const vuzezuz::AvatarConstant* GetAvatarInUse() const { return m_AvatarInUse; }
+    const vuzezuz::AvatarConstant* GetAvatarInUse() const { return m_AvatarData.constant; }
     // On an optimized hierarchy, the skeleton's global pose the last write built
     // (null once the next update began, or before any write).
-    bool IsSkeletonPoseReady() const { return m_MotionState != nullptr && m_MotionState->m_SkeletonPoseOutputReady != 0; }
+    bool IsSkeletonPoseReady() const { return m_AvatarData.motionState != nullptr && m_AvatarData.motionState->m_SkeletonPoseOutputReady != 0; }
     const vuzezuz::SkeletonMatrixPose* GetWrittenSkeletonPose() const;
     // The transforms standing for skeleton nodes on an optimized hierarchy (null otherwise).
-    const ExposedTransformList* GetExposedTransforms() const { return m_ExposedTransforms; }
+    const ExposedTransformList* GetExposedTransforms() const { return m_AvatarData.exposedTransforms; }
 
 private:
-    friend struct AnimatorJobs;
+    // The jobs of the phases (one Animator of the list each): the graph evaluated
+    // with its events collected, the human pose, IK and retargeting, the write.
+    static void UpdateJob(void* data, uint32_t index);
+    static void HumanPoseJob(void* data, uint32_t index);
+    static void IKJob(void* data, uint32_t index);
+    static void WriteJob(void* data, uint32_t index);
 
     void CreateAvatarDataSet();
     // The transform the avatar's skeleton binds under.
     Transform& FindAvatarRootTransform() const;
     void DestroyAvatarDataSet();
     void ReadAvatarTransform();
+    // The root's world position and rotation into the avatar's root (one walk up
+    // the hierarchy; the scale is left as it was).
+    void ReadAvatarRootPose();
     void ApplyBuiltinRootMotion();
     // Velocities, deltas, target and pivot from the evaluated motion; the
     // avatar's root moved by the frame's motion.
@@ -212,6 +246,10 @@ private:
     // passes scripts see ("OnAnimatorIK") and a solve after each.
     static void RunIKPasses(std::vector<Animator*>& written, std::vector<Animator*>& humans);
     bool LayerHasIKPass(int32_t layer);
+    // The asset's user list gets this Animator (null or not an animation asset:
+    // nothing); ClearBindings unlinks it again.
+    void LinkToAsset(Object* asset);
+    void UnlinkAssets();
     void CreateGenericBindings();
     void CreateControllerPlayable();
     void FillEvaluationContext();
@@ -243,7 +281,7 @@ private:
     void CompactMemoriesForPlayback();
 
     // Serialized.
-    PPtr<NamedObject> m_Avatar;
+    PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     int32_t m_CullingMode = kCullAlwaysAnimate;
     int32_t m_UpdateMode = kUpdateNormal;
@@ -253,14 +291,12 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
 
     // Runtime.
-    AnimationEvaluationConstant m_Context;
+    AnimatorEvaluationContext m_Context;
     bool m_Visible = false;
     uint32_t m_StateFlags = 0;
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
-    bool m_Initialized = false;
     vuzezuz::PoseOutputSet* m_Output = nullptr;
-    vuzezuz::AvatarFrameInput m_FrameInput;
     AnimatorGenericBindings* m_Bindings = nullptr;
     JobGroupFence m_JobFence;
     Vector3f m_DeltaPosition;
@@ -278,22 +314,13 @@ private:
     float m_PlaybackTime = 0.0f;
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
     std::vector<AnimationClip*> m_Clips;
+    // The assets whose user lists hold this Animator, by instance ID.
+    std::vector<int32_t> m_LinkedAssets;
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     AnimationPlayable* m_BoundPlayable = nullptr;
     bool m_WritePending = false;
-    const vuzezuz::AvatarConstant* m_AvatarConstant = nullptr;
-    // The avatar data set: the constant in use (the Animator's own default one
-    // without an avatar) and the records kept beside it.
+    AvatarDataSet m_AvatarData;
     vuzezuz::memory::VuzezuzAllocator m_AvatarAllocator{kMemAnimation};
-    const vuzezuz::AvatarConstant* m_AvatarInUse = nullptr;
-    vuzezuz::AvatarConstant* m_DefaultAvatar = nullptr;
-    vuzezuz::AvatarMotionState* m_MotionState = nullptr;
-    vuzezuz::AvatarFrameOutput* m_FrameOutput = nullptr;
-    vuzezuz::AvatarScratch* m_Scratch = nullptr;
-    // The skeleton's transforms a human avatar's pose is written to.
-    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
-    // Without a transform hierarchy: the transforms the skeleton's pose places.
-    ExposedTransformList* m_ExposedTransforms = nullptr;
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     Vector3f m_PivotPosition;

@@ -307,7 +307,10 @@ Quaternionf ReadRotation(const AnimatorTransformChannels& channels, const Parame
     }
     // All four driven to zero: the default rotation rather than no number.
     const float length = std::sqrt(Dot(q, q));
-    return length > 1e-6f ? Normalize(q) : channels.defaultRotation;
+    if (!(length > 1e-6f))
+        return channels.defaultRotation;
+    const float scale = 1.0f / length;
+    return Quaternionf(q.x * scale, q.y * scale, q.z * scale, q.w * scale);
 }
 } // namespace animator_generic_bindings
 

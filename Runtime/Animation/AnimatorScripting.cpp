@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -45,15 +46,33 @@ int32_t Animator_StringToHash(System::String* name)
     return HashOfManagedString(name);
 }
 
+// What a script asking for a parameter is told when the controller refused it (a
+// missing controller or controller playable is not reported).
+void ReportParameterResult(uint32_t result, System::String* name, const Animator& animator)
+{
+    const char* format = nullptr;
+    switch (result)
+    {
+    case 2: format = "Parameter type '%s' does not match."; break;
+    case 4: format = "Parameter '%s' does not exist."; break;
+    case 16: format = "Parameter '%s' is controlled by a curve."; break;
+    default: return;
+    }
+    const std::string text =
+        name != nullptr ? ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(name)) : std::string();
+    WarningString(Format(format, text.c_str()), animator.GetInstanceID());
+}
+
 void Animator_SetTriggerString(RovedEngine::Animator* self, System::String* name)
 {
-    // Results other than done reach nobody.
-    SelfAnimator(self).SetTrigger(uint32_t(HashOfManagedString(name)));
+    Animator& animator = SelfAnimator(self);
+    ReportParameterResult(animator.SetTrigger(uint32_t(HashOfManagedString(name))), name, animator);
 }
 
 void Animator_ResetTriggerString(RovedEngine::Animator* self, System::String* name)
 {
-    SelfAnimator(self).ResetTrigger(uint32_t(HashOfManagedString(name)));
+    Animator& animator = SelfAnimator(self);
+    ReportParameterResult(animator.ResetTrigger(uint32_t(HashOfManagedString(name))), name, animator);
 }
 
 void Animator_CrossFade(RovedEngine::Animator* self, int32_t stateHash, float transitionDuration, int32_t layer,

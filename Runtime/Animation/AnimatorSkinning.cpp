@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimatorSkinning.h"
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/vuzezuz/avatar/Avatar.h"
 #include "Runtime/Animation/vuzezuz/skeleton/Skeleton.h"
 #include "Runtime/Core/Allocator/Memory.h"

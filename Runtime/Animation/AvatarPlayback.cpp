@@ -21,7 +21,7 @@ void AvatarPlayback::SetFrameCapacity(int32_t capacity)
 
 void AvatarPlayback::Clear()
 {
-    for (Frame& frame : m_Frames)
+    for (AvatarPlaybackFrame& frame : m_Frames)
         FreeFrame(frame);
     m_Frames.clear();
     m_Start = m_End = m_Cursor = -1;
@@ -34,11 +34,11 @@ void* AvatarPlayback::CopyBlob()
     return copy;
 }
 
-void AvatarPlayback::FreeFrame(Frame& frame)
+void AvatarPlayback::FreeFrame(AvatarPlaybackFrame& frame)
 {
     m_Allocator.Deallocate(frame.motionState);
     m_Allocator.Deallocate(frame.controllerMemory);
-    frame = Frame{};
+    frame = AvatarPlaybackFrame{};
 }
 
 void AvatarPlayback::RecordFrame(const vuzezuz::AvatarMotionState& motionState,
@@ -49,7 +49,7 @@ void AvatarPlayback::RecordFrame(const vuzezuz::AvatarMotionState& motionState,
         WarningString("Could not record Animator. Frame allocation has failed.");
         return;
     }
-    Frame frame;
+    AvatarPlaybackFrame frame;
     frame.time = m_Start == -1 ? 0.0f : m_Frames[size_t(m_Cursor)].time + step;
     vuzezuz::WriteAvatarMotionStateBlob(motionState, m_Blob);
     frame.motionState = CopyBlob();
@@ -91,7 +91,7 @@ float AvatarPlayback::PlayFrame(float time, const vuzezuz::AvatarMotionState*& m
             break;
     }
     m_Cursor = chosen;
-    const Frame& frame = m_Frames[size_t(chosen)];
+    const AvatarPlaybackFrame& frame = m_Frames[size_t(chosen)];
     motionState = static_cast<const vuzezuz::AvatarMotionState*>(frame.motionState);
     controllerMemory = static_cast<vuzezuz::ControllerMemory*>(frame.controllerMemory);
     if (controllerMemory != nullptr)

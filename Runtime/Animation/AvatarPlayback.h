@@ -18,6 +18,14 @@ struct AvatarMotionState;
 struct ControllerMemory;
 } // namespace vuzezuz
 
+// One recorded frame: both blocks belong to the recorder's allocator.
+struct AvatarPlaybackFrame
+{
+    void* motionState = nullptr;
+    void* controllerMemory = nullptr; // may be null
+    float time = 0.0f;
+};
+
 class AvatarPlayback
 {
 public:
@@ -46,18 +54,12 @@ public:
     int32_t GetCursor() const { return m_Cursor; }
 
 private:
-    struct Frame
-    {
-        void* motionState = nullptr;
-        void* controllerMemory = nullptr;
-        float time = 0.0f;
-    };
     int32_t Next(int32_t index) const { return m_Capacity >= 1 ? (index + 1) % m_Capacity : index + 1; }
     // A copy of the blob in m_Blob as a block of the recorder.
     void* CopyBlob();
-    void FreeFrame(Frame& frame);
+    void FreeFrame(AvatarPlaybackFrame& frame);
 
-    std::vector<Frame> m_Frames;
+    std::vector<AvatarPlaybackFrame> m_Frames;
     int32_t m_Capacity = -1;
     int32_t m_Start = -1;
     int32_t m_End = -1;

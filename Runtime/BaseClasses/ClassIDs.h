@@ -43,6 +43,7 @@ inline constexpr int32_t AudioSource = 82;
 inline constexpr int32_t AudioClip = 83;
 inline constexpr int32_t RenderTexture = 84;
 inline constexpr int32_t Cubemap = 89;
+inline constexpr int32_t Avatar = 90;
 inline constexpr int32_t GUILayer = 92;
 inline constexpr int32_t RuntimeAnimatorController = 93;
 inline constexpr int32_t ScriptMapper = 94;

@@ -190,7 +190,7 @@ void Playable::ReleaseScriptObject()
     m_ScriptObject = nullptr;
 }
 
-ScriptingClassPtr Playable::GetScriptClass() const
+ScriptingClassPtr Playable::GetManagedClass() const
 {
     return m_ScriptObject != nullptr ? ScriptingObjectGetClass(m_ScriptObject) : PlayableScriptingClass();
 }
@@ -354,7 +354,7 @@ void Playable::InvalidateHandle()
 
 ScriptingObjectPtr Playable::CreateScriptPlayableObject(ScriptingClassPtr klass)
 {
-    if (!IsScriptObject(klass))
+    if (!IsManagedClassOf(klass))
         return nullptr;
     ScriptingObjectPtr object = ScriptingObjectNew(klass);
     const PlayableHandle handle = GetHandle();

@@ -93,8 +93,8 @@ public:
     virtual void SetPlayState(int32_t state);
     virtual int32_t GetPlayState() const { return m_PlayState; }
     virtual void ProcessFrame(const FrameData& frame, ScriptingObjectPtr playerData);
-    virtual ScriptingClassPtr GetScriptClass() const;
-    virtual bool IsScriptObject(ScriptingClassPtr klass) const { return klass == GetScriptClass(); }
+    virtual ScriptingClassPtr GetManagedClass() const;
+    virtual bool IsManagedClassOf(ScriptingClassPtr klass) const { return klass == GetManagedClass(); }
     virtual void ReleaseScriptObject();
     virtual bool ConnectInput(Playable* playable, int32_t index);
     virtual bool ConnectOutput(Playable* playable, int32_t index);

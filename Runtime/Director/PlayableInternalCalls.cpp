@@ -147,7 +147,7 @@ System::Object* CastTo(System::Type* type, intptr_t node, int32_t version)
     if (handleNode->version != version)
         return nullptr;
     ScriptingClassPtr klass = ScriptingClassFromType(reinterpret_cast<ScriptingTypePtr>(type));
-    if (!handleNode->playable->IsScriptObject(klass))
+    if (!handleNode->playable->IsManagedClassOf(klass))
         RaiseInvalidCastException("Invalid cast between unrelated Playable types");
     return reinterpret_cast<System::Object*>(handleNode->playable->CreateScriptPlayableObject(klass));
 }

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipCompiler.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerMemory.h"
 #include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
 #include "Runtime/Animation/vuzezuz/motion/RootMotion.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -33,6 +35,7 @@ const char* const kUsage =
     "usage: roved-anim clip <file> [--times T1,T2,...] [--motion] [--sample HZ] [--write-constant out.bin]\n"
     "       roved-anim hash <curve name>...\n"
     "       roved-anim controller <file> --clips <file> [--frames N] [--events \"F kind name [value]; ...\"]\n"
+    "                  [--memory]\n"
     "clip: compiles the clip in <file> and prints its storages (streamed, sampled and constant curves,\n"
     "      key frames, bytes) and, for each time (seconds of playback; default 0), every curve's value.\n"
     "  --times T,...           playback times; a looping clip wraps them into the clip\n"
@@ -53,6 +56,8 @@ const char* const kUsage =
     "  --frames N              frames to run (default 180)\n"
     "  --events \"...\"          before frame F: F trigger NAME, F reset NAME, F float NAME V, F int NAME V,\n"
     "                          F bool NAME 0|1, F goto STATE [fade seconds]; separated by ';'\n"
+    "  --memory                after the last frame, the controller's memory: every field by its stored\n"
+    "                          name (state machines, layer weights, parameter values)\n"
     "  The controller text: see Runtime/Animation/Controller/ControllerDescription.h, e.g.\n"
     "    parameter trigger Spin\n"
     "    state Bob clip Bob default\n"
@@ -286,6 +291,7 @@ int RunController(int argc, char** argv)
     const char* clipsPath = nullptr;
     float frames = 180.0f;
     std::vector<FrameEvent> events;
+    bool printMemory = false;
     for (int i = 2; i < argc; ++i)
     {
         const std::string argument = argv[i];
@@ -297,6 +303,8 @@ int RunController(int argc, char** argv)
             if (!ParseClipFloat(argv[++i], frames) || frames < 0.0f || frames > 1e7f)
                 return Fail("--frames takes a count");
         }
+        else if (argument == "--memory")
+            printMemory = true;
         else if (argument == "--events" && hasValue)
         {
             const std::string error = ParseEvents(argv[++i], events);
@@ -340,6 +348,8 @@ int RunController(int argc, char** argv)
             run.Frame(frame, 1.0 / 60.0);
             std::printf("%s\n", run.Describe(frame).c_str());
         }
+        if (status == 0 && printMemory && run.Playable().GetMemory() != nullptr)
+            std::printf("%s\n", PrintControllerMemoryFields(*run.Playable().GetMemory()).c_str());
     }
     DeleteObject(controller);
     return status;

@@ -66,7 +66,7 @@ ClipObjects::~ClipObjects()
 ControllerRun::ControllerRun(DescribedAnimatorController& controller) : m_Controller(controller)
 {
     std::vector<AnimationClip*> clips;
-    controller.GetAnimationClips(clips);
+    controller.GetClipReferences(clips);
     // One float value per curve name, in order of first appearance.
     for (AnimationClip* clip : clips)
     {

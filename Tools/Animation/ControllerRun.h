@@ -54,7 +54,7 @@ private:
     std::vector<std::vector<int16_t>> m_FloatCurves;
     std::vector<vuzezuz::ClipCurveBindings> m_Curves;
     std::vector<AnimationClipBinding> m_Bindings;
-    AnimationEvaluationConstant m_Constant;
+    AnimatorEvaluationContext m_Constant;
     vuzezuz::AvatarFrameInput m_AvatarInput;
     vuzezuz::PoseOutputSet* m_Output = nullptr;
 };

@@ -15,12 +15,17 @@ namespace
 {
 using namespace vuzezuz;
 
-class AlwaysValid : public StateMachineMessageSender
+class AlwaysValid : public IStateMachineBehaviourSender
 {
 public:
-    bool IsControllerValid() const override { return true; }
+    bool IsValid() const override { return true; }
     bool HasBehaviours() const override { return false; }
+    const std::vector<int32_t>& GetBehaviours() const override { return m_None; }
+    const StateMachineBehaviourLookup* GetBehaviourLookup() const override { return nullptr; }
     void SendSubStateMachineMessage(uint32_t, int32_t, int32_t) override {}
+
+private:
+    std::vector<int32_t> m_None;
 };
 
 void StartOnce()

@@ -31,7 +31,7 @@ template <class T> T* NewGraphPlayable()
 } // namespace
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
-    : AnimationPlayable(Playable::kLockInputs | Playable::kLockInputWeights)
+    : AnimationPlayable(Playable::kLockInputs | Playable::kLockInputWeights, kType)
 {
 }
 
@@ -86,7 +86,7 @@ void AnimatorControllerPlayable::RefreshClips()
 {
     m_Clips.clear();
     if (m_Controller != nullptr)
-        m_Controller->GetAnimationClips(m_Clips);
+        m_Controller->GetClipReferences(m_Clips);
     m_ClipConstants.resize(m_Clips.size());
     for (size_t i = 0; i < m_Clips.size(); ++i)
         m_ClipConstants[i] = m_Clips[i] != nullptr ? m_Clips[i]->GetClipConstant() : nullptr;
@@ -224,6 +224,7 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
         input.deltaTime = deltaTime;
         input.clips = StateMachineClipList{m_Clips.data(),
                                            BlendClipList{m_ClipConstants.data(), uint32_t(m_ClipConstants.size())}};
+        input.clipOverrides = m_Controller->GetClipOverrides();
         input.speed = m_GotoTable->speed;
         input.values = m_Memory->m_Values.Get();
         input.firstEvaluation = m_Memory->m_FirstEval;
@@ -294,7 +295,7 @@ void AnimatorControllerPlayable::Release()
     AnimationPlayable::Release();
 }
 
-void AnimatorControllerPlayable::Evaluate(const AnimationEvaluationConstant& constant,
+void AnimatorControllerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
                                           const AnimationFrameInput& input, AnimationOutput& output)
 {
     EvaluateAnimationInputs(*this, constant, input, output);
@@ -427,6 +428,19 @@ int32_t MethodEntryOf(int32_t messageId)
 }
 } // namespace controller_behaviours
 
+void AnimatorControllerPlayable::CollectControllers(std::vector<AnimatorControllerPlayable*>& controllers)
+{
+    controllers.push_back(this);
+    AnimationPlayable::CollectControllers(controllers);
+}
+
+void AnimatorControllerPlayable::RegisterUsers(Object& user)
+{
+    if (m_Controller != nullptr)
+        m_Controller->GetUsers().Link(user);
+    AnimationPlayable::RegisterUsers(user);
+}
+
 void AnimatorControllerPlayable::BindBehaviours(Object& context)
 {
     using namespace controller_behaviours;
@@ -476,19 +490,24 @@ void AnimatorControllerPlayable::ReleaseBehaviours()
 
 bool AnimatorControllerPlayable::SendStateMessage(const AnimatorStateInfo& info, int32_t layer, int32_t messageId)
 {
-    return SendMessageToBehaviours(info.fullPathHash, layer, messageId, &info);
+    return SendStateMachineMessage(info.fullPathHash, layer, messageId, &info);
 }
 
 void AnimatorControllerPlayable::SendSubStateMachineMessage(uint32_t fullPathHash, int32_t layer, int32_t messageId)
 {
-    SendMessageToBehaviours(fullPathHash, layer, messageId, nullptr);
+    SendStateMachineMessage(fullPathHash, layer, messageId, nullptr);
 }
 
-bool AnimatorControllerPlayable::SendMessageToBehaviours(uint32_t hash, int32_t layer, int32_t messageId,
+const StateMachineBehaviourLookup* AnimatorControllerPlayable::GetBehaviourLookup() const
+{
+    return m_Controller != nullptr ? m_Controller->GetBehaviourLookup() : nullptr;
+}
+
+bool AnimatorControllerPlayable::SendStateMachineMessage(uint32_t hash, int32_t layer, int32_t messageId,
                                                          const AnimatorStateInfo* info)
 {
     using namespace controller_behaviours;
-    const StateMachineBehaviourLookup* lookup = m_Controller != nullptr ? m_Controller->GetBehaviourLookup() : nullptr;
+    const StateMachineBehaviourLookup* lookup = GetBehaviourLookup();
     const StateMachineBehaviourLookup::Entry* entry = lookup != nullptr ? lookup->Find(hash, layer) : nullptr;
     if (entry == nullptr)
         return false;
@@ -498,9 +517,10 @@ bool AnimatorControllerPlayable::SendMessageToBehaviours(uint32_t hash, int32_t 
         if (!IsValid())
             break;
         const uint32_t index = lookup->indices[i];
-        if (index >= m_Behaviours.size())
+        const std::vector<int32_t>& behaviours = GetBehaviours();
+        if (index >= behaviours.size())
             continue;
-        Object* object = GetInstanceIDMap().Find(m_Behaviours[index]);
+        Object* object = GetInstanceIDMap().Find(behaviours[index]);
         auto* behaviour = object != nullptr && object->IsMonoBehaviour() ? static_cast<MonoBehaviour*>(object) : nullptr;
         if (behaviour == nullptr || !behaviour->HasInstance() || !behaviour->GetEnabled())
             continue;

@@ -25,9 +25,10 @@ struct AnimatorStateInfo
 // and workspace, a fixed sub-graph (a layer mixer over, per layer, a top mixer of
 // current side, next side and frozen pose) that the state machines drive each
 // frame, parameters by id and state jumps.
-class AnimatorControllerPlayable : public AnimationPlayable, private StateMachineMessageSender
+class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
 {
 public:
+    static constexpr AnimationPlayableType kType = AnimationPlayableType::kController;
     AnimatorControllerPlayable();
     ~AnimatorControllerPlayable() override;
 
@@ -37,15 +38,18 @@ public:
     void PrepareFrame(const FrameData& frame) override;
     void SetPlayState(int32_t state) override;
     void Release() override;
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput) override;
     void Unbind() override;
+    void CollectControllers(std::vector<AnimatorControllerPlayable*>& controllers) override;
+    void RegisterUsers(Object& user) override;
     void BindBehaviours(Object& context) override;
     void ReleaseBehaviours() override;
 
-    bool IsValid() const { return m_Memory != nullptr; }
+    // A controller memory exists.
+    bool IsValid() const override { return m_Memory != nullptr; }
     // Advances the state machines by the frame's delta (once per frame id).
     void Update(const FrameData& frame, bool force);
     void EvaluateStateMachines(float deltaTime);
@@ -75,7 +79,9 @@ public:
     // ---- StateMachineBehaviour messages ----
     bool HasBehaviours() const override { return !m_Behaviours.empty(); }
     // The behaviours of this instance (copies, or the controller's shared ones).
-    const std::vector<int32_t>& GetBehaviours() const { return m_Behaviours; }
+    const std::vector<int32_t>& GetBehaviours() const override { return m_Behaviours; }
+    // The controller's lookup of the behaviours of each state (null without one).
+    const StateMachineBehaviourLookup* GetBehaviourLookup() const override;
     // The messages of the mask (bits of StateMessageMask) the last evaluation left
     // due, for every layer or one; true when some call completed. A callback that
     // invalidates the controller ends the sending.
@@ -100,8 +106,7 @@ public:
     AnimationLayerMixerPlayable* GetLayerMixer() const;
 
 private:
-    bool IsControllerValid() const override { return IsValid(); }
-    bool SendMessageToBehaviours(uint32_t hash, int32_t layer, int32_t messageId, const AnimatorStateInfo* info);
+    bool SendStateMachineMessage(uint32_t hash, int32_t layer, int32_t messageId, const AnimatorStateInfo* info);
     bool SendDueSideMessages(int32_t mask, int32_t layer, int32_t sideMask, int32_t stateIndex);
 
     void Rebuild();

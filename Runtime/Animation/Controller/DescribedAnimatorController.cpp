@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -35,6 +37,7 @@ void DescribedAnimatorController::Invalidate()
     if (m_Built != nullptr)
         m_Replaced = std::move(m_Built);
     m_BuildFailed = false;
+    GetUsers().Notify(kOnDidModifyAnimatorController);
 }
 
 void DescribedAnimatorController::SetDescription(const std::string& text)
@@ -68,7 +71,12 @@ const StateMachineBehaviourLookup* DescribedAnimatorController::GetBehaviourLook
     return m_Built != nullptr ? &m_BehaviourLookup : nullptr;
 }
 
-void DescribedAnimatorController::GetAnimationClips(std::vector<AnimationClip*>& clips)
+const AnimationClipOverrides* DescribedAnimatorController::GetClipOverrides()
+{
+    return m_ClipOverrides.empty() ? nullptr : &m_ClipOverrides;
+}
+
+void DescribedAnimatorController::GetClipReferences(std::vector<AnimationClip*>& clips)
 {
     for (const PPtr<AnimationClip>& clip : m_AnimationClips)
         clips.push_back(clip.Get());

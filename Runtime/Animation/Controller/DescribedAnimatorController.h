@@ -22,13 +22,16 @@ public:
     void AwakeAfterLoad(int32_t awakeMode) override;
 
     const vuzezuz::ControllerConstant* GetControllerConstant(bool build) override;
-    void GetAnimationClips(std::vector<AnimationClip*>& clips) override;
+    void GetClipReferences(std::vector<AnimationClip*>& clips) override;
     const std::vector<int32_t>& GetBehaviourIDs() override;
     const StateMachineBehaviourLookup* GetBehaviourLookup() override;
+    const AnimationClipOverrides* GetClipOverrides() override;
 
     void SetDescription(const std::string& text);
     const std::string& GetDescription() const { return m_Description; }
     void SetAnimationClips(const std::vector<PPtr<AnimationClip>>& clips);
+    // Clips played in place of some of the controller's own (none: empty).
+    void SetClipOverrides(const AnimationClipOverrides& overrides) { m_ClipOverrides = overrides; }
     // The StateMachineBehaviours the description's "behaviour" lines attach by index.
     void SetStateMachineBehaviours(const std::vector<PPtr<Object>>& behaviours);
     // The state and layer names of the built constant (empty before a build).
@@ -40,6 +43,7 @@ private:
     std::string m_Description;
     std::vector<PPtr<AnimationClip>> m_AnimationClips;
     std::vector<PPtr<Object>> m_StateMachineBehaviours;
+    AnimationClipOverrides m_ClipOverrides;
     std::vector<int32_t> m_BehaviourIDs;
     StateMachineBehaviourLookup m_BehaviourLookup;
     std::unique_ptr<DescribedController> m_Built;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/Animation/AnimationAssetUsers.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +35,15 @@ struct StateMachineBehaviourLookup
     void Build(std::vector<Entry> attachments);
 };
 
+// A clip a controller plays wherever its state machines name another one: the
+// original by instance ID; an override that does not resolve leaves the original.
+struct AnimationClipOverride
+{
+    int32_t originalClipID = 0;
+    PPtr<AnimationClip> overrideClip;
+};
+using AnimationClipOverrides = std::vector<AnimationClipOverride>;
+
 // What an animator plays: a controller constant of layers, state machines and
 // parameters, and the clips its blend trees address by index.
 class RuntimeAnimatorController : public NamedObject
@@ -48,8 +59,16 @@ public:
     // The bindings of the controller's clips to animated values, or null.
     virtual const vuzezuz::AnimationSetBindings* GetAnimationSet() { return nullptr; }
     // The controller's clips, by the blend trees' clip index (entries may be null).
-    virtual void GetAnimationClips(std::vector<AnimationClip*>& clips) = 0;
+    virtual void GetClipReferences(std::vector<AnimationClip*>& clips) = 0;
+    // The clips played in place of others, or null.
+    virtual const AnimationClipOverrides* GetClipOverrides() { return nullptr; }
     // The controller's StateMachineBehaviours (instance IDs) and which states carry them.
     virtual const std::vector<int32_t>& GetBehaviourIDs();
     virtual const StateMachineBehaviourLookup* GetBehaviourLookup() { return nullptr; }
+
+    // The Animators playing the controller: they hear "OnDidModifyAnimatorController".
+    AnimationAssetUsers& GetUsers() { return m_Users; }
+
+private:
+    AnimationAssetUsers m_Users;
 };

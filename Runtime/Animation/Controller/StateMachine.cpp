@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Controller/StateMachine.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ struct Evaluation
     uint32_t MotionSets() const { return memory.m_MotionSetAutoWeightArray.count; }
     AnimationMixerPlayable* Top(uint32_t k) const { return output.topMixers != nullptr ? output.topMixers[k] : nullptr; }
     AnimationMixerPlayable* Mixer(uint32_t k, Side side) const { return StateMixer(Top(k), side); }
-    bool SenderInvalid() const { return input.sender != nullptr && !input.sender->IsControllerValid(); }
+    bool SenderInvalid() const { return input.sender != nullptr && !input.sender->IsValid(); }
     const StateConstant* State(int32_t index) const
     {
         if (index < 0 || uint32_t(index) >= constant.states.count)
@@ -239,6 +240,22 @@ ListResult EvaluateTransitionList(Evaluation& e, const RelativePointerArray<Tran
 // ---- States ----
 
 // Binds the clips of the side's state to its state mixers.
+// The clip played for the controller's own: the first override of it that
+// resolves, else the clip itself.
+AnimationClip* OverriddenClip(const AnimationClipOverrides* overrides, AnimationClip& clip)
+{
+    if (overrides == nullptr)
+        return &clip;
+    for (const AnimationClipOverride& pair : *overrides)
+    {
+        if (pair.originalClipID != clip.GetInstanceID())
+            continue;
+        if (AnimationClip* replacement = pair.overrideClip)
+            return replacement;
+    }
+    return &clip;
+}
+
 void BindStateClips(Evaluation& e, Side side)
 {
     const StateConstant* state = e.State(side == kCurrentSide ? e.memory.m_CurrentStateIndex : e.memory.m_NextStateIndex);
@@ -257,7 +274,7 @@ void BindStateClips(Evaluation& e, Side side)
             const uint32_t clipIndex = node->clipIndex;
             AnimationClip* clip = clipIndex < e.input.clips.constants.count ? e.input.clips.clips[clipIndex] : nullptr;
             if (playable != nullptr && clip != nullptr)
-                playable->SetClip(clip);
+                playable->SetClip(OverriddenClip(e.input.clipOverrides, *clip));
         }
         for (; next < ClipInputCount(*mixer); ++next)
             if (AnimationClipPlayable* playable = ClipAt(*mixer, next))
@@ -800,6 +817,34 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
 
 // ---- Workspace ----
 
+void CreateBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, uint32_t motionSets, uint32_t leafRecords,
+                                 uint32_t scratchSize, memory::Allocator& allocator)
+{
+    workspace.motionSetCount = motionSets;
+    workspace.sources = memory::NewArray<BlendTreeSources*>(allocator, motionSets);
+    workspace.results = memory::NewArray<BlendTreeResult*>(allocator, motionSets);
+    workspace.scratches = memory::NewArray<BlendTreeScratch*>(allocator, motionSets);
+    for (uint32_t k = 0; k < motionSets; ++k)
+    {
+        workspace.sources[k] = CreateBlendTreeSources(allocator);
+        workspace.results[k] = CreateBlendTreeResult(leafRecords, allocator);
+        workspace.scratches[k] = CreateBlendTreeScratch(scratchSize, allocator);
+    }
+}
+
+void DestroyBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, memory::Allocator& allocator)
+{
+    for (uint32_t k = 0; k < workspace.motionSetCount; ++k)
+    {
+        DestroyBlendTreeSources(workspace.sources[k], allocator);
+        DestroyBlendTreeResult(workspace.results[k], allocator);
+        DestroyBlendTreeScratch(workspace.scratches[k], allocator);
+    }
+    allocator.Deallocate(workspace.sources);
+    allocator.Deallocate(workspace.results);
+    allocator.Deallocate(workspace.scratches);
+}
+
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator)
 {
     ControllerWorkspace* workspace = memory::NewRecord<ControllerWorkspace>(allocator);
@@ -824,17 +869,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
                 nodes = std::max(nodes, tree->nodeCount);
             }
         StateMachineWorkspace* smWorkspace = memory::NewRecord<StateMachineWorkspace>(allocator);
-        const uint32_t sets = stateMachine.motionSetCount;
-        smWorkspace->motionSetCount = sets;
-        smWorkspace->sources = memory::NewArray<BlendTreeSources*>(allocator, sets);
-        smWorkspace->results = memory::NewArray<BlendTreeResult*>(allocator, sets);
-        smWorkspace->scratches = memory::NewArray<BlendTreeScratch*>(allocator, sets);
-        for (uint32_t k = 0; k < sets; ++k)
-        {
-            smWorkspace->sources[k] = CreateBlendTreeSources(allocator);
-            smWorkspace->results[k] = CreateBlendTreeResult(records, allocator);
-            smWorkspace->scratches[k] = CreateBlendTreeScratch(scratch, allocator);
-        }
+        CreateBlendTreeWorkspaceSet(*smWorkspace, stateMachine.motionSetCount, records, scratch, allocator);
         smWorkspace->largestNodeCount = nodes;
         workspace->stateMachines[i] = smWorkspace;
         workspace->outputs[i] = memory::NewRecord<StateMachineOutput>(allocator);
@@ -852,15 +887,7 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
     {
         allocator.Deallocate(workspace->outputs[i]);
         StateMachineWorkspace* smWorkspace = workspace->stateMachines[i];
-        for (uint32_t k = 0; k < smWorkspace->motionSetCount; ++k)
-        {
-            DestroyBlendTreeSources(smWorkspace->sources[k], allocator);
-            DestroyBlendTreeResult(smWorkspace->results[k], allocator);
-            DestroyBlendTreeScratch(smWorkspace->scratches[k], allocator);
-        }
-        allocator.Deallocate(smWorkspace->sources);
-        allocator.Deallocate(smWorkspace->results);
-        allocator.Deallocate(smWorkspace->scratches);
+        DestroyBlendTreeWorkspaceSet(*smWorkspace, allocator);
         allocator.Deallocate(smWorkspace);
     }
     allocator.Deallocate(workspace->motionSetWeights);

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/vuzezuz/controller/ControllerMemory.h"
 
 #include <cstdint>
+#include <vector>
 
 // The state machines of a controller: each frame one evaluation per state
 // machine advances the playing states, starts and ends transitions, follows the
@@ -14,17 +15,24 @@
 
 class AnimationClip;
 class AnimationMixerPlayable;
+struct AnimationClipOverride;
 
-// The StateMachineBehaviour messages a state machine sends through its controller.
-class StateMachineMessageSender
+struct StateMachineBehaviourLookup;
+
+// What a state machine knows of the controller it sends StateMachineBehaviour
+// messages through: whether the controller is still valid (a callback may have
+// changed it), its behaviours and which states carry them.
+class IStateMachineBehaviourSender
 {
 public:
-    virtual bool IsControllerValid() const = 0;
+    virtual bool IsValid() const = 0;
     virtual bool HasBehaviours() const = 0;
+    virtual const std::vector<int32_t>& GetBehaviours() const = 0;
+    virtual const StateMachineBehaviourLookup* GetBehaviourLookup() const = 0;
     virtual void SendSubStateMachineMessage(uint32_t fullPathHash, int32_t layer, int32_t messageId) = 0;
 
 protected:
-    ~StateMachineMessageSender() = default;
+    ~IStateMachineBehaviourSender() = default;
 };
 
 constexpr int32_t kMessageStateMachineEnter = 32;
@@ -42,12 +50,13 @@ struct StateMachineInput
 {
     float deltaTime = 0.0f;
     StateMachineClipList clips;
+    const std::vector<AnimationClipOverride>* clipOverrides = nullptr;
     float speed = 1.0f;
     vuzezuz::ParameterValueArray* values = nullptr;
     const float* motionSetWeights = nullptr;
     vuzezuz::GotoRequest* gotoRequest = nullptr;
     int32_t firstEvaluation = 0;
-    StateMachineMessageSender* sender = nullptr;
+    IStateMachineBehaviourSender* sender = nullptr;
     int32_t ownerLayer = 0;
 };
 
@@ -81,6 +90,11 @@ struct ControllerWorkspace
     float* motionSetWeights = nullptr;
 };
 
+// Per motion set of a state machine, the blend tree's sources, result (room for
+// leafRecords leaves) and scratch.
+void CreateBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, uint32_t motionSets, uint32_t leafRecords,
+                                 uint32_t scratchSize, vuzezuz::memory::Allocator& allocator);
+void DestroyBlendTreeWorkspaceSet(StateMachineWorkspace& workspace, vuzezuz::memory::Allocator& allocator);
 ControllerWorkspace* CreateControllerWorkspace(const vuzezuz::ControllerConstant& constant,
                                                vuzezuz::memory::Allocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, vuzezuz::memory::Allocator& allocator);

@@ -128,7 +128,7 @@ void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)
     AnimationPlayable::CollectClips(clips);
 }
 
-void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
+void AnimationClipPlayable::Bind(const AnimatorEvaluationContext& constant)
 {
     const ClipConstant* current = m_Clip != nullptr ? m_Clip->GetClipConstant() : nullptr;
     const uint32_t version = m_Clip != nullptr ? m_Clip->GetClipConstantVersion() : 0;
@@ -157,7 +157,7 @@ void AnimationClipPlayable::Bind(const AnimationEvaluationConstant& constant)
     m_Bound = true;
 }
 
-void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                                      AnimationOutput& output)
 {
     PoseOutputSet& set = *output.set;
@@ -182,7 +182,8 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
     const float n = length != 0.0f ? m_Time / length : 0.0f;
     const float np = length != 0.0f ? m_PreviousTime / length : 0.0f;
     float whole = 0.0f;
-    const ClipTime clipTime = ClipTimeAt(n, n < 0.0f, whole);
+    float loopFraction = 0.0f;
+    const ClipTime clipTime = ClipTimeAt(n, n < 0.0f, whole, &loopFraction);
     ClipInput clipInput;
     clipInput.currentNormalized = n;
     clipInput.previousNormalized = np;
@@ -203,6 +204,17 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
     const uint8_t defaultMark = m_KeepUnanimated ? 0 : 1;
     const ParameterValueArray& readDefaults = defaults != nullptr ? *defaults : *set.values;
     ReadClipValues(readDefaults, m_Constant, *m_Buffer, *m_Binding, 4, *set.values, *set.mask, defaultMark);
+    // An additive result, and a looping clip whose end is blended onto its start,
+    // need the clip's values at its start, its stop and its reference pose.
+    const bool loopPose = clip.cyclic != 0 && clip.loopPoseBlend != 0;
+    memory::VuzezuzAllocator temp(kMemTempAlloc);
+    ParameterValueArray* boundary[3] = {};
+    if (input.additive || loopPose)
+    {
+        for (ParameterValueArray*& values : boundary)
+            values = CreateParameterValueArray(constant.valueTable, temp);
+        ReadClipBoundaryValues(clip, *m_Binding, *set.mask, *boundary[0], *boundary[1], *boundary[2]);
+    }
     if (human)
         EvaluateHumanPose(clip, clipInput, input.additive, set);
     if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
@@ -218,6 +230,12 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
             motion.angularVelocity = motion.angularVelocity * motion.deltaTime;
         }
     }
+    if (input.additive)
+        SubtractReferenceValues(*boundary[2], *set.values, *set.mask);
+    if (loopPose)
+        AddWeightedDifference(*boundary[0], *boundary[1], *set.values, *set.mask, loopFraction);
+    for (ParameterValueArray* values : boundary)
+        DestroyParameterValueArray(values, temp);
 }
 
 // The clip's muscles and body motion; an additive result is the difference from
@@ -243,11 +261,13 @@ void AnimationClipPlayable::EvaluateHumanPose(const ClipConstant& clip, const Cl
         *set.humanPoseB = pose;
 }
 
-ClipTime AnimationClipPlayable::ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const
+ClipTime AnimationClipPlayable::ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart,
+                                          float* loopFraction) const
 {
     const ClipConstant& clip = *m_Constant;
     float normalized = 0.0f;
-    return ComputeClipTime(clip.cyclic != 0, normalized, wholePart, timeNegative, normalizedTime,
+    float& fraction = loopFraction != nullptr ? *loopFraction : normalized;
+    return ComputeClipTime(clip.cyclic != 0, fraction, wholePart, timeNegative, normalizedTime,
                            clip.startTime, clip.stopTime, clip.cycleOffset + m_CycleOffset, m_Speed);
 }
 
@@ -347,7 +367,7 @@ void AnimationLayerMixerPlayable::CollectEvents(std::vector<EventWindow>& events
     }
 }
 
-void AnimationLayerMixerPlayable::Bind(const AnimationEvaluationConstant& constant)
+void AnimationLayerMixerPlayable::Bind(const AnimatorEvaluationContext& constant)
 {
     if (m_Bound)
         return;
@@ -374,7 +394,7 @@ AnimationFrameInput AnimationLayerMixerPlayable::LayerInput(const AnimationFrame
     return layerInput;
 }
 
-void AnimationLayerMixerPlayable::Evaluate(const AnimationEvaluationConstant& constant,
+void AnimationLayerMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
                                            const AnimationFrameInput& input, AnimationOutput& output)
 {
     PoseOutputSet& set = *output.set;

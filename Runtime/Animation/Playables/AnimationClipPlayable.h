@@ -54,8 +54,8 @@ public:
     void SetTime(double time) override;
     double GetTime() const override { return m_Time; }
     void Release() override;
-    void Bind(const AnimationEvaluationConstant& constant) override;
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Bind(const AnimatorEvaluationContext& constant) override;
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
@@ -99,7 +99,9 @@ private:
     static constexpr int kParkedClips = 4;
 
     void FreeBoundClip(BoundClip& bound);
-    vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart) const;
+    // loopFraction, when given, receives the normalized place in the loop.
+    vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart,
+                                 float* loopFraction = nullptr) const;
     void EvaluateHumanPose(const vuzezuz::ClipConstant& clip, const vuzezuz::ClipInput& clipInput, bool additive,
                            vuzezuz::PoseOutputSet& set);
     float TransitionEnd(float length) const;
@@ -149,8 +151,8 @@ public:
     ~AnimationLayerMixerPlayable() override;
     void Release() override;
     bool ConnectInput(Playable* playable, int32_t index) override;
-    void Bind(const AnimationEvaluationConstant& constant) override;
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Bind(const AnimatorEvaluationContext& constant) override;
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     LayerSettings& GetLayerSettings(int32_t index) { return m_Settings[size_t(index)]; }
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;

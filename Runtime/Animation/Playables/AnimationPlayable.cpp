@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
+#include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/vuzezuz/human/HumanPoseBlend.h"
 #include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
 
@@ -13,7 +14,7 @@ bool HoldsPlayable(const Playable* playable)
 namespace
 {
 
-MotionBlendScope ScopeOf(const AnimationEvaluationConstant& constant, const HumanPoseMask& mask)
+MotionBlendScope ScopeOf(const AnimatorEvaluationContext& constant, const HumanPoseMask& mask)
 {
     return MotionBlendScope{constant.rootMotion, constant.humanoid, mask};
 }
@@ -34,7 +35,7 @@ AnimationPlayable::AnimationPlayable(uint32_t locks, AnimationPlayableType type)
     SetLocks(locks);
 }
 
-void AnimationPlayable::Bind(const AnimationEvaluationConstant&)
+void AnimationPlayable::Bind(const AnimatorEvaluationContext&)
 {
     m_Bound = true;
 }
@@ -66,6 +67,43 @@ void AnimationPlayable::Unbind()
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* input = FindAnimationInput(*this, i))
             input->Unbind();
+}
+
+void AnimationPlayable::CollectControllers(std::vector<AnimatorControllerPlayable*>& controllers)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->CollectControllers(controllers);
+}
+
+void AnimationPlayable::RegisterUsers(Object& user)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* input = FindAnimationInput(*this, i))
+            input->RegisterUsers(user);
+}
+
+ScriptingClassPtr AnimationPlayable::GetManagedClass() const
+{
+    if (GetScriptObject() != nullptr)
+        return Playable::GetManagedClass();
+    const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
+    switch (m_Type)
+    {
+    case AnimationPlayableType::kClip: return classes.animationClipPlayable;
+    case AnimationPlayableType::kMixer: return classes.animationMixerPlayable;
+    case AnimationPlayableType::kLayerMixer: return classes.animationLayerMixerPlayable;
+    case AnimationPlayableType::kController: return classes.animatorControllerPlayable;
+    case AnimationPlayableType::kPose:
+    case AnimationPlayableType::kOther: break;
+    }
+    return classes.animationPlayable;
+}
+
+bool AnimationPlayable::IsManagedClassOf(ScriptingClassPtr klass) const
+{
+    return klass != nullptr &&
+           (klass == GetManagedClass() || klass == GetAnimationScriptingClasses().animationPlayable);
 }
 
 bool AnimationPlayable::HasChanged() const
@@ -105,7 +143,7 @@ bool AnimationPlayable::ConnectInput(Playable* playable, int32_t index)
 
 // ---- Mixer ----
 
-void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+void AnimationMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                                       AnimationOutput& output)
 {
     // At most a handful of inputs: a fixed buffer keeps the evaluation off the heap.
@@ -196,7 +234,7 @@ AnimationPosePlayable::~AnimationPosePlayable()
     DestroyPoseOutputSet(m_Pose, m_Allocator);
 }
 
-void AnimationPosePlayable::Bind(const AnimationEvaluationConstant& constant)
+void AnimationPosePlayable::Bind(const AnimatorEvaluationContext& constant)
 {
     if (m_Pose == nullptr)
         m_Pose = CreatePoseOutputFor(constant, m_Allocator);
@@ -214,7 +252,7 @@ void AnimationPosePlayable::Release()
     AnimationPlayable::Release();
 }
 
-void AnimationPosePlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+void AnimationPosePlayable::Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                                      AnimationOutput& output)
 {
     if (m_Pose == nullptr)
@@ -238,7 +276,7 @@ void AnimationPosePlayable::PrepareEvaluation(const PoseOutputSet* previousLayer
 
 // ---- Graph operations ----
 
-void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, PoseOutputSet& set)
+void ResetOutputMotionAndPoses(const AnimatorEvaluationContext& constant, PoseOutputSet& set)
 {
     if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
         ResetMotionState(*set.motion);
@@ -284,7 +322,7 @@ void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index)
     parent->ClearInputsChanged();
 }
 
-void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationConstant& constant)
+void BindPlayableTree(AnimationPlayable& playable, const AnimatorEvaluationContext& constant)
 {
     playable.Bind(constant);
     for (int32_t i = 0; i < playable.GetInputCount(); ++i)
@@ -300,7 +338,7 @@ void ReleasePlayableTree(AnimationPlayable& playable)
     playable.Release();
 }
 
-void EvaluateAnimationInputs(const Playable& playable, const AnimationEvaluationConstant& constant,
+void EvaluateAnimationInputs(const Playable& playable, const AnimatorEvaluationContext& constant,
                              const AnimationFrameInput& input, AnimationOutput& output)
 {
     for (int32_t i = 0; i < playable.GetInputCount(); ++i)
@@ -308,13 +346,13 @@ void EvaluateAnimationInputs(const Playable& playable, const AnimationEvaluation
             animation->Evaluate(constant, input, output);
 }
 
-void ClearPoseOutput(const AnimationEvaluationConstant& constant, AnimationOutput& output)
+void ClearPoseOutput(const AnimatorEvaluationContext& constant, AnimationOutput& output)
 {
     SetValueMask(*output.set->mask, 0);
     ResetOutputMotionAndPoses(constant, *output.set);
 }
 
-void FinishPoseOutput(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+void FinishPoseOutput(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                       AnimationOutput& output)
 {
     PoseOutputSet& set = *output.set;
@@ -339,7 +377,7 @@ void FinishPoseOutput(const AnimationEvaluationConstant& constant, const Animati
         float4{motion.angularVelocity.x / dt, motion.angularVelocity.y / dt, motion.angularVelocity.z / dt, 0.0f};
 }
 
-PoseOutputSet* CreatePoseOutputFor(const AnimationEvaluationConstant& constant, memory::Allocator& allocator)
+PoseOutputSet* CreatePoseOutputFor(const AnimatorEvaluationContext& constant, memory::Allocator& allocator)
 {
     return CreatePoseOutputSet(constant.valueTable, constant.rootMotion ? 1u : 0u, constant.humanoid,
                                constant.oneHumanPose ? 1u : 0u, allocator);

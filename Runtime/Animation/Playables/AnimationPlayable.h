@@ -14,6 +14,7 @@
 // through playables of other kinds along their first input.
 
 class AnimationClip;
+class AnimatorControllerPlayable;
 class Object;
 struct EventWindow;
 
@@ -35,7 +36,7 @@ enum StateMessageMask : int32_t
 constexpr uint32_t kControllerGraphLocks = 7;
 
 // What every playable of one animator's graph evaluates against.
-struct AnimationEvaluationConstant
+struct AnimatorEvaluationContext
 {
     const vuzezuz::ParameterTable* valueTable = nullptr;
     const vuzezuz::ParameterValueArray* defaultValues = nullptr;
@@ -71,6 +72,7 @@ enum class AnimationPlayableType : uint8_t
     kMixer,
     kLayerMixer,
     kPose,
+    kController,
 };
 
 class AnimationPlayable : public Playable
@@ -80,10 +82,14 @@ public:
     AnimationPlayable* AsAnimationPlayable() override { return this; }
     AnimationPlayableType GetAnimationType() const { return m_Type; }
 
-    virtual void Bind(const AnimationEvaluationConstant& constant);
-    virtual void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    virtual void Bind(const AnimatorEvaluationContext& constant);
+    virtual void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                           AnimationOutput& output) = 0;
     virtual const char* GetTypeName() const { return "AnimationPlayable"; }
+    // The managed class of the playable's kind (a script object's own class when
+    // it has one); every kind is also an "AnimationPlayable".
+    ScriptingClassPtr GetManagedClass() const override;
+    bool IsManagedClassOf(ScriptingClassPtr klass) const override;
     virtual void CollectClips(std::vector<AnimationClip*>& clips);
     // Appends the windows of clip time this frame crossed, each with the weight
     // its clip reaches the output by (this playable's weight w).
@@ -93,6 +99,11 @@ public:
     virtual bool HasChanged() const;
     virtual AnimationClip* GetClip() const { return nullptr; }
     virtual void SetMessageMask(int32_t) {}
+    // The controller playables of the graph, in depth-first order.
+    virtual void CollectControllers(std::vector<AnimatorControllerPlayable*>& controllers);
+    // Links the object (the animator binding the graph) into the user lists of the
+    // assets the graph plays, so that it hears when they change.
+    virtual void RegisterUsers(Object& user);
     // The StateMachineBehaviours of a controller playable, per instance.
     virtual void BindBehaviours(Object& /*context*/) {}
     virtual void ReleaseBehaviours() {}
@@ -118,7 +129,7 @@ class AnimationMixerPlayable : public AnimationPlayable
 public:
     static constexpr AnimationPlayableType kType = AnimationPlayableType::kMixer;
     AnimationMixerPlayable() : AnimationPlayable(0, kType) {}
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
 };
 
@@ -129,9 +140,9 @@ public:
     static constexpr AnimationPlayableType kType = AnimationPlayableType::kPose;
     AnimationPosePlayable() : AnimationPlayable(0, kType) {}
     ~AnimationPosePlayable() override;
-    void Bind(const AnimationEvaluationConstant& constant) override;
+    void Bind(const AnimatorEvaluationContext& constant) override;
     void Release() override;
-    void Evaluate(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     void PrepareEvaluation(const vuzezuz::PoseOutputSet* previousLayerOutput) override;
     void RequestCapture() { m_CaptureRequested = true; }
@@ -167,15 +178,15 @@ AnimationPlayable* FindAnimationInput(const Playable& playable, int32_t index);
 bool ConnectAnimationPlayable(AnimationPlayable* child, AnimationPlayable* parent, int32_t outputPort,
                               int32_t inputIndex);
 void DisconnectAnimationInput(AnimationPlayable* parent, int32_t index);
-void BindPlayableTree(AnimationPlayable& playable, const AnimationEvaluationConstant& constant);
+void BindPlayableTree(AnimationPlayable& playable, const AnimatorEvaluationContext& constant);
 void ReleasePlayableTree(AnimationPlayable& playable);
-void EvaluateAnimationInputs(const Playable& playable, const AnimationEvaluationConstant& constant,
+void EvaluateAnimationInputs(const Playable& playable, const AnimatorEvaluationContext& constant,
                              const AnimationFrameInput& input, AnimationOutput& output);
 // The motion state and human poses back to rest, as far as the constant has them.
-void ResetOutputMotionAndPoses(const AnimationEvaluationConstant& constant, vuzezuz::PoseOutputSet& set);
-void ClearPoseOutput(const AnimationEvaluationConstant& constant, AnimationOutput& output);
-void FinishPoseOutput(const AnimationEvaluationConstant& constant, const AnimationFrameInput& input,
+void ResetOutputMotionAndPoses(const AnimatorEvaluationContext& constant, vuzezuz::PoseOutputSet& set);
+void ClearPoseOutput(const AnimatorEvaluationContext& constant, AnimationOutput& output);
+void FinishPoseOutput(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                       AnimationOutput& output);
 // A pose output set for the constant's values, root motion and human poses.
-vuzezuz::PoseOutputSet* CreatePoseOutputFor(const AnimationEvaluationConstant& constant,
+vuzezuz::PoseOutputSet* CreatePoseOutputFor(const AnimatorEvaluationContext& constant,
                                             vuzezuz::memory::Allocator& allocator);

@@ -13,7 +13,7 @@ class FixedValuesPlayable : public AnimationPlayable
 {
 public:
     explicit FixedValuesPlayable(std::vector<float> values) : AnimationPlayable(0), m_Values(std::move(values)) {}
-    void Evaluate(const AnimationEvaluationConstant&, const AnimationFrameInput&, AnimationOutput& output) override
+    void Evaluate(const AnimatorEvaluationContext&, const AnimationFrameInput&, AnimationOutput& output) override
     {
         for (uint32_t i = 0; i < output.set->values->m_FloatValues.count; ++i)
         {
@@ -42,7 +42,7 @@ struct TwoValues
     ParameterTable* table;
     ParameterValueArray* defaults;
     PoseOutputSet* set;
-    AnimationEvaluationConstant constant;
+    AnimatorEvaluationContext constant;
     AnimationFrameInput input;
 
     TwoValues()

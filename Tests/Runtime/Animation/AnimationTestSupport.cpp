@@ -1,6 +1,8 @@
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
 #include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
 
 #include "Runtime/Animation/vuzezuz/math/Quaternion.h"
 
@@ -229,3 +231,15 @@ std::string BodyAvatar::Path(int32_t node) const
     return parent <= 0 ? kNames[node] : Path(parent) + "/" + kNames[node];
 }
 
+void SetAvatarConstantOf(Animator& animator, const vuzezuz::AvatarConstant* constant)
+{
+    Avatar* avatar = animator.GetAvatar();
+    if (avatar == nullptr)
+    {
+        avatar = static_cast<Avatar*>(
+            Object::CreateByClassID(ClassID::Avatar, 0, kMemBaseObject, kCreateObjectDefault));
+        avatar->SetName("TestAvatar");
+        animator.SetAvatar(avatar);
+    }
+    avatar->SetAvatarConstant(constant);
+}

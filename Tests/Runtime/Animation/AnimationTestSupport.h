@@ -34,6 +34,11 @@ private:
     size_t m_ForeignFrees = 0;
 };
 
+class Animator;
+// Animates the Animator through an Avatar asset holding the constant (made on
+// first use); null leaves the Avatar without one, so the default avatar is used.
+void SetAvatarConstantOf(Animator& animator, const vuzezuz::AvatarConstant* constant);
+
 // The rotation by angle radians about the unit axis (x, y, z).
 vuzezuz::float4 AxisAngle(float x, float y, float z, float angle);
 void ExpectNear4(const vuzezuz::float4& expected, const vuzezuz::float4& actual, float tolerance);

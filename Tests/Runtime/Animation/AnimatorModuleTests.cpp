@@ -100,7 +100,7 @@ protected:
         GameObject& rig = MakeObject("Rig");
         auto& animator = AddComponent<Animator>(rig);
         animator.SetHasTransformHierarchy(transformHierarchy);
-        animator.SetAvatarConstant(m_Avatar);
+        SetAvatarConstantOf(animator, m_Avatar);
         return animator;
     }
 
@@ -127,7 +127,7 @@ TEST_F(AnimatorModuleTest, BonesBindOntoTheAvatarSkeletonOnlyWhenEveryOneIsFound
     LogCapture log;
     const int32_t unknown[] = {12, 99, 77};
     EXPECT_FALSE(BindAnimatorSkeletonBones(real, unknown, 3, nodes));
-    EXPECT_EQ(1u, log.CountContaining("The input bones do not match the skeleton of the Avatar(NULL)."));
+    EXPECT_EQ(1u, log.CountContaining("The input bones do not match the skeleton of the Avatar(TestAvatar)."));
     if (IAnimation* module = GetIAnimation())
     {
         EXPECT_TRUE(module->BindSkeletonBones(real, ids, 2, nodes));

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorScripting.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Playable.h"
@@ -188,7 +190,11 @@ struct StoredAnimatorVersion2
 TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhysicsMeansUpdateModeOne)
 {
     Animator& stored = MakeRig(Animator::kCullUpdateTransforms);
-    AnimationClip* avatar = m_ClipObjects->clips[1]; // any named object stands in for the avatar asset
+    const auto newAvatar = [] {
+        return static_cast<Avatar*>(Object::CreateByClassID(ClassID::Avatar, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    Avatar* avatar = newAvatar();
+    Avatar* otherAvatar = newAvatar();
     stored.SetAvatar(avatar);
     stored.SetUpdateMode(Animator::kUpdateUnscaledTime);
     stored.SetApplyRootMotion(true);
@@ -222,10 +228,13 @@ TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhy
     GenerateTypeTree(stored, tree, 0);
     EXPECT_EQ(3, tree.Root().GetNode().m_Version);
     std::string names;
+    std::string assetTypes;
     for (TypeTreeIterator field = tree.Root().FirstChild(); field; field = field.NextSibling())
     {
         const std::string name = field.GetName();
         names += (names.empty() ? "" : " ") + name;
+        if (name == "m_Avatar" || name == "m_Controller")
+            assetTypes += (assetTypes.empty() ? "" : " ") + std::string(field.GetType());
         const bool aligned = name == "m_LinearVelocityBlending" || name == "m_AllowConstantClipSamplingOptimization";
         if (name != "m_GameObject" && name != "m_Enabled")
         {
@@ -235,6 +244,7 @@ TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhy
     EXPECT_EQ("m_GameObject m_Enabled m_Avatar m_Controller m_CullingMode m_UpdateMode m_ApplyRootMotion "
               "m_LinearVelocityBlending m_HasTransformHierarchy m_AllowConstantClipSamplingOptimization",
               names);
+    EXPECT_EQ("PPtr<Avatar> PPtr<RuntimeAnimatorController>", assetTypes);
     std::vector<uint8_t> swapped = bytes;
     ASSERT_TRUE(SwapObjectBytes(tree, swapped));
     Animator& swappedRead = *newAnimator();
@@ -259,12 +269,12 @@ TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhy
         }
     } remap;
     remap.from = avatar->GetInstanceID();
-    remap.to = m_ClipObjects->clips[0]->GetInstanceID();
+    remap.to = otherAvatar->GetInstanceID();
     PPtrRemapTransfer walk(0, true);
     walk.SetGenerateIDFunctor(&remap);
     stored.TransferRemapPPtrs(walk);
     EXPECT_NE(std::find(remap.visited.begin(), remap.visited.end(), m_Controller->GetInstanceID()), remap.visited.end());
-    EXPECT_EQ(m_ClipObjects->clips[0], stored.GetAvatar());
+    EXPECT_EQ(otherAvatar, stored.GetAvatar());
 
     StoredAnimatorVersion2 old;
     Animator& upgraded = *newAnimator();
@@ -277,6 +287,8 @@ TEST_F(AnimatorTest, TheStoredFieldsRoundTripInEveryTransferKindAndVersionTwoPhy
     stored.SetAvatar(nullptr);
     for (Animator* animator : {&binary, &converted, &swappedRead, &upgraded})
         DeleteObject(animator);
+    for (Avatar* asset : {avatar, otherAvatar})
+        DeleteObject(asset);
 }
 
 TEST(AnimatorModeTest, UpdateModesPickTheirPhasesAndGraphRunnerModes)
@@ -367,6 +379,35 @@ TEST_F(AnimatorTest, DestroyingTheLastVisibleRendererHidesTheAnimatorAndBecoming
     EXPECT_EQ(0u, animator.GetTrackedRendererCount());
 }
 
+TEST_F(AnimatorTest, UnloadingTheScriptsDropsEveryAnimatorsBindingsAndItsNextUpdateBuildsThemAgain)
+{
+    Animator& first = MakeRig();
+    GameObject* firstQuad = m_Quad;
+    Animator& second = MakeRig();
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            second.GetRunner()->Advance(kStep);
+            Frame(first);
+        }
+    };
+    frames(15);
+    ASSERT_NEAR(0.3f, T(*firstQuad).GetLocalPosition().y, 0.01f);
+    ASSERT_TRUE(first.HasBindings() && second.HasBindings());
+
+    // Property bindings through script classes die with the assemblies.
+    RunScriptingClassCacheClearCallbacks();
+    EXPECT_FALSE(first.HasBindings());
+    EXPECT_FALSE(second.HasBindings());
+    RunScriptingClassCacheRebuildCallbacks();
+
+    frames(15);
+    EXPECT_TRUE(first.HasBindings());
+    EXPECT_TRUE(second.HasBindings());
+    EXPECT_NEAR(0.3f, T(*firstQuad).GetLocalPosition().y, 0.01f) << "the rebuilt graph animates the quad again";
+    EXPECT_NEAR(0.3f, QuadY(), 0.01f);
+}
+
 TEST_F(AnimatorTest, AnInactiveAnimatorBindsAtItsFirstUpdateAfterActivationAndRebindingWritesTheDefaultPoseFirst)
 {
     GameObject& rig = MakeInactiveObject("Rig");
@@ -404,6 +445,91 @@ TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
     animator.Stop();
     animator.SetBoundPlayable(nullptr);
     mixer->DestroyTree();
+}
+
+TEST_F(AnimatorTest, AChangedControllerAvatarOrPlayedClipDropsTheBindingsOfTheAnimatorsLinkedToIt)
+{
+    Animator& animator = MakeRig();
+    Frames(animator, 2);
+    ASSERT_TRUE(animator.HasBindings());
+    EXPECT_TRUE(m_Controller->GetUsers().IsLinked(animator));
+    m_Controller->SetDescription(kSampleController);
+    EXPECT_FALSE(animator.HasBindings()) << "a changed controller";
+    Frame(animator);
+    ASSERT_TRUE(animator.HasBindings());
+
+    SetAvatarConstantOf(animator, nullptr);
+    Frame(animator);
+    ASSERT_TRUE(animator.IsInitialized());
+    Avatar& avatar = *animator.GetAvatar();
+    EXPECT_TRUE(avatar.GetUsers().IsLinked(animator));
+    avatar.SetAvatarConstant(nullptr);
+    EXPECT_FALSE(animator.IsInitialized()) << "a changed avatar";
+    Frame(animator);
+
+    // A clip of a graph played from outside: the Animator links the clip itself.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    auto* clip = new AnimationClipPlayable();
+    clip->SetClip(&bob);
+    animator.Play(clip, nullptr);
+    EXPECT_FALSE(m_Controller->GetUsers().IsLinked(animator)) << "the controller is no longer played";
+    Frame(animator);
+    ASSERT_TRUE(animator.HasBindings());
+    EXPECT_TRUE(bob.GetAnimatorUsers().IsLinked(animator));
+    bob.NotifyChanged();
+    EXPECT_FALSE(animator.HasBindings()) << "a changed clip";
+
+    animator.Stop();
+    animator.SetBoundPlayable(nullptr);
+    EXPECT_FALSE(bob.GetAnimatorUsers().IsLinked(animator));
+    EXPECT_FALSE(avatar.GetUsers().IsLinked(animator));
+    clip->DestroyTree();
+}
+
+TEST_F(AnimatorTest, AClipOverridePlaysItsClipWhereverTheControllerNamesTheOriginal)
+{
+    // Bob's state plays Spin: the quad turns and does not rise. The state keeps
+    // the length of the clip it names (Bob's 2 s), so half a second is a quarter
+    // of the state and a quarter turn.
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    AnimationClip* spin = m_ClipObjects->clips[1];
+    m_Controller->SetClipOverrides({AnimationClipOverride{bob->GetInstanceID(), PPtr<AnimationClip>(spin)}});
+    Animator& animator = MakeRig();
+    Frames(animator, 15); // 0.5 s
+    EXPECT_NEAR(0.0f, QuadY(), 1e-4f);
+    EXPECT_NEAR(90.0f, std::fabs(QuadAngle()), 1.0f);
+
+    // An override that does not resolve leaves the original.
+    m_Controller->SetClipOverrides({AnimationClipOverride{bob->GetInstanceID(), PPtr<AnimationClip>()}});
+    m_Controller->SetDescription(kSampleController);
+    Frames(animator, 15);
+    EXPECT_NEAR(0.3f, QuadY(), 0.01f);
+}
+
+TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipsChangeFromItsReferencePose)
+{
+    // "Lift": y rises from 1 to 2 over its second.
+    ClipText lift;
+    lift.name = "Lift";
+    lift.settings.cyclic = true;
+    lift.settings.stopTime = 1.0f;
+    AnimationCurve y;
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe key(t, 1.0f + t);
+        key.inSlope = key.outSlope = 1.0f;
+        y.AddKey(key);
+    }
+    lift.curveNames.push_back("Quad/localPosition.y");
+    lift.curves.push_back(y);
+    std::vector<ClipText> clips = SampleClips();
+    clips.push_back(lift);
+    UseClips(clips, "state Bob clip Bob default\n"
+                    "layer Lift additive weight 1\n"
+                    "state Lift clip Lift default\n");
+    Animator& animator = MakeRig();
+    Frames(animator, 15); // 0.5 s: Bob at 0.3, Lift half a unit above its start
+    EXPECT_NEAR(0.8f, QuadY(), 0.01f);
 }
 
 TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
@@ -496,6 +622,37 @@ TEST_F(AnimatorTest, NamesHashAsStandardCrcAndTriggersWithoutAControllerReturnQu
     bare.Stop();
     bare.SetBoundPlayable(nullptr);
     mixer->DestroyTree();
+}
+
+TEST_F(AnimatorTest, ATriggerAScriptNamesWrongIsReportedWithTheParametersName)
+{
+    UseClips(SampleClips(), std::string(kSampleController) + "parameter float Speed\n");
+    Animator& animator = MakeRig();
+    auto* managed = reinterpret_cast<RovedEngine::Animator*>(GetOrCreateScriptingWrapper(&animator));
+    const struct
+    {
+        const char* name;
+        const char* message; // null: nothing is logged
+    } cases[] = {
+        {"Spin", nullptr},
+        {"Nope", "Parameter 'Nope' does not exist."},
+        {"Speed", "Parameter type 'Speed' does not match."},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool set : {true, false})
+        {
+            LogCapture log;
+            if (set)
+                managed->SetTrigger(ri2var::ToManaged(c.name));
+            else
+                managed->ResetTrigger(ri2var::ToManaged(c.name));
+            if (c.message == nullptr)
+                EXPECT_EQ(0u, log.Count()) << c.name;
+            else
+                EXPECT_EQ(1u, log.CountContaining(c.message)) << c.name << (set ? " set" : " reset");
+        }
+    }
 }
 
 TEST_F(AnimatorTest, CrossFadeAtNegativeInfinityToTheCurrentStateKeepsIt)
@@ -842,8 +999,8 @@ TEST_F(BehaviourAnimatorTest, EachAnimatorGetsItsOwnCopiesExceptOfSharedClassesA
     other->SetController(m_Controller);
     second.AddComponentInternal(other);
 
-    const std::vector<int32_t> a = first.GetOwnedControllerPlayable()->GetBehaviours();
-    const std::vector<int32_t> b = other->GetOwnedControllerPlayable()->GetBehaviours();
+    const std::vector<int32_t> a = first.ForwardToController();
+    const std::vector<int32_t> b = other->ForwardToController();
     ASSERT_EQ(2u, a.size());
     ASSERT_EQ(2u, b.size());
     EXPECT_NE(own.GetInstanceID(), a[0]);
@@ -856,6 +1013,9 @@ TEST_F(BehaviourAnimatorTest, EachAnimatorGetsItsOwnCopiesExceptOfSharedClassesA
     EXPECT_EQ(nullptr, GetInstanceIDMap().Find(a[0]));
     EXPECT_NE(nullptr, GetInstanceIDMap().Find(b[0]));
     EXPECT_NE(nullptr, GetInstanceIDMap().Find(shared.GetInstanceID()));
+    EXPECT_TRUE(first.ForwardToController().empty()) << "released with the bindings";
+    other->SetController(nullptr);
+    EXPECT_TRUE(other->ForwardToController().empty()) << "no controller";
 }
 
 TEST_F(BehaviourAnimatorTest, StatesTellTheirBehavioursOfEnteringExitingAndMovingFrameByFrame)
@@ -959,6 +1119,30 @@ TEST_F(AnimatorTest, TheAnimationClassTableFindsAllFourteenClassesAndClipRecords
           c.animationPlayable, c.animatorControllerPlayable, c.customAnimationPlayable, c.humanBone, c.skeletonBone})
         EXPECT_NE(nullptr, klass);
     EXPECT_FALSE(log.Contains("Unable to find"));
+
+    // Each kind of animation playable answers its own managed class, and is an AnimationPlayable.
+    AnimationClipPlayable clipPlayable;
+    AnimationMixerPlayable mixer;
+    AnimationLayerMixerPlayable layers;
+    AnimationPosePlayable pose;
+    AnimatorControllerPlayable controller;
+    const struct
+    {
+        const AnimationPlayable& playable;
+        ScriptingClassPtr own;
+    } kinds[] = {{clipPlayable, c.animationClipPlayable},
+                 {mixer, c.animationMixerPlayable},
+                 {layers, c.animationLayerMixerPlayable},
+                 {pose, c.animationPlayable},
+                 {controller, c.animatorControllerPlayable}};
+    for (const auto& kind : kinds)
+    {
+        EXPECT_EQ(kind.own, kind.playable.GetManagedClass());
+        EXPECT_TRUE(kind.playable.IsManagedClassOf(kind.own));
+        EXPECT_TRUE(kind.playable.IsManagedClassOf(c.animationPlayable));
+        EXPECT_EQ(kind.own == c.animationMixerPlayable, kind.playable.IsManagedClassOf(c.animationMixerPlayable));
+        EXPECT_FALSE(kind.playable.IsManagedClassOf(c.customAnimationPlayable));
+    }
 
     AnimationClip* clip = m_ClipObjects->clips[0];
     AnimatorClipInfo copy;
@@ -1071,13 +1255,13 @@ TEST_F(BehaviourAnimatorTest, OnlyAHumanAvatarsIKLayersTellScriptsOfTheirPassOnc
     HumanBodyFixture body;
     vuzezuz::AvatarConstant* human = vuzezuz::CreateAvatarConstant(
         body.skeleton, body.defaultPose, nullptr, body.human, nullptr, -1, vuzezuz::XformIdentity(), body.allocator);
-    animator.SetAvatarConstant(human);
+    SetAvatarConstantOf(animator, human);
     animator.InitializeGraph();
     ASSERT_TRUE(animator.IsHuman());
     Frames(animator, 3);
     EXPECT_EQ((std::vector<int32_t>{1, 1, 1}), IKLayers()) << "only the layer marked ik";
 
-    animator.SetAvatarConstant(nullptr);
+    SetAvatarConstantOf(animator, nullptr);
     animator.ClearBindings();
     vuzezuz::DestroyAvatarConstant(human, body.allocator);
 }
@@ -1284,14 +1468,14 @@ TEST_F(AnimatorTest, AHumanRigWalksByItsClipAndAMatchBringsTheBodyPartTheClipPre
         std::vector<GameObject*> nodes{&MakeObject("Model", animator.GetGameObject().GetTransform())};
         for (int32_t n = 1; n <= BodyAvatar::kTail; ++n)
             nodes.push_back(&MakeObject(BodyAvatar::kNames[n], &T(*nodes[size_t(avatar.ParentOf(n))])));
-        animator.SetAvatarConstant(avatar.constant);
+        SetAvatarConstantOf(animator, avatar.constant);
         animator.SetApplyRootMotion(true);
         animator.InitializeGraph();
         return animator;
     };
     const auto release = [](Animator& animator) {
         animator.Stop();
-        animator.SetAvatarConstant(nullptr);
+        SetAvatarConstantOf(animator, nullptr);
         animator.ClearBindings();
     };
 
@@ -1354,7 +1538,7 @@ TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAva
     Transform& rightLeg = T(*nodes[HumanBodyFixture::kRightUpperLeg]);
     model.SetLocalPosition(Vector3f{0.0f, 0.0f, 3.0f});
     spine.SetLocalPosition(Vector3f{0.0f, 5.0f, 0.0f});
-    animator.SetAvatarConstant(avatar.constant);
+    SetAvatarConstantOf(animator, avatar.constant);
     animator.InitializeGraph();
     ASSERT_TRUE(animator.IsHuman());
     AddScript<PoseReadingIKScript>(animator.GetGameObject());
@@ -1371,7 +1555,7 @@ TEST_F(BehaviourAnimatorTest, AHumanPoseIsWrittenToTheSkeletonBelowTheRootTheAva
     animator.WriteDefaultPose();
     EXPECT_EQ((Vector3f{0.0f, 5.0f, 0.0f}), spine.GetLocalPosition());
     EXPECT_NEAR(1.0f, std::fabs(leftLeg.GetLocalRotation().w), 1e-6f);
-    animator.SetAvatarConstant(nullptr);
+    SetAvatarConstantOf(animator, nullptr);
     animator.ClearBindings();
 }
 
@@ -1468,7 +1652,7 @@ protected:
         rig.SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
         rig.SetRotation(kQuarterTurnY);
         animator.SetHasTransformHierarchy(false);
-        animator.SetAvatarConstant(m_Avatar.constant);
+        SetAvatarConstantOf(animator, m_Avatar.constant);
         animator.InitializeGraph();
         return animator;
     }
@@ -1527,7 +1711,7 @@ TEST_F(OptimizedAnimatorTest, ExposedTransformsFollowTheSkeletonPoseRelativeToIt
     animator.InitializeGraph();
     EXPECT_NE(nullptr, animator.GetExposedTransforms());
     animator.Stop();
-    animator.SetAvatarConstant(nullptr);
+    SetAvatarConstantOf(animator, nullptr);
     animator.ClearBindings();
 }
 
@@ -1592,16 +1776,17 @@ TEST_F(OptimizedAnimatorTest, TheSkinningJobReadsTheWrittenPoseThroughTheModuleA
     const float degrees = 48.0f; // one frame further
     const Vector3f world = Vector3f(5.0f, 0.0f, 0.0f) + Rotated(kQuarterTurnY, SwungOffset(degrees, 0.5f));
     EXPECT_NEAR(0.0f, Magnitude(world - Translation(output[0])), 1e-3f);
-    // Dropping the bindings tells whatever mapped bones onto the avatar.
+    // A changed avatar drops the Animator's bindings, which tells whatever mapped
+    // bones onto the avatar.
     const ObjectEventCallback countClears = [](void* count, Object*, int32_t code) {
         *static_cast<int*>(count) += code == kObjectEventAnimatorBindingsCleared ? 1 : 0;
     };
     int clears = 0;
     Object::AttachEventCallback(&animator, countClears, &clears);
     animator.Stop();
-    animator.SetAvatarConstant(nullptr);
-    animator.ClearBindings();
+    SetAvatarConstantOf(animator, nullptr);
     EXPECT_EQ(1, clears);
+    EXPECT_FALSE(animator.IsInitialized());
     Object::DetachEventCallback(&animator, countClears, &clears);
 
     // Updated but not written while unseen: the second pose at the avatar's root.
@@ -1618,6 +1803,6 @@ TEST_F(OptimizedAnimatorTest, TheSkinningJobReadsTheWrittenPoseThroughTheModuleA
     EXPECT_NEAR(0.0f, Magnitude(Vector3f(5.0f, 3.5f, 0.0f) - Translation(output[0])), 1e-4f);
     EXPECT_EQ(Vector3f(), m_Hand->GetLocalPosition()) << "nothing written";
     culled.Stop();
-    culled.SetAvatarConstant(nullptr);
+    SetAvatarConstantOf(culled, nullptr);
     culled.ClearBindings();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace vuzezuz;
@@ -105,6 +106,35 @@ TEST(ControllerMemoryTest, StartsInEachDefaultStateWithTheLayerWeightsAndDefault
     EXPECT_EQ(7, values.m_IntValues[0]);
     EXPECT_EQ(0u, values.m_QuaternionValues.count);
     EXPECT_EQ(0, memory->m_FirstEval);
+    DestroyControllerMemory(memory, controller.allocator);
+}
+
+TEST(ControllerMemoryTest, ItsFieldsPrintUnderTheirSerializedNamesInWalkOrder)
+{
+    TwoLayerController controller;
+    ControllerMemory* memory = CreateControllerMemory(*controller.constant, controller.allocator);
+    memory->m_FirstEval = 2;
+    const std::string text = PrintControllerMemoryFields(*memory);
+    const auto stateMachine = [](int32_t state) {
+        return "    m_MotionSetCount 2\n    m_MotionSetAutoWeightArray 0 0\n    m_CurrentStateIndex " +
+               std::to_string(state) +
+               "\n    m_NextStateIndex 0\n    m_ExitStateIndex 0\n    m_TransitionIndex -1\n"
+               "    m_TransitionSourceStateIndex -1\n    m_TransitionType 1\n"
+               "    m_CurrentStatePreviousTime 0\n    m_NextStatePreviousTime 0\n    m_CurrentStateDuration 0\n"
+               "    m_NextStateDuration 0\n    m_ExitStateDuration 0\n    m_CurrentStateSpeedModifier 0\n"
+               "    m_NextStateSpeedModifier 0\n    m_ExitStateSpeedModifier 0\n    m_TransitionStartTime 0\n"
+               "    m_TransitionTime 0\n    m_TransitionDuration 0\n    m_TransitionOffset 0\n"
+               "    m_InInterruptedTransition 0\n    m_InTransition 0\n    m_InDynamicTransition 0\n"
+               "    m_ActiveGotoState 0\n    m_FixedTransition 0\n    m_CleanAfterTransition 0\n"
+               "    m_ResetPlayableGraph 0\n";
+    };
+    EXPECT_EQ("m_StateMachineCount 2\nm_StateMachineMemory\n" + stateMachine(3) + stateMachine(5) +
+                  "m_LayerCount 2\nm_LayerWeights 1 0.25\nm_Values\n"
+                  "  m_BoolCount 2\n  m_BoolValues 0 0\n  m_IntCount 1\n  m_IntValues 7\n"
+                  "  m_FloatCount 1\n  m_FloatValues 2.5\n  m_PositionCount 1\n  m_PositionValues (1, 2, 3, 0)\n"
+                  "  m_QuaternionCount 0\n  m_QuaternionValues\n  m_ScaleCount 0\n  m_ScaleValues\n"
+                  "m_FirstEval 2\nm_InPlayback 0",
+              text);
     DestroyControllerMemory(memory, controller.allocator);
 }
 

@@ -29,9 +29,9 @@ public:
     bool HasNoScriptCallbacks() const override { return !scripted; }
     // A managed class the node also answers casts to.
     ScriptingClassPtr castable = nullptr;
-    bool IsScriptObject(ScriptingClassPtr klass) const override
+    bool IsManagedClassOf(ScriptingClassPtr klass) const override
     {
-        return klass == castable || Playable::IsScriptObject(klass);
+        return klass == castable || Playable::IsManagedClassOf(klass);
     }
     void PrepareFrame(const FrameData&) override { ++prepared; }
     void ProcessFrame(const FrameData&, ScriptingObjectPtr) override { ++processed; }

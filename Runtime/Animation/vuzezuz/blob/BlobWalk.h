@@ -5,6 +5,9 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <type_traits>
 
 // The blob form of a record graph: a field walk writes each scalar at its natural
 // alignment and each relative pointer (8 bytes, aligned to 8) as the distance to
@@ -40,17 +43,28 @@ private:
     int64_t m_Size = 0;
 };
 
-template <class Walker, class T> void WalkScalar(Walker& walker, T value)
+// Each field of a walk carries its serialized name; walkers that show fields
+// (BlobFieldPrinter) take it, the writer and the size counter have no use for it.
+template <class Walker> void NameNextField(Walker& walker, const char* name)
 {
+    if constexpr (requires { walker.NameField(name); })
+        walker.NameField(name);
+}
+
+template <class Walker, class T> void WalkScalar(Walker& walker, T value, const char* name = nullptr)
+{
+    NameNextField(walker, name);
     walker.AlignCursor(int64_t(alignof(T)));
     walker.WriteValue(value);
 }
 
 // A pointer slot and, when it is set, its record walked by walkRecord(walker, record).
 template <class Walker, class T, class RecordWalk>
-void WalkRecordPointer(Walker& walker, const RelativePointer<T>& pointer, RecordWalk walkRecord)
+void WalkRecordPointer(Walker& walker, const RelativePointer<T>& pointer, RecordWalk walkRecord,
+                       const char* name = nullptr)
 {
     constexpr int64_t alignment = alignof(T) > 8 ? int64_t(alignof(T)) : 8;
+    NameNextField(walker, name);
     walker.AlignCursor(8);
     walker.WriteRelativePointer(!pointer.IsNull(), alignment);
     if (pointer.IsNull())
@@ -61,10 +75,13 @@ void WalkRecordPointer(Walker& walker, const RelativePointer<T>& pointer, Record
 }
 
 // An array of plain values: the count, the pointer, then the elements.
-template <class Walker, class T> void WalkValueArray(Walker& walker, const BlobArray<T>& array)
+template <class Walker, class T>
+void WalkValueArray(Walker& walker, const BlobArray<T>& array, const char* countName = nullptr,
+                    const char* valuesName = nullptr)
 {
     constexpr int64_t alignment = int64_t(alignof(T));
-    WalkScalar(walker, array.count);
+    WalkScalar(walker, array.count, countName);
+    NameNextField(walker, valuesName);
     walker.AlignCursor(8);
     walker.WriteRelativePointer(array.count != 0, alignment);
     if (array.count == 0)
@@ -77,17 +94,21 @@ template <class Walker, class T> void WalkValueArray(Walker& walker, const BlobA
 
 // An int array: its count, then each element aligned to 4 (swapped when the
 // writer swaps).
-template <class Walker> void WriteInt32BlobArray(Walker& walker, const BlobArray<int32_t>& array)
+template <class Walker>
+void WriteInt32BlobArray(Walker& walker, const BlobArray<int32_t>& array, const char* countName = nullptr,
+                         const char* valuesName = nullptr)
 {
-    WalkValueArray(walker, array);
+    WalkValueArray(walker, array, countName, valuesName);
 }
 
 // An array of pointer slots: the count, the pointer to the slots, then each slot
 // followed by its record.
 template <class Walker, class T, class RecordWalk>
-void WalkPointerArray(Walker& walker, const RelativePointerArray<T>& array, RecordWalk walkRecord)
+void WalkPointerArray(Walker& walker, const RelativePointerArray<T>& array, RecordWalk walkRecord,
+                      const char* countName = nullptr, const char* slotsName = nullptr)
 {
-    WalkScalar(walker, array.count);
+    WalkScalar(walker, array.count, countName);
+    NameNextField(walker, slotsName);
     walker.AlignCursor(8);
     walker.WriteRelativePointer(array.count != 0, 8);
     if (array.count == 0)
@@ -98,6 +119,59 @@ void WalkPointerArray(Walker& walker, const RelativePointerArray<T>& array, Reco
     walker.Pop();
 }
 
+// Shows a walk as text: one line per named field, "name value", indented by the
+// depth of the record it belongs to; an array's elements follow its name on its
+// line, and a record's fields follow on the lines below.
+class BlobFieldPrinter
+{
+public:
+    void NameField(const char* name) { m_Name = name; }
+    void Push(int64_t, const void*, int64_t) { ++m_Depth; }
+    void Pop() { --m_Depth; }
+    void AlignCursor(int64_t) {}
+    void WriteRelativePointer(bool, int64_t)
+    {
+        if (m_Name != nullptr)
+            StartLine();
+    }
+    template <class T> void WriteValue(const T& value)
+    {
+        if (m_Name != nullptr)
+            StartLine();
+        m_Text += ' ';
+        AppendValue(value);
+    }
+    const std::string& GetText() const { return m_Text; }
+
+private:
+    void StartLine()
+    {
+        if (!m_Text.empty())
+            m_Text += '\n';
+        m_Text.append(size_t(2 * (m_Depth > 1 ? m_Depth - 1 : 0)), ' ');
+        m_Text += m_Name;
+        m_Name = nullptr;
+    }
+    template <class T> void AppendValue(const T& value)
+    {
+        char number[96];
+        if constexpr (requires { value.x; value.w; })
+            std::snprintf(number, sizeof(number), "(%g, %g, %g, %g)", double(value.x), double(value.y),
+                          double(value.z), double(value.w));
+        else if constexpr (std::is_floating_point_v<T>)
+            std::snprintf(number, sizeof(number), "%g", double(value));
+        else if constexpr (std::is_signed_v<T>)
+            std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(value));
+        else
+            std::snprintf(number, sizeof(number), "%llu", static_cast<unsigned long long>(value));
+        m_Text += number;
+    }
+
+    const char* m_Name = nullptr;
+    int32_t m_Depth = 0;
+    std::string m_Text;
+};
+
 // Writes a record's blob with its walk into output (replacing what it held).
 template <class T, class RecordWalk> void WriteBlob(const T& record, dynamic_array<uint8_t>& output, RecordWalk walkRecord)
 {
@@ -107,6 +181,15 @@ template <class T, class RecordWalk> void WriteBlob(const T& record, dynamic_arr
     walkRecord(writer, record);
     writer.Pop();
     output.resize(size_t(RoundUpToAlignment(int64_t(output.size()), 8)), 0);
+}
+
+template <class T, class RecordWalk> std::string PrintBlobFields(const T& record, RecordWalk walkRecord)
+{
+    BlobFieldPrinter printer;
+    printer.Push(int64_t(sizeof(T)), &record, 16);
+    walkRecord(printer, record);
+    printer.Pop();
+    return printer.GetText();
 }
 
 template <class T, class RecordWalk> int64_t SizeOfBlob(const T& record, RecordWalk walkRecord)

@@ -98,4 +98,9 @@ int64_t SizeControllerMemoryBlob(const ControllerMemory& controllerMemory)
     return SizeOfBlob(controllerMemory,
                       [](BlobSizeCounter& counter, const ControllerMemory& m) { SizeControllerMemoryFields(counter, m); });
 }
+std::string PrintControllerMemoryFields(const ControllerMemory& controllerMemory)
+{
+    return PrintBlobFields(controllerMemory,
+                           [](BlobFieldPrinter& printer, const ControllerMemory& m) { WalkControllerMemoryFields(printer, m); });
+}
 } // namespace vuzezuz

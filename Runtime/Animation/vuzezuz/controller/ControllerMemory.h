@@ -76,43 +76,58 @@ ControllerGotoTable* CreateGotoTable(const ControllerConstant& constant, memory:
 void DestroyGotoTable(ControllerGotoTable* table, memory::Allocator& allocator);
 
 // ---- Blob form ----
-template <class Walker> void WalkStateMachineMemoryFields(Walker& walker, const StateMachineMemory& stateMachineMemory)
+template <class Walker> void WalkStateMachineMemoryFields(Walker& walker, const StateMachineMemory& m)
 {
-    WalkValueArray(walker, stateMachineMemory.m_MotionSetAutoWeightArray);
-    for (int32_t value : {stateMachineMemory.m_CurrentStateIndex, stateMachineMemory.m_NextStateIndex, stateMachineMemory.m_ExitStateIndex,
-                          stateMachineMemory.m_TransitionIndex, stateMachineMemory.m_TransitionSourceStateIndex, stateMachineMemory.m_TransitionType})
-        WalkScalar(walker, value);
-    for (float value : {stateMachineMemory.m_CurrentStatePreviousTime, stateMachineMemory.m_NextStatePreviousTime,
-                        stateMachineMemory.m_CurrentStateDuration, stateMachineMemory.m_NextStateDuration, stateMachineMemory.m_ExitStateDuration,
-                        stateMachineMemory.m_CurrentStateSpeedModifier, stateMachineMemory.m_NextStateSpeedModifier,
-                        stateMachineMemory.m_ExitStateSpeedModifier, stateMachineMemory.m_TransitionStartTime, stateMachineMemory.m_TransitionTime,
-                        stateMachineMemory.m_TransitionDuration, stateMachineMemory.m_TransitionOffset})
-        WalkScalar(walker, value);
-    for (uint8_t value : {stateMachineMemory.m_InInterruptedTransition, stateMachineMemory.m_InTransition, stateMachineMemory.m_InDynamicTransition,
-                          stateMachineMemory.m_ActiveGotoState, stateMachineMemory.m_FixedTransition, stateMachineMemory.m_CleanAfterTransition,
-                          stateMachineMemory.m_ResetPlayableGraph})
-        WalkScalar(walker, value);
+    WalkValueArray(walker, m.m_MotionSetAutoWeightArray, "m_MotionSetCount", "m_MotionSetAutoWeightArray");
+    WalkScalar(walker, m.m_CurrentStateIndex, "m_CurrentStateIndex");
+    WalkScalar(walker, m.m_NextStateIndex, "m_NextStateIndex");
+    WalkScalar(walker, m.m_ExitStateIndex, "m_ExitStateIndex");
+    WalkScalar(walker, m.m_TransitionIndex, "m_TransitionIndex");
+    WalkScalar(walker, m.m_TransitionSourceStateIndex, "m_TransitionSourceStateIndex");
+    WalkScalar(walker, m.m_TransitionType, "m_TransitionType");
+    WalkScalar(walker, m.m_CurrentStatePreviousTime, "m_CurrentStatePreviousTime");
+    WalkScalar(walker, m.m_NextStatePreviousTime, "m_NextStatePreviousTime");
+    WalkScalar(walker, m.m_CurrentStateDuration, "m_CurrentStateDuration");
+    WalkScalar(walker, m.m_NextStateDuration, "m_NextStateDuration");
+    WalkScalar(walker, m.m_ExitStateDuration, "m_ExitStateDuration");
+    WalkScalar(walker, m.m_CurrentStateSpeedModifier, "m_CurrentStateSpeedModifier");
+    WalkScalar(walker, m.m_NextStateSpeedModifier, "m_NextStateSpeedModifier");
+    WalkScalar(walker, m.m_ExitStateSpeedModifier, "m_ExitStateSpeedModifier");
+    WalkScalar(walker, m.m_TransitionStartTime, "m_TransitionStartTime");
+    WalkScalar(walker, m.m_TransitionTime, "m_TransitionTime");
+    WalkScalar(walker, m.m_TransitionDuration, "m_TransitionDuration");
+    WalkScalar(walker, m.m_TransitionOffset, "m_TransitionOffset");
+    WalkScalar(walker, m.m_InInterruptedTransition, "m_InInterruptedTransition");
+    WalkScalar(walker, m.m_InTransition, "m_InTransition");
+    WalkScalar(walker, m.m_InDynamicTransition, "m_InDynamicTransition");
+    WalkScalar(walker, m.m_ActiveGotoState, "m_ActiveGotoState");
+    WalkScalar(walker, m.m_FixedTransition, "m_FixedTransition");
+    WalkScalar(walker, m.m_CleanAfterTransition, "m_CleanAfterTransition");
+    WalkScalar(walker, m.m_ResetPlayableGraph, "m_ResetPlayableGraph");
 }
 
 template <class Walker> void WalkParameterValueArrayFields(Walker& walker, const ParameterValueArray& values)
 {
-    WalkValueArray(walker, values.m_BoolValues);
-    WriteInt32BlobArray(walker, values.m_IntValues);
-    WalkValueArray(walker, values.m_FloatValues);
-    WalkValueArray(walker, values.m_PositionValues);
-    WalkValueArray(walker, values.m_QuaternionValues);
-    WalkValueArray(walker, values.m_ScaleValues);
+    WalkValueArray(walker, values.m_BoolValues, "m_BoolCount", "m_BoolValues");
+    WriteInt32BlobArray(walker, values.m_IntValues, "m_IntCount", "m_IntValues");
+    WalkValueArray(walker, values.m_FloatValues, "m_FloatCount", "m_FloatValues");
+    WalkValueArray(walker, values.m_PositionValues, "m_PositionCount", "m_PositionValues");
+    WalkValueArray(walker, values.m_QuaternionValues, "m_QuaternionCount", "m_QuaternionValues");
+    WalkValueArray(walker, values.m_ScaleValues, "m_ScaleCount", "m_ScaleValues");
 }
 
 template <class Walker> void WalkControllerMemoryFields(Walker& walker, const ControllerMemory& controllerMemory)
 {
-    WalkPointerArray(walker, controllerMemory.m_StateMachineMemory,
-                     [](Walker& w, const StateMachineMemory& m) { WalkStateMachineMemoryFields(w, m); });
-    WalkValueArray(walker, controllerMemory.m_LayerWeights);
-    WalkRecordPointer(walker, controllerMemory.m_Values,
-                      [](Walker& w, const ParameterValueArray& v) { WalkParameterValueArrayFields(w, v); });
-    WalkScalar(walker, controllerMemory.m_FirstEval);
-    WalkScalar(walker, controllerMemory.m_InPlayback);
+    WalkPointerArray(
+        walker, controllerMemory.m_StateMachineMemory,
+        [](Walker& w, const StateMachineMemory& m) { WalkStateMachineMemoryFields(w, m); }, "m_StateMachineCount",
+        "m_StateMachineMemory");
+    WalkValueArray(walker, controllerMemory.m_LayerWeights, "m_LayerCount", "m_LayerWeights");
+    WalkRecordPointer(
+        walker, controllerMemory.m_Values,
+        [](Walker& w, const ParameterValueArray& v) { WalkParameterValueArrayFields(w, v); }, "m_Values");
+    WalkScalar(walker, controllerMemory.m_FirstEval, "m_FirstEval");
+    WalkScalar(walker, controllerMemory.m_InPlayback, "m_InPlayback");
 }
 
 // The walk over the blob writer, whose current block is the memory's record.
@@ -121,4 +136,6 @@ void SizeControllerMemoryFields(BlobSizeCounter& counter, const ControllerMemory
 // The whole blob of a memory, and its length.
 void WriteControllerMemoryBlob(const ControllerMemory& controllerMemory, dynamic_array<uint8_t>& output);
 int64_t SizeControllerMemoryBlob(const ControllerMemory& controllerMemory);
+// The memory's fields by their serialized names, one a line (BlobFieldPrinter).
+std::string PrintControllerMemoryFields(const ControllerMemory& controllerMemory);
 } // namespace vuzezuz
