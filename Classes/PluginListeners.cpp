@@ -96,7 +96,7 @@ RenderPluginDelegate::~RenderPluginDelegate()
         UnregisterLifeCycleListener(m_LifeCycle);
 }
 
-void RenderPluginDelegate::MainDisplayInited(void* surface)
+void RenderPluginDelegate::MainDisplayInited(RovedDisplaySurfaceBase* surface)
 {
     m_MainDisplaySurface = surface;
     if (m_Registered)
@@ -105,32 +105,32 @@ void RenderPluginDelegate::MainDisplayInited(void* surface)
     m_Registered = true;
 }
 
-RenderPluginArrayDelegate::RenderPluginArrayDelegate(std::vector<std::shared_ptr<RenderPluginDelegate>> delegates)
-    : m_Delegates(std::move(delegates))
+RenderPluginArrayDelegate::RenderPluginArrayDelegate(std::vector<std::shared_ptr<RenderPluginDelegate>> delegateArray)
+    : m_DelegateArray(std::move(delegateArray))
 {
 }
 
-void RenderPluginArrayDelegate::MainDisplayInited(void* surface)
+void RenderPluginArrayDelegate::MainDisplayInited(RovedDisplaySurfaceBase* surface)
 {
     RenderPluginDelegate::MainDisplayInited(surface);
-    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_DelegateArray)
         delegate->MainDisplayInited(surface);
 }
 
 void RenderPluginArrayDelegate::OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams& params)
 {
-    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_DelegateArray)
         delegate->OnBeforeMainDisplaySurfaceRecreate(params);
 }
 
 void RenderPluginArrayDelegate::OnAfterMainDisplaySurfaceRecreate()
 {
-    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_DelegateArray)
         delegate->OnAfterMainDisplaySurfaceRecreate();
 }
 
 void RenderPluginArrayDelegate::OnFrameResolved()
 {
-    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_Delegates)
+    for (const std::shared_ptr<RenderPluginDelegate>& delegate : m_DelegateArray)
         delegate->OnFrameResolved();
 }

@@ -49,6 +49,8 @@ void RegisterPluginWorkersStop(void (*stop)());
 // Runs the registered stops (the engine's quit calls it before its clean-up).
 void StopPluginWorkers();
 
+struct RovedDisplaySurfaceBase;
+
 // What the main display's surface is rebuilt with; a render delegate may change it.
 struct RenderingSurfaceParams
 {
@@ -68,17 +70,18 @@ public:
     virtual ~RenderPluginDelegate();
 
     // Once, when graphics start; registers the lifecycle handlers.
-    virtual void MainDisplayInited(void* surface);
+    virtual void MainDisplayInited(RovedDisplaySurfaceBase* surface);
     virtual void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams& /*params*/) {}
     virtual void OnAfterMainDisplaySurfaceRecreate() {}
     virtual void OnFrameResolved() {}
 
-    void* MainDisplaySurface() const { return m_MainDisplaySurface; }
+    // The main display's surface, owned by its display.
+    RovedDisplaySurfaceBase* MainDisplaySurface() const { return m_MainDisplaySurface; }
     // The lifecycle handlers this delegate listens with (empty by default).
     LifeCycleListener& LifeCycle() { return m_LifeCycle; }
 
 private:
-    void* m_MainDisplaySurface = nullptr;
+    RovedDisplaySurfaceBase* m_MainDisplaySurface = nullptr;
     LifeCycleListener m_LifeCycle;
     bool m_Registered = false;
 };
@@ -87,13 +90,17 @@ private:
 class RenderPluginArrayDelegate final : public RenderPluginDelegate
 {
 public:
-    explicit RenderPluginArrayDelegate(std::vector<std::shared_ptr<RenderPluginDelegate>> delegates);
+    explicit RenderPluginArrayDelegate(std::vector<std::shared_ptr<RenderPluginDelegate>> delegateArray);
 
-    void MainDisplayInited(void* surface) override;
+    // Each delegate registers its own lifecycle handlers when it is told of the
+    // display, in this order, so each hears every notification once, in order.
+    void MainDisplayInited(RovedDisplaySurfaceBase* surface) override;
     void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams& params) override;
     void OnAfterMainDisplaySurfaceRecreate() override;
     void OnFrameResolved() override;
 
+    const std::vector<std::shared_ptr<RenderPluginDelegate>>& DelegateArray() const { return m_DelegateArray; }
+
 private:
-    std::vector<std::shared_ptr<RenderPluginDelegate>> m_Delegates;
+    std::vector<std::shared_ptr<RenderPluginDelegate>> m_DelegateArray;
 };

@@ -187,7 +187,10 @@ void RunShellFrame()
 {
     UpdateInputForFrame();
     RunEngineFrame();
-    if (renderingReady)
+    // The extra frames run after start-up and after a surface rebuild only redraw
+    // the surface; the display shows the next regular frame. An inactive app
+    // shows nothing new either.
+    if (renderingReady && !suppressPresent && !appInactive)
     {
         // A frame the engine quit in shows nothing new: it is not counted.
         if (!IsEngineQuit() && ++gPresentedFrames &&

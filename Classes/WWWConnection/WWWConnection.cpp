@@ -1,5 +1,6 @@
 #include "Classes/WWWConnection/WWWConnection.h"
 
+#include "External/Foundation/NSStringFormat.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/Platform/SystemInfo.h"
 
@@ -88,7 +89,7 @@ public:
     {
         if (body != nullptr && length != 0)
             m_Request.body.assign(static_cast<const char*>(body), length);
-        m_ManualRedirect = manualRedirect;
+        m_ManuallyHandleRedirect = manualRedirect;
         std::shared_ptr<RovedWWWConnectionDelegate> self = m_Self.lock();
         NSOperationQueue& queue = NSURLIsFileURL(m_Request.url) ? FileOperationQueue() : WebOperationQueue();
         queue.AddOperation([self] { self->RunOnQueue(); });
@@ -124,7 +125,7 @@ public:
     // ---- Connection side (queue thread) ----
     bool WillSendRequest(NSURLRequest&, const NSURLResponse& redirect) override
     {
-        if (!m_ManualRedirect)
+        if (!m_ManuallyHandleRedirect)
             return true;
         HandleResponse(redirect);
         MarkDone();
@@ -228,11 +229,11 @@ private:
             const std::string phrase = NSHTTPURLResponseLocalizedStringForStatusCode(status);
             std::string text;
             text.reserve(1024);
-            text += "Status: HTTP/1.1 " + std::to_string(status) + " " + phrase + "\n";
+            text += NSStringWithFormat("Status: HTTP/1.1 %d %@\n", {status, phrase});
             for (const auto& [name, value] : response.headers)
-                text += name + ": " + value + "\n";
-            m_HeaderText = std::move(text);
-            m_HasHeaderText = true;
+                text += NSStringWithFormat("%@: %@\n", {name, value});
+            m_ResponseHeader = std::move(text);
+            m_HasResponseHeader = true;
             const bool announced = response.expectedContentLength >= 1 && !(status >= 300 && status <= 399);
             m_EstimatedLength = announced ? uint64_t(response.expectedContentLength) : 0;
             if (status >= 400 && m_Callbacks.onError != nullptr)
@@ -242,10 +243,10 @@ private:
         m_BodyLength = HasBody(response, status) ? response.expectedContentLength : -1;
         if (m_Callbacks.onResponse != nullptr)
             m_Callbacks.onResponse(m_UData, int32_t(status), m_EstimatedLength,
-                                   m_HasHeaderText ? m_HeaderText.c_str() : nullptr);
+                                   m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
         // A redirect the connection follows itself arrives here only without a
         // target: it is no answer (its empty body is not the file asked for).
-        if (response.isHTTP && !m_ManualRedirect && NSURLIsRedirectStatusCode(status))
+        if (response.isHTTP && !m_ManuallyHandleRedirect && NSURLIsRedirectStatusCode(status))
         {
             CancelConnection();
             DidFail(NSURLErrorRedirectToNonExistentLocation,
@@ -290,15 +291,15 @@ private:
     NSURLRequest m_Request;
     WebConnectionCallbacks m_Callbacks;
     std::weak_ptr<RovedWWWConnectionDelegate> m_Self;
-    std::string m_HeaderText;
-    bool m_HasHeaderText = false;
+    std::string m_ResponseHeader;
+    bool m_HasResponseHeader = false;
     uint64_t m_EstimatedLength = 0;
     // The length the body must have (-1: not announced) and what came of it.
     int64_t m_BodyLength = -1;
     uint64_t m_ReceivedLength = 0;
     // A failure or finish was reported: nothing follows it.
     bool m_Ended = false;
-    bool m_ManualRedirect = false;
+    bool m_ManuallyHandleRedirect = false;
     bool m_ShouldAbort = false;
     std::recursive_mutex m_DeliveryMutex;
     std::mutex m_StateMutex;

@@ -35,6 +35,18 @@ const PresetSize kPresetSizes[] = {
 };
 
 std::atomic<AVAuthorizationStatus> gVideoAuthorization{AVAuthorizationStatusAuthorized};
+std::atomic<AVAuthorizationStatus> gAudioAuthorization{AVAuthorizationStatusAuthorized};
+
+std::atomic<AVAuthorizationStatus>* AuthorizationOf(const char* mediaType)
+{
+    if (mediaType == nullptr)
+        return nullptr;
+    if (std::strcmp(mediaType, AVMediaTypeVideo) == 0)
+        return &gVideoAuthorization;
+    if (std::strcmp(mediaType, AVMediaTypeAudio) == 0)
+        return &gAudioAuthorization;
+    return nullptr;
+}
 std::atomic<bool> gTestPatternCamera{false};
 
 // ---- The test-pattern camera ----
@@ -279,14 +291,16 @@ void AVCaptureDevice::SetTestPatternCameraEnabled(bool enabled)
     gTestPatternCamera = enabled;
 }
 
-AVAuthorizationStatus AVCaptureDevice::AuthorizationStatusForVideo()
+AVAuthorizationStatus AVCaptureDevice::AuthorizationStatusForMediaType(const char* mediaType)
 {
-    return gVideoAuthorization;
+    const std::atomic<AVAuthorizationStatus>* status = AuthorizationOf(mediaType);
+    return status != nullptr ? status->load() : AVAuthorizationStatusNotDetermined;
 }
 
-void AVCaptureDevice::SetAuthorizationStatusForVideo(AVAuthorizationStatus status)
+void AVCaptureDevice::SetAuthorizationStatusForMediaType(const char* mediaType, AVAuthorizationStatus status)
 {
-    gVideoAuthorization = status;
+    if (std::atomic<AVAuthorizationStatus>* stored = AuthorizationOf(mediaType))
+        *stored = status;
 }
 
 const AVCaptureDeviceFormat* AVCaptureDevice::ActiveFormat() const
@@ -428,7 +442,8 @@ void AVCaptureSession::StartRunning()
         rate = std::min(rate, 1.0 / CMTimeGetSeconds(m_Output->MinFrameDuration()));
     m_Width = width;
     m_Height = height;
-    m_Running = device.StartStreaming(width, height, rate, [this](const CVPixelBuffer& pixels) { DeliverFrame(pixels); });
+    m_Running =
+        device.StartStreaming(width, height, rate, [this](const CVPixelBuffer& pixels) { DeliverFrame(pixels); });
 }
 
 void AVCaptureSession::StopRunning()

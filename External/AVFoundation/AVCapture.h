@@ -1,5 +1,6 @@
 #pragma once
 
+#include "External/AVFoundation/AVAsset.h"
 #include "External/AVFoundation/CoreMedia.h"
 #include "External/Foundation/NSError.h"
 
@@ -60,10 +61,11 @@ public:
     static std::shared_ptr<AVCaptureDevice> DefaultVideoDevice();
     // The test-pattern camera: every preset size, with the ranges 1-30 and 1-60.
     static void SetTestPatternCameraEnabled(bool enabled);
-    // Whether the user allowed the app to use the camera. No one asks here: it
-    // is authorised unless set otherwise (tests).
-    static AVAuthorizationStatus AuthorizationStatusForVideo();
-    static void SetAuthorizationStatusForVideo(AVAuthorizationStatus status);
+    // Whether the user allowed the app to capture the media type
+    // (AVMediaTypeVideo, AVMediaTypeAudio). No one asks here: both are
+    // authorised unless set otherwise (tests); another type is not determined.
+    static AVAuthorizationStatus AuthorizationStatusForMediaType(const char* mediaType);
+    static void SetAuthorizationStatusForMediaType(const char* mediaType, AVAuthorizationStatus status);
 
     const std::string& UniqueID() const { return m_UniqueID; }
     const std::string& LocalizedName() const { return m_Name; }
@@ -151,7 +153,10 @@ private:
 class AVCaptureSession : public std::enable_shared_from_this<AVCaptureSession>
 {
 public:
-    static std::shared_ptr<AVCaptureSession> Create() { return std::shared_ptr<AVCaptureSession>(new AVCaptureSession()); }
+    static std::shared_ptr<AVCaptureSession> Create()
+    {
+        return std::shared_ptr<AVCaptureSession>(new AVCaptureSession());
+    }
     ~AVCaptureSession();
 
     bool CanAddInput(const AVCaptureDeviceInput& input) const { return !m_Input && input.Device() != nullptr; }

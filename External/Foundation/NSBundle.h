@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The info dictionary's key of the bundle's build number.
+inline constexpr const char* kCFBundleVersionKey = "CFBundleVersion";
+
 // The app's bundle: the folder that holds the executable's resources, the data
 // folder "Data" among them: the platform's main bundle folder
 // (External/Platform/PlatformFolders.h), by default the folder of the running

@@ -33,27 +33,33 @@ std::string InfoText(std::string_view key)
 }
 } // namespace
 
-std::string GetBundleIdentifier(PlatformInfo& record)
+void AssignCString(std::string& field, const char* text)
+{
+    field.assign(text != nullptr ? text : "");
+}
+
+std::string GetBundleIdentifier(CloudPlatformRecord& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.bundleIdentifier.empty())
-        record.bundleIdentifier = NSBundle::MainBundle().BundleIdentifier();
+        AssignCString(record.bundleIdentifier, NSBundle::MainBundle().BundleIdentifier().c_str());
     return record.bundleIdentifier;
 }
 
-std::string GetBundleVersion(PlatformInfo& record)
+std::string GetBundleVersion(CloudPlatformRecord& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.bundleVersion.empty())
     {
         const bool hasShortVersion =
             NSBundle::MainBundle().ObjectForInfoDictionaryKey("CFBundleShortVersionString") != nullptr;
-        record.bundleVersion = InfoText(hasShortVersion ? "CFBundleShortVersionString" : "CFBundleVersion");
+        AssignCString(record.bundleVersion,
+                      InfoText(hasShortVersion ? "CFBundleShortVersionString" : kCFBundleVersionKey).c_str());
     }
     return record.bundleVersion;
 }
 
-int32_t DetectJailbreak(PlatformInfo& record)
+int32_t DetectJailbreak(CloudPlatformRecord& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.jailbreakResult == 0)
@@ -76,7 +82,7 @@ int32_t ProvisioningKindOfProfile(const PropertyDictionary* profile)
     return debuggable != entitlements.end() && debuggable->second.BoolValue() ? 2 : 3;
 }
 
-int32_t GetProvisioningKind(PlatformInfo& record)
+int32_t GetProvisioningKind(CloudPlatformRecord& record)
 {
     std::lock_guard lock(record.mutex);
     if (record.provisioningKind == 0)
@@ -84,12 +90,12 @@ int32_t GetProvisioningKind(PlatformInfo& record)
     return record.provisioningKind;
 }
 
-std::string GetInstallStore(PlatformInfo& record)
+std::string GetInstallStore(CloudPlatformRecord& record)
 {
     const int32_t kind = GetProvisioningKind(record);
     std::lock_guard lock(record.mutex);
     if (record.storeName.empty() && kind == 1)
-        record.storeName = "Apple Store";
+        AssignCString(record.storeName, "Apple Store");
     return record.storeName;
 }
 
@@ -108,12 +114,12 @@ bool IsPhoneDeviceForCloud()
 namespace
 {
 // The process's record, made by the static initialisation and freed by its cleanup.
-StaticObjectHolder<PlatformInfo> gPlatformInfo(kMemManager, "PlatformInfo", "iPhone",
-                                               StaticObjectCreation::InStaticInitialization);
+StaticObjectHolder<CloudPlatformRecord> gCloudPlatformRecord(kMemManager, "CloudPlatformRecord", "iPhone",
+                                                             StaticObjectCreation::InStaticInitialization);
 
-PlatformInfo& AppRecord()
+CloudPlatformRecord& AppRecord()
 {
-    return *gPlatformInfo.Get();
+    return *gCloudPlatformRecord.Get();
 }
 
 // The two letters of the preferred language tag ("pt" of "pt-BR"), lower case.
@@ -123,7 +129,8 @@ std::string TwoLetterLanguage()
     if (tag.size() < 2 || !std::isalpha(static_cast<unsigned char>(tag[0])) ||
         !std::isalpha(static_cast<unsigned char>(tag[1])))
         return std::string();
-    return {char(std::tolower(static_cast<unsigned char>(tag[0]))), char(std::tolower(static_cast<unsigned char>(tag[1])))};
+    return {char(std::tolower(static_cast<unsigned char>(tag[0]))),
+            char(std::tolower(static_cast<unsigned char>(tag[1])))};
 }
 
 uint32_t SensorBits()
@@ -143,7 +150,7 @@ CloudDeviceFacts DeviceFacts()
     facts.model = GetDeviceModel();
     facts.deviceId = GetDeviceUniqueIdentifier();
     facts.language = TwoLetterLanguage();
-    PlatformInfo& record = AppRecord();
+    CloudPlatformRecord& record = AppRecord();
     facts.bundleIdentifier = GetBundleIdentifier(record);
     facts.appVersion = GetBundleVersion(record);
     // Only a probe answer of 3 means rooted; this platform's probe never gives it.

@@ -11,7 +11,7 @@
 // provisioned and the store it came from. Each field is filled on first use and
 // kept; the record's lock makes the fill and every read safe from any thread.
 // The process's record is held by a static object holder (label Manager).
-struct PlatformInfo
+struct CloudPlatformRecord
 {
     std::string bundleIdentifier;
     std::string bundleVersion;
@@ -23,17 +23,20 @@ struct PlatformInfo
     std::mutex mutex;
 };
 
+// Replaces the text of one of the record's fields (null text empties it).
+void AssignCString(std::string& field, const char* text);
+
 // "CFBundleIdentifier" of the main bundle's info.
-std::string GetBundleIdentifier(PlatformInfo& record);
+std::string GetBundleIdentifier(CloudPlatformRecord& record);
 // "CFBundleShortVersionString", or "CFBundleVersion" when the bundle has no short version.
-std::string GetBundleVersion(PlatformInfo& record);
+std::string GetBundleVersion(CloudPlatformRecord& record);
 // 2: a desktop system has the files a phone's probe looks for ("/bin/bash"),
 // so no probe runs and the app is never taken for a jailbroken phone.
-int32_t DetectJailbreak(PlatformInfo& record);
+int32_t DetectJailbreak(CloudPlatformRecord& record);
 // The kind of the bundle's provisioning profile, read once per process.
-int32_t GetProvisioningKind(PlatformInfo& record);
+int32_t GetProvisioningKind(CloudPlatformRecord& record);
 // "Apple Store" for a store-provisioned app while no store name is set.
-std::string GetInstallStore(PlatformInfo& record);
+std::string GetInstallStore(CloudPlatformRecord& record);
 
 // The kind a profile gives: 1 with a profile, 4 when it provisions all devices,
 // else 2 or 3 when it lists devices (by the "get-task-allow" entitlement).

@@ -2,6 +2,7 @@
 
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
+#include "External/Foundation/NSStringFormat.h"
 #include "External/GameKit/GameKit.h"
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/UIKit/UIApplication.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -85,7 +87,8 @@ AchievementCache& Cache()
 class AttachedThread
 {
 public:
-    AttachedThread() : m_Attached(!CurrentThreadIsMainThread() && ScriptingAttachCurrentThread(GetGameCenterState().domain))
+    AttachedThread()
+        : m_Attached(!CurrentThreadIsMainThread() && ScriptingAttachCurrentThread(GetGameCenterState().domain))
     {
     }
     ~AttachedThread()
@@ -113,8 +116,7 @@ template <typename Fill> void Call(ScriptingObjectPtr target, const char* method
     AttachedThread thread;
     if (!thread.CanRunManagedCode())
         return;
-    ScriptingClassPtr klass =
-        target != nullptr ? ri2var::ObjectGetClass(ToManaged(target)) : PlatformClass();
+    ScriptingClassPtr klass = target != nullptr ? ri2var::ObjectGetClass(ToManaged(target)) : PlatformClass();
     if (klass == nullptr)
         return;
     ScriptingInvocation invocation(klass, method);
@@ -155,8 +157,8 @@ void CallDeferred(const char* method, int32_t argument = kNoArgument)
 
 Texture2D* NewTexture()
 {
-    auto* texture = static_cast<Texture2D*>(
-        Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     if (texture != nullptr)
         texture->ResetToDefaults();
     return texture;
@@ -264,20 +266,19 @@ void ProcessPlayers(const std::vector<GKPlayer>& players, bool friends, const st
                  arguments.AddStruct(&profile);
                  arguments.AddInt(index);
              });
-        player.LoadPhotoForSize(
-            GKPlayer::kPhotoSizeSmall,
-            [load, index](GKImageRef photo, NSErrorRef)
-            {
-                AttachedThread attached;
-                Call(nullptr, load->friends ? "SetFriendImage" : "SetUserImage",
-                     [&](ScriptingArguments& arguments)
-                     {
-                         arguments.AddObject(PhotoTexture(photo));
-                         arguments.AddInt(index);
-                     });
-                if (++load->completed == load->total)
-                    SignalPlayersComplete(load->friends);
-            });
+        player.LoadPhotoForSize(GKPlayer::kPhotoSizeSmall,
+                                [load, index](GKImageRef photo, NSErrorRef)
+                                {
+                                    AttachedThread attached;
+                                    Call(nullptr, load->friends ? "SetFriendImage" : "SetUserImage",
+                                         [&](ScriptingArguments& arguments)
+                                         {
+                                             arguments.AddObject(PhotoTexture(photo));
+                                             arguments.AddInt(index);
+                                         });
+                                    if (++load->completed == load->total)
+                                        SignalPlayersComplete(load->friends);
+                                });
     }
 }
 
@@ -288,34 +289,50 @@ void LoadUsers(const std::vector<std::string>& identifiers)
         SignalPlayersComplete(false);
         return;
     }
-    GKPlayer::LoadPlayersForIdentifiers(
-        identifiers,
-        [](std::vector<GKPlayer> players, NSErrorRef error)
-        {
-            if (error || players.empty())
-            {
-                SignalPlayersComplete(false);
-                return;
-            }
-            // Which of them are friends comes from the friends list.
-            GKLocalPlayer::LocalPlayer().LoadFriendPlayers(
-                [players](std::vector<GKPlayer> friends, NSErrorRef)
-                {
-                    std::set<std::string> friendIDs;
-                    for (const GKPlayer& friendPlayer : friends)
-                        friendIDs.insert(friendPlayer.playerID);
-                    ProcessPlayers(players, false, &friendIDs);
-                });
-        });
+    GKPlayer::LoadPlayersForIdentifiers(identifiers,
+                                        [](std::vector<GKPlayer> players, NSErrorRef error)
+                                        {
+                                            if (error || players.empty())
+                                            {
+                                                SignalPlayersComplete(false);
+                                                return;
+                                            }
+                                            // Which of them are friends comes from the friends list.
+                                            GKLocalPlayer::LocalPlayer().LoadFriendPlayers(
+                                                [players](std::vector<GKPlayer> friends, NSErrorRef)
+                                                {
+                                                    std::set<std::string> friendIDs;
+                                                    for (const GKPlayer& friendPlayer : friends)
+                                                        friendIDs.insert(friendPlayer.playerID);
+                                                    ProcessPlayers(players, false, &friendIDs);
+                                                });
+                                        });
 }
 
 // ---- Achievements ----
 
+// A date as the platform describes it in its logs: "2026-01-02 03:04:05 +0000".
+std::string DateDescription(int64_t secondsSince1970)
+{
+    const std::time_t time = std::time_t(secondsSince1970);
+    std::tm utc{};
+    if (gmtime_r(&time, &utc) == nullptr)
+        return std::to_string(secondsSince1970);
+    char text[40];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return text;
+}
+
+void LogFailure(const char* format, const NSErrorRef& error)
+{
+    LogString(NSStringWithFormat(format, {error->localizedDescription}));
+}
+
 GC::GcAchievementData AchievementData(const GKAchievement& achievement)
 {
     return GC::GcAchievementData{reinterpret_cast<System::String*>(Text(achievement.identifier)),
-                                 achievement.percentComplete, achievement.completed ? 1 : 0,
-                                 achievement.hidden ? 1 : 0, int32_t(achievement.lastReportedDate)};
+                                 achievement.percentComplete, achievement.completed ? 1 : 0, achievement.hidden ? 1 : 0,
+                                 int32_t(achievement.lastReportedDate)};
 }
 
 void ReplaceCache(const std::vector<GKAchievement>& achievements, bool onlyWhenAbsent)
@@ -343,15 +360,15 @@ void ReportProgressWithCache(const std::string& identifier, double progress)
             CallDeferred("ProgressCallbackWrapper", 0);
             return;
         }
-        GKAchievement& achievement = cached != cache.achievements.end() ? cached->second
-                                                                         : cache.achievements[identifier];
+        GKAchievement& achievement =
+            cached != cache.achievements.end() ? cached->second : cache.achievements[identifier];
         achievement.identifier = identifier;
         achievement.percentComplete = progress;
         achievement.showsCompletionBanner = gShowsCompletionBanner;
         report = achievement;
     }
-    GKAchievement::ReportAchievements({report}, [](NSErrorRef error)
-                                      { CallDeferred("ProgressCallbackWrapper", error ? 0 : 1); });
+    GKAchievement::ReportAchievements({report},
+                                      [](NSErrorRef error) { CallDeferred("ProgressCallbackWrapper", error ? 0 : 1); });
 }
 
 // ---- Scores ----
@@ -365,6 +382,13 @@ GC::GcScoreData ScoreData(const GKScore& score)
                            reinterpret_cast<System::String*>(Text(score.formattedValue)),
                            reinterpret_cast<System::String*>(Text(score.playerID)),
                            score.rank};
+}
+
+void LogScores(const std::vector<GKScore>& scores)
+{
+    for (size_t i = 0; i < scores.size(); ++i)
+        LogString(NSStringWithFormat("Nr %d: %@ - %@ - %@\n", {int32_t(i), scores[i].playerID, scores[i].formattedValue,
+                                                               DateDescription(scores[i].date)}));
 }
 
 ScriptingArrayPtr ScoreArray(const std::vector<GKScore>& scores)
@@ -399,13 +423,12 @@ void LoadLeaderboardScores(const std::shared_ptr<LeaderboardLoad>& load)
             const ScriptingObjectPtr managed = ScriptingGCHandleGetTarget(load->managed);
             if (error)
             {
-                LogString("Failed to load scores " + error->localizedDescription + "\n");
+                LogFailure("Failed to load scores %@\n", error);
                 if (managed != nullptr)
                     CallDeferred("LeaderboardCallbackWrapper", 0);
                 return;
             }
-            // Player identifiers and scores are the players' own: only the count is logged.
-            LogString("Loaded " + std::to_string(scores.size()) + " scores\n");
+            LogScores(scores);
             if (managed == nullptr)
                 return;
             const GKLeaderboard& board = *load->leaderboard;
@@ -465,23 +488,23 @@ void AuthenticationStep(const std::shared_ptr<UIViewController>& signIn, NSError
         CallDeferred("AuthenticateCallbackWrapper", 0);
         return;
     }
-    GKLocalPlayer::LocalPlayer().Player().LoadPhotoForSize(
-        GKPlayer::kPhotoSizeSmall,
-        [](GKImageRef photo, NSErrorRef)
-        {
-            {
-                AttachedThread thread;
-                if (thread.CanRunManagedCode())
-                {
-                    GameCenterState& state = GetGameCenterState();
-                    std::lock_guard lock(state.imageMutex);
-                    if (state.userImage != 0)
-                        ScriptingGCHandleFree(state.userImage);
-                    state.userImage = ScriptingGCHandleNew(PhotoTexture(photo));
-                }
-            }
-            CallDeferred("AuthenticateCallbackWrapper", 1);
-        });
+    GKLocalPlayer::LocalPlayer().Player().LoadPhotoForSize(GKPlayer::kPhotoSizeSmall,
+                                                           [](GKImageRef photo, NSErrorRef)
+                                                           {
+                                                               {
+                                                                   AttachedThread thread;
+                                                                   if (thread.CanRunManagedCode())
+                                                                   {
+                                                                       GameCenterState& state = GetGameCenterState();
+                                                                       std::lock_guard lock(state.imageMutex);
+                                                                       if (state.userImage != 0)
+                                                                           ScriptingGCHandleFree(state.userImage);
+                                                                       state.userImage =
+                                                                           ScriptingGCHandleNew(PhotoTexture(photo));
+                                                                   }
+                                                               }
+                                                               CallDeferred("AuthenticateCallbackWrapper", 1);
+                                                           });
 }
 } // namespace
 
@@ -570,7 +593,7 @@ void GameCenter_LoadAchievementDescriptions()
                 return;
             if (error)
             {
-                LogString("Failed to load achievement descriptions " + error->localizedDescription + "\n");
+                LogFailure("Failed to load achievement descriptions %@\n", error);
                 CallDeferred("ClearAchievementDescriptions", 0);
                 CallDeferred("TriggerAchievementDescriptionCallback");
                 return;
@@ -625,13 +648,16 @@ void GameCenter_LoadAchievements()
         {
             if (error)
             {
-                LogString("Failed to load achievements " + error->localizedDescription + "\n");
+                LogFailure("Failed to load achievements %@\n", error);
                 achievements.clear();
             }
             else
             {
                 ReplaceCache(achievements, false);
-                LogString("Loaded " + std::to_string(achievements.size()) + " achievements\n");
+                for (size_t i = 0; i < achievements.size(); ++i)
+                    LogString(NSStringWithFormat("Nr %d: %@ - %d - %@\n",
+                                                 {int32_t(i), achievements[i].identifier, achievements[i].completed,
+                                                  DateDescription(achievements[i].lastReportedDate)}));
             }
             Call(nullptr, "AchievementCallbackWrapper",
                  [&](ScriptingArguments& arguments)
@@ -687,11 +713,11 @@ void GameCenter_LoadScores(ScriptingStringPtr leaderboard)
         {
             if (error)
             {
-                LogString("Failed to load scores " + error->localizedDescription + "\n");
+                LogFailure("Failed to load scores %@\n", error);
                 scores.clear();
             }
             else
-                LogString("Loaded " + std::to_string(scores.size()) + " scores\n");
+                LogScores(scores);
             Call(nullptr, "ScoreLoaderCallbackWrapper",
                  [&](ScriptingArguments& arguments) { arguments.AddArray(ScoreArray(scores)); });
         });
@@ -748,20 +774,20 @@ GcLeaderboardRecord* GcLeaderboard_LoadScoresWithUsers(ScriptingObjectPtr manage
     load->managed = ScriptingGCHandleNew(managedLeaderboard);
     auto* record = new GcLeaderboardRecord{load};
     const std::string board = ScriptingStringToUTF8(identifier);
-    GKPlayer::LoadPlayersForIdentifiers(
-        StringsOf(userIDs),
-        [load, board, timeScope](std::vector<GKPlayer> players, NSErrorRef error)
-        {
-            if (error)
-                LogString("Failed to init leaderboard with player ids " + error->localizedDescription + "\n");
-            load->leaderboard = error ? GKLeaderboard::Create() : GKLeaderboard::CreateForPlayers(players);
-            load->leaderboard->identifier = board;
-            load->leaderboard->timeScope = timeScope;
-            load->leaderboard->playerScope = 0;
-            load->leaderboard->rangeLocation = 1;
-            load->leaderboard->rangeLength = 10;
-            LoadLeaderboardScores(load);
-        });
+    GKPlayer::LoadPlayersForIdentifiers(StringsOf(userIDs),
+                                        [load, board, timeScope](std::vector<GKPlayer> players, NSErrorRef error)
+                                        {
+                                            if (error)
+                                                LogFailure("Failed to init leaderboard with player ids %@\n", error);
+                                            load->leaderboard = error ? GKLeaderboard::Create()
+                                                                      : GKLeaderboard::CreateForPlayers(players);
+                                            load->leaderboard->identifier = board;
+                                            load->leaderboard->timeScope = timeScope;
+                                            load->leaderboard->playerScope = 0;
+                                            load->leaderboard->rangeLocation = 1;
+                                            load->leaderboard->rangeLength = 10;
+                                            LoadLeaderboardScores(load);
+                                        });
     return record;
 }
 

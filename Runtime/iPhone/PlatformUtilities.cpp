@@ -22,14 +22,25 @@ void SetIdleTimerEnabled(bool enabled)
         application->SetIdleTimerDisabled(!enabled);
 }
 
+const char* MediaTypeForCaptureKind(int32_t kind)
+{
+    switch (kind)
+    {
+    case 1:
+        return AVMediaTypeVideo;
+    case 2:
+        return AVMediaTypeAudio;
+    default:
+        return nullptr;
+    }
+}
+
 int32_t GetCaptureAuthorizationStatus(int32_t kind)
 {
-    constexpr int32_t kCamera = 1, kMicrophone = 2;
-    if (kind == kMicrophone)
-        return 1;
-    if (kind != kCamera)
+    const char* mediaType = MediaTypeForCaptureKind(kind);
+    if (mediaType == nullptr)
         return 2;
-    switch (AVCaptureDevice::AuthorizationStatusForVideo())
+    switch (AVCaptureDevice::AuthorizationStatusForMediaType(mediaType))
     {
     case AVAuthorizationStatusNotDetermined:
         return 0;

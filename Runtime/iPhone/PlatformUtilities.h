@@ -7,7 +7,10 @@
 bool IsIdleTimerEnabled();
 void SetIdleTimerEnabled(bool enabled);
 
-// Whether the app may capture: kind 1 camera, 2 microphone. 0 not asked yet,
-// 1 allowed, 2 refused or not a capture kind. The camera answers as the capture
-// kit's authorisation says; the microphone is always allowed.
+// The capture kit's media type of a capture kind: 1 AVMediaTypeVideo (the
+// camera), 2 AVMediaTypeAudio (the microphone); null for any other kind.
+const char* MediaTypeForCaptureKind(int32_t kind);
+
+// Whether the app may capture the kind: 0 not asked yet, 1 allowed, 2 refused,
+// restricted or not a capture kind, as the capture kit's authorisation says.
 int32_t GetCaptureAuthorizationStatus(int32_t kind);

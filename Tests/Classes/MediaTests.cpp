@@ -16,8 +16,8 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TestHttpServer.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestHttpServer.h"
 #include "Tools/SampleData/SampleMovie.h"
 
 #include <GLES3/gl3.h>
@@ -262,21 +262,21 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
         {
             // 64 x 48 on a 1024 x 768 screen: equal aspects, so aspect fit becomes fill.
             PlayFullScreenMovieInShell(SampleMoviePath().c_str(), kBlack, 2, 1);
-            NSRunLoop::Main().PerformAfterDelay(
-                0.5,
-                [&]
-                {
-                    AVPlayerViewController* controller = FullScreenMovieController();
-                    ASSERT_NE(controller, nullptr);
-                    presented = controller->PresentingViewController() != nullptr;
-                    controls = controller->ShowsPlaybackControls();
-                    gravity = controller->VideoGravity();
-                    ASSERT_FALSE(controller->View()->Subviews().empty());
-                    auto* cancel = dynamic_cast<CancelOnTouchView*>(controller->View()->Subviews().back().get());
-                    ASSERT_NE(cancel, nullptr);
-                    cancel->TouchesEnded({}, UIEvent(0, {}));
-                    Finish();
-                });
+            NSRunLoop::Main().PerformAfterDelay(0.5,
+                                                [&]
+                                                {
+                                                    AVPlayerViewController* controller = FullScreenMovieController();
+                                                    ASSERT_NE(controller, nullptr);
+                                                    presented = controller->PresentingViewController() != nullptr;
+                                                    controls = controller->ShowsPlaybackControls();
+                                                    gravity = controller->VideoGravity();
+                                                    ASSERT_FALSE(controller->View()->Subviews().empty());
+                                                    auto* cancel = dynamic_cast<CancelOnTouchView*>(
+                                                        controller->View()->Subviews().back().get());
+                                                    ASSERT_NE(cancel, nullptr);
+                                                    cancel->TouchesEnded({}, UIEvent(0, {}));
+                                                    Finish();
+                                                });
         });
     EXPECT_TRUE(presented);
     EXPECT_FALSE(controls);
@@ -303,7 +303,8 @@ TEST(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRoot
         MPMovieScalingMode scaling; // after the natural size is known
         bool touchEnds;
     } cases[] = {
-        {"full, aspect fit of an equal aspect", 0, 1, MPMovieControlStyleFullscreen, MPMovieScalingModeAspectFill, false},
+        {"full, aspect fit of an equal aspect", 0, 1, MPMovieControlStyleFullscreen, MPMovieScalingModeAspectFill,
+         false},
         {"minimal, fill", 1, 3, MPMovieControlStyleEmbedded, MPMovieScalingModeFill, false},
         {"cancel on input, none", 2, 0, MPMovieControlStyleNone, MPMovieScalingModeNone, true},
         {"hidden, aspect fill", 3, 2, MPMovieControlStyleNone, MPMovieScalingModeAspectFill, false},
@@ -328,7 +329,8 @@ TEST(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRoot
                         playing = player->IsPlaying();
                         style = player->ControlStyle();
                         scaling = player->ScalingMode();
-                        UIView* root = UIApplication::SharedApplication()->KeyWindow()->RootViewController()->View().get();
+                        UIView* root =
+                            UIApplication::SharedApplication()->KeyWindow()->RootViewController()->View().get();
                         UIView* shown = c.touchEnds ? player->View()->Superview() : player->View();
                         inRootView = shown != nullptr && shown->Superview() == root &&
                                      player->View()->Frame().size.width == root->Bounds().size.width;
@@ -370,7 +372,7 @@ struct DamagedMovie
 {
     const char* name;
     std::function<void(std::string& bytes)> damage;
-    double seconds; // the duration the asset plays, when it loads
+    double seconds;    // the duration the asset plays, when it loads
     const char* error; // part of the refusal's reason, when it does not
 };
 
@@ -482,7 +484,7 @@ protected:
     void TearDown() override
     {
         AVCaptureDevice::SetTestPatternCameraEnabled(false);
-        AVCaptureDevice::SetAuthorizationStatusForVideo(AVAuthorizationStatusAuthorized);
+        AVCaptureDevice::SetAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
     }
 };
 
@@ -517,7 +519,7 @@ TEST_F(CameraCaptureTest, ThePresetNearestTheWidthAndTheRangeNearestTheRateAreCh
 
 TEST_F(CameraCaptureTest, ARefusedCameraMakesNothing)
 {
-    AVCaptureDevice::SetAuthorizationStatusForVideo(AVAuthorizationStatusDenied);
+    AVCaptureDevice::SetAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusDenied);
     std::shared_ptr<CameraCaptureController> capture = CameraCaptureController::Create();
     EXPECT_FALSE(capture->InitCapture(AVCaptureDevice::DefaultVideoDevice(), 640, 480, 30));
     EXPECT_EQ(capture->CaptureSession(), nullptr);

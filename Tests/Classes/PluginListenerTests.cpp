@@ -3,6 +3,7 @@
 // listeners can come and go.
 
 #include "Classes/PluginListeners.h"
+#include "Classes/Roved/DisplayManager.h"
 #include "External/Foundation/NSNotificationCenter.h"
 #include "External/UIKit/UIApplication.h"
 
@@ -66,8 +67,9 @@ TEST(PluginListeners, ARenderDelegateArrayForwardsToEveryDelegateInOrder)
     auto first = std::make_shared<RecordingRenderDelegate>("first", log, false);
     auto second = std::make_shared<RecordingRenderDelegate>("second", log, true);
     RenderPluginArrayDelegate array({first, second});
+    ASSERT_EQ(second, array.DelegateArray().back());
 
-    int surface = 0;
+    RovedDisplaySurfaceBase surface;
     array.MainDisplayInited(&surface);
     EXPECT_EQ(&surface, second->MainDisplaySurface());
     RenderingSurfaceParams params;

@@ -1,9 +1,9 @@
 #include "Tools/Platform/DemoGameService.h"
 
+#include "External/Foundation/NSURLConnection.h"
 #include "External/ManagedRuntime/Declare.h"
 #include "External/ManagedRuntime/Delegates.h"
 #include "External/ManagedRuntime/Runtime.h"
-#include "External/Foundation/NSURLConnection.h"
 #include "Managed/Engine/GameCenterPlatform.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -59,7 +59,10 @@ std::string Profile(GC::SocialUserProfile* profile)
         return "(none)";
     std::string line = Text(profile->get_userName()) + " " + Text(profile->get_id());
     if (RovedEngine::Texture2D* image = profile->get_image())
-        line.append(" ").append(std::to_string(image->get_width())).append("x").append(std::to_string(image->get_height()));
+        line.append(" ")
+            .append(std::to_string(image->get_width()))
+            .append("x")
+            .append(std::to_string(image->get_height()));
     return line;
 }
 
@@ -156,7 +159,7 @@ DemoGameService::DemoGameService(bool tls) : m_Server(tls)
         m_Server.RouteBytes(player, PNG(4, 2), "image/png");
     m_Server.RouteBytes("/achievements",
                         R"({"achievements":[{"identifier":"half","percentComplete":50},)"
-                        R"({"identifier":"done","percentComplete":100,"completed":true},)"
+                        R"({"identifier":"done","percentComplete":100,"completed":true,"lastReportedDate":1767323045},)"
                         R"({"identifier":"started","percentComplete":10}]})",
                         json);
     m_Server.RouteBytes("/achievements/descriptions",
@@ -168,12 +171,13 @@ DemoGameService::DemoGameService(bool tls) : m_Server(tls)
     for (const char* image : {"/images/half.png", "/images/done.png", "/images/started.png"})
         m_Server.RouteBytes(image, PNG(8, 8), "image/png");
     m_Server.RouteBytes("/scores", "{}", json);
-    m_Server.RouteBytes("/leaderboards/high/scores",
-                        R"({"title":"High scores","maxRange":2,"scores":[)"
-                        R"({"playerID":"G:2","value":5000000000,"formattedValue":"5,000,000,000","rank":1},)"
-                        R"({"playerID":"G:1","value":1200,"formattedValue":"1,200","rank":2}],)"
-                        R"("localPlayerScore":{"playerID":"G:1","value":1200,"formattedValue":"1,200","rank":2}})",
-                        json);
+    m_Server.RouteBytes(
+        "/leaderboards/high/scores",
+        R"({"title":"High scores","maxRange":2,"scores":[)"
+        R"({"playerID":"G:2","value":5000000000,"formattedValue":"5,000,000,000","rank":1,"date":1767323045},)"
+        R"({"playerID":"G:1","value":1200,"formattedValue":"1,200","rank":2}],)"
+        R"("localPlayerScore":{"playerID":"G:1","value":1200,"formattedValue":"1,200","rank":2}})",
+        json);
 }
 
 void DemoGameService::TrustCertificate()
@@ -257,8 +261,7 @@ void LoadUsers(const std::vector<std::string>& userIDs)
     auto* ids = ri2var::NewArray<System::String*>(userIDs.size());
     for (size_t i = 0; i < userIDs.size(); ++i)
         (*ids)[intptr_t(i)] = ri2var::StringNew(userIDs[i].c_str());
-    Platform()->LoadUsers(ids,
-                          MakeDelegate<System::Action<ri2var::Array<GC::SocialUserProfile*>*>, &UsersLoaded>());
+    Platform()->LoadUsers(ids, MakeDelegate<System::Action<ri2var::Array<GC::SocialUserProfile*>*>, &UsersLoaded>());
 }
 
 void LoadAchievements()

@@ -76,11 +76,11 @@ TEST_F(CloudPlatformFactsTest, OnlyAStoreProfileNamesTheStore)
 {
     for (int32_t kind : {1, 2, 3, 4})
     {
-        PlatformInfo record;
+        CloudPlatformRecord record;
         record.provisioningKind = kind;
         EXPECT_EQ(GetInstallStore(record), kind == 1 ? "Apple Store" : "") << kind;
     }
-    PlatformInfo named;
+    CloudPlatformRecord named;
     named.provisioningKind = 1;
     named.storeName = "Elsewhere";
     EXPECT_EQ(GetInstallStore(named), "Elsewhere");
@@ -90,7 +90,7 @@ TEST_F(CloudPlatformFactsTest, BundleFactsAndTheJailbreakAnswer)
 {
     WriteBundle("\"CFBundleIdentifier\" = string \"com.example.novel\"\n"
                 "\"CFBundleVersion\" = string \"112\"\n");
-    PlatformInfo record;
+    CloudPlatformRecord record;
     // Several threads ask at once: the fields are filled once and read whole.
     std::vector<std::thread> threads;
     std::vector<std::string> versions(8);
@@ -102,7 +102,7 @@ TEST_F(CloudPlatformFactsTest, BundleFactsAndTheJailbreakAnswer)
         EXPECT_EQ(version, "112/com.example.novel");
 
     WriteBundle("\"CFBundleVersion\" = string \"112\"\n\"CFBundleShortVersionString\" = string \"1.2\"\n");
-    PlatformInfo second;
+    CloudPlatformRecord second;
     EXPECT_EQ(GetBundleVersion(second), "1.2");
     // Kept once filled.
     WriteBundle("\"CFBundleShortVersionString\" = string \"9.9\"\n");

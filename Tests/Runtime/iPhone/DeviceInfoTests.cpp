@@ -2,6 +2,7 @@
 // the stored vendor identifier, digests, fonts, and the URLs that may go to
 // the system.
 
+#include "External/AVFoundation/AVCapture.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/PlatformServices.h"
@@ -198,4 +199,25 @@ TEST(DeviceInfo, RequestsWithoutADeviceAreRecordedAndCaptureKindsAnswer)
     } cases[] = {{1, 1}, {2, 1}, {3, 2}, {0, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(c.status, GetCaptureAuthorizationStatus(c.kind)) << c.kind;
+
+    // Each kind answers with its own media type's authorisation.
+    const struct
+    {
+        const char* mediaType;
+        AVAuthorizationStatus platform;
+        int32_t camera, microphone;
+    } statuses[] = {
+        {AVMediaTypeVideo, AVAuthorizationStatusNotDetermined, 0, 1},
+        {AVMediaTypeVideo, AVAuthorizationStatusRestricted, 2, 1},
+        {AVMediaTypeAudio, AVAuthorizationStatusDenied, 1, 2},
+        {AVMediaTypeAudio, AVAuthorizationStatusNotDetermined, 1, 0},
+    };
+    for (const auto& s : statuses)
+    {
+        AVCaptureDevice::SetAuthorizationStatusForMediaType(s.mediaType, s.platform);
+        EXPECT_EQ(s.camera, GetCaptureAuthorizationStatus(1)) << s.mediaType << " " << s.platform;
+        EXPECT_EQ(s.microphone, GetCaptureAuthorizationStatus(2)) << s.mediaType << " " << s.platform;
+        AVCaptureDevice::SetAuthorizationStatusForMediaType(s.mediaType, AVAuthorizationStatusAuthorized);
+    }
+    EXPECT_EQ(nullptr, MediaTypeForCaptureKind(3));
 }

@@ -185,9 +185,14 @@ TEST_F(GameCenterTest, UsersAreLoadedByIdentifierAndNoIdentifiersGiveAnEmptyList
 TEST_F(GameCenterTest, ProgressNotAboveTheCachedOneIsSkippedAndAnswersComeOneAFrameInOrder)
 {
     SignIn();
+    LogCapture capture;
     DemoGameCenter::LoadAchievements();
     WaitForHeard(1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements half=50 done=100 (completed) started=10"}));
+    // Each loaded achievement is logged with its place, completion and date.
+    EXPECT_TRUE(capture.Contains("Nr 0: half - 0 - 1970-01-01 00:00:00 +0000\n"));
+    EXPECT_TRUE(capture.Contains("Nr 1: done - 1 - 2026-01-02 03:04:05 +0000\n"));
+    EXPECT_TRUE(capture.Contains("Nr 2: started - 0 - "));
 
     DemoGameCenter::ReportProgress("half", 50);
     DemoGameCenter::ReportProgress("done", 50);
@@ -206,10 +211,14 @@ TEST_F(GameCenterTest, ProgressNotAboveTheCachedOneIsSkippedAndAnswersComeOneAFr
 TEST_F(GameCenterTest, ALeaderboardLoadFillsTheBoardThenAnswersAndALoadAgainFreesTheFirstLoader)
 {
     SignIn();
+    LogCapture capture;
     DemoGameCenter::LoadLeaderboard("high");
     WaitForQueued(1);
     EXPECT_EQ(Frame(), (std::vector<std::string>{"Leaderboard True: High scores, 2 in all; #1 G:2 5000000000 "
                                                  "#2 G:1 1200; mine #2 G:1 1200"}));
+    // Each score is logged in order: player, formatted value, date.
+    EXPECT_TRUE(capture.Contains("Nr 0: G:2 - 5,000,000,000 - 2026-01-02 03:04:05 +0000\n"));
+    EXPECT_TRUE(capture.Contains("Nr 1: G:1 - 1,200 - 1970-01-01 00:00:00 +0000\n"));
 
     // The same board again: one loader stays, holding one native record.
     GC::SocialLeaderboard* board = GC::GameCenterPlatform::s_PendingBoards->get_Item(0)->m_GenericLeaderboard;
@@ -238,6 +247,7 @@ TEST_F(GameCenterTest, AServiceThatIsDownAnswersNoAndGivesTheReason)
     WaitForHeard(1);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Achievements"}));
     EXPECT_TRUE(capture.Contains("Failed to load achievements ")) << capture.Count();
+    EXPECT_FALSE(capture.Contains("%@"));
 }
 
 TEST_F(GameCenterTest, ScoreRecordsReadTheLowWordUnsigned)
@@ -250,7 +260,7 @@ TEST_F(GameCenterTest, ScoreRecordsReadTheLowWordUnsigned)
     for (const Case& c : {Case{-1, 0, 4294967295}, Case{0, -1, -4294967296}, Case{5, 1, 4294967301}})
     {
         GC::GcScoreData data{ri2var::StringNew("high"), c.low, c.high, 86400, ri2var::StringNew("x"),
-                             ri2var::StringNew("G:1"), 3};
+                             ri2var::StringNew("G:1"),  3};
         GC::SocialScore* score = GC::ToScore(data);
         EXPECT_EQ(score->get_value(), c.value) << c.low << ", " << c.high;
         EXPECT_EQ(score->get_rank(), 3);
@@ -285,9 +295,8 @@ TEST_F(GameCenterTest, NewRecordsHoldTheirDefaults)
 
 TEST_F(GameCenterTest, RecordsWriteTheirTextFormsFromTheClassLibrarysValueTexts)
 {
-    auto text = [](System::Object* record) {
-        return ri2var::StringToUTF8(ri2var::CallVirtual<&System::Object::ToString>(record));
-    };
+    auto text = [](System::Object* record)
+    { return ri2var::StringToUTF8(ri2var::CallVirtual<&System::Object::ToString>(record)); };
     const System::DateTime leapDay = System::DateTime::FromTicks((730'178LL * 86'400 + 13 * 3600) * 10'000'000);
     auto* board = ri2var::New<GC::SocialLeaderboard>();
     EXPECT_EQ(text(board), "ID: Invalid, Title: Invalid, Loading: False, Range from: 1, count: 10, MaxRange: 0, "
