@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerConstant.h"
 #include "Runtime/Animation/vuzezuz/human/HumanIK.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -1462,9 +1463,12 @@ void InitializeAnimatorClass()
     AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
     // The table curve bindings recognise muscle and root-motion curves by, and
-    // the avatar constant's former field names.
+    // the former field names of the avatar, controller and state constants, so
+    // blobs stored under those names still read.
     vuzezuz::BuildMotionCurveTable();
     vuzezuz::RegisterAvatarConstantRenames();
+    vuzezuz::RegisterControllerConstantFieldRenames();
+    vuzezuz::RegisterStateConstantFieldRenames();
     // The same list in which the binding cache drops its script property tables:
     // bindings through those tables are rebuilt by the next update.
     GetScriptingClassCacheCallbacks().clear.Register(&Animator::ReleaseAllBindings);

@@ -532,6 +532,54 @@ TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipsChangeFromItsReferencePose)
     EXPECT_NEAR(0.8f, QuadY(), 0.01f);
 }
 
+TEST_F(AnimatorTest, ALoopPoseClipBlendsItsStartToStopDifferenceInOverEachCycle)
+{
+    // "Rise": y climbs from 1 to 2 over its second. Blended, each cycle takes back
+    // the fraction of the rise it has played, so the pose ends where it starts.
+    ClipText rise;
+    rise.name = "Rise";
+    rise.settings.cyclic = true;
+    rise.settings.stopTime = 1.0f;
+    AnimationCurve y;
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe key(t, 1.0f + t);
+        key.inSlope = key.outSlope = 1.0f;
+        y.AddKey(key);
+    }
+    rise.curveNames.push_back("Quad/localPosition.y");
+    rise.curves.push_back(y);
+    UseClips({rise}, "state Rise clip Rise default\n");
+    AnimationClip& clip = *m_ClipObjects->clips[0];
+    Animator& animator = MakeRig();
+    const struct
+    {
+        bool blend;
+        int frames;
+        float expectedY;
+    } steps[] = {
+        {false, 15, 1.5f}, // 0.5 s, plain
+        {true, 3, 1.0f},   // 0.6 s: the setting reaches the bound clip, 1.6 - 0.6
+        {true, 6, 1.0f},   // 0.8 s
+        {false, 3, 1.9f},  // 0.9 s, plain again
+    };
+    for (const auto& step : steps)
+    {
+        clip.SetLoopPoseBlend(step.blend);
+        Frames(animator, step.frames);
+        EXPECT_NEAR(step.expectedY, QuadY(), 0.01f) << (step.blend ? "blended" : "plain") << " after " << step.frames;
+    }
+
+    // The setting is part of the clip's stored form.
+    clip.SetLoopPoseBlend(true);
+    const std::vector<uint8_t> bytes = WriteBytes(clip);
+    auto* read = static_cast<AnimationClip*>(
+        Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(ReadBytes(bytes, *read));
+    EXPECT_TRUE(read->GetLoopPoseBlend());
+    DeleteObject(read);
+}
+
 TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
 {
     Animator& animator = MakeRig();
