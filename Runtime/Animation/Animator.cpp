@@ -103,6 +103,7 @@ void Animator::CleanupBeforeDelete()
 void Animator::OnGameObjectDeactivated(int32_t deactivationMode)
 {
     Super::OnGameObjectDeactivated(deactivationMode);
+    ReleaseAnimatedRendererProperties();
     ClearBindings();
     StopVisibilityTracking();
 }
@@ -177,6 +178,36 @@ void Animator::InitializeGraph()
     CreateAvatarDataSet();
     CreateGenericBindings();
     CreateControllerPlayable();
+    CollectAnimatedRenderers();
+}
+
+void Animator::CollectAnimatedRenderers()
+{
+    m_AnimatedRenderers.clear();
+    if (m_Bindings == nullptr)
+        return;
+    // A renderer's properties bind one after another: one entry per run.
+    for (const AnimatorPropertyTarget& property : m_Bindings->properties)
+    {
+        const CurveTarget& target = property.target;
+        if (target.kind != kRendererMaterialPropertyBindingIndex || target.targetObject == nullptr)
+            continue;
+        const int32_t renderer = target.targetObject->GetInstanceID();
+        if (m_AnimatedRenderers.empty() || m_AnimatedRenderers.back() != renderer)
+            m_AnimatedRenderers.push_back(renderer);
+    }
+}
+
+void Animator::ReleaseAnimatedRendererProperties()
+{
+    for (int32_t id : m_AnimatedRenderers)
+    {
+        // Only renderers still alive; a destroyed one took its sheet with it.
+        if (auto* renderer = dynamic_cast<Renderer*>(GetInstanceIDMap().Find(id)))
+            renderer->ClearPropertySheet();
+    }
+    m_AnimatedRenderers.clear();
+    m_AnimatedRenderers.shrink_to_fit();
 }
 
 // ---- Avatar data set ----

@@ -256,6 +256,10 @@ private:
     void FreeGenericBindings();
     void ReleaseOwnedControllerPlayable();
     void StopVisibilityTracking();
+    // The renderers whose material properties the bindings drive, and the release
+    // of what was written into them (they show their materials' values again).
+    void CollectAnimatedRenderers();
+    void ReleaseAnimatedRendererProperties();
     bool AnyRendererVisible() const;
     static void OnRendererEvent(void* userData, Object* sender, int32_t eventCode);
 
@@ -308,6 +312,7 @@ private:
     // Clip time the last evaluation crossed, per clip, for its events.
     std::vector<EventWindow> m_PendingEvents;
     std::vector<Renderer*> m_TrackedRenderers;
+    std::vector<int32_t> m_AnimatedRenderers; // instance IDs
     AvatarPlayback m_Recorder;
     int32_t m_RecorderMode = 0;
     float m_PendingPlaybackDelta = 0.0f;

@@ -580,6 +580,53 @@ TEST_F(AnimatorTest, ALoopPoseClipBlendsItsStartToStopDifferenceInOverEachCycle)
     DeleteObject(read);
 }
 
+// The renderer's material-property binding as far as the Animator sees it: the
+// values land in the renderer's own property sheet.
+class TintPropertyBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const CurveTarget&) const override { return 0.0f; }
+    void SetFloatValue(const CurveTarget& target, float) const override
+    {
+        static_cast<Renderer*>(target.targetObject)->GetOrCreatePropertySheet();
+    }
+    void SetObjectReference(const CurveTarget&, int32_t) const override {}
+    int32_t GetObjectReference(const CurveTarget&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool isObjectReference, CurveBindingKey&) const override
+    {
+        return !isObjectReference && std::strncmp(attribute, "material._Tint.", 15) == 0;
+    }
+    int32_t GetBindingType(Object&, const CurveBindingKey&, CurveTarget&) const override
+    {
+        return kAnimationBindingFloat;
+    }
+};
+
+TEST_F(AnimatorTest, TheRenderersWhoseMaterialPropertiesItDrivesGetTheirMaterialsBackWhenItIsDeactivated)
+{
+    static TintPropertyBinding binding;
+    GetAnimationBindingCache()->RegisterBinding(ClassID::Renderer, kRendererMaterialPropertyBindingIndex, &binding);
+    UseClips(SampleClips(), kSampleController);
+    AnimationCurve tint;
+    tint.AddKey(Keyframe(0.0f, 0.5f));
+    tint.AddKey(Keyframe(2.0f, 1.0f));
+    // Two channels of one renderer, one of another.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    bob.AddFloatCurve("Quad", ClassID::Renderer, "material._Tint.r", tint);
+    bob.AddFloatCurve("Quad", ClassID::Renderer, "material._Tint.g", tint);
+    bob.AddFloatCurve("Quad/Badge", ClassID::Renderer, "material._Tint.r", tint);
+    Animator& animator = MakeRig();
+    TestRenderer* renderers[] = {&AddRenderer(*m_Quad), &AddRenderer(MakeObject("Badge", &T(*m_Quad)))};
+    animator.InitializeGraph();
+    Frames(animator, 3);
+    for (TestRenderer* renderer : renderers)
+        ASSERT_NE(nullptr, renderer->GetCustomProperties()) << "the curves write the renderer's own sheet";
+
+    animator.GetGameObjectPtr()->SetActive(false);
+    for (TestRenderer* renderer : renderers)
+        EXPECT_EQ(nullptr, renderer->GetCustomProperties()) << renderer->GetGameObjectPtr()->GetName();
+}
+
 TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
 {
     Animator& animator = MakeRig();
