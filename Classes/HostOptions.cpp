@@ -92,6 +92,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.logFilePath = argv[++i];
         }
+        else if (argument == "--frame-heap")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--frame-heap needs a file";
+                return false;
+            }
+            options.frameHeapPath = argv[++i];
+            options.timings = true;
+        }
         else if (argument == "--audio-out")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -255,6 +265,8 @@ std::string HostOptionsHelp(const char* programName)
            "                      frames repeat exactly (the default solves beside the frames)\n"
            "  --timings           print at quit the start-up phases, the cost of a frame and where\n"
            "                      frame 60's pixels went (render passes, draws, clears, copies)\n"
+           "  --frame-heap FILE   --timings, and each steady frame's heap blocks written to FILE, a\n"
+           "                      line a frame: its number, the blocks, 1 if it logged a line, else 0\n"
            "  --help              this text\n"
            "\n"
            "Engine switches (one dash, any letter case):\n"

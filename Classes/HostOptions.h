@@ -15,6 +15,9 @@ struct HostOptions
     // The folder holding the "Data" folder; empty: the executable's folder.
     std::string bundlePath;
     bool timings = false;
+    // Where --frame-heap writes each steady frame's heap blocks (it measures as
+    // --timings does); empty: not written.
+    std::string frameHeapPath;
     // An SDL2 window instead of the headless backend.
     bool window = false;
     HeadlessConfiguration headless;

@@ -8,6 +8,7 @@
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UI/RovedView.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/NSRunLoop.h"
@@ -28,13 +29,27 @@ const char* const kRovedDidReceiveLocalNotification = "kRovedDidReceiveLocalNoti
 namespace
 {
 RovedAppController* gAppController = nullptr;
+} // namespace
 
-void EngineNotifyGfxInited()
+// ---- What the engine calls in the shell ----
+
+void NotifyGfxInited()
 {
     if (gAppController != nullptr)
         gAppController->CallbackGfxInited();
 }
-} // namespace
+
+void StopShellWorkers()
+{
+    StopPluginWorkers();
+}
+
+UIViewController* GetRootViewController()
+{
+    return gAppController != nullptr ? gAppController->RootViewController() : nullptr;
+}
+
+// ---- RovedAppController ----
 
 RovedAppController* GetAppController()
 {
@@ -44,18 +59,6 @@ RovedAppController* GetAppController()
 RovedAppController::RovedAppController()
 {
     gAppController = this;
-    ShellCallbacks callbacks;
-    callbacks.notifyGfxInited = &EngineNotifyGfxInited;
-    callbacks.notifyShellQuit = &NotifyShellQuit;
-    callbacks.stopShellWorkers = &StopPluginWorkers;
-    InstallKeyboardEntries(callbacks);
-    callbacks.isDisplayAvailable = &IsDisplayAvailable;
-    callbacks.playFullScreenMovie = [](const char* path, const float colour[4], int32_t control, int32_t scaling)
-    { PlayFullScreenMovieInShell(path, {colour[0], colour[1], colour[2], colour[3]}, control, scaling); };
-    callbacks.isFullScreenMoviePlaying = &IsFullScreenMoviePlaying;
-    callbacks.destroyAdBanner = [](void* banner) { DestroyBanner(static_cast<RovedADBanner*>(banner)); };
-    callbacks.destroyInterstitialAd = [](void* ad) { DestroyInterstitial(static_cast<RovedInterstitialAd*>(ad)); };
-    SetShellCallbacks(callbacks);
 }
 
 RovedAppController::~RovedAppController()
@@ -200,6 +203,10 @@ void RovedAppController::ApplicationDidEnterBackground(UIApplication&)
 void RovedAppController::ApplicationWillEnterForeground(UIApplication&)
 {
     ShellTrace("-> applicationWillEnterForeground()");
+    // A surface whose settings changed in the background is rebuilt before the next frame.
+    if (engineReady)
+        if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
+            view->RecreateGLESSurfaceIfNeeded();
 }
 
 void RovedAppController::ApplicationDidReceiveMemoryWarning(UIApplication&)

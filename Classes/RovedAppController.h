@@ -1,6 +1,7 @@
 #pragma once
 
 #include "External/UIKit/UIApplication.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include <cstdint>
 #include <functional>
@@ -132,8 +133,6 @@ RovedAppController* GetAppController();
 
 // Runs one engine frame from the shell (also to redraw at once).
 void RunShellFrame();
-// The engine quit after a script asked it to: the quit handler, or exit status 0.
-void NotifyShellQuit();
 // After the engine quit: the quit handler, or the process exits with the status.
 void EndShellRun(int status);
 // The window that shows the frames failed (its surface could not be made or

@@ -7,6 +7,7 @@
 #include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
+#include "Classes/UI/RovedView.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/Platform/SystemInfo.h"
 #include "External/UIKit/CADisplayLink.h"
@@ -84,6 +85,8 @@ void RovedAppController::RepaintDisplayLink()
 void RovedAppController::Repaint()
 {
     CheckOrientationRequest();
+    if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
+        view->RecreateGLESSurfaceIfNeeded();
     ShowPendingKeyboard();
     if (!IsPlayerPaused())
         RunShellFrame();
@@ -159,34 +162,25 @@ void RovedAppController::StartDisplayRendering()
         SetScreenSizeFromBackBuffer(int32_t(main->ScreenSize().width), int32_t(main->ScreenSize().height));
         return;
     }
-    if (!GLESContextInit())
-        return;
-    InitRenderingGLES();
-    RenderingSurfaceParams params;
-    params.disableDepthAndStencil = GetDisableDepthAndStencilSetting();
-    if (m_RenderDelegate)
-        m_RenderDelegate->OnBeforeMainDisplaySurfaceRecreate(params);
-    main->RecreateSurface(params);
-    if (m_RenderDelegate)
-        m_RenderDelegate->OnAfterMainDisplaySurfaceRecreate();
-    if (RovedDisplaySurfaceBase* surface = main->Surface())
-    {
-        SetScreenSizeFromBackBuffer(int32_t(surface->targetWidth), int32_t(surface->targetHeight));
-        surface->screenshotEnabled = 1;
-        SetMainDisplayBackBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
-    }
+    if (GLESContextInit())
+        InitRenderingGLES();
 }
 
+// The graphics device exists: the main display's rendering starts, the render
+// delegate hears of its surface, and the first real surface is built.
 void RovedAppController::CallbackGfxInited()
 {
-    ShouldAttachRenderDelegate();
     StartDisplayRendering();
     renderingReady = true;
+    ShouldAttachRenderDelegate();
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     if (m_RenderDelegate)
-    {
-        DisplayConnection* main = DisplayManager::Instance().MainDisplay();
         m_RenderDelegate->MainDisplayInited(main ? main->Surface() : nullptr);
-    }
+    if (GetSelectedRenderingAPI() != kRenderingAPIMetal)
+        if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
+            view->RecreateGLESSurface();
+    if (RovedDisplaySurfaceBase* surface = main ? main->Surface() : nullptr)
+        surface->screenshotEnabled = 1;
 }
 
 void RunShellFrame()

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <atomic>
 #include <cerrno>
@@ -218,7 +219,7 @@ std::string Start(const ShellConsoleOptions& options)
         gView.verbose = true;
     }
     GetGlobalCallbacks().logMessage.Register(&HearRecord);
-    SetConsoleOutputHook(&TakeConsoleText);
+    InstallLogOutputHook(&TakeConsoleText);
     gView.started = true;
     return firstLine;
 }
@@ -273,7 +274,7 @@ void Stop()
     std::lock_guard<std::mutex> lock(gView.mutex);
     if (!gView.started)
         return;
-    SetConsoleOutputHook(nullptr);
+    InstallLogOutputHook(nullptr);
     GetGlobalCallbacks().logMessage.Unregister(&HearRecord);
     if (gView.log)
         std::fclose(gView.log);

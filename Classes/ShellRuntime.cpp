@@ -5,6 +5,7 @@
 #include "External/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <cstdio>
 #include <exception>
@@ -98,7 +99,7 @@ void InitShellRuntime(const std::string& firstTerminalLine)
         if (ShellConsole::IsStarted())
             ShellConsole::CopyToSystemLog(true);
         else
-            SetConsoleOutputHook(&LogToSystemLog);
+            InstallLogOutputHook(&LogToSystemLog);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ uint64_t gAllocatingFrames = 0;
 uint64_t gQuietFrames = 0;
 uint64_t gAllocatingQuietFrames = 0;
 std::vector<float> gFrameSeconds;
+// Each steady frame's heap blocks and whether it logged, for the frame heap file
+// (empty path: not kept); room for as many frames as the median's.
+std::string gFrameHeapPath;
+struct FrameHeap
+{
+    uint32_t frame;
+    uint32_t allocations;
+    bool logged;
+};
+std::vector<FrameHeap> gFrameHeap;
 
 // The process's and the main thread's processor time at the first steady tick
 // and at the latest read (the ticks come on the main thread).
@@ -71,7 +82,7 @@ const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "first scene",
 };
 
-void CountSteadyFrame(double seconds, uint64_t allocations, bool quiet)
+void CountSteadyFrame(uint64_t frame, double seconds, uint64_t allocations, bool quiet)
 {
     gLeastSeconds = gSteadyFrames == 0 ? seconds : std::min(gLeastSeconds, seconds);
     ++gSteadyFrames;
@@ -81,6 +92,20 @@ void CountSteadyFrame(double seconds, uint64_t allocations, bool quiet)
     gAllocatingQuietFrames += quiet && allocations != 0 ? 1 : 0;
     if (gFrameSeconds.size() < gFrameSeconds.capacity())
         gFrameSeconds.push_back(float(seconds));
+    if (gFrameHeap.size() < gFrameHeap.capacity())
+        gFrameHeap.push_back(FrameHeap{uint32_t(frame), uint32_t(allocations), !quiet});
+}
+
+// One line a kept frame: "<frame> <heap blocks> <1 when it logged, else 0>".
+void WriteFrameHeap()
+{
+    if (gFrameHeapPath.empty())
+        return;
+    std::ofstream out(gFrameHeapPath, std::ios::binary);
+    for (const FrameHeap& frame : gFrameHeap)
+        out << frame.frame << ' ' << frame.allocations << ' ' << (frame.logged ? 1 : 0) << '\n';
+    if (!out)
+        std::printf("Could not write the frames' heap use to %s\n", gFrameHeapPath.c_str());
 }
 
 // On the ticks from the first steady one on, every kCpuReadInterval frames.
@@ -194,7 +219,7 @@ void ShellTimings::FrameTick()
     if (tick + 1 == kInspectedFrame)
         FramePixels::InspectNextFrame();
     if (tick > kWarmUpFrames)
-        CountSteadyFrame(now - gFrameStartSeconds, allocations - gFrameStartAllocations,
+        CountSteadyFrame(tick, now - gFrameStartSeconds, allocations - gFrameStartAllocations,
                          consoleTexts == gFrameStartConsoleTexts);
     if (tick >= kWarmUpFrames)
         ReadProcessCpu(tick);
@@ -207,10 +232,13 @@ void ShellTimings::FrameTick()
     gFrameStartSeconds = GetTimeSinceStartup();
 }
 
-void ShellTimings::Enable()
+void ShellTimings::Enable(const std::string& frameHeapPath)
 {
     gEnabled = true;
     gFrameSeconds.reserve(kMedianFrames);
+    gFrameHeapPath = frameHeapPath;
+    if (!gFrameHeapPath.empty())
+        gFrameHeap.reserve(kMedianFrames);
 }
 
 bool ShellTimings::IsEnabled()
@@ -254,6 +282,7 @@ void ShellTimings::Report()
                     static_cast<unsigned long long>(gQuietFrames));
     }
     ReportResidentMemory();
+    WriteFrameHeap();
     ReportInspectedFrame();
     std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The shell's own measurements, printed at quit when the host option asks for
 // them: the wall time of each start-up phase, and the time and heap allocations
@@ -36,7 +37,8 @@ public:
     // Called on every display-link tick: ends the frame the previous tick began.
     static void FrameTick();
 
-    static void Enable();
+    // With a path, each steady frame's heap blocks are written there at the report.
+    static void Enable(const std::string& frameHeapPath = {});
     static bool IsEnabled();
     // Prints the figures once (when enabled).
     static void Report();

@@ -17,6 +17,8 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -44,6 +46,19 @@ void UseDisplayClock()
         time->ResetTime(GetPlayModeFlag());
     }
 }
+
+// Blocks of this size and more come from the system and go back to it whole when
+// freed. Left to itself the C library raises the bound past the size of each such
+// block freed, and from then on what the graphics driver makes and frees again
+// now and then (a stream buffer's megabyte of storage each time the device's pool
+// swaps one) is cut from the heap, whose holes small blocks fill: the process's
+// resident memory grew by about a megabyte every few thousand frames.
+constexpr int kSystemBlockBytes = 512 * 1024;
+
+void GiveLargeBlocksBackToTheSystem()
+{
+    mallopt(M_MMAP_THRESHOLD, kSystemBlockBytes);
+}
 } // namespace
 
 // Process entry: the shell and the engine runtime are prepared, then the
@@ -51,6 +66,7 @@ void UseDisplayClock()
 // terminates.
 int main(int argc, char** argv)
 {
+    GiveLargeBlocksBackToTheSystem();
     RegisterPlugins();
     HostOptions options;
     std::string error;
@@ -67,7 +83,7 @@ int main(int argc, char** argv)
     if (!options.bundlePath.empty())
         NSBundle::SetMainBundlePath(options.bundlePath);
     if (options.timings)
-        ShellTimings::Enable();
+        ShellTimings::Enable(options.frameHeapPath);
     if (options.giSynchronous)
         SetRealtimeGISynchronous(true);
     if (options.metalStandIn && !EnableMetalStandIn(options.metalLogPath, error))

@@ -28,6 +28,8 @@ UndefinedBehaviorSanitizer with a time limit:
               preferences, in the player
   gi          the GI room's realtime GI data, in the player
   marot2d     the sample Marot2D character, in roved-marot2d dump and render
+  author      author's novel folders (the tutorial, the sample novel's), in
+              roved-novel build
 
 Case i of a seed, format and kinds is always the same damage, so a run is
 repeatable and a failed case can be run on its own again with --formats F
@@ -99,7 +101,7 @@ trap 'rm -f "$log"' EXIT
 # runs are built.
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVED_SANITIZE=ON &&
        cmake --build "$build" --target RovedPlayer roved-sample-data roved-platform-demo roved-bundle roved-adv \
-           roved-marot2d; } >"$log" 2>&1; then
+           roved-marot2d roved-novel; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi

@@ -132,6 +132,11 @@
 #                    date texts and patterns, the web view's page messages (raw,
 #                    escaped in an address, as an input statement) and the story
 #                    hook's flag record alone and in a slot (the first byte chooses)
+#   author-folder    the reader of an author's novel folder (roved-novel's): the input
+#                    stands in for one file of the tutorial's folder or one it may add
+#                    (the manifest, a TSV or CSV sheet, a picture, an Ogg, MP3 or WAV
+#                    sound, a Marot2D file; the first byte chooses); every failed read
+#                    must name a file and what was wrong
 # Tools/run-fuzz.sh [seconds] [target...] runs only the targets named. Each target
 # keeps its corpus in build-fuzz/corpus/<target>. Any crash or sanitizer report
 # stops the run and leaves the input in build-fuzz/artifacts/, named after its
@@ -149,7 +154,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
 fi
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding app-text)
+[ ${#targets[@]} -gt 0 ] || targets=(serialized-file damaged-bundle input-text bundle-stream adv-data adv-scenario adv-settings tween-args shader-text shader-asset web-text image-decode texture2d-reader procedural-data block-decoder mesh-file texture-kinds-reader physics-data physics2d-data text-layout sprite-file audio-file audio-objects anim-clip anim-controller legacy-anim marot2d-model marot2d-motion marot2d-json marot2d-framework ui-canvas ui-input ui-graphics ui-input-field ui-layout novel-text game-service notification-payload lighting-objects gi-data cloud-data legacy-net renderer-binding app-text author-folder)
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for the fuzzing targets (apt-get install clang)." >&2
     exit 1
@@ -208,6 +213,7 @@ for target in "${targets[@]}"; do
         cloud-data) binaries+=(CloudDataFuzzer) ;;
         legacy-net) binaries+=(LegacyNetFuzzer) ;;
         renderer-binding) binaries+=(RendererBindingFuzzer) ;;
+        author-folder) binaries+=(AuthorFolderFuzzer) tools+=(roved-audio-seeds) ;;
     esac
 done
 [ ${#binaries[@]} -eq 0 ] || cmake --build "$build" --target "${binaries[@]}"
@@ -589,6 +595,29 @@ seed_app_text() {
     printf '\003\006\000\000\000\000\001\001\000\000\000\021SendMessageByName\005\000\000\000\001\000\000\000\001' >"$1/flag-record"
 }
 
+# The tutorial's files, each after the index of the file it stands in for (the
+# fuzzer's list), and an Ogg and an MP3 tone for the sounds it may add.
+seed_author_folder() {
+    local tutorial="$root/Tools/SampleData/tutorial" index=0
+    for name in novel.txt Main.tsv Param.tsv Character.tsv Layer.tsv Sound.tsv Texture.tsv; do
+        { printf "\\x$(printf %02x $index)"; cat "$tutorial/$name"; } >"$1/$name"
+        index=$((index + 1))
+    done
+    printf '\x07Command,Arg1,Arg2,Arg3,Arg4,Arg5,Arg6,Text\n*Extra,,,,,,,\n,Mia,,,,,,"Hello, ""park"""\nJump,*Start,,,,,,\n' >"$1/Extra.csv"
+    { printf '\x08'; cat "$tutorial/Texture/BG/park.png"; } >"$1/park.png"
+    { printf '\x09'; cat "$tutorial/Sound/BGM/theme.wav"; } >"$1/theme.wav"
+    local work
+    work="$(mktemp -d)"
+    "$root/build/Tools/Audio/roved-audio-seeds" "$work" >/dev/null
+    local ogg mp3
+    ogg="$(find "$work" -name '*.ogg' | head -n 1)"
+    mp3="$(find "$work" -name '*.mp3' | head -n 1)"
+    [ -z "$ogg" ] || { printf '\x0a'; cat "$ogg"; } >"$1/extra.ogg"
+    [ -z "$mp3" ] || { printf '\x0b'; cat "$mp3"; } >"$1/extra.mp3"
+    rm -rf "$work"
+    printf '\x0c{"model": "m.moc", "textures": ["t.png"]}' >"$1/model"
+}
+
 # Leaks are findings too: an input whose run leaves memory nothing points to any
 # more stops the run (the blocks the engine's allocators keep for the life of the
 # process stay reachable; the libraries whose own process-wide state looks lost are
@@ -647,11 +676,12 @@ for target in "${targets[@]}"; do
         legacy-net) binary=LegacyNetFuzzer max_len=4096 ;;
         renderer-binding) binary=RendererBindingFuzzer max_len=128 ;;
         app-text) binary=AppTextFuzzer max_len=1024 ;;
+        author-folder) binary=AuthorFolderFuzzer max_len=65536 ;;
         *)
             echo "unknown target $target (serialized-file, damaged-bundle, input-text, bundle-stream, adv-data, adv-scenario," \
                 "adv-settings, tween-args, shader-text, shader-asset, web-text, image-decode, texture2d-reader, procedural-data, block-decoder," \
                 "mesh-file, texture-kinds-reader, physics-data, physics2d-data, text-layout, sprite-file, audio-file, audio-objects, anim-clip, anim-controller, legacy-anim," \
-                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net, renderer-binding or app-text)" >&2
+                "marot2d-model, marot2d-motion, marot2d-json, marot2d-framework, ui-canvas, ui-input, ui-graphics, ui-input-field, ui-layout, novel-text, game-service, notification-payload, lighting-objects, gi-data, cloud-data, legacy-net, renderer-binding, app-text or author-folder)" >&2
             exit 2
             ;;
     esac

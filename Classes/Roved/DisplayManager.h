@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include "Classes/PluginListeners.h"
 #include "External/UIKit/CGGeometry.h"
 
@@ -125,7 +127,6 @@ float ScreenScaleFactor(UIScreen* screen);
 
 // The engine's display queries.
 uint32_t RequestDisplayCount();
-bool IsDisplayAvailable(UIScreen* screen);
 void EnsureDisplaySurface(DisplayConnection& connection);
 void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height);
 EAGLContext* GetMainDisplayGLESContext();

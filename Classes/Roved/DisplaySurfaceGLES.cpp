@@ -1,6 +1,11 @@
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 
 #include "Classes/RovedAppController.h"
+#include "Classes/Roved/DisplayManager.h"
+#include "Classes/UI/SplashScreen.h"
+#include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/UIActivityIndicatorView.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/FramePixels.h"
@@ -8,6 +13,8 @@
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -370,11 +377,95 @@ void PreparePresentGLES(RovedDisplaySurfaceGLES& surface)
     }
 }
 
+// ---- Views over the game ----
+namespace
+{
+// The frame's pixels of a view: its rectangle in the points of the view the
+// surface shows, at the surface's pixels per point, with GL's rows counted from
+// the bottom.
+struct PixelRect
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+PixelRect PixelRectOfView(const UIView& view, const UIView& shown, const RovedDisplaySurfaceGLES& surface)
+{
+    const CGFloat shownWidth = shown.Bounds().size.width;
+    if (shownWidth <= 0 || view.Window() == nullptr || view.Window() != shown.Window())
+        return {};
+    const double scale = double(surface.systemWidth) / shownWidth;
+    const CGPoint origin = view.ConvertPointToView(CGPoint{0, 0}, &shown);
+    const CGSize size = view.Bounds().size;
+    PixelRect rect;
+    rect.x = int32_t(std::lround(origin.x * scale));
+    rect.width = int32_t(std::lround(size.width * scale));
+    rect.height = int32_t(std::lround(size.height * scale));
+    rect.y = int32_t(surface.systemHeight) - int32_t(std::lround(origin.y * scale)) - rect.height;
+    return rect;
+}
+
+// Twelve spokes round the centre, the leading one brightest and the others
+// fading behind it; each a square of the screen's buffer cleared to its shade.
+void DrawActivityIndicatorSpokes(const UIActivityIndicatorView& indicator, const PixelRect& box)
+{
+    GLApiTable& gl = GL();
+    const int32_t side = std::min(box.width, box.height);
+    const int32_t dot = std::max(2, side / 6);
+    const double radius = side * 0.34;
+    const double centreX = box.x + box.width / 2.0, centreY = box.y + box.height / 2.0;
+    float rgb[3];
+    indicator.SpokeColour(rgb);
+    const int32_t lead = indicator.LeadingSpoke(CACurrentMediaTime());
+    const int32_t count = UIActivityIndicatorView::kSpokeCount;
+    for (int32_t spoke = 0; spoke < count; ++spoke)
+    {
+        // Clockwise from the top, as the platform's wheel turns.
+        const double angle = spoke * 2 * M_PI / count;
+        const int32_t x = int32_t(std::lround(centreX + radius * std::sin(angle) - dot / 2.0));
+        const int32_t y = int32_t(std::lround(centreY + radius * std::cos(angle) - dot / 2.0));
+        const float shade = 1.0f - 0.8f * float((lead - spoke + count) % count) / float(count);
+        gl.glScissor(x, y, dot, dot);
+        gl.glClearColor(rgb[0] * shade, rgb[1] * shade, rgb[2] * shade, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+} // namespace
+
+// The platform composes the views over the game view with its layer; the
+// window here shows the layer alone, so the one such view the engine asks for
+// (the activity indicator) is drawn into the screen's buffer. That happens
+// after the frame was read for screenshots, which show the game alone, as on
+// the device.
+void DrawViewsOverGameGLES(RovedDisplaySurfaceGLES& surface)
+{
+    const UIActivityIndicatorView* indicator = GetActivityIndicator();
+    if (indicator == nullptr || !indicator->IsAnimating() || indicator->IsHidden() || !surface.systemFramebuffer)
+        return;
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    if (main == nullptr || main->SurfaceGLES() != &surface || !main->View())
+        return;
+    const PixelRect box = PixelRectOfView(*indicator, *main->View(), surface);
+    if (box.width <= 0 || box.height <= 0)
+        return;
+    GLApiTable& gl = GL();
+    BindFramebufferGLES(0, surface.systemFramebuffer);
+    gl.glViewport(0, 0, GLsizei(surface.systemWidth), GLsizei(surface.systemHeight));
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glEnable(GL_SCISSOR_TEST);
+    DrawActivityIndicatorSpokes(*indicator, box);
+    gl.glDisable(GL_SCISSOR_TEST);
+    CheckGLESError();
+    // The device's record of the GL state no longer holds.
+    if (GfxDevice* device = FindRealGfxDevice())
+        device->InvalidateState();
+}
+
 void PresentScreenGLES(RovedDisplaySurfaceGLES& surface)
 {
     if (!surface.context || !surface.systemColorRenderbuffer)
         return;
     ScopedCurrentContext current(&surface);
+    DrawViewsOverGameGLES(surface);
     GL().glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
     // A window that cannot show the frames would look like one that works: the
     // run ends with the reason instead.

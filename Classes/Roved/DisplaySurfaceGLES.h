@@ -66,6 +66,9 @@ void FreeDepthBufferGLES(RovedDisplaySurfaceGLES& surface);
 void WrapEngineBuffersGLES(RovedDisplaySurfaceGLES& surface);
 void FreeEngineBuffersGLES(RovedDisplaySurfaceGLES& surface);
 void PreparePresentGLES(RovedDisplaySurfaceGLES& surface);
+// Draws the views the engine shows over the game (the activity indicator) into
+// the screen's buffer; the present does it before showing the frame.
+void DrawViewsOverGameGLES(RovedDisplaySurfaceGLES& surface);
 void PresentScreenGLES(RovedDisplaySurfaceGLES& surface);
 void BeginDisplayFrameGLES(RovedDisplaySurfaceGLES& surface);
 void EndDisplayFrameGLES(RovedDisplaySurfaceGLES& surface);

@@ -1,6 +1,9 @@
 #include "Classes/Roved/FullScreenVideoPlayer.h"
 
+#include "Classes/PluginListeners.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
+#include "External/AVFoundation/MPMoviePlayerController.h"
+#include "External/Foundation/NSNotificationCenter.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/UIKit/NSRunLoop.h"
@@ -146,6 +149,177 @@ void AVKitVideoPlayback::Finish()
     if (IsPlayerPaused())
         SetPlayerPaused(false);
 }
+
+// ---- MPVideoPlayback ----
+
+// One movie in the root view through the older movie player, where the player
+// view controller's framework is missing.
+class MPVideoPlayback : public std::enable_shared_from_this<MPVideoPlayback>
+{
+public:
+    MPVideoPlayback(const std::array<float, 4>& colour, MPMovieControlStyle controls, MPMovieScalingMode scaling,
+                    bool cancelOnTouch)
+        : m_Colour(colour), m_ControlStyle(controls), m_ScalingMode(scaling), m_CancelOnTouch(cancelOnTouch)
+    {
+    }
+    ~MPVideoPlayback() { Finish(); }
+
+    // The engine pauses now; the player is made on the next turn of the run loop.
+    void InitAndPlay(const std::string& url)
+    {
+        SetPlayerPaused(true);
+        m_ViewListener.viewDidLayoutSubviews = [weak = weak_from_this()](const NSNotification&)
+        {
+            if (auto self = weak.lock())
+                self->ViewDidLayoutSubviews();
+        };
+        RegisterViewControllerListener(m_ViewListener);
+        m_Listening = true;
+        NSRunLoop::Main().PerformBlock(
+            [weak = weak_from_this(), url]
+            {
+                if (auto self = weak.lock())
+                    self->ActuallyStartTheMovie(url);
+            });
+    }
+
+    void Finish();
+    MPMoviePlayerController* MoviePlayer() const { return m_MoviePlayer.get(); }
+
+private:
+    void ActuallyStartTheMovie(const std::string& url);
+    void NaturalSizeAvailable();
+    void ViewDidLayoutSubviews()
+    {
+        if (m_MoviePlayer && RootViewController() != nullptr && RootViewController()->View())
+            m_MoviePlayer->View()->SetFrame(RootViewController()->View()->Bounds());
+    }
+
+    std::array<float, 4> m_Colour;
+    MPMovieControlStyle m_ControlStyle;
+    MPMovieScalingMode m_ScalingMode;
+    bool m_CancelOnTouch;
+    bool m_Finished = false;
+    bool m_Listening = false;
+    RovedViewControllerListener m_ViewListener;
+    std::shared_ptr<MPMoviePlayerController> m_MoviePlayer;
+    std::shared_ptr<CancelOnTouchView> m_CancelView;
+};
+
+std::shared_ptr<MPVideoPlayback> gCurrentMPPlayback;
+
+void FinishCurrentMPPlayback()
+{
+    if (std::shared_ptr<MPVideoPlayback> playback = gCurrentMPPlayback)
+        playback->Finish();
+}
+
+void MPVideoPlayback::ActuallyStartTheMovie(const std::string& url)
+{
+    if (m_Finished)
+        return;
+    m_MoviePlayer = MPMoviePlayerController::InitWithContentURL(url);
+    // Nothing would ever end a playback without a player: it ends at once, or
+    // the engine would stay paused for good.
+    if (!m_MoviePlayer)
+    {
+        Finish();
+        return;
+    }
+    m_MoviePlayer->SetBackgroundColor(m_Colour);
+    m_MoviePlayer->SetControlStyle(m_ControlStyle);
+    m_MoviePlayer->SetScalingMode(m_ScalingMode);
+
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    const void* player = m_MoviePlayer.get();
+    const auto finishOnNote = [weak = weak_from_this()](const NSNotification&)
+    {
+        if (auto self = weak.lock())
+            self->Finish();
+    };
+    center.AddObserver(this, finishOnNote, MPMoviePlayerPlaybackDidFinishNotification, player);
+    center.AddObserver(this, finishOnNote, MPMoviePlayerDidExitFullscreenNotification, player);
+    center.AddObserver(
+        this,
+        [this](const NSNotification&)
+        {
+            if (m_MoviePlayer && m_MoviePlayer->SourceType() == 0)
+                Finish();
+        },
+        MPMovieSourceTypeAvailableNotification, player);
+    center.AddObserver(
+        this,
+        [this](const NSNotification&)
+        {
+            if (m_MoviePlayer && m_MoviePlayer->MediaTypes() == 0)
+                Finish();
+        },
+        MPMovieMediaTypesAvailableNotification, player);
+    center.AddObserver(
+        this, [this](const NSNotification&) { NaturalSizeAvailable(); }, MPMovieNaturalSizeAvailableNotification);
+    // Playback goes on after a headphone change.
+    center.AddObserver(
+        this,
+        [this](const NSNotification&)
+        {
+            if (m_MoviePlayer)
+                m_MoviePlayer->Play();
+        },
+        AVAudioSessionRouteChangeNotification);
+
+    UIViewController* root = RootViewController();
+    UIView* rootView = root != nullptr ? root->View().get() : nullptr;
+    std::shared_ptr<UIView> playerView = m_MoviePlayer->View()->shared_from_this();
+    if (rootView != nullptr)
+        playerView->SetFrame(rootView->Bounds());
+    if (m_CancelOnTouch)
+    {
+        m_CancelView = std::make_shared<CancelOnTouchView>(&FinishCurrentMPPlayback);
+        m_CancelView->AddSubview(playerView);
+        if (rootView != nullptr)
+            rootView->AddSubview(m_CancelView);
+    }
+    else if (rootView != nullptr)
+    {
+        rootView->AddSubview(playerView);
+    }
+    m_MoviePlayer->PrepareToPlay();
+    m_MoviePlayer->Play();
+}
+
+// A video of the screen's shape is filled rather than fitted: no hairline bars.
+void MPVideoPlayback::NaturalSizeAvailable()
+{
+    if (m_MoviePlayer && m_MoviePlayer->ScalingMode() == MPMovieScalingModeAspectFit &&
+        VideoPlayer::CheckScalingModeAspectFill(m_MoviePlayer->NaturalSize(), RootViewSize()))
+        m_MoviePlayer->SetScalingMode(MPMovieScalingModeAspectFill);
+}
+
+void MPVideoPlayback::Finish()
+{
+    if (m_Finished)
+        return;
+    m_Finished = true;
+    NSNotificationCenter::DefaultCenter().RemoveObserver(this);
+    std::shared_ptr<MPMoviePlayerController> player = std::move(m_MoviePlayer);
+    if (player)
+    {
+        player->View()->RemoveFromSuperview();
+        player->Pause();
+        player->Stop();
+    }
+    if (m_CancelView)
+        m_CancelView->RemoveFromSuperview();
+    m_CancelView.reset();
+    if (gCurrentMPPlayback.get() == this)
+        gCurrentMPPlayback.reset();
+    if (m_Listening)
+        UnregisterViewControllerListener(m_ViewListener);
+    m_Listening = false;
+    if (IsPlayerPaused())
+        SetPlayerPaused(false);
+}
+
 } // namespace
 
 std::string MovieURLForPath(const std::string& path)
@@ -170,20 +344,55 @@ const char* VideoGravityForScalingMode(int32_t scalingMode)
     }
 }
 
-void PlayFullScreenMovieInShell(const char* path, const std::array<float, 4>& colour, int32_t controlMode,
-                                int32_t scalingMode)
+// The engine's mode indices in the older player's values.
+MPMovieControlStyle ControlStyleForControlMode(int32_t controlMode)
 {
+    switch (controlMode)
+    {
+    case 0:
+        return MPMovieControlStyleFullscreen;
+    case 1:
+        return MPMovieControlStyleEmbedded;
+    default:
+        return MPMovieControlStyleNone;
+    }
+}
+
+MPMovieScalingMode MovieScalingModeForScalingMode(int32_t scalingMode)
+{
+    return scalingMode >= 0 && scalingMode <= 3 ? MPMovieScalingMode(scalingMode) : MPMovieScalingModeNone;
+}
+
+void PlayFullScreenMovieInShell(const char* path, const float colour[4], int32_t controlMode, int32_t scalingMode)
+{
+    const std::array<float, 4> background = {colour[0], colour[1], colour[2], colour[3]};
+    const std::string url = MovieURLForPath(path != nullptr ? path : "");
+    if (!IsAVKitAvailable())
+    {
+        FinishCurrentMPPlayback();
+        auto playback = std::make_shared<MPVideoPlayback>(background, ControlStyleForControlMode(controlMode),
+                                                          MovieScalingModeForScalingMode(scalingMode),
+                                                          controlMode == kControlModeCancelOnInput);
+        gCurrentMPPlayback = playback;
+        playback->InitAndPlay(url);
+        return;
+    }
     FinishCurrentPlayback();
-    auto playback = std::make_shared<AVKitVideoPlayback>(colour, controlMode < kControlModeCancelOnInput,
+    auto playback = std::make_shared<AVKitVideoPlayback>(background, controlMode < kControlModeCancelOnInput,
                                                          VideoGravityForScalingMode(scalingMode),
                                                          controlMode == kControlModeCancelOnInput);
     gCurrentPlayback = playback;
-    playback->InitAndPlay(MovieURLForPath(path != nullptr ? path : ""));
+    playback->InitAndPlay(url);
 }
 
 bool IsFullScreenMoviePlaying()
 {
-    return gCurrentPlayback != nullptr;
+    return gCurrentPlayback != nullptr || gCurrentMPPlayback != nullptr;
+}
+
+MPMoviePlayerController* FullScreenMoviePlayer()
+{
+    return gCurrentMPPlayback ? gCurrentMPPlayback->MoviePlayer() : nullptr;
 }
 
 AVPlayerViewController* FullScreenMovieController()

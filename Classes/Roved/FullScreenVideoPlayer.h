@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include "Classes/Roved/VideoPlayer.h"
 
 #include <array>
@@ -9,21 +11,26 @@
 #include <string>
 
 class AVPlayerViewController;
+class MPMoviePlayerController;
 
 // Full-screen movies over the game view while the engine is paused: the
 // platform's player view controller, fed by a VideoPlayer and presented by the
 // top-most view controller of the key window. Ends at the media's end, on an
 // error, on a touch (control mode 2) or when dismissed; the engine resumes then.
-// Main thread only.
+// Where the player view controller's framework is missing, the older movie
+// player plays in the root view instead, and ends the same ways. Main thread
+// only.
 
 // Control modes: 0 full, 1 minimal, 2 cancel on input, 3 hidden; scaling modes:
 // 0 none, 1 aspect fit, 2 aspect fill, 3 fill. The path is a URL (it holds
 // "://"), an absolute path, or a path below the bundle's "Data/Raw".
-void PlayFullScreenMovieInShell(const char* path, const std::array<float, 4>& colour, int32_t controlMode,
-                                int32_t scalingMode);
-bool IsFullScreenMoviePlaying();
+// PlayFullScreenMovieInShell and IsFullScreenMoviePlaying are the engine's
+// entries (Runtime/iPhone/ShellEntryPoints.h).
 // The player view controller of the playing movie, or null.
 AVPlayerViewController* FullScreenMovieController();
+// The older movie player of the playing movie, where the player view
+// controller's framework is missing; or null.
+MPMoviePlayerController* FullScreenMoviePlayer();
 // The movie's URL as the shell resolves a path.
 std::string MovieURLForPath(const std::string& path);
 // The player's video gravity for a scaling mode.

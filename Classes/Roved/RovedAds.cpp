@@ -1,5 +1,7 @@
 #include "Classes/Roved/RovedAds.h"
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -300,6 +302,16 @@ void RovedInterstitialAd::InterstitialAdActionDidFinish(ADInterstitialAd&)
 }
 
 // ---- Release from managed code ----
+
+void DestroyAdBanner(void* banner)
+{
+    DestroyBanner(static_cast<RovedADBanner*>(banner));
+}
+
+void DestroyInterstitialAd(void* ad)
+{
+    DestroyInterstitial(static_cast<RovedInterstitialAd*>(ad));
+}
 
 void DestroyBanner(RovedADBanner* banner)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
 
 #include <algorithm>
@@ -88,73 +89,6 @@ bool SequenceIsEmoji(const std::vector<char32_t>& sequence)
                        [&](const CodeRange& range) { return first >= range.first && first <= range.last; });
 }
 
-// ---- Engine entries ----
-
-void EntryOpen(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-               const char* placeholder)
-{
-    KeyboardOpenParams params;
-    params.text = text;
-    params.placeholder = placeholder;
-    params.keyboardType = type >= 0 && type <= 7 ? type : 0;
-    params.autocorrectionType = autocorrection ? 0 : 1;
-    params.keyboardAppearance = alert ? 1 : 0;
-    params.multiline = multiline;
-    params.secure = secure;
-    KeyboardDelegate::Instance().SetKeyboardParams(params);
-}
-
-void EntryMarkOpening()
-{
-    KeyboardDelegate::Instance().SetVisibleState(KeyboardDelegate::kOpening);
-}
-
-void EntryShow()
-{
-    if (KeyboardDelegate::Exists())
-        KeyboardDelegate::Instance().Show();
-}
-
-void EntryHide()
-{
-    if (KeyboardDelegate::Exists())
-        KeyboardDelegate::Instance().Hide();
-}
-
-void EntrySetText(const char* text)
-{
-    KeyboardDelegate::Instance().SetText(text != nullptr ? text : "");
-}
-
-const char* EntryGetText()
-{
-    static std::string text;
-    text = KeyboardDelegate::Exists() ? KeyboardDelegate::Instance().GetText() : std::string();
-    return text.c_str();
-}
-
-bool EntryIsActive()
-{
-    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance().Active();
-}
-
-bool EntryIsDone()
-{
-    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance().Done();
-}
-
-bool EntryWasCanceled()
-{
-    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance().Canceled();
-}
-
-void EntrySetInputHidden(bool hidden)
-{
-    gHideInputRequest = hidden;
-    gHideInputChanged = true;
-    if (EntryIsActive())
-        KeyboardDelegate::Instance().SetInputHiddenRequest(hidden);
-}
 } // namespace
 
 bool ContainsEmoji(std::string_view utf8)
@@ -212,14 +146,20 @@ void KeyboardDelegate::Destroy()
 
 KeyboardDelegate::KeyboardDelegate()
     : m_TextViewView(std::make_shared<UIView>(CGRect{{0, 480}, {480, 30}})),
-      m_FieldToolbar(std::make_shared<UIView>(CGRect{{0, 160}, {320, kFieldToolbarHeight}}))
+      m_TextFieldView(std::make_shared<UIView>(CGRect{{0, 0}, {120, 30}}))
 {
     m_TextView.SetDelegate(this);
     m_TextField.SetDelegate(this);
     m_TextViewView->SetHidden(true);
-    // Touches on the toolbar belong to the keyboard, never to the game.
-    RegisterTouchView(m_FieldToolbar.get(), kTouchViewIgnored);
+    CreateToolbarResult viewToolbar = CreateToolbarWithView(nullptr);
+    m_ViewToolbar = std::move(viewToolbar.toolbar);
+    m_ViewToolbarItems = std::move(viewToolbar.items);
+    CreateToolbarResult fieldToolbar = CreateToolbarWithView(m_TextFieldView);
+    m_FieldToolbar = std::move(fieldToolbar.toolbar);
+    m_FieldToolbarItems = std::move(fieldToolbar.items);
     RegisterTouchView(m_TextViewView.get(), kTouchViewIgnored);
+    // A second delegate hears nothing of the keyboard: it would fight the first.
+    ROVED_CHECK_VOID(!gKeyboard, "You can have only one instance of KeyboardDelegate");
 
     NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
     center.AddObserver(
@@ -250,8 +190,10 @@ KeyboardDelegate::~KeyboardDelegate()
 {
     NSNotificationCenter::DefaultCenter().RemoveObserver(this);
     UnregisterTouchView(m_FieldToolbar.get());
+    UnregisterTouchView(m_ViewToolbar.get());
     UnregisterTouchView(m_TextViewView.get());
     m_FieldToolbar->RemoveFromSuperview();
+    m_ViewToolbar->RemoveFromSuperview();
     m_TextViewView->RemoveFromSuperview();
 }
 
@@ -406,6 +348,10 @@ void KeyboardDelegate::PositionInput(const CGRect& keyboard)
     else
     {
         m_FieldToolbar->SetFrame(CGRect{{0, y - kFieldToolbarHeight}, {keyboard.size.width, kFieldToolbarHeight}});
+        // The field keeps its place and height and leaves room for Done and Cancel.
+        CGRect field = m_TextFieldView->Frame();
+        field.size.width = keyboard.size.width - kDoneAndCancelWidth;
+        m_TextFieldView->SetFrame(field);
     }
     m_Area = CGRect{{x, y}, keyboard.size};
     UpdateInputHidden();
@@ -418,14 +364,41 @@ bool KeyboardDelegate::ShouldChangeText(std::string_view replacement)
 
 bool KeyboardDelegate::ShouldReturn()
 {
-    Hide();
+    TextInputDone();
     return true;
 }
 
 void KeyboardDelegate::Cancel()
 {
+    TextInputCancel();
+}
+
+void KeyboardDelegate::TextInputDone()
+{
+    Hide();
+}
+
+// A cancel also reports done.
+void KeyboardDelegate::TextInputCancel()
+{
     m_Canceled = true;
     Hide();
+}
+
+// A bar above the keyboard with the view (when given), Done and Cancel. Touches
+// on it belong to the keyboard, never to the game.
+KeyboardDelegate::CreateToolbarResult KeyboardDelegate::CreateToolbarWithView(const std::shared_ptr<UIView>& view)
+{
+    CreateToolbarResult result;
+    result.toolbar = std::make_shared<UIToolbar>(CGRect{{0, 160}, {320, kFieldToolbarHeight}});
+    RegisterTouchView(result.toolbar.get(), kTouchViewIgnored);
+    result.toolbar->SetHidden(false);
+    if (view)
+        result.items.push_back(UIBarButtonItem::WithCustomView(view));
+    result.items.push_back(UIBarButtonItem::SystemItem(UIBarButtonSystemItemDone, [this] { TextInputDone(); }));
+    result.items.push_back(UIBarButtonItem::SystemItem(UIBarButtonSystemItemCancel, [this] { TextInputCancel(); }));
+    result.toolbar->SetItems(result.items);
+    return result;
 }
 
 void KeyboardDelegate::StartReorientation()
@@ -444,16 +417,71 @@ void KeyboardDelegate::FinishReorientation()
     gKeyboard->m_Rotating = false;
 }
 
-void InstallKeyboardEntries(ShellCallbacks& callbacks)
+// ---- Engine entries ----
+// What the engine calls (Runtime/iPhone/ShellEntryPoints.h).
+
+void KeyboardOpen(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+               const char* placeholder)
 {
-    callbacks.keyboardOpen = &EntryOpen;
-    callbacks.keyboardMarkOpening = &EntryMarkOpening;
-    callbacks.keyboardShow = &EntryShow;
-    callbacks.keyboardHide = &EntryHide;
-    callbacks.keyboardSetText = &EntrySetText;
-    callbacks.keyboardGetText = &EntryGetText;
-    callbacks.keyboardIsActive = &EntryIsActive;
-    callbacks.keyboardIsDone = &EntryIsDone;
-    callbacks.keyboardWasCanceled = &EntryWasCanceled;
-    callbacks.keyboardSetInputHidden = &EntrySetInputHidden;
+    KeyboardOpenParams params;
+    params.text = text;
+    params.placeholder = placeholder;
+    params.keyboardType = type >= 0 && type <= 7 ? type : 0;
+    params.autocorrectionType = autocorrection ? 0 : 1;
+    params.keyboardAppearance = alert ? 1 : 0;
+    params.multiline = multiline;
+    params.secure = secure;
+    KeyboardDelegate::Instance().SetKeyboardParams(params);
+}
+
+void KeyboardMarkOpening()
+{
+    KeyboardDelegate::Instance().SetVisibleState(KeyboardDelegate::kOpening);
+}
+
+void KeyboardShow()
+{
+    if (KeyboardDelegate::Exists())
+        KeyboardDelegate::Instance().Show();
+}
+
+void KeyboardHide()
+{
+    if (KeyboardDelegate::Exists())
+        KeyboardDelegate::Instance().Hide();
+}
+
+void KeyboardSetText(const char* text)
+{
+    KeyboardDelegate::Instance().SetText(text != nullptr ? text : "");
+}
+
+const char* KeyboardGetText()
+{
+    static std::string text;
+    text = KeyboardDelegate::Exists() ? KeyboardDelegate::Instance().GetText() : std::string();
+    return text.c_str();
+}
+
+bool KeyboardIsActive()
+{
+    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance().Active();
+}
+
+bool KeyboardIsDone()
+{
+    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance().Done();
+}
+
+bool KeyboardWasCanceled()
+{
+    return KeyboardDelegate::Exists() && KeyboardDelegate::Instance().Canceled();
+}
+
+void KeyboardSetInputHidden(bool hidden)
+{
+    gHideInputRequest = hidden;
+    gHideInputChanged = true;
+    if (KeyboardIsActive())
+        KeyboardDelegate::Instance().SetInputHiddenRequest(hidden);
 }

@@ -2,11 +2,13 @@
 
 #include "External/UIKit/CGGeometry.h"
 #include "External/UIKit/UIKeyboard.h"
+#include "External/UIKit/UIToolbar.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class UIView;
 
@@ -37,6 +39,17 @@ public:
         kHiddenByApp = 2,
         kHiddenBySystem = 3,
     };
+
+    // What CreateToolbarWithView makes: the bar and its items.
+    struct CreateToolbarResult
+    {
+        std::shared_ptr<UIToolbar> toolbar;
+        std::vector<std::shared_ptr<UIBarButtonItem>> items;
+    };
+
+    // A second instance is refused with "You can have only one instance of
+    // KeyboardDelegate" (it stays unusable); use Initialize and Instance.
+    KeyboardDelegate();
 
     static void Initialize();
     static KeyboardDelegate& Instance();
@@ -73,8 +86,17 @@ public:
     bool ShouldReturn() override;
     void Cancel() override;
 
+    // The toolbars' Done and Cancel items.
+    void TextInputDone();
+    void TextInputCancel();
+    // The bar shown with the single-line field (the field, Done, Cancel) and the
+    // one of the text view (Done, Cancel).
+    UIToolbar& FieldToolbar() const { return *m_FieldToolbar; }
+    UIToolbar& ViewToolbar() const { return *m_ViewToolbar; }
+    UIView& TextFieldView() const { return *m_TextFieldView; }
+
 private:
-    KeyboardDelegate();
+    CreateToolbarResult CreateToolbarWithView(const std::shared_ptr<UIView>& view);
     void ShowUI();
     void HideUI();
     void UpdateInputHidden();
@@ -91,7 +113,11 @@ private:
     UITextEditor m_TextView;
     UITextEditor m_TextField;
     std::shared_ptr<UIView> m_TextViewView;
-    std::shared_ptr<UIView> m_FieldToolbar;
+    std::shared_ptr<UIView> m_TextFieldView;
+    std::shared_ptr<UIToolbar> m_ViewToolbar;
+    std::vector<std::shared_ptr<UIBarButtonItem>> m_ViewToolbarItems;
+    std::shared_ptr<UIToolbar> m_FieldToolbar;
+    std::vector<std::shared_ptr<UIBarButtonItem>> m_FieldToolbarItems;
     CGRect m_Area{};
     std::string m_InitialText;
     int64_t m_KeyboardType = 0;
@@ -105,7 +131,3 @@ private:
 
 // Whether the text holds an emoji or a keycap sequence anywhere.
 bool ContainsEmoji(std::string_view utf8);
-
-// Installs the keyboard entries the engine calls.
-struct ShellCallbacks;
-void InstallKeyboardEntries(ShellCallbacks& callbacks);

@@ -1,5 +1,8 @@
 #include "Classes/UI/OrientationSupport.h"
 
+#include "Classes/ShellRuntime.h"
+#include "External/UIKit/UIView.h"
+#include "External/UIKit/UIViewController.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <cmath>
@@ -77,4 +80,22 @@ int32_t OrientationAfterTransform(int32_t orientation, const CGAffineTransform& 
         return orientation;
     }
     return table[orientation - 1];
+}
+
+int32_t GetControllerOrientation(const UIViewController& controller)
+{
+    return ClampOrientation(controller.InterfaceOrientation());
+}
+
+void ApplyOrientationTransformToView(const UIViewController& controller, UIView& view, int32_t target)
+{
+    const CGAffineTransform turn = osAtLeast80
+                                       ? TransformBetweenOrientations(GetControllerOrientation(controller), target)
+                                       : TransformForOrientation(target);
+    const CGAffineTransform change = ConcatTransforms(InvertTransform(view.Transform()), turn);
+    const CGSize size = view.Bounds().size;
+    view.SetTransform(turn);
+    view.SetBounds(CGRect{{0, 0},
+                          {std::fabs(size.width * change.a + size.height * change.c),
+                           std::fabs(size.width * change.b + size.height * change.d)}});
 }

@@ -16,3 +16,12 @@ CGAffineTransform TransformBetweenOrientations(int32_t from, int32_t to);
 // The orientation content in `orientation` has after turning by the transform:
 // quarter and half turns only; other orientations stay as they are (with a log).
 int32_t OrientationAfterTransform(int32_t orientation, const CGAffineTransform& transform);
+
+class UIView;
+class UIViewController;
+// The controller's interface orientation, clamped.
+int32_t GetControllerOrientation(const UIViewController& controller);
+// Turns the view to show the target orientation in the controller's: its
+// transform becomes the turn (from iOS 8 on, relative to the controller's
+// orientation) and its bounds take the turned size.
+void ApplyOrientationTransformToView(const UIViewController& controller, UIView& view, int32_t target);

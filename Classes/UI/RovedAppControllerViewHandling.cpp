@@ -168,7 +168,7 @@ void RovedAppController::CheckOrientationRequest()
         if (!IsAutorotatingControllerRoot())
         {
             TransitionToViewController(CreateRootViewController());
-            UIViewController::AttemptRotationToDeviceOrientation();
+            ::AttemptRotationToDeviceOrientation();
         }
         return;
     }
@@ -179,6 +179,9 @@ void RovedAppController::OrientInterface(int32_t orientation)
 {
     if (orientation == m_CurOrientation && !IsAutorotatingControllerRoot())
         return;
+    // The GPU is done with the surface before the turn rebuilds it.
+    if (engineReady)
+        FinishRenderingForReorientation();
     KeyboardDelegate::StartReorientation();
     const int32_t old = int32_t(m_CurOrientation);
     InterfaceWillChangeOrientationTo(orientation);
@@ -232,4 +235,9 @@ void RovedAppController::ShowGameUI()
         RunShellFrame();
     suppressPresent = false;
     Repaint();
+}
+
+void AttemptRotationToDeviceOrientation()
+{
+    UIViewController::AttemptRotationToDeviceOrientation();
 }

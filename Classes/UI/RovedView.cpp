@@ -2,8 +2,11 @@
 
 #include "Classes/PluginListeners.h"
 #include "Classes/RovedAppController.h"
+#include "Classes/Roved/DisplayManager.h"
+#include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/HardwareInput.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -40,28 +43,86 @@ void RovedView::WillRotateToOrientation(int32_t to, int32_t from)
         m_CurOrientation = OrientationAfterTransform(m_CurOrientation, TransformBetweenOrientations(from, to));
 }
 
-// There is no rendering surface to rebuild here: the render delegate still hears
-// of the new size around the rebuild, and the engine redraws at once so that the
-// next frame shows it.
+// After a turn: a view whose size changed gets a surface of the new size, and
+// the engine redraws at once so that the next frame shows it.
 void RovedView::DidRotate()
 {
     if (!m_RecreateView)
         return;
-    m_RecreateView = false;
-    if (!renderingReady)
+    RecreateGLESSurface();
+    if (engineReady && !IsPlayerPaused())
+        RunShellFrame();
+}
+
+namespace
+{
+// The surface the engine asks for now: the requested rendering size, the
+// quality level's anti-aliasing, the colour space and the depth setting.
+RenderingSurfaceParams RequestedSurfaceParams()
+{
+    RenderingSurfaceParams params;
+    GetRequestedRenderingSize(params.renderWidth, params.renderHeight);
+    params.sampleCount = GetQualityAntiAliasing();
+    params.srgb = IsLinearColorSpace();
+    params.disableDepthAndStencil = GetDisableDepthAndStencilSetting() != 0;
+    params.useTextureCache = false;
+    return params;
+}
+
+bool SurfaceMatches(const RovedDisplaySurfaceBase& surface, const RenderingSurfaceParams& params)
+{
+    return surface.targetWidth == uint32_t(params.renderWidth) && surface.targetHeight == uint32_t(params.renderHeight) &&
+           (surface.disableDepthAndStencil != 0) == params.disableDepthAndStencil &&
+           (!GetRenderingFlagsGLES().msaaSupported || surface.sampleCount == params.sampleCount) &&
+           (surface.srgb != 0) == params.srgb;
+}
+
+DisplayConnection* MainDisplayConnection()
+{
+    return renderingReady ? DisplayManager::Instance().MainDisplay() : nullptr;
+}
+} // namespace
+
+// Between frames: a surface whose size, anti-aliasing, colour space or depth
+// setting no longer matches what the engine asks for is rebuilt.
+void RovedView::RecreateGLESSurfaceIfNeeded()
+{
+    DisplayConnection* main = MainDisplayConnection();
+    const RovedDisplaySurfaceBase* surface = main != nullptr ? main->Surface() : nullptr;
+    if (!m_RecreateView && (surface == nullptr || SurfaceMatches(*surface, RequestedSurfaceParams())))
         return;
+    RecreateGLESSurface();
+}
+
+void RovedView::RecreateGLESSurface()
+{
+    DisplayConnection* main = MainDisplayConnection();
+    if (main == nullptr)
+    {
+        m_RecreateView = false;
+        return;
+    }
+    RenderingSurfaceParams params = RequestedSurfaceParams();
     RovedAppController* app = GetAppController();
     RenderPluginDelegate* delegate = app != nullptr ? app->RenderDelegate() : nullptr;
     if (delegate != nullptr)
-    {
-        RenderingSurfaceParams params;
-        GetRequestedRenderingSize(params.renderWidth, params.renderHeight);
         delegate->OnBeforeMainDisplaySurfaceRecreate(params);
+    main->RecreateSurface(params);
+    if (const RovedDisplaySurfaceGLES* surface = main->SurfaceGLES(); surface != nullptr && surface->engineColorBuffer)
+        SetMainDisplayBackBuffers(surface->engineColorBuffer, surface->engineDepthBuffer);
+    else
+        // A Metal surface keeps its drawable's size: the engine takes the size it was asked for.
         SetScreenSizeFromBackBuffer(params.renderWidth, params.renderHeight);
+    if (delegate != nullptr)
         delegate->OnAfterMainDisplaySurfaceRecreate();
+    if (engineReady)
+    {
+        suppressPresent = true;
+        if (!IsPlayerPaused())
+            RunShellFrame();
+        suppressPresent = false;
     }
-    if (engineReady && !IsPlayerPaused())
-        RunShellFrame();
+    m_RecreateView = false;
 }
 
 void RovedView::LayoutSubviews()

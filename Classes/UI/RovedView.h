@@ -24,6 +24,13 @@ public:
     void WillRotateToOrientation(int32_t to, int32_t from);
     // After a turn: the frame runs again at once when the surface changed.
     void DidRotate();
+    // Rebuilds the main display's surface when the view's size changed or the
+    // engine asks for another rendering size, anti-aliasing, colour space or
+    // depth setting; between frames.
+    void RecreateGLESSurfaceIfNeeded();
+    // Rebuilds it (the render delegate hears of it before and after) and, once
+    // the engine runs, redraws into it without presenting.
+    void RecreateGLESSurface();
     bool NeedsSurfaceRecreation() const { return m_RecreateView; }
 
     void LayoutSubviews() override;

@@ -1,6 +1,11 @@
 #include "Classes/UI/SplashScreen.h"
 
 #include "Classes/ShellRuntime.h"
+#include "Runtime/iPhone/DeviceInfo.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
+#include "Runtime/iPhone/TouchInput.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/RovedViewControllerBase.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
@@ -16,36 +21,106 @@ bool HasSide(const SplashEnvironment& environment, double side)
     return environment.screenHeight == side || environment.screenWidth == side;
 }
 
+// Its view is the splash; it turns the splash with the interface when the
+// splash rotates, and keeps a splash that does not rotate upright.
 class SplashScreenController final : public RovedViewControllerBase
 {
 public:
-    explicit SplashScreenController(const SplashLayout& layout) : m_Layout(layout) {}
+    SplashScreenController(const SplashEnvironment& environment, const SplashLayout& layout)
+        : m_Environment(environment), m_Layout(layout)
+    {
+    }
     uint32_t SupportedInterfaceOrientations() const override { return m_Layout.SupportedOrientations(); }
+    bool ShouldAutorotate() const override { return true; }
+    void WillRotateToInterfaceOrientation(UIInterfaceOrientation orientation) override
+    {
+        SplashRotationWillBegin(orientation);
+    }
+    void DidRotateFromInterfaceOrientation(UIInterfaceOrientation) override { SplashRotationDidEnd(); }
+    void ViewWillTransitionToSize(CGSize, UIViewControllerTransitionCoordinator* coordinator) override
+    {
+        SplashTransitionToSizeWillBegin(coordinator);
+    }
+
+    const SplashEnvironment& Environment() const { return m_Environment; }
+    const SplashLayout& Layout() const { return m_Layout; }
+    // The turn a splash that does not rotate is kept at.
+    int32_t UprightOrientation() const { return m_Layout.landscapeStoryboard ? 3 : 1; }
 
 private:
+    // Before iOS 8.
+    void SplashRotationWillBegin(int32_t orientation);
+    void SplashRotationDidEnd();
+    // iOS 8 and later.
+    void SplashTransitionToSizeWillBegin(UIViewControllerTransitionCoordinator* coordinator);
+
+    SplashEnvironment m_Environment;
     SplashLayout m_Layout;
 };
 
-class ActivityIndicator final : public UIView
+// Centred in its parent, spinning while shown.
+class ActivityIndicator final : public UIActivityIndicatorView
 {
 public:
-    explicit ActivityIndicator(int32_t style) : UIView(CGRect{{0, 0}, {37, 37}}), m_Style(style) {}
+    using UIActivityIndicatorView::UIActivityIndicatorView;
+    void Show(UIView& parent)
+    {
+        m_Parent = &parent;
+        parent.AddSubview(shared_from_this());
+        StartAnimating();
+    }
     void LayoutSubviews() override
     {
-        if (UIView* parent = Superview())
-        {
-            const CGRect bounds = parent->Bounds();
-            SetFrame(CGRect{{bounds.size.width / 2 - 18.5, bounds.size.height / 2 - 18.5}, {37, 37}});
-        }
+        if (m_Parent == nullptr)
+            return;
+        const CGRect bounds = m_Parent->Bounds();
+        const CGSize size = Frame().size;
+        SetFrame(CGRect{{bounds.size.width / 2 - size.width / 2, bounds.size.height / 2 - size.height / 2}, size});
     }
 
 private:
-    int32_t m_Style;
+    UIView* m_Parent = nullptr;
 };
 
 std::shared_ptr<SplashScreen> gSplash;
-std::shared_ptr<UIViewController> gSplashController;
+std::shared_ptr<SplashScreenController> gSplashController;
 std::shared_ptr<ActivityIndicator> gActivityIndicator;
+
+void SplashScreenController::SplashRotationWillBegin(int32_t orientation)
+{
+    if (osAtLeast80 || !gSplash)
+        return;
+    if (m_Layout.rotates)
+        gSplash->UpdateOrientation(m_Environment, m_Layout, ClampOrientation(orientation));
+}
+
+void SplashScreenController::SplashRotationDidEnd()
+{
+    if (osAtLeast80 || !gSplash)
+        return;
+    if (!m_Layout.rotates)
+        ApplyOrientationTransformToView(*this, *gSplash, UprightOrientation());
+}
+
+void SplashScreenController::SplashTransitionToSizeWillBegin(UIViewControllerTransitionCoordinator* coordinator)
+{
+    if (!osAtLeast80 || !gSplash)
+        return;
+    const int32_t turned =
+        OrientationAfterTransform(GetControllerOrientation(*this), coordinator != nullptr
+                                                                       ? coordinator->TargetTransform()
+                                                                       : CGAffineTransform{0, 0, 0, 0, 0, 0});
+    if (m_Layout.rotates)
+        gSplash->UpdateOrientation(m_Environment, m_Layout, turned);
+    if (coordinator == nullptr)
+        return;
+    coordinator->AnimateAlongsideTransition(
+        [this]
+        {
+            if (!m_Layout.rotates && gSplash)
+                ApplyOrientationTransformToView(*this, *gSplash, UprightOrientation());
+        });
+}
 
 SplashEnvironment CurrentEnvironment()
 {
@@ -70,8 +145,8 @@ SplashEnvironment CurrentEnvironment()
             environment.landscapeLeft |= name == "UIInterfaceOrientationLandscapeLeft";
         }
     }
-    if (const PropertyValue* storyboard = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName"))
-        environment.launchStoryboardName = storyboard->StringValue();
+    if (const char* storyboard = GetLaunchStoryboardName())
+        environment.launchStoryboardName = storyboard;
     return environment;
 }
 } // namespace
@@ -176,11 +251,59 @@ LaunchImageNames LaunchImageNamesFor(const SplashEnvironment& environment, const
 void SplashScreen::UpdateOrientation(const SplashEnvironment& environment, const SplashLayout& layout,
                                      int32_t orientation)
 {
+    // The engine hears of the screen from the game view only: here a controller
+    // takes the screen's shape whatever orientations it supports, so the
+    // splash's orientation would replace a fixed orientation the game asked for.
+    const bool phone = environment.idiom == 0;
+    const bool pad = environment.idiom == 1;
+    if (layout.usesStoryboard && (phone || pad))
+    {
+        if (!m_XibView)
+        {
+            const std::vector<std::shared_ptr<UIView>> views =
+                LoadNibNamed(pad ? "LaunchScreen-iPad" : "LaunchScreen-iPhone");
+            if (!views.empty())
+            {
+                m_XibView = views.front();
+                AddSubview(m_XibView);
+            }
+        }
+        if (m_XibView)
+            return;
+    }
+
     const LaunchImageNames names = LaunchImageNamesFor(environment, layout, orientation);
-    const NSBundle& bundle = NSBundle::MainBundle();
-    m_ImagePath = names.assetName.empty() ? std::string() : bundle.PathForResource(names.assetName, "png");
-    if (m_ImagePath.empty())
-        m_ImagePath = bundle.PathForResource(names.fileName, "png");
+    std::shared_ptr<UIImage> image = names.assetName.empty() ? nullptr : UIImage::ImageNamed(names.assetName);
+    if (!image)
+        image = UIImage::ImageWithContentsOfFile(NSBundle::MainBundle().PathForResource(names.fileName, "png"));
+    if (!m_ImageView)
+    {
+        m_ImageView = std::make_shared<UIImageView>(image);
+        AddSubview(m_ImageView);
+    }
+    else
+    {
+        m_ImageView->SetImage(image);
+    }
+    SetNeedsLayout();
+}
+
+void SplashScreen::LayoutSubviews()
+{
+    if (m_XibView)
+        m_XibView->SetFrame(Bounds());
+    else if (m_ImageView)
+        m_ImageView->SetFrame(Bounds());
+}
+
+void SplashScreen::FreeSubviews()
+{
+    if (m_ImageView)
+        m_ImageView->RemoveFromSuperview();
+    if (m_XibView)
+        m_XibView->RemoveFromSuperview();
+    m_ImageView.reset();
+    m_XibView.reset();
 }
 
 void ShowSplashScreen(UIWindow& window)
@@ -191,17 +314,24 @@ void ShowSplashScreen(UIWindow& window)
     gSplash->SetContentScaleFactor(environment.scale);
     if (layout.rotates)
         gSplash->SetAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    gSplashController = std::make_shared<SplashScreenController>(layout);
+    gSplashController = std::make_shared<SplashScreenController>(environment, layout);
     gSplashController->SetView(gSplash);
+    window.AddSubview(gSplash);
     window.SetRootViewController(gSplashController);
     window.BringSubviewToFront(gSplash.get());
-    gSplash->UpdateOrientation(environment, layout, gSplashController->InterfaceOrientation());
+    const int32_t orientation = GetControllerOrientation(*gSplashController);
+    gSplash->UpdateOrientation(environment, layout, orientation);
+    ApplyOrientationTransformToView(*gSplashController, *gSplash,
+                                    layout.rotates ? orientation : gSplashController->UprightOrientation());
 }
 
 void HideSplashScreen()
 {
     if (gSplash)
+    {
         gSplash->RemoveFromSuperview();
+        gSplash->FreeSubviews();
+    }
     gSplash.reset();
     if (gSplashController)
         gSplashController->SetView(nullptr);
@@ -213,23 +343,52 @@ SplashScreen* GetSplashScreen()
     return gSplash.get();
 }
 
+UIViewController* GetSplashScreenController()
+{
+    return gSplashController.get();
+}
+
 void ShowActivityIndicator(UIView& parent, int32_t style)
 {
     if (gActivityIndicator || style < 0)
         return;
     gActivityIndicator = std::make_shared<ActivityIndicator>(style);
     gActivityIndicator->SetContentScaleFactor(UIScreen::MainScreen().Scale());
-    parent.AddSubview(gActivityIndicator);
+    gActivityIndicator->Show(parent);
 }
 
 void HideActivityIndicator()
 {
     if (gActivityIndicator)
+    {
+        gActivityIndicator->StopAnimating();
         gActivityIndicator->RemoveFromSuperview();
+    }
     gActivityIndicator.reset();
 }
 
 bool IsActivityIndicatorShown()
 {
     return gActivityIndicator != nullptr;
+}
+
+UIActivityIndicatorView* GetActivityIndicator()
+{
+    return gActivityIndicator.get();
+}
+
+void ShowActivityIndicatorWithSetting(UIView& parent)
+{
+    ShowActivityIndicator(parent, GetActivityIndicatorStyleSetting());
+}
+
+void StartActivityIndicator()
+{
+    if (UIView* view = GetRovedView())
+        ShowActivityIndicatorWithSetting(*view);
+}
+
+void StopActivityIndicator()
+{
+    HideActivityIndicator();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "External/UIKit/UIActivityIndicatorView.h"
+#include "External/UIKit/UIImage.h"
 #include "External/UIKit/UIView.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class UIViewController;
 class UIWindow;
 
 // What the splash screen is chosen by: the device, its screen and system, the
@@ -47,17 +50,25 @@ struct LaunchImageNames
 LaunchImageNames LaunchImageNamesFor(const SplashEnvironment& environment, const SplashLayout& layout,
                                      int32_t orientation);
 
-// The view shown between launch and the first frame, holding the launch image
-// found in the bundle (when there is one).
-class SplashScreen final : public UIView
+// The view shown between launch and the first frame: the launch storyboard's
+// view when the app has one for this device, else an image view holding the
+// launch image found in the bundle.
+class SplashScreen final : public UIImageView
 {
 public:
-    using UIView::UIView;
-    const std::string& ImagePath() const { return m_ImagePath; }
+    using UIImageView::UIImageView;
+    // The storyboard view, loaded once, else the launch image for the orientation.
     void UpdateOrientation(const SplashEnvironment& environment, const SplashLayout& layout, int32_t orientation);
+    void LayoutSubviews() override;
+    // Drops both subviews.
+    void FreeSubviews();
+
+    UIImageView* ImageView() const { return m_ImageView.get(); }
+    UIView* XibView() const { return m_XibView.get(); }
 
 private:
-    std::string m_ImagePath;
+    std::shared_ptr<UIImageView> m_ImageView;
+    std::shared_ptr<UIView> m_XibView;
 };
 
 // Shows the splash in the window (as its root controller's view); hidden when
@@ -65,10 +76,17 @@ private:
 void ShowSplashScreen(UIWindow& window);
 void HideSplashScreen();
 SplashScreen* GetSplashScreen();
+// The splash's controller (null while no splash shows): it turns the splash
+// with the interface when the splash rotates.
+UIViewController* GetSplashScreenController();
 
 // The spinning indicator: over a parent view, for styles 0 and above; one at a
 // time. The player's start shows it by the "Roved_LoadingActivityIndicatorStyle"
-// of the bundle's info dictionary.
+// of the bundle's info dictionary, the engine's StartActivityIndicator over the
+// game view by the player setting.
 void ShowActivityIndicator(UIView& parent, int32_t style);
+// With the player setting "iosShowActivityIndicatorOnLoading" as the style.
+void ShowActivityIndicatorWithSetting(UIView& parent);
 void HideActivityIndicator();
 bool IsActivityIndicatorShown();
+UIActivityIndicatorView* GetActivityIndicator();

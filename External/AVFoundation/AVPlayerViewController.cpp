@@ -18,3 +18,18 @@ void AVPlayerViewController::ViewWillDisappear(bool animated)
     if (PresentingViewController() == nullptr && m_DismissalObserver)
         m_DismissalObserver(*this);
 }
+
+namespace
+{
+bool gAVKitAvailable = true;
+} // namespace
+
+bool IsAVKitAvailable()
+{
+    return gAVKitAvailable;
+}
+
+void SetAVKitAvailable(bool available)
+{
+    gAVKitAvailable = available;
+}

@@ -47,7 +47,7 @@ NSBundle::NSBundle(std::string path) : m_Path(std::move(path))
 NSBundle& NSBundle::MainBundle()
 {
     std::unique_ptr<NSBundle>& bundle = MainBundleStorage();
-    std::string path = GetMainBundlePath();
+    std::string path = GetBundlePath();
     if (!bundle || bundle->m_Path != path)
         bundle.reset(new NSBundle(path));
     return *bundle;
@@ -55,7 +55,7 @@ NSBundle& NSBundle::MainBundle()
 
 void NSBundle::SetMainBundlePath(const std::string& path)
 {
-    ::SetMainBundlePath(path);
+    ::SetBundlePath(path);
     MainBundleStorage().reset(new NSBundle(path));
 }
 

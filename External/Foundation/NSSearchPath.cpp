@@ -13,13 +13,13 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
     switch (directory)
     {
     case NSDocumentDirectory:
-        folder = GetDocumentsFolderPath();
+        folder = GetDocumentsDirectory();
         break;
     case NSLibraryDirectory:
         folder = GetLibraryDirectory();
         break;
     case NSCachesDirectory:
-        folder = GetCachesFolderPath();
+        folder = GetCachesDirectory();
         break;
     }
     if (folder.empty())

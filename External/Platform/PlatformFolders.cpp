@@ -85,34 +85,34 @@ void Assign(std::optional<std::string>& slot, const std::string& path)
 }
 } // namespace
 
-std::string GetMainBundlePath()
+std::string GetBundlePath()
 {
     return Lookup(Folders().mainBundle, &ExecutableFolder);
 }
 
-void SetMainBundlePath(const std::string& path)
+void SetBundlePath(const std::string& path)
 {
     Assign(Folders().mainBundle, path);
 }
 
-std::string GetDocumentsFolderPath()
+std::string GetDocumentsDirectory()
 {
     return Lookup(Folders().documents,
                   [] { return ApplicationFolder(XdgBaseFolder("XDG_DATA_HOME", ".local/share"), "Documents"); });
 }
 
-void SetDocumentsFolderPath(const std::string& path)
+void SetDocumentsDirectory(const std::string& path)
 {
     Assign(Folders().documents, path);
 }
 
-std::string GetCachesFolderPath()
+std::string GetCachesDirectory()
 {
     return Lookup(Folders().caches,
                   [] { return ApplicationFolder(XdgBaseFolder("XDG_CACHE_HOME", ".cache"), nullptr); });
 }
 
-void SetCachesFolderPath(const std::string& path)
+void SetCachesDirectory(const std::string& path)
 {
     Assign(Folders().caches, path);
 }
@@ -141,7 +141,7 @@ bool SetNoBackupFlag(const char* path, bool flag)
     return removexattr(path, kNoBackupAttribute) == 0 || errno == ENODATA;
 }
 
-bool ApplyFileAttributeBits(const char* path, uint32_t mask, uint32_t values)
+bool ApplyBackupFlag(const char* path, uint32_t mask, uint32_t values)
 {
     const uint32_t kNoBackupBits = 0x1 | 0x8;
     bool touchesNoBackup = (mask & kNoBackupBits) != 0;

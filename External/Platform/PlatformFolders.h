@@ -15,14 +15,14 @@
 // folder. An empty text means the platform has no such folder. Callable from any
 // thread; the folders are not created here.
 
-std::string GetMainBundlePath();
-void SetMainBundlePath(const std::string& path);
+std::string GetBundlePath();
+void SetBundlePath(const std::string& path);
 
-std::string GetDocumentsFolderPath();
-void SetDocumentsFolderPath(const std::string& path);
+std::string GetDocumentsDirectory();
+void SetDocumentsDirectory(const std::string& path);
 
-std::string GetCachesFolderPath();
-void SetCachesFolderPath(const std::string& path);
+std::string GetCachesDirectory();
+void SetCachesDirectory(const std::string& path);
 
 std::string GetLibraryDirectory();
 void SetLibraryDirectory(const std::string& path);
@@ -40,4 +40,4 @@ bool SetNoBackupFlag(const char* path, bool flag);
 // Applies the file attribute bits a handler is asked to set. Only the backup
 // exclusion (bits 0 and 3) means anything here; other bits report success without
 // touching the file.
-bool ApplyFileAttributeBits(const char* path, uint32_t mask, uint32_t values);
+bool ApplyBackupFlag(const char* path, uint32_t mask, uint32_t values);

@@ -14,9 +14,10 @@ namespace SoundSystem
 {
 namespace Kit
 {
+std::atomic<TraceCallback> gTraceCallback{nullptr};
+
 namespace
 {
-std::atomic<TraceCallback> gTraceCallback{nullptr};
 std::atomic<void*> gTraceUserData{nullptr};
 
 ChannelImpl* Impl(Channel* channel)
@@ -86,7 +87,8 @@ Result Channel::getSystemObject(System** system)
 Result Channel::stop()
 {
     ChannelCall channel(this);
-    Trace("Channel::stop()");
+    if (IsTracing())
+        Trace("Channel::stop()");
     if (channel.IsLive())
         channel->system->EndChannel(*channel, channel->system->dspClock);
     return kOK;
@@ -95,7 +97,8 @@ Result Channel::stop()
 Result Channel::setPaused(bool paused)
 {
     ChannelCall channel(this);
-    Trace("Channel::setPaused(%d)", int(paused));
+    if (IsTracing())
+        Trace("Channel::setPaused(%d)", int(paused));
     channel->paused = paused;
     return kOK;
 }
@@ -112,7 +115,8 @@ Result Channel::getPaused(bool* paused)
 Result Channel::setVolume(float volume)
 {
     ChannelCall channel(this);
-    Trace("Channel::setVolume(%g)", double(volume));
+    if (IsTracing())
+        Trace("Channel::setVolume(%g)", double(volume));
     channel->volume = std::isfinite(volume) ? std::max(volume, 0.0f) : 0.0f;
     return kOK;
 }
@@ -129,7 +133,8 @@ Result Channel::getVolume(float* volume)
 Result Channel::setFrequency(float frequency)
 {
     ChannelCall channel(this);
-    Trace("Channel::setFrequency(%g)", double(frequency));
+    if (IsTracing())
+        Trace("Channel::setFrequency(%g)", double(frequency));
     if (!std::isfinite(frequency))
         return kErrInvalidParam;
     channel->frequency = std::clamp(frequency, 0.0f, 1.0e6f);
@@ -148,7 +153,8 @@ Result Channel::getFrequency(float* frequency)
 Result Channel::setPan(float pan)
 {
     ChannelCall channel(this);
-    Trace("Channel::setPan(%g)", double(pan));
+    if (IsTracing())
+        Trace("Channel::setPan(%g)", double(pan));
     channel->pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
     return kOK;
 }
@@ -165,7 +171,8 @@ Result Channel::getPan(float* pan)
 Result Channel::setMute(bool mute)
 {
     ChannelCall channel(this);
-    Trace("Channel::setMute(%d)", int(mute));
+    if (IsTracing())
+        Trace("Channel::setMute(%d)", int(mute));
     channel->mute = mute;
     return kOK;
 }
@@ -182,7 +189,8 @@ Result Channel::getMute(bool* mute)
 Result Channel::setPriority(int32_t priority)
 {
     ChannelCall channel(this);
-    Trace("Channel::setPriority(%d)", priority);
+    if (IsTracing())
+        Trace("Channel::setPriority(%d)", priority);
     if (priority < 0 || priority > 256)
         return kErrInvalidParam;
     channel->priority = priority;
@@ -201,7 +209,8 @@ Result Channel::getPriority(int32_t* priority)
 Result Channel::setMode(Mode mode)
 {
     ChannelCall channel(this);
-    Trace("Channel::setMode(%u)", mode);
+    if (IsTracing())
+        Trace("Channel::setMode(%u)", mode);
     const Mode loopBits = kModeLoopOff | kModeLoopNormal;
     if (mode & kModeLoopNormal)
         channel->mode = (channel->mode & ~loopBits) | kModeLoopNormal;
@@ -238,7 +247,8 @@ Result Channel::getMode(Mode* mode)
 Result Channel::setPosition(uint32_t position, TimeUnit unit)
 {
     ChannelCall channel(this);
-    Trace("Channel::setPosition(%u, %u)", position, uint32_t(unit));
+    if (IsTracing())
+        Trace("Channel::setPosition(%u, %u)", position, uint32_t(unit));
     if (!channel.IsLive())
         return kOK;
     if (channel->sound == nullptr)
@@ -268,7 +278,8 @@ Result Channel::getPosition(uint32_t* position, TimeUnit unit)
 Result Channel::setDelay(DelayType type, uint32_t high, uint32_t low)
 {
     ChannelCall channel(this);
-    Trace("Channel::setDelay(%d, %u, %u)", int(type), high, low);
+    if (IsTracing())
+        Trace("Channel::setDelay(%d, %u, %u)", int(type), high, low);
     if (type < 0 || type >= kDelayTypeCount)
         return kErrInvalidParam;
     channel->delayHigh[type] = high;
@@ -290,7 +301,8 @@ Result Channel::getDelay(DelayType type, uint32_t* high, uint32_t* low)
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
     ChannelCall channel(this);
-    Trace("Channel::setChannelGroup(%s)", group != nullptr ? static_cast<GroupImpl*>(group)->name.c_str() : "null");
+    if (IsTracing())
+        Trace("Channel::setChannelGroup(%s)", group != nullptr ? static_cast<GroupImpl*>(group)->name.c_str() : "null");
     if (group == nullptr)
         return kErrInvalidParam;
     if (channel.IsLive())
@@ -312,7 +324,8 @@ Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
     if (properties == nullptr)
         return kErrInvalidParam;
     ChannelCall channel(this);
-    Trace("Channel::setReverbProperties(%d, %d)", properties->direct, properties->room);
+    if (IsTracing())
+        Trace("Channel::setReverbProperties(%d, %d)", properties->direct, properties->room);
     channel->reverb = *properties;
     return kOK;
 }
@@ -329,8 +342,9 @@ Result Channel::getReverbProperties(ReverbChannelProperties* properties)
 Result Channel::set3DAttributes(const Vector3* position, const Vector3* velocity)
 {
     ChannelCall channel(this);
-    Trace("Channel::set3DAttributes(%g %g %g)", position != nullptr ? double(position->x) : 0.0,
-          position != nullptr ? double(position->y) : 0.0, position != nullptr ? double(position->z) : 0.0);
+    if (IsTracing())
+        Trace("Channel::set3DAttributes(%g %g %g)", position != nullptr ? double(position->x) : 0.0,
+              position != nullptr ? double(position->y) : 0.0, position != nullptr ? double(position->z) : 0.0);
     if (position != nullptr)
         channel->position3D = *position;
     if (velocity != nullptr)
@@ -349,7 +363,8 @@ Result Channel::get3DAttributes(Vector3* position, Vector3* velocity)
 Result Channel::set3DDopplerLevel(float level)
 {
     ChannelCall channel(this);
-    Trace("Channel::set3DDopplerLevel(%g)", double(level));
+    if (IsTracing())
+        Trace("Channel::set3DDopplerLevel(%g)", double(level));
     channel->dopplerLevel = std::clamp(level, 0.0f, 5.0f);
     return kOK;
 }
@@ -366,7 +381,8 @@ Result Channel::get3DDopplerLevel(float* level)
 Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     ChannelCall channel(this);
-    Trace("Channel::set3DMinMaxDistance(%g, %g)", double(minDistance), double(maxDistance));
+    if (IsTracing())
+        Trace("Channel::set3DMinMaxDistance(%g, %g)", double(minDistance), double(maxDistance));
     if (!(minDistance >= 0.0f) || !(maxDistance >= minDistance))
         return kErrInvalidParam;
     channel->minDistance = minDistance;
@@ -385,7 +401,8 @@ Result Channel::get3DMinMaxDistance(float* minDistance, float* maxDistance)
 Result Channel::set3DPanLevel(float level)
 {
     ChannelCall channel(this);
-    Trace("Channel::set3DPanLevel(%g)", double(level));
+    if (IsTracing())
+        Trace("Channel::set3DPanLevel(%g)", double(level));
     channel->panLevel = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 1.0f;
     return kOK;
 }
@@ -402,7 +419,8 @@ Result Channel::get3DPanLevel(float* level)
 Result Channel::set3DSpread(float angle)
 {
     ChannelCall channel(this);
-    Trace("Channel::set3DSpread(%g)", double(angle));
+    if (IsTracing())
+        Trace("Channel::set3DSpread(%g)", double(angle));
     channel->spread = std::isfinite(angle) ? std::clamp(angle, 0.0f, 360.0f) : 0.0f;
     return kOK;
 }

@@ -479,5 +479,12 @@ void PrepareChannel(SystemImpl& system, ChannelImpl& channel);
 void ResetChannelSource(ChannelImpl& channel);
 Result SetChannelPosition(ChannelImpl& channel, uint64_t frame);
 
+// The installed trace callback (null: none). Calls ask IsTracing before they
+// trace, so that an untraced call formats nothing and makes no variadic call.
+extern std::atomic<TraceCallback> gTraceCallback;
+inline bool IsTracing()
+{
+    return gTraceCallback.load(std::memory_order_relaxed) != nullptr;
+}
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace SoundSystem::Kit

@@ -55,6 +55,11 @@ public:
 
     CGFloat ContentScaleFactor() const { return m_ContentScaleFactor; }
     void SetContentScaleFactor(CGFloat scale) { m_ContentScaleFactor = scale; }
+    // The view's affine transform about its centre. The device draws the view
+    // through it; this stand-in draws no views, so it is only kept (those who
+    // turn a view set its bounds to the turned size themselves).
+    const CGAffineTransform& Transform() const { return m_Transform; }
+    void SetTransform(const CGAffineTransform& transform) { m_Transform = transform; }
     bool IsHidden() const { return m_Hidden; }
     void SetHidden(bool hidden) { m_Hidden = hidden; }
     bool IsUserInteractionEnabled() const { return m_UserInteractionEnabled; }
@@ -119,6 +124,7 @@ private:
     CGRect m_Frame;
     CGPoint m_BoundsOrigin;
     CGFloat m_ContentScaleFactor = 1;
+    CGAffineTransform m_Transform;
     bool m_Hidden = false;
     bool m_UserInteractionEnabled = true;
     bool m_MultipleTouchEnabled = false;

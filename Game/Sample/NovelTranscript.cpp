@@ -207,7 +207,7 @@ bool BecameReady(RovedEngine::Component* screen, bool ready, bool& seen)
 template <class Item, class ReadText>
 std::string GalleryEntries(Zurad::CategoryGridPage* page, const char* kind, ReadText readText)
 {
-    Zurad::GameObjectList* items = page->_gridPages->get_Items();
+    Zurad::GameObjectList* items = page->gridPages->get_Items();
     std::string line = " " + std::to_string(items->get_Count()) + " " + kind + ":";
     for (int32_t i = 0; i < items->get_Count(); ++i)
     {
@@ -362,7 +362,7 @@ void NovelTranscript::FollowText()
         if (plain.empty())
             return;
         auto page = Engine()->get_PageController();
-        auto name = m_Window->_nameText;
+        auto name = m_Window->nameText;
         const std::string speaker = name != nullptr ? StringToUTF8(name->get_text()) : std::string();
         m_Line = StringNew(("[" + StringToUTF8(page->get_ScenarioLabel()) + " " +
                             std::to_string(page->get_CurrentPageNo()) + "] " + (speaker.empty() ? "" : speaker + ": ") +
@@ -440,7 +440,11 @@ void NovelTranscript::OnBeginWaitInput(Zurad::AdvSelectionManager* manager)
                 StringToUTF8(view->get_Data()->get_Text()) + "\" [y " + std::to_string(top) + "-" +
                 std::to_string(bottom) + "]";
     }
-    (void)manager;
+    // The clickable pictures, by the graphic object each choice names.
+    Zurad::AdvSelectionList* clickable = manager->get_SpriteSelections();
+    for (int32_t i = 0; i < clickable->get_Count(); ++i)
+        line += std::string(items->get_Count() + i > 0 ? " |" : "") + " clickable \"" +
+                StringToUTF8(clickable->get_Item(i)->get_SpriteName()) + "\"";
     Print(line);
 }
 
@@ -451,8 +455,9 @@ void NovelTranscript::OnSelected(Zurad::AdvSelectionManager* manager)
     // A choice the time limit did not take was tapped.
     auto limit = RovedEngine::Object::FindObjectOfType<Zurad::AdvSelectionTimeLimit>();
     const bool timeUp = RovedEngine::Object::op_Implicit(limit) && limit->_isTimeUp;
-    Print("chosen " + std::to_string(number) + (timeUp ? " (time limit)" : " (tap)") + " -> *" +
-          StringToUTF8(chosen->get_Label()));
+    const std::string which =
+        number > 0 ? std::to_string(number) : "\"" + StringToUTF8(chosen->get_SpriteName()) + "\"";
+    Print("chosen " + which + (timeUp ? " (time limit)" : " (tap)") + " -> *" + StringToUTF8(chosen->get_Label()));
 }
 
 void NovelTranscript::Describe(ClassBuilder<NovelTranscript>& c)

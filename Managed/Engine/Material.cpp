@@ -7,19 +7,36 @@ using namespace ri2var;
 
 namespace RovedEngine
 {
+namespace
+{
+// The property names as one managed string each for the process: a graphic asks
+// for its material's main texture at every rebuild.
+System::String* ColorName()
+{
+    static System::String* name = StringNew("_Color"); // static storage: seen by the collector
+    return name;
+}
+
+System::String* MainTextureName()
+{
+    static System::String* name = StringNew("_MainTex"); // static storage: seen by the collector
+    return name;
+}
+} // namespace
+
 Color Material::get_color()
 {
-    return GetColor(StringNew("_Color"));
+    return GetColor(ColorName());
 }
 
 void Material::set_color(Color value)
 {
-    SetColor(StringNew("_Color"), value);
+    SetColor(ColorName(), value);
 }
 
 Texture* Material::get_mainTexture()
 {
-    return GetTexture(StringNew("_MainTex"));
+    return GetTexture(MainTextureName());
 }
 
 void Material::Describe(ClassBuilder<Material>& c)

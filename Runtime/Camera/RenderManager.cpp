@@ -24,6 +24,13 @@ bool IsCameraEnabled(const Camera& camera)
 {
     return camera.GetEnabled() && camera.IsActiveInHierarchy();
 }
+
+RenderManager::DisplayRenderQuery gShouldRenderDisplay = nullptr;
+
+bool ShouldRenderIntoDisplay(int32_t display)
+{
+    return gShouldRenderDisplay != nullptr ? gShouldRenderDisplay(display) : display == 0;
+}
 } // namespace
 
 RenderManager& GetRenderManager()
@@ -114,8 +121,7 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t display,
             m_CurrentCamera = 0;
             continue;
         }
-        // Only display 0 is active on this platform.
-        if (onscreen && (camera->GetTargetDisplay() != display || display != 0))
+        if (onscreen && (camera->GetTargetDisplay() != display || !ShouldRenderIntoDisplay(display)))
             continue;
         if (onscreen)
             GetRendererScene().BeginCameraRender();
@@ -139,6 +145,11 @@ namespace
 {
 RenderManager::AfterOffscreenCamerasHook gAfterOffscreenCameras = nullptr;
 } // namespace
+
+void RenderManager::SetDisplayRenderQuery(DisplayRenderQuery query)
+{
+    gShouldRenderDisplay = query;
+}
 
 void RenderManager::SetAfterOffscreenCamerasHook(AfterOffscreenCamerasHook hook)
 {

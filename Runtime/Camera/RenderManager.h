@@ -38,6 +38,9 @@ public:
     // Runs after the off-screen cameras each frame (the realtime reflection probes).
     using AfterOffscreenCamerasHook = void (*)();
     static void SetAfterOffscreenCamerasHook(AfterOffscreenCamerasHook hook);
+    // Whether the platform renders cameras into a display (absent: display 0 only).
+    using DisplayRenderQuery = bool (*)(int32_t display);
+    static void SetDisplayRenderQuery(DisplayRenderQuery query);
     // Culls and renders every on-screen camera of the display.
     void RenderCameras(int32_t display);
     // Frame start: applies pending renderer scene-membership changes.

@@ -16,6 +16,9 @@ bool CloudJobScheduler::Start()
         return false;
     m_Queue = new JobSystemQueue(1, kTemporaryAllocatorSize, -1, kQueueFlags, "CloudJobScheduler", "Worker Thread");
     m_Queue->SetWorkerPriority(kBelowNormalPriority);
+    // Events come one by one from the main thread, which never waits for them: a
+    // worker watching for the next one would only burn a core between them.
+    m_Queue->SetWorkersSpinBeforeSleep(false);
     m_Last.Clear();
     m_Running = true;
     return true;

@@ -234,12 +234,49 @@ bool IsEmpty(const JsonValueRef& value)
     return true;
 }
 
+namespace
+{
+// The writer's output stream into the caller's string through a block on the
+// stack: no heap buffer of its own to allocate and copy out of, and the string
+// grows a block at a time rather than a character at a time.
+class StringOutput
+{
+public:
+    using Ch = char;
+    explicit StringOutput(std::string& out) : m_Out(out) {}
+    // Called for every character: kept small enough to be inlined into the writer,
+    // the rare hand-over out of line.
+    void Put(char c)
+    {
+        if (m_Used == sizeof(m_Block)) [[unlikely]]
+            Flush();
+        m_Block[m_Used++] = c;
+    }
+    [[gnu::noinline]] void Flush()
+    {
+        m_Out.append(m_Block, m_Used);
+        m_Used = 0;
+    }
+
+private:
+    std::string& m_Out;
+    char m_Block[512];
+    size_t m_Used = 0;
+};
+} // namespace
+
 void ToString(const JsonValueRef& value, std::string& out)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    out.clear();
+    StringOutput output(out);
+    // The writer's stack of open objects and arrays lives on this stack too, deep
+    // enough for every document the services write; a deeper one takes heap.
+    char levels[1024];
+    rapidjson::MemoryPoolAllocator<> levelAllocator(levels, sizeof(levels));
+    rapidjson::Writer<StringOutput, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> writer(
+        output, &levelAllocator);
     value.Get().Accept(writer);
-    out.assign(buffer.GetString(), buffer.GetSize());
+    output.Flush();
 }
 
 bool Parse(JsonDocumentHolder& holder, const char* text)
@@ -284,11 +321,16 @@ void CloudServiceEvent::Serialize(std::string& out, uint32_t version, const char
         ToString(m_Body, out);
         return;
     }
-    char type[256];
+    // "<prefix>.<name>.v<version>", or "<name>.v<version>" without a prefix.
+    std::string type;
     if (prefix != nullptr && prefix[0] != '\0')
-        snprintf(type, sizeof(type), "%s.%s.v%u", prefix, m_Name.c_str(), version);
-    else
-        snprintf(type, sizeof(type), "%s.v%u", m_Name.c_str(), version);
+    {
+        type += prefix;
+        type += '.';
+    }
+    type += m_Name;
+    type += ".v";
+    type += std::to_string(version);
     AddString(m_Root, "type", type);
     AddFields();
     AddValue(m_Root, "msg", m_Body);

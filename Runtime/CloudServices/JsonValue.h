@@ -26,8 +26,10 @@ public:
     void SetParseFailed(bool failed) { m_ParseFailed = failed; }
 
 private:
-    // A small event fits in this first chunk and needs no heap block for its tree.
-    static constexpr size_t kInlineChunkSize = 1024;
+    // A small event fits in this first chunk and needs no heap block for its tree:
+    // its body and its envelope take an array of 16 members (512 bytes) each, and
+    // the chunk's header and the copied type text come on top.
+    static constexpr size_t kInlineChunkSize = 2048;
     alignas(8) char m_InlineChunk[kInlineChunkSize];
     Allocator m_Allocator;
     Document m_Document;

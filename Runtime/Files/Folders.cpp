@@ -106,10 +106,10 @@ std::string GetSharedFolder()
 
 std::string GetPersistentDataPath()
 {
-    return EnsuredPlatformFolder(GetDocumentsFolderPath());
+    return EnsuredPlatformFolder(GetDocumentsDirectory());
 }
 
 std::string GetTemporaryCachePath()
 {
-    return EnsuredPlatformFolder(GetCachesFolderPath());
+    return EnsuredPlatformFolder(GetCachesDirectory());
 }

@@ -5,15 +5,15 @@
 bool LocalFileSystemiPhone::SetAttributes(FileSystemEntry& entry, uint32_t mask, uint32_t values)
 {
     LocalFileSystemPosix::SetAttributes(entry, mask, values);
-    return ApplyFileAttributeBits(entry.Path(), mask, values);
+    return ApplyBackupFlag(entry.Path(), mask, values);
 }
 
 std::string LocalFileSystemiPhone::GetDataFolder()
 {
-    return GetMainBundlePath();
+    return GetBundlePath();
 }
 
 std::string LocalFileSystemiPhone::GetCachesFolder()
 {
-    return GetCachesFolderPath();
+    return GetCachesDirectory();
 }

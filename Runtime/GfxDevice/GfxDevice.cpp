@@ -20,9 +20,14 @@
 #include <pthread.h>
 
 // ---- Process-wide state ----
-namespace
+namespace gfx_device
 {
 GfxDevice* gCurrentDevice;
+} // namespace gfx_device
+using gfx_device::gCurrentDevice;
+
+namespace
+{
 GfxDevice* gRealDevice;
 // Handed between the main and the render thread.
 std::atomic<pthread_t> gRealDeviceThread;
@@ -35,11 +40,6 @@ GfxDevice& GetGfxDevice()
 {
     ROVED_ASSERT(gCurrentDevice != nullptr);
     return *gCurrentDevice;
-}
-
-GfxDevice* FindGfxDevice()
-{
-    return gCurrentDevice;
 }
 
 void SetGfxDevice(GfxDevice* device)

@@ -603,9 +603,17 @@ private:
 void SendPluginRenderEvent(int32_t eventId);
 
 // ---- The process's devices ----
+namespace gfx_device
+{
+// Read inline: the current device is asked for on every render-target query.
+extern GfxDevice* gCurrentDevice;
+} // namespace gfx_device
 GfxDevice& GetGfxDevice();
 // The current device, or null while none is installed.
-GfxDevice* FindGfxDevice();
+inline GfxDevice* FindGfxDevice()
+{
+    return gfx_device::gCurrentDevice;
+}
 // Installs the current device (null: none).
 void SetGfxDevice(GfxDevice* device);
 // The registered real device, else the current one.

@@ -3,6 +3,8 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
+
 namespace
 {
 // Buffers refilled whole every time they are written: dynamic usage, grown in place.
@@ -35,10 +37,13 @@ SharedGfxBuffer* SharedGfxBuffer::MakeWritable()
     return fresh;
 }
 
+// A buffer outgrown grows to twice its size at least: geometry that grows a little
+// every frame (a text being revealed) then gets a new buffer only now and then.
 void SharedGfxBuffer::Reserve(size_t size)
 {
     if (size <= m_Size || m_Buffer == nullptr)
         return;
-    m_Device.UpdateBuffer(m_Buffer, kDynamicUsage, kResizeMode, size, nullptr, 0);
-    m_Size = size;
+    const size_t grown = std::max(size, m_Size * 2);
+    m_Device.UpdateBuffer(m_Buffer, kDynamicUsage, kResizeMode, grown, nullptr, 0);
+    m_Size = grown;
 }

@@ -29,8 +29,8 @@ public:
     // with a new device buffer of the same kind, the caller's reference to this one
     // released.
     SharedGfxBuffer* MakeWritable();
-    // Grows the buffer (dynamic usage, contents undefined) to at least size bytes;
-    // a buffer never shrinks.
+    // Grows the buffer (dynamic usage, contents undefined) to at least size bytes,
+    // and to at least twice what it had; a buffer never shrinks.
     void Reserve(size_t size);
     void Release() { ThreadSharedObject::Release(kLabel); }
 

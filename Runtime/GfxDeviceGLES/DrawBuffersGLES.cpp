@@ -6,6 +6,7 @@
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---- Buffers ----
@@ -31,8 +32,11 @@ void DrawBufferOpsGLES::EnsureStorage(DrawBufferGLES& buffer, size_t bytes)
         m_Pool.ReleaseBuffer(buffer.data);
         buffer.data = nullptr;
     }
+    // The whole of the buffer's size, not only what this write needs: a buffer
+    // written every frame then asks the pool for the same size each time and gets
+    // back one of its own earlier storages, however much of it a frame fills.
     if (!buffer.data)
-        buffer.data = m_Pool.AcquireBuffer(bytes, buffer.dataKind, false);
+        buffer.data = m_Pool.AcquireBuffer(std::max(bytes, buffer.GetSize()), buffer.dataKind, false);
     if (buffer.dataKind == 3)
         buffer.data->EnsureSize(bytes);
 }

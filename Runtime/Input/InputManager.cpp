@@ -320,9 +320,9 @@ namespace
 {
 // Calls visit(axis) for every axis named name, comparing the cached hash first.
 template <typename Visitor>
-void ForEachAxisNamed(const dynamic_array<InputAxis>& axes, const std::string& name, Visitor&& visit)
+void ForEachAxisNamed(const dynamic_array<InputAxis>& axes, std::string_view name, Visitor&& visit)
 {
-    const uint32_t hash = HashStringFNV(name.c_str());
+    const uint32_t hash = HashStringFNV(name);
     for (const InputAxis& axis : axes)
     {
         if (axis.GetNameHash() == hash && axis.GetName().view() == name)
@@ -338,14 +338,14 @@ void KeepLarger(float& best, float candidate)
 }
 } // namespace
 
-float InputManager::GetAxis(const std::string& name) const
+float InputManager::GetAxis(std::string_view name) const
 {
     float result = 0.0f;
     ForEachAxisNamed(m_Axes, name, [&](const InputAxis& axis) { KeepLarger(result, axis.GetValue()); });
     return result;
 }
 
-float InputManager::GetAxisRaw(const std::string& name) const
+float InputManager::GetAxisRaw(std::string_view name) const
 {
     // Movement and joystick axes report their scaled value: their raw reading is
     // not on the -1..1 scale that key axes use.
@@ -357,7 +357,7 @@ float InputManager::GetAxisRaw(const std::string& name) const
     return result;
 }
 
-bool InputManager::GetButtonDown(const std::string& name) const
+bool InputManager::GetButtonDown(std::string_view name) const
 {
     bool down = false;
     ForEachAxisNamed(m_Axes, name,

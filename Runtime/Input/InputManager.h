@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class InputManager;
@@ -146,9 +147,9 @@ public:
     void SetScrollDelta(const Vector2f& delta) { m_ScrollDelta = delta; }
 
     // Name queries over every axis of that name; a name no axis has gives 0 / false.
-    float GetAxis(const std::string& name) const;
-    float GetAxisRaw(const std::string& name) const;
-    bool GetButtonDown(const std::string& name) const;
+    float GetAxis(std::string_view name) const;
+    float GetAxisRaw(std::string_view name) const;
+    bool GetButtonDown(std::string_view name) const;
 
     // Once per frame: combines the joysticks into row 0 (when a position was
     // written since the last combination) and updates every axis with the time

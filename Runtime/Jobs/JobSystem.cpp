@@ -670,7 +670,8 @@ void JobSystemQueue::WorkerLoop()
 // schedules jobs one by one would otherwise pay a wake-up call for nearly every job.
 bool JobSystemQueue::SpinForWork()
 {
-    for (int i = 0; i < kWorkerSpinsBeforeSleep; ++i)
+    const int spins = m_SpinBeforeSleep.load(std::memory_order_relaxed) ? kWorkerSpinsBeforeSleep : 0;
+    for (int i = 0; i < spins; ++i)
     {
         if (!LockFreeStack::IsEmpty(m_ReadyStack) || !LockFreeQueue::IsEmpty(m_DeferredQueue) || m_QuitMode.load() == 1)
             return true;

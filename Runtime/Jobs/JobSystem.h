@@ -97,6 +97,11 @@ public:
     // (their fences read as done). A second call does nothing.
     void Shutdown(int32_t quitMode = 1);
     void SetWorkerPriority(int32_t priority);
+    // Idle workers watch the queues for a short while before they sleep, which
+    // spares a caller that schedules jobs one by one a wake-up call per job at the
+    // cost of the watching. A background queue whose jobs nobody waits for within
+    // a frame turns it off: its workers go to sleep as soon as they are idle.
+    void SetWorkersSpinBeforeSleep(bool spin) { m_SpinBeforeSleep.store(spin, std::memory_order_relaxed); }
 
     int32_t GetWorkerCount() const { return m_WorkerCount; }
     int32_t GetActiveWorkerCount() const { return m_ActiveWorkers.load(); }
@@ -165,6 +170,7 @@ private:
     std::atomic<int32_t> m_PendingJobs{0};
     std::atomic<int32_t> m_ActiveWorkers{0};
     std::atomic<int32_t> m_QuitMode{0};
+    std::atomic<bool> m_SpinBeforeSleep{true};
     bool m_ShutDown = false;
     const char* m_QueueName;
     const char* m_ThreadName;

@@ -99,8 +99,7 @@ Mesh::~Mesh()
 {
     if (m_SharedGeometry != nullptr)
         m_SharedGeometry->Release(kMemVertexData);
-    if (m_SpareGeometry != nullptr)
-        m_SpareGeometry->Release(kMemVertexData);
+    ReleaseRetiredGeometry();
     if (m_DeviceBuffers != nullptr)
         m_DeviceBuffers->Release(kMemVertexData);
 }
@@ -112,10 +111,8 @@ void Mesh::CleanupBeforeDelete()
         m_SharedGeometry->Release(kMemVertexData);
     if (m_DeviceBuffers != nullptr)
         m_DeviceBuffers->Release(kMemVertexData);
-    if (m_SpareGeometry != nullptr)
-        m_SpareGeometry->Release(kMemVertexData);
+    ReleaseRetiredGeometry();
     m_SharedGeometry = nullptr;
-    m_SpareGeometry = nullptr;
     m_DeviceBuffers = nullptr;
     Super::CleanupBeforeDelete();
 }
@@ -153,18 +150,59 @@ void Mesh::UnshareMeshData()
 // renderer holds its last contents (the UI's one shared mesh) goes back and forth
 // between two snapshots, each rebuilt in its own blocks once the holders of the
 // other let go.
+namespace
+{
+// At most this many snapshots are kept: past it the oldest is let go (its
+// holders keep it alive as long as they need it).
+constexpr size_t kMaxRetiredGeometry = 4096;
+} // namespace
+
+SharedMeshData* Mesh::TakeRetiredGeometry()
+{
+    SharedMeshData* found = nullptr;
+    if (m_RetiredFront < m_RetiredGeometry.size())
+    {
+        const RetiredGeometry oldest = m_RetiredGeometry[m_RetiredFront++];
+        if (oldest.record->GetRefCount() == 1)
+            found = oldest.record;
+        else if (!oldest.passedOver)
+            m_RetiredGeometry.push_back(RetiredGeometry{oldest.record, true});
+        else
+            oldest.record->Release(kMemVertexData); // held the whole way round: its holder keeps it
+    }
+    // The consumed front is dropped once it is the larger part.
+    if (m_RetiredFront * 2 >= m_RetiredGeometry.size())
+    {
+        std::copy(m_RetiredGeometry.begin() + m_RetiredFront, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
+        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - m_RetiredFront);
+        m_RetiredFront = 0;
+    }
+    return found;
+}
+
+void Mesh::RetireGeometry(SharedMeshData* record)
+{
+    m_RetiredGeometry.push_back(RetiredGeometry{record, false});
+    if (m_RetiredGeometry.size() - m_RetiredFront > kMaxRetiredGeometry)
+        m_RetiredGeometry[m_RetiredFront++].record->Release(kMemVertexData);
+}
+
+void Mesh::ReleaseRetiredGeometry()
+{
+    for (size_t i = m_RetiredFront; i < m_RetiredGeometry.size(); ++i)
+        m_RetiredGeometry[i].record->Release(kMemVertexData);
+    m_RetiredGeometry.clear();
+    m_RetiredFront = 0;
+}
+
 void Mesh::UnshareMeshDataToRewrite()
 {
     if (m_SharedGeometry->GetRefCount() == 1)
         return;
     SharedMeshData* held = m_SharedGeometry;
-    SharedMeshData* fresh = m_SpareGeometry;
-    if (fresh == nullptr || fresh->GetRefCount() != 1)
-    {
-        if (fresh != nullptr)
-            fresh->Release(kMemVertexData);
+    SharedMeshData* fresh = TakeRetiredGeometry();
+    if (fresh == nullptr)
         fresh = NewWithLabel<SharedMeshData>(kMemVertexData, GetMemoryLabel());
-    }
     fresh->vertexData.EmptyWithLayoutOf(held->vertexData);
     fresh->indexBuffer.clear();
     fresh->subMeshes.clear();
@@ -174,7 +212,7 @@ void Mesh::UnshareMeshDataToRewrite()
     fresh->oneBoneSkinCache.clear();
     fresh->shapes.Clear();
     m_SharedGeometry = fresh;
-    m_SpareGeometry = held; // the mesh's own reference, kept
+    RetireGeometry(held); // the mesh's own reference, kept
 }
 
 void Mesh::UnshareRenderingData()
@@ -436,6 +474,10 @@ void Mesh::StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t sub
     const size_t newBytes = size_t(count) * 2;
     const size_t tail = buffer.size() - start - oldBytes;
     const size_t newSize = buffer.size() - oldBytes + newBytes;
+    // Indices that grow a little every frame (a text being revealed) move to a new
+    // block only now and then.
+    if (newSize > buffer.capacity())
+        buffer.reserve(std::max(newSize, 2 * buffer.capacity()));
     if (newBytes > oldBytes)
         buffer.resize(newSize);
     if (tail != 0) // an empty buffer has no storage to move within

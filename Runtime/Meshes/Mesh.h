@@ -259,14 +259,26 @@ private:
     void SetChannelFromArray(int32_t channel, ChannelFormatAndDimension format, const void* data, uint64_t count);
     void ReleaseSkinBuffers();
     void UnshareMeshDataToRewrite();
+    SharedMeshData* TakeRetiredGeometry();
+    void RetireGeometry(SharedMeshData* record);
+    void ReleaseRetiredGeometry();
     template <class TransferFunction> void TransferMeshData(TransferFunction& transfer);
     template <class TransferFunction> void ReadCompressedMesh(TransferFunction& transfer);
     template <class TransferFunction> void ReadOlderMesh(TransferFunction& transfer);
     void ValidateLoadedData();
 
     SharedMeshData* m_SharedGeometry = nullptr;
-    // An earlier snapshot, counted, that Clear rebuilds into once its other holders let go.
-    SharedMeshData* m_SpareGeometry = nullptr;
+    // Earlier snapshots, counted, oldest first from m_RetiredFront, that Clear
+    // rebuilds into once their other holders let go. A mesh refilled for many
+    // holders in turn (the UI's one shared mesh) finds the oldest let go first;
+    // one found still held goes to the back once, and is let go the next time.
+    struct RetiredGeometry
+    {
+        SharedMeshData* record;
+        bool passedOver;
+    };
+    dynamic_array<RetiredGeometry> m_RetiredGeometry{kMemVertexData};
+    size_t m_RetiredFront = 0;
     SharedMeshRenderingData* m_DeviceBuffers = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;

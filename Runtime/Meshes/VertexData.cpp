@@ -366,12 +366,15 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelsToSet, uint32_t c
                 std::memset(m_Data + oldSize, 0, m_DataSize + kBlockSlack - oldSize);
             return;
         }
-        void* grown = ReallocateWithOptions(oldData, uint64_t(m_DataSize) + kBlockSlack, kBlockAlignment,
-                                            kMemVertexData, kAllocateOptionMayFail, __FILE__, __LINE__);
+        // Twice the room at least: vertices that grow a little every frame (a text
+        // being revealed) move to a new block only now and then.
+        const uint64_t capacity = std::max(uint64_t(m_DataSize) + kBlockSlack, 2 * m_Capacity);
+        void* grown = ReallocateWithOptions(oldData, capacity, kBlockAlignment, kMemVertexData,
+                                            kAllocateOptionMayFail, __FILE__, __LINE__);
         if (grown == nullptr)
             return; // the old block stays; the memory manager reported the failure
         m_Data = static_cast<uint8_t*>(grown);
-        m_Capacity = uint64_t(m_DataSize) + kBlockSlack;
+        m_Capacity = capacity;
         if (m_DataSize + kBlockSlack > oldSize)
             std::memset(m_Data + oldSize, 0, m_DataSize + kBlockSlack - oldSize);
         return;

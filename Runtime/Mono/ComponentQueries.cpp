@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -151,6 +152,8 @@ void Walk(const ComponentSearchQuery& query, ComponentCollector& collector)
 
 // Stores the wrappers into the caller's generic list: a new item array when the
 // old one is too short, the rest of the items cleared, the size and version set.
+// A list keeps every slot past its count empty, so only the slots of the old
+// count are cleared: a pooled list's storage may be far longer than its use.
 void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
                     const dynamic_array<ScriptingObjectPtr>& wrappers)
 {
@@ -162,12 +165,15 @@ void FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
         RaiseArgumentException("The result list has to be a generic list.");
     char* base = reinterpret_cast<char*>(list);
     auto& items = *reinterpret_cast<ScriptingArrayPtr*>(base + ScriptingFieldGetOffset(itemsField));
+    auto& size = *reinterpret_cast<int32_t*>(base + ScriptingFieldGetOffset(sizeField));
     if (ScriptingArrayLength(items) < wrappers.size())
         items = ScriptingArrayNew(elementClass, wrappers.size());
-    const uintptr_t capacity = ScriptingArrayLength(items);
-    for (uintptr_t i = 0; i < capacity; ++i)
-        ScriptingArraySetRef(items, i, i < wrappers.size() ? wrappers[i] : nullptr);
-    *reinterpret_cast<int32_t*>(base + ScriptingFieldGetOffset(sizeField)) = int32_t(wrappers.size());
+    const uintptr_t used = std::min<uintptr_t>(ScriptingArrayLength(items), uintptr_t(std::max(size, 0)));
+    for (uintptr_t i = 0; i < wrappers.size(); ++i)
+        ScriptingArraySetRef(items, i, wrappers[i]);
+    for (uintptr_t i = wrappers.size(); i < used; ++i)
+        ScriptingArraySetRef(items, i, nullptr);
+    size = int32_t(wrappers.size());
     ++*reinterpret_cast<int32_t*>(base + ScriptingFieldGetOffset(versionField));
 }
 

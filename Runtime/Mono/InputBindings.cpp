@@ -75,19 +75,19 @@ bool Input_GetMouseButtonUp(int32_t button)
 float Input_GetAxis(ScriptingStringPtr name)
 {
     InputManager* input = GetInputManager();
-    return input != nullptr ? input->GetAxis(ScriptingStringToUTF8(name)) : 0.0f;
+    return input != nullptr ? input->GetAxis(ScriptingStringTempUTF8(name).View()) : 0.0f;
 }
 
 float Input_GetAxisRaw(ScriptingStringPtr name)
 {
     InputManager* input = GetInputManager();
-    return input != nullptr ? input->GetAxisRaw(ScriptingStringToUTF8(name)) : 0.0f;
+    return input != nullptr ? input->GetAxisRaw(ScriptingStringTempUTF8(name).View()) : 0.0f;
 }
 
 bool Input_GetButtonDown(ScriptingStringPtr name)
 {
     InputManager* input = GetInputManager();
-    return input != nullptr && input->GetButtonDown(ScriptingStringToUTF8(name));
+    return input != nullptr && input->GetButtonDown(ScriptingStringTempUTF8(name).View());
 }
 
 void Input_INTERNAL_get_mousePosition(RovedEngine::Vector3* position)

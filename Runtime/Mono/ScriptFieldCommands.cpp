@@ -285,7 +285,10 @@ template <class K> void ReadStringIntoField(K& transfer, ScriptingStringPtr& fie
     if (const auto* bytes = reinterpret_cast<const char*>(cursor.TakeInBlock(size)))
     {
         transfer.Align();
-        field = ScriptingStringNewUpToNul(bytes, size);
+        // Strings do not change: a field that already holds this text keeps its
+        // string (a read into a live object makes no garbage for unchanged text).
+        if (!ScriptingStringEqualsUpToNul(field, bytes, size))
+            field = ScriptingStringNewUpToNul(bytes, size);
         return;
     }
     TempEngineString spanning;

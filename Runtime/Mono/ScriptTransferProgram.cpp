@@ -349,7 +349,7 @@ void EmitNestedClassArrayCommand(const ScriptProgramBuilder& builderContext, con
     const size_t before = program.Size();
     EmitNestedBlock<K>(builderContext, element, info.depth, info, table.arrayField, closure, program);
     if (program.Size() != before)
-        program.arrayFieldOffsets.push_back(closure.fieldOffset);
+        program.heldObjectOffsets.push_back(closure.fieldOffset);
 }
 
 template <class K>
@@ -387,7 +387,7 @@ void EmitScriptArrayFieldCommand(const ScriptProgramBuilder& builderContext, con
             closure.blockSize = PlainFieldSize(valueKind);
         }
         command.closure = closure;
-        program.arrayFieldOffsets.push_back(closure.fieldOffset);
+        program.heldObjectOffsets.push_back(closure.fieldOffset);
         return;
     }
     // Arrays of arrays, of lists and of other generic instances are not serialized.
@@ -481,6 +481,8 @@ void EmitScriptFieldCommand(const ScriptProgramBuilder& builderContext, const Sc
         ScriptTransferCommand& appended = program.Append();
         appended.function = command;
         appended.closure = closure;
+        if (valueKind == kScriptValueString)
+            program.heldObjectOffsets.push_back(closure.fieldOffset);
         return;
     }
     if ((info.kind == ri2var::kTypeKindValueType || info.kind == ri2var::kTypeKindClass) &&
@@ -653,11 +655,11 @@ void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transf
 
 namespace
 {
-// The arrays a read is about to size and fill are rarely in the cache: ask for
-// their headers now.
-void PrefetchHeldArrays(const ScriptTransferProgram& program, ScriptingObjectPtr instance)
+// The arrays a read is about to size and fill, and the strings it compares with
+// the stored text, are rarely in the cache: ask for their headers now.
+void PrefetchHeldObjects(const ScriptTransferProgram& program, ScriptingObjectPtr instance)
 {
-    for (const int32_t offset : program.arrayFieldOffsets)
+    for (const int32_t offset : program.heldObjectOffsets)
     {
         void* held = *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(instance) + offset);
         if (held != nullptr)
@@ -676,7 +678,7 @@ void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingCla
     if (const ScriptTransferProgram* program = GetScriptTransferProgram(scriptCache, ScriptTransferKindOf<K>::kKey))
     {
         if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>)
-            PrefetchHeldArrays(*program, instance);
+            PrefetchHeldObjects(*program, instance);
         RunScriptTransferProgram(*program, &transfer, binding);
         return;
     }

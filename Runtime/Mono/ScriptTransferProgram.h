@@ -131,10 +131,11 @@ struct ScriptTransferCommand
 struct ScriptTransferProgram
 {
     dynamic_array<ScriptTransferCommand> commands{kMemDynamicArray};
-    // Offsets of the array and list fields of the instance itself (not of nested
-    // classes): a binary read asks for the objects they hold before it runs, so
-    // that fetching them overlaps the fields before them.
-    dynamic_array<int32_t> arrayFieldOffsets{kMemDynamicArray};
+    // Offsets of the array, list and string fields of the instance itself (not of
+    // nested classes): a binary read asks for the objects they hold before it
+    // runs (it sizes the arrays and compares the strings), so that fetching them
+    // overlaps the fields before them.
+    dynamic_array<int32_t> heldObjectOffsets{kMemDynamicArray};
     // The depth warning was already logged for this program (or its set).
     bool depthWarningGiven = false;
     // While building: the block command the next plain field may join (-1: none).

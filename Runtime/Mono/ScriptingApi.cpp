@@ -463,20 +463,46 @@ ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes)
     return ToScriptingString(ri2var::StringNewUpToNul(utf8, maxBytes));
 }
 
-std::string ScriptingStringToUTF8(ScriptingStringPtr handle)
+bool ScriptingStringEqualsUpToNul(ScriptingStringPtr handle, const char* utf8, size_t maxBytes)
 {
     System::String* string = ToManaged(handle);
     if (string == nullptr)
-        return std::string();
-    const int32_t count = string->m_stringLength;
+        return false;
+    const size_t count = strnlen(utf8, maxBytes);
+    if (string->m_stringLength < 0 || size_t(string->m_stringLength) != count)
+        return false;
+    const auto* chars = string->Chars();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80 || chars[i] != byte)
+            return false;
+    }
+    return true;
+}
+
+std::string ScriptingStringToUTF8(ScriptingStringPtr handle)
+{
+    return std::string(ScriptingStringTempUTF8(handle).View());
+}
+
+ScriptingStringTempUTF8::ScriptingStringTempUTF8(ScriptingStringPtr handle)
+{
+    System::String* string = ToManaged(handle);
+    const int32_t count = string != nullptr ? string->m_stringLength : 0;
     if (count <= 0)
-        return std::string();
+        return;
     // Four bytes per code unit always suffice.
-    auto* buffer = static_cast<char*>(ROVED_MALLOC(kMemTempAlloc, size_t(count) * 4));
-    size_t written = ri2var::ConvertUTF16ToUTF8(string->Chars(), size_t(count), buffer);
-    std::string result(buffer, written);
-    ROVED_FREE(kMemTempAlloc, buffer);
-    return result;
+    m_Buffer = static_cast<char*>(ROVED_MALLOC(kMemTempAlloc, size_t(count) * 4 + 1));
+    m_Size = ri2var::ConvertUTF16ToUTF8(string->Chars(), size_t(count), m_Buffer);
+    m_Buffer[m_Size] = '\0';
+    m_Text = m_Buffer;
+}
+
+ScriptingStringTempUTF8::~ScriptingStringTempUTF8()
+{
+    if (m_Buffer != nullptr)
+        ROVED_FREE(kMemTempAlloc, m_Buffer);
 }
 
 std::string ICallStringToUTF8(const ScriptingStringPtr* argument)

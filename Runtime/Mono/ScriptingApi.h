@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ScriptingArguments;
@@ -145,8 +146,30 @@ ScriptingStringPtr ScriptingStringNew(const char* utf8);
 ScriptingStringPtr ScriptingStringNewWithLength(const char* utf8, size_t byteCount);
 // The text before the first NUL among at most maxBytes bytes: stored strings end there.
 ScriptingStringPtr ScriptingStringNewUpToNul(const char* utf8, size_t maxBytes);
+// True when the string holds exactly the text of the bytes before the first NUL
+// among at most maxBytes (checked for ASCII text; other text reads as different).
+bool ScriptingStringEqualsUpToNul(ScriptingStringPtr string, const char* utf8, size_t maxBytes);
 // Empty for null.
 std::string ScriptingStringToUTF8(ScriptingStringPtr string);
+// A string's UTF-8, NUL-ended, in a block of the calling thread's temporary stack
+// for as long as this lives: an engine call that only reads a name it is passed
+// takes no heap block for it, however long the name. Empty for null.
+class ScriptingStringTempUTF8
+{
+public:
+    explicit ScriptingStringTempUTF8(ScriptingStringPtr string);
+    ~ScriptingStringTempUTF8();
+    ScriptingStringTempUTF8(const ScriptingStringTempUTF8&) = delete;
+    ScriptingStringTempUTF8& operator=(const ScriptingStringTempUTF8&) = delete;
+
+    std::string_view View() const { return std::string_view(m_Text, m_Size); }
+    const char* CStr() const { return m_Text; }
+
+private:
+    char* m_Buffer = nullptr; // null for an empty text
+    const char* m_Text = "";
+    size_t m_Size = 0;
+};
 std::string ICallStringToUTF8(const ScriptingStringPtr* argument);
 bool ICallStringIsNull(const ScriptingStringPtr* argument);
 void ICallStringStore(ScriptingStringPtr* argument, ScriptingStringPtr value);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -35,6 +36,36 @@ FixedBlockPool& RendererPool()
     }();
     return *pool;
 }
+
+// The renderers' arrays of draw calls not in use, kept with their room.
+class SpareDrawCallArrays
+{
+public:
+    ~SpareDrawCallArrays()
+    {
+        for (dynamic_array<CanvasDrawCall>* calls : m_Spare)
+            DeleteWithLabel(calls, kMemRenderer);
+    }
+    dynamic_array<CanvasDrawCall>* Take()
+    {
+        if (m_Spare.empty())
+            return NewWithLabel<dynamic_array<CanvasDrawCall>>(kMemRenderer, kMemRenderer);
+        dynamic_array<CanvasDrawCall>* calls = m_Spare.back();
+        m_Spare.pop_back();
+        return calls;
+    }
+    void GiveBack(dynamic_array<CanvasDrawCall>* calls)
+    {
+        calls->clear();
+        m_Spare.push_back(calls);
+    }
+
+private:
+    dynamic_array<dynamic_array<CanvasDrawCall>*> m_Spare{kMemRenderer};
+};
+
+StaticObjectHolder<SpareDrawCallArrays> gSpareDrawCalls(kMemRenderer, "CanvasBatchDrawCalls", "Rendering",
+                                                         StaticObjectCreation::OnFirstAccess);
 } // namespace canvas_batch_renderer
 
 CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
@@ -46,6 +77,7 @@ CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
     if (block == nullptr)
         return nullptr;
     auto* renderer = new (block) CanvasBatchIntermediateRenderer();
+    renderer->m_DrawCalls = canvas_batch_renderer::gSpareDrawCalls.Get()->Take();
     renderer->Initialize(matrix, bounds, materialInstanceID, layer, 0, false);
     renderer->m_VertexBuffer = vertexBuffer;
     renderer->m_IndexBuffer = indexBuffer;
@@ -63,9 +95,10 @@ CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
 
 CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
 {
-    for (CanvasDrawCall& call : m_DrawCalls)
+    for (CanvasDrawCall& call : *m_DrawCalls)
         if (call.properties != nullptr)
             call.properties->Release(kMemShader);
+    canvas_batch_renderer::gSpareDrawCalls.Get()->GiveBack(m_DrawCalls);
     if (m_VertexBuffer != nullptr)
         m_VertexBuffer->Release();
     if (m_IndexBuffer != nullptr)
@@ -82,7 +115,7 @@ void CanvasBatchIntermediateRenderer::AddDrawCall(const DrawBuffersRange& range,
 {
     if (properties != nullptr)
         properties->AddRef();
-    m_DrawCalls.push_back(CanvasDrawCall{range, properties});
+    m_DrawCalls->push_back(CanvasDrawCall{range, properties});
 }
 
 int32_t CanvasBatchIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
@@ -106,7 +139,7 @@ void CanvasBatchIntermediateRenderer::DrawNode(RenderNodeQueue& queue, int32_t n
         renderer->m_IndexBuffer == nullptr)
         return;
     const auto& channels = *static_cast<const ChannelAssigns*>(passState);
-    for (const CanvasDrawCall& call : renderer->m_DrawCalls)
+    for (const CanvasDrawCall& call : *renderer->m_DrawCalls)
         DrawCanvasCall(*device, renderer->m_IndexBuffer->GetBuffer(), renderer->m_VertexBuffer->GetBuffer(),
                        renderer->m_VertexStride, renderer->m_Declaration, call, channels);
 }

@@ -48,8 +48,8 @@ public:
     void AddDrawCall(const DrawBuffersRange& range, ShaderPropertySheet* properties);
     void CanvasGoingAway() { m_CanvasNode.RemoveFromList(); }
     bool IsLinkedToCanvas() const { return m_CanvasNode.IsInList(); }
-    int32_t GetDrawCallCount() const { return int32_t(m_DrawCalls.size()); }
-    const CanvasDrawCall& GetDrawCall(int32_t index) const { return m_DrawCalls[size_t(index)]; }
+    int32_t GetDrawCallCount() const { return int32_t(m_DrawCalls->size()); }
+    const CanvasDrawCall& GetDrawCall(int32_t index) const { return (*m_DrawCalls)[size_t(index)]; }
     uint16_t GetBatchCounter() const { return m_BatchCounter; }
 
     int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry) override;
@@ -66,5 +66,8 @@ private:
     VertexDeclaration* m_Declaration = nullptr;
     uint32_t m_VertexStride = 0;
     uint16_t m_BatchCounter = 0;
-    dynamic_array<CanvasDrawCall> m_DrawCalls{kMemRenderer};
+    // Taken from the arrays earlier renderers used, given back empty with its room:
+    // a renderer lasts one frame, and the next frame's batches are handed to the
+    // cameras without a heap block.
+    dynamic_array<CanvasDrawCall>* m_DrawCalls = nullptr;
 };

@@ -214,10 +214,13 @@ void RenderSurfaceMap::Create()
         gSurfaceTable = NewWithLabel<SurfaceTable>(kMemSTL);
 }
 
+RenderSurfaceMap::LastAnswer RenderSurfaceMap::gLastAnswer;
+
 void RenderSurfaceMap::Destroy()
 {
     DeleteWithLabel(gSurfaceTable, kMemSTL);
     gSurfaceTable = nullptr;
+    gLastAnswer = {};
 }
 
 void RenderSurfaceMap::Insert(const RenderSurfaceBase* surface, RenderTexture* texture)
@@ -225,20 +228,27 @@ void RenderSurfaceMap::Insert(const RenderSurfaceBase* surface, RenderTexture* t
     if (surface == nullptr)
         return;
     Create();
+    if (surface == gLastAnswer.surface)
+        gLastAnswer = {};
     gSurfaceTable->Insert(SurfaceKey(surface), texture);
 }
 
 void RenderSurfaceMap::Erase(const RenderSurfaceBase* surface)
 {
+    if (surface == gLastAnswer.surface)
+        gLastAnswer = {};
     if (surface != nullptr && gSurfaceTable != nullptr)
         gSurfaceTable->Erase(SurfaceKey(surface));
 }
 
-RenderTexture* RenderSurfaceMap::Find(const RenderSurfaceBase* surface)
+RenderTexture* RenderSurfaceMap::FindInTable(const RenderSurfaceBase* surface)
 {
     if (surface == nullptr || gSurfaceTable == nullptr)
         return nullptr;
-    return gSurfaceTable->Find(SurfaceKey(surface));
+    RenderTexture* texture = gSurfaceTable->Find(SurfaceKey(surface));
+    if (texture != nullptr)
+        gLastAnswer = {surface, texture};
+    return texture;
 }
 
 size_t RenderSurfaceMap::GetCount()
@@ -948,16 +958,6 @@ void RenderTexture::ApplyRenderTargetSetup(const RenderTargetSetup& setup, Rende
     const bool flip = !backBuffer && texture != nullptr && texture->m_FlipWhenActive &&
                       !GetGraphicsCapabilities().rendersInBackBufferOrientation;
     device.SetInvertProjectionMatrix(flip);
-}
-
-RenderTexture* RenderTexture::GetActive(int32_t index)
-{
-    GfxDevice* device = FindGfxDevice();
-    if (device == nullptr)
-        return nullptr;
-    if (const RenderSurfaceBase* color = device->GetActiveRenderColorSurface(index))
-        return RenderSurfaceMap::Find(color);
-    return RenderSurfaceMap::Find(device->GetActiveRenderDepthSurface());
 }
 
 // ---- Copies ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -201,10 +202,38 @@ void Create();
 void Destroy();
 void Insert(const RenderSurfaceBase* surface, RenderTexture* texture);
 void Erase(const RenderSurfaceBase* surface);
-RenderTexture* Find(const RenderSurfaceBase* surface);
+RenderTexture* FindInTable(const RenderSurfaceBase* surface);
 size_t GetCount();
 size_t GetBucketCount();
+
+// Queries between two target switches all ask for the same bound surface: the
+// last answer found is given again without probing, until that surface is
+// inserted again or erased. Main thread only, as the map is.
+struct LastAnswer
+{
+    const RenderSurfaceBase* surface = nullptr;
+    RenderTexture* texture = nullptr;
+};
+extern LastAnswer gLastAnswer;
+
+inline RenderTexture* Find(const RenderSurfaceBase* surface)
+{
+    if (surface != nullptr && surface == gLastAnswer.surface)
+        return gLastAnswer.texture;
+    return FindInTable(surface);
+}
 } // namespace RenderSurfaceMap
+
+// Read inline: it runs on every render-target query.
+inline RenderTexture* RenderTexture::GetActive(int32_t index)
+{
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    if (const RenderSurfaceBase* color = device->GetActiveRenderColorSurface(index))
+        return RenderSurfaceMap::Find(color);
+    return RenderSurfaceMap::Find(device->GetActiveRenderDepthSurface());
+}
 
 // Tells the device that the surfaces' contents need not be kept: a texture's colour
 // (and resolved) and depth surfaces, or the back buffer's for null.

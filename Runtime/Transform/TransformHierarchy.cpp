@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -202,19 +203,46 @@ TransformType GetWorldTransformType(const TransformHierarchy& hierarchy, int32_t
 
 namespace
 {
-// p + R(q)(s ⊙ v), with R(q) applied as its three columns: the columns do not
-// depend on v, so each level waits on the one below only for three multiply-adds.
-inline Vector3f ApplyLevel(const TransformTRS& t, const Vector3f& v)
+// One level of the world-position walk, p + R(q)(s ⊙ v), on 4-float vectors. R(q)
+// is applied as its three columns, which do not depend on v: each level waits on
+// the one below only for the multiply-adds. Every lane does the scalar formula's
+// operations in the scalar order (a subtraction is an addition of the negated
+// product, 1 − s is −s + 1, and the other lanes add −0, which changes nothing), so
+// the result is the one the plain formula gives, bit for bit.
+template <int X, int Y, int Z> inline __m128 Pick(__m128 v)
 {
-    const Quaternionf& q = t.rotation;
-    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    const float sx = t.scale[0] * v.x, sy = t.scale[1] * v.y, sz = t.scale[2] * v.z;
-    return Vector3f{t.position[0] + ((1.0f - (yy + zz)) * sx + (xy - wz) * sy + (xz + wy) * sz),
-                    t.position[1] + ((xy + wz) * sx + (1.0f - (xx + zz)) * sy + (yz - wx) * sz),
-                    t.position[2] + ((xz - wy) * sx + (yz + wx) * sy + (1.0f - (xx + yy)) * sz)};
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, Z, Y, X));
+}
+
+// (A·B ± C·D) with the signs of `minus`, then 1 − that in the lane of `oneMinus`.
+template <int A0, int A1, int A2, int B0, int B1, int B2, int C0, int C1, int C2, int D0, int D1, int D2>
+inline __m128 RotationColumn(__m128 q, __m128 q2, __m128 minus, __m128 oneMinus, __m128 one)
+{
+    const __m128 ab = _mm_mul_ps(Pick<A0, A1, A2>(q), Pick<B0, B1, B2>(q2));
+    const __m128 cd = _mm_xor_ps(_mm_mul_ps(Pick<C0, C1, C2>(q), Pick<D0, D1, D2>(q2)), minus);
+    return _mm_add_ps(_mm_xor_ps(_mm_add_ps(ab, cd), oneMinus), one);
+}
+
+inline __m128 ApplyLevel(const TransformTRS& t, __m128 v)
+{
+    enum { X, Y, Z, W };
+    const __m128 q = _mm_loadu_ps(&t.rotation.x);
+    const __m128 q2 = _mm_add_ps(q, q);
+    // Column 0: (1 − (yy + zz), xy + wz, xz − wy).
+    const __m128 c0 = RotationColumn<Y, X, X, Y, Y, Z, Z, W, W, Z, Z, Y>(
+        q, q2, _mm_set_ps(0.0f, -0.0f, 0.0f, 0.0f), _mm_set_ps(0.0f, 0.0f, 0.0f, -0.0f), _mm_set_ps(-0.0f, -0.0f, -0.0f, 1.0f));
+    // Column 1: (xy − wz, 1 − (xx + zz), yz + wx).
+    const __m128 c1 = RotationColumn<X, X, Y, Y, X, Z, W, Z, W, Z, Z, X>(
+        q, q2, _mm_set_ps(0.0f, 0.0f, 0.0f, -0.0f), _mm_set_ps(0.0f, 0.0f, -0.0f, 0.0f),
+        _mm_set_ps(-0.0f, -0.0f, 1.0f, -0.0f));
+    // Column 2: (xz + wy, yz − wx, 1 − (xx + yy)).
+    const __m128 c2 = RotationColumn<X, Y, X, Z, Z, X, W, W, Y, Y, X, Y>(
+        q, q2, _mm_set_ps(0.0f, 0.0f, -0.0f, 0.0f), _mm_set_ps(0.0f, -0.0f, 0.0f, 0.0f),
+        _mm_set_ps(-0.0f, 1.0f, -0.0f, -0.0f));
+    const __m128 scaled = _mm_mul_ps(_mm_loadu_ps(t.scale), v);
+    const __m128 rotated = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, Pick<X, X, X>(scaled)), _mm_mul_ps(c1, Pick<Y, Y, Y>(scaled))),
+                                      _mm_mul_ps(c2, Pick<Z, Z, Z>(scaled)));
+    return _mm_add_ps(_mm_loadu_ps(t.position), rotated);
 }
 } // namespace
 
@@ -222,10 +250,12 @@ Vector3f CalculateWorldPosition(const TransformHierarchy& hierarchy, int32_t ind
 {
     const TransformTRS* trs = hierarchy.localTransforms;
     const int32_t* parents = hierarchy.parentIndices;
-    Vector3f v = trs[index].GetPosition();
+    __m128 v = _mm_loadu_ps(trs[index].position);
     for (int32_t level = parents[index]; level >= 0; level = parents[level])
         v = ApplyLevel(trs[level], v);
-    return v;
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    return Vector3f{out[0], out[1], out[2]};
 }
 
 Quaternionf CalculateWorldRotation(const TransformHierarchy& hierarchy, int32_t index)

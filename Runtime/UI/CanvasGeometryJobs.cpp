@@ -164,14 +164,9 @@ struct CanvasVertex
 static_assert(sizeof(CanvasVertex) == kCanvasVertexSize);
 
 // Reads up to four components of a channel as floats; absent components keep out's values.
-void ReadChannel(const ChannelInfo& info, const uint8_t* at, float out[4])
+void ReadPackedChannel(const ChannelInfo& info, const uint8_t* at, float out[4])
 {
     const int32_t count = std::min<int32_t>(info.dimension, 4);
-    if (info.format == kChannelFormatFloat)
-    {
-        std::memcpy(out, at, size_t(std::max(count, 0)) * 4);
-        return;
-    }
     for (int32_t i = 0; i < count; ++i)
     {
         switch (info.format)
@@ -193,6 +188,34 @@ void ReadChannel(const ChannelInfo& info, const uint8_t* at, float out[4])
         default:
             return;
         }
+    }
+}
+
+// Float channels (the usual case) are copied in place, a fixed size at a time;
+// the packed formats convert element by element.
+inline void ReadChannel(const ChannelInfo& info, const uint8_t* at, float out[4])
+{
+    if (info.format != kChannelFormatFloat)
+    {
+        ReadPackedChannel(info, at, out);
+        return;
+    }
+    switch (info.dimension)
+    {
+    case 1:
+        std::memcpy(out, at, 4);
+        break;
+    case 2:
+        std::memcpy(out, at, 8);
+        break;
+    case 3:
+        std::memcpy(out, at, 12);
+        break;
+    case 0:
+        break;
+    default:
+        std::memcpy(out, at, 16);
+        break;
     }
 }
 

@@ -129,7 +129,7 @@ std::string TwoLetterLanguage()
 uint32_t SensorBits()
 {
     uint32_t bits = 6; // bits 1 and 2 are always set on this platform
-    bits |= IsGyroAvailable() ? 1u : 0u;
+    bits |= IsGyroscopeAvailable() ? 1u : 0u;
     bits |= IsHeadingAvailable() ? 1u << 3 : 0u;
     bits |= IsMultipleTouchEnabled() ? 1u << 4 : 0u;
     bits |= IsPhoneDevice() ? 1u << 5 : 0u;
@@ -139,8 +139,7 @@ uint32_t SensorBits()
 CloudDeviceFacts DeviceFacts()
 {
     CloudDeviceFacts facts = GetProcessDeviceFacts();
-    const UIDevice& device = UIDevice::CurrentDevice();
-    facts.os = device.SystemName() + " " + device.SystemVersion();
+    facts.os = GetOperatingSystemString();
     facts.model = GetDeviceModel();
     facts.deviceId = GetDeviceUniqueIdentifier();
     facts.language = TwoLetterLanguage();

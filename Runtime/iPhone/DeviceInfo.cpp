@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 
+#include "External/UIKit/UIDevice.h"
+
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "External/Foundation/PropertyText.h"
@@ -26,6 +28,9 @@ struct DeviceInfoCache
     std::optional<std::string> model;
     int32_t generation = 0;
     int32_t systemLanguage = -1;
+    // The launch storyboard's name once looked up (null inside: no such entry).
+    bool launchStoryboardLooked = false;
+    std::optional<std::string> launchStoryboardName;
 };
 
 DeviceInfoCache& DeviceCache()
@@ -383,4 +388,35 @@ std::optional<PropertyDictionary> ReadProvisioningProfile()
 void ResetDeviceInfoCaches()
 {
     DeviceCache() = DeviceInfoCache{};
+}
+
+// ---- System name and version ----
+
+const char* GetSystemName()
+{
+    static const std::string name = UIDevice::CurrentDevice().SystemName();
+    return name.c_str();
+}
+
+const char* GetSystemVersion()
+{
+    static const std::string version = UIDevice::CurrentDevice().SystemVersion();
+    return version.c_str();
+}
+
+std::string GetOperatingSystemString()
+{
+    return std::string(GetSystemName()) + " " + GetSystemVersion();
+}
+
+const char* GetLaunchStoryboardName()
+{
+    DeviceInfoCache& cache = DeviceCache();
+    if (!cache.launchStoryboardLooked)
+    {
+        cache.launchStoryboardLooked = true;
+        if (const PropertyValue* value = NSBundle::MainBundle().ObjectForInfoDictionaryKey("UILaunchStoryboardName"))
+            cache.launchStoryboardName = value->StringValue();
+    }
+    return cache.launchStoryboardName ? cache.launchStoryboardName->c_str() : nullptr;
 }

@@ -22,6 +22,16 @@ bool IsStylusCapableDevice();
 // Whether the model is a phone ("iPhone..."); never on this machine.
 bool IsPhoneDevice();
 
+// The current device's system name and version ("iOS", "9.3"), kept for the
+// life of the process; and both as one text, "<name> <version>".
+const char* GetSystemName();
+const char* GetSystemVersion();
+std::string GetOperatingSystemString();
+
+// The main bundle's "UILaunchStoryboardName", read once and kept; null when the
+// info dictionary has no such entry.
+const char* GetLaunchStoryboardName();
+
 // A UUID made once and kept in the standard user defaults, so that it stays the
 // same across runs. The device identifier is the same text: no hardware address
 // goes into it.

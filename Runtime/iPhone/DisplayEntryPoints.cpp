@@ -1,4 +1,6 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/iPhone/ScreenManagerIPhone.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -184,10 +186,17 @@ void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* syst
     gl.DeleteFramebuffer(source, replacement);
 }
 
+// After the main display's surface was rebuilt: the device draws into the new
+// pair, the screen is the colour buffer's size, and cameras of automatic aspect
+// follow it.
 void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
         glue->SetBackBuffers(color, depth);
+    if (color == nullptr)
+        return;
+    SetScreenSizeFromBackBuffer(color->width, color->height);
+    GetRenderManager().UpdateAllCamerasAspect();
 }
 
 // ---- Screenshots ----

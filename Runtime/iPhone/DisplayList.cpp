@@ -6,17 +6,16 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
-#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include <vector>
 
 void UpdateDisplayListInEngine()
 {
     NotifyDisplaysUpdated();
-    const ShellCallbacks& shell = GetShellCallbacks();
     std::vector<UIScreen*> usable;
     for (UIScreen* screen : UIScreen::Screens())
-        if (shell.isDisplayAvailable != nullptr && shell.isDisplayAvailable(screen))
+        if (IsDisplayAvailable(screen))
             usable.push_back(screen);
 
     const CoreScriptingClasses* classes = GetCoreScriptingClassesIfBuilt();

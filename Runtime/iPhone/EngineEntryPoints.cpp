@@ -3,6 +3,10 @@
 #include "Runtime/iPhone/CloudPlatformFacts.h"
 
 #include "External/AVFoundation/AVAsset.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Logging/LogDispatch.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -34,17 +38,18 @@
 #include "Runtime/iPhone/NativeMessageQueue.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace
 {
-ShellCallbacks gShell;
 ScriptingRuntimeStarter gStartScriptingRuntime = &StartScriptingRuntime;
 bool gEngineQuit = false;
 bool gKeyboardShowRequested = false;
@@ -162,18 +167,9 @@ void InstallPlatformFunctions()
     functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
     SetPlayerPlatformFunctions(functions);
+    RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
 }
 } // namespace
-
-void SetShellCallbacks(const ShellCallbacks& callbacks)
-{
-    gShell = callbacks;
-}
-
-const ShellCallbacks& GetShellCallbacks()
-{
-    return gShell;
-}
 
 void SetScriptingRuntimeStarter(ScriptingRuntimeStarter starter)
 {
@@ -221,8 +217,7 @@ void InitEngineGraphics()
     if (!InitializeNullGfxDevice())
         FailBringUp("gfx device intialization failed");
     InstallAsyncUploadManagerForLoading();
-    if (gShell.notifyGfxInited != nullptr)
-        gShell.notifyGfxInited();
+    NotifyGfxInited();
     InstallShellDevice();
     if (ScreenManager* screen = GetScreenManager())
         screen->GetLowerResBlitTexture();
@@ -242,8 +237,7 @@ void RunEngineFrame()
     if (input == nullptr || !input->GetQuitRequested())
         return;
     QuitEngine();
-    if (gShell.notifyShellQuit != nullptr)
-        gShell.notifyShellQuit();
+    NotifyShellQuit();
 }
 
 void QuitEngine()
@@ -259,8 +253,7 @@ void QuitEngine()
     // A movie's asset loads on a queue thread whose last release still goes
     // through the engine's allocators, which the clean-up takes down.
     AVURLAsset::WaitForAsynchronousLoads();
-    if (gShell.stopShellWorkers != nullptr)
-        gShell.stopShellWorkers();
+    StopShellWorkers();
     PlayerCleanup(true);
     DestroyShellDevice();
     UnmountAssetCatalog();
@@ -304,8 +297,7 @@ void UpdateInputForFrame()
 
 void RequestKeyboardShow()
 {
-    if (gShell.keyboardMarkOpening != nullptr)
-        gShell.keyboardMarkOpening();
+    KeyboardMarkOpening();
     gKeyboardShowRequested = true;
 }
 
@@ -314,8 +306,7 @@ void ShowPendingKeyboard()
     if (!gKeyboardShowRequested)
         return;
     gKeyboardShowRequested = false;
-    if (gShell.keyboardShow != nullptr)
-        gShell.keyboardShow();
+    KeyboardShow();
 }
 
 int32_t GetTargetFrameRateForDisplayLink()
@@ -340,4 +331,39 @@ int32_t GetDisableDepthAndStencilSetting()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr && settings->m_DisableDepthAndStencilBuffers ? 1 : 0;
+}
+
+int32_t GetActivityIndicatorStyleSetting()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->m_IOSShowActivityIndicatorOnLoading : -1;
+}
+
+int32_t GetQualityAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    if (quality == nullptr || quality->GetLevelCount() == 0)
+        return 0;
+    return std::clamp(quality->GetCurrent().antiAliasing, 0, 4);
+}
+
+bool IsLinearColorSpace()
+{
+    return GetActiveColorSpace() == kLinearColorSpace;
+}
+
+bool ShouldRenderDisplay(int32_t displayIndex)
+{
+    return displayIndex == 0;
+}
+
+void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list args))
+{
+    SetConsoleOutputHook(hook);
+}
+
+void FinishRenderingForReorientation()
+{
+    if (GfxDevice* device = FindRealGfxDevice())
+        device->FinishRendering();
 }

@@ -1,55 +1,11 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
-class UIScreen;
 // The boundary between the app shell and the engine. The shell calls these to
 // bring the engine up, run frames, pause, resume and quit; the engine calls the
-// shell back through the functions the shell installs. All on the main thread.
-
-// What the engine calls in the shell.
-struct ShellCallbacks
-{
-    // The graphics device exists; the shell prepares its rendering surfaces.
-    void (*notifyGfxInited)() = nullptr;
-    // The engine has quit after a script asked it to: the shell runs its quit
-    // handler or exits with status 0.
-    void (*notifyShellQuit)() = nullptr;
-    // The engine is about to quit: the shell's own worker threads (its plug-ins'
-    // loads) stop, since what they release goes through the engine's allocators,
-    // which the quit takes down.
-    void (*stopShellWorkers)() = nullptr;
-
-    // The on-screen keyboard (absent entries: no keyboard). Open takes the type
-    // index 0-7, autocorrection, multiline, secure, alert, text and placeholder.
-    void (*keyboardOpen)(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-                         const char* placeholder) = nullptr;
-    void (*keyboardMarkOpening)() = nullptr;
-    void (*keyboardShow)() = nullptr;
-    void (*keyboardHide)() = nullptr;
-    void (*keyboardSetText)(const char* text) = nullptr;
-    // The text, valid until the next keyboard call.
-    const char* (*keyboardGetText)() = nullptr;
-    bool (*keyboardIsActive)() = nullptr;
-    bool (*keyboardIsDone)() = nullptr;
-    bool (*keyboardWasCanceled)() = nullptr;
-    void (*keyboardSetInputHidden)(bool hidden) = nullptr;
-
-    // The shell has a connection for the screen (absent: no screen is listed).
-    bool (*isDisplayAvailable)(UIScreen* screen) = nullptr;
-
-    // A full-screen movie over the game view: the path or URL, the background
-    // colour (RGBA, 0-1), the control and the scaling mode; and whether one plays.
-    void (*playFullScreenMovie)(const char* path, const float colour[4], int32_t controlMode,
-                                int32_t scalingMode) = nullptr;
-    bool (*isFullScreenMoviePlaying)() = nullptr;
-
-    // Release of the shell's ad objects that managed ad objects held.
-    void (*destroyAdBanner)(void* banner) = nullptr;
-    void (*destroyInterstitialAd)(void* ad) = nullptr;
-};
-const ShellCallbacks& GetShellCallbacks();
-void SetShellCallbacks(const ShellCallbacks& callbacks);
+// shell back through ShellEntryPoints.h. All on the main thread.
 
 // Runtime, command line and the platform layer's parts of the engine (its screen
 // manager, player preferences and frame pumps). Once, before anything else.
@@ -91,6 +47,21 @@ int32_t GetAppInBackgroundBehavior();
 // The player setting "disableDepthAndStencilBuffers": the display surfaces are
 // built without a depth and stencil buffer (0 when no settings exist).
 int32_t GetDisableDepthAndStencilSetting();
+// The player setting "iosShowActivityIndicatorOnLoading" (-1, no indicator, when
+// no settings exist).
+int32_t GetActivityIndicatorStyleSetting();
+// The anti-aliasing of the current quality level, 0-4 (0 without quality
+// settings); whether the active colour space is linear.
+int32_t GetQualityAntiAliasing();
+bool IsLinearColorSpace();
+// Before the interface turns: the graphics device finishes its work (OpenGL ES
+// finishes, a threaded device waits for its worker).
+void FinishRenderingForReorientation();
+// The engine renders its cameras into the main display only: true for index 0.
+bool ShouldRenderDisplay(int32_t displayIndex);
+// The console output hook of the shell (Classes/): the engine's console text
+// goes through it as well as to standard output; null removes it.
+void InstallLogOutputHook(bool (*hook)(int level, const char* format, va_list args));
 
 // How the managed runtime is started; tests replace it to see a failed start.
 using ScriptingRuntimeStarter = bool (*)(const char* configDirectory, const char* dataDirectory, int argc,

@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/GameCenter.h"
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include "External/GameKit/GameKit.h"
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/UIKit/UIApplication.h"
@@ -425,18 +427,11 @@ void LoadLeaderboardScores(const std::shared_ptr<LeaderboardLoad>& load)
 
 // ---- Screens ----
 
-UIViewController* RootViewController()
-{
-    UIApplication* application = UIApplication::SharedApplication();
-    UIWindow* window = application != nullptr ? application->KeyWindow() : nullptr;
-    return window != nullptr ? window->RootViewController() : nullptr;
-}
-
 std::shared_ptr<GKGameCenterViewController> gShownScreen;
 
 void ShowScreen(int32_t viewState)
 {
-    UIViewController* root = RootViewController();
+    UIViewController* root = GetRootViewController();
     if (!GetGameCenterState().available || root == nullptr || gShownScreen)
         return;
     gShownScreen = std::make_shared<GKGameCenterViewController>();
@@ -457,7 +452,7 @@ void AuthenticationStep(const std::shared_ptr<UIViewController>& signIn, NSError
 {
     if (signIn)
     {
-        if (UIViewController* root = RootViewController())
+        if (UIViewController* root = GetRootViewController())
             root->PresentViewController(signIn, true);
         gPresentingSignIn = true;
         SetApplicationFocus(false);

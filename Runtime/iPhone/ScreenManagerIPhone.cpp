@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include "Runtime/iPhone/DeviceInfo.h"
 
 #include "External/UIKit/UIViewController.h"
@@ -116,7 +118,7 @@ void ScreenManagerIPhone::SetScreenOrientation(int32_t)
 void ScreenManagerIPhone::SetAllowedOrientation(int32_t bit, bool allowed)
 {
     ScreenManager::SetAllowedOrientation(bit, allowed);
-    UIViewController::AttemptRotationToDeviceOrientation();
+    ::AttemptRotationToDeviceOrientation();
 }
 
 void InstallScreenManagerIPhone()

@@ -8,7 +8,7 @@ void UpdateMotionSensors() {}
 
 void PollGameControllers() {}
 
-bool IsGyroAvailable()
+bool IsGyroscopeAvailable()
 {
     return false;
 }

@@ -10,6 +10,6 @@ void StopSensors();
 void UpdateMotionSensors();
 // At the end of every touch step: no controllers, so no joystick input.
 void PollGameControllers();
-bool IsGyroAvailable();
+bool IsGyroscopeAvailable();
 bool IsHeadingAvailable();
 bool IsAccelerometerAvailable();

@@ -6,6 +6,8 @@
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
 #include "Runtime/iPhone/TouchInput.h"
 
@@ -68,14 +70,12 @@ public:
     bool PlayFullScreenMovie(const std::string& path, ColorRGBA8 background, int32_t controlMode,
                              int32_t scalingMode) override
     {
-        const ShellCallbacks& shell = GetShellCallbacks();
-        if (path.empty() || shell.playFullScreenMovie == nullptr || Ask(shell.isFullScreenMoviePlaying))
+        if (path.empty() || IsFullScreenMoviePlaying())
             return true;
-        if (shell.keyboardHide != nullptr)
-            shell.keyboardHide();
+        KeyboardHide();
         const float colour[4] = {background.r / 255.0f, background.g / 255.0f, background.b / 255.0f,
                                  background.a / 255.0f};
-        shell.playFullScreenMovie(path.c_str(), colour, controlMode, scalingMode);
+        PlayFullScreenMovieInShell(path.c_str(), colour, controlMode, scalingMode);
         return true;
     }
 
@@ -84,58 +84,47 @@ public:
     void Vibrate() override { RecordPlatformRequest("Vibrate"); }
     void DestroyAdBanner(void* banner) override
     {
-        if (banner != nullptr && GetShellCallbacks().destroyAdBanner != nullptr)
-            GetShellCallbacks().destroyAdBanner(banner);
+        if (banner != nullptr)
+            ::DestroyAdBanner(banner);
     }
     void DestroyInterstitialAd(void* ad) override
     {
-        if (ad != nullptr && GetShellCallbacks().destroyInterstitialAd != nullptr)
-            GetShellCallbacks().destroyInterstitialAd(ad);
+        if (ad != nullptr)
+            ::DestroyInterstitialAd(ad);
     }
-    void StartActivityIndicator() override { RecordPlatformRequest("StartActivityIndicator"); }
-    void StopActivityIndicator() override { RecordPlatformRequest("StopActivityIndicator"); }
+    void SetActivityIndicatorStyle(int32_t style) override
+    {
+        if (PlayerSettings* settings = GetPlayerSettings())
+            settings->m_IOSShowActivityIndicatorOnLoading = style;
+    }
+    void StartActivityIndicator() override { ::StartActivityIndicator(); }
+    void StopActivityIndicator() override { ::StopActivityIndicator(); }
     void DeleteAllUserDefaults() override { PlayerPrefs::DeleteAll(); }
 
     void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {
-        const ShellCallbacks& shell = GetShellCallbacks();
-        if (shell.keyboardOpen == nullptr)
-            return;
-        shell.keyboardOpen(options.keyboardType, options.autocorrection, options.multiline, options.secure,
-                           options.alert, options.text.c_str(), options.placeholder.c_str());
+        KeyboardOpen(options.keyboardType, options.autocorrection, options.multiline, options.secure, options.alert,
+                     options.text.c_str(), options.placeholder.c_str());
         RequestKeyboardShow();
     }
     std::string GetKeyboardText() override
     {
-        const ShellCallbacks& shell = GetShellCallbacks();
-        const char* text = shell.keyboardGetText != nullptr ? shell.keyboardGetText() : nullptr;
+        const char* text = KeyboardGetText();
         return text != nullptr ? text : "";
     }
-    void SetKeyboardText(const std::string& text) override
-    {
-        if (GetShellCallbacks().keyboardSetText != nullptr)
-            GetShellCallbacks().keyboardSetText(text.c_str());
-    }
-    bool IsKeyboardActive() override { return Ask(GetShellCallbacks().keyboardIsActive); }
+    void SetKeyboardText(const std::string& text) override { KeyboardSetText(text.c_str()); }
+    bool IsKeyboardActive() override { return KeyboardIsActive(); }
     void SetKeyboardActive(bool active) override
     {
-        const ShellCallbacks& shell = GetShellCallbacks();
-        if (!active && shell.keyboardHide != nullptr)
-            shell.keyboardHide();
-        else if (active)
+        if (active)
             RequestKeyboardShow();
+        else
+            KeyboardHide();
     }
-    bool IsKeyboardDone() override { return Ask(GetShellCallbacks().keyboardIsDone); }
-    bool WasKeyboardCanceled() override { return Ask(GetShellCallbacks().keyboardWasCanceled); }
+    bool IsKeyboardDone() override { return KeyboardIsDone(); }
+    bool WasKeyboardCanceled() override { return KeyboardWasCanceled(); }
     bool IsKeyboardVisible() override { return IsKeyboardActive(); }
-    void SetKeyboardInputHidden(bool hidden) override
-    {
-        if (GetShellCallbacks().keyboardSetInputHidden != nullptr)
-            GetShellCallbacks().keyboardSetInputHidden(hidden);
-    }
-
-private:
-    static bool Ask(bool (*query)()) { return query != nullptr && query(); }
+    void SetKeyboardInputHidden(bool hidden) override { KeyboardSetInputHidden(hidden); }
 };
 } // namespace
 
@@ -162,9 +151,8 @@ void ClearRecordedPlatformRequests()
 // A single scene change does not leave the keyboard of the old scene up.
 static void HideKeyboardWhenShown()
 {
-    const ShellCallbacks& shell = GetShellCallbacks();
-    if (shell.keyboardIsActive != nullptr && shell.keyboardIsActive() && shell.keyboardHide != nullptr)
-        shell.keyboardHide();
+    if (KeyboardIsActive())
+        KeyboardHide();
 }
 
 void InstallIPhonePlatformServices()

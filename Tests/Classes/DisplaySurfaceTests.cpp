@@ -1,6 +1,9 @@
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "Classes/ShellRuntime.h"
+#include "Classes/UI/RovedView.h"
+#include "Classes/UI/SplashScreen.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/OpenGLES/GLCallLogger.h"
 #include "External/UIKit/UIScreen.h"
@@ -11,6 +14,8 @@
 #include "Runtime/iPhone/DeferredNotifications.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/TestRequirements.h"
@@ -336,10 +341,6 @@ protected:
     {
         StartScriptingRuntimeForTests();
         GetCoreScriptingClasses();
-        m_SavedCallbacks = GetShellCallbacks();
-        ShellCallbacks callbacks = m_SavedCallbacks;
-        callbacks.isDisplayAvailable = &IsDisplayAvailable;
-        SetShellCallbacks(callbacks);
         Start(true);
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -354,11 +355,9 @@ protected:
             UIScreen::Disconnect(screen);
         DispatchPendingShellEvents();
         DisplaySurfaceTest::TearDown();
-        SetShellCallbacks(m_SavedCallbacks);
     }
 
     UIScreenConfiguration external;
-    ShellCallbacks m_SavedCallbacks;
 };
 } // namespace
 
@@ -407,4 +406,104 @@ TEST_F(ScreenConnectionTest, UnpluggingFinishesTheGPUWorkBeforeTheSurfaceIsFreed
     EXPECT_EQ(DisplayManager::Instance().Display(withSurface), nullptr);
     EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{&UIScreen::MainScreen()}));
     EXPECT_EQ(DisplaysWithSurface(), 1u);
+}
+
+// The game view rebuilds the main display's surface between frames only when
+// what the engine asks for is no longer what the surface is: a requested
+// resolution, or the depth setting; otherwise no GL object is made.
+TEST_F(DisplaySurfaceTest, TheGameViewRebuildsTheSurfaceOnlyWhenTheRequestChanged)
+{
+    struct Restore
+    {
+        ~Restore()
+        {
+            renderingReady = false;
+            ReleaseScreenManager();
+            SetScreenManagerFactory(nullptr);
+            ResetScreenStateIPhone();
+        }
+    } restore;
+    ReleaseScreenManager();
+    ResetScreenStateIPhone();
+    InstallScreenManagerIPhone();
+    CreateScreenManager();
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
+    auto game = std::make_shared<RovedView>(CGRect{{0, 0}, {160, 90}}, 2);
+    main->CreateWithWindowAndView(window, game);
+    renderingReady = true;
+    game->RecreateGLESSurface();
+    EXPECT_EQ(320u, Surface().targetWidth);
+    EXPECT_EQ(180u, Surface().targetHeight);
+    EXPECT_EQ(320, GetScreenManager()->GetWidth());
+
+    const size_t built = Created();
+    game->RecreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(built, Created()) << "nothing changed, nothing is rebuilt";
+
+    GetScreenManager()->RequestResolution(200, 100, true, 60);
+    game->RecreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(200u, Surface().targetWidth);
+    EXPECT_EQ(100u, Surface().targetHeight);
+    EXPECT_EQ(200, GetScreenManager()->GetWidth()) << "scripts see the new back buffer's size";
+    EXPECT_GT(Created(), built);
+
+    // A view whose size changed is rebuilt even when the request did not.
+    const size_t resized = Created();
+    game->SetFrame(CGRect{{0, 0}, {170, 90}});
+    game->LayoutSubviews();
+    game->RecreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(340u, Surface().systemWidth);
+    EXPECT_GT(Created(), resized);
+}
+
+// The activity indicator is drawn over the game into the screen's buffer at the
+// present, centred in the game view (160 x 90 points at scale 2: its 37-point
+// wheel spans pixels 123-197 by 53-127); once stopped nothing is drawn.
+TEST_F(DisplaySurfaceTest, TheActivityIndicatorSpinsOverTheGameUntilItStops)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    if (IsSkipped())
+        return;
+    window->AddSubview(view);
+    main->RecreateSurface(RenderingSurfaceParams{});
+    RovedDisplaySurfaceGLES& s = Surface();
+    GLApiTable& gl = DisplayGlueGLES::Get()->GL();
+    const auto litPixels = [&]
+    {
+        BindFramebufferGLES(1, s.systemFramebuffer);
+        std::vector<uint8_t> pixels(320 * 180 * 4);
+        gl.glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int32_t lit = 0, outside = 0;
+        for (int32_t y = 0; y < 180; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                if (pixels[(size_t(y) * 320 + size_t(x)) * 4] > 0)
+                {
+                    ++lit;
+                    outside += x < 123 || x > 197 || y < 53 || y > 127;
+                }
+        return std::pair{lit, outside};
+    };
+    const auto presentOverBlack = [&]
+    {
+        BindFramebufferGLES(0, s.systemFramebuffer);
+        gl.glClearColor(0, 0, 0, 1);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        DrawViewsOverGameGLES(s);
+    };
+
+    ShowActivityIndicator(*view, UIActivityIndicatorViewStyleWhiteLarge);
+    ASSERT_NE(nullptr, GetActivityIndicator());
+    GetActivityIndicator()->LayoutSubviews();
+    EXPECT_TRUE(GetActivityIndicator()->IsAnimating());
+    presentOverBlack();
+    const auto [lit, outside] = litPixels();
+    EXPECT_GT(lit, 100) << "the spokes show";
+    EXPECT_EQ(0, outside) << "inside the wheel's square only";
+
+    HideActivityIndicator();
+    presentOverBlack();
+    EXPECT_EQ(0, litPixels().first);
+    EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -35,9 +37,6 @@ protected:
     void SetUp() override
     {
         InstallIPhonePlatformServices();
-        ShellCallbacks callbacks;
-        InstallKeyboardEntries(callbacks);
-        SetShellCallbacks(callbacks);
         m_Root = std::make_shared<UIView>(UIScreen::MainScreen().Bounds());
         SetRovedView(m_Root.get());
     }
@@ -45,7 +44,6 @@ protected:
     {
         KeyboardDelegate::Destroy();
         SetRovedView(nullptr);
-        SetShellCallbacks(ShellCallbacks());
         SetPlatformServices(nullptr);
     }
 
@@ -253,4 +251,76 @@ TEST_F(KeyboardTest, AHardwareKeyboardHidesTheEditorWhileInputStaysActive)
     UIKeyboard::SetHardwareKeyboardAttached(false);
     EXPECT_NE(0, KeyboardDelegate::Instance().QueryArea().size.height);
     EXPECT_FALSE(KeyboardDelegate::Instance().IsEditViewHidden());
+}
+
+// Done and Cancel are items of the bar above the keyboard: the single-line bar
+// holds the field first, the text view's bar only the two buttons; tapping one
+// closes the keyboard as the return key or the system's cancel would.
+TEST_F(KeyboardTest, TheToolbarsDoneAndCancelItemsCloseTheKeyboard)
+{
+    KeyboardDelegate& delegate = KeyboardDelegate::Instance();
+    const std::vector<std::shared_ptr<UIBarButtonItem>>& fieldItems = delegate.FieldToolbar().Items();
+    ASSERT_EQ(3u, fieldItems.size());
+    EXPECT_EQ(&delegate.TextFieldView(), fieldItems[0]->CustomView());
+    EXPECT_EQ(&delegate.FieldToolbar(), delegate.TextFieldView().Superview());
+    const std::vector<std::shared_ptr<UIBarButtonItem>>& viewItems = delegate.ViewToolbar().Items();
+    ASSERT_EQ(2u, viewItems.size());
+    EXPECT_EQ(UIBarButtonSystemItemDone, viewItems[0]->SystemItemKind());
+    EXPECT_EQ(UIBarButtonSystemItemCancel, viewItems[1]->SystemItemKind());
+
+    const struct
+    {
+        bool multiline;
+        UIBarButtonSystemItem tapped;
+        bool canceled;
+        const char* textAfter;
+    } cases[] = {
+        {false, UIBarButtonSystemItemDone, false, "abcdef"},
+        {false, UIBarButtonSystemItemCancel, true, "abc"},
+        {true, UIBarButtonSystemItemDone, false, "abcdef"},
+        {true, UIBarButtonSystemItemCancel, true, "abc"},
+    };
+    for (const auto& c : cases)
+    {
+        TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(ri2var::StringNew("abc"),
+                                                                  TouchScreenKeyboardType::Default, false, c.multiline);
+        ShowPendingKeyboard();
+        UIKeyboard::Type("def");
+        UIToolbar& bar = c.multiline ? delegate.ViewToolbar() : delegate.FieldToolbar();
+        UIBarButtonItem* item = bar.FindSystemItem(c.tapped);
+        ASSERT_NE(nullptr, item);
+        item->Tap();
+        EXPECT_TRUE(keyboard->get_done()) << c.multiline << c.tapped;
+        EXPECT_EQ(c.canceled, keyboard->get_wasCanceled()) << c.multiline << c.tapped;
+        EXPECT_FALSE(UIKeyboard::IsShown()) << c.multiline << c.tapped;
+        EXPECT_EQ(c.textAfter, Text(keyboard)) << c.multiline << c.tapped;
+        keyboard->Destroy();
+    }
+}
+
+// Above the keyboard the single-line bar spans its width and the field leaves
+// 154 points of it to Done and Cancel.
+TEST_F(KeyboardTest, TheFieldLeavesRoomForDoneAndCancel)
+{
+    Open("abc");
+    KeyboardDelegate& delegate = KeyboardDelegate::Instance();
+    const CGRect keyboard = UIKeyboard::Frame();
+    EXPECT_EQ(keyboard.size.width, delegate.FieldToolbar().Frame().size.width);
+    EXPECT_EQ(keyboard.size.width - 154, delegate.TextFieldView().Frame().size.width);
+    EXPECT_EQ(30, delegate.TextFieldView().Frame().size.height);
+}
+
+TEST_F(KeyboardTest, ASecondDelegateIsRefusedAndTheFirstKeepsServing)
+{
+    TouchScreenKeyboard* keyboard = Open("abc");
+    LogCapture log;
+    {
+        KeyboardDelegate second;
+        EXPECT_TRUE(log.Contains("You can have only one instance of KeyboardDelegate"));
+        // The refused one hears nothing of the system keyboard.
+        UIKeyboard::Type("d");
+    }
+    EXPECT_EQ("abcd", Text(keyboard));
+    UIKeyboard::PressReturn();
+    EXPECT_TRUE(keyboard->get_done());
 }

@@ -8,6 +8,7 @@
 #include "Classes/Roved/VideoPlayer.h"
 #include "External/AVFoundation/AVAsset.h"
 #include "External/AVFoundation/AVPlayerViewController.h"
+#include "External/AVFoundation/MPMoviePlayerController.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/OpenGLES/EAGLContext.h"
@@ -30,6 +31,7 @@
 
 namespace
 {
+const float kBlack[4] = {0, 0, 0, 1};
 // A folder of this process's own: the media suites run as processes side by
 // side, and one writing the movie into a shared folder cut it under another's read.
 std::string SampleMovieFolder()
@@ -242,7 +244,7 @@ TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
     RunInApplication(
         [&]
         {
-            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", {0, 0, 0, 1}, 0, 1);
+            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", kBlack, 0, 1);
             playingAtStart = IsFullScreenMoviePlaying();
             NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
         });
@@ -259,7 +261,7 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
         [&]
         {
             // 64 x 48 on a 1024 x 768 screen: equal aspects, so aspect fit becomes fill.
-            PlayFullScreenMovieInShell(SampleMoviePath().c_str(), {0, 0, 0, 1}, 2, 1);
+            PlayFullScreenMovieInShell(SampleMoviePath().c_str(), kBlack, 2, 1);
             NSRunLoop::Main().PerformAfterDelay(
                 0.5,
                 [&]
@@ -280,6 +282,83 @@ TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
     EXPECT_FALSE(controls);
     EXPECT_EQ(gravity, AVLayerVideoGravityResizeAspectFill);
     EXPECT_FALSE(IsFullScreenMoviePlaying());
+}
+
+// Without the player view controller's framework the older movie player plays
+// in the root view: the modes become its control styles and scaling modes, the
+// movie ends at the first touch with control mode 2 or at once when the player
+// cannot be made, and a new movie ends the one before.
+TEST(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRootView)
+{
+    struct AVKitOff
+    {
+        AVKitOff() { SetAVKitAvailable(false); }
+        ~AVKitOff() { SetAVKitAvailable(true); }
+    } avkitOff;
+    const struct
+    {
+        const char* name;
+        int32_t controlMode, scalingMode;
+        MPMovieControlStyle style;
+        MPMovieScalingMode scaling; // after the natural size is known
+        bool touchEnds;
+    } cases[] = {
+        {"full, aspect fit of an equal aspect", 0, 1, MPMovieControlStyleFullscreen, MPMovieScalingModeAspectFill, false},
+        {"minimal, fill", 1, 3, MPMovieControlStyleEmbedded, MPMovieScalingModeFill, false},
+        {"cancel on input, none", 2, 0, MPMovieControlStyleNone, MPMovieScalingModeNone, true},
+        {"hidden, aspect fill", 3, 2, MPMovieControlStyleNone, MPMovieScalingModeAspectFill, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool inRootView = false, playing = false, endedByTouch = false;
+        MPMovieControlStyle style{};
+        MPMovieScalingMode scaling{};
+        RunInApplication(
+            [&]
+            {
+                PlayFullScreenMovieInShell(SampleMoviePath().c_str(), kBlack, c.controlMode, c.scalingMode);
+                NSRunLoop::Main().PerformAfterDelay(
+                    0.5,
+                    [&]
+                    {
+                        MPMoviePlayerController* player = FullScreenMoviePlayer();
+                        ASSERT_NE(player, nullptr);
+                        EXPECT_EQ(FullScreenMovieController(), nullptr);
+                        playing = player->IsPlaying();
+                        style = player->ControlStyle();
+                        scaling = player->ScalingMode();
+                        UIView* root = UIApplication::SharedApplication()->KeyWindow()->RootViewController()->View().get();
+                        UIView* shown = c.touchEnds ? player->View()->Superview() : player->View();
+                        inRootView = shown != nullptr && shown->Superview() == root &&
+                                     player->View()->Frame().size.width == root->Bounds().size.width;
+                        if (c.touchEnds)
+                        {
+                            auto* cancel = dynamic_cast<CancelOnTouchView*>(shown);
+                            ASSERT_NE(cancel, nullptr);
+                            cancel->TouchesEnded({}, UIEvent(0, {}));
+                            endedByTouch = !IsFullScreenMoviePlaying();
+                        }
+                        Finish();
+                    });
+            });
+        EXPECT_TRUE(playing);
+        EXPECT_TRUE(inRootView);
+        EXPECT_EQ(c.style, style);
+        EXPECT_EQ(c.scaling, scaling);
+        EXPECT_EQ(c.touchEnds, endedByTouch);
+    }
+
+    bool playingAtStart = false;
+    RunInApplication(
+        [&]
+        {
+            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", kBlack, 0, 1);
+            playingAtStart = IsFullScreenMoviePlaying();
+            NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
+        });
+    EXPECT_TRUE(playingAtStart);
+    EXPECT_FALSE(IsFullScreenMoviePlaying()) << "a player that cannot be made ends the movie at once";
 }
 
 // ---- Damaged movies ----

@@ -5,6 +5,10 @@
 
 #include "Tests/Classes/PlayerProcess.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/Audio/SoundFiles.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
@@ -103,11 +107,71 @@ TEST(NovelToolTest, BrokenFoldersAreReportedWithFileRowAndColumnAndLeaveNoBundle
         {"missing picture", [](const std::string& f) { fs::remove(f + "/Texture/Character/mia_smile.png"); },
          {"Character.tsv:3:4: no picture \"mia_smile\": expected Texture/Character/mia_smile.png"}},
         {"missing sound", [](const std::string& f) { fs::remove(f + "/Sound/BGM/theme.wav"); },
-         {"Sound.tsv:2:3: no sound \"theme\": expected Sound/BGM/theme.ogg (or .wav)"}},
+         {"Sound.tsv:2:3: no sound \"theme\": expected Sound/BGM/theme.ogg (or .mp3 or .wav)"}},
         {"bad expression", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "If\thill==1", "If\thil==1"); },
          {"Main.tsv:12:2: the expression \"hil==1\" names \"hil\", which the Param sheet does not define"}},
         {"a picture that is none", [](const std::string& f) { WriteText(f + "/Texture/BG/park.png", "not a picture"); },
          {"Texture/BG/park.png: is not a PNG or JPEG picture"}},
+        {"a sound that is none",
+         [](const std::string& f)
+         {
+             fs::remove(f + "/Sound/BGM/theme.wav");
+             WriteText(f + "/Sound/BGM/theme.mp3", std::string(4000, '\xff'));
+         },
+         {"Sound/BGM/theme.mp3: is not an MP3 file the decoder reads"}},
+        {"a screen size that is none",
+         [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nscreen = 1334 by 750"); },
+         {"novel.txt:4:9: the screen \"1334 by 750\" is not WIDTH x HEIGHT in pixels, each from 16 to 8192"}},
+        {"a screen too small", [](const std::string& f) { WriteText(f + "/novel.txt", "start = *Start\nscreen = 8 x 8\n"); },
+         {"novel.txt:2:9: the screen \"8 x 8\" is not WIDTH x HEIGHT"}},
+        {"a manifest line given twice",
+         [](const std::string& f) { ReplaceInFile(f + "/novel.txt", "start = *Start", "start = *Start\nstart = *Walk"); },
+         {"novel.txt:4:1: \"start\" is given twice: first on line 3"}},
+        {"a layer no sheet has", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "\tCenter\t", "\tCentre\t"); },
+         {"Main.tsv:6:4: the layer \"Centre\" is not a LayerName of the Layer sheet"}},
+        {"a fade time that is no number",
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Bg\tpark\t\t\t\t\t1", "Bg\tpark\t\t\t\t\tone"); },
+         {"Main.tsv:5:7: \"one\" is not a number"}},
+        {"a background no sheet names",
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Bg\tpark", "Bg\tparc"); },
+         {"Main.tsv:5:2: no texture \"parc\": expected a Label of the Texture sheet"}},
+        {"music no sheet names", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Bgm\ttheme", "Bgm\tthem"); },
+         {"Main.tsv:4:2: no sound \"them\": expected a Label of the Sound sheet"}},
+        {"a pattern the character lacks",
+         [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "Mia\tsmile\t\t\t\t\t\t\tShall", "Mia\tsmiel\t\t\t\t\t\t\tShall"); },
+         {"Main.tsv:7:3: the character \"Mia\" has no pattern \"smiel\" in the Character sheet"}},
+        {"a pattern of the character above, which lacks it",
+         [](const std::string& f)
+         {
+             ReplaceInFile(f + "/Character.tsv", "Mia\tsmile", "\tsmile");
+             ReplaceInFile(f + "/Main.tsv", "Mia\tsmile\t\t\t\t\t\t\tShall", "Mia\tgrin\t\t\t\t\t\t\tShall");
+         },
+         {"Main.tsv:7:3: the character \"Mia\" has no pattern \"grin\" in the Character sheet",
+          "roved-novel: 1 fault; no bundle written"}},
+        {"a column in the header twice",
+         [](const std::string& f) { ReplaceInFile(f + "/Param.tsv", "Label\tType\tValue", "Label\tType\tValue\tType"); },
+         {"Param.tsv:1:4: the column \"Type\" is in the header twice"}},
+        {"a label defined twice", [](const std::string& f) { ReplaceInFile(f + "/Main.tsv", "*Evening", "*Walk"); },
+         {"Main.tsv:18:1: the label \"*Walk\" is defined twice: first at Main.tsv:11"}},
+        {"a parameter value of another type",
+         [](const std::string& f) { ReplaceInFile(f + "/Param.tsv", "hill\tInt\t0", "hill\tInt\tzero"); },
+         {"Param.tsv:2:3: the Int parameter's value \"zero\" is not a whole number"}},
+        {"a parameter type that is none",
+         [](const std::string& f) { ReplaceInFile(f + "/Param.tsv", "hill\tInt\t0", "hill\tInteger\t0"); },
+         {"Param.tsv:2:2: unknown parameter type \"Integer\": expected Int, Float, Bool or String"}},
+        {"a CSV cell whose quote never closes",
+         [](const std::string& f) { WriteText(f + "/Extra.csv", "Command,Arg1,Arg2,Arg3,Arg4,Arg5,Arg6,Text\n,,,,,,,\"open\n"); },
+         {"Extra.csv:2: a cell's double quote is never closed"}},
+        {"a picture in a folder the novel does not read",
+         [](const std::string& f) { fs::create_directories(f + "/Textures"), fs::copy(f + "/Texture/BG/park.png", f + "/Textures/park.png"); },
+         {"Textures/park.png: is in no folder the novel reads"}},
+        {"a sheet in a format the reader does not read",
+         [](const std::string& f) { WriteText(f + "/Main.xlsx", "PK"); },
+         {"Main.xlsx: is not read: sheets are .tsv or .csv files"}},
+        {"a Marot2D model that is not there",
+         [](const std::string& f) { WriteText(f + "/Character.tsv", "Character\tPattern\tNameText\tFileName\tFileType\n"
+                                                                   "Mia\t\tMia\tmia/mia.model.json\tMarot2D\n"); },
+         {"Character.tsv:2:4: no Marot2D model \"mia/mia.model.json\": expected its description at Marot2D/mia/mia.model.json"}},
         {"every fault of one run",
          [](const std::string& f)
          {
@@ -160,4 +224,85 @@ TEST(NovelToolTest, PlayRebuildsOnlyWhenAFileChangedAndTheFrameShowsTheChange)
     ASSERT_EQ(0, third.exitStatus) << third.output;
     EXPECT_TRUE(third.Printed("roved-novel: built")) << third.output;
     EXPECT_NE(ReadText(folder / "first.png"), ReadText(folder / "third.png"));
+}
+
+// The music as MP3 instead of WAV: the folder builds, the player decodes it into
+// the mix (a tone far above the silence of the novel without music).
+TEST(NovelToolTest, AnMp3SoundIsBuiltAndHeardInTheMix)
+{
+    TemporaryFolder folder, home;
+    const std::string tutorial = CopyTutorial(folder);
+    fs::remove(tutorial + "/Sound/BGM/theme.wav");
+    const SoundFiles::Bytes mp3 = SoundFiles::Mp3(SoundFiles::Tone(440.0, 44100, 3.0), 44100);
+    ASSERT_TRUE(SoundFiles::WriteFile(tutorial + "/Sound/BGM/theme.mp3", mp3));
+    const std::string mix = folder / "mix.wav";
+    const PlayerRun run = RunProcessUndrawnAtHome(
+        ROVED_NOVEL_TOOL,
+        {"play", tutorial, "--headless", "--frames", "400", "--input-file", tutorial + "/input.txt", "--audio-out", mix},
+        home.Path());
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    EXPECT_TRUE(run.Printed("built \"A Walk in the Park\"")) << run.output;
+    int32_t channels = 0, rate = 0;
+    const std::vector<float> samples = SoundFiles::ReadWav(mix, &channels, &rate);
+    ASSERT_FALSE(samples.empty()) << run.output;
+    float peak = 0.0f;
+    for (float sample : samples)
+        peak = std::max(peak, std::fabs(sample));
+    EXPECT_GT(peak, 0.1f) << run.output;
+}
+
+// The manifest's screen: a screen higher than wide runs the novel in portrait,
+// its frame as high as the screen says.
+TEST(NovelToolTest, TheManifestsScreenSizeShapesTheFrame)
+{
+    struct Case
+    {
+        const char* screen;
+        bool portrait;
+    };
+    for (const Case& c : {Case{"1334 x 750", false}, Case{"750 x 1334", true}})
+    {
+        SCOPED_TRACE(c.screen);
+        TemporaryFolder folder;
+        const std::string tutorial = CopyTutorial(folder);
+        ReplaceInFile(tutorial + "/novel.txt", "start = *Start", std::string("start = *Start\nscreen = ") + c.screen);
+        const std::string shot = folder / "frame.png";
+        const PlayerRun run = RunProcess(ROVED_NOVEL_TOOL, {"play", tutorial, "--headless", "--frames", "260",
+                                                            "--input-file", tutorial + "/input.txt", "--screenshot", shot});
+        ASSERT_EQ(0, run.exitStatus) << run.output;
+        // The PNG's header: its width and height, big-endian, at bytes 16 and 20.
+        const std::string png = ReadText(shot);
+        ASSERT_GE(png.size(), 24u);
+        auto word = [&](size_t at)
+        { return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+                 (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3])); };
+        EXPECT_EQ(c.portrait, word(20) > word(16)) << word(16) << " x " << word(20);
+    }
+}
+
+// The sample's own novel is an author's folder: written by the sample writer,
+// built by roved-novel as any other (named with a trailing separator, as a
+// shell's completion names a folder), and played with its input.txt it tells
+// the story the sample's bundle tells.
+TEST(NovelToolTest, TheSampleNovelIsAnAuthorsFolderThatPlaysAsTheSamplesBundle)
+{
+    TemporaryFolder folder, home;
+    const std::string novel = folder / "sample";
+    const PlayerRun written = WriteSampleBundleWithTool(novel, {"--novel-folder"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    for (const char* file : {"novel.txt", "Main.tsv", "Character.tsv", "Texture/BG/room.png", "Sound/BGM/morning.ogg",
+                             "Sound/Voice/student_0001.wav", "Marot2D/student/character.model.json", "input.txt"})
+        EXPECT_TRUE(fs::is_regular_file(novel + "/" + file)) << file;
+    EXPECT_NE(std::string::npos, ReadText(novel + "/novel.txt").find("screen = 1334 x 750"));
+    const PlayerRun played = RunProcessUndrawnAtHome(ROVED_NOVEL_TOOL, {"play", novel + "/"}, home.Path());
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    EXPECT_TRUE(played.Printed("built \"Roved Sample\"")) << played.output;
+    std::string keptStory;
+    for (const std::string& line : StoryLines(ReadText(std::string(ROVED_TEST_DATA_DIR) + "/SampleNovelTranscript.txt")))
+        keptStory += line + "\n";
+    std::string playedStory;
+    for (const std::string& line : StoryLines(played.output))
+        playedStory += line + "\n";
+    EXPECT_FALSE(keptStory.empty());
+    EXPECT_EQ(keptStory, playedStory);
 }

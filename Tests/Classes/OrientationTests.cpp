@@ -74,7 +74,6 @@ protected:
         NSNotificationCenter::DefaultCenter().RemoveObserver(this);
         KeyboardDelegate::Destroy();
         m_App.reset();
-        SetShellCallbacks(ShellCallbacks());
         ReleaseScreenManager();
         SetScreenManagerFactory(nullptr);
         ResetScreenStateIPhone();

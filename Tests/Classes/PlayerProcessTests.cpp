@@ -86,7 +86,7 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun help = RunPlayer({"--help"});
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
-                               "--timings", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
+                               "--timings", "--frame-heap FILE", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
                                "--gi-synchronous", "--metal-standin", "--metal-log FILE", "-batchmode",
                                "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad",
                                "FRAME pick YYYY-MM-DD", "FRAME web-message TEXT"})
@@ -101,6 +101,9 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun noLogFile = RunProcess(PlayerExecutablePath(), {"--frames", "3", "--log-file"});
     EXPECT_EQ(2, noLogFile.exitStatus);
     EXPECT_TRUE(noLogFile.Printed("--log-file needs a file")) << noLogFile.output;
+    PlayerRun noHeapFile = RunProcess(PlayerExecutablePath(), {"--frames", "3", "--frame-heap"});
+    EXPECT_EQ(2, noHeapFile.exitStatus);
+    EXPECT_TRUE(noHeapFile.Printed("--frame-heap needs a file")) << noHeapFile.output;
     PlayerRun aloudAndKept = RunPlayer({"--window", "--audio-out", "mix.wav"});
     EXPECT_EQ(2, aloudAndKept.exitStatus);
     EXPECT_TRUE(aloudAndKept.Printed("--audio-out keeps a headless run's mix")) << aloudAndKept.output;

@@ -469,6 +469,59 @@ TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAn
         EXPECT_TRUE(printed(remembered)) << remembered << "\n" << Joined(lines);
 }
 
+// Steady frames of the story drawn with its camera, as the sample's input plays
+// it from a first run (the frames are those of that input): what a reader sees
+// for many frames at a time takes no heap block in any frame that logs nothing
+// (a logged line takes blocks for its texts). The frames run undrawn: the
+// engine's side of drawing is the same, only no pixel is filled.
+TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    const std::string heapFile = bundle.Path() + "/frame-heap.txt";
+    const PlayerRun played =
+        RunProcessUndrawn(PlayerExecutablePath(), {"--bundle", bundle.Path(), "--headless", "--frames", "3000",
+                                                   "--frame-heap", heapFile, "--input-file",
+                                                   bundle.Path() + "/" + kSampleNovelInputFile});
+    ASSERT_EQ(0, played.exitStatus) << played.output;
+    struct FrameHeap
+    {
+        unsigned frame, blocks, logged;
+    };
+    std::vector<FrameHeap> frames;
+    std::ifstream in(heapFile);
+    for (FrameHeap frame{}; in >> frame.frame >> frame.blocks >> frame.logged;)
+        frames.push_back(frame);
+    ASSERT_GT(frames.size(), 2000u) << "a line a steady frame";
+
+    struct State
+    {
+        const char* what;
+        unsigned first, last;
+    };
+    for (const State& state : {State{"the title, idle", 40, 89},
+                               State{"the greeting waiting, the student blinking and swaying", 144, 239},
+                               State{"a choice shown", 245, 299},
+                               State{"the diary page waiting, her smile begun", 338, 1319},
+                               State{"the friend's page waiting, both characters shown", 1572, 1679}})
+    {
+        SCOPED_TRACE(state.what);
+        unsigned quiet = 0;
+        std::string allocating;
+        for (const FrameHeap& frame : frames)
+        {
+            if (frame.frame < state.first || frame.frame > state.last || frame.logged != 0)
+                continue;
+            ++quiet;
+            if (frame.blocks != 0)
+                allocating += " " + std::to_string(frame.frame) + ":" + std::to_string(frame.blocks);
+        }
+        EXPECT_GT(quiet, (state.last - state.first) / 2) << "most of its frames log nothing";
+        EXPECT_EQ("", allocating) << "frame:blocks";
+    }
+}
+
 TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
 {
     // Free-running frames, whose game time follows the display clock one period a
@@ -505,5 +558,44 @@ TEST_F(SampleNovelTimeLimitTest, AChoiceNotTappedWithinTenSecondsTakesTheFirst)
             !line.starts_with("debug log: "))
             story.push_back(line);
     EXPECT_EQ(Joined(expected), Joined(story)) << played.output;
+}
+
+// The friend is a clickable picture on the story's camera, below the views'
+// camera and its full-screen input area: a tap on him reaches him (the story
+// goes on from his choice), a tap beside him on the empty room is the input
+// area's and takes no choice, so the story still waits for him.
+TEST_F(SampleNovelPlayerTest, ATapOnAClickablePictureReachesItAndATapBesideItDoesNot)
+{
+    struct Case
+    {
+        const char* where;
+        const char* taps;
+        bool chosen;
+    };
+    std::ifstream in(m_Bundle.Path() + "/" + kSampleNovelInputFile, std::ios::binary);
+    const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string friendTap = "1740 began 1 483 120\n1741 ended 1 483 120\n";
+    const size_t at = input.find(friendTap);
+    ASSERT_NE(std::string::npos, at) << input;
+    for (const Case& c : {Case{"on the friend", "1740 began 1 483 120\n1741 ended 1 483 120\n", true},
+                          Case{"on the room's window", "1740 began 1 100 120\n1741 ended 1 100 120\n", false}})
+    {
+        SCOPED_TRACE(c.where);
+        TemporaryFolder home;
+        // The input up to the taps after the friend's, then the quit.
+        const std::string taps = input.substr(0, at) + c.taps + "1790 quit\n";
+        const std::string path = home / "taps.txt";
+        std::ofstream(path, std::ios::binary) << taps;
+        const PlayerRun played = RunPlayerUndrawnAtHome(
+            {"--bundle", m_Bundle.Path(), "--headless", "--frames", "1800", "--input-file", path}, home.Path());
+        EXPECT_EQ(0, played.exitStatus) << played.output;
+        const std::vector<std::string> lines = StoryLines(played.output);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "choices (10 s): clickable \"Friend\""), lines.end())
+            << Joined(lines);
+        const bool chosen =
+            std::find(lines.begin(), lines.end(), "chosen \"Friend\" (tap) -> *Together") != lines.end();
+        EXPECT_EQ(c.chosen, chosen) << Joined(lines);
+        EXPECT_EQ(c.chosen, played.Printed("[Together 0] Student: Courage is 5 now.")) << Joined(lines);
+    }
 }
 } // namespace

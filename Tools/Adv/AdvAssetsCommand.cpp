@@ -50,20 +50,35 @@ struct ToolPlatform : IAdvPlatform
     }
 };
 
-// The game's side of a failure: the manager calls it once the tries are used up.
+// The game's side of a failure: the manager calls it once a file's tries are
+// used up (the first load and the manager's retries). The tool gives the file
+// up: it is reported and leaves its loading slot, where the manager keeps a
+// failed file for the game to retry, so that the next file takes the slot. A run
+// thus ends once every file is loaded or given up, however many keep failing.
 struct ErrorReporter : System::Object
 {
     int32_t _calls;
+    AssetFileManager* _manager;
+
     void OnLoadError(AssetFile* file)
     {
         ++_calls;
-        std::printf("  error callback: %s: %s\n", Utf8(file->get_FileName()).c_str(),
-                    Utf8(file->get_LoadErrorMsg()).c_str());
+        std::printf("  error callback: %s: %s; given up after %d tries\n", Utf8(file->get_FileName()).c_str(),
+                    Utf8(file->get_LoadErrorMsg()).c_str(), file->get_RetryCount());
+        _manager->get_LoadingList()->Remove(file);
+    }
+    // A file whose tries are used up, and which the tool gave up.
+    bool IsGivenUp(AssetFile* file)
+    {
+        return file->get_IsLoadError() && file->get_RetryCount() > _manager->_autoRetryCountOnDonwloadError &&
+               !_manager->get_LoadingList()->Contains(file);
     }
     static void Describe(ri2var::ClassBuilder<ErrorReporter>& c)
     {
         using Self = ErrorReporter;
-        c.Name("RovedAdvTool", "ErrorReporter").RI2VAR_METHOD(OnLoadError);
+        c.Name("RovedAdvTool", "ErrorReporter")
+            .RI2VAR_FIELD(_manager, ri2var::kFieldPrivate)
+            .RI2VAR_METHOD(OnLoadError);
     }
 };
 } // namespace AdvAssetsTool
@@ -250,7 +265,9 @@ int RunAssets(const AssetsOptions& options)
         ri2var::New<RovedEngine::GameObject>(Str("AssetFiles"))->AddComponent<AssetFileManager>();
     manager->get_Settings()->set_LoadType(options.loadType);
     manager->_isDebugLog = true;
+    auto* user = ri2var::New<System::Object>();
     auto* errors = ri2var::New<ErrorReporter>();
+    errors->_manager = manager;
     manager->set_LoadErrorCallback(ri2var::MakeDelegate<AssetFileAction, &ErrorReporter::OnLoadError>(errors));
     std::printf("server: %s\ncache: %s\nfiles asked: %zu\n", options.server.c_str(), cacheRoot.c_str(),
                 paths.size());
@@ -268,15 +285,22 @@ int RunAssets(const AssetsOptions& options)
                     manager->get_ConvertFileListManager()->get_IsLoadEnd() ? "read" : "not read");
     }
 
+    // The files are asked for as loading slots free: a file the manager queued
+    // would start again from its queue once given up.
     std::vector<AssetFile*> files;
-    auto* user = ri2var::New<System::Object>();
     for (const std::string& path : paths)
-        files.push_back(manager->RequestLoad(manager->FindOrCreateFile(Str(JoinURL(options.server, path))), user));
+        files.push_back(manager->FindOrCreateFile(Str(JoinURL(options.server, path))));
+    size_t asked = 0;
+    auto askWhileSlotsFree = [&]
+    {
+        while (asked < files.size() && manager->get_LoadingList()->get_Count() < manager->_loadFileMax)
+            manager->RequestLoad(files[asked++], user);
+    };
+    askWhileSlotsFree();
 
     auto settled = [&] {
         for (AssetFile* file : files)
-            if (!file->get_IsLoadEnd() && !(file->get_IsLoadError() && errors->_calls > 0 &&
-                                             file->get_RetryCount() > manager->_autoRetryCountOnDonwloadError))
+            if (!file->get_IsLoadEnd() && !errors->IsGivenUp(file))
                 return false;
         return true;
     };
@@ -291,11 +315,13 @@ int RunAssets(const AssetsOptions& options)
             break;
         }
         ++frame;
-        std::printf("frame %d: loading %d %s waiting %d %s\n", frame, manager->get_LoadingList()->get_Count(),
-                    Names(manager->get_LoadingList()).c_str(), manager->get_WaitingList()->get_Count(),
-                    Names(manager->get_WaitingList()).c_str());
+        std::printf("frame %d: loading %d %s waiting %d %s not asked yet %zu\n", frame,
+                    manager->get_LoadingList()->get_Count(), Names(manager->get_LoadingList()).c_str(),
+                    manager->get_WaitingList()->get_Count(), Names(manager->get_WaitingList()).c_str(),
+                    files.size() - asked);
         std::fflush(stdout);
         RunAdvFrame();
+        askWhileSlotsFree();
         ThreadSleep(0.01);
     }
     std::printf("frames: %d\n", frame);
@@ -319,7 +345,10 @@ const char kAssetsHelp[] =
     "             address is used as it is) from the server address or file:// folder through\n"
     "             the asset-file manager, frame by frame: prints each frame's loading and\n"
     "             waiting files with the manager's log, the error callback of a file that\n"
-    "             failed all its tries, then each file's result, the cache folder's files\n"
+    "             failed all its tries (the first and the manager's 5 retries: the file is\n"
+    "             given up and its slot goes to the next file; files are asked for as\n"
+    "             slots free), then each file's result\n"
+    "             (status 2 when one is not loaded), the cache folder's files\n"
     "             and the cache table. A second run with the same --cache folder (default\n"
     "             ./roved-adv-cache) loads the files from the cache. The server holds files\n"
     "             plain (texts are cached encoded); with --server-converted texts, tables and\n"

@@ -1,8 +1,9 @@
 // The audio module's frame on the main thread: 64 playing 3D sources and a moving
 // listener, the processor time of the audio manager's frame update with the sound
-// manager's update, beside a plain loop computing the same 64 distances,
-// logarithmic gains and 3D writes into an array. Then the heap blocks a steady
-// frame takes.
+// manager's update, beside a plain loop computing the same 64 distances and
+// logarithmic gains and making the same kit calls straight on 64 kit channels.
+// Then the heap blocks a steady frame takes.
+#include "External/SoundSystem/SoundSystem.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -21,11 +22,13 @@
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Tools/Benchmarks/Support/ThreadTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -34,6 +37,8 @@ constexpr int kSources = 64;
 constexpr int kFrames = 600;
 
 double gClock = 0.0;
+// The plain kit's own output clock, so that neither system has to catch up on the other's frames.
+double gPlainClock = 0.0;
 
 Vector3f SourcePosition(int index)
 {
@@ -115,45 +120,93 @@ void BM_AudioFrameWith64Sources(benchmark::State& state)
     }
 }
 
-// The same work without the engine: distances to the listener, logarithmic gains
-// and position and velocity written per source.
-void BM_PlainLoopDistancesAndGains(benchmark::State& state)
+// The same work without the engine, on a kit system of its own with 64 playing
+// 3D channels of the same sound: the listener's attributes, then per source its
+// velocity, distance to the listener and logarithmic gain, and the kit calls a
+// playing source makes every frame (the playing query, 3D attributes, pan level,
+// spread, pan, the reverb record read and written back, volume), then the kit's
+// update.
+struct PlainKit
 {
+    SoundSystem::System* system = nullptr;
+    std::vector<SoundSystem::Channel*> channels;
+};
+
+PlainKit& ThePlainKit()
+{
+    static PlainKit kit = [] {
+        PlainKit made;
+        SoundSystem::System_Create(&made.system);
+        made.system->setOutput(SoundSystem::kOutputNoSound);
+        made.system->setOutputClock([](void*) { return gPlainClock; }, nullptr);
+        made.system->init(kSources, 0, nullptr);
+        const std::string path = (std::filesystem::temp_directory_path() / "roved-audio-source-bench.wav").string();
+        SoundSystem::Sound* sound = nullptr;
+        made.system->createSound(path.c_str(),
+                                 SoundSystem::kModeCreateSample | SoundSystem::kMode3D | SoundSystem::kModeLoopNormal,
+                                 nullptr, &sound);
+        for (int i = 0; i < kSources; ++i)
+        {
+            SoundSystem::Channel* channel = nullptr;
+            made.system->playSound(SoundSystem::kChannelFree, sound, false, &channel);
+            made.channels.push_back(channel);
+        }
+        return made;
+    }();
+    return kit;
+}
+
+void BM_PlainKitCallsDistancesAndGains(benchmark::State& state)
+{
+    PlainKit& kit = ThePlainKit();
     std::vector<Vector3f> positions(kSources);
     for (int i = 0; i < kSources; ++i)
         positions[size_t(i)] = SourcePosition(i);
-    std::vector<float> out(size_t(kSources) * 7);
     std::vector<Vector3f> last = positions;
+    Vector3f lastListener = ListenerPosition(0);
+    const SoundSystem::Vector3 forward{0.0f, 0.0f, 1.0f}, up{0.0f, 1.0f, 0.0f};
     for (auto _ : state)
     {
         const double start = ThreadSeconds();
         for (int frame = 0; frame < kFrames; ++frame)
         {
+            gPlainClock += 1.0 / 60.0;
             const Vector3f listener = ListenerPosition(frame);
+            const Vector3f listenerVelocity = (listener - lastListener) * 60.0f;
+            lastListener = listener;
+            const SoundSystem::Vector3 listenerAt{listener.x, listener.y, listener.z};
+            const SoundSystem::Vector3 listenerMoving{listenerVelocity.x, listenerVelocity.y, listenerVelocity.z};
+            kit.system->set3DListenerAttributes(0, &listenerAt, &listenerMoving, &forward, &up);
             for (int i = 0; i < kSources; ++i)
             {
+                SoundSystem::Channel* channel = kit.channels[size_t(i)];
+                bool playing = false;
+                if (channel->isPlaying(&playing) == SoundSystem::kErrInvalidHandle)
+                    continue;
                 const Vector3f& p = positions[size_t(i)];
                 const Vector3f velocity = (p - last[size_t(i)]) * 60.0f;
                 last[size_t(i)] = p;
+                const SoundSystem::Vector3 at{p.x, p.y, p.z}, moving{velocity.x, velocity.y, velocity.z};
+                channel->set3DAttributes(&at, &moving);
                 const float distance = Magnitude(p - listener);
+                channel->set3DPanLevel(1.0f);
+                channel->set3DSpread(0.0f);
+                channel->setPan(0.0f);
+                SoundSystem::ReverbChannelProperties reverb{};
+                channel->getReverbProperties(&reverb);
+                reverb.room = 0;
+                channel->setReverbProperties(&reverb);
                 const float gain = std::clamp(1.0f / std::max(distance, 0.000001f), 0.0f, 1.0f);
-                float* record = &out[size_t(i) * 7];
-                record[0] = p.x;
-                record[1] = p.y;
-                record[2] = p.z;
-                record[3] = velocity.x;
-                record[4] = velocity.y;
-                record[5] = velocity.z;
-                record[6] = gain;
+                channel->setVolume(gain);
             }
-            benchmark::DoNotOptimize(out.data());
+            kit.system->update();
         }
         state.SetIterationTime(ThreadSeconds() - start);
     }
 }
 
 BENCHMARK(BM_AudioFrameWith64Sources)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_PlainLoopDistancesAndGains)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PlainKitCallsDistancesAndGains)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void PrintSteadyAllocations()
 {
@@ -167,7 +220,14 @@ void PrintSteadyAllocations()
     int playing = 0;
     for (GameObject* object : scene.sources)
         playing += static_cast<AudioSource*>(object->QueryComponentExactClassID(ClassID::AudioSource))->IsPlaying();
-    std::printf("\nplaying sources: %d of %d\n", playing, kSources);
+    int plainPlaying = 0;
+    for (SoundSystem::Channel* channel : ThePlainKit().channels)
+    {
+        bool channelPlaying = false;
+        channel->isPlaying(&channelPlaying);
+        plainPlaying += channelPlaying;
+    }
+    std::printf("\nplaying sources: %d of %d (the plain kit's channels: %d)\n", playing, kSources, plainPlaying);
     std::printf("\nheap blocks over %d steady frames of %d playing sources: %llu (goal 0)\n", kFrames, kSources,
                 static_cast<unsigned long long>(blocks));
 }
@@ -186,10 +246,11 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;
     TheScene();
+    ThePlainKit();
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_AudioFrameWith64Sources/iterations:3/manual_time",
-                                "BM_PlainLoopDistancesAndGains/iterations:3/manual_time"}},
+                                "BM_PlainKitCallsDistancesAndGains/iterations:3/manual_time"}},
                               "main-thread processor time of the audio frame at most 3 times the plain loop's");
     PrintSteadyAllocations();
     benchmark::Shutdown();

@@ -383,6 +383,9 @@ DrawnFrames DrawFrames()
             });
         draws.Count([&] { DrawMarot2DFrame(gModel, target); });
         device.EndFrame();
+        // The frame presented, as the player's is: the device's pool takes back the
+        // buffers of earlier frames (never presented, every buffer stays busy).
+        device.PresentFrame();
     };
     constexpr int32_t kWarmUp = 30;
     for (int32_t index = 0; index < kWarmUp; ++index)

@@ -8,12 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
 // The current render texture query, asked on every render-target question, beside
-// a std::unordered_map lookup of the same surface among as many entries.
+// the same two steps done plainly: the device is asked for its bound colour surface
+// (the query has to, the bound target lives there) and that surface is looked up in
+// a std::unordered_map among as many entries.
 
 namespace
 {
@@ -68,13 +71,14 @@ void BM_RenderTextureGetActive(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void BM_UnorderedMapLookup(benchmark::State& state)
+void BM_DeviceQueryAndUnorderedMapLookup(benchmark::State& state)
 {
     Scene& scene = TheScene();
-    const RenderSurfaceBase* surface = scene.boundSurface;
+    GfxDevice* device = &scene.device;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(surface);
+        benchmark::DoNotOptimize(device);
+        const RenderSurfaceBase* surface = device->GetActiveRenderColorSurface(0);
         auto found = scene.map.find(surface);
         benchmark::DoNotOptimize(found == scene.map.end() ? nullptr : found->second);
     }
@@ -82,7 +86,7 @@ void BM_UnorderedMapLookup(benchmark::State& state)
 }
 
 BENCHMARK(BM_RenderTextureGetActive);
-BENCHMARK(BM_UnorderedMapLookup);
+BENCHMARK(BM_DeviceQueryAndUnorderedMapLookup);
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,9 +95,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;
+    // Both forms must find the bound texture before their times mean anything.
+    Scene& scene = TheScene();
+    const auto found = scene.map.find(scene.device.GetActiveRenderColorSurface(0));
+    if (found == scene.map.end() || found->second != scene.textures[kTextureCount / 2] ||
+        RenderTexture::GetActive(0) != found->second || found->first != scene.boundSurface)
+    {
+        std::fprintf(stderr, "the query and the map disagree on the bound render texture\n");
+        return EXIT_FAILURE;
+    }
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintComparisons({{"BM_RenderTextureGetActive", "BM_UnorderedMapLookup"}},
+    reporter.PrintComparisons({{"BM_RenderTextureGetActive", "BM_DeviceQueryAndUnorderedMapLookup"}},
                               "time ratio at most 1 (at least as fast as the map lookup)");
     benchmark::Shutdown();
     return EXIT_SUCCESS;

@@ -136,7 +136,7 @@ void BuildScreens()
     GameObject* grid = Child("Grid", g_SaveLoad->get_gameObject());
     auto* pages = g_SaveLoad->get_gameObject()->AddComponent<GridPages>();
     pages->set_Grid(grid->AddComponent<RovedEngine::UI::GridLayoutGroup>());
-    pages->_maxItemPerPage = 6;
+    pages->maxItemPerPage = 6;
     GameObject* prefab = Child("Slot", nullptr);
     auto* item = prefab->AddComponent<UiSaveLoadItem>();
     item->set_Parts(Child("Title", prefab)->AddComponent<RovedEngine::UI::Text>(),
@@ -230,7 +230,7 @@ int Run()
     ri2var::CallVirtual<&UiView::Open>(g_Title);
     for (int frame = 0; frame < 60; ++frame)
         RunAdvFrame();
-    if (g_Title->_status != UiViewStatus::Opened || !g_Title->get_gameObject()->get_activeInHierarchy())
+    if (g_Title->status != UiViewStatus::Opened || !g_Title->get_gameObject()->get_activeInHierarchy())
         std::fprintf(stderr, "ScreensBenchmark: the title did not open\n");
     const int64_t titleBlocks = AdvBlocksPerSteadyFrame();
     ri2var::CallVirtual<&UiView::Close>(g_Title);

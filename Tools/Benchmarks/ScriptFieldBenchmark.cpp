@@ -2,8 +2,8 @@
 // fields, a string and an int array) with their cached field program, beside
 // 20,000 native objects whose field walk has the same fields in the same order
 // (goal: the script read within 1.5x of the native read). Both read the same
-// bytes; the summary also counts the allocations one script read makes (the
-// string is the only managed object the data makes once the array exists).
+// bytes; the summary also counts the allocations one script read makes (once the
+// array exists, only a string of changed text would be a new managed object).
 
 #include "External/ManagedRuntime/Collections.h"
 #include "Managed/Engine/MonoBehaviour.h"
@@ -234,7 +234,7 @@ void PrintSummary()
                 "  script components (cached program):  %8.3f ms  (%.3f us each)\n"
                 "  native twins (compiled walk):        %8.3f ms  (%.3f us each)\n"
                 "  script / native:                     %8.2fx  (goal: at most 1.5x)\n"
-                "  allocations of one script read:      %lld managed (the string), %llu native; "
+                "  allocations of one script read:      %lld managed (a string of changed text only), %llu native; "
                 "the native twin's: %llu\n",
                 kComponentCount, gScriptSeconds * 1e3, gScriptSeconds * 1e6 / kComponentCount, gNativeSeconds * 1e3,
                 gNativeSeconds * 1e6 / kComponentCount, gNativeSeconds > 0 ? gScriptSeconds / gNativeSeconds : 0.0,

@@ -48,7 +48,8 @@
 // Then one overlay canvas of 1,000 managed raw images, every one recoloured each
 // frame (the update registry rebuilds their meshes into their canvas renderers)
 // and one tap raycast through the event system over them; beside a native loop
-// writing the same quads through the mesh setters into the same canvas renderers
+// writing the same quads (the six channels of a UI mesh: positions, colours, two
+// uv sets, normals, tangents) through the mesh setters into the same canvas renderers
 // and testing the same rectangles, the canvas drawn the same way. Main-thread
 // processor time. Goal: at most 2x; an idle frame (the event system ticking,
 // nothing dirty) allocates nothing, on the engine's heap or the managed one.
@@ -429,10 +430,17 @@ void WriteNativeQuad(Mesh& mesh, int32_t index, uint32_t frame)
     const ColorRGBA8 color(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
     const ColorRGBA8 colors[4] = {color, color, color, color};
     static const float kUV[] = {0, 0, 0, 1, 1, 1, 1, 0};
+    static const float kNoUV[] = {0, 0, 0, 0, 0, 0, 0, 0};
+    static const Vector3f kNormals[] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    static const Vector4f kTangents[] = {{1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}};
     static const uint16_t kIndices[] = {0, 1, 2, 2, 3, 0};
+    // The channels a UI mesh holds: the managed images' meshes have the same six.
     mesh.SetVertices(positions, 4);
     mesh.SetColors(colors, 4);
     mesh.SetUV(0, kUV, 2, 4);
+    mesh.SetUV(1, kNoUV, 2, 4);
+    mesh.SetNormals(kNormals, 4);
+    mesh.SetTangents(kTangents, 4);
     mesh.SetIndices(kIndices, 6, 0, kMeshTopologyTriangles, Mesh::kIndicesAre16Bit);
 }
 
@@ -990,7 +998,8 @@ int main(int argc, char** argv)
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time");
 
     reporter.PrintComparisons({{"BM_RawImageFrame/manual_time", "BM_NativeRawImageLoop/manual_time"}},
-                              "1,000 recoloured raw images and a tap raycast within 2x of the native loop, main thread");
+                              "1,000 recoloured raw images and a tap raycast within 2x of the native loop (the same six "
+                              "channels of each quad through the mesh setters), main thread");
     reporter.PrintComparisons({{"BM_TextFrame/manual_time", "BM_TextGeneratorLoop/manual_time"}},
                               "200 texts of changing rich text within 1.5x of the text generator alone, main thread");
     std::printf("a frame of 200 unchanged texts: %lld heap blocks, engine and managed (goal: 0)\n",

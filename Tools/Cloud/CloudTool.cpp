@@ -186,7 +186,7 @@ public:
         m_Manager = static_cast<CloudWebServicesManager*>(
             Object::CreateByClassID(ClassID::CloudWebServicesManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerBySlot(kCloudWebServicesManagerSlot, m_Manager);
-        SetDocumentsFolderPath(m_Folder);
+        SetDocumentsDirectory(m_Folder);
 
         const std::string archive = m_Folder + "/Roved/" + kProjectId + "/Analytics/ArchivedEvents";
         CreateDirectoryRecursive(archive);

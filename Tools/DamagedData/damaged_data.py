@@ -22,6 +22,9 @@ Formats (each with the files damaged and the programs that read them):
   marot2d     the sample Marot2D character (model, motions, expression, pose,
               physics, description, voice); roved-marot2d dumps the model and
               runs the character for 30 frames with its voice
+  author      an author's novel folder: the tutorial's and the sample novel's
+              (manifest, sheets, pictures, sounds, Marot2D files, input);
+              roved-novel builds each into a bundle
 
 Case i of a seed and format is always the same damage, whatever the count: its
 kind comes round in turn among the kinds chosen (by default truncation, flipped
@@ -430,6 +433,7 @@ class Programs:
         self.bundle = os.path.join(build, "Tools/Bundle/roved-bundle")
         self.adv = os.path.join(build, "Tools/Adv/roved-adv")
         self.marot2d = os.path.join(build, "Tools/Marot2D/roved-marot2d")
+        self.novel = os.path.join(build, "Tools/Novel/roved-novel")
 
     def missing(self):
         return [path for path in vars(self).values() if not os.access(path, os.X_OK)]
@@ -513,6 +517,17 @@ def prepare_marot2d(programs, folder, options):
     run_checked([programs.marot2d, "write-sample", os.path.join(folder, "m2d")])
 
 
+def prepare_author(programs, folder, options):
+    shutil.copytree(os.path.join(ROOT, "Tools/SampleData/tutorial"), os.path.join(folder, "author/tutorial"),
+                    ignore=shutil.ignore_patterns(".roved-novel"))
+    write_sample(programs, os.path.join(folder, "author/sample"), "--novel-folder")
+
+
+def author_commands(programs, folder, scratch, options, paths):
+    return [[programs.novel, "build", os.path.join(folder, "author", name), os.path.join(scratch, name)]
+            for name in ("tutorial", "sample")]
+
+
 def bundle_commands(programs, folder, scratch, options, paths):
     # Every bundle the undamaged folder holds, whether the damage left it or not.
     commands = []
@@ -526,8 +541,8 @@ def bundle_commands(programs, folder, scratch, options, paths):
 
 def raw_commands(programs, folder, scratch, options, paths):
     adv = os.path.join(folder, "Data/Raw/adv")
-    # A file that fails all its tries keeps its place and is tried again, so files
-    # waiting behind enough of them never start: the tool's own limit ends the run.
+    # A file that fails all its tries is given up and its slot goes to a waiting
+    # file; the tool's own limit only guards against a transfer that never ends.
     server = ["--server", "file://" + os.path.join(adv, "server"), "--time-limit", "20"]
     paths = os.path.join(adv, "server/paths.txt")
     bundled = os.path.join(scratch, "bundled.txt")
@@ -581,6 +596,7 @@ FORMATS = [
     Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),
            lambda programs, folder, scratch, options, paths: [player(programs, folder, 60)], 60),
     Format("marot2d", prepare_marot2d, lambda folder: relative_files(folder, "m2d/**"), marot2d_commands, 60),
+    Format("author", prepare_author, lambda folder: relative_files(folder, "author/**"), author_commands, 120),
 ]
 FORMAT_NAMES = [each.name for each in FORMATS]
 

@@ -350,6 +350,10 @@ void Marot2DCharacterRig::DrawInto(void (*body)(void* rig))
     const float halfHeight = model->get_CanvasHeight() / 2.0f;
     DrawMarot2DFrame(body, this, m_Target, -halfWidth, halfWidth, -halfHeight, halfHeight);
     device.EndFrame();
+    // As the player's frame ends: the buffers this frame drew from count as in
+    // flight from here, and those of earlier frames come back to the device's pool
+    // (a frame never presented would keep every buffer it drew from busy for good).
+    device.PresentFrame();
     RenderTexture::SetActive(nullptr);
 }
 

@@ -3,8 +3,9 @@
 //   roved-novel build AUTHOR_DIR BUNDLE_DIR
 //   roved-novel play AUTHOR_DIR [player options]
 
-#include "Tools/Novel/AuthorFolder.h"
+#include "Tools/SampleData/AuthorFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,13 +21,16 @@ constexpr const char kUsage[] =
     "usage: roved-novel build AUTHOR_DIR BUNDLE_DIR\n"
     "       roved-novel play AUTHOR_DIR [player options]\n"
     "\n"
-    "build  reads the novel's folder (novel.txt, the sheets as .tsv or .csv, pictures under\n"
-    "       Texture/, sounds under Sound/, Marot2D models under Marot2D/) and writes the\n"
+    "build  reads the novel's folder (novel.txt: title, start, screen; the sheets as .tsv or\n"
+    "       .csv; pictures (PNG, JPEG) under Texture/, sounds (Ogg, MP3, WAV) under Sound/,\n"
+    "       Marot2D models under Marot2D/) and writes the\n"
     "       player's bundle to BUNDLE_DIR. Every fault is printed as file:row:column: what was\n"
     "       expected, all in one run; then the status is 1 and BUNDLE_DIR is left as it was.\n"
     "play   builds into AUTHOR_DIR/.roved-novel/bundle when a file of the folder changed, then\n"
     "       runs the player on it. Without player options it plays headless (at most 30000\n"
-    "       frames) with the folder's input.txt (taps by frame); --window opens a window; other options go to the player.\n"
+    "       frames) with the folder's input.txt (taps by frame); --window opens a window; other\n"
+    "       options go to the player. Its screen is the manifest's (screen = 1334 x 750 pixels\n"
+    "       by default; higher than wide runs in portrait) unless --screen is given.\n"
     "docs/making-a-novel.md describes the folder.\n";
 
 constexpr const char kHeadlessFrames[] = "30000";
@@ -36,7 +40,7 @@ constexpr const char kStampFile[] = "roved-novel.stamp";
 // build leaves no half-written bundle.
 int Build(const std::string& author, const std::string& bundle)
 {
-    AuthorNovel novel;
+    NovelSource novel;
     std::vector<AuthorError> errors;
     if (!ReadAuthorFolder(author, novel, errors))
     {
@@ -52,7 +56,7 @@ int Build(const std::string& author, const std::string& bundle)
     fs::remove_all(temporary, ignored);
     std::string error;
     const auto write = [&](const std::string& folder, std::string& failure)
-    { return WriteNovelBundle(novel.source, folder, failure); };
+    { return WriteNovelBundle(novel, folder, failure); };
     if (!WriteBundleWithEngine("roved-novel", temporary.string(), write, error))
     {
         fs::remove_all(temporary, ignored);
@@ -73,6 +77,15 @@ bool UpToDate(const std::string& author, const fs::path& bundle)
     return in >> stamp && stamp == AuthorFolderFingerprint(author);
 }
 
+// The player's screen for the manifest's: its pixels as points at scale 2, as a
+// phone's (the player's default, 667x375@2, is the 1334 x 750 screen).
+std::string ScreenOption(const NovelSource& novel)
+{
+    if (novel.screenWidth % 2 == 0 && novel.screenHeight % 2 == 0)
+        return std::to_string(novel.screenWidth / 2) + "x" + std::to_string(novel.screenHeight / 2) + "@2";
+    return std::to_string(novel.screenWidth) + "x" + std::to_string(novel.screenHeight) + "@1";
+}
+
 int Play(const std::string& author, const std::vector<std::string>& playerOptions)
 {
     const fs::path bundle = fs::path(author) / ".roved-novel" / "bundle";
@@ -89,10 +102,15 @@ int Play(const std::string& author, const std::vector<std::string>& playerOption
     {
         // Frames of a fixed step, as many as a tap script needs: its quit ends the run.
         arguments.insert(arguments.end(), {"--headless", "--frames", kHeadlessFrames});
-        const fs::path input = fs::path(author) / "input.txt";
+        const fs::path input = fs::path(author) / kAuthorInputFile;
         if (fs::is_regular_file(input))
             arguments.insert(arguments.end(), {"--input-file", input.string()});
     }
+    NovelSource manifest;
+    std::vector<AuthorError> read; // a built folder's manifest reads
+    ReadAuthorManifest(author, manifest, read);
+    if (std::find(playerOptions.begin(), playerOptions.end(), "--screen") == playerOptions.end())
+        arguments.insert(arguments.end(), {"--screen", ScreenOption(manifest)});
     arguments.insert(arguments.end(), playerOptions.begin(), playerOptions.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)

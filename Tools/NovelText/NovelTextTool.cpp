@@ -181,7 +181,7 @@ void PrintLayout(Zurad::NovelTextGenerator* generator)
         NovelTextCharLayout* c = chars->get_Item(i);
         const std::string shown = c->IsLineBreak() ? "\\n" : Utf8(c->get_Char());
         std::printf("char %d '%s' x %g width %g size %d style %s%s%s\n", i, shown.c_str(), c->get_X(), c->get_Width(),
-                    c->get_FontSize(), StyleName(c->get_FontStyle()), c->_isNoGlyph ? " no-glyph" : "",
+                    c->get_FontSize(), StyleName(c->get_FontStyle()), c->isNoGlyph ? " no-glyph" : "",
                     c->get_IsSprite() ? " sprite" : "");
     }
     NovelTextRubyGroupList* groups = generator->get_Extras()->get_RubyGroups();

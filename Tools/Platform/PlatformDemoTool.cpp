@@ -308,7 +308,8 @@ int RunMovie(int argc, char** argv, const Options& options)
             if (engineFrames == kFramesBeforeMovie)
             {
                 // Hidden controls, aspect fit: what the engine's call reaches.
-                PlayFullScreenMovieInShell(url.c_str(), {0, 0, 0, 1}, 3, 1);
+                const float black[4] = {0, 0, 0, 1};
+                PlayFullScreenMovieInShell(url.c_str(), black, 3, 1);
                 requested = true;
                 if (IsPlayerPaused())
                     std::printf("engine paused\n");

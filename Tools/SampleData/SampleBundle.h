@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tools/SampleData/SampleNovelPictures.h"
 #include "Tools/SampleData/SamplePictures.h"
 #include "Tools/SampleData/SampleSounds.h"
 
@@ -170,39 +171,55 @@ void AddSampleDieScene(FixtureFileBuilder& level, MonoScript& dieScript);
 
 // The sample's visual novel instead of the engine's sample (the main command
 // asks): a bundle of its own (SampleNovelBundle.cpp) with the story's camera
-// (local IDs 10 to 19), the scripts its scene uses (SampleNovel.cpp), its sheets
-// among the resource texts, its objects in level0 (local IDs from 700), and the
-// input file of the taps that play it through, written into the bundle folder
-// (Tools/run-player.sh passes it).
+// (local IDs 10 to 19), the scripts its scene uses (SampleNovel.cpp) and its
+// objects in level0 (local IDs from 700). It is written as every novel is: the
+// sample's novel is first written as an author's folder (WriteSampleNovelFolder),
+// which is read as roved-novel reads one (AuthorFolder.h) into the bundle; the
+// folder's input file of the taps that play it through goes into the bundle
+// folder (Tools/run-player.sh passes it).
 void SetSampleNovel(bool withNovel);
 bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error);
 
 // What a novel's bundle holds besides its scene: the sheets and text files under
-// the novel's folder (resource paths without extension), its sounds and pictures.
-// The sample's novel and an author's folder (roved-novel) are both written from one.
+// the novel's folder (resource paths without extension), its sounds and pictures,
+// and what its manifest says.
 inline constexpr const char kSampleNovelStartLabel[] = "*Start";
+inline constexpr const char kSampleNovelTitle[] = "Roved Sample";
 struct NovelSource
 {
     std::vector<std::pair<std::string, std::string>> texts;
     std::vector<SampleSound> sounds;
     std::vector<std::pair<std::string, SamplePicture>> pictures;
+    // The name the title screen shows.
+    std::string title = kSampleNovelTitle;
     // The label the title's New Game starts the story at.
     std::string startLabel = kSampleNovelStartLabel;
+    // The screen the novel is made for, in pixels: the story's camera shows its
+    // height, the views are laid out on it and the letter box fits it into the
+    // device's screen (a screen higher than wide runs the app in portrait).
+    int32_t screenWidth = kSampleNovelDesignWidth;
+    int32_t screenHeight = kSampleNovelDesignHeight;
 };
-void SetNovelStartLabel(const std::string& label);
 // The novel's bundle: the story's camera and scene, then the source's resources.
 bool WriteNovelBundle(const NovelSource& source, const std::string& bundleFolder, std::string& error);
+// The source the novel's scene is being written from (WriteNovelBundle sets it;
+// a default source before).
+const NovelSource& NovelSceneSource();
+void SetNovelSceneSource(const NovelSource* source);
 // The novel's folder under the resources, where the scene's launcher finds its chapter.
 inline constexpr const char kNovelResourceFolder[] = "adv/novel";
 inline constexpr const char kNovelChapterName[] = "novel";
 const std::vector<BundleScript>& SampleNovelScripts();
-void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts);
-// Its music and voice, among the resource sounds; false with the reason on failure.
-bool AddSampleNovelSounds(std::vector<SampleSound>& sounds, std::string& error);
-void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts);
-bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error);
-// Its pictures, among the resource textures (resource path, picture).
-void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures);
+// The story camera's object takes the raycasters of the story's taps.
+void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts, GameObject& storyCamera);
+// The sample's novel as an author's folder: its manifest, its sheets (.tsv), its
+// pictures (PNG), its music (Ogg Vorbis) and voice (WAV), the student's Marot2D
+// files and the input file of its taps. False with the reason when a file
+// cannot be written.
+bool WriteSampleNovelFolder(const std::string& folder, std::string& error);
+// The input file an author's folder may hold (taps by frame, as the player's
+// --input-file reads them), and the name it takes in the sample's bundle folder.
+inline constexpr const char kAuthorInputFile[] = "input.txt";
 inline constexpr const char kSampleNovelInputFile[] = "NovelInput.txt";
 
 // The app's screens instead of the sample (SampleApp.cpp; local IDs from 3000):

@@ -37,6 +37,10 @@ constexpr const char kOptionsHelp[] =
     "Instead of it:\n"
     "  --novel            the sample's visual novel alone, with NovelInput.txt, the taps\n"
     "                     that play it through\n"
+    "  --novel-folder     the sample's visual novel as an author's folder (sheets, pictures,\n"
+    "                     sounds, its Marot2D student, novel.txt and input.txt), which\n"
+    "                     roved-novel builds and plays; the folder is given instead of\n"
+    "                     the bundle folder\n"
     "  --app              the app's screens (the schedule, a web page, the recycling list),\n"
     "                     with AppInput.txt, the input that plays them through\n"
     "Either way:\n"
@@ -51,7 +55,7 @@ int main(int argc, char** argv)
 {
     int first = 1;
     const char* sceneOption = nullptr;
-    bool novel = false, app = false;
+    bool novel = false, app = false, novelFolder = false;
     for (; first < argc - 1 && std::strncmp(argv[first], "--", 2) == 0; ++first)
     {
         const SceneOption* scene = nullptr;
@@ -67,6 +71,8 @@ int main(int argc, char** argv)
             SetSceneTypeTrees(true);
         else if (std::strcmp(argv[first], "--novel") == 0)
             SetSampleNovel(novel = true);
+        else if (std::strcmp(argv[first], "--novel-folder") == 0)
+            novelFolder = true;
         else if (std::strcmp(argv[first], "--app") == 0)
             SetSampleApp(app = true);
         else if (std::strcmp(argv[first], "--camera-off") == 0)
@@ -80,12 +86,16 @@ int main(int argc, char** argv)
                      novel ? "--novel" : "--app", sceneOption);
         return 2;
     }
-    if (novel && app)
+    if (int(novel) + int(app) + int(novelFolder) > 1 || (novelFolder && sceneOption != nullptr))
     {
-        std::fprintf(stderr, "%s: --novel and --app are two bundles: give one\n", argv[0]);
+        std::fprintf(stderr, "%s: --novel, --novel-folder and --app each write a folder of their own: give one\n",
+                     argv[0]);
         return 2;
     }
     argv[first - 1] = argv[0];
+    if (novelFolder)
+        return RunBundleWriterTool(argc - first + 1, argv + first - 1, &WriteSampleNovelFolder,
+                                   BundleWriterUsage{"[options] ", kOptionsHelp});
     return RunBundleWriterTool(argc - first + 1, argv + first - 1, &WriteSampleBundle,
                                BundleWriterUsage{"[options] ", kOptionsHelp});
 }

@@ -17,6 +17,7 @@
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/NovelText/LineBreakRules.h"
 #include "Game/ADV/NovelText/NovelText.h"
+#include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/ADV/Views/AdvViews.h"
@@ -67,6 +68,8 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -77,6 +80,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -91,7 +96,8 @@
 //            choices with a 10 s time limit; "Go alone" adds 1 to courage
 //   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
-//            line if courage >= 1; the story hook's flag set; courage set to 5,
+//            line if courage >= 1; a tap on the friend (a clickable character)
+//   *Together the story hook's flag set; courage set to 5,
 //            and once the reader has tapped its line, a message to the
 //            director, which saves slot 1 (with the flag's record, the screen
 //            as its thumbnail and that line as its text); the flag cleared; a
@@ -303,6 +309,9 @@ const std::vector<NovelSheet>& NovelSheets()
                      Shakes("Friend"),
                      Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("EndIf", {}),
+                     // The reader taps the friend, a clickable character, to go on.
+                     Row("SelectionClick", {"*Together", "", "", "Friend"}),
+                     Row("*Together", {}),
                      Row("Jump", {"*End", "loaded"}),
                      Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "true"}),
                      Row("Param", {"courage=5"}),
@@ -516,7 +525,7 @@ Zurad::NovelText* AddNovelText(NovelSceneWriter& scene, GameObject& element, con
     auto* text = scene.AddBehaviour<Zurad::NovelText>(element, "NovelText");
     if (generator == nullptr || text == nullptr)
         return nullptr;
-    generator->_lineBreakRules = views.rules;
+    generator->lineBreakRules = views.rules;
     text->m_FontData->m_Font = assets.font;
     text->m_FontData->m_FontSize = size;
     text->m_Text = ri2var::StringNew("");
@@ -531,23 +540,24 @@ void AddViewCanvas(NovelSceneWriter& scene, GameObject& engine, StoryViews& view
     GameObject& cameraObject = scene.AddObject("UiCamera");
     auto* camera = scene.AddComponent<Camera>(cameraObject);
     camera->SetOrthographic(true);
-    camera->SetOrthographicSize(float(kDesignHeight) / float(2 * kPixelsToUnits));
+    const NovelSource& source = NovelSceneSource();
+    camera->SetOrthographicSize(float(source.screenHeight) / float(2 * kPixelsToUnits));
     camera->SetClearFlags(Camera::kClearDepthOnly);
     camera->SetDepth(1);
     camera->SetEnabled(!SampleCameraDisabled());
     views.camera = &cameraObject;
     if ((views.letterBox = scene.AddBehaviour<Zurad::LetterBoxCamera>(cameraObject, "LetterBoxCamera")))
     {
-        views.letterBox->_width = kDesignWidth;
-        views.letterBox->_height = kDesignHeight;
-        views.letterBox->_pixelsToUnits = kPixelsToUnits;
+        views.letterBox->width = source.screenWidth;
+        views.letterBox->height = source.screenHeight;
+        views.letterBox->pixelsToUnits = kPixelsToUnits;
     }
     GameObject& canvasObject = scene.AddObject("StoryViews", engine.GetTransform(), true);
     auto* canvas = scene.AddComponent<UI::Canvas>(canvasObject);
     canvas->SetRenderMode(UI::Canvas::kWorld);
     canvas->SetCamera(camera);
     auto* rect = static_cast<UI::RectTransform*>(canvasObject.GetTransform());
-    rect->SetSizeDeltaRaw(Vector2f{float(kDesignWidth), float(kDesignHeight)});
+    rect->SetSizeDeltaRaw(Vector2f{float(source.screenWidth), float(source.screenHeight)});
     // A rect transform under a plain transform stands at its anchored position.
     rect->SetAnchoredPositionRaw(Vector2f{kViewsX, 0.0f});
     scene.AddBehaviour<Zurad::LetterBoxCanvasScaler>(canvasObject, "LetterBoxCanvasScaler");
@@ -556,6 +566,16 @@ void AddViewCanvas(NovelSceneWriter& scene, GameObject& engine, StoryViews& view
     views.templates = &scene.AddObject("Templates", canvasObject.GetTransform(), true);
     scene.LeaveInactive(*views.templates);
     views.rules = scene.AddScriptAsset<Zurad::LineBreakRules>("LineBreakRules", "Line Break Rules");
+}
+
+// What a tap meets in the story camera's view: the clickable pictures (the 2D
+// colliders a click event adds), then, below everything, the full-screen input
+// area. The camera is below the views' camera, so the views' buttons come first.
+void AddStoryRaycasters(NovelSceneWriter& scene, GameObject& storyCamera, StoryViews& views)
+{
+    scene.AddBehaviour<RovedEngine::UI::Physics2DRaycaster>(storyCamera, "Physics2DRaycaster");
+    if ((views.background = scene.AddBehaviour<Zurad::BackgroundRaycaster>(storyCamera, "BackgroundRaycaster")))
+        views.background->set_LetterBoxCamera(views.letterBox);
 }
 
 // The panel over the bottom of the screen: the speaker's name at its top, the
@@ -614,8 +634,8 @@ Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, cons
     static_cast<UI::RectTransform*>(content.GetTransform())->SetPivotRaw(Vector2f{0.5f, 1.0f});
     if (auto* column = scene.AddBehaviour<Zurad::VerticalAlignGroup>(content, "VerticalAlignGroup"))
     {
-        column->_isAutoResize = true;
-        column->_space = space;
+        column->isAutoResize = true;
+        column->space = space;
     }
     auto* scroll = scene.AddBehaviour<RovedEngine::UI::ScrollRect>(list, "ScrollRect");
     auto* view = scene.AddBehaviour<Zurad::ListView>(list, "ListView");
@@ -624,9 +644,9 @@ Zurad::ListView* AddColumnList(NovelSceneWriter& scene, GameObject& parent, cons
     scroll->m_Content = ScriptingWrapper<RovedEngine::RectTransform>(content.GetTransform());
     scroll->m_Horizontal = false;
     scroll->m_MovementType = RovedEngine::UI::ScrollRect::MovementType::Clamped;
-    view->_scrollType = 1;
-    view->_centerContent = center;
-    view->_itemPrefab = item;
+    view->scrollType = 1;
+    view->centerContent = center;
+    view->itemPrefab = item;
     return view;
 }
 
@@ -717,12 +737,12 @@ Dialog* AddDialog(NovelSceneWriter& scene, GameObject& parent, const MessageWind
     auto* behaviour = scene.AddBehaviour<Dialog>(dialog, className);
     if (behaviour == nullptr)
         return nullptr;
-    behaviour->_message = message;
-    behaviour->_caption1 = looks[0].label;
+    behaviour->message = message;
+    behaviour->caption1 = looks[0].label;
     if constexpr (std::is_base_of_v<Zurad::Dialog2Button, Dialog>)
-        behaviour->_caption2 = looks[1].label;
+        behaviour->caption2 = looks[1].label;
     if constexpr (std::is_base_of_v<Zurad::Dialog3Button, Dialog>)
-        behaviour->_caption3 = looks[2].label;
+        behaviour->caption3 = looks[2].label;
     static const char* const kTaps[] = {"OnTapButton1", "OnTapButton2", "OnTapButton3"};
     for (int32_t i = 0; i < buttons; ++i)
         ListenToClick(tapped[size_t(i)], behaviour, kTaps[i]);
@@ -786,11 +806,10 @@ void AddStoryViews(NovelSceneWriter& scene, const MessageWindowAssets& assets, S
 {
     GameObject& ui = AddElement(scene, "AdvUi", *views.canvas);
     Place(ui, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
-    if (auto* area = scene.AddBehaviour<RovedEngine::UI::RawImage>(ui, "RawImage"))
-    {
-        area->m_Color = RovedEngine::Color{0, 0, 0, 0};
-        area->m_RaycastTarget = true;
-    }
+    // The full-screen input area: the story camera's background raycaster hits it
+    // wherever nothing else is, after every UI element and every clickable picture.
+    if (auto* area = scene.AddBehaviour<Zurad::BackgroundRaycastReciever>(ui, "BackgroundRaycastReciever"))
+        area->set_Raycaster(views.background);
     GameObject& windows = scene.AddObject("MessageWindows", ui.GetTransform(), true);
     Place(windows, Vector2f{0, 0}, Vector2f{1, 1}, Vector2f{0, 0}, Vector2f{0, 0});
     scene.AddBehaviour<Zurad::AdvMessageWindowViewManager>(windows, "AdvMessageWindowViewManager");
@@ -837,8 +856,9 @@ void AddScreenFader(NovelSceneWriter& scene)
         return;
     auto* sprite = scene.Level().Add<Sprite>(scene.TakeID());
     sprite->SetName("Screen Fade");
-    // Wider than the story camera's view by a unit on each side.
-    const float side = float(kSampleNovelDesignWidth) / kSampleNovelPixelsToUnits + 2.0f;
+    // Larger than the story camera's view by a unit on each side.
+    const NovelSource& source = NovelSceneSource();
+    const float side = float(std::max(source.screenWidth, source.screenHeight)) / kSampleNovelPixelsToUnits + 2.0f;
     sprite->Initialize(texture, Rectf{0, 0, float(kSide), float(kSide)}, Vector2f{0.5f, 0.5f}, 0, kFullRectMesh,
                        Vector4f{}, float(kSide) / side, -1);
     GameObject& fader = scene.AddObject("ScreenFader");
@@ -852,9 +872,6 @@ void AddScreenFader(NovelSceneWriter& scene)
     scene.AddBehaviour<Zurad::AdvTransitionManager>(fader, "AdvTransitionManager");
 }
 
-// The label the title's New Game starts the story at (an author's manifest may name another).
-std::string gStartLabel = kSampleNovelStartLabel;
-
 void AddLauncher(NovelSceneWriter& scene)
 {
     GameObject& object = scene.AddObject("AdvEngineLauncher");
@@ -864,7 +881,7 @@ void AddLauncher(NovelSceneWriter& scene)
     launcher->set_IsAutomaticBoot(true);
     // The title's New Game begins the story, through the main game.
     launcher->set_IsAutomaticStartGame(false);
-    launcher->set_StartScenario(Zurad::Str(gStartLabel));
+    launcher->set_StartScenario(Zurad::Str(NovelSceneSource().startLabel));
     launcher->set_ScenarioDataLoadType(1);
     launcher->set_ChapterUrl(Zurad::Str(std::string(kNovelFolder) + "/" + kChapterName + ".tsv"));
     launcher->set_ChapterVersion(-1);
@@ -890,16 +907,18 @@ const std::vector<BundleScript>& SampleNovelScripts()
               "Dialog1Button", "Dialog2Button", "Dialog3Button", "AdvDebugLogCommandComponent", "FadeTextureStream",
               "UiBoot", "UiTitle", "UiMainGame", "UiConfig", "UiSaveLoad", "UiSaveLoadItem", "GridPages", "UiGallery", "UiSoundRoom", "UiSoundRoomItem",
               "UiCgGallery", "UiCgGalleryItem", "UiCgGalleryViewer", "UiSceneGallery", "UiSceneGalleryItem",
-              "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage"})
+              "CategoryGridPage", "ToggledGroupIndexed", "HorizontalAlignGroup", "LoadRawImage",
+              "BackgroundRaycastReciever"})
             list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName});
-        list.push_back({"Zurad", "NovelText", 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
+        for (const char* className : {"NovelText", "BackgroundRaycaster"})
+            list.push_back({"Zurad", className, 0, Zurad::kAdvAssemblyName, RovedEngine::UI::kUIAssemblyName});
         list.push_back({"Marot2D", "Marot2DForZurad", 0, Marot2D::kMarot2DAdvAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelDirectorClassName, 0, App::kAppAssemblyName});
         list.push_back({Sample::kSampleNamespace, Sample::kNovelTranscriptClassName, 0, App::kAppAssemblyName});
         for (const char* className : {"SendMessageByName", "ChatLog", "ChatLogItem", "StoryTranscript"})
             list.push_back({App::kAppNamespace, className, 0, App::kAppAssemblyName});
         for (const char* className : {"Image", "RawImage", "Text", "Outline", "Button", "Toggle", "Slider", "GridLayoutGroup", "ScrollRect", "CanvasScaler",
-                                      "GraphicRaycaster", "EventSystem", "StandaloneInputModule"})
+                                      "GraphicRaycaster", "Physics2DRaycaster", "EventSystem", "StandaloneInputModule"})
             list.push_back({"RovedEngine.UI", className, 0, RovedEngine::UI::kUIAssemblyName});
         return list;
     }();
@@ -908,48 +927,21 @@ const std::vector<BundleScript>& SampleNovelScripts()
 
 namespace
 {
-// The resource folders list a file by its path without the last extension.
-std::string ResourcePath(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    return dot == std::string::npos || path.find('/', dot) != std::string::npos ? path : path.substr(0, dot);
-}
-
-// The student's files under the novel's Marot2D folder, where her description
-// finds them; her voice is the story's voiced line (a sound of its own).
-std::string StudentFolder()
-{
-    return std::string(kNovelFolder) + "/" + Marot2D::Vocabulary::kFileType + "/" + kStudentFolder;
-}
+const NovelSource* gSceneSource = nullptr;
 } // namespace
 
-void AddSampleNovelTexts(std::vector<std::pair<std::string, std::string>>& texts)
+const NovelSource& NovelSceneSource()
 {
-    for (const marot2d::SampleFile& file : marot2d::SampleCharacterFiles())
-        if (file.path != marot2d::kSampleVoiceFile)
-            texts.emplace_back(ResourcePath(StudentFolder() + "/" + file.path),
-                               std::string(file.bytes.begin(), file.bytes.end()));
-
-    std::string chapter = "Book\tVersion\n";
-    for (const NovelSheet& sheet : NovelSheets())
-    {
-        texts.emplace_back(std::string(kNovelFolder) + "/" + sheet.name, sheet.text);
-        chapter += std::string(sheet.name) + ".tsv\t0\n";
-    }
-    texts.emplace_back(std::string(kNovelFolder) + "/" + kChapterName, chapter);
+    static const NovelSource kSample;
+    return gSceneSource != nullptr ? *gSceneSource : kSample;
 }
 
-bool AddSampleNovelSounds(std::vector<SampleSound>& sounds, std::string& error)
+void SetNovelSceneSource(const NovelSource* source)
 {
-    return SampleNovelSounds(kNovelFolder, sounds, error);
+    gSceneSource = source;
 }
 
-void SetNovelStartLabel(const std::string& label)
-{
-    gStartLabel = label;
-}
-
-void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
+void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts, GameObject& storyCamera)
 {
     // The framework's classes join the scripting runtime the sample's fields started.
     ri2var::RegisterAssembly(Zurad::kAdvAssembly);
@@ -961,6 +953,7 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     StoryViews views;
     GameObject& engine = AddEngineObject(scene);
     AddViewCanvas(scene, engine, views);
+    AddStoryRaycasters(scene, storyCamera, views);
     TemplateScreens screens;
     if (hasAssets)
     {
@@ -1011,30 +1004,9 @@ void AddSampleNovelScene(FixtureFileBuilder& level, const std::vector<MonoScript
     PlaceViewCanvas(views);
 }
 
-void AddSampleNovelPictures(std::vector<std::pair<std::string, SamplePicture>>& pictures)
+namespace
 {
-    const size_t first = pictures.size();
-    for (auto& picture : SampleNovelPictures(kNovelFolder))
-        pictures.push_back(std::move(picture));
-    // The event pictures stand where the room does, at its size.
-    const SamplePicture& room = pictures[first].second;
-    for (auto& picture : SampleNovelGalleryPictures(kNovelFolder, room.width, room.height))
-        pictures.push_back(std::move(picture));
-    // The character's textures, painted from the top; pictures run from the bottom.
-    const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
-    for (size_t i = 0; i < textures.size(); ++i)
-    {
-        const marot2d::SampleTexture& texture = textures[i];
-        SamplePicture picture{texture.width, texture.height, std::vector<uint8_t>(texture.rgba.size())};
-        const size_t row = size_t(texture.width) * 4;
-        for (int32_t y = 0; y < texture.height; ++y)
-            std::copy_n(&texture.rgba[size_t(y) * row], row, &picture.rgba[size_t(texture.height - 1 - y) * row]);
-        pictures.emplace_back(ResourcePath(StudentFolder() + "/" + marot2d::kSampleTextureFiles[i]),
-                              std::move(picture));
-    }
-}
-
-bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
+const char* SampleNovelTaps()
 {
     // Frames of the player's default screen (667x375 points, 30 frames a second):
     // a tap is a touch that lifts. First a tap on the logo starts its fade-out,
@@ -1051,7 +1023,8 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
     // window transparency's to 0.6, and Back returns to the story; the menu's
     // Save opens the save screen, where slot 2 is written (with the screenshot
     // taken as the menu was tapped), and Back returns to the story once more,
-    // which goes on to its end and the title. There the gallery: its CG tab lists
+    // which goes on: the friend's page, then a tap on the friend himself (a
+    // clickable picture: the story waits for it), and on to its end and the title. There the gallery: its CG tab lists
     // the letter the story showed and the sunset it did not; the letter opens in
     // the viewer, and a tap goes back; the scene tab replays the last scene,
     // after which the gallery is back; the sound room plays the morning's music;
@@ -1082,6 +1055,8 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "# The story goes on to its end\n"
                                  "1560 began 1 333 100\n1561 ended 1 333 100\n"
                                  "1680 began 1 333 100\n1681 ended 1 333 100\n"
+                                 "# The friend, a clickable picture, tapped\n"
+                                 "1740 began 1 483 120\n1741 ended 1 483 120\n"
                                  "1800 began 1 333 100\n1801 ended 1 333 100\n"
                                  "2000 began 1 333 100\n2001 ended 1 333 100\n"
                                  "# The title's Gallery: the CG tab, the letter in the viewer, a tap back\n"
@@ -1098,13 +1073,123 @@ bool WriteSampleNovelInput(const std::string& bundleFolder, std::string& error)
                                  "2530 began 1 333 115\n2531 ended 1 333 115\n"
                                  "2600 began 1 583 347\n2601 ended 1 583 347\n"
                                  "2640 quit\n";
-    const std::string path = bundleFolder + "/" + kSampleNovelInputFile;
+    return kInput;
+}
+
+// ---- The sample's novel as an author's folder ----
+
+bool WriteFolderFile(const std::filesystem::path& path, const void* bytes, size_t size, std::string& error)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << kInput;
+    out.write(static_cast<const char*>(bytes), std::streamsize(size));
     if (!out.flush())
     {
-        error = "cannot write " + path;
+        error = "cannot write " + path.string();
         return false;
     }
     return true;
+}
+
+bool WriteFolderText(const std::filesystem::path& path, const std::string& text, std::string& error)
+{
+    return WriteFolderFile(path, text.data(), text.size(), error);
+}
+
+// A picture (its rows from the bottom) as the PNG file an image program saves.
+bool WriteFolderPicture(const std::filesystem::path& path, const SamplePicture& picture, std::string& error)
+{
+    Image image(picture.width, picture.height, kTexFormatRGBA32);
+    const size_t row = size_t(picture.width) * 4;
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::memcpy(image.GetRow(y), &picture.rgba[size_t(y) * row], row);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    if (!EncodeImageToPNG(image, png))
+    {
+        error = "cannot encode " + path.string();
+        return false;
+    }
+    return WriteFolderFile(path, png.data(), png.size(), error);
+}
+
+// The file a resource of the novel's folder is kept in, under the author's folder.
+std::filesystem::path FolderPath(const std::filesystem::path& folder, const std::string& resourcePath,
+                                 const char* extension)
+{
+    return folder / (resourcePath.substr(std::strlen(kNovelFolder) + 1) + extension);
+}
+
+bool WriteFolderManifest(const std::filesystem::path& folder, std::string& error)
+{
+    return WriteFolderText(folder / "novel.txt",
+                           "# The sample novel, written by roved-sample-data --novel-folder.\n"
+                           "title = " + std::string(kSampleNovelTitle) + "\n"
+                           "start = " + kSampleNovelStartLabel + "\n"
+                           "screen = " + std::to_string(kSampleNovelDesignWidth) + " x " +
+                               std::to_string(kSampleNovelDesignHeight) + "\n",
+                           error);
+}
+
+// The student's files in the Marot2D folder, where her description finds them
+// (her voice is the story's voiced line, a sound of its own); her textures
+// painted from the top, as PNG files.
+bool WriteFolderStudent(const std::filesystem::path& folder, std::string& error)
+{
+    const std::filesystem::path student = folder / Marot2D::Vocabulary::kFileType / kStudentFolder;
+    for (const marot2d::SampleFile& file : marot2d::SampleCharacterFiles())
+        if (file.path != marot2d::kSampleVoiceFile && !WriteFolderFile(student / file.path, file.bytes.data(),
+                                                                        file.bytes.size(), error))
+            return false;
+    const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        const marot2d::SampleTexture& texture = textures[i];
+        SamplePicture picture{texture.width, texture.height, std::vector<uint8_t>(texture.rgba.size())};
+        const size_t row = size_t(texture.width) * 4;
+        for (int32_t y = 0; y < texture.height; ++y)
+            std::copy_n(&texture.rgba[size_t(y) * row], row, &picture.rgba[size_t(texture.height - 1 - y) * row]);
+        if (!WriteFolderPicture(student / marot2d::kSampleTextureFiles[i], picture, error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteFolderPictures(const std::filesystem::path& folder, std::string& error)
+{
+    std::vector<std::pair<std::string, SamplePicture>> pictures = SampleNovelPictures(kNovelFolder);
+    // The event pictures stand where the room does, at its size.
+    const SamplePicture& room = pictures.front().second;
+    for (auto& picture : SampleNovelGalleryPictures(kNovelFolder, room.width, room.height))
+        pictures.push_back(std::move(picture));
+    for (const auto& [path, picture] : pictures)
+        if (!WriteFolderPicture(FolderPath(folder, path, ".png"), picture, error))
+            return false;
+    return true;
+}
+
+bool WriteFolderSounds(const std::filesystem::path& folder, std::string& error)
+{
+    std::vector<SampleSound> sounds;
+    if (!SampleNovelSounds(kNovelFolder, sounds, error))
+        return false;
+    constexpr int32_t kVorbis = 1;
+    for (const SampleSound& sound : sounds)
+        if (!WriteFolderFile(FolderPath(folder, sound.resourcePath, sound.compressionFormat == kVorbis ? ".ogg" : ".wav"),
+                             sound.bytes.data(), sound.bytes.size(), error))
+            return false;
+    return true;
+}
+} // namespace
+
+bool WriteSampleNovelFolder(const std::string& folderText, std::string& error)
+{
+    const std::filesystem::path folder(folderText);
+    if (!WriteFolderManifest(folder, error))
+        return false;
+    for (const NovelSheet& sheet : NovelSheets())
+        if (!WriteFolderText(folder / (std::string(sheet.name) + ".tsv"), sheet.text, error))
+            return false;
+    return WriteFolderStudent(folder, error) && WriteFolderPictures(folder, error) && WriteFolderSounds(folder, error) &&
+           WriteFolderText(folder / kAuthorInputFile, SampleNovelTaps(), error);
 }

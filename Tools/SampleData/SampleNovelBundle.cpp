@@ -1,8 +1,11 @@
-// The sample's visual novel as a bundle of its own: the story's camera, which
-// draws the room and its people and hears the story's sounds, then the novel's
-// scene (SampleNovel.cpp), its resource texts, sounds and pictures, and the input
-// file of its taps. Nothing of the engine's sample is in it.
+// A visual novel as a bundle of its own: the story's camera, which draws the room
+// and its people and hears the story's sounds, then the novel's scene
+// (SampleNovel.cpp), its resource texts, sounds and pictures. The sample's novel
+// is one: written as an author's folder, read back as roved-novel reads one, and
+// its input file of taps put beside the bundle. Nothing of the engine's sample is
+// in it.
 
+#include "Tools/SampleData/AuthorFolder.h"
 #include "Tools/SampleData/SampleBundle.h"
 #include "Tools/SampleData/SampleNovelPictures.h"
 #include "Tools/SampleData/SamplePictures.h"
@@ -20,14 +23,16 @@
 #include "Runtime/Transform/Transform.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
+#include <filesystem>
+
 namespace
 {
 constexpr int64_t kCameraObjectID = 10;
 
-// The story's camera: the design's 750 pixels high at the graphic manager's
-// pixels to a unit, so that a picture of the design's size fills the screen. It
-// carries the scene's audio listener.
-void AddStoryCamera(FixtureFileBuilder& level)
+// The story's camera: the novel's screen height at the graphic manager's pixels
+// to a unit, so that a picture of the screen's size fills it. It carries the
+// scene's audio listener.
+GameObject& AddStoryCamera(FixtureFileBuilder& level)
 {
     auto* gameObject = level.Add<GameObject>(kCameraObjectID);
     gameObject->SetName(kSampleNovelCameraName);
@@ -35,7 +40,7 @@ void AddStoryCamera(FixtureFileBuilder& level)
     gameObject->AttachComponentNoAwake(transform);
     auto* camera = level.Add<Camera>(kCameraObjectID + 2);
     camera->SetOrthographic(true);
-    camera->SetOrthographicSize(float(kSampleNovelDesignHeight) / (2.0f * kSampleNovelPixelsToUnits));
+    camera->SetOrthographicSize(float(NovelSceneSource().screenHeight) / (2.0f * kSampleNovelPixelsToUnits));
     camera->SetClearFlags(Camera::kClearSolidColor);
     camera->SetBackgroundColor(ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f});
     camera->SetEnabled(!SampleCameraDisabled());
@@ -44,13 +49,13 @@ void AddStoryCamera(FixtureFileBuilder& level)
     gameObject->Activate();
     // The transform joins its hierarchy when its game object activates.
     transform->SetLocalPosition(Vector3f{0.0f, 0.0f, -10.0f});
+    return *gameObject;
 }
 
 void BuildNovelLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& scripts)
 {
     StartSampleWriterScripts();
-    AddStoryCamera(level);
-    AddSampleNovelScene(level, scripts);
+    AddSampleNovelScene(level, scripts, AddStoryCamera(level));
 }
 
 // What the story's scripts log for their own debugging: the hook's countdown of
@@ -65,22 +70,44 @@ std::vector<std::string> NovelDebuggingScripts()
 bool WriteNovelBundle(const NovelSource& source, const std::string& bundleFolder, std::string& error)
 {
     SetBundleResources(&source.texts, &source.sounds, &source.pictures);
-    SetNovelStartLabel(source.startLabel);
+    SetNovelSceneSource(&source);
+    SetBundlePortrait(source.screenHeight > source.screenWidth);
     SetBundleLogFileOnlyScripts(NovelDebuggingScripts());
     const bool written =
         WriteScriptBundle(bundleFolder, App::kAppAssemblyName, SampleNovelScripts(), &BuildNovelLevel, error);
     SetBundleResources(nullptr, nullptr, nullptr);
     SetBundleLogFileOnlyScripts({});
-    SetNovelStartLabel(kSampleNovelStartLabel);
+    SetBundlePortrait(false);
+    SetNovelSceneSource(nullptr);
     return written;
 }
 
 bool WriteSampleNovelBundle(const std::string& bundleFolder, std::string& error)
 {
-    NovelSource source;
-    AddSampleNovelTexts(source.texts);
-    if (!AddSampleNovelSounds(source.sounds, error))
-        return false;
-    AddSampleNovelPictures(source.pictures);
-    return WriteNovelBundle(source, bundleFolder, error) && WriteSampleNovelInput(bundleFolder, error);
+    // The folder is written beside the bundle and removed once it is read.
+    const std::filesystem::path folder = std::filesystem::path(bundleFolder).concat(".novel-folder");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    NovelSource novel;
+    std::vector<AuthorError> faults;
+    bool written = WriteSampleNovelFolder(folder.string(), error);
+    if (written && !ReadAuthorFolder(folder.string(), novel, faults))
+    {
+        error = "the sample novel's folder does not read:";
+        for (const AuthorError& fault : faults)
+            error += "\n  " + AuthorErrorText(fault);
+        written = false;
+    }
+    written = written && WriteNovelBundle(novel, bundleFolder, error);
+    if (written)
+    {
+        const std::string input = bundleFolder + "/" + kSampleNovelInputFile;
+        std::filesystem::copy_file(folder / kAuthorInputFile, input,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        if (ignored)
+            error = "cannot write " + input;
+        written = !ignored;
+    }
+    std::filesystem::remove_all(folder, ignored);
+    return written;
 }

@@ -34,6 +34,7 @@ struct AdvBacklogView;
 struct AdvMessageWindowView;
 struct AdvSelectionView;
 struct LetterBoxCamera;
+struct BackgroundRaycaster;
 struct LineBreakRules;
 struct ListView;
 struct UiBoot;
@@ -70,11 +71,10 @@ struct MessageWindowAssets
     RovedEngine::Font* font = nullptr;
 };
 
-// The story's canvas is of the 16:9 design (1334 x 750 pixels, the player's
-// default screen) at 100 pixels to a unit, far to the side of the room's camera.
+// The story's canvas is of the novel's screen (NovelSource; the sample's is the
+// 16:9 design of 1334 x 750 pixels, the player's default screen) at 100 pixels
+// to a unit, far to the side of the room's camera.
 constexpr float kViewsX = 100.0f;
-constexpr int32_t kDesignWidth = kSampleNovelDesignWidth;
-constexpr int32_t kDesignHeight = kSampleNovelDesignHeight;
 constexpr int32_t kPixelsToUnits = int32_t(kSampleNovelPixelsToUnits);
 
 struct StoryViews
@@ -82,6 +82,7 @@ struct StoryViews
     GameObject* camera = nullptr;
     GameObject* canvas = nullptr;
     Zurad::LetterBoxCamera* letterBox = nullptr;
+    Zurad::BackgroundRaycaster* background = nullptr;
     Zurad::LineBreakRules* rules = nullptr;
     GameObject* templates = nullptr;
     Zurad::AdvMessageWindowView* window = nullptr;

@@ -215,7 +215,7 @@ void AddTitle(NovelSceneWriter& scene, GameObject& canvas, const MessageWindowAs
     GameObject& name = AddElement(scene, "Name", *object);
     Place(name, Vector2f{0, 1}, Vector2f{1, 1}, Vector2f{0, -190}, Vector2f{0, -60});
     if (auto* text = AddOutlinedText(scene, name, assets, 72, RovedEngine::TextAnchor::MiddleCenter, kMarkColor))
-        text->m_Text = ri2var::StringNew("Roved Sample");
+        text->m_Text = ri2var::StringNew(NovelSceneSource().title.c_str());
     const Vector2f size{400, 80};
     AddScreenButton(scene, *object, assets, "New Game", Vector2f{0, 60}, size, screens.title, "OnTapStart");
     AddScreenButton(scene, *object, assets, "Continue", Vector2f{0, -40}, size, screens.title, "OnTapLoad");
@@ -295,7 +295,7 @@ void AddVoiceStopChoice(NovelSceneWriter& scene, GameObject& screen, const Messa
         const Vector2f at{float(i == 0 ? -115 : 115), 0};
         if (RovedEngine::UI::Toggle* toggle =
                 AddScreenToggle(scene, choice, assets, labels[i], at, Vector2f{220, 48}, nullptr, nullptr))
-            group->_toggles->Add(toggle);
+            group->toggles->Add(toggle);
     }
     Listen(group->get_OnValueChanged(), config, "OnChangeVoiceStopType",
            RovedEngine::ListenerArgumentKind::UseEventArguments);
@@ -404,8 +404,8 @@ void AddPageButtons(NovelSceneWriter& scene, GameObject& screen, const MessageWi
     if (marks == nullptr || toggles == nullptr || pages == nullptr)
         return;
     marks->set_Space(12);
-    toggles->_button1 = previous;
-    toggles->_button2 = next;
+    toggles->button1 = previous;
+    toggles->button2 = next;
     pages->set_PageToggles(toggles);
     pages->set_PageButtonGroup(marks);
     pages->set_PageButtonPrefab(ScriptingWrapper<RovedEngine::GameObject>(&page));

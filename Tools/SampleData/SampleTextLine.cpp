@@ -143,7 +143,7 @@ bool AddNovelTextLine(FixtureFileBuilder& level, RovedEngine::Font* font, const 
     auto* rules = AddLineBreakRules(level, scripts);
     if (generator == nullptr || text == nullptr || reveal == nullptr || rules == nullptr)
         return false;
-    generator->_lineBreakRules = rules;
+    generator->lineBreakRules = rules;
     text->m_FontData->m_Font = font;
     text->m_FontData->m_FontSize = kSampleFontSize;
     text->m_Text = ri2var::StringNew(kNovelTextLine);

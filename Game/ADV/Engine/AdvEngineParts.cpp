@@ -47,58 +47,58 @@ void Describe(ClassBuilder<AdvUiStatus>& c)
 
 AdvEngine* AdvUiManager::get_Engine()
 {
-    if (_engine == nullptr)
-        _engine = RovedEngine::Object::FindObjectOfType<AdvEngine>();
-    return _engine;
+    if (engine == nullptr)
+        engine = RovedEngine::Object::FindObjectOfType<AdvEngine>();
+    return engine;
 }
 
 AdvGuiManager* AdvUiManager::get_GuiManager()
 {
-    if (!RovedEngine::Object::op_Implicit(_guiManager))
-        _guiManager = ToolKit::GetComponentCreateIfMissing<AdvGuiManager>(get_gameObject());
-    return _guiManager;
+    if (!RovedEngine::Object::op_Implicit(guiManager))
+        guiManager = ToolKit::GetComponentCreateIfMissing<AdvGuiManager>(get_gameObject());
+    return guiManager;
 }
 
 void AdvUiManager::Update()
 {
-    if (_isShowingMessageWindow && get_Engine() != nullptr)
+    if (isShowingMessageWindow && get_Engine() != nullptr)
         get_Engine()->get_PageController()->UpdateStatus();
 }
 
 void AdvUiManager::set_Status(AdvUiStatus status)
 {
-    if (status != _status)
+    if (status != this->status)
         CallVirtual<&AdvUiManager::ChangeStatus>(this, status);
 }
 
 void AdvUiManager::OnPointerDown(RovedEngine::UI::PointerEventData* eventData)
 {
-    _pointerDownData = eventData;
-    _isInputPressed = true;
+    pointerDownData = eventData;
+    isInputPressed = true;
 }
 
 void AdvUiManager::OnTapMessageArea()
 {
-    _isInputPressed = true;
-    if (_isShowingMessageWindow && get_Engine() != nullptr)
+    isInputPressed = true;
+    if (isShowingMessageWindow && get_Engine() != nullptr)
         get_Engine()->get_PageController()->SetInputRequested();
 }
 
 void AdvUiManager::ClearPointerDownTrig()
 {
-    _pointerDownData = nullptr;
-    _isInputPressed = false;
+    pointerDownData = nullptr;
+    isInputPressed = false;
 }
 
 void AdvUiManager::ClearPointerDown()
 {
     ClearPointerDownTrig();
-    _isResumeSignaled = false;
+    isResumeSignaled = false;
 }
 
 bool AdvUiManager::IsShowingMessageWindowOrSelection()
 {
-    if (_isShowingMessageWindow)
+    if (isShowingMessageWindow)
         return true;
     AdvSelectionManager* selection = get_Engine() != nullptr ? get_Engine()->get_SelectionManager() : nullptr;
     return selection != nullptr && selection->get_IsShowing();
@@ -106,20 +106,20 @@ bool AdvUiManager::IsShowingMessageWindowOrSelection()
 
 bool AdvUiManager::get_IsShowingMessageWindow()
 {
-    return !_isForceHideMessageWindow && IsShowingMessageWindowOrSelection();
+    return !isForceHideMessageWindow && IsShowingMessageWindowOrSelection();
 }
 
 void AdvUiManager::OnClear()
 {
-    _isHideMenuButton = false;
-    _isShowingMessageWindow = false;
+    isHideMenuButton = false;
+    isShowingMessageWindow = false;
 }
 
 void AdvUiManager::OnWrite(BinaryWriter* writer)
 {
     writer->Write(kSaveVersion);
-    writer->Write(_isHideMenuButton);
-    writer->Write(_isShowingMessageWindow);
+    writer->Write(isHideMenuButton);
+    writer->Write(isShowingMessageWindow);
 }
 
 void AdvUiManager::OnRead(BinaryReader* reader)
@@ -131,8 +131,8 @@ void AdvUiManager::OnRead(BinaryReader* reader)
             LanguageErrorMessages::Format(LanguageErrorMessage::UnknownVersion, {ToText(version)}));
         return;
     }
-    _isHideMenuButton = reader->ReadBoolean();
-    _isShowingMessageWindow = reader->ReadBoolean();
+    isHideMenuButton = reader->ReadBoolean();
+    isShowingMessageWindow = reader->ReadBoolean();
 }
 
 void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
@@ -142,15 +142,15 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/GuiManager")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvSaveData>()
-        .RI2VAR_FIELD(_engine, kFieldPrivate)
-        .RI2VAR_FIELD(_guiManager, kFieldPrivate)
-        .RI2VAR_FIELD(_status, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_pointerDownData, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isInputPressed, kFieldPrivate)
-        .RI2VAR_FIELD(_isResumeSignaled, kFieldPrivate)
-        .RI2VAR_FIELD(_isShowingMessageWindow, kFieldPrivate)
-        .RI2VAR_FIELD(_isHideMenuButton, kFieldPrivate)
-        .RI2VAR_FIELD(_isForceHideMessageWindow, kFieldPrivate)
+        .RI2VAR_FIELD(engine, kFieldPrivate)
+        .RI2VAR_FIELD(guiManager, kFieldPrivate)
+        .RI2VAR_FIELD(status, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(pointerDownData, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isInputPressed, kFieldPrivate)
+        .RI2VAR_FIELD(isResumeSignaled, kFieldPrivate)
+        .RI2VAR_FIELD(isShowingMessageWindow, kFieldPrivate)
+        .RI2VAR_FIELD(isHideMenuButton, kFieldPrivate)
+        .RI2VAR_FIELD(isForceHideMessageWindow, kFieldPrivate)
         .RI2VAR_METHOD(get_GuiManager)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate)

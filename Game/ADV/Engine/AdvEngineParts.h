@@ -65,15 +65,15 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     static constexpr const char kSaveKey[] = "AdvUiManager";
     static constexpr int32_t kSaveVersion = 0;
 
-    AdvEngine* _engine;
-    AdvGuiManager* _guiManager;
-    AdvUiStatus _status;
-    RovedEngine::UI::PointerEventData* _pointerDownData;
-    bool _isInputPressed;
-    bool _isResumeSignaled;
-    bool _isShowingMessageWindow;
-    bool _isHideMenuButton;
-    bool _isForceHideMessageWindow;
+    AdvEngine* engine;
+    AdvGuiManager* guiManager;
+    AdvUiStatus status;
+    RovedEngine::UI::PointerEventData* pointerDownData;
+    bool isInputPressed;
+    bool isResumeSignaled;
+    bool isShowingMessageWindow;
+    bool isHideMenuButton;
+    bool isForceHideMessageWindow;
 
     AdvEngine* get_Engine();
     // The GUI state manager on this object, added when missing.
@@ -81,16 +81,16 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     void Update();
     // A tap counts for the whole frame it was marked for: the commands that
     // read it resume after the frame updates, so it is forgotten only then.
-    void LateUpdate() { _isInputPressed = false; }
+    void LateUpdate() { isInputPressed = false; }
 
     // ---- Status (a screen's manager overrides the three steps) ----
-    AdvUiStatus get_Status() { return _status; }
+    AdvUiStatus get_Status() { return this->status; }
     void set_Status(AdvUiStatus status);
     // The engine opens the UI when a scenario starts or a game is resumed and
     // closes it when it clears its state.
     void Open() { ri2var::CallVirtual<&AdvUiManager::ChangeStatus>(this, AdvUiStatus::Default); }
     void Close() {}
-    void ChangeStatus(AdvUiStatus status) { _status = status; }
+    void ChangeStatus(AdvUiStatus status) { this->status = status; }
 
     // ---- Input ----
     // A press that counts as advance input (the pointer event data kept).
@@ -99,25 +99,25 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     void OnTapMessageArea();
     void ClearPointerDownTrig();
     void ClearPointerDown();
-    bool get_IsInputPressed() { return _isInputPressed; }
-    void set_IsInputPressed(bool value) { _isInputPressed = value; }
-    RovedEngine::UI::PointerEventData* get_PointerDownData() { return _pointerDownData; }
-    bool get_IsResumeSignaled() { return _isResumeSignaled; }
-    void set_IsResumeSignaled(bool value) { _isResumeSignaled = value; }
+    bool get_IsInputPressed() { return isInputPressed; }
+    void set_IsInputPressed(bool value) { isInputPressed = value; }
+    RovedEngine::UI::PointerEventData* get_PointerDownData() { return pointerDownData; }
+    bool get_IsResumeSignaled() { return isResumeSignaled; }
+    void set_IsResumeSignaled(bool value) { isResumeSignaled = value; }
 
     // ---- Message window and menu buttons ----
-    void ShowMessageWindow() { _isShowingMessageWindow = true; }
-    void HideMessageWindow() { _isShowingMessageWindow = false; }
-    bool get_IsPageTextActive() { return _isShowingMessageWindow; }
-    void ShowMenuButton() { _isHideMenuButton = false; }
-    void HideMenuButton() { _isHideMenuButton = true; }
-    bool get_IsHideMenuButton() { return _isHideMenuButton; }
-    bool get_IsForceHideMessageWindow() { return _isForceHideMessageWindow; }
-    void set_IsForceHideMessageWindow(bool value) { _isForceHideMessageWindow = value; }
+    void ShowMessageWindow() { isShowingMessageWindow = true; }
+    void HideMessageWindow() { isShowingMessageWindow = false; }
+    bool get_IsPageTextActive() { return isShowingMessageWindow; }
+    void ShowMenuButton() { isHideMenuButton = false; }
+    void HideMenuButton() { isHideMenuButton = true; }
+    bool get_IsHideMenuButton() { return isHideMenuButton; }
+    bool get_IsForceHideMessageWindow() { return isForceHideMessageWindow; }
+    void set_IsForceHideMessageWindow(bool value) { isForceHideMessageWindow = value; }
     // Hidden when forced; else shown while the page text is active or choices show.
     bool get_IsShowingMessageWindow();
     bool IsShowingMessageWindowOrSelection();
-    bool IsShowingMenuButton() { return !_isHideMenuButton && IsShowingMessageWindowOrSelection(); }
+    bool IsShowingMenuButton() { return !isHideMenuButton && IsShowingMessageWindowOrSelection(); }
 
     // ---- Save record: version 0, then the menu-button and message-window flags ----
     String* get_SaveKey() { return Str(kSaveKey); }

@@ -305,7 +305,7 @@ void AdvPageController::SendChars(float timePerChar)
         }
         // The next character's own step is used from the next frame on.
         TextCharData* next = get_CurrentChar();
-        if (next != nullptr && (next->_attributes.isInterval || next->_attributes.isSpeed))
+        if (next != nullptr && (next->attributes.isInterval || next->attributes.isSpeed))
             return;
     }
 }

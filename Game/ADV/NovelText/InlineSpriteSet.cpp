@@ -22,10 +22,10 @@ using RovedEngine::Vector3;
 
 int32_t InlineSpriteSet::get_ReferenceSize()
 {
-    if (_referenceSize > 0)
-        return _referenceSize;
+    if (referenceSize > 0)
+        return referenceSize;
     Debug::LogErrorWithContext(Str("Inline sprite set: the reference size must be positive, " +
-                                   std::to_string(_referenceSize) + " given; 8 is used"),
+                                   std::to_string(referenceSize) + " given; 8 is used"),
                                this);
     return kFallbackReferenceSize;
 }
@@ -33,45 +33,45 @@ int32_t InlineSpriteSet::get_ReferenceSize()
 // A sprite named by a hexadecimal number within the code-unit range is also found by that code.
 void InlineSpriteSet::MakeDictionary()
 {
-    _spritesByChar = New<SpritesByChar>();
-    _spritesByName = New<SpritesByName>();
-    if (_sprites == nullptr)
+    spritesByChar = New<SpritesByChar>();
+    spritesByName = New<SpritesByName>();
+    if (sprites == nullptr)
         return;
-    for (int32_t i = 0; i < _sprites->get_Count(); ++i)
+    for (int32_t i = 0; i < sprites->get_Count(); ++i)
     {
-        Sprite* sprite = _sprites->get_Item(i);
+        Sprite* sprite = sprites->get_Item(i);
         if (!RovedEngine::Object::op_Implicit(sprite))
             continue;
         String* name = sprite->get_name();
-        if (!_spritesByName->ContainsKey(name))
-            _spritesByName->Add(name, sprite);
+        if (!spritesByName->ContainsKey(name))
+            spritesByName->Add(name, sprite);
         const std::string text = StringToUTF8(name);
         uint32_t code = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
         if (error != std::errc() || end != text.data() + text.size() || text.empty() || code > 0xFFFF)
             continue;
-        if (!_spritesByChar->ContainsKey(char16_t(code)))
-            _spritesByChar->Add(char16_t(code), sprite);
+        if (!spritesByChar->ContainsKey(char16_t(code)))
+            spritesByChar->Add(char16_t(code), sprite);
     }
 }
 
 void InlineSpriteSet::EnsureDictionary()
 {
-    if (_spritesByChar == nullptr || _spritesByName == nullptr)
+    if (spritesByChar == nullptr || spritesByName == nullptr)
         MakeDictionary();
 }
 
 bool InlineSpriteSet::Contains(char16_t code)
 {
     EnsureDictionary();
-    return _spritesByChar->ContainsKey(code);
+    return spritesByChar->ContainsKey(code);
 }
 
 Sprite* InlineSpriteSet::GetSprite(char16_t code)
 {
     EnsureDictionary();
     Sprite* sprite = nullptr;
-    _spritesByChar->TryGetValue(code, sprite);
+    spritesByChar->TryGetValue(code, sprite);
     return sprite;
 }
 
@@ -80,7 +80,7 @@ Sprite* InlineSpriteSet::GetSprite(String* name)
     EnsureDictionary();
     Sprite* sprite = nullptr;
     if (name != nullptr)
-        _spritesByName->TryGetValue(name, sprite);
+        spritesByName->TryGetValue(name, sprite);
     return sprite;
 }
 
@@ -89,12 +89,14 @@ void InlineSpriteSet::Describe(ClassBuilder<InlineSpriteSet>& c)
     using Self = InlineSpriteSet;
     c.Name("Zurad", "InlineSpriteSet")
         .Parent<RovedEngine::ScriptableObject>()
-        .RI2VAR_FIELD(_referenceSize, kFieldPrivate)
+        .RI2VAR_FIELD(referenceSize, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_sprites, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_referenceSize")
+        .RI2VAR_FIELD(sprites, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_spritesByChar, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_spritesByName, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_sprites")
+        .RI2VAR_FIELD(spritesByChar, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(spritesByName, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_ReferenceSize)
         .RI2VAR_METHOD(set_ReferenceSize)
@@ -119,7 +121,7 @@ Sprite* NovelTextCharLayout::GetSprite(NovelTextGenerator* generator)
 
 void NovelTextCharLayout::InitSprite(NovelTextGenerator* generator)
 {
-    _isSprite = true;
+    isSprite = true;
     Sprite* sprite = GetSprite(generator);
     if (sprite == nullptr)
     {
@@ -128,12 +130,12 @@ void NovelTextCharLayout::InitSprite(NovelTextGenerator* generator)
                             "' (" + std::to_string(int32_t(code)) + ")"));
         return;
     }
-    _width = sprite->get_rect().width / float(generator->get_InlineSprites()->get_ReferenceSize()) * float(_fontSize);
+    width = sprite->get_rect().width / float(generator->get_InlineSprites()->get_ReferenceSize()) * float(fontSize);
 }
 
 RectTransform* NovelTextCharLayout::CreateSpriteObject(RectTransform* parent, NovelTextGenerator* generator)
 {
-    if (!_isSprite)
+    if (!isSprite)
         return nullptr;
     Sprite* sprite = GetSprite(generator);
     if (sprite == nullptr)
@@ -147,11 +149,11 @@ RectTransform* NovelTextCharLayout::CreateSpriteObject(RectTransform* parent, No
     child->AddComponent<RovedEngine::CanvasRenderer>();
     auto* image = child->AddComponent<RovedEngine::UI::Image>();
     image->set_sprite(sprite);
-    const float k = float(_fontSize) / float(generator->get_InlineSprites()->get_ReferenceSize());
+    const float k = float(fontSize) / float(generator->get_InlineSprites()->get_ReferenceSize());
     const RovedEngine::Rect rect = sprite->get_rect();
     const float w = k * rect.width, h = k * rect.height;
     rectTransform->set_sizeDelta(Vector2{w, h});
-    rectTransform->set_localPosition(Vector3{_x + w * 0.5f, _y + h * 0.5f, 0});
+    rectTransform->set_localPosition(Vector3{x + w * 0.5f, y + h * 0.5f, 0});
     return rectTransform;
 }
 } // namespace Zurad

@@ -15,18 +15,18 @@ struct InlineSpriteSet : RovedEngine::ScriptableObject
     using SpritesByChar = System::Collections::Generic::Dictionary<char16_t, RovedEngine::Sprite*>;
     using SpritesByName = System::Collections::Generic::Dictionary<String*, RovedEngine::Sprite*>;
 
-    int32_t _referenceSize;
-    SpriteList* _sprites;
-    SpritesByChar* _spritesByChar;
-    SpritesByName* _spritesByName;
+    int32_t referenceSize;
+    SpriteList* sprites;
+    SpritesByChar* spritesByChar;
+    SpritesByName* spritesByName;
 
     static constexpr int32_t kFallbackReferenceSize = 8;
 
-    void Ctor() { _sprites = ri2var::New<SpriteList>(); }
+    void Ctor() { sprites = ri2var::New<SpriteList>(); }
     // A size of 0 or less is reported and 8 is used (a negative one would give negative widths).
     int32_t get_ReferenceSize();
-    void set_ReferenceSize(int32_t value) { _referenceSize = value; }
-    SpriteList* get_Sprites() { return _sprites; }
+    void set_ReferenceSize(int32_t value) { referenceSize = value; }
+    SpriteList* get_Sprites() { return sprites; }
 
     void MakeDictionary();
     bool Contains(char16_t code);

@@ -10,11 +10,11 @@ using namespace ri2var;
 
 void LineBreakRules::Ctor()
 {
-    _halfWidthBreakAfter = Str(std::u16string_view(kDefaultHalfWidthBreakAfter));
-    _notAtLineStart = Str(std::u16string_view(kDefaultNotAtLineStart));
-    _notAtLineEnd = Str(std::u16string_view(kDefaultNotAtLineEnd));
-    _noSplitRepeats = Str(std::u16string_view(kDefaultNoSplitRepeats));
-    _hangingIndentChars = Str("");
+    halfWidthBreakAfter = Str(std::u16string_view(kDefaultHalfWidthBreakAfter));
+    notAtLineStart = Str(std::u16string_view(kDefaultNotAtLineStart));
+    notAtLineEnd = Str(std::u16string_view(kDefaultNotAtLineEnd));
+    noSplitRepeats = Str(std::u16string_view(kDefaultNoSplitRepeats));
+    hangingIndentChars = Str("");
     RovedEngine::ScriptableObject::Ctor();
 }
 
@@ -33,7 +33,7 @@ bool LineBreakRules::IsHalfWidth(char16_t c)
 
 bool LineBreakRules::IsLatinWordChar(char16_t preceding)
 {
-    return IsHalfWidth(preceding) && !IsUnicodeSeparator(preceding) && !Contains(_halfWidthBreakAfter, preceding);
+    return IsHalfWidth(preceding) && !IsUnicodeSeparator(preceding) && !Contains(halfWidthBreakAfter, preceding);
 }
 
 bool LineBreakRules::IsLatinChar(char16_t following)
@@ -44,7 +44,7 @@ bool LineBreakRules::IsLatinChar(char16_t following)
 bool LineBreakRules::IsNoSplitRepeat(NovelTextCharLayout* preceding, NovelTextCharLayout* following)
 {
     return preceding != nullptr && following != nullptr && preceding->get_Char() == following->get_Char() &&
-           Contains(_noSplitRepeats, preceding->get_Char());
+           Contains(noSplitRepeats, preceding->get_Char());
 }
 
 bool LineBreakRules::CannotBreakBetween(NovelTextGenerator* generator, NovelTextCharLayout* following,
@@ -53,7 +53,7 @@ bool LineBreakRules::CannotBreakBetween(NovelTextGenerator* generator, NovelText
     if (IsNoSplitRepeat(preceding, following))
         return true;
     const int32_t flags = generator->get_WordWrap();
-    const bool rulesOn = (flags & NovelTextGenerator::kLineBreakRules) != 0 && !_ignoreLineBreakRules;
+    const bool rulesOn = (flags & NovelTextGenerator::kLineBreakRules) != 0 && !ignoreLineBreakRules;
     const char16_t p = preceding->get_Char(), c = following->get_Char();
     if ((flags & NovelTextGenerator::kLatinWordWrap) != 0)
     {
@@ -72,18 +72,24 @@ void LineBreakRules::Describe(ClassBuilder<LineBreakRules>& c)
     using Self = LineBreakRules;
     c.Name("Zurad", "LineBreakRules")
         .Parent<RovedEngine::ScriptableObject>()
-        .RI2VAR_FIELD(_halfWidthBreakAfter, kFieldPrivate)
+        .RI2VAR_FIELD(halfWidthBreakAfter, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_notAtLineStart, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_halfWidthBreakAfter")
+        .RI2VAR_FIELD(notAtLineStart, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_notAtLineEnd, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_notAtLineStart")
+        .RI2VAR_FIELD(notAtLineEnd, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_noSplitRepeats, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_notAtLineEnd")
+        .RI2VAR_FIELD(noSplitRepeats, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_hangingIndentChars, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_noSplitRepeats")
+        .RI2VAR_FIELD(hangingIndentChars, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_ignoreLineBreakRules, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_hangingIndentChars")
+        .RI2VAR_FIELD(ignoreLineBreakRules, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_ignoreLineBreakRules")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_HalfWidthBreakAfter)
         .RI2VAR_METHOD(get_NotAtLineStart)

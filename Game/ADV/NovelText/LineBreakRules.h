@@ -11,12 +11,12 @@ namespace Zurad
 {
 struct LineBreakRules : RovedEngine::ScriptableObject
 {
-    String* _halfWidthBreakAfter;
-    String* _notAtLineStart;
-    String* _notAtLineEnd;
-    String* _noSplitRepeats;
-    String* _hangingIndentChars;
-    bool _ignoreLineBreakRules;
+    String* halfWidthBreakAfter;
+    String* notAtLineStart;
+    String* notAtLineEnd;
+    String* noSplitRepeats;
+    String* hangingIndentChars;
+    bool ignoreLineBreakRules;
 
     // The default sets, for Japanese and English texts (listed in docs/novel-framework.md).
     static constexpr const char16_t* kDefaultHalfWidthBreakAfter = u"!%),-./:;?]}";
@@ -29,22 +29,22 @@ struct LineBreakRules : RovedEngine::ScriptableObject
 
     void Ctor();
 
-    String* get_HalfWidthBreakAfter() { return _halfWidthBreakAfter; }
-    String* get_NotAtLineStart() { return _notAtLineStart; }
-    String* get_NotAtLineEnd() { return _notAtLineEnd; }
-    String* get_NoSplitRepeats() { return _noSplitRepeats; }
-    String* get_HangingIndentChars() { return _hangingIndentChars; }
-    void set_HangingIndentChars(String* value) { _hangingIndentChars = value; }
-    bool get_IgnoreLineBreakRules() { return _ignoreLineBreakRules; }
-    void set_IgnoreLineBreakRules(bool value) { _ignoreLineBreakRules = value; }
+    String* get_HalfWidthBreakAfter() { return halfWidthBreakAfter; }
+    String* get_NotAtLineStart() { return notAtLineStart; }
+    String* get_NotAtLineEnd() { return notAtLineEnd; }
+    String* get_NoSplitRepeats() { return noSplitRepeats; }
+    String* get_HangingIndentChars() { return hangingIndentChars; }
+    void set_HangingIndentChars(String* value) { hangingIndentChars = value; }
+    bool get_IgnoreLineBreakRules() { return ignoreLineBreakRules; }
+    void set_IgnoreLineBreakRules(bool value) { ignoreLineBreakRules = value; }
 
     static bool IsHalfWidth(char16_t c);
     bool IsLatinWordChar(char16_t preceding);
     static bool IsLatinChar(char16_t following);
-    bool IsNotAtLineEnd(char16_t preceding) { return Contains(_notAtLineEnd, preceding); }
-    bool IsNotAtLineStart(char16_t following) { return Contains(_notAtLineStart, following); }
+    bool IsNotAtLineEnd(char16_t preceding) { return Contains(notAtLineEnd, preceding); }
+    bool IsNotAtLineStart(char16_t following) { return Contains(notAtLineStart, following); }
     bool IsNoSplitRepeat(NovelTextCharLayout* preceding, NovelTextCharLayout* following);
-    bool IsHangingIndentChar(char16_t c) { return Contains(_hangingIndentChars, c); }
+    bool IsHangingIndentChar(char16_t c) { return Contains(hangingIndentChars, c); }
     // The line would end after preceding and the next line begin with following.
     bool CannotBreakBetween(NovelTextGenerator* generator, NovelTextCharLayout* following,
                             NovelTextCharLayout* preceding);

@@ -18,7 +18,7 @@ using RovedEngine::UI::VertexHelper;
 
 void NovelText::Ctor()
 {
-    _quad = NewArray<UIVertex>(4);
+    this->quad = NewArray<UIVertex>(4);
     RovedEngine::UI::Text::Ctor();
 }
 
@@ -34,13 +34,13 @@ void NovelText::set_LengthOfView(int32_t value)
 // The generator is required beside the text: it is added when missing.
 NovelTextGenerator* NovelText::get_TextGenerator()
 {
-    if (_generatorCache == nullptr)
+    if (generatorCache == nullptr)
     {
-        _generatorCache = GetComponent<NovelTextGenerator>();
-        if (_generatorCache == nullptr)
-            _generatorCache = get_gameObject()->AddComponent<NovelTextGenerator>();
+        generatorCache = GetComponent<NovelTextGenerator>();
+        if (generatorCache == nullptr)
+            generatorCache = get_gameObject()->AddComponent<NovelTextGenerator>();
     }
-    return _generatorCache;
+    return generatorCache;
 }
 
 Vector3 NovelText::get_CurrentEndPosition()
@@ -71,19 +71,19 @@ void NovelText::OnPopulateMesh(VertexHelper* vh)
     // again while the first fill still runs: that inner fill is ignored.
     if (generator->get_IsRequestingCharacters())
         return;
-    if (!_verticesDirtied)
+    if (!verticesDirtied)
         generator->set_ForceRebuild(true);
     UIVertexList* list = generator->CreateVertexList();
     vh->Clear();
-    UIVertex* quad = _quad->Data();
+    UIVertex* quad = this->quad->Data();
     for (int32_t i = 0; i < list->get_Count(); ++i)
     {
         quad[i & 3] = list->get_Item(i);
         if ((i & 3) == 3)
-            vh->AddUIVertexQuad(_quad);
+            vh->AddUIVertexQuad(this->quad);
     }
     RovedEngine::UI::ListPool<UIVertex>::Release(list);
-    _verticesDirtied = false;
+    verticesDirtied = false;
 }
 
 void NovelText::SetAllDirty()
@@ -95,15 +95,15 @@ void NovelText::SetAllDirty()
 void NovelText::Awake()
 {
     RovedEngine::UI::Text::Awake();
-    if (_dirtyVerticesHandler == nullptr)
-        _dirtyVerticesHandler = MakeDelegate<RovedEngine::EventCallback, &NovelText::OnDirtyVertices>(this);
-    AddDirtyVerticesListener(_dirtyVerticesHandler);
+    if (dirtyVerticesHandler == nullptr)
+        dirtyVerticesHandler = MakeDelegate<RovedEngine::EventCallback, &NovelText::OnDirtyVertices>(this);
+    AddDirtyVerticesListener(dirtyVerticesHandler);
 }
 
 void NovelText::OnDirtyVertices()
 {
     get_TextGenerator()->SetAllDirty();
-    _verticesDirtied = true;
+    verticesDirtied = true;
 }
 
 void NovelText::Describe(ClassBuilder<NovelText>& c)
@@ -112,10 +112,10 @@ void NovelText::Describe(ClassBuilder<NovelText>& c)
     c.Name("Zurad", "NovelText")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/NovelText")
         .Parent<RovedEngine::UI::Text>()
-        .RI2VAR_FIELD(_generatorCache, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_quad, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_verticesDirtied, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_dirtyVerticesHandler, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(generatorCache, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(quad, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(verticesDirtied, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(dirtyVerticesHandler, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_LengthOfView)
         .RI2VAR_METHOD(set_LengthOfView)
@@ -134,15 +134,15 @@ void NovelText::Describe(ClassBuilder<NovelText>& c)
 
 void NovelTextBrPageIcon::LateUpdate()
 {
-    if (!RovedEngine::Object::op_Implicit(_novelText))
+    if (!RovedEngine::Object::op_Implicit(novelText))
     {
         // A set-up fault: reported once, then the icon stays where it is.
-        if (!_missingReported)
+        if (!missingReported)
             RovedEngine::Debug::LogErrorWithContext(Str("NovelTextBrPageIcon: no NovelText to follow is set"), this);
-        _missingReported = true;
+        missingReported = true;
         return;
     }
-    const Vector3 end = _novelText->get_EndPosition();
+    const Vector3 end = novelText->get_EndPosition();
     get_transform()->set_localPosition(Vector3{end.x, end.y, 0});
 }
 
@@ -152,9 +152,10 @@ void NovelTextBrPageIcon::Describe(ClassBuilder<NovelTextBrPageIcon>& c)
     c.Name("Zurad", "NovelTextBrPageIcon")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/NovelTextBrPageIcon")
         .Parent<RovedEngine::UI::Text>()
-        .RI2VAR_FIELD(_novelText, kFieldPrivate)
+        .RI2VAR_FIELD(novelText, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_missingReported, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_novelText")
+        .RI2VAR_FIELD(missingReported, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_NovelText)
         .RI2VAR_METHOD(set_NovelText)
         .RI2VAR_METHOD(LateUpdate, kMethodPrivate);

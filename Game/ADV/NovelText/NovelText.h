@@ -12,10 +12,10 @@ namespace Zurad
 {
 struct NovelText : RovedEngine::UI::Text
 {
-    NovelTextGenerator* _generatorCache;
-    ri2var::Array<RovedEngine::UIVertex>* _quad;
-    bool _verticesDirtied;
-    RovedEngine::EventCallback* _dirtyVerticesHandler;
+    NovelTextGenerator* generatorCache;
+    ri2var::Array<RovedEngine::UIVertex>* quad;
+    bool verticesDirtied;
+    RovedEngine::EventCallback* dirtyVerticesHandler;
 
     void Ctor();
 
@@ -37,11 +37,11 @@ struct NovelText : RovedEngine::UI::Text
 // A glyph icon that stands at the end of a NovelText's last shown character.
 struct NovelTextBrPageIcon : RovedEngine::UI::Text
 {
-    NovelText* _novelText;
-    bool _missingReported;
+    NovelText* novelText;
+    bool missingReported;
 
-    NovelText* get_NovelText() { return _novelText; }
-    void set_NovelText(NovelText* value) { _novelText = value; }
+    NovelText* get_NovelText() { return novelText; }
+    void set_NovelText(NovelText* value) { novelText = value; }
     // After the texts of the frame moved their end positions.
     void LateUpdate();
 

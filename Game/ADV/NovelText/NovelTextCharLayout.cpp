@@ -38,9 +38,9 @@ bool IsUnicodeWhiteSpace(char16_t c)
 
 void NovelTextCharLayout::Ctor(TextCharData* charData, NovelTextGenerator* generator)
 {
-    _effectColor = Color{1, 1, 1, 1};
-    _index = -1;
-    const TextCharAttributes& attributes = charData->_attributes;
+    effectColor = Color{1, 1, 1, 1};
+    index = -1;
+    const TextCharAttributes& attributes = charData->attributes;
     if (attributes.isDash)
     {
         // The record gets its own copy: the parsed text keeps its character.
@@ -52,14 +52,14 @@ void NovelTextCharLayout::Ctor(TextCharData* charData, NovelTextGenerator* gener
     Init(charData, font, text->get_fontSize(), bmpFontSize, text->get_fontStyle(), generator->get_SpaceWidth());
     if (attributes.IsSuperOrSubscript())
     {
-        _fontSize = RovedEngine::Mathf::FloorToInt(generator->get_SupOrSubSizeScale() * float(_fontSize));
+        this->fontSize = RovedEngine::Mathf::FloorToInt(generator->get_SupOrSubSizeScale() * float(this->fontSize));
         if (!font->get_dynamic())
-            _bitmapScale = float(_fontSize) / float(bmpFontSize);
+            bitmapScale = float(this->fontSize) / float(bmpFontSize);
     }
     if (attributes.isSpace)
     {
-        _width = float(attributes.spaceSize);
-        _isFixedSpace = true;
+        width = float(attributes.spaceSize);
+        isFixedSpace = true;
     }
     InlineSpriteSet* sprites = generator->get_InlineSprites();
     if (sprites != nullptr && (attributes.isEmoji || sprites->Contains(get_Char())))
@@ -69,33 +69,33 @@ void NovelTextCharLayout::Ctor(TextCharData* charData, NovelTextGenerator* gener
 void NovelTextCharLayout::Ctor(TextCharData* charData, Font* font, int32_t size, int32_t bmpFontSize,
                                FontStyle style)
 {
-    _effectColor = Color{1, 1, 1, 1};
-    _index = -1;
+    effectColor = Color{1, 1, 1, 1};
+    index = -1;
     Init(charData, font, size, bmpFontSize, style, -1);
 }
 
 void NovelTextCharLayout::Init(TextCharData* charData, Font* font, int32_t size, int32_t bmpFontSize,
                                FontStyle style, float spaceWidth)
 {
-    _charData = charData;
-    const TextCharAttributes& attributes = charData->_attributes;
-    _fontSize = _defaultFontSize = attributes.isSize ? attributes.size : size;
+    this->charData = charData;
+    const TextCharAttributes& attributes = charData->attributes;
+    this->fontSize = defaultFontSize = attributes.isSize ? attributes.size : size;
     if (attributes.isBold && attributes.isItalic)
-        _fontStyle = FontStyle::BoldAndItalic;
+        this->fontStyle = FontStyle::BoldAndItalic;
     else if (attributes.isItalic)
-        _fontStyle = FontStyle::Italic;
+        this->fontStyle = FontStyle::Italic;
     else if (attributes.isBold)
-        _fontStyle = FontStyle::Bold;
+        this->fontStyle = FontStyle::Bold;
     else
-        _fontStyle = style;
+        this->fontStyle = style;
     if (IsLineBreak())
-        _width = 0;
+        width = 0;
     else if (spaceWidth >= 0 && IsUnicodeWhiteSpace(get_Char()))
     {
-        _isFixedSpace = true;
-        _width = spaceWidth;
+        isFixedSpace = true;
+        width = spaceWidth;
     }
-    _bitmapScale = font->get_dynamic() ? 1.0f : float(_fontSize) / float(bmpFontSize);
+    bitmapScale = font->get_dynamic() ? 1.0f : float(this->fontSize) / float(bmpFontSize);
 }
 
 bool NovelTextCharLayout::CannotBreakBefore()
@@ -110,13 +110,13 @@ bool NovelTextCharLayout::TrySetCharacterInfo(Font* font)
 {
     if (IsNotDrawnAsGlyph())
         return true;
-    const bool found = font->get_dynamic() ? font->GetCharacterInfo(get_Char(), &_charInfo, _fontSize, _fontStyle)
-                                           : font->GetCharacterInfo(get_Char(), &_charInfo, 0, FontStyle::Normal);
+    const bool found = font->get_dynamic() ? font->GetCharacterInfo(get_Char(), &charInfo, this->fontSize, this->fontStyle)
+                                           : font->GetCharacterInfo(get_Char(), &charInfo, 0, FontStyle::Normal);
     if (!found)
         return false;
-    _width = float(_charInfo.get_advance()) * _bitmapScale;
+    width = float(charInfo.get_advance()) * bitmapScale;
     if (Attributes().isDash)
-        _width *= float(Attributes().dashSize);
+        width *= float(Attributes().dashSize);
     return true;
 }
 
@@ -124,8 +124,8 @@ void NovelTextCharLayout::SetCharacterInfoOrFallback(Font* font)
 {
     if (TrySetCharacterInfo(font))
         return;
-    _isNoGlyph = true;
-    _width = float(_fontSize);
+    isNoGlyph = true;
+    width = float(this->fontSize);
 }
 
 // ---- Vertices ----
@@ -143,7 +143,7 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
     const TextCharAttributes& attributes = Attributes();
     const Color base = attributes.isColor ? attributes.color : defaultColor;
     const Color32 color = ToColor32(
-        Color{base.r * _effectColor.r, base.g * _effectColor.g, base.b * _effectColor.b, base.a * _effectColor.a});
+        Color{base.r * effectColor.r, base.g * effectColor.g, base.b * effectColor.b, base.a * effectColor.a});
     UIVertex quad[4];
     for (UIVertex& vertex : quad)
     {
@@ -159,54 +159,54 @@ void NovelTextCharLayout::MakeVertices(NovelTextGenerator* generator, Color defa
     }
     float raise = 0;
     if (!dynamicFont && !generator->get_KeepBitmapFontBaseline())
-        raise += float(_fontSize);
+        raise += float(this->fontSize);
     if (attributes.isSuperscript)
-        raise += (1 - generator->get_SupOrSubSizeScale()) * float(_defaultFontSize);
+        raise += (1 - generator->get_SupOrSubSizeScale()) * float(defaultFontSize);
     for (UIVertex& vertex : quad)
         vertex.position.y += raise;
     // The array is kept between vertex builds: a reveal step allocates nothing.
-    if (_verts == nullptr || _verts->Length() != 4)
-        _verts = NewArray<UIVertex>(4);
-    std::copy(quad, quad + 4, _verts->Data());
+    if (verts == nullptr || verts->Length() != 4)
+        verts = NewArray<UIVertex>(4);
+    std::copy(quad, quad + 4, verts->Data());
 }
 
 void NovelTextCharLayout::SetQuadFromCharInfo(bool dynamicFont, UIVertex* quad)
 {
-    const RovedEngine::Rect& vert = _charInfo.vert;
+    const RovedEngine::Rect& vert = charInfo.vert;
     float minX = float(int32_t(vert.x));
     float maxX = float(int32_t(vert.x + vert.width));
     float minY = float(int32_t(vert.y + vert.height));
     float maxY = float(int32_t(vert.y));
     if (!dynamicFont)
     {
-        minX *= _bitmapScale;
-        maxX *= _bitmapScale;
-        minY *= _bitmapScale;
-        maxY *= _bitmapScale;
+        minX *= bitmapScale;
+        maxX *= bitmapScale;
+        minY *= bitmapScale;
+        maxY *= bitmapScale;
     }
-    const float b = 0.1f * float(_fontSize);
-    quad[0].position = {_x + minX, _y + minY + b, 0};
-    quad[1].position = {_x + maxX, _y + minY + b, 0};
-    quad[2].position = {_x + maxX, _y + maxY + b, 0};
-    quad[3].position = {_x + minX, _y + maxY + b, 0};
-    quad[0].texCoord0 = _charInfo.get_uvBottomLeft();
-    quad[1].texCoord0 = _charInfo.get_uvBottomRight();
-    quad[2].texCoord0 = _charInfo.get_uvTopRight();
-    quad[3].texCoord0 = _charInfo.get_uvTopLeft();
+    const float b = 0.1f * float(this->fontSize);
+    quad[0].position = {x + minX, y + minY + b, 0};
+    quad[1].position = {x + maxX, y + minY + b, 0};
+    quad[2].position = {x + maxX, y + maxY + b, 0};
+    quad[3].position = {x + minX, y + maxY + b, 0};
+    quad[0].texCoord0 = charInfo.get_uvBottomLeft();
+    quad[1].texCoord0 = charInfo.get_uvBottomRight();
+    quad[2].texCoord0 = charInfo.get_uvTopRight();
+    quad[3].texCoord0 = charInfo.get_uvTopLeft();
 }
 
 // Three slices: the outer thirds of the glyph keep their size, the middle third
 // stretches over the rest of the width.
 void NovelTextCharLayout::MakeDashVertices(UIVertex* quad)
 {
-    const float centre = _y + float(_fontSize / 2);
+    const float centre = y + float(this->fontSize / 2);
     const float half = std::fabs(quad[2].position.y - quad[0].position.y) * 0.5f;
     quad[0].position.y = quad[1].position.y = centre - half;
     quad[2].position.y = quad[3].position.y = centre + half;
 
     const float x0 = quad[0].position.x;
     const float t = (quad[1].position.x - quad[0].position.x) / 3;
-    const float x1 = x0 + _width;
+    const float x1 = x0 + width;
     const float edges[4] = {x0, x0 + t, x1 - t, x1};
 
     const Vector2 a = quad[0].texCoord0, b = quad[1].texCoord0, c = quad[2].texCoord0, d = quad[3].texCoord0;
@@ -217,9 +217,9 @@ void NovelTextCharLayout::MakeDashVertices(UIVertex* quad)
     const Vector2 q1 = lerp(d, c, 1.0f / 3), q2 = lerp(d, c, 2.0f / 3);
     const Vector2 uvs[3][4] = {{a, p1, q1, d}, {p1, p2, q2, q1}, {p2, b, c, q2}};
 
-    if (_verts == nullptr || _verts->Length() != 12)
-        _verts = NewArray<UIVertex>(12);
-    UIVertex* out = _verts->Data();
+    if (verts == nullptr || verts->Length() != 12)
+        verts = NewArray<UIVertex>(12);
+    UIVertex* out = verts->Data();
     for (int32_t k = 0; k < 12; ++k)
     {
         const int32_t slice = k / 4, corner = k % 4;
@@ -234,24 +234,24 @@ void NovelTextCharLayout::Describe(ClassBuilder<NovelTextCharLayout>& c)
 {
     using Self = NovelTextCharLayout;
     c.Name("Zurad", "NovelTextCharLayout")
-        .RI2VAR_FIELD(_isAutoLineBreak, kFieldPrivate)
-        .RI2VAR_FIELD(_charData, kFieldPrivate)
-        .RI2VAR_FIELD(_charInfo, kFieldPrivate)
-        .RI2VAR_FIELD(_width, kFieldPrivate)
-        .RI2VAR_FIELD(_fontSize, kFieldPrivate)
-        .RI2VAR_FIELD(_defaultFontSize, kFieldPrivate)
-        .RI2VAR_FIELD(_fontStyle, kFieldPrivate)
-        .RI2VAR_FIELD(_verts, kFieldPrivate)
-        .RI2VAR_FIELD(_x, kFieldPrivate)
-        .RI2VAR_FIELD(_y, kFieldPrivate)
-        .RI2VAR_FIELD(_isNoGlyph, kFieldPrivate)
-        .RI2VAR_FIELD(_isSprite, kFieldPrivate)
-        .RI2VAR_FIELD(_effectColor, kFieldPrivate)
-        .RI2VAR_FIELD(_isFixedSpace, kFieldPrivate)
-        .RI2VAR_FIELD(_rubySpacing, kFieldPrivate)
-        .RI2VAR_FIELD(_isVisible, kFieldPrivate)
-        .RI2VAR_FIELD(_bitmapScale, kFieldPrivate)
-        .RI2VAR_FIELD(_index, kFieldPrivate)
+        .RI2VAR_FIELD(isAutoLineBreak, kFieldPrivate)
+        .RI2VAR_FIELD(charData, kFieldPrivate)
+        .RI2VAR_FIELD(charInfo, kFieldPrivate)
+        .RI2VAR_FIELD(width, kFieldPrivate)
+        .RI2VAR_FIELD(fontSize, kFieldPrivate)
+        .RI2VAR_FIELD(defaultFontSize, kFieldPrivate)
+        .RI2VAR_FIELD(fontStyle, kFieldPrivate)
+        .RI2VAR_FIELD(verts, kFieldPrivate)
+        .RI2VAR_FIELD(x, kFieldPrivate)
+        .RI2VAR_FIELD(y, kFieldPrivate)
+        .RI2VAR_FIELD(isNoGlyph, kFieldPrivate)
+        .RI2VAR_FIELD(isSprite, kFieldPrivate)
+        .RI2VAR_FIELD(effectColor, kFieldPrivate)
+        .RI2VAR_FIELD(isFixedSpace, kFieldPrivate)
+        .RI2VAR_FIELD(rubySpacing, kFieldPrivate)
+        .RI2VAR_FIELD(isVisible, kFieldPrivate)
+        .RI2VAR_FIELD(bitmapScale, kFieldPrivate)
+        .RI2VAR_FIELD(index, kFieldPrivate)
         .Constructor<Overload<Self, void(TextCharData*, NovelTextGenerator*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(TextCharData*, Font*, int32_t, int32_t, FontStyle)>(&Self::Ctor)>()
         .RI2VAR_METHOD(IsLineBreak)
@@ -285,23 +285,23 @@ void NovelTextCharLayout::Describe(ClassBuilder<NovelTextCharLayout>& c)
 
 void GlyphRequest::Ctor(NovelTextCharLayout* record)
 {
-    Ctor(nullptr, record->_fontSize, record->_fontStyle);
-    _text->Append(record->get_Char());
+    Ctor(nullptr, record->fontSize, record->fontStyle);
+    this->text->Append(record->get_Char());
 }
 
 void GlyphRequest::Ctor(String* text, int32_t fontSize, FontStyle fontStyle)
 {
-    _text = New<System::Text::StringBuilder>();
-    _text->Append(text);
-    _fontSize = fontSize;
-    _fontStyle = fontStyle;
+    this->text = New<System::Text::StringBuilder>();
+    this->text->Append(text);
+    this->fontSize = fontSize;
+    this->fontStyle = fontStyle;
 }
 
 bool GlyphRequest::TryAdd(NovelTextCharLayout* record)
 {
-    if (record->_fontSize != _fontSize || record->_fontStyle != _fontStyle)
+    if (record->fontSize != this->fontSize || record->fontStyle != this->fontStyle)
         return false;
-    _text->Append(record->get_Char());
+    this->text->Append(record->get_Char());
     return true;
 }
 
@@ -309,9 +309,9 @@ void GlyphRequest::Describe(ClassBuilder<GlyphRequest>& c)
 {
     using Self = GlyphRequest;
     c.Name("Zurad", "GlyphRequest")
-        .RI2VAR_FIELD(_text, kFieldPrivate)
-        .RI2VAR_FIELD(_fontSize, kFieldPrivate)
-        .RI2VAR_FIELD(_fontStyle, kFieldPrivate)
+        .RI2VAR_FIELD(text, kFieldPrivate)
+        .RI2VAR_FIELD(fontSize, kFieldPrivate)
+        .RI2VAR_FIELD(fontStyle, kFieldPrivate)
         .Constructor<Overload<Self, void(NovelTextCharLayout*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(String*, int32_t, FontStyle)>(&Self::Ctor)>()
         .RI2VAR_METHOD(TryAdd)

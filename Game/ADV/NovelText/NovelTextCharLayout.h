@@ -22,26 +22,26 @@ bool IsUnicodeWhiteSpace(char16_t c);
 
 struct NovelTextCharLayout : System::Object
 {
-    bool _isAutoLineBreak;
-    TextCharData* _charData;
-    RovedEngine::CharacterInfo _charInfo;
-    float _width;
-    int32_t _fontSize;
-    int32_t _defaultFontSize;
-    RovedEngine::FontStyle _fontStyle;
-    ri2var::Array<RovedEngine::UIVertex>* _verts;
-    float _x;
-    float _y;
-    bool _isNoGlyph;
-    bool _isSprite;
-    RovedEngine::Color _effectColor;
-    bool _isFixedSpace;
-    float _rubySpacing;
-    bool _isVisible;
-    float _bitmapScale;
+    bool isAutoLineBreak;
+    TextCharData* charData;
+    RovedEngine::CharacterInfo charInfo;
+    float width;
+    int32_t fontSize;
+    int32_t defaultFontSize;
+    RovedEngine::FontStyle fontStyle;
+    ri2var::Array<RovedEngine::UIVertex>* verts;
+    float x;
+    float y;
+    bool isNoGlyph;
+    bool isSprite;
+    RovedEngine::Color effectColor;
+    bool isFixedSpace;
+    float rubySpacing;
+    bool isVisible;
+    float bitmapScale;
     // The record's place in its build's character list (-1 for ruby and dash
     // characters): lines and strokes find their characters by it.
-    int32_t _index;
+    int32_t index;
 
     // A parsed character (or a stroke's dash) with the generator's font and settings.
     void Ctor(TextCharData* charData, NovelTextGenerator* generator);
@@ -49,17 +49,17 @@ struct NovelTextCharLayout : System::Object
     void Ctor(TextCharData* charData, RovedEngine::Font* font, int32_t size, int32_t bmpFontSize,
               RovedEngine::FontStyle style);
 
-    char16_t get_Char() { return _charData->_character; }
-    const TextCharAttributes& Attributes() { return _charData->_attributes; }
+    char16_t get_Char() { return charData->character; }
+    const TextCharAttributes& Attributes() { return charData->attributes; }
 
-    bool IsLineBreak() { return _charData->IsLineBreak(); }
-    bool IsLineEnd() { return _isAutoLineBreak || IsLineBreak(); }
-    bool NeedsNoGlyph() { return _isNoGlyph || _isFixedSpace || IsLineBreak(); }
+    bool IsLineBreak() { return charData->IsLineBreak(); }
+    bool IsLineEnd() { return isAutoLineBreak || IsLineBreak(); }
+    bool NeedsNoGlyph() { return isNoGlyph || isFixedSpace || IsLineBreak(); }
     bool IsBlank() { return NeedsNoGlyph() || IsUnicodeWhiteSpace(get_Char()); }
-    bool IsNotDrawnAsGlyph() { return NeedsNoGlyph() || _isSprite; }
+    bool IsNotDrawnAsGlyph() { return NeedsNoGlyph() || isSprite; }
     bool CannotBreakBefore();
-    float get_BeginX() { return _x - _rubySpacing; }
-    float get_EndX() { return _x + _width + _rubySpacing; }
+    float get_BeginX() { return x - rubySpacing; }
+    float get_EndX() { return x + width + rubySpacing; }
 
     bool TrySetCharacterInfo(RovedEngine::Font* font);
     void SetCharacterInfoOrFallback(RovedEngine::Font* font);
@@ -71,25 +71,25 @@ struct NovelTextCharLayout : System::Object
     // The image object standing for this character under parent; none when it has no sprite.
     RovedEngine::RectTransform* CreateSpriteObject(RovedEngine::RectTransform* parent, NovelTextGenerator* generator);
 
-    float get_X() { return _x; }
-    void set_X(float value) { _x = value; }
-    float get_Y() { return _y; }
-    void set_Y(float value) { _y = value; }
-    void AddX(float dx) { _x += dx; }
-    void AddY(float dy) { _y += dy; }
-    float get_Width() { return _width; }
-    int32_t get_FontSize() { return _fontSize; }
-    int32_t get_DefaultFontSize() { return _defaultFontSize; }
-    RovedEngine::FontStyle get_FontStyle() { return _fontStyle; }
-    ri2var::Array<RovedEngine::UIVertex>* get_Verts() { return _verts; }
-    bool get_IsVisible() { return _isVisible; }
-    void set_IsVisible(bool value) { _isVisible = value; }
-    void SetEffectColor(RovedEngine::Color color) { _effectColor = color; }
-    void ResetEffectColor() { _effectColor = RovedEngine::Color{1, 1, 1, 1}; }
-    float get_RubySpacing() { return _rubySpacing; }
-    bool get_IsSprite() { return _isSprite; }
-    bool get_IsFixedSpace() { return _isFixedSpace; }
-    float get_BitmapScale() { return _bitmapScale; }
+    float get_X() { return x; }
+    void set_X(float value) { x = value; }
+    float get_Y() { return y; }
+    void set_Y(float value) { y = value; }
+    void AddX(float dx) { x += dx; }
+    void AddY(float dy) { y += dy; }
+    float get_Width() { return width; }
+    int32_t get_FontSize() { return fontSize; }
+    int32_t get_DefaultFontSize() { return defaultFontSize; }
+    RovedEngine::FontStyle get_FontStyle() { return fontStyle; }
+    ri2var::Array<RovedEngine::UIVertex>* get_Verts() { return verts; }
+    bool get_IsVisible() { return isVisible; }
+    void set_IsVisible(bool value) { isVisible = value; }
+    void SetEffectColor(RovedEngine::Color color) { effectColor = color; }
+    void ResetEffectColor() { effectColor = RovedEngine::Color{1, 1, 1, 1}; }
+    float get_RubySpacing() { return rubySpacing; }
+    bool get_IsSprite() { return isSprite; }
+    bool get_IsFixedSpace() { return isFixedSpace; }
+    float get_BitmapScale() { return bitmapScale; }
 
     static RovedEngine::Color32 ToColor32(RovedEngine::Color color);
 
@@ -107,14 +107,14 @@ using NovelTextCharList = System::Collections::Generic::List<NovelTextCharLayout
 // The characters of one font request: one size and one style.
 struct GlyphRequest : System::Object
 {
-    System::Text::StringBuilder* _text;
-    int32_t _fontSize;
-    RovedEngine::FontStyle _fontStyle;
+    System::Text::StringBuilder* text;
+    int32_t fontSize;
+    RovedEngine::FontStyle fontStyle;
 
     void Ctor(NovelTextCharLayout* record);
     void Ctor(String* text, int32_t fontSize, RovedEngine::FontStyle fontStyle);
     bool TryAdd(NovelTextCharLayout* record);
-    String* get_Text() { return _text->ToString(); }
+    String* get_Text() { return text->ToString(); }
 
     static void Describe(ri2var::ClassBuilder<GlyphRequest>& c);
 };

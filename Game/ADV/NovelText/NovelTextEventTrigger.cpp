@@ -17,23 +17,23 @@ using RovedEngine::UI::PointerEventData;
 
 void NovelTextClickArea::Ctor(NovelText* novelText, int32_t eventType, String* eventArg, NovelTextCharList* chars)
 {
-    _novelText = novelText;
-    _eventType = eventType;
-    _eventArg = eventArg;
-    _chars = chars;
-    _rects = New<RectList>();
+    this->novelText = novelText;
+    this->eventType = eventType;
+    this->eventArg = eventArg;
+    this->chars = chars;
+    rects = New<RectList>();
 }
 
 // One rectangle per line part of the revealed characters. Characters are
 // revealed in order, so a part is a run of indices without line breaks.
 void NovelTextClickArea::RefreshRects()
 {
-    _rects->Clear();
+    rects->Clear();
     int32_t partBegin = -1, partEnd = -1;
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
+    for (int32_t i = 0; i < this->chars->get_Count(); ++i)
     {
-        NovelTextCharLayout* c = _chars->get_Item(i);
-        if (!c->IsLineBreak() && c->_isVisible)
+        NovelTextCharLayout* c = this->chars->get_Item(i);
+        if (!c->IsLineBreak() && c->isVisible)
         {
             if (partBegin < 0)
                 partBegin = i;
@@ -52,28 +52,28 @@ void NovelTextClickArea::RefreshRects()
 // The line height centred on the characters' size, from the baseline upwards.
 void NovelTextClickArea::AddRect(int32_t begin, int32_t end)
 {
-    NovelTextCharLayout* first = _chars->get_Item(begin);
+    NovelTextCharLayout* first = this->chars->get_Item(begin);
     const float left = first->get_BeginX();
     float right = first->get_EndX();
     int32_t size = 0;
     for (int32_t i = begin; i < end; ++i)
     {
-        NovelTextCharLayout* c = _chars->get_Item(i);
-        if (c->IsLineBreak() || !c->_isVisible)
+        NovelTextCharLayout* c = this->chars->get_Item(i);
+        if (c->IsLineBreak() || !c->isVisible)
             continue;
         right = std::max(right, c->get_EndX());
-        size = std::max(size, c->_fontSize);
+        size = std::max(size, c->fontSize);
     }
-    const float height = float(_novelText->GetLineHeight(size));
-    const float bottom = first->_y - (height - float(size)) * 0.5f;
-    _rects->Add(Rect{left, bottom, right - left, height});
+    const float height = float(this->novelText->GetLineHeight(size));
+    const float bottom = first->y - (height - float(size)) * 0.5f;
+    rects->Add(Rect{left, bottom, right - left, height});
 }
 
 bool NovelTextClickArea::HitTest(Vector2 point)
 {
-    for (int32_t i = 0; i < _rects->get_Count(); ++i)
+    for (int32_t i = 0; i < rects->get_Count(); ++i)
     {
-        const Rect r = _rects->get_Item(i);
+        const Rect r = rects->get_Item(i);
         if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height)
             return true;
     }
@@ -82,20 +82,20 @@ bool NovelTextClickArea::HitTest(Vector2 point)
 
 void NovelTextClickArea::SetEffectColor(Color color)
 {
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
-        _chars->get_Item(i)->SetEffectColor(color);
-    _novelText->get_TextGenerator()->SetVerticesDirty();
+    for (int32_t i = 0; i < this->chars->get_Count(); ++i)
+        this->chars->get_Item(i)->SetEffectColor(color);
+    this->novelText->get_TextGenerator()->SetVerticesDirty();
 }
 
 void NovelTextClickArea::Describe(ClassBuilder<NovelTextClickArea>& c)
 {
     using Self = NovelTextClickArea;
     c.Name("Zurad", "NovelTextClickArea")
-        .RI2VAR_FIELD(_novelText, kFieldPrivate)
-        .RI2VAR_FIELD(_chars, kFieldPrivate)
-        .RI2VAR_FIELD(_rects, kFieldPrivate)
-        .RI2VAR_FIELD(_eventType, kFieldPrivate)
-        .RI2VAR_FIELD(_eventArg, kFieldPrivate)
+        .RI2VAR_FIELD(novelText, kFieldPrivate)
+        .RI2VAR_FIELD(chars, kFieldPrivate)
+        .RI2VAR_FIELD(rects, kFieldPrivate)
+        .RI2VAR_FIELD(eventType, kFieldPrivate)
+        .RI2VAR_FIELD(eventArg, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_NovelText)
         .RI2VAR_METHOD(get_Chars)
@@ -122,30 +122,30 @@ void NovelTextClickEvent::Describe(ClassBuilder<NovelTextClickEvent>& c)
 
 void NovelTextEventTrigger::Ctor()
 {
-    _onClick = New<NovelTextClickEvent>();
-    _hoverColor = Color{1, 0, 0, 1};
+    onClick = New<NovelTextClickEvent>();
+    hoverColor = Color{1, 0, 0, 1};
     MonoBehaviour::Ctor();
 }
 
 NovelTextGenerator* NovelTextEventTrigger::get_Generator()
 {
-    if (_generator == nullptr)
-        _generator = GetComponent<NovelTextGenerator>();
-    return _generator;
+    if (generator == nullptr)
+        generator = GetComponent<NovelTextGenerator>();
+    return generator;
 }
 
 NovelText* NovelTextEventTrigger::get_NovelText()
 {
-    if (_novelText == nullptr)
-        _novelText = GetComponent<NovelText>();
-    return _novelText;
+    if (this->novelText == nullptr)
+        this->novelText = GetComponent<NovelText>();
+    return novelText;
 }
 
 ri2var::Ref<RovedEngine::RectTransform> NovelTextEventTrigger::get_CachedRectTransform()
 {
-    if (!RovedEngine::Object::op_Implicit(_rectTransform))
-        _rectTransform = GetComponent<RovedEngine::RectTransform>();
-    return _rectTransform;
+    if (!RovedEngine::Object::op_Implicit(rectTransform))
+        rectTransform = GetComponent<RovedEngine::RectTransform>();
+    return rectTransform;
 }
 
 NovelTextClickArea* NovelTextEventTrigger::HitTest(Vector2 screenPoint, Camera* camera)
@@ -168,7 +168,7 @@ NovelTextClickArea* NovelTextEventTrigger::HitTest(PointerEventData* eventData)
 bool NovelTextEventTrigger::IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera)
 {
     NovelTextClickArea* area = HitTest(screenPoint, eventCamera);
-    if (_isPressing)
+    if (isPressing)
         ChangeCurrent(area);
     return area != nullptr;
 }
@@ -176,33 +176,33 @@ bool NovelTextEventTrigger::IsRaycastLocationValid(Vector2 screenPoint, Camera* 
 void NovelTextEventTrigger::OnPointerClick(PointerEventData* eventData)
 {
     if (NovelTextClickArea* area = HitTest(eventData))
-        _onClick->Invoke(area);
+        onClick->Invoke(area);
 }
 
 void NovelTextEventTrigger::OnPointerDown(PointerEventData* eventData)
 {
-    _isPressing = true;
+    isPressing = true;
     ChangeCurrent(HitTest(eventData));
 }
 
 void NovelTextEventTrigger::OnPointerUp(PointerEventData*)
 {
-    _isPressing = false;
-    if (_current == nullptr)
+    isPressing = false;
+    if (current == nullptr)
         return;
-    _current->ResetEffectColor();
-    _current = nullptr;
+    current->ResetEffectColor();
+    current = nullptr;
 }
 
 void NovelTextEventTrigger::ChangeCurrent(NovelTextClickArea* area)
 {
-    if (area == _current)
+    if (area == current)
         return;
-    if (_current != nullptr)
-        _current->ResetEffectColor();
-    _current = area;
+    if (current != nullptr)
+        current->ResetEffectColor();
+    current = area;
     if (area != nullptr)
-        area->SetEffectColor(_hoverColor);
+        area->SetEffectColor(hoverColor);
 }
 
 void NovelTextEventTrigger::Describe(ClassBuilder<NovelTextEventTrigger>& c)
@@ -216,15 +216,17 @@ void NovelTextEventTrigger::Describe(ClassBuilder<NovelTextEventTrigger>& c)
         .Implements<IPointerDownHandler>()
         .Implements<IPointerUpHandler>()
         .Implements<RovedEngine::IRaycastLocationFilter>()
-        .RI2VAR_FIELD(_generator, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_novelText, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_rectTransform, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_onClick, kFieldPrivate)
+        .RI2VAR_FIELD(generator, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(novelText, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(rectTransform, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(onClick, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_hoverColor, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClick")
+        .RI2VAR_FIELD(hoverColor, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_current, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isPressing, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_hoverColor")
+        .RI2VAR_FIELD(current, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isPressing, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_OnClick)
         .RI2VAR_METHOD(get_HoverColor)

@@ -15,20 +15,20 @@ struct NovelTextClickArea : System::Object
 {
     using RectList = System::Collections::Generic::List<RovedEngine::Rect>;
 
-    NovelText* _novelText;
-    NovelTextCharList* _chars;
-    RectList* _rects;
-    int32_t _eventType;
-    String* _eventArg;
+    NovelText* novelText;
+    NovelTextCharList* chars;
+    RectList* rects;
+    int32_t eventType;
+    String* eventArg;
 
     void Ctor(NovelText* novelText, int32_t eventType, String* eventArg, NovelTextCharList* chars);
-    NovelText* get_NovelText() { return _novelText; }
-    NovelTextCharList* get_Chars() { return _chars; }
-    RectList* get_Rects() { return _rects; }
-    int32_t get_EventType() { return _eventType; }
-    void set_EventType(int32_t value) { _eventType = value; }
-    String* get_EventArg() { return _eventArg; }
-    void set_EventArg(String* value) { _eventArg = value; }
+    NovelText* get_NovelText() { return novelText; }
+    NovelTextCharList* get_Chars() { return chars; }
+    RectList* get_Rects() { return rects; }
+    int32_t get_EventType() { return eventType; }
+    void set_EventType(int32_t value) { eventType = value; }
+    String* get_EventArg() { return eventArg; }
+    void set_EventArg(String* value) { eventArg = value; }
 
     void RefreshRects();
     bool HitTest(RovedEngine::Vector2 point);
@@ -49,22 +49,22 @@ struct NovelTextClickEvent : RovedEngine::PersistentEvent1<NovelTextClickArea*>
 
 struct NovelTextEventTrigger : RovedEngine::MonoBehaviour
 {
-    NovelTextGenerator* _generator;
-    NovelText* _novelText;
-    RovedEngine::RectTransform* _rectTransform;
-    NovelTextClickEvent* _onClick;
-    RovedEngine::Color _hoverColor;
-    NovelTextClickArea* _current;
-    bool _isPressing;
+    NovelTextGenerator* generator;
+    NovelText* novelText;
+    RovedEngine::RectTransform* rectTransform;
+    NovelTextClickEvent* onClick;
+    RovedEngine::Color hoverColor;
+    NovelTextClickArea* current;
+    bool isPressing;
 
     void Ctor();
     NovelTextGenerator* get_Generator();
     NovelText* get_NovelText();
     ri2var::Ref<RovedEngine::RectTransform> get_CachedRectTransform();
-    NovelTextClickEvent* get_OnClick() { return _onClick; }
-    RovedEngine::Color get_HoverColor() { return _hoverColor; }
-    void set_HoverColor(RovedEngine::Color value) { _hoverColor = value; }
-    NovelTextClickArea* get_Current() { return _current; }
+    NovelTextClickEvent* get_OnClick() { return onClick; }
+    RovedEngine::Color get_HoverColor() { return hoverColor; }
+    void set_HoverColor(RovedEngine::Color value) { hoverColor = value; }
+    NovelTextClickArea* get_Current() { return current; }
 
     NovelTextClickArea* HitTest(RovedEngine::Vector2 screenPoint, RovedEngine::Camera* camera);
     NovelTextClickArea* HitTest(RovedEngine::UI::PointerEventData* eventData);

@@ -29,89 +29,89 @@ void AppendVertices(UIVertexList* list, NovelTextCharLayout* c)
 
 void NovelTextRubyGroup::Ctor(NovelTextCharList* records, int32_t start, NovelTextGenerator* generator)
 {
-    _rubyChars = New<NovelTextCharList>();
-    _baseChars = New<NovelTextCharList>();
+    rubyChars = New<NovelTextCharList>();
+    baseChars = New<NovelTextCharList>();
     NovelTextCharLayout* top = records->get_Item(start);
-    _baseChars->Add(top);
+    baseChars->Add(top);
     for (int32_t i = start + 1; i < records->get_Count(); ++i)
     {
         const TextCharAttributes& attributes = records->get_Item(i)->Attributes();
         if (!attributes.isRuby || attributes.isRubyTop)
             break;
-        _baseChars->Add(records->get_Item(i));
+        baseChars->Add(records->get_Item(i));
     }
-    const int32_t rubySize = RovedEngine::Mathf::CeilToInt(generator->get_RubySizeScale() * float(top->_fontSize));
+    const int32_t rubySize = RovedEngine::Mathf::CeilToInt(generator->get_RubySizeScale() * float(top->fontSize));
     TextCharAttributes rubyAttributes{};
     rubyAttributes.ResetColor();
     rubyAttributes.isColor = top->Attributes().isColor;
     rubyAttributes.color = top->Attributes().color;
     String* rubyText = top->Attributes().rubyText;
     const int32_t rubyLength = rubyText != nullptr ? rubyText->get_Length() : 0;
-    const int32_t count = top->Attributes().isEmphasis ? (rubyLength > 0 ? _baseChars->get_Count() : 0) : rubyLength;
+    const int32_t count = top->Attributes().isEmphasis ? (rubyLength > 0 ? baseChars->get_Count() : 0) : rubyLength;
     RovedEngine::Font* font = generator->get_Font();
     const int32_t bmpFontSize = generator->get_BmpFontSize();
     for (int32_t i = 0; i < count; ++i)
     {
         const char16_t code = top->Attributes().isEmphasis ? rubyText->Chars()[0] : rubyText->Chars()[i];
         auto* data = New<TextCharData>(code, rubyAttributes);
-        _rubyChars->Add(New<NovelTextCharLayout>(data, font, rubySize, bmpFontSize, top->_fontStyle));
+        rubyChars->Add(New<NovelTextCharLayout>(data, font, rubySize, bmpFontSize, top->fontStyle));
     }
 }
 
 void NovelTextRubyGroup::InitWidth(NovelTextGenerator* generator)
 {
     const float letterSpacing = generator->get_LetterSpacing();
-    _rubyWidth = 0;
-    for (int32_t i = 0; i < _rubyChars->get_Count(); ++i)
-        _rubyWidth += _rubyChars->get_Item(i)->_width;
-    _baseWidth = 0;
-    for (int32_t i = 0; i < _baseChars->get_Count(); ++i)
-        _baseWidth += _baseChars->get_Item(i)->_width + letterSpacing;
-    if (_baseWidth >= _rubyWidth)
+    rubyWidth = 0;
+    for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
+        rubyWidth += rubyChars->get_Item(i)->width;
+    baseWidth = 0;
+    for (int32_t i = 0; i < baseChars->get_Count(); ++i)
+        baseWidth += baseChars->get_Item(i)->width + letterSpacing;
+    if (baseWidth >= rubyWidth)
         return;
     // Half of the ruby's surplus over the plain base widths, on each side of every base character.
-    const float n = float(_baseChars->get_Count());
-    const float spacing = (_rubyWidth - (_baseWidth - n * letterSpacing)) / n * 0.5f;
-    for (int32_t i = 0; i < _baseChars->get_Count(); ++i)
-        _baseChars->get_Item(i)->_rubySpacing = spacing;
+    const float n = float(baseChars->get_Count());
+    const float spacing = (rubyWidth - (baseWidth - n * letterSpacing)) / n * 0.5f;
+    for (int32_t i = 0; i < baseChars->get_Count(); ++i)
+        baseChars->get_Item(i)->rubySpacing = spacing;
 }
 
 void NovelTextRubyGroup::Layout(NovelTextGenerator* generator)
 {
     NovelTextCharLayout* top = get_TopChar();
-    _line = generator->FindLine(top);
+    this->line = generator->FindLine(top);
     const float letterSpacing = generator->get_LetterSpacing();
     float start = 0, step = 0;
-    if (_rubyWidth > _baseWidth)
-        start = -top->_rubySpacing;
-    else if (_rubyChars->get_Count() > 0)
+    if (rubyWidth > baseWidth)
+        start = -top->rubySpacing;
+    else if (rubyChars->get_Count() > 0)
     {
-        step = (_baseWidth - _rubyWidth) / float(_rubyChars->get_Count());
+        step = (baseWidth - rubyWidth) / float(rubyChars->get_Count());
         start = step * 0.5f - letterSpacing * 0.5f;
     }
-    float x = top->_x + start;
-    const float y = top->_y + float(_line != nullptr ? _line->_maxFontSize : 0);
-    for (int32_t i = 0; i < _rubyChars->get_Count(); ++i)
+    float x = top->x + start;
+    const float y = top->y + float(this->line != nullptr ? this->line->maxFontSize : 0);
+    for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
     {
-        NovelTextCharLayout* ruby = _rubyChars->get_Item(i);
-        ruby->_x = x;
-        ruby->_y = y;
-        x += step + ruby->_width;
+        NovelTextCharLayout* ruby = rubyChars->get_Item(i);
+        ruby->x = x;
+        ruby->y = y;
+        x += step + ruby->width;
     }
 }
 
 // Ruby shows mark by mark as the reveal passes under it.
 void NovelTextRubyGroup::MakeVertexList(UIVertexList* list, Vector3 endPosition)
 {
-    if (!get_TopChar()->_isVisible)
+    if (!get_TopChar()->isVisible)
         return;
     try
     {
-        const bool lineDone = _line != nullptr && _line->_y > endPosition.y;
-        for (int32_t i = 0; i < _rubyChars->get_Count(); ++i)
+        const bool lineDone = this->line != nullptr && this->line->y > endPosition.y;
+        for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
         {
-            NovelTextCharLayout* ruby = _rubyChars->get_Item(i);
-            if (lineDone || ruby->_x + ruby->_width * 0.5f < endPosition.x)
+            NovelTextCharLayout* ruby = rubyChars->get_Item(i);
+            if (lineDone || ruby->x + ruby->width * 0.5f < endPosition.x)
                 AppendVertices(list, ruby);
         }
     }
@@ -125,11 +125,11 @@ void NovelTextRubyGroup::Describe(ClassBuilder<NovelTextRubyGroup>& c)
 {
     using Self = NovelTextRubyGroup;
     c.Name("Zurad", "NovelTextRubyGroup")
-        .RI2VAR_FIELD(_rubyChars, kFieldPrivate)
-        .RI2VAR_FIELD(_baseChars, kFieldPrivate)
-        .RI2VAR_FIELD(_rubyWidth, kFieldPrivate)
-        .RI2VAR_FIELD(_baseWidth, kFieldPrivate)
-        .RI2VAR_FIELD(_line, kFieldPrivate)
+        .RI2VAR_FIELD(rubyChars, kFieldPrivate)
+        .RI2VAR_FIELD(baseChars, kFieldPrivate)
+        .RI2VAR_FIELD(rubyWidth, kFieldPrivate)
+        .RI2VAR_FIELD(baseWidth, kFieldPrivate)
+        .RI2VAR_FIELD(line, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_TopChar)
         .RI2VAR_METHOD(get_RubyChars)
@@ -150,10 +150,10 @@ void Describe(ClassBuilder<StrokeKind>& c)
 
 void NovelTextStroke::Ctor(StrokeKind kind, NovelTextCharList* records, int32_t start, NovelTextGenerator* generator)
 {
-    _kind = kind;
+    this->kind = kind;
     MakeDashChar(generator);
-    _chars = New<NovelTextCharList>();
-    _chars->Add(records->get_Item(start));
+    chars = New<NovelTextCharList>();
+    chars->Add(records->get_Item(start));
     for (int32_t i = start + 1; i < records->get_Count(); ++i)
     {
         const TextCharAttributes& attributes = records->get_Item(i)->Attributes();
@@ -161,17 +161,17 @@ void NovelTextStroke::Ctor(StrokeKind kind, NovelTextCharList* records, int32_t 
                                                         : (!attributes.isStrike || attributes.isStrikeTop);
         if (ends)
             break;
-        _chars->Add(records->get_Item(i));
+        chars->Add(records->get_Item(i));
     }
 }
 
 void NovelTextStroke::Ctor(NovelTextStroke* source, int32_t first, int32_t count, NovelTextGenerator* generator)
 {
-    _kind = source->_kind;
+    this->kind = source->kind;
     MakeDashChar(generator);
-    _chars = New<NovelTextCharList>();
+    chars = New<NovelTextCharList>();
     for (int32_t i = first; i < first + count; ++i)
-        _chars->Add(source->_chars->get_Item(i));
+        chars->Add(source->chars->get_Item(i));
 }
 
 void NovelTextStroke::MakeDashChar(NovelTextGenerator* generator)
@@ -181,16 +181,16 @@ void NovelTextStroke::MakeDashChar(NovelTextGenerator* generator)
     attributes.isDash = true;
     attributes.dashSize = 1;
     auto* data = New<TextCharData>(generator->get_DashChar(), attributes);
-    _strokeChar = New<NovelTextCharLayout>(data, generator);
+    strokeChar = New<NovelTextCharLayout>(data, generator);
 }
 
 // The covered characters are consecutive records and so are a line's: each other
 // line takes the part of the run it holds.
 void NovelTextStroke::SplitByLines(NovelTextGenerator* generator, NovelTextStrokeList* newStrokes)
 {
-    int32_t cut = _chars->get_Count();
-    const int32_t runFirst = _chars->get_Item(0)->_index;
-    const int32_t runLast = runFirst + _chars->get_Count() - 1;
+    int32_t cut = chars->get_Count();
+    const int32_t runFirst = chars->get_Item(0)->index;
+    const int32_t runLast = runFirst + chars->get_Count() - 1;
     NovelTextLineList* lines = generator->get_Lines();
     RovedEngine::Font* font = generator->get_Font();
     for (int32_t l = 0; l < lines->get_Count(); ++l)
@@ -198,65 +198,65 @@ void NovelTextStroke::SplitByLines(NovelTextGenerator* generator, NovelTextStrok
         NovelTextLineLayout* line = lines->get_Item(l);
         const int32_t first = std::max(runFirst, line->get_FirstIndex());
         const int32_t last = std::min(runLast, line->get_LastIndex());
-        if (line == _line || line->get_FirstIndex() < 0 || first > last)
+        if (line == this->line || line->get_FirstIndex() < 0 || first > last)
             continue;
         cut = std::min(cut, first - runFirst);
         auto* part = New<NovelTextStroke>(this, first - runFirst, last - first + 1, generator);
-        part->_line = line;
-        if (!part->_strokeChar->TrySetCharacterInfo(font))
+        part->line = line;
+        if (!part->strokeChar->TrySetCharacterInfo(font))
         {
             RovedEngine::Debug::LogError(Str("Novel text: no glyph for the stroke of a wrapped line"));
-            part->_strokeChar->_isNoGlyph = true;
-            part->_strokeChar->_width = 0;
+            part->strokeChar->isNoGlyph = true;
+            part->strokeChar->width = 0;
         }
         newStrokes->Add(part);
     }
-    if (cut < _chars->get_Count())
-        _chars->RemoveRange(cut, _chars->get_Count() - cut);
+    if (cut < chars->get_Count())
+        chars->RemoveRange(cut, chars->get_Count() - cut);
 }
 
 void NovelTextStroke::Layout()
 {
-    NovelTextCharLayout* first = _chars->get_Item(0);
-    _strokeChar->_x = first->_x;
-    _strokeChar->_y = first->_y;
-    if (_kind == StrokeKind::Underline && _line != nullptr)
-        _strokeChar->_y -= 0.5f * float(_line->_maxFontSize);
+    NovelTextCharLayout* first = chars->get_Item(0);
+    strokeChar->x = first->x;
+    strokeChar->y = first->y;
+    if (this->kind == StrokeKind::Underline && this->line != nullptr)
+        strokeChar->y -= 0.5f * float(this->line->maxFontSize);
 }
 
 // The stroke ends at the last visible character and takes its colour.
 void NovelTextStroke::MakeVertexList(UIVertexList* list, NovelTextGenerator* generator)
 {
-    NovelTextCharLayout* first = _chars->get_Item(0);
-    if (!first->_isVisible || _strokeChar->IsNotDrawnAsGlyph())
+    NovelTextCharLayout* first = chars->get_Item(0);
+    if (!first->isVisible || strokeChar->IsNotDrawnAsGlyph())
         return;
-    const float begin = first->_x;
+    const float begin = first->x;
     float end = first->get_EndX();
     RovedEngine::Color32 colour{255, 255, 255, 255};
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
+    for (int32_t i = 0; i < chars->get_Count(); ++i)
     {
-        NovelTextCharLayout* c = _chars->get_Item(i);
-        if (!c->_isVisible)
+        NovelTextCharLayout* c = chars->get_Item(i);
+        if (!c->isVisible)
             break;
         if (!c->IsLineBreak())
             end = c->get_EndX();
-        if (c->_verts != nullptr && !c->IsNotDrawnAsGlyph())
-            colour = c->_verts->Data()[0].color;
+        if (c->verts != nullptr && !c->IsNotDrawnAsGlyph())
+            colour = c->verts->Data()[0].color;
     }
-    _strokeChar->_width = end - begin;
+    strokeChar->width = end - begin;
     const Color color{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
-    _strokeChar->MakeVertices(generator, color);
-    AppendVertices(list, _strokeChar);
+    strokeChar->MakeVertices(generator, color);
+    AppendVertices(list, strokeChar);
 }
 
 void NovelTextStroke::Describe(ClassBuilder<NovelTextStroke>& c)
 {
     using Self = NovelTextStroke;
     c.Name("Zurad", "NovelTextStroke")
-        .RI2VAR_FIELD(_kind, kFieldPrivate)
-        .RI2VAR_FIELD(_strokeChar, kFieldPrivate)
-        .RI2VAR_FIELD(_chars, kFieldPrivate)
-        .RI2VAR_FIELD(_line, kFieldPrivate)
+        .RI2VAR_FIELD(kind, kFieldPrivate)
+        .RI2VAR_FIELD(strokeChar, kFieldPrivate)
+        .RI2VAR_FIELD(chars, kFieldPrivate)
+        .RI2VAR_FIELD(line, kFieldPrivate)
         .Constructor<Overload<Self, void(StrokeKind, NovelTextCharList*, int32_t, NovelTextGenerator*)>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(NovelTextStroke*, int32_t, int32_t, NovelTextGenerator*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_Kind)
@@ -271,31 +271,31 @@ void NovelTextStroke::Describe(ClassBuilder<NovelTextStroke>& c)
 
 void NovelTextExtras::Ctor(NovelTextCharList* records, NovelTextGenerator* generator)
 {
-    _rubyGroups = New<NovelTextRubyGroupList>();
-    _strokes = New<NovelTextStrokeList>();
+    rubyGroups = New<NovelTextRubyGroupList>();
+    strokes = New<NovelTextStrokeList>();
     for (int32_t i = 0; i < records->get_Count(); ++i)
     {
         const TextCharAttributes& attributes = records->get_Item(i)->Attributes();
         if (attributes.isStrikeTop)
-            _strokes->Add(New<NovelTextStroke>(StrokeKind::Strike, records, i, generator));
+            strokes->Add(New<NovelTextStroke>(StrokeKind::Strike, records, i, generator));
         if (attributes.isUnderlineTop)
-            _strokes->Add(New<NovelTextStroke>(StrokeKind::Underline, records, i, generator));
+            strokes->Add(New<NovelTextStroke>(StrokeKind::Underline, records, i, generator));
         if (attributes.isRubyTop)
-            _rubyGroups->Add(New<NovelTextRubyGroup>(records, i, generator));
+            rubyGroups->Add(New<NovelTextRubyGroup>(records, i, generator));
     }
 }
 
 void NovelTextExtras::InitAfterCharacterInfo(NovelTextGenerator* generator)
 {
-    for (int32_t i = 0; i < _rubyGroups->get_Count(); ++i)
-        _rubyGroups->get_Item(i)->InitWidth(generator);
+    for (int32_t i = 0; i < rubyGroups->get_Count(); ++i)
+        rubyGroups->get_Item(i)->InitWidth(generator);
 }
 
 NovelTextRubyGroup* NovelTextExtras::FindRubyGroup(NovelTextCharLayout* top)
 {
-    for (int32_t i = 0; i < _rubyGroups->get_Count(); ++i)
-        if (_rubyGroups->get_Item(i)->get_TopChar() == top)
-            return _rubyGroups->get_Item(i);
+    for (int32_t i = 0; i < rubyGroups->get_Count(); ++i)
+        if (rubyGroups->get_Item(i)->get_TopChar() == top)
+            return rubyGroups->get_Item(i);
     return nullptr;
 }
 
@@ -304,39 +304,39 @@ float NovelTextExtras::GetTopLetterSpace(NovelTextCharLayout* c, NovelTextGenera
     if (!c->Attributes().isRubyTop)
         return 0;
     NovelTextRubyGroup* group = FindRubyGroup(c);
-    return group != nullptr && group->_rubyWidth <= group->_baseWidth ? generator->get_LetterSpacing() * 0.5f : 0;
+    return group != nullptr && group->rubyWidth <= group->baseWidth ? generator->get_LetterSpacing() * 0.5f : 0;
 }
 
 float NovelTextExtras::GetGroupWidth(NovelTextCharLayout* c)
 {
     if (c->Attributes().isRubyTop)
         if (NovelTextRubyGroup* group = FindRubyGroup(c))
-            return std::max(group->_baseWidth, group->_rubyWidth);
-    return c->_width;
+            return std::max(group->baseWidth, group->rubyWidth);
+    return c->width;
 }
 
 void NovelTextExtras::Layout(NovelTextGenerator* generator)
 {
-    for (int32_t i = 0; i < _strokes->get_Count(); ++i)
-        _strokes->get_Item(i)->_line = generator->FindLine(_strokes->get_Item(i)->_chars->get_Item(0));
+    for (int32_t i = 0; i < strokes->get_Count(); ++i)
+        strokes->get_Item(i)->line = generator->FindLine(strokes->get_Item(i)->chars->get_Item(0));
     auto* parts = New<NovelTextStrokeList>();
-    for (int32_t i = 0; i < _strokes->get_Count(); ++i)
-        _strokes->get_Item(i)->SplitByLines(generator, parts);
+    for (int32_t i = 0; i < strokes->get_Count(); ++i)
+        strokes->get_Item(i)->SplitByLines(generator, parts);
     for (int32_t i = 0; i < parts->get_Count(); ++i)
-        _strokes->Add(parts->get_Item(i));
-    for (int32_t i = 0; i < _strokes->get_Count(); ++i)
-        _strokes->get_Item(i)->Layout();
-    for (int32_t i = 0; i < _rubyGroups->get_Count(); ++i)
-        _rubyGroups->get_Item(i)->Layout(generator);
+        strokes->Add(parts->get_Item(i));
+    for (int32_t i = 0; i < strokes->get_Count(); ++i)
+        strokes->get_Item(i)->Layout();
+    for (int32_t i = 0; i < rubyGroups->get_Count(); ++i)
+        rubyGroups->get_Item(i)->Layout(generator);
 }
 
 void NovelTextExtras::MakeVertices(NovelTextGenerator* generator, Color color)
 {
-    for (int32_t i = 0; i < _strokes->get_Count(); ++i)
-        _strokes->get_Item(i)->_strokeChar->MakeVertices(generator, color);
-    for (int32_t i = 0; i < _rubyGroups->get_Count(); ++i)
+    for (int32_t i = 0; i < strokes->get_Count(); ++i)
+        strokes->get_Item(i)->strokeChar->MakeVertices(generator, color);
+    for (int32_t i = 0; i < rubyGroups->get_Count(); ++i)
     {
-        NovelTextCharList* rubyChars = _rubyGroups->get_Item(i)->_rubyChars;
+        NovelTextCharList* rubyChars = rubyGroups->get_Item(i)->rubyChars;
         for (int32_t k = 0; k < rubyChars->get_Count(); ++k)
             rubyChars->get_Item(k)->MakeVertices(generator, color);
     }
@@ -344,18 +344,18 @@ void NovelTextExtras::MakeVertices(NovelTextGenerator* generator, Color color)
 
 void NovelTextExtras::MakeVertexList(UIVertexList* list, Vector3 endPosition, NovelTextGenerator* generator)
 {
-    for (int32_t i = 0; i < _rubyGroups->get_Count(); ++i)
-        _rubyGroups->get_Item(i)->MakeVertexList(list, endPosition);
-    for (int32_t i = 0; i < _strokes->get_Count(); ++i)
-        _strokes->get_Item(i)->MakeVertexList(list, generator);
+    for (int32_t i = 0; i < rubyGroups->get_Count(); ++i)
+        rubyGroups->get_Item(i)->MakeVertexList(list, endPosition);
+    for (int32_t i = 0; i < strokes->get_Count(); ++i)
+        strokes->get_Item(i)->MakeVertexList(list, generator);
 }
 
 void NovelTextExtras::Describe(ClassBuilder<NovelTextExtras>& c)
 {
     using Self = NovelTextExtras;
     c.Name("Zurad", "NovelTextExtras")
-        .RI2VAR_FIELD(_rubyGroups, kFieldPrivate)
-        .RI2VAR_FIELD(_strokes, kFieldPrivate)
+        .RI2VAR_FIELD(rubyGroups, kFieldPrivate)
+        .RI2VAR_FIELD(strokes, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_RubyGroups)
         .RI2VAR_METHOD(get_Strokes)

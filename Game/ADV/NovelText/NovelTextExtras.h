@@ -12,18 +12,18 @@ using UIVertexList = System::Collections::Generic::List<RovedEngine::UIVertex>;
 
 struct NovelTextRubyGroup : System::Object
 {
-    NovelTextCharList* _rubyChars;
-    NovelTextCharList* _baseChars;
-    float _rubyWidth;
-    float _baseWidth;
-    NovelTextLineLayout* _line;
+    NovelTextCharList* rubyChars;
+    NovelTextCharList* baseChars;
+    float rubyWidth;
+    float baseWidth;
+    NovelTextLineLayout* line;
 
     void Ctor(NovelTextCharList* records, int32_t start, NovelTextGenerator* generator);
-    NovelTextCharLayout* get_TopChar() { return _baseChars->get_Item(0); }
-    NovelTextCharList* get_RubyChars() { return _rubyChars; }
-    NovelTextCharList* get_BaseChars() { return _baseChars; }
-    float get_RubyWidth() { return _rubyWidth; }
-    float get_BaseWidth() { return _baseWidth; }
+    NovelTextCharLayout* get_TopChar() { return baseChars->get_Item(0); }
+    NovelTextCharList* get_RubyChars() { return rubyChars; }
+    NovelTextCharList* get_BaseChars() { return baseChars; }
+    float get_RubyWidth() { return rubyWidth; }
+    float get_BaseWidth() { return baseWidth; }
     // Widths after the glyph supply; a wider ruby spreads its base characters.
     void InitWidth(NovelTextGenerator* generator);
     void Layout(NovelTextGenerator* generator);
@@ -42,17 +42,17 @@ void Describe(ri2var::ClassBuilder<StrokeKind>& c);
 
 struct NovelTextStroke : System::Object
 {
-    StrokeKind _kind;
-    NovelTextCharLayout* _strokeChar;
-    NovelTextCharList* _chars;
-    NovelTextLineLayout* _line;
+    StrokeKind kind;
+    NovelTextCharLayout* strokeChar;
+    NovelTextCharList* chars;
+    NovelTextLineLayout* line;
 
     void Ctor(StrokeKind kind, NovelTextCharList* records, int32_t start, NovelTextGenerator* generator);
     // A stroke of the source's kind over count of its characters from first.
     void Ctor(NovelTextStroke* source, int32_t first, int32_t count, NovelTextGenerator* generator);
-    StrokeKind get_Kind() { return _kind; }
-    NovelTextCharLayout* get_StrokeChar() { return _strokeChar; }
-    NovelTextCharList* get_Chars() { return _chars; }
+    StrokeKind get_Kind() { return kind; }
+    NovelTextCharLayout* get_StrokeChar() { return strokeChar; }
+    NovelTextCharList* get_Chars() { return chars; }
     // Cuts this stroke at its line's end; the parts on later lines are appended to newStrokes.
     void SplitByLines(NovelTextGenerator* generator, System::Collections::Generic::List<NovelTextStroke*>* newStrokes);
     void Layout();
@@ -67,12 +67,12 @@ using NovelTextStrokeList = System::Collections::Generic::List<NovelTextStroke*>
 
 struct NovelTextExtras : System::Object
 {
-    NovelTextRubyGroupList* _rubyGroups;
-    NovelTextStrokeList* _strokes;
+    NovelTextRubyGroupList* rubyGroups;
+    NovelTextStrokeList* strokes;
 
     void Ctor(NovelTextCharList* records, NovelTextGenerator* generator);
-    NovelTextRubyGroupList* get_RubyGroups() { return _rubyGroups; }
-    NovelTextStrokeList* get_Strokes() { return _strokes; }
+    NovelTextRubyGroupList* get_RubyGroups() { return rubyGroups; }
+    NovelTextStrokeList* get_Strokes() { return strokes; }
 
     void InitAfterCharacterInfo(NovelTextGenerator* generator);
     // The lead-in before c at a line start and the width c's group claims.

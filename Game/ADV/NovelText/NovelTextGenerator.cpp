@@ -27,22 +27,22 @@ void NovelTextSpriteObject::Describe(ClassBuilder<NovelTextSpriteObject>& c)
 {
     c.Name("Zurad", "NovelTextSpriteObject")
         .Field<&NovelTextSpriteObject::_char>("_char", kFieldPrivate)
-        .Field<&NovelTextSpriteObject::_rectTransform>("_rectTransform", kFieldPrivate);
+        .Field<&NovelTextSpriteObject::rectTransform>("rectTransform", kFieldPrivate);
 }
 
 void NovelTextGenerator::Ctor()
 {
-    _spaceWidth = -1;
-    _letterSpacing = 1;
-    _wordWrap = kLatinWordWrap | kLineBreakRules;
-    _lengthOfView = -1;
-    _rubySizeScale = 0.5f;
-    _supOrSubSizeScale = 0.5f;
-    _dashChar = kDefaultDashChar;
-    _bmpFontSize = 1;
-    _lines = New<NovelTextLineList>();
-    _clickAreas = New<NovelTextClickAreaList>();
-    _chars = New<NovelTextCharList>();
+    spaceWidth = -1;
+    letterSpacing = 1;
+    wordWrap = kLatinWordWrap | kLineBreakRules;
+    lengthOfView = -1;
+    rubySizeScale = 0.5f;
+    supOrSubSizeScale = 0.5f;
+    dashChar = kDefaultDashChar;
+    bmpFontSize = 1;
+    this->lines = New<NovelTextLineList>();
+    clickAreas = New<NovelTextClickAreaList>();
+    this->chars = New<NovelTextCharList>();
     MonoBehaviour::Ctor();
 }
 
@@ -50,16 +50,16 @@ void NovelTextGenerator::Ctor()
 
 NovelText* NovelTextGenerator::get_NovelText()
 {
-    if (_novelText == nullptr)
-        _novelText = GetComponent<NovelText>();
-    return _novelText;
+    if (novelText == nullptr)
+        novelText = GetComponent<NovelText>();
+    return novelText;
 }
 
 ri2var::Ref<RectTransform> NovelTextGenerator::get_CachedRectTransform()
 {
-    if (!RovedEngine::Object::op_Implicit(_rectTransform))
-        _rectTransform = GetComponent<RectTransform>();
-    return _rectTransform;
+    if (!RovedEngine::Object::op_Implicit(rectTransform))
+        rectTransform = GetComponent<RectTransform>();
+    return rectTransform;
 }
 
 Font* NovelTextGenerator::get_Font()
@@ -74,44 +74,44 @@ bool NovelTextGenerator::IsDynamicFont()
 
 void NovelTextGenerator::set_SpaceWidth(float value)
 {
-    SetAndChangeAll(_spaceWidth, value);
+    SetAndChangeAll(spaceWidth, value);
 }
 void NovelTextGenerator::set_LetterSpacing(float value)
 {
-    SetAndChangeAll(_letterSpacing, value);
+    SetAndChangeAll(letterSpacing, value);
 }
 void NovelTextGenerator::set_WordWrap(int32_t value)
 {
-    SetAndChangeAll(_wordWrap, value);
+    SetAndChangeAll(wordWrap, value);
 }
 void NovelTextGenerator::set_LineBreakRules(LineBreakRules* value)
 {
-    SetAndChangeAll(_lineBreakRules, value);
+    SetAndChangeAll(lineBreakRules, value);
 }
 void NovelTextGenerator::set_RubySizeScale(float value)
 {
-    SetAndChangeAll(_rubySizeScale, value);
+    SetAndChangeAll(rubySizeScale, value);
 }
 void NovelTextGenerator::set_SupOrSubSizeScale(float value)
 {
-    SetAndChangeAll(_supOrSubSizeScale, value);
+    SetAndChangeAll(supOrSubSizeScale, value);
 }
 void NovelTextGenerator::set_InlineSprites(InlineSpriteSet* value)
 {
-    SetAndChangeAll(_inlineSprites, value);
+    SetAndChangeAll(inlineSprites, value);
 }
 
 int32_t NovelTextGenerator::get_CurrentLengthOfView()
 {
-    if (_lengthOfView >= 0)
-        return _lengthOfView;
-    return _textData != nullptr ? _textData->get_Length() : 0;
+    if (lengthOfView >= 0)
+        return lengthOfView;
+    return textData != nullptr ? textData->get_Length() : 0;
 }
 
 int32_t NovelTextGenerator::get_BmpFontSize()
 {
-    if (_bmpFontSize > 0 || IsDynamicFont())
-        return _bmpFontSize;
+    if (bmpFontSize > 0 || IsDynamicFont())
+        return bmpFontSize;
     RovedEngine::Debug::LogErrorWithContext(
         Str("Novel text: the bitmap font size must be positive for a font that is not dynamic; 1 is used"), this);
     return 1;
@@ -119,7 +119,7 @@ int32_t NovelTextGenerator::get_BmpFontSize()
 
 void NovelTextGenerator::LogDebugError(const char* message)
 {
-    if (_debugLog)
+    if (debugLog)
         RovedEngine::Debug::LogErrorWithContext(Str(message), this);
 }
 
@@ -131,27 +131,27 @@ void NovelTextGenerator::Refresh()
     // waits for one (and stays dirty until then).
     if (!RovedEngine::Object::op_Implicit(get_Font()))
         return;
-    if (_dirtyState == GeneratorDirtyState::All)
+    if (dirtyState == GeneratorDirtyState::All)
     {
         ClearSpriteObjects();
         Build();
-        _dirtyState = GeneratorDirtyState::None;
+        dirtyState = GeneratorDirtyState::None;
     }
-    UpdateSpriteObjects(_lines);
+    UpdateSpriteObjects(this->lines);
 }
 
 float NovelTextGenerator::get_PreferredHeight()
 {
     Refresh();
-    return _totalHeight;
+    return totalHeight;
 }
 
 void NovelTextGenerator::SetVerticesDirty()
 {
-    const GeneratorDirtyState before = _dirtyState;
+    const GeneratorDirtyState before = dirtyState;
     CallVirtual<&RovedEngine::UI::Graphic::SetVerticesDirty>(get_NovelText());
     if (before != GeneratorDirtyState::All)
-        _dirtyState = GeneratorDirtyState::Vertices;
+        dirtyState = GeneratorDirtyState::Vertices;
 }
 
 void NovelTextGenerator::ChangeAll()
@@ -162,64 +162,64 @@ void NovelTextGenerator::ChangeAll()
 
 UIVertexList* NovelTextGenerator::CreateVertexList()
 {
-    if (_dirtyState == GeneratorDirtyState::All || _forceRebuild)
+    if (dirtyState == GeneratorDirtyState::All || forceRebuild)
     {
-        if (_forceRebuild)
+        if (forceRebuild)
             LogDebugError("Novel text: a rebuild was forced by a mesh fill without a vertex notification");
         Build();
     }
     else
-        UpdateSpriteObjects(_lines);
-    _dirtyState = GeneratorDirtyState::None;
+        UpdateSpriteObjects(this->lines);
+    dirtyState = GeneratorDirtyState::None;
 
     const Color color = get_NovelText()->get_color();
-    for (int32_t l = 0; l < _lines->get_Count(); ++l)
+    for (int32_t l = 0; l < this->lines->get_Count(); ++l)
     {
-        NovelTextCharList* chars = _lines->get_Item(l)->_chars;
+        NovelTextCharList* chars = this->lines->get_Item(l)->chars;
         for (int32_t i = 0; i < chars->get_Count(); ++i)
             chars->get_Item(i)->MakeVertices(this, color);
     }
-    if (_extras != nullptr)
-        _extras->MakeVertices(this, color);
-    UIVertexList* list = MakeVertexList(_lines, get_CurrentLengthOfView());
+    if (extras != nullptr)
+        extras->MakeVertices(this, color);
+    UIVertexList* list = MakeVertexList(this->lines, get_CurrentLengthOfView());
     RefreshClickAreas();
     return list;
 }
 
 void NovelTextGenerator::UpdateVisibility()
 {
-    MarkVisible(_lines, get_CurrentLengthOfView(), nullptr);
+    MarkVisible(this->lines, get_CurrentLengthOfView(), nullptr);
 }
 
 // ---- Build ----
 
 void NovelTextGenerator::Build()
 {
-    if (_isRequestingCharacters)
+    if (isRequestingCharacters)
     {
         LogDebugError("Novel text: a build was asked for during a font request");
         return;
     }
-    ++_buildCount;
+    ++buildCount;
     NovelText* text = get_NovelText();
-    _textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text));
-    if (_debugLog)
-        RovedEngine::Debug::Log(_textData->get_SourceText());
+    textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text));
+    if (debugLog)
+        RovedEngine::Debug::Log(textData->get_SourceText());
     const RovedEngine::Rect rect = get_CachedRectTransform()->get_rect();
-    _width = std::fabs(rect.width);
-    _height = std::fabs(rect.height);
-    _chars = CreateCharList(_textData->get_CharList());
-    _extras = New<NovelTextExtras>(_chars, this);
-    SetFontCharacters(text->get_font(), _chars);
-    _extras->InitAfterCharacterInfo(this);
-    LayoutX(_chars);
-    _lines = CreateLines(_chars);
-    ApplyAlignment(_lines, text->get_alignment());
-    ApplyPivotOffset(_lines);
-    _extras->Layout(this);
-    MakeClickAreas(_chars);
-    _spriteObjectsMade = false;
-    _forceRebuild = false;
+    width = std::fabs(rect.width);
+    height = std::fabs(rect.height);
+    this->chars = CreateCharList(textData->get_CharList());
+    extras = New<NovelTextExtras>(this->chars, this);
+    SetFontCharacters(text->get_font(), this->chars);
+    extras->InitAfterCharacterInfo(this);
+    LayoutX(this->chars);
+    this->lines = CreateLines(this->chars);
+    ApplyAlignment(this->lines, text->get_alignment());
+    ApplyPivotOffset(this->lines);
+    extras->Layout(this);
+    MakeClickAreas(this->chars);
+    spriteObjectsMade = false;
+    forceRebuild = false;
 }
 
 NovelTextCharList* NovelTextGenerator::CreateCharList(TextCharList* charList)
@@ -228,7 +228,7 @@ NovelTextCharList* NovelTextGenerator::CreateCharList(TextCharList* charList)
     for (int32_t i = 0; i < charList->get_Count(); ++i)
     {
         auto* record = New<NovelTextCharLayout>(charList->get_Item(i), this);
-        record->_index = i;
+        record->index = i;
         records->Add(record);
     }
     return records;
@@ -246,7 +246,7 @@ void NovelTextGenerator::SetFontCharacters(Font* font, NovelTextCharList* record
     }
     SetCharacterInfoFallback(font, records);
     SetExtraCharactersFallback();
-    if (_debugLog)
+    if (debugLog)
     {
         LogDebugError("Novel text: glyphs still missing after the font requests; they are left out");
         TrySetAllCharacterInfo(font, records);
@@ -258,16 +258,16 @@ bool NovelTextGenerator::TrySetAllCharacterInfo(Font* font, NovelTextCharList* r
     for (int32_t i = 0; i < records->get_Count(); ++i)
         if (!records->get_Item(i)->TrySetCharacterInfo(font))
             return false;
-    if (_extras == nullptr)
+    if (extras == nullptr)
         return true;
-    NovelTextStrokeList* strokes = _extras->_strokes;
+    NovelTextStrokeList* strokes = extras->strokes;
     for (int32_t i = 0; i < strokes->get_Count(); ++i)
-        if (!strokes->get_Item(i)->_strokeChar->TrySetCharacterInfo(font))
+        if (!strokes->get_Item(i)->strokeChar->TrySetCharacterInfo(font))
             return false;
-    NovelTextRubyGroupList* groups = _extras->_rubyGroups;
+    NovelTextRubyGroupList* groups = extras->rubyGroups;
     for (int32_t g = 0; g < groups->get_Count(); ++g)
     {
-        NovelTextCharList* rubyChars = groups->get_Item(g)->_rubyChars;
+        NovelTextCharList* rubyChars = groups->get_Item(g)->rubyChars;
         for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
             if (!rubyChars->get_Item(i)->TrySetCharacterInfo(font))
                 return false;
@@ -278,26 +278,26 @@ bool NovelTextGenerator::TrySetAllCharacterInfo(Font* font, NovelTextCharList* r
 void NovelTextGenerator::RequestCharacters(Font* font, NovelTextCharList* records)
 {
     GlyphRequestList* list = MakeRequestList(records);
-    _isRequestingCharacters = true;
-    if (_rebuiltHandler == nullptr)
-        _rebuiltHandler = MakeDelegate<System::Action<Font*>, &NovelTextGenerator::OnFontTextureRebuilt>(this);
-    Font::add_fontTextureRebuilt(_rebuiltHandler);
+    isRequestingCharacters = true;
+    if (rebuiltHandler == nullptr)
+        rebuiltHandler = MakeDelegate<System::Action<Font*>, &NovelTextGenerator::OnFontTextureRebuilt>(this);
+    Font::add_fontTextureRebuilt(rebuiltHandler);
     try
     {
         for (int32_t i = 0; i < list->get_Count(); ++i)
         {
             GlyphRequest* request = list->get_Item(i);
-            font->RequestCharactersInTexture(request->get_Text(), request->_fontSize, request->_fontStyle);
+            font->RequestCharactersInTexture(request->get_Text(), request->fontSize, request->fontStyle);
         }
     }
     catch (...)
     {
-        Font::remove_fontTextureRebuilt(_rebuiltHandler);
-        _isRequestingCharacters = false;
+        Font::remove_fontTextureRebuilt(rebuiltHandler);
+        isRequestingCharacters = false;
         throw;
     }
-    Font::remove_fontTextureRebuilt(_rebuiltHandler);
-    _isRequestingCharacters = false;
+    Font::remove_fontTextureRebuilt(rebuiltHandler);
+    isRequestingCharacters = false;
 }
 
 GlyphRequestList* NovelTextGenerator::MakeRequestList(NovelTextCharList* records)
@@ -305,13 +305,13 @@ GlyphRequestList* NovelTextGenerator::MakeRequestList(NovelTextCharList* records
     auto* list = New<GlyphRequestList>();
     for (int32_t i = 0; i < records->get_Count(); ++i)
         AddToRequestList(records->get_Item(i), list);
-    if (_extras == nullptr)
+    if (extras == nullptr)
         return list;
-    for (int32_t i = 0; i < _extras->_strokes->get_Count(); ++i)
-        AddToRequestList(_extras->_strokes->get_Item(i)->_strokeChar, list);
-    for (int32_t g = 0; g < _extras->_rubyGroups->get_Count(); ++g)
+    for (int32_t i = 0; i < extras->strokes->get_Count(); ++i)
+        AddToRequestList(extras->strokes->get_Item(i)->strokeChar, list);
+    for (int32_t g = 0; g < extras->rubyGroups->get_Count(); ++g)
     {
-        NovelTextCharList* rubyChars = _extras->_rubyGroups->get_Item(g)->_rubyChars;
+        NovelTextCharList* rubyChars = extras->rubyGroups->get_Item(g)->rubyChars;
         for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
             AddToRequestList(rubyChars->get_Item(i), list);
     }
@@ -341,14 +341,14 @@ void NovelTextGenerator::SetExtraCharactersFallback()
     auto leaveOut = [this](NovelTextCharLayout* record) {
         if (record->TrySetCharacterInfo(get_Font()))
             return;
-        record->_isNoGlyph = true;
-        record->_width = 0;
+        record->isNoGlyph = true;
+        record->width = 0;
     };
-    for (int32_t i = 0; i < _extras->_strokes->get_Count(); ++i)
-        leaveOut(_extras->_strokes->get_Item(i)->_strokeChar);
-    for (int32_t g = 0; g < _extras->_rubyGroups->get_Count(); ++g)
+    for (int32_t i = 0; i < extras->strokes->get_Count(); ++i)
+        leaveOut(extras->strokes->get_Item(i)->strokeChar);
+    for (int32_t g = 0; g < extras->rubyGroups->get_Count(); ++g)
     {
-        NovelTextCharList* rubyChars = _extras->_rubyGroups->get_Item(g)->_rubyChars;
+        NovelTextCharList* rubyChars = extras->rubyGroups->get_Item(g)->rubyChars;
         for (int32_t i = 0; i < rubyChars->get_Count(); ++i)
             leaveOut(rubyChars->get_Item(i));
     }
@@ -369,19 +369,19 @@ void NovelTextGenerator::MarkVisible(NovelTextLineList* lines, int32_t length, U
     for (int32_t l = 0; l < lines->get_Count(); ++l)
     {
         NovelTextLineLayout* line = lines->get_Item(l);
-        if (line->_isOver)
+        if (line->isOver)
             break;
-        NovelTextCharList* chars = line->_chars;
+        NovelTextCharList* chars = line->chars;
         for (int32_t i = 0; i < chars->get_Count(); ++i)
         {
             NovelTextCharLayout* c = chars->get_Item(i);
-            c->_isVisible = shown + i < length;
-            if (c->IsLineBreak() || !c->_isVisible)
+            c->isVisible = shown + i < length;
+            if (c->IsLineBreak() || !c->isVisible)
                 continue;
-            if (list != nullptr && !c->NeedsNoGlyph() && !c->_isSprite && c->_verts != nullptr)
-                for (uintptr_t v = 0; v < c->_verts->Length(); ++v)
-                    list->Add(c->_verts->Data()[v]);
-            _endPosition = Vector3{c->get_EndX(), line->_y, 0};
+            if (list != nullptr && !c->NeedsNoGlyph() && !c->isSprite && c->verts != nullptr)
+                for (uintptr_t v = 0; v < c->verts->Length(); ++v)
+                    list->Add(c->verts->Data()[v]);
+            endPosition = Vector3{c->get_EndX(), line->y, 0};
         }
         shown += chars->get_Count();
     }
@@ -393,8 +393,8 @@ UIVertexList* NovelTextGenerator::MakeVertexList(NovelTextLineList* lines, int32
     if (length <= 0 && lines->get_Count() == 0)
         return list;
     MarkVisible(lines, length, list);
-    if (_extras != nullptr)
-        _extras->MakeVertexList(list, _endPosition, this);
+    if (extras != nullptr)
+        extras->MakeVertexList(list, endPosition, this);
     return list;
 }
 
@@ -402,51 +402,51 @@ UIVertexList* NovelTextGenerator::MakeVertexList(NovelTextLineList* lines, int32
 
 void NovelTextGenerator::UpdateSpriteObjects(NovelTextLineList* lines)
 {
-    if (!_spriteObjectsMade)
+    if (!spriteObjectsMade)
     {
         ClearSpriteObjects();
-        _spriteObjects = New<NovelTextSpriteObjectList>();
+        spriteObjects = New<NovelTextSpriteObjectList>();
         RectTransform* parent = get_CachedRectTransform();
         for (int32_t l = 0; l < lines->get_Count(); ++l)
         {
-            NovelTextCharList* chars = lines->get_Item(l)->_chars;
+            NovelTextCharList* chars = lines->get_Item(l)->chars;
             for (int32_t i = 0; i < chars->get_Count(); ++i)
                 if (RectTransform* object = chars->get_Item(i)->CreateSpriteObject(parent, this))
-                    _spriteObjects->Add(New<NovelTextSpriteObject>(chars->get_Item(i), object));
+                    spriteObjects->Add(New<NovelTextSpriteObject>(chars->get_Item(i), object));
         }
-        _spriteObjectsMade = true;
+        spriteObjectsMade = true;
     }
-    for (int32_t i = 0; i < _spriteObjects->get_Count(); ++i)
+    for (int32_t i = 0; i < spriteObjects->get_Count(); ++i)
     {
-        NovelTextSpriteObject* entry = _spriteObjects->get_Item(i);
-        RovedEngine::GameObject* object = entry->_rectTransform->get_gameObject();
-        if (object->get_activeSelf() != entry->_char->_isVisible)
-            object->SetActive(entry->_char->_isVisible);
+        NovelTextSpriteObject* entry = spriteObjects->get_Item(i);
+        RovedEngine::GameObject* object = entry->rectTransform->get_gameObject();
+        if (object->get_activeSelf() != entry->_char->isVisible)
+            object->SetActive(entry->_char->isVisible);
     }
 }
 
 void NovelTextGenerator::ClearSpriteObjects()
 {
-    if (_spriteObjects == nullptr)
+    if (spriteObjects == nullptr)
         return;
-    for (int32_t i = 0; i < _spriteObjects->get_Count(); ++i)
+    for (int32_t i = 0; i < spriteObjects->get_Count(); ++i)
     {
-        RovedEngine::GameObject* object = _spriteObjects->get_Item(i)->_rectTransform->get_gameObject();
+        RovedEngine::GameObject* object = spriteObjects->get_Item(i)->rectTransform->get_gameObject();
         if (RovedEngine::Application::get_isPlaying())
             RovedEngine::Object::Destroy(object);
         else
             RovedEngine::Object::DestroyImmediate(object, false);
     }
-    _spriteObjects->Clear();
-    _spriteObjects = nullptr;
-    _spriteObjectsMade = false;
+    spriteObjects->Clear();
+    spriteObjects = nullptr;
+    spriteObjectsMade = false;
 }
 
 // ---- Click areas ----
 
 void NovelTextGenerator::MakeClickAreas(NovelTextCharList* records)
 {
-    _clickAreas = New<NovelTextClickAreaList>();
+    clickAreas = New<NovelTextClickAreaList>();
     const int32_t n = records->get_Count();
     int32_t i = 0;
     while (i < n)
@@ -463,14 +463,14 @@ void NovelTextGenerator::MakeClickAreas(NovelTextCharList* records)
             span->Add(records->get_Item(i));
             ++i;
         } while (i < n && records->get_Item(i)->Attributes().isEvent && !records->get_Item(i)->Attributes().isEventTop);
-        _clickAreas->Add(New<NovelTextClickArea>(get_NovelText(), int32_t(top.eventType), top.eventArg, span));
+        clickAreas->Add(New<NovelTextClickArea>(get_NovelText(), int32_t(top.eventType), top.eventArg, span));
     }
 }
 
 void NovelTextGenerator::RefreshClickAreas()
 {
-    for (int32_t i = 0; i < _clickAreas->get_Count(); ++i)
-        _clickAreas->get_Item(i)->RefreshRects();
+    for (int32_t i = 0; i < clickAreas->get_Count(); ++i)
+        clickAreas->get_Item(i)->RefreshRects();
 }
 
 void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
@@ -480,49 +480,61 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
     c.Name("Zurad", "NovelTextGenerator")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Internal/NovelTextGenerator")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_novelText, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_textData, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_width, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_height, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_totalHeight, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_heightInRect, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_spaceWidth, kFieldPrivate)
+        .RI2VAR_FIELD(novelText, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(textData, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(width, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(height, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(totalHeight, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(heightInRect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(spaceWidth, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_letterSpacing, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_spaceWidth")
+        .RI2VAR_FIELD(letterSpacing, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_wordWrap, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_letterSpacing")
+        .RI2VAR_FIELD(wordWrap, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_lengthOfView, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_wordWrap")
+        .RI2VAR_FIELD(lengthOfView, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_lineBreakRules, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_lengthOfView")
+        .RI2VAR_FIELD(lineBreakRules, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_rubySizeScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_lineBreakRules")
+        .RI2VAR_FIELD(rubySizeScale, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_supOrSubSizeScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_rubySizeScale")
+        .RI2VAR_FIELD(supOrSubSizeScale, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_inlineSprites, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_supOrSubSizeScale")
+        .RI2VAR_FIELD(inlineSprites, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_dashChar, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_inlineSprites")
+        .RI2VAR_FIELD(dashChar, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_bmpFontSize, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_dashChar")
+        .RI2VAR_FIELD(bmpFontSize, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_keepBitmapFontBaseline, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_bmpFontSize")
+        .RI2VAR_FIELD(keepBitmapFontBaseline, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_rectTransform, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_lines, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_endPosition, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_extras, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_spriteObjects, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_spriteObjectsMade, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_clickAreas, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_debugLog, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_keepBitmapFontBaseline")
+        .RI2VAR_FIELD(rectTransform, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(lines, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(endPosition, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(extras, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(spriteObjects, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(spriteObjectsMade, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(clickAreas, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(debugLog, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_isRequestingCharacters, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_dirtyState, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_forceRebuild, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_rebuiltHandler, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_chars, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_buildCount, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_debugLog")
+        .RI2VAR_FIELD(isRequestingCharacters, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(dirtyState, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(forceRebuild, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(rebuiltHandler, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(chars, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(buildCount, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_TextData)
         .RI2VAR_METHOD(get_Width)

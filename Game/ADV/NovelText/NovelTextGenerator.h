@@ -30,12 +30,12 @@ void Describe(ri2var::ClassBuilder<GeneratorDirtyState>& c);
 struct NovelTextSpriteObject : System::Object
 {
     NovelTextCharLayout* _char;
-    RovedEngine::RectTransform* _rectTransform;
+    RovedEngine::RectTransform* rectTransform;
 
     void Ctor(NovelTextCharLayout* record, RovedEngine::RectTransform* rectTransform)
     {
         _char = record;
-        _rectTransform = rectTransform;
+        this->rectTransform = rectTransform;
     }
     static void Describe(ri2var::ClassBuilder<NovelTextSpriteObject>& c);
 };
@@ -52,86 +52,86 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
     static constexpr char16_t kDefaultDashChar = u'\u2014';
     static constexpr int32_t kSupplyRounds = 5;
 
-    NovelText* _novelText;
-    TextData* _textData;
-    float _width;
-    float _height;
-    float _totalHeight;
-    float _heightInRect;
-    float _spaceWidth;
-    float _letterSpacing;
-    int32_t _wordWrap;
-    int32_t _lengthOfView;
-    LineBreakRules* _lineBreakRules;
-    float _rubySizeScale;
-    float _supOrSubSizeScale;
-    InlineSpriteSet* _inlineSprites;
-    char16_t _dashChar;
-    int32_t _bmpFontSize;
-    bool _keepBitmapFontBaseline;
-    RovedEngine::RectTransform* _rectTransform;
-    NovelTextLineList* _lines;
-    RovedEngine::Vector3 _endPosition;
-    NovelTextExtras* _extras;
-    NovelTextSpriteObjectList* _spriteObjects;
-    bool _spriteObjectsMade;
-    NovelTextClickAreaList* _clickAreas;
-    bool _debugLog;
-    bool _isRequestingCharacters;
-    GeneratorDirtyState _dirtyState;
-    bool _forceRebuild;
-    System::Action<RovedEngine::Font*>* _rebuiltHandler;
+    NovelText* novelText;
+    TextData* textData;
+    float width;
+    float height;
+    float totalHeight;
+    float heightInRect;
+    float spaceWidth;
+    float letterSpacing;
+    int32_t wordWrap;
+    int32_t lengthOfView;
+    LineBreakRules* lineBreakRules;
+    float rubySizeScale;
+    float supOrSubSizeScale;
+    InlineSpriteSet* inlineSprites;
+    char16_t dashChar;
+    int32_t bmpFontSize;
+    bool keepBitmapFontBaseline;
+    RovedEngine::RectTransform* rectTransform;
+    NovelTextLineList* lines;
+    RovedEngine::Vector3 endPosition;
+    NovelTextExtras* extras;
+    NovelTextSpriteObjectList* spriteObjects;
+    bool spriteObjectsMade;
+    NovelTextClickAreaList* clickAreas;
+    bool debugLog;
+    bool isRequestingCharacters;
+    GeneratorDirtyState dirtyState;
+    bool forceRebuild;
+    System::Action<RovedEngine::Font*>* rebuiltHandler;
     // The character records of the last build.
-    NovelTextCharList* _chars;
+    NovelTextCharList* chars;
     // Full layouts run so far: lets callers see that a reveal did not lay out again.
-    int32_t _buildCount;
+    int32_t buildCount;
 
     void Ctor();
 
     // ---- Settings ----
     NovelText* get_NovelText();
     ri2var::Ref<RovedEngine::RectTransform> get_CachedRectTransform();
-    TextData* get_TextData() { return _textData; }
-    float get_Width() { return _width; }
-    float get_Height() { return _height; }
-    float get_HeightInRect() { return _heightInRect; }
-    float get_TotalHeight() { return _totalHeight; }
-    float get_SpaceWidth() { return _spaceWidth; }
+    TextData* get_TextData() { return textData; }
+    float get_Width() { return width; }
+    float get_Height() { return height; }
+    float get_HeightInRect() { return heightInRect; }
+    float get_TotalHeight() { return totalHeight; }
+    float get_SpaceWidth() { return spaceWidth; }
     void set_SpaceWidth(float value);
-    float get_LetterSpacing() { return _letterSpacing; }
+    float get_LetterSpacing() { return letterSpacing; }
     void set_LetterSpacing(float value);
-    int32_t get_WordWrap() { return _wordWrap; }
+    int32_t get_WordWrap() { return wordWrap; }
     void set_WordWrap(int32_t value);
-    int32_t get_LengthOfView() { return _lengthOfView; }
-    void set_LengthOfViewField(int32_t value) { _lengthOfView = value; }
+    int32_t get_LengthOfView() { return lengthOfView; }
+    void set_LengthOfViewField(int32_t value) { lengthOfView = value; }
     int32_t get_CurrentLengthOfView();
-    LineBreakRules* get_LineBreakRules() { return _lineBreakRules; }
+    LineBreakRules* get_LineBreakRules() { return lineBreakRules; }
     void set_LineBreakRules(LineBreakRules* value);
-    float get_RubySizeScale() { return _rubySizeScale; }
+    float get_RubySizeScale() { return rubySizeScale; }
     void set_RubySizeScale(float value);
-    float get_SupOrSubSizeScale() { return _supOrSubSizeScale; }
+    float get_SupOrSubSizeScale() { return supOrSubSizeScale; }
     void set_SupOrSubSizeScale(float value);
-    InlineSpriteSet* get_InlineSprites() { return _inlineSprites; }
+    InlineSpriteSet* get_InlineSprites() { return inlineSprites; }
     void set_InlineSprites(InlineSpriteSet* value);
-    char16_t get_DashChar() { return _dashChar == 0 ? kDefaultDashChar : _dashChar; }
-    void set_DashChar(char16_t value) { _dashChar = value; }
+    char16_t get_DashChar() { return dashChar == 0 ? kDefaultDashChar : dashChar; }
+    void set_DashChar(char16_t value) { dashChar = value; }
     int32_t get_BmpFontSize();
-    void set_BmpFontSize(int32_t value) { _bmpFontSize = value; }
-    bool get_KeepBitmapFontBaseline() { return _keepBitmapFontBaseline; }
-    void set_KeepBitmapFontBaseline(bool value) { _keepBitmapFontBaseline = value; }
-    NovelTextLineList* get_Lines() { return _lines; }
-    NovelTextCharList* get_Chars() { return _chars; }
-    RovedEngine::Vector3 get_EndPosition() { return _endPosition; }
-    NovelTextExtras* get_Extras() { return _extras; }
-    NovelTextClickAreaList* get_ClickAreas() { return _clickAreas; }
-    NovelTextSpriteObjectList* get_SpriteObjects() { return _spriteObjects; }
-    bool get_DebugLog() { return _debugLog; }
-    void set_DebugLog(bool value) { _debugLog = value; }
-    bool get_IsRequestingCharacters() { return _isRequestingCharacters; }
-    GeneratorDirtyState get_DirtyState() { return _dirtyState; }
-    bool get_ForceRebuild() { return _forceRebuild; }
-    void set_ForceRebuild(bool value) { _forceRebuild = value; }
-    int32_t get_BuildCount() { return _buildCount; }
+    void set_BmpFontSize(int32_t value) { bmpFontSize = value; }
+    bool get_KeepBitmapFontBaseline() { return keepBitmapFontBaseline; }
+    void set_KeepBitmapFontBaseline(bool value) { keepBitmapFontBaseline = value; }
+    NovelTextLineList* get_Lines() { return lines; }
+    NovelTextCharList* get_Chars() { return chars; }
+    RovedEngine::Vector3 get_EndPosition() { return endPosition; }
+    NovelTextExtras* get_Extras() { return extras; }
+    NovelTextClickAreaList* get_ClickAreas() { return clickAreas; }
+    NovelTextSpriteObjectList* get_SpriteObjects() { return spriteObjects; }
+    bool get_DebugLog() { return debugLog; }
+    void set_DebugLog(bool value) { debugLog = value; }
+    bool get_IsRequestingCharacters() { return isRequestingCharacters; }
+    GeneratorDirtyState get_DirtyState() { return dirtyState; }
+    bool get_ForceRebuild() { return forceRebuild; }
+    void set_ForceRebuild(bool value) { forceRebuild = value; }
+    int32_t get_BuildCount() { return buildCount; }
     // The component's font, size and style, the settings every record starts from.
     RovedEngine::Font* get_Font();
     bool IsDynamicFont();
@@ -141,7 +141,7 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
     float get_PreferredHeight();
     UIVertexList* CreateVertexList();
     void SetVerticesDirty();
-    void SetAllDirty() { _dirtyState = GeneratorDirtyState::All; }
+    void SetAllDirty() { dirtyState = GeneratorDirtyState::All; }
     void ChangeAll();
     void UpdateVisibility();
     // The two parameterless update entry points: they only refresh.

@@ -8,66 +8,66 @@ using namespace ri2var;
 
 void NovelTextLineLayout::EndCharData(NovelTextGenerator* generator)
 {
-    _maxFontSize = 0;
+    maxFontSize = 0;
     NovelTextCharLayout* last = nullptr;
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
+    for (int32_t i = 0; i < chars->get_Count(); ++i)
     {
-        NovelTextCharLayout* c = _chars->get_Item(i);
-        _maxFontSize = std::max(_maxFontSize, c->_defaultFontSize);
+        NovelTextCharLayout* c = chars->get_Item(i);
+        maxFontSize = std::max(maxFontSize, c->defaultFontSize);
         if (!c->IsLineBreak())
             last = c;
     }
-    if (_chars->get_Count() == 0)
-        _width = 0;
+    if (chars->get_Count() == 0)
+        width = 0;
     else
     {
-        const float begin = _chars->get_Item(0)->get_BeginX();
+        const float begin = chars->get_Item(0)->get_BeginX();
         const float end = last != nullptr ? last->get_EndX() : 0;
-        _width = std::fabs(end - begin);
+        width = std::fabs(end - begin);
     }
-    _height = float(generator->get_NovelText()->GetLineHeight(_maxFontSize));
+    height = float(generator->get_NovelText()->GetLineHeight(maxFontSize));
 }
 
 void NovelTextLineLayout::SetY(float y)
 {
-    _y = y;
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
-        _chars->get_Item(i)->_y = y;
+    this->y = y;
+    for (int32_t i = 0; i < chars->get_Count(); ++i)
+        chars->get_Item(i)->y = y;
 }
 
 void NovelTextLineLayout::AddY(float dy)
 {
-    SetY(_y + dy);
+    SetY(this->y + dy);
 }
 
 void NovelTextLineLayout::Add(float dx, float dy)
 {
-    _y += dy;
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
+    this->y += dy;
+    for (int32_t i = 0; i < chars->get_Count(); ++i)
     {
-        NovelTextCharLayout* c = _chars->get_Item(i);
-        c->_x += dx;
-        c->_y += dy;
+        NovelTextCharLayout* c = chars->get_Item(i);
+        c->x += dx;
+        c->y += dy;
     }
 }
 
 void NovelTextLineLayout::ApplyHorizontalAlignment(float rectWidth, float pivotX)
 {
-    const float dx = (rectWidth - _width) * pivotX;
-    for (int32_t i = 0; i < _chars->get_Count(); ++i)
-        _chars->get_Item(i)->_x += dx;
+    const float dx = (rectWidth - width) * pivotX;
+    for (int32_t i = 0; i < chars->get_Count(); ++i)
+        chars->get_Item(i)->x += dx;
 }
 
 void NovelTextLineLayout::Describe(ClassBuilder<NovelTextLineLayout>& c)
 {
     using Self = NovelTextLineLayout;
     c.Name("Zurad", "NovelTextLineLayout")
-        .RI2VAR_FIELD(_chars, kFieldPrivate)
-        .RI2VAR_FIELD(_isOver, kFieldPrivate)
-        .RI2VAR_FIELD(_maxFontSize, kFieldPrivate)
-        .RI2VAR_FIELD(_width, kFieldPrivate)
-        .RI2VAR_FIELD(_height, kFieldPrivate)
-        .RI2VAR_FIELD(_y, kFieldPrivate)
+        .RI2VAR_FIELD(chars, kFieldPrivate)
+        .RI2VAR_FIELD(isOver, kFieldPrivate)
+        .RI2VAR_FIELD(maxFontSize, kFieldPrivate)
+        .RI2VAR_FIELD(width, kFieldPrivate)
+        .RI2VAR_FIELD(height, kFieldPrivate)
+        .RI2VAR_FIELD(y, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Chars)
         .RI2VAR_METHOD(get_IsOver)

@@ -9,26 +9,26 @@ namespace Zurad
 {
 struct NovelTextLineLayout : System::Object
 {
-    NovelTextCharList* _chars;
-    bool _isOver;
-    int32_t _maxFontSize;
-    float _width;
-    float _height;
-    float _y;
+    NovelTextCharList* chars;
+    bool isOver;
+    int32_t maxFontSize;
+    float width;
+    float height;
+    float y;
 
-    void Ctor() { _chars = ri2var::New<NovelTextCharList>(); }
-    NovelTextCharList* get_Chars() { return _chars; }
+    void Ctor() { chars = ri2var::New<NovelTextCharList>(); }
+    NovelTextCharList* get_Chars() { return chars; }
     // The build-list index of the first character (-1 for an empty line).
-    int32_t get_FirstIndex() { return _chars->get_Count() > 0 ? _chars->get_Item(0)->_index : -1; }
-    int32_t get_LastIndex() { return _chars->get_Count() > 0 ? _chars->get_Item(_chars->get_Count() - 1)->_index : -1; }
-    bool get_IsOver() { return _isOver; }
-    void set_IsOver(bool value) { _isOver = value; }
-    int32_t get_MaxFontSize() { return _maxFontSize; }
-    float get_Width() { return _width; }
-    float get_Height() { return _height; }
-    float get_Y() { return _y; }
+    int32_t get_FirstIndex() { return chars->get_Count() > 0 ? chars->get_Item(0)->index : -1; }
+    int32_t get_LastIndex() { return chars->get_Count() > 0 ? chars->get_Item(chars->get_Count() - 1)->index : -1; }
+    bool get_IsOver() { return isOver; }
+    void set_IsOver(bool value) { isOver = value; }
+    int32_t get_MaxFontSize() { return maxFontSize; }
+    float get_Width() { return width; }
+    float get_Height() { return height; }
+    float get_Y() { return y; }
 
-    void AddChar(NovelTextCharLayout* record) { _chars->Add(record); }
+    void AddChar(NovelTextCharLayout* record) { chars->Add(record); }
     // Measures the finished line: its largest size, width and height.
     void EndCharData(NovelTextGenerator* generator);
     void SetY(float y);

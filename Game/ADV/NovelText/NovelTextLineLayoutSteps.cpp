@@ -11,21 +11,21 @@ using namespace ri2var;
 
 bool NovelTextGenerator::IsHangingIndentChar(NovelTextCharLayout* c)
 {
-    return _lineBreakRules != nullptr && _lineBreakRules->IsHangingIndentChar(c->get_Char());
+    return lineBreakRules != nullptr && lineBreakRules->IsHangingIndentChar(c->get_Char());
 }
 
 bool NovelTextGenerator::CannotBreakBetween(NovelTextCharLayout* following, NovelTextCharLayout* preceding)
 {
     if (following->CannotBreakBefore())
         return true;
-    if (_lineBreakRules == nullptr)
+    if (lineBreakRules == nullptr)
         return false;
-    return _lineBreakRules->CannotBreakBetween(this, following, preceding);
+    return lineBreakRules->CannotBreakBetween(this, following, preceding);
 }
 
 bool NovelTextGenerator::IsNoSplitRepeat(NovelTextCharLayout* preceding, NovelTextCharLayout* following)
 {
-    return _lineBreakRules != nullptr && _lineBreakRules->IsNoSplitRepeat(preceding, following);
+    return lineBreakRules != nullptr && lineBreakRules->IsNoSplitRepeat(preceding, following);
 }
 
 // ---- Horizontal placement ----
@@ -44,33 +44,33 @@ void NovelTextGenerator::LayoutX(NovelTextCharList* r)
             NovelTextCharLayout* c = r->get_Item(i);
             if (x == 0)
             {
-                gap = _extras->GetTopLetterSpace(c, this);
+                gap = extras->GetTopLetterSpace(c, this);
                 x += indent;
                 if (i == 0 && IsHangingIndentChar(c))
-                    indent = c->_width + _letterSpacing;
+                    indent = c->width + letterSpacing;
             }
             float pos = x + gap;
             if (c->Attributes().isRuby)
-                pos += c->_rubySpacing;
+                pos += c->rubySpacing;
             if (!c->IsBlank())
             {
-                const float w = _extras->GetGroupWidth(c);
-                if (pos > 0 && pos + w > _width)
+                const float w = extras->GetGroupWidth(c);
+                if (pos > 0 && pos + w > width)
                 {
                     const int32_t e = GetAutoLineBreakIndex(r, lineStart, i);
                     c = r->get_Item(e);
-                    c->_isAutoLineBreak = true;
+                    c->isAutoLineBreak = true;
                     i = e;
                 }
             }
             ++i;
             if (c->IsLineEnd())
                 break;
-            c->_x = pos;
-            gap = c->_rubySpacing;
+            c->x = pos;
+            gap = c->rubySpacing;
             if (gap == 0)
-                gap = _lineBreakRules != nullptr && i < n && IsNoSplitRepeat(c, r->get_Item(i)) ? 0 : _letterSpacing;
-            x = pos + c->_width;
+                gap = lineBreakRules != nullptr && i < n && IsNoSplitRepeat(c, r->get_Item(i)) ? 0 : letterSpacing;
+            x = pos + c->width;
         }
     }
 }
@@ -112,23 +112,23 @@ NovelTextLineList* NovelTextGenerator::CreateLines(NovelTextCharList* r)
         lines->Add(line);
         line = New<NovelTextLineLayout>();
     }
-    if (line->_chars->get_Count() > 0)
+    if (line->chars->get_Count() > 0)
     {
         line->EndCharData(this);
         lines->Add(line);
     }
-    _heightInRect = _totalHeight = 0;
+    heightInRect = totalHeight = 0;
     float y = 0;
     for (int32_t l = 0; l < lines->get_Count(); ++l)
     {
         NovelTextLineLayout* current = lines->get_Item(l);
-        const float baseline = y - float(current->_maxFontSize);
-        current->_isOver = _height < -baseline;
-        if (!current->_isOver)
-            _heightInRect = -baseline;
-        _totalHeight = -baseline;
+        const float baseline = y - float(current->maxFontSize);
+        current->isOver = height < -baseline;
+        if (!current->isOver)
+            heightInRect = -baseline;
+        totalHeight = -baseline;
         current->SetY(baseline);
-        y -= current->_height;
+        y -= current->height;
     }
     return lines;
 }
@@ -138,11 +138,11 @@ void NovelTextGenerator::ApplyAlignment(NovelTextLineList* lines, RovedEngine::T
     const RovedEngine::Vector2 pivot = RovedEngine::UI::Text::AnchorPivot(anchor);
     if (pivot.x != 0)
         for (int32_t l = 0; l < lines->get_Count(); ++l)
-            lines->get_Item(l)->ApplyHorizontalAlignment(_width, pivot.x);
+            lines->get_Item(l)->ApplyHorizontalAlignment(width, pivot.x);
     if (pivot.y == 1)
         return;
     // Lines below the rectangle do not count in the height that is centred or bottom-aligned.
-    const float dy = (pivot.y - 1) * (_height - _heightInRect);
+    const float dy = (pivot.y - 1) * (height - heightInRect);
     for (int32_t l = 0; l < lines->get_Count(); ++l)
         lines->get_Item(l)->AddY(dy);
 }
@@ -150,8 +150,8 @@ void NovelTextGenerator::ApplyAlignment(NovelTextLineList* lines, RovedEngine::T
 void NovelTextGenerator::ApplyPivotOffset(NovelTextLineList* lines)
 {
     const RovedEngine::Vector2 pivot = get_CachedRectTransform()->get_pivot();
-    const float dx = -(pivot.x * _width);
-    const float dy = (1 - pivot.y) * _height;
+    const float dx = -(pivot.x * width);
+    const float dy = (1 - pivot.y) * height;
     for (int32_t l = 0; l < lines->get_Count(); ++l)
         lines->get_Item(l)->Add(dx, dy);
 }
@@ -159,13 +159,13 @@ void NovelTextGenerator::ApplyPivotOffset(NovelTextLineList* lines)
 // Lines hold consecutive records: the last line starting at or before the record.
 NovelTextLineLayout* NovelTextGenerator::FindLine(NovelTextCharLayout* c)
 {
-    if (c->_index < 0)
+    if (c->index < 0)
         return nullptr;
-    int32_t low = 0, high = _lines->get_Count() - 1, found = -1;
+    int32_t low = 0, high = this->lines->get_Count() - 1, found = -1;
     while (low <= high)
     {
         const int32_t middle = (low + high) / 2;
-        if (_lines->get_Item(middle)->get_FirstIndex() <= c->_index)
+        if (this->lines->get_Item(middle)->get_FirstIndex() <= c->index)
         {
             found = middle;
             low = middle + 1;
@@ -173,6 +173,6 @@ NovelTextLineLayout* NovelTextGenerator::FindLine(NovelTextCharLayout* c)
         else
             high = middle - 1;
     }
-    return found < 0 ? nullptr : _lines->get_Item(found);
+    return found < 0 ? nullptr : this->lines->get_Item(found);
 }
 } // namespace Zurad

@@ -1,4 +1,5 @@
 #include "Game/ADV/NovelText/RichOutline.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ using RovedEngine::UI::VertexHelper;
 
 void RichOutline::Ctor()
 {
-    _copyCount = kDefaultCopyCount;
+    copyCount = kDefaultCopyCount;
     RovedEngine::UI::Outline::Ctor();
 }
 
@@ -21,19 +22,19 @@ void RichOutline::Ctor()
 // triangles end up last, drawn on top.
 void RichOutline::ModifyMesh(VertexHelper* vh)
 {
-    if (!IsActive() || _copyCount <= 0)
+    if (!IsActive() || copyCount <= 0)
         return;
     PooledList<UIVertex> list;
     vh->GetUIVertexStream(list.get());
     const int32_t count = list->get_Count();
-    if (list->get_Capacity() < count * (_copyCount + 1))
-        list->set_Capacity(count * (_copyCount + 1));
+    if (list->get_Capacity() < count * (copyCount + 1))
+        list->set_Capacity(count * (copyCount + 1));
     const Color32 color = Color32::op_ImplicitFromColor(get_effectColor());
     const RovedEngine::Vector2 distance = get_effectDistance();
     int32_t start = 0;
-    for (int32_t i = 0; i < _copyCount; ++i)
+    for (int32_t i = 0; i < copyCount; ++i)
     {
-        const float angle = float(i) * 6.2831855f / float(_copyCount);
+        const float angle = float(i) * 6.2831855f / float(copyCount);
         const float dx = std::sin(angle) * distance.x;
         const float dy = std::cos(angle) * distance.y;
         const int32_t end = list->get_Count();
@@ -50,8 +51,9 @@ void RichOutline::Describe(ClassBuilder<RichOutline>& c)
     c.Name("Zurad", "RichOutline")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/RichOutline")
         .Parent<RovedEngine::UI::Outline>()
-        .RI2VAR_FIELD(_copyCount, kFieldPrivate)
+        .RI2VAR_FIELD(copyCount, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_copyCount")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_CopyCount)
         .RI2VAR_METHOD(set_CopyCount)

@@ -12,11 +12,11 @@ struct RichOutline : RovedEngine::UI::Outline
 {
     static constexpr int32_t kDefaultCopyCount = 16;
 
-    int32_t _copyCount;
+    int32_t copyCount;
 
     void Ctor();
-    int32_t get_CopyCount() { return _copyCount; }
-    void set_CopyCount(int32_t value) { _copyCount = value; }
+    int32_t get_CopyCount() { return copyCount; }
+    void set_CopyCount(int32_t value) { copyCount = value; }
     void ModifyMesh(RovedEngine::UI::VertexHelper* vh);
 
     static void Describe(ri2var::ClassBuilder<RichOutline>& c);

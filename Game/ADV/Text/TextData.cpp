@@ -164,9 +164,9 @@ void TextCharData::Describe(ClassBuilder<TextCharData>& c)
 {
     using Self = TextCharData;
     c.Name("Zurad", "TextCharData")
-        .RI2VAR_FIELD(_character, kFieldPrivate)
-        .RI2VAR_FIELD(_richTextIndex, kFieldPrivate)
-        .RI2VAR_FIELD(_attributes, kFieldPrivate)
+        .RI2VAR_FIELD(character, kFieldPrivate)
+        .RI2VAR_FIELD(richTextIndex, kFieldPrivate)
+        .RI2VAR_FIELD(attributes, kFieldPrivate)
         .RI2VAR_METHOD(get_Char)
         .RI2VAR_METHOD(IsLineBreak)
         .RI2VAR_METHOD(TrySetInterval);
@@ -176,44 +176,44 @@ void TextCharData::Describe(ClassBuilder<TextCharData>& c)
 
 void TextParser::Ctor(String* text, bool isParamOnly)
 {
-    _originalText = OrEmpty(text);
-    _isParamOnly = isParamOnly;
-    _charList = New<TextCharList>();
-    _attributes = TextCharAttributes{};
+    originalText = OrEmpty(text);
+    this->isParamOnly = isParamOnly;
+    charList = New<TextCharList>();
+    this->attributes = TextCharAttributes{};
     Parse();
 }
 
 void TextParser::Parse()
 {
-    std::u16string_view text = View(_originalText);
+    std::u16string_view text = View(originalText);
     try
     {
-        for (_position = 0; size_t(_position) < text.size();)
+        for (position = 0; size_t(position) < text.size();)
         {
             if (TryParseLineBreakEscape(text) || TryParseTag(text))
                 continue;
-            AddChar(text[size_t(_position)]);
-            ++_position;
+            AddChar(text[size_t(position)]);
+            ++position;
         }
     }
     catch (const Ri2VarExceptionWrapper& error)
     {
         // A broken tag ends the scan; what was read so far stays.
         System::Exception* exception = error.GetException();
-        _errorMsg = Concat({_errorMsg, exception->get_Message(), exception->get_StackTrace()});
+        errorMsg = Concat({errorMsg, exception->get_Message(), exception->get_StackTrace()});
     }
 }
 
 bool TextParser::TryParseLineBreakEscape(std::u16string_view text)
 {
-    size_t p = size_t(_position);
+    size_t p = size_t(position);
     if (p + 1 >= text.size())
         return false;
     std::u16string_view pair = text.substr(p, 2);
     if (pair != AdvVocabulary::kLineBreakEscape && pair != u"\r\n")
         return false;
     AddLineBreak();
-    _position += 2;
+    position += 2;
     return true;
 }
 
@@ -221,16 +221,16 @@ bool TextParser::TryParseLineBreakEscape(std::u16string_view text)
 
 void TextParser::AddLineBreak()
 {
-    TextCharAttributes attributes = _attributes;
+    TextCharAttributes attributes = this->attributes;
     attributes.isLineBreakEscape = true;
-    _charList->Add(New<TextCharData>(u'\n', attributes));
+    charList->Add(New<TextCharData>(u'\n', attributes));
 }
 
 bool TextParser::TryAddEmoji(String* key)
 {
     if (String::IsNullOrEmpty(key))
         return false;
-    TextCharAttributes emoji = _attributes;
+    TextCharAttributes emoji = this->attributes;
     emoji.isEmoji = true;
     emoji.emojiKey = key;
     AddSpecialChar(u'\u25A1', emoji);
@@ -239,7 +239,7 @@ bool TextParser::TryAddEmoji(String* key)
 
 void TextParser::AddDash(String* length)
 {
-    TextCharAttributes dash = _attributes;
+    TextCharAttributes dash = this->attributes;
     dash.isDash = true;
     if (!System::Int32::TryParse(length, dash.dashSize))
         dash.dashSize = 1;
@@ -248,7 +248,7 @@ void TextParser::AddDash(String* length)
 
 bool TextParser::TryAddSpace(String* width)
 {
-    TextCharAttributes space = _attributes;
+    TextCharAttributes space = this->attributes;
     if (!System::Int32::TryParse(width, space.spaceSize))
         return false;
     space.isSpace = true;
@@ -258,12 +258,12 @@ bool TextParser::TryAddSpace(String* width)
 
 bool TextParser::TryAddInterval(String* seconds)
 {
-    return _charList->get_Count() > 0 && _charList->get_Item(_charList->get_Count() - 1)->TrySetInterval(seconds);
+    return charList->get_Count() > 0 && charList->get_Item(charList->get_Count() - 1)->TrySetInterval(seconds);
 }
 
 bool TextParser::TryParseTag(std::u16string_view text)
 {
-    size_t p = size_t(_position);
+    size_t p = size_t(position);
     if (text[p] != u'<')
         return false;
     size_t close = text.find(u'>', p + 1);
@@ -273,9 +273,9 @@ bool TextParser::TryParseTag(std::u16string_view text)
     if (pieces.empty() || pieces.size() > 2)
         return false;
     String* argument = pieces.size() == 2 ? Str(pieces[1]) : ri2var::StringEmpty();
-    bool accepted = _isParamOnly ? ParseTagParamOnly(pieces[0], argument) : ParseTag(pieces[0], argument);
+    bool accepted = this->isParamOnly ? ParseTagParamOnly(pieces[0], argument) : ParseTag(pieces[0], argument);
     if (accepted)
-        _position = int32_t(close + 1);
+        position = int32_t(close + 1);
     return accepted;
 }
 
@@ -284,7 +284,7 @@ bool TextParser::ParseTag(std::u16string_view name, String* argument)
     TextTagKind kind;
     if (!FindTextTag(name, kind))
         return false;
-    TextCharAttributes& a = _attributes;
+    TextCharAttributes& a = this->attributes;
     switch (kind)
     {
     case TextTagKind::Bold:
@@ -403,13 +403,13 @@ bool TextParser::ParseTagParamOnly(std::u16string_view name, String* argument)
 
 void TextParser::AddChar(char16_t character)
 {
-    _charList->Add(New<TextCharData>(character, _attributes));
-    _attributes.ClearTopFlags();
+    charList->Add(New<TextCharData>(character, this->attributes));
+    this->attributes.ClearTopFlags();
 }
 
 void TextParser::AddSpecialChar(char16_t character, const TextCharAttributes& attributes)
 {
-    _charList->Add(New<TextCharData>(character, attributes));
+    charList->Add(New<TextCharData>(character, attributes));
 }
 
 void TextParser::AddString(String* text)
@@ -420,7 +420,7 @@ void TextParser::AddString(String* text)
 
 void TextParser::AddErrorMsg(String* message)
 {
-    _errorMsg = String::IsNullOrEmpty(_errorMsg) ? message : Concat({_errorMsg, Str("\n"), message});
+    errorMsg = String::IsNullOrEmpty(errorMsg) ? message : Concat({errorMsg, Str("\n"), message});
 }
 
 String* TextParser::GetParamText(String* argument)
@@ -470,14 +470,14 @@ String* TextParser::FormatText(String* argument)
 
 String* TextParser::get_PlainText()
 {
-    if (_plainText == nullptr)
+    if (plainText == nullptr)
     {
         std::u16string text;
-        for (TextCharData* data : *_charList)
+        for (TextCharData* data : *charList)
             text += data->get_Char();
-        _plainText = Str(std::u16string_view(text));
+        plainText = Str(std::u16string_view(text));
     }
-    return _plainText;
+    return plainText;
 }
 
 void TextParser::AddCalcValueCallback(TextValueCallback* callback)
@@ -504,13 +504,13 @@ void TextParser::Describe(ClassBuilder<TextParser>& c)
 {
     using Self = TextParser;
     c.Name("Zurad", "TextParser")
-        .RI2VAR_FIELD(_charList, kFieldPrivate)
-        .RI2VAR_FIELD(_errorMsg, kFieldPrivate)
-        .RI2VAR_FIELD(_originalText, kFieldPrivate)
-        .RI2VAR_FIELD(_plainText, kFieldPrivate)
-        .RI2VAR_FIELD(_position, kFieldPrivate)
-        .RI2VAR_FIELD(_attributes, kFieldPrivate)
-        .RI2VAR_FIELD(_isParamOnly, kFieldPrivate)
+        .RI2VAR_FIELD(charList, kFieldPrivate)
+        .RI2VAR_FIELD(errorMsg, kFieldPrivate)
+        .RI2VAR_FIELD(originalText, kFieldPrivate)
+        .RI2VAR_FIELD(plainText, kFieldPrivate)
+        .RI2VAR_FIELD(position, kFieldPrivate)
+        .RI2VAR_FIELD(attributes, kFieldPrivate)
+        .RI2VAR_FIELD(isParamOnly, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_PlainText)
         .RI2VAR_METHOD(get_ErrorMsg)
@@ -522,14 +522,14 @@ void TextParser::Describe(ClassBuilder<TextParser>& c)
 
 void TextData::Ctor(String* text)
 {
-    _parser = New<TextParser>(text, false);
-    _containsSpeedTag = false;
-    _isNoWaitAll = true;
-    for (TextCharData* data : *_parser->get_CharList())
+    parser = New<TextParser>(text, false);
+    containsSpeedTag = false;
+    isNoWaitAll = true;
+    for (TextCharData* data : *parser->get_CharList())
     {
-        const TextCharAttributes& attributes = data->_attributes;
-        _containsSpeedTag |= attributes.isSpeed;
-        _isNoWaitAll &= attributes.isSpeed && attributes.speed == 0;
+        const TextCharAttributes& attributes = data->attributes;
+        containsSpeedTag |= attributes.isSpeed;
+        isNoWaitAll &= attributes.isSpeed && attributes.speed == 0;
     }
 }
 
@@ -553,8 +553,8 @@ constexpr char16_t kRichLineBreakFiller = u'\u200B';
 
 String* TextData::get_RichText()
 {
-    if (!String::IsNullOrEmpty(_richText))
-        return _richText;
+    if (!String::IsNullOrEmpty(richText))
+        return richText;
     enum RichTag
     {
         kRichColor,
@@ -566,9 +566,9 @@ String* TextData::get_RichText()
     std::u16string rich;
     std::vector<RichTag> open;
     TextCharAttributes prev{};
-    for (TextCharData* data : *_parser->get_CharList())
+    for (TextCharData* data : *parser->get_CharList())
     {
-        const TextCharAttributes& cur = data->_attributes;
+        const TextCharAttributes& cur = data->attributes;
         bool colorChanged = prev.isColor && cur.isColor && RichColorsDiffer(prev.color, cur.color);
         bool sizeChanged = prev.isSize && cur.isSize && prev.size != cur.size;
         bool ends[4] = {(prev.isColor && !cur.isColor) || colorChanged, (prev.isSize && !cur.isSize) || sizeChanged,
@@ -616,7 +616,7 @@ String* TextData::get_RichText()
             rich += u"<b>";
             open.push_back(kRichBold);
         }
-        data->_richTextIndex = int32_t(rich.size());
+        data->richTextIndex = int32_t(rich.size());
         rich += data->get_Char();
         if (cur.isLineBreakEscape)
             rich += kRichLineBreakFiller;
@@ -627,18 +627,18 @@ String* TextData::get_RichText()
         rich += kClosing[open.back()];
         open.pop_back();
     }
-    _richText = Str(std::u16string_view(rich));
-    return _richText;
+    richText = Str(std::u16string_view(rich));
+    return richText;
 }
 
 void TextData::Describe(ClassBuilder<TextData>& c)
 {
     using Self = TextData;
     c.Name("Zurad", "TextData")
-        .RI2VAR_FIELD(_richText, kFieldPrivate)
-        .RI2VAR_FIELD(_parser, kFieldPrivate)
-        .RI2VAR_FIELD(_containsSpeedTag, kFieldPrivate)
-        .RI2VAR_FIELD(_isNoWaitAll, kFieldPrivate)
+        .RI2VAR_FIELD(richText, kFieldPrivate)
+        .RI2VAR_FIELD(parser, kFieldPrivate)
+        .RI2VAR_FIELD(containsSpeedTag, kFieldPrivate)
+        .RI2VAR_FIELD(isNoWaitAll, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_SourceText)
         .RI2VAR_METHOD(get_PlainText)

@@ -133,21 +133,21 @@ struct TextCharAttributes
 
 struct TextCharData : System::Object
 {
-    char16_t _character;
-    int32_t _richTextIndex;
-    TextCharAttributes _attributes;
+    char16_t character;
+    int32_t richTextIndex;
+    TextCharAttributes attributes;
 
     void Ctor(char16_t character, const TextCharAttributes& attributes)
     {
-        _character = character;
-        _attributes = attributes;
-        _richTextIndex = -1;
+        this->character = character;
+        this->attributes = attributes;
+        richTextIndex = -1;
     }
-    char16_t get_Char() { return _character; }
-    int32_t get_RichTextIndex() { return _richTextIndex; }
-    TextCharAttributes get_CustomInfo() { return _attributes; }
-    bool IsLineBreak() { return _character == u'\n' || _character == u'\r'; }
-    bool TrySetInterval(String* text) { return _attributes.TrySetInterval(text); }
+    char16_t get_Char() { return this->character; }
+    int32_t get_RichTextIndex() { return richTextIndex; }
+    TextCharAttributes get_CustomInfo() { return this->attributes; }
+    bool IsLineBreak() { return this->character == u'\n' || this->character == u'\r'; }
+    bool TrySetInterval(String* text) { return this->attributes.TrySetInterval(text); }
 
     static void Describe(ri2var::ClassBuilder<TextCharData>& c);
 };
@@ -158,22 +158,22 @@ using TextValueCallback = System::Func<ExpressionValue, String*>;
 
 struct TextParser : System::Object
 {
-    TextCharList* _charList;
-    String* _errorMsg;
-    String* _originalText;
-    String* _plainText;
-    int32_t _position;
-    TextCharAttributes _attributes;
-    bool _isParamOnly;
+    TextCharList* charList;
+    String* errorMsg;
+    String* originalText;
+    String* plainText;
+    int32_t position;
+    TextCharAttributes attributes;
+    bool isParamOnly;
 
     static inline TextValueCallback* s_CalcValueCallback = nullptr;
 
     void Ctor(String* text, bool isParamOnly);
     String* get_PlainText();
-    TextCharList* get_CharList() { return _charList; }
-    String* get_ErrorMsg() { return _errorMsg; }
-    String* get_SourceText() { return _originalText; }
-    int32_t get_Length() { return _charList->get_Count(); }
+    TextCharList* get_CharList() { return charList; }
+    String* get_ErrorMsg() { return errorMsg; }
+    String* get_SourceText() { return originalText; }
+    int32_t get_Length() { return charList->get_Count(); }
 
     static TextValueCallback* get_CalcValueCallback() { return s_CalcValueCallback; }
     static void AddCalcValueCallback(TextValueCallback* callback);
@@ -204,19 +204,19 @@ private:
 
 struct TextData : System::Object
 {
-    String* _richText;
-    TextParser* _parser;
-    bool _containsSpeedTag;
-    bool _isNoWaitAll;
+    String* richText;
+    TextParser* parser;
+    bool containsSpeedTag;
+    bool isNoWaitAll;
 
     void Ctor(String* text);
-    String* get_SourceText() { return _parser->get_SourceText(); }
-    String* get_PlainText() { return _parser->get_PlainText(); }
-    TextCharList* get_CharList() { return _parser->get_CharList(); }
-    int32_t get_Length() { return _parser->get_Length(); }
-    String* get_ErrorMsg() { return _parser->get_ErrorMsg(); }
-    bool get_ContainsSpeedTag() { return _containsSpeedTag; }
-    bool get_IsNoWaitAll() { return _isNoWaitAll; }
+    String* get_SourceText() { return parser->get_SourceText(); }
+    String* get_PlainText() { return parser->get_PlainText(); }
+    TextCharList* get_CharList() { return parser->get_CharList(); }
+    int32_t get_Length() { return parser->get_Length(); }
+    String* get_ErrorMsg() { return parser->get_ErrorMsg(); }
+    bool get_ContainsSpeedTag() { return containsSpeedTag; }
+    bool get_IsNoWaitAll() { return isNoWaitAll; }
     // The text in the engine text generator's markup (bold, italic, size, colour),
     // built on first request; each character learns its index in it.
     String* get_RichText();

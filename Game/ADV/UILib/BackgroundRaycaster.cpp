@@ -23,15 +23,15 @@ namespace Zurad
 void BackgroundRaycaster::Ctor()
 {
     RovedEngine::UI::BaseRaycaster::Ctor();
-    _priority = std::numeric_limits<int32_t>::max();
-    _targets = New<GameObjectList>();
+    priority = std::numeric_limits<int32_t>::max();
+    targets = New<GameObjectList>();
 }
 
 RovedEngine::Camera* BackgroundRaycaster::get_eventCamera()
 {
-    if (_cachedCamera == nullptr)
-        _cachedCamera = get_gameObject()->GetComponent<RovedEngine::Camera>().Get();
-    return _cachedCamera;
+    if (cachedCamera == nullptr)
+        cachedCamera = get_gameObject()->GetComponent<RovedEngine::Camera>().Get();
+    return cachedCamera;
 }
 
 void BackgroundRaycaster::Raycast(RovedEngine::UI::PointerEventData* eventData,
@@ -39,10 +39,10 @@ void BackgroundRaycaster::Raycast(RovedEngine::UI::PointerEventData* eventData,
 {
     const Vector2 pointer = eventData->position;
     Vector2 viewport;
-    if (ToolKit::Exists(_letterBoxCamera))
+    if (ToolKit::Exists(letterBoxCamera))
     {
         const Vector3 point =
-            _letterBoxCamera->get_CachedCamera()->ScreenToViewportPoint(Vector3{pointer.x, pointer.y, 0});
+            letterBoxCamera->get_CachedCamera()->ScreenToViewportPoint(Vector3{pointer.x, pointer.y, 0});
         viewport = Vector2{point.x, point.y};
     }
     else
@@ -50,10 +50,10 @@ void BackgroundRaycaster::Raycast(RovedEngine::UI::PointerEventData* eventData,
                            pointer.y / float(RovedEngine::Screen::get_height())};
     if (viewport.x < 0.0f || viewport.x > 1.0f || viewport.y < 0.0f || viewport.y > 1.0f)
         return;
-    for (int32_t i = 0; i < _targets->get_Count(); ++i)
+    for (int32_t i = 0; i < targets->get_Count(); ++i)
     {
         RaycastResult hit{};
-        hit.m_GameObject = _targets->get_Item(i);
+        hit.m_GameObject = targets->get_Item(i);
         hit.module = this;
         hit.distance = std::numeric_limits<float>::max();
         hit.index = float(i);
@@ -63,8 +63,8 @@ void BackgroundRaycaster::Raycast(RovedEngine::UI::PointerEventData* eventData,
 
 void BackgroundRaycaster::AddTarget(RovedEngine::GameObject* target)
 {
-    if (!_targets->Contains(target))
-        _targets->Add(target);
+    if (!targets->Contains(target))
+        targets->Add(target);
 }
 
 void BackgroundRaycaster::Describe(ClassBuilder<BackgroundRaycaster>& c)
@@ -73,12 +73,14 @@ void BackgroundRaycaster::Describe(ClassBuilder<BackgroundRaycaster>& c)
     c.Name("Zurad", "BackgroundRaycaster")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/BackgroundRaycaster ")
         .Parent<RovedEngine::UI::BaseRaycaster>()
-        .RI2VAR_FIELD(_cachedCamera, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_letterBoxCamera, kFieldPrivate)
+        .RI2VAR_FIELD(cachedCamera, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(letterBoxCamera, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_priority, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_letterBoxCamera")
+        .RI2VAR_FIELD(priority, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_targets, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_priority")
+        .RI2VAR_FIELD(targets, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(Raycast)
         .RI2VAR_OVERRIDE(get_eventCamera)
@@ -91,15 +93,15 @@ void BackgroundRaycaster::Describe(ClassBuilder<BackgroundRaycaster>& c)
 
 BackgroundRaycaster* BackgroundRaycastReciever::get_Raycaster()
 {
-    if (_raycaster == nullptr)
-        _raycaster = RovedEngine::Object::FindObjectOfType<BackgroundRaycaster>().Get();
-    return _raycaster;
+    if (raycaster == nullptr)
+        raycaster = RovedEngine::Object::FindObjectOfType<BackgroundRaycaster>().Get();
+    return raycaster;
 }
 
 void BackgroundRaycastReciever::OnDisable()
 {
-    if (ToolKit::Exists(_raycaster))
-        _raycaster->RemoveTarget(get_gameObject());
+    if (ToolKit::Exists(raycaster))
+        raycaster->RemoveTarget(get_gameObject());
 }
 
 void BackgroundRaycastReciever::Describe(ClassBuilder<BackgroundRaycastReciever>& c)
@@ -108,7 +110,7 @@ void BackgroundRaycastReciever::Describe(ClassBuilder<BackgroundRaycastReciever>
     c.Name("Zurad", "BackgroundRaycastReciever")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/BackgroundRaycastReciever")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_raycaster, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(raycaster, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(set_Raycaster)
         .RI2VAR_METHOD(OnEnable, kMethodPrivate)
         .RI2VAR_METHOD(OnDisable, kMethodPrivate);
@@ -119,7 +121,7 @@ void BackgroundRaycastReciever::Describe(ClassBuilder<BackgroundRaycastReciever>
 void IgnoreRaycaster::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _ignoreRaycast = true;
+    ignoreRaycast = true;
 }
 
 void IgnoreRaycaster::Describe(ClassBuilder<IgnoreRaycaster>& c)
@@ -129,8 +131,9 @@ void IgnoreRaycaster::Describe(ClassBuilder<IgnoreRaycaster>& c)
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/IgnoreRaycaster")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<RovedEngine::IRaycastLocationFilter>()
-        .RI2VAR_FIELD(_ignoreRaycast, kFieldPrivate)
+        .RI2VAR_FIELD(ignoreRaycast, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_ignoreRaycast")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(IsRaycastLocationValid);
 }
@@ -139,9 +142,9 @@ void IgnoreRaycaster::Describe(ClassBuilder<IgnoreRaycaster>& c)
 
 RovedEngine::UI::Selectable* ButtonSe::get_Selectable()
 {
-    if (_cachedSelectable == nullptr)
-        _cachedSelectable = get_gameObject()->GetComponent<RovedEngine::UI::Selectable>().Get();
-    return _cachedSelectable;
+    if (cachedSelectable == nullptr)
+        cachedSelectable = get_gameObject()->GetComponent<RovedEngine::UI::Selectable>().Get();
+    return cachedSelectable;
 }
 
 void ButtonSe::OnPointerEnter(RovedEngine::UI::PointerEventData*)
@@ -149,7 +152,7 @@ void ButtonSe::OnPointerEnter(RovedEngine::UI::PointerEventData*)
     RovedEngine::UI::EventSystem* events = RovedEngine::UI::EventSystem::get_current();
     if (events != nullptr && events->get_currentSelectedGameObject() == get_gameObject().Get())
         return;
-    PlaySe(_highlightedSe, _highlightedSePlayMode);
+    PlaySe(highlightedSe, highlightedSePlayMode);
 }
 
 void ButtonSe::PlaySe(RovedEngine::AudioClip* clip, int32_t playMode)
@@ -182,15 +185,19 @@ void ButtonSe::Describe(ClassBuilder<ButtonSe>& c)
         .Implements<RovedEngine::UI::ISubmitHandler>()
         .Implements<RovedEngine::UI::ISelectHandler>()
         .Implements<RovedEngine::UI::IPointerEnterHandler>()
-        .RI2VAR_FIELD(_cachedSelectable, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_clickedSe, kFieldPrivate)
+        .RI2VAR_FIELD(cachedSelectable, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(clickedSe, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_highlightedSe, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_clickedSe")
+        .RI2VAR_FIELD(highlightedSe, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_clickedSePlayMode, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_highlightedSe")
+        .RI2VAR_FIELD(clickedSePlayMode, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_highlightedSePlayMode, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_clickedSePlayMode")
+        .RI2VAR_FIELD(highlightedSePlayMode, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_highlightedSePlayMode")
         .RI2VAR_METHOD(OnPointerClick)
         .RI2VAR_METHOD(OnSubmit)
         .RI2VAR_METHOD(OnSelect)

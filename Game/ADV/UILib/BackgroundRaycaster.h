@@ -18,29 +18,29 @@ namespace Zurad
 {
 struct BackgroundRaycaster : RovedEngine::UI::BaseRaycaster
 {
-    RovedEngine::Camera* _cachedCamera;
-    LetterBoxCamera* _letterBoxCamera;
-    int32_t _priority;
-    GameObjectList* _targets;
+    RovedEngine::Camera* cachedCamera;
+    LetterBoxCamera* letterBoxCamera;
+    int32_t priority;
+    GameObjectList* targets;
 
     void Ctor();
     void Raycast(RovedEngine::UI::PointerEventData* eventData,
                  System::Collections::Generic::List<RovedEngine::UI::RaycastResult>* results);
     RovedEngine::Camera* get_eventCamera();
-    int32_t get_priority() { return _priority; }
+    int32_t get_priority() { return priority; }
     void AddTarget(RovedEngine::GameObject* target);
-    void RemoveTarget(RovedEngine::GameObject* target) { _targets->Remove(target); }
-    GameObjectList* get_Targets() { return _targets; }
-    void set_LetterBoxCamera(LetterBoxCamera* value) { _letterBoxCamera = value; }
+    void RemoveTarget(RovedEngine::GameObject* target) { targets->Remove(target); }
+    GameObjectList* get_Targets() { return targets; }
+    void set_LetterBoxCamera(LetterBoxCamera* value) { letterBoxCamera = value; }
     static void Describe(ri2var::ClassBuilder<BackgroundRaycaster>& c);
 };
 
 struct BackgroundRaycastReciever : RovedEngine::MonoBehaviour
 {
-    BackgroundRaycaster* _raycaster;
+    BackgroundRaycaster* raycaster;
 
     BackgroundRaycaster* get_Raycaster();
-    void set_Raycaster(BackgroundRaycaster* value) { _raycaster = value; }
+    void set_Raycaster(BackgroundRaycaster* value) { raycaster = value; }
     void OnEnable() { get_Raycaster()->AddTarget(get_gameObject()); }
     void OnDisable();
     static void Describe(ri2var::ClassBuilder<BackgroundRaycastReciever>& c);
@@ -48,32 +48,32 @@ struct BackgroundRaycastReciever : RovedEngine::MonoBehaviour
 
 struct IgnoreRaycaster : RovedEngine::MonoBehaviour
 {
-    bool _ignoreRaycast;
+    bool ignoreRaycast;
 
     void Ctor();
-    bool IsRaycastLocationValid(RovedEngine::Vector2, RovedEngine::Camera*) { return !_ignoreRaycast; }
-    void set_IgnoreRaycast(bool value) { _ignoreRaycast = value; }
+    bool IsRaycastLocationValid(RovedEngine::Vector2, RovedEngine::Camera*) { return !ignoreRaycast; }
+    void set_IgnoreRaycast(bool value) { ignoreRaycast = value; }
     static void Describe(ri2var::ClassBuilder<IgnoreRaycaster>& c);
 };
 
 struct ButtonSe : RovedEngine::MonoBehaviour
 {
-    RovedEngine::UI::Selectable* _cachedSelectable;
-    RovedEngine::AudioClip* _clickedSe;
-    RovedEngine::AudioClip* _highlightedSe;
-    int32_t _clickedSePlayMode;
-    int32_t _highlightedSePlayMode;
+    RovedEngine::UI::Selectable* cachedSelectable;
+    RovedEngine::AudioClip* clickedSe;
+    RovedEngine::AudioClip* highlightedSe;
+    int32_t clickedSePlayMode;
+    int32_t highlightedSePlayMode;
 
     RovedEngine::UI::Selectable* get_Selectable();
-    void OnPointerClick(RovedEngine::UI::PointerEventData*) { PlaySe(_clickedSe, _clickedSePlayMode); }
-    void OnSubmit(RovedEngine::UI::BaseEventData*) { PlaySe(_clickedSe, _clickedSePlayMode); }
-    void OnSelect(RovedEngine::UI::BaseEventData*) { PlaySe(_highlightedSe, _highlightedSePlayMode); }
+    void OnPointerClick(RovedEngine::UI::PointerEventData*) { PlaySe(clickedSe, clickedSePlayMode); }
+    void OnSubmit(RovedEngine::UI::BaseEventData*) { PlaySe(clickedSe, clickedSePlayMode); }
+    void OnSelect(RovedEngine::UI::BaseEventData*) { PlaySe(highlightedSe, highlightedSePlayMode); }
     void OnPointerEnter(RovedEngine::UI::PointerEventData* eventData);
     void PlaySe(RovedEngine::AudioClip* clip, int32_t playMode);
     void set_Clips(RovedEngine::AudioClip* clicked, RovedEngine::AudioClip* highlighted)
     {
-        _clickedSe = clicked;
-        _highlightedSe = highlighted;
+        clickedSe = clicked;
+        highlightedSe = highlighted;
     }
     // The clip once at the world origin on an object that removes itself after it.
     static void PlayClipAtOrigin(RovedEngine::AudioClip* clip);

@@ -43,7 +43,7 @@ void SetActive(RovedEngine::GameObject* gameObject, bool active)
 void DebugPrint::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _logs = New<System::Collections::Generic::List<String*>>();
+    logs = New<System::Collections::Generic::List<String*>>();
 }
 
 DebugPrint* DebugPrint::GetInstance()
@@ -71,7 +71,7 @@ String* DebugPrint::GetLogText()
     if (instance == nullptr)
         return StringEmpty();
     auto* builder = New<System::Text::StringBuilder>();
-    for (String* line : *instance->_logs)
+    for (String* line : *instance->logs)
         builder->Append(line)->Append(Str(kLineSeparator));
     return builder->ToString();
 }
@@ -79,7 +79,7 @@ String* DebugPrint::GetLogText()
 System::Collections::Generic::List<String*>* DebugPrint::GetLogList()
 {
     DebugPrint* instance = GetInstance();
-    return instance != nullptr ? instance->_logs : nullptr;
+    return instance != nullptr ? instance->logs : nullptr;
 }
 
 String* DebugPrint::get_HeaderText()
@@ -97,15 +97,15 @@ String* DebugPrint::GetDebugInfoText()
 
 String* DebugPrint::GetFpsText()
 {
-    return Concat({Str("Frame rate: "), NumberText(_frameRate), Str(kLineSeparator)});
+    return Concat({Str("Frame rate: "), NumberText(frameRate), Str(kLineSeparator)});
 }
 
 String* DebugPrint::GetMemoryText()
 {
-    return Concat({Str("System memory: "), ToText(_systemMemory), Str(" MB, graphics memory: "),
-                   ToText(_graphicsMemory), Str(" MB\nManaged heap in use: "), NumberText(_managedTotal),
-                   Str(" MB, engine heap used: "), NumberText(_usedHeap), Str(" MB\nManaged heap size: "),
-                   NumberText(_managedHeap), Str(" MB, managed heap used: "), NumberText(_managedUsed), Str(" MB"),
+    return Concat({Str("System memory: "), ToText(systemMemory), Str(" MB, graphics memory: "),
+                   ToText(graphicsMemory), Str(" MB\nManaged heap in use: "), NumberText(managedTotal),
+                   Str(" MB, engine heap used: "), NumberText(usedHeap), Str(" MB\nManaged heap size: "),
+                   NumberText(managedHeap), Str(" MB, managed heap used: "), NumberText(managedUsed), Str(" MB"),
                    Str(kLineSeparator)});
 }
 
@@ -117,7 +117,7 @@ void DebugPrint::Awake()
 
 void DebugPrint::Start()
 {
-    _windowStart = RovedEngine::Time::get_realtimeSinceStartup();
+    windowStart = RovedEngine::Time::get_realtimeSinceStartup();
     RovedEngine::Debug::Log(Str("DebugPrint: measuring the frame rate and memory"));
 }
 
@@ -129,24 +129,24 @@ void DebugPrint::Update()
 
 void DebugPrint::UpdateFrameRate()
 {
-    ++_frames;
+    ++frames;
     const float now = RovedEngine::Time::get_realtimeSinceStartup();
-    const float elapsed = now - _windowStart;
+    const float elapsed = now - windowStart;
     if (elapsed < 1.0f)
         return;
-    _frameRate = float(_frames) / elapsed;
-    _windowStart = now;
-    _frames = 0;
+    frameRate = float(frames) / elapsed;
+    windowStart = now;
+    frames = 0;
 }
 
 void DebugPrint::UpdateMemory()
 {
-    _systemMemory = RovedEngine::SystemInfo::get_systemMemorySize();
-    _graphicsMemory = RovedEngine::SystemInfo::get_graphicsMemorySize();
-    _managedTotal = float(System::GC::GetTotalMemory(false)) / kBytesPerMegabyte;
-    _usedHeap = float(RovedEngine::Profiler::get_usedHeapSize()) / kBytesPerMegabyte;
-    _managedHeap = float(RovedEngine::Profiler::GetMonoHeapSize()) / kBytesPerMegabyte;
-    _managedUsed = float(RovedEngine::Profiler::GetMonoUsedSize()) / kBytesPerMegabyte;
+    systemMemory = RovedEngine::SystemInfo::get_systemMemorySize();
+    graphicsMemory = RovedEngine::SystemInfo::get_graphicsMemorySize();
+    managedTotal = float(System::GC::GetTotalMemory(false)) / kBytesPerMegabyte;
+    usedHeap = float(RovedEngine::Profiler::get_usedHeapSize()) / kBytesPerMegabyte;
+    managedHeap = float(RovedEngine::Profiler::GetMonoHeapSize()) / kBytesPerMegabyte;
+    managedUsed = float(RovedEngine::Profiler::GetMonoUsedSize()) / kBytesPerMegabyte;
 }
 
 void DebugPrint::Describe(ClassBuilder<DebugPrint>& c)
@@ -155,16 +155,16 @@ void DebugPrint::Describe(ClassBuilder<DebugPrint>& c)
     c.Name("Zurad", "DebugPrint")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/DebugPrint")
-        .RI2VAR_FIELD(_logs, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_windowStart, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_frames, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_frameRate, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_systemMemory, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_graphicsMemory, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_usedHeap, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_managedTotal, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_managedHeap, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_managedUsed, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(logs, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(windowStart, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(frames, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(frameRate, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(systemMemory, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(graphicsMemory, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(usedHeap, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(managedTotal, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(managedHeap, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(managedUsed, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(GetInstance)
         .RI2VAR_METHOD(Log)
@@ -188,24 +188,24 @@ void DebugPrint::Describe(ClassBuilder<DebugPrint>& c)
 void DebugMenu::Start()
 {
     if (!RovedEngine::Debug::get_isDebugBuild())
-        SetActive(_root, false);
+        SetActive(root, false);
     HidePanels();
 }
 
 void DebugMenu::OnTapChangeMode()
 {
     if (RovedEngine::Debug::get_isDebugBuild())
-        ChangeMode(_mode + 1);
+        ChangeMode(this->mode + 1);
 }
 
 void DebugMenu::ChangeMode(int32_t mode)
 {
-    if (mode == _mode)
+    if (mode == this->mode)
         return;
-    _mode = mode < 4 ? mode : 0;
+    this->mode = mode < 4 ? mode : 0;
     HidePanels();
     StopAllCoroutines();
-    switch (DebugMenuMode(_mode))
+    switch (DebugMenuMode(this->mode))
     {
     case DebugMenuMode::Info:
         StartCoroutine(CoInfo());
@@ -223,25 +223,25 @@ void DebugMenu::ChangeMode(int32_t mode)
 
 void DebugMenu::HidePanels()
 {
-    SetActive(_titleArea, false);
-    SetActive(_infoPanel, false);
-    SetActive(_logPanel, false);
-    SetActive(_commandPanel, false);
+    SetActive(titleArea, false);
+    SetActive(infoPanel, false);
+    SetActive(logPanel, false);
+    SetActive(commandPanel, false);
 }
 
 void DebugMenu::ShowTitle(int32_t systemText)
 {
-    SetActive(_titleArea, true);
-    Ref<Localize>(_title)->set_Key(System::EnumToString(LanguageSystemText(systemText)));
+    SetActive(titleArea, true);
+    Ref<Localize>(title)->set_Key(System::EnumToString(LanguageSystemText(systemText)));
 }
 
 Coroutine DebugMenu::CoInfo()
 {
     ShowTitle(int32_t(LanguageSystemText::DebugInfoTitle));
-    SetActive(_infoPanel, true);
+    SetActive(infoPanel, true);
     while (true)
     {
-        CallVirtual<&RovedEngine::UI::Text::set_text>(Ref<RovedEngine::UI::Text>(_infoText).Get(),
+        CallVirtual<&RovedEngine::UI::Text::set_text>(Ref<RovedEngine::UI::Text>(infoText).Get(),
                                                       DebugPrint::GetDebugInfoText());
         co_yield nullptr;
     }
@@ -250,8 +250,8 @@ Coroutine DebugMenu::CoInfo()
 Coroutine DebugMenu::CoLog()
 {
     ShowTitle(int32_t(LanguageSystemText::DebugLogTitle));
-    SetActive(_logPanel, true);
-    Ref<RovedEngine::UI::Text> text = _logText;
+    SetActive(logPanel, true);
+    Ref<RovedEngine::UI::Text> text = logText;
     CallVirtual<&RovedEngine::UI::Text::set_text>(
         text.Get(), Concat({CallVirtual<&RovedEngine::UI::Text::get_text>(text.Get()), DebugPrint::GetLogText()}));
     co_return;
@@ -260,7 +260,7 @@ Coroutine DebugMenu::CoLog()
 Coroutine DebugMenu::CoCommands()
 {
     ShowTitle(int32_t(LanguageSystemText::DebugCommandTitle));
-    SetActive(_commandPanel, true);
+    SetActive(commandPanel, true);
     co_return;
 }
 
@@ -276,7 +276,7 @@ void DebugMenu::OnTapClearAllData()
 {
     if (!IsAllowed("clearing all data"))
         return;
-    ToolKit::SendMessage(_messageTarget, Str(kClearAllDataMessage), false);
+    ToolKit::SendMessage(messageTarget, Str(kClearAllDataMessage), false);
     RovedEngine::PlayerPrefs::DeleteAll();
     RovedEngine::Application::Quit();
 }
@@ -310,25 +310,34 @@ void DebugMenu::Describe(ClassBuilder<DebugMenu>& c)
     c.Name("Zurad", "DebugMenu")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/DebugMenu")
-        .RI2VAR_FIELD(_root, kFieldPrivate)
+        .RI2VAR_FIELD(root, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_titleArea, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_root")
+        .RI2VAR_FIELD(titleArea, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_title, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_titleArea")
+        .RI2VAR_FIELD(title, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_infoPanel, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_title")
+        .RI2VAR_FIELD(infoPanel, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_infoText, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_infoPanel")
+        .RI2VAR_FIELD(infoText, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_logPanel, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_infoText")
+        .RI2VAR_FIELD(logPanel, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_logText, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_logPanel")
+        .RI2VAR_FIELD(logText, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_commandPanel, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_logText")
+        .RI2VAR_FIELD(commandPanel, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_messageTarget, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_commandPanel")
+        .RI2VAR_FIELD(messageTarget, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_mode, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_messageTarget")
+        .RI2VAR_FIELD(mode, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(get_Mode)
         .RI2VAR_METHOD(OnTapChangeMode)
@@ -349,11 +358,13 @@ void DebugPauseEditor::Describe(ClassBuilder<DebugPauseEditor>& c)
     c.Name("Zurad", "DebugPauseEditor")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/DebugPauseEditor")
-        .RI2VAR_FIELD(_isEnable, kFieldPrivate)
+        .RI2VAR_FIELD(isEnable, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_timeScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isEnable")
+        .RI2VAR_FIELD(timeScale, kFieldPrivate)
         .Attribute<SerializeField>()
         .Attribute<RovedEngine::InspectorRangeAttribute>(0.00001f, 10.0f)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_timeScale")
         .Constructor<&Self::Ctor>();
 }
 } // namespace Zurad

@@ -21,16 +21,16 @@ struct Localize;
 
 struct DebugPrint : RovedEngine::MonoBehaviour
 {
-    System::Collections::Generic::List<String*>* _logs;
-    float _windowStart;
-    int32_t _frames;
-    float _frameRate;
-    int32_t _systemMemory;
-    int32_t _graphicsMemory;
-    float _usedHeap;
-    float _managedTotal;
-    float _managedHeap;
-    float _managedUsed;
+    System::Collections::Generic::List<String*>* logs;
+    float windowStart;
+    int32_t frames;
+    float frameRate;
+    int32_t systemMemory;
+    int32_t graphicsMemory;
+    float usedHeap;
+    float managedTotal;
+    float managedHeap;
+    float managedUsed;
 
     static inline DebugPrint* s_Instance; // static storage: seen by the collector
 
@@ -46,7 +46,7 @@ struct DebugPrint : RovedEngine::MonoBehaviour
     static void LogWarning(System::Object* message) { Log(message); }
     static void LogError(System::Object* message) { Log(message); }
     static void LogException(System::Exception* exception);
-    void AddLog(String* message) { _logs->Add(message); }
+    void AddLog(String* message) { logs->Add(message); }
 
     // Every log line, each followed by the line separator.
     static String* GetLogText();
@@ -56,9 +56,9 @@ struct DebugPrint : RovedEngine::MonoBehaviour
     String* GetFpsText();
     String* GetMemoryText();
 
-    float get_FrameRate() { return _frameRate; }
-    int32_t get_SystemMemory() { return _systemMemory; }
-    float get_ManagedTotal() { return _managedTotal; }
+    float get_FrameRate() { return frameRate; }
+    int32_t get_SystemMemory() { return systemMemory; }
+    float get_ManagedTotal() { return managedTotal; }
 
     void Awake();
     void Start();
@@ -83,23 +83,23 @@ enum class DebugMenuMode : int32_t
 
 struct DebugMenu : RovedEngine::MonoBehaviour
 {
-    RovedEngine::GameObject* _root;
-    RovedEngine::GameObject* _titleArea;
-    Localize* _title;
-    RovedEngine::GameObject* _infoPanel;
-    RovedEngine::UI::Text* _infoText;
-    RovedEngine::GameObject* _logPanel;
-    RovedEngine::UI::Text* _logText;
-    RovedEngine::GameObject* _commandPanel;
-    RovedEngine::GameObject* _messageTarget;
-    int32_t _mode;
+    RovedEngine::GameObject* root;
+    RovedEngine::GameObject* titleArea;
+    Localize* title;
+    RovedEngine::GameObject* infoPanel;
+    RovedEngine::UI::Text* infoText;
+    RovedEngine::GameObject* logPanel;
+    RovedEngine::UI::Text* logText;
+    RovedEngine::GameObject* commandPanel;
+    RovedEngine::GameObject* messageTarget;
+    int32_t mode;
 
     // Sent to the message target before the data is wiped, so that the game can
     // wipe its own.
     static constexpr const char kClearAllDataMessage[] = "OnDeleteAllSaveDataAndQuit";
 
     void Start();
-    int32_t get_Mode() { return _mode; }
+    int32_t get_Mode() { return mode; }
     void OnTapChangeMode();
     // Modes past the last wrap to off; the same mode again changes nothing.
     void ChangeMode(int32_t mode);
@@ -125,13 +125,13 @@ private:
 // Settings the editor's pause helper keeps in a scene; nothing reads them at run time.
 struct DebugPauseEditor : RovedEngine::MonoBehaviour
 {
-    bool _isEnable;
-    float _timeScale;
+    bool isEnable;
+    float timeScale;
 
     void Ctor()
     {
         RovedEngine::MonoBehaviour::Ctor();
-        _timeScale = 1.0f;
+        timeScale = 1.0f;
     }
     static void Describe(ri2var::ClassBuilder<DebugPauseEditor>& c);
 };

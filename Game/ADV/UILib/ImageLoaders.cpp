@@ -37,19 +37,19 @@ void Describe(ClassBuilder<LoadRawImageSizeSetting>& c)
 void LoadRawImage::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _onLoaded = New<RovedEngine::PersistentEvent>();
+    onLoaded = New<RovedEngine::PersistentEvent>();
 }
 
 RawImage* LoadRawImage::get_CachedRawImage()
 {
-    if (_cachedRawImage == nullptr)
-        _cachedRawImage = GetComponent<RawImage>();
-    return _cachedRawImage;
+    if (cachedRawImage == nullptr)
+        cachedRawImage = GetComponent<RawImage>();
+    return cachedRawImage;
 }
 
 void LoadRawImage::LoadFile(String* path)
 {
-    if (TextEquals(path, _path))
+    if (TextEquals(path, this->path))
         return;
     LoadTextureFile(path);
 }
@@ -65,7 +65,7 @@ void LoadRawImage::LoadTextureFile(String* path)
 
 void LoadRawImage::LoadGraphic(GraphicInfo* graphic)
 {
-    _graphicInfo = graphic;
+    graphicInfo = graphic;
     AssetFile* file = Ref<GraphicInfo>(graphic)->get_File();
     AssetFileManager::Load(file, this);
     SetFile(file);
@@ -76,26 +76,26 @@ void LoadRawImage::ClearFile()
 {
     Ref<RawImage>(get_CachedRawImage())->set_texture(nullptr);
     AssetFileReference::DetachAll(get_gameObject());
-    _file = nullptr;
+    this->file = nullptr;
 }
 
 void LoadRawImage::SetFile(AssetFile* file)
 {
     ClearFile();
-    _file = file;
-    _path = file->get_FileName();
+    this->file = file;
+    this->path = file->get_FileName();
     file->AttachReference(get_gameObject());
     StartCoroutine(CoWaitLoad(file));
 }
 
 Coroutine LoadRawImage::CoWaitLoad(AssetFile* file)
 {
-    while (_file == file)
+    while (this->file == file)
     {
         if (file->get_IsLoadEnd())
         {
             ShowTexture();
-            _onLoaded->Invoke();
+            onLoaded->Invoke();
             co_return;
         }
         co_yield nullptr;
@@ -105,24 +105,24 @@ Coroutine LoadRawImage::CoWaitLoad(AssetFile* file)
 void LoadRawImage::ShowTexture()
 {
     Ref<RawImage> image = get_CachedRawImage();
-    auto* texture = As<AdvEngineTexture>(_file->get_Texture());
+    auto* texture = As<AdvEngineTexture>(this->file->get_Texture());
     RovedEngine::Texture2D* engineTexture = texture != nullptr ? texture->get_Texture2D() : nullptr;
     image->set_texture(engineTexture);
-    if (_sizeSetting == LoadRawImageSizeSetting::None || !ToolKit::Exists(engineTexture))
+    if (sizeSetting == LoadRawImageSizeSetting::None || !ToolKit::Exists(engineTexture))
         return;
     auto* rect = As<RovedEngine::RectTransform>(image->get_transform());
     if (rect == nullptr)
         return;
     RovedEngine::Vector2 scale{1, 1};
-    if (_sizeSetting == LoadRawImageSizeSetting::GraphicScale)
+    if (sizeSetting == LoadRawImageSizeSetting::GraphicScale)
     {
-        if (_graphicInfo == nullptr)
+        if (graphicInfo == nullptr)
         {
             RovedEngine::Debug::LogError(Str("LoadRawImage: sizing by the graphic scale needs a file loaded "
                                              "from a graphic setting entry (LoadGraphic)"));
             return;
         }
-        scale = _graphicInfo->get_Scale();
+        scale = graphicInfo->get_Scale();
     }
     rect->SetSizeWithCurrentAnchors(0, float(engineTexture->get_width()) * scale.x);
     rect->SetSizeWithCurrentAnchors(1, float(engineTexture->get_height()) * scale.y);
@@ -134,14 +134,16 @@ void LoadRawImage::Describe(ClassBuilder<LoadRawImage>& c)
     c.Name("Zurad", "LoadRawImage")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LoadRawImage")
-        .RI2VAR_FIELD(_path, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_cachedRawImage, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_file, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_graphicInfo, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_sizeSetting, kFieldPrivate)
+        .RI2VAR_FIELD(path, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(cachedRawImage, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(file, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(graphicInfo, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(sizeSetting, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_onLoaded, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_sizeSetting")
+        .RI2VAR_FIELD(onLoaded, kFieldPrivate)
         .Attribute<SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onLoaded")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Path)
         .RI2VAR_METHOD(get_File)
@@ -162,9 +164,9 @@ void LoadRawImage::Describe(ClassBuilder<LoadRawImage>& c)
 
 void FadeTextureStreamItem::Ctor()
 {
-    _fadeInTime = 0.5f;
-    _duration = 3.0f;
-    _fadeOutTime = 0.5f;
+    fadeInTime = 0.5f;
+    duration = 3.0f;
+    fadeOutTime = 0.5f;
 }
 
 void FadeTextureStreamItem::Describe(ClassBuilder<FadeTextureStreamItem>& c)
@@ -172,12 +174,18 @@ void FadeTextureStreamItem::Describe(ClassBuilder<FadeTextureStreamItem>& c)
     using Self = FadeTextureStreamItem;
     c.Name("Zurad", "FadeTextureStreamItem")
         .Serializable()
-        .RI2VAR_FIELD(_texture)
-        .RI2VAR_FIELD(_moviePath)
-        .RI2VAR_FIELD(_fadeInTime)
-        .RI2VAR_FIELD(_duration)
-        .RI2VAR_FIELD(_fadeOutTime)
-        .RI2VAR_FIELD(_allowSkip)
+        .RI2VAR_FIELD(texture)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_texture")
+        .RI2VAR_FIELD(moviePath)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_moviePath")
+        .RI2VAR_FIELD(fadeInTime)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_fadeInTime")
+        .RI2VAR_FIELD(duration)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_duration")
+        .RI2VAR_FIELD(fadeOutTime)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_fadeOutTime")
+        .RI2VAR_FIELD(allowSkip)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_allowSkip")
         .Constructor<&Self::Ctor>();
 }
 
@@ -186,9 +194,9 @@ void FadeTextureStreamItem::Describe(ClassBuilder<FadeTextureStreamItem>& c)
 void FadeTextureStream::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _allowSkip = true;
-    _items = NewArray<FadeTextureStreamItem*>(1);
-    _items->Data()[0] = New<FadeTextureStreamItem>();
+    allowSkip = true;
+    this->items = NewArray<FadeTextureStreamItem*>(1);
+    this->items->Data()[0] = New<FadeTextureStreamItem>();
 }
 
 void FadeTextureStream::Play()
@@ -198,15 +206,15 @@ void FadeTextureStream::Play()
 
 void FadeTextureStream::OnPointerClick(RovedEngine::UI::PointerEventData*)
 {
-    _isInput = true;
+    isInput = true;
 }
 
 Coroutine FadeTextureStream::CoPlay()
 {
-    _isPlaying = true;
+    isPlaying = true;
     Ref<RawImage> image = GetComponent<RawImage>();
     image->CrossFadeAlpha(0, 0, true);
-    ri2var::Array<FadeTextureStreamItem*>* items = _items != nullptr ? _items : NewArray<FadeTextureStreamItem*>(0);
+    ri2var::Array<FadeTextureStreamItem*>* items = this->items != nullptr ? this->items : NewArray<FadeTextureStreamItem*>(0);
     for (FadeTextureStreamItem* item : *items)
     {
         if (item == nullptr)
@@ -251,7 +259,7 @@ Coroutine FadeTextureStream::CoPlay()
             break;
         co_yield nullptr;
     }
-    _isPlaying = false;
+    isPlaying = false;
 }
 
 void FadeTextureStream::Describe(ClassBuilder<FadeTextureStream>& c)
@@ -261,14 +269,17 @@ void FadeTextureStream::Describe(ClassBuilder<FadeTextureStream>& c)
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/FadeTextureStream")
         .Implements<RovedEngine::UI::IPointerClickHandler>()
-        .RI2VAR_FIELD(_allowSkip, kFieldPrivate)
+        .RI2VAR_FIELD(allowSkip, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_allowAllSkip, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_allowSkip")
+        .RI2VAR_FIELD(allowAllSkip, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_items, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_allowAllSkip")
+        .RI2VAR_FIELD(items, kFieldPrivate)
         .Attribute<SerializeField>()
-        .RI2VAR_FIELD(_isInput, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isPlaying, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_items")
+        .RI2VAR_FIELD(isInput, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isPlaying, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_AllowSkip)
         .RI2VAR_METHOD(set_AllowSkip)

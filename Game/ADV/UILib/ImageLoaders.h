@@ -35,21 +35,21 @@ void Describe(ri2var::ClassBuilder<LoadRawImageSizeSetting>& c);
 // the file loaded, and replacing or clearing the file destroys that reference.
 struct LoadRawImage : RovedEngine::MonoBehaviour
 {
-    String* _path;
-    RovedEngine::UI::RawImage* _cachedRawImage;
-    AssetFile* _file;
-    GraphicInfo* _graphicInfo;
-    LoadRawImageSizeSetting _sizeSetting;
-    RovedEngine::PersistentEvent* _onLoaded;
+    String* path;
+    RovedEngine::UI::RawImage* cachedRawImage;
+    AssetFile* file;
+    GraphicInfo* graphicInfo;
+    LoadRawImageSizeSetting sizeSetting;
+    RovedEngine::PersistentEvent* onLoaded;
 
     void Ctor();
 
-    String* get_Path() { return _path; }
-    AssetFile* get_File() { return _file; }
-    GraphicInfo* get_GraphicInfo() { return _graphicInfo; }
-    LoadRawImageSizeSetting get_SizeSetting() { return _sizeSetting; }
-    void set_SizeSetting(LoadRawImageSizeSetting setting) { _sizeSetting = setting; }
-    RovedEngine::PersistentEvent* get_OnLoaded() { return _onLoaded; }
+    String* get_Path() { return path; }
+    AssetFile* get_File() { return file; }
+    GraphicInfo* get_GraphicInfo() { return graphicInfo; }
+    LoadRawImageSizeSetting get_SizeSetting() { return sizeSetting; }
+    void set_SizeSetting(LoadRawImageSizeSetting setting) { sizeSetting = setting; }
+    RovedEngine::PersistentEvent* get_OnLoaded() { return onLoaded; }
     RovedEngine::UI::RawImage* get_CachedRawImage();
 
     // Loads the path unless it is the current one (also while that still loads).
@@ -72,26 +72,26 @@ private:
 
 struct FadeTextureStreamItem : System::Object
 {
-    RovedEngine::Texture* _texture;
-    String* _moviePath;
-    float _fadeInTime;
-    float _duration;
-    float _fadeOutTime;
-    bool _allowSkip;
+    RovedEngine::Texture* texture;
+    String* moviePath;
+    float fadeInTime;
+    float duration;
+    float fadeOutTime;
+    bool allowSkip;
 
     void Ctor();
-    RovedEngine::Texture* get_Texture() { return _texture; }
-    void set_Texture(RovedEngine::Texture* texture) { _texture = texture; }
-    String* get_MoviePath() { return _moviePath; }
-    void set_MoviePath(String* path) { _moviePath = path; }
-    float get_FadeInTime() { return _fadeInTime; }
-    void set_FadeInTime(float seconds) { _fadeInTime = seconds; }
-    float get_Duration() { return _duration; }
-    void set_Duration(float seconds) { _duration = seconds; }
-    float get_FadeOutTime() { return _fadeOutTime; }
-    void set_FadeOutTime(float seconds) { _fadeOutTime = seconds; }
-    bool get_AllowSkip() { return _allowSkip; }
-    void set_AllowSkip(bool allow) { _allowSkip = allow; }
+    RovedEngine::Texture* get_Texture() { return this->texture; }
+    void set_Texture(RovedEngine::Texture* texture) { this->texture = texture; }
+    String* get_MoviePath() { return moviePath; }
+    void set_MoviePath(String* path) { moviePath = path; }
+    float get_FadeInTime() { return fadeInTime; }
+    void set_FadeInTime(float seconds) { fadeInTime = seconds; }
+    float get_Duration() { return duration; }
+    void set_Duration(float seconds) { duration = seconds; }
+    float get_FadeOutTime() { return fadeOutTime; }
+    void set_FadeOutTime(float seconds) { fadeOutTime = seconds; }
+    bool get_AllowSkip() { return allowSkip; }
+    void set_AllowSkip(bool allow) { allowSkip = allow; }
 
     static void Describe(ri2var::ClassBuilder<FadeTextureStreamItem>& c);
 };
@@ -101,31 +101,31 @@ struct FadeTextureStreamItem : System::Object
 // a frame. A tap seen in a frame counts for the rest of that frame.
 struct FadeTextureStream : RovedEngine::MonoBehaviour
 {
-    bool _allowSkip;
-    bool _allowAllSkip;
-    ri2var::Array<FadeTextureStreamItem*>* _items;
-    bool _isInput;
-    bool _isPlaying;
+    bool allowSkip;
+    bool allowAllSkip;
+    ri2var::Array<FadeTextureStreamItem*>* items;
+    bool isInput;
+    bool isPlaying;
 
     void Ctor();
 
-    bool get_AllowSkip() { return _allowSkip; }
-    void set_AllowSkip(bool allow) { _allowSkip = allow; }
-    bool get_AllowAllSkip() { return _allowAllSkip; }
-    void set_AllowAllSkip(bool allow) { _allowAllSkip = allow; }
-    ri2var::Array<FadeTextureStreamItem*>* get_Items() { return _items; }
-    void set_Items(ri2var::Array<FadeTextureStreamItem*>* items) { _items = items; }
-    bool get_IsPlaying() { return _isPlaying; }
+    bool get_AllowSkip() { return allowSkip; }
+    void set_AllowSkip(bool allow) { allowSkip = allow; }
+    bool get_AllowAllSkip() { return allowAllSkip; }
+    void set_AllowAllSkip(bool allow) { allowAllSkip = allow; }
+    ri2var::Array<FadeTextureStreamItem*>* get_Items() { return this->items; }
+    void set_Items(ri2var::Array<FadeTextureStreamItem*>* items) { this->items = items; }
+    bool get_IsPlaying() { return isPlaying; }
 
     void Play();
     void OnPointerClick(RovedEngine::UI::PointerEventData* eventData);
-    void LateUpdate() { _isInput = false; }
+    void LateUpdate() { isInput = false; }
 
     static void Describe(ri2var::ClassBuilder<FadeTextureStream>& c);
 
 private:
-    bool IsSkip(FadeTextureStreamItem* item) { return _isInput && (_allowSkip || item->get_AllowSkip()); }
-    bool IsAllSkip() { return _isInput && _allowAllSkip; }
+    bool IsSkip(FadeTextureStreamItem* item) { return isInput && (allowSkip || item->get_AllowSkip()); }
+    bool IsAllSkip() { return isInput && allowAllSkip; }
     ri2var::Coroutine CoPlay();
 };
 } // namespace Zurad

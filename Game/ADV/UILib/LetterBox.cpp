@@ -28,37 +28,37 @@ void Describe(ClassBuilder<LetterBoxAnchor>& c)
 void LetterBoxCamera::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _pixelsToUnits = 100;
-    _width = _flexibleWidth = 800;
-    _height = _flexibleHeight = 600;
-    _anchor = LetterBoxAnchor::MiddleCenter;
+    pixelsToUnits = 100;
+    width = flexibleWidth = 800;
+    height = flexibleHeight = 600;
+    anchor = LetterBoxAnchor::MiddleCenter;
 }
 
 int32_t LetterBoxCamera::get_MaxWidth()
 {
-    return _isFlexible ? std::max(_width, _flexibleWidth) : _width;
+    return isFlexible ? std::max(width, flexibleWidth) : width;
 }
 
 int32_t LetterBoxCamera::get_MinWidth()
 {
-    return _isFlexible ? std::min(_width, _flexibleWidth) : _width;
+    return isFlexible ? std::min(width, flexibleWidth) : width;
 }
 
 int32_t LetterBoxCamera::get_MaxHeight()
 {
-    return _isFlexible ? std::max(_height, _flexibleHeight) : _height;
+    return isFlexible ? std::max(height, flexibleHeight) : height;
 }
 
 int32_t LetterBoxCamera::get_MinHeight()
 {
-    return _isFlexible ? std::min(_height, _flexibleHeight) : _height;
+    return isFlexible ? std::min(height, flexibleHeight) : height;
 }
 
 ri2var::Ref<RovedEngine::Camera> LetterBoxCamera::get_CachedCamera()
 {
-    if (_cachedCamera == nullptr)
-        _cachedCamera = get_gameObject()->GetComponent<RovedEngine::Camera>();
-    return _cachedCamera;
+    if (cachedCamera == nullptr)
+        cachedCamera = get_gameObject()->GetComponent<RovedEngine::Camera>();
+    return cachedCamera;
 }
 
 void LetterBoxCamera::Update()
@@ -68,7 +68,7 @@ void LetterBoxCamera::Update()
     const int32_t screenHeight = RovedEngine::Screen::get_height();
     if (screenHeight <= 0)
         return;
-    if (!_hasChanged && Mathf::Approximately(_screenAspect, float(RovedEngine::Screen::get_width()) / screenHeight))
+    if (!hasChanged && Mathf::Approximately(screenAspect, float(RovedEngine::Screen::get_width()) / screenHeight))
         return;
     Refresh();
 }
@@ -78,7 +78,7 @@ void LetterBoxCamera::Refresh()
     const int32_t screenHeight = RovedEngine::Screen::get_height();
     if (screenHeight <= 0)
         return;
-    _hasChanged = false;
+    hasChanged = false;
     RefreshCurrentSize(float(RovedEngine::Screen::get_width()) / float(screenHeight));
     RefreshCameraRect();
     ApplyToCamera();
@@ -86,46 +86,46 @@ void LetterBoxCamera::Refresh()
 
 void LetterBoxCamera::RefreshCurrentSize(float aspect)
 {
-    _screenAspect = aspect;
+    screenAspect = aspect;
     const float wide = float(get_MaxWidth()) / float(get_MinHeight());
     const float tall = float(get_MinWidth()) / float(get_MaxHeight());
     if (aspect > wide)
     {
-        _marginX = (1.0f - wide / aspect) * 0.5f;
-        _marginY = 0.0f;
-        _currentWidth = get_MaxWidth();
-        _currentHeight = get_MinHeight();
+        marginX = (1.0f - wide / aspect) * 0.5f;
+        marginY = 0.0f;
+        currentWidth = get_MaxWidth();
+        currentHeight = get_MinHeight();
         return;
     }
-    _marginX = 0.0f;
+    marginX = 0.0f;
     if (aspect < tall)
     {
-        _marginY = (1.0f - aspect / tall) * 0.5f;
-        _currentWidth = get_MinWidth();
-        _currentHeight = get_MaxHeight();
+        marginY = (1.0f - aspect / tall) * 0.5f;
+        currentWidth = get_MinWidth();
+        currentHeight = get_MaxHeight();
         return;
     }
-    _marginY = 0.0f;
-    if (Mathf::Approximately(aspect, float(_width) / float(_height)))
+    marginY = 0.0f;
+    if (Mathf::Approximately(aspect, float(width) / float(height)))
     {
-        _currentHeight = _height;
-        _currentWidth = _width;
+        currentHeight = height;
+        currentWidth = width;
         return;
     }
-    _currentHeight = get_MinHeight();
-    _currentWidth = int32_t(std::floor(float(get_MinHeight()) * aspect));
-    if (_currentWidth < get_MinWidth())
+    currentHeight = get_MinHeight();
+    currentWidth = int32_t(std::floor(float(get_MinHeight()) * aspect));
+    if (currentWidth < get_MinWidth())
     {
-        _currentWidth = get_MinWidth();
-        _currentHeight = int32_t(std::floor(float(get_MinWidth()) / aspect));
+        currentWidth = get_MinWidth();
+        currentHeight = int32_t(std::floor(float(get_MinWidth()) / aspect));
     }
 }
 
 void LetterBoxCamera::RefreshCameraRect()
 {
-    float x = _marginX;
-    float y = _marginY;
-    switch (_anchor)
+    float x = marginX;
+    float y = marginY;
+    switch (anchor)
     {
     case LetterBoxAnchor::UpperLeft:
     case LetterBoxAnchor::MiddleLeft:
@@ -135,17 +135,17 @@ void LetterBoxCamera::RefreshCameraRect()
     case LetterBoxAnchor::UpperRight:
     case LetterBoxAnchor::MiddleRight:
     case LetterBoxAnchor::LowerRight:
-        x = 2.0f * _marginX;
+        x = 2.0f * marginX;
         break;
     default:
         break;
     }
-    switch (_anchor)
+    switch (anchor)
     {
     case LetterBoxAnchor::UpperLeft:
     case LetterBoxAnchor::UpperCenter:
     case LetterBoxAnchor::UpperRight:
-        y = 2.0f * _marginY;
+        y = 2.0f * marginY;
         break;
     case LetterBoxAnchor::LowerLeft:
     case LetterBoxAnchor::LowerCenter:
@@ -155,23 +155,23 @@ void LetterBoxCamera::RefreshCameraRect()
     default:
         break;
     }
-    _cameraRect = RovedEngine::Rect{x, y, 1.0f - 2.0f * _marginX, 1.0f - 2.0f * _marginY};
+    cameraRect = RovedEngine::Rect{x, y, 1.0f - 2.0f * marginX, 1.0f - 2.0f * marginY};
 }
 
 void LetterBoxCamera::ApplyToCamera()
 {
     ri2var::Ref<RovedEngine::Camera> camera = get_CachedCamera();
-    camera->set_rect(_cameraRect);
-    camera->set_orthographicSize(float(_currentHeight) / float(2 * _pixelsToUnits));
+    camera->set_rect(cameraRect);
+    camera->set_orthographicSize(float(currentHeight) / float(2 * pixelsToUnits));
 }
 
 RovedEngine::Texture2D* LetterBoxCamera::CaptureScreen()
 {
     const float screenWidth = float(RovedEngine::Screen::get_width());
     const float screenHeight = float(RovedEngine::Screen::get_height());
-    const RovedEngine::Rect pixels{std::ceil(_cameraRect.x * screenWidth), std::ceil(_cameraRect.y * screenHeight),
-                                   std::floor(_cameraRect.width * screenWidth),
-                                   std::floor(_cameraRect.height * screenHeight)};
+    const RovedEngine::Rect pixels{std::ceil(cameraRect.x * screenWidth), std::ceil(cameraRect.y * screenHeight),
+                                   std::floor(cameraRect.width * screenWidth),
+                                   std::floor(cameraRect.height * screenHeight)};
     return ToolKit::CaptureScreenRect(RovedEngine::TextureFormat::RGB24, pixels);
 }
 
@@ -181,28 +181,35 @@ void LetterBoxCamera::Describe(ClassBuilder<LetterBoxCamera>& c)
     c.Name("Zurad", "LetterBoxCamera")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LetterBoxCamera")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_pixelsToUnits, kFieldPrivate)
+        .RI2VAR_FIELD(pixelsToUnits, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_width, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_pixelsToUnits")
+        .RI2VAR_FIELD(width, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_height, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_width")
+        .RI2VAR_FIELD(height, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_isFlexible, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_height")
+        .RI2VAR_FIELD(isFlexible, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_flexibleWidth, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isFlexible")
+        .RI2VAR_FIELD(flexibleWidth, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_flexibleHeight, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_flexibleWidth")
+        .RI2VAR_FIELD(flexibleHeight, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_anchor, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_flexibleHeight")
+        .RI2VAR_FIELD(anchor, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_currentHeight, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_currentWidth, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_screenAspect, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_marginX, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_marginY, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_cameraRect, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_cachedCamera, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_hasChanged, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_anchor")
+        .RI2VAR_FIELD(currentHeight, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(currentWidth, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(screenAspect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(marginX, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(marginY, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(cameraRect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(cachedCamera, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(hasChanged, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_PixelsToUnits)
         .RI2VAR_METHOD(set_PixelsToUnits)
@@ -235,23 +242,23 @@ void LetterBoxCamera::Describe(ClassBuilder<LetterBoxCamera>& c)
 
 RovedEngine::Canvas* LetterBoxCanvasScaler::get_Canvas()
 {
-    if (!ToolKit::Exists(_canvas))
-        _canvas = get_gameObject()->GetComponent<RovedEngine::Canvas>();
-    return _canvas;
+    if (!ToolKit::Exists(canvas))
+        canvas = get_gameObject()->GetComponent<RovedEngine::Canvas>();
+    return canvas;
 }
 
 LetterBoxCamera* LetterBoxCanvasScaler::get_LetterBoxCamera()
 {
-    if (ToolKit::Exists(_letterBoxCamera))
-        return _letterBoxCamera;
+    if (ToolKit::Exists(letterBoxCamera))
+        return letterBoxCamera;
     RovedEngine::Camera* camera = get_Canvas()->get_worldCamera();
     if (!ToolKit::Exists(camera))
     {
         RovedEngine::Debug::LogError(Str(kNoCameraMessage));
         return nullptr;
     }
-    _letterBoxCamera = camera->get_gameObject()->GetComponent<LetterBoxCamera>();
-    return _letterBoxCamera;
+    letterBoxCamera = camera->get_gameObject()->GetComponent<LetterBoxCamera>();
+    return letterBoxCamera;
 }
 
 void LetterBoxCanvasScaler::Update()
@@ -300,8 +307,8 @@ void LetterBoxCanvasScaler::Describe(ClassBuilder<LetterBoxCanvasScaler>& c)
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LetterBoxCanvasScaler")
         .Parent<UiLayoutBase>()
         .Implements<RovedEngine::UI::ILayoutSelfController>()
-        .RI2VAR_FIELD(_canvas, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_letterBoxCamera, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(canvas, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(letterBoxCamera, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_LetterBoxCamera)
         .RI2VAR_OVERRIDE(Update, kMethodPrivate)
         .RI2VAR_OVERRIDE(SetLayoutHorizontal)

@@ -31,43 +31,43 @@ void Describe(ri2var::ClassBuilder<LetterBoxAnchor>& c);
 
 struct LetterBoxCamera : RovedEngine::MonoBehaviour
 {
-    int32_t _pixelsToUnits;
-    int32_t _width;
-    int32_t _height;
-    bool _isFlexible;
-    int32_t _flexibleWidth;
-    int32_t _flexibleHeight;
-    LetterBoxAnchor _anchor;
-    int32_t _currentHeight;
-    int32_t _currentWidth;
-    float _screenAspect;
-    float _marginX;
-    float _marginY;
-    RovedEngine::Rect _cameraRect;
-    RovedEngine::Camera* _cachedCamera;
-    bool _hasChanged;
+    int32_t pixelsToUnits;
+    int32_t width;
+    int32_t height;
+    bool isFlexible;
+    int32_t flexibleWidth;
+    int32_t flexibleHeight;
+    LetterBoxAnchor anchor;
+    int32_t currentHeight;
+    int32_t currentWidth;
+    float screenAspect;
+    float marginX;
+    float marginY;
+    RovedEngine::Rect cameraRect;
+    RovedEngine::Camera* cachedCamera;
+    bool hasChanged;
 
     void Ctor();
 
-    int32_t get_PixelsToUnits() { return _pixelsToUnits; }
-    void set_PixelsToUnits(int32_t value) { Change(_pixelsToUnits, value); }
-    int32_t get_Width() { return _width; }
-    void set_Width(int32_t value) { Change(_width, value); }
-    int32_t get_Height() { return _height; }
-    void set_Height(int32_t value) { Change(_height, value); }
-    bool get_IsFlexible() { return _isFlexible; }
-    void set_IsFlexible(bool value) { Change(_isFlexible, value); }
-    int32_t get_FlexibleWidth() { return _flexibleWidth; }
-    void set_FlexibleWidth(int32_t value) { Change(_flexibleWidth, value); }
-    int32_t get_FlexibleHeight() { return _flexibleHeight; }
-    void set_FlexibleHeight(int32_t value) { Change(_flexibleHeight, value); }
-    LetterBoxAnchor get_Anchor() { return _anchor; }
-    void set_Anchor(LetterBoxAnchor value) { Change(_anchor, value); }
-    int32_t get_CurrentWidth() { return _currentWidth; }
-    int32_t get_CurrentHeight() { return _currentHeight; }
-    float get_MarginX() { return _marginX; }
-    float get_MarginY() { return _marginY; }
-    RovedEngine::Rect get_CameraRect() { return _cameraRect; }
+    int32_t get_PixelsToUnits() { return pixelsToUnits; }
+    void set_PixelsToUnits(int32_t value) { Change(pixelsToUnits, value); }
+    int32_t get_Width() { return width; }
+    void set_Width(int32_t value) { Change(width, value); }
+    int32_t get_Height() { return height; }
+    void set_Height(int32_t value) { Change(height, value); }
+    bool get_IsFlexible() { return isFlexible; }
+    void set_IsFlexible(bool value) { Change(isFlexible, value); }
+    int32_t get_FlexibleWidth() { return flexibleWidth; }
+    void set_FlexibleWidth(int32_t value) { Change(flexibleWidth, value); }
+    int32_t get_FlexibleHeight() { return flexibleHeight; }
+    void set_FlexibleHeight(int32_t value) { Change(flexibleHeight, value); }
+    LetterBoxAnchor get_Anchor() { return anchor; }
+    void set_Anchor(LetterBoxAnchor value) { Change(anchor, value); }
+    int32_t get_CurrentWidth() { return currentWidth; }
+    int32_t get_CurrentHeight() { return currentHeight; }
+    float get_MarginX() { return marginX; }
+    float get_MarginY() { return marginY; }
+    RovedEngine::Rect get_CameraRect() { return cameraRect; }
 
     int32_t get_MaxWidth();
     int32_t get_MinWidth();
@@ -78,8 +78,8 @@ struct LetterBoxCamera : RovedEngine::MonoBehaviour
     // NullReferenceException.
     ri2var::Ref<RovedEngine::Camera> get_CachedCamera();
     void Update();
-    void OnValidate() { _hasChanged = true; }
-    void OnEnable() { _hasChanged = true; }
+    void OnValidate() { hasChanged = true; }
+    void OnEnable() { hasChanged = true; }
     void Refresh();
     RovedEngine::Texture2D* CaptureScreen();
 
@@ -89,7 +89,7 @@ private:
     template <typename T> void Change(T& field, T value)
     {
         field = value;
-        _hasChanged = true;
+        hasChanged = true;
     }
     void RefreshCurrentSize(float aspect);
     void RefreshCameraRect();
@@ -102,8 +102,8 @@ struct LetterBoxCanvasScaler : UiLayoutBase
     static constexpr const char kNotWorldSpaceMessage[] = "LetterBoxCanvasScaler: the canvas must be in world space.";
     static constexpr const char kNoLetterBoxMessage[] = "LetterBoxCanvasScaler: the canvas camera has no LetterBoxCamera.";
 
-    RovedEngine::Canvas* _canvas;
-    LetterBoxCamera* _letterBoxCamera;
+    RovedEngine::Canvas* canvas;
+    LetterBoxCamera* letterBoxCamera;
 
     RovedEngine::Canvas* get_Canvas();
     LetterBoxCamera* get_LetterBoxCamera();

@@ -34,12 +34,12 @@ void ToggledGroupIndexed::ToggleLink::Describe(ClassBuilder<ToggleLink>& c)
 void ToggledGroupIndexed::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _toggles = New<ToggleList>();
-    _isSilentFirstIndex = true;
-    _disableSelected = true;
-    _isLoop = true;
-    _currentIndex = -1;
-    _onValueChanged = New<ToggledGroupIndexedEvent>();
+    toggles = New<ToggleList>();
+    isSilentFirstIndex = true;
+    disableSelected = true;
+    isLoop = true;
+    currentIndex = -1;
+    onValueChanged = New<ToggledGroupIndexedEvent>();
 }
 
 void ToggledGroupIndexed::Subscribe(Toggle* toggle)
@@ -52,96 +52,96 @@ void ToggledGroupIndexed::Subscribe(Toggle* toggle)
 
 void ToggledGroupIndexed::Start()
 {
-    for (Toggle* toggle : *_toggles)
+    for (Toggle* toggle : *toggles)
         Subscribe(toggle);
-    if (_isSilentFirstIndex)
-        _currentIndex = _firstIndex;
-    SetIndex(_firstIndex);
+    if (isSilentFirstIndex)
+        currentIndex = firstIndex;
+    SetIndex(firstIndex);
     auto wire = [&](RovedEngine::UI::Button* button, auto move) {
         if (ToolKit::Exists(button))
             button->get_onClick()->AddListener(MakeDelegate<RovedEngine::EventCallback, decltype(move)::value>(this));
     };
-    wire(_button1, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::Prev>{});
-    wire(_button2, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::Next>{});
-    wire(_button3, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::First>{});
-    wire(_button4, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::Last>{});
+    wire(button1, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::Prev>{});
+    wire(button2, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::Next>{});
+    wire(button3, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::First>{});
+    wire(button4, std::integral_constant<void (ToggledGroupIndexed::*)(), &ToggledGroupIndexed::Last>{});
 }
 
 void ToggledGroupIndexed::SetIndex(int32_t index)
 {
-    const int32_t count = _toggles->get_Count();
+    const int32_t count = toggles->get_Count();
     if (index >= count)
         return;
     // The toggles' own notifications would select the toggle being switched off
     // again: they are not listened to while the group sets them.
-    const bool wasChanging = _isChanging;
-    _isChanging = true;
+    const bool wasChanging = isChanging;
+    isChanging = true;
     for (int32_t i = 0; i < count; ++i)
     {
-        Toggle* toggle = _toggles->get_Item(i);
+        Toggle* toggle = toggles->get_Item(i);
         toggle->set_isOn(i == index);
-        if (_disableSelected)
+        if (disableSelected)
             toggle->set_interactable(i != index);
     }
-    _isChanging = wasChanging;
-    if (index != _currentIndex)
+    isChanging = wasChanging;
+    if (index != currentIndex)
     {
-        _currentIndex = index;
-        _onValueChanged->Invoke(index);
+        currentIndex = index;
+        onValueChanged->Invoke(index);
     }
 }
 
 void ToggledGroupIndexed::OnToggleChanged(Toggle* toggle)
 {
-    if (_isChanging)
+    if (isChanging)
         return;
-    _isChanging = true;
-    SetIndex(_toggles->IndexOf(toggle));
-    _isChanging = false;
+    isChanging = true;
+    SetIndex(toggles->IndexOf(toggle));
+    isChanging = false;
 }
 
 void ToggledGroupIndexed::Add(Toggle* toggle)
 {
-    _toggles->Add(toggle);
+    toggles->Add(toggle);
     Subscribe(toggle);
 }
 
 void ToggledGroupIndexed::SetActiveButtons(bool active)
 {
-    for (RovedEngine::UI::Button* button : {_button1, _button2, _button3, _button4})
+    for (RovedEngine::UI::Button* button : {button1, button2, button3, button4})
         if (ToolKit::Exists(button))
             button->get_gameObject()->SetActive(active);
 }
 
 void ToggledGroupIndexed::Prev()
 {
-    const int32_t count = _toggles->get_Count();
+    const int32_t count = toggles->get_Count();
     if (count == 0)
         return;
-    SetIndex(_currentIndex <= 0 ? (_isLoop ? count - 1 : 0) : _currentIndex - 1);
+    SetIndex(currentIndex <= 0 ? (isLoop ? count - 1 : 0) : currentIndex - 1);
 }
 
 void ToggledGroupIndexed::Next()
 {
-    const int32_t count = _toggles->get_Count();
+    const int32_t count = toggles->get_Count();
     if (count == 0)
         return;
-    int32_t index = _currentIndex + 1;
+    int32_t index = currentIndex + 1;
     if (index >= count)
-        index = _isLoop ? 0 : count - 1;
+        index = isLoop ? 0 : count - 1;
     SetIndex(index);
 }
 
 void ToggledGroupIndexed::First()
 {
-    if (_toggles->get_Count() > 0)
+    if (toggles->get_Count() > 0)
         SetIndex(0);
 }
 
 void ToggledGroupIndexed::Last()
 {
-    if (_toggles->get_Count() > 0)
-        SetIndex(_toggles->get_Count() - 1);
+    if (toggles->get_Count() > 0)
+        SetIndex(toggles->get_Count() - 1);
 }
 
 void ToggledGroupIndexed::Describe(ClassBuilder<ToggledGroupIndexed>& c)
@@ -150,28 +150,38 @@ void ToggledGroupIndexed::Describe(ClassBuilder<ToggledGroupIndexed>& c)
     c.Name("Zurad", "ToggledGroupIndexed")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ToggledGroupIndexd")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_toggles, kFieldPrivate)
+        .RI2VAR_FIELD(toggles, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_firstIndex, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_toggles")
+        .RI2VAR_FIELD(firstIndex, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_isSilentFirstIndex, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_firstIndex")
+        .RI2VAR_FIELD(isSilentFirstIndex, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_disableSelected, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isSilentFirstIndex")
+        .RI2VAR_FIELD(disableSelected, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_isLoop, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_disableSelected")
+        .RI2VAR_FIELD(isLoop, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_button1, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isLoop")
+        .RI2VAR_FIELD(button1, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_button2, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_button1")
+        .RI2VAR_FIELD(button2, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_button3, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_button2")
+        .RI2VAR_FIELD(button3, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_button4, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_button3")
+        .RI2VAR_FIELD(button4, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_currentIndex, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_onValueChanged, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_button4")
+        .RI2VAR_FIELD(currentIndex, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(onValueChanged, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_isChanging, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onValueChanged")
+        .RI2VAR_FIELD(isChanging, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(SetIndex)
@@ -194,40 +204,40 @@ void ToggledGroupIndexed::Describe(ClassBuilder<ToggledGroupIndexed>& c)
 void ListView::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _disableScrollWhenFits = true;
-    _items = New<GameObjectList>();
+    disableScrollWhenFits = true;
+    items = New<GameObjectList>();
 }
 
 ri2var::Ref<RovedEngine::UI::ScrollRect> ListView::get_ScrollRect()
 {
-    if (_scrollRect == nullptr)
-        _scrollRect = get_gameObject()->GetComponent<RovedEngine::UI::ScrollRect>();
-    return _scrollRect;
+    if (scrollRect == nullptr)
+        scrollRect = get_gameObject()->GetComponent<RovedEngine::UI::ScrollRect>();
+    return scrollRect;
 }
 
 RectTransform* ListView::get_Content()
 {
-    if (_content == nullptr)
-        _content = get_ScrollRect()->get_content();
-    return _content;
+    if (this->content == nullptr)
+        this->content = get_ScrollRect()->get_content();
+    return content;
 }
 
 RectTransform* ListView::get_ViewRect()
 {
-    if (_viewRect == nullptr)
-        _viewRect = get_gameObject()->GetComponent<RectTransform>();
-    return _viewRect;
+    if (viewRect == nullptr)
+        viewRect = get_gameObject()->GetComponent<RectTransform>();
+    return viewRect;
 }
 
 AlignGroup* ListView::get_LayoutGroup()
 {
-    if (!ToolKit::Exists(_layoutGroup))
+    if (!ToolKit::Exists(layoutGroup))
     {
-        _layoutGroup = get_Content()->get_gameObject()->GetComponent<AlignGroup>();
-        if (!ToolKit::Exists(_layoutGroup))
+        layoutGroup = get_Content()->get_gameObject()->GetComponent<AlignGroup>();
+        if (!ToolKit::Exists(layoutGroup))
             RovedEngine::Debug::LogError(Str(kNoAlignGroupMessage));
     }
-    return _layoutGroup;
+    return layoutGroup;
 }
 
 void ListView::CreateItems(int32_t count, ItemCallback* callback)
@@ -235,8 +245,8 @@ void ListView::CreateItems(int32_t count, ItemCallback* callback)
     ClearItems();
     for (int32_t i = 0; i < count; ++i)
     {
-        GameObject* item = ToolKit::AddChildPrefab(get_Content(), _itemPrefab);
-        _items->Add(item);
+        GameObject* item = ToolKit::AddChildPrefab(get_Content(), itemPrefab);
+        items->Add(item);
         if (callback != nullptr)
             callback->Invoke(item, i);
     }
@@ -245,7 +255,7 @@ void ListView::CreateItems(int32_t count, ItemCallback* callback)
 
 void ListView::ClearItems()
 {
-    _items->Clear();
+    items->Clear();
     ToolKit::DestroyChildren(get_Content());
     get_ScrollRect()->set_velocity(Vector2{0, 0});
 }
@@ -263,12 +273,12 @@ void ListView::Reposition()
     content->set_anchoredPosition(Vector2{0, 0});
     scroll->set_velocity(Vector2{0, 0});
     CallVirtual<&AlignGroup::Reposition>(get_LayoutGroup());
-    const bool inside = IsContentInside() && _disableScrollWhenFits;
-    if (_scrollType == 0)
+    const bool inside = IsContentInside() && disableScrollWhenFits;
+    if (scrollType == 0)
     {
         scroll->set_horizontal(!inside);
         scroll->set_vertical(false);
-        if (_centerContent)
+        if (centerContent)
         {
             if (inside)
                 content->set_anchoredPosition(
@@ -277,11 +287,11 @@ void ListView::Reposition()
                 scroll->set_horizontalNormalizedPosition(0.5f);
         }
     }
-    else if (_scrollType == 1)
+    else if (scrollType == 1)
     {
         scroll->set_horizontal(false);
         scroll->set_vertical(!inside);
-        if (_centerContent)
+        if (centerContent)
         {
             if (inside)
                 content->set_anchoredPosition(
@@ -295,9 +305,9 @@ void ListView::Reposition()
 
 bool ListView::IsContentInside()
 {
-    if (_scrollType == 0)
+    if (scrollType == 0)
         return get_Content()->get_rect().width <= get_ViewRect()->get_rect().width;
-    if (_scrollType == 1)
+    if (scrollType == 1)
         return get_Content()->get_rect().height <= get_ViewRect()->get_rect().height;
     return false;
 }
@@ -310,21 +320,21 @@ void ListView::Update()
     };
     if (IsContentInside())
     {
-        show(_startArrow, false);
-        show(_endArrow, false);
+        show(startArrow, false);
+        show(endArrow, false);
         return;
     }
-    if (_scrollType == 1)
+    if (scrollType == 1)
     {
         const float v = get_ScrollRect()->get_verticalNormalizedPosition();
-        show(_startArrow, v < 1.0f);
-        show(_endArrow, v > 0.0f);
+        show(startArrow, v < 1.0f);
+        show(endArrow, v > 0.0f);
     }
-    else if (_scrollType == 0)
+    else if (scrollType == 0)
     {
         const float h = get_ScrollRect()->get_horizontalNormalizedPosition();
-        show(_startArrow, h > 0.0f);
-        show(_endArrow, h < 1.0f);
+        show(startArrow, h > 0.0f);
+        show(endArrow, h < 1.0f);
     }
 }
 
@@ -334,23 +344,29 @@ void ListView::Describe(ClassBuilder<ListView>& c)
     c.Name("Zurad", "ListView")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ListView")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_scrollType, kFieldPrivate)
+        .RI2VAR_FIELD(scrollType, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_itemPrefab, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_scrollType")
+        .RI2VAR_FIELD(itemPrefab, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_content, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_disableScrollWhenFits, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_itemPrefab")
+        .RI2VAR_FIELD(content, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(disableScrollWhenFits, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_centerContent, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_disableScrollWhenFits")
+        .RI2VAR_FIELD(centerContent, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_layoutGroup, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_scrollRect, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_viewRect, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_startArrow, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_centerContent")
+        .RI2VAR_FIELD(layoutGroup, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(scrollRect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(viewRect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(startArrow, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_endArrow, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_startArrow")
+        .RI2VAR_FIELD(endArrow, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_items, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_endArrow")
+        .RI2VAR_FIELD(items, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_ItemPrefab)
         .RI2VAR_METHOD(set_ItemPrefab)
@@ -372,15 +388,15 @@ void ListView::Describe(ClassBuilder<ListView>& c)
 void GridPages::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _maxItemPerPage = -1;
-    _items = New<GameObjectList>();
+    maxItemPerPage = -1;
+    items = New<GameObjectList>();
 }
 
 RectTransform* GridPages::get_RectTransform()
 {
-    if (!ToolKit::Exists(_rectTransform))
-        _rectTransform = get_gameObject()->GetComponent<RectTransform>();
-    return _rectTransform;
+    if (!ToolKit::Exists(rectTransform))
+        rectTransform = get_gameObject()->GetComponent<RectTransform>();
+    return rectTransform;
 }
 
 int32_t GridPages::CountCells(float cell, float size, float spacing)
@@ -393,104 +409,104 @@ int32_t GridPages::CountCells(float cell, float size, float spacing)
 
 int32_t GridPages::get_MaxItemPerPage()
 {
-    if (_maxItemPerPage >= 0)
-        return _maxItemPerPage;
+    if (maxItemPerPage >= 0)
+        return maxItemPerPage;
     const RovedEngine::Rect area = get_RectTransform()->get_rect();
-    const Vector2 cell = _grid->get_cellSize();
-    const Vector2 spacing = _grid->get_spacing();
+    const Vector2 cell = grid->get_cellSize();
+    const Vector2 spacing = grid->get_spacing();
     int32_t columns = cell.x > 0 ? CountCells(cell.x, area.width, spacing.x) : 0;
     int32_t rows = cell.y > 0 ? CountCells(cell.y, area.height, spacing.y) : 0;
     using Constraint = RovedEngine::UI::GridLayoutGroup::Constraint;
-    if (_grid->get_constraint() == Constraint::FixedColumnCount)
-        columns = std::min(columns, _grid->get_constraintCount());
-    else if (_grid->get_constraint() == Constraint::FixedRowCount)
-        rows = std::min(rows, _grid->get_constraintCount());
-    _maxItemPerPage = columns * rows;
-    return _maxItemPerPage;
+    if (grid->get_constraint() == Constraint::FixedColumnCount)
+        columns = std::min(columns, grid->get_constraintCount());
+    else if (grid->get_constraint() == Constraint::FixedRowCount)
+        rows = std::min(rows, grid->get_constraintCount());
+    maxItemPerPage = columns * rows;
+    return maxItemPerPage;
 }
 
 int32_t GridPages::get_MaxPage()
 {
     const int32_t perPage = get_MaxItemPerPage();
-    return perPage == 0 ? 0 : (_itemCount - 1) / perPage;
+    return perPage == 0 ? 0 : (itemCount - 1) / perPage;
 }
 
 int32_t GridPages::get_NextPageIndex()
 {
-    return std::min(_currentPage + 1, get_MaxPage());
+    return std::min(currentPage + 1, get_MaxPage());
 }
 
 int32_t GridPages::get_PrevPageIndex()
 {
-    return std::max(_currentPage - 1, 0);
+    return std::max(currentPage - 1, 0);
 }
 
 void GridPages::Next()
 {
-    if (get_NextPageIndex() != _currentPage)
+    if (get_NextPageIndex() != currentPage)
         CreateItems(get_NextPageIndex());
 }
 
 void GridPages::Prev()
 {
-    if (get_PrevPageIndex() != _currentPage)
+    if (get_PrevPageIndex() != currentPage)
         CreateItems(get_PrevPageIndex());
 }
 
 void GridPages::Init(int32_t count, ItemCallback* callback)
 {
-    _itemCount = count;
-    _onCreateItem = callback;
-    if (!ToolKit::Exists(_pageToggles))
+    itemCount = count;
+    onCreateItem = callback;
+    if (!ToolKit::Exists(pageToggles))
         return;
-    _pageToggles->ClearToggles();
-    _pageButtonGroup->DestroyAllChildren();
+    pageToggles->ClearToggles();
+    pageButtonGroup->DestroyAllChildren();
     bool show = false;
     if (get_MaxPage() >= 1)
     {
-        GameObjectList* buttons = _pageButtonGroup->AddChildrenFromPrefab(get_MaxPage() + 1, _pageButtonPrefab, nullptr);
+        GameObjectList* buttons = pageButtonGroup->AddChildrenFromPrefab(get_MaxPage() + 1, pageButtonPrefab, nullptr);
         for (GameObject* button : *buttons)
-            _pageToggles->Add(button->GetComponent<Toggle>());
+            pageToggles->Add(button->GetComponent<Toggle>());
         // Once: every further subscription would build each page once more per Init.
-        if (!_isSubscribed)
+        if (!isSubscribed)
         {
-            _pageToggles->get_OnValueChanged()->AddListener(
+            pageToggles->get_OnValueChanged()->AddListener(
                 MakeDelegate<RovedEngine::EventCallbackN<int32_t>, &GridPages::CreateItems>(this));
-            _isSubscribed = true;
+            isSubscribed = true;
         }
-        _pageToggles->SetIndex(0);
+        pageToggles->SetIndex(0);
         show = true;
     }
-    _pageToggles->SetActiveButtons(show);
+    pageToggles->SetActiveButtons(show);
 }
 
 void GridPages::CreateItems(int32_t page)
 {
     // Selecting the page's button calls back here for the same page: that page is
     // built once, by the outer call.
-    if (_isCreating)
+    if (isCreating)
         return;
-    _isCreating = true;
-    _currentPage = page;
-    if (ToolKit::Exists(_pageToggles))
-        _pageToggles->SetIndex(page);
-    _isCreating = false;
+    isCreating = true;
+    currentPage = page;
+    if (ToolKit::Exists(pageToggles))
+        pageToggles->SetIndex(page);
+    isCreating = false;
     ClearItems();
     const int32_t perPage = get_MaxItemPerPage();
-    for (int32_t i = 0; i < perPage && page * perPage + i < _itemCount; ++i)
+    for (int32_t i = 0; i < perPage && page * perPage + i < itemCount; ++i)
     {
-        GameObject* item = ToolKit::AddChildPrefab(_grid->get_transform(), _itemPrefab);
-        _items->Add(item);
-        if (_onCreateItem != nullptr)
-            _onCreateItem->Invoke(item, page * perPage + i);
+        GameObject* item = ToolKit::AddChildPrefab(grid->get_transform(), itemPrefab);
+        items->Add(item);
+        if (onCreateItem != nullptr)
+            onCreateItem->Invoke(item, page * perPage + i);
     }
 }
 
 void GridPages::ClearItems()
 {
     // The items of the page shown only: a rebuilt page starts an empty list.
-    _items->Clear();
-    ToolKit::DestroyChildren(_grid->get_transform());
+    items->Clear();
+    ToolKit::DestroyChildren(grid->get_transform());
 }
 
 void GridPages::Describe(ClassBuilder<GridPages>& c)
@@ -499,24 +515,29 @@ void GridPages::Describe(ClassBuilder<GridPages>& c)
     c.Name("Zurad", "GridPages")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/GridPages")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_grid, kFieldPrivate)
+        .RI2VAR_FIELD(grid, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_itemPrefab, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_grid")
+        .RI2VAR_FIELD(itemPrefab, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_pageToggles, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_itemPrefab")
+        .RI2VAR_FIELD(pageToggles, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_pageButtonGroup, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_pageToggles")
+        .RI2VAR_FIELD(pageButtonGroup, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_pageButtonPrefab, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_pageButtonGroup")
+        .RI2VAR_FIELD(pageButtonPrefab, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_rectTransform, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_maxItemPerPage, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_itemCount, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_currentPage, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_items, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_onCreateItem, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isSubscribed, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isCreating, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_pageButtonPrefab")
+        .RI2VAR_FIELD(rectTransform, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(maxItemPerPage, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(itemCount, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(currentPage, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(items, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(onCreateItem, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isSubscribed, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isCreating, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Init)
         .RI2VAR_METHOD(CreateItems)
@@ -537,30 +558,30 @@ void GridPages::Describe(ClassBuilder<GridPages>& c)
 void CategoryGridPage::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _categoryIcons = New<System::Collections::Generic::List<RovedEngine::Sprite*>>();
+    categoryIcons = New<System::Collections::Generic::List<RovedEngine::Sprite*>>();
 }
 
 void CategoryGridPage::Init(Array<String*>* categories, CategoryCallback* callback)
 {
-    _categories = categories;
-    _onChangeCategory = callback;
-    _categoryToggles->ClearToggles();
-    _categoryButtonGroup->DestroyAllChildren();
+    this->categories = categories;
+    onChangeCategory = callback;
+    categoryToggles->ClearToggles();
+    categoryButtonGroup->DestroyAllChildren();
     const int32_t count = categories != nullptr ? categories->get_Length() : 0;
     if (count > 1)
     {
-        GameObjectList* buttons = _categoryButtonGroup->AddChildrenFromPrefab(
-            count, _categoryButtonPrefab, MakeDelegate<ItemCallback, &CategoryGridPage::CreateCategoryButton>(this));
+        GameObjectList* buttons = categoryButtonGroup->AddChildrenFromPrefab(
+            count, categoryButtonPrefab, MakeDelegate<ItemCallback, &CategoryGridPage::CreateCategoryButton>(this));
         for (GameObject* button : *buttons)
-            _categoryToggles->Add(button->GetComponent<Toggle>());
-        _categoryToggles->SetIndex(0);
+            categoryToggles->Add(button->GetComponent<Toggle>());
+        categoryToggles->SetIndex(0);
     }
     // Once: the handler calls whichever callback the latest Init gave.
-    if (!_isSubscribed)
+    if (!isSubscribed)
     {
-        _categoryToggles->get_OnValueChanged()->AddListener(
+        categoryToggles->get_OnValueChanged()->AddListener(
             MakeDelegate<RovedEngine::EventCallbackN<int32_t>, &CategoryGridPage::OnCategoryChanged>(this));
-        _isSubscribed = true;
+        isSubscribed = true;
     }
     if (callback != nullptr)
         callback->Invoke(this);
@@ -568,40 +589,40 @@ void CategoryGridPage::Init(Array<String*>* categories, CategoryCallback* callba
 
 void CategoryGridPage::OnCategoryChanged(int32_t)
 {
-    if (_onChangeCategory != nullptr)
-        _onChangeCategory->Invoke(this);
+    if (onChangeCategory != nullptr)
+        onChangeCategory->Invoke(this);
 }
 
 void CategoryGridPage::CreateCategoryButton(GameObject* button, int32_t index)
 {
     auto text = button->GetComponentInChildren<RovedEngine::UI::Text>();
-    if (text.Get() != nullptr && _categories != nullptr && index >= 0 && index < _categories->get_Length())
-        text->set_text(_categories->Data()[index]);
+    if (text.Get() != nullptr && this->categories != nullptr && index >= 0 && index < this->categories->get_Length())
+        text->set_text(this->categories->Data()[index]);
     auto image = button->GetComponentInChildren<RovedEngine::UI::Image>();
-    if (image.Get() != nullptr && index >= 0 && index < _categoryIcons->get_Count())
-        image->set_sprite(_categoryIcons->get_Item(index));
+    if (image.Get() != nullptr && index >= 0 && index < categoryIcons->get_Count())
+        image->set_sprite(categoryIcons->get_Item(index));
 }
 
 String* CategoryGridPage::get_CurrentCategory()
 {
     // A negative index (no category chosen yet) reads as no category.
-    const int32_t index = _categoryToggles->get_CurrentIndex();
-    if (_categories == nullptr || index < 0 || index >= _categories->get_Length())
+    const int32_t index = categoryToggles->get_CurrentIndex();
+    if (this->categories == nullptr || index < 0 || index >= this->categories->get_Length())
         return StringEmpty();
-    return _categories->Data()[index];
+    return this->categories->Data()[index];
 }
 
 void CategoryGridPage::OpenCurrentCategory(int32_t count, ItemCallback* callback)
 {
-    _gridPages->Init(count, callback);
-    _gridPages->CreateItems(0);
+    gridPages->Init(count, callback);
+    gridPages->CreateItems(0);
 }
 
 void CategoryGridPage::Clear()
 {
-    _categoryToggles->ClearToggles();
-    _categoryButtonGroup->DestroyAllChildren();
-    _gridPages->ClearItems();
+    categoryToggles->ClearToggles();
+    categoryButtonGroup->DestroyAllChildren();
+    gridPages->ClearItems();
 }
 
 void CategoryGridPage::Describe(ClassBuilder<CategoryGridPage>& c)
@@ -610,19 +631,24 @@ void CategoryGridPage::Describe(ClassBuilder<CategoryGridPage>& c)
     c.Name("Zurad", "CategoryGridPage")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/CategoryGirdPage")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_gridPages, kFieldPrivate)
+        .RI2VAR_FIELD(gridPages, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_categoryToggles, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_gridPages")
+        .RI2VAR_FIELD(categoryToggles, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_categoryButtonGroup, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_categoryToggles")
+        .RI2VAR_FIELD(categoryButtonGroup, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_categoryButtonPrefab, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_categoryButtonGroup")
+        .RI2VAR_FIELD(categoryButtonPrefab, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_categoryIcons, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_categoryButtonPrefab")
+        .RI2VAR_FIELD(categoryIcons, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_categories, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_onChangeCategory, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isSubscribed, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_categoryIcons")
+        .RI2VAR_FIELD(categories, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(onChangeCategory, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isSubscribed, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Init)
         .RI2VAR_METHOD(CreateCategoryButton)

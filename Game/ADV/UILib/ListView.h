@@ -32,25 +32,25 @@ struct ToggledGroupIndexedEvent : RovedEngine::PersistentEvent1<int32_t>
 
 struct ToggledGroupIndexed : RovedEngine::MonoBehaviour
 {
-    ToggleList* _toggles;
-    int32_t _firstIndex;
-    bool _isSilentFirstIndex;
-    bool _disableSelected;
-    bool _isLoop;
-    RovedEngine::UI::Button* _button1; // previous
-    RovedEngine::UI::Button* _button2; // next
-    RovedEngine::UI::Button* _button3; // first
-    RovedEngine::UI::Button* _button4; // last
-    int32_t _currentIndex;
-    ToggledGroupIndexedEvent* _onValueChanged;
-    bool _isChanging;
+    ToggleList* toggles;
+    int32_t firstIndex;
+    bool isSilentFirstIndex;
+    bool disableSelected;
+    bool isLoop;
+    RovedEngine::UI::Button* button1; // previous
+    RovedEngine::UI::Button* button2; // next
+    RovedEngine::UI::Button* button3; // first
+    RovedEngine::UI::Button* button4; // last
+    int32_t currentIndex;
+    ToggledGroupIndexedEvent* onValueChanged;
+    bool isChanging;
 
     void Ctor();
     void Start();
 
     void SetIndex(int32_t index);
     void Add(RovedEngine::UI::Toggle* toggle);
-    void ClearToggles() { _toggles->Clear(); }
+    void ClearToggles() { toggles->Clear(); }
     void SetActiveButtons(bool active);
     void Prev();
     void Next();
@@ -59,13 +59,13 @@ struct ToggledGroupIndexed : RovedEngine::MonoBehaviour
     // A toggle's value changed: its index becomes the selection.
     void OnToggleChanged(RovedEngine::UI::Toggle* toggle);
 
-    int32_t get_Count() { return _toggles->get_Count(); }
-    ToggleList* get_Toggles() { return _toggles; }
-    int32_t get_CurrentIndex() { return _currentIndex; }
-    ToggledGroupIndexedEvent* get_OnValueChanged() { return _onValueChanged; }
-    void set_IsLoop(bool value) { _isLoop = value; }
-    void set_FirstIndex(int32_t value) { _firstIndex = value; }
-    void set_IsSilentFirstIndex(bool value) { _isSilentFirstIndex = value; }
+    int32_t get_Count() { return toggles->get_Count(); }
+    ToggleList* get_Toggles() { return toggles; }
+    int32_t get_CurrentIndex() { return currentIndex; }
+    ToggledGroupIndexedEvent* get_OnValueChanged() { return onValueChanged; }
+    void set_IsLoop(bool value) { isLoop = value; }
+    void set_FirstIndex(int32_t value) { firstIndex = value; }
+    void set_IsSilentFirstIndex(bool value) { isSilentFirstIndex = value; }
 
     static void Describe(ri2var::ClassBuilder<ToggledGroupIndexed>& c);
 
@@ -86,29 +86,29 @@ struct ListView : RovedEngine::MonoBehaviour
 {
     static constexpr const char kNoAlignGroupMessage[] = "ListView: the list's content has no AlignGroup.";
 
-    int32_t _scrollType; // 0 horizontal, 1 vertical
-    RovedEngine::GameObject* _itemPrefab;
-    RovedEngine::RectTransform* _content;
-    bool _disableScrollWhenFits;
-    bool _centerContent;
-    AlignGroup* _layoutGroup;
-    RovedEngine::UI::ScrollRect* _scrollRect;
-    RovedEngine::RectTransform* _viewRect;
-    RovedEngine::GameObject* _startArrow;
-    RovedEngine::GameObject* _endArrow;
-    GameObjectList* _items;
+    int32_t scrollType; // 0 horizontal, 1 vertical
+    RovedEngine::GameObject* itemPrefab;
+    RovedEngine::RectTransform* content;
+    bool disableScrollWhenFits;
+    bool centerContent;
+    AlignGroup* layoutGroup;
+    RovedEngine::UI::ScrollRect* scrollRect;
+    RovedEngine::RectTransform* viewRect;
+    RovedEngine::GameObject* startArrow;
+    RovedEngine::GameObject* endArrow;
+    GameObjectList* items;
 
     void Ctor();
 
-    RovedEngine::GameObject* get_ItemPrefab() { return _itemPrefab; }
-    void set_ItemPrefab(RovedEngine::GameObject* value) { _itemPrefab = value; }
-    RovedEngine::GameObject* get_StartArrow() { return _startArrow; }
-    void set_StartArrow(RovedEngine::GameObject* value) { _startArrow = value; }
-    RovedEngine::GameObject* get_EndArrow() { return _endArrow; }
-    void set_EndArrow(RovedEngine::GameObject* value) { _endArrow = value; }
-    void set_ScrollType(int32_t value) { _scrollType = value; }
-    void set_CenterContent(bool value) { _centerContent = value; }
-    GameObjectList* get_Items() { return _items; }
+    RovedEngine::GameObject* get_ItemPrefab() { return itemPrefab; }
+    void set_ItemPrefab(RovedEngine::GameObject* value) { itemPrefab = value; }
+    RovedEngine::GameObject* get_StartArrow() { return startArrow; }
+    void set_StartArrow(RovedEngine::GameObject* value) { startArrow = value; }
+    RovedEngine::GameObject* get_EndArrow() { return endArrow; }
+    void set_EndArrow(RovedEngine::GameObject* value) { endArrow = value; }
+    void set_ScrollType(int32_t value) { scrollType = value; }
+    void set_CenterContent(bool value) { centerContent = value; }
+    GameObjectList* get_Items() { return items; }
     ri2var::Ref<RovedEngine::UI::ScrollRect> get_ScrollRect();
     RovedEngine::RectTransform* get_Content();
     RovedEngine::RectTransform* get_ViewRect();
@@ -126,19 +126,19 @@ struct ListView : RovedEngine::MonoBehaviour
 
 struct GridPages : RovedEngine::MonoBehaviour
 {
-    RovedEngine::UI::GridLayoutGroup* _grid;
-    RovedEngine::GameObject* _itemPrefab;
-    ToggledGroupIndexed* _pageToggles;
-    AlignGroup* _pageButtonGroup;
-    RovedEngine::GameObject* _pageButtonPrefab;
-    RovedEngine::RectTransform* _rectTransform;
-    int32_t _maxItemPerPage;
-    int32_t _itemCount;
-    int32_t _currentPage;
-    GameObjectList* _items;
-    ItemCallback* _onCreateItem;
-    bool _isSubscribed;
-    bool _isCreating;
+    RovedEngine::UI::GridLayoutGroup* grid;
+    RovedEngine::GameObject* itemPrefab;
+    ToggledGroupIndexed* pageToggles;
+    AlignGroup* pageButtonGroup;
+    RovedEngine::GameObject* pageButtonPrefab;
+    RovedEngine::RectTransform* rectTransform;
+    int32_t maxItemPerPage;
+    int32_t itemCount;
+    int32_t currentPage;
+    GameObjectList* items;
+    ItemCallback* onCreateItem;
+    bool isSubscribed;
+    bool isCreating;
 
     void Ctor();
 
@@ -151,16 +151,16 @@ struct GridPages : RovedEngine::MonoBehaviour
     int32_t get_MaxPage();
     int32_t get_NextPageIndex();
     int32_t get_PrevPageIndex();
-    int32_t get_CurrentPage() { return _currentPage; }
-    GameObjectList* get_Items() { return _items; }
+    int32_t get_CurrentPage() { return currentPage; }
+    GameObjectList* get_Items() { return items; }
     RovedEngine::RectTransform* get_RectTransform();
     static int32_t CountCells(float cell, float size, float spacing);
 
-    void set_Grid(RovedEngine::UI::GridLayoutGroup* value) { _grid = value; }
-    void set_ItemPrefab(RovedEngine::GameObject* value) { _itemPrefab = value; }
-    void set_PageToggles(ToggledGroupIndexed* value) { _pageToggles = value; }
-    void set_PageButtonGroup(AlignGroup* value) { _pageButtonGroup = value; }
-    void set_PageButtonPrefab(RovedEngine::GameObject* value) { _pageButtonPrefab = value; }
+    void set_Grid(RovedEngine::UI::GridLayoutGroup* value) { grid = value; }
+    void set_ItemPrefab(RovedEngine::GameObject* value) { itemPrefab = value; }
+    void set_PageToggles(ToggledGroupIndexed* value) { pageToggles = value; }
+    void set_PageButtonGroup(AlignGroup* value) { pageButtonGroup = value; }
+    void set_PageButtonPrefab(RovedEngine::GameObject* value) { pageButtonPrefab = value; }
 
     static void Describe(ri2var::ClassBuilder<GridPages>& c);
 };
@@ -170,14 +170,14 @@ using CategoryCallback = System::Action<CategoryGridPage*>;
 
 struct CategoryGridPage : RovedEngine::MonoBehaviour
 {
-    GridPages* _gridPages;
-    ToggledGroupIndexed* _categoryToggles;
-    AlignGroup* _categoryButtonGroup;
-    RovedEngine::GameObject* _categoryButtonPrefab;
-    System::Collections::Generic::List<RovedEngine::Sprite*>* _categoryIcons;
-    ri2var::Array<String*>* _categories;
-    CategoryCallback* _onChangeCategory;
-    bool _isSubscribed;
+    GridPages* gridPages;
+    ToggledGroupIndexed* categoryToggles;
+    AlignGroup* categoryButtonGroup;
+    RovedEngine::GameObject* categoryButtonPrefab;
+    System::Collections::Generic::List<RovedEngine::Sprite*>* categoryIcons;
+    ri2var::Array<String*>* categories;
+    CategoryCallback* onChangeCategory;
+    bool isSubscribed;
 
     void Ctor();
 
@@ -188,10 +188,10 @@ struct CategoryGridPage : RovedEngine::MonoBehaviour
     void Clear();
     void OnCategoryChanged(int32_t index);
 
-    void set_GridPages(GridPages* value) { _gridPages = value; }
-    void set_CategoryToggles(ToggledGroupIndexed* value) { _categoryToggles = value; }
-    void set_CategoryButtonGroup(AlignGroup* value) { _categoryButtonGroup = value; }
-    void set_CategoryButtonPrefab(RovedEngine::GameObject* value) { _categoryButtonPrefab = value; }
+    void set_GridPages(GridPages* value) { gridPages = value; }
+    void set_CategoryToggles(ToggledGroupIndexed* value) { categoryToggles = value; }
+    void set_CategoryButtonGroup(AlignGroup* value) { categoryButtonGroup = value; }
+    void set_CategoryButtonPrefab(RovedEngine::GameObject* value) { categoryButtonPrefab = value; }
 
     static void Describe(ri2var::ClassBuilder<CategoryGridPage>& c);
 };

@@ -16,9 +16,9 @@ namespace Zurad
 
 void LocalizeBase::InitDefaultOnce()
 {
-    if (_isInit)
+    if (isInit)
         return;
-    _isInit = true;
+    isInit = true;
     CallVirtual<&LocalizeBase::InitDefault>(this);
 }
 
@@ -30,7 +30,7 @@ void LocalizeBase::Awake()
 
 void LocalizeBase::ForceRefresh()
 {
-    _currentLanguage = StringEmpty();
+    currentLanguage = StringEmpty();
     CallVirtual<&LocalizeBase::Refresh>(this);
 }
 
@@ -44,12 +44,12 @@ void LocalizeBase::Refresh()
     LanguageManager* language = LanguageManager::get_Instance();
     if (language == nullptr)
         return;
-    if (TextEquals(_currentLanguage, language->get_CurrentLanguage()))
+    if (TextEquals(currentLanguage, language->get_CurrentLanguage()))
         return;
     // Not taken while inactive: the language is applied when the component is enabled.
     if (!CallVirtual<&LocalizeBase::IsEnable>(this))
         return;
-    _currentLanguage = language->get_CurrentLanguage();
+    currentLanguage = language->get_CurrentLanguage();
     CallVirtual<&LocalizeBase::RefreshSub>(this);
 }
 
@@ -58,7 +58,7 @@ void LocalizeBase::RefreshNow()
     LanguageManager* language = LanguageManager::get_Instance();
     if (language == nullptr)
         return;
-    _currentLanguage = language->get_CurrentLanguage();
+    currentLanguage = language->get_CurrentLanguage();
     InitDefaultOnce();
     CallVirtual<&LocalizeBase::RefreshSub>(this);
 }
@@ -75,8 +75,8 @@ void LocalizeBase::Describe(ClassBuilder<LocalizeBase>& c)
     c.Name("Zurad", "LocalizeBase")
         .Parent<RovedEngine::MonoBehaviour>()
         .Abstract()
-        .RI2VAR_FIELD(_currentLanguage, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isInit, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(currentLanguage, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isInit, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_VIRTUAL(OnLocalize)
         .RI2VAR_VIRTUAL(Awake, kMethodPrivate)
         .RI2VAR_VIRTUAL(OnEnable, kMethodPrivate)
@@ -94,27 +94,27 @@ void LocalizeBase::Describe(ClassBuilder<LocalizeBase>& c)
 
 void Localize::set_Key(String* key)
 {
-    _key = key;
+    this->key = key;
     CallVirtual<&LocalizeBase::ForceRefresh>(this);
 }
 
 RovedEngine::UI::Text* Localize::get_CachedText()
 {
-    if (!ToolKit::Exists(_cachedText))
-        _cachedText = get_gameObject()->GetComponent<RovedEngine::UI::Text>().Get();
-    return _cachedText;
+    if (!ToolKit::Exists(cachedText))
+        cachedText = get_gameObject()->GetComponent<RovedEngine::UI::Text>().Get();
+    return cachedText;
 }
 
 void Localize::InitDefault()
 {
     if (RovedEngine::UI::Text* text = get_CachedText())
-        _defaultText = text->get_text();
+        defaultText = text->get_text();
 }
 
 void Localize::ResetDefault()
 {
     if (RovedEngine::UI::Text* text = get_CachedText())
-        text->set_text(_defaultText);
+        text->set_text(defaultText);
 }
 
 void Localize::RefreshSub()
@@ -124,10 +124,10 @@ void Localize::RefreshSub()
     if (text == nullptr || language == nullptr || language->get_IgnoreLocalize())
         return;
     String* localized = nullptr;
-    if (language->TryLocalizeText(_key, localized))
+    if (language->TryLocalizeText(this->key, localized))
         text->set_text(localized);
     else
-        RovedEngine::Debug::LogErrorWithContext(Concat({Str(kMissingKeyMessage), OrEmpty(_key)}), this);
+        RovedEngine::Debug::LogErrorWithContext(Concat({Str(kMissingKeyMessage), OrEmpty(this->key)}), this);
 }
 
 void Localize::Describe(ClassBuilder<Localize>& c)
@@ -136,11 +136,13 @@ void Localize::Describe(ClassBuilder<Localize>& c)
     c.Name("Zurad", "Localize")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Localize")
         .Parent<LocalizeBase>()
-        .RI2VAR_FIELD(_key, kFieldPrivate)
+        .RI2VAR_FIELD(key, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_defaultText, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_key")
+        .RI2VAR_FIELD(defaultText, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_cachedText, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_defaultText")
+        .RI2VAR_FIELD(cachedText, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_Key)
         .RI2VAR_METHOD(set_Key)
         .RI2VAR_OVERRIDE(RefreshSub)
@@ -155,23 +157,26 @@ void LocalizeRectTransformSetting::Describe(ClassBuilder<LocalizeRectTransformSe
     using Self = LocalizeRectTransformSetting;
     c.Name("Zurad", "LocalizeRectTransformSetting")
         .Serializable()
-        .RI2VAR_FIELD(_language)
-        .RI2VAR_FIELD(_anchoredPosition)
-        .RI2VAR_FIELD(_size)
+        .RI2VAR_FIELD(language)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_language")
+        .RI2VAR_FIELD(anchoredPosition)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_anchoredPosition")
+        .RI2VAR_FIELD(size)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_size")
         .Constructor<static_cast<void (Self::*)()>(&Self::Ctor)>();
 }
 
 void LocalizeRectTransform::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _settingList = New<LocalizeRectTransformSettingList>();
+    settingList = New<LocalizeRectTransformSettingList>();
 }
 
 RovedEngine::RectTransform* LocalizeRectTransform::get_CachedRectTransform()
 {
-    if (!ToolKit::Exists(_cachedRectTransform))
-        _cachedRectTransform = get_gameObject()->GetComponent<RovedEngine::RectTransform>().Get();
-    return _cachedRectTransform;
+    if (!ToolKit::Exists(cachedRectTransform))
+        cachedRectTransform = get_gameObject()->GetComponent<RovedEngine::RectTransform>().Get();
+    return cachedRectTransform;
 }
 
 void LocalizeRectTransform::InitDefault()
@@ -180,7 +185,7 @@ void LocalizeRectTransform::InitDefault()
     if (rect == nullptr)
         return; // nothing to localize on this object
     const RovedEngine::Rect area = rect->get_rect();
-    _defaultSetting = New<LocalizeRectTransformSetting>(StringEmpty(), rect->get_anchoredPosition(),
+    defaultSetting = New<LocalizeRectTransformSetting>(StringEmpty(), rect->get_anchoredPosition(),
                                                         Vector2{area.width, area.height});
 }
 
@@ -189,16 +194,16 @@ void LocalizeRectTransform::Apply(LocalizeRectTransformSetting* setting)
     RovedEngine::RectTransform* rect = get_CachedRectTransform();
     if (rect == nullptr)
         return;
-    rect->set_anchoredPosition(setting->_anchoredPosition);
-    rect->SetSizeWithCurrentAnchors(0, setting->_size.x);
-    rect->SetSizeWithCurrentAnchors(1, setting->_size.y);
+    rect->set_anchoredPosition(setting->anchoredPosition);
+    rect->SetSizeWithCurrentAnchors(0, setting->size.x);
+    rect->SetSizeWithCurrentAnchors(1, setting->size.y);
 }
 
 void LocalizeRectTransform::RefreshSub()
 {
-    LocalizeRectTransformSetting* chosen = _defaultSetting;
-    for (LocalizeRectTransformSetting* setting : *_settingList)
-        if (TextEquals(setting->_language, _currentLanguage))
+    LocalizeRectTransformSetting* chosen = defaultSetting;
+    for (LocalizeRectTransformSetting* setting : *settingList)
+        if (TextEquals(setting->language, currentLanguage))
         {
             chosen = setting;
             break;
@@ -209,8 +214,8 @@ void LocalizeRectTransform::RefreshSub()
 
 void LocalizeRectTransform::ResetDefault()
 {
-    if (_defaultSetting != nullptr)
-        Apply(_defaultSetting);
+    if (defaultSetting != nullptr)
+        Apply(defaultSetting);
 }
 
 void LocalizeRectTransform::Describe(ClassBuilder<LocalizeRectTransform>& c)
@@ -219,10 +224,11 @@ void LocalizeRectTransform::Describe(ClassBuilder<LocalizeRectTransform>& c)
     c.Name("Zurad", "LocalizeRectTransform")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/LocalizeRectTransform")
         .Parent<LocalizeBase>()
-        .RI2VAR_FIELD(_settingList, kFieldPrivate)
+        .RI2VAR_FIELD(settingList, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_defaultSetting, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_cachedRectTransform, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_settingList")
+        .RI2VAR_FIELD(defaultSetting, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(cachedRectTransform, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_SettingList)
         .RI2VAR_OVERRIDE(RefreshSub)
@@ -237,30 +243,34 @@ void LocalizeTextSettingEntry::Describe(ClassBuilder<LocalizeTextSettingEntry>& 
     using Self = LocalizeTextSettingEntry;
     c.Name("Zurad", "LocalizeTextSettingEntry")
         .Serializable()
-        .RI2VAR_FIELD(_language)
-        .RI2VAR_FIELD(_font)
-        .RI2VAR_FIELD(_fontSize)
-        .RI2VAR_FIELD(_lineSpacing)
+        .RI2VAR_FIELD(language)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_language")
+        .RI2VAR_FIELD(font)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_font")
+        .RI2VAR_FIELD(fontSize)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_fontSize")
+        .RI2VAR_FIELD(lineSpacing)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_lineSpacing")
         .Constructor<static_cast<void (Self::*)()>(&Self::Ctor)>();
 }
 
 void LocalizeTextSetting::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _settingList = New<LocalizeTextSettingList>();
+    settingList = New<LocalizeTextSettingList>();
 }
 
 RovedEngine::UI::Text* LocalizeTextSetting::get_CachedText()
 {
-    if (!ToolKit::Exists(_cachedText))
-        _cachedText = get_gameObject()->GetComponent<RovedEngine::UI::Text>().Get();
-    return _cachedText;
+    if (!ToolKit::Exists(cachedText))
+        cachedText = get_gameObject()->GetComponent<RovedEngine::UI::Text>().Get();
+    return cachedText;
 }
 
 void LocalizeTextSetting::InitDefault()
 {
     if (RovedEngine::UI::Text* text = get_CachedText())
-        _defaultSetting =
+        defaultSetting =
             New<LocalizeTextSettingEntry>(StringEmpty(), text->get_font(), text->get_fontSize(), text->get_lineSpacing());
 }
 
@@ -268,20 +278,20 @@ void LocalizeTextSetting::Apply(LocalizeTextSettingEntry* entry)
 {
     RovedEngine::UI::Text* text = get_CachedText();
     // An entry without a font keeps the default font and still sets its size and spacing.
-    RovedEngine::Font* font = ToolKit::Exists(entry->_font) || _defaultSetting == nullptr ? entry->_font
-                                                                                          : _defaultSetting->_font;
+    RovedEngine::Font* font = ToolKit::Exists(entry->font) || defaultSetting == nullptr ? entry->font
+                                                                                          : defaultSetting->font;
     text->set_font(font);
-    text->set_fontSize(entry->_fontSize);
-    text->set_lineSpacing(entry->_lineSpacing);
+    text->set_fontSize(entry->fontSize);
+    text->set_lineSpacing(entry->lineSpacing);
 }
 
 void LocalizeTextSetting::RefreshSub()
 {
     if (get_CachedText() == nullptr)
         return;
-    LocalizeTextSettingEntry* chosen = _defaultSetting;
-    for (LocalizeTextSettingEntry* entry : *_settingList)
-        if (TextEquals(entry->_language, _currentLanguage))
+    LocalizeTextSettingEntry* chosen = defaultSetting;
+    for (LocalizeTextSettingEntry* entry : *settingList)
+        if (TextEquals(entry->language, currentLanguage))
         {
             chosen = entry;
             break;
@@ -292,8 +302,8 @@ void LocalizeTextSetting::RefreshSub()
 
 void LocalizeTextSetting::ResetDefault()
 {
-    if (_defaultSetting != nullptr && get_CachedText() != nullptr)
-        Apply(_defaultSetting);
+    if (defaultSetting != nullptr && get_CachedText() != nullptr)
+        Apply(defaultSetting);
 }
 
 void LocalizeTextSetting::Describe(ClassBuilder<LocalizeTextSetting>& c)
@@ -302,10 +312,11 @@ void LocalizeTextSetting::Describe(ClassBuilder<LocalizeTextSetting>& c)
     c.Name("Zurad", "LocalizeTextSetting")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Localize/TextSetting")
         .Parent<LocalizeBase>()
-        .RI2VAR_FIELD(_settingList, kFieldPrivate)
+        .RI2VAR_FIELD(settingList, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_defaultSetting, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_cachedText, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_settingList")
+        .RI2VAR_FIELD(defaultSetting, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(cachedText, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_SettingList)
         .RI2VAR_OVERRIDE(RefreshSub)

@@ -15,8 +15,8 @@ namespace Zurad
 {
 struct LocalizeBase : RovedEngine::MonoBehaviour
 {
-    String* _currentLanguage;
-    bool _isInit;
+    String* currentLanguage;
+    bool isInit;
 
     // ---- Virtual steps ----
     void OnLocalize() { ri2var::CallVirtual<&LocalizeBase::ForceRefresh>(this); }
@@ -42,11 +42,11 @@ struct Localize : LocalizeBase
 {
     static constexpr const char kMissingKeyMessage[] = "Localize: the language data has no key ";
 
-    String* _key;
-    String* _defaultText;
-    RovedEngine::UI::Text* _cachedText;
+    String* key;
+    String* defaultText;
+    RovedEngine::UI::Text* cachedText;
 
-    String* get_Key() { return _key; }
+    String* get_Key() { return key; }
     void set_Key(String* key);
     RovedEngine::UI::Text* get_CachedText();
     void RefreshSub();
@@ -57,16 +57,16 @@ struct Localize : LocalizeBase
 
 struct LocalizeRectTransformSetting : System::Object
 {
-    String* _language;
-    RovedEngine::Vector2 _anchoredPosition;
-    RovedEngine::Vector2 _size;
+    String* language;
+    RovedEngine::Vector2 anchoredPosition;
+    RovedEngine::Vector2 size;
 
-    void Ctor() { _size = RovedEngine::Vector2{100, 100}; }
+    void Ctor() { this->size = RovedEngine::Vector2{100, 100}; }
     void Ctor(String* language, RovedEngine::Vector2 position, RovedEngine::Vector2 size)
     {
-        _language = language;
-        _anchoredPosition = position;
-        _size = size;
+        this->language = language;
+        anchoredPosition = position;
+        this->size = size;
     }
     static void Describe(ri2var::ClassBuilder<LocalizeRectTransformSetting>& c);
 };
@@ -74,12 +74,12 @@ using LocalizeRectTransformSettingList = System::Collections::Generic::List<Loca
 
 struct LocalizeRectTransform : LocalizeBase
 {
-    LocalizeRectTransformSettingList* _settingList;
-    LocalizeRectTransformSetting* _defaultSetting;
-    RovedEngine::RectTransform* _cachedRectTransform;
+    LocalizeRectTransformSettingList* settingList;
+    LocalizeRectTransformSetting* defaultSetting;
+    RovedEngine::RectTransform* cachedRectTransform;
 
     void Ctor();
-    LocalizeRectTransformSettingList* get_SettingList() { return _settingList; }
+    LocalizeRectTransformSettingList* get_SettingList() { return settingList; }
     RovedEngine::RectTransform* get_CachedRectTransform();
     void RefreshSub();
     void ResetDefault();
@@ -92,22 +92,22 @@ private:
 
 struct LocalizeTextSettingEntry : System::Object
 {
-    String* _language;
-    RovedEngine::Font* _font;
-    int32_t _fontSize;
-    float _lineSpacing;
+    String* language;
+    RovedEngine::Font* font;
+    int32_t fontSize;
+    float lineSpacing;
 
     void Ctor()
     {
-        _fontSize = 20;
-        _lineSpacing = 1.0f;
+        this->fontSize = 20;
+        this->lineSpacing = 1.0f;
     }
     void Ctor(String* language, RovedEngine::Font* font, int32_t fontSize, float lineSpacing)
     {
-        _language = language;
-        _font = font;
-        _fontSize = fontSize;
-        _lineSpacing = lineSpacing;
+        this->language = language;
+        this->font = font;
+        this->fontSize = fontSize;
+        this->lineSpacing = lineSpacing;
     }
     static void Describe(ri2var::ClassBuilder<LocalizeTextSettingEntry>& c);
 };
@@ -115,12 +115,12 @@ using LocalizeTextSettingList = System::Collections::Generic::List<LocalizeTextS
 
 struct LocalizeTextSetting : LocalizeBase
 {
-    LocalizeTextSettingList* _settingList;
-    LocalizeTextSettingEntry* _defaultSetting;
-    RovedEngine::UI::Text* _cachedText;
+    LocalizeTextSettingList* settingList;
+    LocalizeTextSettingEntry* defaultSetting;
+    RovedEngine::UI::Text* cachedText;
 
     void Ctor();
-    LocalizeTextSettingList* get_SettingList() { return _settingList; }
+    LocalizeTextSettingList* get_SettingList() { return settingList; }
     RovedEngine::UI::Text* get_CachedText();
     void RefreshSub();
     void ResetDefault();

@@ -20,10 +20,12 @@ void DialogButtonInfo::Describe(ClassBuilder<DialogButtonInfo>& c)
 {
     using Self = DialogButtonInfo;
     c.Name("Zurad", "DialogButtonInfo")
-        .RI2VAR_FIELD(_text, kFieldPrivate)
+        .RI2VAR_FIELD(text, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_callback, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_text")
+        .RI2VAR_FIELD(callback, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_callback")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Text)
         .RI2VAR_METHOD(get_Callback);
@@ -34,7 +36,7 @@ void DialogButtonInfo::Describe(ClassBuilder<DialogButtonInfo>& c)
 void Dialog1Button::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _onClickButton1 = New<PersistentEvent>();
+    onClickButton1 = New<PersistentEvent>();
 }
 
 void Dialog1Button::SetCaptionAndListener(RovedEngine::UI::Text* caption, String* text, PersistentEvent* event,
@@ -48,14 +50,14 @@ void Dialog1Button::SetCaptionAndListener(RovedEngine::UI::Text* caption, String
 
 void Dialog1Button::Open(String* text, String* caption1, EventCallback* callback1)
 {
-    _message->set_text(text);
-    SetCaptionAndListener(_caption1, caption1, _onClickButton1, callback1);
+    message->set_text(text);
+    SetCaptionAndListener(this->caption1, caption1, onClickButton1, callback1);
     get_gameObject()->SetActive(true);
 }
 
 void Dialog1Button::OnTapButton1()
 {
-    _onClickButton1->Invoke();
+    onClickButton1->Invoke();
     Close();
 }
 
@@ -65,12 +67,15 @@ void Dialog1Button::Describe(ClassBuilder<Dialog1Button>& c)
     c.Name("Zurad", "Dialog1Button")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/Dialog1Button")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_message, kFieldPrivate)
+        .RI2VAR_FIELD(message, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_caption1, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_message")
+        .RI2VAR_FIELD(caption1, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_onClickButton1, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_caption1")
+        .RI2VAR_FIELD(onClickButton1, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClickButton1")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(OnTapButton1)
@@ -80,19 +85,19 @@ void Dialog1Button::Describe(ClassBuilder<Dialog1Button>& c)
 void Dialog2Button::Ctor()
 {
     Dialog1Button::Ctor();
-    _onClickButton2 = New<PersistentEvent>();
+    onClickButton2 = New<PersistentEvent>();
 }
 
 void Dialog2Button::Open(String* text, String* caption1, String* caption2, EventCallback* callback1,
                          EventCallback* callback2)
 {
-    SetCaptionAndListener(_caption2, caption2, _onClickButton2, callback2);
+    SetCaptionAndListener(this->caption2, caption2, onClickButton2, callback2);
     Dialog1Button::Open(text, caption1, callback1);
 }
 
 void Dialog2Button::OnTapButton2()
 {
-    _onClickButton2->Invoke();
+    onClickButton2->Invoke();
     Close();
 }
 
@@ -102,10 +107,12 @@ void Dialog2Button::Describe(ClassBuilder<Dialog2Button>& c)
     c.Name("Zurad", "Dialog2Button")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/Dialog2Button")
         .Parent<Dialog1Button>()
-        .RI2VAR_FIELD(_caption2, kFieldPrivate)
+        .RI2VAR_FIELD(caption2, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_onClickButton2, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_caption2")
+        .RI2VAR_FIELD(onClickButton2, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClickButton2")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(OnTapButton2);
@@ -114,19 +121,19 @@ void Dialog2Button::Describe(ClassBuilder<Dialog2Button>& c)
 void Dialog3Button::Ctor()
 {
     Dialog2Button::Ctor();
-    _onClickButton3 = New<PersistentEvent>();
+    onClickButton3 = New<PersistentEvent>();
 }
 
 void Dialog3Button::Open(String* text, String* caption1, String* caption2, String* caption3, EventCallback* callback1,
                          EventCallback* callback2, EventCallback* callback3)
 {
-    SetCaptionAndListener(_caption3, caption3, _onClickButton3, callback3);
+    SetCaptionAndListener(this->caption3, caption3, onClickButton3, callback3);
     Dialog2Button::Open(text, caption1, caption2, callback1, callback2);
 }
 
 void Dialog3Button::OnTapButton3()
 {
-    _onClickButton3->Invoke();
+    onClickButton3->Invoke();
     Close();
 }
 
@@ -136,10 +143,12 @@ void Dialog3Button::Describe(ClassBuilder<Dialog3Button>& c)
     c.Name("Zurad", "Dialog3Button")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/Dialog3Button")
         .Parent<Dialog2Button>()
-        .RI2VAR_FIELD(_caption3, kFieldPrivate)
+        .RI2VAR_FIELD(caption3, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_onClickButton3, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_caption3")
+        .RI2VAR_FIELD(onClickButton3, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClickButton3")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(OnTapButton3);
@@ -150,52 +159,52 @@ void Dialog3Button::Describe(ClassBuilder<Dialog3Button>& c)
 void IndicatorIcon::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _interval = 1.0f / 12.0f;
-    _stepAngle = -36.0f;
-    _requesters = New<System::Collections::Generic::List<System::Object*>>();
+    interval = 1.0f / 12.0f;
+    stepAngle = -36.0f;
+    requesters = New<System::Collections::Generic::List<System::Object*>>();
 }
 
 void IndicatorIcon::Start()
 {
-    if (!_isDeviceIndicator)
+    if (!isDeviceIndicator)
         return;
     RovedEngine::HandheldCalls::SetActivityIndicatorStyleImpl(2);
-    if (ToolKit::Exists(_icon))
-        _icon->SetActive(false);
+    if (ToolKit::Exists(icon))
+        icon->SetActive(false);
 }
 
 void IndicatorIcon::StartIndicator(System::Object* requester)
 {
-    if (!_requesters->Contains(requester))
-        _requesters->Add(requester);
-    if (_requesters->get_Count() == 0 || _showing)
+    if (!requesters->Contains(requester))
+        requesters->Add(requester);
+    if (requesters->get_Count() == 0 || showing)
         return;
     get_gameObject()->SetActive(true);
-    _showing = true;
-    if (_isDeviceIndicator)
+    showing = true;
+    if (isDeviceIndicator)
         RovedEngine::HandheldCalls::StartActivityIndicator();
     else
-        InvokeRepeating(Key<kRotateMethod>(), 0.0f, _interval);
+        InvokeRepeating(Key<kRotateMethod>(), 0.0f, interval);
 }
 
 void IndicatorIcon::StopIndicator(System::Object* requester)
 {
-    _requesters->Remove(requester);
-    if (_requesters->get_Count() > 0 || !_showing)
+    requesters->Remove(requester);
+    if (requesters->get_Count() > 0 || !showing)
         return;
-    if (_isDeviceIndicator)
+    if (isDeviceIndicator)
         RovedEngine::HandheldCalls::StopActivityIndicator();
     else
         CancelInvoke(Key<kRotateMethod>());
     get_gameObject()->SetActive(false);
-    _showing = false;
+    showing = false;
 }
 
 void IndicatorIcon::RotateIcon()
 {
-    if (ToolKit::Exists(_icon))
-        _icon->get_transform()->set_eulerAngles(RovedEngine::Vector3{0, 0, _angle});
-    _angle += _stepAngle;
+    if (ToolKit::Exists(icon))
+        icon->get_transform()->set_eulerAngles(RovedEngine::Vector3{0, 0, angle});
+    angle += stepAngle;
 }
 
 void IndicatorIcon::Describe(ClassBuilder<IndicatorIcon>& c)
@@ -204,17 +213,21 @@ void IndicatorIcon::Describe(ClassBuilder<IndicatorIcon>& c)
     c.Name("Zurad", "IndicatorIcon")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/IndicatorIcon")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_icon, kFieldPrivate)
+        .RI2VAR_FIELD(icon, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_interval, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_icon")
+        .RI2VAR_FIELD(interval, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_stepAngle, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_interval")
+        .RI2VAR_FIELD(stepAngle, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_isDeviceIndicator, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_stepAngle")
+        .RI2VAR_FIELD(isDeviceIndicator, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_showing, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_angle, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_requesters, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isDeviceIndicator")
+        .RI2VAR_FIELD(showing, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(angle, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(requesters, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(StartIndicator)
@@ -228,7 +241,7 @@ void IndicatorIcon::Describe(ClassBuilder<IndicatorIcon>& c)
 void SystemUi::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _enableEscapeQuit = true;
+    enableEscapeQuit = true;
 }
 
 void SystemUi::Awake()
@@ -241,7 +254,7 @@ void SystemUi::Awake()
     }
     s_Instance = this;
     auto* dialog = New<SystemUiDialog>();
-    dialog->_systemUi = this;
+    dialog->systemUi = this;
     AdvSystemDialogs::Install(As<IAdvSystemDialog>(dialog));
 }
 
@@ -255,7 +268,7 @@ void SystemUi::OnDestroy()
 
 void SystemUi::Update()
 {
-    if (!_enableEscapeQuit)
+    if (!enableEscapeQuit)
         return;
     if (ToolKit::Exists(WrapperMoviePlayer::GetInstance()) && WrapperMoviePlayer::get_IsPlaying())
         return;
@@ -298,19 +311,19 @@ void SystemUi::OpenDialog(String* text, DialogButtonList* buttons)
 
 void SystemUi::OpenDialog1Button(String* text, String* caption, EventCallback* callback)
 {
-    _dialog1->Open(text, caption, callback);
+    dialog1->Open(text, caption, callback);
 }
 
 void SystemUi::OpenDialog2Button(String* text, String* caption1, String* caption2, EventCallback* callback1,
                                  EventCallback* callback2)
 {
-    _dialog2->Open(text, caption1, caption2, callback1, callback2);
+    dialog2->Open(text, caption1, caption2, callback1, callback2);
 }
 
 void SystemUi::OpenDialog3Button(String* text, String* caption1, String* caption2, String* caption3,
                                  EventCallback* callback1, EventCallback* callback2, EventCallback* callback3)
 {
-    _dialog3->Open(text, caption1, caption2, caption3, callback1, callback2, callback3);
+    dialog3->Open(text, caption1, caption2, caption3, callback1, callback2, callback3);
 }
 
 void SystemUi::OpenDialogYesNo(String* text, EventCallback* yes, EventCallback* no)
@@ -321,20 +334,20 @@ void SystemUi::OpenDialogYesNo(String* text, EventCallback* yes, EventCallback* 
 
 void SystemUi::StartIndicator(System::Object* requester)
 {
-    if (ToolKit::Exists(_indicator))
-        _indicator->StartIndicator(requester);
+    if (ToolKit::Exists(indicator))
+        indicator->StartIndicator(requester);
 }
 
 void SystemUi::StopIndicator(System::Object* requester)
 {
-    if (ToolKit::Exists(_indicator))
-        _indicator->StopIndicator(requester);
+    if (ToolKit::Exists(indicator))
+        indicator->StopIndicator(requester);
 }
 
 void SystemUi::OnEscapeQuit()
 {
-    _enableEscapeQuit = false;
-    _quitDialog->Open(LanguageSystemTexts::GetText(LanguageSystemText::QuitQuestion),
+    enableEscapeQuit = false;
+    quitDialog->Open(LanguageSystemTexts::GetText(LanguageSystemText::QuitQuestion),
                       LanguageSystemTexts::GetText(LanguageSystemText::Yes),
                       LanguageSystemTexts::GetText(LanguageSystemText::No),
                       MakeDelegate<EventCallback, &SystemUi::OnQuitConfirmed>(this),
@@ -343,7 +356,7 @@ void SystemUi::OnEscapeQuit()
 
 void SystemUi::OnQuitConfirmed()
 {
-    _enableEscapeQuit = true;
+    enableEscapeQuit = true;
     StartCoroutine(CoQuit());
 }
 
@@ -359,18 +372,24 @@ void SystemUi::Describe(ClassBuilder<SystemUi>& c)
     c.Name("Zurad", "SystemUi")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/System UI/SystemUi")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_quitDialog, kFieldPrivate)
+        .RI2VAR_FIELD(quitDialog, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_dialog1, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_quitDialog")
+        .RI2VAR_FIELD(dialog1, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_dialog2, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_dialog1")
+        .RI2VAR_FIELD(dialog2, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_dialog3, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_dialog2")
+        .RI2VAR_FIELD(dialog3, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_indicator, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_dialog3")
+        .RI2VAR_FIELD(indicator, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_enableEscapeQuit, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_indicator")
+        .RI2VAR_FIELD(enableEscapeQuit, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_enableEscapeQuit")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(OnDestroy, kMethodPrivate)
@@ -395,14 +414,14 @@ void SystemUi::Describe(ClassBuilder<SystemUi>& c)
 
 void SystemUiDialog::OpenDialog1Button(String* message, String* buttonText, System::Action<>* onClosed)
 {
-    _onClosed = onClosed;
-    _systemUi->OpenDialog1Button(message, buttonText, MakeDelegate<EventCallback, &SystemUiDialog::OnClosed>(this));
+    this->onClosed = onClosed;
+    systemUi->OpenDialog1Button(message, buttonText, MakeDelegate<EventCallback, &SystemUiDialog::OnClosed>(this));
 }
 
 void SystemUiDialog::OnClosed()
 {
-    if (_onClosed != nullptr)
-        _onClosed->Invoke();
+    if (this->onClosed != nullptr)
+        this->onClosed->Invoke();
 }
 
 void SystemUiDialog::Describe(ClassBuilder<SystemUiDialog>& c)
@@ -410,10 +429,12 @@ void SystemUiDialog::Describe(ClassBuilder<SystemUiDialog>& c)
     using Self = SystemUiDialog;
     c.Name("Zurad", "SystemUiDialog")
         .Implements<IAdvSystemDialog>()
-        .RI2VAR_FIELD(_systemUi, kFieldPrivate)
+        .RI2VAR_FIELD(systemUi, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_onClosed, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_systemUi")
+        .RI2VAR_FIELD(onClosed, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClosed")
         .RI2VAR_METHOD(OpenDialog1Button)
         .RI2VAR_METHOD(OnClosed);
 }

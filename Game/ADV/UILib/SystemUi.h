@@ -18,32 +18,32 @@ namespace Zurad
 // One dialog button: its caption and what a tap calls.
 struct DialogButtonInfo : System::Object
 {
-    String* _text;
-    RovedEngine::EventCallback* _callback;
+    String* text;
+    RovedEngine::EventCallback* callback;
 
     void Ctor(String* text, RovedEngine::EventCallback* callback)
     {
-        _text = text;
-        _callback = callback;
+        this->text = text;
+        this->callback = callback;
     }
-    String* get_Text() { return _text; }
-    RovedEngine::EventCallback* get_Callback() { return _callback; }
+    String* get_Text() { return this->text; }
+    RovedEngine::EventCallback* get_Callback() { return this->callback; }
     static void Describe(ri2var::ClassBuilder<DialogButtonInfo>& c);
 };
 using DialogButtonList = System::Collections::Generic::List<DialogButtonInfo*>;
 
 struct Dialog1Button : RovedEngine::MonoBehaviour
 {
-    RovedEngine::UI::Text* _message;
-    RovedEngine::UI::Text* _caption1;
-    RovedEngine::PersistentEvent* _onClickButton1;
+    RovedEngine::UI::Text* message;
+    RovedEngine::UI::Text* caption1;
+    RovedEngine::PersistentEvent* onClickButton1;
 
     void Ctor();
     void Open(String* text, String* caption1, RovedEngine::EventCallback* callback1);
     void OnTapButton1();
     void Close() { get_gameObject()->SetActive(false); }
-    void set_Message(RovedEngine::UI::Text* value) { _message = value; }
-    void set_Caption1(RovedEngine::UI::Text* value) { _caption1 = value; }
+    void set_Message(RovedEngine::UI::Text* value) { message = value; }
+    void set_Caption1(RovedEngine::UI::Text* value) { caption1 = value; }
     static void Describe(ri2var::ClassBuilder<Dialog1Button>& c);
 
 protected:
@@ -54,27 +54,27 @@ protected:
 
 struct Dialog2Button : Dialog1Button
 {
-    RovedEngine::UI::Text* _caption2;
-    RovedEngine::PersistentEvent* _onClickButton2;
+    RovedEngine::UI::Text* caption2;
+    RovedEngine::PersistentEvent* onClickButton2;
 
     void Ctor();
     void Open(String* text, String* caption1, String* caption2, RovedEngine::EventCallback* callback1,
               RovedEngine::EventCallback* callback2);
     void OnTapButton2();
-    void set_Caption2(RovedEngine::UI::Text* value) { _caption2 = value; }
+    void set_Caption2(RovedEngine::UI::Text* value) { caption2 = value; }
     static void Describe(ri2var::ClassBuilder<Dialog2Button>& c);
 };
 
 struct Dialog3Button : Dialog2Button
 {
-    RovedEngine::UI::Text* _caption3;
-    RovedEngine::PersistentEvent* _onClickButton3;
+    RovedEngine::UI::Text* caption3;
+    RovedEngine::PersistentEvent* onClickButton3;
 
     void Ctor();
     void Open(String* text, String* caption1, String* caption2, String* caption3, RovedEngine::EventCallback* callback1,
               RovedEngine::EventCallback* callback2, RovedEngine::EventCallback* callback3);
     void OnTapButton3();
-    void set_Caption3(RovedEngine::UI::Text* value) { _caption3 = value; }
+    void set_Caption3(RovedEngine::UI::Text* value) { caption3 = value; }
     static void Describe(ri2var::ClassBuilder<Dialog3Button>& c);
 };
 
@@ -82,21 +82,21 @@ struct IndicatorIcon : RovedEngine::MonoBehaviour
 {
     static constexpr const char kRotateMethod[] = "RotateIcon";
 
-    RovedEngine::GameObject* _icon;
-    float _interval;
-    float _stepAngle;
-    bool _isDeviceIndicator;
-    bool _showing;
-    float _angle;
-    System::Collections::Generic::List<System::Object*>* _requesters;
+    RovedEngine::GameObject* icon;
+    float interval;
+    float stepAngle;
+    bool isDeviceIndicator;
+    bool showing;
+    float angle;
+    System::Collections::Generic::List<System::Object*>* requesters;
 
     void Ctor();
     void Start();
     void StartIndicator(System::Object* requester);
     void StopIndicator(System::Object* requester);
     void RotateIcon();
-    bool get_IsShowing() { return _showing; }
-    void set_Icon(RovedEngine::GameObject* value) { _icon = value; }
+    bool get_IsShowing() { return showing; }
+    void set_Icon(RovedEngine::GameObject* value) { icon = value; }
     static void Describe(ri2var::ClassBuilder<IndicatorIcon>& c);
 };
 
@@ -104,12 +104,12 @@ struct SystemUi : RovedEngine::MonoBehaviour
 {
     static constexpr const char kWrongButtonCountMessage[] = "SystemUi: a dialog has 1 to 3 buttons, not ";
 
-    Dialog2Button* _quitDialog;
-    Dialog1Button* _dialog1;
-    Dialog2Button* _dialog2;
-    Dialog3Button* _dialog3;
-    IndicatorIcon* _indicator;
-    bool _enableEscapeQuit;
+    Dialog2Button* quitDialog;
+    Dialog1Button* dialog1;
+    Dialog2Button* dialog2;
+    Dialog3Button* dialog3;
+    IndicatorIcon* indicator;
+    bool enableEscapeQuit;
 
     static inline SystemUi* s_Instance; // static storage: seen by the collector
 
@@ -133,22 +133,22 @@ struct SystemUi : RovedEngine::MonoBehaviour
     void OpenDialogYesNo(String* text, RovedEngine::EventCallback* yes, RovedEngine::EventCallback* no);
     void StartIndicator(System::Object* requester);
     void StopIndicator(System::Object* requester);
-    bool get_EnableEscapeQuit() { return _enableEscapeQuit; }
-    void set_EnableEscapeQuit(bool value) { _enableEscapeQuit = value; }
+    bool get_EnableEscapeQuit() { return enableEscapeQuit; }
+    void set_EnableEscapeQuit(bool value) { enableEscapeQuit = value; }
 
     void OnEscapeQuit();
     void OnQuitConfirmed();
-    void OnQuitCancelled() { _enableEscapeQuit = true; }
+    void OnQuitCancelled() { enableEscapeQuit = true; }
     ri2var::Coroutine CoQuit();
 
     void set_Dialogs(Dialog2Button* quit, Dialog1Button* one, Dialog2Button* two, Dialog3Button* three)
     {
-        _quitDialog = quit;
-        _dialog1 = one;
-        _dialog2 = two;
-        _dialog3 = three;
+        quitDialog = quit;
+        dialog1 = one;
+        dialog2 = two;
+        dialog3 = three;
     }
-    void set_Indicator(IndicatorIcon* value) { _indicator = value; }
+    void set_Indicator(IndicatorIcon* value) { indicator = value; }
 
     static void Describe(ri2var::ClassBuilder<SystemUi>& c);
 };
@@ -156,8 +156,8 @@ struct SystemUi : RovedEngine::MonoBehaviour
 // The system UI as the asset files' one-button dialog.
 struct SystemUiDialog : System::Object
 {
-    SystemUi* _systemUi;
-    System::Action<>* _onClosed;
+    SystemUi* systemUi;
+    System::Action<>* onClosed;
     void OpenDialog1Button(String* message, String* buttonText, System::Action<>* onClosed);
     void OnClosed();
     static void Describe(ri2var::ClassBuilder<SystemUiDialog>& c);

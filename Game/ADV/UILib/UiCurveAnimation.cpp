@@ -19,14 +19,14 @@ void Describe(ClassBuilder<UiAnimationType>& c)
 void UiCurveAnimation::Ctor()
 {
     CurveAnimation::Ctor();
-    _eventMask = kDefaultEventMask;
+    eventMask = kDefaultEventMask;
 }
 
 void UiCurveAnimation::Awake()
 {
     // The graphic of the same object, unless the scene names another.
-    if (!ToolKit::Exists(_targetGraphic))
-        _targetGraphic = get_gameObject()->GetComponent<RovedEngine::UI::Graphic>().Get();
+    if (!ToolKit::Exists(targetGraphic))
+        targetGraphic = get_gameObject()->GetComponent<RovedEngine::UI::Graphic>().Get();
 }
 
 void UiCurveAnimation::OnEvent(int32_t mask)
@@ -66,12 +66,15 @@ void UiCurveAnimation::Describe(ClassBuilder<UiCurveAnimation>& c)
         .Implements<IMoveHandler>()
         .Implements<ISubmitHandler>()
         .Implements<ICancelHandler>()
-        .RI2VAR_FIELD(_eventMask, kFieldPrivate)
+        .RI2VAR_FIELD(eventMask, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_animationType, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_eventMask")
+        .RI2VAR_FIELD(animationType, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_targetGraphic, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_animationType")
+        .RI2VAR_FIELD(targetGraphic, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_targetGraphic")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Awake, kMethodPrivate)
         .RI2VAR_METHOD(get_EventMask)
@@ -109,42 +112,42 @@ void UiCurveAnimation::Describe(ClassBuilder<UiCurveAnimation>& c)
 
 void UiAlphaAnimation::SetAlpha(float alpha)
 {
-    RovedEngine::Color color = _targetGraphic->get_color();
+    RovedEngine::Color color = targetGraphic->get_color();
     color.a = alpha;
-    _targetGraphic->set_color(color);
+    targetGraphic->set_color(color);
 }
 
 void UiAlphaAnimation::StartAnimation()
 {
-    const float alpha = _targetGraphic->get_color().a;
-    switch (_animationType)
+    const float alpha = targetGraphic->get_color().a;
+    switch (animationType)
     {
     case UiAnimationType::CurrentToEnd:
-        _currentFrom = alpha;
-        _currentTo = _to;
+        currentFrom = alpha;
+        currentTo = to;
         break;
     case UiAnimationType::StartToCurrent:
-        _currentFrom = _from;
-        _currentTo = alpha;
+        currentFrom = from;
+        currentTo = alpha;
         break;
     case UiAnimationType::StartToEnd:
-        _currentFrom = _from;
-        _currentTo = _to;
+        currentFrom = from;
+        currentTo = to;
         break;
     case UiAnimationType::Relative:
-        _currentFrom = 0.0f;
-        _currentTo = _by;
+        currentFrom = 0.0f;
+        currentTo = by;
         break;
     default:
         break;
     }
-    SetAlpha(_currentFrom);
+    SetAlpha(currentFrom);
 }
 
 void UiAlphaAnimation::UpdateAnimation(float)
 {
-    const float value = _currentFrom + (_currentTo - _currentFrom) * RovedEngine::Mathf::Clamp01(get_Value());
-    SetAlpha(_animationType == UiAnimationType::Relative ? _targetGraphic->get_color().a + value : value);
+    const float value = currentFrom + (currentTo - currentFrom) * RovedEngine::Mathf::Clamp01(get_Value());
+    SetAlpha(animationType == UiAnimationType::Relative ? targetGraphic->get_color().a + value : value);
 }
 
 void UiAlphaAnimation::Describe(ClassBuilder<UiAlphaAnimation>& c)
@@ -153,14 +156,17 @@ void UiAlphaAnimation::Describe(ClassBuilder<UiAlphaAnimation>& c)
     c.Name("Zurad", "UiAlphaAnimation")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/Animation/Alpha")
         .Parent<UiCurveAnimation>()
-        .RI2VAR_FIELD(_from, kFieldPrivate)
+        .RI2VAR_FIELD(from, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_to, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_from")
+        .RI2VAR_FIELD(to, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_by, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_to")
+        .RI2VAR_FIELD(by, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_currentFrom, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_currentTo, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_by")
+        .RI2VAR_FIELD(currentFrom, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(currentTo, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_From)
         .RI2VAR_METHOD(set_From)
         .RI2VAR_METHOD(get_To)

@@ -26,24 +26,24 @@ struct UiCurveAnimation : CurveAnimation
 {
     static constexpr int32_t kDefaultEventMask = 256;
 
-    int32_t _eventMask;
-    UiAnimationType _animationType;
-    RovedEngine::UI::Graphic* _targetGraphic;
+    int32_t eventMask;
+    UiAnimationType animationType;
+    RovedEngine::UI::Graphic* targetGraphic;
 
     void Ctor();
     void Awake();
 
-    int32_t get_EventMask() { return _eventMask; }
-    void set_EventMask(int32_t value) { _eventMask = value; }
-    UiAnimationType get_AnimationType() { return _animationType; }
-    void set_AnimationType(UiAnimationType value) { _animationType = value; }
-    RovedEngine::UI::Graphic* get_TargetGraphic() { return _targetGraphic; }
-    void set_TargetGraphic(RovedEngine::UI::Graphic* value) { _targetGraphic = value; }
+    int32_t get_EventMask() { return eventMask; }
+    void set_EventMask(int32_t value) { eventMask = value; }
+    UiAnimationType get_AnimationType() { return animationType; }
+    void set_AnimationType(UiAnimationType value) { animationType = value; }
+    RovedEngine::UI::Graphic* get_TargetGraphic() { return targetGraphic; }
+    void set_TargetGraphic(RovedEngine::UI::Graphic* value) { targetGraphic = value; }
 
     // ---- Virtual steps ----
     void StartAnimation() {}
     void UpdateAnimation(float) {}
-    bool HasEvent(int32_t mask) { return (_eventMask & mask) == mask; }
+    bool HasEvent(int32_t mask) { return (eventMask & mask) == mask; }
     void OnEvent(int32_t mask);
 
     void Play() { Play(nullptr); }
@@ -79,18 +79,18 @@ private:
 
 struct UiAlphaAnimation : UiCurveAnimation
 {
-    float _from;
-    float _to;
-    float _by;
-    float _currentFrom;
-    float _currentTo;
+    float from;
+    float to;
+    float by;
+    float currentFrom;
+    float currentTo;
 
-    float get_From() { return _from; }
-    void set_From(float value) { _from = value; }
-    float get_To() { return _to; }
-    void set_To(float value) { _to = value; }
-    float get_By() { return _by; }
-    void set_By(float value) { _by = value; }
+    float get_From() { return from; }
+    void set_From(float value) { from = value; }
+    float get_To() { return to; }
+    void set_To(float value) { to = value; }
+    float get_By() { return by; }
+    void set_By(float value) { by = value; }
 
     void StartAnimation();
     void UpdateAnimation(float value);

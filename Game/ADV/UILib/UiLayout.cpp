@@ -68,9 +68,9 @@ using namespace UiLayoutDetail;
 
 RectTransform* UiLayoutBase::get_RectTransform()
 {
-    if (!ToolKit::Exists(_rectTransform))
-        _rectTransform = get_gameObject()->GetComponent<RectTransform>();
-    return _rectTransform;
+    if (!ToolKit::Exists(rectTransform))
+        rectTransform = get_gameObject()->GetComponent<RectTransform>();
+    return rectTransform;
 }
 
 void UiLayoutBase::SetDirty()
@@ -96,7 +96,7 @@ void UiLayoutBase::Update()
 {
     // The engine's changed flags are never cleared here, so they would ask for a
     // pass every frame: the state after the last pass is the reference instead.
-    if (LayoutState() != _lastLayoutState)
+    if (LayoutState() != lastLayoutState)
         SetDirty();
 }
 
@@ -107,8 +107,8 @@ void UiLayoutBase::Describe(ClassBuilder<UiLayoutBase>& c)
         .Parent<RovedEngine::MonoBehaviour>()
         .Abstract()
         .Implements<RovedEngine::UI::ILayoutController>()
-        .RI2VAR_FIELD(_rectTransform, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_lastLayoutState, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(rectTransform, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(lastLayoutState, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_RectTransform)
         .RI2VAR_METHOD(SetDirty)
         .RI2VAR_METHOD(OnEnable, kMethodPrivate)
@@ -162,10 +162,12 @@ void AlignGroup::Describe(ClassBuilder<AlignGroup>& c)
     c.Name("Zurad", "AlignGroup")
         .Parent<UiLayoutBase>()
         .Abstract()
-        .RI2VAR_FIELD(_isAutoResize, kFieldPrivate)
+        .RI2VAR_FIELD(isAutoResize, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_space, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isAutoResize")
+        .RI2VAR_FIELD(space, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_space")
         .RI2VAR_METHOD(get_IsAutoResize)
         .RI2VAR_METHOD(set_IsAutoResize)
         .RI2VAR_METHOD(get_Space)
@@ -189,11 +191,11 @@ void HorizontalAlignGroup::Reposition()
     const int32_t count = rect->get_childCount();
     if (count == 0)
         return;
-    float position = IsForward() ? _leftMargin : -_rightMargin;
+    float position = IsForward() ? leftMargin : -rightMargin;
     float total = 0.0f;
     for (int32_t i = 0; i < count; ++i)
-        total += CallVirtual<&AlignGroup::AlignChild>(this, ChildRect(rect, i), position) + _space;
-    CallVirtual<&AlignGroup::Resize>(this, total + _leftMargin + _rightMargin - _space);
+        total += CallVirtual<&AlignGroup::AlignChild>(this, ChildRect(rect, i), position) + space;
+    CallVirtual<&AlignGroup::Resize>(this, total + leftMargin + rightMargin - space);
 }
 
 float HorizontalAlignGroup::AlignChild(RectTransform* child, float& position)
@@ -208,13 +210,13 @@ float HorizontalAlignGroup::AlignChild(RectTransform* child, float& position)
     const float pivot = child->get_pivot().x;
     position += sign * width * pivot;
     child->set_anchoredPosition(Vector2{position, child->get_anchoredPosition().y});
-    position += sign * (_space + width * (1.0f - pivot));
+    position += sign * (space + width * (1.0f - pivot));
     return width;
 }
 
 void HorizontalAlignGroup::Resize(float length)
 {
-    if (_isAutoResize)
+    if (isAutoResize)
     {
         RectTransformDriveTracker::Add(this, get_RectTransform(), kDriveSizeX);
         get_RectTransform()->set_sizeDelta(Vector2{length, get_RectTransform()->get_sizeDelta().y});
@@ -228,12 +230,15 @@ void HorizontalAlignGroup::Describe(ClassBuilder<HorizontalAlignGroup>& c)
     c.Name("Zurad", "HorizontalAlignGroup")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/HorizontalAlignGroup")
         .Parent<AlignGroup>()
-        .RI2VAR_FIELD(_leftMargin, kFieldPrivate)
+        .RI2VAR_FIELD(leftMargin, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_rightMargin, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_leftMargin")
+        .RI2VAR_FIELD(rightMargin, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_direction, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_rightMargin")
+        .RI2VAR_FIELD(direction, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_direction")
         .RI2VAR_METHOD(get_LeftMargin)
         .RI2VAR_METHOD(set_LeftMargin)
         .RI2VAR_METHOD(get_RightMargin)
@@ -253,11 +258,11 @@ void VerticalAlignGroup::Reposition()
     const int32_t count = rect->get_childCount();
     if (count == 0)
         return;
-    float position = IsForward() ? _bottomMargin : -_topMargin;
+    float position = IsForward() ? bottomMargin : -topMargin;
     float total = 0.0f;
     for (int32_t i = 0; i < count; ++i)
-        total += CallVirtual<&AlignGroup::AlignChild>(this, ChildRect(rect, i), position) + _space;
-    CallVirtual<&AlignGroup::Resize>(this, total + _topMargin + _bottomMargin - _space);
+        total += CallVirtual<&AlignGroup::AlignChild>(this, ChildRect(rect, i), position) + space;
+    CallVirtual<&AlignGroup::Resize>(this, total + topMargin + bottomMargin - space);
 }
 
 float VerticalAlignGroup::AlignChild(RectTransform* child, float& position)
@@ -272,13 +277,13 @@ float VerticalAlignGroup::AlignChild(RectTransform* child, float& position)
     const float pivot = child->get_pivot().y;
     position += sign * height * pivot;
     child->set_anchoredPosition(Vector2{child->get_anchoredPosition().x, position});
-    position += sign * (_space + height * (1.0f - pivot));
+    position += sign * (space + height * (1.0f - pivot));
     return height;
 }
 
 void VerticalAlignGroup::Resize(float length)
 {
-    if (_isAutoResize)
+    if (isAutoResize)
     {
         RectTransformDriveTracker::Add(this, get_RectTransform(), kDriveSizeY);
         get_RectTransform()->set_sizeDelta(Vector2{get_RectTransform()->get_sizeDelta().x, length});
@@ -292,12 +297,15 @@ void VerticalAlignGroup::Describe(ClassBuilder<VerticalAlignGroup>& c)
     c.Name("Zurad", "VerticalAlignGroup")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/VerticalAlignGroup")
         .Parent<AlignGroup>()
-        .RI2VAR_FIELD(_topMargin, kFieldPrivate)
+        .RI2VAR_FIELD(topMargin, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_bottomMargin, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_topMargin")
+        .RI2VAR_FIELD(bottomMargin, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_direction, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_bottomMargin")
+        .RI2VAR_FIELD(direction, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_direction")
         .RI2VAR_METHOD(get_TopMargin)
         .RI2VAR_METHOD(set_TopMargin)
         .RI2VAR_METHOD(get_BottomMargin)
@@ -344,27 +352,27 @@ float SineLerp(float minScale, float maxScale, float along, float span)
 void HorizontalAlignGroupScaleEffect::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _start = -100.0f;
-    _length = 200.0f;
-    _useParentSpace = true;
-    _minScale = 0.5f;
-    _maxScale = 1.0f;
+    start = -100.0f;
+    length = 200.0f;
+    useParentSpace = true;
+    minScale = 0.5f;
+    maxScale = 1.0f;
 }
 
 void HorizontalAlignGroupScaleEffect::OnAlignChild(RectTransform* child, float position)
 {
     RectTransformDriveTracker::Add(this, child, kDriveScale);
-    const float margin = _minScale * child->get_rect().width;
+    const float margin = minScale * child->get_rect().width;
     float s, e;
-    WindowEnds(get_RectTransform(), _start, _length, _useParentSpace, 0, s, e);
-    float scale = _minScale;
+    WindowEnds(get_RectTransform(), start, length, useParentSpace, 0, s, e);
+    float scale = minScale;
     if (IsForward())
     {
         if (s - margin < position && e > position)
-            scale = FoldedLerp(_minScale, _maxScale, (position - (s - margin)) / (e - (s - margin)));
+            scale = FoldedLerp(minScale, maxScale, (position - (s - margin)) / (e - (s - margin)));
     }
     else if (s < position && e + margin > position)
-        scale = SineLerp(_minScale, _maxScale, position - s, (e + margin) - s);
+        scale = SineLerp(minScale, maxScale, position - s, (e + margin) - s);
     child->set_localScale(Vector3{scale, scale, scale});
 }
 
@@ -384,16 +392,21 @@ void HorizontalAlignGroupScaleEffect::Describe(ClassBuilder<HorizontalAlignGroup
     c.Name("Zurad", "HorizontalAlignGroupScaleEffect")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/HolizontalAlignGroupScaleEffect")
         .Parent<HorizontalAlignGroup>()
-        .RI2VAR_FIELD(_start, kFieldPrivate)
+        .RI2VAR_FIELD(start, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_length, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_start")
+        .RI2VAR_FIELD(length, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_useParentSpace, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_length")
+        .RI2VAR_FIELD(useParentSpace, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_minScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_useParentSpace")
+        .RI2VAR_FIELD(minScale, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_maxScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_minScale")
+        .RI2VAR_FIELD(maxScale, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_maxScale")
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(OnAlignChild)
         .RI2VAR_OVERRIDE(OnResized);
@@ -402,27 +415,27 @@ void HorizontalAlignGroupScaleEffect::Describe(ClassBuilder<HorizontalAlignGroup
 void VerticalAlignGroupScaleEffect::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _start = -100.0f;
-    _length = 200.0f;
-    _useParentSpace = true;
-    _minScale = 0.5f;
-    _maxScale = 1.0f;
+    start = -100.0f;
+    length = 200.0f;
+    useParentSpace = true;
+    minScale = 0.5f;
+    maxScale = 1.0f;
 }
 
 void VerticalAlignGroupScaleEffect::OnAlignChild(RectTransform* child, float position)
 {
     RectTransformDriveTracker::Add(this, child, kDriveScale);
-    const float margin = _minScale * child->get_rect().height;
+    const float margin = minScale * child->get_rect().height;
     float s, e;
-    WindowEnds(get_RectTransform(), _start, _length, _useParentSpace, 1, s, e);
-    float scale = _minScale;
+    WindowEnds(get_RectTransform(), start, length, useParentSpace, 1, s, e);
+    float scale = minScale;
     if (IsForward())
     {
         if (s > position && e - margin < position)
-            scale = FoldedLerp(_minScale, _maxScale, (position - (e - margin)) / (s - (e - margin)));
+            scale = FoldedLerp(minScale, maxScale, (position - (e - margin)) / (s - (e - margin)));
     }
     else if (e < position && s + margin > position)
-        scale = SineLerp(_minScale, _maxScale, position - e, (s + margin) - e);
+        scale = SineLerp(minScale, maxScale, position - e, (s + margin) - e);
     child->set_localScale(Vector3{scale, scale, scale});
 }
 
@@ -442,16 +455,21 @@ void VerticalAlignGroupScaleEffect::Describe(ClassBuilder<VerticalAlignGroupScal
     c.Name("Zurad", "VerticalAlignGroupScaleEffect")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/VerticalAlignGroupScaleEffect")
         .Parent<VerticalAlignGroup>()
-        .RI2VAR_FIELD(_start, kFieldPrivate)
+        .RI2VAR_FIELD(start, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_length, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_start")
+        .RI2VAR_FIELD(length, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_useParentSpace, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_length")
+        .RI2VAR_FIELD(useParentSpace, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_minScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_useParentSpace")
+        .RI2VAR_FIELD(minScale, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_maxScale, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_minScale")
+        .RI2VAR_FIELD(maxScale, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_maxScale")
         .Constructor<&Self::Ctor>()
         .RI2VAR_OVERRIDE(OnAlignChild)
         .RI2VAR_OVERRIDE(OnResized);
@@ -461,10 +479,10 @@ void VerticalAlignGroupScaleEffect::Describe(ClassBuilder<VerticalAlignGroupScal
 
 void SizeFitter::Update()
 {
-    if (!ToolKit::Exists(_target))
+    if (!ToolKit::Exists(this->target))
         return;
     const RovedEngine::Rect own = get_RectTransform()->get_rect();
-    const RovedEngine::Rect target = _target->get_rect();
+    const RovedEngine::Rect target = this->target->get_rect();
     if (!Vector2::op_Equality(Vector2{own.width, own.height}, Vector2{target.width, target.height}))
         SetDirty();
 }
@@ -472,10 +490,10 @@ void SizeFitter::Update()
 void SizeFitter::SetLayoutHorizontal()
 {
     RectTransformDriveTracker::Clear();
-    if (!ToolKit::Exists(_target))
+    if (!ToolKit::Exists(this->target))
         return;
     RectTransformDriveTracker::Add(this, get_RectTransform(), kDriveSize);
-    get_RectTransform()->set_sizeDelta(_target->get_sizeDelta());
+    get_RectTransform()->set_sizeDelta(this->target->get_sizeDelta());
 }
 
 void SizeFitter::Describe(ClassBuilder<SizeFitter>& c)
@@ -484,8 +502,9 @@ void SizeFitter::Describe(ClassBuilder<SizeFitter>& c)
     c.Name("Zurad", "SizeFitter")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/SizeFitter")
         .Parent<UiLayoutBase>()
-        .RI2VAR_FIELD(_target, kFieldPrivate)
+        .RI2VAR_FIELD(target, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_target")
         .RI2VAR_METHOD(get_Target)
         .RI2VAR_METHOD(set_Target)
         .RI2VAR_OVERRIDE(Update, kMethodPrivate)

@@ -23,10 +23,10 @@ using ItemCallback = System::Action<RovedEngine::GameObject*, int32_t>;
 
 struct UiLayoutBase : RovedEngine::MonoBehaviour
 {
-    RovedEngine::RectTransform* _rectTransform;
+    RovedEngine::RectTransform* rectTransform;
     // What the rect and its direct children looked like after the last layout
     // pass: a frame whose state differs asks for a pass.
-    uint64_t _lastLayoutState;
+    uint64_t lastLayoutState;
 
     RovedEngine::RectTransform* get_RectTransform();
     // Asks the layout system to rebuild this rect's layout (active objects only).
@@ -37,7 +37,7 @@ struct UiLayoutBase : RovedEngine::MonoBehaviour
     void SetLayoutHorizontal() {}
     void SetLayoutVertical() {}
     // Notes the state the pass left, so that an unchanged rect asks for nothing.
-    void RememberLayoutState() { _lastLayoutState = LayoutState(); }
+    void RememberLayoutState() { lastLayoutState = LayoutState(); }
     uint64_t LayoutState();
 
     static void Describe(ri2var::ClassBuilder<UiLayoutBase>& c);
@@ -45,13 +45,13 @@ struct UiLayoutBase : RovedEngine::MonoBehaviour
 
 struct AlignGroup : UiLayoutBase
 {
-    bool _isAutoResize;
-    float _space;
+    bool isAutoResize;
+    float space;
 
-    bool get_IsAutoResize() { return _isAutoResize; }
-    void set_IsAutoResize(bool value) { _isAutoResize = value; }
-    float get_Space() { return _space; }
-    void set_Space(float value) { _space = value; }
+    bool get_IsAutoResize() { return isAutoResize; }
+    void set_IsAutoResize(bool value) { isAutoResize = value; }
+    float get_Space() { return space; }
+    void set_Space(float value) { space = value; }
 
     // ---- Virtual steps ----
     void Reposition() {}
@@ -74,17 +74,17 @@ protected:
 
 struct HorizontalAlignGroup : AlignGroup
 {
-    float _leftMargin;
-    float _rightMargin;
-    int32_t _direction; // 0 left to right, anything else right to left
+    float leftMargin;
+    float rightMargin;
+    int32_t direction; // 0 left to right, anything else right to left
 
-    float get_LeftMargin() { return _leftMargin; }
-    void set_LeftMargin(float value) { _leftMargin = value; }
-    float get_RightMargin() { return _rightMargin; }
-    void set_RightMargin(float value) { _rightMargin = value; }
-    int32_t get_Direction() { return _direction; }
-    void set_Direction(int32_t value) { _direction = value; }
-    bool IsForward() { return _direction == 0; }
+    float get_LeftMargin() { return leftMargin; }
+    void set_LeftMargin(float value) { leftMargin = value; }
+    float get_RightMargin() { return rightMargin; }
+    void set_RightMargin(float value) { rightMargin = value; }
+    int32_t get_Direction() { return direction; }
+    void set_Direction(int32_t value) { direction = value; }
+    bool IsForward() { return direction == 0; }
 
     void Reposition();
     float AlignChild(RovedEngine::RectTransform* child, float& position);
@@ -94,17 +94,17 @@ struct HorizontalAlignGroup : AlignGroup
 
 struct VerticalAlignGroup : AlignGroup
 {
-    float _topMargin;
-    float _bottomMargin;
-    int32_t _direction; // 1 bottom to top, anything else top to bottom
+    float topMargin;
+    float bottomMargin;
+    int32_t direction; // 1 bottom to top, anything else top to bottom
 
-    float get_TopMargin() { return _topMargin; }
-    void set_TopMargin(float value) { _topMargin = value; }
-    float get_BottomMargin() { return _bottomMargin; }
-    void set_BottomMargin(float value) { _bottomMargin = value; }
-    int32_t get_Direction() { return _direction; }
-    void set_Direction(int32_t value) { _direction = value; }
-    bool IsForward() { return _direction == 1; }
+    float get_TopMargin() { return topMargin; }
+    void set_TopMargin(float value) { topMargin = value; }
+    float get_BottomMargin() { return bottomMargin; }
+    void set_BottomMargin(float value) { bottomMargin = value; }
+    int32_t get_Direction() { return direction; }
+    void set_Direction(int32_t value) { direction = value; }
+    bool IsForward() { return direction == 1; }
 
     void Reposition();
     float AlignChild(RovedEngine::RectTransform* child, float& position);
@@ -124,16 +124,16 @@ struct AlignGroupScaleWindow
 
 struct HorizontalAlignGroupScaleEffect : HorizontalAlignGroup
 {
-    float _start;
-    float _length;
-    bool _useParentSpace;
-    float _minScale;
-    float _maxScale;
+    float start;
+    float length;
+    bool useParentSpace;
+    float minScale;
+    float maxScale;
 
     void Ctor();
-    void set_Start(float value) { _start = value; }
-    void set_Length(float value) { _length = value; }
-    void set_UseParentSpace(bool value) { _useParentSpace = value; }
+    void set_Start(float value) { start = value; }
+    void set_Length(float value) { length = value; }
+    void set_UseParentSpace(bool value) { useParentSpace = value; }
     void OnAlignChild(RovedEngine::RectTransform* child, float position);
     void OnResized();
     static void Describe(ri2var::ClassBuilder<HorizontalAlignGroupScaleEffect>& c);
@@ -141,16 +141,16 @@ struct HorizontalAlignGroupScaleEffect : HorizontalAlignGroup
 
 struct VerticalAlignGroupScaleEffect : VerticalAlignGroup
 {
-    float _start;
-    float _length;
-    bool _useParentSpace;
-    float _minScale;
-    float _maxScale;
+    float start;
+    float length;
+    bool useParentSpace;
+    float minScale;
+    float maxScale;
 
     void Ctor();
-    void set_Start(float value) { _start = value; }
-    void set_Length(float value) { _length = value; }
-    void set_UseParentSpace(bool value) { _useParentSpace = value; }
+    void set_Start(float value) { start = value; }
+    void set_Length(float value) { length = value; }
+    void set_UseParentSpace(bool value) { useParentSpace = value; }
     void OnAlignChild(RovedEngine::RectTransform* child, float position);
     void OnResized();
     static void Describe(ri2var::ClassBuilder<VerticalAlignGroupScaleEffect>& c);
@@ -158,10 +158,10 @@ struct VerticalAlignGroupScaleEffect : VerticalAlignGroup
 
 struct SizeFitter : UiLayoutBase
 {
-    RovedEngine::RectTransform* _target;
+    RovedEngine::RectTransform* target;
 
-    RovedEngine::RectTransform* get_Target() { return _target; }
-    void set_Target(RovedEngine::RectTransform* value) { _target = value; }
+    RovedEngine::RectTransform* get_Target() { return target; }
+    void set_Target(RovedEngine::RectTransform* value) { target = value; }
     void Update();
     void SetLayoutHorizontal();
     void SetLayoutVertical() {}

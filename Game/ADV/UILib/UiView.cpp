@@ -55,25 +55,25 @@ void UiView::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
     // Scenes fill the two events; a view made in code gets empty ones.
-    _onOpen = New<RovedEngine::PersistentEvent>();
-    _onClose = New<RovedEngine::PersistentEvent>();
+    onOpen = New<RovedEngine::PersistentEvent>();
+    onClose = New<RovedEngine::PersistentEvent>();
 }
 
 void UiView::Open()
 {
-    CallVirtual<&UiView::OpenFrom>(this, _previousView);
+    CallVirtual<&UiView::OpenFrom>(this, previousView);
 }
 
 void UiView::OpenFrom(UiView* previous)
 {
-    if (_status == UiViewStatus::Closing)
+    if (status == UiViewStatus::Closing)
         CallVirtual<&UiView::CancelClosing>(this);
-    _status = UiViewStatus::Opening;
-    _previousView = previous;
+    status = UiViewStatus::Opening;
+    previousView = previous;
     get_gameObject()->SetActive(true);
     CallVirtual<&UiView::PlayViewBgm>(this);
     SendViewMessage(kOpenMessage);
-    _onOpen->Invoke();
+    onOpen->Invoke();
     StartCoroutine(CallVirtual<&UiView::CoOpen>(this));
 }
 
@@ -86,7 +86,7 @@ Coroutine UiView::CoOpen()
     while (AnyTransitionPlaying(transitions))
         co_yield nullptr;
     RestoreInput();
-    _status = UiViewStatus::Opened;
+    status = UiViewStatus::Opened;
     SendViewMessage(kOpenedMessage);
 }
 
@@ -100,7 +100,7 @@ void UiView::Close()
 
 Coroutine UiView::CoClose()
 {
-    _status = UiViewStatus::Closing;
+    status = UiViewStatus::Closing;
     SaveInput();
     Array<IUiViewTransition*>* transitions = CollectTransitions();
     for (IUiViewTransition* transition : *transitions)
@@ -122,9 +122,9 @@ void UiView::CancelClosing()
 void UiView::OnCloseEnd()
 {
     SendViewMessage(kClosedMessage);
-    _onClose->Invoke();
+    onClose->Invoke();
     get_gameObject()->SetActive(false);
-    _status = UiViewStatus::Closed;
+    status = UiViewStatus::Closed;
 }
 
 void UiView::ToggleOpen(bool open)
@@ -138,8 +138,8 @@ void UiView::ToggleOpen(bool open)
 void UiView::Back()
 {
     CallVirtual<&UiView::Close>(this);
-    if (ToolKit::Exists(_previousView))
-        CallVirtual<&UiView::OpenFrom>(_previousView, _previousView->_previousView);
+    if (ToolKit::Exists(previousView))
+        CallVirtual<&UiView::OpenFrom>(previousView, previousView->previousView);
 }
 
 void UiView::OnTapBack()
@@ -150,12 +150,12 @@ void UiView::OnTapBack()
 void UiView::PlayViewBgm()
 {
     SoundManager* sound = SoundManager::GetInstance();
-    if (ToolKit::Exists(_bgm))
+    if (ToolKit::Exists(bgm))
     {
         if (sound != nullptr)
-            sound->PlayBgm(_bgm, true);
+            sound->PlayBgm(bgm, true);
     }
-    else if (_stopBgmWhenNone && sound != nullptr)
+    else if (stopBgmWhenNone && sound != nullptr)
         sound->StopBgm();
 }
 
@@ -163,33 +163,33 @@ void UiView::PlayViewBgm()
 
 RovedEngine::CanvasGroup* UiView::get_CanvasGroup()
 {
-    if (_canvasGroup == nullptr)
-        _canvasGroup = get_gameObject()->GetComponent<RovedEngine::CanvasGroup>();
-    return _canvasGroup;
+    if (canvasGroup == nullptr)
+        canvasGroup = get_gameObject()->GetComponent<RovedEngine::CanvasGroup>();
+    return canvasGroup;
 }
 
 void UiView::SaveInput()
 {
     // A close begun while the open still runs would otherwise keep the open's
     // switched-off input as the values to restore, and the view stayed dead.
-    if (_hasSavedInput)
+    if (hasSavedInput)
         return;
     RovedEngine::CanvasGroup* group = get_CanvasGroup();
-    _savedInteractable = group->get_interactable();
-    _savedBlocksRaycasts = group->get_blocksRaycasts();
+    savedInteractable = group->get_interactable();
+    savedBlocksRaycasts = group->get_blocksRaycasts();
     group->set_interactable(false);
     group->set_blocksRaycasts(false);
-    _hasSavedInput = true;
+    hasSavedInput = true;
 }
 
 void UiView::RestoreInput()
 {
-    if (!_hasSavedInput)
+    if (!hasSavedInput)
         return;
     RovedEngine::CanvasGroup* group = get_CanvasGroup();
-    group->set_interactable(_savedInteractable);
-    group->set_blocksRaycasts(_savedBlocksRaycasts);
-    _hasSavedInput = false;
+    group->set_interactable(savedInteractable);
+    group->set_blocksRaycasts(savedBlocksRaycasts);
+    hasSavedInput = false;
 }
 
 Array<IUiViewTransition*>* UiView::CollectTransitions()
@@ -215,21 +215,26 @@ void UiView::Describe(ClassBuilder<UiView>& c)
     using Self = UiView;
     c.Name("Zurad", "UiView")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_previousView, kFieldPrivate)
+        .RI2VAR_FIELD(previousView, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_bgm, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_previousView")
+        .RI2VAR_FIELD(bgm, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_stopBgmWhenNone, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_bgm")
+        .RI2VAR_FIELD(stopBgmWhenNone, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_onOpen, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_stopBgmWhenNone")
+        .RI2VAR_FIELD(onOpen, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_onClose, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onOpen")
+        .RI2VAR_FIELD(onClose, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_canvasGroup, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_status, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_savedInteractable, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_savedBlocksRaycasts, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_hasSavedInput, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_onClose")
+        .RI2VAR_FIELD(canvasGroup, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(status, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(savedInteractable, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(savedBlocksRaycasts, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(hasSavedInput, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_VIRTUAL(Open)
         .RI2VAR_VIRTUAL(OpenFrom)
@@ -260,14 +265,14 @@ void UiView::Describe(ClassBuilder<UiView>& c)
 void UiViewCrossFade::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _duration = 1.0f;
+    duration = 1.0f;
 }
 
 UiView* UiViewCrossFade::get_View()
 {
-    if (_view == nullptr)
-        _view = get_gameObject()->GetComponent<UiView>();
-    return _view;
+    if (view == nullptr)
+        view = get_gameObject()->GetComponent<UiView>();
+    return view;
 }
 
 void UiViewCrossFade::Open()
@@ -286,12 +291,12 @@ void UiViewCrossFade::Cancel()
 {
     StopCoroutine(Key<kCloseFadeName>());
     Group()->set_alpha(0.0f);
-    _isPlaying = false;
+    isPlaying = false;
 }
 
 void UiViewCrossFade::BeginFade()
 {
-    _isPlaying = true;
+    isPlaying = true;
     RovedEngine::CanvasGroup* group = Group();
     group->set_interactable(false);
     group->set_blocksRaycasts(false);
@@ -300,25 +305,25 @@ void UiViewCrossFade::BeginFade()
 Coroutine UiViewCrossFade::OpenFade()
 {
     BeginFade();
-    for (float elapsed = 0.0f; elapsed < _duration; elapsed += RovedEngine::Time::get_deltaTime())
+    for (float elapsed = 0.0f; elapsed < duration; elapsed += RovedEngine::Time::get_deltaTime())
     {
-        Group()->set_alpha(elapsed / _duration);
+        Group()->set_alpha(elapsed / duration);
         co_yield nullptr;
     }
     Group()->set_alpha(1.0f);
-    _isPlaying = false;
+    isPlaying = false;
 }
 
 Coroutine UiViewCrossFade::CloseFade()
 {
     BeginFade();
-    for (float elapsed = 0.0f; elapsed < _duration; elapsed += RovedEngine::Time::get_deltaTime())
+    for (float elapsed = 0.0f; elapsed < duration; elapsed += RovedEngine::Time::get_deltaTime())
     {
-        Group()->set_alpha(1.0f - elapsed / _duration);
+        Group()->set_alpha(1.0f - elapsed / duration);
         co_yield nullptr;
     }
     Group()->set_alpha(0.0f);
-    _isPlaying = false;
+    isPlaying = false;
 }
 
 void UiViewCrossFade::Describe(ClassBuilder<UiViewCrossFade>& c)
@@ -328,10 +333,11 @@ void UiViewCrossFade::Describe(ClassBuilder<UiViewCrossFade>& c)
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/ViewTransition CrossFade")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IUiViewTransition>()
-        .RI2VAR_FIELD(_view, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isPlaying, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_duration, kFieldPrivate)
+        .RI2VAR_FIELD(view, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isPlaying, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(duration, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_duration")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(Close)

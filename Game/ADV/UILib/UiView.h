@@ -44,16 +44,16 @@ struct UiView : RovedEngine::MonoBehaviour
     static constexpr const char kOpenedMessage[] = "OnOpenedView";
     static constexpr const char kClosedMessage[] = "OnClosedView";
 
-    UiView* _previousView;
-    RovedEngine::AudioClip* _bgm;
-    bool _stopBgmWhenNone;
-    RovedEngine::PersistentEvent* _onOpen;
-    RovedEngine::PersistentEvent* _onClose;
-    RovedEngine::CanvasGroup* _canvasGroup;
-    UiViewStatus _status;
-    bool _savedInteractable;
-    bool _savedBlocksRaycasts;
-    bool _hasSavedInput;
+    UiView* previousView;
+    RovedEngine::AudioClip* bgm;
+    bool stopBgmWhenNone;
+    RovedEngine::PersistentEvent* onOpen;
+    RovedEngine::PersistentEvent* onClose;
+    RovedEngine::CanvasGroup* canvasGroup;
+    UiViewStatus status;
+    bool savedInteractable;
+    bool savedBlocksRaycasts;
+    bool hasSavedInput;
 
     void Ctor();
 
@@ -74,14 +74,14 @@ struct UiView : RovedEngine::MonoBehaviour
     void SaveInput();
     void RestoreInput();
 
-    RovedEngine::AudioClip* get_Bgm() { return _bgm; }
-    void set_Bgm(RovedEngine::AudioClip* value) { _bgm = value; }
-    bool get_StopBgmWhenNone() { return _stopBgmWhenNone; }
-    void set_StopBgmWhenNone(bool value) { _stopBgmWhenNone = value; }
-    UiView* get_PreviousView() { return _previousView; }
-    UiViewStatus get_Status() { return _status; }
-    RovedEngine::PersistentEvent* get_onOpen() { return _onOpen; }
-    RovedEngine::PersistentEvent* get_onClose() { return _onClose; }
+    RovedEngine::AudioClip* get_Bgm() { return bgm; }
+    void set_Bgm(RovedEngine::AudioClip* value) { bgm = value; }
+    bool get_StopBgmWhenNone() { return stopBgmWhenNone; }
+    void set_StopBgmWhenNone(bool value) { stopBgmWhenNone = value; }
+    UiView* get_PreviousView() { return previousView; }
+    UiViewStatus get_Status() { return status; }
+    RovedEngine::PersistentEvent* get_onOpen() { return onOpen; }
+    RovedEngine::PersistentEvent* get_onClose() { return onClose; }
 
     static void Describe(ri2var::ClassBuilder<UiView>& c);
 
@@ -98,17 +98,17 @@ struct UiViewCrossFade : RovedEngine::MonoBehaviour
     static constexpr const char kOpenFadeName[] = "OpenFade";
     static constexpr const char kCloseFadeName[] = "CloseFade";
 
-    UiView* _view;
-    bool _isPlaying;
-    float _duration;
+    UiView* view;
+    bool isPlaying;
+    float duration;
 
     void Ctor();
     void Open();
     void Close();
     void Cancel();
-    bool get_IsPlaying() { return _isPlaying; }
-    float get_Duration() { return _duration; }
-    void set_Duration(float value) { _duration = value; }
+    bool get_IsPlaying() { return isPlaying; }
+    float get_Duration() { return duration; }
+    void set_Duration(float value) { duration = value; }
     UiView* get_View();
 
     ri2var::Coroutine OpenFade();

@@ -61,16 +61,16 @@ void AdvMessageWindowViewManager::Describe(ClassBuilder<AdvMessageWindowViewMana
 void AdvMessageWindowView::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _readColor = Color{0.7f, 0.7f, 0.7f, 1.0f};
-    _defaultTextColor = _defaultNameColor = Color{1, 1, 1, 1};
-    _linkIconToTextEnd = true;
+    readColor = Color{0.7f, 0.7f, 0.7f, 1.0f};
+    defaultTextColor = defaultNameColor = Color{1, 1, 1, 1};
+    linkIconToTextEnd = true;
 }
 
 ri2var::Ref<AdvEngine> AdvMessageWindowView::get_Engine()
 {
-    if (_engine == nullptr)
-        _engine = FindEngine(this);
-    return _engine;
+    if (this->engine == nullptr)
+        this->engine = FindEngine(this);
+    return engine;
 }
 
 AdvUiManager* AdvMessageWindowView::Ui()
@@ -86,9 +86,9 @@ bool AdvMessageWindowView::IsWindowShown()
 
 void AdvMessageWindowView::Start()
 {
-    _defaultTextColor = _text->get_color();
-    if (ToolKit::Exists(_nameText))
-        _defaultNameColor = _nameText->get_color();
+    defaultTextColor = text->get_color();
+    if (ToolKit::Exists(nameText))
+        defaultNameColor = nameText->get_color();
     Clear();
 }
 
@@ -98,40 +98,40 @@ void AdvMessageWindowView::OnChangeActive(bool isActive)
     if (!isActive)
         Clear();
     else
-        _rootChildren->SetActive(true);
+        rootChildren->SetActive(true);
 }
 
 void AdvMessageWindowView::Clear()
 {
-    _text->set_text(StringEmpty());
-    _text->set_LengthOfView(0);
-    if (ToolKit::Exists(_nameText))
-        _nameText->set_text(StringEmpty());
-    if (ToolKit::Exists(_iconWaitInput))
-        _iconWaitInput->SetActive(false);
-    if (ToolKit::Exists(_iconBrPage))
-        _iconBrPage->SetActive(false);
-    _rootChildren->SetActive(false);
+    text->set_text(StringEmpty());
+    text->set_LengthOfView(0);
+    if (ToolKit::Exists(nameText))
+        nameText->set_text(StringEmpty());
+    if (ToolKit::Exists(iconWaitInput))
+        iconWaitInput->SetActive(false);
+    if (ToolKit::Exists(iconBrPage))
+        iconBrPage->SetActive(false);
+    rootChildren->SetActive(false);
 }
 
 void AdvMessageWindowView::OnTextChanged(AdvMessageWindow* window)
 {
     // Emptied first, so that the component always rebuilds, even for the same text.
-    _text->set_text(StringEmpty());
+    text->set_text(StringEmpty());
     TextData* data = window->get_Text();
-    _text->set_text(data != nullptr ? OrEmpty(data->get_SourceText()) : StringEmpty());
-    _text->set_LengthOfView(window->get_TextLength());
-    if (ToolKit::Exists(_nameText))
+    text->set_text(data != nullptr ? OrEmpty(data->get_SourceText()) : StringEmpty());
+    text->set_LengthOfView(window->get_TextLength());
+    if (ToolKit::Exists(nameText))
     {
-        _nameText->set_text(StringEmpty());
-        _nameText->set_text(OrEmpty(window->get_NameText()));
+        nameText->set_text(StringEmpty());
+        nameText->set_text(OrEmpty(window->get_NameText()));
     }
-    if (_readColorMode == 1)
+    if (readColorMode == 1)
     {
         const bool isRead = get_Engine()->get_PageController()->IsReadPage();
-        _text->set_color(isRead ? _readColor : _defaultTextColor);
-        if (ToolKit::Exists(_nameText))
-            _nameText->set_color(isRead ? _readColor : _defaultNameColor);
+        text->set_color(isRead ? readColor : defaultTextColor);
+        if (ToolKit::Exists(nameText))
+            nameText->set_color(isRead ? readColor : defaultNameColor);
     }
     UpdateIcons();
 }
@@ -142,9 +142,9 @@ void AdvMessageWindowView::Update()
     if (ui != nullptr && ui->get_Status() == AdvUiStatus::Default)
     {
         const bool shown = ui->get_IsShowingMessageWindow();
-        SetActiveIfChanged(_rootChildren, shown);
+        SetActiveIfChanged(rootChildren, shown);
         if (shown)
-            _canvasGroup->set_alpha(get_Engine()->get_Config()->get_MessageWindowAlpha());
+            canvasGroup->set_alpha(get_Engine()->get_Config()->get_MessageWindowAlpha());
     }
     UpdateCurrentText();
 }
@@ -152,28 +152,28 @@ void AdvMessageWindowView::Update()
 void AdvMessageWindowView::UpdateCurrentText()
 {
     AdvUiManager* ui = Ui();
-    if (!_isCurrent || ui == nullptr || ui->get_Status() != AdvUiStatus::Default)
+    if (!isCurrent || ui == nullptr || ui->get_Status() != AdvUiStatus::Default)
         return;
     if (IsWindowShown())
-        _text->set_LengthOfView(get_Engine()->get_PageController()->get_CurrentTextLength());
+        text->set_LengthOfView(get_Engine()->get_PageController()->get_CurrentTextLength());
     UpdateIcons();
 }
 
 void AdvMessageWindowView::UpdateIcons()
 {
     const AdvPageStatus status = get_Engine()->get_PageController()->get_Status();
-    if (!ToolKit::Exists(_iconWaitInput))
+    if (!ToolKit::Exists(iconWaitInput))
     {
         // The page-end icon serves for both waits.
         if (status == AdvPageStatus::WaitInputInPage)
         {
-            SetIconActive(_iconBrPage, true);
+            SetIconActive(iconBrPage, true);
             return;
         }
     }
     else
-        SetIconActive(_iconWaitInput, status == AdvPageStatus::WaitInputInPage);
-    SetIconActive(_iconBrPage, status == AdvPageStatus::WaitInputPageEnd);
+        SetIconActive(iconWaitInput, status == AdvPageStatus::WaitInputInPage);
+    SetIconActive(iconBrPage, status == AdvPageStatus::WaitInputPageEnd);
 }
 
 void AdvMessageWindowView::SetIconActive(GameObject* icon, bool show)
@@ -186,8 +186,8 @@ void AdvMessageWindowView::SetIconActive(GameObject* icon, bool show)
         return;
     }
     SetActiveIfChanged(icon, show);
-    if (show && _linkIconToTextEnd)
-        icon->get_transform()->set_localPosition(_text->get_CurrentEndPosition());
+    if (show && linkIconToTextEnd)
+        icon->get_transform()->set_localPosition(text->get_CurrentEndPosition());
 }
 
 void AdvMessageWindowView::OnTapCloseWindow()
@@ -209,29 +209,39 @@ void AdvMessageWindowView::Describe(ClassBuilder<AdvMessageWindowView>& c)
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiMessageWindow")
         .Parent<RovedEngine::MonoBehaviour>()
         .Implements<IAdvMessageWindow>()
-        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_FIELD(engine, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_readColorMode, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_engine")
+        .RI2VAR_FIELD(readColorMode, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_readColor, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_readColorMode")
+        .RI2VAR_FIELD(readColor, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_defaultTextColor, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_defaultNameColor, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_text, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_readColor")
+        .RI2VAR_FIELD(defaultTextColor, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(defaultNameColor, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(text, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_nameText, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_text")
+        .RI2VAR_FIELD(nameText, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_rootChildren, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_nameText")
+        .RI2VAR_FIELD(rootChildren, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_canvasGroup, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_rootChildren")
+        .RI2VAR_FIELD(canvasGroup, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_iconWaitInput, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_canvasGroup")
+        .RI2VAR_FIELD(iconWaitInput, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_iconBrPage, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_iconWaitInput")
+        .RI2VAR_FIELD(iconBrPage, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_linkIconToTextEnd, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_iconBrPage")
+        .RI2VAR_FIELD(linkIconToTextEnd, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_isCurrent, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_linkIconToTextEnd")
+        .RI2VAR_FIELD(isCurrent, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
@@ -250,11 +260,11 @@ void AdvMessageWindowView::Describe(ClassBuilder<AdvMessageWindowView>& c)
 
 AdvMessageWindowViewManager* AdvUiViewManager::get_MessageWindowViewManager()
 {
-    if (_messageWindowViewManager != nullptr)
-        return _messageWindowViewManager;
+    if (messageWindowViewManager != nullptr)
+        return messageWindowViewManager;
     auto found = get_gameObject()->GetComponentInChildren<AdvMessageWindowViewManager>(true);
     if (found.Get() != nullptr)
-        return _messageWindowViewManager = found.Get();
+        return messageWindowViewManager = found.Get();
     // Made under this object, over it whole and behind the other views, with
     // every message window view moved under it.
     GameObject* root = ToolKit::AddChildGameObject(get_transform(), Str(kWindowRootName));
@@ -263,7 +273,7 @@ AdvMessageWindowViewManager* AdvUiViewManager::get_MessageWindowViewManager()
     rect->set_anchorMax(Vector2{1, 1});
     rect->set_sizeDelta(Vector2{0, 0});
     rect->SetAsFirstSibling();
-    _messageWindowViewManager = root->AddComponent<AdvMessageWindowViewManager>();
+    messageWindowViewManager = root->AddComponent<AdvMessageWindowViewManager>();
     for (AdvMessageWindowView* view : *get_gameObject()->GetComponentsInChildren<AdvMessageWindowView>(true))
     {
         RovedEngine::Transform* transform = view->get_transform();
@@ -271,7 +281,7 @@ AdvMessageWindowViewManager* AdvUiViewManager::get_MessageWindowViewManager()
         if (Vector3::op_Equality(transform->get_localScale(), Vector3{0, 0, 0}))
             transform->set_localScale(Vector3{1, 1, 1});
     }
-    return _messageWindowViewManager;
+    return messageWindowViewManager;
 }
 
 void AdvUiViewManager::Open()
@@ -284,10 +294,10 @@ void AdvUiViewManager::Close()
 {
     get_gameObject()->SetActive(false);
     get_MessageWindowViewManager()->Close();
-    if (ToolKit::Exists(_selectionView))
-        _selectionView->Close();
-    if (ToolKit::Exists(_backlogView))
-        _backlogView->Close();
+    if (ToolKit::Exists(selectionView))
+        selectionView->Close();
+    if (ToolKit::Exists(backlogView))
+        backlogView->Close();
 }
 
 void AdvUiViewManager::SetSkip(bool on)
@@ -298,38 +308,38 @@ void AdvUiViewManager::SetSkip(bool on)
 
 void AdvUiViewManager::ChangeStatus(AdvUiStatus status)
 {
-    const bool hasSelection = ToolKit::Exists(_selectionView);
-    const bool hasBacklog = ToolKit::Exists(_backlogView);
+    const bool hasSelection = ToolKit::Exists(selectionView);
+    const bool hasBacklog = ToolKit::Exists(backlogView);
     switch (status)
     {
     case AdvUiStatus::Default:
         get_MessageWindowViewManager()->Open();
         if (hasSelection)
-            _selectionView->Open();
+            selectionView->Open();
         if (hasBacklog)
-            _backlogView->Close();
+            backlogView->Close();
         break;
     case AdvUiStatus::Backlog:
         if (!hasBacklog)
             return;
         get_MessageWindowViewManager()->Close();
         if (hasSelection)
-            _selectionView->Close();
-        _backlogView->Open();
+            selectionView->Close();
+        backlogView->Open();
         SetSkip(false);
         break;
     case AdvUiStatus::HideMessageWindow:
         get_MessageWindowViewManager()->Close();
         if (hasSelection)
-            _selectionView->Close();
+            selectionView->Close();
         if (hasBacklog)
-            _backlogView->Close();
+            backlogView->Close();
         SetSkip(false);
         break;
     default:
         break;
     }
-    _status = status;
+    this->status = status;
 }
 
 bool AdvUiViewManager::IsAdvanceInput()
@@ -346,32 +356,32 @@ void AdvUiViewManager::Update()
     if (engine == nullptr)
         return;
     const bool advance = IsAdvanceInput();
-    switch (_status)
+    switch (this->status)
     {
     case AdvUiStatus::HideMessageWindow:
         if (UiInputHelper::IsRightClick())
             set_Status(AdvUiStatus::Default);
-        else if (!_disableWheelBacklog && UiInputHelper::IsWheelUp())
+        else if (!disableWheelBacklog && UiInputHelper::IsWheelUp())
             set_Status(AdvUiStatus::Backlog);
         break;
     case AdvUiStatus::Default:
     {
-        if (_isShowingMessageWindow)
+        if (isShowingMessageWindow)
             engine->get_PageController()->UpdateStatus();
-        if (!_isShowingMessageWindow && !engine->get_SelectionManager()->get_IsWaitInput())
+        if (!isShowingMessageWindow && !engine->get_SelectionManager()->get_IsWaitInput())
         {
             if (advance)
-                _isInputPressed = false;
+                isInputPressed = false;
             break;
         }
         if (UiInputHelper::IsRightClick())
             set_Status(AdvUiStatus::HideMessageWindow);
-        else if (!_disableWheelBacklog && UiInputHelper::IsWheelUp())
+        else if (!disableWheelBacklog && UiInputHelper::IsWheelUp())
             set_Status(AdvUiStatus::Backlog);
         else if (advance)
         {
             engine->get_PageController()->SetInputRequested();
-            _isInputPressed = true;
+            isInputPressed = true;
         }
         break;
     }
@@ -384,7 +394,7 @@ void AdvUiViewManager::OnPointerDown(RovedEngine::UI::PointerEventData* eventDat
 {
     if (eventData != nullptr && eventData->button != RovedEngine::UI::PointerEventData::InputButton::Left)
         return;
-    switch (_status)
+    switch (this->status)
     {
     case AdvUiStatus::HideMessageWindow:
         set_Status(AdvUiStatus::Default);
@@ -403,7 +413,7 @@ void AdvUiViewManager::OnPointerDown(RovedEngine::UI::PointerEventData* eventDat
         config->ToggleSkip();
         return;
     }
-    if (_isShowingMessageWindow)
+    if (isShowingMessageWindow)
         engine->get_PageController()->SetInputRequested();
     AdvUiManager::OnPointerDown(eventData);
 }
@@ -415,13 +425,16 @@ void AdvUiViewManager::Describe(ClassBuilder<AdvUiViewManager>& c)
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiManager")
         .Parent<AdvUiManager>()
         .Implements<RovedEngine::UI::IPointerDownHandler>()
-        .RI2VAR_FIELD(_messageWindowViewManager, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_selectionView, kFieldPrivate)
+        .RI2VAR_FIELD(messageWindowViewManager, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(selectionView, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_backlogView, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_selectionView")
+        .RI2VAR_FIELD(backlogView, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_disableWheelBacklog, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_backlogView")
+        .RI2VAR_FIELD(disableWheelBacklog, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_disableWheelBacklog")
         .RI2VAR_METHOD(get_MessageWindowViewManager)
         .RI2VAR_OVERRIDE(Open)
         .RI2VAR_OVERRIDE(Close)
@@ -435,37 +448,37 @@ void AdvUiViewManager::Describe(ClassBuilder<AdvUiViewManager>& c)
 
 RovedEngine::UI::Button* AdvBacklogItemView::get_Button()
 {
-    if (_button == nullptr)
-        _button = get_gameObject()->GetComponent<RovedEngine::UI::Button>();
-    return _button;
+    if (button == nullptr)
+        button = get_gameObject()->GetComponent<RovedEngine::UI::Button>();
+    return button;
 }
 
 void AdvBacklogItemView::Init(AdvBacklogEntry* data)
 {
-    _data = data;
-    if (_isMultiTextInPage)
+    this->data = data;
+    if (isMultiTextInPage)
     {
-        RectTransform* textRect = _text->get_rectTransform();
+        RectTransform* textRect = text->get_rectTransform();
         const float before = textRect->get_rect().height;
-        _text->set_text(data->get_Text());
-        const float height = _text->get_preferredHeight();
+        text->set_text(data->get_Text());
+        const float height = text->get_preferredHeight();
         textRect->SetSizeWithCurrentAnchors(1, height);
         auto* itemRect = Cast<RectTransform>(get_transform());
         const float scale = textRect->get_lossyScale().y / itemRect->get_lossyScale().y;
         itemRect->SetSizeWithCurrentAnchors(1, itemRect->get_rect().height + (height - before) * scale);
     }
     else
-        _text->set_text(data->get_Text());
-    _characterName->set_text(OrEmpty(data->get_MainCharacterNameText()));
+        text->set_text(data->get_Text());
+    characterName->set_text(OrEmpty(data->get_MainCharacterNameText()));
     const int32_t voices = data->get_CountVoice();
     if (voices == 0)
     {
-        _soundIcon->SetActive(false);
+        soundIcon->SetActive(false);
         get_Button()->set_interactable(false);
     }
-    else if (voices > 1 || _isMultiTextInPage)
+    else if (voices > 1 || isMultiTextInPage)
     {
-        auto* trigger = ToolKit::GetComponentCreateIfMissing<NovelTextEventTrigger>(_text->get_gameObject());
+        auto* trigger = ToolKit::GetComponentCreateIfMissing<NovelTextEventTrigger>(text->get_gameObject());
         trigger->get_OnClick()->AddListener(
             MakeDelegate<RovedEngine::EventCallbackN<NovelTextClickArea*>, &AdvBacklogItemView::OnClickSpan>(this));
     }
@@ -476,7 +489,7 @@ void AdvBacklogItemView::Init(AdvBacklogEntry* data)
 
 void AdvBacklogItemView::OnClickButton()
 {
-    PlayVoice(_data->get_MainVoiceFileName());
+    PlayVoice(this->data->get_MainVoiceFileName());
 }
 
 void AdvBacklogItemView::OnClickSpan(NovelTextClickArea* area)
@@ -489,7 +502,7 @@ void AdvBacklogItemView::PlayVoice(String* voiceFileName)
 {
     if (String::IsNullOrEmpty(voiceFileName))
         return;
-    StartCoroutine(CoPlayVoice(voiceFileName, _data->FindCharacterLabel(voiceFileName)));
+    StartCoroutine(CoPlayVoice(voiceFileName, this->data->FindCharacterLabel(voiceFileName)));
 }
 
 Coroutine AdvBacklogItemView::CoPlayVoice(String* voiceFileName, String* characterLabel)
@@ -513,16 +526,20 @@ void AdvBacklogItemView::Describe(ClassBuilder<AdvBacklogItemView>& c)
     c.Name("Zurad", "AdvBacklogItemView")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiBacklog")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_text, kFieldPrivate)
+        .RI2VAR_FIELD(text, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_characterName, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_text")
+        .RI2VAR_FIELD(characterName, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_soundIcon, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_characterName")
+        .RI2VAR_FIELD(soundIcon, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_button, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_isMultiTextInPage, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_soundIcon")
+        .RI2VAR_FIELD(button, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(isMultiTextInPage, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_data, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isMultiTextInPage")
+        .RI2VAR_FIELD(data, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(Init)
         .RI2VAR_METHOD(PlayVoice)
         .RI2VAR_METHOD(OnClickButton)
@@ -535,16 +552,16 @@ void AdvBacklogItemView::Describe(ClassBuilder<AdvBacklogItemView>& c)
 
 ri2var::Ref<AdvEngine> AdvBacklogView::get_Engine()
 {
-    if (_engine == nullptr)
-        _engine = FindEngine(this);
-    return _engine;
+    if (this->engine == nullptr)
+        this->engine = FindEngine(this);
+    return engine;
 }
 
 void AdvBacklogView::Open()
 {
     get_gameObject()->SetActive(true);
     AdvBacklogEntryList* entries = get_Engine()->get_BacklogManager()->get_Backlogs();
-    _listView->CreateItems(entries->get_Count(), MakeDelegate<ItemCallback, &AdvBacklogView::OnCreateItem>(this));
+    listView->CreateItems(entries->get_Count(), MakeDelegate<ItemCallback, &AdvBacklogView::OnCreateItem>(this));
 }
 
 void AdvBacklogView::OnCreateItem(GameObject* item, int32_t index)
@@ -557,9 +574,9 @@ void AdvBacklogView::OnCreateItem(GameObject* item, int32_t index)
 
 void AdvBacklogView::Close()
 {
-    _listView->ClearItems();
-    if (ToolKit::Exists(_infoText))
-        _infoText->set_text(StringEmpty());
+    listView->ClearItems();
+    if (ToolKit::Exists(infoText))
+        infoText->set_text(StringEmpty());
     get_gameObject()->SetActive(false);
 }
 
@@ -577,9 +594,9 @@ void AdvBacklogView::Update()
         Back();
         return;
     }
-    if (!_closeOnWheelDownAtBottom || !UiInputHelper::IsWheelDown())
+    if (!closeOnWheelDownAtBottom || !UiInputHelper::IsWheelDown())
         return;
-    RovedEngine::UI::Scrollbar* bar = _listView->get_ScrollRect()->get_verticalScrollbar();
+    RovedEngine::UI::Scrollbar* bar = listView->get_ScrollRect()->get_verticalScrollbar();
     if (ToolKit::Exists(bar) && bar->get_value() <= 0.0f)
         Back();
 }
@@ -590,16 +607,21 @@ void AdvBacklogView::Describe(ClassBuilder<AdvBacklogView>& c)
     c.Name("Zurad", "AdvBacklogView")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiBacklogManager")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_listMode, kFieldPrivate)
+        .RI2VAR_FIELD(listMode, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_listMode")
+        .RI2VAR_FIELD(engine, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_listView, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_engine")
+        .RI2VAR_FIELD(listView, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_infoText, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_listView")
+        .RI2VAR_FIELD(infoText, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_closeOnWheelDownAtBottom, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_infoText")
+        .RI2VAR_FIELD(closeOnWheelDownAtBottom, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_closeOnWheelDownAtBottom")
         .RI2VAR_METHOD(Open)
         .RI2VAR_METHOD(Close)
         .RI2VAR_METHOD(get_IsOpen)
@@ -612,9 +634,9 @@ void AdvBacklogView::Describe(ClassBuilder<AdvBacklogView>& c)
 
 void AdvSelectionItemView::Init(AdvSelection* data, AdvSelectionItemCallback* onClicked)
 {
-    _data = data;
-    _onClicked = onClicked;
-    _text->set_text(OrEmpty(data->get_Text()));
+    this->data = data;
+    this->onClicked = onClicked;
+    text->set_text(OrEmpty(data->get_Text()));
     auto button = get_gameObject()->GetComponent<RovedEngine::UI::Button>();
     if (button.Get() != nullptr)
         button->get_onClick()->AddListener(MakeDelegate<RovedEngine::EventCallback, &AdvSelectionItemView::OnClick>(this));
@@ -622,13 +644,13 @@ void AdvSelectionItemView::Init(AdvSelection* data, AdvSelectionItemCallback* on
 
 void AdvSelectionItemView::OnClick()
 {
-    if (_onClicked != nullptr)
-        _onClicked->Invoke(this);
+    if (this->onClicked != nullptr)
+        this->onClicked->Invoke(this);
 }
 
 void AdvSelectionItemView::OnInitSelected(Color color)
 {
-    _text->set_color(color);
+    text->set_color(color);
 }
 
 void AdvSelectionItemView::Describe(ClassBuilder<AdvSelectionItemView>& c)
@@ -637,10 +659,11 @@ void AdvSelectionItemView::Describe(ClassBuilder<AdvSelectionItemView>& c)
     c.Name("Zurad", "AdvSelectionItemView")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiSelection")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_text, kFieldPrivate)
+        .RI2VAR_FIELD(text, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_data, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_onClicked, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_text")
+        .RI2VAR_FIELD(data, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(onClicked, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(Init)
         .RI2VAR_METHOD(OnInitSelected)
         .RI2VAR_METHOD(OnClick)
@@ -652,30 +675,30 @@ void AdvSelectionItemView::Describe(ClassBuilder<AdvSelectionItemView>& c)
 void AdvSelectionView::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    _readColor = Color{0.7f, 0.7f, 0.7f, 1.0f};
-    _prefabList = New<GameObjectList>();
-    _items = New<GameObjectList>();
+    readColor = Color{0.7f, 0.7f, 0.7f, 1.0f};
+    prefabList = New<GameObjectList>();
+    items = New<GameObjectList>();
 }
 
 ri2var::Ref<AdvEngine> AdvSelectionView::get_Engine()
 {
-    if (_engine == nullptr)
-        _engine = FindEngine(this);
-    return _engine;
+    if (this->engine == nullptr)
+        this->engine = FindEngine(this);
+    return engine;
 }
 
 ListView* AdvSelectionView::get_ListView()
 {
-    if (_listView == nullptr)
-        _listView = get_gameObject()->GetComponentInChildren<ListView>(true).Get();
-    return _listView;
+    if (listView == nullptr)
+        listView = get_gameObject()->GetComponentInChildren<ListView>(true).Get();
+    return listView;
 }
 
 RovedEngine::CanvasGroup* AdvSelectionView::get_CanvasGroup()
 {
-    if (_canvasGroup == nullptr)
-        _canvasGroup = ToolKit::GetComponentCreateIfMissing<RovedEngine::CanvasGroup>(get_gameObject());
-    return _canvasGroup;
+    if (canvasGroup == nullptr)
+        canvasGroup = ToolKit::GetComponentCreateIfMissing<RovedEngine::CanvasGroup>(get_gameObject());
+    return canvasGroup;
 }
 
 void AdvSelectionView::Start()
@@ -692,9 +715,9 @@ void AdvSelectionView::ClearAll()
 {
     if (ListView* list = get_ListView())
         list->ClearItems();
-    for (GameObject* item : *_items)
+    for (GameObject* item : *items)
         ToolKit::Destroy(item);
-    _items->Clear();
+    items->Clear();
 }
 
 void AdvSelectionView::OnBeginShow(AdvSelectionManager*)
@@ -708,14 +731,14 @@ GameObject* AdvSelectionView::GetPrefab(AdvSelection* selection)
     String* name = selection->get_PrefabName();
     if (!String::IsNullOrEmpty(name))
     {
-        for (GameObject* prefab : *_prefabList)
+        for (GameObject* prefab : *prefabList)
             if (TextEquals(prefab->get_name(), name))
                 return prefab;
         RovedEngine::Debug::LogError(Concat({Str(kUnknownPrefabMessage), name}));
     }
-    if (_prefabList->get_Count() == 0)
+    if (prefabList->get_Count() == 0)
         return get_ListView()->get_ItemPrefab();
-    return _prefabList->get_Item(0);
+    return prefabList->get_Item(0);
 }
 
 void AdvSelectionView::CreateItems()
@@ -730,10 +753,10 @@ void AdvSelectionView::CreateItems()
         auto view = item->GetComponentInChildren<AdvSelectionItemView>(true);
         if (view.Get() != nullptr)
             view->Init(selection, onTap);
-        if (_readColorMode == 1 && engine->get_SelectedHistory()->Check(selection))
-            item->SendMessage(Key<AdvSelectionItemView::kInitSelectedMessage>(), ValueBox(ClassOf<Color>(), &_readColor),
+        if (readColorMode == 1 && engine->get_SelectedHistory()->Check(selection))
+            item->SendMessage(Key<AdvSelectionItemView::kInitSelectedMessage>(), ValueBox(ClassOf<Color>(), &readColor),
                               RovedEngine::SendMessageOptions::RequireReceiver);
-        _items->Add(item);
+        items->Add(item);
         System::Nullable<float> x = selection->get_X();
         System::Nullable<float> y = selection->get_Y();
         if (x.hasValue && y.hasValue)
@@ -760,18 +783,23 @@ void AdvSelectionView::Describe(ClassBuilder<AdvSelectionView>& c)
     c.Name("Zurad", "AdvSelectionView")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/UiSelectionManager")
         .Parent<RovedEngine::MonoBehaviour>()
-        .RI2VAR_FIELD(_engine, kFieldPrivate)
+        .RI2VAR_FIELD(engine, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_readColorMode, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_engine")
+        .RI2VAR_FIELD(readColorMode, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_readColor, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_readColorMode")
+        .RI2VAR_FIELD(readColor, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_prefabList, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_readColor")
+        .RI2VAR_FIELD(prefabList, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_listView, kFieldPrivate)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_prefabList")
+        .RI2VAR_FIELD(listView, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_canvasGroup, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(_items, kFieldPrivate | kFieldNotSerialized)
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_listView")
+        .RI2VAR_FIELD(canvasGroup, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(items, kFieldPrivate | kFieldNotSerialized)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(Open)

@@ -37,19 +37,19 @@ struct AdvMessageWindowViewManager : RovedEngine::MonoBehaviour
 
 struct AdvMessageWindowView : RovedEngine::MonoBehaviour
 {
-    AdvEngine* _engine;
-    int32_t _readColorMode;
-    RovedEngine::Color _readColor;
-    RovedEngine::Color _defaultTextColor;
-    RovedEngine::Color _defaultNameColor;
-    ri2var::Ref<NovelText> _text; // a serialized reference
-    RovedEngine::UI::Text* _nameText;
-    ri2var::Ref<RovedEngine::GameObject> _rootChildren; // a serialized reference
-    RovedEngine::CanvasGroup* _canvasGroup;
-    RovedEngine::GameObject* _iconWaitInput;
-    RovedEngine::GameObject* _iconBrPage;
-    bool _linkIconToTextEnd;
-    bool _isCurrent;
+    AdvEngine* engine;
+    int32_t readColorMode;
+    RovedEngine::Color readColor;
+    RovedEngine::Color defaultTextColor;
+    RovedEngine::Color defaultNameColor;
+    ri2var::Ref<NovelText> text; // a serialized reference
+    RovedEngine::UI::Text* nameText;
+    ri2var::Ref<RovedEngine::GameObject> rootChildren; // a serialized reference
+    RovedEngine::CanvasGroup* canvasGroup;
+    RovedEngine::GameObject* iconWaitInput;
+    RovedEngine::GameObject* iconBrPage;
+    bool linkIconToTextEnd;
+    bool isCurrent;
 
     void Ctor();
     // Found in the scene; a member call raises NullReferenceException without one.
@@ -61,7 +61,7 @@ struct AdvMessageWindowView : RovedEngine::MonoBehaviour
     RovedEngine::GameObject* get_gameObject() { return RovedEngine::Component::get_gameObject(); }
     void OnInit(AdvMessageWindowManager*) { Clear(); }
     void OnReset() { Clear(); }
-    void OnChangeCurrent(bool isCurrent) { _isCurrent = isCurrent; }
+    void OnChangeCurrent(bool isCurrent) { this->isCurrent = isCurrent; }
     void OnChangeActive(bool isActive);
     void OnTextChanged(AdvMessageWindow* window);
 
@@ -73,23 +73,23 @@ struct AdvMessageWindowView : RovedEngine::MonoBehaviour
     void OnTapCloseWindow();
     void OnTapBacklog();
 
-    bool get_IsCurrent() { return _isCurrent; }
-    NovelText* get_Text() { return _text; }
+    bool get_IsCurrent() { return this->isCurrent; }
+    NovelText* get_Text() { return this->text; }
     void set_Parts(NovelText* text, RovedEngine::UI::Text* nameText, RovedEngine::GameObject* root,
                    RovedEngine::CanvasGroup* group)
     {
-        _text = text;
-        _nameText = nameText;
-        _rootChildren = root;
-        _canvasGroup = group;
+        this->text = text;
+        this->nameText = nameText;
+        rootChildren = root;
+        canvasGroup = group;
     }
     void set_Icons(RovedEngine::GameObject* waitInput, RovedEngine::GameObject* brPage)
     {
-        _iconWaitInput = waitInput;
-        _iconBrPage = brPage;
+        iconWaitInput = waitInput;
+        iconBrPage = brPage;
     }
-    void set_ReadColorMode(int32_t value) { _readColorMode = value; }
-    void set_LinkIconToTextEnd(bool value) { _linkIconToTextEnd = value; }
+    void set_ReadColorMode(int32_t value) { readColorMode = value; }
+    void set_LinkIconToTextEnd(bool value) { linkIconToTextEnd = value; }
 
     static void Describe(ri2var::ClassBuilder<AdvMessageWindowView>& c);
 
@@ -104,10 +104,10 @@ struct AdvUiViewManager : AdvUiManager
 {
     static constexpr const char kWindowRootName[] = "MessageWindowRoot";
 
-    AdvMessageWindowViewManager* _messageWindowViewManager;
-    AdvSelectionView* _selectionView;
-    AdvBacklogView* _backlogView;
-    bool _disableWheelBacklog;
+    AdvMessageWindowViewManager* messageWindowViewManager;
+    AdvSelectionView* selectionView;
+    AdvBacklogView* backlogView;
+    bool disableWheelBacklog;
 
     AdvMessageWindowViewManager* get_MessageWindowViewManager();
     void Open();
@@ -118,11 +118,11 @@ struct AdvUiViewManager : AdvUiManager
     void OnPointerDown(RovedEngine::UI::PointerEventData* eventData);
     void OnTapHide() { set_Status(AdvUiStatus::HideMessageWindow); }
 
-    AdvSelectionView* get_SelectionView() { return _selectionView; }
-    void set_SelectionView(AdvSelectionView* value) { _selectionView = value; }
-    AdvBacklogView* get_BacklogView() { return _backlogView; }
-    void set_BacklogView(AdvBacklogView* value) { _backlogView = value; }
-    void set_DisableWheelBacklog(bool value) { _disableWheelBacklog = value; }
+    AdvSelectionView* get_SelectionView() { return selectionView; }
+    void set_SelectionView(AdvSelectionView* value) { selectionView = value; }
+    AdvBacklogView* get_BacklogView() { return backlogView; }
+    void set_BacklogView(AdvBacklogView* value) { backlogView = value; }
+    void set_DisableWheelBacklog(bool value) { disableWheelBacklog = value; }
 
     static void Describe(ri2var::ClassBuilder<AdvUiViewManager>& c);
 
@@ -135,12 +135,12 @@ private:
 
 struct AdvBacklogItemView : RovedEngine::MonoBehaviour
 {
-    ri2var::Ref<NovelText> _text; // a serialized reference
-    RovedEngine::UI::Text* _characterName;
-    RovedEngine::GameObject* _soundIcon;
-    RovedEngine::UI::Button* _button;
-    bool _isMultiTextInPage;
-    AdvBacklogEntry* _data;
+    ri2var::Ref<NovelText> text; // a serialized reference
+    RovedEngine::UI::Text* characterName;
+    RovedEngine::GameObject* soundIcon;
+    RovedEngine::UI::Button* button;
+    bool isMultiTextInPage;
+    AdvBacklogEntry* data;
 
     static constexpr const char kMissingVoiceMessage[] = "Backlog: no file can be made for the voice ";
 
@@ -151,26 +151,26 @@ struct AdvBacklogItemView : RovedEngine::MonoBehaviour
     void OnClickSpan(NovelTextClickArea* area);
     ri2var::Coroutine CoPlayVoice(String* voiceFileName, String* characterLabel);
 
-    AdvBacklogEntry* get_Data() { return _data; }
-    NovelText* get_Text() { return _text; }
+    AdvBacklogEntry* get_Data() { return data; }
+    NovelText* get_Text() { return this->text; }
     void set_Parts(NovelText* text, RovedEngine::UI::Text* name, RovedEngine::GameObject* icon)
     {
-        _text = text;
-        _characterName = name;
-        _soundIcon = icon;
+        this->text = text;
+        characterName = name;
+        soundIcon = icon;
     }
-    void set_FitToText(bool value) { _isMultiTextInPage = value; }
+    void set_FitToText(bool value) { isMultiTextInPage = value; }
 
     static void Describe(ri2var::ClassBuilder<AdvBacklogItemView>& c);
 };
 
 struct AdvBacklogView : RovedEngine::MonoBehaviour
 {
-    int32_t _listMode;
-    AdvEngine* _engine;
-    ri2var::Ref<ListView> _listView; // a serialized reference
-    RovedEngine::UI::Text* _infoText;
-    bool _closeOnWheelDownAtBottom;
+    int32_t listMode;
+    AdvEngine* engine;
+    ri2var::Ref<ListView> listView; // a serialized reference
+    RovedEngine::UI::Text* infoText;
+    bool closeOnWheelDownAtBottom;
 
     // Found in the scene; a member call raises NullReferenceException without one.
     ri2var::Ref<AdvEngine> get_Engine();
@@ -181,9 +181,9 @@ struct AdvBacklogView : RovedEngine::MonoBehaviour
     void Update();
     void OnCreateItem(RovedEngine::GameObject* item, int32_t index);
 
-    ListView* get_ListView() { return _listView; }
-    void set_ListView(ListView* value) { _listView = value; }
-    void set_Engine(AdvEngine* value) { _engine = value; }
+    ListView* get_ListView() { return listView; }
+    void set_ListView(ListView* value) { listView = value; }
+    void set_Engine(AdvEngine* value) { engine = value; }
 
     static void Describe(ri2var::ClassBuilder<AdvBacklogView>& c);
 };
@@ -197,16 +197,16 @@ struct AdvSelectionItemView : RovedEngine::MonoBehaviour
 {
     static constexpr const char kInitSelectedMessage[] = "OnInitSelected";
 
-    RovedEngine::UI::Text* _text;
-    AdvSelection* _data;
-    AdvSelectionItemCallback* _onClicked;
+    RovedEngine::UI::Text* text;
+    AdvSelection* data;
+    AdvSelectionItemCallback* onClicked;
 
     void Init(AdvSelection* data, AdvSelectionItemCallback* onClicked);
     void OnInitSelected(RovedEngine::Color color);
     void OnClick();
-    AdvSelection* get_Data() { return _data; }
-    RovedEngine::UI::Text* get_Text() { return _text; }
-    void set_Text(RovedEngine::UI::Text* value) { _text = value; }
+    AdvSelection* get_Data() { return data; }
+    RovedEngine::UI::Text* get_Text() { return this->text; }
+    void set_Text(RovedEngine::UI::Text* value) { this->text = value; }
     static void Describe(ri2var::ClassBuilder<AdvSelectionItemView>& c);
 };
 
@@ -214,13 +214,13 @@ struct AdvSelectionView : RovedEngine::MonoBehaviour
 {
     static constexpr const char kUnknownPrefabMessage[] = "Selection: no button prefab is named ";
 
-    AdvEngine* _engine;
-    int32_t _readColorMode;
-    RovedEngine::Color _readColor;
-    GameObjectList* _prefabList;
-    ri2var::Ref<ListView> _listView; // a serialized reference
-    RovedEngine::CanvasGroup* _canvasGroup;
-    GameObjectList* _items;
+    AdvEngine* engine;
+    int32_t readColorMode;
+    RovedEngine::Color readColor;
+    GameObjectList* prefabList;
+    ri2var::Ref<ListView> listView; // a serialized reference
+    RovedEngine::CanvasGroup* canvasGroup;
+    GameObjectList* items;
 
     void Ctor();
     // Found in the scene; a member call raises NullReferenceException without one.
@@ -239,11 +239,11 @@ struct AdvSelectionView : RovedEngine::MonoBehaviour
     void OnBeginShow(AdvSelectionManager*);
     void OnBeginWaitInput(AdvSelectionManager*) { get_CanvasGroup()->set_interactable(true); }
 
-    GameObjectList* get_Items() { return _items; }
-    GameObjectList* get_PrefabList() { return _prefabList; }
-    void set_ListView(ListView* value) { _listView = value; }
-    void set_ReadColorMode(int32_t value) { _readColorMode = value; }
-    void set_Engine(AdvEngine* value) { _engine = value; }
+    GameObjectList* get_Items() { return items; }
+    GameObjectList* get_PrefabList() { return prefabList; }
+    void set_ListView(ListView* value) { listView = value; }
+    void set_ReadColorMode(int32_t value) { readColorMode = value; }
+    void set_Engine(AdvEngine* value) { engine = value; }
 
     static void Describe(ri2var::ClassBuilder<AdvSelectionView>& c);
 };

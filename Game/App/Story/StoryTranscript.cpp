@@ -21,26 +21,60 @@ void StoryTranscript::LateUpdate()
     PrintSlotRecords();
 }
 
+// Each shown item's name and text, newest first, or null when the chat shows none.
+template <typename Visit>
+void ForEachChatText(ChatLog* chat, Visit&& visit)
+{
+    const int32_t count = chat->items->get_Count();
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        RovedEngine::GameObject* item = chat->items->get_Item(i);
+        ChatLogItem* shown = RovedEngine::Object::op_Implicit(item) ? item->GetComponent<ChatLogItem>() : nullptr;
+        if (shown == nullptr || shown->text == nullptr || shown->nameText == nullptr)
+            continue;
+        visit(i == count - 1, shown->nameText->get_text(),
+              CallVirtual<&RovedEngine::UI::Text::get_text>(shown->text));
+    }
+}
+
+// Managed strings never change: the same ones as last time give the same line, so
+// the line is built (and compared with the last one printed) only when one of them
+// is another.
+bool StoryTranscript::ChatTextsChanged()
+{
+    if (m_ChatTexts == nullptr)
+        m_ChatTexts = New<System::Collections::Generic::List<System::String*>>();
+    int32_t next = 0;
+    bool changed = false;
+    ForEachChatText(chat, [&](bool, System::String* name, System::String* text) {
+        changed = changed || next + 1 >= m_ChatTexts->get_Count() || m_ChatTexts->get_Item(next) != name ||
+                  m_ChatTexts->get_Item(next + 1) != text;
+        next += 2;
+    });
+    if (!changed && next == m_ChatTexts->get_Count())
+        return false;
+    m_ChatTexts->Clear();
+    ForEachChatText(chat, [&](bool, System::String* name, System::String* text) {
+        m_ChatTexts->Add(name);
+        m_ChatTexts->Add(text);
+    });
+    return true;
+}
+
 void StoryTranscript::PrintChat()
 {
-    if (RovedEngine::Object::op_Implicit(chat) && chat->items != nullptr && chat->items->get_Count() > 0)
+    if (!RovedEngine::Object::op_Implicit(chat) || chat->items == nullptr || chat->items->get_Count() <= 0 ||
+        !ChatTextsChanged())
+        return;
+    const int32_t count = chat->items->get_Count();
+    std::string line = "chat: " + std::to_string(count) + (count == 1 ? " page: " : " pages: ");
+    ForEachChatText(chat, [&](bool newest, System::String* name, System::String* text) {
+        line += std::string(newest ? "" : " | ") + Utf8(name) + ": \"" + Utf8(text) + "\"";
+    });
+    if (m_Chat == nullptr || Utf8(m_Chat) != line)
     {
-        const int32_t count = chat->items->get_Count();
-        std::string line = "chat: " + std::to_string(count) + (count == 1 ? " page: " : " pages: ");
-        for (int32_t i = count - 1; i >= 0; --i)
-        {
-            RovedEngine::GameObject* item = chat->items->get_Item(i);
-            ChatLogItem* shown = RovedEngine::Object::op_Implicit(item) ? item->GetComponent<ChatLogItem>() : nullptr;
-            if (shown == nullptr || shown->text == nullptr || shown->nameText == nullptr)
-                continue;
-            line += std::string(i == count - 1 ? "" : " | ") + Utf8(shown->nameText->get_text()) + ": \"" +
-                    Utf8(CallVirtual<&RovedEngine::UI::Text::get_text>(shown->text)) + "\"";
-        }
-        if (m_Chat == nullptr || Utf8(m_Chat) != line)
-        {
-            m_Chat = Str(line);
-            RovedEngine::Debug::Log(m_Chat);
-        }
+        m_Chat = Str(line);
+        RovedEngine::Debug::Log(m_Chat);
     }
 }
 
@@ -98,6 +132,7 @@ void StoryTranscript::Describe(ClassBuilder<StoryTranscript>& c)
         .RI2VAR_FIELD(chat)
         .RI2VAR_FIELD(hooks)
         .RI2VAR_FIELD(m_Chat, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_ChatTexts, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Flag, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_FlagShown, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_Engine, kFieldPrivate | kFieldNotSerialized)

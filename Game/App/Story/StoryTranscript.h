@@ -22,6 +22,8 @@ struct StoryTranscript : RovedEngine::MonoBehaviour
     ChatLog* chat;
     SendMessageByName* hooks;
     System::String* m_Chat;
+    // The names and texts the last chat line was built from, newest item first.
+    System::Collections::Generic::List<System::String*>* m_ChatTexts;
     bool m_Flag;
     bool m_FlagShown;
     Zurad::AdvEngine* m_Engine;
@@ -33,6 +35,7 @@ struct StoryTranscript : RovedEngine::MonoBehaviour
 
 private:
     void PrintChat();
+    bool ChatTextsChanged();
     void PrintFlag();
     void PrintSlotRecords();
 };

@@ -18,16 +18,16 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(CreateFolderWithParents(m_Folder / "bundle/Data", error)) << error;
-        SetDocumentsFolderPath(m_Folder / "data/Documents");
+        SetDocumentsDirectory(m_Folder / "data/Documents");
         SetLibraryDirectory(m_Folder / "data/Library");
-        SetCachesFolderPath(m_Folder / "cache/app");
+        SetCachesDirectory(m_Folder / "cache/app");
     }
     void TearDown() override
     {
         NSBundle::SetMainBundlePath(m_OriginalBundle);
-        SetDocumentsFolderPath(m_OriginalDocuments);
+        SetDocumentsDirectory(m_OriginalDocuments);
         SetLibraryDirectory(m_OriginalLibrary);
-        SetCachesFolderPath(m_OriginalCaches);
+        SetCachesDirectory(m_OriginalCaches);
     }
     void WriteInfo(const std::string& text)
     {
@@ -36,17 +36,17 @@ protected:
         NSBundle::SetMainBundlePath(m_Folder / "bundle");
     }
 
-    std::string m_OriginalBundle = GetMainBundlePath();
-    std::string m_OriginalDocuments = GetDocumentsFolderPath();
+    std::string m_OriginalBundle = GetBundlePath();
+    std::string m_OriginalDocuments = GetDocumentsDirectory();
     std::string m_OriginalLibrary = GetLibraryDirectory();
-    std::string m_OriginalCaches = GetCachesFolderPath();
+    std::string m_OriginalCaches = GetCachesDirectory();
     TemporaryFolder m_Folder;
 };
 } // namespace
 
 TEST(NSBundle, MainBundleIsThePlatformBundleFolder)
 {
-    EXPECT_EQ(NSBundle::MainBundle().BundlePath(), GetMainBundlePath());
+    EXPECT_EQ(NSBundle::MainBundle().BundlePath(), GetBundlePath());
 }
 
 TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
@@ -58,7 +58,7 @@ TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
     NSBundle& bundle = NSBundle::MainBundle();
 
     EXPECT_EQ(bundle.BundlePath(), m_Folder / "bundle");
-    EXPECT_EQ(GetMainBundlePath(), m_Folder / "bundle");
+    EXPECT_EQ(GetBundlePath(), m_Folder / "bundle");
     EXPECT_EQ(bundle.BundleIdentifier(), "com.example.novel");
     ASSERT_NE(bundle.ObjectForInfoDictionaryKey("UIStatusBarHidden"), nullptr);
     EXPECT_FALSE(bundle.ObjectForInfoDictionaryKey("UIStatusBarHidden")->BoolValue());
@@ -68,7 +68,7 @@ TEST_F(BundleFixture, InfoDictionaryAndResourcesComeFromTheBundleFolder)
     EXPECT_EQ(bundle.PathForResource("Data", ""), "") << "folders are not resources";
 
     // A bundle folder set through the platform's folders is followed.
-    ::SetMainBundlePath(m_Folder / "bundle/Data");
+    ::SetBundlePath(m_Folder / "bundle/Data");
     EXPECT_EQ(NSBundle::MainBundle().BundlePath(), m_Folder / "bundle/Data");
     EXPECT_TRUE(NSBundle::MainBundle().InfoDictionary().empty());
 }

@@ -179,6 +179,38 @@ TEST_F(AdvToolTest, AssetsEndAtTheTimeLimitWhateverTheServerStillSends)
     server.Stop();
 }
 
+// A server that fails every request, asked for more files than the manager
+// loads at once: each file is tried six times (the first load and the five
+// retries), reported and given up, and its slot goes to a waiting file, so the
+// run ends long before its time limit with every file failed, and the one file
+// the server does serve, asked for last, loaded.
+TEST_F(AdvToolTest, AssetsGiveUpFilesThatFailEveryTryAndTheRestStillLoad)
+{
+    TestHttpServer server;
+    constexpr int kFailing = 7; // more than the manager's five load slots
+    std::string paths;
+    for (int i = 0; i < kFailing; ++i)
+    {
+        const std::string path = "/s/broken" + std::to_string(i) + ".txt";
+        server.Route(path, [](HttpExchange& exchange) { exchange.Respond(500, "broken"); });
+        paths += path.substr(1) + "\n";
+    }
+    server.RouteBytes("/s/last.txt", "The end");
+    std::ofstream(m_Folder / "paths.txt") << paths << "s/last.txt\n";
+    // The outer limit makes a tool that never ends a failed run (status 124); the
+    // tool's own limit, had it ended the run, would say "stopped after".
+    const ToolRun run = RunProgram("timeout 120 " + std::string(ROVED_ADV_TOOL),
+                                   "assets --server " + server.URL("/") + " " + (m_Folder / "paths.txt") +
+                                       " --cache " + (m_Folder / "cache") + " --time-limit 100");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_EQ(run.output.find("stopped after"), std::string::npos) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "error callback: "), size_t(kFailing)) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "given up after 6 tries"), size_t(kFailing)) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "(text): failed after 6 tries"), size_t(kFailing)) << run.output;
+    EXPECT_NE(run.output.find("last.txt (text): loaded from http://"), std::string::npos) << run.output;
+    EXPECT_EQ(server.GetRequestCount(), size_t(kFailing * 6 + 1));
+}
+
 TEST_F(AdvToolTest, SampleFilesLoadPlainEncodedAndFromABundleNamedByTheConvertFileList)
 {
     ToolRun sample = RunProgram(ROVED_SAMPLE_DATA_TOOL, m_Folder / "sample");

@@ -92,15 +92,15 @@ protected:
         m_CommandPanel = RectObject("Commands", root);
         m_Target = ri2var::New<RovedEngine::GameObject>(Str("Game"))->AddComponent<WipeReceiver>();
         auto* menu = root->AddComponent<DebugMenu>();
-        menu->_root = root;
-        menu->_titleArea = m_TitleArea;
-        menu->_title = m_Title->get_gameObject()->AddComponent<Localize>();
-        menu->_infoPanel = m_InfoPanel;
-        menu->_infoText = m_InfoText;
-        menu->_logPanel = m_LogPanel;
-        menu->_logText = m_LogText;
-        menu->_commandPanel = m_CommandPanel;
-        menu->_messageTarget = m_Target->get_gameObject();
+        menu->root = root;
+        menu->titleArea = m_TitleArea;
+        menu->title = m_Title->get_gameObject()->AddComponent<Localize>();
+        menu->infoPanel = m_InfoPanel;
+        menu->infoText = m_InfoText;
+        menu->logPanel = m_LogPanel;
+        menu->logText = m_LogText;
+        menu->commandPanel = m_CommandPanel;
+        menu->messageTarget = m_Target->get_gameObject();
         RunFrame();
         return menu;
     }
@@ -177,7 +177,7 @@ TEST_F(DebugToolTest, LogLinesAreKeptInOrderAndNothingIsKeptWithoutAnInstance)
 TEST_F(DebugToolTest, OutsideDebugBuildsTheMenuIsHiddenAndItsModeStays)
 {
     DebugMenu* menu = MakeMenu();
-    EXPECT_FALSE(menu->_root->get_activeSelf());
+    EXPECT_FALSE(menu->root->get_activeSelf());
     EXPECT_EQ(Panels(), "0000");
     menu->OnTapChangeMode();
     EXPECT_EQ(menu->get_Mode(), 0);
@@ -189,7 +189,7 @@ TEST_F(DebugToolTest, TheModeCyclesThroughItsPagesWithTheirTitles)
     InstallManager("French");
     DebugMenu* menu = MakeMenu();
     MakePrint();
-    EXPECT_TRUE(menu->_root->get_activeSelf());
+    EXPECT_TRUE(menu->root->get_activeSelf());
     EXPECT_EQ(Panels(), "0000");
     struct Step
     {

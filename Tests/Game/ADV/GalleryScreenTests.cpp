@@ -226,7 +226,7 @@ protected:
     template <typename T> std::vector<T*> Items(CategoryGridPage* page)
     {
         std::vector<T*> items;
-        for (MGameObject* item : *page->_gridPages->get_Items())
+        for (MGameObject* item : *page->gridPages->get_Items())
             items.push_back(item->GetComponent<T>().Get());
         return items;
     }

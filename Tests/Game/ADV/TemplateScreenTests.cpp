@@ -91,7 +91,7 @@ protected:
         auto* layout = gridObject->AddComponent<RovedEngine::UI::GridLayoutGroup>();
         m_Grid = object->AddComponent<GridPages>();
         m_Grid->set_Grid(layout);
-        m_Grid->_maxItemPerPage = 6;
+        m_Grid->maxItemPerPage = 6;
         // The item prefab, kept out of the way.
         m_ItemPrefab = Child("Slot", nullptr);
         auto* item = m_ItemPrefab->AddComponent<UiSaveLoadItem>();

@@ -148,10 +148,10 @@ TEST_F(UiLayoutTest, AGroupAsksForALayoutPassOnlyWhenItOrAChildChangedSinceTheLa
     RunFrame();
     RenderCanvases();
     EXPECT_EQ(group->LayoutState(), settled);
-    EXPECT_EQ(group->_lastLayoutState, settled) << "nothing moved: no new pass is due";
+    EXPECT_EQ(group->lastLayoutState, settled) << "nothing moved: no new pass is due";
 
     Child(group, 0)->set_sizeDelta({60, 40});
-    EXPECT_NE(group->LayoutState(), group->_lastLayoutState);
+    EXPECT_NE(group->LayoutState(), group->lastLayoutState);
     RunFrame(); // the frame's check asks for a pass
     RenderCanvases();
     EXPECT_EQ(ChildX(group), (std::vector<float>{30, 120}));

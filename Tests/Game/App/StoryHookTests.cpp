@@ -196,9 +196,9 @@ TEST_F(StoryHookTest, AFileThatFailsIsTriedAgainAFewTimesWithoutASystemUiAndOnEa
     m_Log.Clear();
     Zurad::AssetFileManager::LoadByPath(Zurad::Str("missing/second.png"), m_Engine);
     ASSERT_TRUE(RunUntil([&] { return dialogObject->get_activeSelf(); }, 100));
-    EXPECT_EQ(ri2var::StringToUTF8(dialog->_message->get_text()), App::SampleLoadError::kDialogMessage);
+    EXPECT_EQ(ri2var::StringToUTF8(dialog->message->get_text()), App::SampleLoadError::kDialogMessage);
     EXPECT_FALSE(loader->get_activeSelf()) << "the component's object steps aside for the dialog";
-    EXPECT_EQ(ri2var::StringToUTF8(dialog->_caption1->get_text()),
+    EXPECT_EQ(ri2var::StringToUTF8(dialog->caption1->get_text()),
               ri2var::StringToUTF8(Zurad::LanguageSystemTexts::GetText(Zurad::LanguageSystemText::Ok)));
     const size_t failures2 = ErrorsContaining("Load failed missing/second.png");
     RunUntil([] { return false; }, 20);

@@ -59,8 +59,8 @@ protected:
     void SetUp() override
     {
         CloudCollectorTest::SetUp();
-        SetDocumentsFolderPath(folder / "Documents");
-        SetCachesFolderPath(folder / "Caches");
+        SetDocumentsDirectory(folder / "Documents");
+        SetCachesDirectory(folder / "Caches");
         EnsureEngineClassesRegistered();
         manager = static_cast<CloudWebServicesManager*>(
             Object::CreateByClassID(ClassID::CloudWebServicesManager, 0, kMemBaseObject, kCreateObjectDefault));
@@ -142,7 +142,7 @@ TEST_F(CloudServiceHandlerTest, FoldersFilesAndRestart)
 
 TEST_F(CloudServiceHandlerTest, WithoutDocumentsTheCachesFolderHoldsTheService)
 {
-    SetDocumentsFolderPath("");
+    SetDocumentsDirectory("");
     CloudServiceHandler* handler = manager->GetServiceHandler(kServiceAnalytics);
     ASSERT_TRUE(handler->Start("p"));
     EXPECT_EQ(folder / "Caches/Roved/p/Analytics", handler->GetServiceFolder());

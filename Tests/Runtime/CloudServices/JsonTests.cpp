@@ -142,6 +142,9 @@ TEST(CloudServiceEvent, SerializesPlainBodyOrEnvelope)
         std::string out;
         event.Serialize(out, c.version, c.prefix);
         EXPECT_EQ(c.expected, out);
+        // Body and envelope stay in the document's first chunk: no pool chunk of
+        // 64 KiB is taken from the heap for a small event.
+        EXPECT_LT(event.GetBody().GetHolder().GetAllocator().Capacity(), 4096u) << c.expected;
     }
 }
 

@@ -15,15 +15,15 @@ protected:
     void SetUp() override
     {
         EnsureFileLayer();
-        m_Bundle = GetMainBundlePath();
-        m_Documents = GetDocumentsFolderPath();
-        m_Caches = GetCachesFolderPath();
+        m_Bundle = GetBundlePath();
+        m_Documents = GetDocumentsDirectory();
+        m_Caches = GetCachesDirectory();
     }
     void TearDown() override
     {
-        SetMainBundlePath(m_Bundle);
-        SetDocumentsFolderPath(m_Documents);
-        SetCachesFolderPath(m_Caches);
+        SetBundlePath(m_Bundle);
+        SetDocumentsDirectory(m_Documents);
+        SetCachesDirectory(m_Caches);
     }
 
     TemporaryFolder m_Folder;
@@ -116,7 +116,7 @@ TEST_F(FoldersTest, TemporaryCacheDirectoriesGetFreshRandomNames)
 
 TEST_F(FoldersTest, ThePlayersFoldersFollowTheApplicationBundle)
 {
-    SetMainBundlePath("/apps/Novel.app");
+    SetBundlePath("/apps/Novel.app");
     EXPECT_EQ("/apps/Novel.app", GetApplicationContentsFolder());
     EXPECT_EQ("/apps/Novel.app/Data", GetPlayerDataFolder());
     EXPECT_EQ("/apps/Novel.app/Data/Raw", GetStreamingAssetsFolder());
@@ -129,24 +129,24 @@ TEST_F(FoldersTest, ThePlayersFoldersFollowTheApplicationBundle)
     EXPECT_EQ("/apps/Novel.app", GetFileSystem()->GetLocalDataFolderPath());
     EXPECT_EQ("", GetFileSystem()->GetLocalLastErrorText());
 
-    SetCachesFolderPath(m_Folder / "caches");
+    SetCachesDirectory(m_Folder / "caches");
     EXPECT_EQ(m_Folder / "caches", local.GetCachesFolder());
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "caches")) << "the device's caches folder is not created";
 }
 
 TEST_F(FoldersTest, PersistentAndCacheFoldersAreCreatedOrEmpty)
 {
-    SetDocumentsFolderPath(m_Folder / "user/Documents");
-    SetCachesFolderPath(m_Folder / "user/Caches");
+    SetDocumentsDirectory(m_Folder / "user/Documents");
+    SetCachesDirectory(m_Folder / "user/Caches");
     EXPECT_EQ(m_Folder / "user/Documents", GetPersistentDataPath());
     EXPECT_EQ(m_Folder / "user/Caches", GetTemporaryCachePath());
     EXPECT_TRUE(std::filesystem::is_directory(m_Folder / "user/Documents"));
     EXPECT_TRUE(std::filesystem::is_directory(m_Folder / "user/Caches"));
 
-    SetDocumentsFolderPath("");
+    SetDocumentsDirectory("");
     EXPECT_EQ("", GetPersistentDataPath()) << "no folder on this platform";
     WriteTestFile(m_Folder / "blocked", "a file");
-    SetCachesFolderPath(m_Folder / "blocked/Caches");
+    SetCachesDirectory(m_Folder / "blocked/Caches");
     ConsoleCapture console;
     EXPECT_EQ("", GetTemporaryCachePath()) << "the folder cannot be created";
 }

@@ -150,6 +150,29 @@ TEST(JobSystemTest, GroupAfterAPendingDeferredGroupStartsItAndRunsAfterIt)
     }
 }
 
+// A worker that goes to sleep as soon as it is idle must still be woken by every
+// job queued afterwards, one at a time, with nobody waiting on the fence.
+TEST(JobSystemTest, WorkerThatDoesNotSpinIsWokenForEachJobQueuedWhileItSleeps)
+{
+    auto queue = MakeQueue(1);
+    queue->SetWorkersSpinBeforeSleep(false);
+    RunLog log;
+    for (int job = 0; job < 20; ++job)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return queue->GetActiveWorkerCount() == 0; })) << "the worker sleeps, job " << job;
+        JobGroupFence fence;
+        queue->QueueJob(fence, &RecordJob<'A'>, &log, kJobQueueImmediate);
+        ASSERT_TRUE(WaitUntil([&] {
+            MutexLock guard(log.lock);
+            return log.order.size() == size_t(job + 1);
+        })) << "job " << job << " never ran";
+        WaitForJobGroupFence(fence);
+    }
+    MutexLock guard(log.lock);
+    EXPECT_EQ(std::set<ThreadID>(log.threads.begin(), log.threads.end()).count(CurrentThreadID()), 0u)
+        << "every job ran on the worker";
+}
+
 TEST(JobSystemTest, ZeroWorkersRunTheJobOnTheWaitingThread)
 {
     auto queue = MakeQueue(0);

@@ -88,6 +88,77 @@ TEST_F(MeshTest, ClearingAHeldMeshLeavesTheHolderAloneAndSettlesIntoNoNewBlocks)
     held->Release(kMemVertexData);
 }
 
+// One mesh refilled for many holders in turn (the UI's shared mesh, one canvas
+// renderer after the other), each holder letting its previous contents go when it
+// takes the new ones; some holders never take again. Once every holder has had a
+// turn, the refills reuse the contents let go and make no new blocks, and every
+// holder still sees what it was given.
+TEST_F(MeshTest, AMeshRefilledForHoldersInTurnReusesTheContentsTheyLetGo)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t rotating;  // holders that take the new contents every round
+        int32_t keepers;   // holders that took contents once and keep them
+    };
+    const Case cases[] = {
+        {"one holder", 1, 0},
+        {"many holders", 50, 0},
+        {"many holders beside ones that keep theirs", 20, 30},
+    };
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        Mesh* mesh = NewQuad();
+        std::vector<SharedMeshData*> kept, held;
+        auto refill = [&](float z)
+        {
+            const Vector3f positions[4] = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
+            mesh->Clear(true);
+            mesh->SetVertices(positions, 4);
+            ASSERT_TRUE(mesh->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
+        };
+        auto firstZ = [](const SharedMeshData* record)
+        {
+            Vector3f first;
+            std::memcpy(&first, record->vertexData.GetChannelPointer(kShaderChannelVertex), sizeof(first));
+            return first.z;
+        };
+        for (int32_t k = 0; k < entry.keepers; ++k)
+        {
+            refill(-1.0f - float(k));
+            kept.push_back(mesh->AcquireSharedMeshData());
+        }
+        for (int32_t round = 0; round < 6; ++round)
+        {
+            SCOPED_TRACE(round);
+            const uint64_t before = MemoryManager::GetThreadAllocationCount();
+            for (int32_t h = 0; h < entry.rotating; ++h)
+            {
+                refill(float(round * 1000 + h));
+                if (size_t(h) < held.size())
+                {
+                    EXPECT_EQ(firstZ(held[size_t(h)]), float((round - 1) * 1000 + h));
+                    held[size_t(h)]->Release(kMemVertexData);
+                    held[size_t(h)] = mesh->AcquireSharedMeshData();
+                }
+                else
+                    held.push_back(mesh->AcquireSharedMeshData());
+            }
+            // The keepers' contents may take a few rounds to be passed over.
+            if (round >= 3)
+                EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+        }
+        for (int32_t k = 0; k < entry.keepers; ++k)
+            EXPECT_EQ(firstZ(kept[size_t(k)]), -1.0f - float(k));
+        for (SharedMeshData* record : kept)
+            record->Release(kMemVertexData);
+        for (SharedMeshData* record : held)
+            record->Release(kMemVertexData);
+    }
+}
+
 TEST_F(MeshTest, StripsAndQuadsUploadTriangleListCopies)
 {
     struct Case

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +120,10 @@ TEST_F(ComponentQueryTest, ACallersListIsFilledInPlaceAndANullTypeIsRefused)
     MonoBehaviour& first = AddScript<MarkedScript>(gameObject);
     MonoBehaviour& second = AddScript<MarkedScript>(gameObject);
     auto* list = ri2var::New<System::Collections::Generic::List<RovedEngine::Component*>>(5);
+    // Three items before the search: the one past the two matches is cleared.
+    auto* stale = reinterpret_cast<RovedEngine::Component*>(GetOrCreateScriptingWrapper(&second));
     for (int i = 0; i < 3; ++i)
-        list->Add(nullptr);
+        list->Add(stale);
     const int32_t version = list->_version;
 
     ComponentSearchQuery query;

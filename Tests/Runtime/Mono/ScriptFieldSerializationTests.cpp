@@ -500,6 +500,17 @@ TEST_F(ScriptFieldTest, StoredStringsReadTheSameInsideAndAcrossBlocks)
             {
                 ASSERT_TRUE(SwapObjectBytes(DescribeFields(source), data));
             }
+            // The target holds other text, or the stored text itself, or the text
+            // the stored bytes would read as without their NUL.
+            for (const std::string& held : {std::string("previous"), entry.expected, entry.stored})
+            {
+                auto* target = NewInstance<WideScript>();
+                target->label = Managed(held.c_str());
+                const bool read = swapped ? ReadFields<SwappedBinaryReadTransfer>(data, target)
+                                          : ReadFields<BinaryReadTransfer>(data, target);
+                EXPECT_TRUE(read);
+                EXPECT_EQ(Utf8(target->label), entry.expected);
+            }
             auto* target = NewInstance<WideScript>();
             target->label = Managed("previous");
             const bool read = swapped ? ReadFields<SwappedBinaryReadTransfer>(data, target)
@@ -943,17 +954,37 @@ TEST_F(ScriptFieldTest, AReadAllocatesOnlyWhatTheDataMakes)
     auto* target = NewInstance<WideScript>();
     ASSERT_TRUE(ReadFields<BinaryReadTransfer>(bytes, target, 0, cache)); // builds the programs, makes the array
 
-    MemoryCacheReader source2(bytes.data(), bytes.size(), 64);
-    BinaryReadTransfer transfer(0);
-    transfer.GetCursor().Init(source2, 0, bytes.size());
-    const int64_t managed = ri2var::ThreadManagedAllocationCount();
-    const uint64_t native = MemoryManager::GetThreadAllocationCount();
-    TransferScriptFields(transfer, AsObject(target), ri2var::ClassOf<WideScript>(), cache);
-    // The string is new; the array of the same length is reused; nothing else.
-    EXPECT_EQ(ri2var::ThreadManagedAllocationCount() - managed, 1);
-    // The string's bytes pass through the thread's temporary allocator.
-    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - native, 0u);
-    EXPECT_EQ(Utf8(target->label), "a label longer than the inline text of engine strings");
+    // A held string of other text is replaced by a new one; one of the same text
+    // (also one differing only past its end) is kept. The array of the same
+    // length is reused; nothing else is made.
+    struct Case
+    {
+        const char* held;
+        int64_t managedBlocks;
+    };
+    const Case cases[] = {
+        {"a label longer than the inline text of engine strings", 0},
+        {"a label longer than the inline text of engine string", 1},
+        {"a label longer than the inline text of engine strings!", 1},
+        {"A label longer than the inline text of engine strings", 1},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.held);
+        System::String* held = Managed(entry.held);
+        target->label = held;
+        MemoryCacheReader source2(bytes.data(), bytes.size(), 64);
+        BinaryReadTransfer transfer(0);
+        transfer.GetCursor().Init(source2, 0, bytes.size());
+        const int64_t managed = ri2var::ThreadManagedAllocationCount();
+        const uint64_t native = MemoryManager::GetThreadAllocationCount();
+        TransferScriptFields(transfer, AsObject(target), ri2var::ClassOf<WideScript>(), cache);
+        EXPECT_EQ(ri2var::ThreadManagedAllocationCount() - managed, entry.managedBlocks);
+        // The string's bytes pass through the thread's temporary allocator.
+        EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - native, 0u);
+        EXPECT_EQ(Utf8(target->label), "a label longer than the inline text of engine strings");
+        EXPECT_EQ(target->label == held, entry.managedBlocks == 0);
+    }
     cache->Release();
 }
 

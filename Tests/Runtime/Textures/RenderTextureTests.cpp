@@ -431,4 +431,29 @@ TEST(RenderSurfaceMapTest, FindsEveryEntryThroughGrowthAndShrinkage)
     RenderSurfaceMap::Erase(&extra);
     EXPECT_EQ(RenderSurfaceMap::GetCount(), startCount);
 }
+
+// The answer to a repeated query is kept: each change to that very key must be seen
+// by the next query.
+TEST(RenderSurfaceMapTest, RepeatedQuerySeesEveryChangeToItsSurface)
+{
+    RenderSurfaceMap::Create();
+    RenderSurfaceBase surface, other;
+    auto* first = reinterpret_cast<RenderTexture*>(uintptr_t(16));
+    auto* second = reinterpret_cast<RenderTexture*>(uintptr_t(32));
+    RenderSurfaceMap::Insert(&surface, first);
+    RenderSurfaceMap::Insert(&other, second);
+    ASSERT_EQ(RenderSurfaceMap::Find(&surface), first);
+
+    RenderSurfaceMap::Insert(&surface, second);
+    EXPECT_EQ(RenderSurfaceMap::Find(&surface), second) << "replaced owner";
+    RenderSurfaceMap::Erase(&surface);
+    EXPECT_EQ(RenderSurfaceMap::Find(&surface), nullptr) << "erased";
+    EXPECT_EQ(RenderSurfaceMap::Find(&other), second);
+    RenderSurfaceMap::Insert(&surface, first);
+    EXPECT_EQ(RenderSurfaceMap::Find(&surface), first) << "inserted again";
+    EXPECT_EQ(RenderSurfaceMap::Find(&other), second);
+    RenderSurfaceMap::Erase(&other);
+    EXPECT_EQ(RenderSurfaceMap::Find(&other), nullptr);
+    RenderSurfaceMap::Erase(&surface);
+}
 } // namespace

@@ -134,6 +134,17 @@ TEST_F(TransformHierarchyTest, WorldValuesFollowTheChainFormulas)
          {2, 2, 2},
          AxisAngle(Vector3f{0, 0, 1}, 30) * AxisAngle(right, 45),
          NonUniformScale},
+        // Every quaternion component non-zero, so each term of the rotation reaches the position.
+        {"skewed axis under non-uniform scale",
+         {-2, 0.5f, 4},
+         AxisAngle(Vector3f{0.267261f, 0.534522f, 0.801784f}, 50),
+         {1.5f, 0.5f, 2},
+         {0.75f, -1.25f, 3},
+         AxisAngle(Vector3f{0.801784f, -0.267261f, 0.534522f}, 20),
+         {1, 1, 1},
+         AxisAngle(Vector3f{0.267261f, 0.534522f, 0.801784f}, 50) *
+             AxisAngle(Vector3f{0.801784f, -0.267261f, 0.534522f}, 20),
+         NonUniformScale},
     };
     for (const Case& c : cases)
     {

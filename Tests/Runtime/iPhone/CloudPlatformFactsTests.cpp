@@ -34,7 +34,7 @@ protected:
                std::string("\n\xa0\x82\r\x00", 5);
     }
 
-    std::string m_OriginalBundle = GetMainBundlePath();
+    std::string m_OriginalBundle = GetBundlePath();
     TemporaryFolder m_Folder;
 };
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/DisplayList.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Tests/Runtime/Misc/PlayerTestSupport.h"
 #include "Tests/Runtime/Mono/MonoTestClasses.h"
 #include "Tests/Support/LogCapture.h"
@@ -50,11 +51,6 @@ protected:
     }
     void SetUp() override
     {
-        m_SavedCallbacks = GetShellCallbacks();
-        ShellCallbacks callbacks = m_SavedCallbacks;
-        callbacks.isDisplayAvailable = [](UIScreen* screen)
-        { return std::find(gAvailable.begin(), gAvailable.end(), screen) != gAvailable.end(); };
-        SetShellCallbacks(callbacks);
         gAvailable = {&UIScreen::MainScreen()};
         gUpdates.clear();
         DispatchPendingShellEvents();
@@ -66,7 +62,7 @@ protected:
         while (UIScreen* screen = UIScreen::LastExternalScreen())
             UIScreen::Disconnect(screen);
         DispatchPendingShellEvents();
-        SetShellCallbacks(m_SavedCallbacks);
+        gAvailable.clear();
     }
 
     static std::vector<void*> Listed()
@@ -76,10 +72,14 @@ protected:
             handles.push_back(display->nativeDisplay);
         return handles;
     }
-
-    ShellCallbacks m_SavedCallbacks;
 };
 } // namespace
+
+// This binary has no shell: the test is the shell answering for its screens.
+bool IsDisplayAvailable(UIScreen* screen)
+{
+    return std::find(gAvailable.begin(), gAvailable.end(), screen) != gAvailable.end();
+}
 
 TEST_F(DisplayListTest, UsableScreensAreListedAtOnceInScreenOrderAndListenersHearOnceInTheNextFrame)
 {

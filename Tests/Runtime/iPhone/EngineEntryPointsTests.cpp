@@ -1,6 +1,15 @@
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iPhone/iPhonePlatformServices.h"
+#include "Tests/Runtime/Serialize/SerializeTestSupport.h"
+
+#include <memory>
+
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -29,4 +38,51 @@ TEST(EngineEntryPointsDeathTest, AManagedRuntimeThatFailsToStartEndsTheProcessWi
             InitEngineWithoutGraphics("/nonexistent-bundle");
         },
         testing::ExitedWithCode(1), "^   RI2VAR intialization failed\n$");
+}
+
+// The style a script sets is the player setting the indicator is shown with;
+// without settings there is no indicator (-1). Quality anti-aliasing is that of
+// the current level, 0 to 4; the engine renders into the main display only.
+namespace
+{
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { DeleteObject(object); }
+};
+template <class T> using TestObject = std::unique_ptr<T, ObjectDeleter>;
+} // namespace
+
+TEST(EngineEntryPoints, PlayerAndQualitySettingsAnswerTheShell)
+{
+    EnsureSerializeTestSetup();
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    SetManagerBySlot(kQualitySettingsSlot, nullptr);
+    EXPECT_EQ(-1, GetActivityIndicatorStyleSetting());
+    EXPECT_EQ(0, GetQualityAntiAliasing());
+
+    TestObject<PlayerSettings> settings(CreateTestObject<PlayerSettings>(ClassID::PlayerSettings));
+    SetManagerBySlot(kPlayerSettingsSlot, settings.get());
+    InstallIPhonePlatformServices();
+    GetPlatformServices().SetActivityIndicatorStyle(2);
+    EXPECT_EQ(2, settings->m_IOSShowActivityIndicatorOnLoading);
+    EXPECT_EQ(2, GetActivityIndicatorStyleSetting());
+    SetPlatformServices(nullptr);
+
+    TestObject<QualitySettings> quality(CreateTestObject<QualitySettings>(ClassID::QualitySettings));
+    quality->ResetToDefaults();
+    SetManagerBySlot(kQualitySettingsSlot, quality.get());
+    const struct
+    {
+        int32_t stored, answered;
+    } levels[] = {{0, 0}, {2, 2}, {4, 4}, {8, 4}, {-1, 0}};
+    for (const auto& level : levels)
+    {
+        quality->m_QualitySettings[size_t(quality->m_CurrentQuality)].antiAliasing = level.stored;
+        EXPECT_EQ(level.answered, GetQualityAntiAliasing()) << level.stored;
+    }
+
+    EXPECT_TRUE(ShouldRenderDisplay(0));
+    EXPECT_FALSE(ShouldRenderDisplay(1));
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    SetManagerBySlot(kQualitySettingsSlot, nullptr);
 }

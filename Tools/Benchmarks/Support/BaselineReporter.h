@@ -15,10 +15,15 @@ class BaselineReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // Benchmarks that ask for real time (work on helper threads) compare real time.
+        // Benchmarks that ask for real time (work on helper threads) compare real time,
+        // unless they measure the whole process's processor time (every thread's work):
+        // then that is compared.
         for (const Run& run : runs)
-            m_Times[run.benchmark_name()] =
-                run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        {
+            const std::string& type = run.run_name.time_type;
+            const bool cpu = type.empty() || type.rfind("process_time", 0) == 0;
+            m_Times[run.benchmark_name()] = cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -101,10 +101,10 @@ TEST_F(NovelTextTest, AFillDuringAFontRequestLeavesTheHelperUntouched)
 {
     MakeNovel(DynamicFont(), u"abc", 200, 100);
     ASSERT_EQ(Fill(), 12);
-    m_Generator->_isRequestingCharacters = true;
+    m_Generator->isRequestingCharacters = true;
     SetText(u"a");
     EXPECT_EQ(Fill(), 12);
-    m_Generator->_isRequestingCharacters = false;
+    m_Generator->isRequestingCharacters = false;
     EXPECT_EQ(Fill(), 4);
 }
 

@@ -144,7 +144,7 @@ TEST_F(NovelTextSpriteTest, ASpriteTakesTheFontSizeOverTheReferenceSize)
     EXPECT_EQ(m_Generator->get_SpriteObjects(), nullptr) << "made by the update after the build";
     m_Generator->Refresh();
     ASSERT_EQ(m_Generator->get_SpriteObjects()->get_Count(), 1);
-    RE::RectTransform* image = m_Generator->get_SpriteObjects()->get_Item(0)->_rectTransform;
+    RE::RectTransform* image = m_Generator->get_SpriteObjects()->get_Item(0)->rectTransform;
     EXPECT_FLOAT_EQ(image->get_sizeDelta().x, 48);
     EXPECT_FLOAT_EQ(image->get_sizeDelta().y, 24);
     EXPECT_FLOAT_EQ(image->get_localPosition().x, sprite->get_X() + 24);
@@ -173,7 +173,7 @@ TEST_F(NovelTextSpriteTest, TheImageShowsOneVertexBuildAfterItsCharacterAndAReve
     Fill();
     m_Generator->Refresh();
     ASSERT_EQ(m_Generator->get_SpriteObjects()->get_Count(), 1);
-    RE::RectTransform* image = m_Generator->get_SpriteObjects()->get_Item(0)->_rectTransform;
+    RE::RectTransform* image = m_Generator->get_SpriteObjects()->get_Item(0)->rectTransform;
     EXPECT_FALSE(image->get_gameObject()->get_activeSelf());
     m_Novel->set_LengthOfView(2);
     Fill();
@@ -181,7 +181,7 @@ TEST_F(NovelTextSpriteTest, TheImageShowsOneVertexBuildAfterItsCharacterAndAReve
     m_Novel->set_LengthOfView(-1);
     Fill();
     EXPECT_TRUE(image->get_gameObject()->get_activeSelf());
-    EXPECT_EQ(m_Generator->get_SpriteObjects()->get_Item(0)->_rectTransform, image) << "not made again";
+    EXPECT_EQ(m_Generator->get_SpriteObjects()->get_Item(0)->rectTransform, image) << "not made again";
 }
 
 TEST_F(NovelTextSpriteTest, AReferenceSizeOfZeroOrLessIsReportedAndEightIsUsed)

@@ -55,7 +55,7 @@ TEST_F(NovelTextBreakTest, TheBreakDecisionFollowsTheFlagsAndTheSets)
     };
     for (const Case& c : cases)
     {
-        m_Generator->_wordWrap = c.flags;
+        m_Generator->wordWrap = c.flags;
         rules->set_IgnoreLineBreakRules(c.ignoreRules);
         EXPECT_EQ(rules->CannotBreakBetween(m_Generator, Record(c.following), Record(c.preceding)), c.cannotBreak)
             << "flags " << c.flags << (c.ignoreRules ? " ignored " : " ") << int(c.preceding) << "|"

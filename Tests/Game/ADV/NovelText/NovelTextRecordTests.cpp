@@ -101,9 +101,9 @@ TEST_F(NovelTextTest, ACharacterTheFontLacksCostsFiveRequestsAndIsOneFontSizeWid
     SetText(u"acb");
     Fill();
     EXPECT_EQ(Batches().size(), 5u);
-    EXPECT_TRUE(Char(1)->_isNoGlyph);
+    EXPECT_TRUE(Char(1)->isNoGlyph);
     EXPECT_FLOAT_EQ(Char(1)->get_Width(), 30);
-    EXPECT_FALSE(Char(0)->_isNoGlyph);
+    EXPECT_FALSE(Char(0)->isNoGlyph);
     EXPECT_FLOAT_EQ(Char(0)->get_Width(), 20);
     EXPECT_FLOAT_EQ(Char(2)->get_X(), 20 + 1 + 30 + 1) << "laid out, one font size wide";
     EXPECT_EQ(Fill(), 8) << "but not drawn";
@@ -117,6 +117,6 @@ TEST_F(NovelTextTest, RubyAndDashGlyphsThatStayMissingAreLeftOut)
     EXPECT_EQ(Fill(), 8) << "the two characters alone: no ruby, no stroke";
     EXPECT_FLOAT_EQ(Ruby(0)->get_RubyChars()->get_Item(0)->get_Width(), 0);
     EXPECT_TRUE(Stroke(0)->get_StrokeChar()->NeedsNoGlyph());
-    EXPECT_FLOAT_EQ(Char(0)->_rubySpacing, 0) << "a missing ruby does not spread its base";
+    EXPECT_FLOAT_EQ(Char(0)->rubySpacing, 0) << "a missing ruby does not spread its base";
 }
 } // namespace

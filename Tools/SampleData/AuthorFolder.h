@@ -2,8 +2,9 @@
 
 // An author's novel folder read into what the novel's bundle is written from: the
 // sheets (TSV or CSV, the columns of the scenario author's reference), the
-// pictures under Texture/ (PNG or JPEG), the sounds under Sound/ (Ogg Vorbis or
-// WAV) and the manifest novel.txt. Every fault an author can mend is collected,
+// pictures under Texture/ (PNG or JPEG), the sounds under Sound/ (Ogg Vorbis,
+// MP3 or WAV), the Marot2D models under Marot2D/ and the manifest novel.txt
+// (title, start label, screen size). Every fault an author can mend is collected,
 // each with its file, row and column, so that one run shows them all.
 
 #include "Tools/SampleData/SampleBundle.h"
@@ -22,14 +23,10 @@ struct AuthorError
 // "file:row:column: message", as compilers print them.
 std::string AuthorErrorText(const AuthorError& error);
 
-struct AuthorNovel
-{
-    std::string title;
-    NovelSource source;
-};
-
 // False (with the errors) when the folder cannot make a playable novel.
-bool ReadAuthorFolder(const std::string& folder, AuthorNovel& novel, std::vector<AuthorError>& errors);
+bool ReadAuthorFolder(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors);
+// The manifest alone (novel.txt: title, start label, screen size).
+bool ReadAuthorManifest(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors);
 // A fingerprint of every file the folder holds (paths and bytes): a changed
 // file, an added or a removed one changes it.
 std::string AuthorFolderFingerprint(const std::string& folder);

@@ -1,0 +1,66 @@
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
+#include "Runtime/iPhone/iPhonePlatformServices.h"
+
+// The shell's answers in a process that has no shell: the engine's tools and
+// its own tests. Each is weak, so that the shell's definition replaces it in
+// the player. What would show something records the request instead, as the
+// other platform requests without a device do.
+
+#define ROVED_ABSENT_SHELL extern "C" __attribute__((weak))
+
+ROVED_ABSENT_SHELL void NotifyGfxInited() {}
+ROVED_ABSENT_SHELL void NotifyShellQuit() {}
+ROVED_ABSENT_SHELL void StopShellWorkers() {}
+
+ROVED_ABSENT_SHELL UIViewController* GetRootViewController()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL void AttemptRotationToDeviceOrientation() {}
+
+ROVED_ABSENT_SHELL void StartActivityIndicator()
+{
+    RecordPlatformRequest("StartActivityIndicator");
+}
+ROVED_ABSENT_SHELL void StopActivityIndicator()
+{
+    RecordPlatformRequest("StopActivityIndicator");
+}
+
+ROVED_ABSENT_SHELL void KeyboardOpen(int32_t, bool, bool, bool, bool, const char*, const char*) {}
+ROVED_ABSENT_SHELL void KeyboardMarkOpening() {}
+ROVED_ABSENT_SHELL void KeyboardShow() {}
+ROVED_ABSENT_SHELL void KeyboardHide() {}
+ROVED_ABSENT_SHELL void KeyboardSetText(const char*) {}
+ROVED_ABSENT_SHELL const char* KeyboardGetText()
+{
+    return "";
+}
+ROVED_ABSENT_SHELL bool KeyboardIsActive()
+{
+    return false;
+}
+ROVED_ABSENT_SHELL bool KeyboardIsDone()
+{
+    return false;
+}
+ROVED_ABSENT_SHELL bool KeyboardWasCanceled()
+{
+    return false;
+}
+ROVED_ABSENT_SHELL void KeyboardSetInputHidden(bool) {}
+
+ROVED_ABSENT_SHELL bool IsDisplayAvailable(UIScreen*)
+{
+    return false;
+}
+
+ROVED_ABSENT_SHELL void PlayFullScreenMovieInShell(const char*, const float*, int32_t, int32_t) {}
+ROVED_ABSENT_SHELL bool IsFullScreenMoviePlaying()
+{
+    return false;
+}
+
+ROVED_ABSENT_SHELL void DestroyAdBanner(void*) {}
+ROVED_ABSENT_SHELL void DestroyInterstitialAd(void*) {}

@@ -1,0 +1,1033 @@
+#include "Tools/SampleData/AuthorFolder.h"
+
+#include "Game/ADV/AdvVocabulary.h"
+#include "Runtime/Textures/ImageDecoding.h"
+
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// ---- Files ----
+
+bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The folder as given, without a trailing separator ("novel/" is "novel"), so
+// that its files' parent is the folder itself.
+fs::path AuthorFolderPath(const std::string& folder)
+{
+    fs::path path = fs::path(folder).lexically_normal();
+    return path.has_filename() || !path.has_parent_path() ? path : path.parent_path();
+}
+
+std::string Relative(const fs::path& path, const fs::path& folder)
+{
+    return fs::relative(path, folder).generic_string();
+}
+
+// The folder's files, in a fixed order, without the play cache and hidden files.
+// A subfolder that cannot be listed is left out, as the fingerprint leaves it.
+std::vector<fs::path> FolderFiles(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code failure;
+    auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, failure);
+    for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure))
+    {
+        const bool hidden = it->path().filename().string().starts_with(".");
+        std::error_code ignored;
+        if (it->is_directory(ignored) && hidden)
+            it.disable_recursion_pending();
+        else if (it->is_regular_file(ignored) && !hidden)
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ---- Sheets ----
+
+using Cells = std::vector<std::string>;
+
+struct Sheet
+{
+    std::string file; // relative
+    std::string name; // the file's name without extension
+    std::vector<Cells> rows; // the header first
+    std::map<std::string, int> columns; // header name -> 0-based index
+
+    const std::string& Cell(const Cells& row, const std::string& column) const
+    {
+        static const std::string kEmpty;
+        auto it = columns.find(column);
+        return it == columns.end() || size_t(it->second) >= row.size() ? kEmpty : row[size_t(it->second)];
+    }
+    int Column(const std::string& column) const
+    {
+        auto it = columns.find(column);
+        return it == columns.end() ? 0 : it->second + 1;
+    }
+};
+
+// CSV after the common rules: commas between cells, a cell in double quotes may
+// hold commas, line breaks and doubled quotes. unclosedRow is the row (1-based)
+// whose quote the text never closes, 0 when every quote closes.
+std::vector<Cells> ParseCsv(const std::string& text, int& unclosedRow)
+{
+    unclosedRow = 0;
+    int quoteRow = 0;
+    std::vector<Cells> rows;
+    Cells row;
+    std::string cell;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (quoted)
+        {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                cell += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        }
+        else if (c == '"')
+            quoted = true, quoteRow = int(rows.size()) + 1;
+        else if (c == ',')
+            row.push_back(std::move(cell)), cell.clear();
+        else if (c == '\n' || c == '\r')
+        {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            row.push_back(std::move(cell)), cell.clear();
+            rows.push_back(std::move(row)), row.clear();
+        }
+        else
+            cell += c;
+    }
+    if (!cell.empty() || !row.empty())
+        row.push_back(std::move(cell)), rows.push_back(std::move(row));
+    if (quoted)
+        unclosedRow = quoteRow;
+    return rows;
+}
+
+std::vector<Cells> ParseTsv(const std::string& text)
+{
+    std::vector<Cells> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        Cells row;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            row.push_back(line.substr(start, tab - start));
+        row.push_back(line.substr(start));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The sheet as the engine reads it: tab-separated, one row a line.
+std::string TsvText(const Sheet& sheet)
+{
+    std::string text;
+    for (const Cells& row : sheet.rows)
+    {
+        for (size_t i = 0; i < row.size(); ++i)
+        {
+            std::string cell = row[i];
+            std::replace(cell.begin(), cell.end(), '\t', ' ');
+            std::replace(cell.begin(), cell.end(), '\n', ' ');
+            text += (i == 0 ? "" : "\t") + cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The columns each setting sheet must have; every other sheet is a scenario.
+const std::map<std::string, std::vector<std::string>>& SettingSheetColumns()
+{
+    static const std::map<std::string, std::vector<std::string>> columns = {
+        {"Param", {"Label", "Type", "Value"}},
+        {"Character", {"Character", "FileName"}},
+        {"Layer", {"LayerName", "Type"}},
+        {"Texture", {"Label", "Type", "FileName"}},
+        {"Sound", {"Label", "Type", "FileName"}},
+        {"SceneGallery", {"ScenarioLabel", "Title"}},
+    };
+    return columns;
+}
+
+const std::vector<std::string> kScenarioColumns = {"Command", "Arg1", "Arg2", "Arg3", "Arg4", "Arg5", "Arg6", "Text"};
+
+// ---- Checks ----
+
+// A place in a sheet: the file, the row (1 the header) and the column (1-based).
+struct Place
+{
+    std::string file;
+    int row = 0;
+    int column = 0;
+};
+
+std::string PlaceText(const Place& place)
+{
+    return place.file + ":" + std::to_string(place.row);
+}
+
+class Checker
+{
+public:
+    Checker(const fs::path& folder, std::vector<AuthorError>& errors) : m_Folder(folder), m_Errors(errors) {}
+
+    void Fault(const std::string& file, int row, int column, std::string message)
+    {
+        m_Errors.push_back({file, row, column, std::move(message)});
+    }
+    void Fault(const Place& place, std::string message) { Fault(place.file, place.row, place.column, std::move(message)); }
+
+    bool HasColumns(const Sheet& sheet, const std::vector<std::string>& required)
+    {
+        bool complete = true;
+        for (const std::string& column : required)
+            if (!sheet.columns.contains(column))
+            {
+                std::string header;
+                for (const std::string& name : required)
+                    header += (header.empty() ? "" : ", ") + name;
+                Fault(sheet.file, 1, 0, "missing column \"" + column + "\"; the " + sheet.name +
+                                            " sheet's header needs " + header);
+                complete = false;
+            }
+        return complete;
+    }
+
+    // The file under the folder the sheets name it in, whatever of the given extensions it has.
+    bool HasFile(const std::string& subfolder, const std::string& name, std::initializer_list<const char*> extensions)
+    {
+        const fs::path stem = m_Folder / subfolder / fs::path(name).replace_extension();
+        for (const char* extension : extensions)
+            if (fs::is_regular_file(fs::path(stem).concat(extension)))
+                return true;
+        return false;
+    }
+    bool HasPicture(const std::string& subfolder, const std::string& name)
+    {
+        return HasFile(subfolder, name, {".png", ".jpg", ".jpeg"});
+    }
+    bool HasSound(const std::string& subfolder, const std::string& name)
+    {
+        return HasFile(subfolder, name, {".ogg", ".mp3", ".wav"});
+    }
+
+    void NeedsPicture(const Place& place, const std::string& subfolder, const std::string& name)
+    {
+        if (!name.empty() && !HasPicture(subfolder, name))
+            Fault(place, "no picture \"" + name + "\": expected " + subfolder + "/" +
+                             fs::path(name).replace_extension().string() + ".png (or .jpg) in the novel's folder");
+    }
+    void NeedsSound(const Place& place, const std::string& subfolder, const std::string& name)
+    {
+        if (!name.empty() && !HasSound(subfolder, name))
+            Fault(place, "no sound \"" + name + "\": expected " + subfolder + "/" +
+                             fs::path(name).replace_extension().string() + ".ogg (or .mp3 or .wav) in the novel's folder");
+    }
+    void NeedsModel(const Place& place, const std::string& name)
+    {
+        if (!fs::is_regular_file(m_Folder / Marot2DFolder() / name))
+            Fault(place, "no Marot2D model \"" + name + "\": expected its description at " + Marot2DFolder() + "/" +
+                             name + " in the novel's folder");
+    }
+    static std::string Marot2DFolder() { return "Marot2D"; }
+
+private:
+    fs::path m_Folder;
+    std::vector<AuthorError>& m_Errors;
+};
+
+const char* TextureFolder(const std::string& type)
+{
+    const std::string lower = Lower(type);
+    if (lower == "event")
+        return "Texture/Event";
+    if (lower == "sprite")
+        return "Texture/Sprite";
+    return "Texture/BG";
+}
+
+const char* SoundFolder(const std::string& type)
+{
+    const std::string lower = Lower(type);
+    if (lower == "se")
+        return "Sound/SE";
+    if (lower == "ambience")
+        return "Sound/Ambience";
+    if (lower == "voice")
+        return "Sound/Voice";
+    return "Sound/BGM";
+}
+
+const Zurad::AdvVocabulary::CommandWord* FindCommand(const std::string& keyword)
+{
+    for (const auto& command : Zurad::AdvVocabulary::kCommands)
+        if (Lower(std::string(command.keyword)) == Lower(keyword))
+            return &command;
+    return nullptr;
+}
+
+bool IsFunction(const std::string& name)
+{
+    for (const auto& function : Zurad::AdvVocabulary::kFunctions)
+        if (function.name == name)
+            return true;
+    return false;
+}
+
+// The names an expression reads or sets; each must be a parameter of the Param
+// sheet (or a function followed by its arguments). Parentheses must pair and the
+// text must not end in an operator.
+std::string ExpressionFault(const std::string& expression, const std::set<std::string>& parameters)
+{
+    int depth = 0;
+    for (size_t i = 0; i < expression.size();)
+    {
+        const char c = expression[i];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+        {
+            // A number, its decimals and exponent with it.
+            while (i < expression.size() && (std::isalnum(static_cast<unsigned char>(expression[i])) || expression[i] == '.'))
+                ++i;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+        {
+            size_t end = i;
+            while (end < expression.size() &&
+                   (std::isalnum(static_cast<unsigned char>(expression[end])) || expression[end] == '_'))
+                ++end;
+            const std::string name = expression.substr(i, end - i);
+            const bool call = end < expression.size() && expression[end] == '(';
+            if (name != "true" && name != "false" && !parameters.contains(name) && !(call && IsFunction(name)))
+                return "the expression \"" + expression + "\" names \"" + name +
+                       "\", which the Param sheet does not define";
+            i = end;
+            continue;
+        }
+        if (c == '"')
+        {
+            const size_t close = expression.find('"', i + 1);
+            if (close == std::string::npos)
+                return "the expression \"" + expression + "\" has a string without its closing quote";
+            i = close + 1;
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth < 0)
+            return "the expression \"" + expression + "\" closes a parenthesis it never opened";
+        ++i;
+    }
+    if (depth != 0)
+        return "the expression \"" + expression + "\" leaves a parenthesis open";
+    const char last = expression.empty() ? ' ' : expression.back();
+    if (std::strchr("+-*/%=<>!&|", last) != nullptr)
+        return "the expression \"" + expression + "\" ends in an operator: a value is expected after it";
+    return {};
+}
+
+bool IsNumber(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
+bool IsWholeNumber(const std::string& text)
+{
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, failure] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
+    return !text.empty() && failure == std::errc() && at == end;
+}
+
+// What an argument column of a command holds, as the scenario vocabulary names it
+// ("Arg6 fade time", "Arg1 label", "Arg3 layer", ...).
+enum class ArgumentKind
+{
+    Other,
+    Number,
+    Expression,
+    Label,
+    Layer,
+    Texture,
+    Sound,
+};
+
+ArgumentKind KindOfArgument(const std::string& description)
+{
+    static const std::set<std::string> kNumbers = {"time",   "fade time", "fade-in time", "fade-out time", "time limit",
+                                                   "time-out", "seconds", "x",            "y",             "width",
+                                                   "height", "rate"};
+    if (kNumbers.contains(description))
+        return ArgumentKind::Number;
+    if (description == "condition" || description == "expression" || description == "value expression")
+        return ArgumentKind::Expression;
+    if (description == "label" || description == "jump label" || description == "return label")
+        return ArgumentKind::Label;
+    if (description == "layer")
+        return ArgumentKind::Layer;
+    if (description == "texture")
+        return ArgumentKind::Texture;
+    if (description == "sound")
+        return ArgumentKind::Sound;
+    return ArgumentKind::Other;
+}
+
+// The command's argument columns and their kinds: "Arg1 sound, Arg6 fade-in time"
+// gives {Arg1: Sound, Arg6: Number}.
+std::vector<std::pair<std::string, ArgumentKind>> ArgumentColumns(const Zurad::AdvVocabulary::CommandWord& command)
+{
+    std::vector<std::pair<std::string, ArgumentKind>> columns;
+    std::string text(command.columns);
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t comma = text.find(", ", start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string part = text.substr(start, comma - start);
+        start = comma + 2;
+        const size_t space = part.find(' ');
+        if (!part.starts_with("Arg") || space != 4)
+            continue;
+        columns.emplace_back(part.substr(0, space), KindOfArgument(part.substr(space + 1)));
+    }
+    return columns;
+}
+
+bool IsMacroSheet(const std::string& name)
+{
+    return name.starts_with(Zurad::AdvVocabulary::kMacroSheetName);
+}
+
+// ---- What the sheets define ----
+
+struct Definitions
+{
+    std::set<std::string> parameters;
+    std::map<std::string, Place> labels; // "*name", and "**name" keyed "sheet**name"
+    std::set<std::string> macros;
+    std::set<std::string> layers;
+    bool hasLayerSheet = false;
+    std::set<std::string> textures;
+    std::set<std::string> sounds;
+    // Each 2D character's patterns ("" the default one); a Marot2D character's are its motions.
+    std::map<std::string, std::set<std::string>> patterns;
+    std::set<std::string> marot2dCharacters;
+
+    bool HasLabel(const Sheet& sheet, const std::string& label) const
+    {
+        return labels.contains(label.starts_with("**") ? sheet.name + label : label);
+    }
+};
+
+void DefineLabel(Definitions& defined, const Sheet& sheet, const std::string& label, const Place& place,
+                 Checker& checker)
+{
+    const std::string key = label.starts_with("**") ? sheet.name + label : label;
+    const auto [first, added] = defined.labels.emplace(key, place);
+    if (!added)
+        checker.Fault(place, "the label \"" + label + "\" is defined twice: first at " + PlaceText(first->second));
+}
+
+void DefineSettings(const Sheet& sheet, Definitions& defined, Checker& checker)
+{
+    // A Character row with an empty Character cell is the row above's character's.
+    std::string character;
+    for (size_t r = 1; r < sheet.rows.size(); ++r)
+    {
+        const Cells& row = sheet.rows[r];
+        if (sheet.name == "Param" && !defined.parameters.insert(sheet.Cell(row, "Label")).second)
+            checker.Fault(sheet.file, int(r) + 1, sheet.Column("Label"),
+                          "the parameter \"" + sheet.Cell(row, "Label") + "\" is defined twice");
+        else if (sheet.name == "Layer")
+            defined.layers.insert(sheet.Cell(row, "LayerName"));
+        else if (sheet.name == "Texture")
+            defined.textures.insert(sheet.Cell(row, "Label"));
+        else if (sheet.name == "Sound")
+            defined.sounds.insert(sheet.Cell(row, "Label"));
+        else if (sheet.name == "Character")
+        {
+            if (!sheet.Cell(row, "Character").empty())
+                character = sheet.Cell(row, "Character");
+            defined.patterns[character].insert(sheet.Cell(row, "Pattern"));
+            if (sheet.Cell(row, "FileType") == Checker::Marot2DFolder())
+                defined.marot2dCharacters.insert(character);
+        }
+    }
+    defined.hasLayerSheet = defined.hasLayerSheet || sheet.name == "Layer";
+}
+
+Definitions Define(const std::vector<Sheet>& sheets, Checker& checker)
+{
+    Definitions defined;
+    for (const Sheet& sheet : sheets)
+    {
+        if (SettingSheetColumns().contains(sheet.name))
+        {
+            DefineSettings(sheet, defined, checker);
+            continue;
+        }
+        // A sheet's name is a label of its first row.
+        defined.labels.emplace("*" + sheet.name, Place{sheet.file, 1, 0});
+        for (size_t r = 1; r < sheet.rows.size(); ++r)
+        {
+            const std::string& command = sheet.Cell(sheet.rows[r], "Command");
+            if (!command.starts_with("*"))
+                continue;
+            if (IsMacroSheet(sheet.name))
+                defined.macros.insert(Lower(command.substr(1)));
+            else
+                DefineLabel(defined, sheet, command, Place{sheet.file, int(r) + 1, sheet.Column("Command")}, checker);
+        }
+    }
+    return defined;
+}
+
+// ---- Rows ----
+
+void CheckParamRow(const Sheet& sheet, const Cells& row, int rowNumber, Checker& checker)
+{
+    const std::string type = sheet.Cell(row, "Type");
+    const std::string& value = sheet.Cell(row, "Value");
+    const Place typePlace{sheet.file, rowNumber, sheet.Column("Type")};
+    const Place valuePlace{sheet.file, rowNumber, sheet.Column("Value")};
+    if (sheet.Cell(row, "Label").empty())
+        checker.Fault(sheet.file, rowNumber, sheet.Column("Label"), "a parameter without a name (the Label cell)");
+    if (type == "Int" && !value.empty() && !IsWholeNumber(value))
+        checker.Fault(valuePlace, "the Int parameter's value \"" + value + "\" is not a whole number");
+    else if (type == "Float" && !value.empty() && !IsNumber(value))
+        checker.Fault(valuePlace, "the Float parameter's value \"" + value + "\" is not a number");
+    else if (type == "Bool" && !value.empty() && Lower(value) != "true" && Lower(value) != "false")
+        checker.Fault(valuePlace, "the Bool parameter's value \"" + value + "\" is neither true nor false");
+    else if (type != "Int" && type != "Float" && type != "Bool" && type != "String")
+        checker.Fault(typePlace, "unknown parameter type \"" + type + "\": expected Int, Float, Bool or String");
+}
+
+void CheckSettingRow(const Sheet& sheet, const Cells& row, int rowNumber, Checker& checker)
+{
+    const Place fileName{sheet.file, rowNumber, sheet.Column("FileName")};
+    const Place thumbnail{sheet.file, rowNumber, sheet.Column("Thumbnail")};
+    if (sheet.name == "Param")
+        CheckParamRow(sheet, row, rowNumber, checker);
+    else if (sheet.name == "Texture")
+    {
+        checker.NeedsPicture(fileName, TextureFolder(sheet.Cell(row, "Type")), sheet.Cell(row, "FileName"));
+        checker.NeedsPicture(thumbnail, "Texture/Thumbnail", sheet.Cell(row, "Thumbnail"));
+    }
+    else if (sheet.name == "SceneGallery")
+        checker.NeedsPicture(thumbnail, "Texture/Thumbnail", sheet.Cell(row, "Thumbnail"));
+    else if (sheet.name == "Character" && sheet.Cell(row, "FileType") == Checker::Marot2DFolder())
+        checker.NeedsModel(fileName, sheet.Cell(row, "FileName"));
+    else if (sheet.name == "Character" && sheet.Cell(row, "FileType").empty())
+        checker.NeedsPicture(fileName, "Texture/Character", sheet.Cell(row, "FileName"));
+    else if (sheet.name == "Sound")
+        checker.NeedsSound(fileName, SoundFolder(sheet.Cell(row, "Type")), sheet.Cell(row, "FileName"));
+    else if (sheet.name == "Layer" && !sheet.Cell(row, "Order").empty() && !IsWholeNumber(sheet.Cell(row, "Order")))
+        checker.Fault(sheet.file, rowNumber, sheet.Column("Order"),
+                      "the layer's order \"" + sheet.Cell(row, "Order") + "\" is not a whole number");
+}
+
+// One argument cell of a scenario row against what its command's column holds.
+void CheckArgument(const Sheet& sheet, const Place& place, const std::string& value, ArgumentKind kind,
+                   const Definitions& defined, Checker& checker)
+{
+    if (value.empty() || (IsMacroSheet(sheet.name) && value.find('%') != std::string::npos))
+        return;
+    switch (kind)
+    {
+    case ArgumentKind::Number:
+        if (!IsNumber(value))
+            checker.Fault(place, "\"" + value + "\" is not a number: expected seconds or pixels, such as 0.5");
+        break;
+    case ArgumentKind::Expression:
+        if (const std::string fault = ExpressionFault(value, defined.parameters); !fault.empty())
+            checker.Fault(place, fault);
+        break;
+    case ArgumentKind::Label:
+        if (value.starts_with("*") && !defined.HasLabel(sheet, value))
+            checker.Fault(place, "jump to \"" + value + "\", a label no scenario sheet has");
+        break;
+    case ArgumentKind::Layer:
+        if (defined.hasLayerSheet && !defined.layers.contains(value))
+            checker.Fault(place, "the layer \"" + value + "\" is not a LayerName of the Layer sheet");
+        break;
+    case ArgumentKind::Texture:
+        if (!defined.textures.contains(value) && !checker.HasPicture("Texture/BG", value) &&
+            !checker.HasPicture("Texture/Event", value) && !checker.HasPicture("Texture/Sprite", value))
+            checker.Fault(place, "no texture \"" + value +
+                                     "\": expected a Label of the Texture sheet or a picture of that name under Texture/");
+        break;
+    case ArgumentKind::Sound:
+        if (!defined.sounds.contains(value) && !checker.HasSound("Sound/BGM", value) &&
+            !checker.HasSound("Sound/SE", value) && !checker.HasSound("Sound/Ambience", value) &&
+            !checker.HasSound("Sound/Voice", value))
+            checker.Fault(place, "no sound \"" + value +
+                                     "\": expected a Label of the Sound sheet or a sound of that name under Sound/");
+        break;
+    case ArgumentKind::Other:
+        break;
+    }
+}
+
+// A character row with a pattern: a 2D character must have that pattern.
+void CheckPattern(const Sheet& sheet, const Cells& row, int rowNumber, const Definitions& defined, Checker& checker)
+{
+    const std::string& character = sheet.Cell(row, "Arg1");
+    const std::string& pattern = sheet.Cell(row, "Arg2");
+    const auto patterns = defined.patterns.find(character);
+    if (pattern.empty() || patterns == defined.patterns.end() || defined.marot2dCharacters.contains(character) ||
+        patterns->second.contains(pattern))
+        return;
+    checker.Fault(sheet.file, rowNumber, sheet.Column("Arg2"),
+                  "the character \"" + character + "\" has no pattern \"" + pattern + "\" in the Character sheet");
+}
+
+void CheckScenarioRow(const Sheet& sheet, const Cells& row, int rowNumber, const Definitions& defined,
+                      Checker& checker)
+{
+    const std::string& command = sheet.Cell(row, "Command");
+    if (command.starts_with("*") || command.starts_with("//"))
+        return;
+    // The novel's scene adds the debug-log command to the parser.
+    if (command == Zurad::AdvVocabulary::kDebugLogCommand)
+        return;
+    const Zurad::AdvVocabulary::CommandWord* word = FindCommand(command.empty() ? "Character" : command);
+    if (word == nullptr)
+    {
+        if (!defined.macros.contains(Lower(command)))
+            checker.Fault(sheet.file, rowNumber, sheet.Column("Command"),
+                          "unknown command \"" + command +
+                              "\": expected a command of the scenario reference (Bg, Bgm, Selection, Jump, If, ...), "
+                              "a *label, or an empty cell for a line of text");
+        return;
+    }
+    for (const auto& [column, kind] : ArgumentColumns(*word))
+        CheckArgument(sheet, Place{sheet.file, rowNumber, sheet.Column(column)}, sheet.Cell(row, column), kind, defined,
+                      checker);
+    if (word->index == Zurad::AdvVocabulary::kCharacterCommandIndex && !sheet.Cell(row, "Arg1").empty())
+        CheckPattern(sheet, row, rowNumber, defined, checker);
+    checker.NeedsSound(Place{sheet.file, rowNumber, sheet.Column("Voice")}, "Sound/Voice", sheet.Cell(row, "Voice"));
+}
+
+void CheckSheets(const std::vector<Sheet>& sheets, const Definitions& defined, Checker& checker)
+{
+    for (const Sheet& sheet : sheets)
+    {
+        const auto setting = SettingSheetColumns().find(sheet.name);
+        if (!checker.HasColumns(sheet, setting != SettingSheetColumns().end() ? setting->second : kScenarioColumns))
+            continue;
+        for (size_t r = 1; r < sheet.rows.size(); ++r)
+        {
+            if (setting != SettingSheetColumns().end())
+                CheckSettingRow(sheet, sheet.rows[r], int(r) + 1, checker);
+            else
+                CheckScenarioRow(sheet, sheet.rows[r], int(r) + 1, defined, checker);
+        }
+    }
+}
+
+// ---- Resources ----
+
+std::string ResourceStem(const std::string& relative)
+{
+    return std::string(kNovelResourceFolder) + "/" + fs::path(relative).replace_extension().generic_string();
+}
+
+// The largest picture side the player's textures take.
+constexpr int32_t kLargestPictureSide = 8192;
+
+std::string ReadPicture(const fs::path& path, SamplePicture& picture)
+{
+    std::vector<uint8_t> bytes;
+    Image decoded;
+    if (!ReadBytes(path, bytes))
+        return "cannot be read";
+    if (!DecodeImageBytes(bytes.data(), bytes.size(), kTexFormatRGBA32, decoded))
+        return "is not a PNG or JPEG picture the decoder reads";
+    if (decoded.width > kLargestPictureSide || decoded.height > kLargestPictureSide)
+        return "is " + std::to_string(decoded.width) + " x " + std::to_string(decoded.height) +
+               " pixels: a picture may be at most " + std::to_string(kLargestPictureSide) + " pixels on a side";
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.rgba.resize(size_t(decoded.width) * size_t(decoded.height) * 4);
+    for (int32_t y = 0; y < decoded.height; ++y)
+        std::memcpy(&picture.rgba[size_t(y) * size_t(decoded.width) * 4], decoded.GetRow(y), size_t(decoded.width) * 4);
+    return {};
+}
+
+uint32_t Little(const std::vector<uint8_t>& b, size_t at, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | b[at + size_t(i)];
+    return value;
+}
+
+// A PCM WAV file: its format chunk's channels and rate, its data chunk's frames.
+std::string ReadWav(SampleSound& sound)
+{
+    const std::vector<uint8_t>& b = sound.bytes;
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+        return "is not a WAV file (no RIFF WAVE header)";
+    int32_t blockAlign = 0;
+    for (size_t at = 12; at + 8 <= b.size();)
+    {
+        const uint32_t size = Little(b, at + 4, 4);
+        if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && at + 8 + 16 <= b.size())
+        {
+            if (Little(b, at + 8, 2) != 1)
+                return "is a WAV file that is not PCM; store it as 16-bit PCM";
+            sound.channels = int32_t(Little(b, at + 10, 2));
+            sound.frequency = int32_t(Little(b, at + 12, 4));
+            blockAlign = int32_t(Little(b, at + 20, 2));
+            if (sound.channels < 1 || sound.frequency < 1 || blockAlign < 1)
+                return "is a WAV file whose format chunk gives no channels, rate or frame size";
+        }
+        else if (std::memcmp(b.data() + at, "data", 4) == 0 && blockAlign > 0)
+        {
+            sound.frames = int32_t(std::min<size_t>(size, b.size() - at - 8) / size_t(blockAlign));
+            return sound.frames > 0 ? std::string() : "is a WAV file without samples";
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return "is a WAV file without its format and data chunks";
+}
+
+std::string ReadOgg(const fs::path& path, SampleSound& sound)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.string().c_str(), &file) != 0)
+        return "is not an Ogg Vorbis file";
+    const vorbis_info* info = ov_info(&file, -1);
+    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    if (info != nullptr)
+        sound.channels = info->channels, sound.frequency = int32_t(info->rate);
+    sound.frames = int32_t(std::clamp<ogg_int64_t>(frames, 0, INT32_MAX));
+    ov_clear(&file);
+    constexpr int32_t kVorbis = 1;
+    sound.compressionFormat = kVorbis;
+    return sound.channels > 0 && sound.frequency > 0 && sound.frames > 0
+               ? std::string()
+               : "is an Ogg Vorbis file without samples the decoder reads";
+}
+
+// MPEG audio (MP3) through libmpg123: its format, and its length once the
+// whole stream is scanned (a file without a length header has its frames counted).
+std::string ReadMp3(const fs::path& path, SampleSound& sound)
+{
+    static const bool initialized = mpg123_init() == MPG123_OK;
+    int failure = 0;
+    mpg123_handle* handle = initialized ? mpg123_new(nullptr, &failure) : nullptr;
+    if (handle == nullptr)
+        return "cannot be read: the MP3 decoder does not start";
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    off_t frames = 0;
+    if (mpg123_open(handle, path.string().c_str()) == MPG123_OK &&
+        mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK && mpg123_scan(handle) == MPG123_OK)
+        frames = mpg123_length(handle);
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    if (rate <= 0 || channels < 1 || frames <= 0)
+        return "is not an MP3 file the decoder reads";
+    sound.channels = channels;
+    sound.frequency = int32_t(rate);
+    sound.frames = int32_t(std::min<off_t>(frames, INT32_MAX));
+    constexpr int32_t kMp3 = 3;
+    sound.compressionFormat = kMp3;
+    return {};
+}
+
+std::string ReadSound(const fs::path& path, const std::string& relative, SampleSound& sound)
+{
+    sound.resourcePath = ResourceStem(relative);
+    sound.name = path.stem().string();
+    if (!ReadBytes(path, sound.bytes))
+        return "cannot be read";
+    const std::string extension = Lower(path.extension().string());
+    if (extension == ".wav")
+        return ReadWav(sound);
+    if (extension == ".ogg")
+        return ReadOgg(path, sound);
+    if (extension == ".mp3")
+        return ReadMp3(path, sound);
+    return "is no sound the player reads: store it as .ogg (Ogg Vorbis), .mp3 or .wav";
+}
+
+// ---- The manifest ----
+
+std::string Trim(std::string text)
+{
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    return text;
+}
+
+constexpr int32_t kSmallestScreenSide = 16;
+constexpr int32_t kLargestScreenSide = 8192;
+constexpr const char kManifestFile[] = "novel.txt";
+constexpr const char kManifestLines[] = "\"title = ...\", \"start = *label\" or \"screen = WIDTH x HEIGHT\"";
+
+// "1334 x 750": the screen's pixels, each side within the bounds.
+bool ReadScreenSize(const std::string& value, int32_t& width, int32_t& height)
+{
+    const size_t by = value.find_first_of("xX");
+    if (by == std::string::npos)
+        return false;
+    const std::string first = Trim(value.substr(0, by)), second = Trim(value.substr(by + 1));
+    if (!IsWholeNumber(first) || !IsWholeNumber(second) || first.size() > 5 || second.size() > 5)
+        return false;
+    width = std::stoi(first), height = std::stoi(second);
+    return width >= kSmallestScreenSide && height >= kSmallestScreenSide && width <= kLargestScreenSide &&
+           height <= kLargestScreenSide;
+}
+
+// novel.txt: "key = value" lines; # starts a comment. A key given twice is a
+// fault, so that the line read is never the one the author did not mean.
+void ReadManifest(const fs::path& folder, NovelSource& novel, Checker& checker)
+{
+    std::ifstream in(folder / kManifestFile);
+    if (!in)
+    {
+        checker.Fault(kManifestFile, 0, 0, std::string("no manifest: expected novel.txt with ") + kManifestLines);
+        return;
+    }
+    novel.title = fs::absolute(folder).filename().string();
+    std::map<std::string, int> seen;
+    std::string line;
+    for (int row = 1; std::getline(in, line); ++row)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (Trim(line).empty() || Trim(line)[0] == '#')
+            continue;
+        const size_t equals = line.find('=');
+        const std::string key = equals == std::string::npos ? "" : Trim(line.substr(0, equals));
+        const std::string value = equals == std::string::npos ? "" : Trim(line.substr(equals + 1));
+        const auto [first, added] = seen.emplace(key, row);
+        if (!key.empty() && !added)
+            checker.Fault(kManifestFile, row, 1,
+                          "\"" + key + "\" is given twice: first on line " + std::to_string(first->second));
+        else if (key == "title" && !value.empty())
+            novel.title = value;
+        else if (key == "start" && !value.empty())
+            novel.startLabel = value;
+        else if (key == "screen" && !ReadScreenSize(value, novel.screenWidth, novel.screenHeight))
+            checker.Fault(kManifestFile, row, int(equals) + 2,
+                          "the screen \"" + value + "\" is not WIDTH x HEIGHT in pixels, each from " +
+                              std::to_string(kSmallestScreenSide) + " to " + std::to_string(kLargestScreenSide) +
+                              " (such as 1334 x 750)");
+        else if (key != "title" && key != "start" && key != "screen")
+            checker.Fault(kManifestFile, row, 1, std::string("expected ") + kManifestLines + ", found \"" + line + "\"");
+    }
+}
+
+// ---- The folder ----
+
+// The sheets: the .tsv and .csv files at the folder's top.
+std::vector<Sheet> ReadSheets(const fs::path& folder, Checker& checker)
+{
+    std::vector<Sheet> sheets;
+    for (const fs::path& path : FolderFiles(folder))
+    {
+        const std::string extension = Lower(path.extension().string());
+        if (path.parent_path() != folder || (extension != ".tsv" && extension != ".csv"))
+            continue;
+        const std::string relative = Relative(path, folder);
+        std::vector<uint8_t> bytes;
+        if (!ReadBytes(path, bytes))
+        {
+            checker.Fault(relative, 0, 0, "cannot be read");
+            continue;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        int unclosedRow = 0;
+        Sheet sheet{relative, path.stem().string(), extension == ".csv" ? ParseCsv(text, unclosedRow) : ParseTsv(text), {}};
+        if (unclosedRow > 0)
+            checker.Fault(relative, unclosedRow, 0, "a cell's double quote is never closed: the rest of the sheet is in it");
+        if (text.find('\0') != std::string::npos)
+            checker.Fault(relative, 0, 0, "is no text sheet (it holds NUL bytes): save it as TSV or CSV text");
+        if (!sheet.rows.empty())
+            for (size_t i = 0; i < sheet.rows[0].size(); ++i)
+                if (!sheet.columns.emplace(sheet.rows[0][i], int(i)).second && !sheet.rows[0][i].empty())
+                    checker.Fault(relative, 1, int(i) + 1,
+                                  "the column \"" + sheet.rows[0][i] + "\" is in the header twice: only its first "
+                                  "cells would be read");
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
+// The sheets as the engine reads them, and the chapter that lists them.
+void AddSheets(const std::vector<Sheet>& sheets, NovelSource& novel)
+{
+    std::string chapter = "Book\tVersion\n";
+    for (const Sheet& sheet : sheets)
+    {
+        novel.texts.emplace_back(std::string(kNovelResourceFolder) + "/" + sheet.name, TsvText(sheet));
+        chapter += sheet.name + ".tsv\t0\n";
+    }
+    novel.texts.emplace_back(std::string(kNovelResourceFolder) + "/" + kNovelChapterName, chapter);
+}
+
+// A file at the folder's top the player does not read: the manifest, the input
+// file and notes are the author's; anything else would be left out unseen.
+bool IsTopFileKept(const std::string& relative)
+{
+    const std::string extension = Lower(fs::path(relative).extension().string());
+    return extension == ".tsv" || extension == ".csv" || extension == ".txt" || extension == ".md";
+}
+
+// Pictures and sounds, and a Marot2D model's own files, kept at their paths.
+void ReadResources(const fs::path& folder, NovelSource& novel, Checker& checker)
+{
+    for (const fs::path& path : FolderFiles(folder))
+    {
+        const std::string relative = Relative(path, folder);
+        const std::string extension = Lower(path.extension().string());
+        const std::string marot2d = Checker::Marot2DFolder() + "/";
+        if (relative.starts_with("Texture/") || (relative.starts_with(marot2d) && extension == ".png"))
+        {
+            SamplePicture picture;
+            if (const std::string fault = ReadPicture(path, picture); !fault.empty())
+                checker.Fault(relative, 0, 0, fault);
+            else
+                novel.pictures.emplace_back(ResourceStem(relative), std::move(picture));
+        }
+        else if (relative.starts_with("Sound/"))
+        {
+            SampleSound sound;
+            if (const std::string fault = ReadSound(path, relative, sound); !fault.empty())
+                checker.Fault(relative, 0, 0, fault);
+            else
+                novel.sounds.push_back(std::move(sound));
+        }
+        else if (relative.starts_with(marot2d))
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadBytes(path, bytes))
+                checker.Fault(relative, 0, 0, "cannot be read");
+            novel.texts.emplace_back(ResourceStem(relative), std::string(bytes.begin(), bytes.end()));
+        }
+        else if (relative.find('/') != std::string::npos)
+            checker.Fault(relative, 0, 0,
+                          "is in no folder the novel reads: pictures go under Texture/, sounds under Sound/, "
+                          "Marot2D models under Marot2D/");
+        else if (!IsTopFileKept(relative))
+            checker.Fault(relative, 0, 0,
+                          "is not read: sheets are .tsv or .csv files, the manifest is novel.txt, pictures and "
+                          "sounds go under Texture/ and Sound/");
+    }
+}
+} // namespace
+
+std::string AuthorErrorText(const AuthorError& error)
+{
+    std::string where = error.file;
+    if (error.row > 0)
+        where += ":" + std::to_string(error.row);
+    if (error.column > 0)
+        where += ":" + std::to_string(error.column);
+    return where + ": " + error.message;
+}
+
+bool ReadAuthorManifest(const std::string& folder, NovelSource& novel, std::vector<AuthorError>& errors)
+{
+    Checker checker(AuthorFolderPath(folder), errors);
+    const size_t before = errors.size();
+    ReadManifest(AuthorFolderPath(folder), novel, checker);
+    return errors.size() == before;
+}
+
+bool ReadAuthorFolder(const std::string& folderText, NovelSource& novel, std::vector<AuthorError>& errors)
+{
+    const fs::path folder = AuthorFolderPath(folderText);
+    Checker checker(folder, errors);
+    std::error_code failure;
+    if (!fs::is_directory(folder, failure))
+    {
+        checker.Fault(folderText, 0, 0, "is no folder");
+        return false;
+    }
+    ReadManifest(folder, novel, checker);
+    const std::vector<Sheet> sheets = ReadSheets(folder, checker);
+    const Definitions defined = Define(sheets, checker);
+    CheckSheets(sheets, defined, checker);
+    if (!defined.labels.contains(novel.startLabel))
+        checker.Fault(kManifestFile, 0, 0, "the story starts at \"" + novel.startLabel +
+                                                "\", a label no scenario sheet has (start = *label names another)");
+    AddSheets(sheets, novel);
+    ReadResources(folder, novel, checker);
+    std::stable_sort(errors.begin(), errors.end(), [](const AuthorError& a, const AuthorError& b)
+                     { return std::tie(a.file, a.row, a.column) < std::tie(b.file, b.row, b.column); });
+    return errors.empty();
+}
+
+std::string AuthorFolderFingerprint(const std::string& folderText)
+{
+    const fs::path folder = AuthorFolderPath(folderText);
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    for (const fs::path& path : FolderFiles(folder))
+    {
+        const std::string relative = Relative(path, folder);
+        mix(relative.data(), relative.size() + 1);
+        std::vector<uint8_t> bytes;
+        ReadBytes(path, bytes);
+        mix(bytes.data(), bytes.size());
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
