@@ -366,8 +366,9 @@ void Animator::CreateGenericBindings()
     else
         return;
     FreeGenericBindings();
+    m_ClipBindingSet = CreateClipBindingSet(m_Clips, m_BindingsAllocator);
     const AnimatorOptimizedHierarchy optimized{m_AvatarData.constant, m_AvatarData.exposedTransforms};
-    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator,
+    m_Bindings = CreateAnimatorGenericBindings(*m_ClipBindingSet, *GetGameObject().GetTransform(), m_BindingsAllocator,
                                                m_AvatarData.exposedTransforms != nullptr ? &optimized : nullptr);
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
@@ -386,16 +387,17 @@ void Animator::FillEvaluationContext()
     m_Context = AnimatorEvaluationContext{};
     if (m_Bindings == nullptr)
         return;
-    m_Context.valueTable = m_Bindings->set->valueTable;
+    const AnimationSetBindings& animationSet = *m_Bindings->clipSet->animationSet;
+    m_Context.valueTable = animationSet.valueTable;
     m_Context.defaultValues = m_Bindings->defaults;
-    m_Context.clips = m_Bindings->set->clips;
-    m_Context.clipCount = m_Bindings->set->clipCount;
+    m_Context.clips = animationSet.clips;
+    m_Context.clipCount = animationSet.clipCount;
     m_Context.avatar = m_AvatarData.constant;
     m_Context.humanoid = IsHuman();
     // A non-human avatar moves by its clips' root motion when something reads it:
     // the Animator applying it, a root-motion bone, or clips that carry it.
     const bool rootBone = m_AvatarData.constant != nullptr && m_AvatarData.constant->m_RootBoneIndex != -1;
-    m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->hasRootMotion);
+    m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->clipSet->hasRootMotion);
 }
 
 void Animator::FreeGenericBindings()
@@ -410,6 +412,8 @@ void Animator::FreeGenericBindings()
     m_Output = nullptr;
     DestroyAnimatorGenericBindings(m_Bindings, m_BindingsAllocator);
     m_Bindings = nullptr;
+    DestroyClipBindingSet(m_ClipBindingSet, m_BindingsAllocator);
+    m_ClipBindingSet = nullptr;
     FillEvaluationContext();
 }
 

@@ -301,6 +301,8 @@ private:
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
     vuzezuz::PoseOutputSet* m_Output = nullptr;
+    // The clips' values, and their binding onto the objects below the Animator.
+    ClipBindingSet* m_ClipBindingSet = nullptr;
     AnimatorGenericBindings* m_Bindings = nullptr;
     JobGroupFence m_JobFence;
     Vector3f m_DeltaPosition;

@@ -433,6 +433,54 @@ TEST_F(AnimatorTest, AnInactiveAnimatorBindsAtItsFirstUpdateAfterActivationAndRe
     EXPECT_EQ(5.0f, animator->GetBindings()->defaults->m_FloatValues[0]);
 }
 
+TEST_F(AnimatorTest, OneClipBindingSetHoldsTheClipsValuesAndBindsOntoAnyHierarchy)
+{
+    // Bob and Spin drive one curve each; a second Bob adds nothing; a missing
+    // clip keeps its record without curves.
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    AnimationClip* spin = m_ClipObjects->clips[1];
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet({bob, nullptr, spin, bob}, allocator);
+    ASSERT_EQ(2u, set->curves.size());
+    EXPECT_EQ("Quad/localPosition.y", GetCurveBindingName(set->curves[0]));
+    EXPECT_EQ("Quad/localEulerAngles.z", GetCurveBindingName(set->curves[1]));
+    const vuzezuz::AnimationSetBindings& animationSet = *set->animationSet;
+    ASSERT_EQ(4u, animationSet.clipCount);
+    EXPECT_EQ(2u, animationSet.valueTable->entries.count);
+    EXPECT_EQ(nullptr, animationSet.clips[1].curves);
+    const struct
+    {
+        uint32_t clip;
+        int16_t y;
+        int16_t z;
+    } driven[] = {{0, 0, -1}, {2, -1, 0}, {3, 0, -1}};
+    for (const auto& c : driven)
+    {
+        ASSERT_NE(nullptr, animationSet.clips[c.clip].curves) << c.clip;
+        EXPECT_EQ(c.y, animationSet.clips[c.clip].curves->floatCurves[0]) << c.clip;
+        EXPECT_EQ(c.z, animationSet.clips[c.clip].curves->floatCurves[1]) << c.clip;
+    }
+    EXPECT_FALSE(set->hasRootMotion);
+
+    // Two hierarchies bind the one set, each with its own defaults.
+    float heights[] = {2.0f, 7.0f};
+    std::vector<AnimatorGenericBindings*> bound;
+    for (float height : heights)
+    {
+        GameObject& rig = MakeObject("Rig");
+        GameObject& quad = MakeObject("Quad", &T(rig));
+        T(quad).SetLocalPosition(Vector3f{0.0f, height, 0.0f});
+        bound.push_back(CreateAnimatorGenericBindings(*set, T(rig), allocator));
+    }
+    for (size_t i = 0; i < bound.size(); ++i)
+    {
+        EXPECT_EQ(set, bound[i]->clipSet);
+        EXPECT_EQ(heights[i], bound[i]->defaults->m_FloatValues[0]);
+        DestroyAnimatorGenericBindings(bound[i], allocator);
+    }
+    DestroyClipBindingSet(set, allocator);
+}
+
 TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
 {
     Animator& animator = MakeRig();
