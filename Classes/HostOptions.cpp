@@ -75,6 +75,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.help = true;
         else if (argument == "--timings")
             options.timings = true;
+        else if (argument == "--timings-from")
+        {
+            if (i + 1 >= argc || !ReadFrameNumber(argv[i + 1], options.timingsFrom))
+            {
+                error = "--timings-from needs a frame number above 0";
+                return false;
+            }
+            options.timings = true;
+            ++i;
+        }
         else if (argument == "--headless")
             options.window = false;
         else if (argument == "--window")
@@ -264,7 +274,9 @@ std::string HostOptionsHelp(const char* programName)
            "  --gi-synchronous    solve realtime GI on the main thread, one bounce a frame, so that\n"
            "                      frames repeat exactly (the default solves beside the frames)\n"
            "  --timings           print at quit the start-up phases, the cost of a frame and where\n"
-           "                      frame 60's pixels went (render passes, draws, clears, copies)\n"
+           "                      frame 60's pixels went (render passes, clears, copies, each draw)\n"
+           "  --timings-from N    --timings with the steady frames counted after frame N (default 10,\n"
+           "                      the start-up's), and the pixels of frame N + 50 shown\n"
            "  --frame-heap FILE   --timings, and each steady frame's heap blocks written to FILE, a\n"
            "                      line a frame: its number, the blocks, 1 if it logged a line, else 0\n"
            "  --help              this text\n"

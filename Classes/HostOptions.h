@@ -18,6 +18,8 @@ struct HostOptions
     // Where --frame-heap writes each steady frame's heap blocks (it measures as
     // --timings does); empty: not written.
     std::string frameHeapPath;
+    // --timings-from: the last frame before the steady ones; 0: the default.
+    uint64_t timingsFrom = 0;
     // An SDL2 window instead of the headless backend.
     bool window = false;
     HeadlessConfiguration headless;

@@ -15,8 +15,9 @@
 namespace
 {
 // Frames before this many are start-up work (first Start calls, first-use
-// allocations), not the steady frame.
-constexpr uint64_t kWarmUpFrames = 10;
+// allocations), not the steady frame; a run may start its steady frames later
+// (ShellTimings::Enable), past the screens it goes through to reach them.
+constexpr uint64_t kDefaultWarmUpFrames = 10;
 // Steady frames whose times are kept for the median; room for them is made when
 // the measurements are enabled, so that keeping them allocates nothing.
 constexpr size_t kMedianFrames = 65536;
@@ -27,11 +28,12 @@ constexpr uint64_t kCpuReadInterval = 64;
 // The frame whose resident memory is compared with the last frame's: start-up
 // and first-use growth is over by then, so what follows is what frames keep.
 constexpr uint64_t kResidentMemoryFrame = 1000;
-// The frame whose passes, clears, draws and copies are shown: a second into the
-// run, past the start-up frames.
-constexpr uint64_t kInspectedFrame = 60;
+// The frame whose passes, clears, draws and copies are shown: this many frames
+// after the warm-up, a second into the run by default, past the start-up frames.
+constexpr uint64_t kInspectedAfterWarmUp = 50;
 
 bool gEnabled = false;
+uint64_t gWarmUpFrames = kDefaultWarmUpFrames;
 bool gReported = false;
 double gPhaseSeconds[ShellTimings::kPhaseCount];
 
@@ -111,7 +113,7 @@ void WriteFrameHeap()
 // On the ticks from the first steady one on, every kCpuReadInterval frames.
 void ReadProcessCpu(uint64_t tick)
 {
-    const uint64_t steadyTicks = tick - kWarmUpFrames;
+    const uint64_t steadyTicks = tick - gWarmUpFrames;
     if (steadyTicks % kCpuReadInterval != 0)
         return;
     const double cpu = GetProcessCpuSeconds();
@@ -153,17 +155,40 @@ std::string Grouped(uint64_t value)
     return grouped;
 }
 
+uint64_t InspectedFrame()
+{
+    return gWarmUpFrames + kInspectedAfterWarmUp;
+}
+
+// Each draw of the inspected frame with what drew it and the pixels it covered.
+void ReportInspectedDraws(const FramePixels& frame)
+{
+    std::printf("  its draws:\n");
+    for (int32_t i = 0; i < frame.drawCount; ++i)
+    {
+        const FrameDraw& draw = frame.draws[i];
+        const char* what = draw.what[0] != '\0' ? draw.what : "not named by the render loop";
+        if (draw.counted)
+            std::printf("    %2d. pass %d, %s: %s pixels%s\n", i + 1, draw.pass, what, Grouped(draw.pixels).c_str(),
+                        draw.blended ? ", blended" : "");
+        else
+            std::printf("    %2d. pass %d, %s: pixels not counted\n", i + 1, draw.pass, what);
+    }
+    if (frame.drawCount == FramePixels::kMaxDraws)
+        std::printf("    (only the first %d draws are listed)\n", FramePixels::kMaxDraws);
+}
+
 void ReportInspectedFrame()
 {
     FramePixels::FrameEnds();
     if (!FramePixels::Done())
     {
         std::printf("No frame was inspected: the run ended before frame %llu.\n",
-                    static_cast<unsigned long long>(kInspectedFrame));
+                    static_cast<unsigned long long>(InspectedFrame()));
         return;
     }
     const FramePixels& frame = FramePixels::Inspected();
-    std::printf("Frame %llu, where its pixels went:\n", static_cast<unsigned long long>(kInspectedFrame));
+    std::printf("Frame %llu, where its pixels went:\n", static_cast<unsigned long long>(InspectedFrame()));
     for (int32_t i = 0; i < frame.passCount; ++i)
     {
         const FramePass& pass = frame.passes[i];
@@ -185,6 +210,7 @@ void ReportInspectedFrame()
     for (int32_t i = 0; i < frame.copyCount; ++i)
         std::printf("  copied %d x %d pixels: %s\n", frame.copies[i].width, frame.copies[i].height,
                     frame.copies[i].what);
+    ReportInspectedDraws(frame);
     std::printf("  the frame: %d render pass%s, %d draw calls, %s pixels cleared, %s drawn, %s copied\n",
                 frame.passCount, frame.passCount == 1 ? "" : "es", frame.DrawCalls(),
                 Grouped(frame.ClearedPixels()).c_str(), Grouped(frame.DrawnPixels()).c_str(),
@@ -216,12 +242,12 @@ void ShellTimings::FrameTick()
     const uint64_t consoleTexts = ShellConsole::TextCount();
     const uint64_t tick = gTicks++;
     // The frame this tick starts is frame tick + 1.
-    if (tick + 1 == kInspectedFrame)
+    if (tick + 1 == InspectedFrame())
         FramePixels::InspectNextFrame();
-    if (tick > kWarmUpFrames)
+    if (tick > gWarmUpFrames)
         CountSteadyFrame(tick, now - gFrameStartSeconds, allocations - gFrameStartAllocations,
                          consoleTexts == gFrameStartConsoleTexts);
-    if (tick >= kWarmUpFrames)
+    if (tick >= gWarmUpFrames)
         ReadProcessCpu(tick);
     // The tick that ends frame kResidentMemoryFrame.
     if (tick == kResidentMemoryFrame)
@@ -232,9 +258,10 @@ void ShellTimings::FrameTick()
     gFrameStartSeconds = GetTimeSinceStartup();
 }
 
-void ShellTimings::Enable(const std::string& frameHeapPath)
+void ShellTimings::Enable(uint64_t warmUpFrames, const std::string& frameHeapPath)
 {
     gEnabled = true;
+    gWarmUpFrames = warmUpFrames != 0 ? warmUpFrames : kDefaultWarmUpFrames;
     gFrameSeconds.reserve(kMedianFrames);
     gFrameHeapPath = frameHeapPath;
     if (!gFrameHeapPath.empty())
@@ -261,7 +288,7 @@ void ShellTimings::Report()
     std::printf("  %-28s %9.3f ms\n", "total", total * 1000.0);
     std::printf("Frames (display-link tick to tick): %llu run, %llu after %llu warm-up frames\n",
                 static_cast<unsigned long long>(gTicks), static_cast<unsigned long long>(gSteadyFrames),
-                static_cast<unsigned long long>(kWarmUpFrames));
+                static_cast<unsigned long long>(gWarmUpFrames));
     if (gCpuFrames != 0)
         std::printf("  processor time per frame    %9.3f us mean of %llu frames, the whole process\n",
                     (gCpuLatestSeconds - gCpuStartSeconds) / double(gCpuFrames) * 1e6,

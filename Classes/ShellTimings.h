@@ -37,8 +37,10 @@ public:
     // Called on every display-link tick: ends the frame the previous tick began.
     static void FrameTick();
 
-    // With a path, each steady frame's heap blocks are written there at the report.
-    static void Enable(const std::string& frameHeapPath = {});
+    // The frames up to warmUpFrames (0: the default, 10) are not counted as
+    // steady; the frame inspected is the 50th after them. With a path, each steady
+    // frame's heap blocks are written there at the report.
+    static void Enable(uint64_t warmUpFrames = 0, const std::string& frameHeapPath = {});
     static bool IsEnabled();
     // Prints the figures once (when enabled).
     static void Report();

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     if (!options.bundlePath.empty())
         NSBundle::SetMainBundlePath(options.bundlePath);
     if (options.timings)
-        ShellTimings::Enable(options.frameHeapPath);
+        ShellTimings::Enable(options.timingsFrom, options.frameHeapPath);
     if (options.giSynchronous)
         SetRealtimeGISynchronous(true);
     if (options.metalStandIn && !EnableMetalStandIn(options.metalLogPath, error))

@@ -10,7 +10,14 @@
 # frame that waits for the display's refresh starts with cold caches: paced
 # frames are compared with paced ones. Then where a steady frame's pixels go,
 # each start-up phase and the heap use of the player's frames, and the same
-# player with the sample's camera disabled (nothing drawn). On a busy machine single runs differ
+# player with the sample's camera disabled (nothing drawn). Then the sample novel's
+# steady story frame (the student speaking over the room, the message window, the
+# menu) beside roved-plain-frame --story drawing the same layers: its pixels and
+# processor time, headless and in a window. Last, the heap blocks of the sample
+# novel's steady frames in each state a reader sees (the title left idle, a page
+# being revealed while the student speaks, a page waiting, a choice shown), and the
+# resident memory at frame 1000 and 20,000 of the novel left on its title and of
+# the sample. On a busy machine single runs differ
 # by a fifth and more: many short rounds, interleaved, follow the machine's load
 # best. Arguments: the number of frames (default 300), the number of rounds
 # (default 9), then further player arguments.
@@ -18,6 +25,7 @@
 set -euo pipefail
 
 readonly GOAL_RATIO=1.3
+readonly STORY_GOAL_SCREENS=1.6
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/Tools/build.sh" RovedPlayer roved-sample-data roved-plain-frame >/dev/null
@@ -36,6 +44,8 @@ bundle="$root/build/SampleBundle"
 "$root/build/Tools/SampleData/roved-sample-data" --text "$bundle"
 unlit="$root/build/SampleBundleCameraOff"
 "$root/build/Tools/SampleData/roved-sample-data" --camera-off "$unlit"
+novel="$root/build/SampleNovelBundle"
+"$root/build/Tools/SampleData/roved-sample-data" --novel "$novel" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -58,10 +68,35 @@ run()
     /usr/bin/time -f "Whole process: %e s wall, %U s user, %S s system, %M KB peak resident" "$@" >"$into" 2>&1
 }
 
+# ---- The story frame's runs ----
+# The novel with its logo skipped and New Game tapped, then left on the story's
+# first page, the student speaking and blinking: frames after story_from are the
+# story's steady frames; the plain program draws the same layers.
+readonly story_from=200
+story_frames=$((frames + story_from))
+story_input="$work/story-input.txt"
+printf '%s\n' "10 began 1 333 187" "11 ended 1 333 187" "90 began 1 333 157" "91 ended 1 333 157" >"$story_input"
+story=("$root/build/Classes/RovedPlayer" --bundle "$novel" --frames "$story_frames" --timings-from "$story_from"
+    --input-file "$story_input")
+plainStory=("$root/build/Tools/PlainFrame/roved-plain-frame" --story --frames "$frames")
+# Each run in user folders of its own, so that no stored setting changes the story.
+story_runs()
+{
+    local round="$1"
+    XDG_DATA_HOME="$work/story-home-$round" run "$work/story-$round" "${story[@]}" --headless
+    run "$work/plainstory-$round" "${plainStory[@]}"
+    if [ ${#window[@]} -gt 0 ]; then
+        XDG_DATA_HOME="$work/story-window-home-$round" run "$work/storywindow-$round" "${window[@]}" "${story[@]}" \
+            --window --pacing free
+        run "$work/plainstorywindow-$round" "${window[@]}" "${plainStory[@]}" --window
+    fi
+}
+
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds" >&2
     run "$work/headless-$round" "${player[@]}" --bundle "$bundle" --headless "$@"
     run "$work/plain-$round" "${plain[@]}"
+    story_runs "$round"
     if [ ${#window[@]} -gt 0 ]; then
         run "$work/window-$round" "${window[@]}" "${player[@]}" --bundle "$bundle" --window --pacing free "$@"
         run "$work/plainwindow-$round" "${window[@]}" "${plain[@]}" --window
@@ -126,7 +161,7 @@ echo "goal: the player's frame at most $GOAL_RATIO times the plain program's, he
 
 echo
 echo "Where a steady frame's pixels go:"
-sed -n '/^Frame [0-9]*, where its pixels went:/,/the frame:/p' "$work/headless-1" | sed 's/^/  /'
+sed -n '/^Frame [0-9]*, where its pixels went:/,/^  the frame: /p' "$work/headless-1" | sed 's/^/  /'
 echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plain-1")"
 [ -f "$work/plainwindow-1" ] && echo "  in a window: $(grep -o 'the frame:.*' "$work/plainwindow-1")"
 
@@ -156,3 +191,125 @@ printf '  %-34s %16s %16s %16s\n' "of the frames that logged nothing" "$(quietHe
     "$( [ -f "$work/paced-1" ] && quietHeapFrames "$work/paced-1")" "$(quietHeapFrames "$work/unlit")"
 echo "goal: no heap use in a steady frame that logs nothing (the sample's script logs a line at every 60th"
 echo "      update, late update and fixed step; a logged line takes heap blocks for its texts)"
+
+# ---- The story frame ----
+report_story()
+{
+    local storyCpu plainStoryCpu storyWindowCpu plainStoryWindowCpu
+    storyCpu="$(median "$CPU" story)"
+    plainStoryCpu="$(median "$CPU" plainstory)"
+    storyWindowCpu="$(median "$CPU" storywindow)"
+    plainStoryWindowCpu="$(median "$CPU" plainstorywindow)"
+    echo
+    echo "The sample novel's story frame (the student speaking over the room, the message window, the menu),"
+    echo "frames $((story_from + 1)) to $story_frames of the novel, $rounds rounds:"
+    printf '  %-36s %14s %14s\n' "processor time per frame" "headless" "window, free"
+    printf '  %-36s %11s us %11s us\n' "the player" "${storyCpu:--}" "${storyWindowCpu:--}"
+    printf '  %-36s %11s us %11s us\n' "the plain OpenGL ES program" "${plainStoryCpu:--}" "${plainStoryWindowCpu:--}"
+    printf '  %-36s %14s %14s\n' "the player, times the plain program" "$(ratio "$storyCpu" "$plainStoryCpu")" \
+        "$(ratio "$storyWindowCpu" "$plainStoryWindowCpu")"
+    printf '  %-36s %14s %14s\n' "the same of the least of the rounds" \
+        "$(ratio "$(least "$CPU" story)" "$(least "$CPU" plainstory)")" \
+        "$(ratio "$(least "$CPU" storywindow)" "$(least "$CPU" plainstorywindow)")"
+    echo "goal: the player's story frame at most $GOAL_RATIO times the plain program's, headless and in a window"
+    echo
+    echo "Where a steady story frame's pixels go:"
+    sed -n '/^Frame [0-9]*, where its pixels went:/,/^  the frame: /p' "$work/story-1" | sed 's/^/  /'
+    local drawn screen
+    drawn="$(sed -n 's/^  the frame: .*cleared, \([0-9,]*\) drawn,.*/\1/p' "$work/story-1" | tr -d ,)"
+    screen="$(sed -n 's/^  render pass 1 into the screen, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p' "$work/story-1" |
+        awk '{ print $1 * $2 }')"
+    printf '  %s screens of pixels drawn (%s pixels on the screen of %s)\n' "$(ratio "$drawn" "$screen")" \
+        "${drawn:--}" "${screen:--}"
+    echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plainstory-1")"
+    echo "goal: a steady story frame draws at most $STORY_GOAL_SCREENS screens of pixels"
+}
+report_story
+
+# ---- The novel's steady frames and long runs ----
+# The story played with the sample's taps, and the novel left on its title after
+# the logo's tap, each with user folders of its own (a second run would skip
+# what the first read); the sample run long. The three long runs go side by
+# side, after the rounds whose times they would disturb.
+readonly LONG_FRAMES=20100
+readonly RESIDENT_GOAL_KB=1024
+# Frames of the story run (with the sample's taps, from fresh user folders) in
+# each state; the title's come from the run left on it.
+readonly NOVEL_STATES=(
+    "the title, idle|title|100|$LONG_FRAMES"
+    "a page being revealed as she speaks|story|103|133"
+    "a page waiting, she blinks and sways|story|144|239"
+    "a choice shown|story|245|299"
+    "her voice replayed, the backlog open|story|1384|1393"
+)
+
+# A run of the novel with user folders of its own; further arguments go to the player.
+run_novel()
+{
+    local into="$1" home
+    shift
+    home="$(mktemp -d "$work/home.XXXXXX")"
+    XDG_DATA_HOME="$home" FONTCONFIG_FILE="$root/Tools/fonts.conf" \
+        run "$into" "${player[@]}" --bundle "$novel" --headless "$@"
+}
+
+run_long_runs()
+{
+    printf '10 began 1 333 187\n11 ended 1 333 187\n' >"$work/logo-tap.txt"
+    run_novel "$work/story" --frames 3000 --frame-heap "$work/story-heap" --input-file "$novel/NovelInput.txt" &
+    run_novel "$work/title" --frame-heap "$work/title-heap" --frames "$LONG_FRAMES" \
+        --input-file "$work/logo-tap.txt" &
+    run "$work/long" "${player[@]}" --bundle "$bundle" --headless --frames "$LONG_FRAMES" &
+    wait
+}
+
+# "<mean blocks> <quiet frames> <of them with blocks>" over the quiet frames first..last
+# of a frame heap file (its lines: frame, heap blocks, 1 when the frame logged).
+quiet_heap()
+{
+    awk -v first="$2" -v last="$3" '
+        $1 >= first && $1 <= last && $3 == 0 { n++; blocks += $2; used += $2 > 0 }
+        END { if (n) printf "%.3f %d %d\n", blocks / n, n, used; else print "- 0 0" }' "$1"
+}
+
+report_novel_heap()
+{
+    local state name run first last mean quiet used
+    echo
+    echo "The sample novel's steady frames, heap blocks per frame that logged nothing (headless):"
+    for state in "${NOVEL_STATES[@]}"; do
+        IFS='|' read -r name run first last <<<"$state"
+        read -r mean quiet used < <(quiet_heap "$work/$run-heap" "$first" "$last")
+        printf '  %-38s %8s   (%s frames %s-%s: %s quiet, %s used the heap)\n' "$name" "$mean" "$run" \
+            "$first" "$last" "$quiet" "$used"
+    done
+    echo "goal: 0 in each state"
+}
+
+# "KB at 1000 -> KB at frame N (+KB)" and whether it keeps within the goal.
+report_resident()
+{
+    local label="$1" file="$2" line
+    line="$(sed -n 's/.*resident memory *\([0-9]*\) KB at frame 1000, \([0-9]*\) KB at frame \([0-9]*\) (\(.*\) KB).*/\1 \2 \3 \4/p' "$file")"
+    if [ -z "$line" ]; then
+        printf '  %-38s %s\n' "$label" "- (no reading: the run ended early)"
+        return
+    fi
+    read -r atStart atEnd endFrame change <<<"$line"
+    printf '  %-38s %9s KB at frame 1000, %9s KB at frame %s (%s KB)\n' "$label" "$atStart" "$atEnd" \
+        "$endFrame" "$change"
+}
+
+report_long_runs()
+{
+    report_novel_heap
+    echo
+    echo "Resident memory of long runs (headless, $LONG_FRAMES frames):"
+    report_resident "the novel left on its title" "$work/title"
+    report_resident "the sample (sky, quad, line of text)" "$work/long"
+    echo "goal: within $RESIDENT_GOAL_KB KB from frame 1000 to frame 20,000"
+}
+
+echo "the long runs: the story, the novel's title and the sample, $LONG_FRAMES frames each" >&2
+run_long_runs
+report_long_runs

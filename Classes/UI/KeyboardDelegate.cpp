@@ -421,7 +421,7 @@ void KeyboardDelegate::FinishReorientation()
 // What the engine calls (Runtime/iPhone/ShellEntryPoints.h).
 
 void KeyboardOpen(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-               const char* placeholder)
+                  const char* placeholder)
 {
     KeyboardOpenParams params;
     params.text = text;

@@ -1,9 +1,9 @@
 #include "Classes/UI/RovedView.h"
 
 #include "Classes/PluginListeners.h"
-#include "Classes/RovedAppController.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
+#include "Classes/RovedAppController.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
@@ -71,7 +71,8 @@ RenderingSurfaceParams RequestedSurfaceParams()
 
 bool SurfaceMatches(const RovedDisplaySurfaceBase& surface, const RenderingSurfaceParams& params)
 {
-    return surface.targetWidth == uint32_t(params.renderWidth) && surface.targetHeight == uint32_t(params.renderHeight) &&
+    return surface.targetWidth == uint32_t(params.renderWidth) &&
+           surface.targetHeight == uint32_t(params.renderHeight) &&
            (surface.disableDepthAndStencil != 0) == params.disableDepthAndStencil &&
            (!GetRenderingFlagsGLES().msaaSupported || surface.sampleCount == params.sampleCount) &&
            (surface.srgb != 0) == params.srgb;

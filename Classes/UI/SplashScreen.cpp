@@ -1,15 +1,15 @@
 #include "Classes/UI/SplashScreen.h"
 
 #include "Classes/ShellRuntime.h"
-#include "Runtime/iPhone/DeviceInfo.h"
-#include "Runtime/iPhone/EngineEntryPoints.h"
-#include "Runtime/iPhone/ShellEntryPoints.h"
-#include "Runtime/iPhone/TouchInput.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/RovedViewControllerBase.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIScreen.h"
+#include "Runtime/iPhone/DeviceInfo.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
+#include "Runtime/iPhone/TouchInput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,10 +106,9 @@ void SplashScreenController::SplashTransitionToSizeWillBegin(UIViewControllerTra
 {
     if (!osAtLeast80 || !gSplash)
         return;
-    const int32_t turned =
-        OrientationAfterTransform(GetControllerOrientation(*this), coordinator != nullptr
-                                                                       ? coordinator->TargetTransform()
-                                                                       : CGAffineTransform{0, 0, 0, 0, 0, 0});
+    const int32_t turned = OrientationAfterTransform(GetControllerOrientation(*this),
+                                                     coordinator != nullptr ? coordinator->TargetTransform()
+                                                                            : CGAffineTransform{0, 0, 0, 0, 0, 0});
     if (m_Layout.rotates)
         gSplash->UpdateOrientation(m_Environment, m_Layout, turned);
     if (coordinator == nullptr)

@@ -53,8 +53,8 @@ void MPMoviePlayerController::AssetLoaded()
     const bool streamed = m_Asset->URL().rfind("http", 0) == 0;
     m_SourceType = playable ? (streamed ? 2 : 1) : 0;
     const std::vector<AVAssetTrack> video = m_Asset->TracksWithMediaType(AVMediaTypeVideo);
-    m_MediaTypes = playable ? (video.empty() ? 0 : 1) | (m_Asset->TracksWithMediaType(AVMediaTypeAudio).empty() ? 0 : 2)
-                            : 0;
+    m_MediaTypes =
+        playable ? (video.empty() ? 0 : 1) | (m_Asset->TracksWithMediaType(AVMediaTypeAudio).empty() ? 0 : 2) : 0;
     center.PostNotificationName(MPMovieSourceTypeAvailableNotification, this);
     center.PostNotificationName(MPMovieMediaTypesAvailableNotification, this);
     if (!playable)

@@ -1,3 +1,4 @@
+#include "Game/Tween/Tweener.h"
 #include "Game/Tween/TweenerDefaults.h"
 
 #include <algorithm>
@@ -22,143 +23,6 @@ float Clamp01(float t)
     return std::clamp(t, 0.0f, 1.0f);
 }
 
-float Linear(float start, float end, float t)
-{
-    return start + (end - start) * Clamp01(t);
-}
-
-float Spring(float start, float end, float t)
-{
-    float c = Clamp01(t);
-    float s = (std::sin(c * kPi * (0.2f + 2.5f * c * c * c)) * std::pow(1.0f - c, 2.2f) + c) * (1.0f + 1.2f * (1.0f - c));
-    return start + (end - start) * s;
-}
-
-float Pow2In(float start, float end, float t)
-{
-    return start + (end - start) * t * t;
-}
-float Pow2Out(float start, float end, float t)
-{
-    return start - (end - start) * t * (t - 2.0f);
-}
-float Pow2InOut(float start, float end, float t)
-{
-    float d = end - start;
-    float u = 2.0f * t;
-    if (u < 1.0f)
-        return start + d / 2.0f * u * u;
-    u -= 1.0f;
-    return start - d / 2.0f * (u * (u - 2.0f) - 1.0f);
-}
-
-float Pow3In(float start, float end, float t)
-{
-    return start + (end - start) * t * t * t;
-}
-float Pow3Out(float start, float end, float t)
-{
-    float u = t - 1.0f;
-    return start + (end - start) * (u * u * u + 1.0f);
-}
-float Pow3InOut(float start, float end, float t)
-{
-    float d = end - start;
-    float u = 2.0f * t;
-    if (u < 1.0f)
-        return start + d / 2.0f * u * u * u;
-    u -= 2.0f;
-    return start + d / 2.0f * (u * u * u + 2.0f);
-}
-
-float Pow4In(float start, float end, float t)
-{
-    return start + (end - start) * t * t * t * t;
-}
-float Pow4Out(float start, float end, float t)
-{
-    float u = t - 1.0f;
-    return start - (end - start) * (u * u * u * u - 1.0f);
-}
-float Pow4InOut(float start, float end, float t)
-{
-    float d = end - start;
-    float u = 2.0f * t;
-    if (u < 1.0f)
-        return start + d / 2.0f * u * u * u * u;
-    u -= 2.0f;
-    return start - d / 2.0f * (u * u * u * u - 2.0f);
-}
-
-float Pow5In(float start, float end, float t)
-{
-    return start + (end - start) * t * t * t * t * t;
-}
-float Pow5Out(float start, float end, float t)
-{
-    float u = t - 1.0f;
-    return start + (end - start) * (u * u * u * u * u + 1.0f);
-}
-float Pow5InOut(float start, float end, float t)
-{
-    float d = end - start;
-    float u = 2.0f * t;
-    if (u < 1.0f)
-        return start + d / 2.0f * u * u * u * u * u;
-    u -= 2.0f;
-    return start + d / 2.0f * (u * u * u * u * u + 2.0f);
-}
-
-float SineIn(float start, float end, float t)
-{
-    float d = end - start;
-    return start + d - d * std::cos(t * kHalfPi);
-}
-float SineOut(float start, float end, float t)
-{
-    return start + (end - start) * std::sin(t * kHalfPi);
-}
-float SineInOut(float start, float end, float t)
-{
-    return start - (end - start) / 2.0f * (std::cos(kPi * t) - 1.0f);
-}
-
-float ExpIn(float start, float end, float t)
-{
-    return start + (end - start) * std::exp2(10.0f * (t - 1.0f));
-}
-float ExpOut(float start, float end, float t)
-{
-    return start + (end - start) * (1.0f - std::exp2(-10.0f * t));
-}
-float ExpInOut(float start, float end, float t)
-{
-    float d = end - start;
-    float u = 2.0f * t;
-    if (u < 1.0f)
-        return start + d / 2.0f * std::exp2(10.0f * (u - 1.0f));
-    return start + d / 2.0f * (2.0f - std::exp2(-10.0f * (u - 1.0f)));
-}
-
-float CircleIn(float start, float end, float t)
-{
-    return start - (end - start) * (std::sqrt(1.0f - t * t) - 1.0f);
-}
-float CircleOut(float start, float end, float t)
-{
-    float u = t - 1.0f;
-    return start + (end - start) * std::sqrt(1.0f - u * u);
-}
-float CircleInOut(float start, float end, float t)
-{
-    float d = end - start;
-    float u = 2.0f * t;
-    if (u < 1.0f)
-        return start - d / 2.0f * (std::sqrt(1.0f - u * u) - 1.0f);
-    u -= 2.0f;
-    return start + d / 2.0f * (std::sqrt(1.0f - u * u) + 1.0f);
-}
-
 // The bounce shape: four parabolic hops of shrinking height.
 float Bounce(float d, float t)
 {
@@ -177,61 +41,202 @@ float Bounce(float d, float t)
     float u = t - 0.95454544f;
     return d * (7.5625f * u * u + 0.984375f);
 }
-float BounceIn(float start, float end, float t)
+} // namespace TweenEaseCurves
+
+// ---- The curves ----
+
+float Tweener::EaseLinear(float start, float end, float t)
 {
-    float d = end - start;
-    return start + d - Bounce(d, 1.0f - t);
-}
-float BounceOut(float start, float end, float t)
-{
-    return start + Bounce(end - start, t);
-}
-float BounceInOut(float start, float end, float t)
-{
-    float d = end - start;
-    if (t < 0.5f)
-        return start + (d - Bounce(d, 1.0f - 2.0f * t)) * 0.5f;
-    return start + Bounce(d, 2.0f * t - 1.0f) * 0.5f + d * 0.5f;
+    return start + (end - start) * TweenEaseCurves::Clamp01(t);
 }
 
-float OvershootIn(float start, float end, float t)
+float Tweener::EaseSpring(float start, float end, float t)
 {
-    return start + (end - start) * t * t * ((kOvershoot + 1.0f) * t - kOvershoot);
+    float c = TweenEaseCurves::Clamp01(t);
+    float s = (std::sin(c * TweenEaseCurves::kPi * (0.2f + 2.5f * c * c * c)) * std::pow(1.0f - c, 2.2f) + c) * (1.0f + 1.2f * (1.0f - c));
+    return start + (end - start) * s;
 }
-float OvershootOut(float start, float end, float t)
+
+float Tweener::EasePow2In(float start, float end, float t)
 {
-    float u = t - 1.0f;
-    return start + (end - start) * (u * u * ((kOvershoot + 1.0f) * u + kOvershoot) + 1.0f);
+    return start + (end - start) * t * t;
 }
-float OvershootInOut(float start, float end, float t)
+float Tweener::EasePow2Out(float start, float end, float t)
+{
+    return start - (end - start) * t * (t - 2.0f);
+}
+float Tweener::EasePow2InOut(float start, float end, float t)
 {
     float d = end - start;
     float u = 2.0f * t;
     if (u < 1.0f)
-        return start + d / 2.0f * (u * u * ((kOvershootInOut + 1.0f) * u - kOvershootInOut));
-    u -= 2.0f;
-    return start + d / 2.0f * (u * u * ((kOvershootInOut + 1.0f) * u + kOvershootInOut) + 2.0f);
+        return start + d / 2.0f * u * u;
+    u -= 1.0f;
+    return start - d / 2.0f * (u * (u - 2.0f) - 1.0f);
 }
 
-float WobbleIn(float start, float end, float t)
+float Tweener::EasePow3In(float start, float end, float t)
+{
+    return start + (end - start) * t * t * t;
+}
+float Tweener::EasePow3Out(float start, float end, float t)
+{
+    float u = t - 1.0f;
+    return start + (end - start) * (u * u * u + 1.0f);
+}
+float Tweener::EasePow3InOut(float start, float end, float t)
+{
+    float d = end - start;
+    float u = 2.0f * t;
+    if (u < 1.0f)
+        return start + d / 2.0f * u * u * u;
+    u -= 2.0f;
+    return start + d / 2.0f * (u * u * u + 2.0f);
+}
+
+float Tweener::EasePow4In(float start, float end, float t)
+{
+    return start + (end - start) * t * t * t * t;
+}
+float Tweener::EasePow4Out(float start, float end, float t)
+{
+    float u = t - 1.0f;
+    return start - (end - start) * (u * u * u * u - 1.0f);
+}
+float Tweener::EasePow4InOut(float start, float end, float t)
+{
+    float d = end - start;
+    float u = 2.0f * t;
+    if (u < 1.0f)
+        return start + d / 2.0f * u * u * u * u;
+    u -= 2.0f;
+    return start - d / 2.0f * (u * u * u * u - 2.0f);
+}
+
+float Tweener::EasePow5In(float start, float end, float t)
+{
+    return start + (end - start) * t * t * t * t * t;
+}
+float Tweener::EasePow5Out(float start, float end, float t)
+{
+    float u = t - 1.0f;
+    return start + (end - start) * (u * u * u * u * u + 1.0f);
+}
+float Tweener::EasePow5InOut(float start, float end, float t)
+{
+    float d = end - start;
+    float u = 2.0f * t;
+    if (u < 1.0f)
+        return start + d / 2.0f * u * u * u * u * u;
+    u -= 2.0f;
+    return start + d / 2.0f * (u * u * u * u * u + 2.0f);
+}
+
+float Tweener::EaseSineIn(float start, float end, float t)
+{
+    float d = end - start;
+    return start + d - d * std::cos(t * TweenEaseCurves::kHalfPi);
+}
+float Tweener::EaseSineOut(float start, float end, float t)
+{
+    return start + (end - start) * std::sin(t * TweenEaseCurves::kHalfPi);
+}
+float Tweener::EaseSineInOut(float start, float end, float t)
+{
+    return start - (end - start) / 2.0f * (std::cos(TweenEaseCurves::kPi * t) - 1.0f);
+}
+
+float Tweener::EaseExpIn(float start, float end, float t)
+{
+    return start + (end - start) * std::exp2(10.0f * (t - 1.0f));
+}
+float Tweener::EaseExpOut(float start, float end, float t)
+{
+    return start + (end - start) * (1.0f - std::exp2(-10.0f * t));
+}
+float Tweener::EaseExpInOut(float start, float end, float t)
+{
+    float d = end - start;
+    float u = 2.0f * t;
+    if (u < 1.0f)
+        return start + d / 2.0f * std::exp2(10.0f * (u - 1.0f));
+    return start + d / 2.0f * (2.0f - std::exp2(-10.0f * (u - 1.0f)));
+}
+
+float Tweener::EaseCircleIn(float start, float end, float t)
+{
+    return start - (end - start) * (std::sqrt(1.0f - t * t) - 1.0f);
+}
+float Tweener::EaseCircleOut(float start, float end, float t)
+{
+    float u = t - 1.0f;
+    return start + (end - start) * std::sqrt(1.0f - u * u);
+}
+float Tweener::EaseCircleInOut(float start, float end, float t)
+{
+    float d = end - start;
+    float u = 2.0f * t;
+    if (u < 1.0f)
+        return start - d / 2.0f * (std::sqrt(1.0f - u * u) - 1.0f);
+    u -= 2.0f;
+    return start + d / 2.0f * (std::sqrt(1.0f - u * u) + 1.0f);
+}
+
+float Tweener::EaseBounceIn(float start, float end, float t)
+{
+    float d = end - start;
+    return start + d - TweenEaseCurves::Bounce(d, 1.0f - t);
+}
+float Tweener::EaseBounceOut(float start, float end, float t)
+{
+    return start + TweenEaseCurves::Bounce(end - start, t);
+}
+float Tweener::EaseBounceInOut(float start, float end, float t)
+{
+    float d = end - start;
+    if (t < 0.5f)
+        return start + (d - TweenEaseCurves::Bounce(d, 1.0f - 2.0f * t)) * 0.5f;
+    return start + TweenEaseCurves::Bounce(d, 2.0f * t - 1.0f) * 0.5f + d * 0.5f;
+}
+
+float Tweener::EaseOvershootIn(float start, float end, float t)
+{
+    return start + (end - start) * t * t * ((TweenEaseCurves::kOvershoot + 1.0f) * t - TweenEaseCurves::kOvershoot);
+}
+float Tweener::EaseOvershootOut(float start, float end, float t)
+{
+    float u = t - 1.0f;
+    return start + (end - start) * (u * u * ((TweenEaseCurves::kOvershoot + 1.0f) * u + TweenEaseCurves::kOvershoot) + 1.0f);
+}
+float Tweener::EaseOvershootInOut(float start, float end, float t)
+{
+    float d = end - start;
+    float u = 2.0f * t;
+    if (u < 1.0f)
+        return start + d / 2.0f * (u * u * ((TweenEaseCurves::kOvershootInOut + 1.0f) * u - TweenEaseCurves::kOvershootInOut));
+    u -= 2.0f;
+    return start + d / 2.0f * (u * u * ((TweenEaseCurves::kOvershootInOut + 1.0f) * u + TweenEaseCurves::kOvershootInOut) + 2.0f);
+}
+
+float Tweener::EaseWobbleIn(float start, float end, float t)
 {
     float d = end - start;
     if (t == 0.0f)
         return start;
     if (t == 1.0f)
         return start + d;
-    return start - d * std::exp2(10.0f * (t - 1.0f)) * std::sin((t - 1.0f - kWobbleShift) * kTwoPi / kWobblePeriod);
+    return start - d * std::exp2(10.0f * (t - 1.0f)) * std::sin((t - 1.0f - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
 }
-float WobbleOut(float start, float end, float t)
+float Tweener::EaseWobbleOut(float start, float end, float t)
 {
     float d = end - start;
     if (t == 0.0f)
         return start;
     if (t == 1.0f)
         return start + d;
-    return start + d + d * std::exp2(-10.0f * t) * std::sin((t - kWobbleShift) * kTwoPi / kWobblePeriod);
+    return start + d + d * std::exp2(-10.0f * t) * std::sin((t - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
 }
-float WobbleInOut(float start, float end, float t)
+float Tweener::EaseWobbleInOut(float start, float end, float t)
 {
     float d = end - start;
     if (t == 0.0f)
@@ -239,18 +244,24 @@ float WobbleInOut(float start, float end, float t)
     if (2.0f * t == 2.0f)
         return start + d;
     float u = 2.0f * t - 1.0f;
-    float wave = std::sin((u - kWobbleShift) * kTwoPi / kWobblePeriod);
+    float wave = std::sin((u - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
     if (2.0f * t < 1.0f)
         return start - 0.5f * d * std::exp2(10.0f * u) * wave;
     return start + d + 0.5f * d * std::exp2(-10.0f * u) * wave;
 }
 
+namespace TweenEaseCurves
+{
 // In the order of TweenEase.
 constexpr std::array<TweenEaseProc, kEaseCount> kCurves{
-    Linear,    Spring,    Pow2In,      Pow2Out,     Pow2InOut,  Pow3In,      Pow3Out,      Pow3InOut,
-    Pow4In,    Pow4Out,   Pow4InOut,   Pow5In,      Pow5Out,    Pow5InOut,   SineIn,       SineOut,
-    SineInOut, ExpIn,     ExpOut,      ExpInOut,    CircleIn,   CircleOut,   CircleInOut,  BounceIn,
-    BounceOut, BounceInOut, OvershootIn, OvershootOut, OvershootInOut, WobbleIn, WobbleOut, WobbleInOut,
+    Tweener::EaseLinear, Tweener::EaseSpring, Tweener::EasePow2In, Tweener::EasePow2Out,
+    Tweener::EasePow2InOut, Tweener::EasePow3In, Tweener::EasePow3Out, Tweener::EasePow3InOut,
+    Tweener::EasePow4In, Tweener::EasePow4Out, Tweener::EasePow4InOut, Tweener::EasePow5In,
+    Tweener::EasePow5Out, Tweener::EasePow5InOut, Tweener::EaseSineIn, Tweener::EaseSineOut,
+    Tweener::EaseSineInOut, Tweener::EaseExpIn, Tweener::EaseExpOut, Tweener::EaseExpInOut,
+    Tweener::EaseCircleIn, Tweener::EaseCircleOut, Tweener::EaseCircleInOut, Tweener::EaseBounceIn,
+    Tweener::EaseBounceOut, Tweener::EaseBounceInOut, Tweener::EaseOvershootIn, Tweener::EaseOvershootOut,
+    Tweener::EaseOvershootInOut, Tweener::EaseWobbleIn, Tweener::EaseWobbleOut, Tweener::EaseWobbleInOut,
 };
 
 constexpr std::array<System::EnumMember, kEaseCount> kNames{{

@@ -140,6 +140,39 @@ struct Tweener : RovedEngine::MonoBehaviour
 
     // ---- Argument reading and eases ----
     void ReadArguments();
+    // ---- The ease curves, in the order of TweenEase: (start, end, progress) to value ----
+    static float EaseLinear(float start, float end, float t);
+    static float EaseSpring(float start, float end, float t);
+    static float EasePow2In(float start, float end, float t);
+    static float EasePow2Out(float start, float end, float t);
+    static float EasePow2InOut(float start, float end, float t);
+    static float EasePow3In(float start, float end, float t);
+    static float EasePow3Out(float start, float end, float t);
+    static float EasePow3InOut(float start, float end, float t);
+    static float EasePow4In(float start, float end, float t);
+    static float EasePow4Out(float start, float end, float t);
+    static float EasePow4InOut(float start, float end, float t);
+    static float EasePow5In(float start, float end, float t);
+    static float EasePow5Out(float start, float end, float t);
+    static float EasePow5InOut(float start, float end, float t);
+    static float EaseSineIn(float start, float end, float t);
+    static float EaseSineOut(float start, float end, float t);
+    static float EaseSineInOut(float start, float end, float t);
+    static float EaseExpIn(float start, float end, float t);
+    static float EaseExpOut(float start, float end, float t);
+    static float EaseExpInOut(float start, float end, float t);
+    static float EaseCircleIn(float start, float end, float t);
+    static float EaseCircleOut(float start, float end, float t);
+    static float EaseCircleInOut(float start, float end, float t);
+    static float EaseBounceIn(float start, float end, float t);
+    static float EaseBounceOut(float start, float end, float t);
+    static float EaseBounceInOut(float start, float end, float t);
+    static float EaseOvershootIn(float start, float end, float t);
+    static float EaseOvershootOut(float start, float end, float t);
+    static float EaseOvershootInOut(float start, float end, float t);
+    static float EaseWobbleIn(float start, float end, float t);
+    static float EaseWobbleOut(float start, float end, float t);
+    static float EaseWobbleInOut(float start, float end, float t);
     void SelectEase();
     static float WrapAngleLerp(float start, float end, float t);
 

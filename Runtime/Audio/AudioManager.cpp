@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -367,23 +368,30 @@ void AudioManager::RerouteReverbUnit()
     if (m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster) != kOK || dspMaster == nullptr)
         return;
     DSP* dspMasterParent = nullptr;
-    if (dspMaster->getOutput(0, &dspMasterParent, nullptr) != kOK || dspMasterParent == nullptr)
+    if (!CheckKitCall(dspMaster->getOutput(0, &dspMasterParent, nullptr),
+                      "dspMaster->getOutput(0, &dspMasterParent, NULL)") ||
+        dspMasterParent == nullptr)
         return;
     DSP* dspTarget = nullptr;
-    if (dspMaster->getInput(0, &dspTarget, nullptr) != kOK || dspTarget == nullptr)
+    if (!CheckKitCall(dspMaster->getInput(0, &dspTarget, nullptr), "dspMaster->getInput(0, &dspTarget, NULL)") ||
+        dspTarget == nullptr)
         return;
-    if (dspTarget->getInput(0, &dspTarget, nullptr) != kOK || dspTarget == nullptr)
+    if (!CheckKitCall(dspTarget->getInput(0, &dspTarget, nullptr), "dspTarget->getInput(0, &dspTarget, NULL)") ||
+        dspTarget == nullptr)
         return;
     int32_t numInputs = 0;
-    if (dspMasterParent->getNumInputs(&numInputs) != kOK)
+    if (!CheckKitCall(dspMasterParent->getNumInputs(&numInputs), "dspMasterParent->getNumInputs(&numInputs)"))
         return;
     for (int32_t n = 0; n < numInputs; ++n)
     {
         DSP* dspToBeRerouted = nullptr;
-        if (dspMasterParent->getInput(n, &dspToBeRerouted, nullptr) != kOK || dspToBeRerouted == nullptr)
+        if (!CheckKitCall(dspMasterParent->getInput(n, &dspToBeRerouted, nullptr),
+                          "dspMasterParent->getInput(n, &dspToBeRerouted, NULL)") ||
+            dspToBeRerouted == nullptr)
             return;
         char namebuf[32] = {};
-        if (dspToBeRerouted->getInfo(namebuf, nullptr, nullptr, nullptr, nullptr) != kOK)
+        if (!CheckKitCall(dspToBeRerouted->getInfo(namebuf, nullptr, nullptr, nullptr, nullptr),
+                          "dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL)"))
             return;
         if (std::strcmp(namebuf, "SFX Reverb") != 0)
             continue;
@@ -433,6 +441,7 @@ void AudioManager::StopSoundSystem()
 {
     if (m_FMODSystem == nullptr)
         return;
+    SaveScriptFilterBypassStates();
     ReleaseSceneAudioObjects();
     ChannelGroup** const groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol,
                                      &m_ChannelGroup_FX_UseVol, &m_ChannelGroup_NoFX_UseVol};
@@ -470,6 +479,7 @@ void AudioManager::RestartSoundSystem()
     Object::CollectObjectsOfClass(ClassID::AudioListener, listeners, false);
     for (Object* listener : listeners)
         static_cast<AudioListener*>(listener)->AttachFilters();
+    RestoreScriptFilterBypassStates();
     dynamic_array<Object*> clips(kMemTempAlloc);
     Object::CollectObjectsOfClass(ClassID::AudioClip, clips, false);
     for (Object* clip : clips)
@@ -806,6 +816,63 @@ ScriptAudioBuffers& AudioManager::GetScriptBuffers()
 
 // Sources and listeners let go of their groups and filters before the kit's
 // objects go.
+// ---- Script filters across a restart -------------------------------------------------------------
+
+namespace
+{
+template <class Visit> void ForEachScriptFilterBehaviour(Visit visit)
+{
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::MonoBehaviour, behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
+        if (AudioCustomFilter* filter = GetCustomFilter(behaviour))
+            visit(behaviour, *filter);
+    }
+}
+} // namespace
+
+// The units go with the system; what each was switched to is kept in its filter.
+void AudioManager::SaveScriptFilterBypassStates()
+{
+    ForEachScriptFilterBehaviour(
+        [](MonoBehaviour&, AudioCustomFilter& filter)
+        {
+            DSP* dsp = filter.GetDSP();
+            if (dsp == nullptr)
+                return;
+            AudioCustomFilter* customFilter = nullptr;
+            Result result = dsp->getUserData((void**)&customFilter);
+            if (CheckKitCall(result, "result = dsp->getUserData((void**)&customFilter)") && customFilter != nullptr)
+            {
+                result = dsp->getBypass(&customFilter->m_SavedBypassState);
+                CheckKitCall(result, "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+            }
+            filter.ReleaseDSP();
+        });
+}
+
+// Each filter gets a unit of the new system, switched as its old one was; a unit
+// whose filter can't be read follows its behaviour's enabled state.
+void AudioManager::RestoreScriptFilterBypassStates()
+{
+    ForEachScriptFilterBehaviour(
+        [](MonoBehaviour& behaviour, AudioCustomFilter& filter)
+        {
+            DSP* dsp = filter.EnsureDSP();
+            if (dsp == nullptr)
+                return;
+            AudioCustomFilter* customFilter = nullptr;
+            const Result result = dsp->getUserData((void**)&customFilter);
+            if (!CheckKitCall(result, "result = dsp->getUserData((void**)&customFilter)") || customFilter == nullptr)
+                CheckKitCall(dsp->setBypass(!behaviour.GetEnabled()), "dsp->setBypass(!behaviour->GetEnabled())");
+            else
+                CheckKitCall(dsp->setBypass(customFilter->m_SavedBypassState),
+                             "dsp->setBypass(customFilter->m_SavedBypassState)");
+        });
+}
+
 void AudioManager::ReleaseSceneAudioObjects()
 {
     dynamic_array<Object*> objects(kMemTempAlloc);

@@ -153,6 +153,8 @@ private:
     bool BuildMasterUnit();
     void ReleaseEffectDefinitions();
     void RefreshPause();
+    void SaveScriptFilterBypassStates();
+    void RestoreScriptFilterBypassStates();
     void ReleaseSceneAudioObjects();
 
     Settings m_Settings;

@@ -1051,26 +1051,27 @@ float AudioSource::CurveLookup(AnimationCurve& curve, float distance) const
 
 void AudioSource::ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance)
 {
-    const float blend = std::clamp(CurveLookup(m_Settings.panLevelCustomCurve, distance), 0.0f, 1.0f);
+    const float spatialBlendLevel = std::clamp(CurveLookup(m_Settings.panLevelCustomCurve, distance), 0.0f, 1.0f);
     const float spread = std::clamp(CurveLookup(m_Settings.spreadCustomCurve, distance), 0.0f, 1.0f);
-    const float pan = std::clamp(m_Settings.pan2D, -1.0f, 1.0f);
+    const float stereoPan = std::clamp(m_Settings.pan2D, -1.0f, 1.0f);
     if (m_SpatializerDSP != nullptr)
     {
-        channel.set3DPanLevel(1.0f);
-        channel.set3DSpread(180.0f);
-        channel.setPan(0.0f);
+        // The spatializer places the sound itself: the kit's own panning stays neutral.
+        CheckKitCall(channel.set3DPanLevel(1.0f), "channel->set3DPanLevel (1.0f)");
+        CheckKitCall(channel.set3DSpread(180.0f), "channel->set3DSpread (180.0f)");
+        CheckKitCall(channel.setPan(0.0f), "channel->setPan (0.0f)");
     }
     else
     {
-        channel.set3DPanLevel(blend);
-        channel.set3DSpread(spread * 360.0f);
-        channel.setPan(pan);
+        CheckKitCall(channel.set3DPanLevel(spatialBlendLevel), "channel->set3DPanLevel (spatialBlendLevel)");
+        CheckKitCall(channel.set3DSpread(spread * 360.0f), "channel->set3DSpread (spread * 360.0f)");
+        CheckKitCall(channel.setPan(stereoPan), "channel->setPan (stereoPan)");
     }
     if (m_SpatializerData != nullptr)
     {
-        m_SpatializerData->spatialBlend = blend;
+        m_SpatializerData->spatialBlend = spatialBlendLevel;
         m_SpatializerData->spread = spread * 360.0f;
-        m_SpatializerData->stereoPan = pan;
+        m_SpatializerData->stereoPan = stereoPan;
     }
 }
 

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
 FramePixels gInspectedFrame;
+// What the render loop last said it draws, for the draws that follow.
+char gDrawing[FrameDraw::kWhatSize] = {};
 } // namespace
 
 std::atomic<bool> FramePixels::s_Requested{false};
@@ -61,6 +65,7 @@ bool FramePixels::FrameBegins()
     if (!s_Requested.exchange(false, std::memory_order_acq_rel))
         return false;
     gInspectedFrame = FramePixels();
+    gDrawing[0] = '\0';
     s_Recording.store(true, std::memory_order_relaxed);
     return true;
 }
@@ -97,12 +102,33 @@ void FramePixels::BeginPass(const char* target, int32_t width, int32_t height, i
         ++frame.passesNotListed;
         return;
     }
+    gDrawing[0] = '\0';
     FramePass& pass = frame.passes[frame.passCount++];
     pass = FramePass();
     pass.target = target;
     pass.width = width;
     pass.height = height;
     pass.samples = std::max(samples, 1);
+}
+
+void FramePixels::Drawing(const char* shader, const char* object)
+{
+    if (!Recording())
+        return;
+    std::snprintf(gDrawing, sizeof(gDrawing), "%s%s%s", shader ? shader : "", object && *object ? ", " : "",
+                  object ? object : "");
+}
+
+void FramePixels::AddDraw(uint64_t pixels, bool blended, bool counted)
+{
+    if (drawCount == kMaxDraws)
+        return;
+    FrameDraw& draw = draws[drawCount++];
+    draw.pass = passCount;
+    std::memcpy(draw.what, gDrawing, sizeof(draw.what));
+    draw.pixels = pixels;
+    draw.blended = blended;
+    draw.counted = counted;
 }
 
 void FramePixels::Cleared(uint64_t colourPixels, uint64_t depthPixels)
@@ -123,6 +149,7 @@ void FramePixels::Drew(uint64_t pixels, bool blended)
     pass.drawn += pixels;
     if (blended)
         pass.blended += pixels;
+    gInspectedFrame.AddDraw(pixels, blended, true);
 }
 
 void FramePixels::DrewUncounted()
@@ -132,6 +159,7 @@ void FramePixels::DrewUncounted()
     FramePass& pass = gInspectedFrame.CurrentPass();
     ++pass.drawCalls;
     ++pass.uncountedDrawCalls;
+    gInspectedFrame.AddDraw(0, false, false);
 }
 
 void FramePixels::Copied(const char* what, int32_t width, int32_t height)

@@ -42,6 +42,18 @@ struct FramePass
     uint64_t Area() const { return uint64_t(width) * uint64_t(height) * uint64_t(samples); }
 };
 
+// One draw call of the frame: the pass it went to, what the render loop said it
+// was drawing, and the pixels it covered.
+struct FrameDraw
+{
+    static constexpr size_t kWhatSize = 72;
+    int32_t pass = 0;
+    char what[kWhatSize] = {};
+    uint64_t pixels = 0;
+    bool blended = false;
+    bool counted = true;
+};
+
 struct FrameCopy
 {
     // What was copied, a fixed text ("multisample resolve", "screen read").
@@ -55,11 +67,15 @@ class FramePixels
 public:
     static constexpr int32_t kMaxPasses = 16;
     static constexpr int32_t kMaxCopies = 16;
+    static constexpr int32_t kMaxDraws = 96;
 
     FramePass passes[kMaxPasses];
     int32_t passCount = 0;
     // Passes beyond kMaxPasses: their work is added to the last one kept.
     int32_t passesNotListed = 0;
+    // The draws in their order; those past kMaxDraws count in the passes only.
+    FrameDraw draws[kMaxDraws];
+    int32_t drawCount = 0;
     FrameCopy copies[kMaxCopies];
     int32_t copyCount = 0;
     uint64_t copiedPixels = 0;
@@ -84,6 +100,9 @@ public:
     // first pass.
     static bool FrameBegins();
     static void BeginPass(const char* target, int32_t width, int32_t height, int32_t samples);
+    // Names what the draws that follow draw (the render loop's words: the
+    // shader and the object), until the next name.
+    static void Drawing(const char* shader, const char* object);
     static void Cleared(uint64_t colourPixels, uint64_t depthPixels);
     static void Drew(uint64_t pixels, bool blended);
     // A draw whose covered pixels the device does not know.
@@ -92,6 +111,7 @@ public:
 
 private:
     FramePass& CurrentPass();
+    void AddDraw(uint64_t pixels, bool blended, bool counted);
 
     static std::atomic<bool> s_Requested;
     static std::atomic<bool> s_Recording;

@@ -226,6 +226,10 @@ public:
     virtual const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) = 0;
     virtual const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) = 0;
     virtual void SetBlendState(const DeviceBlendState* state) = 0;
+    // The draws that follow write fragments of alpha 1: a blend that then keeps
+    // the fragment as it is (source alpha over, or one and one minus source
+    // alpha) may be left off for them. Devices that blend anyway ignore it.
+    virtual void SetOpaqueSource(bool) {}
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;

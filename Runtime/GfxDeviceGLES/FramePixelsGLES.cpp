@@ -134,7 +134,7 @@ void GfxDeviceGLES::RecordInspectedClear(uint32_t glBits)
 
 bool GfxDeviceGLES::InspectedDrawBlends() const
 {
-    if (!m_State->currentBlend)
+    if (!m_State->currentBlend || m_BlendSuspended)
         return false;
     const DeviceBlendState& blend = DeviceStateGLES::BlendRecord(m_State->currentBlend).source;
     // Source one, destination zero writes the fragment as it is.

@@ -1121,9 +1121,50 @@ void GfxDeviceGLES::FlushComputeStateBeforeDraw()
     m_NextDrawIndirect = false;
 }
 
+// ---- Opaque sources ----
+namespace gfxdevice_gles
+{
+bool Blends(const DeviceBlendState* state)
+{
+    if (!state)
+        return false;
+    const BlendStateGLES& s = DeviceStateGLES::BlendRecord(state);
+    return !(s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE && s.dstAlpha == GL_ZERO);
+}
+} // namespace gfxdevice_gles
+
+void GfxDeviceGLES::SetOpaqueSource(bool opaque)
+{
+    m_OpaqueSource = opaque;
+    if (opaque || !m_BlendSuspended)
+        return;
+    m_BlendSuspended = false;
+    if (gfxdevice_gles::Blends(m_State->currentBlend))
+        m_GL->Enable(kCapBlend);
+}
+
+// Source alpha over (or one, one minus source alpha) with additive equations
+// writes a fragment of alpha 1 as it is: blending is left off for it.
+void GfxDeviceGLES::SuspendBlendForOpaqueSource()
+{
+    const DeviceBlendState* blend = m_State->currentBlend;
+    if (!gfxdevice_gles::Blends(blend) || m_BlendSuspended)
+        return;
+    const BlendStateGLES& record = DeviceStateGLES::BlendRecord(blend);
+    auto keepsOpaqueSource = [](uint16_t source, uint16_t destination)
+    { return (source == GL_SRC_ALPHA || source == GL_ONE) && destination == GL_ONE_MINUS_SRC_ALPHA; };
+    if (record.colorOp != GL_FUNC_ADD || record.alphaOp != GL_FUNC_ADD ||
+        !keepsOpaqueSource(record.srcColor, record.dstColor) || !keepsOpaqueSource(record.srcAlpha, record.dstAlpha))
+        return;
+    m_GL->Disable(kCapBlend);
+    m_BlendSuspended = true;
+}
+
 void GfxDeviceGLES::BeforeDrawCall()
 {
     ApplyPendingTarget();
+    if (m_OpaqueSource)
+        SuspendBlendForOpaqueSource();
     if (m_CurrentProgram && m_CurrentProgram->GetProgramName() != 0)
     {
         // A blit or a program build may have made another program current.

@@ -53,6 +53,7 @@ public:
     const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state) override;
+    void SetOpaqueSource(bool opaque) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
@@ -225,6 +226,7 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
     void BeforeDrawCall() override;
+    void SuspendBlendForOpaqueSource();
     DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override { return m_Level; }
     void ReloadResources() override;
@@ -353,6 +355,10 @@ private:
     bool m_DrewThisFrame = false;
     // Whether the target of the inspected pass has a depth attachment.
     bool m_InspectedPassHasDepth = false;
+    // SetOpaqueSource's hint, and whether GL_BLEND is off for it while the
+    // blend state says on.
+    bool m_OpaqueSource = false;
+    bool m_BlendSuspended = false;
     // The next draw reads its arguments from a buffer: its barrier flush also
     // covers commands.
     bool m_NextDrawIndirect = false;

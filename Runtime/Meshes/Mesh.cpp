@@ -146,53 +146,48 @@ void Mesh::UnshareMeshData()
 }
 
 // For Clear, which rewrites all but the bind poses and the vertex layout: a held
-// snapshot is not copied only to be emptied. A mesh rebuilt every frame while a
-// renderer holds its last contents (the UI's one shared mesh) goes back and forth
-// between two snapshots, each rebuilt in its own blocks once the holders of the
-// other let go.
+// snapshot is not copied only to be emptied. A mesh rebuilt every frame while
+// renderers hold its earlier contents (the UI's one shared mesh, each graphic's
+// canvas renderer keeping the snapshot made for it) goes round as many snapshots
+// as there are holders, each rebuilt in its own blocks once its holders let go.
 namespace
 {
 // At most this many snapshots are kept: past it the oldest is let go (its
 // holders keep it alive as long as they need it).
-constexpr size_t kMaxRetiredGeometry = 4096;
+constexpr size_t kMaxRetiredGeometry = 256;
 } // namespace
 
 SharedMeshData* Mesh::TakeRetiredGeometry()
 {
-    SharedMeshData* found = nullptr;
-    if (m_RetiredFront < m_RetiredGeometry.size())
+    // The oldest snapshot nobody else holds any more.
+    for (size_t i = 0; i < m_RetiredGeometry.size(); ++i)
     {
-        const RetiredGeometry oldest = m_RetiredGeometry[m_RetiredFront++];
-        if (oldest.record->GetRefCount() == 1)
-            found = oldest.record;
-        else if (!oldest.passedOver)
-            m_RetiredGeometry.push_back(RetiredGeometry{oldest.record, true});
-        else
-            oldest.record->Release(kMemVertexData); // held the whole way round: its holder keeps it
+        SharedMeshData* record = m_RetiredGeometry[i];
+        if (record->GetRefCount() != 1)
+            continue;
+        std::copy(m_RetiredGeometry.begin() + i + 1, m_RetiredGeometry.end(), m_RetiredGeometry.begin() + i);
+        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - 1);
+        return record;
     }
-    // The consumed front is dropped once it is the larger part.
-    if (m_RetiredFront * 2 >= m_RetiredGeometry.size())
-    {
-        std::copy(m_RetiredGeometry.begin() + m_RetiredFront, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
-        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - m_RetiredFront);
-        m_RetiredFront = 0;
-    }
-    return found;
+    return nullptr;
 }
 
 void Mesh::RetireGeometry(SharedMeshData* record)
 {
-    m_RetiredGeometry.push_back(RetiredGeometry{record, false});
-    if (m_RetiredGeometry.size() - m_RetiredFront > kMaxRetiredGeometry)
-        m_RetiredGeometry[m_RetiredFront++].record->Release(kMemVertexData);
+    if (m_RetiredGeometry.size() == kMaxRetiredGeometry)
+    {
+        m_RetiredGeometry[0]->Release(kMemVertexData);
+        std::copy(m_RetiredGeometry.begin() + 1, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
+        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - 1);
+    }
+    m_RetiredGeometry.push_back(record);
 }
 
 void Mesh::ReleaseRetiredGeometry()
 {
-    for (size_t i = m_RetiredFront; i < m_RetiredGeometry.size(); ++i)
-        m_RetiredGeometry[i].record->Release(kMemVertexData);
+    for (SharedMeshData* record : m_RetiredGeometry)
+        record->Release(kMemVertexData);
     m_RetiredGeometry.clear();
-    m_RetiredFront = 0;
 }
 
 void Mesh::UnshareMeshDataToRewrite()

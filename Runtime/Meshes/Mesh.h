@@ -268,17 +268,10 @@ private:
     void ValidateLoadedData();
 
     SharedMeshData* m_SharedGeometry = nullptr;
-    // Earlier snapshots, counted, oldest first from m_RetiredFront, that Clear
-    // rebuilds into once their other holders let go. A mesh refilled for many
-    // holders in turn (the UI's one shared mesh) finds the oldest let go first;
-    // one found still held goes to the back once, and is let go the next time.
-    struct RetiredGeometry
-    {
-        SharedMeshData* record;
-        bool passedOver;
-    };
-    dynamic_array<RetiredGeometry> m_RetiredGeometry{kMemVertexData};
-    size_t m_RetiredFront = 0;
+    // Earlier snapshots, counted, oldest first, that Clear rebuilds into once their
+    // other holders let go: a mesh refilled for many holders (the UI's one shared
+    // mesh) takes the oldest no one holds any more.
+    dynamic_array<SharedMeshData*> m_RetiredGeometry{kMemVertexData};
     SharedMeshRenderingData* m_DeviceBuffers = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;

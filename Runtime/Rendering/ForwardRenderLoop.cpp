@@ -2,6 +2,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
@@ -450,6 +452,21 @@ void DrawExtraNodesUpTo(RenderNodeBatcher& batcher, const ForwardDrawList& list,
 }
 } // namespace forward_loop
 
+namespace forward_loop
+{
+// Names the draws of an inspected frame after the shader and the renderer's game
+// object (intermediate renderers have none).
+void NameInspectedDraws(const RenderNode& node, const RenderObjectEntry& object)
+{
+    if (!FramePixels::Recording())
+        return;
+    const char* owner = node.rendererInstanceID != 0 && node.renderer != nullptr
+                            ? static_cast<const Renderer*>(node.renderer)->GetName()
+                            : "drawn for the frame";
+    FramePixels::Drawing(object.shader != nullptr ? object.shader->GetName() : "no shader", owner);
+}
+} // namespace forward_loop
+
 void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
                       const ForwardPassSlice& slice, ShaderPassContext& context)
 {
@@ -518,6 +535,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         if (applyPass)
         {
             batcher.Flush();
+            NameInspectedDraws(node, object);
             SetupBasePass(list, lights, context);
             SetupPassShadows(list, node, lights.mainLight, context);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
@@ -525,6 +543,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         batcher.Add(object.nodeIndex, object.subsetIndex);
     }
     batcher.Flush();
+    FramePixels::Drawing(nullptr, nullptr);
     SetWorldTransformFlip(device, false);
     if (list.shadows != nullptr)
         ClearShadowKeywords(context.keywords);

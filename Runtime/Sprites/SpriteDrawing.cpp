@@ -301,9 +301,14 @@ void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, 
     std::memcpy(indices, mesh.indices.data(), size_t(indexCount) * 2);
     vbo.ReleaseChunk(chunk, vertexCount, indexCount);
     // The renderer's own sheet holds the sprite's texture.
+    GfxDevice& device = GetGfxDevice();
     if (node.customProperties != nullptr)
-        GetGfxDevice().SetShaderPropertiesCopied(*node.customProperties);
+        device.SetShaderPropertiesCopied(*node.customProperties);
+    if (record->opaque != 0)
+        device.SetOpaqueSource(true);
     vbo.DrawChunk(chunk, channels, format.channelMask, format.declaration);
+    if (record->opaque != 0)
+        device.SetOpaqueSource(false);
 }
 
 // ---- Batches ----

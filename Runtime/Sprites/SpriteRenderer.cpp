@@ -11,9 +11,14 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Sprites/SpriteDrawing.h"
 #include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
 #include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+#include <cstring>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(SpriteRenderer, "SpriteRenderer", false)
 
@@ -21,12 +26,15 @@ namespace spriterenderer_detail
 {
 constexpr const char* kExternalAlphaKeyword = "ETC1_EXTERNAL_ALPHA";
 constexpr int32_t kTextureDimension2D = 2;
+// The shader that draws a sprite as its texture times its colours.
+constexpr const char* kSpritesDefaultShaderName = "Sprites/Default";
 
 struct SpriteProperties
 {
     FastPropertyName mainTexture = FastPropertyName::GetID("_MainTex");
     FastPropertyName alphaTexture = FastPropertyName::GetID("_AlphaTex");
     FastPropertyName mainTextureTexelSize = FastPropertyName::GetID("_MainTex_TexelSize");
+    FastPropertyName tint = FastPropertyName::GetID("_Color");
 };
 
 const SpriteProperties& Properties()
@@ -159,6 +167,8 @@ void SpriteRenderer::UpdateSpriteMaterialState()
     SetSpriteProperties(sheet, sprite->GetRenderData());
     sheet.ComputeHash();
     const bool externalAlpha = sprite->GetRenderData().alphaTexture.Get() != nullptr;
+    const Texture2D* texture = sprite->GetRenderData().texture;
+    m_TextureOpaque = texture != nullptr && !externalAlpha && !HasAlphaTextureFormat(texture->GetTextureFormat());
     for (int32_t i = 0; i < GetMaterialCount(); ++i)
     {
         Material* material = PPtr<Material>::Dereference(GetMaterial(i));
@@ -206,12 +216,28 @@ int32_t SpriteRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePre
         return index;
     RenderNode& node = nodes[index];
     auto* record = static_cast<SpriteDrawRecord*>(entry.pages->Allocate(*entry.cursor, sizeof(SpriteDrawRecord)));
-    *record = SpriteDrawRecord{GetSharedRenderData(), uint8_t(m_FlipX), uint8_t(m_FlipY), m_Color};
+    *record = SpriteDrawRecord{GetSharedRenderData(), uint8_t(m_FlipX), uint8_t(m_FlipY), m_Color,
+                               uint8_t(DrawsOpaque(node))};
     node.customData = record;
     node.renderCallback = &DrawSpriteNode;
     node.batchCallback = &DrawSpriteBatch;
     node.cleanupCallback = &SpriteRenderer::ReleaseNode;
     return index;
+}
+
+// The default sprite shader writes the texture times the vertex colour times the
+// material's tint: with all three opaque its fragments have alpha 1.
+bool SpriteRenderer::DrawsOpaque(const RenderNode& node) const
+{
+    // The colour reaches the shader as the vertex colour's bytes.
+    if (!m_TextureOpaque || SpriteVertexColor(m_Color, false).a != 255 || node.materialCount != 1)
+        return false;
+    const auto* material = static_cast<const SharedMaterialData*>(node.materials[0].sharedMaterialData);
+    if (material == nullptr || material->shader == nullptr ||
+        std::strcmp(material->shader->GetName(), kSpritesDefaultShaderName) != 0)
+        return false;
+    const int32_t index = material->properties.FindPropertyIndex(Properties().tint, kShaderPropertyVector);
+    return index < 0 || material->properties.GetVector(index).w >= 1.0f;
 }
 
 bool SpriteRenderer::NeedsMainThreadPreparation() const

@@ -21,6 +21,9 @@ struct SpriteDrawRecord
     uint8_t flipX;
     uint8_t flipY;
     ColorRGBAf color;
+    // Every fragment has alpha 1 (an opaque texture, an opaque colour, the
+    // default sprite shader): the device may draw it without blending.
+    uint8_t opaque;
 };
 
 class SpriteRenderer : public Renderer
@@ -74,12 +77,15 @@ public:
 
 private:
     bool NeedsMainThreadPreparation() const;
+    bool DrawsOpaque(const RenderNode& node) const;
 
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_FlipX = false;
     bool m_FlipY = false;
     Sprite* m_CachedSprite = nullptr;
+    // The sprite's texture has no alpha channel (and no separate alpha texture).
+    bool m_TextureOpaque = false;
     SpriteUserNode m_SpriteUser;
 };
 

@@ -8,6 +8,7 @@
 #include "Runtime/Jobs/JobBatchQueue.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasBatching.h"
 
@@ -60,7 +61,11 @@ struct GeometryChain
     CanvasBatchData* batchData = nullptr;
     // Fill.
     bool linearColorSpace = false;
+    // The default UI material's instance ID (0: none made).
+    int32_t defaultMaterial = 0;
 };
+
+bool ShowsNoVertex(const DrawRecord& record);
 
 // ---- Record expansion ----
 
@@ -81,6 +86,16 @@ void FillDrawRecords(void* userData, uint32_t rangeIndex)
             if (!MakeDrawRecord(*slot, entry, k, chain.notWorldSpace, materials, nonFinite))
             {
                 result.nonFiniteCount += nonFinite ? 1 : 0;
+                continue;
+            }
+            // The default material blends by the vertex alpha: an element whose
+            // vertices are all transparent (an input area, a text not yet
+            // revealed) leaves every pixel as it was, and is not drawn.
+            if (slot->nestedCanvas == 0 && slot->material == chain.defaultMaterial && ShowsNoVertex(*slot))
+            {
+                slot->valid = 0;
+                slot->vertexData->Release(kMemVertexData);
+                slot->vertexData = nullptr;
                 continue;
             }
             ++result.validCount;
@@ -235,6 +250,30 @@ SourceChannel ChannelOf(const VertexData& vertices, int32_t channel, int32_t fir
     source.data = vertices.GetChannelPointer(channel) + size_t(firstVertex) * source.stride;
     source.info = vertices.GetChannel(channel);
     return source;
+}
+
+// Every vertex of the record has a colour alpha that the fill writes as 0.
+bool ShowsNoVertex(const DrawRecord& record)
+{
+    const SourceChannel colors = ChannelOf(record.vertexData->vertexData, kShaderChannelColor, record.firstVertex);
+    if (colors.data == nullptr)
+        return false; // opaque white
+    const bool byteColors = colors.info.format == kChannelFormatColor;
+    for (int32_t v = 0; v < record.vertexCount; ++v)
+    {
+        const uint8_t* at = colors.data + size_t(v) * colors.stride;
+        if (byteColors)
+        {
+            if (at[3] != 0)
+                return false;
+            continue;
+        }
+        float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        ReadChannel(colors.info, at, values);
+        if (FloatToUNorm8(values[3]) != 0)
+            return false;
+    }
+    return true;
 }
 
 // Gamma-to-linear of every byte value, made once.
@@ -513,6 +552,8 @@ void ScheduleGeometry(CanvasBatchData& batchData, int32_t entryCount, const Rend
     chain->sorted = batchData.sortedRecords.data();
     chain->transfers = batchData.transfers.data();
     chain->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    if (const Material* material = GetDefaultCanvasMaterial())
+        chain->defaultMaterial = material->GetInstanceID();
 
     JobGroupFence ranges;
     QueueJobForEach(ranges, &FillDrawRecords, chain, chain->rangeCount, &CombineDrawRecords);

@@ -13,67 +13,68 @@ class UIViewController;
 // answers of ShellEntryPointsAbsent.cpp instead: no keyboard, no movie, no
 // screen connection, nothing shown. Those are weak definitions, so the shell's
 // own always win where it is linked. Main thread, unless noted.
-extern "C" {
+extern "C"
+{
 
-// ---- Start-up, quit ----
+    // ---- Start-up, quit ----
 
-// The graphics device exists; the shell prepares its rendering surfaces.
-void NotifyGfxInited();
-// The engine has quit after a script asked it to: the shell runs its quit
-// handler or exits with status 0.
-void NotifyShellQuit();
-// The engine is about to quit: the shell's own worker threads (its plug-ins'
-// loads) stop, since what they release goes through the engine's allocators,
-// which the quit takes down.
-void StopShellWorkers();
+    // The graphics device exists; the shell prepares its rendering surfaces.
+    void NotifyGfxInited();
+    // The engine has quit after a script asked it to: the shell runs its quit
+    // handler or exits with status 0.
+    void NotifyShellQuit();
+    // The engine is about to quit: the shell's own worker threads (its plug-ins'
+    // loads) stop, since what they release goes through the engine's allocators,
+    // which the quit takes down.
+    void StopShellWorkers();
 
-// ---- Views and orientation ----
+    // ---- Views and orientation ----
 
-// The application delegate's root view controller (null before the interface
-// exists, and in a process without the shell).
-UIViewController* GetRootViewController();
-// The engine changed the orientations it allows: the interface rotates to one
-// of them when the device is held otherwise.
-void AttemptRotationToDeviceOrientation();
+    // The application delegate's root view controller (null before the interface
+    // exists, and in a process without the shell).
+    UIViewController* GetRootViewController();
+    // The engine changed the orientations it allows: the interface rotates to one
+    // of them when the device is held otherwise.
+    void AttemptRotationToDeviceOrientation();
 
-// ---- The activity indicator of "RovedEngine.Handheld" ----
+    // ---- The activity indicator of "RovedEngine.Handheld" ----
 
-// Shown over the game view with the player setting's style (none for a negative
-// style); a second start while one shows does nothing.
-void StartActivityIndicator();
-void StopActivityIndicator();
+    // Shown over the game view with the player setting's style (none for a negative
+    // style); a second start while one shows does nothing.
+    void StartActivityIndicator();
+    void StopActivityIndicator();
 
-// ---- The on-screen keyboard ----
+    // ---- The on-screen keyboard ----
 
-// Opens with the type index 0-7, autocorrection, multiline, secure, alert, the
-// text and the placeholder (both may be null).
-void KeyboardOpen(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-                  const char* placeholder);
-void KeyboardMarkOpening();
-void KeyboardShow();
-void KeyboardHide();
-void KeyboardSetText(const char* text);
-const char* KeyboardGetText();
-bool KeyboardIsActive();
-bool KeyboardIsDone();
-bool KeyboardWasCanceled();
-void KeyboardSetInputHidden(bool hidden);
+    // Opens with the type index 0-7, autocorrection, multiline, secure, alert, the
+    // text and the placeholder (both may be null).
+    void KeyboardOpen(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                      const char* placeholder);
+    void KeyboardMarkOpening();
+    void KeyboardShow();
+    void KeyboardHide();
+    void KeyboardSetText(const char* text);
+    const char* KeyboardGetText();
+    bool KeyboardIsActive();
+    bool KeyboardIsDone();
+    bool KeyboardWasCanceled();
+    void KeyboardSetInputHidden(bool hidden);
 
-// ---- Displays ----
+    // ---- Displays ----
 
-// The shell has a connection for the screen.
-bool IsDisplayAvailable(UIScreen* screen);
+    // The shell has a connection for the screen.
+    bool IsDisplayAvailable(UIScreen* screen);
 
-// ---- Full-screen movie ----
+    // ---- Full-screen movie ----
 
-// A movie over the game view: the path or URL, the background colour (RGBA,
-// 0-1), the control and the scaling mode; and whether one plays.
-void PlayFullScreenMovieInShell(const char* path, const float colour[4], int32_t controlMode, int32_t scalingMode);
-bool IsFullScreenMoviePlaying();
+    // A movie over the game view: the path or URL, the background colour (RGBA,
+    // 0-1), the control and the scaling mode; and whether one plays.
+    void PlayFullScreenMovieInShell(const char* path, const float colour[4], int32_t controlMode, int32_t scalingMode);
+    bool IsFullScreenMoviePlaying();
 
-// ---- Ads ----
+    // ---- Ads ----
 
-// Release of the shell's ad objects that managed ad objects held.
-void DestroyAdBanner(void* banner);
-void DestroyInterstitialAd(void* ad);
+    // Release of the shell's ad objects that managed ad objects held.
+    void DestroyAdBanner(void* banner);
+    void DestroyInterstitialAd(void* ad);
 }

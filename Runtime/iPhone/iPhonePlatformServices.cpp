@@ -4,11 +4,11 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/PlatformServices.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
-#include "Runtime/iPhone/ShellEntryPoints.h"
-#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/PlayerPrefs.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/iPhone/TouchInput.h"
 
 #include <cstring>

@@ -282,8 +282,8 @@ TEST_F(KeyboardTest, TheToolbarsDoneAndCancelItemsCloseTheKeyboard)
     };
     for (const auto& c : cases)
     {
-        TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(ri2var::StringNew("abc"),
-                                                                  TouchScreenKeyboardType::Default, false, c.multiline);
+        TouchScreenKeyboard* keyboard =
+            TouchScreenKeyboard::Open(ri2var::StringNew("abc"), TouchScreenKeyboardType::Default, false, c.multiline);
         ShowPendingKeyboard();
         UIKeyboard::Type("def");
         UIToolbar& bar = c.multiline ? delegate.ViewToolbar() : delegate.FieldToolbar();

@@ -86,7 +86,7 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     PlayerRun help = RunPlayer({"--help"});
     EXPECT_EQ(0, help.exitStatus);
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
-                               "--timings", "--frame-heap FILE", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
+                               "--timings", "--timings-from N", "--frame-heap FILE", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
                                "--gi-synchronous", "--metal-standin", "--metal-log FILE", "-batchmode",
                                "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad",
                                "FRAME pick YYYY-MM-DD", "FRAME web-message TEXT"})
@@ -116,6 +116,12 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
         PlayerRun badNow = RunPlayer({"--now", now});
         EXPECT_EQ(2, badNow.exitStatus) << now;
         EXPECT_TRUE(badNow.Printed("--now needs a local date and time YYYY-MM-DDTHH:MM[:SS]")) << badNow.output;
+    }
+    for (const char* from : {"0", "soon"})
+    {
+        PlayerRun badFrom = RunPlayer({"--timings-from", from});
+        EXPECT_EQ(2, badFrom.exitStatus) << from;
+        EXPECT_TRUE(badFrom.Printed("--timings-from needs a frame number above 0")) << badFrom.output;
     }
     PlayerRun badIdiom = RunPlayer({"--idiom", "watch"});
     EXPECT_EQ(2, badIdiom.exitStatus);
@@ -335,7 +341,8 @@ TEST(PlayerTimings, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
 // Frame 60 of the sample as --timings shows it: one pass into the screen, which
 // has no depth buffer, cleared once; the 16:9 sky covers all of the screen but
 // two thirds of a column (1,000,000 pixels), the quad 600 x 600 pixels over it,
-// the moon's 125 x 125 pixels blended over the sky, and nothing copied.
+// the moon's 125 x 125 pixels blended over the sky, each draw named by its
+// shader and its object (the script's quad has none), and nothing copied.
 TEST(PlayerTimings, TimingsShowWhereTheSteadyFramesPixelsGo)
 {
     TemporaryFolder bundle;
@@ -349,6 +356,10 @@ TEST(PlayerTimings, TimingsShowWhereTheSteadyFramesPixelsGo)
                                     "  render pass 1 into the screen, 1334 x 750, 1 sample: 3 draw calls\n"
                                     "    cleared 1,000,500 pixels of colour, 0 of depth and stencil\n"
                                     "    drawn 1,375,625 pixels, 1.37 times the target, 15,625 of them blended\n"
+                                    "  its draws:\n"
+                                    "     1. pass 1, Sample/Sprite, Background: 1,000,000 pixels\n"
+                                    "     2. pass 1, Sample/Unlit Texture, drawn for the frame: 360,000 pixels\n"
+                                    "     3. pass 1, Sample/Sprite Blended, Moon: 15,625 pixels, blended\n"
                                     "  the frame: 1 render pass, 3 draw calls, 1,000,500 pixels cleared, 1,375,625 "
                                     "drawn, 0 copied\n");
     EXPECT_NE(std::string::npos, frame) << run.output;

@@ -278,14 +278,24 @@ TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
     const PlayerRun written = WriteSampleBundleWithTool(bundle.Path(), {"--novel"});
     ASSERT_EQ(0, written.exitStatus) << written.output;
     TemporaryFolder out;
-    PlayerRun run =
-        RunPlayer({"--bundle", bundle.Path(), "--frames", "400", "--input-file", bundle / kSampleNovelInputFile,
-                   "--screenshot", out / "room.png", "--screenshot-frames", "60,106,180,400", "--screen", "667x375@1"});
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "400", "--input-file",
+                               bundle / kSampleNovelInputFile, "--screenshot", out / "room.png", "--screenshot-frames",
+                               "60,106,180,400", "--screen", "667x375@1", "--timings-from", "340"});
     ASSERT_EQ(0, run.exitStatus) << run.output;
     if (run.Printed("No OpenGL ES context"))
         ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
 
     ExpectFramesMatchTheirGoldens(out / "room", "sample-novel-room-", {"60", "106", "180", "400"});
+
+    // Frame 390, her smile: the opaque room is drawn without blending, and the
+    // transparent tap area over the whole screen is not drawn at all (it would
+    // add a whole screen of blended pixels to the window, the menu, her meshes
+    // and the glyphs, which take less than a screen).
+    EXPECT_TRUE(run.Printed("Frame 390, where its pixels went:")) << run.output;
+    EXPECT_TRUE(run.Printed(", Sprites/Default, room: 250,125 pixels\n")) << run.output;
+    std::smatch blended;
+    ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;
+    EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 250125) << blended[0];
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI

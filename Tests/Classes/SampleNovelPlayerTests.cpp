@@ -473,7 +473,9 @@ TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAn
 // it from a first run (the frames are those of that input): what a reader sees
 // for many frames at a time takes no heap block in any frame that logs nothing
 // (a logged line takes blocks for its texts). The frames run undrawn: the
-// engine's side of drawing is the same, only no pixel is filled.
+// engine's side of drawing is the same, only no pixel is filled. The replayed
+// voice's end is an event, seen in the frame the mixer's thread reaches it (from
+// about frame 1400 on), so that state is watched before it.
 TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
 {
     TemporaryFolder bundle;
@@ -504,6 +506,7 @@ TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
                                State{"the greeting waiting, the student blinking and swaying", 144, 239},
                                State{"a choice shown", 245, 299},
                                State{"the diary page waiting, her smile begun", 338, 1319},
+                               State{"her voice replayed from the backlog, her mouth moving", 1384, 1393},
                                State{"the friend's page waiting, both characters shown", 1572, 1679}})
     {
         SCOPED_TRACE(state.what);

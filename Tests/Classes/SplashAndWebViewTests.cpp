@@ -1,9 +1,9 @@
 // The splash screen's choices (rotation, storyboard, launch image names) and the
 // web view controller's error page and URL checks.
 
+#include "Classes/ShellRuntime.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/WebViewController.h"
-#include "Classes/ShellRuntime.h"
 #include "External/Foundation/AtomicFile.h"
 #include "External/Foundation/NSBundle.h"
 #include "External/UIKit/UIDevice.h"
@@ -177,7 +177,8 @@ protected:
     std::shared_ptr<UIWindow> m_Window = std::make_shared<UIWindow>(UIScreen::MainScreen().Bounds());
 };
 
-const char* const kPortraitOnly = "\"UISupportedInterfaceOrientations\" = array [string \"UIInterfaceOrientationPortrait\"]\n";
+const char* const kPortraitOnly =
+    "\"UISupportedInterfaceOrientations\" = array [string \"UIInterfaceOrientationPortrait\"]\n";
 const char* const kEveryOrientation =
     "\"UISupportedInterfaceOrientations\" = array [string \"UIInterfaceOrientationPortrait\", string "
     "\"UIInterfaceOrientationPortraitUpsideDown\", string \"UIInterfaceOrientationLandscapeRight\", string "
@@ -190,7 +191,8 @@ const char* const kEveryOrientation =
 // view instead of any picture.
 TEST_F(SplashInWindowTest, TheSplashHoldsTheLaunchImageOrTheStoryboardView)
 {
-    const std::string storyboard = std::string(kPortraitOnly) + "\"UILaunchStoryboardName\" = string \"LaunchScreen-iPhone\"\n";
+    const std::string storyboard =
+        std::string(kPortraitOnly) + "\"UILaunchStoryboardName\" = string \"LaunchScreen-iPhone\"\n";
     const struct
     {
         std::string info;
@@ -241,8 +243,8 @@ TEST_F(SplashInWindowTest, APadsSplashTurnsWithTheInterfaceAndAPhonesStaysUprigh
 
     UIDevice::CurrentDevice().SetUserInterfaceIdiom(UIUserInterfaceIdiomPad);
     TemporaryFolder pad;
-    ASSERT_NO_FATAL_FAILURE(MakeBundle(pad, kEveryOrientation, {"LaunchImage-700-Landscape@2x~ipad.png",
-                                                           "LaunchImage-700-Portrait@2x~ipad.png"}));
+    ASSERT_NO_FATAL_FAILURE(MakeBundle(
+        pad, kEveryOrientation, {"LaunchImage-700-Landscape@2x~ipad.png", "LaunchImage-700-Portrait@2x~ipad.png"}));
     ShowSplashScreen(*m_Window);
     SplashScreen* splash = GetSplashScreen();
     ASSERT_NE(nullptr, splash);

@@ -204,7 +204,7 @@ int Run()
     }
     BuildScreens();
     // Frames run on the real clock, far quicker than a reader's: the page shows whole.
-    g_Engine->get_Config()->set_MessageSpeed(1.0f);
+    g_Engine->get_Config()->set_TextSpeed(1.0f);
     g_Main->OpenStartGame();
     AdvPageController* page = g_Engine->get_PageController();
     for (int frame = 0; frame < 200 && !page->get_IsWaitInputPageEnd() && !page->get_IsWaitInputInPage(); ++frame)

@@ -1,15 +1,20 @@
-// roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window] [--ppm FILE]: the
-// sample's frame drawn the plainest way OpenGL ES allows, on the player's EGL
+// roved-plain-frame [--story] [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window] [--ppm FILE]:
+// the sample's frame drawn the plainest way OpenGL ES allows, on the player's EGL
 // set-up and screen: the sky, the quad and the text's glyph quads from one
 // vertex buffer made once, one clear and one present a frame (with --window
-// into the player's window, as the player presents). Prints the processor time
-// of a steady frame in the player's --timings words, so the player's frame can
-// be measured against what the same pictures cost without an engine.
+// into the player's window, as the player presents). With --story, the sample
+// novel's steady story frame in the same way: the room without blending, the
+// character's textures, the message window and menu panels and the glyph quads
+// blended over it. Prints the processor time of a steady frame in the player's
+// --timings words, so the player's frame can be measured against what the same
+// pictures cost without an engine.
 
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/UIKit/SDLWindowBackend.h"
 #include "External/UIKit/UIKitBackend.h"
 #include "External/UIKit/UIScreen.h"
+#include "Tools/Marot2D/SampleCharacter.h"
+#include "Tools/SampleData/SampleNovelPictures.h"
 #include "Tools/SampleData/SamplePictures.h"
 
 #include <GLES3/gl3.h>
@@ -29,11 +34,17 @@
 namespace
 {
 const char* const kUsage =
-    "Usage: roved-plain-frame [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window] [--ppm FILE]\n"
+    "Usage: roved-plain-frame [--story] [--frames N] [--screen WxH[@S]] [--pacing clock|free] [--window]\n"
+    "                         [--ppm FILE]\n"
     "Draws the sample's frame (its sky, its quad and its line of text) with nothing but\n"
     "OpenGL ES on the player's EGL set-up, N frames (default 600), and prints the\n"
     "processor time of a frame after 10 warm-up frames, as the player's --timings does.\n"
     "\n"
+    "  --story             the sample novel's story frame instead: the room (opaque, not\n"
+    "                      blended), the student's textures over her place, the message\n"
+    "                      window's panel, the menu's and the Log button's, and the glyph\n"
+    "                      quads of the page, the name and the labels (outlined ones five\n"
+    "                      times), all blended\n"
     "  --frames N          frames to draw (more than 10)\n"
     "  --screen WxH[@S]    the screen in points and its scale, as the player's (default 667x375@2)\n"
     "  --pacing clock      one frame per refresh of the screen (60 a second), as a window shows\n"
@@ -85,12 +96,12 @@ struct PixelRect
 };
 
 void AddQuad(std::vector<Vertex>& vertices, const PixelRect& at, const PixelRect& uv, uint32_t rgb, float halfWidth,
-             float halfHeight)
+             float halfHeight, float alpha = 1.0f)
 {
     const float r = float((rgb >> 16) & 0xFF) / 255.0f, g = float((rgb >> 8) & 0xFF) / 255.0f,
                 b = float(rgb & 0xFF) / 255.0f;
     auto corner = [&](float x, float y, float u, float v) {
-        vertices.push_back(Vertex{x / halfWidth, y / halfHeight, u, v, r, g, b, 1.0f});
+        vertices.push_back(Vertex{x / halfWidth, y / halfHeight, u, v, r, g, b, alpha});
     };
     corner(at.left, at.bottom, uv.left, uv.bottom);
     corner(at.right, at.bottom, uv.right, uv.bottom);
@@ -109,7 +120,23 @@ double OnScreen(const PixelRect& at, float halfWidth, float halfHeight)
 }
 
 // ---- Text ----
-// The line's glyphs rendered by FreeType into one alpha picture, and their quads.
+// Runs of glyphs rendered by FreeType into one alpha picture, and their quads.
+// A piece is one style at one place: its pen starts at (x, baseline) in pixels
+// from the screen's middle, or after the piece before it; an outlined piece is
+// drawn five times, as the UI's outline effect draws it (four dark copies a
+// pixel aside, then the text).
+struct TextPiece
+{
+    const char* text;
+    int32_t size;
+    bool bold;
+    uint32_t rgb;
+    float x = 0;
+    float baseline = 0;
+    bool followsPrevious = false;
+    bool outlined = false;
+};
+
 struct TextLine
 {
     int32_t atlasWidth = 256;
@@ -123,10 +150,11 @@ struct Glyph
 {
     int32_t left, top, width, height, advance;
     std::vector<uint8_t> coverage; // top row first
-    uint32_t rgb;
+    size_t piece;
 };
 
-bool LayOutText(float halfWidth, float halfHeight, TextLine& line, std::string& error)
+bool RenderGlyphs(const std::vector<TextPiece>& pieces, std::vector<Glyph>& glyphs, int32_t& ascent,
+                  std::string& error)
 {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -137,17 +165,17 @@ bool LayOutText(float halfWidth, float halfHeight, TextLine& line, std::string& 
             FT_Done_FreeType(library);
         return false;
     }
-    std::vector<Glyph> glyphs;
-    int32_t width = 0, ascent = 0;
-    for (const SampleTextRun& run : SampleTextRuns())
+    ascent = 0;
+    for (size_t p = 0; p < pieces.size(); ++p)
     {
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(run.size != 0 ? run.size : kSampleFontSize));
+        const TextPiece& piece = pieces[p];
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(piece.size));
         ascent = std::max(ascent, int32_t(face->size->metrics.ascender >> 6));
-        for (const char* c = run.text; *c != '\0'; ++c)
+        for (const char* c = piece.text; *c != '\0'; ++c)
         {
             if (FT_Load_Char(face, FT_ULong(uint8_t(*c)), FT_LOAD_DEFAULT) != 0)
                 continue;
-            if (run.bold)
+            if (piece.bold)
                 FT_GlyphSlot_Embolden(face->glyph);
             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
             const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -157,16 +185,25 @@ bool LayOutText(float halfWidth, float halfHeight, TextLine& line, std::string& 
                         int32_t(bitmap.rows),
                         int32_t(face->glyph->advance.x >> 6),
                         {},
-                        run.rgb};
+                        p};
             for (uint32_t row = 0; row < bitmap.rows; ++row)
                 glyph.coverage.insert(glyph.coverage.end(), bitmap.buffer + ptrdiff_t(row) * bitmap.pitch,
                                       bitmap.buffer + ptrdiff_t(row) * bitmap.pitch + bitmap.width);
-            width += glyph.advance;
             glyphs.push_back(std::move(glyph));
         }
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+    return true;
+}
+
+bool LayOutText(const std::vector<TextPiece>& pieces, float halfWidth, float halfHeight, TextLine& line,
+                std::string& error)
+{
+    std::vector<Glyph> glyphs;
+    int32_t ascent = 0;
+    if (!RenderGlyphs(pieces, glyphs, ascent, error))
+        return false;
 
     // Shelves of glyphs, one pixel apart, in a picture 256 wide.
     int32_t x = 0, y = 0, shelf = 0;
@@ -186,9 +223,41 @@ bool LayOutText(float halfWidth, float halfHeight, TextLine& line, std::string& 
     line.atlasHeight = y + shelf + 1;
     line.atlas.assign(size_t(line.atlasWidth) * size_t(line.atlasHeight), 0);
 
-    // The line centred on the raised middle, its baseline half an ascent below.
-    float penX = -float(width) / 2.0f;
-    const float baseline = kSampleTextRaise - float(ascent) / 2.0f;
+    // The dark copies of all outlined pieces go first, under every text.
+    constexpr float kOutline[4][2] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+    auto addGlyphQuads = [&](bool copies)
+    {
+        float penX = 0, baseline = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i)
+        {
+            const Glyph& glyph = glyphs[i];
+            const TextPiece& piece = pieces[glyph.piece];
+            if ((i == 0 || glyphs[i - 1].piece != glyph.piece) && !piece.followsPrevious)
+            {
+                penX = piece.x;
+                baseline = piece.baseline;
+            }
+            if (glyph.width > 0 && glyph.height > 0 && (!copies || piece.outlined))
+            {
+                const auto [atX, atY] = places[i];
+                const PixelRect at{penX + float(glyph.left), baseline + float(glyph.top - glyph.height),
+                                   penX + float(glyph.left + glyph.width), baseline + float(glyph.top)};
+                const float w = float(line.atlasWidth), h = float(line.atlasHeight);
+                // Rows were copied top first: v grows downwards in the picture.
+                const PixelRect uv{float(atX) / w, float(atY + glyph.height) / h, float(atX + glyph.width) / w,
+                                   float(atY) / h};
+                for (int32_t copy = 0; copy < (copies ? 4 : 1); ++copy)
+                {
+                    const float dx = copies ? kOutline[copy][0] : 0.0f, dy = copies ? kOutline[copy][1] : 0.0f;
+                    const PixelRect moved{at.left + dx, at.bottom + dy, at.right + dx, at.top + dy};
+                    AddQuad(line.quads, moved, uv, copies ? 0x000000 : piece.rgb, halfWidth, halfHeight,
+                            copies ? 0.8f : 1.0f);
+                    line.pixels += OnScreen(moved, halfWidth, halfHeight);
+                }
+            }
+            penX += float(glyph.advance);
+        }
+    };
     for (size_t i = 0; i < glyphs.size(); ++i)
     {
         const Glyph& glyph = glyphs[i];
@@ -196,20 +265,32 @@ bool LayOutText(float halfWidth, float halfHeight, TextLine& line, std::string& 
         for (int32_t row = 0; row < glyph.height; ++row)
             std::memcpy(&line.atlas[size_t(atY + row) * size_t(line.atlasWidth) + size_t(atX)],
                         &glyph.coverage[size_t(row) * size_t(glyph.width)], size_t(glyph.width));
-        if (glyph.width > 0 && glyph.height > 0)
-        {
-            const PixelRect at{penX + float(glyph.left), baseline + float(glyph.top - glyph.height),
-                               penX + float(glyph.left + glyph.width), baseline + float(glyph.top)};
-            const float w = float(line.atlasWidth), h = float(line.atlasHeight);
-            // Rows were copied top first: v grows downwards in the picture.
-            const PixelRect uv{float(atX) / w, float(atY + glyph.height) / h, float(atX + glyph.width) / w,
-                               float(atY) / h};
-            AddQuad(line.quads, at, uv, glyph.rgb, halfWidth, halfHeight);
-            line.pixels += OnScreen(at, halfWidth, halfHeight);
-        }
-        penX += float(glyph.advance);
     }
+    addGlyphQuads(true);
+    addGlyphQuads(false);
     return true;
+}
+
+// The sample's line of rich text, centred on the raised middle, its baseline
+// half an ascent below.
+std::vector<TextPiece> SampleLinePieces(float& width, int32_t& ascent, std::string& error)
+{
+    std::vector<TextPiece> pieces;
+    for (const SampleTextRun& run : SampleTextRuns())
+        pieces.push_back(TextPiece{run.text, run.size != 0 ? run.size : kSampleFontSize, run.bold, run.rgb, 0, 0,
+                                   !pieces.empty(), false});
+    std::vector<Glyph> glyphs;
+    width = 0;
+    ascent = 0;
+    if (RenderGlyphs(pieces, glyphs, ascent, error))
+        for (const Glyph& glyph : glyphs)
+            width += float(glyph.advance);
+    if (!pieces.empty())
+    {
+        pieces[0].x = -width / 2.0f;
+        pieces[0].baseline = kSampleTextRaise - float(ascent) / 2.0f;
+    }
+    return pieces;
 }
 
 // ---- GL ----
@@ -271,6 +352,197 @@ bool WritePPM(const std::string& path, int32_t width, int32_t height)
     return std::fclose(file) == 0;
 }
 
+// ---- Scenes ----
+// What a frame draws: one vertex buffer, and draws of ranges of it, each with a
+// program, a texture and blending or not.
+struct PlainDraw
+{
+    GLuint program = 0;
+    GLuint texture = 0;
+    GLint first = 0;
+    GLsizei count = 0;
+    bool blended = false;
+    double pixels = 0;
+};
+
+struct PlainScene
+{
+    std::vector<Vertex> vertices;
+    std::vector<PlainDraw> draws;
+    GLuint textured = 0;
+    GLuint tinted = 0;
+    GLuint glyphs = 0;
+
+    // Adds a draw of the vertices added since the last one.
+    void Draw(GLuint program, GLuint texture, bool blended, double pixels)
+    {
+        const GLint first = draws.empty() ? 0 : draws.back().first + draws.back().count;
+        draws.push_back(PlainDraw{program, texture, first, GLsizei(vertices.size()) - first, blended, pixels});
+    }
+    double Pixels(bool onlyBlended) const
+    {
+        double total = 0;
+        for (const PlainDraw& draw : draws)
+            total += !onlyBlended || draw.blended ? draw.pixels : 0.0;
+        return total;
+    }
+};
+
+bool MakePrograms(PlainScene& scene, std::string& error)
+{
+    scene.textured = CompileProgram("#version 300 es\n"
+                                    "uniform lowp sampler2D picture;\n"
+                                    "in highp vec2 texel;\n"
+                                    "out lowp vec4 colour;\n"
+                                    "void main() { colour = texture(picture, texel); }\n");
+    scene.tinted = CompileProgram("#version 300 es\n"
+                                  "uniform lowp sampler2D picture;\n"
+                                  "in highp vec2 texel;\n"
+                                  "in lowp vec4 tint;\n"
+                                  "out lowp vec4 colour;\n"
+                                  "void main() { colour = texture(picture, texel) * tint; }\n");
+    scene.glyphs = CompileProgram("#version 300 es\n"
+                                  "uniform lowp sampler2D picture;\n"
+                                  "in highp vec2 texel;\n"
+                                  "in lowp vec4 tint;\n"
+                                  "out lowp vec4 colour;\n"
+                                  "void main() { colour = vec4(tint.rgb, tint.a * texture(picture, texel).a); }\n");
+    if (scene.textured == 0 || scene.tinted == 0 || scene.glyphs == 0)
+    {
+        error = "the programs do not build";
+        return false;
+    }
+    return true;
+}
+
+void AddText(PlainScene& scene, const TextLine& text)
+{
+    scene.vertices.insert(scene.vertices.end(), text.quads.begin(), text.quads.end());
+    scene.Draw(scene.glyphs, MakeTexture(GL_ALPHA, text.atlasWidth, text.atlasHeight, text.atlas.data(), GL_LINEAR),
+               true, text.pixels);
+}
+
+// The sample's frame: the sky, the quad, the line of text.
+bool BuildSampleScene(float halfWidth, float halfHeight, PlainScene& scene, std::string& error)
+{
+    if (!MakePrograms(scene, error))
+        return false;
+    // The camera's view in pixels from the middle; a unit is this many pixels.
+    const float pixelsPerUnit = halfHeight / kSampleCameraOrthographicSize;
+    const SamplePicture sky = SampleSkyPicture();
+    const SamplePicture marker = SampleMarkerPicture();
+    const float skyHalfWidth = float(sky.width) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
+    const float skyHalfHeight = float(sky.height) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
+    const float quadHalf = kSampleQuadHalfSize * pixelsPerUnit;
+    const PixelRect skyRect{-skyHalfWidth, -skyHalfHeight, skyHalfWidth, skyHalfHeight};
+    const PixelRect quadRect{-quadHalf, -quadHalf, quadHalf, quadHalf};
+    const PixelRect wholeTexture{0, 0, 1, 1};
+    float lineWidth = 0;
+    int32_t ascent = 0;
+    const std::vector<TextPiece> pieces = SampleLinePieces(lineWidth, ascent, error);
+    TextLine text;
+    if (!error.empty() || !LayOutText(pieces, halfWidth, halfHeight, text, error))
+        return false;
+
+    AddQuad(scene.vertices, skyRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
+    scene.Draw(scene.textured, MakeTexture(GL_RGBA, sky.width, sky.height, sky.rgba.data(), GL_LINEAR), false,
+               OnScreen(skyRect, halfWidth, halfHeight));
+    AddQuad(scene.vertices, quadRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
+    scene.Draw(scene.textured, MakeTexture(GL_RGBA, marker.width, marker.height, marker.rgba.data(), GL_NEAREST),
+               false, OnScreen(quadRect, halfWidth, halfHeight));
+    AddText(scene, text);
+    return true;
+}
+
+// The novel's steady story frame on its 1334 x 750 design, scaled to the
+// screen: the room; the student's two textures where she stands, at the area
+// her meshes cover; the message window's panel with its Log button and the
+// menu row's five buttons; the glyphs of the page, her name and the labels.
+bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::string& error)
+{
+    if (!MakePrograms(scene, error))
+        return false;
+    const float scale = halfHeight * 2.0f / float(kSampleNovelDesignHeight);
+    // A rectangle of the design, given from its top left corner, y down.
+    auto design = [&](float left, float top, float width, float height)
+    {
+        const float x = left - float(kSampleNovelDesignWidth) / 2.0f, y = float(kSampleNovelDesignHeight) / 2.0f - top;
+        return PixelRect{x * scale, (y - height) * scale, (x + width) * scale, y * scale};
+    };
+    const PixelRect whole{0, 0, 1, 1};
+
+    const SamplePicture room = SampleNovelPictures("")[0].second;
+    const PixelRect roomRect = design(0, 0, float(kSampleNovelDesignWidth), float(kSampleNovelDesignHeight));
+    AddQuad(scene.vertices, roomRect, whole, 0xFFFFFF, halfWidth, halfHeight);
+    scene.Draw(scene.textured, MakeTexture(GL_RGBA, room.width, room.height, room.rgba.data(), GL_LINEAR), false,
+               OnScreen(roomRect, halfWidth, halfHeight));
+
+    // Her body and face (texture 0) and her hair and eyes (texture 1).
+    const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
+    const PixelRect character[2] = {design(240, 150, 270, 600), design(250, 130, 230, 240)};
+    for (size_t i = 0; i < 2 && i < textures.size(); ++i)
+    {
+        // Rows run from the top: v grows downwards.
+        AddQuad(scene.vertices, character[i], PixelRect{0, 1, 1, 0}, 0xFFFFFF, halfWidth, halfHeight);
+        scene.Draw(scene.tinted,
+                   MakeTexture(GL_RGBA, textures[i].width, textures[i].height, textures[i].rgba.data(), GL_LINEAR),
+                   true, OnScreen(character[i], halfWidth, halfHeight));
+    }
+
+    // The panels: the window's backdrop at its transparency, the buttons.
+    const SamplePicture panel =
+        SampleRoundedPicture(SampleRoundedLook{{20, 28, 56, 200}, {230, 230, 240, 240}, 6.0f, 2.0f});
+    double panelPixels = 0;
+    auto addPanel = [&](const PixelRect& at, uint32_t rgb, float alpha)
+    {
+        AddQuad(scene.vertices, at, whole, rgb, halfWidth, halfHeight, alpha);
+        panelPixels += OnScreen(at, halfWidth, halfHeight);
+    };
+    addPanel(design(16, 526, 1302, 208), 0xFFFFFF, 0.7f);
+    addPanel(design(1142, 538, 152, 48), 0x99BFFF, 1.0f);
+    for (int32_t column = 0; column < 5; ++column)
+        addPanel(design(22.0f + 120.0f * float(column), 7, 110, 56), 0x4D5980, 1.0f);
+    scene.Draw(scene.tinted, MakeTexture(GL_RGBA, panel.width, panel.height, panel.rgba.data(), GL_LINEAR), true,
+               panelPixels);
+
+    // The texts, at the window's and the buttons' places (baselines in the design).
+    auto at = [&](const char* text, int32_t size, uint32_t rgb, float left, float baseline, bool outlined)
+    {
+        const PixelRect point = design(left, baseline, 0, 0);
+        return TextPiece{text, int32_t(std::lround(float(size) * scale)), false, rgb, point.left, point.top, false,
+                         outlined};
+    };
+    std::vector<TextPiece> pieces{at("Student", 36, 0xFFD966, 45, 578, true),
+                                  at("Good morning. Courage is 0.", 40, 0xFFFFFF, 45, 630, false),
+                                  at("Log", 32, 0xFFFFFF, 1190, 573, true)};
+    const char* const labels[5] = {"Skip", "Auto", "Save", "Load", "Config"};
+    for (int32_t column = 0; column < 5; ++column)
+        pieces.push_back(at(labels[column], 32, 0xFFFFFF, 42.0f + 120.0f * float(column), 46, true));
+    TextLine text;
+    if (!LayOutText(pieces, halfWidth, halfHeight, text, error))
+        return false;
+    AddText(scene, text);
+    return true;
+}
+
+void DrawScene(const PlainScene& scene)
+{
+    bool blending = false;
+    for (const PlainDraw& draw : scene.draws)
+    {
+        if (draw.blended != blending)
+        {
+            (draw.blended ? glEnable : glDisable)(GL_BLEND);
+            blending = draw.blended;
+        }
+        glUseProgram(draw.program);
+        glBindTexture(GL_TEXTURE_2D, draw.texture);
+        glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
+    }
+    if (blending)
+        glDisable(GL_BLEND);
+}
+
 struct Options
 {
     uint64_t frames = 600;
@@ -279,6 +551,7 @@ struct Options
     bool pacedByClock = false;
     bool window = false;
     bool help = false;
+    bool story = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
@@ -309,6 +582,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         }
         else if (argument == "--window")
             options.window = true;
+        else if (argument == "--story")
+            options.story = true;
         else if (argument == "--ppm" && hasValue)
             options.ppm = argv[++i];
         else if (argument == "--pacing")
@@ -376,54 +651,23 @@ int main(int argc, char** argv)
     const int32_t width = int32_t(layer.pixelWidth), height = int32_t(layer.pixelHeight);
     glViewport(0, 0, width, height);
 
-    // The camera's view in pixels from the middle; a unit is this many pixels.
     const float halfWidth = float(width) / 2.0f, halfHeight = float(height) / 2.0f;
-    const float pixelsPerUnit = halfHeight / kSampleCameraOrthographicSize;
-    const SamplePicture sky = SampleSkyPicture();
-    const SamplePicture marker = SampleMarkerPicture();
-    const float skyHalfWidth = float(sky.width) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
-    const float skyHalfHeight = float(sky.height) / 2.0f / kSampleSkyPixelsPerUnit * pixelsPerUnit;
-    const float quadHalf = kSampleQuadHalfSize * pixelsPerUnit;
-    const PixelRect skyRect{-skyHalfWidth, -skyHalfHeight, skyHalfWidth, skyHalfHeight};
-    const PixelRect quadRect{-quadHalf, -quadHalf, quadHalf, quadHalf};
-    const PixelRect wholeTexture{0, 0, 1, 1};
-    TextLine text;
-    if (!LayOutText(halfWidth, halfHeight, text, error))
+    PlainScene scene;
+    if (!(options.story ? BuildStoryScene(halfWidth, halfHeight, scene, error)
+                        : BuildSampleScene(halfWidth, halfHeight, scene, error)))
         return Fail(error);
-
-    std::vector<Vertex> vertices;
-    AddQuad(vertices, skyRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
-    AddQuad(vertices, quadRect, wholeTexture, 0xFFFFFF, halfWidth, halfHeight);
-    vertices.insert(vertices.end(), text.quads.begin(), text.quads.end());
     GLuint buffer = 0, array = 0;
     glGenVertexArrays(1, &array);
     glBindVertexArray(array);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(Vertex)), scene.vertices.data(),
+                 GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
     for (GLuint attribute = 0; attribute < 3; ++attribute)
         glEnableVertexAttribArray(attribute);
-
-    const GLuint textured = CompileProgram("#version 300 es\n"
-                                           "uniform lowp sampler2D picture;\n"
-                                           "in highp vec2 texel;\n"
-                                           "out lowp vec4 colour;\n"
-                                           "void main() { colour = texture(picture, texel); }\n");
-    const GLuint glyphs =
-        CompileProgram("#version 300 es\n"
-                       "uniform lowp sampler2D picture;\n"
-                       "in highp vec2 texel;\n"
-                       "in lowp vec4 tint;\n"
-                       "out lowp vec4 colour;\n"
-                       "void main() { colour = vec4(tint.rgb, tint.a * texture(picture, texel).a); }\n");
-    if (textured == 0 || glyphs == 0)
-        return Fail("the programs do not build");
-    const GLuint skyTexture = MakeTexture(GL_RGBA, sky.width, sky.height, sky.rgba.data(), GL_LINEAR);
-    const GLuint markerTexture = MakeTexture(GL_RGBA, marker.width, marker.height, marker.rgba.data(), GL_NEAREST);
-    const GLuint glyphTexture = MakeTexture(GL_ALPHA, text.atlasWidth, text.atlasHeight, text.atlas.data(), GL_LINEAR);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
 
@@ -435,16 +679,7 @@ int main(int argc, char** argv)
         if (frame == kWarmUpFrames)
             steadyStart = ProcessCpuSeconds();
         glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(textured);
-        glBindTexture(GL_TEXTURE_2D, skyTexture);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glBindTexture(GL_TEXTURE_2D, markerTexture);
-        glDrawArrays(GL_TRIANGLES, 6, 6);
-        glUseProgram(glyphs);
-        glBindTexture(GL_TEXTURE_2D, glyphTexture);
-        glEnable(GL_BLEND);
-        glDrawArrays(GL_TRIANGLES, 12, GLsizei(text.quads.size()));
-        glDisable(GL_BLEND);
+        DrawScene(scene);
         if (!options.ppm.empty() && frame + 1 == options.frames && !WritePPM(options.ppm, width, height))
             return Fail("cannot write " + options.ppm);
         if (!context->PresentRenderbuffer(GL_RENDERBUFFER))
@@ -457,8 +692,6 @@ int main(int argc, char** argv)
     const uint64_t steadyFrames = options.frames - kWarmUpFrames;
     const double perFrame = (ProcessCpuSeconds() - steadyStart) / double(steadyFrames);
 
-    const double drawn =
-        OnScreen(skyRect, halfWidth, halfHeight) + OnScreen(quadRect, halfWidth, halfHeight) + text.pixels;
     std::printf("Frames: %llu drawn, %llu after %llu warm-up frames, %d x %d pixels\n",
                 static_cast<unsigned long long>(options.frames), static_cast<unsigned long long>(steadyFrames),
                 static_cast<unsigned long long>(kWarmUpFrames), width, height);
@@ -467,8 +700,10 @@ int main(int argc, char** argv)
     // With a window the present copies the frame into the window's picture.
     const long long copied =
         window ? static_cast<long long>(layer.window->picture.width) * layer.window->picture.height : 0;
-    std::printf("  the frame: 1 render pass, 3 draw calls, %lld pixels cleared, %lld drawn, %lld copied%s\n",
-                static_cast<long long>(width) * height, static_cast<long long>(std::llround(drawn)), copied,
-                window ? " into the window" : "");
+    std::printf("  the frame: 1 render pass, %zu draw calls, %lld pixels cleared, %lld drawn, %lld blended, %lld "
+                "copied%s\n",
+                scene.draws.size(), static_cast<long long>(width) * height,
+                static_cast<long long>(std::llround(scene.Pixels(false))),
+                static_cast<long long>(std::llround(scene.Pixels(true))), copied, window ? " into the window" : "");
     return 0;
 }

@@ -652,6 +652,12 @@ void CheckScenarioRow(const Sheet& sheet, const Cells& row, int rowNumber, const
                       checker);
     if (word->index == Zurad::AdvVocabulary::kCharacterCommandIndex && !sheet.Cell(row, "Arg1").empty())
         CheckPattern(sheet, row, rowNumber, defined, checker);
+    // A speaker needs no Character row, but hiding one that has none hides nothing.
+    const std::string& hidden = sheet.Cell(row, "Arg1");
+    if (word->keyword == "CharacterOff" && !hidden.empty() && !defined.patterns.empty() &&
+        !defined.patterns.contains(hidden))
+        checker.Fault(sheet.file, rowNumber, sheet.Column("Arg1"),
+                      "the character \"" + hidden + "\" is not in the Character sheet: CharacterOff would hide nothing");
     checker.NeedsSound(Place{sheet.file, rowNumber, sheet.Column("Voice")}, "Sound/Voice", sheet.Cell(row, "Voice"));
 }
 

@@ -310,11 +310,24 @@ Texture2D* AddPixelTexture(FixtureFileBuilder& level, int64_t id, const char* na
 {
     auto* texture = level.Add<Texture2D>(id);
     texture->SetName(name);
-    if (!texture->InitTexture(picture.width, picture.height, kTexFormatRGBA32, 0, 1, 1))
+    // A picture without a see-through pixel is stored without alpha, so that
+    // what draws it knows it covers what lies behind.
+    bool opaque = true;
+    for (size_t i = 3; i < picture.rgba.size() && opaque; i += 4)
+        opaque = picture.rgba[i] == 255;
+    if (!texture->InitTexture(picture.width, picture.height, opaque ? kTexFormatRGB24 : kTexFormatRGBA32, 0, 1, 1))
         return nullptr;
     // Stored as they are: there is no device to write them through.
     auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
-    std::memcpy(data->GetPixels(), picture.rgba.data(), std::min<size_t>(data->GetImageSize(), picture.rgba.size()));
+    if (opaque)
+    {
+        uint8_t* rgb = data->GetPixels();
+        const size_t pixels = std::min<size_t>(data->GetImageSize() / 3, picture.rgba.size() / 4);
+        for (size_t i = 0; i < pixels; ++i)
+            std::memcpy(rgb + i * 3, &picture.rgba[i * 4], 3);
+    }
+    else
+        std::memcpy(data->GetPixels(), picture.rgba.data(), std::min<size_t>(data->GetImageSize(), picture.rgba.size()));
     texture->SetFilterMode(filterMode);
     texture->SetWrapMode(1);
     return texture;

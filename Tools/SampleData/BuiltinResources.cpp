@@ -117,8 +117,13 @@ std::string ClearShaderText()
 constexpr int64_t kLocalIDOfUIDefaultShader = 10770;
 constexpr int64_t kLocalIDOfUIDefaultETC1Shader = 10771;
 
+// The keyword of the canvas program's variant that drops fragments below alpha
+// 0.001, which masks enable on their materials: without it the fragment
+// program has no discard, and software rasterisers take their fast path.
+constexpr const char kUIAlphaClipKeyword[] = "UI_ALPHA_CLIP";
+
 // One GLSL text of the canvas program; es3 picks GLSL ES 3.0 over 1.0.
-std::string UIProgramText(bool separateAlpha, bool es3)
+std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip)
 {
     const char* in = es3 ? "in" : "attribute";
     const char* out = es3 ? "out" : "varying";
@@ -128,6 +133,7 @@ std::string UIProgramText(bool separateAlpha, bool es3)
                                    ? "vec4(" + texture + "(_MainTex, uv).rgb, " + texture + "(_AlphaTex, uv).r)"
                                    : texture + "(_MainTex, uv)";
     return std::string(es3 ? "#version 300 es\n" : "") +
+           (alphaClip ? std::string("#define ") + kUIAlphaClipKeyword + "\n" : std::string()) +
            "#ifdef VERTEX\n" + in + " highp vec4 _glesVertex;\n" + in + " lowp vec4 _glesColor;\n" + in +
            " highp vec4 _glesMultiTexCoord0;\n"
            "uniform highp mat4 glstate_matrix_mvp;\n"
@@ -142,8 +148,7 @@ std::string UIProgramText(bool separateAlpha, bool es3)
            (separateAlpha ? "uniform lowp sampler2D _AlphaTex;\n" : "") +
            "uniform lowp vec4 _TextureSampleAdd;\n"
            "uniform highp vec4 _ClipRect;\n"
-           "uniform highp float _UseClipRect;\n"
-           "uniform highp float _UseAlphaClip;\n" +
+           "uniform highp float _UseClipRect;\n" +
            varyingIn + " lowp vec4 color;\n" + varyingIn + " highp vec2 uv;\n" + varyingIn +
            " highp vec2 canvasPosition;\n" + (es3 ? "out lowp vec4 fragmentColor;\n" : "") +
            "void main() {\n"
@@ -154,16 +159,31 @@ std::string UIProgramText(bool separateAlpha, bool es3)
            "    highp vec2 inside = step(_ClipRect.xy, canvasPosition) * step(canvasPosition, _ClipRect.zw);\n"
            "    c.a *= inside.x * inside.y;\n"
            "  }\n"
-           "  if (_UseAlphaClip > 0.5 && c.a < 0.001) discard;\n  " +
+           "#ifdef " + kUIAlphaClipKeyword + "\n"
+           "  if (c.a < 0.001) discard;\n"
+           "#endif\n  " +
            (es3 ? "fragmentColor" : "gl_FragColor") +
            " = c;\n"
            "}\n"
            "#endif\n";
 }
 
+// The canvas program's sub-programs: without and with the alpha-clip keyword, for
+// GLSL ES 3.0 and 1.0.
+std::string UIVariants(bool separateAlpha, const std::string& binds)
+{
+    std::string programs;
+    for (const bool alphaClip : {false, true})
+        for (const bool es3 : {true, false})
+            programs += std::string(" SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
+                        (alphaClip ? std::string("Keywords { \"") + kUIAlphaClipKeyword + "\" } " : std::string()) +
+                        binds + "\"" + UIProgramText(separateAlpha, es3, alphaClip) + "\" }";
+    return programs + " ";
+}
+
 // Canvas elements: texture (plus "_TextureSampleAdd", white for alpha-only textures)
 // times the vertex colour times "_Color", cut to "_ClipRect" when "_UseClipRect" is
-// set and dropped below alpha 0.001 with "_UseAlphaClip", blended over what is
+// set and dropped below alpha 0.001 with the alpha-clip keyword, blended over what is
 // drawn. The depth test follows "roved_GUIZTestMode" (always for overlays); stencil
 // and colour mask come from the material, as masks set them. With separateAlpha the
 // alpha comes from "_AlphaTex" (ETC1 textures keep it apart).
@@ -192,10 +212,9 @@ std::string UIShaderText(const char* name, bool separateAlpha)
            "    Cull Off Lighting Off ZWrite Off ZTest [roved_GUIZTestMode]\n"
            "    Blend SrcAlpha OneMinusSrcAlpha\n"
            "    ColorMask [_ColorMask]\n"
-           "    Program \"vp\" { SubProgram \"gles3 \" { " +
-           binds + "\"" + UIProgramText(separateAlpha, true) + "\" } SubProgram \"gles \" { " + binds + "\"" +
-           UIProgramText(separateAlpha, false) +
-           "\" } }\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n"
+           "    Program \"vp\" {" +
+           UIVariants(separateAlpha, binds) +
+           "}\n    Program \"fp\" { SubProgram \"gles3 \" { \"\" } SubProgram \"gles \" { \"\" } }\n"
            "  }\n"
            "}\n"
            "Fallback Off\n"

@@ -97,7 +97,7 @@
 //   *Wait    the friend comes along; the music fades out; the end
 //   *Alone   the student smiles; the device vibrates; a subroutine call to *Diary; the friend's
 //            line if courage >= 1; a tap on the friend (a clickable character)
-//   *Together the story hook's flag set; courage set to 5,
+//   *Together the friend smiles; the story hook's flag set; courage set to 5,
 //            and once the reader has tapped its line, a message to the
 //            director, which saves slot 1 (with the flag's record, the screen
 //            as its thumbnail and that line as its text); the flag cleared; a
@@ -307,11 +307,13 @@ const std::vector<NovelSheet>& NovelSheets()
                      Shows("Friend", "", kFriendLayer, kFriendX),
                      Says("Friend", "You came. Courage is &courage."),
                      Shakes("Friend"),
-                     Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("EndIf", {}),
-                     // The reader taps the friend, a clickable character, to go on.
+                     // The reader taps the friend, a clickable character, to go on; he
+                     // smiles then (his cross-fade comes after the tap, so that the tap
+                     // meets his one picture, not the one fading out).
                      Row("SelectionClick", {"*Together", "", "", "Friend"}),
                      Row("*Together", {}),
+                     Shows("Friend", "smile", "", "", kCrossFadeSeconds),
                      Row("Jump", {"*End", "loaded"}),
                      Row("SendMessageByName", {kStoryHooksName, "SetFlagFromArgument", "true"}),
                      Row("Param", {"courage=5"}),

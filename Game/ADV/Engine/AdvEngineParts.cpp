@@ -74,12 +74,12 @@ void AdvUiManager::set_Status(AdvUiStatus status)
 void AdvUiManager::OnPointerDown(RovedEngine::UI::PointerEventData* eventData)
 {
     pointerDownData = eventData;
-    isInputPressed = true;
+    isInputTrig = true;
 }
 
 void AdvUiManager::OnTapMessageArea()
 {
-    isInputPressed = true;
+    isInputTrig = true;
     if (isShowingMessageWindow && get_Engine() != nullptr)
         get_Engine()->get_PageController()->SetInputRequested();
 }
@@ -87,7 +87,7 @@ void AdvUiManager::OnTapMessageArea()
 void AdvUiManager::ClearPointerDownTrig()
 {
     pointerDownData = nullptr;
-    isInputPressed = false;
+    isInputTrig = false;
 }
 
 void AdvUiManager::ClearPointerDown()
@@ -146,7 +146,7 @@ void AdvUiManager::Describe(ClassBuilder<AdvUiManager>& c)
         .RI2VAR_FIELD(guiManager, kFieldPrivate)
         .RI2VAR_FIELD(status, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(pointerDownData, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(isInputPressed, kFieldPrivate)
+        .RI2VAR_FIELD(isInputTrig, kFieldPrivate)
         .RI2VAR_FIELD(isResumeSignaled, kFieldPrivate)
         .RI2VAR_FIELD(isShowingMessageWindow, kFieldPrivate)
         .RI2VAR_FIELD(isHideMenuButton, kFieldPrivate)

@@ -69,7 +69,7 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     AdvGuiManager* guiManager;
     AdvUiStatus status;
     RovedEngine::UI::PointerEventData* pointerDownData;
-    bool isInputPressed;
+    bool isInputTrig;
     bool isResumeSignaled;
     bool isShowingMessageWindow;
     bool isHideMenuButton;
@@ -81,7 +81,7 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     void Update();
     // A tap counts for the whole frame it was marked for: the commands that
     // read it resume after the frame updates, so it is forgotten only then.
-    void LateUpdate() { isInputPressed = false; }
+    void LateUpdate() { isInputTrig = false; }
 
     // ---- Status (a screen's manager overrides the three steps) ----
     AdvUiStatus get_Status() { return this->status; }
@@ -99,8 +99,8 @@ struct AdvUiManager : RovedEngine::MonoBehaviour
     void OnTapMessageArea();
     void ClearPointerDownTrig();
     void ClearPointerDown();
-    bool get_IsInputPressed() { return isInputPressed; }
-    void set_IsInputPressed(bool value) { isInputPressed = value; }
+    bool get_IsInputPressed() { return isInputTrig; }
+    void set_IsInputPressed(bool value) { isInputTrig = value; }
     RovedEngine::UI::PointerEventData* get_PointerDownData() { return pointerDownData; }
     bool get_IsResumeSignaled() { return isResumeSignaled; }
     void set_IsResumeSignaled(bool value) { isResumeSignaled = value; }

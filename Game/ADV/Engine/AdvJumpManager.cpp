@@ -167,8 +167,11 @@ void AdvSubroutineInfo::Describe(ClassBuilder<AdvSubroutineInfo>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Write)
         .RI2VAR_METHOD(get_ReturnLabel)
-        .RI2VAR_METHOD(get_ReturnPageNo)
-        .RI2VAR_METHOD(get_ReturnCommand);
+        .RI2VAR_METHOD(get_CallerLabel)
+        .RI2VAR_METHOD(get_CallIndex)
+        .RI2VAR_METHOD(get_ResumeLabel)
+        .RI2VAR_METHOD(get_ResumePage)
+        .RI2VAR_METHOD(get_ResumeCommand);
 }
 
 void AdvJumpRandomInfo::Describe(ClassBuilder<AdvJumpRandomInfo>& c)

@@ -64,12 +64,12 @@ struct AdvSubroutineInfo : System::Object
     static AdvSubroutineInfo* Read(AdvEngine* engine, BinaryReader* reader);
     void Write(BinaryWriter* writer);
 
-    String* get_JumpLabel() { return _jumpLabel; }
-    String* get_CalledLabel() { return _calledLabel; }
-    int32_t get_CalledSubroutineCommandIndex() { return _calledSubroutineCommandIndex; }
-    String* get_ReturnLabel() { return _returnLabel; }
-    int32_t get_ReturnPageNo() { return _returnPageNo; }
-    AdvCommand* get_ReturnCommand() { return _returnCommand; }
+    String* get_ReturnLabel() { return _jumpLabel; }
+    String* get_CallerLabel() { return _calledLabel; }
+    int32_t get_CallIndex() { return _calledSubroutineCommandIndex; }
+    String* get_ResumeLabel() { return _returnLabel; }
+    int32_t get_ResumePage() { return _returnPageNo; }
+    AdvCommand* get_ResumeCommand() { return _returnCommand; }
 
     static constexpr int32_t kVersion = 0;
     static void Describe(ri2var::ClassBuilder<AdvSubroutineInfo>& c);

@@ -349,7 +349,7 @@ void AdvPageController::UpdateAutoPage()
 {
     AdvEngine* engine = get_Engine();
     auto config = engine->get_Config();
-    if (config->get_IsAutoBrPage())
+    if (config->get_IsAuto())
     {
         auto sound = engine->get_SoundManager();
         bool isVoicePlaying = RovedEngine::Object::op_Implicit(sound) && sound->IsPlayingVoice();

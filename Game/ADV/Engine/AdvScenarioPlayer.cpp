@@ -152,7 +152,7 @@ void AdvScenarioPlayer::JumpToReservedLabel()
     StopAllCoroutines();
     AdvSubroutineInfo* info = _jumpManager->get_SubroutineReturnInfo();
     if (info != nullptr)
-        StartCoroutine(RunScenario(info->get_ReturnLabel(), info->get_ReturnPageNo(), info->get_ReturnCommand()));
+        StartCoroutine(RunScenario(info->get_ResumeLabel(), info->get_ResumePage(), info->get_ResumeCommand()));
     else
         StartCoroutine(RunScenario(_jumpManager->get_Label(), 0, nullptr));
 }

@@ -136,7 +136,7 @@ void AdvConfig::SetData(AdvConfigData* data, bool keepAutoPage)
     _current->_autoBrPageSpeed = data->_autoBrPageSpeed;
     _current->_messageWindowTransparency = data->_messageWindowTransparency;
     // The sound manager takes the volumes when it exists; until then they are only stored.
-    set_SoundMasterVolume(data->_soundMasterVolume);
+    set_SoundVolume(data->_soundMasterVolume);
     set_BgmVolume(data->_bgmVolume);
     set_SeVolume(data->_seVolume);
     set_AmbienceVolume(data->_ambienceVolume);
@@ -157,7 +157,7 @@ void AdvConfig::set_IsFullScreen(bool on)
     _current->_isFullScreen = on;
 }
 
-void AdvConfig::set_SoundMasterVolume(float value)
+void AdvConfig::set_SoundVolume(float value)
 {
     _current->_soundMasterVolume = value;
     if (SoundManager* sound = SoundManager::GetInstance())

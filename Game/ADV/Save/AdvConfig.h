@@ -63,36 +63,36 @@ struct AdvConfig : RovedEngine::MonoBehaviour
 
     bool get_IsFullScreen() { return _current->_isFullScreen; }
     // A wheel turn down advances the text.
-    bool get_IsMouseWheelSendMessage() { return _current->_isMouseWheelSendMessage; }
+    bool get_IsWheelAdvance() { return _current->_isMouseWheelSendMessage; }
     // Only desktop platforms change the screen; others keep the flag as it is.
     void set_IsFullScreen(bool on);
-    float get_MessageSpeed() { return _current->_messageSpeed; }
-    void set_MessageSpeed(float value) { _current->_messageSpeed = value; }
-    float get_AutoBrPageSpeed() { return _current->_autoBrPageSpeed; }
-    void set_AutoBrPageSpeed(float value) { _current->_autoBrPageSpeed = value; }
+    float get_TextSpeed() { return _current->_messageSpeed; }
+    void set_TextSpeed(float value) { _current->_messageSpeed = value; }
+    float get_AutoPageSpeed() { return _current->_autoBrPageSpeed; }
+    void set_AutoPageSpeed(float value) { _current->_autoBrPageSpeed = value; }
     void set_MessageWindowTransparency(float value) { _current->_messageWindowTransparency = value; }
     bool get_IsSkipUnread() { return _current->_isSkipUnread; }
     void set_IsSkipUnread(bool on) { _current->_isSkipUnread = on; }
     bool get_StopSkipAtSelection() { return _current->_isStopSkipInSelection; }
     void set_StopSkipAtSelection(bool on) { _current->_isStopSkipInSelection = on; }
-    bool get_IsAutoBrPage() { return _current->_isAutoBrPage; }
+    bool get_IsAuto() { return _current->_isAutoBrPage; }
     // 1: the voice stops when the reader skips or taps on, and at every page end.
     int32_t get_VoiceStopType() { return _current->_voiceStopType; }
     void set_VoiceStopType(int32_t type) { _current->_voiceStopType = type; }
-    void set_IsAutoBrPage(bool on) { _current->_isAutoBrPage = on; }
+    void set_IsAuto(bool on) { _current->_isAutoBrPage = on; }
     // The volumes reach the scene's sound manager at once, when there is one.
-    void set_SoundMasterVolume(float value);
+    void set_SoundVolume(float value);
     void set_BgmVolume(float value);
     void set_SeVolume(float value);
     void set_AmbienceVolume(float value);
     void set_VoiceVolume(float value);
 
     // ---- What the configuration screen shows and changes ----
-    void set_IsMouseWheelSendMessage(bool on) { _current->_isMouseWheelSendMessage = on; }
+    void set_IsWheelAdvance(bool on) { _current->_isMouseWheelSendMessage = on; }
     // The third switch is stored and restored; nothing reads it.
     void set_ThirdFlag(bool on) { _current->_isEffect = on; }
     float get_MessageWindowTransparency() { return _current->_messageWindowTransparency; }
-    float get_SoundMasterVolume() { return _current->_soundMasterVolume; }
+    float get_SoundVolume() { return _current->_soundMasterVolume; }
     float get_BgmVolume() { return _current->_bgmVolume; }
     float get_SeVolume() { return _current->_seVolume; }
     float get_AmbienceVolume() { return _current->_ambienceVolume; }

@@ -93,13 +93,13 @@ void UiConfig::LoadValues()
     _isInit = false;
     AdvConfig* config = get_Engine()->get_Config().Get();
     ShowOn(_checkBoxFullScreen, config->get_IsFullScreen());
-    ShowOn(_checkBoxMouseWheel, config->get_IsMouseWheelSendMessage());
+    ShowOn(_checkBoxMouseWheel, config->get_IsWheelAdvance());
     ShowOn(_checkBoxSkipUnread, config->get_IsSkipUnread());
     ShowOn(_checkBoxStopSkipInSelection, config->get_StopSkipAtSelection());
-    ShowOn(_sliderMessageSpeed, config->get_MessageSpeed());
-    ShowOn(_sliderAutoBrPageSpeed, config->get_AutoBrPageSpeed());
+    ShowOn(_sliderMessageSpeed, config->get_TextSpeed());
+    ShowOn(_sliderAutoBrPageSpeed, config->get_AutoPageSpeed());
     ShowOn(_sliderMessageWindowTransparency, config->get_MessageWindowTransparency());
-    ShowOn(_sliderSoundMasterVolume, config->get_SoundMasterVolume());
+    ShowOn(_sliderSoundMasterVolume, config->get_SoundVolume());
     ShowOn(_sliderBgmVolume, config->get_BgmVolume());
     ShowOn(_sliderSeVolume, config->get_SeVolume());
     ShowOn(_sliderAmbienceVolume, config->get_AmbienceVolume());
@@ -150,7 +150,7 @@ void UiConfig::OnChangeFullScreen(bool on)
 void UiConfig::OnChangeWheelAdvance(bool on)
 {
     if (AdvConfig* config = WritableConfig())
-        config->set_IsMouseWheelSendMessage(on);
+        config->set_IsWheelAdvance(on);
 }
 
 void UiConfig::OnChangeThirdFlag(bool on)
@@ -174,13 +174,13 @@ void UiConfig::OnChangeStopSkipAtSelection(bool on)
 void UiConfig::OnChangeTextSpeed(float value)
 {
     if (AdvConfig* config = WritableConfig())
-        config->set_MessageSpeed(value);
+        config->set_TextSpeed(value);
 }
 
 void UiConfig::OnChangeAutoPageSpeed(float value)
 {
     if (AdvConfig* config = WritableConfig())
-        config->set_AutoBrPageSpeed(value);
+        config->set_AutoPageSpeed(value);
 }
 
 void UiConfig::OnChangeMessageWindowTransparency(float value)
@@ -192,7 +192,7 @@ void UiConfig::OnChangeMessageWindowTransparency(float value)
 void UiConfig::OnChangeSoundVolume(float value)
 {
     if (AdvConfig* config = WritableConfig())
-        config->set_SoundMasterVolume(value);
+        config->set_SoundVolume(value);
 }
 
 void UiConfig::OnChangeBgmVolume(float value)

@@ -81,7 +81,7 @@ void UiMainGame::OnTapSkip(bool on)
 
 void UiMainGame::OnTapAuto(bool on)
 {
-    Ref<AdvEngine>(get_Engine())->get_Config()->set_IsAutoBrPage(on);
+    Ref<AdvEngine>(get_Engine())->get_Config()->set_IsAuto(on);
 }
 
 void UiMainGame::OnTapConfig()
@@ -263,8 +263,8 @@ void UiMainGame::LateUpdate()
     Ref<AdvConfig> config = engine->get_Config();
     if (ToolKit::Exists(_checkSkip) && _checkSkip->get_isOn() != config->get_IsSkip())
         _checkSkip->set_isOn(config->get_IsSkip());
-    if (ToolKit::Exists(_checkAuto) && _checkAuto->get_isOn() != config->get_IsAutoBrPage())
-        _checkAuto->set_isOn(config->get_IsAutoBrPage());
+    if (ToolKit::Exists(_checkAuto) && _checkAuto->get_isOn() != config->get_IsAuto())
+        _checkAuto->set_isOn(config->get_IsAuto());
 }
 
 void UiMainGame::Describe(ClassBuilder<UiMainGame>& c)

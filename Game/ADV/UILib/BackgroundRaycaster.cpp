@@ -135,6 +135,7 @@ void IgnoreRaycaster::Describe(ClassBuilder<IgnoreRaycaster>& c)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_ignoreRaycast")
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(AcceptsRaycast)
         .RI2VAR_METHOD(IsRaycastLocationValid);
 }
 

@@ -51,7 +51,12 @@ struct IgnoreRaycaster : RovedEngine::MonoBehaviour
     bool ignoreRaycast;
 
     void Ctor();
-    bool IsRaycastLocationValid(RovedEngine::Vector2, RovedEngine::Camera*) { return !ignoreRaycast; }
+    // The raycast-filter answer: the point and camera do not matter.
+    bool AcceptsRaycast(RovedEngine::Vector2, RovedEngine::Camera*) { return !ignoreRaycast; }
+    bool IsRaycastLocationValid(RovedEngine::Vector2 screenPoint, RovedEngine::Camera* eventCamera)
+    {
+        return AcceptsRaycast(screenPoint, eventCamera);
+    }
     void set_IgnoreRaycast(bool value) { ignoreRaycast = value; }
     static void Describe(ri2var::ClassBuilder<IgnoreRaycaster>& c);
 };

@@ -166,7 +166,7 @@ void IndicatorIcon::Ctor()
 
 void IndicatorIcon::Start()
 {
-    if (!isDeviceIndicator)
+    if (!IsDeviceIndicator)
         return;
     RovedEngine::HandheldCalls::SetActivityIndicatorStyleImpl(2);
     if (ToolKit::Exists(icon))
@@ -181,7 +181,7 @@ void IndicatorIcon::StartIndicator(System::Object* requester)
         return;
     get_gameObject()->SetActive(true);
     showing = true;
-    if (isDeviceIndicator)
+    if (IsDeviceIndicator)
         RovedEngine::HandheldCalls::StartActivityIndicator();
     else
         InvokeRepeating(Key<kRotateMethod>(), 0.0f, interval);
@@ -192,7 +192,7 @@ void IndicatorIcon::StopIndicator(System::Object* requester)
     requesters->Remove(requester);
     if (requesters->get_Count() > 0 || !showing)
         return;
-    if (isDeviceIndicator)
+    if (IsDeviceIndicator)
         RovedEngine::HandheldCalls::StopActivityIndicator();
     else
         CancelInvoke(Key<kRotateMethod>());
@@ -222,7 +222,7 @@ void IndicatorIcon::Describe(ClassBuilder<IndicatorIcon>& c)
         .RI2VAR_FIELD(stepAngle, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_stepAngle")
-        .RI2VAR_FIELD(isDeviceIndicator, kFieldPrivate)
+        .RI2VAR_FIELD(IsDeviceIndicator, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isDeviceIndicator")
         .RI2VAR_FIELD(showing, kFieldPrivate | kFieldNotSerialized)
@@ -241,7 +241,7 @@ void IndicatorIcon::Describe(ClassBuilder<IndicatorIcon>& c)
 void SystemUi::Ctor()
 {
     RovedEngine::MonoBehaviour::Ctor();
-    enableEscapeQuit = true;
+    EnableEscapeQuit = true;
 }
 
 void SystemUi::Awake()
@@ -268,7 +268,7 @@ void SystemUi::OnDestroy()
 
 void SystemUi::Update()
 {
-    if (!enableEscapeQuit)
+    if (!EnableEscapeQuit)
         return;
     if (ToolKit::Exists(WrapperMoviePlayer::GetInstance()) && WrapperMoviePlayer::get_IsPlaying())
         return;
@@ -346,7 +346,7 @@ void SystemUi::StopIndicator(System::Object* requester)
 
 void SystemUi::OnEscapeQuit()
 {
-    enableEscapeQuit = false;
+    EnableEscapeQuit = false;
     quitDialog->Open(LanguageSystemTexts::GetText(LanguageSystemText::QuitQuestion),
                       LanguageSystemTexts::GetText(LanguageSystemText::Yes),
                       LanguageSystemTexts::GetText(LanguageSystemText::No),
@@ -356,7 +356,7 @@ void SystemUi::OnEscapeQuit()
 
 void SystemUi::OnQuitConfirmed()
 {
-    enableEscapeQuit = true;
+    EnableEscapeQuit = true;
     StartCoroutine(CoQuit());
 }
 
@@ -387,7 +387,7 @@ void SystemUi::Describe(ClassBuilder<SystemUi>& c)
         .RI2VAR_FIELD(indicator, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_indicator")
-        .RI2VAR_FIELD(enableEscapeQuit, kFieldPrivate)
+        .RI2VAR_FIELD(EnableEscapeQuit, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_enableEscapeQuit")
         .Constructor<&Self::Ctor>()

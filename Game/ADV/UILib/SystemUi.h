@@ -85,7 +85,7 @@ struct IndicatorIcon : RovedEngine::MonoBehaviour
     RovedEngine::GameObject* icon;
     float interval;
     float stepAngle;
-    bool isDeviceIndicator;
+    bool IsDeviceIndicator;
     bool showing;
     float angle;
     System::Collections::Generic::List<System::Object*>* requesters;
@@ -109,7 +109,7 @@ struct SystemUi : RovedEngine::MonoBehaviour
     Dialog2Button* dialog2;
     Dialog3Button* dialog3;
     IndicatorIcon* indicator;
-    bool enableEscapeQuit;
+    bool EnableEscapeQuit;
 
     static inline SystemUi* s_Instance; // static storage: seen by the collector
 
@@ -133,12 +133,12 @@ struct SystemUi : RovedEngine::MonoBehaviour
     void OpenDialogYesNo(String* text, RovedEngine::EventCallback* yes, RovedEngine::EventCallback* no);
     void StartIndicator(System::Object* requester);
     void StopIndicator(System::Object* requester);
-    bool get_EnableEscapeQuit() { return enableEscapeQuit; }
-    void set_EnableEscapeQuit(bool value) { enableEscapeQuit = value; }
+    bool get_EnableEscapeQuit() { return EnableEscapeQuit; }
+    void set_EnableEscapeQuit(bool value) { EnableEscapeQuit = value; }
 
     void OnEscapeQuit();
     void OnQuitConfirmed();
-    void OnQuitCancelled() { enableEscapeQuit = true; }
+    void OnQuitCancelled() { EnableEscapeQuit = true; }
     ri2var::Coroutine CoQuit();
 
     void set_Dialogs(Dialog2Button* quit, Dialog1Button* one, Dialog2Button* two, Dialog3Button* three)

@@ -345,7 +345,7 @@ void AdvUiViewManager::ChangeStatus(AdvUiStatus status)
 bool AdvUiViewManager::IsAdvanceInput()
 {
     AdvEngine* engine = get_Engine();
-    if (engine != nullptr && engine->get_Config()->get_IsMouseWheelSendMessage() && UiInputHelper::IsWheelDown())
+    if (engine != nullptr && engine->get_Config()->get_IsWheelAdvance() && UiInputHelper::IsWheelDown())
         return true;
     return UiInputHelper::IsEnterKeyDown();
 }
@@ -371,7 +371,7 @@ void AdvUiViewManager::Update()
         if (!isShowingMessageWindow && !engine->get_SelectionManager()->get_IsWaitInput())
         {
             if (advance)
-                isInputPressed = false;
+                isInputTrig = false;
             break;
         }
         if (UiInputHelper::IsRightClick())
@@ -381,7 +381,7 @@ void AdvUiViewManager::Update()
         else if (advance)
         {
             engine->get_PageController()->SetInputRequested();
-            isInputPressed = true;
+            isInputTrig = true;
         }
         break;
     }
@@ -456,7 +456,7 @@ RovedEngine::UI::Button* AdvBacklogItemView::get_Button()
 void AdvBacklogItemView::Init(AdvBacklogEntry* data)
 {
     this->data = data;
-    if (isMultiTextInPage)
+    if (fitToText)
     {
         RectTransform* textRect = text->get_rectTransform();
         const float before = textRect->get_rect().height;
@@ -476,7 +476,7 @@ void AdvBacklogItemView::Init(AdvBacklogEntry* data)
         soundIcon->SetActive(false);
         get_Button()->set_interactable(false);
     }
-    else if (voices > 1 || isMultiTextInPage)
+    else if (voices > 1 || fitToText)
     {
         auto* trigger = ToolKit::GetComponentCreateIfMissing<NovelTextEventTrigger>(text->get_gameObject());
         trigger->get_OnClick()->AddListener(
@@ -536,7 +536,7 @@ void AdvBacklogItemView::Describe(ClassBuilder<AdvBacklogItemView>& c)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_soundIcon")
         .RI2VAR_FIELD(button, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_FIELD(isMultiTextInPage, kFieldPrivate)
+        .RI2VAR_FIELD(fitToText, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("_isMultiTextInPage")
         .RI2VAR_FIELD(data, kFieldPrivate | kFieldNotSerialized)

@@ -139,7 +139,7 @@ struct AdvBacklogItemView : RovedEngine::MonoBehaviour
     RovedEngine::UI::Text* characterName;
     RovedEngine::GameObject* soundIcon;
     RovedEngine::UI::Button* button;
-    bool isMultiTextInPage;
+    bool fitToText;
     AdvBacklogEntry* data;
 
     static constexpr const char kMissingVoiceMessage[] = "Backlog: no file can be made for the voice ";
@@ -159,7 +159,7 @@ struct AdvBacklogItemView : RovedEngine::MonoBehaviour
         characterName = name;
         soundIcon = icon;
     }
-    void set_FitToText(bool value) { isMultiTextInPage = value; }
+    void set_FitToText(bool value) { fitToText = value; }
 
     static void Describe(ri2var::ClassBuilder<AdvBacklogItemView>& c);
 };

@@ -19,6 +19,8 @@ namespace
 constexpr const char* kStencilProperties[] = {"_Stencil",          "_StencilOp",        "_StencilComp",
                                               "_StencilReadMask",  "_StencilWriteMask", "_ColorMask"};
 constexpr const char kAlphaClipProperty[] = "_UseAlphaClip";
+// The UI shaders' variant that drops fragments below alpha 0.001.
+constexpr const char kAlphaClipKeyword[] = "UI_ALPHA_CLIP";
 constexpr int32_t kMaxStencilDepth = 8;
 } // namespace
 
@@ -101,6 +103,10 @@ Material* StencilMaterial::Add(Material* baseMaterial, int32_t stencilRef, int32
         entry->customMaterial->SetInt(Str(kStencilProperties[i]), values[i]);
     if (entry->customMaterial->HasProperty(Str(kAlphaClipProperty)))
         entry->customMaterial->SetInt(Str(kAlphaClipProperty), entry->alphaClip ? 1 : 0);
+    if (entry->alphaClip)
+        entry->customMaterial->EnableKeyword(Str(kAlphaClipKeyword));
+    else
+        entry->customMaterial->DisableKeyword(Str(kAlphaClipKeyword));
     Entries()->Add(entry);
     return entry->customMaterial;
 }

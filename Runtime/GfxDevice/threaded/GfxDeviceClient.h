@@ -63,6 +63,13 @@ public:
     const DeviceStencilState* CreateStencilState(const DeviceStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const DeviceRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state) override;
+    // Passed on only when commands go straight to the device: a recorded stream
+    // keeps blending, which draws the same pixels.
+    void SetOpaqueSource(bool opaque) override
+    {
+        if (!m_Serializing)
+            m_Real->SetOpaqueSource(opaque);
+    }
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;

@@ -63,8 +63,10 @@ TEST_F(BackgroundRaycasterTest, TapsInTheBarsReachNothingAndTheAreaEdgesCount)
 TEST_F(BackgroundRaycasterTest, TheFilterRefusesWhileSetAndADisabledButtonPlaysNothing)
 {
     auto* ignore = RectObject("Ignored")->AddComponent<IgnoreRaycaster>();
-    EXPECT_FALSE(ignore->IsRaycastLocationValid({0, 0}, nullptr));
+    EXPECT_FALSE(ignore->AcceptsRaycast({0, 0}, nullptr));
+    EXPECT_FALSE(ignore->IsRaycastLocationValid({0, 0}, nullptr)) << "the filter interface gives the same answer";
     ignore->set_IgnoreRaycast(false);
+    EXPECT_TRUE(ignore->AcceptsRaycast({0, 0}, nullptr));
     EXPECT_TRUE(ignore->IsRaycastLocationValid({0, 0}, nullptr));
 
     auto* sound = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();

@@ -271,28 +271,30 @@ TEST_F(SubroutineRecordTest, TheRecordIsAVersionTwoLengthPrefixedStringsAndTheCa
     AdvSubroutineInfo* read = RoundTrip(ri2var::New<AdvSubroutineInfo>(m_Engine, Str("b"), Str("a"), 258), &bytes);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 0, 0, 0, 1, 'b', 1, 'a', 2, 1, 0, 0}));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(Utf8(read->get_ReturnLabel()), "b") << "an explicit label resumes at its start";
-    EXPECT_EQ(read->get_ReturnPageNo(), 0);
-    EXPECT_EQ(read->get_ReturnCommand(), nullptr);
-    EXPECT_EQ(read->get_CalledSubroutineCommandIndex(), 258);
+    EXPECT_EQ(Utf8(read->get_ResumeLabel()), "b") << "an explicit label resumes at its start";
+    EXPECT_EQ(read->get_ResumePage(), 0);
+    EXPECT_EQ(read->get_ResumeCommand(), nullptr);
+    EXPECT_EQ(read->get_CallIndex(), 258);
+    EXPECT_EQ(Utf8(read->get_ReturnLabel()), "b");
+    EXPECT_EQ(Utf8(read->get_CallerLabel()), "a");
 }
 
 TEST_F(SubroutineRecordTest, AfterTheScenarioIsReloadedTheSameCallIsFoundByLabelAndRunningNumber)
 {
     Load();
     auto* info = ri2var::New<AdvSubroutineInfo>(m_Engine, nullptr, Str("a"), 1);
-    const int32_t page = info->get_ReturnPageNo();
-    ASSERT_NE(info->get_ReturnCommand(), nullptr);
+    const int32_t page = info->get_ResumePage();
+    ASSERT_NE(info->get_ResumeCommand(), nullptr);
     AdvScenarioLabelData* before = m_Data->FindScenarioLabelData(Str("a"));
-    const int32_t commandAt = before->GetPageData(page)->get_CommandList()->IndexOf(info->get_ReturnCommand());
+    const int32_t commandAt = before->GetPageData(page)->get_CommandList()->IndexOf(info->get_ResumeCommand());
 
     Load(); // fresh command objects
     AdvSubroutineInfo* read = RoundTrip(info);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(Utf8(read->get_ReturnLabel()), "a");
-    EXPECT_EQ(read->get_ReturnPageNo(), page);
+    EXPECT_EQ(Utf8(read->get_ResumeLabel()), "a");
+    EXPECT_EQ(read->get_ResumePage(), page);
     AdvScenarioLabelData* after = m_Data->FindScenarioLabelData(Str("a"));
     EXPECT_NE(after, before);
-    EXPECT_EQ(read->get_ReturnCommand(), after->GetPageData(page)->GetCommand(commandAt));
+    EXPECT_EQ(read->get_ResumeCommand(), after->GetPageData(page)->GetCommand(commandAt));
 }
 } // namespace

@@ -48,13 +48,13 @@ struct ConfigValues
 ConfigValues Read(AdvConfig* config)
 {
     return {config->get_IsFullScreen(),
-            config->get_IsMouseWheelSendMessage(),
+            config->get_IsWheelAdvance(),
             config->get_IsSkipUnread(),
             config->get_StopSkipAtSelection(),
-            config->get_MessageSpeed(),
-            config->get_AutoBrPageSpeed(),
+            config->get_TextSpeed(),
+            config->get_AutoPageSpeed(),
             config->get_MessageWindowTransparency(),
-            config->get_SoundMasterVolume(),
+            config->get_SoundVolume(),
             config->get_BgmVolume(),
             config->get_SeVolume(),
             config->get_AmbienceVolume(),
@@ -118,13 +118,13 @@ protected:
     void StoreOwnValues()
     {
         AdvConfig* config = m_Engine->get_Config().Get();
-        config->set_IsMouseWheelSendMessage(false);
+        config->set_IsWheelAdvance(false);
         config->set_IsSkipUnread(true);
         config->set_StopSkipAtSelection(false);
-        config->set_MessageSpeed(0.8f);
-        config->set_AutoBrPageSpeed(0.1f);
+        config->set_TextSpeed(0.8f);
+        config->set_AutoPageSpeed(0.1f);
         config->set_MessageWindowTransparency(0.6f);
-        config->set_SoundMasterVolume(0.9f);
+        config->set_SoundVolume(0.9f);
         config->set_BgmVolume(0.2f);
         config->set_SeVolume(0.3f);
         config->set_AmbienceVolume(0.4f);
@@ -248,7 +248,7 @@ TEST_F(ConfigScreenTest, RestoringTheDefaultsKeepsTheAutoFlagAndTheControlsShowT
 {
     BootStory();
     StoreOwnValues();
-    Config()->set_IsAutoBrPage(true);
+    Config()->set_IsAuto(true);
     m_Config->OpenFrom(m_Title);
     Step();
 
@@ -256,7 +256,7 @@ TEST_F(ConfigScreenTest, RestoringTheDefaultsKeepsTheAutoFlagAndTheControlsShowT
 
     const ConfigValues defaults{false, true, false, true, 0.5f, 0.5f, 0.3f, 1.0f, 0.5f, 0.5f, 0.5f, 0.75f, 0};
     EXPECT_EQ(Read(Config()), defaults);
-    EXPECT_TRUE(Config()->get_IsAutoBrPage()) << "the auto-advance flag keeps its value";
+    EXPECT_TRUE(Config()->get_IsAuto()) << "the auto-advance flag keeps its value";
     EXPECT_EQ(Shown(), defaults);
     EXPECT_FLOAT_EQ(m_Sound->get_BgmVolume(), 0.5f);
     EXPECT_TRUE(m_Config->get_IsInit());

@@ -37,10 +37,10 @@ TEST_F(JumpManagerSaveTest, TwoStackedCallsReadBackWithTheSameCallOnTop)
     auto* read = ri2var::New<AdvJumpManager>();
     BinaryBufferUtil::ReadBuffer(buffer, [&](BinaryReader* reader) { read->Read(m_Engine, reader); });
     ASSERT_EQ(read->get_SubroutineDepth(), 2);
-    EXPECT_EQ(Utf8(read->PeekSubroutine()->get_ReturnLabel()), "R2");
+    EXPECT_EQ(Utf8(read->PeekSubroutine()->get_ResumeLabel()), "R2");
     read->EndSubroutine();
-    EXPECT_EQ(Utf8(read->get_SubroutineReturnInfo()->get_ReturnLabel()), "R2");
-    EXPECT_EQ(Utf8(read->PeekSubroutine()->get_ReturnLabel()), "R1");
+    EXPECT_EQ(Utf8(read->get_SubroutineReturnInfo()->get_ResumeLabel()), "R2");
+    EXPECT_EQ(Utf8(read->PeekSubroutine()->get_ResumeLabel()), "R1");
 
     // Another version reads nothing.
     BinaryBufferUtil::ReadBuffer(AdvTests::Bytes(std::vector<uint8_t>{7, 0, 0, 0, 1, 0, 0, 0}),

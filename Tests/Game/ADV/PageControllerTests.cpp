@@ -56,7 +56,7 @@ TEST_F(PageControllerTest, ATextIsShownAtOnceOnlyWhenNothingAsksForAReveal)
     };
     for (const Case& c : cases)
     {
-        m_Config->set_MessageSpeed(c.messageSpeed);
+        m_Config->set_TextSpeed(c.messageSpeed);
         ShowText(c.label);
         EXPECT_EQ(Status() != AdvPageStatus::SendChar, c.atOnce) << c.label << " " << c.messageSpeed;
         EXPECT_EQ(m_Page->get_CurrentTextLength() == 6, c.atOnce) << c.label << " " << c.messageSpeed;
@@ -73,7 +73,7 @@ TEST_F(PageControllerTest, ATapFinishesTheRevealUnlessTheCharacterHasItsOwnSpeed
     };
     for (const Case& c : {Case{"Plain", true}, Case{"Slow", false}})
     {
-        m_Config->set_MessageSpeed(0.0f);
+        m_Config->set_TextSpeed(0.0f);
         ShowText(c.label);
         m_Ui->OnTapMessageArea();
         Frame(0.05);
@@ -85,7 +85,7 @@ TEST_F(PageControllerTest, ATapFinishesTheRevealUnlessTheCharacterHasItsOwnSpeed
 
 TEST_F(PageControllerTest, AWaitTimeInThePageControlCellAdvancesByItself)
 {
-    m_Config->set_MessageSpeed(1.0f);
+    m_Config->set_TextSpeed(1.0f);
     ShowText("Timed");
     ASSERT_EQ(Status(), AdvPageStatus::WaitInputPageEnd);
     for (int frame = 0; frame < 20; ++frame) // 2 s
@@ -98,8 +98,8 @@ TEST_F(PageControllerTest, AWaitTimeInThePageControlCellAdvancesByItself)
 
 TEST_F(PageControllerTest, AutoModeHoldsThePageWhileTheVoicePlays)
 {
-    m_Config->set_MessageSpeed(1.0f);
-    m_Config->set_IsAutoBrPage(true);
+    m_Config->set_TextSpeed(1.0f);
+    m_Config->set_IsAuto(true);
     m_SoundSystem->_voicePlaying = true;
     ShowText("Plain");
     for (int frame = 0; frame < 10; ++frame)
@@ -112,7 +112,7 @@ TEST_F(PageControllerTest, AutoModeHoldsThePageWhileTheVoicePlays)
 
 TEST_F(PageControllerTest, ASecondTextContinuesWhereTheFirstAndItsLineBreakStopped)
 {
-    m_Config->set_MessageSpeed(1.0f);
+    m_Config->set_TextSpeed(1.0f);
     ShowText("TwoTexts");
     ASSERT_EQ(Status(), AdvPageStatus::WaitInputInPage);
     m_Ui->OnTapMessageArea();
@@ -120,7 +120,7 @@ TEST_F(PageControllerTest, ASecondTextContinuesWhereTheFirstAndItsLineBreakStopp
     ASSERT_EQ(Status(), AdvPageStatus::TextDone);
     EXPECT_EQ(m_Page->get_CurrentTextLength(), 4); // "abc" and the line break
 
-    m_Config->set_MessageSpeed(0.0f);
+    m_Config->set_TextSpeed(0.0f);
     ShowText("TwoTexts", 1, false);
     EXPECT_EQ(Status(), AdvPageStatus::SendChar);
     EXPECT_EQ(m_Page->get_CurrentTextLength(), 4);
@@ -133,7 +133,7 @@ TEST_F(PageControllerTest, TheVoiceStopsAtATapAndAtThePageEndOnlyWhenConfigured)
     for (int32_t stopType : {0, 1})
     {
         m_Config->set_VoiceStopType(stopType);
-        m_Config->set_MessageSpeed(1.0f);
+        m_Config->set_TextSpeed(1.0f);
         int32_t stops = m_Sound->get_StopVoiceCount();
         ShowText("TwoTexts");
         m_Ui->OnTapMessageArea();

@@ -281,15 +281,15 @@ TEST_F(SystemSaveTest, RoundTripKeepsTheConfigurationAndEveryRecord)
     EXPECT_TRUE(system->get_IsInit());
     EXPECT_EQ(m_Log.Count(), 0u); // a missing file is the first run: silent defaults
     EXPECT_TRUE(std::filesystem::is_directory(m_Folder / "Zurad/Save"));
-    config->set_MessageSpeed(0.25f);
-    config->set_IsAutoBrPage(true);
+    config->set_TextSpeed(0.25f);
+    config->set_IsAuto(true);
     system->OnApplicationQuit();
 
     auto* again = ri2var::New<AdvConfig>();
     auto* records = ri2var::New<FakeSystemRecords>(0);
     Start(again, records);
-    EXPECT_EQ(again->get_MessageSpeed(), 0.25f);
-    EXPECT_TRUE(again->get_IsAutoBrPage());
+    EXPECT_EQ(again->get_TextSpeed(), 0.25f);
+    EXPECT_TRUE(again->get_IsAuto());
     for (int32_t record = 0; record < 4; ++record)
         EXPECT_EQ((*records->_read)[record], record * 10 + 3);
 }
@@ -300,7 +300,7 @@ TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
     auto* config = ri2var::New<AdvConfig>();
     auto* records = ri2var::New<FakeSystemRecords>(0);
     Start(config, records);
-    EXPECT_EQ(config->get_MessageSpeed(), 0.9f);
+    EXPECT_EQ(config->get_TextSpeed(), 0.9f);
     EXPECT_EQ((*records->_read)[0], 7);
     EXPECT_EQ((*records->_read)[1], -1); // no selected history before version 3
     EXPECT_EQ((*records->_read)[2], 8);
@@ -309,13 +309,13 @@ TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
     WriteSystemFile(4);
     m_Log.Clear();
     auto* refused = ri2var::New<AdvConfig>();
-    refused->set_MessageSpeed(0.7f);
+    refused->set_TextSpeed(0.7f);
     Start(refused, ri2var::New<FakeSystemRecords>(0));
     // The version's own error, then the read failure naming the file and why.
     EXPECT_EQ(ErrorsContaining("UnknownVersion: 4"), 2u);
     EXPECT_EQ(ErrorsContaining("FileReadFailed: "), 1u);
     EXPECT_EQ(ErrorsContaining("system: "), 1u);
-    EXPECT_EQ(refused->get_MessageSpeed(), 0.5f); // the default configuration applied
+    EXPECT_EQ(refused->get_TextSpeed(), 0.5f); // the default configuration applied
 }
 
 TEST_F(SystemSaveTest, DoNotUseReadsAndWritesNothing)
@@ -338,9 +338,9 @@ TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
               (std::vector<uint8_t>{0x9A, 0x99, 0x99, 0x3E}));
 
     auto* config = ri2var::New<AdvConfig>();
-    config->set_MessageSpeed(1);
+    config->set_TextSpeed(1);
     EXPECT_EQ(config->get_TimeSendChar(), 0);
-    config->set_AutoBrPageSpeed(0);
+    config->set_AutoPageSpeed(0);
     EXPECT_EQ(config->get_AutoPageWaitTime(), 2.5f);
     config->set_IsSkip(true);
     EXPECT_TRUE(config->CheckSkip(true));
@@ -359,11 +359,11 @@ TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
     config->set_IsFullScreen(true);
     EXPECT_TRUE(config->get_IsFullScreen());
 
-    config->set_IsAutoBrPage(true);
+    config->set_IsAuto(true);
     config->InitDefaultKeepAuto();
-    EXPECT_TRUE(config->get_IsAutoBrPage());
+    EXPECT_TRUE(config->get_IsAuto());
     config->InitDefault();
-    EXPECT_FALSE(config->get_IsAutoBrPage());
+    EXPECT_FALSE(config->get_IsAuto());
 }
 } // namespace
 

@@ -253,11 +253,11 @@ TEST_F(MainGameScreenTest, TurningSkipOrAutoOnInTheConfigFlipsItsToggleInTheSame
     Frame();
     EXPECT_TRUE(m_Skip->get_isOn());
     EXPECT_TRUE(m_Config->get_IsSkip()) << "the toggle's event agrees with the config";
-    m_Config->set_IsAutoBrPage(true);
+    m_Config->set_IsAuto(true);
     Frame();
     EXPECT_TRUE(m_Auto->get_isOn());
     m_Auto->set_isOn(false);
-    EXPECT_FALSE(m_Config->get_IsAutoBrPage()) << "a tap on the toggle sets the config";
+    EXPECT_FALSE(m_Config->get_IsAuto()) << "a tap on the toggle sets the config";
 }
 
 TEST_F(MainGameScreenTest, TheMenuShowsOnlyWithItsButtonsShownAndTheUiInItsDefaultStatus)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace RovedEngine::UI;
 
 namespace
@@ -64,6 +66,12 @@ protected:
         }
         return state;
     }
+    // Whether the copy draws the UI shaders' variant that drops transparent fragments.
+    static bool ClipsAlpha(RovedEngine::Material* material)
+    {
+        auto* native = static_cast<Material*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(material)));
+        return std::string(native->GetShaderKeywords().c_str()).find("UI_ALPHA_CLIP") != std::string::npos;
+    }
     static int32_t CopyCount() { return StencilMaterial::s_Entries ? StencilMaterial::s_Entries->get_Count() : 0; }
 
     GameObject* m_Canvas = nullptr;
@@ -90,6 +98,12 @@ TEST_F(UIMaskTest, NestedMasksWriteTestAndClearTheirBits)
     EXPECT_EQ(State(m_Masks[1]->m_WriteMaterial), (StencilState{3, 2, 3, 1, 3, 15}));
     EXPECT_EQ(State(m_Masks[1]->m_ClearMaterial), (StencilState{1, 2, 3, 1, 3, 0}));
     EXPECT_EQ(State(leaf->m_MaskedMaterial), (StencilState{3, 0, 3, 3, 0, 15}));
+    // The copies that write stencil bits drop transparent fragments, so that a
+    // mask's see-through pixels mark nothing; those that only test draw all.
+    EXPECT_TRUE(ClipsAlpha(m_Masks[0]->m_WriteMaterial));
+    EXPECT_TRUE(ClipsAlpha(m_Masks[1]->m_ClearMaterial));
+    EXPECT_FALSE(ClipsAlpha(sibling->m_MaskedMaterial));
+    EXPECT_FALSE(ClipsAlpha(leaf->m_MaskedMaterial));
 }
 
 TEST_F(UIMaskTest, ImagesUnderOneMaskShareOneCountedCopy)

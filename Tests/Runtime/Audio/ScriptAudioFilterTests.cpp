@@ -267,3 +267,35 @@ TEST_F(ScriptAudioFilterTest, ReleasingAUnitWaitsForTheReadThatRunsIt)
     mixer.join();
     EXPECT_EQ(nullptr, filter->GetDSP());
 }
+
+TEST_F(ScriptAudioFilterTest, ARestartGivesEveryFilterANewUnitSwitchedAsItsOldOneWas)
+{
+    MonoBehaviour& open = AddScript<Halver>(MakeObject("Open"));
+    MonoBehaviour& bypassed = AddScript<Halver>(MakeObject("Bypassed"));
+    AudioCustomFilter* openFilter = GetCustomFilter(open);
+    AudioCustomFilter* bypassedFilter = GetCustomFilter(bypassed);
+    ASSERT_NE(nullptr, openFilter);
+    ASSERT_NE(nullptr, bypassedFilter);
+    ASSERT_EQ(kOK, openFilter->GetDSP()->setBypass(false));
+    ASSERT_EQ(kOK, bypassedFilter->GetDSP()->setBypass(true));
+
+    m_Audio->RestartSoundSystem();
+
+    const struct
+    {
+        const char* name;
+        AudioCustomFilter* filter;
+        bool bypass;
+    } cases[] = {{"open", openFilter, false}, {"bypassed", bypassedFilter, true}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        SoundSystem::DSP* dsp = entry.filter->GetDSP();
+        ASSERT_NE(nullptr, dsp) << "the filter has a unit of the new system";
+        bool bypass = !entry.bypass;
+        ASSERT_EQ(kOK, dsp->getBypass(&bypass));
+        EXPECT_EQ(entry.bypass, bypass);
+        // The unit works: a read reaches the script.
+        EXPECT_EQ((std::vector<float>{0.5f, 1.0f}), Read(*entry.filter, {1, 2}, 9.0f));
+    }
+}

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/FramePixels.h"
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -89,10 +91,12 @@ TEST(FramePixels, RecordsOnlyTheFrameAskedForWithItsPassesAndCopies)
     FramePixels::BeginPass("a render texture", 64, 64, 1);
     FramePixels::BeginPass("the screen", 100, 50, 4); // the render texture got no work: no pass
     FramePixels::Cleared(5000, 5000);
+    FramePixels::Drawing("Sprites/Default", "room");
     FramePixels::Drew(5000, false);
+    FramePixels::Drawing("UI/Default", nullptr);
     FramePixels::Drew(700, true);
     FramePixels::DrewUncounted();
-    FramePixels::BeginPass("a render texture", 32, 16, 1);
+    FramePixels::BeginPass("a render texture", 32, 16, 1); // a new pass names nothing yet
     FramePixels::Drew(512, true);
     FramePixels::Copied("multisample resolve", 100, 50);
     FramePixels::Copied("read into memory", 10, 10);
@@ -116,5 +120,29 @@ TEST(FramePixels, RecordsOnlyTheFrameAskedForWithItsPassesAndCopies)
     ASSERT_EQ(frame.copyCount, 2);
     EXPECT_STREQ(frame.copies[0].what, "multisample resolve");
     EXPECT_EQ(frame.copiedPixels, 5100u);
+
+    // Each draw in its order, with its pass, its name and its pixels.
+    struct DrawCase
+    {
+        int32_t pass;
+        const char* what;
+        uint64_t pixels;
+        bool blended;
+        bool counted;
+    };
+    const DrawCase draws[] = {{1, "Sprites/Default, room", 5000, false, true},
+                              {1, "UI/Default", 700, true, true},
+                              {1, "UI/Default", 0, false, false},
+                              {2, "", 512, true, true}};
+    ASSERT_EQ(frame.drawCount, int32_t(std::size(draws)));
+    for (int32_t i = 0; i < frame.drawCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frame.draws[i].pass, draws[i].pass);
+        EXPECT_STREQ(frame.draws[i].what, draws[i].what);
+        EXPECT_EQ(frame.draws[i].pixels, draws[i].pixels);
+        EXPECT_EQ(frame.draws[i].blended, draws[i].blended);
+        EXPECT_EQ(frame.draws[i].counted, draws[i].counted);
+    }
 }
 } // namespace

@@ -814,3 +814,56 @@ TEST_F(DrawPathGLESTest, AnInspectedFrameCountsThePixelsItsDrawsLight)
     EXPECT_STREQ(frame.copies[0].what, "read into memory");
     EXPECT_EQ(frame.copiedPixels, uint64_t(kDrawScreen * kDrawScreen));
 }
+
+// A draw whose fragments are said to be opaque leaves off a blend that would
+// write them as they are (the pixels stay the same, the blend's reads go) and
+// keeps any other; blending is back for the draws after it.
+TEST_F(DrawPathGLESTest, AnOpaqueSourceLeavesOffOnlyABlendThatKeepsIt)
+{
+    BuildProgram();
+    MakeTriangle();
+    const std::vector<float> halfRed = {0.5f, 0.0f, 0.0f, 1.0f};
+    SetShaders(ValueBuffer({{ValueIndex("_Tint"), halfRed}, {ValueIndex("_Count"), {1.0f}}}));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetProjectionMatrix(identity);
+    device->SetViewMatrix(identity);
+    constexpr uint8_t kZero = 0, kOne = 1, kSrcAlpha = 5, kOneMinusSrcAlpha = 10;
+    struct Case
+    {
+        const char* name;
+        uint8_t source, destination;
+        bool blended;
+        int red; // over a clear of red 0.25
+    };
+    const Case cases[] = {
+        {"source alpha over", kSrcAlpha, kOneMinusSrcAlpha, false, 128},
+        {"premultiplied over", kOne, kOneMinusSrcAlpha, false, 128},
+        {"additive", kOne, kOne, true, 192},
+        {"multiplied", kZero, kSrcAlpha, true, 64},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeviceBlendState state;
+        state.srcBlend = state.srcBlendAlpha = c.source;
+        state.dstBlend = state.dstBlendAlpha = c.destination;
+        device->SetBlendState(device->CreateBlendState(state));
+        FramePixels::InspectNextFrame();
+        device->BeginFrame();
+        const float quarterRed[4] = {0.25f, 0.0f, 0.0f, 1.0f};
+        device->Clear(1, quarterRed, 1.0f, 0);
+        device->SetOpaqueSource(true);
+        Draw();
+        device->SetOpaqueSource(false);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), GLboolean(GL_TRUE)) << "the blend state's blending is back";
+        const auto pixel = CenterPixel();
+        device->PresentFrame();
+        FramePixels::FrameEnds();
+        ASSERT_TRUE(FramePixels::Done());
+        EXPECT_EQ(FramePixels::Inspected().passes[0].blended != 0, c.blended);
+        EXPECT_LE(std::abs(int(pixel[0]) - c.red), 1);
+    }
+    device->SetBlendState(device->CreateBlendState(DeviceBlendState()));
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}

@@ -159,6 +159,47 @@ TEST_F(MeshTest, AMeshRefilledForHoldersInTurnReusesTheContentsTheyLetGo)
     }
 }
 
+// One mesh rebuilt for several holders, each keeping the snapshot made for it
+// (the UI's shared mesh, every graphic's canvas renderer holding its own): once
+// there is a snapshot for each, rebuilding takes no new block, and every holder
+// keeps the contents of its own frame.
+TEST_F(MeshTest, AMeshRebuiltForSeveralHoldersGoesRoundItsSnapshots)
+{
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    for (const size_t holders : {size_t(2), size_t(4)})
+    {
+        SCOPED_TRACE(holders);
+        Mesh* mesh = NewQuad();
+        std::vector<SharedMeshData*> held; // the oldest first
+        for (int32_t frame = 1; frame <= 10; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const float z = float(frame);
+            const Vector3f positions[4] = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
+            const uint64_t before = MemoryManager::GetThreadAllocationCount();
+            mesh->Clear(true);
+            mesh->SetVertices(positions, 4);
+            ASSERT_TRUE(mesh->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
+            if (size_t(frame) > holders + 1)
+                EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+            for (size_t i = 0; i < held.size(); ++i)
+            {
+                Vector3f first;
+                std::memcpy(&first, held[i]->vertexData.GetChannelPointer(kShaderChannelVertex), sizeof(first));
+                EXPECT_EQ(first.z, z - float(held.size() - i)) << "holder " << i;
+            }
+            if (held.size() == holders)
+            {
+                held.front()->Release(kMemVertexData);
+                held.erase(held.begin());
+            }
+            held.push_back(mesh->AcquireSharedMeshData());
+        }
+        for (SharedMeshData* snapshot : held)
+            snapshot->Release(kMemVertexData);
+    }
+}
+
 TEST_F(MeshTest, StripsAndQuadsUploadTriangleListCopies)
 {
     struct Case

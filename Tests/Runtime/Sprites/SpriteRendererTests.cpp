@@ -9,6 +9,8 @@
 #include "Runtime/Camera/RendererCollection.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
@@ -206,6 +209,63 @@ TEST_F(SpriteRendererTest, NodesHoldTheSpriteMeshUntilReleasedAndTwoMaterialsDra
     EXPECT_TRUE(log.Contains("drawn has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to "
                              "reset the SpriteRenderer's material list."));
     queue.Clear();
+}
+
+// A sprite whose every fragment is opaque under the default sprite shader says
+// so in its record, for the device to draw it without blending; anything that
+// can let what lies behind show through keeps the blend.
+TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMakeAnOpaqueRecord)
+{
+    // Materials build their pass states on a device; nodes take their data.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    InstallRenderNodeMaterialSource();
+    const std::string pass = "SubShader { Pass { Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } "
+                             "Program \"fp\" { SubProgram \"gles3 \" { \"f\" } } } } }";
+    auto& spritesDefault = Make<Shader>(ClassID::Shader);
+    spritesDefault.SetScriptTextDefault(("Shader \"Sprites/Default\" { " + pass).c_str());
+    auto& otherShader = Make<Shader>(ClassID::Shader);
+    otherShader.SetScriptTextDefault(("Shader \"Sample/Glow\" { " + pass).c_str());
+    struct Case
+    {
+        const char* name;
+        int32_t format;
+        float alpha;
+        Shader* shader;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"RGB24, opaque colour, the default shader", kTexFormatRGB24, 1.0f, &spritesDefault, true},
+        {"a colour all but opaque, a byte of 255", kTexFormatRGB24, 0.999f, &spritesDefault, true},
+        {"a texture with alpha", kTexFormatRGBA32, 1.0f, &spritesDefault, false},
+        {"a fading colour", kTexFormatRGB24, 0.9f, &spritesDefault, false},
+        {"another shader", kTexFormatRGB24, 1.0f, &otherShader, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto& texture = Make<Texture2D>(ClassID::Texture2D);
+        ASSERT_TRUE(texture.InitTexture(64, 64, c.format, 0, 1, -1));
+        auto& sprite = Make<Sprite>(ClassID::Sprite);
+        sprite.Initialize(&texture, Rectf{0, 0, 64, 64}, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, 100, -1);
+        sprite.AwakeAfterLoad(4);
+        Material& material = MakeMaterial();
+        material.SetShader(c.shader);
+        SpriteRenderer& renderer = MakeSpriteRenderer("room");
+        renderer.SetMaterial(0, material.GetInstanceID());
+        renderer.SetSprite(sprite.GetInstanceID());
+        renderer.SetColor(ColorRGBAf{1, 1, 1, c.alpha});
+
+        RenderNodeQueue queue;
+        queue.ResizeZeroed(1);
+        RenderNodePageAllocator::Cursor cursor;
+        ASSERT_EQ(SpriteRenderer::PrepareNodeOnMainThread(queue, renderer, 0, 0, cursor), 0);
+        const auto* record = static_cast<const SpriteDrawRecord*>(queue.GetNode(0).customData);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->opaque != 0, c.opaque);
+        queue.Clear();
+    }
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(SpriteRendererTest, JobsLeaveRenderersThatNeedTheMainThreadToIt)

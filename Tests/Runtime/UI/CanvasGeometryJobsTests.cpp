@@ -4,9 +4,17 @@
 
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Settings/BuiltinResourceManager.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasGeometryJobs.h"
 #include "Tests/Runtime/UI/CanvasTestSupport.h"
+#include "Tests/Runtime/Loading/LoadingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/SampleData/BuiltinResources.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +191,68 @@ TEST_F(CanvasGeometryTest, EntriesSplitIntoRangesGiveWhatOneRangeGives)
     EXPECT_EQ(ranges.drawCalls, one.drawCalls);
     EXPECT_EQ(ranges.bounds, one.bounds);
     EXPECT_EQ(ranges.drawCalls, 2) << "two materials, nothing overlapping";
+}
+
+TEST_F(CanvasGeometryTest, TransparentVerticesUnderTheDefaultMaterialAreNotDrawn)
+{
+    // The default material blends by the vertex alpha: a quad whose four vertices
+    // have alpha 0 changes no pixel and is left out; under another material (a
+    // mask's, say) or with one vertex showing it is drawn.
+    // The default material, made from the built-in resources' "UI/Default".
+    struct BuiltinResources
+    {
+        ScopedPersistentManager manager;
+        TemporaryFolder folder;
+        ScopedManagerContext context;
+        BuiltinResources()
+        {
+            EnsureLoadingTestSetup();
+            EXPECT_TRUE(WriteBuiltinResources(folder.Path()));
+            const std::string file = folder / "roved default resources";
+            manager->SetPathRemap(kDefaultResourcesPath, file.c_str());
+            InitializeBuiltinResources();
+        }
+        ~BuiltinResources()
+        {
+            if (Material* material = UI::GetDefaultCanvasMaterial())
+                DeleteObject(material);
+            UI::ForgetDefaultCanvasMaterials();
+            CleanupBuiltinResources();
+            Shader::CleanupAtShutdown();
+            Shading::InitializeShaderRuntime();
+            Shader::InstallRepairQueue();
+        }
+    } resources;
+    Material* defaultMaterial = UI::GetDefaultCanvasMaterial();
+    ASSERT_NE(defaultMaterial, nullptr);
+    Material& other = MakeMaterial();
+    struct Case
+    {
+        const char* name;
+        Material* material;
+        std::vector<uint8_t> alphas; // of the four vertices
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"the default material, all transparent", defaultMaterial, {0, 0, 0, 0}, false},
+        {"the default material, one corner showing", defaultMaterial, {0, 0, 1, 0}, true},
+        {"another material, all transparent", &other, {0, 0, 0, 0}, true},
+        {"the default material, opaque", defaultMaterial, {255, 255, 255, 255}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UI::Canvas& canvas = MakeCanvas("Canvas", UI::Canvas::kScreenOverlay);
+        UI::CanvasRenderer& element = MakeQuadElement("Quad", &T(G(canvas)), Rectf{0, 0, 10, 10}, c.material);
+        Mesh& mesh = MakeQuadMesh({Rectf{0, 0, 10, 10}});
+        std::vector<ColorRGBA8> colors;
+        for (uint8_t alpha : c.alphas)
+            colors.push_back(ColorRGBA8(255, 255, 255, alpha));
+        mesh.SetColors(colors.data(), colors.size());
+        element.SetMesh(&mesh);
+        UpdateCanvases();
+        EXPECT_EQ(canvas.GetBatchData().drawCallCount, c.drawn ? 1 : 0);
+    }
 }
 
 namespace
