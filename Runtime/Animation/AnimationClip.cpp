@@ -220,6 +220,8 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     TransferCurves(transfer, m_FloatCurves, "m_FloatCurves");
     TransferPPtrCurves(transfer, m_PPtrCurves, "m_PPtrCurves");
     transfer.Transfer(m_Events, "m_Events");
+    TransferReportingPresence(transfer, m_LoopPoseBlend, "m_LoopPoseBlend", 0);
+    transfer.Align();
     if constexpr (TransferFunction::kIsReading)
     {
         // Playback relies on the order, and bad data must not make the range NaN.
@@ -271,6 +273,15 @@ void AnimationClip::ForgetUsers()
     users.swap(m_Users);
     for (AnimationState* state : users)
         state->OnClipChanged(nullptr);
+}
+
+void AnimationClip::SetLoopPoseBlend(bool blend)
+{
+    if (blend == m_LoopPoseBlend)
+        return;
+    m_LoopPoseBlend = blend;
+    // The compiled constant carries the setting: it and its bindings are rebuilt.
+    NotifyChanged();
 }
 
 void AnimationClip::NotifyChanged()
@@ -383,6 +394,7 @@ const vuzezuz::ClipConstant* AnimationClip::GetClipConstant()
     settings.startTime = range[0];
     settings.stopTime = range[1];
     settings.cyclic = IsLooping();
+    settings.loopPoseBlend = m_LoopPoseBlend;
     uint64_t size = 0;
     m_ClipCurveIndices.assign(sources.size(), -1);
     m_ClipConstant = vuzezuz::CompileClip(GetName(), sources.data(), uint32_t(sources.size()), settings,

@@ -127,6 +127,10 @@ public:
     void SetWrapMode(int32_t mode) { m_WrapMode = mode; }
     float GetSampleRate() const { return m_SampleRate; }
     void SetSampleRate(float rate) { m_SampleRate = rate; }
+    // A looping clip whose pose is blended over each cycle so that its end meets
+    // its start (the Animator's playback; the legacy path ignores it).
+    bool GetLoopPoseBlend() const { return m_LoopPoseBlend; }
+    void SetLoopPoseBlend(bool blend);
 
     const std::vector<AnimationEvent>& GetEvents() const { return m_Events; }
     std::vector<AnimationEvent>& GetEventsForFiring() { return m_Events; }
@@ -178,6 +182,7 @@ private:
     bool m_Legacy = true;
     int32_t m_WrapMode = 0;
     float m_SampleRate = 60.0f;
+    bool m_LoopPoseBlend = false;
     std::vector<QuaternionCurve> m_RotationCurves;
     std::vector<Vector3Curve> m_EulerCurves;
     std::vector<Vector3Curve> m_PositionCurves;

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/avatar/AvatarSteps.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerConstant.h"
 #include "Runtime/Animation/vuzezuz/human/HumanIK.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -102,6 +103,7 @@ void Animator::CleanupBeforeDelete()
 void Animator::OnGameObjectDeactivated(int32_t deactivationMode)
 {
     Super::OnGameObjectDeactivated(deactivationMode);
+    ReleaseAnimatedRendererProperties();
     ClearBindings();
     StopVisibilityTracking();
 }
@@ -176,6 +178,36 @@ void Animator::InitializeGraph()
     CreateAvatarDataSet();
     CreateGenericBindings();
     CreateControllerPlayable();
+    CollectAnimatedRenderers();
+}
+
+void Animator::CollectAnimatedRenderers()
+{
+    m_AnimatedRenderers.clear();
+    if (m_Bindings == nullptr)
+        return;
+    // A renderer's properties bind one after another: one entry per run.
+    for (const AnimatorPropertyTarget& property : m_Bindings->properties)
+    {
+        const CurveTarget& target = property.target;
+        if (target.kind != kRendererMaterialPropertyBindingIndex || target.targetObject == nullptr)
+            continue;
+        const int32_t renderer = target.targetObject->GetInstanceID();
+        if (m_AnimatedRenderers.empty() || m_AnimatedRenderers.back() != renderer)
+            m_AnimatedRenderers.push_back(renderer);
+    }
+}
+
+void Animator::ReleaseAnimatedRendererProperties()
+{
+    for (int32_t id : m_AnimatedRenderers)
+    {
+        // Only renderers still alive; a destroyed one took its sheet with it.
+        if (auto* renderer = dynamic_cast<Renderer*>(GetInstanceIDMap().Find(id)))
+            renderer->ClearPropertySheet();
+    }
+    m_AnimatedRenderers.clear();
+    m_AnimatedRenderers.shrink_to_fit();
 }
 
 // ---- Avatar data set ----
@@ -334,8 +366,9 @@ void Animator::CreateGenericBindings()
     else
         return;
     FreeGenericBindings();
+    m_ClipBindingSet = CreateClipBindingSet(m_Clips, m_BindingsAllocator);
     const AnimatorOptimizedHierarchy optimized{m_AvatarData.constant, m_AvatarData.exposedTransforms};
-    m_Bindings = CreateAnimatorGenericBindings(m_Clips, *GetGameObject().GetTransform(), m_BindingsAllocator,
+    m_Bindings = CreateAnimatorGenericBindings(*m_ClipBindingSet, *GetGameObject().GetTransform(), m_BindingsAllocator,
                                                m_AvatarData.exposedTransforms != nullptr ? &optimized : nullptr);
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
@@ -354,16 +387,17 @@ void Animator::FillEvaluationContext()
     m_Context = AnimatorEvaluationContext{};
     if (m_Bindings == nullptr)
         return;
-    m_Context.valueTable = m_Bindings->set->valueTable;
+    const AnimationSetBindings& animationSet = *m_Bindings->clipSet->animationSet;
+    m_Context.valueTable = animationSet.valueTable;
     m_Context.defaultValues = m_Bindings->defaults;
-    m_Context.clips = m_Bindings->set->clips;
-    m_Context.clipCount = m_Bindings->set->clipCount;
+    m_Context.clips = animationSet.clips;
+    m_Context.clipCount = animationSet.clipCount;
     m_Context.avatar = m_AvatarData.constant;
     m_Context.humanoid = IsHuman();
     // A non-human avatar moves by its clips' root motion when something reads it:
     // the Animator applying it, a root-motion bone, or clips that carry it.
     const bool rootBone = m_AvatarData.constant != nullptr && m_AvatarData.constant->m_RootBoneIndex != -1;
-    m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->hasRootMotion);
+    m_Context.rootMotion = !m_Context.humanoid && (m_ApplyRootMotion || rootBone || m_Bindings->clipSet->hasRootMotion);
 }
 
 void Animator::FreeGenericBindings()
@@ -378,6 +412,8 @@ void Animator::FreeGenericBindings()
     m_Output = nullptr;
     DestroyAnimatorGenericBindings(m_Bindings, m_BindingsAllocator);
     m_Bindings = nullptr;
+    DestroyClipBindingSet(m_ClipBindingSet, m_BindingsAllocator);
+    m_ClipBindingSet = nullptr;
     FillEvaluationContext();
 }
 
@@ -1462,9 +1498,12 @@ void InitializeAnimatorClass()
     AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();
     // The table curve bindings recognise muscle and root-motion curves by, and
-    // the avatar constant's former field names.
+    // the former field names of the avatar, controller and state constants, so
+    // blobs stored under those names still read.
     vuzezuz::BuildMotionCurveTable();
     vuzezuz::RegisterAvatarConstantRenames();
+    vuzezuz::RegisterControllerConstantFieldRenames();
+    vuzezuz::RegisterStateConstantFieldRenames();
     // The same list in which the binding cache drops its script property tables:
     // bindings through those tables are rebuilt by the next update.
     GetScriptingClassCacheCallbacks().clear.Register(&Animator::ReleaseAllBindings);

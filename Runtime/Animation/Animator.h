@@ -256,6 +256,10 @@ private:
     void FreeGenericBindings();
     void ReleaseOwnedControllerPlayable();
     void StopVisibilityTracking();
+    // The renderers whose material properties the bindings drive, and the release
+    // of what was written into them (they show their materials' values again).
+    void CollectAnimatedRenderers();
+    void ReleaseAnimatedRendererProperties();
     bool AnyRendererVisible() const;
     static void OnRendererEvent(void* userData, Object* sender, int32_t eventCode);
 
@@ -297,6 +301,8 @@ private:
     vuzezuz::memory::VuzezuzAllocator m_Allocator{kMemAnimation};
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
     vuzezuz::PoseOutputSet* m_Output = nullptr;
+    // The clips' values, and their binding onto the objects below the Animator.
+    ClipBindingSet* m_ClipBindingSet = nullptr;
     AnimatorGenericBindings* m_Bindings = nullptr;
     JobGroupFence m_JobFence;
     Vector3f m_DeltaPosition;
@@ -308,6 +314,7 @@ private:
     // Clip time the last evaluation crossed, per clip, for its events.
     std::vector<EventWindow> m_PendingEvents;
     std::vector<Renderer*> m_TrackedRenderers;
+    std::vector<int32_t> m_AnimatedRenderers; // instance IDs
     AvatarPlayback m_Recorder;
     int32_t m_RecorderMode = 0;
     float m_PendingPlaybackDelta = 0.0f;

@@ -220,13 +220,10 @@ ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const std::vector<std::st
 
 using namespace animator_generic_bindings;
 
-AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<AnimationClip*>& clips, Transform& root,
-                                                       memory::Allocator& allocator,
-                                                       const AnimatorOptimizedHierarchy* optimized)
+ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, memory::Allocator& allocator)
 {
-    // One value per distinct curve name, in order of first appearance.
+    auto* set = new ClipBindingSet();
     std::vector<std::string> names;
-    std::vector<const CurveDestination*> destinations;
     for (AnimationClip* clip : clips)
     {
         if (clip == nullptr)
@@ -237,31 +234,47 @@ AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<Animati
             if (std::find(names.begin(), names.end(), name) != names.end())
                 continue;
             names.push_back(std::move(name));
-            destinations.push_back(&curve);
+            set->curves.push_back(curve);
         }
     }
+    AnimationSetBindings* animationSet = CreateAnimationSetBindings(uint32_t(clips.size()), 0, 0, allocator);
+    set->animationSet = animationSet;
+    animationSet->valueTable = CreateParameterTable(kParameterFloat, uint32_t(names.size()), allocator);
+    for (size_t i = 0; i < names.size(); ++i)
+        animationSet->valueTable->entries[uint32_t(i)].id = HashControllerName(names[i]);
+    for (size_t c = 0; c < clips.size(); ++c)
+    {
+        animationSet->clips[c].clip = clips[c];
+        animationSet->clips[c].curves = clips[c] != nullptr ? MakeClipCurves(*clips[c], names, allocator) : nullptr;
+        const ClipConstant* constant = clips[c] != nullptr ? clips[c]->GetClipConstant() : nullptr;
+        set->hasRootMotion |= constant != nullptr && (HasMotionCurves(*constant) || HasRootCurves(*constant));
+    }
+    return set;
+}
+
+void DestroyClipBindingSet(ClipBindingSet* set, memory::Allocator& allocator)
+{
+    if (set == nullptr)
+        return;
+    DestroyAnimationSetBindings(set->animationSet, allocator);
+    delete set;
+}
+
+AnimatorGenericBindings* CreateAnimatorGenericBindings(const ClipBindingSet& set, Transform& root,
+                                                       memory::Allocator& allocator,
+                                                       const AnimatorOptimizedHierarchy* optimized)
+{
     auto* bindings = new AnimatorGenericBindings();
-    AnimationSetBindings* set = CreateAnimationSetBindings(uint32_t(clips.size()), 0, 0, allocator);
-    bindings->set = set;
-    set->valueTable = CreateParameterTable(kParameterFloat, uint32_t(names.size()), allocator);
-    for (size_t i = 0; i < names.size(); ++i)
-        set->valueTable->entries[uint32_t(i)].id = HashControllerName(names[i]);
-    bindings->defaults = CreateParameterValueArray(set->valueTable, allocator);
-    for (size_t i = 0; i < names.size(); ++i)
+    bindings->clipSet = &set;
+    bindings->defaults = CreateParameterValueArray(set.animationSet->valueTable, allocator);
+    for (size_t i = 0; i < set.curves.size(); ++i)
     {
         float value = 0.0f;
-        if (BindValue(*bindings, *destinations[i], int32_t(i), root, optimized, value))
+        if (BindValue(*bindings, set.curves[i], int32_t(i), root, optimized, value))
             bindings->defaults->m_FloatValues[uint32_t(i)] = value;
     }
     if (optimized != nullptr)
         IndexSkeletonChannels(*bindings, *optimized);
-    for (size_t c = 0; c < clips.size(); ++c)
-    {
-        set->clips[c].clip = clips[c];
-        set->clips[c].curves = clips[c] != nullptr ? MakeClipCurves(*clips[c], names, allocator) : nullptr;
-        const ClipConstant* constant = clips[c] != nullptr ? clips[c]->GetClipConstant() : nullptr;
-        bindings->hasRootMotion |= constant != nullptr && (HasMotionCurves(*constant) || HasRootCurves(*constant));
-    }
     return bindings;
 }
 
@@ -270,7 +283,6 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings, memory::A
     if (bindings == nullptr)
         return;
     DestroyParameterValueArray(bindings->defaults, allocator);
-    DestroyAnimationSetBindings(bindings->set, allocator);
     delete bindings;
 }
 

@@ -14,6 +14,7 @@
 // exposed transforms, and the other curves bind on the exposed transform that
 // stands for their node.
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/vuzezuz/controller/AnimationSetBindings.h"
 #include "Runtime/Animation/vuzezuz/values/BoundValues.h"
 #include "Runtime/Core/Callbacks/IAnimationBinding.h"
@@ -61,17 +62,32 @@ struct AnimatorPropertyTarget
     CurveTarget target;
 };
 
+// The clips' curves as the values of one animation set, whatever hierarchy they
+// drive: one float value per distinct curve ("path/attribute", in order of first
+// appearance), and per clip the bindings of its sampled curves onto those values.
+struct ClipBindingSet
+{
+    // Per value, the curve it stands for.
+    std::vector<CurveDestination> curves;
+    // The value table and one AnimationClipBinding per clip (null clips included).
+    vuzezuz::AnimationSetBindings* animationSet = nullptr;
+    // Some clip carries root motion (motion or root curves).
+    bool hasRootMotion = false;
+};
+
+// Missing clips keep their record, with no curves.
+ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, vuzezuz::memory::Allocator& allocator);
+void DestroyClipBindingSet(ClipBindingSet* set, vuzezuz::memory::Allocator& allocator);
+
 struct AnimatorGenericBindings
 {
-    // The value table and one AnimationClipBinding per clip (null clips included).
-    vuzezuz::AnimationSetBindings* set = nullptr;
+    // The set these bind; its owner keeps it for as long as they live.
+    const ClipBindingSet* clipSet = nullptr;
     vuzezuz::ParameterValueArray* defaults = nullptr;
     std::vector<AnimatorTransformChannels> transforms;
     std::vector<AnimatorPropertyTarget> properties;
     // Among the transforms, the animated root's own (-1: not driven).
     int32_t rootChannels = -1;
-    // Some clip carries root motion (motion or root curves).
-    bool hasRootMotion = false;
     // Optimized hierarchies: per skeleton node the channels driving it (-1: the
     // rest pose holds), and per exposed transform whether it takes the pose's scale.
     bool optimized = false;
@@ -88,7 +104,7 @@ struct AnimatorOptimizedHierarchy
 
 // With an optimized hierarchy, transform curves bind to skeleton nodes by path
 // hash (those the human pose drives stay unbound), others on exposed transforms.
-AnimatorGenericBindings* CreateAnimatorGenericBindings(const std::vector<AnimationClip*>& clips, Transform& root,
+AnimatorGenericBindings* CreateAnimatorGenericBindings(const ClipBindingSet& set, Transform& root,
                                                        vuzezuz::memory::Allocator& allocator,
                                                        const AnimatorOptimizedHierarchy* optimized = nullptr);
 void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings, vuzezuz::memory::Allocator& allocator);

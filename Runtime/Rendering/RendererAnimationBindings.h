@@ -10,8 +10,6 @@
 // "material.NAME.c" for one component), the latter written into the renderer's own
 // property sheet so that the shared materials stay as they are.
 
-inline constexpr int32_t kRendererMaterialBindingIndex = 21;
-inline constexpr int32_t kRendererMaterialPropertyBindingIndex = 22;
 inline constexpr int32_t kAnimationBindingMaterial = 21;
 
 class RendererAnimationBinding final : public IAnimationBinding

@@ -43,6 +43,7 @@ ClipObjects::ClipObjects(const std::vector<ClipText>& texts)
         clip->SetName(text.name.c_str());
         clip->SetLegacy(false);
         clip->SetWrapMode(text.settings.cyclic ? 2 : 0);
+        clip->SetLoopPoseBlend(text.settings.loopPoseBlend);
         for (size_t c = 0; c < text.curves.size(); ++c)
         {
             const std::string& name = text.curveNames[c];

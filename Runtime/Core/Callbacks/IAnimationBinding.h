@@ -12,6 +12,12 @@ inline constexpr int32_t kAnimationBindingUnbound = -1;
 inline constexpr int32_t kAnimationBindingBool = 100001;
 inline constexpr int32_t kAnimationBindingFloat = 100002;
 
+// Registry indices of the renderer's bindings: its material references, and its
+// materials' shader properties (written into the renderer's own property sheet,
+// which an Animator driving them releases when it stops).
+inline constexpr int32_t kRendererMaterialBindingIndex = 21;
+inline constexpr int32_t kRendererMaterialPropertyBindingIndex = 22;
+
 // An animated value as 32-bit identifiers (CRC-32 of the path, of the attribute).
 struct CurveBindingKey
 {

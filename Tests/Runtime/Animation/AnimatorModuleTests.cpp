@@ -160,19 +160,26 @@ TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
     EXPECT_NEAR(0.0f, output[1].m_Data[12], 1e-5f);
 }
 
-TEST_F(AnimatorModuleTest, TheClassInitialisationRegistersTheAvatarConstantsFormerFieldNames)
+TEST_F(AnimatorModuleTest, TheClassInitialisationRegistersTheConstantsFormerFieldNames)
 {
     // The fixture runs the Animator's class initialisation as the player does. The
-    // table holds, per current name, the names it was stored under before.
+    // table holds, per type and current name, the names it was stored under before.
     const struct
     {
+        const char* type;
         const char* former;
         const char* current;
-    } renames[] = {{"m_Skeleton", "m_AvatarSkeleton"}, {"m_SkeletonPose", "m_AvatarSkeletonPose"}};
+    } renames[] = {
+        {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+        {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+        {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+        {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+        {"StateConstant", "m_ID", "m_PathID"},
+    };
     for (const auto& rename : renames)
     {
-        const auto* former = FindFieldRenames(&GetFieldRenameTable(), "AvatarConstant", rename.current);
-        ASSERT_NE(nullptr, former) << rename.current;
-        EXPECT_EQ(1u, former->count(rename.former)) << rename.current;
+        const auto* former = FindFieldRenames(&GetFieldRenameTable(), rename.type, rename.current);
+        ASSERT_NE(nullptr, former) << rename.type << "." << rename.current;
+        EXPECT_EQ(1u, former->count(rename.former)) << rename.type << "." << rename.current;
     }
 }

@@ -433,6 +433,54 @@ TEST_F(AnimatorTest, AnInactiveAnimatorBindsAtItsFirstUpdateAfterActivationAndRe
     EXPECT_EQ(5.0f, animator->GetBindings()->defaults->m_FloatValues[0]);
 }
 
+TEST_F(AnimatorTest, OneClipBindingSetHoldsTheClipsValuesAndBindsOntoAnyHierarchy)
+{
+    // Bob and Spin drive one curve each; a second Bob adds nothing; a missing
+    // clip keeps its record without curves.
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    AnimationClip* spin = m_ClipObjects->clips[1];
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet({bob, nullptr, spin, bob}, allocator);
+    ASSERT_EQ(2u, set->curves.size());
+    EXPECT_EQ("Quad/localPosition.y", GetCurveBindingName(set->curves[0]));
+    EXPECT_EQ("Quad/localEulerAngles.z", GetCurveBindingName(set->curves[1]));
+    const vuzezuz::AnimationSetBindings& animationSet = *set->animationSet;
+    ASSERT_EQ(4u, animationSet.clipCount);
+    EXPECT_EQ(2u, animationSet.valueTable->entries.count);
+    EXPECT_EQ(nullptr, animationSet.clips[1].curves);
+    const struct
+    {
+        uint32_t clip;
+        int16_t y;
+        int16_t z;
+    } driven[] = {{0, 0, -1}, {2, -1, 0}, {3, 0, -1}};
+    for (const auto& c : driven)
+    {
+        ASSERT_NE(nullptr, animationSet.clips[c.clip].curves) << c.clip;
+        EXPECT_EQ(c.y, animationSet.clips[c.clip].curves->floatCurves[0]) << c.clip;
+        EXPECT_EQ(c.z, animationSet.clips[c.clip].curves->floatCurves[1]) << c.clip;
+    }
+    EXPECT_FALSE(set->hasRootMotion);
+
+    // Two hierarchies bind the one set, each with its own defaults.
+    float heights[] = {2.0f, 7.0f};
+    std::vector<AnimatorGenericBindings*> bound;
+    for (float height : heights)
+    {
+        GameObject& rig = MakeObject("Rig");
+        GameObject& quad = MakeObject("Quad", &T(rig));
+        T(quad).SetLocalPosition(Vector3f{0.0f, height, 0.0f});
+        bound.push_back(CreateAnimatorGenericBindings(*set, T(rig), allocator));
+    }
+    for (size_t i = 0; i < bound.size(); ++i)
+    {
+        EXPECT_EQ(set, bound[i]->clipSet);
+        EXPECT_EQ(heights[i], bound[i]->defaults->m_FloatValues[0]);
+        DestroyAnimatorGenericBindings(bound[i], allocator);
+    }
+    DestroyClipBindingSet(set, allocator);
+}
+
 TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
 {
     Animator& animator = MakeRig();
@@ -530,6 +578,101 @@ TEST_F(AnimatorTest, AnAdditiveLayerAddsItsClipsChangeFromItsReferencePose)
     Animator& animator = MakeRig();
     Frames(animator, 15); // 0.5 s: Bob at 0.3, Lift half a unit above its start
     EXPECT_NEAR(0.8f, QuadY(), 0.01f);
+}
+
+TEST_F(AnimatorTest, ALoopPoseClipBlendsItsStartToStopDifferenceInOverEachCycle)
+{
+    // "Rise": y climbs from 1 to 2 over its second. Blended, each cycle takes back
+    // the fraction of the rise it has played, so the pose ends where it starts.
+    ClipText rise;
+    rise.name = "Rise";
+    rise.settings.cyclic = true;
+    rise.settings.stopTime = 1.0f;
+    AnimationCurve y;
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe key(t, 1.0f + t);
+        key.inSlope = key.outSlope = 1.0f;
+        y.AddKey(key);
+    }
+    rise.curveNames.push_back("Quad/localPosition.y");
+    rise.curves.push_back(y);
+    UseClips({rise}, "state Rise clip Rise default\n");
+    AnimationClip& clip = *m_ClipObjects->clips[0];
+    Animator& animator = MakeRig();
+    const struct
+    {
+        bool blend;
+        int frames;
+        float expectedY;
+    } steps[] = {
+        {false, 15, 1.5f}, // 0.5 s, plain
+        {true, 3, 1.0f},   // 0.6 s: the setting reaches the bound clip, 1.6 - 0.6
+        {true, 6, 1.0f},   // 0.8 s
+        {false, 3, 1.9f},  // 0.9 s, plain again
+    };
+    for (const auto& step : steps)
+    {
+        clip.SetLoopPoseBlend(step.blend);
+        Frames(animator, step.frames);
+        EXPECT_NEAR(step.expectedY, QuadY(), 0.01f) << (step.blend ? "blended" : "plain") << " after " << step.frames;
+    }
+
+    // The setting is part of the clip's stored form.
+    clip.SetLoopPoseBlend(true);
+    const std::vector<uint8_t> bytes = WriteBytes(clip);
+    auto* read = static_cast<AnimationClip*>(
+        Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(ReadBytes(bytes, *read));
+    EXPECT_TRUE(read->GetLoopPoseBlend());
+    DeleteObject(read);
+}
+
+// The renderer's material-property binding as far as the Animator sees it: the
+// values land in the renderer's own property sheet.
+class TintPropertyBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const CurveTarget&) const override { return 0.0f; }
+    void SetFloatValue(const CurveTarget& target, float) const override
+    {
+        static_cast<Renderer*>(target.targetObject)->GetOrCreatePropertySheet();
+    }
+    void SetObjectReference(const CurveTarget&, int32_t) const override {}
+    int32_t GetObjectReference(const CurveTarget&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool isObjectReference, CurveBindingKey&) const override
+    {
+        return !isObjectReference && std::strncmp(attribute, "material._Tint.", 15) == 0;
+    }
+    int32_t GetBindingType(Object&, const CurveBindingKey&, CurveTarget&) const override
+    {
+        return kAnimationBindingFloat;
+    }
+};
+
+TEST_F(AnimatorTest, TheRenderersWhoseMaterialPropertiesItDrivesGetTheirMaterialsBackWhenItIsDeactivated)
+{
+    static TintPropertyBinding binding;
+    GetAnimationBindingCache()->RegisterBinding(ClassID::Renderer, kRendererMaterialPropertyBindingIndex, &binding);
+    UseClips(SampleClips(), kSampleController);
+    AnimationCurve tint;
+    tint.AddKey(Keyframe(0.0f, 0.5f));
+    tint.AddKey(Keyframe(2.0f, 1.0f));
+    // Two channels of one renderer, one of another.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    bob.AddFloatCurve("Quad", ClassID::Renderer, "material._Tint.r", tint);
+    bob.AddFloatCurve("Quad", ClassID::Renderer, "material._Tint.g", tint);
+    bob.AddFloatCurve("Quad/Badge", ClassID::Renderer, "material._Tint.r", tint);
+    Animator& animator = MakeRig();
+    TestRenderer* renderers[] = {&AddRenderer(*m_Quad), &AddRenderer(MakeObject("Badge", &T(*m_Quad)))};
+    animator.InitializeGraph();
+    Frames(animator, 3);
+    for (TestRenderer* renderer : renderers)
+        ASSERT_NE(nullptr, renderer->GetCustomProperties()) << "the curves write the renderer's own sheet";
+
+    animator.GetGameObjectPtr()->SetActive(false);
+    for (TestRenderer* renderer : renderers)
+        EXPECT_EQ(nullptr, renderer->GetCustomProperties()) << renderer->GetGameObjectPtr()->GetName();
 }
 
 TEST_F(AnimatorTest, TheFirstEvaluationLastsUntilAFrameWithTimePassingIsWritten)
