@@ -238,7 +238,9 @@ TEST(FullScreenMovie, PathsAreURLsAbsoluteOrBelowTheBundlesRawData)
     EXPECT_STREQ(VideoGravityForScalingMode(3), AVLayerVideoGravityResize);
 }
 
-TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
+// A movie no player can be made for (an address of a scheme nothing plays) is
+// playing when asked for and has ended by the next turns of the run loop.
+static void ExpectAMovieWhosePlayerCannotBeMadeToEndAtOnce()
 {
     bool playingAtStart = false;
     RunInApplication(
@@ -249,7 +251,12 @@ TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
             NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
         });
     EXPECT_TRUE(playingAtStart);
-    EXPECT_FALSE(IsFullScreenMoviePlaying());
+    EXPECT_FALSE(IsFullScreenMoviePlaying()) << "a player that cannot be made ends the movie at once";
+}
+
+TEST(FullScreenMovie, AMovieWhosePlayerCannotBeMadeEndsAtOnce)
+{
+    ExpectAMovieWhosePlayerCannotBeMadeToEndAtOnce();
 }
 
 TEST(FullScreenMovie, CancelOnInputShowsNoControlsAndEndsAtTheFirstTouch)
@@ -351,16 +358,7 @@ TEST(FullScreenMovie, WithoutThePlayerViewControllerTheOlderPlayerPlaysInTheRoot
         EXPECT_EQ(c.touchEnds, endedByTouch);
     }
 
-    bool playingAtStart = false;
-    RunInApplication(
-        [&]
-        {
-            PlayFullScreenMovieInShell("ftp://127.0.0.1/movie.mkv", kBlack, 0, 1);
-            playingAtStart = IsFullScreenMoviePlaying();
-            NSRunLoop::Main().PerformAfterDelay(0.2, &Finish);
-        });
-    EXPECT_TRUE(playingAtStart);
-    EXPECT_FALSE(IsFullScreenMoviePlaying()) << "a player that cannot be made ends the movie at once";
+    ExpectAMovieWhosePlayerCannotBeMadeToEndAtOnce();
 }
 
 // ---- Damaged movies ----
