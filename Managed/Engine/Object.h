@@ -31,7 +31,7 @@ using ri2var::Array;
 using ri2var::InternalCall;
 using System::String;
 using System::Type;
-inline constexpr InternalCall<"RovedEngine.Object::ToString(RovedEngine.Object)", String*(Object*)> ToString;
+inline constexpr InternalCall<"RovedEngine.Object::ToString()", String*(Object*)> ToString;
 inline constexpr InternalCall<"RovedEngine.Object::get_name()", String*(Object*)> get_name;
 inline constexpr InternalCall<"RovedEngine.Object::set_name(System.String)", void(Object*, String*)> set_name;
 inline constexpr InternalCall<"RovedEngine.Object::get_hideFlags()", HideFlags(Object*)> get_hideFlags;

@@ -88,7 +88,7 @@ TEST_F(ScriptingRuntimeTest, StartsTheRootDomainWithTheBuildsAssembliesAndIntern
     EXPECT_EQ(ri2var::GetConfigDirectory(), "Managed");
     EXPECT_NE(ScriptingGetImageByFileName("RovedEngine.dll"), nullptr);
     EXPECT_NE(ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object"), nullptr);
-    EXPECT_NE(ri2var::LookupInternalCall("RovedEngine.Object::ToString(RovedEngine.Object)"), nullptr);
+    EXPECT_NE(ri2var::LookupInternalCall("RovedEngine.Object::ToString()"), nullptr);
     // The main thread is attached; the runtime is brought up once.
     EXPECT_NE(ScriptingThreadGetCurrent(), nullptr);
     static const char* const kArguments[] = {"again"};
