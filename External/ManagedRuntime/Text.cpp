@@ -430,6 +430,26 @@ bool Uri::TryCreate(String* text, UriKind kind, Uri*& result)
     return true;
 }
 
+
+// The UTF-8 bytes, each one the filter does not keep written as %XX.
+template <class Keep> static std::string PercentEscaped(const std::string& utf8, Keep keep)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : utf8)
+    {
+        if (keep(c))
+        {
+            escaped += char(c);
+            continue;
+        }
+        escaped += '%';
+        escaped += kHex[c >> 4];
+        escaped += kHex[c & 15];
+    }
+    return escaped;
+}
+
 String* Uri::get_AbsoluteUri()
 {
     if (!_isAbsolute)
@@ -448,41 +468,18 @@ String* Uri::get_AbsoluteUri()
     std::u16string_view source = TextView(_source);
     if (std::all_of(source.begin(), source.end(), [](char16_t c) { return c < 0x80 && kKept[c]; }))
         return _source; // nothing to escape: the address is its own text
-    std::string utf8 = StringToUTF8(_source);
-    std::string escaped;
-    for (unsigned char c : utf8)
-    {
-        if (std::isalnum(c) != 0 || (c != 0 && std::strchr(kAllowed, c) != nullptr))
-            escaped += char(c);
-        else
-        {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        }
-    }
-    return StringNew(escaped.c_str());
+    return StringNew(PercentEscaped(StringToUTF8(_source), [](unsigned char c) {
+                         return std::isalnum(c) != 0 || (c != 0 && std::strchr(kAllowed, c) != nullptr);
+                     }).c_str());
 }
 
 String* Uri::EscapeDataString(String* text)
 {
     if (text == nullptr)
         Throw<ArgumentNullException>("stringToEscape");
-    std::string escaped;
-    for (unsigned char c : StringToUTF8(text))
-    {
-        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~')
-            escaped += char(c);
-        else
-        {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        }
-    }
-    return StringNew(escaped.c_str());
+    return StringNew(PercentEscaped(StringToUTF8(text), [](unsigned char c) {
+                         return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+                     }).c_str());
 }
 
 String* Uri::GetComponents(UriComponents components, UriFormat format)
