@@ -127,7 +127,7 @@ void AudioCustomFilter::Read(const float* in, float* out, uint32_t length, int32
         return;
     m_InCallback = true;
     AudioScriptThreadScope attach(m_Domain);
-    ScriptAudioBuffers& buffers = manager->GetScriptBuffers();
+    ScriptAudioBuffers& buffers = manager->GetScriptBufferCache();
     {
         std::lock_guard<std::mutex> guard(buffers.filterMutex);
         const uintptr_t count = uintptr_t(length) * uintptr_t(channels);
