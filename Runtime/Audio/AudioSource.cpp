@@ -450,16 +450,11 @@ void AudioSource::CollectFilterUnits(FilterUnitList& filters, bool create)
 {
     if (GetGameObjectPtr() == nullptr)
         return;
-    GameObject& gameObject = GetGameObject();
-    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        Roved::Component& component = gameObject.GetComponentAtIndex(i);
-        if (!component.IsMonoBehaviour())
-            continue;
-        AudioCustomFilter* filter = GetCustomFilter(static_cast<MonoBehaviour&>(component));
-        if (filter != nullptr && (create ? filter->EnsureDSP() : filter->GetDSP()) != nullptr)
+    FilterUnitList scripts(kMemTempAlloc);
+    CollectScriptFilters(GetGameObject(), scripts);
+    for (AudioCustomFilter* filter : scripts)
+        if ((create ? filter->EnsureDSP() : filter->GetDSP()) != nullptr)
             filters.push_back(filter);
-    }
 }
 
 void AudioSource::AttachFiltersToWetGroup()
