@@ -13,6 +13,26 @@ ROVED_ABSENT_SHELL void NotifyGfxInited() {}
 ROVED_ABSENT_SHELL void NotifyShellQuit() {}
 ROVED_ABSENT_SHELL void StopShellWorkers() {}
 
+// No shell, no display: nothing is shown and there is no context.
+ROVED_ABSENT_SHELL void NotifyPresent(const RovedFrameStats*) {}
+ROVED_ABSENT_SHELL void InitMainDisplayRendering() {}
+ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayColorBuffer()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayDepthBuffer()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL void StartDisplaysFrameRendering() {}
+ROVED_ABSENT_SHELL void EndDisplaysFrameRendering() {}
+ROVED_ABSENT_SHELL void BindMainDisplayRenderTarget() {}
+ROVED_ABSENT_SHELL EAGLContext* GetCurrentContext()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL void SetCurrentContext(EAGLContext*) {}
+
 ROVED_ABSENT_SHELL UIViewController* GetRootViewController()
 {
     return nullptr;

@@ -3,6 +3,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "Managed/Engine/Display.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 using RovedEngine::Display;
@@ -158,4 +160,44 @@ TEST_F(DisplayRenderBuffersTest, CamerasDrawingIntoReleasedBuffersDrawToTheScree
     EXPECT_EQ(elsewhere.GetTargetColorBuffer(0), &otherColor);
     EXPECT_EQ(elsewhere.GetTargetDepthBuffer(), &otherDepth);
     EXPECT_EQ(log.Count(), 0u); // a display going away is no misuse
+}
+
+// ---- The main display's buffers as render target ----
+namespace
+{
+// Counts the times a thread borrowed the device.
+class BorrowedDevice final : public NullGfxDevice
+{
+public:
+    BorrowedDevice() : NullGfxDevice(320, 180) {}
+    void AcquireThreadOwnership() override { ++acquired; }
+    void ReleaseThreadOwnership() override { ++released; }
+    int acquired = 0;
+    int released = 0;
+};
+} // namespace
+
+TEST_F(DisplayRenderBuffersTest, ARebuiltMainSurfaceIsDrawnIntoAndAnotherThreadBorrowsTheDeviceToSayIt)
+{
+    BorrowedDevice device;
+    SetRealGfxDevice(&device);
+    SetGfxDevice(&device);
+    RenderSurfaceGLES color, depth, nextColor, nextDepth;
+    for (RenderSurfaceGLES* surface : {&color, &nextColor})
+    {
+        surface->width = 320;
+        surface->height = 180;
+    }
+    SetMainDisplayBackBuffers(&color, &depth);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), &color);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), &depth);
+    EXPECT_EQ(device.acquired, 0) << "the device's own thread";
+
+    std::thread([&] { SetMainDisplayBackBuffers(&nextColor, &nextDepth); }).join();
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), &nextColor);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), &nextDepth);
+    EXPECT_EQ(device.acquired, 1);
+    EXPECT_EQ(device.released, 1);
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
 }
