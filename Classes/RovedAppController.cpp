@@ -49,6 +49,12 @@ UIViewController* GetRootViewController()
     return gAppController != nullptr ? gAppController->RootViewController() : nullptr;
 }
 
+int32_t GetContentOrientation()
+{
+    const auto* view = gAppController != nullptr ? dynamic_cast<const RovedView*>(gAppController->RovedView()) : nullptr;
+    return view != nullptr ? view->ContentOrientation() : 1;
+}
+
 // ---- RovedAppController ----
 
 RovedAppController* GetAppController()

@@ -82,6 +82,9 @@ extern "C"
     // The application delegate's root view controller (null before the interface
     // exists, and in a process without the shell).
     UIViewController* GetRootViewController();
+    // The interface orientation (1-4) the game view's content is drawn in; 1
+    // (portrait) before the view exists.
+    int32_t GetContentOrientation();
     // The engine changed the orientations it allows: the interface rotates to one
     // of them when the device is held otherwise.
     void AttemptRotationToDeviceOrientation();

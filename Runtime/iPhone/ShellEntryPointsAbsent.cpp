@@ -37,6 +37,10 @@ ROVED_ABSENT_SHELL UIViewController* GetRootViewController()
 {
     return nullptr;
 }
+ROVED_ABSENT_SHELL int32_t GetContentOrientation()
+{
+    return 1;
+}
 ROVED_ABSENT_SHELL void AttemptRotationToDeviceOrientation() {}
 
 ROVED_ABSENT_SHELL void StartActivityIndicator()
