@@ -1,5 +1,6 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "External/UIKit/UIScreen.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
@@ -222,6 +223,19 @@ void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth
     setup.colorCount = color != nullptr ? 1 : 0;
     setup.depth = depth;
     device->SetRenderTargets(setup);
+}
+
+// ---- Displays ----
+
+DisplayRenderingRecord* GetDisplayRenderingRecord(int32_t display)
+{
+    static DisplayRenderingRecord records[8];
+    const std::vector<UIScreen*> screens = UIScreen::Screens();
+    if (display < 0 || display >= 8 || size_t(display) >= screens.size())
+        return nullptr;
+    DisplayRenderingRecord& record = records[display];
+    GetDisplayRenderingSize(screens[size_t(display)], &record.renderingWidth, &record.renderingHeight);
+    return &record;
 }
 
 // ---- Presenting ----

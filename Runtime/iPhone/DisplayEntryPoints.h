@@ -5,6 +5,7 @@
 #include <string>
 
 class GfxDeviceStats;
+struct DisplayRenderingRecord;
 struct RenderSurfaceGLES;
 struct RovedFrameStats;
 
@@ -53,6 +54,11 @@ void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* syst
 void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
 // The pair becomes the real device's render target (one colour target when the colour is set).
 void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+
+// ---- Displays ----
+// The rendering record of display 0-7 with its size from the shell's surface;
+// null for an index of 8 or more, or past the screens there are.
+DisplayRenderingRecord* GetDisplayRenderingRecord(int32_t display);
 
 // ---- Presenting ----
 // The OpenGL ES device's present: the frame's statistics go to the shell with

@@ -170,6 +170,7 @@ void InstallPlatformFunctions()
     functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
     SetPlayerPlatformFunctions(functions);
+    SetDisplayRenderingRecordSource(&GetDisplayRenderingRecord);
     RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
 }
 } // namespace

@@ -116,6 +116,9 @@ extern "C"
 
     // The shell has a connection for the screen.
     bool IsDisplayAvailable(UIScreen* screen);
+    // The size the screen's surface renders at (made on the first request; 0 x 0
+    // for a screen without a connection).
+    void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height);
 
     // ---- Full-screen movie ----
 

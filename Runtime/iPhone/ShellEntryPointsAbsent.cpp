@@ -79,6 +79,11 @@ ROVED_ABSENT_SHELL bool IsDisplayAvailable(UIScreen*)
 {
     return false;
 }
+ROVED_ABSENT_SHELL void GetDisplayRenderingSize(UIScreen*, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+}
 
 ROVED_ABSENT_SHELL void PlayFullScreenMovieInShell(const char*, const float*, int32_t, int32_t) {}
 ROVED_ABSENT_SHELL bool IsFullScreenMoviePlaying()
