@@ -44,6 +44,12 @@ void StopShellWorkers()
     StopPluginWorkers();
 }
 
+void TrapProcess()
+{
+    std::fflush(nullptr);
+    __builtin_trap();
+}
+
 UIViewController* GetRootViewController()
 {
     return gAppController != nullptr ? gAppController->RootViewController() : nullptr;

@@ -55,6 +55,9 @@ extern "C"
     // loads) stop, since what they release goes through the engine's allocators,
     // which the quit takes down.
     void StopShellWorkers();
+    // Stops the process at once with a trap instruction (the end of the engine's
+    // native unhandled-exception path). What was written is flushed first.
+    [[noreturn]] void TrapProcess();
 
     // ---- Rendering (the graphics device's thread) ----
 

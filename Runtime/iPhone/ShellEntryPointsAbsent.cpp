@@ -2,6 +2,8 @@
 
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
+#include <cstdio>
+
 // The shell's answers in a process that has no shell: the engine's tools and
 // its own tests. Each is weak, so that the shell's definition replaces it in
 // the player. What would show something records the request instead, as the
@@ -12,6 +14,12 @@
 ROVED_ABSENT_SHELL void NotifyGfxInited() {}
 ROVED_ABSENT_SHELL void NotifyShellQuit() {}
 ROVED_ABSENT_SHELL void StopShellWorkers() {}
+// A trap needs no shell: a process without one stops the same way.
+ROVED_ABSENT_SHELL void TrapProcess()
+{
+    std::fflush(nullptr);
+    __builtin_trap();
+}
 
 // No shell, no display: nothing is shown and there is no context.
 ROVED_ABSENT_SHELL void NotifyPresent(const RovedFrameStats*) {}
