@@ -547,6 +547,43 @@ TEST_F(AnimatorTest, AnAnimatorCurveNamedLikeAParameterDrivesItAndScriptsCannotS
     EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.SetFloat(uint32_t(AnimatorStringToHash("Other")), 3));
 }
 
+TEST_F(AnimatorTest, AnUnanimatedGravityWeightIsTheClipsBakedHeightOnARootBoneAndOneElsewhere)
+{
+    // Bob leaves the height to motion (not baked): a root bone does not fall by it.
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet({bob}, allocator);
+    vuzezuz::ParameterValueArray* defaults =
+        vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
+    for (const int32_t rootBone : {-1, 0})
+    {
+        vuzezuz::AvatarConstant* avatar = vuzezuz::CreateAvatarConstant(
+            nullptr, nullptr, nullptr, nullptr, nullptr, rootBone, vuzezuz::XformIdentity(), allocator);
+        AnimatorEvaluationContext context;
+        context.valueTable = set->animationSet->valueTable;
+        context.defaultValues = defaults;
+        context.avatar = avatar;
+        context.clips = set->animationSet->clips;
+        context.clipCount = set->animationSet->clipCount;
+        context.rootMotion = true;
+        vuzezuz::PoseOutputSet* output = CreatePoseOutputFor(context, allocator);
+        ASSERT_NE(nullptr, output->motion);
+        AnimationClipPlayable clip;
+        clip.SetClip(bob);
+        clip.Bind(context);
+        clip.SetTime(0.5);
+        AnimationOutput out{output, false};
+        ClearPoseOutput(context, out);
+        clip.Evaluate(context, AnimationFrameInput{}, out);
+        EXPECT_EQ(rootBone == -1 ? 1.0f : 0.0f, output->motion->gravityWeight) << rootBone;
+        clip.Unbind();
+        DestroyPoseOutputSet(output, allocator);
+        vuzezuz::DestroyAvatarConstant(avatar, allocator);
+    }
+    vuzezuz::DestroyParameterValueArray(defaults, allocator);
+    DestroyClipBindingSet(set, allocator);
+}
+
 TEST_F(AnimatorTest, PlayingAnotherGraphReplacesTheControllersOwnPlayable)
 {
     Animator& animator = MakeRig();
