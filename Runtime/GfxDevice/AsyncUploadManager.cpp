@@ -423,7 +423,7 @@ public:
         // The frame driver passes the quality level's slice; between frames the
         // loader uses the default 2 ms and 4 MB.
         if (GfxDevice* device = FindRealGfxDevice())
-            device->AsyncResourceUpload(2, 4);
+            device->AsyncResourceUploadTimeSlice(2, 4);
     }
     // No texture class offers an asynchronous upload yet.
     bool RequestUpload(Object&, AsyncUploadRequest&) override { return false; }

@@ -289,7 +289,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t ste
     m_GL->SetStencilState(state, stencilRef);
 }
 
-void GfxDeviceGLES::SetDepthBias(float bias, float slopeBias)
+void GfxDeviceGLES::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_DepthBias = bias;
     m_SlopeDepthBias = slopeBias;
@@ -319,7 +319,7 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
     ApplyFrontFace();
 }
 
-void GfxDeviceGLES::SetMirroredWinding(bool flipped)
+void GfxDeviceGLES::SetWorldWinding(bool flipped)
 {
     if (m_Winding == flipped)
         return;
@@ -878,7 +878,7 @@ void GfxDeviceGLES::FinishRendering()
     m_GL->glFinish();
 }
 
-void GfxDeviceGLES::FlushCommands()
+void GfxDeviceGLES::Flush()
 {
     m_GL->glFlush();
 }

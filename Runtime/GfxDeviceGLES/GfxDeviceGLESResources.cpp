@@ -246,7 +246,7 @@ TransformFeedbackSkinningGLES& GfxDeviceGLES::Skinning()
     return *m_Skinning;
 }
 
-GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinningPoseBuffer()
 {
     // Without transform-feedback buffers the engine skins on the CPU.
     if (!m_Caps.hasTransformFeedback || m_Caps.gles.maxTransformFeedbackBuffers < 1)
@@ -254,7 +254,7 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
     return new TransformFeedbackSkinPoseBuffer();
 }
 
-void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+void GfxDeviceGLES::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     delete buffer;
 }

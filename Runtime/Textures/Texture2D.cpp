@@ -54,7 +54,7 @@ using namespace texture2d;
 Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     if (GfxDevice* device = FindGfxDevice())
-        m_AlternateTexID = device->CreateTextureID();
+        m_AlternateTexID = device->AllocTextureID();
 }
 
 Texture2D::~Texture2D()

@@ -478,7 +478,7 @@ bool GfxDeviceWorker::HandleProgramCommand(uint32_t id, GfxCommandReader& reader
     }
     case kGfxCmdReleaseSharedMeshData:
     case kGfxCmdReleaseSharedTextureData:
-    case kGfxCmdReleaseSharedJobData:
+    case kGfxCmdReleaseAsyncCommandHeader:
     {
         // Data the producer kept alive until the commands before this one ran.
         auto* shared = reader.ReadPointer<ThreadSharedObject>();
@@ -595,32 +595,32 @@ bool GfxDeviceWorker::HandleDisplayCommand(uint32_t id, GfxCommandReader& reader
     GfxThreadableDevice& device = *m_Device;
     switch (id)
     {
-    case kGfxCmdInvokePluginRenderEvent:
-        device.PluginRenderEvent(reader.ReadI32());
+    case kGfxCmdIssuePluginEvent:
+        device.IssuePluginEvent(reader.ReadI32());
         return true;
-    case kGfxCmdInvokePluginCallback:
+    case kGfxCmdIssuePluginEventWithCallback:
     {
         auto* function = reinterpret_cast<void (*)(int32_t)>(reader.ReadPointer<void>());
-        device.InvokePluginCallback(function, reader.ReadI32());
+        device.IssuePluginEventWithCallback(function, reader.ReadI32());
         return true;
     }
     case kGfxCmdSetStereoTarget:
         device.SetStereoTarget(reader.ReadI32());
         return true;
-    case kGfxCmdSendVRDeviceEvent:
+    case kGfxCmdSetVRDeviceState:
     {
         const int32_t event = reader.ReadI32();
-        device.SendVRDeviceEvent(event, reader.ReadI32());
+        device.SetVRDeviceState(event, reader.ReadI32());
         return true;
     }
     case kGfxCmdSetActiveDisplay:
         // The answer has no one to go to.
         device.SetActiveDisplay(reader.ReadI32());
         return true;
-    case kGfxCmdAsyncResourceUpload:
+    case kGfxCmdAsyncResourceUploadTimeSlice:
     {
         const int32_t timeSlice = reader.ReadI32();
-        device.AsyncResourceUpload(timeSlice, reader.ReadI32());
+        device.AsyncResourceUploadTimeSlice(timeSlice, reader.ReadI32());
         return true;
     }
     default:
@@ -675,8 +675,8 @@ bool GfxDeviceWorker::HandleGeometryCommand(uint32_t id, GfxCommandReader& reade
     GfxThreadableDevice& device = *m_Device;
     switch (id)
     {
-    case kGfxCmdEndGeometryJobFrame:
-        device.EndGeometryJobFrame();
+    case kGfxCmdEndAllGeometryJobs:
+        device.EndAllGeometryJobs();
         reader.Release();
         return true;
     case kGfxCmdEndGeometryJob:
@@ -716,18 +716,18 @@ bool GfxDeviceWorker::HandleSkinningCommand(uint32_t id, GfxCommandReader& reade
     GfxThreadableDevice& device = *m_Device;
     switch (id)
     {
-    case kGfxCmdCreateGPUSkinPoseBuffer:
+    case kGfxCmdCreateGPUSkinningPoseBuffer:
     {
         auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
-        proxy->real = device.CreateGPUSkinPoseBuffer();
+        proxy->real = device.CreateGPUSkinningPoseBuffer();
         reader.Release();
         return true;
     }
-    case kGfxCmdDeleteGPUSkinPoseBuffer:
+    case kGfxCmdDeleteGPUSkinningPoseBuffer:
     {
         auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
         if (proxy->real != nullptr)
-            device.DeleteGPUSkinPoseBuffer(proxy->real);
+            device.DeleteGPUSkinningPoseBuffer(proxy->real);
         DeleteWithLabel(proxy, kMemGfxThread);
         reader.Release();
         return true;
@@ -775,11 +775,11 @@ bool GfxDeviceWorker::HandleSurfaceCommand(uint32_t id, GfxCommandReader& reader
         reader.Release();
         return true;
     }
-    case kGfxCmdSetSurfaceFlags:
+    case kGfxCmdSetRenderSurfaceFlags:
     {
         RenderSurfaceBase* surface = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
         const uint32_t flags = reader.ReadU32();
-        device.SetSurfaceFlags(surface, flags, reader.ReadU32());
+        device.SetRenderSurfaceFlags(surface, flags, reader.ReadU32());
         reader.Release();
         return true;
     }
@@ -1058,18 +1058,18 @@ bool GfxDeviceWorker::HandleComputeProgramCommand(uint32_t id, GfxCommandReader&
             DeleteWithLabel(proxy, kMemGfxThread);
         return true;
     }
-    case kGfxCmdResolveComputeProgramResources:
+    case kGfxCmdCreateComputeConstantBuffersFor:
     {
         const auto& resolve = reader.ReadAlignedValue<ResolveComputeResourcesPayload>();
-        device.ResolveComputeProgramResources(program(static_cast<ThreadedComputeProgram*>(resolve.program)),
+        device.CreateComputeConstantBuffersFor(program(static_cast<ThreadedComputeProgram*>(resolve.program)),
                                               resolve.kernel, resolve.constantBuffers, resolve.resources,
                                               (resolve.preResolved & 0xFF) != 0);
         reader.Release();
         Reply();
         return true;
     }
-    case kGfxCmdPrepareComputeProgram:
-        device.PrepareComputeProgram(program(reader.ReadPointer<ThreadedComputeProgram>()));
+    case kGfxCmdSetComputeProgram:
+        device.SetComputeProgram(program(reader.ReadPointer<ThreadedComputeProgram>()));
         return true;
     case kGfxCmdDispatchComputeProgram:
     {
@@ -1157,8 +1157,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdInvalidateState:
         device.InvalidateState();
         return true;
-    case kGfxCmdSetDeviceParameter:
-        device.SetDeviceParameter(reader.ReadI32());
+    case kGfxCmdSetDeviceDescriptionValue:
+        device.SetDeviceDescriptionValue(reader.ReadI32());
         return true;
     case kGfxCmdClear:
     {
@@ -1240,8 +1240,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdUpdateViewProjectionMatrix:
         device.UpdateViewProjectionMatrix();
         return true;
-    case kGfxCmdSetMirroredWinding:
-        device.SetMirroredWinding(reader.ReadBool());
+    case kGfxCmdSetWorldWinding:
+        device.SetWorldWinding(reader.ReadBool());
         return true;
     case kGfxCmdSetViewport:
         device.SetViewport(reader.ReadValue<RectInt>());
@@ -1290,14 +1290,14 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdSetWireframe:
         device.SetWireframe(reader.ReadBool());
         return true;
-    case kGfxCmdSetDepthBias:
+    case kGfxCmdSetGlobalDepthBias:
     {
         const float bias = reader.ReadF32();
-        device.SetDepthBias(bias, reader.ReadF32());
+        device.SetGlobalDepthBias(bias, reader.ReadF32());
         return true;
     }
-    case kGfxCmdSetStereoActiveEye:
-        device.SetStereoActiveEye(reader.ReadI32());
+    case kGfxCmdSetStereoMode:
+        device.SetStereoMode(reader.ReadI32());
         return true;
     default:
         return false;
@@ -1516,8 +1516,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
     case kGfxCmdDynamicVBODraw:
         DrawDynamicChunk(reader);
         return true;
-    case kGfxCmdAdvanceDynamicVBOFrame:
-        device.AdvanceDynamicVBOFrame(reader.ReadU32());
+    case kGfxCmdResetDynamicVBOFrame:
+        device.ResetDynamicVBOFrame(reader.ReadU32());
         m_Chunks.clear();
         reader.Release();
         return true;
@@ -1569,7 +1569,7 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     {
         const PresentHeader header = reader.ReadValue<PresentHeader>();
         if ((header.hasSurface & 1) != 0)
-            device.PresentFrameWithSurface(static_cast<const PresentSurface*>(reader.ReadBlock(36)));
+            device.PresentFrameOnSurface(static_cast<const PresentSurface*>(reader.ReadBlock(36)));
         else
             device.PresentFrame();
         reader.Release();
@@ -1577,8 +1577,8 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
             m_PresentSemaphore.Signal();
         return true;
     }
-    case kGfxCmdFlushCommands:
-        device.FlushCommands();
+    case kGfxCmdFlush:
+        device.Flush();
         reader.Release();
         return true;
     case kGfxCmdFinishRendering:

@@ -426,7 +426,7 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
     if (context.passStencil)
         device.SetStencilState(states->stencil, stencilRef);
     else
-        device.SetStencilRefBits(stencilRef);
+        device.SetUserStencilBits(stencilRef);
     return chosen[kProgramVertex] != nullptr ? &chosen[kProgramVertex]->GetChannels() : nullptr;
 }
 // ---- Per-frame built-in values ----
