@@ -1102,12 +1102,12 @@ bool GfxDevice::SetActiveDisplay(int32_t)
 // ---- Asynchronous work ----
 void GfxDevice::AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB)
 {
-    AsyncUploadManager::Get().TimeSlice(*this, timeSliceMs, bufferSizeMB);
+    GetAsyncUploadManager().TimeSlice(*this, timeSliceMs, bufferSizeMB);
 }
 
 void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB)
 {
-    AsyncUploadManager::Get().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
+    GetAsyncUploadManager().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
                                    bufferSizeMB);
 }
 

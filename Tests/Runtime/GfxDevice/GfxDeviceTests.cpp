@@ -757,17 +757,17 @@ TEST(GfxThreadableDevice, RefusesShadersFromTheMainThread)
 TEST(GfxDeviceLoading, TheUploadManagerServesTheLoader)
 {
     InstallAsyncUploadManagerForLoading();
-    IAsyncUploadManager* uploads = GetAsyncUploadManager();
+    IAsyncUploadService* uploads = GetAsyncUploadService();
     ASSERT_NE(uploads, nullptr);
     uploads->Step(); // no device: nothing to do
     AsyncUploadRequest none;
     EXPECT_FALSE(uploads->IsRequestPending(none));
 
-    AsyncUploadManager::Request* request = AsyncUploadManager::Get().AcquireRequest();
+    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(GetAsyncUploadManager());
     AsyncUploadRequest pending{request, request->completion.load()};
     EXPECT_TRUE(uploads->IsRequestPending(pending));
     request->completion.fetch_add(1);
     EXPECT_FALSE(uploads->IsRequestPending(pending));
-    SetAsyncUploadManager(nullptr);
+    SetAsyncUploadService(nullptr);
 }
 } // namespace
