@@ -21,7 +21,7 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const void* data, si
 {
     TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTarget2DArray);
     const size_t slices = size_t(std::max(depth, 1));
-    UploadTextureConvertedGLES(*m_GL, record, format, data, data ? sliceSize * slices : 0, sliceSize, width, height,
+    UploadTextureConverted(*m_GL, record, format, data, data ? sliceSize * slices : 0, sliceSize, width, height,
                                depth, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }

@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -126,7 +127,8 @@ void GfxDeviceClient::MarkUnreplayable()
 
 // ---- Life cycle ----
 
-GfxDeviceClient::GfxDeviceClient(bool threaded) : m_Threaded(threaded), m_Serializing(threaded)
+GfxDeviceClient::GfxDeviceClient(bool threaded)
+    : m_Threaded(threaded), m_Serializing(threaded), m_Declarations(ThreadedVertexDeclarationCache::Acquire())
 {
     m_Targets.colorCount = 1;
     InitBackBufferRecord(m_BackBufferColorRecord, true);
@@ -200,6 +202,8 @@ GfxDeviceClient::~GfxDeviceClient()
         DeleteWithLabel(m_Worker, kMemGfxThread);
     }
     m_LiveStream.Reset();
+    m_Declarations.MergePendingDeclarations();
+    ThreadedVertexDeclarationCache::Release();
 }
 
 void GfxDeviceClient::WaitForWorker()
@@ -754,10 +758,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
 
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
-    std::unique_ptr<ThreadedVertexDeclaration>& proxy = m_Declarations[layout];
-    if (proxy == nullptr)
-        proxy = std::make_unique<ThreadedVertexDeclaration>(layout);
-    return proxy.get();
+    return m_Declarations.GetVertexDeclaration(layout);
 }
 
 VertexDeclaration* GfxDeviceClient::RealDeclaration(VertexDeclaration* declaration)
@@ -1318,6 +1319,7 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
+    m_Declarations.MergePendingDeclarations();
     if (!m_Serializing)
         return m_Real->EndFrame();
     Write(kGfxCmdEndFrame);
@@ -2116,4 +2118,41 @@ void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const
     Write(kGfxCmdDynamicVBODraw);
     m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk});
     m_Writer.Publish();
+}
+
+// ---- The shared declaration proxies ----
+namespace
+{
+ThreadedVertexDeclarationCache* gSharedDeclarations = nullptr;
+int32_t gSharedDeclarationUsers = 0;
+Mutex gSharedDeclarationsLock;
+} // namespace
+
+ThreadedVertexDeclarationCache& ThreadedVertexDeclarationCache::Acquire()
+{
+    MutexLock lock(gSharedDeclarationsLock);
+    if (gSharedDeclarations == nullptr)
+        gSharedDeclarations = NewWithLabel<ThreadedVertexDeclarationCache>(kMemGfxDevice);
+    ++gSharedDeclarationUsers;
+    return *gSharedDeclarations;
+}
+
+void ThreadedVertexDeclarationCache::Release()
+{
+    MutexLock lock(gSharedDeclarationsLock);
+    if (--gSharedDeclarationUsers > 0)
+        return;
+    gSharedDeclarations->ClearDeclarations();
+    DeleteWithLabel(gSharedDeclarations, kMemGfxDevice);
+    gSharedDeclarations = nullptr;
+}
+
+VertexDeclaration* ThreadedVertexDeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return NewWithLabel<ThreadedVertexDeclaration>(kMemGfxThread, layout);
+}
+
+void ThreadedVertexDeclarationCache::DeleteVertexDeclaration(VertexDeclaration* declaration)
+{
+    DeleteWithLabel(static_cast<ThreadedVertexDeclaration*>(declaration), kMemGfxThread);
 }

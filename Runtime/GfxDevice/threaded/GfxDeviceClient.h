@@ -360,7 +360,7 @@ private:
     std::map<std::string, std::unique_ptr<ClientDepthState>> m_DepthStates;
     std::map<std::string, std::unique_ptr<ClientStencilState>> m_StencilStates;
     std::map<std::string, std::unique_ptr<ClientRasterState>> m_RasterStates;
-    std::map<VertexChannelsLayout, std::unique_ptr<ThreadedVertexDeclaration>> m_Declarations;
+    ThreadedVertexDeclarationCache& m_Declarations;
 
     RectInt m_Viewport;
     RectInt m_Scissor;

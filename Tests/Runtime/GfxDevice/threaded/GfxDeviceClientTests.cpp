@@ -249,6 +249,29 @@ TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
 
 // ---- Fences, presents, ownership ----
 
+TEST_F(GfxDeviceClientTests, ClientsShareOneDeclarationProxyPerLayoutWhileAnyOfThemLives)
+{
+    GfxDeviceClient& first = MakeClient(false);
+    std::unique_ptr<GfxDeviceClient, Deleter> second(GfxDeviceClient::Create(kGfxRendererMetal, false));
+    ASSERT_NE(second, nullptr);
+    VertexChannelsLayout positions{};
+    positions.channels[kShaderChannelVertex] = VertexChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexChannelsLayout flat = positions;
+    flat.channels[kShaderChannelVertex].dimension = 2;
+
+    VertexDeclaration* fromFirst = first.GetVertexDeclaration(positions);
+    ASSERT_NE(fromFirst, nullptr);
+    EXPECT_EQ(second->GetVertexDeclaration(positions), fromFirst);
+    EXPECT_NE(second->GetVertexDeclaration(flat), fromFirst);
+    first.BeginFrame();
+    first.EndFrame(); // commits the pending proxies
+    EXPECT_EQ(first.GetVertexDeclaration(flat), second->GetVertexDeclaration(flat));
+
+    m_Client.reset();
+    EXPECT_EQ(second->GetVertexDeclaration(positions), fromFirst) << "the proxies outlive the first client";
+    EXPECT_EQ(static_cast<ThreadedVertexDeclaration*>(fromFirst)->layout, positions);
+}
+
 TEST_F(GfxDeviceClientTests, CpuFencesCountFromOneAndWaitForTheWorker)
 {
     EXPECT_EQ(NextCPUFence(0xFFFFFFFFu), 1u);
