@@ -96,7 +96,7 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(int32_t renderer, bool threaded)
         m_Thread->SetName("RovedGfxDeviceWorker");
         m_Thread->SetTempAllocatorSize(262144);
         m_Device->ReleaseThreadOwnership();
-        m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this);
+        m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessorMask());
         m_Thread->SetPriority(Thread::kNormalPriority);
     }
     return m_Device;
@@ -736,7 +736,7 @@ bool GfxDeviceWorker::HandleSkinningCommand(uint32_t id, GfxCommandReader& reade
     {
         auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
         const int32_t bones = reader.ReadI32();
-        const void* poses = reader.ReadBulk(size_t(std::max(bones, 0)) * 64, false, m_Depth > 0, m_Temporary);
+        const void* poses = ReadBufferData(reader, size_t(std::max(bones, 0)) * 64, false);
         device.UpdateSkinPoseBuffer(proxy->real, static_cast<const Matrix4x4f*>(poses), bones);
         reader.Release();
         return true;
@@ -820,13 +820,12 @@ bool GfxDeviceWorker::HandleSurfaceCommand(uint32_t id, GfxCommandReader& reader
 bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
 {
     GfxThreadableDevice& device = *m_Device;
-    const bool playingList = m_Depth > 0;
     switch (id)
     {
     case kGfxCmdUploadTextureCube:
     {
         const UploadTextureCubePayload u = reader.ReadValue<UploadTextureCubePayload>();
-        const void* data = reader.ReadBulk(u.size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, (u.uploadFlags & 1) != 0);
         device.UploadTextureCube(u.texture, data, u.size, u.faceDataSize, u.edgeSize, u.format, u.mipCount,
                                  u.uploadFlags, u.colorSpace);
         break;
@@ -834,7 +833,7 @@ bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdUploadTexture3D:
     {
         const UploadTexture3DPayload u = reader.ReadValue<UploadTexture3DPayload>();
-        const void* data = reader.ReadBulk(u.size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, (u.uploadFlags & 1) != 0);
         device.UploadTexture3D(u.texture, data, u.size, u.width, u.height, u.depth, u.format, u.mipCount,
                                u.uploadFlags);
         break;
@@ -843,7 +842,7 @@ bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
     {
         const UploadTexture2DArrayPayload u = reader.ReadAlignedValue<UploadTexture2DArrayPayload>();
         const size_t size = size_t(u.sliceSize) * size_t(std::max(u.depth, 0));
-        const void* data = reader.ReadBulk(size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        const void* data = ReadBufferData(reader, size, (u.uploadFlags & 1) != 0);
         device.UploadTexture2DArray(u.texture, data, size_t(u.sliceSize), u.width, u.height, u.depth, u.format,
                                     u.mipCount, u.uploadFlags, u.colorSpace);
         break;
@@ -859,7 +858,7 @@ bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdUploadSparseTextureTile:
     {
         const SparseTileHeader u = reader.ReadValue<SparseTileHeader>();
-        const void* data = u.size > 0 ? reader.ReadBulk(u.size, false, playingList, m_Temporary) : nullptr;
+        const void* data = u.size > 0 ? ReadBufferData(reader, u.size, false) : nullptr;
         device.UploadSparseTextureTile(u.texture, u.tileX, u.tileY, u.mip, data, u.size, u.rowPitch);
         break;
     }
@@ -1313,7 +1312,7 @@ void GfxDeviceWorker::WriteBufferRange(GfxCommandReader& reader)
         uint64_t size;
     };
     const Range range = reader.ReadAlignedValue<Range>();
-    const void* data = reader.ReadBulk(range.size, false, m_Depth > 0, m_Temporary);
+    const void* data = ReadBufferData(reader, range.size, false);
     GfxBuffer* real = RealBuffer(range.buffer);
     const uint64_t bufferSize = real != nullptr ? real->GetSize() : 0;
     if (range.offset + range.size > bufferSize || range.offset > bufferSize || range.size > bufferSize)
@@ -1359,7 +1358,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         };
         const Update update = reader.ReadAlignedValue<Update>();
         const void* data = update.hasData != 0
-                               ? reader.ReadBulk(update.size, (update.flags & 1) != 0, m_Depth > 0, m_Temporary)
+                               ? ReadBufferData(reader, update.size, (update.flags & 1) != 0)
                                : nullptr;
         device.UpdateBuffer(update.buffer->real, update.usage, update.mode, update.size, data, update.flags);
         reader.Release();
@@ -1471,7 +1470,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
             int32_t usage, colorSpace;
         };
         const Upload u = reader.ReadValue<Upload>();
-        const void* data = reader.ReadBulk(u.size, (u.flags & 1) != 0, m_Depth > 0, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, (u.flags & 1) != 0);
         device.UploadTexture2D(u.texture, u.dimension, data, u.size, u.width, u.height, u.format, u.mips, u.flags,
                                u.usage, u.colorSpace);
         FreeUploadData();
@@ -1487,7 +1486,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
             int32_t mip, x, y, width, height, format, colorSpace;
         };
         const Upload u = reader.ReadValue<Upload>();
-        const void* data = reader.ReadBulk(u.size, false, m_Depth > 0, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, false);
         device.UploadTextureSubData2D(u.texture, data, u.size, u.mip, u.x, u.y, u.width, u.height, u.format,
                                       u.colorSpace);
         FreeUploadData();
