@@ -54,7 +54,7 @@ using namespace texture2d;
 Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     if (GfxDevice* device = FindGfxDevice())
-        m_AlternateTexID = device->CreateTextureID();
+        m_AlternateTexID = device->AllocTextureID();
 }
 
 Texture2D::~Texture2D()
@@ -126,8 +126,8 @@ void Texture2D::PrepareAfterRead()
 
 void Texture2D::QueueStreamedUpload()
 {
-    AsyncUploadManager& manager = AsyncUploadManager::Get();
-    AsyncUploadManager::Request* request = manager.AcquireRequest();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(manager);
     if (request == nullptr)
         return;
     if (m_TextureDimension == 1)
@@ -159,7 +159,7 @@ void Texture2D::QueueStreamedUpload()
     request->texture = m_TexID;
     FillUploadDescriptor(*request);
     m_Uploaded = true;
-    m_PendingUploadTicket = manager.QueueRequest(request);
+    m_PendingUploadTicket = SubmitAsyncUploadRequest(manager, request);
     m_PendingUpload = request;
 }
 

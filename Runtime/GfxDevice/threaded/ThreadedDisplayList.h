@@ -68,7 +68,7 @@ public:
     const bool* GetActivePrograms() const { return m_ActivePrograms; }
     // The last stencil reference bits set while the list was recorded (0 when none
     // were): a call leaves them set on the device, as the recorded commands did.
-    void SetStencilRefBits(int32_t bits) { m_StencilRefBits = bits; }
+    void SetUserStencilBits(int32_t bits) { m_StencilRefBits = bits; }
     int32_t GetStencilRefBits() const { return m_StencilRefBits; }
 
     // A list whose call was recorded into this one: it lives as long as this
