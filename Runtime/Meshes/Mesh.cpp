@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/Mesh.h"
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -93,6 +95,8 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
     m_SharedGeometry = NewWithLabel<SharedMeshData>(kMemVertexData, label);
     m_DeviceBuffers = NewWithLabel<SharedMeshRenderingData>(kMemVertexData);
     m_SharedGeometry->subMeshes.push_back(SubMesh());
+    m_UserObjects.MakeEmptyHead();
+    m_RendererWatchers.MakeEmptyHead();
 }
 
 Mesh::~Mesh()
@@ -106,6 +110,10 @@ Mesh::~Mesh()
 
 void Mesh::CleanupBeforeDelete()
 {
+    NotifyObjectUsers(kOnDidModifyMeshDelete);
+    while (!m_UserObjects.IsEmptyHead())
+        m_UserObjects.next->RemoveFromList();
+    NotifyAssetUsersDeleted(m_RendererWatchers);
     ReleaseDeviceBuffers();
     if (m_SharedGeometry != nullptr)
         m_SharedGeometry->Release(kMemVertexData);
@@ -611,6 +619,8 @@ void Mesh::SwapIndexBytes()
 void Mesh::RecalculateBounds()
 {
     RecalculateLocalBounds();
+    NotifyObjectUsers(kOnDidModifyMeshBounds);
+    NotifyAssetUsersChanged(m_RendererWatchers);
 }
 
 void Mesh::RecalculateLocalBounds()
@@ -683,6 +693,18 @@ void Mesh::SetChannelsDirty(bool vertices, bool indices)
         m_StateBits |= kVerticesDirty;
     if (indices)
         m_StateBits |= kIndicesDirty;
+    NotifyObjectUsers(kOnDidModifyMesh);
+}
+
+void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
+{
+    MessageData data = MessageData::ObjectOfClass(this, int32_t(ClassID::Mesh));
+    for (ListNode<Object>* node = m_UserObjects.next; node != &m_UserObjects;)
+    {
+        ListNode<Object>* next = node->next;
+        SendMessageToObject(node->owner, message, data);
+        node = next;
+    }
 }
 
 void Mesh::Clear(bool keepVertexLayout)

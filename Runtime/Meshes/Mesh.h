@@ -6,6 +6,7 @@
 // main thread edits: every edit first makes the record private (copy on write).
 // Device buffers are refilled lazily, when a renderer asks for them.
 
+#include "Runtime/BaseClasses/AssetUser.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Geometry/AABB.h"
@@ -19,6 +20,8 @@
 
 #include <cstdint>
 #include <string>
+
+class MessageIdentifier;
 
 enum MeshTopology : int32_t
 {
@@ -213,7 +216,17 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     uint8_t GetStateBits() const { return m_StateBits; }
+    // Marks the device copy stale and sends "OnDidModifyMesh" to the users.
     void SetChannelsDirty(bool vertices, bool indices);
+
+    // ---- Users ----
+    // Objects using the mesh get its messages (the mesh as argument); they unlink
+    // their node themselves, or the mesh unlinks every node when it goes away.
+    void AddObjectUser(ListNode<Object>& node) { m_UserObjects.InsertBefore(node); }
+    void NotifyObjectUsers(const MessageIdentifier& message);
+    // One-off renderers drawing the mesh: told when its bounds change and when it
+    // is deleted (they drop the mesh then).
+    void AddRendererWatcher(AssetUserList& link) { m_RendererWatchers.InsertBefore(link); }
     void SwapIndexBytes();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
 
@@ -284,6 +297,8 @@ private:
     int32_t m_MaxBoneIndexCache = -1;
     GfxBuffer* m_SkinDataBuffers[3] = {};
     int32_t m_MeshUsageFlags = 0;
+    ListNode<Object> m_UserObjects;
+    AssetUserList m_RendererWatchers;
 
     friend class MeshCompressionCodec;
 };

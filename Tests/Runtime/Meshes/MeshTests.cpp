@@ -508,3 +508,42 @@ TEST_F(MeshTest, AMeshUploadedWithoutADeviceKeepsItsDataForTheFirstDrawWithOne)
     ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 1u << kShaderChannelVertex));
     EXPECT_EQ(UploadedIndices(*mesh), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
 }
+
+namespace
+{
+// A one-off renderer's view of the mesh: what it was told.
+struct CountingWatcher : AssetUser
+{
+    AssetUserList link{this};
+    int changes = 0;
+    int deletions = 0;
+    void OnAssetDeleted() override { ++deletions; }
+    void OnAssetChanged() override { ++changes; }
+};
+} // namespace
+
+TEST_F(MeshTest, WatchersHearOfNewBoundsAndDeletionAndUsersAreUnlinked)
+{
+    Mesh* mesh = CreateTestObject<Mesh>(ClassID::Mesh); // deleted here, not by the fixture
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    CountingWatcher first, second;
+    mesh->AddRendererWatcher(first.link);
+    mesh->AddRendererWatcher(second.link);
+    ListNode<Object> user(mesh);
+    mesh->AddObjectUser(user);
+
+    const Vector3f moved[3] = {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}};
+    mesh->SetVertices(moved, 3);
+    EXPECT_EQ(first.changes, 0) << "only new bounds concern the watchers";
+    mesh->RecalculateBounds();
+    EXPECT_EQ(first.changes, 1);
+    EXPECT_EQ(second.changes, 1);
+
+    DeleteObject(mesh);
+    EXPECT_EQ(first.deletions, 1);
+    EXPECT_EQ(second.deletions, 1);
+    EXPECT_FALSE(first.link.IsInList());
+    EXPECT_FALSE(second.link.IsInList());
+    EXPECT_FALSE(user.IsInList());
+}
