@@ -250,6 +250,14 @@ void Mesh::GetStreamChannelMasks(uint32_t out[kMaxVertexStreams]) const
 // ---- Vertex channels ----
 void Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatChannels, const ChannelFormats formats)
 {
+    uint32_t streams[kMaxVertexStreams];
+    GetStreamChannelMasks(streams);
+    ResizeVerticesWithLayout(count, channelMask, formatChannels, formats, streams);
+}
+
+void Mesh::ResizeVerticesWithLayout(uint32_t count, uint32_t channelMask, uint32_t formatChannels,
+                                    const ChannelFormats formats, const uint32_t streamMasks[kMaxVertexStreams])
+{
     VertexData& data = m_SharedGeometry->vertexData;
     bool formatsSame = true;
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
@@ -266,16 +274,14 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatC
     VertexData& own = m_SharedGeometry->vertexData;
     if ((channelMask & (1u << kShaderChannelColor)) && (formatChannels & (1u << kShaderChannelColor)) &&
         formats[kShaderChannelColor].format != kChannelFormatColor)
-        m_StateBits &= ~kDeviceColorOrder;
-    uint32_t streams[kMaxVertexStreams];
-    GetStreamChannelMasks(streams);
+        RestoreColorOrder();
     const uint32_t added = channelMask & ~own.GetChannelMask();
     ChannelFormats merged;
     own.GetChannelFormats(merged);
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
         if ((added | formatChannels) & (1u << channel))
             merged[channel] = formats[channel];
-    own.Resize(count, added | (formatChannels & channelMask), ~channelMask, streams, merged);
+    own.Resize(count, added | (formatChannels & channelMask), ~channelMask, streamMasks, merged);
     if (!m_SharedGeometry->skin.empty())
         m_SharedGeometry->skin.resize(count);
     if (count != oldCount)
@@ -378,7 +384,7 @@ void Mesh::SetColors(const ColorRGBA8* colors, uint64_t count)
 {
     SetChannelFromArray(kShaderChannelColor, {kChannelFormatColor, 4}, colors, count);
     if (colors == nullptr || count == 0)
-        m_StateBits &= ~kDeviceColorOrder;
+        RestoreColorOrder();
     else
         ApplyDeviceColorOrder();
 }
@@ -386,7 +392,7 @@ void Mesh::SetColors(const ColorRGBA8* colors, uint64_t count)
 void Mesh::SetColorsFloat(const ColorRGBAf* colors, uint64_t count)
 {
     SetChannelFromArray(kShaderChannelColor, {kChannelFormatFloat, 4}, colors, count);
-    m_StateBits &= ~kDeviceColorOrder;
+    RestoreColorOrder();
 }
 
 void Mesh::SetUV(uint32_t set, const float* values, uint32_t dimension, uint64_t count)
@@ -522,6 +528,17 @@ void Mesh::GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
 {
     ROVED_CHECK_OBJECT_VOID(subMesh < GetSubMeshCount(), GetInstanceID(),
                             "Failed getting triangles. Submesh index is out of bounds.");
+    AppendSubMeshTriangles(out, subMesh);
+}
+
+void Mesh::GetTrianglesReplace(dynamic_array<uint32_t>& out, uint32_t subMesh) const
+{
+    out.clear();
+    GetTriangles(out, subMesh);
+}
+
+void Mesh::AppendSubMeshTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
+{
     const SubMesh& sub = GetSubMesh(subMesh);
     const uint16_t* indices = GetSubMeshIndices(subMesh);
     const bool inRange = indices != nullptr &&
@@ -540,7 +557,7 @@ void Mesh::GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
         break;
     case kMeshTopologyTriangleStrip:
         if (inRange)
-            AppendStripAsTriangles(indices, int32_t(sub.indexCount), out);
+            AppendStripTriangles(indices, int32_t(sub.indexCount), out);
         break;
     default:
         ErrorString("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
@@ -733,7 +750,7 @@ void Mesh::Clear(bool keepVertexLayout)
         }
     }
     m_SharedGeometry->skin.clear();
-    m_StateBits &= ~kDeviceColorOrder;
+    RestoreColorOrder();
     ClearSkinCaches();
     SetChannelsDirty(oldChannels != 0, true);
 }
@@ -742,10 +759,16 @@ void Mesh::ApplyDeviceColorOrder()
 {
     // The stored byte order of colours is the device's on this platform: only the state is kept.
     if (GetVertexData().GetChannel(kShaderChannelColor).format == kChannelFormatColor &&
-        GetVertexData().HasChannel(kShaderChannelColor))
+        GetVertexData().HasChannel(kShaderChannelColor) && GetGraphicsCapabilities().usesDeviceColorOrder)
         m_StateBits |= kDeviceColorOrder;
     else
         m_StateBits &= ~kDeviceColorOrder;
+}
+
+void Mesh::RestoreColorOrder()
+{
+    // Converting back is the identity as well (see ApplyDeviceColorOrder).
+    m_StateBits &= ~kDeviceColorOrder;
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)

@@ -187,8 +187,12 @@ public:
     // Copies one channel of every vertex into caller memory in the given format.
     void ExtractChannel(int32_t channel, ChannelFormatAndDimension format, void* out) const;
 
+    // Count and channel set in one resize (added channels take their formats,
+    // channels not in the mask go), with the mesh's stream masks; sends no message.
     void ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatChannels = 0,
                         const ChannelFormats formats = kDefaultChannelFormats);
+    void ResizeVerticesWithLayout(uint32_t count, uint32_t channelMask, uint32_t formatChannels,
+                                  const ChannelFormats formats, const uint32_t streamMasks[kMaxVertexStreams]);
     void SetChannelFormat(int32_t channel, uint8_t format, uint8_t dimension);
     void RemoveChannel(int32_t channel);
 
@@ -202,7 +206,9 @@ public:
     bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t flags);
     bool SetIndicesChecked(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology,
                            bool calculateBounds);
+    // Appends the submesh's triangles; the Replace form empties out first.
     void GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
+    void GetTrianglesReplace(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
     void GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
     const uint16_t* GetSubMeshIndices(uint32_t subMesh) const;
     SubMeshDrawRange GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const;
@@ -260,11 +266,15 @@ public:
 
     // Channels the device cannot read become Float32.
     void ConvertUnsupportedFormats();
+    // Byte colours record whether they are in the device's colour order; the two
+    // orders store every colour alike here, so converting only keeps the record.
     void ApplyDeviceColorOrder();
+    void RestoreColorOrder();
 
 private:
     void UploadDeviceData();
     void RecalculateLocalBounds();
+    void AppendSubMeshTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
     void RecalculateSubMeshBounds(uint32_t subMesh);
     void RecalculateSubMeshVertexRange(uint32_t subMesh);
     void StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, bool source16);

@@ -547,3 +547,29 @@ TEST_F(MeshTest, WatchersHearOfNewBoundsAndDeletionAndUsersAreUnlinked)
     EXPECT_FALSE(second.link.IsInList());
     EXPECT_FALSE(user.IsInList());
 }
+
+TEST_F(MeshTest, ByteColoursRecordTheDeviceColourOrderFloatColoursNever)
+{
+    const ColorRGBA8 bytes[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    const ColorRGBAf floats[4] = {};
+    for (const bool deviceOrder : {true, false})
+    {
+        GetGraphicsCapabilities().usesDeviceColorOrder = deviceOrder;
+        Mesh* mesh = NewQuad();
+        mesh->SetColors(bytes, 4);
+        EXPECT_EQ((mesh->GetStateBits() & Mesh::kDeviceColorOrder) != 0, deviceOrder);
+        mesh->SetColorsFloat(floats, 4);
+        EXPECT_EQ(mesh->GetStateBits() & Mesh::kDeviceColorOrder, 0);
+    }
+}
+
+TEST_F(MeshTest, TrianglesAppendAndTheReplacingFormEmptiesFirst)
+{
+    Mesh* mesh = NewQuad();
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    out.push_back(99);
+    mesh->GetTriangles(out, 0);
+    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{99, 0, 1, 2, 0, 2, 3}));
+    mesh->GetTrianglesReplace(out, 0);
+    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+}
