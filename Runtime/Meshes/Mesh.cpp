@@ -114,6 +114,7 @@ void Mesh::CleanupBeforeDelete()
     while (!m_UserObjects.IsEmptyHead())
         m_UserObjects.next->RemoveFromList();
     NotifyAssetUsersDeleted(m_RendererWatchers);
+    m_CollisionCache.Release();
     ReleaseDeviceBuffers();
     if (m_SharedGeometry != nullptr)
         m_SharedGeometry->Release(kMemVertexData);
@@ -123,6 +124,12 @@ void Mesh::CleanupBeforeDelete()
     m_SharedGeometry = nullptr;
     m_DeviceBuffers = nullptr;
     Super::CleanupBeforeDelete();
+}
+
+void Mesh::PrepareAfterRead()
+{
+    Super::PrepareAfterRead();
+    m_CollisionCache.BuildForUsage(*this, m_MeshUsageFlags);
 }
 
 void Mesh::AwakeAfterLoad(int32_t awakeMode)
@@ -710,6 +717,8 @@ void Mesh::SetChannelsDirty(bool vertices, bool indices)
         m_StateBits |= kVerticesDirty;
     if (indices)
         m_StateBits |= kIndicesDirty;
+    if (vertices || indices)
+        m_CollisionCache.MarkStale();
     NotifyObjectUsers(kOnDidModifyMesh);
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Meshes/CollisionMeshCache.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
@@ -156,6 +157,8 @@ public:
     ~Mesh() override;
     void CleanupBeforeDelete() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
+    // Makes the collision meshes the usage flags ask for (baked ones read first win).
+    void PrepareAfterRead() override;
     bool IsReferenceScanExempt() const override { return true; }
 
     // ---- Shared records ----
@@ -261,6 +264,9 @@ public:
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    const CollisionMeshCache& GetCollisionCache() const { return m_CollisionCache; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
     uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
 
@@ -306,6 +312,7 @@ private:
     uint32_t m_RootBoneNameHash = 0;
     int32_t m_MaxBoneIndexCache = -1;
     GfxBuffer* m_SkinDataBuffers[3] = {};
+    CollisionMeshCache m_CollisionCache;
     int32_t m_MeshUsageFlags = 0;
     ListNode<Object> m_UserObjects;
     AssetUserList m_RendererWatchers;

@@ -200,13 +200,18 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
 
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kFieldHiddenFlag);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kFieldHiddenFlag);
-    // Baked collision data has no physics module to go to in this runtime: it is
-    // read past and written empty.
+    // Baked collision data is never produced by this runtime (it is written empty);
+    // read, it goes to the physics module, which makes the meshes from it.
     dynamic_array<uint8_t> bakedConvex(kMemTempAlloc), bakedTriangles(kMemTempAlloc);
     transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kFieldHiddenFlag);
     transfer.Align();
     transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kFieldHiddenFlag);
     transfer.Align();
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_CollisionCache.TakeCookedData(true, bakedConvex.data(), uint32_t(bakedConvex.size()));
+        m_CollisionCache.TakeCookedData(false, bakedTriangles.data(), uint32_t(bakedTriangles.size()));
+    }
 
     if constexpr (TransferFunction::kIsReading)
     {

@@ -2,6 +2,7 @@
 // operations with the messages scripts see when they misuse them.
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -572,4 +573,66 @@ TEST_F(MeshTest, TrianglesAppendAndTheReplacingFormEmptiesFirst)
     EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{99, 0, 1, 2, 0, 2, 3}));
     mesh->GetTrianglesReplace(out, 0);
     EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+}
+
+namespace
+{
+// A physics module that hands out numbered meshes and records what it was asked.
+class RecordingPhysics final : public IPhysics
+{
+public:
+    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object&, RigidbodyState&) override {}
+    Vector3f GetRigidbodyVelocity(Object&) override { return {}; }
+    Vector3f GetGravity() override { return {}; }
+    void SetCapsuleHeight(Object&, int32_t, float) override {}
+    ri2var::Object* CreateScriptCollision(ContactReport&) override { return nullptr; }
+    int32_t GetColliderMaterialID(Object&) override { return 0; }
+    int32_t GetMeshColliderMeshID(Object&) override { return 0; }
+    void* ExtractCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, uint32_t) override
+    {
+        calls.push_back(convex ? "extract convex" : "extract triangles");
+        return Next();
+    }
+    void ExtractCollisionMeshScaled(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
+    void UpdateClothFromSkinning(Object&, const Vector3f*, const Vector3f*, int32_t, bool) override {}
+    void ReleasePhysXObject(void*) override {}
+    void* CreateHeightField(uint32_t, uint32_t) override { return nullptr; }
+    void ReleaseConvexMesh(void*) override { calls.push_back("release convex"); }
+    void ReleaseTriangleMesh(void*) override { calls.push_back("release triangles"); }
+    void* CreateMeshFromCookedData(bool convex, const uint8_t*, uint32_t size) override
+    {
+        calls.push_back(std::string(convex ? "cooked convex " : "cooked triangles ") + std::to_string(size));
+        return Next();
+    }
+    void FreeCookedData(void*) override {}
+
+    std::vector<std::string> calls;
+
+private:
+    void* Next() { return reinterpret_cast<void*>(++m_Made); }
+    uintptr_t m_Made = 0;
+};
+} // namespace
+
+TEST_F(MeshTest, UsageFlagsAskPhysicsForCollisionMeshesReleasedWithTheMesh)
+{
+    RecordingPhysics physics;
+    IPhysics* saved = GetIPhysics();
+    SetIPhysics(&physics);
+    Mesh* mesh = CreateTestObject<Mesh>(ClassID::Mesh); // deleted here, not by the fixture
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetMeshUsageFlags(0x4 | 0x2);
+    mesh->PrepareAfterRead();
+    mesh->PrepareAfterRead(); // made once
+    EXPECT_EQ(physics.calls, (std::vector<std::string>{"extract triangles", "extract convex"}));
+    EXPECT_EQ(mesh->GetCollisionCache().stale, 0);
+    mesh->SetVertices(positions, 3);
+    EXPECT_EQ(mesh->GetCollisionCache().stale, 1) << "an edit makes them stale";
+
+    physics.calls.clear();
+    DeleteObject(mesh);
+    EXPECT_EQ(physics.calls, (std::vector<std::string>{"release triangles", "release convex"}));
+    SetIPhysics(saved);
 }
