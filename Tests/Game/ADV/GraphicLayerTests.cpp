@@ -546,7 +546,7 @@ protected:
     AdvEffectData* Effect(const char* target, TweenerData* tween, AdvEffectWaitType wait = AdvEffectWaitType::Wait,
                           AdvEffectTargetType kind = AdvEffectTargetType::Default)
     {
-        return ri2var::New<AdvEffectData>(kind, Str(target), wait, tween);
+        return ri2var::New<AdvTweenEffectRequest>(kind, Str(target), wait, tween);
     }
     AdvEffectManager* Effects() { return m_Engine->get_EffectManager(); }
     AdvGraphicObject* Shown(const char* layer, const char* name, const char* label = "Room")
