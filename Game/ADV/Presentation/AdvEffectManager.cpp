@@ -9,8 +9,8 @@
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -263,8 +263,8 @@ bool AdvEffectManager::IsPageWaiting()
 
 RovedEngine::GameObject* AdvEffectManager::FindCameraRoot()
 {
-    // The scene camera's parent stands for the letter-box camera's root.
-    RovedEngine::Camera* camera = RovedEngine::Camera::get_main();
+    // Without a letter-box camera in the scene the root found last is moved.
+    LetterBoxCamera* camera = RovedEngine::Object::FindObjectOfType<LetterBoxCamera>();
     if (!ToolKit::Exists(camera))
         return _cameraRoot;
     RovedEngine::Transform* parent = camera->get_transform()->get_parent();
