@@ -12,6 +12,7 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/Screen.h"
@@ -546,7 +547,7 @@ protected:
     AdvEffectData* Effect(const char* target, TweenerData* tween, AdvEffectWaitType wait = AdvEffectWaitType::Wait,
                           AdvEffectTargetType kind = AdvEffectTargetType::Default)
     {
-        return ri2var::New<AdvEffectData>(kind, Str(target), wait, tween);
+        return ri2var::New<AdvTweenEffectRequest>(kind, Str(target), wait, tween);
     }
     AdvEffectManager* Effects() { return m_Engine->get_EffectManager(); }
     AdvGraphicObject* Shown(const char* layer, const char* name, const char* label = "Room")
@@ -633,6 +634,26 @@ TEST_F(EffectTest, TargetsByNameAreObjectsBeforeLayersForAnyOtherKind)
     EXPECT_FALSE(missing->get_IsPlaying());
     EXPECT_EQ(Effects()->get_RunningCount(), 0);
     EXPECT_EQ(ErrorsContaining("Nobody"), 1u);
+}
+
+TEST_F(EffectTest, TheCameraTargetIsTheLetterBoxCamerasParentAndStaysFoundWhenItGoes)
+{
+    auto camera = [this] { return Effect("", nullptr, AdvEffectWaitType::Wait, AdvEffectTargetType::Camera); };
+    // A scene camera that is no letter-box camera is not moved.
+    auto* plain = ri2var::New<RovedEngine::GameObject>(Str("PlainCamera"));
+    plain->AddComponent<RovedEngine::Camera>();
+    plain->get_transform()->SetParent(ri2var::New<RovedEngine::GameObject>(Str("PlainRig"))->get_transform());
+    EXPECT_EQ(Effects()->FindTarget(camera()), nullptr);
+
+    auto* rig = ri2var::New<RovedEngine::GameObject>(Str("Rig"));
+    auto* letterBox = ri2var::New<RovedEngine::GameObject>(Str("LetterBox"));
+    letterBox->AddComponent<RovedEngine::Camera>();
+    letterBox->AddComponent<LetterBoxCamera>();
+    letterBox->get_transform()->SetParent(rig->get_transform());
+    EXPECT_EQ(Effects()->FindTarget(camera()), rig);
+
+    RovedEngine::Object::DestroyImmediate(letterBox);
+    EXPECT_EQ(Effects()->FindTarget(camera()), rig);
 }
 
 TEST_F(EffectTest, ALaterColourTweenEndsTheEarlierWhenItEnds)
