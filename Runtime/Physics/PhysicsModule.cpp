@@ -6,6 +6,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMesh.h"
 #include "Runtime/Physics/PhysicsBindings.h"
@@ -132,8 +133,13 @@ public:
             bytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
         cooking->setParams(saved);
     }
-    // No cloth component is registered in this player.
-    void UpdateClothFromSkinning(Object&, const Vector3f*, const Vector3f*, int32_t, bool) override {}
+    void UpdateClothFromSkinning(::Cloth& cloth, Vector3f* positions, Vector3f* normals, int32_t stride,
+                                 bool writeBack) override
+    {
+        cloth.UpdateFromSkinning(positions, normals, stride);
+        if (writeBack)
+            cloth.WriteBack();
+    }
     void ReleasePhysXObject(void* kitObject) override
     {
         if (kitObject != nullptr)
