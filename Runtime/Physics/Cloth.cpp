@@ -22,7 +22,8 @@ constexpr const char* kClothAtLeastOne = "value must be greater than or equal to
 // Out-of-range values are logged (without object) and replaced by the bound.
 float CheckedClothUnit(float value, bool zeroAllowed)
 {
-    ROVED_CHECK(zeroAllowed ? value >= 0.0f : value > 0.0f, 0.0f, "%s", zeroAllowed ? kClothAtLeastZero : kClothAboveZero);
+    ROVED_CHECK(zeroAllowed ? value >= 0.0f : value > 0.0f, 0.0f, "%s",
+                zeroAllowed ? kClothAtLeastZero : kClothAboveZero);
     ROVED_CHECK(value <= 1.0f, 1.0f, "%s", kClothAtMostOne);
     return value;
 }
@@ -68,11 +69,13 @@ CapsuleExtent ComputeCapsuleExtent(float radius, float height, int32_t direction
     const Vector3f scale = Abs(lossyScale);
     const int32_t axis = std::clamp(direction, 0, 2);
     const float along = axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z;
-    const float across = axis == 0 ? std::max(scale.y, scale.z) : axis == 1 ? std::max(scale.x, scale.z)
-                                                                            : std::max(scale.x, scale.y);
+    const float across = axis == 0   ? std::max(scale.y, scale.z)
+                         : axis == 1 ? std::max(scale.x, scale.z)
+                                     : std::max(scale.x, scale.y);
     CapsuleExtent extent;
     extent.radius = std::max(radius * across, kClothMinimumExtent);
-    extent.length = std::max(std::max(std::fabs(height * along), kClothMinimumExtent) - 2.0f * extent.radius, kClothMinimumExtent);
+    extent.length =
+        std::max(std::max(std::fabs(height * along), kClothMinimumExtent) - 2.0f * extent.radius, kClothMinimumExtent);
     return extent;
 }
 
@@ -236,7 +239,8 @@ void Cloth::BuildCollisionSpheres()
     auto local = [&](const Vector3f& world) { return RotateVectorByQuat(toLocal, world - root.position); };
 
     std::vector<const ClothSphereCollider*> spheres;
-    auto indexOf = [&](const ClothSphereCollider* collider) -> int32_t {
+    auto indexOf = [&](const ClothSphereCollider* collider) -> int32_t
+    {
         if (collider == nullptr || !collider->live)
             return -1;
         for (size_t i = 0; i < spheres.size(); ++i)

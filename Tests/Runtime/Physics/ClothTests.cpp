@@ -57,7 +57,8 @@ protected:
 
     Mesh& MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& triangles)
     {
-        auto* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* mesh =
+            static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->ResetToDefaults();
         mesh->SetName("Sheet");
         mesh->SetVertices(positions.data(), uint32_t(positions.size()));
@@ -124,8 +125,16 @@ TEST_F(ClothTest, FailedInitializationsLeaveNoClothAndSayWhy)
     };
     const Case cases[] = {
         {"no renderer", false, 0.5f, {}, "Cannot initialize Cloth: Missing SkinnedMeshRenderer component"},
-        {"every particle fixed", true, 0.0f, {}, "All cloth particles are fixed so the Cloth component is not initialized"},
-        {"nothing left to cook", true, 0.5f, {0, 0, 1}, "Cannot initialize Cloth: Could not create PhysX PxClothFabric"},
+        {"every particle fixed",
+         true,
+         0.0f,
+         {},
+         "All cloth particles are fixed so the Cloth component is not initialized"},
+        {"nothing left to cook",
+         true,
+         0.5f,
+         {0, 0, 1},
+         "Cannot initialize Cloth: Could not create PhysX PxClothFabric"},
     };
     for (const Case& c : cases)
     {
@@ -362,7 +371,8 @@ TEST(ClothSettingsTest, OutOfRangeValuesAreLoggedAndReplacedByTheirBound)
          "value must be smaller than or equal to 1"},
         {&Cloth::SetBendingStiffness, &Cloth::GetBendingStiffness, -1.0f, 0.0f,
          "value must be greater than or equal to 0"},
-        {&Cloth::SetSolverFrequency, &Cloth::GetSolverFrequency, 0.5f, 1.0f, "value must be greater than or equal to 1"},
+        {&Cloth::SetSolverFrequency, &Cloth::GetSolverFrequency, 0.5f, 1.0f,
+         "value must be greater than or equal to 1"},
         {&Cloth::SetSleepThreshold, &Cloth::GetSleepThreshold, -0.5f, 0.0f, "value must be greater than or equal to 0"},
         {&Cloth::SetCollisionMassScale, &Cloth::GetCollisionMassScale, -2.0f, 0.0f,
          "value must be greater than or equal to 0"},
