@@ -87,6 +87,7 @@ set(ROVED_TEST_NAME [==[${target}]==])
 set(ROVED_TEST_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ROVED_TEST_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
 set(ROVED_TEST_PROCESSORS [==[$<TARGET_PROPERTY:${target},ROVED_TEST_PROCESSORS>]==])
+set(ROVED_TEST_ONE_PER_CASE [==[$<TARGET_PROPERTY:${target},ROVED_TEST_ONE_PER_CASE>]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/RovedTestSuites.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
@@ -99,6 +100,14 @@ endfunction()
 #   roved_test_processors(<test binary target> <processors> <suite regex>)
 function(roved_test_processors target processors regex)
     set_property(TARGET ${target} APPEND PROPERTY ROVED_TEST_PROCESSORS "${processors}=${regex}")
+endfunction()
+
+# The suites of a test binary whose tests each run a built program for seconds: a
+# CTest test for each of their tests, named <binary>.<suite>.<test>, so that CTest
+# spreads them over the processors and a slow suite does not hold one for the sum.
+#   roved_test_one_per_case(<test binary target> <suite regex>)
+function(roved_test_one_per_case target regex)
+    set_property(TARGET ${target} APPEND PROPERTY ROVED_TEST_ONE_PER_CASE "${regex}")
 endfunction()
 
 # What every target of test code shares: the precompiled standard and GoogleTest

@@ -6,7 +6,8 @@
 # Set by the including file: ROVED_TEST_BINARY, ROVED_TEST_NAME (the binary's
 # target, also the tests' label), ROVED_TEST_DIRECTORY (where the tests run),
 # ROVED_TEST_SUITES_FILE (the listing: the suite names) and ROVED_TEST_PROCESSORS
-# (entries "<processors>=<suite regex>", see roved_test_processors).
+# (entries "<processors>=<suite regex>", see roved_test_processors) and
+# ROVED_TEST_ONE_PER_CASE (suite regexes, see roved_test_one_per_case).
 
 # A suite with a skipped test and no failure ends with this status (Tests/Support/
 # TestMain.cpp), which CTest shows as skipped. (A skip expression matched against
@@ -36,13 +37,18 @@ if(NOT EXISTS "${ROVED_TEST_SUITES_FILE}" OR
     # its tests follow, indented. Semicolons would split the lines as a list.
     string(REPLACE ";" "," listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
+    # The cases are "<suite>.<test>", for the suites that run one test a process.
     set(suites "")
+    set(cases "")
     foreach(line IN LISTS lines)
         if(line MATCHES "^([^ ]+)\\.( |$)")
-            list(APPEND suites "${CMAKE_MATCH_1}")
+            set(suite "${CMAKE_MATCH_1}")
+            list(APPEND suites "${suite}")
+        elseif(line MATCHES "^  ([^ ]+)")
+            list(APPEND cases "${suite}.${CMAKE_MATCH_1}")
         endif()
     endforeach()
-    file(WRITE "${ROVED_TEST_SUITES_FILE}" "set(suites [==[${suites}]==])\n")
+    file(WRITE "${ROVED_TEST_SUITES_FILE}" "set(suites [==[${suites}]==])\nset(cases [==[${cases}]==])\n")
 endif()
 include("${ROVED_TEST_SUITES_FILE}")
 
@@ -55,7 +61,47 @@ include("${ROVED_TEST_SUITES_FILE}")
 set(ROVED_TEST_SHUFFLE_SEEDS 11 23 37)
 list(LENGTH ROVED_TEST_SHUFFLE_SEEDS seed_count)
 
+# The properties every test of the suite shares.
+macro(roved_suite_test_properties name suite)
+    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ROVED_TEST_DIRECTORY}"
+                         LABELS "${ROVED_TEST_NAME}" TIMEOUT 300 SKIP_RETURN_CODE ${ROVED_SKIPPED_STATUS}
+                         ENVIRONMENT "${ROVED_TEST_ENVIRONMENT}")
+    foreach(entry IN LISTS ROVED_TEST_PROCESSORS)
+        if(entry MATCHES "^([0-9]+)=(.*)$")
+            set(processors "${CMAKE_MATCH_1}")
+            if("${suite}" MATCHES "${CMAKE_MATCH_2}")
+                set_tests_properties("${name}" PROPERTIES PROCESSORS ${processors})
+            endif()
+        endif()
+    endforeach()
+    if("${suite}" MATCHES "(^|/)DISABLED_" OR "${name}" MATCHES "\\.DISABLED_")
+        set_tests_properties("${name}" PROPERTIES DISABLED TRUE)
+    endif()
+endmacro()
+
+# Whether the suite's tests run one a process (roved_test_one_per_case).
+function(roved_suite_is_one_per_case suite result)
+    set(${result} FALSE PARENT_SCOPE)
+    foreach(regex IN LISTS ROVED_TEST_ONE_PER_CASE)
+        if(suite MATCHES "${regex}")
+            set(${result} TRUE PARENT_SCOPE)
+        endif()
+    endforeach()
+endfunction()
+
 foreach(suite IN LISTS suites)
+    roved_suite_is_one_per_case("${suite}" one_per_case)
+    if(one_per_case)
+        foreach(case IN LISTS cases)
+            string(FIND "${case}" "${suite}." prefix_at)
+            if(prefix_at EQUAL 0)
+                set(name "${ROVED_TEST_NAME}.${case}")
+                add_test("${name}" "${ROVED_TEST_BINARY}" "--gtest_filter=${case}")
+                roved_suite_test_properties("${name}" "${suite}")
+            endif()
+        endforeach()
+        continue()
+    endif()
     set(name "${ROVED_TEST_NAME}.${suite}")
     if(DEFINED ENV{ROVED_TEST_SHUFFLE_SEED})
         set(seed "$ENV{ROVED_TEST_SHUFFLE_SEED}")
@@ -66,18 +112,5 @@ foreach(suite IN LISTS suites)
         list(GET ROVED_TEST_SHUFFLE_SEEDS ${seed_index} seed)
     endif()
     add_test("${name}" "${ROVED_TEST_BINARY}" "--gtest_filter=${suite}.*" --gtest_shuffle "--gtest_random_seed=${seed}")
-    set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${ROVED_TEST_DIRECTORY}"
-                         LABELS "${ROVED_TEST_NAME}" TIMEOUT 300 SKIP_RETURN_CODE ${ROVED_SKIPPED_STATUS}
-                         ENVIRONMENT "${ROVED_TEST_ENVIRONMENT}")
-    foreach(entry IN LISTS ROVED_TEST_PROCESSORS)
-        if(entry MATCHES "^([0-9]+)=(.*)$")
-            set(processors "${CMAKE_MATCH_1}")
-            if(suite MATCHES "${CMAKE_MATCH_2}")
-                set_tests_properties("${name}" PROPERTIES PROCESSORS ${processors})
-            endif()
-        endif()
-    endforeach()
-    if(suite MATCHES "(^|/)DISABLED_")
-        set_tests_properties("${name}" PROPERTIES DISABLED TRUE)
-    endif()
+    roved_suite_test_properties("${name}" "${suite}")
 endforeach()
