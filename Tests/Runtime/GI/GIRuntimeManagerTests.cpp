@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,39 @@ TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
     EXPECT_EQ(m_Log.CountContaining("does not fit its atlas"), 1u) << "one error for the system";
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), nullptr);
     m_Manager->Update(); // the system without output solves without writing anywhere
+}
+
+TEST_F(GIRuntimeTest, ASecondSystemOfAnAddedGUIDIsRefusedAndTheFirstKeepsWorking)
+{
+    // The second system's files are copies of the first's: two hashes, one GUID.
+    const Hash128 first = m_Baked.result.systems[0].hash, second = m_Baked.result.systems[1].hash;
+    const std::string firstName = Hash128ToString(first);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Baked.Path()))
+    {
+        const std::filesystem::path& path = entry.path();
+        const std::string name = path.filename().string();
+        if (!entry.is_regular_file() || name.rfind(firstName + ".", 0) != 0)
+            continue;
+        const std::string target =
+            m_Baked.Path() + "/" + GetGIFileRelativePath(second, name.substr(firstName.size() + 1));
+        std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing);
+    }
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    // Systems are added in hash order: the later of the two is the one refused.
+    const std::string refused = "Error adding Enlighten system " +
+                                Hash128ToString(first < second ? second : first) +
+                                ": Failed to add system to manager.";
+    EXPECT_NE(m_Log.CountContaining(refused), 0u);
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
+    ASSERT_NE(Atlas(), nullptr);
+    EXPECT_EQ(Atlas()->m_SystemReferences.load(), 2) << "the first system's two outputs only";
+    // Frames do not try it again.
+    const size_t logged = m_Log.CountContaining(refused);
+    m_Manager->Update();
+    m_Manager->Update();
+    EXPECT_EQ(m_Log.CountContaining(refused), logged);
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
 }
 
 TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
