@@ -477,6 +477,51 @@ TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
     m_Settings->m_LightProbes = PPtr<LightProbes>();
 }
 
+TEST_F(GIRuntimeTest, ASecondProbeSetOfAnAddedGUIDIsRefused)
+{
+    BakedScene room;
+    ASSERT_TRUE(BakeSceneText(kRoomWithProbes, room));
+    m_Baked.result = room.result;
+    MapSystems(1);
+    // A copy of the baked set's files under a second hash: two sets, one GUID.
+    const Hash128 copied(7, 7);
+    const std::string original = Hash128ToString(room.result.probeSetHash);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(room.Path()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(original + ".", 0) == 0)
+            files.push_back(entry.path());
+    for (const std::filesystem::path& file : files)
+    {
+        const std::filesystem::path target =
+            room.Path() + "/" + GetGIFileRelativePath(copied, file.filename().string().substr(original.size() + 1));
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
+    }
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.m_Probesets.push_back(room.result.probeSetHash);
+    mapping.m_Probesets.push_back(copied);
+    auto& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    for (int i = 0; i < 4; ++i)
+        probes.m_Data.m_Positions.push_back(Vector3f{float(i), 0.0f, 0.0f});
+    for (const auto& [hash, offset] : {std::pair{room.result.probeSetHash, 0}, std::pair{copied, 2}})
+    {
+        ProbeSetIndex index;
+        index.m_Hash = hash;
+        index.m_Offset = offset;
+        index.m_Size = 2;
+        probes.m_Data.m_ProbeSets.push_back(index);
+    }
+    m_Settings->m_LightProbes = &probes;
+
+    m_Manager->AddSystemData(room.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
+    const Hash128& later = room.result.probeSetHash < copied ? copied : room.result.probeSetHash;
+    EXPECT_TRUE(m_Log.Contains("Error adding Enlighten probe set: Failed to add probe set " + Hash128ToString(later) +
+                               " to update manager."));
+    probes.SetRealtimeCoefficients(nullptr);
+    m_Settings->m_LightProbes = PPtr<LightProbes>();
+}
+
 TEST_F(GIRuntimeTest, DebugImagesOfASystem)
 {
     BakedScene fine;
