@@ -219,7 +219,7 @@ void GfxDevice::BlendBarrier() {}
 
 void GfxDevice::SetUserStencilBits(int32_t bits)
 {
-    m_StencilRefBits = bits;
+    m_UserStencilBits = bits;
 }
 
 // ---- Matrices ----

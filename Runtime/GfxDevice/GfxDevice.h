@@ -537,7 +537,7 @@ public:
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsThreadable() const { return m_Threadable; }
     int32_t GetRenderer() const { return m_Renderer; }
-    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
+    int32_t GetUserStencilBits() const { return m_UserStencilBits; }
     int32_t GetDeviceParameter() const { return m_DeviceParameter; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
@@ -575,7 +575,7 @@ protected:
     GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
     float m_DepthBias = 0.0f;
     float m_SlopeDepthBias = 0.0f;
-    int32_t m_StencilRefBits = 0;
+    int32_t m_UserStencilBits = 0;
     bool m_InvertProjectionMatrix = false;
     bool m_UserBackfaceMode = false;
     int32_t m_ForceCullMode = -1;

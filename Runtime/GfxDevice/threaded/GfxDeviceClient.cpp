@@ -91,7 +91,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
     // Getters answer as after the list's commands.
     if (list->HasShaderState())
         std::memcpy(m_ActivePrograms, list->GetActivePrograms(), sizeof(m_ActivePrograms));
-    SetUserStencilBits(list->GetStencilRefBits());
+    SetUserStencilBits(list->GetUserStencilBits());
     if (!m_Serializing)
     {
         list->PatchInPlace(sheet);

@@ -280,7 +280,7 @@ TEST(GfxDeviceDefaults, StoredParameters)
     device.SetDeviceDescriptionValue(9);
     EXPECT_EQ(device.GetDeviceParameter(), 9);
     device.SetUserStencilBits(0x30);
-    EXPECT_EQ(device.GetStencilRefBits(), 0x30);
+    EXPECT_EQ(device.GetUserStencilBits(), 0x30);
     device.SetGlobalDepthBias(1.5f, 2.5f);
     EXPECT_FLOAT_EQ(device.GetDepthBias(), 1.5f);
     EXPECT_FLOAT_EQ(device.GetSlopeDepthBias(), 2.5f);

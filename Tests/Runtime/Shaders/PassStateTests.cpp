@@ -137,7 +137,7 @@ TEST(PassApplication, StencilFacesFollowTheCullMode)
     fixture.device.stencil = nullptr;
     fixture.Apply(*pass);
     EXPECT_EQ(fixture.device.stencil, nullptr);
-    EXPECT_EQ(fixture.device.GetStencilRefBits(), 4);
+    EXPECT_EQ(fixture.device.GetUserStencilBits(), 4);
 }
 
 // ---- Per-frame built-in values ----

@@ -952,11 +952,11 @@ TEST_F(GfxDeviceClientTests, CalledListsSetTheStencilBitsTheirRecordingLastSet)
         client.SetUserStencilBits(3);
         client.SetUserStencilBits(5);
         ThreadedDisplayList* stencilled = client.EndRecordingDisplayList();
-        EXPECT_EQ(5, client.GetStencilRefBits()) << "the list ran once as it was made";
+        EXPECT_EQ(5, client.GetUserStencilBits()) << "the list ran once as it was made";
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         client.SetViewport({0, 0, 2, 2});
         ThreadedDisplayList* plain = client.EndRecordingDisplayList();
-        EXPECT_EQ(0, client.GetStencilRefBits());
+        EXPECT_EQ(0, client.GetUserStencilBits());
 
         // An outer list notes what the inner list's call set.
         ASSERT_TRUE(client.BeginRecordingDisplayList());
@@ -964,7 +964,7 @@ TEST_F(GfxDeviceClientTests, CalledListsSetTheStencilBitsTheirRecordingLastSet)
         ThreadedDisplayList* outer = client.EndRecordingDisplayList();
         client.SetUserStencilBits(9);
         client.CallDisplayList(outer);
-        EXPECT_EQ(5, client.GetStencilRefBits());
+        EXPECT_EQ(5, client.GetUserStencilBits());
         client.FinishRendering();
         for (ThreadedDisplayList* list : {stencilled, plain, outer})
             list->Release();
