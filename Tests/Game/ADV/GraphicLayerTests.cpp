@@ -4,6 +4,7 @@
 // the save buffer of the screen.
 
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Presentation/AdvEffectManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
@@ -265,6 +266,22 @@ TEST_F(GraphicLayerTest, QuickDrawsRemoveTheOldestAndKeepTheMiddleOneAboveTheNew
     Settle(0);
     EXPECT_EQ(object->get_Current(), current);
     EXPECT_EQ(object->get_Fading(), second);
+}
+
+TEST_F(GraphicLayerTest, TwoObjectsShowingOnePictureShareTheSpriteItsFileMade)
+{
+    // Every missing file stands in with this texture.
+    AssetFileManager::GetInstance()->get_DummySettings()->_texture = ri2var::New<AdvEngineTexture>(
+        ri2var::New<RovedEngine::Texture2D>(8, 4, RovedEngine::TextureFormat::ARGB32, false));
+    auto* first = ri2var::As<AdvGraphicObject2DSprite>(Layer("Stage")->Draw(Str("Bg"), Arg("Room")));
+    auto* second = ri2var::As<AdvGraphicObject2DSprite>(Layer("Front")->Draw(Str("Copy"), Arg("Room")));
+    Settle();
+    ASSERT_NE(first->get_Current(), nullptr);
+    ASSERT_NE(second->get_Current(), nullptr);
+    RovedEngine::Sprite* sprite = first->get_Current()->get_Sprite();
+    ASSERT_TRUE(ToolKit::Exists(sprite));
+    EXPECT_FLOAT_EQ(sprite->get_rect().width, 8.0f);
+    EXPECT_EQ(second->get_Current()->get_Sprite(), sprite);
 }
 
 TEST_F(GraphicLayerTest, SkippingShortensFadesByTheSkipSpeed)
