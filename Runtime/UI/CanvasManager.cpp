@@ -557,7 +557,7 @@ void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matr
     for (int32_t i = 0; i < batch.drawCallCount; ++i)
     {
         const CanvasDrawCall call = ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]);
-        renderer->AddDrawCall(call.range, call.properties);
+        renderer->AddSubBatch(call.range, call.properties);
     }
 }
 
