@@ -206,6 +206,9 @@ void NativePickerViewController::initPickerViewController()
     _datePicker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
     View()->AddSubview(_picker);
     View()->AddSubview(_datePicker);
+    // The panel draws nothing here: touches on it go on to the game's view,
+    // whose input statements stand for the person's turns of the wheels.
+    View()->SetUserInteractionEnabled(false);
     _dateFormatString = "yyyy-MM-dd";
     _timeFormatString = "HH:mm";
     _dateTimeFormatString = "yyyy-MM-dd HH:mm";
