@@ -547,18 +547,29 @@ TEST_F(AnimatorTest, AnAnimatorCurveNamedLikeAParameterDrivesItAndScriptsCannotS
     EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.SetFloat(uint32_t(AnimatorStringToHash("Other")), 3));
 }
 
-TEST_F(AnimatorTest, AnUnanimatedGravityWeightIsTheClipsBakedHeightOnARootBoneAndOneElsewhere)
+TEST_F(AnimatorTest, AGenericClipsGravityWeightFollowsTheRootBoneAndAnAdditiveOneMovesNoRootBone)
 {
     // Bob leaves the height to motion (not baked): a root bone does not fall by it.
+    // Bob has no motion curves, so the motion a root bone keeps is what stood there.
+    struct Case
+    {
+        int32_t rootBone;
+        bool additive;
+        float gravityWeight;
+        float deltaTime;
+    };
+    const Case cases[] = {
+        {-1, false, 1.0f, 3.0f}, {0, false, 0.0f, 3.0f}, {-1, true, 1.0f, 3.0f}, {0, true, 0.0f, 0.0f}};
     AnimationClip* bob = m_ClipObjects->clips[0];
     vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
     ClipBindingSet* set = CreateClipBindingSet({bob}, allocator);
     vuzezuz::ParameterValueArray* defaults =
         vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
-    for (const int32_t rootBone : {-1, 0})
+    for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "root bone " << c.rootBone << (c.additive ? ", additive" : ""));
         vuzezuz::AvatarConstant* avatar = vuzezuz::CreateAvatarConstant(
-            nullptr, nullptr, nullptr, nullptr, nullptr, rootBone, vuzezuz::XformIdentity(), allocator);
+            nullptr, nullptr, nullptr, nullptr, nullptr, c.rootBone, vuzezuz::XformIdentity(), allocator);
         AnimatorEvaluationContext context;
         context.valueTable = set->animationSet->valueTable;
         context.defaultValues = defaults;
@@ -574,8 +585,12 @@ TEST_F(AnimatorTest, AnUnanimatedGravityWeightIsTheClipsBakedHeightOnARootBoneAn
         clip.SetTime(0.5);
         AnimationOutput out{output, false};
         ClearPoseOutput(context, out);
-        clip.Evaluate(context, AnimationFrameInput{}, out);
-        EXPECT_EQ(rootBone == -1 ? 1.0f : 0.0f, output->motion->gravityWeight) << rootBone;
+        output->motion->deltaTime = 3.0f;
+        AnimationFrameInput input;
+        input.additive = c.additive;
+        clip.Evaluate(context, input, out);
+        EXPECT_EQ(c.gravityWeight, output->motion->gravityWeight);
+        EXPECT_EQ(c.deltaTime, output->motion->deltaTime);
         clip.Unbind();
         DestroyPoseOutputSet(output, allocator);
         vuzezuz::DestroyAvatarConstant(avatar, allocator);
