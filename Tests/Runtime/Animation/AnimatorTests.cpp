@@ -345,17 +345,36 @@ TEST_F(AnimatorTest, CullingModesDecideWhetherTheAnimatorIsUpdatedAndWritten)
         EXPECT_EQ(c.tracked, animator.GetTrackedRendererCount()) << c.culling;
     }
 
-    // Not visible: mode 1 is updated but not written, mode 2 neither.
-    for (int32_t culling : {Animator::kCullUpdateTransforms, Animator::kCullCompletely})
+    // Not visible, mode 1: updated but not written.
+    Animator& updated = MakeRig(Animator::kCullUpdateTransforms);
+    Frames(updated, 15);
+    EXPECT_EQ(0.0f, QuadY());
+    EXPECT_NEAR(0.3f, updated.GetValues()->m_FloatValues[0], 0.01f);
+}
+
+TEST_F(AnimatorTest, AnInvisibleAnimatorCulledCompletelyHasItsFirstEvaluationAndIsThenLeftAlone)
+{
+    // The first evaluation ends with the first frame in which time passes.
+    std::vector<Animator*> rigs;
+    const auto frame = [&](float dt) {
+        for (Animator* rig : rigs)
+            rig->GetRunner()->Advance(dt);
+        GetDirectorManager().RunPhase(Animator::UpdatePhaseOf(Animator::kUpdateNormal));
+        GetDirectorManager().RunPhase(Animator::WritePhaseOf(Animator::kUpdateNormal));
+    };
+    for (const float firstDelta : {kStep, 0.0f})
     {
-        Animator& animator = MakeRig(culling);
-        Frames(animator, 15);
-        EXPECT_EQ(0.0f, QuadY()) << culling;
-        const float value = animator.GetValues()->m_FloatValues[0];
-        if (culling == Animator::kCullUpdateTransforms)
-            EXPECT_NEAR(0.3f, value, 0.01f);
-        else
-            EXPECT_EQ(0.0f, value);
+        SCOPED_TRACE(testing::Message() << "first frame's delta " << firstDelta);
+        Animator& culled = MakeRig(Animator::kCullCompletely);
+        rigs.push_back(&culled);
+        frame(firstDelta);
+        frame(firstDelta == 0.0f ? kStep : 0.0f);
+        const float firstValue = culled.GetValues()->m_FloatValues[0];
+        EXPECT_GT(firstValue, 0.0f) << "the first evaluation runs";
+        for (int i = 0; i < 14; ++i)
+            frame(kStep);
+        EXPECT_EQ(firstValue, culled.GetValues()->m_FloatValues[0]) << "then the Animator is culled";
+        EXPECT_EQ(0.0f, QuadY());
     }
 }
 
