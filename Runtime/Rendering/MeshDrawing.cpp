@@ -149,11 +149,11 @@ void MeshIntermediateRenderer::Destroy()
 }
 
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
-                        int32_t meshInstanceID)
+                        const Mesh& mesh)
 {
-    node.geometryKey = meshInstanceID;
+    node.geometryKey = int32_t(mesh.GetMeshHandle());
     auto* data = static_cast<mesh_drawing::MeshNodeData*>(pages.Allocate(cursor, sizeof(mesh_drawing::MeshNodeData)));
-    data->meshInstanceID = meshInstanceID;
+    data->meshInstanceID = mesh.GetInstanceID();
     node.customData = data;
     node.nodeKind = mesh_drawing::kNodeKindMayBatch;
     node.renderCallback = &DrawMeshNode;
@@ -165,6 +165,6 @@ int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const Ren
     if (m_Mesh == nullptr)
         return -1;
     const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
-    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, m_Mesh->GetInstanceID());
+    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, *m_Mesh);
     return index;
 }

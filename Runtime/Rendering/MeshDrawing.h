@@ -24,10 +24,10 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 // so a mesh deleted since the node was made draws nothing.
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
 void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
-// Makes the node draw the mesh of the ID through the callbacks above; its data
-// comes from the pages.
+// Makes the node draw the mesh (kept by instance ID) through the callbacks above,
+// its handle as the node's geometry key; the node's data comes from the pages.
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
-                        int32_t meshInstanceID);
+                        const Mesh& mesh);
 
 // Geometry without vertex data; two or more instances need instancing support
 // ("Can't do instanced Graphics.DrawProcedural" otherwise).
