@@ -121,15 +121,16 @@ AsyncUploadManager::~AsyncUploadManager()
         delete request;
 }
 
-AsyncUploadManager& AsyncUploadManager::Get()
+AsyncUploadManager& GetAsyncUploadManager()
 {
     static AsyncUploadManager manager;
     return manager;
 }
 
-AsyncUploadManager::Request* AsyncUploadManager::AcquireRequest()
+AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager)
 {
-    if (LockFreeNode* node = LockFreeStack::Pop(m_FreeRequests))
+    using Request = AsyncUploadManager::Request;
+    if (LockFreeNode* node = LockFreeStack::Pop(manager.m_FreeRequests))
     {
         auto* request = reinterpret_cast<Request*>(node);
         request->status = 1;
@@ -139,11 +140,11 @@ AsyncUploadManager::Request* AsyncUploadManager::AcquireRequest()
     request->status = 1;
     // Pools only grow; the list of everything allocated is guarded by a spin flag
     // since requests may be acquired on any thread.
-    while (m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
+    while (manager.m_AllocationLock.exchange(1, std::memory_order_acquire) != 0)
     {
     }
-    m_AllRequests.push_back(request);
-    m_AllocationLock.store(0, std::memory_order_release);
+    manager.m_AllRequests.push_back(request);
+    manager.m_AllocationLock.store(0, std::memory_order_release);
     return request;
 }
 
@@ -174,13 +175,13 @@ void AsyncUploadManager::ReturnNode(LockFreeQueueNode* node)
     LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
 }
 
-uint32_t AsyncUploadManager::QueueRequest(Request* request)
+uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request)
 {
     const uint32_t count = request->completion.load();
-    LockFreeQueueNode* node = AcquireNode();
+    LockFreeQueueNode* node = manager.AcquireNode();
     node->payload[0] = reinterpret_cast<uintptr_t>(request);
-    LockFreeQueue::Enqueue(m_Incoming, node);
-    m_Submitted.fetch_add(1, std::memory_order_seq_cst);
+    LockFreeQueue::Enqueue(manager.m_Incoming, node);
+    manager.m_Submitted.fetch_add(1, std::memory_order_seq_cst);
     return count;
 }
 
@@ -436,7 +437,7 @@ void AsyncUploadManager::Sync(GfxDevice& device, Request* request, uint32_t expe
 // ---- The loader's service ----
 namespace
 {
-class LoaderUploadService : public IAsyncUploadManager
+class LoaderUploadService : public IAsyncUploadService
 {
 public:
     void Step() override
@@ -444,14 +445,14 @@ public:
         // The frame driver passes the quality level's slice; between frames the
         // loader uses the default 2 ms and 4 MB.
         if (GfxDevice* device = FindRealGfxDevice())
-            device->AsyncResourceUpload(2, 4);
+            device->AsyncResourceUploadTimeSlice(2, 4);
     }
     // No texture class offers an asynchronous upload yet.
     bool RequestUpload(Object&, AsyncUploadRequest&) override { return false; }
     bool IsRequestPending(const AsyncUploadRequest& request) override
     {
         const auto* upload = static_cast<const AsyncUploadManager::Request*>(request.request);
-        return upload != nullptr && !AsyncUploadManager::Get().IsDone(upload, uint32_t(request.ticket));
+        return upload != nullptr && !IsAsyncUploadDone(upload, uint32_t(request.ticket));
     }
 };
 } // namespace
@@ -459,5 +460,5 @@ public:
 void InstallAsyncUploadManagerForLoading()
 {
     static LoaderUploadService service;
-    SetAsyncUploadManager(&service);
+    SetAsyncUploadService(&service);
 }

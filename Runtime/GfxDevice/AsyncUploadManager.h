@@ -131,16 +131,9 @@ public:
     AsyncUploadManager(const AsyncUploadManager&) = delete;
     AsyncUploadManager& operator=(const AsyncUploadManager&) = delete;
 
-    static AsyncUploadManager& Get();
-
     void SetReadFunction(ReadFunction read) { m_Read = read; }
     // Without a converter, requests that need one are uploaded as they were read.
     static void SetConvertFunction(ConvertFunction convert);
-
-    Request* AcquireRequest();
-    // Any thread. Answers the completion count the request must move past.
-    uint32_t QueueRequest(Request* request);
-    bool IsDone(const Request* request, uint32_t count) const { return request->completion.load() != count; }
 
     // One slice on the device thread: completed reads, uploads within the budget,
     // the ring buffer's size, new reads.
@@ -181,6 +174,9 @@ private:
     LockFreeQueueNode* AcquireNode();
     void ReturnNode(LockFreeQueueNode* node);
 
+    friend Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager);
+    friend uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, Request* request);
+
     uint32_t m_Issued = 0;
     uint32_t m_Finished = 0;
     std::atomic<uint32_t> m_Submitted{0};
@@ -201,6 +197,20 @@ private:
     std::atomic<int32_t> m_AllocationLock{0};
     ReadFunction m_Read;
 };
+
+// The process-wide manager the texture code and the device share.
+AsyncUploadManager& GetAsyncUploadManager();
+// A request record from the manager's pool (allocated when the pool is empty),
+// its status set to 1; any thread.
+AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager);
+// Any thread: queues the request for the next time slice. Answers the completion
+// count the request must move past (see IsAsyncUploadDone).
+uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request);
+// Whether the request's completion counter has moved past the submitted count.
+inline bool IsAsyncUploadDone(const AsyncUploadManager::Request* request, uint32_t count)
+{
+    return request->completion.load() != count;
+}
 
 // Installs the manager as the loader's asynchronous upload service.
 void InstallAsyncUploadManagerForLoading();

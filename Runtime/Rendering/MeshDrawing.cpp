@@ -46,7 +46,7 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
                  int32_t subMesh, uint32_t transformType)
 {
     const Matrix4x4f saved = device.GetWorldMatrix();
-    device.SetWorldMatrixAndWinding(matrix, transformType);
+    device.SetWorldMatrixAndType(matrix, transformType);
     if (subMesh >= 0)
         DrawMeshSubset(device, pass, mesh, subMesh);
     else
@@ -91,7 +91,7 @@ void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32
     {
         // A mesh node draws its one sub-mesh.
         const RenderNode& node = queue.GetNode(nodeIndices[i]);
-        device->SetWorldMatrixAndWinding(node.worldMatrix, node.transformType);
+        device->SetWorldMatrixAndType(node.worldMatrix, node.transformType);
         DrawMeshNode(queue, nodeIndices[i], passState, node.subsetIndices != nullptr ? node.subsetIndices[0] : 0);
     }
 }

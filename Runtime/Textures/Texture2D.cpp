@@ -55,7 +55,7 @@ using namespace texture2d;
 Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     if (GfxDevice* device = FindGfxDevice())
-        m_AlternateTexID = device->CreateTextureID();
+        m_AlternateTexID = device->AllocTextureID();
 }
 
 Texture2D::~Texture2D()
@@ -132,9 +132,9 @@ void ConvertStreamedImages(const AsyncUploadManager::Request& request, uint8_t* 
 
 void Texture2D::QueueStreamedUpload()
 {
-    AsyncUploadManager& manager = AsyncUploadManager::Get();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
     AsyncUploadManager::SetConvertFunction(&texture2d_streaming::ConvertStreamedImages);
-    AsyncUploadManager::Request* request = manager.AcquireRequest();
+    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(manager);
     if (request == nullptr)
         return;
     if (m_TextureDimension == 1)
@@ -166,7 +166,7 @@ void Texture2D::QueueStreamedUpload()
     request->texture = m_TexID;
     FillUploadDescriptor(*request);
     m_Uploaded = true;
-    m_PendingUploadTicket = manager.QueueRequest(request);
+    m_PendingUploadTicket = SubmitAsyncUploadRequest(manager, request);
     m_PendingUpload = request;
 }
 

@@ -595,7 +595,7 @@ public:
         return Next();
     }
     void ExtractCollisionMeshScaled(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
-    void UpdateClothFromSkinning(Object&, const Vector3f*, const Vector3f*, int32_t, bool) override {}
+    void UpdateClothFromSkinning(Cloth&, Vector3f*, Vector3f*, int32_t, bool) override {}
     void ReleasePhysXObject(void*) override {}
     void* CreateHeightField(uint32_t, uint32_t) override { return nullptr; }
     void ReleaseConvexMesh(void*) override { calls.push_back("release convex"); }
