@@ -253,6 +253,29 @@ TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
               "System.NullReferenceException: GetRef");
 }
 
+TEST_F(IMGUIManagedTest, MouseAndKeyEventsAreToldByTheTypeTheGUIStateSees)
+{
+    struct Case
+    {
+        int32_t type;
+        bool mouse, key;
+    };
+    // 2-3 mouse move and drag; 4-5 key down and up; 7 repaint; -1 below every type.
+    // A mouse down or up outside every clip reads as ignored: no mouse event.
+    const Case cases[] = {{2, true, false},  {3, true, false},  {4, false, true}, {5, false, true},
+                          {6, false, false}, {7, false, false}, {-1, false, false}, {0, false, false},
+                          {1, false, false}};
+    auto* event = ri2var::New<RovedEngine::Event>();
+    auto* record = static_cast<GUIEventRecord*>(event->m_Ptr);
+    record->position = Vector2f(-1000.0f, -1000.0f);
+    for (const Case& c : cases)
+    {
+        record->type = c.type;
+        EXPECT_EQ(event->get_isMouse(), c.mouse) << c.type;
+        EXPECT_EQ(event->get_isKey(), c.key) << c.type;
+    }
+}
+
 TEST_F(IMGUIManagedTest, StylePointersFromManagedCodeMustBeLiveStyles)
 {
     const std::string getRef = "System.NullReferenceException: GetRef";
