@@ -396,6 +396,32 @@ TEST_F(IMGUIManagedTest, PaddedSizesRoundUpUnlessFixed)
     EXPECT_EQ(style->CalcPaddedSize(RovedEngine::Vector2{10.2f, 5.0f}).x, 40.0f);
 }
 
+TEST_F(IMGUIManagedTest, OnlyAWrappingStyleOfFreeHeightWithTextDependsOnItsWidthForItsHeight)
+{
+    using RovedEngine::ImagePosition;
+    struct Case
+    {
+        float fixedHeight;
+        bool wordWrap;
+        ImagePosition image;
+        bool depends;
+    };
+    const Case cases[] = {
+        {0.0f, true, ImagePosition::ImageLeft, true},   {0.0f, true, ImagePosition::TextOnly, true},
+        {0.0f, true, ImagePosition::ImageOnly, false},  {0.0f, false, ImagePosition::ImageLeft, false},
+        {20.0f, true, ImagePosition::ImageLeft, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto* style = ri2var::New<RovedEngine::GUIStyle>();
+        style->set_fixedHeight(c.fixedHeight);
+        style->set_wordWrap(c.wordWrap);
+        style->set_imagePosition(c.image);
+        EXPECT_EQ(style->get_heightDependsOnWidth(), c.depends)
+            << c.fixedHeight << " " << c.wordWrap << " " << int(c.image);
+    }
+}
+
 // ---- Layout ----
 
 namespace
