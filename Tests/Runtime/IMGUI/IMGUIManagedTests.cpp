@@ -381,6 +381,18 @@ TEST_F(IMGUIManagedTest, SkinsFindStylesIgnoringCaseAndReturnTheErrorStyleForUnk
     EXPECT_EQ(native->states[0].textColor, (ColorRGBAf{1, 0, 0, 1}));
 }
 
+TEST_F(IMGUIManagedTest, LayoutStatesAreKeptPerOwnerAndApartForWindows)
+{
+    using RovedEngine::GUILayoutUtility;
+    RovedEngine::GUILayoutState* owner = GUILayoutUtility::SelectState(5, false);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GUILayoutUtility::SelectState(5, false), owner);
+    RovedEngine::GUILayoutState* window = GUILayoutUtility::SelectState(5, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, owner);
+    EXPECT_EQ(GUILayoutUtility::SelectState(5, true), window);
+}
+
 TEST_F(IMGUIManagedTest, PaddedSizesRoundUpUnlessFixed)
 {
     auto* style = ri2var::New<RovedEngine::GUIStyle>();
@@ -420,6 +432,27 @@ TEST_F(IMGUIManagedTest, OnlyAWrappingStyleOfFreeHeightWithTextDependsOnItsWidth
         EXPECT_EQ(style->get_heightDependsOnWidth(), c.depends)
             << c.fixedHeight << " " << c.wordWrap << " " << int(c.image);
     }
+}
+
+TEST_F(IMGUIManagedTest, OneMasterEventServesEveryDisplay)
+{
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    RovedEngine::Event* first = RovedEngine::Event::get_current();
+    ASSERT_NE(first, nullptr);
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(1);
+    EXPECT_EQ(RovedEngine::Event::get_current(), first);
+    EXPECT_EQ(static_cast<GUIEventRecord*>(first->m_Ptr)->displayIndex, 1);
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    EXPECT_EQ(static_cast<GUIEventRecord*>(first->m_Ptr)->displayIndex, 0);
+}
+
+TEST_F(IMGUIManagedTest, ACursorFlashSpeedBelowZeroIsTheEnginesAndZeroNeverBlinks)
+{
+    auto* settings = ri2var::New<RovedEngine::GUISettings>();
+    EXPECT_EQ(settings->cursorFlashSpeed, -1.0f);
+    EXPECT_GT(settings->get_cursorFlashSpeed(), 0.0f) << "the engine's blink period";
+    settings->cursorFlashSpeed = 0.0f;
+    EXPECT_EQ(settings->get_cursorFlashSpeed(), 0.0f);
 }
 
 // ---- Layout ----
