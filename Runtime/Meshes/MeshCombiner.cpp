@@ -305,8 +305,7 @@ void CombineVertices(const std::vector<MeshCombineInstance>& valid, const Combin
 uint32_t AppendInstanceIndices(const MeshCombineInstance& instance, uint32_t& runningOffset, std::vector<uint16_t>& out,
                                dynamic_array<uint32_t>& triangles)
 {
-    triangles.clear();
-    instance.mesh->GetTriangles(triangles, uint32_t(instance.subMeshIndex));
+    instance.mesh->GetTrianglesReplace(triangles, uint32_t(instance.subMeshIndex));
     const uint32_t base = runningOffset;
     runningOffset += instance.mesh->GetVertexCount();
     if (Determinant3x3(instance.transform) >= 0.0f)

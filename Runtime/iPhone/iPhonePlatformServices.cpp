@@ -108,6 +108,8 @@ public:
     void StartActivityIndicator() override { ::StartActivityIndicator(); }
     void StopActivityIndicator() override { ::StopActivityIndicator(); }
     void DeleteAllUserDefaults() override { PlayerPrefs::DeleteAll(); }
+    // The native unhandled-exception path ends here: the shell traps.
+    void TerminateProcessNow() override { TrapProcess(); }
 
     void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {
