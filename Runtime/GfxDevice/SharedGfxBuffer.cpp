@@ -28,12 +28,12 @@ SharedGfxBuffer::~SharedGfxBuffer()
     m_Device.DeleteBuffer(m_Buffer);
 }
 
-SharedGfxBuffer* SharedGfxBuffer::MakeWritable()
+SharedGfxBuffer* SharedGfxBuffer::Unshare(SharedGfxBuffer* buffer)
 {
-    if (GetRefCount() == 1)
-        return this;
-    SharedGfxBuffer* fresh = Create(m_Device, m_Kind);
-    Release();
+    if (buffer->GetRefCount() == 1)
+        return buffer;
+    SharedGfxBuffer* fresh = Create(buffer->m_Device, buffer->m_Kind);
+    buffer->Release();
     return fresh;
 }
 

@@ -8,7 +8,7 @@
 class GfxDevice;
 
 // One device buffer shared by counted holders: its owner fills it while drawers of
-// earlier frames may still hold it. Writing goes through MakeWritable, which gives
+// earlier frames may still hold it. Writing goes through Unshare, which gives
 // the owner a buffer of its own when anyone else still holds this one (copy on
 // write: nothing is copied, the new buffer is filled anew). Allocated and released
 // with label Geometry; the last release deletes the device buffer.
@@ -25,10 +25,10 @@ public:
     GfxBufferKind GetKind() const { return m_Kind; }
     size_t GetSize() const { return m_Size; }
 
-    // This holder when the caller holds the only reference; otherwise a new holder
-    // with a new device buffer of the same kind, the caller's reference to this one
+    // buffer itself when the caller holds the only reference; otherwise a new holder
+    // with a new device buffer of the same kind, the caller's reference to buffer
     // released.
-    SharedGfxBuffer* MakeWritable();
+    static SharedGfxBuffer* Unshare(SharedGfxBuffer* buffer);
     // Grows the buffer (dynamic usage, contents undefined) to at least size bytes,
     // and to at least twice what it had; a buffer never shrinks.
     void Reserve(size_t size);

@@ -406,7 +406,7 @@ void PrepareBuffers(GfxDevice& device, CanvasBatchData& batchData, int32_t verte
     auto prepare = [&device](SharedGfxBuffer*& buffer, GfxBufferKind kind, size_t size)
     {
         // A buffer an intermediate renderer of an earlier frame still draws from is left to it.
-        buffer = buffer != nullptr ? buffer->MakeWritable() : SharedGfxBuffer::Create(device, kind);
+        buffer = buffer != nullptr ? SharedGfxBuffer::Unshare(buffer) : SharedGfxBuffer::Create(device, kind);
         if (buffer != nullptr)
             buffer->Reserve(size);
     };

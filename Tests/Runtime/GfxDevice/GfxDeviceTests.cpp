@@ -449,13 +449,13 @@ TEST(SharedGfxBuffer, WritingWhileAnotherHolderDrawsGivesTheWriterAFreshBuffer)
     owner->Reserve(64);
     owner->Reserve(16); // never shrinks
     EXPECT_EQ(owner->GetSize(), 64u);
-    EXPECT_EQ(owner->MakeWritable(), owner) << "the only holder writes in place";
+    EXPECT_EQ(SharedGfxBuffer::Unshare(owner), owner) << "the only holder writes in place";
 
     // A drawer of the last frame still holds it: the owner moves on to a new buffer,
     // empty and of the same kind, and the drawer keeps what it holds.
     SharedGfxBuffer* drawn = owner;
     drawn->AddRef();
-    owner = owner->MakeWritable();
+    owner = SharedGfxBuffer::Unshare(owner);
     ASSERT_NE(owner, drawn);
     EXPECT_NE(owner->GetBuffer(), drawn->GetBuffer());
     EXPECT_EQ(owner->GetKind(), kGfxBufferKindVertex);
