@@ -864,6 +864,15 @@ void Mesh::SetSkin(const BoneInfluence* influences, uint32_t count)
     ClearSkinCaches();
 }
 
+BoneInfluence* Mesh::ResizeSkin(uint32_t count)
+{
+    UnshareMeshData();
+    dynamic_array<BoneInfluence>& skin = m_SharedGeometry->skin;
+    skin.resize(count, BoneInfluence{});
+    ClearSkinCaches();
+    return skin.data();
+}
+
 void Mesh::SetBindPose(const Matrix4x4f* poses, uint32_t count)
 {
     UnshareMeshData();

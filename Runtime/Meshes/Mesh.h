@@ -242,6 +242,9 @@ public:
     // ---- Skin and blend shapes ----
     const dynamic_array<BoneInfluence>& GetSkin() const { return m_SharedGeometry->skin; }
     void SetSkin(const BoneInfluence* influences, uint32_t count);
+    // Sizes the bone weights to count vertices, new ones zero (no bone, no weight),
+    // and gives their first element for filling in place.
+    BoneInfluence* ResizeSkin(uint32_t count);
     const dynamic_array<Matrix4x4f>& GetBindPose() const { return m_SharedGeometry->bindPose; }
     void SetBindPose(const Matrix4x4f* poses, uint32_t count);
     const BlendShapeData& GetBlendShapes() const { return m_SharedGeometry->shapes; }
@@ -272,6 +275,8 @@ public:
     const CollisionMeshCache& GetCollisionCache() const { return m_CollisionCache; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
     uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
 
     // Channels the device cannot read become Float32.
     void ConvertUnsupportedFormats();

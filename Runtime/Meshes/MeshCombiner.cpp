@@ -100,8 +100,8 @@ struct CombineScratch
     std::vector<ColorRGBA8> colors;
     std::vector<float> values;
     std::vector<float> read;
-    std::vector<BoneInfluence> skin;
     std::vector<Matrix4x4f> bindPoses;
+    std::vector<uint32_t> boneNameHashes;
     std::vector<uint16_t> indices;
     // Not temporary memory: it outlives the combination.
     dynamic_array<uint32_t> triangles{kMemGeometry};
@@ -205,15 +205,12 @@ void CombineVertices(const std::vector<MeshCombineInstance>& valid, const Combin
     target.ResizeVertices(layout.vertexCount, layout.channels, layout.channels, layout.formats);
     VertexData& data = target.GetWritableVertexData();
 
-    std::vector<BoneInfluence>& skin = scratch.skin;
+    // Vertices of instances without bone weights keep the zeros ResizeSkin gives.
+    BoneInfluence* skin = layout.skinned ? target.ResizeSkin(layout.vertexCount) : nullptr;
     std::vector<Matrix4x4f>& bindPoses = scratch.bindPoses;
-    skin.clear();
-    bindPoses.clear();
-    if (layout.skinned)
-    {
-        skin.resize(layout.vertexCount);
-        bindPoses.resize(layout.bindPoseCount);
-    }
+    std::vector<uint32_t>& boneNameHashes = scratch.boneNameHashes;
+    bindPoses.assign(layout.skinned ? layout.bindPoseCount : 0, Matrix4x4f());
+    boneNameHashes.assign(bindPoses.size(), 0u);
     uint32_t first = 0, poseOffset = 0;
     for (const MeshCombineInstance& instance : valid)
     {
@@ -290,6 +287,10 @@ void CombineVertices(const std::vector<MeshCombineInstance>& valid, const Combin
                     bone += int32_t(poseOffset);
             }
             std::copy(mesh.GetBindPose().begin(), mesh.GetBindPose().end(), bindPoses.begin() + poseOffset);
+            // Hashes that do not pair one to one with the bind poses name nothing.
+            const dynamic_array<uint32_t>& hashes = mesh.GetBoneNameHashes();
+            if (hashes.size() == mesh.GetBindPose().size())
+                std::copy(hashes.begin(), hashes.end(), boneNameHashes.begin() + poseOffset);
             poseOffset += uint32_t(mesh.GetBindPose().size());
         }
         first += count;
@@ -297,7 +298,8 @@ void CombineVertices(const std::vector<MeshCombineInstance>& valid, const Combin
     if (layout.skinned)
     {
         target.SetBindPose(bindPoses.data(), uint32_t(bindPoses.size()));
-        target.SetSkin(skin.data(), uint32_t(skin.size()));
+        target.SetBoneNameHashes(boneNameHashes.data(), uint32_t(boneNameHashes.size()));
+        target.SetRootBoneNameHash(valid.empty() ? 0u : valid.front().mesh->GetRootBoneNameHash());
     }
 }
 
@@ -340,6 +342,12 @@ void CombineIndices(const std::vector<MeshCombineInstance>& valid, Mesh& target,
                           Mesh::kIndicesAre16Bit);
     }
 }
+// A mesh with vertices to read and a submesh it has.
+bool IsCombineInstanceValid(const MeshCombineInstance& instance)
+{
+    return instance.mesh->GetVertexData().GetData() != nullptr && instance.subMeshIndex >= 0 &&
+           uint32_t(instance.subMeshIndex) < instance.mesh->GetSubMeshCount();
+}
 } // namespace meshcombiner_detail
 
 using namespace meshcombiner_detail;
@@ -377,7 +385,7 @@ void CombineMeshesInto(const std::vector<MeshCombineInstance>& instances, Mesh& 
         }
         if (mesh->GetVertexCount() == 0)
             continue;
-        if (mesh->GetVertexData().GetData() == nullptr)
+        if (!IsCombineInstanceValid(instance))
         {
             WarningString(Format("Cannot combine mesh: %s", mesh->GetName()));
             continue;

@@ -109,6 +109,44 @@ TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
     EXPECT_EQ(target->GetVertexCount(), 4u);
 }
 
+// Bones of later instances follow those of earlier ones: their indices move up by
+// the bind poses before them, a mesh without weights gets zeros, and bone names
+// come along only where they pair one to one with the bind poses.
+TEST_F(MeshCombineTest, BonesOfEachInstanceFollowThoseBeforeIt)
+{
+    const Matrix4x4f poses[2];
+    Mesh* first = NewQuad();
+    const std::vector<BoneInfluence> firstSkin(4, BoneInfluence{{0.75f, 0.25f, 0, 0}, {1, 0, 0, 0}});
+    const uint32_t firstNames[2] = {11, 22};
+    first->SetSkin(firstSkin.data(), 4);
+    first->SetBindPose(poses, 2);
+    first->SetBoneNameHashes(firstNames, 2);
+    first->SetRootBoneNameHash(7);
+    Mesh* unskinned = NewQuad();
+    Mesh* last = NewQuad();
+    const std::vector<BoneInfluence> lastSkin(4, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    const uint32_t unpairedNames[2] = {1, 2};
+    last->SetSkin(lastSkin.data(), 4);
+    last->SetBindPose(poses, 1);
+    last->SetBoneNameHashes(unpairedNames, 2);
+    last->SetRootBoneNameHash(9);
+
+    Mesh* target = NewMesh();
+    CombineMeshesInto({{first, 0, Matrix4x4f()}, {unskinned, 0, Matrix4x4f()}, {last, 0, Matrix4x4f()}}, *target,
+                      true, false);
+    ASSERT_EQ(target->GetSkin().size(), 12u);
+    EXPECT_EQ(target->GetSkin()[3].weight[0], 0.75f);
+    EXPECT_EQ(target->GetSkin()[3].boneIndex[0], 1);
+    EXPECT_EQ(target->GetSkin()[5].weight[0], 0.0f);
+    EXPECT_EQ(target->GetSkin()[5].boneIndex[0], 0);
+    EXPECT_EQ(target->GetSkin()[8].weight[0], 1.0f);
+    EXPECT_EQ(target->GetSkin()[8].boneIndex[0], 2);
+    EXPECT_EQ(target->GetBindPose().size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(target->GetBoneNameHashes().begin(), target->GetBoneNameHashes().end()),
+              (std::vector<uint32_t>{11, 22, 0}));
+    EXPECT_EQ(target->GetRootBoneNameHash(), 7u);
+}
+
 // A combination redone every frame with the same instances (a script rebuilding
 // a batch each frame) reuses what the first one took: a steady frame takes no
 // heap block, whether the submeshes merge or not and with every channel and
