@@ -170,34 +170,25 @@ void OutlineMask::Set(int32_t x, int32_t y, bool value)
 {
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
         return;
-    const size_t bit = size_t(x) + size_t(y) * size_t(m_Width);
-    if (value)
-        m_Words[bit >> 5] |= 1u << (bit & 31);
-    else
-        m_Words[bit >> 5] &= ~(1u << (bit & 31));
+    m_Bits.Set(size_t(x) + size_t(y) * size_t(m_Width), value);
 }
 
 void OutlineMask::Toggle(int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
         return;
-    const size_t bit = size_t(x) + size_t(y) * size_t(m_Width);
-    m_Words[bit >> 5] ^= 1u << (bit & 31);
+    m_Bits.Flip(size_t(x) + size_t(y) * size_t(m_Width));
 }
 
 bool OutlineMask::FindFirstSet(int32_t& x, int32_t& y)
 {
-    for (size_t word = m_ScanStart; word < m_Words.size(); ++word)
-    {
-        if (m_Words[word] == 0)
-            continue;
-        m_ScanStart = word;
-        const size_t bit = word * 32 + size_t(__builtin_ctz(m_Words[word]));
-        x = int32_t(bit % size_t(m_Width));
-        y = int32_t(bit / size_t(m_Width));
-        return true;
-    }
-    return false;
+    size_t bit = 0;
+    if (!m_Bits.FindFirstSet(m_ScanStart, bit))
+        return false;
+    m_ScanStart = bit >> 5;
+    x = int32_t(bit % size_t(m_Width));
+    y = int32_t(bit / size_t(m_Width));
+    return true;
 }
 
 void OutlineMask::Build(const ColorRGBA8* pixels, int32_t width, int32_t height, uint8_t tolerance, int32_t extrude)
@@ -213,7 +204,7 @@ void OutlineMask::Build(const ColorRGBA8* pixels, int32_t width, int32_t height,
     }
     m_Width = width + 1;
     m_Height = height + 1;
-    m_Words.assign((size_t(m_Width) * size_t(m_Height) + 31) / 32, 0u);
+    m_Bits.Reset(size_t(m_Width) * size_t(m_Height));
     m_ScanStart = 0;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -598,6 +589,18 @@ void ExtractMeshOutline(const uint16_t* indices, size_t indexCount, const Sprite
 
 // ---- Sprite outlines and meshes ----
 
+bool ClampRectToTexture(const Rectf& rect, int32_t textureWidth, int32_t textureHeight, TexturePixelRect& out)
+{
+    if (!(std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height)))
+        return false;
+    const int32_t x0 = int32_t(std::floor(rect.x)), y0 = int32_t(std::floor(rect.y));
+    const int32_t x1 = int32_t(std::ceil(rect.x + rect.width)), y1 = int32_t(std::ceil(rect.y + rect.height));
+    if (x0 < 0 || y0 < 0 || x1 > textureWidth + 1 || y1 > textureHeight + 1 || x1 < x0 || y1 < y0)
+        return false;
+    out = {x0, y0, std::min(x1, textureWidth), std::min(y1, textureHeight)};
+    return true;
+}
+
 SpriteOutlineResult GenerateSpriteOutlineAndMesh(int32_t textureInstanceID, const Rectf& rect,
                                                  const Vector2f& pivotOffset, float alphaTolerance, bool keepHoles,
                                                  uint32_t extrude, float pixelsToUnits, float detail,
@@ -608,16 +611,11 @@ SpriteOutlineResult GenerateSpriteOutlineAndMesh(int32_t textureInstanceID, cons
         return SpriteOutlineResult::kNoTexture;
     const int32_t textureWidth = texture->GetDataWidth(), textureHeight = texture->GetDataHeight();
 
-    // A rectangle may reach one pixel past the texture (rounding of packed
-    // rectangles); it is cut back to the texture.
-    const int32_t x0 = int32_t(std::floor(rect.x)), y0 = int32_t(std::floor(rect.y));
-    int32_t x1 = int32_t(std::ceil(rect.x + rect.width)), y1 = int32_t(std::ceil(rect.y + rect.height));
-    if (!(std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height)) ||
-        x0 < 0 || y0 < 0 || x1 > textureWidth + 1 || y1 > textureHeight + 1 || x1 < x0 || y1 < y0)
+    TexturePixelRect pixels;
+    if (!ClampRectToTexture(rect, textureWidth, textureHeight, pixels))
         return SpriteOutlineResult::kNoTexture;
-    x1 = std::min(x1, textureWidth);
-    y1 = std::min(y1, textureHeight);
-    const int32_t width = std::max(x1 - x0, 0), height = std::max(y1 - y0, 0);
+    const int32_t x0 = pixels.x0, y0 = pixels.y0;
+    const int32_t width = pixels.GetWidth(), height = pixels.GetHeight();
 
     const float pivotX = float(width) / 2.0f + pivotOffset.x - (rect.x - float(x0));
     const float pivotY = float(height) / 2.0f + pivotOffset.y - (rect.y - float(y0));

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/DynamicBitset.h"
 #include "Runtime/Utilities/Math/Color.h"
 
 #include <cstdint>
@@ -36,8 +37,7 @@ public:
     {
         if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
             return false;
-        const size_t bit = size_t(x) + size_t(y) * size_t(m_Width);
-        return (m_Words[bit >> 5] >> (bit & 31)) & 1u;
+        return m_Bits.Test(size_t(x) + size_t(y) * size_t(m_Width));
     }
     void Set(int32_t x, int32_t y, bool value);
     void Toggle(int32_t x, int32_t y);
@@ -48,7 +48,7 @@ public:
 private:
     int32_t m_Width = 0;
     int32_t m_Height = 0;
-    std::vector<uint32_t> m_Words;
+    DynamicBitset m_Bits{kMemDefault};
     size_t m_ScanStart = 0;
 };
 
@@ -148,6 +148,19 @@ enum class SpriteOutlineResult
     kUnreadable,       // logged
     kTooManyVertices,  // logged; the mesh outputs were left alone
 };
+
+// The whole pixels a sprite rectangle covers: columns x0..x1-1, rows y0..y1-1.
+struct TexturePixelRect
+{
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int32_t GetWidth() const { return x1 - x0; }
+    int32_t GetHeight() const { return y1 - y0; }
+};
+// The rectangle widened to whole pixels and cut back to the texture; a packed
+// rectangle may reach one pixel past it by rounding. False (out untouched) for a
+// rectangle starting before the texture, ending further past it, inside out or
+// not finite.
+bool ClampRectToTexture(const Rectf& rect, int32_t textureWidth, int32_t textureHeight, TexturePixelRect& out);
 
 // Paths in pixels relative to the pivot; mesh vertices in world units. Every
 // output may be null. detail in [0, 1] keeps that fraction of vertices; negative

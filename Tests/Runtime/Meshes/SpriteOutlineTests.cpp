@@ -314,6 +314,40 @@ TEST_F(SpriteTightMeshTest, RectanglesMayReachOnePixelPastTheTexture)
     }
 }
 
+// Fractional rectangles cover every pixel they touch; the far edge may overshoot
+// the texture by one pixel and is then cut back.
+TEST(SpriteOutlineRectTest, RectanglesWidenToWholePixelsWithinTheTexture)
+{
+    struct Case
+    {
+        Rectf rect;
+        bool inside;
+        TexturePixelRect pixels;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {{1.5f, 2.25f, 3.0f, 4.5f}, true, {1, 2, 5, 7}},
+        {{0, 0, 16, 8}, true, {0, 0, 16, 8}},
+        {{10.5f, 0, 6.25f, 8.5f}, true, {10, 0, 16, 8}}, // ends at 17 x 9: one past, cut back
+        {{10.5f, 0, 7.0f, 4}, false, {}},                 // ends at 18: two past
+        {{-0.5f, 0, 4, 4}, false, {}},
+        {{4, 4, -2, 1}, false, {}},
+        {{nan, 0, 4, 4}, false, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.rect.x << ", " << test.rect.y << ", " << test.rect.width << " x "
+                                        << test.rect.height);
+        TexturePixelRect pixels{-7, -7, -7, -7};
+        ASSERT_EQ(ClampRectToTexture(test.rect, 16, 8, pixels), test.inside);
+        const TexturePixelRect expected = test.inside ? test.pixels : TexturePixelRect{-7, -7, -7, -7};
+        EXPECT_EQ(pixels.x0, expected.x0);
+        EXPECT_EQ(pixels.y0, expected.y0);
+        EXPECT_EQ(pixels.x1, expected.x1);
+        EXPECT_EQ(pixels.y1, expected.y1);
+    }
+}
+
 TEST_F(SpriteTightMeshTest, ExtrudeGrowsTheOutlineUpToThirtyTwoPixels)
 {
     // One solid pixel in the middle of a 128 x 128 region.

@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/Containers/LinkList.h"
 #include "Runtime/Utilities/Containers/MemoryPoolAllocator.h"
 #include "Runtime/Utilities/Containers/WeakPtr.h"
+#include "Runtime/Utilities/DynamicBitset.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/MemoryTestSupport.h"
@@ -85,6 +86,43 @@ TEST(FixedBlockPoolTest, RegisteredPoolsAreOwnedByTheRegistry)
     auto* pool = NewWithLabel<FixedBlockPool>(kMemPoolAlloc, 0, "mempoolalloc", 48, 32768, kMemPoolAlloc, 16);
     FixedBlockPool::Register(pool); // destroyed at static cleanup
     EXPECT_NE(nullptr, pool->Allocate());
+}
+
+// Bits across word boundaries stay apart, bits past the end read clear and take
+// no write, the search skips empty words, and the words are charged to the label
+// and freed with the set.
+TEST(DynamicBitsetTest, BitsKeepApartAcrossWordsAndGoWithTheirLabel)
+{
+    const uint64_t before = LiveBytes(kMemGeometry);
+    {
+        DynamicBitset bits(kMemGeometry);
+        bits.Reset(70);
+        EXPECT_EQ(bits.GetWordCount(), 3u);
+        EXPECT_GT(LiveBytes(kMemGeometry), before);
+        size_t found = 0;
+        EXPECT_FALSE(bits.FindFirstSet(0, found));
+        bits.Set(31, true);
+        bits.Set(32, true);
+        bits.Flip(69);
+        bits.Set(70, true); // past the end
+        bits.Flip(99);
+        EXPECT_TRUE(bits.Test(31));
+        EXPECT_TRUE(bits.Test(32));
+        EXPECT_FALSE(bits.Test(33));
+        EXPECT_TRUE(bits.Test(69));
+        EXPECT_FALSE(bits.Test(70));
+        EXPECT_EQ(bits.GetWord(2), 1u << 5);
+        ASSERT_TRUE(bits.FindFirstSet(0, found));
+        EXPECT_EQ(found, 31u);
+        bits.Set(31, false);
+        bits.Set(32, false);
+        ASSERT_TRUE(bits.FindFirstSet(1, found));
+        EXPECT_EQ(found, 69u);
+        bits.Reset(40);
+        EXPECT_FALSE(bits.Test(69));
+        EXPECT_FALSE(bits.FindFirstSet(0, found));
+    }
+    EXPECT_EQ(LiveBytes(kMemGeometry), before);
 }
 
 TEST(MemoryPoolAllocatorTest, NodesOfASetAreBlocksOfTheirTypesPool)
