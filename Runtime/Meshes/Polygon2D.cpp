@@ -6,6 +6,20 @@
 #include <cmath>
 #include <cstring>
 
+void Vector2fPathsResize(std::vector<Polygon2D::Path>& paths, size_t count)
+{
+    while (paths.size() > count)
+        paths.pop_back();
+    paths.resize(count);
+}
+
+void Vector2fPathPushBack(Polygon2D::Path& path, const Vector2f& point)
+{
+    if (path.size() == path.capacity())
+        path.reserve(path.capacity() == 0 ? 1 : path.capacity() * 2);
+    path.push_back(point);
+}
+
 void Polygon2D::Reset()
 {
     m_Paths.assign(1, Path{{-1, -1}, {-1, 1}, {1, 1}, {1, -1}});
@@ -14,7 +28,7 @@ void Polygon2D::Reset()
 void Polygon2D::SetPath(int32_t index, const Path& points)
 {
     if (index == 0 && m_Paths.empty())
-        m_Paths.resize(1);
+        Vector2fPathsResize(m_Paths, 1);
     ROVED_CHECK_VOID(index >= 0 && size_t(index) < m_Paths.size(), "Failed setting path. Index is out of bounds.");
     if (&m_Paths[size_t(index)] != &points)
         m_Paths[size_t(index)] = points;
@@ -23,7 +37,7 @@ void Polygon2D::SetPath(int32_t index, const Path& points)
 void Polygon2D::GenerateFromSprite(Sprite& sprite, const Vector2f& offset, float alphaTolerance, bool keepHoles,
                                    float detail)
 {
-    m_Paths.clear();
+    Vector2fPathsResize(m_Paths, 0);
     sprite.GenerateOutline(alphaTolerance, keepHoles, m_Paths, 0, detail);
     if (offset.x == 0.0f && offset.y == 0.0f)
         return;
@@ -34,7 +48,8 @@ void Polygon2D::GenerateFromSprite(Sprite& sprite, const Vector2f& offset, float
 
 void Polygon2D::GenerateNSidedPolygon(int32_t count, const Vector2f& scale, const Vector2f& centre)
 {
-    m_Paths.assign(1, Path());
+    Vector2fPathsResize(m_Paths, 0);
+    Vector2fPathsResize(m_Paths, 1);
     if (count < 1)
         return;
     Path& path = m_Paths[0];

@@ -28,8 +28,15 @@ public:
     const Path& GetPath(size_t index) const { return m_Paths[index]; }
     const std::vector<Path>& GetPaths() const { return m_Paths; }
     std::vector<Path>& GetPaths() { return m_Paths; }
-    void SetPathCount(size_t count) { m_Paths.resize(count); }
 
 private:
     std::vector<Path> m_Paths;
 };
+
+// The path primitives the collider's stored form and the outline tracer build
+// paths with.
+// count paths: new ones empty, surplus ones destroyed from the last.
+void Vector2fPathsResize(std::vector<Polygon2D::Path>& paths, size_t count);
+// Appends one point; a full path doubles its room (an empty one makes room for one),
+// so tracing a contour point by point reallocates only now and then.
+void Vector2fPathPushBack(Polygon2D::Path& path, const Vector2f& point);

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Meshes/Polygon2D.h"
 #include "Runtime/Meshes/SpriteOutline.h"
 #include "Runtime/Textures/SharedTextureData.h"
 
@@ -314,7 +315,7 @@ void Sprite::GenerateOutline(float alphaTolerance, bool keepHoles, std::vector<s
 {
     if (m_IsPolygon)
     {
-        paths.resize(1);
+        Vector2fPathsResize(paths, 1);
         SharedSpriteRenderData* shared = m_RD.AcquireSharedData();
         ExtractMeshOutline(shared->indices.data(), shared->indices.size(), shared->vertices.data(),
                            shared->vertices.size(), paths[0]);

@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/SpriteOutline.h"
+#include "Runtime/Meshes/Polygon2D.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -642,13 +643,13 @@ SpriteOutlineResult GenerateSpriteOutlineAndMesh(int32_t textureInstanceID, cons
 
     if (outputs.paths != nullptr)
     {
-        outputs.paths->resize(contours.size());
+        Vector2fPathsResize(*outputs.paths, contours.size());
         for (size_t i = 0; i < contours.size(); ++i)
         {
             std::vector<Vector2f>& path = (*outputs.paths)[i];
             path.clear();
             for (const OutlinePoint& p : RemoveDegenerateVertices(contours[i].GetVertices()))
-                path.push_back(Vector2f{p.x - pivotX, p.y - pivotY});
+                Vector2fPathPushBack(path, Vector2f{p.x - pivotX, p.y - pivotY});
         }
     }
 

@@ -226,7 +226,7 @@ void PolygonCollider2D::CheckConsistency()
 void PolygonCollider2D::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    m_Points.SetPathCount(0);
+    Vector2fPathsResize(m_Points.GetPaths(), 0);
 }
 
 void PolygonCollider2D::ResetFromContext()

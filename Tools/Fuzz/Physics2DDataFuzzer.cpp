@@ -63,7 +63,7 @@ void ReadPaths(const uint8_t* data, size_t size)
         if (count > 0) // an empty path's storage may be null
             std::memcpy(path.data(), data + at, count * 8);
         at += count * 8;
-        polygon.SetPathCount(polygon.GetPathCount() + 1);
+        Vector2fPathsResize(polygon.GetPaths(), polygon.GetPathCount() + 1);
         polygon.SetPath(int32_t(polygon.GetPathCount() - 1), path);
     }
     polygon.RepairNonFinitePoints();

@@ -30,7 +30,7 @@ TEST(Polygon2DTest, SetPathTakesExistingIndicesAndTheFirstOfAnEmptyList)
     {
         SCOPED_TRACE(test.name);
         Polygon2D polygon;
-        polygon.SetPathCount(test.pathsBefore);
+        Vector2fPathsResize(polygon.GetPaths(), test.pathsBefore);
         LogCapture log;
         polygon.SetPath(test.index, points);
         EXPECT_EQ(log.Contains("Failed setting path. Index is out of bounds."), test.refused);
@@ -40,6 +40,33 @@ TEST(Polygon2DTest, SetPathTakesExistingIndicesAndTheFirstOfAnEmptyList)
             EXPECT_EQ(polygon.GetPath(size_t(test.index)), points);
         }
     }
+}
+
+// Growing the list adds empty paths after the kept ones; shrinking drops the last.
+// A path grows point by point into room that doubles from one.
+TEST(Polygon2DTest, PathPrimitivesKeepWhatStaysAndDoubleTheirRoom)
+{
+    std::vector<Polygon2D::Path> paths;
+    Vector2fPathsResize(paths, 2);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(paths[1].empty());
+    std::vector<size_t> capacities;
+    for (int i = 0; i < 5; ++i)
+    {
+        Vector2fPathPushBack(paths[0], Vector2f{float(i), float(-i)});
+        capacities.push_back(paths[0].capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<size_t>{1, 2, 4, 4, 8}));
+    EXPECT_EQ(paths[0][4], (Vector2f{4, -4}));
+    paths[1] = Polygon2D::Path{{7, 7}};
+    Vector2fPathsResize(paths, 4);
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(paths[0].size(), 5u);
+    EXPECT_EQ(paths[1], (Polygon2D::Path{{7, 7}}));
+    EXPECT_TRUE(paths[3].empty());
+    Vector2fPathsResize(paths, 1);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].size(), 5u);
 }
 
 TEST(Polygon2DTest, RegularPolygonsStartAboveTheCentreAndRunClockwise)

@@ -168,7 +168,7 @@ PolygonCollider2D& Physics2DTest::AddPolygon(GameObject& gameObject, const std::
 {
     auto& polygon = AddComponent<PolygonCollider2D>(gameObject);
     Polygon2D points;
-    points.SetPathCount(paths.size());
+    Vector2fPathsResize(points.GetPaths(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
         points.SetPath(int32_t(i), paths[i]);
     polygon.SetPaths(points);
