@@ -74,6 +74,8 @@ IntermediateRenderer::~IntermediateRenderer()
 
 void IntermediateRenderer::SetPropertyBlock(const ShaderPropertySheet& block)
 {
+    if (m_CustomProperties != nullptr && m_CustomProperties->GetHash() == block.GetHash())
+        return;
     if (m_CustomProperties != nullptr)
         m_CustomProperties->Release(kMemShader);
     m_CustomProperties = gPropertySheets.Get()->CopyOf(block);

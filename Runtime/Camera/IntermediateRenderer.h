@@ -37,7 +37,8 @@ public:
     // Probe anchoring on the transform of that instance ID, and light-probe use.
     void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
     void SetUseLightProbes(bool use) { SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, use ? 1u : 0u); }
-    // Draws with a copy of the block's properties (the block may change after).
+    // Draws with a copy of the block's properties (the block may change after). The
+    // caller has hashed the block: one equal to the sheet held is not copied again.
     void SetPropertyBlock(const ShaderPropertySheet& block);
 
     // Frees the renderer the way it was made (its pool).

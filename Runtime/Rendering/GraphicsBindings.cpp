@@ -45,8 +45,11 @@ void DrawMeshMatrix(RovedEngine::Internal_DrawMeshMatrixArguments* arguments, Sc
         renderer->SetProbeAnchor(arguments->probeAnchorInstanceID);
     if (arguments->useLightProbes)
         renderer->SetUseLightProbes(true);
-    if (const ShaderPropertySheet* block = GetMaterialPropertyBlockSheet(properties))
+    if (ShaderPropertySheet* block = GetMaterialPropertyBlockSheet(properties))
+    {
+        block->ComputeHash();
         renderer->SetPropertyBlock(*block);
+    }
 }
 
 // Draws at once with the pass the last Material.SetPass applied, seen through the

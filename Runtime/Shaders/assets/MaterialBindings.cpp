@@ -174,9 +174,9 @@ void SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr texture)
 }
 } // namespace MaterialPropertyBlockBindings
 
-const ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block)
+ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block)
 {
-    return block != nullptr ? static_cast<const ShaderPropertySheet*>(ScriptingWrapperGetNativePtr(block)) : nullptr;
+    return block != nullptr ? static_cast<ShaderPropertySheet*>(ScriptingWrapperGetNativePtr(block)) : nullptr;
 }
 
 const ChannelAssigns* GetSetPassChannels()

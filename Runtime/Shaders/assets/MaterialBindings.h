@@ -23,7 +23,7 @@ const ChannelAssigns* GetSetPassChannels();
 void ClearSetPassState();
 
 // The property sheet of a managed MaterialPropertyBlock; null for no block.
-const ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block);
+ShaderPropertySheet* GetMaterialPropertyBlockSheet(ScriptingObjectPtr block);
 
 void RegisterMaterialInternalCalls();
 void RegisterMaterialPropertyBlockInternalCalls();

@@ -284,3 +284,37 @@ TEST_F(MeshDrawingTest, ScriptClearsPickTheBuffersAskedFor)
     RovedEngine::GL::Clear(true, false, grey, 0.25f);
     EXPECT_EQ(std::vector<std::string>{"Clear(6, 0.5, 0.5, 0.5, 1, 0.25, 0)"}, device.CallsStartingWith("Clear"));
 }
+
+// A draw given a block equal to the one it holds keeps its sheet (no copy), so a
+// node already queued with it is left alone; a block that differs gives the draw
+// a sheet of its own and the queued node keeps the values it was made with.
+TEST_F(MeshDrawingTest, EqualPropertyBlocksAreNotCopiedAgain)
+{
+    Mesh* mesh = TwoSubMeshQuad(NewMesh());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(identity, mesh, 0, 0, 0, false, 0, nullptr);
+    const FastPropertyName tint = FastPropertyName::GetID("_Tint");
+    ShaderPropertySheet block(kMemShader);
+    block.SetFloat(tint, 0, 0.25f);
+    block.ComputeHash();
+    renderer->SetPropertyBlock(block);
+    ShaderPropertySheet* held = renderer->GetCustomProperties();
+    ASSERT_NE(held, nullptr);
+    held->AddRef(); // as a queued render node does
+
+    ShaderPropertySheet equal(kMemShader);
+    equal.SetFloat(tint, 0, 0.25f);
+    equal.ComputeHash();
+    renderer->SetPropertyBlock(equal);
+    EXPECT_EQ(renderer->GetCustomProperties(), held);
+
+    block.SetFloat(tint, 0, 0.75f);
+    block.ComputeHash();
+    renderer->SetPropertyBlock(block);
+    ShaderPropertySheet* changed = renderer->GetCustomProperties();
+    ASSERT_NE(changed, held);
+    EXPECT_EQ(changed->GetFloat(changed->FindPropertyIndex(tint, kShaderPropertyFloat)), 0.75f);
+    EXPECT_EQ(held->GetFloat(held->FindPropertyIndex(tint, kShaderPropertyFloat)), 0.25f);
+    held->Release(kMemShader);
+}
