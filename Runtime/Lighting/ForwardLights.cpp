@@ -68,7 +68,8 @@ const Tetrahedron* CoordinatesCell(const LightProbes* probes, const LightProbeCo
 }
 } // namespace
 
-bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const
+bool LightProbeContext::FindProbeTetrahedron(const Vector3f& position, int32_t hint,
+                                             LightProbeCoordinates& coordinates) const
 {
     if (probes == nullptr || probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty())
     {
@@ -88,7 +89,7 @@ void LightProbeContext::GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) 
         probes->GetProbeLighting(probe, indirectOutputScale, result);
 }
 
-void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
+void LightProbeContext::InterpolateProbeSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
 {
     result.Clear();
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
@@ -110,7 +111,8 @@ float LightProbeContext::GetProbeOcclusion(int32_t probe, int32_t bakedLightInde
     return entry.m_BakedLightIndex.value == bakedLightIndex ? entry.m_Occlusion.value : 1.0f;
 }
 
-float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const
+float LightProbeContext::InterpolateProbeOcclusion(const LightProbeCoordinates& coordinates,
+                                                   int32_t bakedLightIndex) const
 {
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
     if (cell == nullptr || probes->m_BakedLightOcclusion.empty())
@@ -196,9 +198,9 @@ void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, F
             coordinates.cellIndex = node.lightProbeTetrahedron;
         }
         else
-            probes.LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
-        probes.InterpolateSH(coordinates, probe);
-        block.mainLightOcclusion = probes.GetOcclusion(coordinates, bakedIndex);
+            probes.FindProbeTetrahedron(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+        probes.InterpolateProbeSH(coordinates, probe);
+        block.mainLightOcclusion = probes.InterpolateProbeOcclusion(coordinates, bakedIndex);
     }
     block.sh.AddWeightedSH(probe, 1.0f);
 }
