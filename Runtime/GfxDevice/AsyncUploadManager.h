@@ -85,7 +85,6 @@ public:
         int32_t width = 0;
         int32_t height = 0;
         uint32_t dataSize = 0;
-        uint32_t secondaryDataSize = 0;
         int32_t faceCount = 1;
         int32_t format = 0;
         int32_t colorSpace = 0;
@@ -94,6 +93,16 @@ public:
         // The device upload's flags (1 update, 3 first upload, 4 keep on the CPU side).
         uint32_t uploadFlags = 0;
         float mipBias = 0.0f;
+        // What a conversion hands the device (kNeedsConversion): per face the main
+        // chain, then per face the secondary chain; zero sizes without one.
+        struct ImageChain
+        {
+            int32_t width = 0;
+            int32_t height = 0;
+            int32_t format = 0;
+            uint32_t imageSize = 0; // one face's chain
+        };
+        ImageChain chains[2];
         std::string path;
         uint64_t offset = 0;
         std::string textureName;
@@ -101,7 +110,6 @@ public:
         // Set by the manager.
         uint32_t ringBytes = 0;
         uint8_t* data = nullptr;
-        uint8_t* secondaryData = nullptr;
         uint8_t* conversionBuffer = nullptr;
         JobGroupFence conversionFence;
         bool jobLaunched = false;
@@ -114,20 +122,18 @@ public:
 
     // Where reads go; the engine's asynchronous file reader unless a test swaps it.
     using ReadFunction = void (*)(AsyncReadCommand& command);
+    // Turns the read bytes into the request's two image chains at out (the texture
+    // code's converter: decompression and blits live there). Runs on a job thread.
+    using ConvertFunction = void (*)(const Request& request, uint8_t* out);
 
     AsyncUploadManager();
     ~AsyncUploadManager();
     AsyncUploadManager(const AsyncUploadManager&) = delete;
     AsyncUploadManager& operator=(const AsyncUploadManager&) = delete;
 
-    static AsyncUploadManager& Get();
-
     void SetReadFunction(ReadFunction read) { m_Read = read; }
-
-    Request* AcquireRequest();
-    // Any thread. Answers the completion count the request must move past.
-    uint32_t QueueRequest(Request* request);
-    bool IsDone(const Request* request, uint32_t count) const { return request->completion.load() != count; }
+    // Without a converter, requests that need one are uploaded as they were read.
+    static void SetConvertFunction(ConvertFunction convert);
 
     // One slice on the device thread: completed reads, uploads within the budget,
     // the ring buffer's size, new reads.
@@ -168,6 +174,9 @@ private:
     LockFreeQueueNode* AcquireNode();
     void ReturnNode(LockFreeQueueNode* node);
 
+    friend Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager);
+    friend uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, Request* request);
+
     uint32_t m_Issued = 0;
     uint32_t m_Finished = 0;
     std::atomic<uint32_t> m_Submitted{0};
@@ -188,6 +197,20 @@ private:
     std::atomic<int32_t> m_AllocationLock{0};
     ReadFunction m_Read;
 };
+
+// The process-wide manager the texture code and the device share.
+AsyncUploadManager& GetAsyncUploadManager();
+// A request record from the manager's pool (allocated when the pool is empty),
+// its status set to 1; any thread.
+AsyncUploadManager::Request* AcquireAsyncUploadRequest(AsyncUploadManager& manager);
+// Any thread: queues the request for the next time slice. Answers the completion
+// count the request must move past (see IsAsyncUploadDone).
+uint32_t SubmitAsyncUploadRequest(AsyncUploadManager& manager, AsyncUploadManager::Request* request);
+// Whether the request's completion counter has moved past the submitted count.
+inline bool IsAsyncUploadDone(const AsyncUploadManager::Request* request, uint32_t count)
+{
+    return request->completion.load() != count;
+}
 
 // Installs the manager as the loader's asynchronous upload service.
 void InstallAsyncUploadManagerForLoading();

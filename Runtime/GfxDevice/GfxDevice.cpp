@@ -68,7 +68,7 @@ void SetRealGfxDeviceThread()
     gRealDeviceThread = pthread_self();
 }
 
-bool IsRealGfxDeviceThread()
+bool IsRealGfxDeviceThreadOwner()
 {
     return gRealDevice == nullptr || pthread_equal(gRealDeviceThread.load(), pthread_self()) != 0;
 }
@@ -144,7 +144,7 @@ GfxDevice::GfxDevice() : m_PendingJobFences(kMemGfxDevice), m_ParameterScratch(k
 
 GfxDevice::~GfxDevice()
 {
-    EndGeometryJobFrame();
+    EndAllGeometryJobs();
     ReleaseBaseResources();
 }
 
@@ -193,12 +193,12 @@ void* GfxDevice::GetNativeContext()
     return nullptr;
 }
 
-void GfxDevice::SetCapsParameter(int32_t value)
+void GfxDevice::SetCapsOverrideValue(int32_t value)
 {
     GetGraphicsCapabilities().hardwareTier = value;
 }
 
-void GfxDevice::SetDeviceParameter(int32_t value)
+void GfxDevice::SetDeviceDescriptionValue(int32_t value)
 {
     m_DeviceParameter = value;
 }
@@ -217,17 +217,17 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
 
 void GfxDevice::BlendBarrier() {}
 
-void GfxDevice::SetStencilRefBits(int32_t bits)
+void GfxDevice::SetUserStencilBits(int32_t bits)
 {
-    m_StencilRefBits = bits;
+    m_UserStencilBits = bits;
 }
 
 // ---- Matrices ----
-void GfxDevice::SetWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transformType)
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
 {
     SetWorldMatrix(matrix);
     constexpr uint32_t kMirroringBit = 4;
-    SetMirroredWinding((transformType & kMirroringBit) != 0);
+    SetWorldWinding((transformType & kMirroringBit) != 0);
 }
 
 void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -593,7 +593,7 @@ void GfxDevice::EndGeometryJobImpl(uint32_t jobIndex)
         FinishGeometryJob(m_GeometryJobs[jobIndex]);
 }
 
-void GfxDevice::EndGeometryJobFrame()
+void GfxDevice::EndAllGeometryJobs()
 {
     for (GeometryJobRecord& record : m_GeometryJobs)
         FinishGeometryJob(record);
@@ -602,7 +602,7 @@ void GfxDevice::EndGeometryJobFrame()
     m_FreeGeometryJobSlots.clear();
 }
 
-void GfxDevice::SyncAsyncJobs()
+void GfxDevice::WaitOnPendingJobFences()
 {
     for (JobGroupFence& fence : m_PendingJobFences)
         WaitForJobGroupFence(fence);
@@ -626,18 +626,18 @@ void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
         reinterpret_cast<ThreadSharedObject*>(data)->Release(kMemTexture);
 }
 
-void GfxDevice::ReleaseSharedJobData(ThreadSharedObject* data)
+void GfxDevice::ReleaseAsyncCommandHeader(ThreadSharedObject* data)
 {
     if (data != nullptr)
         data->Release(kMemTempJobAlloc);
 }
 
-GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinningPoseBuffer()
 {
     return nullptr;
 }
 
-void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
+void GfxDevice::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer*) {}
 void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int32_t) {}
 void GfxDevice::SkinOnGPU(const VertexStreamSource&, GfxBuffer*, GPUSkinPoseBuffer*, GfxBuffer*, int32_t, int32_t,
                           uint32_t, bool)
@@ -647,7 +647,7 @@ void GfxDevice::SkinOnGPU(const VertexStreamSource&, GfxBuffer*, GPUSkinPoseBuff
 // ---- Render surfaces ----
 RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool color)
 {
-    const size_t size = std::max(RenderSurfaceStructSize(color), sizeof(RenderSurfaceBase));
+    const size_t size = std::max(RenderSurfaceStructMemorySize(color), sizeof(RenderSurfaceBase));
     void* memory = ROVED_MALLOC_ALIGNED(kMemGfxDevice, size, 16);
     std::memset(memory, 0, size);
     RenderSurfaceBase* surface = new (memory) RenderSurfaceBase();
@@ -701,7 +701,7 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr || surface->isBackBuffer)
         return;
-    SyncAsyncJobs();
+    WaitOnPendingJobFences();
     DestroyRenderSurfacePlatform(surface);
     DeallocRenderSurface(surface);
     surface = nullptr;
@@ -711,13 +711,13 @@ void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) 
 void GfxDevice::IgnoreNextUnresolveOnCurrentRenderTarget() {}
 void GfxDevice::IgnoreNextUnresolveOnRS(RenderSurfaceBase*) {}
 
-int32_t GfxDevice::GetCurrentTargetWidth()
+int32_t GfxDevice::GetActiveRenderTargetWidth()
 {
     const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
     return surface != nullptr ? surface->width : 0;
 }
 
-int32_t GfxDevice::GetCurrentTargetHeight()
+int32_t GfxDevice::GetActiveRenderTargetHeight()
 {
     const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
     return surface != nullptr ? surface->height : 0;
@@ -757,7 +757,7 @@ void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const Rend
 {
     if (destination != source)
         std::memcpy(static_cast<void*>(destination), source,
-                    std::max(RenderSurfaceStructSize(source->isColor != 0), sizeof(RenderSurfaceBase)));
+                    std::max(RenderSurfaceStructMemorySize(source->isColor != 0), sizeof(RenderSurfaceBase)));
 }
 
 RenderSurfaceBase* GfxDevice::AliasRenderSurface(TextureID texture, RenderSurfaceBase* source)
@@ -772,7 +772,7 @@ RenderSurfaceBase* GfxDevice::AliasRenderSurface(TextureID texture, RenderSurfac
 void GfxDevice::AliasRenderSurfacePlatform(RenderSurfaceBase*, RenderSurfaceBase*) {}
 void GfxDevice::AliasSurfaceTexture(RenderSurfaceBase*, TextureID) {}
 
-bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t, int32_t)
+bool GfxDevice::IsValidRenderTargetSize(int32_t width, int32_t height)
 {
     const int32_t limit = GetGraphicsCapabilities().maxRenderBufferSize;
     if (width > limit)
@@ -781,7 +781,7 @@ bool GfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t
 }
 
 // ---- Texture IDs and native textures ----
-TextureID GfxDevice::CreateTextureID()
+TextureID GfxDevice::AllocTextureID()
 {
     return TextureID{gTextureIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1};
 }
@@ -824,12 +824,12 @@ bool GfxDevice::ResetsStatsAtFrameEnd()
     return true;
 }
 
-void GfxDevice::PresentFrameWithSurface(const PresentSurface*)
+void GfxDevice::PresentFrameOnSurface(const PresentSurface*)
 {
     PresentFrame();
 }
 
-void GfxDevice::AdvanceDynamicVBOFrame(uint32_t frameIndex)
+void GfxDevice::ResetDynamicVBOFrame(uint32_t frameIndex)
 {
     GetDynamicVBO().AdvanceFrame(frameIndex);
 }
@@ -839,12 +839,12 @@ bool GfxDevice::HandleInvalidState()
     return true;
 }
 
-void GfxDevice::RealDeviceHook() {}
-void GfxDevice::FlushCommands() {}
+void GfxDevice::ReservedSlot148() {}
+void GfxDevice::Flush() {}
 
 void GfxDevice::FlushForShutdown()
 {
-    FlushCommands();
+    Flush();
     FinishRendering();
 }
 
@@ -873,7 +873,7 @@ void GfxDevice::AcquireThreadOwnership() {}
 void GfxDevice::ReleaseThreadOwnership() {}
 
 // ---- Immediate mode ----
-void GfxDevice::ImmediateShape(int32_t shape, int32_t, int32_t, float x, float y, float z, float size)
+void GfxDevice::DrawImmediateShape(int32_t shape, int32_t, int32_t, float x, float y, float z, float size)
 {
     m_Immediate->DrawShape(shape, x, y, z, size);
 }
@@ -945,7 +945,7 @@ void GfxDevice::RestoreStats()
 
 void GfxDevice::SynchronizeStats() {}
 
-void GfxDevice::SetDepthBias(float bias, float slopeBias)
+void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_DepthBias = bias;
     m_SlopeDepthBias = slopeBias;
@@ -962,7 +962,7 @@ void GfxDevice::ReleaseTransientResources()
     InvalidateState();
 }
 
-void GfxDevice::KickRenderThread() {}
+void GfxDevice::FlushCommandStream() {}
 
 int32_t GfxDevice::GetDefaultRTFormat()
 {
@@ -1008,12 +1008,12 @@ void SendPluginRenderEvent(int32_t eventId)
     }
 }
 
-void GfxDevice::PluginRenderEvent(int32_t eventId)
+void GfxDevice::IssuePluginEvent(int32_t eventId)
 {
     SendPluginRenderEvent(eventId);
 }
 
-void GfxDevice::InvokePluginCallback(void (*function)(int32_t), int32_t eventId)
+void GfxDevice::IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId)
 {
     if (function == nullptr)
         return;
@@ -1048,7 +1048,7 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const void*, size_t)
 }
 
 void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, const void*, const void*, ComputeProgramResources*,
+void GfxDevice::CreateComputeConstantBuffersFor(ComputeProgramHandle, const void*, const void*, ComputeProgramResources*,
                                                bool)
 {
 }
@@ -1056,13 +1056,13 @@ void GfxDevice::CreateComputeConstantBuffers(int32_t, const uint32_t*, ConstantB
 void GfxDevice::DestroyComputeConstantBuffers(int32_t, ConstantBufferHandle*) {}
 void GfxDevice::CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) {}
 void GfxDevice::DestroyComputeBuffer(ComputeBufferID) {}
-void GfxDevice::SetComputeUniforms(ComputeProgramHandle, const void*, const int32_t*) {}
+void GfxDevice::SetComputeUniform(ComputeProgramHandle, const void*, const int32_t*) {}
 void GfxDevice::UpdateComputeConstantBuffers(int32_t, ConstantBufferHandle*, uint32_t, size_t, const void*,
                                              const uint32_t*, const uint32_t*, const int32_t*)
 {
 }
 void GfxDevice::UpdateComputeResources(const ComputeKernelResources&) {}
-void GfxDevice::PrepareComputeProgram(ComputeProgramHandle&) {}
+void GfxDevice::SetComputeProgram(ComputeProgramHandle&) {}
 void GfxDevice::DispatchComputeProgram(ComputeProgramHandle&, uint32_t, uint32_t, uint32_t) {}
 void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle&, ComputeBufferID, uint32_t) {}
 void GfxDevice::DrawNullGeometry(int32_t, int32_t, int32_t) {}
@@ -1071,25 +1071,25 @@ void GfxDevice::DrawNullGeometryIndirect(int32_t, ComputeBufferID, uint32_t) {}
 // ---- Stereo, VR and displays ----
 void GfxDevice::SetStereoTarget(int32_t) {}
 
-void GfxDevice::SetStereoActiveEye(int32_t eye)
+void GfxDevice::SetStereoMode(int32_t eye)
 {
     m_StereoMode = eye;
 }
 
 // No VR device interface exists in this system, so there is nothing to forward to.
-void GfxDevice::SendVRDeviceEvent(int32_t, int32_t) {}
+void GfxDevice::SetVRDeviceState(int32_t, int32_t) {}
 
-bool GfxDevice::IsVRDeviceReady()
+bool GfxDevice::IsVRAvailable()
 {
     return true;
 }
 
-int32_t GfxDevice::GetPresentFrameCount()
+int32_t GfxDevice::GetFrameQueueDepth()
 {
     return 0;
 }
 
-int32_t GfxDevice::ReservedQuery()
+int32_t GfxDevice::GetDeviceValue200()
 {
     return 0;
 }
@@ -1100,23 +1100,23 @@ bool GfxDevice::SetActiveDisplay(int32_t)
 }
 
 // ---- Asynchronous work ----
-void GfxDevice::AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB)
+void GfxDevice::AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB)
 {
-    AsyncUploadManager::Get().TimeSlice(*this, timeSliceMs, bufferSizeMB);
+    GetAsyncUploadManager().TimeSlice(*this, timeSliceMs, bufferSizeMB);
 }
 
 void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB)
 {
-    AsyncUploadManager::Get().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
+    GetAsyncUploadManager().Sync(*this, static_cast<AsyncUploadManager::Request*>(request), expectedCount,
                                    bufferSizeMB);
 }
 
-bool GfxDevice::NeedsAsyncJobSync()
+bool GfxDevice::NeedsPendingJobWait()
 {
     return false;
 }
 
-void GfxDevice::CopyStateFrom(const GfxDevice& other)
+void GfxDevice::CopyDeviceStateFrom(const GfxDevice& other)
 {
     m_WorldMatrix = other.m_WorldMatrix;
     m_ProjectionMatrix = other.m_ProjectionMatrix;

@@ -216,8 +216,8 @@ public:
     virtual void BeforePluginEvent();
     virtual void AfterPluginEvent();
     virtual void* GetNativeContext();
-    virtual void SetCapsParameter(int32_t value);
-    virtual void SetDeviceParameter(int32_t value);
+    virtual void SetCapsOverrideValue(int32_t value);
+    virtual void SetDeviceDescriptionValue(int32_t value);
     virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = 0;
     virtual void SetInvertProjectionMatrix(bool enable);
     virtual void BlendBarrier();
@@ -233,7 +233,7 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
-    virtual void SetStencilRefBits(int32_t bits);
+    virtual void SetUserStencilBits(int32_t bits);
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
     virtual void SetUserBackfaceMode(bool enable) = 0;
@@ -242,7 +242,7 @@ public:
     virtual bool GetWireframe() = 0;
 
     // ---- Matrices ----
-    virtual void SetWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transformType);
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType);
     virtual void SetWorldMatrix(const Matrix4x4f& matrix);
     virtual void SetViewMatrix(const Matrix4x4f& matrix);
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
@@ -253,7 +253,7 @@ public:
     virtual const Matrix4x4f& GetProjectionMatrix();
     virtual const Matrix4x4f& GetDeviceProjectionMatrix();
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool usesOpenGLClip, bool invertY);
-    virtual void SetMirroredWinding(bool flipped) = 0;
+    virtual void SetWorldWinding(bool flipped) = 0;
     virtual void SetViewport(const RectInt& rect) = 0;
     virtual RectInt GetViewport() = 0;
     virtual void SetScissorRect(const RectInt& rect) = 0;
@@ -294,8 +294,8 @@ public:
     virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
                                                 int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk);
     virtual void EndGeometryJob(uint32_t fence);
-    virtual void EndGeometryJobFrame();
-    virtual void SyncAsyncJobs();
+    virtual void EndAllGeometryJobs();
+    virtual void WaitOnPendingJobFences();
     virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
                                       const VertexDeclaration* declaration, size_t maxVertices, size_t maxIndices,
                                       int32_t topology);
@@ -306,9 +306,9 @@ public:
     virtual void AddSetPassCall();
     virtual void ReleaseSharedMeshData(ThreadSharedObject* data);
     virtual void ReleaseSharedTextureData(SharedTextureData* data);
-    virtual void ReleaseSharedJobData(ThreadSharedObject* data);
-    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();
-    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer);
+    virtual void ReleaseAsyncCommandHeader(ThreadSharedObject* data);
+    virtual GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer();
+    virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount);
     virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
                            GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
@@ -331,12 +331,12 @@ public:
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
     virtual int32_t GetActiveRenderTargetCount() = 0;
-    virtual int32_t GetCurrentTargetWidth();
-    virtual int32_t GetCurrentTargetHeight();
+    virtual int32_t GetActiveRenderTargetWidth();
+    virtual int32_t GetActiveRenderTargetHeight();
     virtual RenderSurfaceBase* GetBackBufferColorSurface();
     virtual RenderSurfaceBase* GetBackBufferDepthSurface();
     virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    virtual size_t RenderSurfaceStructSize(bool color) = 0;
+    virtual size_t RenderSurfaceStructMemorySize(bool color) = 0;
     virtual RenderSurfaceBase* AllocRenderSurface(bool color);
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
     virtual bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) = 0;
@@ -344,11 +344,11 @@ public:
     virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
     virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source);
     virtual void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture);
-    virtual bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat);
-    virtual void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) = 0;
+    virtual bool IsValidRenderTargetSize(int32_t width, int32_t height);
+    virtual void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) = 0;
 
     // ---- Texture data ----
-    virtual TextureID CreateTextureID();
+    virtual TextureID AllocTextureID();
     virtual void FreeTextureID(TextureID texture);
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture, int32_t dimension);
     virtual void UnregisterNativeTexture(TextureID texture);
@@ -384,12 +384,12 @@ public:
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
-    virtual void PresentFrameWithSurface(const PresentSurface* surface);
-    virtual void AdvanceDynamicVBOFrame(uint32_t frameIndex);
+    virtual void PresentFrameOnSurface(const PresentSurface* surface);
+    virtual void ResetDynamicVBOFrame(uint32_t frameIndex);
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState();
-    virtual void RealDeviceHook();
-    virtual void FlushCommands();
+    virtual void ReservedSlot148();
+    virtual void Flush();
     virtual void FinishRendering() = 0;
     // Hands every queued command to the GPU and waits until it is done, before the
     // engine tears down the objects those commands still use.
@@ -406,7 +406,7 @@ public:
     virtual void ReleaseThreadOwnership();
 
     // ---- Immediate mode ----
-    virtual void ImmediateShape(int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z,
+    virtual void DrawImmediateShape(int32_t shape, int32_t reserved0, int32_t reserved1, float x, float y, float z,
                                 float size);
     virtual void ImmediateVertex(float x, float y, float z);
     virtual void ImmediateNormal(float x, float y, float z);
@@ -433,7 +433,7 @@ public:
     virtual void SaveStats();
     virtual void RestoreStats();
     virtual void SynchronizeStats();
-    virtual void SetDepthBias(float bias, float slopeBias);
+    virtual void SetGlobalDepthBias(float bias, float slopeBias);
 
     // ---- Debug labels ----
     virtual void SetTextureName(TextureID texture, const char* name);
@@ -441,7 +441,7 @@ public:
     virtual void SetBufferName(GfxBuffer* buffer, const char* name);
     virtual void SetGpuProgramName(GpuProgram* program, const char* name);
     virtual void ReleaseTransientResources();
-    virtual void KickRenderThread();
+    virtual void FlushCommandStream();
     virtual int32_t GetDefaultRTFormat();
     virtual int32_t GetDefaultHDRRTFormat();
     virtual void* GetNativeGfxDevice();
@@ -451,8 +451,8 @@ public:
     // ---- Native plug-ins ----
     // A script's plug-in render event: SendPluginRenderEvent on the thread that owns
     // the real device (the threaded client queues it for its render thread).
-    virtual void PluginRenderEvent(int32_t eventId);
-    virtual void InvokePluginCallback(void (*function)(int32_t), int32_t eventId);
+    virtual void IssuePluginEvent(int32_t eventId);
+    virtual void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId);
 
     // ---- Compute ----
     virtual ComputeBufferID CreateComputeBufferID();
@@ -468,19 +468,19 @@ public:
     virtual bool HasActiveRandomWriteTarget();
     virtual ComputeProgramHandle CreateComputeProgram(const void* code, size_t size);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
-    virtual void ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel,
+    virtual void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
                                                 const void* constantBuffers, ComputeProgramResources* resources,
                                                 bool preResolved);
     virtual void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out);
     virtual void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers);
     virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
     virtual void DestroyComputeBuffer(ComputeBufferID id);
-    virtual void SetComputeUniforms(ComputeProgramHandle program, const void* uniforms, const int32_t* counts);
+    virtual void SetComputeUniform(ComputeProgramHandle program, const void* uniforms, const int32_t* counts);
     virtual void UpdateComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                               size_t dataSize, const void* data, const uint32_t* sizes,
                                               const uint32_t* offsets, const int32_t* bindPoints);
     virtual void UpdateComputeResources(const ComputeKernelResources& resources);
-    virtual void PrepareComputeProgram(ComputeProgramHandle& program);
+    virtual void SetComputeProgram(ComputeProgramHandle& program);
     virtual void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z);
     virtual void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer, uint32_t offset);
     virtual void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount);
@@ -488,18 +488,18 @@ public:
 
     // ---- Stereo, VR and displays ----
     virtual void SetStereoTarget(int32_t eye);
-    virtual void SetStereoActiveEye(int32_t eye);
-    virtual void SendVRDeviceEvent(int32_t event, int32_t data);
-    virtual bool IsVRDeviceReady();
-    virtual int32_t GetPresentFrameCount();
-    virtual int32_t ReservedQuery();
+    virtual void SetStereoMode(int32_t eye);
+    virtual void SetVRDeviceState(int32_t event, int32_t data);
+    virtual bool IsVRAvailable();
+    virtual int32_t GetFrameQueueDepth();
+    virtual int32_t GetDeviceValue200();
     virtual bool SetActiveDisplay(int32_t displayIndex);
 
     // ---- Asynchronous work ----
-    virtual void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB);
+    virtual void AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB);
     virtual void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB);
-    virtual bool NeedsAsyncJobSync();
-    virtual void CopyStateFrom(const GfxDevice& other);
+    virtual bool NeedsPendingJobWait();
+    virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
                               GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* userData,
                               const JobGroupFence& dependsOn);
@@ -537,7 +537,7 @@ public:
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsThreadable() const { return m_Threadable; }
     int32_t GetRenderer() const { return m_Renderer; }
-    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
+    int32_t GetUserStencilBits() const { return m_UserStencilBits; }
     int32_t GetDeviceParameter() const { return m_DeviceParameter; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
@@ -575,7 +575,7 @@ protected:
     GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
     float m_DepthBias = 0.0f;
     float m_SlopeDepthBias = 0.0f;
-    int32_t m_StencilRefBits = 0;
+    int32_t m_UserStencilBits = 0;
     bool m_InvertProjectionMatrix = false;
     bool m_UserBackfaceMode = false;
     int32_t m_ForceCullMode = -1;
@@ -626,7 +626,7 @@ GfxDevice& GetRealGfxDevice();
 GfxDevice* FindRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThread();
-bool IsRealGfxDeviceThread();
+bool IsRealGfxDeviceThreadOwner();
 void DestroyRealGfxDevice();
 
 // After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders

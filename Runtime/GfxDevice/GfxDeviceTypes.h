@@ -91,7 +91,7 @@ enum RenderSurfaceFlags : uint32_t
 };
 
 // The head every device's surface record starts with; the device's own part
-// follows (RenderSurfaceStructSize gives the whole record's size).
+// follows (RenderSurfaceStructMemorySize gives the whole record's size).
 struct RenderSurfaceBase
 {
     TextureID textureID;

@@ -348,49 +348,154 @@ private:
 
 constexpr ShaderPropertyKind kRunKinds[3] = {kShaderPropertyFloat, kShaderPropertyVector, kShaderPropertyMatrix};
 
-struct FoundValue
-{
-    const uint8_t* data = nullptr;
-    int32_t elementCount = 0;
-    int32_t sheetIndex = -1;
-};
-
 // Built-in values (light, ambient, SH, ...) live on the device, which the render
 // loops write before they apply a pass; no sheet holds them.
-FoundValue FindBuiltinValue(int32_t name, int run)
+PropertyValueRef FindBuiltinValue(int32_t name, int run)
 {
     GfxDevice* device = FindGfxDevice();
     const uint32_t kind = FastPropertyName(name).GetBuiltinKindBits();
     const uint32_t index = uint32_t(name) & kFastPropertyIndexMask;
     if (device == nullptr)
-        return FoundValue{};
+        return PropertyValueRef{};
     BuiltinShaderValues& values = device->GetBuiltinValues();
     if (run == kRunVector && kind == kFastPropertyBuiltinVectorBits && index < uint32_t(kBuiltinVectorParamCount))
-        return FoundValue{reinterpret_cast<const uint8_t*>(&values.vectors[index]), 1, -1};
+        return PropertyValueRef{reinterpret_cast<const uint8_t*>(&values.vectors[index]), 1,
+                                PropertyValueSource::kBuiltin};
     if (run == kRunMatrix && kind == kFastPropertyBuiltinMatrixBits && index < uint32_t(kBuiltinMatrixParamCount))
-        return FoundValue{reinterpret_cast<const uint8_t*>(values.matrices[index].m_Data), 1, -1};
-    return FoundValue{};
+        return PropertyValueRef{reinterpret_cast<const uint8_t*>(values.matrices[index].m_Data), 1,
+                                PropertyValueSource::kBuiltin};
+    return PropertyValueRef{};
 }
 
-FoundValue FindValue(const ShaderPropertySheet* const* sheets, int32_t sheetCount, int32_t name, int run)
+PropertyValueRef FindInSheet(const ShaderPropertySheet* sheet, int32_t name, int run, PropertyValueSource source)
 {
-    for (int32_t s = 0; s < sheetCount; ++s)
-    {
-        const ShaderPropertySheet* sheet = sheets[s];
-        if (sheet == nullptr)
-            continue;
-        const int32_t index = sheet->FindPropertyIndex(FastPropertyName(name), kRunKinds[run]);
-        if (index < 0)
-            continue;
-        const uint32_t descriptor = sheet->GetDescriptor(index);
-        return FoundValue{sheet->GetValueData() + GetShaderPropertyOffset(descriptor),
-                          std::max(GetShaderPropertyArrayCount(descriptor), 1), s};
-    }
-    return FindBuiltinValue(name, run);
+    const int32_t index = sheet != nullptr ? sheet->FindPropertyIndex(FastPropertyName(name), kRunKinds[run]) : -1;
+    if (index < 0)
+        return PropertyValueRef{};
+    const uint32_t descriptor = sheet->GetDescriptor(index);
+    return PropertyValueRef{sheet->GetValueData() + GetShaderPropertyOffset(descriptor),
+                            std::max(GetShaderPropertyArrayCount(descriptor), 1), source};
 }
 
-void WriteValueList(StreamWriter& writer, const GpuValueList& list, const ShaderPropertySheet* const* sheets,
-                    int32_t sheetCount, int32_t globalIndex, bool skipMissing, GpuParameterPatchList* patches)
+PropertyValueRef FindPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name,
+                                   int run)
+{
+    if (name == -1)
+        return PropertyValueRef{};
+    // A sheet may carry a built-in value of its own (a renderer's probe lighting
+    // in its property block): it wins over the device's.
+    if (const PropertyValueRef fromLocal = FindInSheet(local, name, run, PropertyValueSource::kLocal); fromLocal.data)
+        return fromLocal;
+    if (const PropertyValueRef fromGlobal = FindInSheet(global, name, run, PropertyValueSource::kGlobal);
+        fromGlobal.data)
+        return fromGlobal;
+    return FastPropertyName(name).IsBuiltin() ? FindBuiltinValue(name, run) : PropertyValueRef{};
+}
+
+bool DimensionFits(int32_t requested, int32_t actual)
+{
+    return requested == kTexDimAny || actual == requested;
+}
+
+// The device's built-in texture of a built-in ID, when it has one that fits.
+bool FindBuiltinTexture(FastPropertyName name, int32_t dimension, TextureParameterValue& out)
+{
+    GfxDevice* device = FindGfxDevice();
+    const uint32_t index = uint32_t(name.index) & kFastPropertyIndexMask;
+    if (device == nullptr || !name.IsBuiltin() || name.GetBuiltinKindBits() != kFastPropertyBuiltinTextureBits ||
+        index >= uint32_t(kBuiltinTexEnvParamCount))
+        return false;
+    const BuiltinTexEnvValue& builtin = device->GetBuiltinValues().textures[index];
+    if (builtin.texture.id == 0 || !DimensionFits(dimension, builtin.dimension))
+        return false;
+    out = TextureParameterValue{builtin.texture, PropertyValueSource::kBuiltin};
+    return true;
+}
+
+bool FindSheetTexture(const ShaderPropertySheet* sheet, int32_t name, int32_t dimension, PropertyValueSource source,
+                      TextureParameterValue& out)
+{
+    const int32_t offset = sheet != nullptr ? sheet->FindTextureOffset(FastPropertyName(name)) : -1;
+    if (offset < 0)
+        return false;
+    ShaderTextureEntry entry;
+    std::memcpy(&entry, sheet->GetValueData() + offset, sizeof(entry));
+    if (entry.textureID != 0 && DimensionFits(dimension, entry.dimension))
+    {
+        out = TextureParameterValue{TextureID{uint32_t(entry.textureID)}, source};
+        return true;
+    }
+    return FindBuiltinTexture(entry.defaultTexture, dimension, out);
+}
+
+DefaultTextureLookup gDefaultTextureLookup = nullptr;
+} // namespace
+
+PropertyValueRef GetFloatPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                       int32_t name)
+{
+    return FindPropertyValue(local, global, name, kRunScalar);
+}
+
+PropertyValueRef GetVectorPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        int32_t name)
+{
+    return FindPropertyValue(local, global, name, kRunVector);
+}
+
+PropertyValueRef GetMatrixPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        int32_t name)
+{
+    return FindPropertyValue(local, global, name, kRunMatrix);
+}
+
+TextureParameterValue GetTexturePropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                             int32_t name, int32_t dimension)
+{
+    TextureParameterValue found;
+    if (name == -1)
+        return found;
+    if (FastPropertyName(name).IsBuiltin())
+    {
+        FindBuiltinTexture(FastPropertyName(name), dimension, found);
+        return found;
+    }
+    if (FindSheetTexture(local, name, dimension, PropertyValueSource::kLocal, found) ||
+        FindSheetTexture(global, name, dimension, PropertyValueSource::kGlobal, found))
+        return found;
+    return TextureParameterValue{};
+}
+
+void SetDefaultTextureLookup(DefaultTextureLookup lookup)
+{
+    gDefaultTextureLookup = lookup;
+}
+
+TextureBinding MakeTextureBinding(TextureID texture, int32_t unit, int32_t sampler, int32_t dimension)
+{
+    if (texture.id == 0 && gDefaultTextureLookup != nullptr)
+        texture = gDefaultTextureLookup(dimension);
+    return TextureBinding{unit, sampler, texture};
+}
+
+namespace
+{
+// The sheets a stream reads, and the index a patch names the local one by (the
+// global sheet is -1 in patches).
+struct StreamSources
+{
+    const ShaderPropertySheet* local = nullptr;
+    const ShaderPropertySheet* global = nullptr;
+    int32_t localIndex = 0;
+
+    int32_t PatchSource(PropertyValueSource source) const
+    {
+        return source == PropertyValueSource::kLocal ? localIndex : -1;
+    }
+};
+
+void WriteValueList(StreamWriter& writer, const GpuValueList& list, const StreamSources& sources, bool skipMissing,
+                    GpuParameterPatchList* patches)
 {
     for (int32_t i = 0; i < int32_t(list.values.size()); ++i)
     {
@@ -398,19 +503,18 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
         const int run = i < list.scalarCount                      ? kRunScalar
                         : i < list.scalarCount + list.vectorCount ? kRunVector
                                                                   : kRunMatrix;
-        const FoundValue found = FindValue(sheets, sheetCount, value.name, run);
+        const PropertyValueRef found = FindPropertyValue(sources.local, sources.global, value.name, run);
         if (found.data == nullptr && skipMissing)
             continue;
         const uint32_t elements = uint32_t(std::max(value.arraySize, 1));
         const uint32_t elementBytes = kRunElementBytes[run];
         writer.U32((elements << 16) | uint32_t(value.index & 0xFFFF));
-        const uint32_t copied = std::min(elements, uint32_t(found.elementCount));
+        const uint32_t copied = std::min(elements, uint32_t(found.count));
         // Sheet values and the device's built-in ones are read again when a recording is replayed.
         if (found.data != nullptr && patches != nullptr)
         {
-            const int32_t source = found.sheetIndex == globalIndex ? -1 : found.sheetIndex;
-            patches->patches.push_back(
-                GpuParameterPatch{source, value.name, writer.Position(), uint16_t(elements), uint8_t(run)});
+            patches->patches.push_back(GpuParameterPatch{sources.PatchSource(found.source), value.name,
+                                                         writer.Position(), uint16_t(elements), uint8_t(run)});
             (run == kRunScalar   ? patches->floatCount
              : run == kRunVector ? patches->vectorCount
                                  : patches->matrixCount)++;
@@ -422,55 +526,43 @@ void WriteValueList(StreamWriter& writer, const GpuValueList& list, const Shader
     writer.U32(GpuProgramParameters::kListEnd);
 }
 
-void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertySheet* const* sheets, int32_t sheetCount,
-                 int32_t globalIndex, bool fromSheet, GpuParameterPatchList* patches, dynamic_array<uint8_t>& output)
+void WriteStream(const GpuProgramParameters& parameters, const StreamSources& sources, bool fromSheet,
+                 GpuParameterPatchList* patches, dynamic_array<uint8_t>& output)
 {
     output.reserve(output.size() + parameters.GetStreamSize());
     StreamWriter writer(output);
-    WriteValueList(writer, parameters.GetValues(), sheets, sheetCount, globalIndex, fromSheet, patches);
+    WriteValueList(writer, parameters.GetValues(), sources, fromSheet, patches);
     for (const GpuConstantBuffer& buffer : const_cast<GpuProgramParameters&>(parameters).GetConstantBuffers())
     {
         if (buffer.boundElsewhere)
             writer.U32(GpuProgramParameters::kListEnd);
         else
-            WriteValueList(writer, buffer.values, sheets, sheetCount, globalIndex, fromSheet, patches);
+            WriteValueList(writer, buffer.values, sources, fromSheet, patches);
     }
 
     // Textures: the count, then each binding as SetTextures takes it; the count
-    // is filled in once the bindings are written (no list of them is kept).
+    // is filled in once the bindings are written (no list of them is kept). From
+    // one sheet only the textures it holds are written.
     static_assert(sizeof(TextureBinding) == 12);
     const uint32_t countAt = writer.Position();
     writer.U32(0);
     uint32_t textureCount = 0;
     for (const GpuTextureParameter& parameter : parameters.GetTextures())
     {
-        uint32_t texture = 0;
-        int32_t foundIn = -1;
-        for (int32_t s = 0; s < sheetCount && texture == 0; ++s)
-        {
-            const ShaderPropertySheet* sheet = sheets[s];
-            if (sheet == nullptr)
-                continue;
-            const int32_t offset = sheet->FindTextureOffset(FastPropertyName(parameter.name));
-            if (offset < 0)
-                continue;
-            ShaderTextureEntry entry;
-            std::memcpy(&entry, sheet->GetValueData() + offset, sizeof(entry));
-            const bool dimensionFits = parameter.dimension == kTexDimAny || entry.dimension == parameter.dimension;
-            if (fromSheet && (entry.textureID == 0 || !dimensionFits))
-                continue;
-            texture = uint32_t(entry.textureID);
-            foundIn = s;
-        }
-        if (fromSheet && texture == 0)
+        const TextureParameterValue found =
+            GetTexturePropertyValue(sources.local, sources.global, parameter.name, parameter.dimension);
+        const bool fromASheet =
+            found.source == PropertyValueSource::kLocal || found.source == PropertyValueSource::kGlobal;
+        if (fromSheet && found.source != PropertyValueSource::kLocal)
             continue;
-        if (patches != nullptr && foundIn < 0)
+        if (patches != nullptr && !fromASheet)
             patches->unpatchableTexture = true;
         else if (patches != nullptr)
-            patches->patches.push_back(GpuParameterPatch{foundIn == globalIndex ? -1 : foundIn, parameter.name,
+            patches->patches.push_back(GpuParameterPatch{sources.PatchSource(found.source), parameter.name,
                                                          writer.Position(), 1, kGpuPatchTexture,
                                                          uint16_t(parameter.index), parameter.samplerIndex});
-        const TextureBinding binding{parameter.index, parameter.samplerIndex, TextureID{texture}};
+        const TextureBinding binding =
+            MakeTextureBinding(found.texture, parameter.index, parameter.samplerIndex, parameter.dimension);
         writer.Bytes(&binding, sizeof(binding));
         ++textureCount;
     }
@@ -481,9 +573,9 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
     {
         writer.U32(uint32_t(buffer.index));
         uint32_t word = uint32_t(buffer.value);
-        for (int32_t s = 0; s < sheetCount; ++s)
+        for (const PropertyValueSource source : {PropertyValueSource::kLocal, PropertyValueSource::kGlobal})
         {
-            const ShaderPropertySheet* sheet = sheets[s];
+            const ShaderPropertySheet* sheet = source == PropertyValueSource::kLocal ? sources.local : sources.global;
             const int32_t index =
                 sheet != nullptr ? sheet->FindPropertyIndex(FastPropertyName(buffer.name), kShaderPropertyWord) : -1;
             if (index < 0)
@@ -491,7 +583,7 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
             std::memcpy(&word, sheet->GetValueData() + GetShaderPropertyOffset(sheet->GetDescriptor(index)), 4);
             if (patches != nullptr)
                 patches->patches.push_back(
-                    GpuParameterPatch{s == globalIndex ? -1 : s, buffer.name, writer.Position(), 1, kGpuPatchWord});
+                    GpuParameterPatch{sources.PatchSource(source), buffer.name, writer.Position(), 1, kGpuPatchWord});
             break;
         }
         writer.U32(word);
@@ -503,14 +595,26 @@ void WriteStream(const GpuProgramParameters& parameters, const ShaderPropertyShe
 void WriteParameterValues(const GpuProgramParameters& parameters, const GpuPropertySources& sources,
                           GpuParameterPatchList* patches, dynamic_array<uint8_t>& output)
 {
-    WriteStream(parameters, sources.sheets, sources.count, sources.globalIndex, false, patches, output);
+    StreamSources read;
+    for (int32_t s = 0; s < sources.count; ++s)
+    {
+        if (s == sources.globalIndex)
+            read.global = sources.sheets[s];
+        else
+        {
+            read.local = sources.sheets[s];
+            read.localIndex = s;
+        }
+    }
+    WriteStream(parameters, read, false, patches, output);
 }
 
 void WriteParameterValuesFromSheet(const GpuProgramParameters& parameters, const ShaderPropertySheet& sheet,
                                    dynamic_array<uint8_t>& output)
 {
-    const ShaderPropertySheet* sheets[1] = {&sheet};
-    WriteStream(parameters, sheets, 1, -1, true, nullptr, output);
+    StreamSources read;
+    read.local = &sheet;
+    WriteStream(parameters, read, true, nullptr, output);
 }
 
 void ComputeConstantBufferOffsets(const GpuProgramParameters& parameters, std::vector<int32_t>& offsets,

@@ -230,6 +230,46 @@ struct GpuPropertySources
     int32_t globalIndex = -1;
 };
 
+// ---- Property values for program parameters ----
+// Where a parameter's value came from.
+enum class PropertyValueSource : int32_t
+{
+    kNone = 0, // the default: zeros, or texture 0
+    kLocal,
+    kGlobal,
+    kBuiltin, // the device's built-in values
+};
+struct PropertyValueRef
+{
+    const uint8_t* data = nullptr; // null for the default
+    int32_t count = 0;             // array elements the source holds
+    PropertyValueSource source = PropertyValueSource::kNone;
+};
+// The local sheet's run of the kind, then the global sheet's, then for a built-in
+// ID the device's values; an ID of -1 or one nobody holds gives the default.
+PropertyValueRef GetFloatPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                       int32_t name);
+PropertyValueRef GetVectorPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        int32_t name);
+PropertyValueRef GetMatrixPropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                        int32_t name);
+struct TextureParameterValue
+{
+    TextureID texture;
+    PropertyValueSource source = PropertyValueSource::kNone;
+};
+// A sheet's entry counts when it holds a texture of the dimension (6 takes any);
+// otherwise its default texture, when that is a built-in one the device has of a
+// fitting dimension. The local sheet is asked first, then the global one.
+TextureParameterValue GetTexturePropertyValue(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                             int32_t name, int32_t dimension);
+// The binding of a texture parameter; texture 0 binds the default texture of the
+// parameter's dimension.
+TextureBinding MakeTextureBinding(TextureID texture, int32_t unit, int32_t sampler, int32_t dimension);
+// The default textures come from the texture code, which installs its lookup.
+using DefaultTextureLookup = TextureID (*)(int32_t dimension);
+void SetDefaultTextureLookup(DefaultTextureLookup lookup);
+
 // Appends the parameters' value stream to output: for each value list, keys
 // (element count << 16 | index) followed by the elements (missing ones zero),
 // closed by 0xFFFF; a constant buffer bound elsewhere is 0xFFFF alone. Then the

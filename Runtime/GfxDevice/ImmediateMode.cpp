@@ -538,7 +538,7 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
         return;
     DynamicVBO& vbo = GetDynamicVBO();
     vbo.ReleaseChunk(batch.chunk, batch.vertexCount, batch.indexCount);
-    SetWorldMatrixAndWinding(Matrix4x4f(), transformType);
+    SetWorldMatrixAndType(Matrix4x4f(), transformType);
     vbo.DrawChunk(batch.chunk, batch.channels, batch.channelMask, const_cast<VertexDeclaration*>(batch.declaration));
 
     GfxDeviceStats::DrawCounters& draws = m_Stats.draws;

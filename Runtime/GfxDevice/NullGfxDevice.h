@@ -35,7 +35,7 @@ public:
     void SetForceCullMode(int32_t cullMode) override { m_ForceCullMode = cullMode; }
     void SetWireframe(bool enable) override { m_Wireframe = enable; }
     bool GetWireframe() override { return m_Wireframe; }
-    void SetMirroredWinding(bool) override {}
+    void SetWorldWinding(bool) override {}
     void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -71,11 +71,11 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     int32_t GetActiveRenderTargetCount() override;
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceBase); }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceBase); }
     bool CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
     bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
     void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
     // ---- Texture data ----
     void UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t,

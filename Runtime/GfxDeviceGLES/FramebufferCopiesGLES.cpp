@@ -219,7 +219,7 @@ RenderSurfaceGLES* CreateResolveTarget(GfxDeviceGLES& device, RenderSurfaceGLES&
         return nullptr;
     const int32_t row = source.isBackBuffer ? device.SurfaceFormatRow(source) : destination.format;
     auto* target = static_cast<RenderSurfaceGLES*>(device.AllocRenderSurface(true));
-    target->textureID = device.CreateTextureID();
+    target->textureID = device.AllocTextureID();
     target->width = source.width;
     target->height = source.height;
     target->depth = 1;

@@ -289,7 +289,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t ste
     m_GL->SetStencilState(state, stencilRef);
 }
 
-void GfxDeviceGLES::SetDepthBias(float bias, float slopeBias)
+void GfxDeviceGLES::SetGlobalDepthBias(float bias, float slopeBias)
 {
     m_DepthBias = bias;
     m_SlopeDepthBias = slopeBias;
@@ -319,7 +319,7 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
     ApplyFrontFace();
 }
 
-void GfxDeviceGLES::SetMirroredWinding(bool flipped)
+void GfxDeviceGLES::SetWorldWinding(bool flipped)
 {
     if (m_Winding == flipped)
         return;
@@ -639,7 +639,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int32_t dimension, const 
                                     int32_t colorSpace)
 {
     TextureRecordGLES& record = PrepareUploadRecord(texture, dimension == 0 ? kTextureTarget2D : dimension);
-    UploadTextureConvertedGLES(*m_GL, record, format, data, size, 0, width, height, 1, mipCount, colorSpace);
+    UploadTextureConverted(*m_GL, record, format, data, size, 0, width, height, 1, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 
@@ -650,7 +650,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const void* data, 
     const auto* record = static_cast<const TextureRecordGLES*>(m_Textures->Find(texture.id));
     if (!record || record->glName == 0)
         return;
-    UploadTextureSubImageConvertedGLES(*m_GL, *record, format, data, size, mipLevel, x, y, width, height, colorSpace);
+    UploadTextureSubImageConverted(*m_GL, *record, format, data, size, mipLevel, x, y, width, height, colorSpace);
     m_State->ResetTextureUnit(0);
 }
 
@@ -658,7 +658,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const void* data, size_
                                       int32_t edgeSize, int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace)
 {
     TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTargetCube);
-    UploadTextureConvertedGLES(*m_GL, record, format, data, size, size_t(std::max(faceDataSize, 0)), edgeSize, edgeSize,
+    UploadTextureConverted(*m_GL, record, format, data, size, size_t(std::max(faceDataSize, 0)), edgeSize, edgeSize,
                                1, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }
@@ -667,7 +667,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const void* data, size_t 
                                     int32_t depth, int32_t format, int32_t mipCount, uint32_t)
 {
     TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTarget3D);
-    UploadTextureConvertedGLES(*m_GL, record, format, data, size, 0, width, height, depth, mipCount, 0);
+    UploadTextureConverted(*m_GL, record, format, data, size, 0, width, height, depth, mipCount, 0);
     m_State->ResetTextureUnit(0);
 }
 
@@ -676,7 +676,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     auto* record = static_cast<TextureRecordGLES*>(m_Textures->Find(texture.id));
     if (!record)
         return;
-    ForgetSparseTextureGLES(texture);
+    ForgetSparseTexture(texture);
     // GL may hand the name to the next texture made: no unit may still think
     // it holds it.
     for (uint32_t unit = 0; unit < uint32_t(DeviceStateGLES::kTextureUnits); ++unit)
@@ -850,6 +850,8 @@ void GfxDeviceGLES::BeginFrame()
     m_Viewport = tracker.RequestedViewport();
     m_Scissor = tracker.RequestedScissor();
     BeginInspectedFrame();
+    if (m_DisplayFrame.start)
+        m_DisplayFrame.start();
 }
 
 // Depth and stencil of the back buffer are not kept past the frame.
@@ -857,6 +859,8 @@ void GfxDeviceGLES::EndFrame()
 {
     Tracker().InvalidateBackBufferDepth();
     m_InsideFrame = false;
+    if (m_DisplayFrame.end)
+        m_DisplayFrame.end();
 }
 
 void GfxDeviceGLES::PresentFrame()
@@ -864,8 +868,8 @@ void GfxDeviceGLES::PresentFrame()
     // The shell's display surface presents; it reads the back buffer through
     // the read binding (screenshots among others).
     m_GL->BindFramebuffer(1, Tracker().BackBufferFramebuffer());
-    if (m_PresentHandler)
-        m_PresentHandler();
+    if (m_DisplayFrame.present)
+        m_DisplayFrame.present();
     // Buffers drawn from this frame count as in flight from here on; a frame
     // that drew nothing leaves the pool (and its fences) alone.
     if (m_DrewThisFrame)
@@ -878,7 +882,7 @@ void GfxDeviceGLES::FinishRendering()
     m_GL->glFinish();
 }
 
-void GfxDeviceGLES::FlushCommands()
+void GfxDeviceGLES::Flush()
 {
     m_GL->glFlush();
 }

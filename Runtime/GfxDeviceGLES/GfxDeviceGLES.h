@@ -63,7 +63,7 @@ public:
     void SetForceCullMode(int32_t cullMode) override;
     void SetWireframe(bool) override {}
     bool GetWireframe() override { return false; }
-    void SetDepthBias(float bias, float slopeBias) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void InvalidateState() override;
     // Driver errors left by the engine are reported before native plug-in code
     // renders, and those the plug-in left after; the engine's cached state is then
@@ -79,7 +79,7 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void SetMirroredWinding(bool flipped) override;
+    void SetWorldWinding(bool flipped) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -130,7 +130,7 @@ public:
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return Tracker().Requested().depth; }
     int32_t GetActiveRenderTargetCount() override { return Tracker().Requested().colorCount; }
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceGLES); }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceGLES); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
@@ -138,7 +138,7 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     // The destination names the source's texture from now on.
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
     // ---- Texture data ----
     void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
@@ -195,8 +195,8 @@ public:
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
                                         uint32_t offset) override;
-    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
-    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
+    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
     void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
                    GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
@@ -219,7 +219,7 @@ public:
     // invalidated and the device goes on.
     bool HandleInvalidState() override;
     void FinishRendering() override;
-    void FlushCommands() override;
+    void Flush() override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
     bool ReadbackImage(ImageReference& destination, int32_t left, int32_t bottom, int32_t width, int32_t height,
                        int32_t destinationX, int32_t destinationY) override;
@@ -253,9 +253,16 @@ public:
     // Draws the texture over the current viewport with the built-in copy
     // program; false when the program could not be built.
     bool BlitTexture(TextureID source);
-    // What presents the frame (the shell's display surface); called with the
-    // back buffer bound for reading.
-    void SetPresentHandler(std::function<void()> handler) { m_PresentHandler = std::move(handler); }
+    // What the platform's displays do at the device's frame start and end, and
+    // what presents the frame (the shell's display surfaces; called with the back
+    // buffer bound for reading). Each may be null.
+    struct DisplayFrameHandlers
+    {
+        void (*start)() = nullptr;
+        void (*end)() = nullptr;
+        void (*present)() = nullptr;
+    };
+    void SetDisplayFrameHandlers(const DisplayFrameHandlers& handlers) { m_DisplayFrame = handlers; }
     ConstantBufferCacheGLES& ConstantBuffers() { return *m_ConstantBuffers; }
     GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
     // Framebuffer objects made for render targets so far (the back buffer's too).
@@ -364,7 +371,7 @@ private:
     bool m_NextDrawIndirect = false;
     uint32_t m_IndirectVertexArray = 0;
     const GpuProgramParameters* m_CurrentParameters = nullptr;
-    std::function<void()> m_PresentHandler;
+    DisplayFrameHandlers m_DisplayFrame;
 
     // Compute and GPU skinning, made on first use.
     std::unique_ptr<ComputeResourcesGLES> m_Compute;

@@ -21,7 +21,7 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const void* data, si
 {
     TextureRecordGLES& record = PrepareUploadRecord(texture, kTextureTarget2DArray);
     const size_t slices = size_t(std::max(depth, 1));
-    UploadTextureConvertedGLES(*m_GL, record, format, data, data ? sliceSize * slices : 0, sliceSize, width, height,
+    UploadTextureConverted(*m_GL, record, format, data, data ? sliceSize * slices : 0, sliceSize, width, height,
                                depth, mipCount, colorSpace);
     m_State->ResetTextureUnit(0);
 }
@@ -246,7 +246,7 @@ TransformFeedbackSkinningGLES& GfxDeviceGLES::Skinning()
     return *m_Skinning;
 }
 
-GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinningPoseBuffer()
 {
     // Without transform-feedback buffers the engine skins on the CPU.
     if (!m_Caps.hasTransformFeedback || m_Caps.gles.maxTransformFeedbackBuffers < 1)
@@ -254,7 +254,7 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
     return new TransformFeedbackSkinPoseBuffer();
 }
 
-void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+void GfxDeviceGLES::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     delete buffer;
 }

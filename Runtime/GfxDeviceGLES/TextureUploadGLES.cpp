@@ -43,7 +43,7 @@ const uint8_t* PrepareMip(int32_t format, int32_t uploadFormat, bool decode, int
     scratch.assign(sliceOut * size_t(slices), 0);
     if (!decode)
     {
-        ConvertImagesGLES(format, uploadFormat, width, height, slices, source, scratch.data());
+        ConvertImages(format, uploadFormat, width, height, slices, source, scratch.data());
         return scratch.data();
     }
     const size_t sliceIn = CalculateImageSize(width, height, format);
@@ -72,7 +72,7 @@ std::map<uint32_t, SparseTextureRecordGLES>& SparseTextures()
 } // namespace texture_upload_gles
 
 // ---- Format choice and conversion ----
-int32_t GetUploadFormatGLES(const GraphicsCaps& caps, GfxDeviceLevelGL level, int32_t format)
+int32_t GetUploadFormat(const GraphicsCaps& caps, GfxDeviceLevelGL level, int32_t format)
 {
     using namespace texture_upload_gles;
     if (NeedsDecode(caps, format))
@@ -98,7 +98,7 @@ int32_t GetUploadFormatGLES(const GraphicsCaps& caps, GfxDeviceLevelGL level, in
     }
 }
 
-void ConvertImagesGLES(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height, int32_t count,
+void ConvertImages(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height, int32_t count,
                        const void* source, void* destination)
 {
     const size_t sourceSize = CalculateImageSize(width, height, sourceFormat);
@@ -116,7 +116,7 @@ void ConvertImagesGLES(int32_t sourceFormat, int32_t destinationFormat, int32_t 
 }
 
 // ---- Full uploads ----
-size_t UploadTextureConvertedGLES(GLApiTable& gl, TextureRecordGLES& record, int32_t format, const void* data,
+size_t UploadTextureConverted(GLApiTable& gl, TextureRecordGLES& record, int32_t format, const void* data,
                                   size_t dataSize, size_t faceSize, int32_t width, int32_t height, int32_t depth,
                                   int32_t mipCount, int32_t colorSpace)
 {
@@ -130,7 +130,7 @@ size_t UploadTextureConvertedGLES(GLApiTable& gl, TextureRecordGLES& record, int
     mipCount = std::max(mipCount, 1);
 
     const bool decode = NeedsDecode(caps, format);
-    const int32_t uploadFormat = GetUploadFormatGLES(caps, gl.Level(), format);
+    const int32_t uploadFormat = GetUploadFormat(caps, gl.Level(), format);
     if (decode)
         WarnDecompressingTexture(format);
     const int32_t row = gl.Translation().RowOfTextureFormat(uploadFormat, colorSpace == 1);
@@ -184,7 +184,7 @@ size_t UploadTextureConvertedGLES(GLApiTable& gl, TextureRecordGLES& record, int
     return uploaded;
 }
 
-void UploadTextureSubImageConvertedGLES(GLApiTable& gl, const TextureRecordGLES& record, int32_t format,
+void UploadTextureSubImageConverted(GLApiTable& gl, const TextureRecordGLES& record, int32_t format,
                                         const void* data, size_t dataSize, int32_t mip, int32_t x, int32_t y,
                                         int32_t width, int32_t height, int32_t colorSpace)
 {
@@ -193,7 +193,7 @@ void UploadTextureSubImageConvertedGLES(GLApiTable& gl, const TextureRecordGLES&
         return;
     const GraphicsCaps& caps = gl.FullCaps();
     const bool decode = NeedsDecode(caps, format);
-    const int32_t uploadFormat = GetUploadFormatGLES(caps, gl.Level(), format);
+    const int32_t uploadFormat = GetUploadFormat(caps, gl.Level(), format);
     const size_t sourceSize = MipSourceSize(width, height, 1, format);
     if (sourceSize > dataSize)
         return;
@@ -209,7 +209,7 @@ void UploadTextureSubImageConvertedGLES(GLApiTable& gl, const TextureRecordGLES&
 SparseTextureInfo CreateSparseTextureGLES(GLApiTable& gl, TextureIdMap& textures, TextureID texture, int32_t width,
                                           int32_t height, int32_t format, int32_t mipCount)
 {
-    ForgetSparseTextureGLES(texture);
+    ForgetSparseTexture(texture);
     mipCount = std::max(mipCount, 1);
     const int32_t row = gl.Translation().RowOfTextureFormat(format, false);
     TextureRecordGLES* record = FindOrCreateTextureRecordGLES(textures, texture);
@@ -258,7 +258,7 @@ void UploadSparseTileGLES(GLApiTable& gl, TextureIdMap& textures, TextureID text
                              CalculateImageSize(width, height, sparse->textureFormat), data);
 }
 
-void ForgetSparseTextureGLES(TextureID texture)
+void ForgetSparseTexture(TextureID texture)
 {
     texture_upload_gles::SparseTextures().erase(texture.id);
 }

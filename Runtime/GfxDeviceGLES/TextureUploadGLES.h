@@ -15,11 +15,11 @@ class TextureIdMap;
 // conversion or software decode, and sparse (partially resident) 2D textures.
 
 // The engine format a texture of `format` is uploaded in on this context.
-int32_t GetUploadFormatGLES(const GraphicsCaps& caps, GfxDeviceLevelGL level, int32_t format);
+int32_t GetUploadFormat(const GraphicsCaps& caps, GfxDeviceLevelGL level, int32_t format);
 
 // Converts `count` consecutive width x height images from one engine format to
 // another (tightly packed rows on both sides).
-void ConvertImagesGLES(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height, int32_t count,
+void ConvertImages(int32_t sourceFormat, int32_t destinationFormat, int32_t width, int32_t height, int32_t count,
                        const void* source, void* destination);
 
 // Gives the record a new GL texture of the record's dimension (2D, 3D, cube,
@@ -29,13 +29,13 @@ void ConvertImagesGLES(int32_t sourceFormat, int32_t destinationFormat, int32_t 
 // than the chain leaves the rest of the storage unfilled; null data only
 // allocates. Fills the record's format row, size and mip count. Answers the
 // bytes uploaded, counted in the uploaded format.
-size_t UploadTextureConvertedGLES(GLApiTable& gl, TextureRecordGLES& record, int32_t format, const void* data,
+size_t UploadTextureConverted(GLApiTable& gl, TextureRecordGLES& record, int32_t format, const void* data,
                                   size_t dataSize, size_t faceSize, int32_t width, int32_t height, int32_t depth,
                                   int32_t mipCount, int32_t colorSpace);
 
 // Replaces a rectangle of one mip of a 2D texture, converting as the full upload
 // does.
-void UploadTextureSubImageConvertedGLES(GLApiTable& gl, const TextureRecordGLES& record, int32_t format,
+void UploadTextureSubImageConverted(GLApiTable& gl, const TextureRecordGLES& record, int32_t format,
                                         const void* data, size_t dataSize, int32_t mip, int32_t x, int32_t y,
                                         int32_t width, int32_t height, int32_t colorSpace);
 
@@ -62,5 +62,5 @@ SparseTextureInfo CreateSparseTextureGLES(GLApiTable& gl, TextureIdMap& textures
 void UploadSparseTileGLES(GLApiTable& gl, TextureIdMap& textures, TextureID texture, int32_t tileX, int32_t tileY,
                           int32_t mip, const void* data);
 // Called when the texture is deleted.
-void ForgetSparseTextureGLES(TextureID texture);
+void ForgetSparseTexture(TextureID texture);
 const SparseTextureRecordGLES* FindSparseTextureGLES(TextureID texture);

@@ -41,7 +41,7 @@ PluginCallbacksList& GetPluginCallbacksList();
 void SendPluginDeviceEvent(void* device, int32_t rendererCode, int32_t eventType);
 // The renderer code of the current device as last announced at its creation; 4
 // (no renderer) before any device was created. Render events go through the
-// device (GfxDevice::PluginRenderEvent, SendPluginRenderEvent), between its
+// device (GfxDevice::IssuePluginEvent, SendPluginRenderEvent), between its
 // plug-in event hooks.
 int32_t GetPluginRendererCode();
 

@@ -117,7 +117,7 @@ bool CaptureSkybox(int32_t resolution, float* buffer, Material& skybox, const Re
         DeviceViewProjectionScope savedMatrices(*device);
         Image image(resolution, resolution, floatImage ? kTexFormatARGBFloat : kTexFormatARGB32);
         RenderTexture::SetActive(target, 0, -1, 0);
-        device->SetMirroredWinding(true);
+        device->SetWorldWinding(true);
         Matrix4x4f projection;
         projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
         device->SetProjectionMatrix(projection);
@@ -144,7 +144,7 @@ bool CaptureSkybox(int32_t resolution, float* buffer, Material& skybox, const Re
                 image.FlipY();
             CopyImageToEnvironmentFace(context, image, face);
         }
-        device->SetMirroredWinding(false);
+        device->SetWorldWinding(false);
         RenderTexture::SetActive(previousActive, 0, -1, 0);
     }
     pool.ReleaseTemporary(temporaryID);

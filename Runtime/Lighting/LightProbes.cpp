@@ -117,7 +117,7 @@ void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonics
         return;
     // Render jobs read the pointer: none may be in flight while it changes.
     if (GfxDevice* device = FindGfxDevice())
-        device->SyncAsyncJobs();
+        device->WaitOnPendingJobFences();
     m_RealtimeCoefficients = coefficients;
     GetGlobalCallbacks().lightProbesUpdated.Invoke();
 }

@@ -66,7 +66,7 @@ void LoadOperation::QueueObjectForIntegration(Object& object, void* operation)
 {
     auto* self = static_cast<LoadOperation*>(operation);
     AsyncUploadRequest upload;
-    IAsyncUploadManager* uploads = GetAsyncUploadManager();
+    IAsyncUploadService* uploads = GetAsyncUploadService();
     if (uploads != nullptr && uploads->RequestUpload(object, upload))
     {
         const UploadRecord record{upload.request, upload.ticket, object.GetInstanceID()};
@@ -114,7 +114,7 @@ bool LoadOperation::DrainIntegrationQueues(float budgetMilliseconds)
         manager.IntegrateQueuedObject(*static_cast<const int32_t*>(record));
         m_IDQueue.Pop();
     }
-    IAsyncUploadManager* uploads = GetAsyncUploadManager();
+    IAsyncUploadService* uploads = GetAsyncUploadService();
     while (float(stopwatch.ElapsedMilliseconds()) < budgetMilliseconds)
     {
         const auto* record = static_cast<const UploadRecord*>(m_UploadQueue.Peek());

@@ -2,20 +2,20 @@
 
 namespace
 {
-std::atomic<IAsyncUploadManager*> gUploadManager{nullptr};
+std::atomic<IAsyncUploadService*> gUploadService{nullptr};
 std::atomic<ISubstanceSystem*> gSubstanceSystem{nullptr};
 std::atomic<IScriptingLoadingServices*> gScriptingServices{nullptr};
 std::atomic<OnScreenKeyboardHider> gKeyboardHider{nullptr};
 } // namespace
 
-void SetAsyncUploadManager(IAsyncUploadManager* manager)
+void SetAsyncUploadService(IAsyncUploadService* service)
 {
-    gUploadManager.store(manager, std::memory_order_release);
+    gUploadService.store(service, std::memory_order_release);
 }
 
-IAsyncUploadManager* GetAsyncUploadManager()
+IAsyncUploadService* GetAsyncUploadService()
 {
-    return gUploadManager.load(std::memory_order_acquire);
+    return gUploadService.load(std::memory_order_acquire);
 }
 
 void SetSubstanceSystem(ISubstanceSystem* system)

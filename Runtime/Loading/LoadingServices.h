@@ -20,10 +20,10 @@ struct AsyncUploadRequest
     uint64_t ticket = 0;
 };
 
-class IAsyncUploadManager
+class IAsyncUploadService
 {
 public:
-    virtual ~IAsyncUploadManager() = default;
+    virtual ~IAsyncUploadService() = default;
     // Advances the uploads by the current quality level's time slice (main thread).
     virtual void Step() = 0;
     // False for objects without an asynchronous upload.
@@ -31,8 +31,8 @@ public:
     // True while the request still carries the ticket (the upload has not finished).
     virtual bool IsRequestPending(const AsyncUploadRequest& request) = 0;
 };
-void SetAsyncUploadManager(IAsyncUploadManager* manager);
-IAsyncUploadManager* GetAsyncUploadManager();
+void SetAsyncUploadService(IAsyncUploadService* service);
+IAsyncUploadService* GetAsyncUploadService();
 
 class ISubstanceSystem
 {

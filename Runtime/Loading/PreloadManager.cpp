@@ -140,7 +140,7 @@ void PreloadManager::ProcessSingleOperation()
 bool PreloadManager::IntegrateFirst(int32_t flags, int32_t budgetMilliseconds)
 {
     EnsureThreadRunning(flags);
-    if (IAsyncUploadManager* uploads = GetAsyncUploadManager())
+    if (IAsyncUploadService* uploads = GetAsyncUploadService())
         uploads->Step();
     if (ISubstanceSystem* substances = GetSubstanceSystem(); substances != nullptr && substances->IsBusy())
         substances->Integrate(1);

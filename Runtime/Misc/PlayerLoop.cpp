@@ -153,7 +153,7 @@ void UpdateAsyncResourceUpload(GfxDevice* device)
     if (device == nullptr || quality == nullptr)
         return;
     const QualitySetting& level = quality->GetCurrent();
-    device->AsyncResourceUpload(level.asyncUploadTimeSlice, level.asyncUploadBufferSize);
+    device->AsyncResourceUploadTimeSlice(level.asyncUploadTimeSlice, level.asyncUploadBufferSize);
 }
 
 // The renderer scene and the cameras learn what changed since they last drew:
@@ -286,7 +286,7 @@ void PlayerLoop(bool renderThisFrame)
     CallHook(gHooks.directorStage4);
     NetworkUpdate();
     if ((device = FindGfxDevice()) != nullptr)
-        device->SyncAsyncJobs();
+        device->WaitOnPendingJobFences();
 
     GetLateBehaviourManager().Update();
     CallHook(gHooks.directorStage5);
@@ -343,7 +343,7 @@ void PlayerLoop(bool renderThisFrame)
     const uint32_t geometryFrame = GenericDynamicVBO::AdvanceDynamicGeometryFrame();
     if ((device = FindGfxDevice()) != nullptr)
     {
-        device->AdvanceDynamicVBOFrame(geometryFrame);
+        device->ResetDynamicVBOFrame(geometryFrame);
         if (PresentsAfterDraw(*device) == 1)
             device->ResetFrameStats();
     }

@@ -456,7 +456,7 @@ void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderN
     RenderNode& node = queue.GetNode(nodeIndex);
     if (node.renderCallback == nullptr)
         return;
-    device.SetWorldMatrixAndWinding(node.worldMatrix, node.transformType);
+    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
     const int32_t first = pass == -1 ? 0 : pass;
     const int32_t end = pass == -1 ? passCount : pass + 1;
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
@@ -498,7 +498,7 @@ void ExecuteDrawRenderer(const uint8_t* payload, ShaderPassContext& context, Ren
     RenderNode& node = queue.GetNode(nodeIndex);
     if (node.renderCallback == nullptr)
         return;
-    device.SetWorldMatrixAndWinding(node.worldMatrix, node.transformType);
+    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
     const ShaderKeywordSet saved = context.keywords;
     context.keywords.words[0] |= data->keywords.words[0];
     context.keywords.words[1] |= data->keywords.words[1];
@@ -525,7 +525,7 @@ void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContex
                                 : "RenderingCommandBuffer: invalid pass index %i in DrawProcedural",
                        first, end))
         return;
-    device.SetWorldMatrixAndWinding(Read<Matrix4x4f>(payload, 0), 1);
+    device.SetWorldMatrixAndType(Read<Matrix4x4f>(payload, 0), 1);
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
     const int32_t topology = int32_t(Read<uint32_t>(payload, 72));
     for (int32_t p = first; p < end; ++p)
@@ -680,7 +680,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
         {
             using PluginCallback = void (*)(int32_t);
             if (auto callback = Read<PluginCallback>(payload, 0))
-                device->InvokePluginCallback(callback, int32_t(Read<uint32_t>(payload, 8)));
+                device->IssuePluginEventWithCallback(callback, int32_t(Read<uint32_t>(payload, 8)));
             break;
         }
         case kCommandSetRenderTarget:

@@ -59,7 +59,7 @@ void RenderNodeBatcher::DrawNode(uint32_t nodeIndex, uint32_t subsetIndex, bool 
         useAlternate && node.alternateRenderCallback != nullptr ? node.alternateRenderCallback : node.renderCallback;
     if (callback == nullptr)
         return;
-    m_Device.SetWorldMatrixAndWinding(node.worldMatrix, node.transformType);
+    m_Device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
     callback(m_Queue, int32_t(nodeIndex), const_cast<ChannelAssigns*>(m_AppliedPass), int32_t(subsetIndex));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -504,6 +505,7 @@ void CreateBuiltinTextures()
     if (t.nhxRoughness != nullptr)
         FinishClampedLookup(*t.nhxRoughness);
     BuiltinDefaultTextureIDs[6] = IDOf(t.default2D);
+    SetDefaultTextureLookup(&GetDefaultTextureID);
     SetBuiltinTextureProperties();
 }
 

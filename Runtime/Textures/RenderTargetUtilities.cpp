@@ -58,8 +58,8 @@ void SetupFullScreenOrthoProjection(GfxDevice& device, float zNear, float zFar)
 bool ViewportCoversTarget(GfxDevice& device)
 {
     const RectInt viewport = device.GetViewport();
-    return viewport.x == 0 && viewport.y == 0 && viewport.width == device.GetCurrentTargetWidth() &&
-           viewport.height == device.GetCurrentTargetHeight();
+    return viewport.x == 0 && viewport.y == 0 && viewport.width == device.GetActiveRenderTargetWidth() &&
+           viewport.height == device.GetActiveRenderTargetHeight();
 }
 } // namespace render_target_clear
 
@@ -112,7 +112,7 @@ void ClearRenderTargetWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPa
     SetupFullScreenOrthoProjection(device, -1.0f, 100.0f);
     material->ApplyPass(static_cast<int32_t>(flags & kClearAll), context);
     const int32_t savedParameter = device.GetDeviceParameter();
-    device.SetDeviceParameter(0);
+    device.SetDeviceDescriptionValue(0);
     device.ImmediateBegin(kPrimitiveQuads, nullptr);
     device.ImmediateColor(color.r, color.g, color.b, color.a);
     device.ImmediateVertex(0.0f, 0.0f, kQuadClearDepth);
@@ -120,7 +120,7 @@ void ClearRenderTargetWithQuad(uint32_t flags, const ColorRGBAf& color, ShaderPa
     device.ImmediateVertex(1.0f, 1.0f, kQuadClearDepth);
     device.ImmediateVertex(1.0f, 0.0f, kQuadClearDepth);
     device.ImmediateEnd();
-    device.SetDeviceParameter(savedParameter);
+    device.SetDeviceDescriptionValue(savedParameter);
 }
 
 void DrawUVRectQuad(GfxDevice& device, bool flipV, const UVRect& rect)

@@ -290,7 +290,7 @@ size_t GetRenderTextureMemorySize(int32_t width, int32_t height, int32_t volumeD
 RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     if (GfxDevice* device = FindRealGfxDevice())
-        m_DepthTextureID = device->CreateTextureID();
+        m_DepthTextureID = device->AllocTextureID();
 }
 
 RenderTexture::~RenderTexture()
@@ -554,14 +554,14 @@ bool RenderTexture::PassesCreationChecks()
                            (IsPowerOfTwoTarget(m_Width) && IsPowerOfTwoTarget(m_Height) && m_Width == m_Height),
                        instanceID, false,
                        "RenderTexture.Create failed: cube maps must be power of two and width must match height");
-    if (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
+    if (!device.IsValidRenderTargetSize(m_Width, m_Height))
     {
         ROVED_CHECK_OBJECT(IsPowerOfTwoTarget(m_Width) && IsPowerOfTwoTarget(m_Height), instanceID, false,
                            "RenderTexture.Create failed: requested size is too large.");
         ROVED_CHECK_OBJECT(caps.maxRenderBufferSize > 3, instanceID, false,
                            "RenderTexture.Create failed: maxRenderTextureSize(%d) is too small",
                            caps.maxRenderBufferSize);
-        while (!device.IsRenderTargetConfigValid(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
+        while (!device.IsValidRenderTargetSize(m_Width, m_Height))
         {
             // A device that refuses even the smallest size is refused like a tiny maximum.
             ROVED_CHECK_OBJECT(m_Width != 4 || m_Height != 4, instanceID, false,
@@ -727,8 +727,8 @@ bool RenderTexture::CreateSurfaces()
         TextureIDMap::Insert(m_DepthTextureID, this);
     if (m_ScriptHint)
     {
-        device.SetSurfaceFlags(m_ColorSurface, 2, static_cast<uint32_t>(-4));
-        device.SetSurfaceFlags(m_DepthSurface, 2, static_cast<uint32_t>(-4));
+        device.SetRenderSurfaceFlags(m_ColorSurface, 2, static_cast<uint32_t>(-4));
+        device.SetRenderSurfaceFlags(m_DepthSurface, 2, static_cast<uint32_t>(-4));
     }
     device.SetRenderSurfaceName(m_ColorSurface, GetName());
     device.SetRenderSurfaceName(m_DepthSurface, GetName());

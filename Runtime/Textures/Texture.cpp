@@ -158,7 +158,7 @@ bool TextureIDMap::Contains(TextureID id)
 Texture::Texture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
     if (GfxDevice* device = FindGfxDevice())
-        m_TexID = device->CreateTextureID();
+        m_TexID = device->AllocTextureID();
 }
 
 Texture::~Texture()

@@ -178,9 +178,9 @@ void RecordingGfxDevice::SetForceCullMode(int32_t cullMode)
     calls.push_back(Describe("SetForceCullMode", cullMode));
 }
 
-void RecordingGfxDevice::SetMirroredWinding(bool flipped)
+void RecordingGfxDevice::SetWorldWinding(bool flipped)
 {
-    calls.push_back(Describe("SetMirroredWinding", flipped));
+    calls.push_back(Describe("SetWorldWinding", flipped));
 }
 
 void RecordingGfxDevice::SetViewport(const RectInt& rect)
@@ -343,12 +343,11 @@ int32_t RecordingGfxDevice::GetActiveRenderTargetCount()
     return m_ColorBound ? 1 : 0;
 }
 
-bool RecordingGfxDevice::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat,
-                                                   int32_t depthFormat)
+bool RecordingGfxDevice::IsValidRenderTargetSize(int32_t width, int32_t height)
 {
     if (m_MaxRenderTargetSize > 0)
         return width <= m_MaxRenderTargetSize && height <= m_MaxRenderTargetSize;
-    return GfxDevice::IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
+    return GfxDevice::IsValidRenderTargetSize(width, height);
 }
 
 void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)

@@ -136,7 +136,7 @@ public:
     void SetForceCullMode(int32_t cullMode) override;
     void SetWireframe(bool enable) override { m_Wireframe = enable; }
     bool GetWireframe() override { return m_Wireframe; }
-    void SetMirroredWinding(bool flipped) override;
+    void SetWorldWinding(bool flipped) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -193,14 +193,14 @@ public:
     }
     // Render-target sizes the device accepts (0: the capabilities' maximum decides).
     void SetMaxRenderTargetSize(int32_t size) { m_MaxRenderTargetSize = size; }
-    bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) override;
+    bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
     // Every setup bound, in order.
     std::vector<RenderTargetSetup> boundSetups;
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceBase) + 16; }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceBase) + 16; }
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
     void UploadTexture2D(TextureID texture, int32_t dimension, const void* data, size_t size, int32_t width,
                          int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,

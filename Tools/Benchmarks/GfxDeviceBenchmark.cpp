@@ -214,7 +214,7 @@ uint64_t ImmediateModeAllocationsAfterFirstDraw()
         for (int v = 0; v < 1000; ++v)
             device.ImmediateVertex(float(v), 0, 0);
         device.ImmediateEnd();
-        device.ImmediateShape(1, 0, 0, 0, 0, 0, 1);
+        device.DrawImmediateShape(1, 0, 0, 0, 0, 0, 1);
     }
     return MemoryManager::GetThreadAllocationCount() - before;
 }

@@ -1,6 +1,8 @@
 #include "Game/ADV/File/AssetFile.h"
 
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Sprite.h"
 
 using namespace ri2var;
 
@@ -97,6 +99,11 @@ StringGrid* AssetFile::get_Csv()
     return CallVirtual<&AssetFile::get_Csv>(this);
 }
 
+RovedEngine::Sprite* AssetFile::GetSprite(GraphicInfo* info, float pixelsPerUnit)
+{
+    return CallVirtual<&AssetFile::GetSprite>(this, info, pixelsPerUnit);
+}
+
 RovedEngine::Object* AssetFile::get_RovedObject()
 {
     return CallVirtual<&AssetFile::get_RovedObject>(this);
@@ -137,9 +144,9 @@ void AssetFile::Unuse(System::Object* user)
     CallVirtual<&AssetFile::Unuse>(this, user);
 }
 
-void AssetFile::AttachReference(RovedEngine::GameObject* gameObject)
+void AssetFile::AddReferenceComponent(RovedEngine::GameObject* gameObject)
 {
-    CallVirtual<&AssetFile::AttachReference>(this, gameObject);
+    CallVirtual<&AssetFile::AddReferenceComponent>(this, gameObject);
 }
 
 AssetFileEvent* AssetFile::get_LoadCallbackFirst()

@@ -16,11 +16,13 @@
 namespace RovedEngine
 {
 struct GameObject;
-}
+struct Sprite;
+} // namespace RovedEngine
 
 namespace Zurad
 {
 struct AssetFile;
+struct GraphicInfo;
 
 // The texture a file holds, as far as the framework looks at it; the engine's
 // texture class answers it.
@@ -68,6 +70,9 @@ struct AssetFile : System::Object
     String* get_Text();
     ByteArray* get_Bytes();
     IAdvTexture* get_Texture();
+    // The file's texture as a sprite of the graphic's pivot and the pixels per
+    // unit (the centre without a graphic).
+    RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
     IAdvAudioClip* get_Sound();
     StringGrid* get_Csv();
     RovedEngine::Object* get_RovedObject();
@@ -80,7 +85,7 @@ struct AssetFile : System::Object
     void Unuse(System::Object* user);
     // Adds a reference component for this file to the object: the file stays in
     // use as long as the object lives.
-    void AttachReference(RovedEngine::GameObject* gameObject);
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject);
     AssetFileEvent* get_LoadCallbackFirst();
     void set_LoadCallbackFirst(AssetFileEvent* callback);
     AssetFileEvent* get_LoadCallbackSecond();

@@ -30,6 +30,10 @@ struct IAdvTextureDecoder : System::Object
 };
 
 // The engine's 2D texture as the framework holds it.
+// A new sprite of the texture with the graphic's pivot (the centre without one)
+// from the toolkit's sprite factory.
+RovedEngine::Sprite* CreateTextureSprite(IAdvTexture* texture, GraphicInfo* info, float pixelsPerUnit);
+
 struct AdvEngineTexture : IAdvTexture
 {
     RovedEngine::Texture2D* _texture;
@@ -140,7 +144,7 @@ struct LoadableAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags flags);
     void Use(System::Object* user);
     void Unuse(System::Object* user);
-    void AttachReference(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
     void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
     AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }

@@ -55,6 +55,8 @@ struct DirectAssetFile : AssetFile
     String* get_Text() { return _text; }
     ByteArray* get_Bytes() { return _bytes; }
     IAdvTexture* get_Texture() { return _texture; }
+    // A new sprite each time: the file is never unloaded, so there is no cache to empty.
+    RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
     IAdvAudioClip* get_Sound() { return _sound; }
     StringGrid* get_Csv() { return _csv; }
     RovedEngine::Object* get_RovedObject() { return _object; }
@@ -65,7 +67,7 @@ struct DirectAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags flags) { _loadFlags = _loadFlags | flags; }
     void Use(System::Object*) {}
     void Unuse(System::Object*) {}
-    void AttachReference(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
     void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
     AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }

@@ -209,8 +209,8 @@ public:
     void SetForceCullMode(int32_t cullMode) override;
     void SetWireframe(bool enable) override;
     bool GetWireframe() override { return m_Wireframe; }
-    void SetMirroredWinding(bool flipped) override;
-    void SetDepthBias(float bias, float slopeBias) override;
+    void SetWorldWinding(bool flipped) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_RequestedViewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -255,14 +255,14 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
     int32_t GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(MetalRenderSurface); }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(MetalRenderSurface); }
     RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
-    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
 
     // ---- Texture data ----

@@ -208,15 +208,15 @@ void GfxDeviceMetal::SetWireframe(bool enable)
     m_Wireframe = enable;
 }
 
-void GfxDeviceMetal::SetMirroredWinding(bool flipped)
+void GfxDeviceMetal::SetWorldWinding(bool flipped)
 {
     m_RasterDirty |= flipped != m_MirroredWinding;
     m_MirroredWinding = flipped;
 }
 
-void GfxDeviceMetal::SetDepthBias(float bias, float slopeBias)
+void GfxDeviceMetal::SetGlobalDepthBias(float bias, float slopeBias)
 {
-    GfxDevice::SetDepthBias(bias, slopeBias);
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
     m_RasterDirty = true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/ComputeKernelResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -63,7 +64,7 @@ ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList(const ShaderProper
         ThreadedDisplayList::Create(recording->stream.GetBuffer(), size_t(recording->stream.GetDataSize()));
     if (recording->setShaders)
         list->SetShaderState(m_ActivePrograms);
-    list->SetStencilRefBits(recording->stencilRefBits);
+    list->SetUserStencilBits(recording->stencilRefBits);
     list->SetPatches(recording->patches);
     for (ThreadedDisplayList* inner : recording->calledLists)
     {
@@ -90,7 +91,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
     // Getters answer as after the list's commands.
     if (list->HasShaderState())
         std::memcpy(m_ActivePrograms, list->GetActivePrograms(), sizeof(m_ActivePrograms));
-    SetStencilRefBits(list->GetStencilRefBits());
+    SetUserStencilBits(list->GetUserStencilBits());
     if (!m_Serializing)
     {
         list->PatchInPlace(sheet);
@@ -111,9 +112,9 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
         m_Writer.Publish();
 }
 
-void GfxDeviceClient::SetStencilRefBits(int32_t bits)
+void GfxDeviceClient::SetUserStencilBits(int32_t bits)
 {
-    GfxDevice::SetStencilRefBits(bits);
+    GfxDevice::SetUserStencilBits(bits);
     if (m_Recording != nullptr)
         m_Recording->stencilRefBits = bits;
 }
@@ -126,7 +127,8 @@ void GfxDeviceClient::MarkUnreplayable()
 
 // ---- Life cycle ----
 
-GfxDeviceClient::GfxDeviceClient(bool threaded) : m_Threaded(threaded), m_Serializing(threaded)
+GfxDeviceClient::GfxDeviceClient(bool threaded)
+    : m_Threaded(threaded), m_Serializing(threaded), m_Declarations(ThreadedVertexDeclarationCache::Acquire())
 {
     m_Targets.colorCount = 1;
     InitBackBufferRecord(m_BackBufferColorRecord, true);
@@ -160,7 +162,7 @@ bool GfxDeviceClient::Start(int32_t renderer)
         return false;
     m_Renderer = m_Real->GetRenderer();
     m_DeviceParameter = m_Real->GetDeviceParameter();
-    m_PresentedFrames = uint32_t(m_Real->GetPresentFrameCount());
+    m_PresentedFrames = uint32_t(m_Real->GetFrameQueueDepth());
     m_BackBufferColorRecord.real = m_Real->GetBackBufferColorSurface();
     m_BackBufferDepthRecord.real = m_Real->GetBackBufferDepthSurface();
     AcquireThreadOwnership();
@@ -200,6 +202,8 @@ GfxDeviceClient::~GfxDeviceClient()
         DeleteWithLabel(m_Worker, kMemGfxThread);
     }
     m_LiveStream.Reset();
+    m_Declarations.MergePendingDeclarations();
+    ThreadedVertexDeclarationCache::Release();
 }
 
 void GfxDeviceClient::WaitForWorker()
@@ -238,12 +242,12 @@ void* GfxDeviceClient::GetNativeContext()
     return m_Real != nullptr ? m_Real->GetNativeContext() : nullptr;
 }
 
-void GfxDeviceClient::SetDeviceParameter(int32_t value)
+void GfxDeviceClient::SetDeviceDescriptionValue(int32_t value)
 {
     m_DeviceParameter = value;
     if (!m_Serializing)
-        return m_Real->SetDeviceParameter(value);
-    Write(kGfxCmdSetDeviceParameter);
+        return m_Real->SetDeviceDescriptionValue(value);
+    Write(kGfxCmdSetDeviceDescriptionValue);
     m_Writer.WriteI32(value);
 }
 
@@ -433,11 +437,11 @@ void GfxDeviceClient::UpdateViewProjectionMatrix()
     Write(kGfxCmdUpdateViewProjectionMatrix);
 }
 
-void GfxDeviceClient::SetMirroredWinding(bool flipped)
+void GfxDeviceClient::SetWorldWinding(bool flipped)
 {
     if (!m_Serializing)
-        return m_Real->SetMirroredWinding(flipped);
-    Write(kGfxCmdSetMirroredWinding);
+        return m_Real->SetWorldWinding(flipped);
+    Write(kGfxCmdSetWorldWinding);
     m_Writer.WriteBool(flipped);
 }
 
@@ -507,7 +511,7 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                               CreateGpuProgramOutput& output)
 {
-    if (!SendsAtOnce() || IsRealGfxDeviceThread())
+    if (!SendsAtOnce() || IsRealGfxDeviceThreadOwner())
         return m_Real->CreateGpuProgram(programType, source, output);
     GfxDeviceWorker::GpuProgramRequest request;
     request.programType = programType;
@@ -754,10 +758,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
 
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
-    std::unique_ptr<ThreadedVertexDeclaration>& proxy = m_Declarations[layout];
-    if (proxy == nullptr)
-        proxy = std::make_unique<ThreadedVertexDeclaration>(layout);
-    return proxy.get();
+    return m_Declarations.GetVertexDeclaration(layout);
 }
 
 VertexDeclaration* GfxDeviceClient::RealDeclaration(VertexDeclaration* declaration)
@@ -829,29 +830,29 @@ void GfxDeviceClient::ReleaseSharedTextureData(SharedTextureData* data)
     m_Writer.WritePointer(data);
 }
 
-void GfxDeviceClient::ReleaseSharedJobData(ThreadSharedObject* data)
+void GfxDeviceClient::ReleaseAsyncCommandHeader(ThreadSharedObject* data)
 {
     if (!m_Serializing)
-        return m_Real->ReleaseSharedJobData(data);
-    Write(kGfxCmdReleaseSharedJobData);
+        return m_Real->ReleaseAsyncCommandHeader(data);
+    Write(kGfxCmdReleaseAsyncCommandHeader);
     m_Writer.WritePointer(data);
 }
 
-GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinningPoseBuffer()
 {
     auto* proxy = NewWithLabel<ThreadedGPUSkinPoseBuffer>(kMemGfxThread);
     if (!m_Serializing)
     {
-        proxy->real = m_Real->CreateGPUSkinPoseBuffer();
+        proxy->real = m_Real->CreateGPUSkinningPoseBuffer();
         return proxy;
     }
-    Write(kGfxCmdCreateGPUSkinPoseBuffer);
+    Write(kGfxCmdCreateGPUSkinningPoseBuffer);
     m_Writer.WritePointer(proxy);
     m_Writer.Publish();
     return proxy;
 }
 
-void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+void GfxDeviceClient::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
     if (proxy == nullptr)
@@ -859,11 +860,11 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
     if (!m_Serializing)
     {
         if (proxy->real != nullptr)
-            m_Real->DeleteGPUSkinPoseBuffer(proxy->real);
+            m_Real->DeleteGPUSkinningPoseBuffer(proxy->real);
         DeleteWithLabel(proxy, kMemGfxThread);
         return;
     }
-    Write(kGfxCmdDeleteGPUSkinPoseBuffer);
+    Write(kGfxCmdDeleteGPUSkinningPoseBuffer);
     m_Writer.WritePointer(proxy);
     m_Writer.Publish();
 }
@@ -953,7 +954,7 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int32_t index)
     return index >= 0 && index < kMaxColorRenderTargets ? m_Targets.color[index] : nullptr;
 }
 
-int32_t GfxDeviceClient::GetCurrentTargetWidth()
+int32_t GfxDeviceClient::GetActiveRenderTargetWidth()
 {
     RenderSurfaceBase* surface = m_Targets.color[0];
     if (surface == nullptr)
@@ -961,7 +962,7 @@ int32_t GfxDeviceClient::GetCurrentTargetWidth()
     return surface->width != 0 || RealSurface(surface) == nullptr ? surface->width : RealSurface(surface)->width;
 }
 
-int32_t GfxDeviceClient::GetCurrentTargetHeight()
+int32_t GfxDeviceClient::GetActiveRenderTargetHeight()
 {
     RenderSurfaceBase* surface = m_Targets.color[0];
     if (surface == nullptr)
@@ -1087,16 +1088,16 @@ void GfxDeviceClient::AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID 
     m_Writer.WriteU32(texture.id);
 }
 
-bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat)
+bool GfxDeviceClient::IsValidRenderTargetSize(int32_t width, int32_t height)
 {
-    return m_Real->IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
+    return m_Real->IsValidRenderTargetSize(width, height);
 }
 
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
+void GfxDeviceClient::SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask)
 {
     if (!m_Serializing)
-        return m_Real->SetSurfaceFlags(RealSurface(surface), flags, keepMask);
-    Write(kGfxCmdSetSurfaceFlags);
+        return m_Real->SetRenderSurfaceFlags(RealSurface(surface), flags, keepMask);
+    Write(kGfxCmdSetRenderSurfaceFlags);
     m_Writer.WritePointer(surface);
     m_Writer.WriteU32(flags);
     m_Writer.WriteU32(keepMask);
@@ -1202,7 +1203,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const void* data, size_
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
-    SyncAsyncJobs();
+    WaitOnPendingJobFences();
     if (!m_Serializing)
         return m_Real->DeleteTexture(texture);
     Write(kGfxCmdDeleteTexture);
@@ -1318,15 +1319,16 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
+    m_Declarations.MergePendingDeclarations();
     if (!m_Serializing)
         return m_Real->EndFrame();
     Write(kGfxCmdEndFrame);
 }
 
-void GfxDeviceClient::PresentFrameWithSurface(const PresentSurface* surface)
+void GfxDeviceClient::PresentFrameOnSurface(const PresentSurface* surface)
 {
     if (!m_Serializing)
-        return m_Real->PresentFrameWithSurface(surface);
+        return m_Real->PresentFrameOnSurface(surface);
     struct
     {
         uint8_t signal;
@@ -1343,11 +1345,11 @@ void GfxDeviceClient::PresentFrameWithSurface(const PresentSurface* surface)
     m_Writer.Publish();
 }
 
-void GfxDeviceClient::AdvanceDynamicVBOFrame(uint32_t frameIndex)
+void GfxDeviceClient::ResetDynamicVBOFrame(uint32_t frameIndex)
 {
     if (!m_Serializing)
-        return m_Real->AdvanceDynamicVBOFrame(frameIndex);
-    Write(kGfxCmdAdvanceDynamicVBOFrame);
+        return m_Real->ResetDynamicVBOFrame(frameIndex);
+    Write(kGfxCmdResetDynamicVBOFrame);
     m_Writer.WriteU32(frameIndex);
     m_Writer.Publish();
 }
@@ -1374,11 +1376,11 @@ bool GfxDeviceClient::HandleInvalidState()
     return recovered;
 }
 
-void GfxDeviceClient::FlushCommands()
+void GfxDeviceClient::Flush()
 {
     if (!m_Serializing)
-        return m_Real->FlushCommands();
-    Write(kGfxCmdFlushCommands);
+        return m_Real->Flush();
+    Write(kGfxCmdFlush);
     m_Writer.Publish();
 }
 
@@ -1619,12 +1621,12 @@ void GfxDeviceClient::SynchronizeStats()
     Write(kGfxCmdSynchronizeStats);
 }
 
-void GfxDeviceClient::SetDepthBias(float bias, float slopeBias)
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
-    GfxDevice::SetDepthBias(bias, slopeBias);
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
     if (!m_Serializing)
-        return m_Real->SetDepthBias(bias, slopeBias);
-    Write(kGfxCmdSetDepthBias);
+        return m_Real->SetGlobalDepthBias(bias, slopeBias);
+    Write(kGfxCmdSetGlobalDepthBias);
     m_Writer.WriteF32(bias);
     m_Writer.WriteF32(slopeBias);
 }
@@ -1665,7 +1667,7 @@ void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
     WriteNamed(kGfxCmdSetGpuProgramName, program, name);
 }
 
-void GfxDeviceClient::KickRenderThread()
+void GfxDeviceClient::FlushCommandStream()
 {
     if (m_Threaded)
         m_Writer.Publish();
@@ -1691,19 +1693,19 @@ void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
     return OnRealDevice([&](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
 }
 
-void GfxDeviceClient::PluginRenderEvent(int32_t eventId)
+void GfxDeviceClient::IssuePluginEvent(int32_t eventId)
 {
     if (!m_Serializing)
-        return m_Real->PluginRenderEvent(eventId);
-    Write(kGfxCmdInvokePluginRenderEvent);
+        return m_Real->IssuePluginEvent(eventId);
+    Write(kGfxCmdIssuePluginEvent);
     m_Writer.WriteI32(eventId);
 }
 
-void GfxDeviceClient::InvokePluginCallback(void (*function)(int32_t), int32_t eventId)
+void GfxDeviceClient::IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId)
 {
     if (!m_Serializing)
-        return m_Real->InvokePluginCallback(function, eventId);
-    Write(kGfxCmdInvokePluginCallback);
+        return m_Real->IssuePluginEventWithCallback(function, eventId);
+    Write(kGfxCmdIssuePluginEventWithCallback);
     m_Writer.WritePointer(reinterpret_cast<const void*>(function));
     m_Writer.WriteI32(eventId);
 }
@@ -1840,14 +1842,14 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     m_Writer.WritePointer(proxy);
 }
 
-void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel,
+void GfxDeviceClient::CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
                                                      const void* constantBuffers, ComputeProgramResources* resources,
                                                      bool preResolved)
 {
     if (!SendsAtOnce())
-        return m_Real->ResolveComputeProgramResources(RealProgram(program), kernel, constantBuffers, resources,
+        return m_Real->CreateComputeConstantBuffersFor(RealProgram(program), kernel, constantBuffers, resources,
                                                       preResolved);
-    m_LiveWriter.WriteCommand(kGfxCmdResolveComputeProgramResources);
+    m_LiveWriter.WriteCommand(kGfxCmdCreateComputeConstantBuffersFor);
     m_LiveWriter.WriteAlignedValue(
         ResolveComputeResourcesPayload{program.object, kernel, constantBuffers, resources, preResolved ? 1u : 0u, 0});
     m_LiveWriter.Publish();
@@ -2000,15 +2002,15 @@ void GfxDeviceClient::UpdateComputeResources(const ComputeKernelResources& resou
     }
 }
 
-void GfxDeviceClient::PrepareComputeProgram(ComputeProgramHandle& program)
+void GfxDeviceClient::SetComputeProgram(ComputeProgramHandle& program)
 {
     if (!m_Serializing)
     {
         if (auto* proxy = static_cast<ThreadedComputeProgram*>(program.object))
-            m_Real->PrepareComputeProgram(proxy->real);
+            m_Real->SetComputeProgram(proxy->real);
         return;
     }
-    Write(kGfxCmdPrepareComputeProgram);
+    Write(kGfxCmdSetComputeProgram);
     m_Writer.WritePointer(program.object);
 }
 
@@ -2048,29 +2050,29 @@ void GfxDeviceClient::SetStereoTarget(int32_t eye)
     m_Writer.WriteI32(eye);
 }
 
-void GfxDeviceClient::SendVRDeviceEvent(int32_t event, int32_t data)
+void GfxDeviceClient::SetVRDeviceState(int32_t event, int32_t data)
 {
     if (!m_Serializing)
-        return m_Real->SendVRDeviceEvent(event, data);
-    Write(kGfxCmdSendVRDeviceEvent);
+        return m_Real->SetVRDeviceState(event, data);
+    Write(kGfxCmdSetVRDeviceState);
     m_Writer.WriteI32(event);
     m_Writer.WriteI32(data);
 }
 
-void GfxDeviceClient::SetStereoActiveEye(int32_t eye)
+void GfxDeviceClient::SetStereoMode(int32_t eye)
 {
     if (eye == m_StereoEye)
         return;
     m_StereoEye = eye;
     if (!m_Serializing)
-        return m_Real->SetStereoActiveEye(eye);
-    Write(kGfxCmdSetStereoActiveEye);
+        return m_Real->SetStereoMode(eye);
+    Write(kGfxCmdSetStereoMode);
     m_Writer.WriteI32(eye);
 }
 
-bool GfxDeviceClient::IsVRDeviceReady()
+bool GfxDeviceClient::IsVRAvailable()
 {
-    return m_Real->IsVRDeviceReady();
+    return m_Real->IsVRAvailable();
 }
 
 bool GfxDeviceClient::SetActiveDisplay(int32_t displayIndex)
@@ -2116,4 +2118,41 @@ void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const
     Write(kGfxCmdDynamicVBODraw);
     m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk});
     m_Writer.Publish();
+}
+
+// ---- The shared declaration proxies ----
+namespace
+{
+ThreadedVertexDeclarationCache* gSharedDeclarations = nullptr;
+int32_t gSharedDeclarationUsers = 0;
+Mutex gSharedDeclarationsLock;
+} // namespace
+
+ThreadedVertexDeclarationCache& ThreadedVertexDeclarationCache::Acquire()
+{
+    MutexLock lock(gSharedDeclarationsLock);
+    if (gSharedDeclarations == nullptr)
+        gSharedDeclarations = NewWithLabel<ThreadedVertexDeclarationCache>(kMemGfxDevice);
+    ++gSharedDeclarationUsers;
+    return *gSharedDeclarations;
+}
+
+void ThreadedVertexDeclarationCache::Release()
+{
+    MutexLock lock(gSharedDeclarationsLock);
+    if (--gSharedDeclarationUsers > 0)
+        return;
+    gSharedDeclarations->ClearDeclarations();
+    DeleteWithLabel(gSharedDeclarations, kMemGfxDevice);
+    gSharedDeclarations = nullptr;
+}
+
+VertexDeclaration* ThreadedVertexDeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return NewWithLabel<ThreadedVertexDeclaration>(kMemGfxThread, layout);
+}
+
+void ThreadedVertexDeclarationCache::DeleteVertexDeclaration(VertexDeclaration* declaration)
+{
+    DeleteWithLabel(static_cast<ThreadedVertexDeclaration*>(declaration), kMemGfxThread);
 }

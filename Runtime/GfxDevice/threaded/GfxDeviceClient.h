@@ -49,12 +49,12 @@ public:
     // Values the recording took from sheets are read again from this sheet.
     void CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet = nullptr);
     // Also noted by the list being recorded, which sets the value again when called.
-    void SetStencilRefBits(int32_t bits) override;
+    void SetUserStencilBits(int32_t bits) override;
 
     // ---- State ----
     void InvalidateState() override;
     void* GetNativeContext() override;
-    void SetDeviceParameter(int32_t value) override;
+    void SetDeviceDescriptionValue(int32_t value) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
     void BlendBarrier() override;
@@ -85,7 +85,7 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void UpdateViewProjectionMatrix() override;
-    void SetMirroredWinding(bool flipped) override;
+    void SetWorldWinding(bool flipped) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -130,9 +130,9 @@ public:
     void AddSetPassCall() override;
     void ReleaseSharedMeshData(ThreadSharedObject* data) override;
     void ReleaseSharedTextureData(SharedTextureData* data) override;
-    void ReleaseSharedJobData(ThreadSharedObject* data) override;
-    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
-    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void ReleaseAsyncCommandHeader(ThreadSharedObject* data) override;
+    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
+    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
     void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
                    GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
@@ -146,10 +146,10 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
     int32_t GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
-    int32_t GetCurrentTargetWidth() override;
-    int32_t GetCurrentTargetHeight() override;
+    int32_t GetActiveRenderTargetWidth() override;
+    int32_t GetActiveRenderTargetHeight() override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(ClientRenderSurface); }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(ClientRenderSurface); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
@@ -157,8 +157,8 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, RenderSurfaceBase* source) override;
     void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override;
-    bool IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t colorFormat, int32_t depthFormat) override;
-    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override;
+    bool IsValidRenderTargetSize(int32_t width, int32_t height) override;
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override;
     RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface) override { return RealSurface(surface); }
 
     // ---- Texture data ----
@@ -192,12 +192,12 @@ public:
     bool ResetsStatsAtFrameEnd() override;
     void BeginFrame() override;
     void EndFrame() override;
-    void PresentFrame() override { PresentFrameWithSurface(nullptr); }
-    void PresentFrameWithSurface(const PresentSurface* surface) override;
-    void AdvanceDynamicVBOFrame(uint32_t frameIndex) override;
+    void PresentFrame() override { PresentFrameOnSurface(nullptr); }
+    void PresentFrameOnSurface(const PresentSurface* surface) override;
+    void ResetDynamicVBOFrame(uint32_t frameIndex) override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
-    void FlushCommands() override;
+    void Flush() override;
     void FinishRendering() override;
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;
@@ -230,7 +230,7 @@ public:
     void SaveStats() override;
     void RestoreStats() override;
     void SynchronizeStats() override;
-    void SetDepthBias(float bias, float slopeBias) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
 
     // ---- Labels and the rest ----
     void SetTextureName(TextureID texture, const char* name) override;
@@ -240,13 +240,13 @@ public:
     void BeforePluginEvent() override {}
     void AfterPluginEvent() override {}
     void ReleaseTransientResources() override {}
-    void KickRenderThread() override;
+    void FlushCommandStream() override;
     int32_t GetDefaultRTFormat() override;
     int32_t GetDefaultHDRRTFormat() override;
     void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID texture) override;
-    void PluginRenderEvent(int32_t eventId) override;
-    void InvokePluginCallback(void (*function)(int32_t), int32_t eventId) override;
+    void IssuePluginEvent(int32_t eventId) override;
+    void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId) override;
 
     // ---- Compute ----
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
@@ -261,7 +261,7 @@ public:
     // The handles the client gives out name its proxies, which hold the real ones.
     ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
+    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
                                         ComputeProgramResources* resources, bool preResolved) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
@@ -271,17 +271,17 @@ public:
                                       const void* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints) override;
     void UpdateComputeResources(const ComputeKernelResources& resources) override;
-    void PrepareComputeProgram(ComputeProgramHandle& program) override;
+    void SetComputeProgram(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
                                         uint32_t offset) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset) override;
     void SetStereoTarget(int32_t eye) override;
-    void SetStereoActiveEye(int32_t eye) override;
-    void SendVRDeviceEvent(int32_t event, int32_t data) override;
-    bool IsVRDeviceReady() override;
-    int32_t GetPresentFrameCount() override { return int32_t(m_PresentedFrames); }
+    void SetStereoMode(int32_t eye) override;
+    void SetVRDeviceState(int32_t event, int32_t data) override;
+    bool IsVRAvailable() override;
+    int32_t GetFrameQueueDepth() override { return int32_t(m_PresentedFrames); }
     bool SetActiveDisplay(int32_t displayIndex) override;
     DynamicVBO* CreateDynamicVBO() override;
     int32_t GetContextLevel() override;
@@ -360,7 +360,7 @@ private:
     std::map<std::string, std::unique_ptr<ClientDepthState>> m_DepthStates;
     std::map<std::string, std::unique_ptr<ClientStencilState>> m_StencilStates;
     std::map<std::string, std::unique_ptr<ClientRasterState>> m_RasterStates;
-    std::map<VertexChannelsLayout, std::unique_ptr<ThreadedVertexDeclaration>> m_Declarations;
+    ThreadedVertexDeclarationCache& m_Declarations;
 
     RectInt m_Viewport;
     RectInt m_Scissor;

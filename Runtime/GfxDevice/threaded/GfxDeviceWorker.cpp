@@ -96,7 +96,7 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(int32_t renderer, bool threaded)
         m_Thread->SetName("RovedGfxDeviceWorker");
         m_Thread->SetTempAllocatorSize(262144);
         m_Device->ReleaseThreadOwnership();
-        m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this);
+        m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessorMask());
         m_Thread->SetPriority(Thread::kNormalPriority);
     }
     return m_Device;
@@ -478,7 +478,7 @@ bool GfxDeviceWorker::HandleProgramCommand(uint32_t id, GfxCommandReader& reader
     }
     case kGfxCmdReleaseSharedMeshData:
     case kGfxCmdReleaseSharedTextureData:
-    case kGfxCmdReleaseSharedJobData:
+    case kGfxCmdReleaseAsyncCommandHeader:
     {
         // Data the producer kept alive until the commands before this one ran.
         auto* shared = reader.ReadPointer<ThreadSharedObject>();
@@ -595,32 +595,32 @@ bool GfxDeviceWorker::HandleDisplayCommand(uint32_t id, GfxCommandReader& reader
     GfxThreadableDevice& device = *m_Device;
     switch (id)
     {
-    case kGfxCmdInvokePluginRenderEvent:
-        device.PluginRenderEvent(reader.ReadI32());
+    case kGfxCmdIssuePluginEvent:
+        device.IssuePluginEvent(reader.ReadI32());
         return true;
-    case kGfxCmdInvokePluginCallback:
+    case kGfxCmdIssuePluginEventWithCallback:
     {
         auto* function = reinterpret_cast<void (*)(int32_t)>(reader.ReadPointer<void>());
-        device.InvokePluginCallback(function, reader.ReadI32());
+        device.IssuePluginEventWithCallback(function, reader.ReadI32());
         return true;
     }
     case kGfxCmdSetStereoTarget:
         device.SetStereoTarget(reader.ReadI32());
         return true;
-    case kGfxCmdSendVRDeviceEvent:
+    case kGfxCmdSetVRDeviceState:
     {
         const int32_t event = reader.ReadI32();
-        device.SendVRDeviceEvent(event, reader.ReadI32());
+        device.SetVRDeviceState(event, reader.ReadI32());
         return true;
     }
     case kGfxCmdSetActiveDisplay:
         // The answer has no one to go to.
         device.SetActiveDisplay(reader.ReadI32());
         return true;
-    case kGfxCmdAsyncResourceUpload:
+    case kGfxCmdAsyncResourceUploadTimeSlice:
     {
         const int32_t timeSlice = reader.ReadI32();
-        device.AsyncResourceUpload(timeSlice, reader.ReadI32());
+        device.AsyncResourceUploadTimeSlice(timeSlice, reader.ReadI32());
         return true;
     }
     default:
@@ -675,8 +675,8 @@ bool GfxDeviceWorker::HandleGeometryCommand(uint32_t id, GfxCommandReader& reade
     GfxThreadableDevice& device = *m_Device;
     switch (id)
     {
-    case kGfxCmdEndGeometryJobFrame:
-        device.EndGeometryJobFrame();
+    case kGfxCmdEndAllGeometryJobs:
+        device.EndAllGeometryJobs();
         reader.Release();
         return true;
     case kGfxCmdEndGeometryJob:
@@ -716,18 +716,18 @@ bool GfxDeviceWorker::HandleSkinningCommand(uint32_t id, GfxCommandReader& reade
     GfxThreadableDevice& device = *m_Device;
     switch (id)
     {
-    case kGfxCmdCreateGPUSkinPoseBuffer:
+    case kGfxCmdCreateGPUSkinningPoseBuffer:
     {
         auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
-        proxy->real = device.CreateGPUSkinPoseBuffer();
+        proxy->real = device.CreateGPUSkinningPoseBuffer();
         reader.Release();
         return true;
     }
-    case kGfxCmdDeleteGPUSkinPoseBuffer:
+    case kGfxCmdDeleteGPUSkinningPoseBuffer:
     {
         auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
         if (proxy->real != nullptr)
-            device.DeleteGPUSkinPoseBuffer(proxy->real);
+            device.DeleteGPUSkinningPoseBuffer(proxy->real);
         DeleteWithLabel(proxy, kMemGfxThread);
         reader.Release();
         return true;
@@ -736,7 +736,7 @@ bool GfxDeviceWorker::HandleSkinningCommand(uint32_t id, GfxCommandReader& reade
     {
         auto* proxy = reader.ReadPointer<ThreadedGPUSkinPoseBuffer>();
         const int32_t bones = reader.ReadI32();
-        const void* poses = reader.ReadBulk(size_t(std::max(bones, 0)) * 64, false, m_Depth > 0, m_Temporary);
+        const void* poses = ReadBufferData(reader, size_t(std::max(bones, 0)) * 64, false);
         device.UpdateSkinPoseBuffer(proxy->real, static_cast<const Matrix4x4f*>(poses), bones);
         reader.Release();
         return true;
@@ -775,11 +775,11 @@ bool GfxDeviceWorker::HandleSurfaceCommand(uint32_t id, GfxCommandReader& reader
         reader.Release();
         return true;
     }
-    case kGfxCmdSetSurfaceFlags:
+    case kGfxCmdSetRenderSurfaceFlags:
     {
         RenderSurfaceBase* surface = RealSurface(reader.ReadPointer<RenderSurfaceBase>());
         const uint32_t flags = reader.ReadU32();
-        device.SetSurfaceFlags(surface, flags, reader.ReadU32());
+        device.SetRenderSurfaceFlags(surface, flags, reader.ReadU32());
         reader.Release();
         return true;
     }
@@ -820,13 +820,12 @@ bool GfxDeviceWorker::HandleSurfaceCommand(uint32_t id, GfxCommandReader& reader
 bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
 {
     GfxThreadableDevice& device = *m_Device;
-    const bool playingList = m_Depth > 0;
     switch (id)
     {
     case kGfxCmdUploadTextureCube:
     {
         const UploadTextureCubePayload u = reader.ReadValue<UploadTextureCubePayload>();
-        const void* data = reader.ReadBulk(u.size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, (u.uploadFlags & 1) != 0);
         device.UploadTextureCube(u.texture, data, u.size, u.faceDataSize, u.edgeSize, u.format, u.mipCount,
                                  u.uploadFlags, u.colorSpace);
         break;
@@ -834,7 +833,7 @@ bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdUploadTexture3D:
     {
         const UploadTexture3DPayload u = reader.ReadValue<UploadTexture3DPayload>();
-        const void* data = reader.ReadBulk(u.size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, (u.uploadFlags & 1) != 0);
         device.UploadTexture3D(u.texture, data, u.size, u.width, u.height, u.depth, u.format, u.mipCount,
                                u.uploadFlags);
         break;
@@ -843,7 +842,7 @@ bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
     {
         const UploadTexture2DArrayPayload u = reader.ReadAlignedValue<UploadTexture2DArrayPayload>();
         const size_t size = size_t(u.sliceSize) * size_t(std::max(u.depth, 0));
-        const void* data = reader.ReadBulk(size, (u.uploadFlags & 1) != 0, playingList, m_Temporary);
+        const void* data = ReadBufferData(reader, size, (u.uploadFlags & 1) != 0);
         device.UploadTexture2DArray(u.texture, data, size_t(u.sliceSize), u.width, u.height, u.depth, u.format,
                                     u.mipCount, u.uploadFlags, u.colorSpace);
         break;
@@ -859,7 +858,7 @@ bool GfxDeviceWorker::HandleUploadCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdUploadSparseTextureTile:
     {
         const SparseTileHeader u = reader.ReadValue<SparseTileHeader>();
-        const void* data = u.size > 0 ? reader.ReadBulk(u.size, false, playingList, m_Temporary) : nullptr;
+        const void* data = u.size > 0 ? ReadBufferData(reader, u.size, false) : nullptr;
         device.UploadSparseTextureTile(u.texture, u.tileX, u.tileY, u.mip, data, u.size, u.rowPitch);
         break;
     }
@@ -1058,18 +1057,18 @@ bool GfxDeviceWorker::HandleComputeProgramCommand(uint32_t id, GfxCommandReader&
             DeleteWithLabel(proxy, kMemGfxThread);
         return true;
     }
-    case kGfxCmdResolveComputeProgramResources:
+    case kGfxCmdCreateComputeConstantBuffersFor:
     {
         const auto& resolve = reader.ReadAlignedValue<ResolveComputeResourcesPayload>();
-        device.ResolveComputeProgramResources(program(static_cast<ThreadedComputeProgram*>(resolve.program)),
+        device.CreateComputeConstantBuffersFor(program(static_cast<ThreadedComputeProgram*>(resolve.program)),
                                               resolve.kernel, resolve.constantBuffers, resolve.resources,
                                               (resolve.preResolved & 0xFF) != 0);
         reader.Release();
         Reply();
         return true;
     }
-    case kGfxCmdPrepareComputeProgram:
-        device.PrepareComputeProgram(program(reader.ReadPointer<ThreadedComputeProgram>()));
+    case kGfxCmdSetComputeProgram:
+        device.SetComputeProgram(program(reader.ReadPointer<ThreadedComputeProgram>()));
         return true;
     case kGfxCmdDispatchComputeProgram:
     {
@@ -1157,8 +1156,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdInvalidateState:
         device.InvalidateState();
         return true;
-    case kGfxCmdSetDeviceParameter:
-        device.SetDeviceParameter(reader.ReadI32());
+    case kGfxCmdSetDeviceDescriptionValue:
+        device.SetDeviceDescriptionValue(reader.ReadI32());
         return true;
     case kGfxCmdClear:
     {
@@ -1240,8 +1239,8 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdUpdateViewProjectionMatrix:
         device.UpdateViewProjectionMatrix();
         return true;
-    case kGfxCmdSetMirroredWinding:
-        device.SetMirroredWinding(reader.ReadBool());
+    case kGfxCmdSetWorldWinding:
+        device.SetWorldWinding(reader.ReadBool());
         return true;
     case kGfxCmdSetViewport:
         device.SetViewport(reader.ReadValue<RectInt>());
@@ -1290,14 +1289,14 @@ bool GfxDeviceWorker::HandleStateCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdSetWireframe:
         device.SetWireframe(reader.ReadBool());
         return true;
-    case kGfxCmdSetDepthBias:
+    case kGfxCmdSetGlobalDepthBias:
     {
         const float bias = reader.ReadF32();
-        device.SetDepthBias(bias, reader.ReadF32());
+        device.SetGlobalDepthBias(bias, reader.ReadF32());
         return true;
     }
-    case kGfxCmdSetStereoActiveEye:
-        device.SetStereoActiveEye(reader.ReadI32());
+    case kGfxCmdSetStereoMode:
+        device.SetStereoMode(reader.ReadI32());
         return true;
     default:
         return false;
@@ -1313,7 +1312,7 @@ void GfxDeviceWorker::WriteBufferRange(GfxCommandReader& reader)
         uint64_t size;
     };
     const Range range = reader.ReadAlignedValue<Range>();
-    const void* data = reader.ReadBulk(range.size, false, m_Depth > 0, m_Temporary);
+    const void* data = ReadBufferData(reader, range.size, false);
     GfxBuffer* real = RealBuffer(range.buffer);
     const uint64_t bufferSize = real != nullptr ? real->GetSize() : 0;
     if (range.offset + range.size > bufferSize || range.offset > bufferSize || range.size > bufferSize)
@@ -1359,7 +1358,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
         };
         const Update update = reader.ReadAlignedValue<Update>();
         const void* data = update.hasData != 0
-                               ? reader.ReadBulk(update.size, (update.flags & 1) != 0, m_Depth > 0, m_Temporary)
+                               ? ReadBufferData(reader, update.size, (update.flags & 1) != 0)
                                : nullptr;
         device.UpdateBuffer(update.buffer->real, update.usage, update.mode, update.size, data, update.flags);
         reader.Release();
@@ -1471,7 +1470,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
             int32_t usage, colorSpace;
         };
         const Upload u = reader.ReadValue<Upload>();
-        const void* data = reader.ReadBulk(u.size, (u.flags & 1) != 0, m_Depth > 0, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, (u.flags & 1) != 0);
         device.UploadTexture2D(u.texture, u.dimension, data, u.size, u.width, u.height, u.format, u.mips, u.flags,
                                u.usage, u.colorSpace);
         FreeUploadData();
@@ -1487,7 +1486,7 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
             int32_t mip, x, y, width, height, format, colorSpace;
         };
         const Upload u = reader.ReadValue<Upload>();
-        const void* data = reader.ReadBulk(u.size, false, m_Depth > 0, m_Temporary);
+        const void* data = ReadBufferData(reader, u.size, false);
         device.UploadTextureSubData2D(u.texture, data, u.size, u.mip, u.x, u.y, u.width, u.height, u.format,
                                       u.colorSpace);
         FreeUploadData();
@@ -1516,8 +1515,8 @@ bool GfxDeviceWorker::HandleResourceCommand(uint32_t id, GfxCommandReader& reade
     case kGfxCmdDynamicVBODraw:
         DrawDynamicChunk(reader);
         return true;
-    case kGfxCmdAdvanceDynamicVBOFrame:
-        device.AdvanceDynamicVBOFrame(reader.ReadU32());
+    case kGfxCmdResetDynamicVBOFrame:
+        device.ResetDynamicVBOFrame(reader.ReadU32());
         m_Chunks.clear();
         reader.Release();
         return true;
@@ -1569,7 +1568,7 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     {
         const PresentHeader header = reader.ReadValue<PresentHeader>();
         if ((header.hasSurface & 1) != 0)
-            device.PresentFrameWithSurface(static_cast<const PresentSurface*>(reader.ReadBlock(36)));
+            device.PresentFrameOnSurface(static_cast<const PresentSurface*>(reader.ReadBlock(36)));
         else
             device.PresentFrame();
         reader.Release();
@@ -1577,8 +1576,8 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
             m_PresentSemaphore.Signal();
         return true;
     }
-    case kGfxCmdFlushCommands:
-        device.FlushCommands();
+    case kGfxCmdFlush:
+        device.Flush();
         reader.Release();
         return true;
     case kGfxCmdFinishRendering:

@@ -91,6 +91,14 @@ protected:
 
 private:
     static void* ThreadEntry(void* self);
+    // The processors the render thread may run on: any.
+    static int32_t GetThreadProcessorMask() { return -1; }
+    // Bulk data of an upload: in place, by pointer, or through the temporary array
+    // (streamed data larger than half the ring while no display list plays).
+    const void* ReadBufferData(GfxCommandReader& reader, size_t size, bool byPointer)
+    {
+        return reader.ReadBulk(size, byPointer, m_Depth > 0, m_Temporary);
+    }
     void Run();
     void DrainLostStream();
     void MarkStreamCorrupt(uint32_t command);

@@ -68,8 +68,8 @@ public:
     const bool* GetActivePrograms() const { return m_ActivePrograms; }
     // The last stencil reference bits set while the list was recorded (0 when none
     // were): a call leaves them set on the device, as the recorded commands did.
-    void SetStencilRefBits(int32_t bits) { m_StencilRefBits = bits; }
-    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
+    void SetUserStencilBits(int32_t bits) { m_UserStencilBits = bits; }
+    int32_t GetUserStencilBits() const { return m_UserStencilBits; }
 
     // A list whose call was recorded into this one: it lives as long as this
     // list can be played.
@@ -100,5 +100,5 @@ private:
     DisplayListPatches m_Patches;
     bool m_HasShaderState = false;
     bool m_ActivePrograms[6] = {};
-    int32_t m_StencilRefBits = 0;
+    int32_t m_UserStencilBits = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,22 @@ public:
     explicit ThreadedVertexDeclaration(const VertexChannelsLayout& layout) : layout(layout) {}
     VertexChannelsLayout layout;
     VertexDeclaration* real = nullptr;
+};
+
+// The declaration proxies of every client: one cache per process, shared by a
+// reference count (the first client creates it, the last one destroys it), so a
+// layout has one proxy whichever client asks.
+class ThreadedVertexDeclarationCache : public VertexDeclarationCache
+{
+public:
+    // Creates the cache or adds a reference to it.
+    static ThreadedVertexDeclarationCache& Acquire();
+    // Drops a reference: the last one commits the pending proxies and destroys them all.
+    static void Release();
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DeleteVertexDeclaration(VertexDeclaration* declaration) override;
 };
 
 class ThreadedGPUSkinPoseBuffer : public GPUSkinPoseBuffer

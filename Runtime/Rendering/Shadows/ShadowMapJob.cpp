@@ -364,7 +364,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
     SortShadowCasterItems(records.data(), records.size(), nullptr);
     gDrawnCasters.fetch_add(int32_t(records.size()));
 
-    device.SetDepthBias(1.0f, 1.0f);
+    device.SetGlobalDepthBias(1.0f, 1.0f);
     const Vector4f bias = GetBuiltinVector(device, "roved_LightShadowBias");
     const Vector4f biasWithoutNormal{bias.x, bias.y, 0.0f, bias.w};
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
@@ -417,7 +417,7 @@ void RenderShadowCasters(int32_t index, ShadowMapJobHeader& header, ShaderPassCo
     }
     batcher.Flush();
     SetBuiltinVector(device, "roved_LightShadowBias", bias);
-    device.SetDepthBias(0.0f, 0.0f);
+    device.SetGlobalDepthBias(0.0f, 0.0f);
     device.SetForceCullMode(-1);
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
@@ -550,7 +550,7 @@ void ShadowMapRenderJob(RenderJobScratch& scratch, ShadowMapJobHeader& header)
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    device.SetMirroredWinding(header.lightType == kLightPoint);
+    device.SetWorldWinding(header.lightType == kLightPoint);
     {
         BillboardParamsScope billboards(scratch.context.keywords, device);
         if (header.lightType == kLightPoint)
@@ -570,7 +570,7 @@ void ShadowMapRenderJob(RenderJobScratch& scratch, ShadowMapJobHeader& header)
         else
             RenderSpot(device, header, scratch);
     }
-    device.SetMirroredWinding(false);
+    device.SetWorldWinding(false);
     device.SetWireframe(wireframe);
 }
 

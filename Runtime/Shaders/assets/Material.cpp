@@ -12,7 +12,6 @@
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
-#include "Runtime/Utilities/Hash/MurmurHash.h"
 
 #include <algorithm>
 #include <cstring>
@@ -415,34 +414,6 @@ void Material::BuildPropertySheet()
     RefreshStateHashes();
 }
 
-namespace MaterialState
-{
-// The value a pass would read for a property: the material's sheet, then the
-// global one (the same rule pass state resolves by).
-void AppendPropertyValue(std::vector<uint32_t>& words, const Shading::Pass& pass, int32_t propertyID,
-                         const ShaderPropertySheet& local, const ShaderPropertySheet* global)
-{
-    const FastPropertyName name(propertyID);
-    const float value = pass.GetState().ResolveValue(Shading::StateValue::Property(name), &local, global);
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    words.push_back(uint32_t(propertyID));
-    words.push_back(bits);
-    const int32_t vectorOffset = local.FindVectorOffset(name);
-    if (vectorOffset >= 0)
-    {
-        const float* vector = reinterpret_cast<const float*>(local.GetValueData() + vectorOffset);
-        for (int component = 0; component < 4; ++component)
-        {
-            std::memcpy(&bits, &vector[component], 4);
-            words.push_back(bits);
-        }
-    }
-}
-
-constexpr uint32_t kMaterialHashSeed = 0x9747b28cu;
-} // namespace MaterialState
-
 void Material::RefreshStateHashes()
 {
     EnsureSharedData();
@@ -471,38 +442,8 @@ void Material::RefreshStateHashes()
                                 data.hashedProperties.end());
 
     if (const Shading::Pass* caster = shader->GetShadowCasterPass())
-    {
-        std::vector<uint32_t> words;
-        const uintptr_t identity = reinterpret_cast<uintptr_t>(caster);
-        words.push_back(uint32_t(identity));
-        words.push_back(uint32_t(uint64_t(identity) >> 32));
-        for (uint64_t word : data.keywords.words)
-        {
-            words.push_back(uint32_t(word));
-            words.push_back(uint32_t(word >> 32));
-        }
-        // What the caster reads: its programs' properties and its state's.
-        for (int32_t propertyID : caster->programPropertyIDs)
-            MaterialState::AppendPropertyValue(words, *caster, propertyID, data.properties, global);
-        for (int32_t propertyID : caster->GetState().GetReferencedProperties())
-            MaterialState::AppendPropertyValue(words, *caster, propertyID, data.properties, global);
-        data.shadowCasterHash = MurmurHash2A(words.data(), int32_t(words.size() * 4), MaterialState::kMaterialHashSeed);
-    }
-
-    if (!runtimeShader.propertyIDs.empty())
-    {
-        std::vector<uint32_t> values;
-        Shading::PassState resolver;
-        for (int32_t propertyID : runtimeShader.propertyIDs)
-        {
-            const float value =
-                resolver.ResolveValue(Shading::StateValue::Property(FastPropertyName(propertyID)), &data.properties, global);
-            uint32_t bits = 0;
-            std::memcpy(&bits, &value, 4);
-            values.push_back(bits);
-        }
-        data.stateKey = MurmurHash2A(values.data(), int32_t(values.size() * 4), MaterialState::kMaterialHashSeed);
-    }
+        data.shadowCasterHash = Shading::ComputeProgramParameterHash(*caster, data.keywords, &data.properties, global);
+    data.stateKey = Shading::ComputeStateKey(runtimeShader.propertyIDs, &data.properties, global);
     runtimeShader.PrecomputeStates(data.stateKey, &data.properties, global);
 }
 

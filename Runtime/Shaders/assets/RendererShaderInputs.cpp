@@ -58,7 +58,7 @@ using namespace RendererInputState;
 
 void SetDeviceWorldMatrixAndWinding(const Matrix4x4f& matrix, uint32_t transformType)
 {
-    GetGfxDevice().SetWorldMatrixAndWinding(matrix, transformType);
+    GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);
 }
 
 bool IsSoftVegetationEnabled()

@@ -54,7 +54,7 @@ RectInt GrabRectangle(const Camera* camera)
                        std::max(int32_t(std::lround(rect.width)), 1), std::max(int32_t(std::lround(rect.height)), 1)};
     }
     GfxDevice& device = GetGfxDevice();
-    return RectInt{0, 0, std::max(device.GetCurrentTargetWidth(), 1), std::max(device.GetCurrentTargetHeight(), 1)};
+    return RectInt{0, 0, std::max(device.GetActiveRenderTargetWidth(), 1), std::max(device.GetActiveRenderTargetHeight(), 1)};
 }
 
 // A pool texture of the rectangle's size (HDR when the camera renders in HDR),

@@ -4,11 +4,13 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/GraphicsHelper.h"
 #include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Utilities/Hash/MurmurHash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,9 @@ namespace
 const Shading::Shader* g_ErrorShader = nullptr;
 Shading::ShaderRepairQueue g_ShaderRepairQueue = nullptr;
 constexpr int kMaxVariantChoiceRestarts = 10;
+constexpr uint32_t kStateHashSeed = 0x9747b28cu;
+// Keys of up to this many values are gathered on the stack.
+constexpr size_t kStackStateKeyValues = 1999 / sizeof(uint32_t);
 
 int32_t ClampState(float value, int32_t low, int32_t high)
 {
@@ -426,9 +431,62 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
     if (context.passStencil)
         device.SetStencilState(states->stencil, stencilRef);
     else
-        device.SetStencilRefBits(stencilRef);
+        device.SetUserStencilBits(stencilRef);
     return chosen[kProgramVertex] != nullptr ? &chosen[kProgramVertex]->GetChannels() : nullptr;
 }
+// ---- State keys and hashes ----
+uint32_t ComputeStateKey(const std::vector<int32_t>& propertyIDs, const ShaderPropertySheet* local,
+                         const ShaderPropertySheet* global)
+{
+    if (propertyIDs.empty())
+        return 0;
+    uint32_t onStack[kStackStateKeyValues];
+    std::vector<uint32_t> onHeap;
+    uint32_t* values = onStack;
+    if (propertyIDs.size() > kStackStateKeyValues)
+    {
+        onHeap.resize(propertyIDs.size());
+        values = onHeap.data();
+    }
+    const PassState resolver;
+    for (size_t i = 0; i < propertyIDs.size(); ++i)
+    {
+        const float value =
+            resolver.ResolveValue(StateValue::Property(FastPropertyName(propertyIDs[i])), local, global);
+        std::memcpy(&values[i], &value, 4);
+    }
+    return MurmurHash2A(values, int32_t(propertyIDs.size() * 4), kStateHashSeed);
+}
+
+uint32_t ComputeProgramParameterHash(const Pass& pass, const ShaderKeywordSet& keywords,
+                                     const ShaderPropertySheet* local, const ShaderPropertySheet* global)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    const Pass* identity = &pass;
+    buffer.resize_uninitialized(sizeof(identity) + sizeof(keywords.words));
+    std::memcpy(buffer.data(), &identity, sizeof(identity));
+    std::memcpy(buffer.data() + sizeof(identity), keywords.words, sizeof(keywords.words));
+    GpuPropertySources sources;
+    if (local != nullptr)
+        sources.sheets[sources.count++] = local;
+    if (global != nullptr)
+    {
+        sources.globalIndex = sources.count;
+        sources.sheets[sources.count++] = global;
+    }
+    for (int32_t kind = 0; kind < kProgramKindCount; ++kind)
+    {
+        Program* program = pass.GetState().GetProgram(kind);
+        if (program == nullptr)
+            continue;
+        ShaderKeywordSet chosenKeywords;
+        int32_t status = Program::kChoiceOk;
+        if (const SubProgram* variant = program->GetSubProgram(keywords, &chosenKeywords, &status))
+            WriteParameterValues(variant->GetParameters(), sources, nullptr, buffer);
+    }
+    return MurmurHash2A(buffer.data(), int32_t(buffer.size()), kStateHashSeed);
+}
+
 // ---- Per-frame built-in values ----
 void SetBuiltinTimeParams(GfxDevice& device, double time)
 {

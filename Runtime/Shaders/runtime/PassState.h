@@ -108,6 +108,17 @@ private:
     mutable ReadWriteLock m_UnsupportedLock;
 };
 
+// ---- State keys and hashes ----
+// The key a material hands to ApplyPass: every listed property resolved as a
+// float (local sheet, then global), hashed in list order; 0 for an empty list.
+uint32_t ComputeStateKey(const std::vector<int32_t>& propertyIDs, const ShaderPropertySheet* local,
+                         const ShaderPropertySheet* global);
+// What the pass's chosen variants would read: the pass, the keyword set and the
+// parameter values each variant's parameters take from the sheets, hashed. Two
+// materials with equal hashes draw the pass identically.
+uint32_t ComputeProgramParameterHash(const Pass& pass, const ShaderKeywordSet& keywords,
+                                     const ShaderPropertySheet* local, const ShaderPropertySheet* global);
+
 // ---- Per-frame built-in values ----
 // The time vectors ("_Time", "_SinTime", "_CosTime", "_PiTime", "roved_DeltaTime")
 // from the given time, or the time manager's current time when it is negative,

@@ -59,6 +59,7 @@ struct ScriptedAssetFile : AssetFile
     String* get_Text() { return nullptr; }
     ByteArray* get_Bytes() { return nullptr; }
     IAdvTexture* get_Texture() { return nullptr; }
+    RovedEngine::Sprite* GetSprite(GraphicInfo*, float) { return nullptr; }
     IAdvAudioClip* get_Sound() { return nullptr; }
     StringGrid* get_Csv() { return nullptr; }
     RovedEngine::Object* get_RovedObject() { return nullptr; }
@@ -69,7 +70,7 @@ struct ScriptedAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags) {}
     void Use(System::Object* user) { _users->Add(user); }
     void Unuse(System::Object* user) { _users->Remove(user); }
-    void AttachReference(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return nullptr; }
     void set_LoadCallbackFirst(AssetFileEvent*) {}
     AssetFileEvent* get_LoadCallbackSecond() { return nullptr; }

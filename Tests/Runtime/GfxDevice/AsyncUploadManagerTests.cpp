@@ -35,7 +35,7 @@ protected:
 
     AsyncUploadManager::Request* NewRequest(uint32_t bytes, int32_t dimension = 2, const char* name = "")
     {
-        AsyncUploadManager::Request* request = manager.AcquireRequest();
+        AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(manager);
         request->texture = TextureID{100 + uint32_t(gReads.size())};
         request->width = 16;
         request->height = 16;
@@ -54,7 +54,7 @@ protected:
 TEST_F(AsyncUploadTests, AZeroSliceReadsButUploadsNothing)
 {
     AsyncUploadManager::Request* request = NewRequest(1024, 2, "Logo");
-    const uint32_t ticket = manager.QueueRequest(request);
+    const uint32_t ticket = SubmitAsyncUploadRequest(manager, request);
     manager.TimeSlice(device, 0, 4);
     ASSERT_EQ(gReads.size(), 1u) << "the read is issued even in a zero slice";
     EXPECT_EQ(gReads[0]->size, 1024u);
@@ -64,13 +64,13 @@ TEST_F(AsyncUploadTests, AZeroSliceReadsButUploadsNothing)
 
     manager.TimeSlice(device, 0, 4);
     EXPECT_TRUE(device.CallsStartingWith("UploadTexture2D").empty());
-    EXPECT_FALSE(manager.IsDone(request, ticket));
+    EXPECT_FALSE(IsAsyncUploadDone(request, ticket));
 
     manager.TimeSlice(device, 50, 4);
     EXPECT_EQ(device.CallsStartingWith("UploadTexture2D"),
               (std::vector<std::string>{"UploadTexture2D(100, 2, 1024, 16, 16, 0, 1, 0, 0, 0, 90)"}));
     EXPECT_EQ(device.CallsStartingWith("SetTextureName"), (std::vector<std::string>{"SetTextureName(100, Logo)"}));
-    EXPECT_TRUE(manager.IsDone(request, ticket));
+    EXPECT_TRUE(IsAsyncUploadDone(request, ticket));
 
     // Nothing left: the ring buffer goes.
     manager.TimeSlice(device, 2, 4);
@@ -88,7 +88,7 @@ TEST_F(AsyncUploadTests, ARequestLargerThanTheSettingGrowsTheRingOneSliceLater)
 {
     constexpr uint32_t kMB = 1048576;
     AsyncUploadManager::Request* request = NewRequest(3 * kMB);
-    const uint32_t ticket = manager.QueueRequest(request);
+    const uint32_t ticket = SubmitAsyncUploadRequest(manager, request);
     manager.TimeSlice(device, 2, 2);
     EXPECT_EQ(manager.GetRingCapacity(), 2 * kMB);
     EXPECT_TRUE(gReads.empty()) << "3 MB cannot be read into 2 MB";
@@ -99,7 +99,7 @@ TEST_F(AsyncUploadTests, ARequestLargerThanTheSettingGrowsTheRingOneSliceLater)
     EXPECT_EQ(gReads[0]->size, 3 * kMB);
     CompleteRead(*gReads[0], 1);
     manager.TimeSlice(device, 50, 2);
-    EXPECT_TRUE(manager.IsDone(request, ticket));
+    EXPECT_TRUE(IsAsyncUploadDone(request, ticket));
     EXPECT_EQ(manager.GetPeakRingSize(), 4 * kMB);
 }
 
@@ -109,7 +109,7 @@ TEST_F(AsyncUploadTests, ARequestAsLargeAsTheRingStillGetsRead)
 {
     constexpr uint32_t kMB = 1048576;
     AsyncUploadManager::Request* request = NewRequest(2 * kMB);
-    const uint32_t ticket = manager.QueueRequest(request);
+    const uint32_t ticket = SubmitAsyncUploadRequest(manager, request);
     manager.TimeSlice(device, 2, 2);
     EXPECT_TRUE(gReads.empty());
     manager.TimeSlice(device, 2, 2);
@@ -117,13 +117,13 @@ TEST_F(AsyncUploadTests, ARequestAsLargeAsTheRingStillGetsRead)
     ASSERT_EQ(gReads.size(), 1u);
     CompleteRead(*gReads[0], 1);
     manager.TimeSlice(device, 50, 2);
-    EXPECT_TRUE(manager.IsDone(request, ticket));
+    EXPECT_TRUE(IsAsyncUploadDone(request, ticket));
 }
 
 TEST_F(AsyncUploadTests, AFailedReadCompletesTheRequestWithoutAnUpload)
 {
     AsyncUploadManager::Request* request = NewRequest(64, 2, "Portrait");
-    const uint32_t ticket = manager.QueueRequest(request);
+    const uint32_t ticket = SubmitAsyncUploadRequest(manager, request);
     manager.TimeSlice(device, 2, 1);
     ASSERT_EQ(gReads.size(), 1u);
     gReads[0]->status.store(AsyncReadCommand::kFailed);
@@ -131,7 +131,7 @@ TEST_F(AsyncUploadTests, AFailedReadCompletesTheRequestWithoutAnUpload)
     ConsoleCapture console;
     manager.TimeSlice(device, 2, 1);
     EXPECT_EQ(console.Text(), "async texture load: failed to load Portrait from /data/sharedassets0.resource\n");
-    EXPECT_TRUE(manager.IsDone(request, ticket));
+    EXPECT_TRUE(IsAsyncUploadDone(request, ticket));
     EXPECT_TRUE(device.CallsStartingWith("UploadTexture2D").empty());
 }
 
@@ -139,8 +139,8 @@ TEST_F(AsyncUploadTests, UploadsKeepTheOrderOfTheirReadsAndOtherDimensionsFail)
 {
     AsyncUploadManager::Request* cube = NewRequest(600, 4);
     AsyncUploadManager::Request* volume = NewRequest(32, 3);
-    manager.QueueRequest(cube);
-    const uint32_t volumeTicket = manager.QueueRequest(volume);
+    SubmitAsyncUploadRequest(manager, cube);
+    const uint32_t volumeTicket = SubmitAsyncUploadRequest(manager, volume);
     manager.TimeSlice(device, 2, 1);
     ASSERT_EQ(gReads.size(), 2u);
     CompleteRead(*gReads[1], 2); // the later read finishes first: it waits for the earlier
@@ -153,13 +153,13 @@ TEST_F(AsyncUploadTests, UploadsKeepTheOrderOfTheirReadsAndOtherDimensionsFail)
     EXPECT_EQ(device.CallsStartingWith("UploadTextureCube"),
               (std::vector<std::string>{"UploadTextureCube(100, 600, 600, 16, 0, 1, 0, 0)"}));
     EXPECT_EQ(log.CountContaining("AsyncResourceUpload failed."), 1u);
-    EXPECT_TRUE(manager.IsDone(volume, volumeTicket));
+    EXPECT_TRUE(IsAsyncUploadDone(volume, volumeTicket));
 }
 
 TEST_F(AsyncUploadTests, SyncOnACompletedRequestRunsNoSlice)
 {
     AsyncUploadManager::Request* request = NewRequest(16);
-    const uint32_t ticket = manager.QueueRequest(request);
+    const uint32_t ticket = SubmitAsyncUploadRequest(manager, request);
     manager.Sync(device, request, ticket + 7, 1);
     EXPECT_TRUE(gReads.empty());
 }

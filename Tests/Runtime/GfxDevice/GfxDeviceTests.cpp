@@ -28,8 +28,8 @@ namespace
 TEST(GfxDeviceIDs, TextureIDsStartAt11AndStayUniqueAcrossThreads)
 {
     RecordingGfxDevice device;
-    EXPECT_EQ(device.CreateTextureID().id, 11u);
-    EXPECT_EQ(device.CreateTextureID().id, 12u);
+    EXPECT_EQ(device.AllocTextureID().id, 11u);
+    EXPECT_EQ(device.AllocTextureID().id, 12u);
     EXPECT_EQ(device.CreateComputeBufferID(), 1u);
 
     constexpr int kThreads = 8;
@@ -41,7 +41,7 @@ TEST(GfxDeviceIDs, TextureIDsStartAt11AndStayUniqueAcrossThreads)
             [&, t]
             {
                 for (int i = 0; i < kPerThread; ++i)
-                    ids[size_t(t)].push_back(device.CreateTextureID().id);
+                    ids[size_t(t)].push_back(device.AllocTextureID().id);
             });
     for (std::thread& thread : threads)
         thread.join();
@@ -232,8 +232,8 @@ TEST_F(GfxDeviceMatrices, ViewResetsTheWorldAndFeedsViewProjection)
     EXPECT_FLOAT_EQ(device.GetBuiltinValues().matrices[kBuiltinMatrixInverseView][12], -1.0f);
 
     // A mirroring transform type flips the winding.
-    device.SetWorldMatrixAndWinding(world, 4);
-    EXPECT_EQ(device.calls.back(), "SetMirroredWinding(1)");
+    device.SetWorldMatrixAndType(world, 4);
+    EXPECT_EQ(device.calls.back(), "SetWorldWinding(1)");
 }
 
 // ---- Default operations ----
@@ -244,15 +244,15 @@ TEST(GfxDeviceDefaults, ConstantAnswers)
     EXPECT_EQ(device.GetNextCPUFence(), 0u);
     device.WaitOnCPUFence(0); // returns at once
     EXPECT_EQ(device.GetNativeContext(), nullptr);
-    EXPECT_EQ(device.CreateGPUSkinPoseBuffer(), nullptr);
+    EXPECT_EQ(device.CreateGPUSkinningPoseBuffer(), nullptr);
     EXPECT_TRUE(device.HandleInvalidState());
     EXPECT_EQ(device.GetDefaultRTFormat(), 0);
     EXPECT_EQ(device.GetDefaultHDRRTFormat(), 2);
     EXPECT_FALSE(device.HasActiveRandomWriteTarget());
     EXPECT_FALSE(device.CreateComputeProgram(nullptr, 0).IsValid());
-    EXPECT_TRUE(device.IsVRDeviceReady());
-    EXPECT_EQ(device.GetPresentFrameCount(), 0);
-    EXPECT_FALSE(device.NeedsAsyncJobSync());
+    EXPECT_TRUE(device.IsVRAvailable());
+    EXPECT_EQ(device.GetFrameQueueDepth(), 0);
+    EXPECT_FALSE(device.NeedsPendingJobWait());
     const SparseTextureInfo tile = device.CreateSparseTexture(TextureID{5}, 256, 256, 4, 1);
     EXPECT_EQ(tile.tileWidth, 1);
     EXPECT_EQ(tile.tileHeight, 1);
@@ -274,14 +274,14 @@ TEST(GfxDeviceDefaults, ConstantAnswers)
 TEST(GfxDeviceDefaults, StoredParameters)
 {
     RecordingGfxDevice device;
-    device.SetCapsParameter(3);
+    device.SetCapsOverrideValue(3);
     EXPECT_EQ(GetGraphicsCapabilities().hardwareTier, 3);
     GetGraphicsCapabilities().hardwareTier = 2;
-    device.SetDeviceParameter(9);
+    device.SetDeviceDescriptionValue(9);
     EXPECT_EQ(device.GetDeviceParameter(), 9);
-    device.SetStencilRefBits(0x30);
-    EXPECT_EQ(device.GetStencilRefBits(), 0x30);
-    device.SetDepthBias(1.5f, 2.5f);
+    device.SetUserStencilBits(0x30);
+    EXPECT_EQ(device.GetUserStencilBits(), 0x30);
+    device.SetGlobalDepthBias(1.5f, 2.5f);
     EXPECT_FLOAT_EQ(device.GetDepthBias(), 1.5f);
     EXPECT_FLOAT_EQ(device.GetSlopeDepthBias(), 2.5f);
 
@@ -306,7 +306,7 @@ TEST(GfxDeviceDefaults, RenderTargetConfigIsCheckedAgainstTheMaximumSize)
         {limit, limit, true}, {limit + 1, 1, false}, {1, limit + 1, false}, {limit + 1, limit + 1, false}, {1, 1, true},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(device.IsRenderTargetConfigValid(test.width, test.height, 0, 0), test.valid)
+        EXPECT_EQ(device.IsValidRenderTargetSize(test.width, test.height), test.valid)
             << test.width << " x " << test.height;
 }
 
@@ -314,11 +314,11 @@ TEST(GfxDeviceDefaults, CurrentTargetSizeIsZeroWithoutAColourSurface)
 {
     RecordingGfxDevice device;
     device.SetFramebufferSize(320, 200);
-    EXPECT_EQ(device.GetCurrentTargetWidth(), 320);
-    EXPECT_EQ(device.GetCurrentTargetHeight(), 200);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 320);
+    EXPECT_EQ(device.GetActiveRenderTargetHeight(), 200);
     device.SetColorTargetBound(false);
-    EXPECT_EQ(device.GetCurrentTargetWidth(), 0);
-    EXPECT_EQ(device.GetCurrentTargetHeight(), 0);
+    EXPECT_EQ(device.GetActiveRenderTargetWidth(), 0);
+    EXPECT_EQ(device.GetActiveRenderTargetHeight(), 0);
 }
 
 TEST(GfxDeviceDefaults, DefaultVertexBufferGrowsByPowersOfTwoOnly)
@@ -485,7 +485,7 @@ TEST_F(GfxDeviceGeometryJobs, BufferJobsWriteIntoMappedBuffersUntilEnded)
     job.output = &output;
     device.ScheduleGeometryJobs(&FillJob, &job, 1);
     EXPECT_TRUE(static_cast<RecordingGfxDevice::HostBuffer*>(vertices)->mapped);
-    device.EndGeometryJobFrame();
+    device.EndAllGeometryJobs();
     const auto& bytes = static_cast<RecordingGfxDevice::HostBuffer*>(vertices)->bytes;
     EXPECT_FALSE(static_cast<RecordingGfxDevice::HostBuffer*>(vertices)->mapped);
     EXPECT_EQ(bytes[15], 0);
@@ -522,8 +522,8 @@ TEST(GfxDevicePlugins, RenderEventsRunBetweenTheRealDevicesHooksOfEachRenderingP
     EXPECT_TRUE(device.calls.empty());
     SetGfxDeviceCreated(true);
 
-    device.PluginRenderEvent(7);
-    device.InvokePluginCallback(&TracedRenderEvent, 9);
+    device.IssuePluginEvent(7);
+    device.IssuePluginEventWithCallback(&TracedRenderEvent, 9);
     SetGfxDeviceCreated(created);
     const std::vector<std::string> expected = {
         "BeforePluginEvent", "render 7",          "AfterPluginEvent", "BeforePluginEvent", "render 7",
@@ -635,7 +635,7 @@ public:
     void SetForceCullMode(int32_t) override {}
     void SetWireframe(bool) override {}
     bool GetWireframe() override { return false; }
-    void SetMirroredWinding(bool) override {}
+    void SetWorldWinding(bool) override {}
     void SetViewport(const RectInt&) override {}
     RectInt GetViewport() override { return {}; }
     void SetScissorRect(const RectInt&) override {}
@@ -653,11 +653,11 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t) override { return nullptr; }
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
     int32_t GetActiveRenderTargetCount() override { return 0; }
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(RenderSurfaceBase); }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(RenderSurfaceBase); }
     bool CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
     bool CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
     void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
+    void SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
     void UploadTexture2D(TextureID, int32_t, const void*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t,
                          int32_t) override
     {
@@ -690,26 +690,26 @@ public:
 
 TEST(GfxDeviceOwnership, OnlyTheOwnerThreadDrivesTheRealDevice)
 {
-    EXPECT_TRUE(IsRealGfxDeviceThread()) << "without a real device every thread may";
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner()) << "without a real device every thread may";
     RecordingGfxDevice current;
     SetGfxDevice(&current);
     EXPECT_EQ(&GetRealGfxDevice(), &current);
 
     SetRealGfxDevice(NewWithLabel<RecordingGfxDevice>(kMemGfxDevice));
     EXPECT_NE(&GetRealGfxDevice(), &current);
-    EXPECT_TRUE(IsRealGfxDeviceThread());
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
     bool otherIsOwner = true;
-    std::thread([&] { otherIsOwner = IsRealGfxDeviceThread(); }).join();
+    std::thread([&] { otherIsOwner = IsRealGfxDeviceThreadOwner(); }).join();
     EXPECT_FALSE(otherIsOwner);
     std::thread(
         [&]
         {
             SetRealGfxDeviceThread();
-            otherIsOwner = IsRealGfxDeviceThread();
+            otherIsOwner = IsRealGfxDeviceThreadOwner();
         })
         .join();
     EXPECT_TRUE(otherIsOwner);
-    EXPECT_FALSE(IsRealGfxDeviceThread()) << "the device moved to the other thread";
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner()) << "the device moved to the other thread";
 
     DestroyRealGfxDevice();
     EXPECT_EQ(&GetRealGfxDevice(), &current);
@@ -757,17 +757,17 @@ TEST(GfxThreadableDevice, RefusesShadersFromTheMainThread)
 TEST(GfxDeviceLoading, TheUploadManagerServesTheLoader)
 {
     InstallAsyncUploadManagerForLoading();
-    IAsyncUploadManager* uploads = GetAsyncUploadManager();
+    IAsyncUploadService* uploads = GetAsyncUploadService();
     ASSERT_NE(uploads, nullptr);
     uploads->Step(); // no device: nothing to do
     AsyncUploadRequest none;
     EXPECT_FALSE(uploads->IsRequestPending(none));
 
-    AsyncUploadManager::Request* request = AsyncUploadManager::Get().AcquireRequest();
+    AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(GetAsyncUploadManager());
     AsyncUploadRequest pending{request, request->completion.load()};
     EXPECT_TRUE(uploads->IsRequestPending(pending));
     request->completion.fetch_add(1);
     EXPECT_FALSE(uploads->IsRequestPending(pending));
-    SetAsyncUploadManager(nullptr);
+    SetAsyncUploadService(nullptr);
 }
 } // namespace

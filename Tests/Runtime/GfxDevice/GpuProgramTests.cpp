@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
@@ -240,6 +241,113 @@ TEST(GpuProgramHelpers, BuiltinValuesComeFromTheDeviceUnlessASheetHasThem)
     EXPECT_EQ(words[10], (1u << 16) | 3);
     EXPECT_EQ(words[11], Bits(2.0f));
     EXPECT_EQ(patches.patches.size(), 3u) << "sheet and built-in values are both patched on replay";
+}
+
+TEST(GpuProgramHelpers, ParameterValuesComeFromTheLocalSheetThenTheGlobalOneThenTheDevice)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const auto id = [](const char* name) { return FastPropertyName::GetID(name).index; };
+    ShaderPropertySheet local{kMemShader};
+    ShaderPropertySheet global{kMemShader};
+    local.SetVector(FastPropertyName::GetID("_LookupA"), Vector4f{1, 1, 1, 1}, 0);
+    global.SetVector(FastPropertyName::GetID("_LookupA"), Vector4f{2, 2, 2, 2}, 0);
+    global.SetVector(FastPropertyName::GetID("_LookupB"), Vector4f{3, 3, 3, 3}, 0);
+    local.SetFloat(FastPropertyName::GetID("_LookupF"), 0, 4.0f);
+    device.GetBuiltinValues().vectors[id("_LightColor0") & kFastPropertyIndexMask] = Vector4f{0.5f, 0, 0, 1};
+    Matrix4x4f toLight;
+    toLight.SetScale(Vector3f{2.0f, 2.0f, 2.0f});
+    device.GetBuiltinValues().matrices[id("roved_WorldToLight") & kFastPropertyIndexMask] = toLight;
+
+    using Lookup = PropertyValueRef (*)(const ShaderPropertySheet*, const ShaderPropertySheet*, int32_t);
+    struct Case
+    {
+        Lookup lookup;
+        int32_t name;
+        PropertyValueSource source;
+        float first; // the value's first float
+    };
+    const Case cases[] = {
+        {&GetVectorPropertyValue, id("_LookupA"), PropertyValueSource::kLocal, 1.0f},
+        {&GetVectorPropertyValue, id("_LookupB"), PropertyValueSource::kGlobal, 3.0f},
+        {&GetVectorPropertyValue, id("_LightColor0"), PropertyValueSource::kBuiltin, 0.5f},
+        {&GetVectorPropertyValue, id("_LookupNeverSet"), PropertyValueSource::kNone, 0.0f},
+        {&GetVectorPropertyValue, -1, PropertyValueSource::kNone, 0.0f},
+        {&GetVectorPropertyValue, id("_LookupF"), PropertyValueSource::kNone, 0.0f}, // a float, not a vector
+        {&GetFloatPropertyValue, id("_LookupF"), PropertyValueSource::kLocal, 4.0f},
+        {&GetMatrixPropertyValue, id("roved_WorldToLight"), PropertyValueSource::kBuiltin, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const PropertyValueRef found = c.lookup(&local, &global, c.name);
+        EXPECT_EQ(found.source, c.source) << FastPropertyName(c.name).GetName();
+        if (c.source == PropertyValueSource::kNone)
+        {
+            EXPECT_EQ(found.data, nullptr);
+            continue;
+        }
+        ASSERT_NE(found.data, nullptr);
+        float first = 0;
+        std::memcpy(&first, found.data, 4);
+        EXPECT_EQ(first, c.first) << FastPropertyName(c.name).GetName();
+        EXPECT_EQ(found.count, 1);
+    }
+    SetGfxDevice(nullptr);
+}
+
+TEST(GpuProgramHelpers, TextureParametersNeedATextureOfTheirDimensionAndFallBackToDefaults)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    int32_t grey = -1;
+    ASSERT_TRUE(IsBuiltinTexEnvParam("grey", &grey));
+    device.GetBuiltinValues().textures[grey] = BuiltinTexEnvValue{TextureID{77}, 0, kTexDim2D, -1};
+    const auto name = [](const char* text) { return FastPropertyName::GetID(text); };
+    ShaderPropertySheet local{kMemShader};
+    ShaderPropertySheet global{kMemShader};
+    local.SetTextureID(name("_TexA"), 21, kTexDim2D);
+    global.SetTextureID(name("_TexA"), 31, kTexDim2D);
+    global.SetTextureID(name("_TexCube"), 41, kTexDimCube);
+    local.SetTextureID(name("_TexWrongDim"), 51, kTexDim3D);
+    global.SetTextureID(name("_TexWrongDim"), 52, kTexDim2D);
+    local.AddTexture(name("_TexGrey"), kTexDim2D, "grey"); // no texture yet, grey by default
+
+    struct Case
+    {
+        const char* property; // null: -1
+        int32_t dimension;
+        uint32_t texture;
+        PropertyValueSource source;
+    };
+    const Case cases[] = {
+        {"_TexA", kTexDim2D, 21, PropertyValueSource::kLocal},
+        {"_TexA", kTexDimAny, 21, PropertyValueSource::kLocal},
+        {"_TexCube", kTexDimCube, 41, PropertyValueSource::kGlobal},
+        {"_TexCube", kTexDim2D, 0, PropertyValueSource::kNone},
+        {"_TexWrongDim", kTexDim2D, 52, PropertyValueSource::kGlobal},
+        {"_TexGrey", kTexDim2D, 77, PropertyValueSource::kBuiltin},
+        {"_TexGrey", kTexDimCube, 0, PropertyValueSource::kNone},
+        {nullptr, kTexDim2D, 0, PropertyValueSource::kNone},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t property = c.property != nullptr ? name(c.property).index : -1;
+        const TextureParameterValue found = GetTexturePropertyValue(&local, &global, property, c.dimension);
+        EXPECT_EQ(found.texture.id, c.texture) << (c.property ? c.property : "-1") << " dimension " << c.dimension;
+        EXPECT_EQ(found.source, c.source) << (c.property ? c.property : "-1") << " dimension " << c.dimension;
+    }
+    SetGfxDevice(nullptr);
+
+    // Texture 0 binds the default texture of the parameter's dimension once the
+    // texture code has installed its lookup.
+    EXPECT_EQ(MakeTextureBinding(TextureID{0}, 3, 1, kTexDimCube).texture.id, 0u);
+    SetDefaultTextureLookup([](int32_t dimension) { return TextureID{uint32_t(900 + dimension)}; });
+    const TextureBinding fallback = MakeTextureBinding(TextureID{0}, 3, 1, kTexDimCube);
+    EXPECT_EQ(fallback.textureUnit, 3);
+    EXPECT_EQ(fallback.samplerUnit, 1);
+    EXPECT_EQ(fallback.texture.id, 904u);
+    EXPECT_EQ(MakeTextureBinding(TextureID{21}, 0, 0, kTexDim2D).texture.id, 21u);
+    SetDefaultTextureLookup(nullptr);
 }
 
 TEST(GpuProgramHelpers, PerDrawMatricesTakeTheirSlotByNameOrAlias)

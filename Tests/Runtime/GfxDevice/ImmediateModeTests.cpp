@@ -101,11 +101,11 @@ TEST(ImmediateMode, AttributesFollowTheCurrentVertexAndTooFewVerticesDrawNothing
 TEST(ImmediateMode, ShapesAndUnknownShapes)
 {
     RecordingGfxDevice device;
-    device.ImmediateShape(0, 0, 0, 0, 0, 0, 1);
+    device.DrawImmediateShape(0, 0, 0, 0, 0, 0, 1);
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].ranges[0].indexCount, 36u) << "24 cube vertices as quads";
 
-    device.ImmediateShape(1, 0, 0, 1, 2, 3, 2);
+    device.DrawImmediateShape(1, 0, 0, 1, 2, 3, 2);
     ASSERT_EQ(device.draws.size(), 2u);
     EXPECT_EQ(device.draws[1].ranges[0].vertexCount, 108u);
     // Every dodecahedron vertex lies at 1.2584 × size from the centre.
@@ -118,7 +118,7 @@ TEST(ImmediateMode, ShapesAndUnknownShapes)
     }
 
     LogCapture log;
-    device.ImmediateShape(7, 0, 0, 0, 0, 0, 1);
+    device.DrawImmediateShape(7, 0, 0, 0, 0, 0, 1);
     EXPECT_EQ(log.CountContaining("Unknown ImmediateShape"), 1u);
     EXPECT_EQ(device.draws.size(), 2u);
 }

@@ -84,7 +84,7 @@ protected:
     RenderSurfaceBase* MakeSurface(bool color, int32_t dimension = 2, int32_t format = 0)
     {
         RenderSurfaceBase* surface = device->AllocRenderSurface(color);
-        surface->textureID = device->CreateTextureID();
+        surface->textureID = device->AllocTextureID();
         surface->width = surface->height = 8;
         surface->depth = dimension == 4 ? 6 : 1;
         surface->dimension = dimension;

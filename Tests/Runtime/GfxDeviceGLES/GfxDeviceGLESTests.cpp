@@ -124,7 +124,7 @@ TEST_F(GfxDeviceGLESTest, GlobalDepthBiasIsAddedToTheRasterState)
     desc.depthBias = 1;
     const DeviceRasterState* state = device->CreateRasterState(desc);
     EXPECT_EQ(device->CreateRasterState(desc), state);
-    device->SetDepthBias(0.5f, 0.0f);
+    device->SetGlobalDepthBias(0.5f, 0.0f);
     device->SetRasterState(state);
     // 1.5 truncated: 1; the slope stays 0.
     GLint units = 0, factor = -1;
@@ -262,7 +262,7 @@ TEST_F(GfxDeviceGLESTest, FrontFaceAndForcedCullFollowTheDeviceFlags)
     for (const Case& c : cases)
     {
         device->SetUserBackfaceMode(c.userBackface);
-        device->SetMirroredWinding(c.mirrored);
+        device->SetWorldWinding(c.mirrored);
         GLint frontFace = 0;
         device->GL().glGetIntegerv(GL_FRONT_FACE, &frontFace);
         EXPECT_EQ(frontFace, c.frontFace) << c.userBackface << c.mirrored;

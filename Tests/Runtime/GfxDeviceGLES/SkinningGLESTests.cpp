@@ -311,14 +311,14 @@ TEST(SkinningPoseTest, CapacityRoundsToEightAndPicksTheBoneSourceThatHoldsIt)
 
 TEST_F(SkinningMesaTest, TheDeviceMakesPoseBuffersOnlyWhereTransformFeedbackExists)
 {
-    GPUSkinPoseBuffer* pose = device->CreateGPUSkinPoseBuffer();
+    GPUSkinPoseBuffer* pose = device->CreateGPUSkinningPoseBuffer();
     ASSERT_NE(pose, nullptr);
     EXPECT_EQ(pose->GetBoneCapacity(), 0);
     std::vector<Matrix4x4f> bones(17);
     device->UpdateSkinPoseBuffer(pose, bones.data(), 17);
     EXPECT_EQ(pose->GetBoneCapacity(), 24);
-    device->DeleteGPUSkinPoseBuffer(pose);
-    device->DeleteGPUSkinPoseBuffer(nullptr);
+    device->DeleteGPUSkinningPoseBuffer(pose);
+    device->DeleteGPUSkinningPoseBuffer(nullptr);
     device.reset();
 
     // OpenGL ES 2.0 has no transform feedback: the engine skins on the CPU.
@@ -326,5 +326,5 @@ TEST_F(SkinningMesaTest, TheDeviceMakesPoseBuffersOnlyWhereTransformFeedbackExis
     ASSERT_TRUE(context && EAGLContext::SetCurrentContext(context.get()));
     device = std::make_unique<GfxDeviceGLES>();
     ASSERT_TRUE(device->Init(kGfxLevelES2));
-    EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);
+    EXPECT_EQ(device->CreateGPUSkinningPoseBuffer(), nullptr);
 }

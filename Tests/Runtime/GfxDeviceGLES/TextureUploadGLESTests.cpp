@@ -239,14 +239,14 @@ TEST(TextureUploadFormatGLESTest, FormatsTheContextLacksGoUpAsOnesItHas)
     for (const Case& c : cases)
     {
         caps.gles.textureSwizzleSupport = c.swizzle;
-        EXPECT_EQ(GetUploadFormatGLES(caps, c.level, c.format), c.uploaded) << c.format << " at level " << c.level;
+        EXPECT_EQ(GetUploadFormat(caps, c.level, c.format), c.uploaded) << c.format << " at level " << c.level;
     }
     caps.supportsTextureFormat[kTexFormatBGRA32] = true;
     caps.supportsTextureFormat[kTexFormatDXT5] = true;
-    EXPECT_EQ(GetUploadFormatGLES(caps, kGfxLevelES3, kTexFormatBGRA32), kTexFormatBGRA32);
-    EXPECT_EQ(GetUploadFormatGLES(caps, kGfxLevelES3, kTexFormatDXT5), kTexFormatDXT5);
+    EXPECT_EQ(GetUploadFormat(caps, kGfxLevelES3, kTexFormatBGRA32), kTexFormatBGRA32);
+    EXPECT_EQ(GetUploadFormat(caps, kGfxLevelES3, kTexFormatDXT5), kTexFormatDXT5);
     caps.supportsTextureFormat[kTexFormatRGBAFloat] = false;
-    EXPECT_EQ(GetUploadFormatGLES(caps, kGfxLevelES3, kTexFormatARGBFloat), kTexFormatRGBA32);
+    EXPECT_EQ(GetUploadFormat(caps, kGfxLevelES3, kTexFormatARGBFloat), kTexFormatRGBA32);
 }
 
 TEST(SparseTextureGLESTest, TilesCommitFillAndReleaseAndBadSizesAreRefused)
@@ -304,7 +304,7 @@ TEST(SparseTextureGLESTest, TilesCommitFillAndReleaseAndBadSizesAreRefused)
 
     // Forgotten (the device forgets it when the texture is deleted): tiles of it
     // do nothing.
-    ForgetSparseTextureGLES(TextureID{41});
+    ForgetSparseTexture(TextureID{41});
     logged.log.ClearCalls();
     UploadSparseTileGLES(logged.gl, textures, TextureID{41}, 0, 0, 0, tile.data());
     EXPECT_TRUE(logged.log.Calls().empty());

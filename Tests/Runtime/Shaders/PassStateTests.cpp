@@ -2,13 +2,17 @@
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Utilities/Hash/MurmurHash.h"
 #include "Tests/Runtime/Shaders/ShaderTestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -133,7 +137,7 @@ TEST(PassApplication, StencilFacesFollowTheCullMode)
     fixture.device.stencil = nullptr;
     fixture.Apply(*pass);
     EXPECT_EQ(fixture.device.stencil, nullptr);
-    EXPECT_EQ(fixture.device.GetStencilRefBits(), 4);
+    EXPECT_EQ(fixture.device.GetUserStencilBits(), 4);
 }
 
 // ---- Per-frame built-in values ----
@@ -213,4 +217,100 @@ TEST(BuiltinTimeParams, ColourSpaceConstantsFollowTheActiveColourSpace)
         ExpectVectorNear(GetBuiltinVector(device, "roved_ColorSpaceDielectricSpec"), c.dielectric, "dielectric");
         ExpectVectorNear(GetBuiltinVector(device, "roved_ColorSpaceLuminance"), c.luminance, "luminance");
     }
+}
+
+namespace
+{
+uint32_t HashOfFloats(const std::vector<float>& values)
+{
+    std::vector<uint32_t> words(values.size());
+    std::memcpy(words.data(), values.data(), values.size() * 4);
+    return MurmurHash2A(words.data(), int32_t(words.size() * 4), 0x9747b28cu);
+}
+
+// A vertex program of two variants: the plain one reads _Tint, the FOG one also
+// _FogDensity.
+Shading::Program* TintProgram()
+{
+    auto* program = new Shading::Program(2, Shading::kProgramVertex);
+    auto* plain = new Shading::SubProgram(5, {}, nullptr, ShaderKeywordSet::Parse(""));
+    plain->GetParameters().AddVectorParam("_Tint", 0, 0, 0, 4, -1, nullptr);
+    plain->GetParameters().FinishParameters();
+    auto* fog = new Shading::SubProgram(5, {}, nullptr, ShaderKeywordSet::Parse("FOG"));
+    fog->GetParameters().AddVectorParam("_Tint", 0, 0, 0, 4, -1, nullptr);
+    fog->GetParameters().AddVectorParam("_FogDensity", 1, 0, 0, 4, -1, nullptr);
+    fog->GetParameters().FinishParameters();
+    program->AddSubProgram(plain);
+    program->AddSubProgram(fog);
+    return program;
+}
+} // namespace
+
+TEST(PassStateKeys, TheStateKeyHashesEachResolvedFloatInListOrder)
+{
+    ShaderPropertySheet local(kMemShader);
+    ShaderPropertySheet global(kMemShader);
+    local.SetFloat(PassName("_KeyA"), 0, 2.0f);
+    global.SetFloat(PassName("_KeyA"), 0, 9.0f); // the material's value wins
+    global.SetFloat(PassName("_KeyB"), 0, 3.0f);
+    const int32_t a = PassName("_KeyA").index;
+    const int32_t b = PassName("_KeyB").index;
+    const int32_t missing = PassName("_KeyNeverSet").index;
+    std::vector<int32_t> many;
+    std::vector<float> manyValues;
+    for (int i = 0; i < 600; ++i) // more than the stack holds
+    {
+        many.push_back(i % 2 == 0 ? a : b);
+        manyValues.push_back(i % 2 == 0 ? 2.0f : 3.0f);
+    }
+    struct Case
+    {
+        std::vector<int32_t> ids;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {{}, 0u},
+        {{a, b}, HashOfFloats({2.0f, 3.0f})},
+        {{b, a}, HashOfFloats({3.0f, 2.0f})},
+        {{missing}, HashOfFloats({0.0f})},
+        {many, HashOfFloats(manyValues)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Shading::ComputeStateKey(c.ids, &local, &global), c.expected) << c.ids.size() << " ids";
+    EXPECT_NE(HashOfFloats({2.0f, 3.0f}), HashOfFloats({3.0f, 2.0f}));
+}
+
+TEST(PassStateKeys, TheProgramParameterHashFollowsWhatTheChosenVariantsRead)
+{
+    ShaderTestDevice device;
+    PassPtr pass = NormalPass();
+    PassPtr twin = NormalPass();
+    Shading::Program* program = TintProgram();
+    pass->GetState().SetProgram(Shading::kProgramVertex, program);
+    twin->GetState().SetProgram(Shading::kProgramVertex, program);
+    program->Release(kMemShader);
+
+    ShaderPropertySheet red(kMemShader);
+    red.SetVector(PassName("_Tint"), Vector4f(1, 0, 0, 1), 0);
+    ShaderPropertySheet redAndMore(kMemShader);
+    redAndMore.SetVector(PassName("_Tint"), Vector4f(1, 0, 0, 1), 0);
+    redAndMore.SetVector(PassName("_Unread"), Vector4f(5, 5, 5, 5), 0);
+    ShaderPropertySheet blue(kMemShader);
+    blue.SetVector(PassName("_Tint"), Vector4f(0, 0, 1, 1), 0);
+    ShaderPropertySheet global(kMemShader);
+    global.SetVector(PassName("_FogDensity"), Vector4f(0.5f, 0, 0, 0), 0);
+    ShaderPropertySheet thickerFog(kMemShader);
+    thickerFog.SetVector(PassName("_FogDensity"), Vector4f(0.9f, 0, 0, 0), 0);
+
+    const ShaderKeywordSet plain = ShaderKeywordSet::Parse("");
+    const ShaderKeywordSet fog = ShaderKeywordSet::Parse("FOG");
+    const auto hash = [&](const Shading::Pass& p, const ShaderKeywordSet& k, const ShaderPropertySheet& local,
+                          const ShaderPropertySheet& g) { return Shading::ComputeProgramParameterHash(p, k, &local, &g); };
+
+    EXPECT_EQ(hash(*pass, plain, red, global), hash(*pass, plain, redAndMore, global)) << "unread values do not count";
+    EXPECT_EQ(hash(*pass, plain, red, global), hash(*pass, plain, red, thickerFog)) << "the plain variant reads no fog";
+    EXPECT_NE(hash(*pass, plain, red, global), hash(*pass, plain, blue, global));
+    EXPECT_NE(hash(*pass, fog, red, global), hash(*pass, fog, red, thickerFog));
+    EXPECT_NE(hash(*pass, plain, red, global), hash(*pass, fog, red, global));
+    EXPECT_NE(hash(*pass, plain, red, global), hash(*twin, plain, red, global)) << "the pass is part of the hash";
 }

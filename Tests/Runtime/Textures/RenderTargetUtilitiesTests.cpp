@@ -125,7 +125,7 @@ TEST_F(RenderTargetUtilitiesTest, QuadClearRestoresMatricesAndDrawingStateAndNee
     view.SetIdentity();
     view.Get(0, 3) = 5.0f;
     device.SetViewMatrix(view);
-    device.SetDeviceParameter(7);
+    device.SetDeviceDescriptionValue(7);
     ShaderPassContext context;
     ClearRenderTargetWithQuad(kClearColor | kClearDepth | kClearStencil, ColorRGBAf{1, 0, 0, 1}, context);
     EXPECT_EQ(gClearMaterial.appliedPasses, std::vector<int32_t>{7});

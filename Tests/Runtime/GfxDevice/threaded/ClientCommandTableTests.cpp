@@ -52,7 +52,7 @@ void MakeObjects(GfxDevice& device, Objects& objects)
     objects.declaration = device.GetVertexDeclaration(layout);
     objects.color = device.CreateRenderColorSurface({20}, 32, 16, 1, 1, 2, 0, 0);
     objects.depth = device.CreateRenderDepthSurface({20}, 32, 16, 1, 2, 2, 0);
-    objects.poses = device.CreateGPUSkinPoseBuffer();
+    objects.poses = device.CreateGPUSkinningPoseBuffer();
     const uint8_t code[12] = {1, 2, 3};
     objects.program = device.CreateComputeProgram(code, sizeof(code));
     const uint32_t sizes[2] = {64, 128};
@@ -71,7 +71,7 @@ void FreeObjects(GfxDevice& device, Objects& objects)
 {
     device.DestroyComputeConstantBuffers(2, objects.constants);
     device.DestroyComputeProgram(objects.program);
-    device.DeleteGPUSkinPoseBuffer(objects.poses);
+    device.DeleteGPUSkinningPoseBuffer(objects.poses);
     device.DestroyRenderSurface(objects.color);
     device.DestroyRenderSurface(objects.depth);
     device.DeleteBuffer(objects.vertices);
@@ -107,7 +107,7 @@ const std::vector<Row>& Rows()
     static const std::vector<Row> rows = {
         // ---- State ----
         {"InvalidateState", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.InvalidateState(); }},
-        {"SetDeviceParameter", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.SetDeviceParameter(7); }},
+        {"SetDeviceDescriptionValue", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.SetDeviceDescriptionValue(7); }},
         {"Clear", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
@@ -132,8 +132,8 @@ const std::vector<Row>& Rows()
              d.SetUserBackfaceMode(true);
              d.SetForceCullMode(1);
              d.SetWireframe(true);
-             d.SetMirroredWinding(true);
-             d.SetDepthBias(1.5f, 2.5f);
+             d.SetWorldWinding(true);
+             d.SetGlobalDepthBias(1.5f, 2.5f);
          }},
         {"Matrices", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
@@ -241,11 +241,11 @@ const std::vector<Row>& Rows()
              dynamic.ReleaseChunk(chunk, 4, 6);
              ChannelAssigns channels;
              dynamic.DrawChunk(chunk, channels, 3, o.declaration);
-             d.AdvanceDynamicVBOFrame(5);
+             d.ResetDynamicVBOFrame(5);
          }},
         // ---- GPU skinning ----
         {"Pose buffers made and deleted", Kind::LiveOnly,
-         [](GfxDeviceClient& d, Objects&) { d.DeleteGPUSkinPoseBuffer(d.CreateGPUSkinPoseBuffer()); }},
+         [](GfxDeviceClient& d, Objects&) { d.DeleteGPUSkinningPoseBuffer(d.CreateGPUSkinningPoseBuffer()); }},
         {"Skinning", Kind::Replayable,
          [](GfxDeviceClient& d, Objects& o)
          {
@@ -279,7 +279,7 @@ const std::vector<Row>& Rows()
         {"Surface flags and aliases", Kind::Replayable,
          [](GfxDeviceClient& d, Objects& o)
          {
-             d.SetSurfaceFlags(o.color, 2, uint32_t(-4));
+             d.SetRenderSurfaceFlags(o.color, 2, uint32_t(-4));
              d.AliasSurfaceTexture(o.color, {33});
              d.AliasRenderSurfacePlatform(o.depth, o.color);
          }},
@@ -364,11 +364,11 @@ const std::vector<Row>& Rows()
          [](GfxDeviceClient& d, Objects&)
          {
              d.BeginFrame();
-             d.FlushCommands();
+             d.Flush();
              d.EndFrame();
              d.PresentFrame();
          }},
-        {"FlushCommands", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.FlushCommands(); }},
+        {"Flush", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.Flush(); }},
         {"CaptureScreenshot", Kind::AtOnce,
          [](GfxDeviceClient& d, Objects&)
          {
@@ -401,15 +401,15 @@ const std::vector<Row>& Rows()
         {"Plug-in events", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
-             d.PluginRenderEvent(12);
-             d.InvokePluginCallback(&PluginCallback, 13);
+             d.IssuePluginEvent(12);
+             d.IssuePluginEventWithCallback(&PluginCallback, 13);
          }},
         {"Stereo", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
              d.SetStereoTarget(1);
-             d.SetStereoActiveEye(1);
-             d.SendVRDeviceEvent(2, 3);
+             d.SetStereoMode(1);
+             d.SetVRDeviceState(2, 3);
          }},
         // ---- Compute ----
         {"Compute buffers", Kind::Replayable,
@@ -448,9 +448,9 @@ const std::vector<Row>& Rows()
              d.DestroyComputeProgram(program);
              EXPECT_FALSE(program.IsValid());
          }},
-        {"ResolveComputeProgramResources", Kind::AtOnce,
+        {"CreateComputeConstantBuffersFor", Kind::AtOnce,
          [](GfxDeviceClient& d, Objects& o)
-         { d.ResolveComputeProgramResources(o.program, &o, nullptr, nullptr, true); }},
+         { d.CreateComputeConstantBuffersFor(o.program, &o, nullptr, nullptr, true); }},
         {"Constant buffers made and destroyed", Kind::LiveOnly,
          [](GfxDeviceClient& d, Objects&)
          {
@@ -493,7 +493,7 @@ const std::vector<Row>& Rows()
              resources.writeBindings = writeBindings;
              resources.writeCounters = counters + 1;
              d.UpdateComputeResources(resources);
-             d.PrepareComputeProgram(o.program);
+             d.SetComputeProgram(o.program);
              d.DispatchComputeProgram(o.program, 4, 2, 1);
              d.DispatchComputeProgramIndirect(o.program, 7, 12);
          }},
@@ -631,7 +631,7 @@ TEST_F(ClientCommandTable, EveryCommandTheClientWritesIsPerformedByTheWorker)
         auto* data = NewWithLabel<Shared>(kind == 0 ? kMemVertexData : kind == 1 ? kMemTexture : kMemTempJobAlloc);
         kind == 0   ? client.ReleaseSharedMeshData(data)
         : kind == 1 ? client.ReleaseSharedTextureData(reinterpret_cast<SharedTextureData*>(data))
-                    : client.ReleaseSharedJobData(data);
+                    : client.ReleaseAsyncCommandHeader(data);
     }
     m_Client.reset(); // writes the quit command
 

@@ -30,7 +30,7 @@ void DrawScene(GfxDevice& device, uint32_t seed)
 {
     device.BeginFrame();
     device.InvalidateState();
-    device.SetDeviceParameter(7);
+    device.SetDeviceDescriptionValue(7);
     const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     device.Clear(7, color, 1.0f, 3);
     device.SetInvertProjectionMatrix(true);
@@ -38,7 +38,7 @@ void DrawScene(GfxDevice& device, uint32_t seed)
     device.SetForceCullMode(1);
     device.SetWireframe(true);
     device.SetSRGBWrite(true);
-    device.SetMirroredWinding(true);
+    device.SetWorldWinding(true);
     device.BlendBarrier();
     DeviceBlendState blend;
     blend.srcBlend = 5;
@@ -63,7 +63,7 @@ void DrawScene(GfxDevice& device, uint32_t seed)
     device.SetTextures(1, 2, bindings);
     device.SetTextures(0, 0, nullptr);
     device.SetTextureParams({11}, 2, 1, 0, 4, true, 1, -0.5f, 0);
-    device.SetDepthBias(1.5f, 2.5f);
+    device.SetGlobalDepthBias(1.5f, 2.5f);
 
     std::vector<uint8_t> bytes(1000);
     std::iota(bytes.begin(), bytes.end(), uint8_t(seed));
@@ -118,7 +118,7 @@ void DrawScene(GfxDevice& device, uint32_t seed)
     std::memset(chunkIndices, 2, 6 * 2);
     dynamic.ReleaseChunk(chunk, 4, 6);
     dynamic.DrawChunk(chunk, channels, 3, declaration);
-    device.AdvanceDynamicVBOFrame(seed);
+    device.ResetDynamicVBOFrame(seed);
 
     uint8_t screenshot[4 * 4 * 4] = {};
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, 4, 4, screenshot));
@@ -165,7 +165,7 @@ TEST_F(GfxDeviceClientTests, GettersAnswerFromTheMainThreadCopy)
     client.DisableScissor();
     EXPECT_FALSE(client.IsScissorEnabled());
     EXPECT_TRUE(client.GetWireframe());
-    EXPECT_EQ(client.GetCurrentTargetWidth(), 64);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 64);
     RenderSurfaceBase* big = client.CreateRenderColorSurface({30}, 512, 512, 1, 1, 2, 0, 0);
     RenderSurfaceBase* small = client.CreateRenderDepthSurface({30}, 256, 256, 1, 2, 2, 0);
     RenderTargetSetup setup;
@@ -175,7 +175,7 @@ TEST_F(GfxDeviceClientTests, GettersAnswerFromTheMainThreadCopy)
     LogCapture log;
     client.SetRenderTargets(setup);
     EXPECT_TRUE(log.Contains("Dimensions of color surface does not match dimensions of depth surface"));
-    EXPECT_EQ(client.GetCurrentTargetWidth(), 512);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 512);
     log.Clear();
     setup.color[0] = client.GetBackBufferColorSurface();
     client.SetRenderTargets(setup);
@@ -249,6 +249,29 @@ TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
 
 // ---- Fences, presents, ownership ----
 
+TEST_F(GfxDeviceClientTests, ClientsShareOneDeclarationProxyPerLayoutWhileAnyOfThemLives)
+{
+    GfxDeviceClient& first = MakeClient(false);
+    std::unique_ptr<GfxDeviceClient, Deleter> second(GfxDeviceClient::Create(kGfxRendererMetal, false));
+    ASSERT_NE(second, nullptr);
+    VertexChannelsLayout positions{};
+    positions.channels[kShaderChannelVertex] = VertexChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexChannelsLayout flat = positions;
+    flat.channels[kShaderChannelVertex].dimension = 2;
+
+    VertexDeclaration* fromFirst = first.GetVertexDeclaration(positions);
+    ASSERT_NE(fromFirst, nullptr);
+    EXPECT_EQ(second->GetVertexDeclaration(positions), fromFirst);
+    EXPECT_NE(second->GetVertexDeclaration(flat), fromFirst);
+    first.BeginFrame();
+    first.EndFrame(); // commits the pending proxies
+    EXPECT_EQ(first.GetVertexDeclaration(flat), second->GetVertexDeclaration(flat));
+
+    m_Client.reset();
+    EXPECT_EQ(second->GetVertexDeclaration(positions), fromFirst) << "the proxies outlive the first client";
+    EXPECT_EQ(static_cast<ThreadedVertexDeclaration*>(fromFirst)->layout, positions);
+}
+
 TEST_F(GfxDeviceClientTests, CpuFencesCountFromOneAndWaitForTheWorker)
 {
     EXPECT_EQ(NextCPUFence(0xFFFFFFFFu), 1u);
@@ -288,7 +311,7 @@ TEST_F(GfxDeviceClientTests, TwoPresentsSignalOnceAndTheNextFrameWaits)
     EXPECT_TRUE(opened.load()) << "the frame began before its previous present";
     opener.join();
     client.EndFrame();
-    EXPECT_EQ(client.GetPresentFrameCount(), 3);
+    EXPECT_EQ(client.GetFrameQueueDepth(), 3);
 }
 
 TEST_F(GfxDeviceClientTests, BorrowedDeviceIsCalledDirectlyAndNestedOwnershipTalksOnce)
@@ -659,7 +682,7 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     channels.targetMask = 1;
     writer.WriteCommand(kGfxCmdDynamicVBODraw);
     writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, 1, clientDeclaration, sentChunk});
-    words(kGfxCmdEndGeometryJobFrame, {});
+    words(kGfxCmdEndAllGeometryJobs, {});
     GeometryJobInstruction directChunkJob = chunkJob;
     directChunkJob.handle = direct.AllocateGeometryJobHandle();
     directChunkJob.output = &output[1];
@@ -671,7 +694,7 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     // The worker makes the real declaration when a draw first needs it.
     VertexDeclaration* directDeclaration = direct.GetVertexDeclaration(layout);
     direct.GetDynamicVBO().DrawChunk(directChunk, channels, 1, directDeclaration);
-    direct.EndGeometryJobFrame();
+    direct.EndAllGeometryJobs();
 
     // A dynamic batch of one mesh, its vertices moved by the matrix.
     const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -701,8 +724,8 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
 
     words(kGfxCmdSetActiveDisplay, {1});
     direct.SetActiveDisplay(1);
-    words(kGfxCmdAsyncResourceUpload, {2, 16});
-    direct.AsyncResourceUpload(2, 16);
+    words(kGfxCmdAsyncResourceUploadTimeSlice, {2, 16});
+    direct.AsyncResourceUploadTimeSlice(2, 16);
     // Synchronous commands: each answers on the reply semaphore.
     uint8_t recovered = 0;
     writer.WriteCommand(kGfxCmdHandleInvalidState);
@@ -926,22 +949,22 @@ TEST_F(GfxDeviceClientTests, CalledListsSetTheStencilBitsTheirRecordingLastSet)
     {
         GfxDeviceClient& client = MakeClient(threaded);
         ASSERT_TRUE(client.BeginRecordingDisplayList());
-        client.SetStencilRefBits(3);
-        client.SetStencilRefBits(5);
+        client.SetUserStencilBits(3);
+        client.SetUserStencilBits(5);
         ThreadedDisplayList* stencilled = client.EndRecordingDisplayList();
-        EXPECT_EQ(5, client.GetStencilRefBits()) << "the list ran once as it was made";
+        EXPECT_EQ(5, client.GetUserStencilBits()) << "the list ran once as it was made";
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         client.SetViewport({0, 0, 2, 2});
         ThreadedDisplayList* plain = client.EndRecordingDisplayList();
-        EXPECT_EQ(0, client.GetStencilRefBits());
+        EXPECT_EQ(0, client.GetUserStencilBits());
 
         // An outer list notes what the inner list's call set.
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         client.CallDisplayList(stencilled);
         ThreadedDisplayList* outer = client.EndRecordingDisplayList();
-        client.SetStencilRefBits(9);
+        client.SetUserStencilBits(9);
         client.CallDisplayList(outer);
-        EXPECT_EQ(5, client.GetStencilRefBits());
+        EXPECT_EQ(5, client.GetUserStencilBits());
         client.FinishRendering();
         for (ThreadedDisplayList* list : {stencilled, plain, outer})
             list->Release();

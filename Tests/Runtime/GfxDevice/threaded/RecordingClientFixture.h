@@ -33,10 +33,10 @@ inline Matrix4x4f Translated(float x)
 // A test plays each of them from a stream; every other command of the
 // numbering is written by some operation of the client's command table.
 inline constexpr std::array<uint32_t, 14> kCommandsOfOtherProducers = {
-    kGfxCmdSetShaderPropertiesShared,      kGfxCmdEndGeometryJobFrame, kGfxCmdEndGeometryJob,
+    kGfxCmdSetShaderPropertiesShared,      kGfxCmdEndAllGeometryJobs, kGfxCmdEndGeometryJob,
     kGfxCmdScheduleGeometryJobs,           kGfxCmdScheduleDynamicVBOGeometryJobs,
     kGfxCmdBeginDynamicBatching,           kGfxCmdDynamicBatchMesh,    kGfxCmdEndDynamicBatching,
-    kGfxCmdHandleInvalidState,             kGfxCmdSetActiveDisplay,    kGfxCmdAsyncResourceUpload,
+    kGfxCmdHandleInvalidState,             kGfxCmdSetActiveDisplay,    kGfxCmdAsyncResourceUploadTimeSlice,
     kGfxCmdSyncAsyncResourceUpload,        kGfxCmdSwitchStream,        kGfxCmdReturnStream};
 
 inline bool IsCommandOfOtherProducers(uint32_t id)

@@ -137,9 +137,9 @@ void ThreadableRecordingDevice::InvalidateState()
     Log("InvalidateState");
 }
 
-void ThreadableRecordingDevice::SetDeviceParameter(int32_t value)
+void ThreadableRecordingDevice::SetDeviceDescriptionValue(int32_t value)
 {
-    Log("SetDeviceParameter", value);
+    Log("SetDeviceDescriptionValue", value);
 }
 
 void ThreadableRecordingDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil)
@@ -247,9 +247,9 @@ void ThreadableRecordingDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     Log("SetProjectionMatrix", matrix.m_Data[0], matrix.m_Data[5]);
 }
 
-void ThreadableRecordingDevice::SetMirroredWinding(bool flipped)
+void ThreadableRecordingDevice::SetWorldWinding(bool flipped)
 {
-    Log("SetMirroredWinding", flipped);
+    Log("SetWorldWinding", flipped);
 }
 
 void ThreadableRecordingDevice::SetViewport(const RectInt& rect)
@@ -597,17 +597,17 @@ void ThreadableRecordingDevice::SetBufferName(GfxBuffer* buffer, const char* nam
 
 // ---- Skinning ----
 
-GPUSkinPoseBuffer* ThreadableRecordingDevice::CreateGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* ThreadableRecordingDevice::CreateGPUSkinningPoseBuffer()
 {
     auto* poses = NewWithLabel<HostPoses>(kMemGfxDevice, m_NextObject++);
-    Log("CreateGPUSkinPoseBuffer", poses->id);
+    Log("CreateGPUSkinningPoseBuffer", poses->id);
     return poses;
 }
 
-void ThreadableRecordingDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+void ThreadableRecordingDevice::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     auto* poses = static_cast<HostPoses*>(buffer);
-    Log("DeleteGPUSkinPoseBuffer", poses->id);
+    Log("DeleteGPUSkinningPoseBuffer", poses->id);
     DeleteWithLabel(poses, kMemGfxDevice);
 }
 
@@ -650,11 +650,11 @@ void ThreadableRecordingDevice::DestroyComputeProgram(ComputeProgramHandle& prog
     program = ComputeProgramHandle{};
 }
 
-void ThreadableRecordingDevice::ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel,
+void ThreadableRecordingDevice::CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
                                                                const void* constantBuffers,
                                                                ComputeProgramResources* resources, bool preResolved)
 {
-    Log("ResolveComputeProgramResources", HandleSerial(program.object), kernel != nullptr, constantBuffers != nullptr,
+    Log("CreateComputeConstantBuffersFor", HandleSerial(program.object), kernel != nullptr, constantBuffers != nullptr,
         resources != nullptr, preResolved);
 }
 
@@ -705,9 +705,9 @@ void ThreadableRecordingDevice::UpdateComputeResources(const ComputeKernelResour
     Log("UpdateComputeResources", text.str());
 }
 
-void ThreadableRecordingDevice::PrepareComputeProgram(ComputeProgramHandle& program)
+void ThreadableRecordingDevice::SetComputeProgram(ComputeProgramHandle& program)
 {
-    Log("PrepareComputeProgram", HandleSerial(program.object));
+    Log("SetComputeProgram", HandleSerial(program.object));
 }
 
 void ThreadableRecordingDevice::DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y,

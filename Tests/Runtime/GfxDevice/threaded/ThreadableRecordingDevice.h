@@ -66,7 +66,7 @@ public:
 
     // ---- Operations ----
     void InvalidateState() override;
-    void SetDeviceParameter(int32_t value) override;
+    void SetDeviceDescriptionValue(int32_t value) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;
     const DeviceBlendState* CreateBlendState(const DeviceBlendState& state) override;
@@ -86,7 +86,7 @@ public:
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void SetMirroredWinding(bool flipped) override;
+    void SetWorldWinding(bool flipped) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return {}; }
     void SetScissorRect(const RectInt& rect) override;
@@ -118,12 +118,12 @@ public:
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void BlendBarrier() override { Log("BlendBarrier"); }
-    void FlushCommands() override { Log("FlushCommands"); }
+    void Flush() override { Log("Flush"); }
     void SetActiveContext(void* context) override { Log("SetActiveContext", context != nullptr); }
-    void SetDepthBias(float bias, float slopeBias) override
+    void SetGlobalDepthBias(float bias, float slopeBias) override
     {
-        Log("SetDepthBias", bias, slopeBias);
-        GfxThreadableDevice::SetDepthBias(bias, slopeBias);
+        Log("SetGlobalDepthBias", bias, slopeBias);
+        GfxThreadableDevice::SetGlobalDepthBias(bias, slopeBias);
     }
     void AddSetPassCall() override { Log("AddSetPassCall"); }
     void UpdateConstantBuffer(int32_t id, size_t size, const void* data) override
@@ -183,25 +183,25 @@ public:
     {
         Log("DrawNullGeometryIndirect", topology, buffer, offset);
     }
-    void PluginRenderEvent(int32_t eventId) override { Log("PluginRenderEvent", eventId); }
+    void IssuePluginEvent(int32_t eventId) override { Log("IssuePluginEvent", eventId); }
     void SetStereoTarget(int32_t eye) override { Log("SetStereoTarget", eye); }
-    void SendVRDeviceEvent(int32_t event, int32_t data) override { Log("SendVRDeviceEvent", event, data); }
+    void SetVRDeviceState(int32_t event, int32_t data) override { Log("SetVRDeviceState", event, data); }
     bool SetActiveDisplay(int32_t displayIndex) override
     {
         Log("SetActiveDisplay", displayIndex);
         return true;
     }
-    void AsyncResourceUpload(int32_t timeSliceMs, int32_t bufferSizeMB) override
+    void AsyncResourceUploadTimeSlice(int32_t timeSliceMs, int32_t bufferSizeMB) override
     {
-        Log("AsyncResourceUpload", timeSliceMs, bufferSizeMB);
+        Log("AsyncResourceUploadTimeSlice", timeSliceMs, bufferSizeMB);
     }
     void SyncAsyncResourceUpload(void* request, uint32_t expectedCount, int32_t bufferSizeMB) override
     {
         Log("SyncAsyncResourceUpload", request != nullptr, expectedCount, bufferSizeMB);
     }
-    void InvokePluginCallback(void (*function)(int32_t), int32_t eventId) override
+    void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId) override
     {
-        Log("InvokePluginCallback", function != nullptr, eventId);
+        Log("IssuePluginEventWithCallback", function != nullptr, eventId);
     }
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override
     {
@@ -217,8 +217,8 @@ public:
         int32_t GetBoneCapacity() const override { return 0; }
         int32_t id;
     };
-    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
-    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
+    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* poses, int32_t boneCount) override;
     void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* sourceBuffer, GPUSkinPoseBuffer* poses,
                    GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
@@ -249,7 +249,7 @@ public:
     }
     ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
-    void ResolveComputeProgramResources(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
+    void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
                                         ComputeProgramResources* resources, bool preResolved) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
@@ -262,7 +262,7 @@ public:
                                       const void* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints) override;
     void UpdateComputeResources(const ComputeKernelResources& resources) override;
-    void PrepareComputeProgram(ComputeProgramHandle& program) override;
+    void SetComputeProgram(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle& program, uint32_t x, uint32_t y, uint32_t z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle& program, ComputeBufferID buffer,
                                         uint32_t offset) override;
@@ -274,14 +274,14 @@ public:
     int32_t GetActiveRenderTargetCount() override { return m_Bound.colorCount; }
     RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackColor; }
     RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackDepth; }
-    size_t RenderSurfaceStructSize(bool) override { return sizeof(HostSurface); }
+    size_t RenderSurfaceStructMemorySize(bool) override { return sizeof(HostSurface); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t colorFormat) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepMask) override
     {
-        Log("SetSurfaceFlags", Describe(surface), flags, keepMask);
+        Log("SetRenderSurfaceFlags", Describe(surface), flags, keepMask);
     }
     void AliasSurfaceTexture(RenderSurfaceBase* surface, TextureID texture) override
     {

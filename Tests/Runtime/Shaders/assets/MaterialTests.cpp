@@ -19,7 +19,7 @@ SubShader {
   Pass { Tags { "LightMode"="ForwardBase" } Cull [_Cull]
     Program "vp" { SubProgram "gles3 " { Float 0 [_Base] "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
   Pass { Tags { "LightMode"="ShadowCaster" } Offset [_Shared], 1
-    Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+    Program "vp" { SubProgram "gles3 " { Float 0 [_Shared] "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
 }
 }
 )shader";
