@@ -791,7 +791,7 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[6], const Gp
     m_CurrentParameters = block;
     if (values && values[kVertexStage])
     {
-        UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this};
+        UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this, m_Compute.get()};
         ApplyGlslProgramValues(target, *program, *block, values[kVertexStage]);
     }
 }
@@ -803,7 +803,7 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     dynamic_array<uint8_t>& scratch = GetParameterScratch();
     scratch.clear();
     WriteParameterValuesFromSheet(*m_CurrentParameters, sheet, scratch);
-    UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this};
+    UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this, m_Compute.get()};
     ApplyGlslProgramValues(target, *m_CurrentProgram, *m_CurrentParameters, scratch.data());
 }
 
