@@ -137,9 +137,9 @@ void AssetFile::Unuse(System::Object* user)
     CallVirtual<&AssetFile::Unuse>(this, user);
 }
 
-void AssetFile::AttachReference(RovedEngine::GameObject* gameObject)
+void AssetFile::AddReferenceComponent(RovedEngine::GameObject* gameObject)
 {
-    CallVirtual<&AssetFile::AttachReference>(this, gameObject);
+    CallVirtual<&AssetFile::AddReferenceComponent>(this, gameObject);
 }
 
 AssetFileEvent* AssetFile::get_LoadCallbackFirst()

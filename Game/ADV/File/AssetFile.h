@@ -80,7 +80,7 @@ struct AssetFile : System::Object
     void Unuse(System::Object* user);
     // Adds a reference component for this file to the object: the file stays in
     // use as long as the object lives.
-    void AttachReference(RovedEngine::GameObject* gameObject);
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject);
     AssetFileEvent* get_LoadCallbackFirst();
     void set_LoadCallbackFirst(AssetFileEvent* callback);
     AssetFileEvent* get_LoadCallbackSecond();

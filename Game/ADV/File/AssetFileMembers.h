@@ -30,7 +30,7 @@ template <class T> ri2var::ClassBuilder<T>& DescribeAssetFileMembers(ri2var::Cla
         .ZURAD_ASSET_FILE_MEMBER(AddLoadFlags)
         .ZURAD_ASSET_FILE_MEMBER(Use)
         .ZURAD_ASSET_FILE_MEMBER(Unuse)
-        .ZURAD_ASSET_FILE_MEMBER(AttachReference)
+        .ZURAD_ASSET_FILE_MEMBER(AddReferenceComponent)
         .ZURAD_ASSET_FILE_MEMBER(get_LoadCallbackFirst)
         .ZURAD_ASSET_FILE_MEMBER(set_LoadCallbackFirst)
         .ZURAD_ASSET_FILE_MEMBER(get_LoadCallbackSecond)

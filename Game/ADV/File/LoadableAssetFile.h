@@ -140,7 +140,7 @@ struct LoadableAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags flags);
     void Use(System::Object* user);
     void Unuse(System::Object* user);
-    void AttachReference(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
     void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
     AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }

@@ -65,7 +65,7 @@ struct DirectAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags flags) { _loadFlags = _loadFlags | flags; }
     void Use(System::Object*) {}
     void Unuse(System::Object*) {}
-    void AttachReference(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return _loadCallbackFirst; }
     void set_LoadCallbackFirst(AssetFileEvent* callback) { _loadCallbackFirst = callback; }
     AssetFileEvent* get_LoadCallbackSecond() { return _loadCallbackSecond; }

@@ -108,7 +108,7 @@ bool AdvGraphicObject::StartLoad(GraphicInfoList* graphic)
         if (file == nullptr)
             continue;
         AssetFileManager::Load(file, this);
-        file->AttachReference(get_gameObject());
+        file->AddReferenceComponent(get_gameObject());
         file->Unuse(this);
     }
     return true;

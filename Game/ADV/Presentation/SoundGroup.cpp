@@ -22,7 +22,7 @@ void HoldFileOn(AssetFile* file, RovedEngine::GameObject* gameObject)
     for (AssetFileReference* reference : *gameObject->GetComponents<AssetFileReference>())
         if (reference->get_File() == file)
             return;
-    file->AttachReference(gameObject);
+    file->AddReferenceComponent(gameObject);
 }
 
 namespace

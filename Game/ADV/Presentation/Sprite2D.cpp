@@ -143,7 +143,7 @@ void Sprite2D::SetTextureFile(GraphicInfo* info, float pixelsPerUnit)
         return;
     }
     AssetFileManager::Load(_file, this);
-    _file->AttachReference(get_gameObject());
+    _file->AddReferenceComponent(get_gameObject());
     _file->Unuse(this);
     if (_file->get_IsLoadEnd())
         FinishLoad(pixelsPerUnit);

@@ -84,7 +84,7 @@ void LoadRawImage::SetFile(AssetFile* file)
     ClearFile();
     this->file = file;
     this->path = file->get_FileName();
-    file->AttachReference(get_gameObject());
+    file->AddReferenceComponent(get_gameObject());
     StartCoroutine(CoWaitLoad(file));
 }
 

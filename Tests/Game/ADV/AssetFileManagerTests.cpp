@@ -69,7 +69,7 @@ struct ScriptedAssetFile : AssetFile
     void AddLoadFlags(AssetFileLoadFlags) {}
     void Use(System::Object* user) { _users->Add(user); }
     void Unuse(System::Object* user) { _users->Remove(user); }
-    void AttachReference(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
+    void AddReferenceComponent(RovedEngine::GameObject* gameObject) { AssetFileReference::Attach(this, gameObject); }
     AssetFileEvent* get_LoadCallbackFirst() { return nullptr; }
     void set_LoadCallbackFirst(AssetFileEvent*) {}
     AssetFileEvent* get_LoadCallbackSecond() { return nullptr; }
