@@ -821,6 +821,16 @@ void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram* subProgram)
     }
 }
 
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+    }
+    GfxDevice::DestroyGpuProgram(program);
+}
+
 bool GfxDeviceGLES::BlitTexture(TextureID source)
 {
     BlitProgramGLES& blit = Tracker().GetBlitProgram();
@@ -1305,7 +1315,7 @@ void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int3
 
 void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
 {
-    const ComputeBufferRecordGLES* record = buffer != 0 && m_Compute ? m_Compute->FindBuffer(buffer) : nullptr;
+    const ComputeBufferGLES* record = buffer != 0 && m_Compute ? m_Compute->FindBuffer(buffer) : nullptr;
     if (!record || !record->data)
         return;
     m_NextDrawIndirect = true;

@@ -595,6 +595,26 @@ TEST_F(DrawPathGLESTest, DrawsWithoutIndexStorageOrWithoutAGLProgramAreDropped)
     device->DeleteBuffer(empty);
 }
 
+// A destroyed program is no longer the current one: later draws and sheets
+// have nothing to reach, and another program's destruction keeps the binding.
+TEST_F(DrawPathGLESTest, DestroyingTheCurrentProgramUnbindsIt)
+{
+    constexpr int32_t kVertexStage = 1;
+    BuildProgram();
+    MakeTriangle();
+    SetShaders(ValueBuffer({}));
+    GpuProgramParameters otherParameters;
+    device->DestroyGpuProgram(device->CreateGlslProgram("", otherParameters));
+    EXPECT_TRUE(device->IsShaderActive(kVertexStage));
+
+    device->DestroyGpuProgram(program.release());
+    EXPECT_FALSE(device->IsShaderActive(kVertexStage));
+    ShaderPropertySheet sheet{kMemShader};
+    sheet.SetVector(FastPropertyName::GetID("_Tint"), Vector4f{1, 1, 1, 1}, 0);
+    device->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(DrawPathGLESTest, AChannelOnTheDefaultStreamIsFedOnlyWithAVertexCount)
 {
     MakeTriangle();
