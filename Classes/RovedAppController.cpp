@@ -44,9 +44,21 @@ void StopShellWorkers()
     StopPluginWorkers();
 }
 
+void TrapProcess()
+{
+    std::fflush(nullptr);
+    __builtin_trap();
+}
+
 UIViewController* GetRootViewController()
 {
     return gAppController != nullptr ? gAppController->RootViewController() : nullptr;
+}
+
+int32_t GetContentOrientation()
+{
+    const auto* view = gAppController != nullptr ? dynamic_cast<const RovedView*>(gAppController->RovedView()) : nullptr;
+    return view != nullptr ? view->ContentOrientation() : 1;
 }
 
 // ---- RovedAppController ----

@@ -85,6 +85,9 @@ public:
     void RepaintDisplayLink();
     void Repaint();
     void CallbackGfxInited();
+    // The device's present: the displays show the frame unless the present is
+    // suppressed or the app inactive.
+    void CallbackPresent(const RovedFrameStats* stats);
     // Chooses the rendering API for the life of the process (once, at launch).
     void SelectRenderingAPI();
     // 0 before the selection (reported) or when no API could be created.

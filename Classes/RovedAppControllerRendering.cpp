@@ -15,6 +15,7 @@
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
@@ -49,6 +50,37 @@ std::string ScreenshotFileForFrame(const std::string& path, uint64_t frame, bool
 bool IsPumpingInputEachFrame()
 {
     return gPumpInputEachFrame;
+}
+
+// ---- What the graphics device calls ----
+
+void NotifyPresent(const RovedFrameStats* stats)
+{
+    if (RovedAppController* controller = GetAppController())
+        controller->CallbackPresent(stats);
+}
+
+void InitMainDisplayRendering()
+{
+    if (DisplayConnection* main = DisplayManager::Instance().MainDisplay())
+        main->InitRendering();
+}
+
+RenderSurfaceGLES* GetMainDisplayColorBuffer()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    return main != nullptr && main->Surface() != nullptr ? main->Surface()->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceGLES* GetMainDisplayDepthBuffer()
+{
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    return main != nullptr && main->Surface() != nullptr ? main->Surface()->engineDepthBuffer : nullptr;
+}
+
+void EndDisplaysFrameRendering()
+{
+    DisplayManager::Instance().EndFrameRendering();
 }
 
 void RovedAppController::CreateDisplayLink()
@@ -183,22 +215,27 @@ void RovedAppController::CallbackGfxInited()
         surface->screenshotEnabled = 1;
 }
 
+// The extra frames run after start-up and after a surface rebuild only redraw
+// the surface; the display shows the next regular frame. An inactive app shows
+// nothing new either.
+void RovedAppController::CallbackPresent(const RovedFrameStats*)
+{
+    if (suppressPresent || appInactive)
+        return;
+    // A frame the engine quits in shows nothing new: it is not counted.
+    const InputManager* input = GetInputManager();
+    const bool quitting = IsEngineQuit() || (input != nullptr && input->GetQuitRequested());
+    if (!quitting && ++gPresentedFrames &&
+        std::find(gScreenshotFrames.begin(), gScreenshotFrames.end(), gPresentedFrames) != gScreenshotFrames.end())
+        RequestScreenshotFile(ScreenshotFileForFrame(gScreenshotPath, gPresentedFrames, gScreenshotFrames.size() > 1));
+    DisplayManager::Instance().Present();
+}
+
 void RunShellFrame()
 {
     UpdateInputForFrame();
+    // The graphics device presents the frame through NotifyPresent.
     RunEngineFrame();
-    // The extra frames run after start-up and after a surface rebuild only redraw
-    // the surface; the display shows the next regular frame. An inactive app
-    // shows nothing new either.
-    if (renderingReady && !suppressPresent && !appInactive)
-    {
-        // A frame the engine quit in shows nothing new: it is not counted.
-        if (!IsEngineQuit() && ++gPresentedFrames &&
-            std::find(gScreenshotFrames.begin(), gScreenshotFrames.end(), gPresentedFrames) != gScreenshotFrames.end())
-            RequestScreenshotFile(
-                ScreenshotFileForFrame(gScreenshotPath, gPresentedFrames, gScreenshotFrames.size() > 1));
-        GLESContextPresent();
-    }
     // Touches that arrived during the frame are delivered before the next tick.
     if (gPumpInputEachFrame)
         NSRunLoop::Main().AcceptInput();

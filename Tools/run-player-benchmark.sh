@@ -222,6 +222,7 @@ report_story()
     printf '  %s screens of pixels drawn (%s pixels on the screen of %s)\n' "$(ratio "$drawn" "$screen")" \
         "${drawn:--}" "${screen:--}"
     echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plainstory-1")"
+    echo "  the plain program's character: $(grep -o 'the character:.*' "$work/plainstory-1")"
     echo "goal: a steady story frame draws at most $STORY_GOAL_SCREENS screens of pixels"
 }
 report_story

@@ -357,6 +357,16 @@ void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height)
     }
 }
 
+void StartDisplaysFrameRendering()
+{
+    DisplayManager::Instance().StartFrameRendering();
+}
+
+void BindMainDisplayRenderTarget()
+{
+    SetRenderTargetToBuffers(GetMainDisplayColorBuffer(), GetMainDisplayDepthBuffer());
+}
+
 EAGLContext* GetMainDisplayGLESContext()
 {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();

@@ -128,5 +128,4 @@ float ScreenScaleFactor(UIScreen* screen);
 // The engine's display queries.
 uint32_t RequestDisplayCount();
 void EnsureDisplaySurface(DisplayConnection& connection);
-void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height);
 EAGLContext* GetMainDisplayGLESContext();

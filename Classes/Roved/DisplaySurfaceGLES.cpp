@@ -88,11 +88,21 @@ std::shared_ptr<EAGLContext> NewSharedContext(const std::shared_ptr<EAGLContext>
     return EAGLContext::InitWithAPI(parent->API(), parent->Sharegroup());
 }
 
-ScopedCurrentContext::ScopedCurrentContext(EAGLContext* context) : m_Previous(EAGLContext::CurrentContext())
+EAGLContext* GetCurrentContext()
+{
+    return EAGLContext::CurrentContext();
+}
+
+void SetCurrentContext(EAGLContext* context)
+{
+    EAGLContext::SetCurrentContext(context);
+}
+
+ScopedCurrentContext::ScopedCurrentContext(EAGLContext* context) : m_Previous(GetCurrentContext())
 {
     if (context && context != m_Previous)
     {
-        EAGLContext::SetCurrentContext(context);
+        SetCurrentContext(context);
         m_Changed = true;
     }
 }
@@ -107,7 +117,7 @@ ScopedCurrentContext::ScopedCurrentContext(RovedDisplaySurfaceBase* surface)
 ScopedCurrentContext::~ScopedCurrentContext()
 {
     if (m_Changed)
-        EAGLContext::SetCurrentContext(m_Previous);
+        SetCurrentContext(m_Previous);
 }
 
 void CheckGLESError(SourceLocation where)

@@ -36,11 +36,9 @@ bool GLESContextInitWithResolver(void* (*resolver)(const char* name))
 {
     if (!gMainContext)
         return false;
-    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
-    if (main)
-        main->InitRendering();
+    InitMainDisplayRendering();
     gDisplayContext = GetMainDisplayGLESContext();
-    EAGLContext::SetCurrentContext(gDisplayContext ? gDisplayContext : gMainContext.get());
+    SetCurrentContext(gDisplayContext ? gDisplayContext : gMainContext.get());
     const GfxDeviceLevelGL level = gMainContext->API() == kEAGLRenderingAPIOpenGLES3 ? kGfxLevelES31 : kGfxLevelES2;
     return DisplayGlueGLES::Create(level, resolver) != nullptr;
 }
@@ -60,23 +58,18 @@ bool GLESContextMakeCurrent()
 {
     if (!gDisplayContext)
         gDisplayContext = GetMainDisplayGLESContext();
-    EAGLContext::SetCurrentContext(gDisplayContext);
+    SetCurrentContext(gDisplayContext);
     return true;
 }
 
 void GLESContextClearCurrent()
 {
-    EAGLContext::SetCurrentContext(nullptr);
-}
-
-void GLESContextPresent()
-{
-    DisplayManager::Instance().Present();
+    SetCurrentContext(nullptr);
 }
 
 EAGLContext* GLESContextGetCurrent()
 {
-    return EAGLContext::CurrentContext();
+    return GetCurrentContext();
 }
 
 EAGLContext* GLESContextGetMain()

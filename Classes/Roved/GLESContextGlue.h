@@ -23,7 +23,6 @@ bool GLESContextIsValid();
 bool GLESContextHandleInvalid(bool* needsReset);
 bool GLESContextMakeCurrent();
 void GLESContextClearCurrent();
-void GLESContextPresent();
 EAGLContext* GLESContextGetCurrent();
 EAGLContext* GLESContextGetMain();
 void GLESContextReleaseBlitter();

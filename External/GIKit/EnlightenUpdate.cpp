@@ -1053,19 +1053,31 @@ void MultithreadCpuUpdateManager::EnqueueAddSystem(const SystemDescription& desc
     BaseSystem* system = CreateSystem(description);
     if (system == nullptr)
         return;
+    m_HeldSystems.insert(system->GetId());
     Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
 }
 
-void MultithreadCpuUpdateManager::EnqueueAddCreatedSystem(BaseSystem* system)
+bool MultithreadCpuUpdateManager::EnqueueAddCreatedSystem(BaseSystem* system)
 {
     Count(KitCall::AddSystem);
-    if (system != nullptr)
-        Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
+    if (system == nullptr || !m_HeldSystems.insert(system->GetId()).second)
+        return false;
+    Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
+    return true;
+}
+
+void MultithreadCpuUpdateManager::DestroyCreatedSystem(BaseSystem* system)
+{
+    if (system == nullptr)
+        return;
+    system->~BaseSystem();
+    Geo::GeoAlignedFree(system, "BaseSystem");
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const GeoGuid& id)
 {
     Count(KitCall::RemoveSystem);
+    m_HeldSystems.erase(id);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveSystem(id); });
 }
 
@@ -1080,16 +1092,20 @@ void MultithreadCpuUpdateManager::EnqueueAllocateSolutionSpace(const GeoGuid& id
     });
 }
 
-void MultithreadCpuUpdateManager::EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output)
+bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output)
 {
     Count(KitCall::AddProbeSet);
+    if (!m_HeldProbeSets.insert(id).second)
+        return false;
     BaseProbeSet* probeSet = new BaseProbeSet(id, core, output);
     Send<FunctionCommand>([probeSet](CpuWorker* worker) { worker->DoAddProbeSet(probeSet); });
+    return true;
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const GeoGuid& id)
 {
     Count(KitCall::RemoveProbeSet);
+    m_HeldProbeSets.erase(id);
     Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveProbeSet(id); });
 }
 
@@ -1134,6 +1150,8 @@ void MultithreadCpuUpdateManager::EnqueueSetConvergenceThreshold(float threshold
 
 void MultithreadCpuUpdateManager::EnqueueRemoveAll()
 {
+    m_HeldSystems.clear();
+    m_HeldProbeSets.clear();
     Send<FunctionCommand>([](CpuWorker* worker) { worker->DoRemoveAll(); });
 }
 } // namespace Enlighten

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -542,14 +543,18 @@ public:
 
     // Each of these is a command: queued for the worker thread or run at once.
     void EnqueueAddSystem(const SystemDescription& description);
-    // Adds a system made by CreateSystem; the manager owns it from now on.
-    void EnqueueAddCreatedSystem(BaseSystem* system);
+    // Adds a system made by CreateSystem; the manager owns it from now on. A
+    // manager that already holds a system of that GUID refuses (false) and the
+    // system stays the caller's (DestroyCreatedSystem).
+    bool EnqueueAddCreatedSystem(BaseSystem* system);
+    void DestroyCreatedSystem(BaseSystem* system);
     void EnqueueRemoveSystem(const GeoGuid& id);
     // Takes ownership of the two textures (released with the system).
     void EnqueueAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format);
     // output: 27 floats per probe (red, green, blue; real SH of radiance), written
     // by CommitOutputs.
-    void EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output);
+    // Refused (false) while a probe set of that GUID is held.
+    bool EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output);
     void EnqueueRemoveProbeSet(const GeoGuid& id);
     void EnqueueSetLights(const InputLight* lights, s32 count);
     void EnqueueRemoveLight(const GeoGuid& id);
@@ -570,5 +575,7 @@ private:
 
     IThreadGroup* m_StartedGroup = nullptr;
     int m_Calls[int(KitCall::Count)] = {};
+    // The GUIDs the queued commands leave in the manager (the caller's thread).
+    std::set<GeoGuid> m_HeldSystems, m_HeldProbeSets;
 };
 } // namespace Enlighten

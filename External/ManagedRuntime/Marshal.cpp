@@ -39,7 +39,13 @@ NativeLayout LayoutOf(Class* klass);
 
 [[noreturn]] void RefuseField(const Field* field, const Class* record)
 {
-    const std::string message = "Cannot marshal field '" + field->name + "' of type '" + record->name + "'.";
+    // An object reference has no by-value form at all; an array field merely has
+    // none declared, so only the former says why.
+    const bool isReference = !field->type->klass->isArray && (field->type->kind == kTypeKindClass ||
+                                                              field->type->kind == kTypeKindObject ||
+                                                              field->type->kind == kTypeKindGenericInstance);
+    std::string message = "Cannot marshal field '" + field->name + "' of type '" + record->name + "'";
+    message += isReference ? ": Reference type field marshaling is not supported." : ".";
     Throw<System::Runtime::InteropServices::MarshalDirectiveException>(message.c_str());
 }
 

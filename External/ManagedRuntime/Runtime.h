@@ -276,7 +276,8 @@ std::string ExceptionGetMessage(const System::Exception* exception);
 // alignment; bool as a 32-bit integer, strings as newly allocated UTF-8 texts,
 // value types inline. A record with a field of any other kind (arrays, objects)
 // is refused with MarshalDirectiveException "Cannot marshal field '<field>' of
-// type '<class>'." before anything is written.
+// type '<class>'." before anything is written; for an object reference the text
+// ends "...of type '<class>': Reference type field marshaling is not supported."
 size_t MarshalNativeSize(Class* klass);
 void MarshalToNative(System::Object* record, void* native);
 // Fills the record from native data; strings become new managed strings.

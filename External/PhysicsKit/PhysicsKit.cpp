@@ -314,6 +314,7 @@ struct BulletScene
     KitVector<ContactPairPoint> previousPoints, currentPoints;
     KitVector<TriggerPair> triggerEvents;
     KitVector<TriggerPair> removedTriggers;
+    KitVector<Cloth*> cloths;
 };
 
 struct KitAccess
@@ -756,6 +757,8 @@ void TaskManager::submit(Task& task)
 void StepTask::run()
 {
     scene->world->stepSimulation(scene->stepTime, 0, scene->stepTime);
+    for (Cloth* cloth : scene->cloths)
+        cloth->step(scene->stepTime, scene->owner->getGravity());
     Task* completion = scene->completion;
     scene->completion = nullptr;
     scene->stepping.store(false, std::memory_order_release);
@@ -1443,6 +1446,8 @@ void Scene::release()
     BulletScene& record = KitAccess::Of(*this);
     while (!record.actors.empty())
         removeActor(*record.actors.back(), false);
+    while (!record.cloths.empty())
+        removeActor(*record.cloths.back());
     delete record.world;
     delete record.solver;
     delete record.broadphase;
@@ -2203,18 +2208,7 @@ void HeightField::release()
     KitDelete(this);
 }
 
-// ---- Cloth and controllers -------------------------------------------------------
-
-Cloth* Physics::createCloth(const Pose&, const ClothParticle* particles, uint32_t count)
-{
-    if (particles == nullptr || count == 0)
-        return nullptr;
-    return KitNew<Cloth>();
-}
-void Cloth::release()
-{
-    KitDelete(this);
-}
+// ---- Character controllers -------------------------------------------------------
 
 ControllerManager* CreateControllerManager(Scene& scene)
 {
@@ -2226,4 +2220,439 @@ void ControllerManager::release()
 {
     KitDelete(this);
 }
+// ---- Cloth -----------------------------------------------------------------------
+
+namespace
+{
+struct ClothEdge
+{
+    uint32_t a = 0, b = 0;
+    float restLength = 0.0f;
+    ClothFabricPhaseType phase = kClothPhaseVertical;
+};
+struct ClothTether
+{
+    uint32_t particle = 0, anchor = 0;
+    float length = 0.0f;
+};
+struct FabricData
+{
+    KitVector<ClothEdge> edges;
+    KitVector<ClothTether> tethers;
+    KitVector<uint16_t> triangles;
+};
+struct ClothData
+{
+    KitVector<ClothParticle> current, previous;
+    KitVector<ClothParticleMotionConstraint> motion, separation;
+    KitVector<ClothCollisionSphere> spheres;
+    KitVector<std::pair<uint32_t, uint32_t>> capsules;
+    KitVector<uint32_t> virtualIndices;
+    Pose target;
+    bool hasTarget = false;
+};
+FabricData& DataOf(const ClothFabric& fabric, void* data)
+{
+    (void)fabric;
+    return *static_cast<FabricData*>(data);
+}
+ClothData& DataOf(void* data)
+{
+    return *static_cast<ClothData*>(data);
+}
+
+const uint8_t* Strided(const void* base, uint32_t stride, uint32_t index)
+{
+    return static_cast<const uint8_t*>(base) + size_t(stride) * index;
+}
+
+// Edges along the gravity direction are vertical, across it horizontal; the
+// diagonal between the far corners of two triangles sharing an edge bends.
+void AddFabricEdges(FabricData& fabric, const KitVector<btVector3>& points, const btVector3& down)
+{
+    std::unordered_map<uint64_t, uint32_t> edgeOpposite;
+    auto key = [](uint32_t a, uint32_t b) { return (uint64_t(std::min(a, b)) << 32) | std::max(a, b); };
+    auto addEdge = [&](uint32_t a, uint32_t b, ClothFabricPhaseType phase) {
+        ClothEdge edge;
+        edge.a = a;
+        edge.b = b;
+        const btVector3 d = points[b] - points[a];
+        edge.restLength = float(d.length());
+        if (phase != kClothPhaseBending)
+            phase = d.length() > 0 && std::fabs(d.normalized().dot(down)) > 0.70710677f ? kClothPhaseVertical
+                                                                                         : kClothPhaseHorizontal;
+        edge.phase = phase;
+        fabric.edges.push_back(edge);
+    };
+    for (size_t t = 0; t + 2 < fabric.triangles.size(); t += 3)
+    {
+        for (int e = 0; e < 3; ++e)
+        {
+            const uint32_t a = fabric.triangles[t + e], b = fabric.triangles[t + (e + 1) % 3];
+            const uint32_t opposite = fabric.triangles[t + (e + 2) % 3];
+            auto found = edgeOpposite.find(key(a, b));
+            if (found == edgeOpposite.end())
+            {
+                edgeOpposite.emplace(key(a, b), opposite);
+                addEdge(a, b, kClothPhaseVertical);
+            }
+            else if (found->second != opposite)
+                addEdge(found->second, opposite, kClothPhaseBending);
+        }
+    }
+}
+
+void AddFabricTethers(FabricData& fabric, const KitVector<btVector3>& points, const KitVector<float>& weights)
+{
+    for (uint32_t i = 0; i < points.size(); ++i)
+    {
+        if (weights[i] == 0.0f)
+            continue;
+        float best = -1.0f;
+        uint32_t anchor = 0;
+        for (uint32_t j = 0; j < points.size(); ++j)
+        {
+            const float distance = float((points[j] - points[i]).length());
+            if (weights[j] == 0.0f && (best < 0.0f || distance < best))
+            {
+                best = distance;
+                anchor = j;
+            }
+        }
+        if (best >= 0.0f)
+            fabric.tethers.push_back(ClothTether{i, anchor, best});
+    }
+}
+} // namespace
+
+ClothFabric* CookClothFabric(const ClothMeshDesc& desc, const Vec3& gravity, bool useTethers)
+{
+    if (desc.points == nullptr || desc.pointCount == 0 || desc.triangles == nullptr || desc.triangleCount == 0 ||
+        desc.pointStride < sizeof(Vec3))
+        return nullptr;
+    for (uint32_t i = 0; i < desc.triangleCount * 3; ++i)
+        if (desc.triangles[i] >= desc.pointCount)
+            return nullptr;
+    KitVector<btVector3> points(desc.pointCount);
+    KitVector<float> weights(desc.pointCount, 1.0f);
+    for (uint32_t i = 0; i < desc.pointCount; ++i)
+    {
+        Vec3 point;
+        std::memcpy(&point, Strided(desc.points, desc.pointStride, i), sizeof point);
+        points[i] = ToBt(point);
+        if (desc.inverseWeights != nullptr)
+            std::memcpy(&weights[i], Strided(desc.inverseWeights, desc.pointStride, i), sizeof(float));
+    }
+    ClothFabric* fabric = KitNew<ClothFabric>();
+    FabricData* data = KitNew<FabricData>();
+    fabric->mParticleCount = desc.pointCount;
+    fabric->mData = data;
+    data->triangles.assign(desc.triangles, desc.triangles + desc.triangleCount * 3);
+    const btVector3 down = ToBt(gravity).length() > 0 ? ToBt(gravity).normalized() : btVector3(0, -1, 0);
+    AddFabricEdges(*data, points, down);
+    if (useTethers)
+        AddFabricTethers(*data, points, weights);
+    return fabric;
+}
+
+uint32_t ClothFabric::getNbEdges() const
+{
+    return uint32_t(DataOf(*this, mData).edges.size());
+}
+uint32_t ClothFabric::getNbTethers() const
+{
+    return uint32_t(DataOf(*this, mData).tethers.size());
+}
+void ClothFabric::release()
+{
+    KitDelete(static_cast<FabricData*>(mData));
+    KitDelete(this);
+}
+
+Cloth* Physics::createCloth(const Pose& pose, ClothFabric& fabric, const ClothParticle* particles, uint32_t flags)
+{
+    if (particles == nullptr || fabric.getNbParticles() == 0)
+        return nullptr;
+    Cloth* cloth = KitNew<Cloth>();
+    ClothData* data = KitNew<ClothData>();
+    cloth->mData = data;
+    cloth->mFabric = &fabric;
+    cloth->mGlobalPose = pose;
+    cloth->mClothFlags = flags;
+    data->current.assign(particles, particles + fabric.getNbParticles());
+    data->previous = data->current;
+    return cloth;
+}
+
+void Cloth::release()
+{
+    if (mScene != nullptr)
+        mScene->removeActor(*this);
+    KitDelete(static_cast<ClothData*>(mData));
+    this->~Cloth();
+    KitFree(this);
+}
+
+uint32_t Cloth::getNbParticles() const
+{
+    return uint32_t(DataOf(mData).current.size());
+}
+const ClothParticle* Cloth::getParticles() const
+{
+    return DataOf(mData).current.data();
+}
+void Cloth::setParticles(const ClothParticle* current, const ClothParticle* previous)
+{
+    ClothData& data = DataOf(mData);
+    if (current != nullptr)
+        std::copy(current, current + data.current.size(), data.current.begin());
+    std::copy(previous != nullptr ? previous : data.current.data(),
+              (previous != nullptr ? previous : data.current.data()) + data.current.size(), data.previous.begin());
+}
+void Cloth::setGlobalPose(const Pose& pose)
+{
+    mGlobalPose = pose;
+    DataOf(mData).hasTarget = false;
+}
+void Cloth::setTargetPose(const Pose& pose)
+{
+    ClothData& data = DataOf(mData);
+    data.target = pose;
+    data.hasTarget = true;
+}
+void Cloth::clearInterpolation()
+{
+    ClothData& data = DataOf(mData);
+    data.previous = data.current;
+}
+
+ClothStretchConfig Cloth::getStretchConfig(ClothFabricPhaseType type) const
+{
+    return type <= kClothPhaseBending ? mStretch[type] : ClothStretchConfig();
+}
+void Cloth::setStretchConfig(ClothFabricPhaseType type, const ClothStretchConfig& config)
+{
+    if (type >= kClothPhaseVertical && type <= kClothPhaseBending)
+        mStretch[type] = config;
+}
+void Cloth::setClothFlag(ClothFlag flag, bool value)
+{
+    mClothFlags = value ? (mClothFlags | flag) : (mClothFlags & ~uint32_t(flag));
+}
+void Cloth::setActorFlag(ActorFlag flag, bool value)
+{
+    mActorFlags = value ? (mActorFlags | flag) : (mActorFlags & ~uint32_t(flag));
+}
+
+void Cloth::setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights)
+{
+    ClothData& data = DataOf(mData);
+    data.virtualIndices.clear();
+    if (indices == nullptr || weights == nullptr || weightCount == 0)
+        return;
+    data.virtualIndices.assign(indices, indices + size_t(count) * 4);
+}
+uint32_t Cloth::getNbVirtualParticles() const
+{
+    return uint32_t(DataOf(mData).virtualIndices.size() / 4);
+}
+
+void Cloth::setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t count)
+{
+    ClothData& data = DataOf(mData);
+    data.spheres.assign(spheres, spheres + (spheres != nullptr ? count : 0));
+    data.capsules.clear();
+}
+uint32_t Cloth::getNbCollisionSpheres() const
+{
+    return uint32_t(DataOf(mData).spheres.size());
+}
+const ClothCollisionSphere* Cloth::getCollisionSpheres() const
+{
+    return DataOf(mData).spheres.data();
+}
+void Cloth::addCollisionCapsule(uint32_t first, uint32_t second)
+{
+    ClothData& data = DataOf(mData);
+    if (first < data.spheres.size() && second < data.spheres.size())
+        data.capsules.emplace_back(first, second);
+}
+uint32_t Cloth::getNbCollisionCapsules() const
+{
+    return uint32_t(DataOf(mData).capsules.size());
+}
+
+void Cloth::setMotionConstraints(const ClothParticleMotionConstraint* constraints)
+{
+    ClothData& data = DataOf(mData);
+    data.motion.assign(constraints, constraints + (constraints != nullptr ? data.current.size() : 0));
+}
+uint32_t Cloth::getNbMotionConstraints() const
+{
+    return uint32_t(DataOf(mData).motion.size());
+}
+const ClothParticleMotionConstraint* Cloth::getMotionConstraints() const
+{
+    return DataOf(mData).motion.empty() ? nullptr : DataOf(mData).motion.data();
+}
+void Cloth::setSeparationConstraints(const ClothParticleSeparationConstraint* constraints)
+{
+    ClothData& data = DataOf(mData);
+    data.separation.assign(constraints, constraints + (constraints != nullptr ? data.current.size() : 0));
+}
+uint32_t Cloth::getNbSeparationConstraints() const
+{
+    return uint32_t(DataOf(mData).separation.size());
+}
+
+Bounds Cloth::getWorldBounds(float inflation) const
+{
+    const ClothData& data = DataOf(mData);
+    const btTransform pose = ToBt(mGlobalPose);
+    btVector3 minimum(0, 0, 0), maximum(0, 0, 0);
+    for (size_t i = 0; i < data.current.size(); ++i)
+    {
+        const btVector3 p = pose * ToBt(data.current[i].position);
+        minimum = i == 0 ? p : minimum;
+        maximum = i == 0 ? p : maximum;
+        minimum.setMin(p);
+        maximum.setMax(p);
+    }
+    const btVector3 centre = (minimum + maximum) * 0.5, half = (maximum - minimum) * 0.5 * inflation;
+    return Bounds{FromBt(centre - half), FromBt(centre + half)};
+}
+
+namespace
+{
+// Moves the particle out of the sphere (or the capsule's swept sphere) it is in.
+void PushOutOfSphere(btVector3& p, const btVector3& centre, float radius)
+{
+    const btVector3 d = p - centre;
+    const btScalar length = d.length();
+    if (length < radius && length > 0)
+        p = centre + d * (radius / length);
+}
+btVector3 ClosestOnSegment(const btVector3& p, const btVector3& a, const btVector3& b, float ra, float rb,
+                           float& radius)
+{
+    const btVector3 ab = b - a;
+    const btScalar lengthSquared = ab.length2();
+    const btScalar t = lengthSquared > 0 ? btClamped((p - a).dot(ab) / lengthSquared, btScalar(0), btScalar(1)) : 0;
+    radius = float(ra + (rb - ra) * t);
+    return a + ab * t;
+}
+} // namespace
+
+void Cloth::step(float elapsedTime, const Vec3& gravity)
+{
+    ClothData& data = DataOf(mData);
+    FabricData& fabric = DataOf(*mFabric, mFabric->mData);
+    if (elapsedTime <= 0.0f)
+        return;
+    // The frame moves to its target; the particles keep their place in it, so the
+    // inertia of the frame's motion is not carried (inertia scales of 0).
+    if (data.hasTarget)
+    {
+        mGlobalPose = data.target;
+        data.hasTarget = false;
+    }
+    const btVector3 localGravity =
+        (mActorFlags & kDisableGravity) != 0 ? btVector3(0, 0, 0) : quatRotate(ToBt(mGlobalPose.q).inverse(), ToBt(gravity));
+    const btVector3 damping(1 - btClamped(mDamping.x, 0.0f, 1.0f), 1 - btClamped(mDamping.y, 0.0f, 1.0f),
+                            1 - btClamped(mDamping.z, 0.0f, 1.0f));
+    const size_t count = data.current.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        ClothParticle& particle = data.current[i];
+        if (particle.inverseWeight == 0.0f)
+            continue;
+        const btVector3 p = ToBt(particle.position);
+        const btVector3 velocity = (p - ToBt(data.previous[i].position)) * damping;
+        data.previous[i] = particle;
+        particle.position = FromBt(p + velocity + localGravity * elapsedTime * elapsedTime);
+    }
+    const int iterations = std::max(1, int(std::lround(mSolverFrequency * elapsedTime)));
+    for (int iteration = 0; iteration < iterations; ++iteration)
+    {
+        for (const ClothEdge& edge : fabric.edges)
+        {
+            ClothParticle& a = data.current[edge.a];
+            ClothParticle& b = data.current[edge.b];
+            const float weights = a.inverseWeight + b.inverseWeight;
+            const btVector3 d = ToBt(b.position) - ToBt(a.position);
+            const btScalar length = d.length();
+            if (weights == 0.0f || length == 0)
+                continue;
+            const btVector3 correction = d * ((length - edge.restLength) / length * mStretch[edge.phase].stiffness / weights);
+            a.position = FromBt(ToBt(a.position) + correction * a.inverseWeight);
+            b.position = FromBt(ToBt(b.position) - correction * b.inverseWeight);
+        }
+        for (const ClothTether& tether : fabric.tethers)
+        {
+            ClothParticle& particle = data.current[tether.particle];
+            const btVector3 anchor = ToBt(data.current[tether.anchor].position);
+            const btVector3 d = ToBt(particle.position) - anchor;
+            const btScalar limit = tether.length * mTether.stretchLimit;
+            if (mTether.stiffness > 0 && d.length() > limit && d.length() > 0)
+                particle.position = FromBt(anchor + d * (limit / d.length()));
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        ClothParticle& particle = data.current[i];
+        if (particle.inverseWeight == 0.0f)
+            continue;
+        btVector3 p = ToBt(particle.position);
+        if (!data.motion.empty())
+        {
+            const btVector3 centre = ToBt(data.motion[i].position);
+            const btScalar radius = std::max(0.0f, data.motion[i].radius);
+            const btVector3 d = p - centre;
+            if (d.length() > radius)
+                p = d.length() > 0 ? centre + d * (radius / d.length()) : centre;
+        }
+        if (!data.separation.empty())
+            PushOutOfSphere(p, ToBt(data.separation[i].position), data.separation[i].radius);
+        for (const ClothCollisionSphere& sphere : data.spheres)
+            PushOutOfSphere(p, ToBt(sphere.position), sphere.radius);
+        for (const auto& [first, second] : data.capsules)
+        {
+            float radius = 0.0f;
+            const ClothCollisionSphere& a = data.spheres[first];
+            const ClothCollisionSphere& b = data.spheres[second];
+            const btVector3 closest = ClosestOnSegment(p, ToBt(a.position), ToBt(b.position), a.radius, b.radius, radius);
+            PushOutOfSphere(p, closest, radius);
+        }
+        particle.position = FromBt(p);
+    }
+}
+
+void Scene::addActor(Cloth& cloth)
+{
+    if (cloth.mScene != nullptr)
+    {
+        Report(kInvalidOperation, "addActor: the cloth already belongs to a scene", __LINE__);
+        return;
+    }
+    cloth.mScene = this;
+    KitAccess::Of(*this).cloths.push_back(&cloth);
+}
+void Scene::removeActor(Cloth& cloth)
+{
+    KitVector<Cloth*>& cloths = KitAccess::Of(*this).cloths;
+    cloths.erase(std::remove(cloths.begin(), cloths.end(), &cloth), cloths.end());
+    cloth.mScene = nullptr;
+}
+uint32_t Scene::getNbCloths() const
+{
+    return uint32_t(KitAccess::Of(*this).cloths.size());
+}
+uint32_t Scene::getCloths(Cloth** buffer, uint32_t capacity) const
+{
+    const KitVector<Cloth*>& cloths = KitAccess::Of(*this).cloths;
+    const uint32_t count = std::min<uint32_t>(capacity, uint32_t(cloths.size()));
+    std::copy(cloths.begin(), cloths.begin() + count, buffer);
+    return count;
+}
+
 } // namespace PhysicsKit

@@ -6,7 +6,8 @@
 // callback (contacts and triggers found, persisting and lost), ray and box
 // queries, and meshes cooked into the kit's own versioned byte format. It offers
 // only the calls the engine makes; the work is done by a Bullet world per scene.
-// Cloth and character-controller objects only record what the engine sets.
+// Cloths step inside their scene's task; character controllers only record
+// what the engine sets.
 
 #include <cstddef>
 #include <cstdint>
@@ -229,6 +230,7 @@ struct Geometry
 
 class RigidActor;
 class Scene;
+class Cloth;
 
 class Shape
 {
@@ -502,6 +504,10 @@ class Scene
 public:
     void addActor(RigidActor& actor);
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
+    void addActor(Cloth& cloth);
+    void removeActor(Cloth& cloth);
+    uint32_t getNbCloths() const;
+    uint32_t getCloths(Cloth** buffer, uint32_t capacity) const;
     void setGravity(const Vec3& gravity);
     Vec3 getGravity() const { return mGravity; }
     void setBounceThresholdVelocity(float velocity) { mBounceThreshold = velocity; }
@@ -654,30 +660,170 @@ private:
 
 Cooking* CreateCooking(uint32_t version, Foundation& foundation, const CookingParams& params);
 
-// ---- Cloth and controllers: records ---------------------------------------------
+// ---- Cloth ---------------------------------------------------------------------
+// A cloth is a set of particles in its own frame (its global pose) held together by
+// the edges of a cooked fabric. Each step moves the free particles under gravity
+// (Verlet), pulls the edges back toward their rest lengths by the stretch
+// stiffness, keeps each particle inside its motion constraint and outside its
+// separation constraint, and pushes it out of the collision spheres and capsules.
+// Particles of inverse weight 0 do not move.
 
 struct ClothParticle
 {
     Vec3 position;
     float inverseWeight;
 };
+static_assert(sizeof(ClothParticle) == 16, "particles are handed over with a 16-byte stride");
+
+// Points (with their inverse weights) and a 16-bit triangle list to cook from.
+struct ClothMeshDesc
+{
+    const void* points = nullptr;
+    uint32_t pointStride = 0;
+    uint32_t pointCount = 0;
+    const void* inverseWeights = nullptr; // one float per point, same stride
+    const uint16_t* triangles = nullptr;
+    uint32_t triangleCount = 0;
+};
+
+class ClothFabric
+{
+public:
+    uint32_t getNbParticles() const { return mParticleCount; }
+    uint32_t getNbEdges() const;
+    uint32_t getNbTethers() const;
+    void release();
+
+private:
+    friend ClothFabric* CookClothFabric(const ClothMeshDesc&, const Vec3&, bool);
+    friend class Cloth;
+    uint32_t mParticleCount = 0;
+    void* mData = nullptr;
+};
+
+// Null when the description has no points, no triangles or an index out of range.
+// With tethers, every free particle is tied to its nearest fixed particle
+// (against the gravity direction, the way a hanging cloth is held).
+ClothFabric* CookClothFabric(const ClothMeshDesc& desc, const Vec3& gravity, bool useTethers);
+
+enum ClothFabricPhaseType : uint32_t
+{
+    kClothPhaseVertical = 1,
+    kClothPhaseHorizontal = 2,
+    kClothPhaseBending = 3,
+};
+enum ClothFlag : uint32_t
+{
+    kClothSweptContact = 2,
+};
+struct ClothStretchConfig
+{
+    float stiffness = 1.0f;
+    float stiffnessMultiplier = 1.0f;
+    float compressionLimit = 1.0f;
+    float stretchLimit = 1.0f;
+};
+struct ClothTetherConfig
+{
+    float stiffness = 1.0f;
+    float stretchLimit = 1.0f;
+};
+struct ClothCollisionSphere
+{
+    Vec3 position;
+    float radius = 0.0f;
+};
+// A particle stays within radius of the position (motion) or at least radius away
+// from it (separation); both in the cloth's frame.
+struct ClothParticleMotionConstraint
+{
+    Vec3 position;
+    float radius = 0.0f;
+};
+using ClothParticleSeparationConstraint = ClothParticleMotionConstraint;
 
 class Cloth
 {
 public:
-    struct StretchConfig
-    {
-        float stiffness = 1.0f;
-    };
-    StretchConfig stretch[4];
-    float tetherStiffness = 0.0f, tetherStretchLimit = 1.0f;
-    Vec3 damping, friction{0, 0, 0};
-    float frictionCoefficient = 0.0f, dampingCoefficient = 0.0f, collisionMassScale = 0.0f;
-    float solverFrequency = 60.0f, sleepLinearVelocity = 0.0f;
-    uint32_t clothFlags = 0, actorFlags = 0;
-    uint32_t virtualParticleCount = 0;
+    ClothFabric* getFabric() const { return mFabric; }
+    Scene* getScene() const { return mScene; }
+    uint32_t getNbParticles() const;
+    // Current particles, in the cloth's frame.
+    const ClothParticle* getParticles() const;
+    // Sets current and (when given) previous particles; null previous keeps them equal.
+    void setParticles(const ClothParticle* current, const ClothParticle* previous);
+
+    Pose getGlobalPose() const { return mGlobalPose; }
+    void setGlobalPose(const Pose& pose);
+    // The pose the next step moves the cloth frame to.
+    void setTargetPose(const Pose& pose);
+    // The next step starts from the particles as they are, without the motion of
+    // the frame or of the particles before.
+    void clearInterpolation();
+
+    ClothStretchConfig getStretchConfig(ClothFabricPhaseType type) const;
+    void setStretchConfig(ClothFabricPhaseType type, const ClothStretchConfig& config);
+    ClothTetherConfig getTetherConfig() const { return mTether; }
+    void setTetherConfig(const ClothTetherConfig& config) { mTether = config; }
+    uint32_t getClothFlags() const { return mClothFlags; }
+    void setClothFlag(ClothFlag flag, bool value);
+    uint32_t getActorFlags() const { return mActorFlags; }
+    void setActorFlag(ActorFlag flag, bool value);
+    Vec3 getDampingCoefficient() const { return mDamping; }
+    void setDampingCoefficient(const Vec3& damping) { mDamping = damping; }
+    Vec3 getLinearInertiaScale() const { return mLinearInertia; }
+    void setLinearInertiaScale(const Vec3& scale) { mLinearInertia = scale; }
+    Vec3 getAngularInertiaScale() const { return mAngularInertia; }
+    void setAngularInertiaScale(const Vec3& scale) { mAngularInertia = scale; }
+    float getFrictionCoefficient() const { return mFriction; }
+    void setFrictionCoefficient(float friction) { mFriction = friction; }
+    float getCollisionMassScale() const { return mCollisionMassScale; }
+    void setCollisionMassScale(float scale) { mCollisionMassScale = scale; }
+    float getSolverFrequency() const { return mSolverFrequency; }
+    void setSolverFrequency(float frequency) { mSolverFrequency = frequency; }
+    float getSleepLinearVelocity() const { return mSleepLinearVelocity; }
+    void setSleepLinearVelocity(float velocity) { mSleepLinearVelocity = velocity; }
+
+    // Four indices per virtual particle (three particles and a weight-table entry).
+    void setVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights);
+    uint32_t getNbVirtualParticles() const;
+
+    void setCollisionSpheres(const ClothCollisionSphere* spheres, uint32_t count);
+    uint32_t getNbCollisionSpheres() const;
+    const ClothCollisionSphere* getCollisionSpheres() const;
+    // A capsule between two of the spheres set; ignored when either index is out of range.
+    void addCollisionCapsule(uint32_t first, uint32_t second);
+    uint32_t getNbCollisionCapsules() const;
+
+    // One entry per particle, or null to remove them.
+    void setMotionConstraints(const ClothParticleMotionConstraint* constraints);
+    uint32_t getNbMotionConstraints() const;
+    const ClothParticleMotionConstraint* getMotionConstraints() const;
+    void setSeparationConstraints(const ClothParticleSeparationConstraint* constraints);
+    uint32_t getNbSeparationConstraints() const;
+
+    // World bounds of the particles, grown by inflation (1 = none added).
+    Bounds getWorldBounds(float inflation = 1.0f) const;
+
+    // One step of the cloth under the scene's gravity (the scene's step calls it).
+    void step(float elapsedTime, const Vec3& gravity);
+
     void* userData = nullptr;
     void release();
+
+private:
+    friend class Physics;
+    friend class Scene;
+    ClothFabric* mFabric = nullptr;
+    Scene* mScene = nullptr;
+    void* mData = nullptr;
+    Pose mGlobalPose;
+    ClothStretchConfig mStretch[4];
+    ClothTetherConfig mTether;
+    uint32_t mClothFlags = 0, mActorFlags = 0;
+    Vec3 mDamping, mLinearInertia{1, 1, 1}, mAngularInertia{1, 1, 1};
+    float mFriction = 0.0f, mCollisionMassScale = 0.0f;
+    float mSolverFrequency = 60.0f, mSleepLinearVelocity = 0.0f;
 };
 
 class ControllerManager
@@ -702,7 +848,8 @@ public:
     TriangleMesh* createTriangleMesh(InputStream& stream);
     ConvexMesh* createConvexMesh(InputStream& stream);
     HeightField* createHeightField(const HeightFieldDesc& desc);
-    Cloth* createCloth(const Pose& pose, const ClothParticle* particles, uint32_t count);
+    // Null without a fabric or when the particle count is not the fabric's.
+    Cloth* createCloth(const Pose& pose, ClothFabric& fabric, const ClothParticle* particles, uint32_t flags);
     const TolerancesScale& getTolerancesScale() const { return mScale; }
     Foundation& getFoundation() { return *mFoundation; }
     void release();

@@ -47,7 +47,7 @@ System::String* FormatDateTime(System::DateTime date, const char* pattern)
 
 System::DateTime ParseDisplayedDateTime(System::String* text)
 {
-    return System::DateTime::ParseExact(text, Str(kDateTimeDisplayPattern),
+    return System::DateTime::ParseExact(text, Str(DateTimeDisplayPattern),
                                         System::Globalization::CultureInfo::get_InvariantCulture());
 }
 } // namespace App

@@ -39,8 +39,8 @@ RovedEngine::GameObject* Required(RovedEngine::GameObject* object);
 RovedEngine::RectTransform* RectTransformOf(RovedEngine::GameObject* object);
 
 // How the schedule's forms show a date and time, and read it back (invariant culture).
-constexpr const char kDateTimeDisplayPattern[] = "yyyy-MM-dd HH:mm";
-System::String* FormatDateTime(System::DateTime date, const char* pattern = kDateTimeDisplayPattern);
+constexpr const char DateTimeDisplayPattern[] = "yyyy-MM-dd HH:mm";
+System::String* FormatDateTime(System::DateTime date, const char* pattern = DateTimeDisplayPattern);
 // The text read exactly by the display pattern; FormatException otherwise.
 System::DateTime ParseDisplayedDateTime(System::String* text);
 } // namespace App

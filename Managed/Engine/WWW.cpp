@@ -231,6 +231,11 @@ System::String* WWW::DecodeUrl(System::String* text, System::Text::Encoding* enc
     return WebCodec::UrlDecode(text, encoding);
 }
 
+System::String* WWW::EscapeText(System::String* text, System::Text::Encoding* encoding)
+{
+    return WebCodec::UrlEncode(text, encoding);
+}
+
 System::String* WWW::UnEscapeURL(System::String* text)
 {
     if (text == nullptr)
@@ -274,6 +279,7 @@ void WWW::Describe(ClassBuilder<WWW>& c)
         .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*))
         .RI2VAR_OVERLOAD(DecodeUrl, System::String * (System::String*, System::Text::Encoding*))
         .ParameterAttribute<DefaultArgumentTextAttribute>(1, "System.Text.Encoding.UTF8")
+        .RI2VAR_METHOD(EscapeText)
         .RI2VAR_METHOD(UnEscapeURL);
 }
 

@@ -110,6 +110,9 @@ struct WWW : System::Object
     // encoding (UTF-8 when none is given); null stays null.
     static System::String* DecodeUrl(System::String* text);
     static System::String* DecodeUrl(System::String* text, System::Text::Encoding* encoding);
+    // The text's bytes in the encoding with URL escapes (blank as '+'), read back
+    // as a string: the body of a text posted as a form.
+    static System::String* EscapeText(System::String* text, System::Text::Encoding* encoding);
     // The text's UTF-8 bytes with percent escapes (and '+' for a blank) decoded,
     // read back as UTF-8; null stays null.
     static System::String* UnEscapeURL(System::String* text);

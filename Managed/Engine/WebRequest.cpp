@@ -458,7 +458,7 @@ RovedWebRequest* RovedWebRequest::NewPostRequest(System::String* url, System::St
 {
     RovedWebRequest* request = NewRequest(url, "POST");
     System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
-    request->set_uploadHandler(NewRawUpload(utf8->GetBytes(WebCodec::UrlEncode(body, utf8))));
+    request->set_uploadHandler(NewRawUpload(utf8->GetBytes(WWW::EscapeText(body, utf8))));
     request->get_uploadHandler()->set_contentType(StringNew(kFormContentType));
     request->set_downloadHandler(NewBuffer());
     return request;

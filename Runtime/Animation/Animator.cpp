@@ -351,22 +351,34 @@ void Animator::CreateGenericBindings()
 {
     m_Clips.clear();
     RuntimeAnimatorController* controller = m_Controller;
+    const ClipBindingSet* clipSet = nullptr;
+    ClipBindingSet* ownSet = nullptr;
     if (m_BoundPlayable != nullptr && m_BoundPlayable != m_ControllerPlayable)
     {
         m_BoundPlayable->CollectClips(m_Clips);
+        ownSet = CreateClipBindingSet(m_Clips, m_BindingsAllocator);
+        clipSet = ownSet;
         m_BoundPlayable->RegisterUsers(*this);
         for (AnimationClip* clip : m_Clips)
             LinkToAsset(clip);
     }
     else if (controller != nullptr)
     {
+        // Every Animator playing the controller shares its set.
         controller->GetClipReferences(m_Clips);
+        clipSet = controller->GetAnimationSet();
         LinkToAsset(controller);
+        if (clipSet == nullptr)
+        {
+            FreeGenericBindings();
+            return;
+        }
     }
     else
         return;
     FreeGenericBindings();
-    m_ClipBindingSet = CreateClipBindingSet(m_Clips, m_BindingsAllocator);
+    m_ClipBindingSet = clipSet;
+    m_OwnedClipBindingSet = ownSet;
     const AnimatorOptimizedHierarchy optimized{m_AvatarData.constant, m_AvatarData.exposedTransforms};
     m_Bindings = CreateAnimatorGenericBindings(*m_ClipBindingSet, *GetGameObject().GetTransform(), m_BindingsAllocator,
                                                m_AvatarData.exposedTransforms != nullptr ? &optimized : nullptr);
@@ -412,7 +424,8 @@ void Animator::FreeGenericBindings()
     m_Output = nullptr;
     DestroyAnimatorGenericBindings(m_Bindings, m_BindingsAllocator);
     m_Bindings = nullptr;
-    DestroyClipBindingSet(m_ClipBindingSet, m_BindingsAllocator);
+    DestroyClipBindingSet(m_OwnedClipBindingSet, m_BindingsAllocator);
+    m_OwnedClipBindingSet = nullptr;
     m_ClipBindingSet = nullptr;
     FillEvaluationContext();
 }
@@ -1475,6 +1488,11 @@ void HandleAssetChanged(Object* receiver, int32_t, MessageData&)
     static_cast<Animator*>(receiver)->ClearBindings();
 }
 
+void HandleControllerClipChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<RuntimeAnimatorController*>(receiver)->OnClipChanged();
+}
+
 void HandleTransformChanged(Object* receiver, int32_t, MessageData& data)
 {
     static_cast<Animator*>(receiver)->CaptureTransformState(uint32_t(data.value));
@@ -1494,6 +1512,10 @@ void InitializeAnimatorClass()
     for (const MessageIdentifier* message :
          {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
         AddClassMessageHandler(ClassID::Animator, *message, &HandleAssetChanged, MessageData::kNone);
+    // A controller's shared set is built on its clips: a changed clip outdates it.
+    for (const MessageIdentifier* message : {&kOnDidModifyMotion, &kOnDidDeleteMotion})
+        AddClassMessageHandler(ClassID::RuntimeAnimatorController, *message, &HandleControllerClipChanged,
+                               MessageData::kNone);
     AddClassMessageHandler(ClassID::Animator, kOnDidAddComponent, &HandleComponentAdded, ClassID::Component);
     AddClassMessageHandler(ClassID::Animator, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
     RegisterStateMachineBehaviourMessages();

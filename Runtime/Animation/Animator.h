@@ -302,7 +302,9 @@ private:
     vuzezuz::memory::VuzezuzAllocator m_BindingsAllocator{kMemAnimation};
     vuzezuz::PoseOutputSet* m_Output = nullptr;
     // The clips' values, and their binding onto the objects below the Animator.
-    ClipBindingSet* m_ClipBindingSet = nullptr;
+    // The controller's set, or the one built for a bound graph (then owned).
+    const ClipBindingSet* m_ClipBindingSet = nullptr;
+    ClipBindingSet* m_OwnedClipBindingSet = nullptr;
     AnimatorGenericBindings* m_Bindings = nullptr;
     JobGroupFence m_JobFence;
     Vector3f m_DeltaPosition;

@@ -199,6 +199,15 @@ void IndexSkeletonChannels(AnimatorGenericBindings& bindings, const AnimatorOpti
     bindings.exposedScale = ExposedScaleFlags(optimized.avatar, *optimized.exposed, scaleTargets);
 }
 
+// The value of the unpathed Animator curve whose name hashes to the parameter's ID, or -1.
+int32_t FindParameterCurve(const std::vector<CurveDestination>& curves, const ParameterTable& values, uint32_t id)
+{
+    for (size_t i = 0; i < curves.size(); ++i)
+        if (curves[i].classID == ClassID::Animator && curves[i].path.empty() && values.entries[uint32_t(i)].id == id)
+            return int32_t(i);
+    return -1;
+}
+
 ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const std::vector<std::string>& names, memory::Allocator& allocator)
 {
     if (clip.GetClipConstant() == nullptr)
@@ -220,7 +229,8 @@ ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const std::vector<std::st
 
 using namespace animator_generic_bindings;
 
-ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, memory::Allocator& allocator)
+ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, memory::Allocator& allocator,
+                                     const ParameterTable* parameters)
 {
     auto* set = new ClipBindingSet();
     std::vector<std::string> names;
@@ -237,11 +247,16 @@ ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, m
             set->curves.push_back(curve);
         }
     }
-    AnimationSetBindings* animationSet = CreateAnimationSetBindings(uint32_t(clips.size()), 0, 0, allocator);
+    const uint32_t parameterCount = parameters != nullptr ? parameters->entries.count : 0;
+    AnimationSetBindings* animationSet =
+        CreateAnimationSetBindings(uint32_t(clips.size()), 0, parameterCount, allocator);
     set->animationSet = animationSet;
     animationSet->valueTable = CreateParameterTable(kParameterFloat, uint32_t(names.size()), allocator);
     for (size_t i = 0; i < names.size(); ++i)
         animationSet->valueTable->entries[uint32_t(i)].id = HashControllerName(names[i]);
+    for (uint32_t p = 0; p < parameterCount; ++p)
+        animationSet->parameterCurveMap[p] = FindParameterCurve(set->curves, *animationSet->valueTable,
+                                                                parameters->entries[p].id);
     for (size_t c = 0; c < clips.size(); ++c)
     {
         animationSet->clips[c].clip = clips[c];
@@ -250,6 +265,26 @@ ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, m
         set->hasRootMotion |= constant != nullptr && (HasMotionCurves(*constant) || HasRootCurves(*constant));
     }
     return set;
+}
+
+bool ClipBindingSetsBindAlike(const ClipBindingSet& a, const ClipBindingSet& b)
+{
+    if (a.curves.size() != b.curves.size() || a.hasRootMotion != b.hasRootMotion ||
+        a.animationSet->clipCount != b.animationSet->clipCount)
+        return false;
+    for (size_t i = 0; i < a.curves.size(); ++i)
+        if (a.curves[i].classID != b.curves[i].classID || GetCurveBindingName(a.curves[i]) != GetCurveBindingName(b.curves[i]))
+            return false;
+    for (uint32_t c = 0; c < a.animationSet->clipCount; ++c)
+    {
+        const ClipCurveBindings* x = a.animationSet->clips[c].curves;
+        const ClipCurveBindings* y = b.animationSet->clips[c].curves;
+        if ((x == nullptr) != (y == nullptr))
+            return false;
+        if (x != nullptr && !std::equal(x->floatCurves, x->floatCurves + a.curves.size(), y->floatCurves))
+            return false;
+    }
+    return true;
 }
 
 void DestroyClipBindingSet(ClipBindingSet* set, memory::Allocator& allocator)

@@ -75,9 +75,15 @@ struct ClipBindingSet
     bool hasRootMotion = false;
 };
 
-// Missing clips keep their record, with no curves.
-ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, vuzezuz::memory::Allocator& allocator);
+// Missing clips keep their record, with no curves. With a controller's parameter
+// table, each parameter is mapped to the float value of the Animator curve of its
+// name (an unpathed curve on the Animator itself), which then drives it.
+ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, vuzezuz::memory::Allocator& allocator,
+                                     const vuzezuz::ParameterTable* parameters = nullptr);
 void DestroyClipBindingSet(ClipBindingSet* set, vuzezuz::memory::Allocator& allocator);
+// The two sets have the same values and bind each clip's curves onto them alike
+// (what bindings built on one need of the other).
+bool ClipBindingSetsBindAlike(const ClipBindingSet& a, const ClipBindingSet& b);
 
 struct AnimatorGenericBindings
 {

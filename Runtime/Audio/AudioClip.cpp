@@ -10,6 +10,7 @@
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -192,10 +193,10 @@ bool AudioClip::IsAudioDisabled() const
     return manager != nullptr && manager->IsAudioDisabled();
 }
 
-AudioClip::LegacyData& AudioClip::EnsureLegacyData()
+AudioClipLegacyData& AudioClip::EnsureLegacyData()
 {
     if (m_Legacy == nullptr)
-        m_Legacy = NewWithLabel<LegacyData>(kMemAudio);
+        m_Legacy = NewWithLabel<AudioClipLegacyData>(kMemAudio);
     return *m_Legacy;
 }
 
@@ -339,7 +340,7 @@ bool AudioClip::IsReadyToPlay()
 bool AudioClip::CreateUserSound(const char* name, int32_t lengthSamples, int32_t channels, int32_t frequency,
                                 bool stream)
 {
-    LegacyData& legacy = EnsureLegacyData();
+    AudioClipLegacyData& legacy = EnsureLegacyData();
     ReleaseSound();
     m_Stored.frequency = frequency;
     m_Stored.channels = channels;
@@ -349,14 +350,24 @@ bool AudioClip::CreateUserSound(const char* name, int32_t lengthSamples, int32_t
     legacy.streamed = stream;
     legacy.format = kSoundFormatPCMFloat;
     SetName(name);
+    BindScriptCallbacks();
     m_Sound = CreateLegacySound();
     return true;
+}
+
+void AudioClip::BindScriptCallbacks()
+{
+    m_Legacy->scriptingDomain = ScriptingDomainGet();
+    if (GetCachedScriptingObject() == nullptr)
+        return;
+    m_Legacy->pcmReaderMethod = ManagedPCMReaderMethod();
+    m_Legacy->pcmSetPositionMethod = ManagedPCMSetPositionMethod();
 }
 
 bool AudioClip::InitFromStream(IWWWStream* stream, const std::string& url, bool streamed, bool compressed,
                                int32_t type)
 {
-    LegacyData& legacy = EnsureLegacyData();
+    AudioClipLegacyData& legacy = EnsureLegacyData();
     if (type == kAudioTypeUnknown)
         type = AudioTypeFromExtension(url);
     ROVED_CHECK_OBJECT(type != kAudioTypeUnknown, GetInstanceID(), false,
@@ -470,8 +481,6 @@ int32_t AudioClip::GetScriptLoadState()
 
 // ---- The stream's file hooks ---------------------------------------------------------------
 
-namespace StreamFile
-{
 namespace
 {
 struct ReadRecord
@@ -493,7 +502,7 @@ private:
 };
 } // namespace
 
-Result Open(const char* name, uint32_t* fileSize, void** handle, void*)
+Result StreamFileOpen(const char* name, uint32_t* fileSize, void** handle, void*)
 {
     if (name == nullptr || handle == nullptr)
         return kErrInvalidParam;
@@ -510,7 +519,7 @@ Result Open(const char* name, uint32_t* fileSize, void** handle, void*)
     return kOK;
 }
 
-Result Close(void* handle, void*)
+Result StreamFileClose(void* handle, void*)
 {
     if (handle == nullptr)
         return kErrInvalidParam;
@@ -518,7 +527,7 @@ Result Close(void* handle, void*)
     return kOK;
 }
 
-Result Read(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, void*)
+Result StreamFileRead(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, void*)
 {
     if (handle == nullptr || bytesRead == nullptr)
         return kErrInvalidParam;
@@ -542,7 +551,7 @@ Result Read(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, void
     return done ? kErrFileEOF : kErrNotReady;
 }
 
-Result Seek(void* handle, uint32_t position, void*)
+Result StreamFileSeek(void* handle, uint32_t position, void*)
 {
     if (handle == nullptr)
         return kErrInvalidParam;
@@ -553,4 +562,3 @@ Result Seek(void* handle, uint32_t position, void*)
     record->position = position;
     return kOK;
 }
-} // namespace StreamFile

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Files/StreamedResource.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
 
@@ -86,26 +87,32 @@ protected:
     SoundHandle m_Sound;
 };
 
+// What a clip keeps that does not come from a stored resource; made on first need,
+// owned and freed with the clip.
+struct AudioClipLegacyData
+{
+    int32_t audioType = 0;
+    int32_t format = SoundSystem::kSoundFormatPCMFloat;
+    bool scriptCreated = false;
+    int32_t lengthSamples = 0;
+    bool streamed = true;
+    IWWWStream* stream = nullptr; // owned
+    bool downloadFed = false;
+    int32_t state = 3; // 3 until a sound was made from the data, then 0
+    // Where a script-made clip's callbacks run: the domain current when the clip was
+    // made, and its managed reader and position methods (none without a managed clip).
+    ScriptingDomainPtr scriptingDomain = nullptr;
+    ScriptingMethodPtr pcmReaderMethod = nullptr;
+    ScriptingMethodPtr pcmSetPositionMethod = nullptr;
+    bool streamWhileDownloading = false;
+    bool keepCompressed = false;
+};
+
 class AudioClip : public SampleClip
 {
     ROVED_DECLARE_OBJECT_CLASS(AudioClip, SampleClip, ClassID::AudioClip)
     ROVED_DECLARE_TRANSFER()
 public:
-    // What a clip keeps that does not come from a stored resource.
-    struct LegacyData
-    {
-        int32_t audioType = 0;
-        int32_t format = SoundSystem::kSoundFormatPCMFloat;
-        bool scriptCreated = false;
-        int32_t lengthSamples = 0;
-        bool streamed = true;
-        IWWWStream* stream = nullptr; // owned
-        bool downloadFed = false;
-        int32_t state = 3; // 3 until a sound was made from the data, then 0
-        bool streamWhileDownloading = false;
-        bool keepCompressed = false;
-    };
-
     AudioClip(MemoryLabel label, ObjectCreationMode mode);
     ~AudioClip() override;
 
@@ -113,8 +120,8 @@ public:
     void AwakeAfterLoad(int32_t awakeMode) override;
     void CleanupBeforeDelete() override;
 
-    LegacyData& EnsureLegacyData();
-    const LegacyData* GetLegacyData() const { return m_Legacy; }
+    AudioClipLegacyData& EnsureLegacyData();
+    const AudioClipLegacyData* GetLegacyData() const { return m_Legacy; }
 
     // A download-fed clip: the stream is kept (owned) on success.
     bool InitFromStream(IWWWStream* stream, const std::string& url, bool streamed, bool compressed, int32_t type);
@@ -143,16 +150,17 @@ private:
     SoundHandle CreateLegacySound();
     bool IsAudioDisabled() const;
 
-    LegacyData* m_Legacy = nullptr;
+    // Remembers the current scripting domain and, for a clip with a managed object,
+    // its two managed PCM callback methods.
+    void BindScriptCallbacks();
+
+    AudioClipLegacyData* m_Legacy = nullptr;
     // A sound opened on the loading thread, not yet handed to the sound manager.
     SoundHandle::Instance* m_PendingSound = nullptr;
 };
 
 // The kit's file hooks over a download-fed clip's stream.
-namespace StreamFile
-{
-SoundSystem::Result Open(const char* name, uint32_t* fileSize, void** handle, void* userData);
-SoundSystem::Result Close(void* handle, void* userData);
-SoundSystem::Result Read(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, void* userData);
-SoundSystem::Result Seek(void* handle, uint32_t position, void* userData);
-} // namespace StreamFile
+SoundSystem::Result StreamFileOpen(const char* name, uint32_t* fileSize, void** handle, void* userData);
+SoundSystem::Result StreamFileClose(void* handle, void* userData);
+SoundSystem::Result StreamFileRead(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, void* userData);
+SoundSystem::Result StreamFileSeek(void* handle, uint32_t position, void* userData);

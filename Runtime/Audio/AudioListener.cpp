@@ -28,14 +28,10 @@ Vector3f NormalizedOrZero(const Vector3f& v)
 
 template <class Function> void ForEachScriptFilter(GameObject& gameObject, Function function)
 {
-    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        Roved::Component& component = gameObject.GetComponentAtIndex(i);
-        if (!component.IsMonoBehaviour())
-            continue;
-        if (AudioCustomFilter* filter = GetCustomFilter(static_cast<MonoBehaviour&>(component)))
-            function(*filter);
-    }
+    dynamic_array<AudioCustomFilter*> filters(kMemTempAlloc);
+    CollectScriptFilters(gameObject, filters);
+    for (AudioCustomFilter* filter : filters)
+        function(*filter);
 }
 } // namespace
 

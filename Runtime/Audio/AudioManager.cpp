@@ -605,10 +605,10 @@ SoundHandle::Instance* AudioManager::CreateSoundFromStream(IWWWStream* stream, i
     exinfo.format = format;
     exinfo.numChannels = channels;
     exinfo.fileUserData = stream;
-    exinfo.userOpen = &StreamFile::Open;
-    exinfo.userClose = &StreamFile::Close;
-    exinfo.userRead = &StreamFile::Read;
-    exinfo.userSeek = &StreamFile::Seek;
+    exinfo.userOpen = &StreamFileOpen;
+    exinfo.userClose = &StreamFileClose;
+    exinfo.userRead = &StreamFileRead;
+    exinfo.userSeek = &StreamFileSeek;
     uint32_t mode = 0x51u | (type == kAudioTypeMPEG ? kModeMPEGSearch : kModeIgnoreTags);
     if (streamed)
         mode |= kModeCreateStream;
@@ -807,7 +807,7 @@ void AudioManager::RemoveMixer(AudioMixer& mixer)
     m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), &mixer), m_Mixers.end());
 }
 
-ScriptAudioBuffers& AudioManager::GetScriptBuffers()
+ScriptAudioBuffers& AudioManager::GetScriptBufferCache()
 {
     if (m_ScriptBuffers == nullptr)
         m_ScriptBuffers = NewWithLabel<ScriptAudioBuffers>(kMemAudio);

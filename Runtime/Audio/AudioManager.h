@@ -120,7 +120,7 @@ public:
     void AddMixer(AudioMixer& mixer);
     void RemoveMixer(AudioMixer& mixer);
     // The reusable managed sample arrays of script filters and PCM readers.
-    ScriptAudioBuffers& GetScriptBuffers();
+    ScriptAudioBuffers& GetScriptBufferCache();
     // Scripts hear of configuration changes through this hook (null: nobody listens).
     static void SetConfigurationChangedScriptHook(void (*hook)(bool deviceWasChanged));
 

@@ -35,8 +35,7 @@ struct ManagedAudioMethods
 };
 
 // Looked up on the main thread when the calls are registered or first used there;
-// kit threads only read them.
-std::atomic<ScriptingDomainPtr> gDomain{nullptr};
+// kit threads read only what each clip bound when it was made.
 ManagedAudioMethods gMethods;
 std::atomic<bool> gMethodsFound{false};
 
@@ -51,7 +50,6 @@ void FindManagedAudioMethods()
     gMethods.pcmReader = ScriptingClassGetMethod(clip, "InvokePCMReaderCallback_Internal", 1);
     gMethods.pcmSetPosition = ScriptingClassGetMethod(clip, "InvokePCMSetPositionCallback_Internal", 1);
     gMethods.configurationChanged = ScriptingClassGetMethod(settings, "InvokeOnAudioConfigurationChanged", 1);
-    gDomain = ScriptingDomainGet();
     gMethodsFound = true;
 }
 
@@ -178,7 +176,6 @@ void AudioClip_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, i
                              int32_t channels, int32_t frequency, bool stream)
 {
     AudioClip& clip = Self<AudioClip>(self);
-    FindManagedAudioMethods();
     clip.CreateUserSound(ScriptingStringToUTF8(name).c_str(), lengthSamples, int16_t(channels), frequency, stream);
 }
 
@@ -265,17 +262,29 @@ void AudioSource_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr 
 
 // ---- Script-made clips -------------------------------------------------------------------------------
 
-bool InvokeScriptPCMReader(AudioClip& clip, float* samples, uint32_t count)
+ScriptingMethodPtr ManagedPCMReaderMethod()
 {
     FindManagedAudioMethods();
+    return gMethods.pcmReader;
+}
+
+ScriptingMethodPtr ManagedPCMSetPositionMethod()
+{
+    FindManagedAudioMethods();
+    return gMethods.pcmSetPosition;
+}
+
+bool InvokeScriptPCMReader(AudioClip& clip, float* samples, uint32_t count)
+{
+    const AudioClipLegacyData* legacy = clip.GetLegacyData();
     AudioManager* manager = FindAudioManager();
-    if (gMethods.pcmReader == nullptr || manager == nullptr)
+    if (legacy == nullptr || legacy->pcmReaderMethod == nullptr || manager == nullptr)
         return false;
-    AudioScriptThreadScope attach(gDomain.load());
-    ScriptAudioBuffers& buffers = manager->GetScriptBuffers();
+    AudioScriptThreadScope attach(legacy->scriptingDomain);
+    ScriptAudioBuffers& buffers = manager->GetScriptBufferCache();
     std::lock_guard<std::mutex> guard(buffers.readerMutex);
     ScriptingArrayPtr array = buffers.ReaderArray(count);
-    if (array == nullptr || !InvokeOnClip(clip, gMethods.pcmReader, array, 0))
+    if (array == nullptr || !InvokeOnClip(clip, legacy->pcmReaderMethod, array, 0))
         return false;
     std::memcpy(samples, ManagedFloats(array), size_t(count) * sizeof(float));
     return true;
@@ -283,11 +292,11 @@ bool InvokeScriptPCMReader(AudioClip& clip, float* samples, uint32_t count)
 
 void InvokeScriptPCMSetPosition(AudioClip& clip, uint32_t position)
 {
-    FindManagedAudioMethods();
-    if (gMethods.pcmSetPosition == nullptr)
+    const AudioClipLegacyData* legacy = clip.GetLegacyData();
+    if (legacy == nullptr || legacy->pcmSetPositionMethod == nullptr)
         return;
-    AudioScriptThreadScope attach(gDomain.load());
-    InvokeOnClip(clip, gMethods.pcmSetPosition, nullptr, int32_t(position));
+    AudioScriptThreadScope attach(legacy->scriptingDomain);
+    InvokeOnClip(clip, legacy->pcmSetPositionMethod, nullptr, int32_t(position));
 }
 
 void RegisterAudioInternalCalls()

@@ -415,21 +415,11 @@ void AudioSource::ReleaseGroups()
         DeleteWithLabel(entry, kMemAudio);
     }
     m_Channel.Release();
-    if (GetGameObjectPtr() != nullptr)
-    {
-        GameObject& gameObject = GetGameObject();
-        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            Roved::Component& component = gameObject.GetComponentAtIndex(i);
-            if (!component.IsMonoBehaviour())
-                continue;
-            if (AudioCustomFilter* filter = GetCustomFilter(static_cast<MonoBehaviour&>(component)))
-            {
-                if (filter->m_UsedByListener == nullptr)
-                    filter->ReleaseDSP();
-            }
-        }
-    }
+    FilterUnitList filters(kMemTempAlloc);
+    CollectFilterUnits(filters, false);
+    for (AudioCustomFilter* filter : filters)
+        if (filter->m_UsedByListener == nullptr)
+            filter->ReleaseDSP();
     m_SpatializerData = nullptr;
     m_HasSpatializer = false;
     if (m_SpatializerDSP != nullptr)
@@ -456,21 +446,28 @@ void AudioSource::InitializeClass()
     AddClassMessageHandler(ClassID::AudioSource, kOnDidAddComponent, &HandleSourceComponentAdded, ClassID::Component);
 }
 
+void AudioSource::CollectFilterUnits(FilterUnitList& filters, bool create)
+{
+    if (GetGameObjectPtr() == nullptr)
+        return;
+    FilterUnitList scripts(kMemTempAlloc);
+    CollectScriptFilters(GetGameObject(), scripts);
+    for (AudioCustomFilter* filter : scripts)
+        if ((create ? filter->EnsureDSP() : filter->GetDSP()) != nullptr)
+            filters.push_back(filter);
+}
+
 void AudioSource::AttachFiltersToWetGroup()
 {
-    if (m_WetGroup == nullptr || GetGameObjectPtr() == nullptr)
+    if (m_WetGroup == nullptr)
         return;
-    GameObject& gameObject = GetGameObject();
-    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    FilterUnitList filters(kMemTempAlloc);
+    CollectFilterUnits(filters, true);
+    for (AudioCustomFilter* filter : filters)
     {
-        Roved::Component& component = gameObject.GetComponentAtIndex(i);
-        if (!component.IsMonoBehaviour())
-            continue;
-        AudioCustomFilter* filter = GetCustomFilter(static_cast<MonoBehaviour&>(component));
-        if (filter == nullptr || filter->m_UsedByListener != nullptr)
-            continue;
-        DSP* dsp = filter->EnsureDSP();
-        if (dsp == nullptr || dsp == m_PlayingDSP)
+        // A listener's filter stays over the whole mix.
+        DSP* dsp = filter->GetDSP();
+        if (filter->m_UsedByListener != nullptr || dsp == m_PlayingDSP)
             continue;
         CheckKitCall(dsp->remove(), "dsp->remove()");
         CheckKitCall(m_WetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
@@ -668,24 +665,16 @@ void AudioSource::Play(double time)
 // A source without a clip plays its first script filter.
 bool AudioSource::PlayFilter()
 {
-    AudioCustomFilter* first = nullptr;
-    if (GetGameObjectPtr() != nullptr)
-    {
-        GameObject& gameObject = GetGameObject();
-        for (size_t i = 0; i < gameObject.GetComponentCount() && first == nullptr; ++i)
-        {
-            Roved::Component& component = gameObject.GetComponentAtIndex(i);
-            if (component.IsMonoBehaviour())
-                first = GetCustomFilter(static_cast<MonoBehaviour&>(component));
-        }
-    }
-    if (first == nullptr || first->EnsureDSP() == nullptr)
+    FilterUnitList filters(kMemTempAlloc);
+    CollectFilterUnits(filters, true);
+    if (filters.empty())
     {
         WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
                              "audiosource (%s).",
                              GetName()));
         return false;
     }
+    AudioCustomFilter* first = filters[0];
     if (first->m_UsedByListener != nullptr)
     {
         WarningString("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
@@ -771,7 +760,7 @@ void AudioSource::Stop(bool all)
     m_Channel.Release();
     if (all)
     {
-        dynamic_array<SoundChannelInstance*> stopList(kMemTempAlloc);
+        SoundChannelStopList stopList(kMemTempAlloc);
         for (ListNode<OneShotEntry>* node = m_OneShots.next; node != &m_OneShots; node = node->next)
         {
             SoundChannelInstance* channel = node->owner->channel.Get();
@@ -792,19 +781,11 @@ void AudioSource::Stop(bool all)
     }
     if (!m_OneShots.IsEmptyHead())
         return;
-    if (GetGameObjectPtr() != nullptr)
-    {
-        GameObject& gameObject = GetGameObject();
-        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            Roved::Component& component = gameObject.GetComponentAtIndex(i);
-            if (!component.IsMonoBehaviour())
-                continue;
-            AudioCustomFilter* filter = GetCustomFilter(static_cast<MonoBehaviour&>(component));
-            if (filter != nullptr && filter->m_UsedByListener == nullptr && filter->GetDSP() != nullptr)
-                CheckKitCall(filter->GetDSP()->remove(), "dsp->remove()");
-        }
-    }
+    FilterUnitList filters(kMemTempAlloc);
+    CollectFilterUnits(filters, false);
+    for (AudioCustomFilter* filter : filters)
+        if (filter->m_UsedByListener == nullptr)
+            CheckKitCall(filter->GetDSP()->remove(), "dsp->remove()");
     if (AudioManager* manager = FindAudioManager())
         manager->RemoveSource(*this);
 }
@@ -814,7 +795,7 @@ void AudioSource::ForgetPlayingFilter()
     m_PlayingDSP = nullptr;
 }
 
-void AudioSource::SoundChannelDestroyed(SoundChannelInstance& channel)
+void AudioSource::OnChannelEnded(SoundChannelInstance& channel)
 {
     if (m_Channel.Get() == &channel)
     {
@@ -1006,18 +987,21 @@ void AudioSource::UpdateSpatial()
         ApplySpatialBlendSpreadPan(channel, distance);
         ApplyReverbZoneMix(channel, distance);
     });
-    if (m_SpatializerData != nullptr)
-    {
-        const Matrix4x4f source = transform.GetLocalToWorldMatrix();
-        AudioManager* manager = FindAudioManager();
-        AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
-        const Matrix4x4f listenerMatrix = listener != nullptr ? listener->GetWorldToLocal() : source;
-        std::memcpy(m_SpatializerData->sourceMatrix, &source, sizeof(m_SpatializerData->sourceMatrix));
-        std::memcpy(m_SpatializerData->listenerMatrix, &listenerMatrix, sizeof(m_SpatializerData->listenerMatrix));
-    }
+    UpdateSpatializerMatrices(transform.GetLocalToWorldMatrix());
     m_LastPosition = position;
     PublishRolloffGain(distance);
     SetVolume(m_Settings.volume);
+}
+
+void AudioSource::UpdateSpatializerMatrices(const Matrix4x4f& sourceMatrix)
+{
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr)
+        return;
+    AudioManager* manager = FindAudioManager();
+    AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
+    const Matrix4x4f listenerMatrix = listener != nullptr ? listener->GetWorldToLocal() : sourceMatrix;
+    std::memcpy(m_SpatializerData->sourceMatrix, &sourceMatrix, sizeof(m_SpatializerData->sourceMatrix));
+    std::memcpy(m_SpatializerData->listenerMatrix, &listenerMatrix, sizeof(m_SpatializerData->listenerMatrix));
 }
 
 // The mixer thread's rolloff reads only this published gain, never the settings,

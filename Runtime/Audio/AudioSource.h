@@ -9,8 +9,10 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Lighting/StoredReference.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Math/AnimationCurve.h"
 
 #include <atomic>
@@ -139,7 +141,8 @@ public:
 
     // ---- Channel owner
     void SoundChannelEffectStateChanged(SoundChannelInstance& channel) override;
-    void SoundChannelDestroyed(SoundChannelInstance& channel) override;
+    // A channel of this source ended: its slot (main or one-shot) is dropped.
+    void OnChannelEnded(SoundChannelInstance& channel) override;
     bool HasSpatializer() const override { return m_HasSpatializer.load(std::memory_order_acquire); }
     float RolloffGain() const override { return GetRolloffGain(); }
 
@@ -162,9 +165,19 @@ private:
         SoundChannel channel;
     };
 
+    // The one-shot channels a full stop ends, each once.
+    using SoundChannelStopList = dynamic_array<SoundChannelInstance*>;
+    using FilterUnitList = dynamic_array<AudioCustomFilter*>;
+
     void PrepareGroups();
     void ApplyAllParameters();
+    // The script filters of the object's behaviours, in component order, that have a
+    // unit; with create, a unit is made for those that have none yet.
+    void CollectFilterUnits(FilterUnitList& filters, bool create);
     bool PlayFilter();
+    // A spatializer unit sees the source from the listener: the object's
+    // local-to-world matrix and the active listener's world-to-local one.
+    void UpdateSpatializerMatrices(const Matrix4x4f& sourceMatrix);
     void UpdateChannelSpatial(SoundChannelInstance& channel);
     void ApplySpatialBlendSpreadPan(SoundChannelInstance& channel, float distance);
     void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);

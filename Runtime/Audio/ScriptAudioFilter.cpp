@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -127,7 +128,7 @@ void AudioCustomFilter::Read(const float* in, float* out, uint32_t length, int32
         return;
     m_InCallback = true;
     AudioScriptThreadScope attach(m_Domain);
-    ScriptAudioBuffers& buffers = manager->GetScriptBuffers();
+    ScriptAudioBuffers& buffers = manager->GetScriptBufferCache();
     {
         std::lock_guard<std::mutex> guard(buffers.filterMutex);
         const uintptr_t count = uintptr_t(length) * uintptr_t(channels);
@@ -153,6 +154,18 @@ void AudioCustomFilter::Read(const float* in, float* out, uint32_t length, int32
 AudioCustomFilter* GetCustomFilter(MonoBehaviour& behaviour)
 {
     return static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
+}
+
+void CollectScriptFilters(GameObject& gameObject, dynamic_array<AudioCustomFilter*>& filters)
+{
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Roved::Component& component = gameObject.GetComponentAtIndex(i);
+        if (!component.IsMonoBehaviour())
+            continue;
+        if (AudioCustomFilter* filter = GetCustomFilter(static_cast<MonoBehaviour&>(component)))
+            filters.push_back(filter);
+    }
 }
 
 // ---- Buffers -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "External/SoundSystem/SoundSystem.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 class AudioListener;
 class AudioSource;
+class GameObject;
 class MonoBehaviour;
 
 // The elements of a managed float array.
@@ -76,6 +78,8 @@ private:
 
 // The filter of a behaviour's script (null without one).
 AudioCustomFilter* GetCustomFilter(MonoBehaviour& behaviour);
+// The script filters among the object's behaviours, in component order.
+void CollectScriptFilters(GameObject& gameObject, dynamic_array<AudioCustomFilter*>& filters);
 
 class ScriptAudioBuffers
 {

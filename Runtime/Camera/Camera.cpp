@@ -516,9 +516,14 @@ Rectf Camera::GetPixelRect() const
         width = float(m_TargetColorBuffers[0]->width);
         height = float(m_TargetColorBuffers[0]->height);
     }
+    else if (const DisplayRenderingRecord* display =
+                 m_TargetDisplay > 0 ? FindDisplayRenderingRecord(m_TargetDisplay) : nullptr)
+    {
+        width = float(display->renderingWidth);
+        height = float(display->renderingHeight);
+    }
     else if (const ScreenManager* screen = GetScreenManager())
     {
-        // Only display 0 exists on this platform.
         width = float(screen->GetWidth());
         height = float(screen->GetHeight());
     }

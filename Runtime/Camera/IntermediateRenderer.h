@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/BaseClasses/AssetUser.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/AABB.h"
@@ -12,7 +13,7 @@
 // Drawing requested for one frame without a component behind it: a fixed matrix,
 // fixed bounds, one material and a layer. Culled like any renderer and deleted
 // when its list is cleared.
-class IntermediateRenderer : public BaseRenderer
+class IntermediateRenderer : public BaseRenderer, public AssetUser
 {
 public:
     // The last frame's world matrix (motion vectors); the current one unless set.
@@ -41,6 +42,14 @@ public:
 
     // Frees the renderer the way it was made (its pool).
     virtual void Destroy() = 0;
+
+    // Changes of the asset drawn do not concern a renderer that lasts one frame.
+    void OnAssetChanged() override {}
+    bool IsLinkedToAsset() const { return m_AssetLink.IsInList(); }
+
+protected:
+    // Membership in the user list of the asset drawn (a mesh, or the canvas).
+    AssetUserList m_AssetLink{this};
 
 private:
     int32_t m_MaterialInstanceID = 0;

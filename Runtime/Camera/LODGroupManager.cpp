@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Utilities/Containers/HandleAllocator.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +12,14 @@
 namespace
 {
 LODGroupManager* gLODGroupManager = nullptr;
+// Every live manager by slot; slot 0 is never handed out.
+dynamic_array<LODGroupManager*> gManagersBySlot{kMemRenderer};
+
+HandleAllocator& ManagerHandles()
+{
+    static HandleAllocator handles(kMemRenderer);
+    return handles;
+}
 
 float FadeWidth(uint32_t code)
 {
@@ -84,6 +93,29 @@ LODGroupManager* GetLODGroupManagerPtr()
 LODGroupManager::LODGroupManager()
 {
     m_Groups.push_back(LODGroupRecord{}); // reserved
+    const uint32_t slot = ManagerHandles().AllocateIndex();
+    m_ManagerIndex = int32_t(slot) - 1;
+    if (gManagersBySlot.size() <= slot)
+        gManagersBySlot.resize(slot + 1, nullptr);
+    gManagersBySlot[slot] = this;
+}
+
+LODGroupManager::~LODGroupManager()
+{
+    const uint32_t slot = uint32_t(m_ManagerIndex + 1);
+    if (slot < gManagersBySlot.size())
+        gManagersBySlot[slot] = nullptr;
+    ManagerHandles().FreeIndex(slot);
+    if (gLODGroupManager == this)
+        gLODGroupManager = nullptr;
+}
+
+void CollectLODManagers(dynamic_array<LODGroupManager*>& out)
+{
+    GetLODGroupManager();
+    out.clear();
+    for (size_t slot = 1; slot < gManagersBySlot.size(); ++slot)
+        out.push_back(gManagersBySlot[slot]);
 }
 
 int32_t LODGroupManager::AddGroup(const LODGroupRecord& record)

@@ -49,7 +49,13 @@ struct LODDataArray
 class LODGroupManager
 {
 public:
+    // Takes a slot of the LOD managers' handle table; gives it back when destroyed.
     LODGroupManager();
+    ~LODGroupManager();
+    LODGroupManager(const LODGroupManager&) = delete;
+    LODGroupManager& operator=(const LODGroupManager&) = delete;
+    // The manager's place in the array of managers a camera evaluates (its slot - 1).
+    int32_t GetManagerIndex() const { return m_ManagerIndex; }
 
     // The camera's masks and fades, evaluated at most once per millisecond of now
     // (seconds since start-up).
@@ -82,6 +88,7 @@ private:
     };
     void Evaluate(CameraRecord& record, const LODCameraParameters& parameters, float fadeStep);
 
+    int32_t m_ManagerIndex = -1;
     dynamic_array<LODGroupRecord> m_Groups{kMemRenderer};
     float m_LODBias = 1.0f;
     int32_t m_MaximumLODLevel = 0;
@@ -93,5 +100,8 @@ private:
 float GetLODFadeValue(const LODDataArray& data, int32_t group, uint8_t rendererMask);
 
 LODGroupManager& GetLODGroupManager();
+// One entry per LOD manager slot (null for a free slot), indexed by manager index:
+// the global manager first.
+void CollectLODManagers(dynamic_array<LODGroupManager*>& out);
 // Null before the rendering module created it.
 LODGroupManager* GetLODGroupManagerPtr();

@@ -39,6 +39,21 @@ RenderManager& GetRenderManager()
     return manager;
 }
 
+namespace
+{
+DisplayRenderingRecordSource gDisplayRenderingRecordSource = nullptr;
+}
+
+void SetDisplayRenderingRecordSource(DisplayRenderingRecordSource source)
+{
+    gDisplayRenderingRecordSource = source;
+}
+
+const DisplayRenderingRecord* FindDisplayRenderingRecord(int32_t display)
+{
+    return gDisplayRenderingRecordSource != nullptr ? gDisplayRenderingRecordSource(display) : nullptr;
+}
+
 // ---- Registration --------------------------------------------------------------------------
 
 void RenderManager::AddCamera(Camera& camera)

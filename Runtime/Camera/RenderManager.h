@@ -92,3 +92,16 @@ private:
 };
 
 RenderManager& GetRenderManager();
+
+// What a display renders at: a camera of a display other than the main one
+// takes its size from here. The platform layer keeps one record per display it
+// can show and brings its size up to date when asked.
+struct DisplayRenderingRecord
+{
+    int32_t renderingWidth = 0;
+    int32_t renderingHeight = 0;
+};
+using DisplayRenderingRecordSource = DisplayRenderingRecord* (*)(int32_t display);
+void SetDisplayRenderingRecordSource(DisplayRenderingRecordSource source);
+// Null for a display that does not exist, and without a platform source.
+const DisplayRenderingRecord* FindDisplayRenderingRecord(int32_t display);

@@ -386,11 +386,14 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     for (int32_t g = 0; g < kRendererGroupCount; ++g)
         AllocateIndexList(results.visible[g], scene.groups[g].count);
 
-    LODGroupManager& lod = GetLODGroupManager();
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    CollectLODManagers(managers);
     const TimeManager* time = GetTimeManager();
-    results.lodData.push_back(lod.EvaluateForCamera(scene.culling.lod, GetInstanceID(),
-                                                    time != nullptr ? time->GetDeltaTime() : 0.0f,
-                                                    GetTimeSinceStartupSeconds()));
+    for (LODGroupManager* lod : managers)
+        results.lodData.push_back(lod == nullptr ? LODDataArray{}
+                                                 : lod->EvaluateForCamera(scene.culling.lod, GetInstanceID(),
+                                                                          time != nullptr ? time->GetDeltaTime() : 0.0f,
+                                                                          GetTimeSinceStartupSeconds()));
     scene.lodData = results.lodData.data();
     scene.lodDataCount = int32_t(results.lodData.size());
 

@@ -47,8 +47,14 @@ SharedLightData::SharedLightData() = default;
 
 SharedLightData::~SharedLightData()
 {
+    ReleaseCommandBuffers();
+}
+
+void SharedLightData::ReleaseCommandBuffers()
+{
     if (m_CommandBuffers != nullptr && gCommandBufferHooks.destroy != nullptr)
         gCommandBufferHooks.destroy(m_CommandBuffers);
+    m_CommandBuffers = nullptr;
 }
 
 SharedLightData::SharedLightData(const SharedLightData& other)

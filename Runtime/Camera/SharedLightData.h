@@ -75,6 +75,8 @@ public:
     SharedLightData(const SharedLightData& other);
     SharedLightData& operator=(const SharedLightData&) = delete;
     ~SharedLightData() override;
+    // Frees the command-buffer lists now, while render jobs may still hold the data.
+    void ReleaseCommandBuffers();
 
     void ResetToDefaults();
     // Repairs stored values that are out of range; drops unusable cookies.

@@ -1,5 +1,6 @@
 #include "Runtime/CloudServices/AnalyticsEvents.h"
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hash/SpookyHash.h"
 
 #include <cstdio>
@@ -11,7 +12,8 @@ namespace
 constexpr uint64_t kDeviceInfoHashSeed = 0x12345678;
 }
 
-DeviceInfoEvent::DeviceInfoEvent() : CloudServiceEvent("deviceInfo", kSaveContainer), m_Changed(GetBody().GetHolder(), rapidjson::kArrayType)
+DeviceInfoEvent::DeviceInfoEvent()
+    : CloudServiceEvent("deviceInfo", kSaveContainer), m_Changed(GetBody().GetHolder(), rapidjson::kArrayType)
 {
 }
 
@@ -45,12 +47,18 @@ const char* InstallModeWord(int32_t installKind)
 {
     switch (installKind)
     {
-    case 1: return "store";
-    case 2: return "dev_release";
-    case 3: return "adhoc";
-    case 4: return "enterprise";
-    case 5: return "editor";
-    default: return "";
+    case 1:
+        return "store";
+    case 2:
+        return "dev_release";
+    case 3:
+        return "adhoc";
+    case 4:
+        return "enterprise";
+    case 5:
+        return "editor";
+    default:
+        return "";
     }
 }
 
@@ -63,8 +71,8 @@ void FillAdsIdDeviceInfo(DeviceInfoEvent& event, const std::string& identifier, 
 
 uint32_t DeviceInfoHash(const AnalyticsDeviceFacts& facts)
 {
-    const std::string text = facts.os + facts.appVersion + facts.engineVersion + (facts.rooted ? "1" : "0") +
-                             (facts.debugBuild ? "1" : "0");
+    const std::string text = Format("%s%s%s%d%d", facts.os.c_str(), facts.appVersion.c_str(),
+                                    facts.engineVersion.c_str(), facts.rooted ? 1 : 0, facts.debugBuild ? 1 : 0);
     uint64_t hash1 = kDeviceInfoHashSeed, hash2 = kDeviceInfoHashSeed;
     SpookyHash128(text.data(), text.size(), &hash1, &hash2);
     return uint32_t(hash1);

@@ -18,6 +18,11 @@ public:
 };
 
 ICloudClock& GetCloudClock();
+// The installed clock's wall time in milliseconds since 1970 (0 when it fails).
+inline uint64_t GetCurrentTimeMs()
+{
+    return GetCloudClock().WallMilliseconds();
+}
 // Null restores the system clock. The caller keeps the clock alive while installed.
 void SetCloudClock(ICloudClock* clock);
 

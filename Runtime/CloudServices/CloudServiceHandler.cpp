@@ -1,6 +1,7 @@
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Files/PathUtility.h"
@@ -17,14 +18,6 @@ const char* GetServiceName(int32_t kind)
 {
     return kind >= 0 && kind < kServiceKindCount ? kServiceNames[kind] : nullptr;
 }
-
-// A download into one of the service's files, with its own request.
-struct CloudServiceHandler::FileDownload
-{
-    std::string name;
-    WWWRestClient client;
-    RestFileDownloader file;
-};
 
 CloudServiceHandler::CloudServiceHandler() = default;
 
@@ -50,7 +43,8 @@ void CloudServiceHandler::BuildFolders()
     std::string root = GetPersistentDataPath();
     if (root.empty())
         root = GetTemporaryCachePath();
-    m_ServiceFolder = root + "/Roved/" + m_ProjectId + "/" + m_ServiceName;
+    m_ServiceFolder =
+        Format("%s%c%s%c%s%c%s", root.c_str(), '/', "Roved", '/', m_ProjectId.c_str(), '/', m_ServiceName.c_str());
     m_ArchiveFolder = JoinPath(m_ServiceFolder, "ArchivedEvents");
     if (!IsPathDirectory(m_ArchiveFolder.c_str()))
         CreateDirectoryRecursive(m_ArchiveFolder);
@@ -146,22 +140,20 @@ void CloudServiceHandler::ResetRetry()
 // ---------------------------------------------------------------------------
 // Downloads
 
-bool CloudServiceHandler::DownloadFile(const std::string& name, const std::string& url,
-                                       const WWWRestHeaderMap* headers)
+bool CloudServiceHandler::DownloadFile(const std::string& name, const std::string& url, const WWWRestHeaderMap* headers)
 {
     if (!m_Running)
         return false;
-    auto download = std::make_unique<FileDownload>();
-    download->name = name;
-    download->client.SetURL(url);
-    download->client.SetDownloader(&download->file);
-    if (headers != nullptr)
-        download->client.ReplaceRequestHeaders(*headers);
-    if (!download->file.SetFilePath(m_ServiceFolder + "/" + name))
+    auto download = std::make_unique<WebFileDownloader>();
+    download->GetClient().SetURL(url);
+    download->SetName(name);
+    if (!download->RestFileDownloader::SetFilePath(m_ServiceFolder + "/" + name))
         return false;
+    if (headers != nullptr)
+        download->GetClient().ReplaceRequestHeaders(*headers);
     m_Downloads.push_back(std::move(download));
     if (m_Downloads.size() == 1)
-        m_Downloads.front()->client.Get();
+        m_Downloads.front()->GetClient().Get();
     return true;
 }
 
@@ -169,22 +161,23 @@ void CloudServiceHandler::PollDownloads()
 {
     if (m_Downloads.empty())
         return;
-    FileDownload& download = *m_Downloads.front();
-    download.client.Poll();
-    if (!download.file.IsDone())
+    WebFileDownloader& download = *m_Downloads.front();
+    WWWRestClient& client = download.GetClient();
+    client.Poll();
+    if (!download.IsDone())
         return;
-    const std::string* etag = download.client.GetResponseHeader("ETag");
-    const std::string* asked = download.client.GetRequestHeader("If-None-Match");
-    const std::string etagText = etag != nullptr ? *etag : std::string();
-    const bool changed = asked == nullptr || etag == nullptr || *asked != *etag;
+    const std::string* etag = client.GetResponseHeader("ETag");
+    const std::string* asked = client.GetRequestHeader("If-None-Match");
+    download.SetEtag(etag != nullptr ? *etag : std::string(), asked == nullptr || etag == nullptr || *asked != *etag);
     if (m_Listener != nullptr)
-        m_Listener->OnConfigDownloaded(download.name, etagText, changed, download.client.GetStatusCode());
+        m_Listener->OnConfigDownloaded(download.GetName(), download.GetEtag(), download.IsChanged(),
+                                       client.GetStatusCode());
     // The listener may have stopped the handler (the list is then empty).
     if (m_Downloads.empty())
         return;
     m_Downloads.erase(m_Downloads.begin());
     if (!m_Downloads.empty())
-        m_Downloads.front()->client.Get();
+        m_Downloads.front()->GetClient().Get();
 }
 
 // ---------------------------------------------------------------------------

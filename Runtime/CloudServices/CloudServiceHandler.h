@@ -90,7 +90,6 @@ public:
     bool Update();
 
 private:
-    struct FileDownload;
     void BuildFolders();
     void PollDownloads();
     bool ReadServiceFile(const std::string& name, std::string& content) const;
@@ -109,7 +108,7 @@ private:
     std::vector<char> m_ReadBuffer;
     bool m_Running = false;
     std::atomic<int32_t> m_References{1};
-    std::vector<std::unique_ptr<FileDownload>> m_Downloads;
+    std::vector<std::unique_ptr<WebFileDownloader>> m_Downloads;
     ICloudServiceHandlerListener* m_Listener = nullptr;
 };
 } // namespace RovedEngine::CloudWebService

@@ -146,7 +146,7 @@ void RovedConnectService::ChangeSessionState(SessionState state)
 {
     if (state == m_State || (m_State == kSessionStop && state != kSessionStart))
         return;
-    const uint64_t now = GetCloudClock().WallMilliseconds();
+    const uint64_t now = GetCurrentTimeMs();
     const SessionState previous = m_State;
     m_State = state;
     if (state == kSessionStart || state == kSessionResume)

@@ -119,7 +119,7 @@ void CrashReporter::FlushListener(void* self)
     static_cast<CrashReporter*>(self)->Flush();
 }
 
-CrashReporter::Key CrashReporter::MakeKey(const std::string& message, const std::string& stackTrace)
+CrashReportKey CrashReporter::MakeKey(const std::string& message, const std::string& stackTrace)
 {
     return {FirstHashWord(message, kMaxMessageBytes), FirstHashWord(stackTrace, kKeyStackTraceBytes)};
 }
@@ -131,7 +131,7 @@ void CrashReporter::OnLogMessage(const std::string& message, const std::string& 
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (!m_Enabled)
         return;
-    const Key key = MakeKey(message, stackTrace);
+    const CrashReportKey key = MakeKey(message, stackTrace);
     auto found = m_Reports.find(key);
     if (found == m_Reports.end())
     {

@@ -50,6 +50,10 @@ struct CrashReport
 // the next flush (pause, quit, teardown). More than 100 distinct exceptions or
 // 10000 repeats of one switch it off for the rest of its life. Posts are made on
 // the main thread: a logging thread only queues them.
+// A report's identity: the first hash words of its message (first 255 bytes) and
+// of its stack trace (first 4096 bytes), ordered by the first, then the second.
+using CrashReportKey = std::pair<uint64_t, uint64_t>;
+
 class CrashReporter
 {
 public:
@@ -75,8 +79,7 @@ public:
     static std::string WriteReport(const CrashReport& report);
 
 private:
-    using Key = std::pair<uint64_t, uint64_t>;
-    static Key MakeKey(const std::string& message, const std::string& stackTrace);
+    static CrashReportKey MakeKey(const std::string& message, const std::string& stackTrace);
     void Post(CrashReport report) const;
     static void LogListener(void* self, const std::string& message, const std::string& stackTrace, LogType type,
                             bool mainThread);
@@ -87,5 +90,5 @@ private:
     std::string m_ProjectId;
     CrashReportFacts m_Facts;
     mutable std::recursive_mutex m_Mutex;
-    std::map<Key, CrashReport> m_Reports;
+    std::map<CrashReportKey, CrashReport> m_Reports;
 };

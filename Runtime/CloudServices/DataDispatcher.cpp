@@ -2,6 +2,7 @@
 
 #include "Runtime/CloudServices/CloudClock.h"
 #include "Runtime/CloudServices/CloudJobScheduler.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
@@ -168,9 +169,8 @@ size_t DataDispatcher::BuildBatch(SessionContainer& container)
         return 0;
     if (!m_Config->eventsKey.empty())
     {
-        m_Body = m_Config->jsonObjectForm
-                     ? container.BuildJsonObject(count, m_Config->headerKey, m_Config->eventsKey)
-                     : container.BuildLines(count, m_Config->headerKey);
+        m_Body = m_Config->jsonObjectForm ? container.BuildJsonObject(count, m_Config->headerKey, m_Config->eventsKey)
+                                          : container.BuildLines(count, m_Config->headerKey);
     }
     else
     {
@@ -195,7 +195,7 @@ size_t DataDispatcher::BuildBatch(SessionContainer& container)
 
 void DataDispatcher::SetHeaderNumber(const char* name, uint64_t value)
 {
-    m_Client->SetRequestHeader(name, std::to_string(value));
+    m_Client->SetRequestHeader(name, Format("%lu", static_cast<unsigned long>(value)));
 }
 
 void DataDispatcher::SetBatchHeaders()

@@ -150,7 +150,7 @@ void DataProducer::FinishCurrentJob(void* data)
         producer->FinishContainer(producer->m_Containers[current]);
 }
 
-void DataProducer::FlushTimerJob(void* data)
+void DataProducer::OnFlushTimer(void* data)
 {
     FlushJob* job = static_cast<FlushJob*>(data);
     DataProducer* producer = job->producer;
@@ -260,6 +260,6 @@ void DataProducer::Update()
     uint32_t armed = 1;
     if (!m_TimerFlag.compare_exchange_strong(armed, 0))
         return;
-    m_Scheduler->Schedule(FlushTimerJob, new FlushJob{this, identity});
+    m_Scheduler->Schedule(OnFlushTimer, new FlushJob{this, identity});
 }
 } // namespace RovedEngine::CloudWebService

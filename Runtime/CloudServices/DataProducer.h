@@ -65,7 +65,7 @@ private:
     struct FlushJob;
     static void DrainEventsJob(void* data);
     static void FinishCurrentJob(void* data);
-    static void FlushTimerJob(void* data);
+    static void OnFlushTimer(void* data);
 
     void ProcessEvent(DataEvent& event);
     SessionContainer* OpenContainer();

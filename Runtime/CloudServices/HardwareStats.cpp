@@ -4,6 +4,7 @@
 #include "Runtime/CloudServices/ConnectService.h"
 #include "Runtime/CloudServices/RovedConnectSettings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -59,7 +60,8 @@ void AddGraphicsFacts(HardwareStatsFacts& facts)
     if (const GfxDevice* device = FindGfxDevice())
         facts.gfxApi = device->GetRenderer();
 
-    const auto bits = [](std::initializer_list<bool> present) {
+    const auto bits = [](std::initializer_list<bool> present)
+    {
         uint32_t value = 1;
         uint32_t bit = 2;
         for (const bool has : present)
@@ -76,9 +78,19 @@ void AddGraphicsFacts(HardwareStatsFacts& facts)
     facts.gfxRT = bits({target(1), target(3), target(2), target(11), target(8), target(14), target(13)});
 
     uint32_t flags = caps.npotTextureSupport == 2 ? 3u : 1u;
-    const bool flagBits[] = {caps.hasComputeShaders, caps.hasInstancing, false, caps.hasShadowSamplers,
-                             caps.hasSparseTextures != 0, caps.hasHalfVertexFormat, false, false, false, false,
-                             caps.hasTimerQuery, caps.has3DTextures, caps.supportsRenderTargetStencil,
+    const bool flagBits[] = {caps.hasComputeShaders,
+                             caps.hasInstancing,
+                             false,
+                             caps.hasShadowSamplers,
+                             caps.hasSparseTextures != 0,
+                             caps.hasHalfVertexFormat,
+                             false,
+                             false,
+                             false,
+                             false,
+                             caps.hasTimerQuery,
+                             caps.has3DTextures,
+                             caps.supportsRenderTargetStencil,
                              GetGfxThreadingMode() == kGfxThreadingModeThreaded};
     for (size_t i = 0; i < std::size(flagBits); ++i)
         flags |= flagBits[i] ? 1u << (i + 2) : 0u;
@@ -192,7 +204,7 @@ std::string BuildFullHardwareReport(const HardwareStatsFacts& facts, const std::
     body += "&cpufreq=0";
     body += "&ram=" + Number(facts.ramMB);
     body += "&vram=" + Number(facts.vramMB);
-    body += "&screen=" + EscapeFormValue(Number(facts.screenWidth) + " x " + Number(facts.screenHeight));
+    body += "&screen=" + EscapeFormValue(Format("%u x %u", facts.screenWidth, facts.screenHeight));
     body += "&dpi=" + Number(facts.dpi);
     body += "&platform=" + Number(facts.platform);
     body += "&lang=" + EscapeFormValue(facts.language);

@@ -1,6 +1,7 @@
 #include "Runtime/CloudServices/JsonValue.h"
 
 #include "External/Foundation/JSONExactNumbers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -103,8 +104,7 @@ const JsonValueRef::Value* FindMember(const JsonValueRef& object, const char* na
 
 // The number's integer value when it lies in [low, high]; doubles are cut toward
 // zero (NaN and out-of-range values are refused rather than converted).
-template <typename Int>
-bool ReadInteger(const JsonValueRef::Value* value, Int& out)
+template <typename Int> bool ReadInteger(const JsonValueRef::Value* value, Int& out)
 {
     if (value == nullptr || !value->IsNumber())
         return false;
@@ -286,7 +286,8 @@ bool Parse(JsonDocumentHolder& holder, const char* text)
     // Integers keep the kinds the library gives them, up to 64 bits unsigned.
     using Document = JsonDocumentHolder::Document;
     bool read = false;
-    auto generate = [&](Document& target) {
+    auto generate = [&](Document& target)
+    {
         JSONExactNumbers<Document> numbers(target, true);
         rapidjson::Reader reader;
         rapidjson::StringStream input(text);
@@ -321,16 +322,9 @@ void CloudServiceEvent::Serialize(std::string& out, uint32_t version, const char
         ToString(m_Body, out);
         return;
     }
-    // "<prefix>.<name>.v<version>", or "<name>.v<version>" without a prefix.
-    std::string type;
-    if (prefix != nullptr && prefix[0] != '\0')
-    {
-        type += prefix;
-        type += '.';
-    }
-    type += m_Name;
-    type += ".v";
-    type += std::to_string(version);
+    const std::string type = prefix != nullptr && prefix[0] != '\0'
+                                 ? Format("%s.%s.v%u", prefix, m_Name.c_str(), version)
+                                 : Format("%s.v%u", m_Name.c_str(), version);
     AddString(m_Root, "type", type);
     AddFields();
     AddValue(m_Root, "msg", m_Body);

@@ -142,4 +142,35 @@ private:
     uint32_t m_Result = 0;
     WWWRestHeaderMap m_ResponseHeaders;
 };
+
+// A file download with a request of its own, polled by its owner (no listener):
+// the service handler's downloads of its files. The owner records the response's
+// entity tag and whether it differs from the one asked with.
+class WebFileDownloader final : public RestFileDownloader
+{
+public:
+    WebFileDownloader() { m_Client.SetDownloader(this); }
+    WWWRestClient& GetClient() { return m_Client; }
+    // Names the download after the path as well.
+    bool SetFilePath(const std::string& path)
+    {
+        m_Name = path;
+        return RestFileDownloader::SetFilePath(path);
+    }
+    const std::string& GetName() const { return m_Name; }
+    void SetName(const std::string& name) { m_Name = name; }
+    const std::string& GetEtag() const { return m_Etag; }
+    bool IsChanged() const { return m_Changed; }
+    void SetEtag(const std::string& etag, bool changed)
+    {
+        m_Etag = etag;
+        m_Changed = changed;
+    }
+
+private:
+    WWWRestClient m_Client;
+    std::string m_Etag;
+    bool m_Changed = false;
+    std::string m_Name;
+};
 } // namespace RovedEngine::CloudWebService

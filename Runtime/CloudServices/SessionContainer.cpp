@@ -108,7 +108,7 @@ std::string SessionContainer::MakeFolderName(uint64_t number, const std::string&
     uint64_t hash1 = kFolderHashSeed, hash2 = kFolderHashSeed;
     SpookyHash128(headerText.data(), headerText.size(), &hash1, &hash2);
     char name[48];
-    snprintf(name, sizeof(name), "%" PRIu64 ".%08x", number, uint32_t(hash1));
+    snprintf(name, sizeof(name), "%llu.%08x", static_cast<unsigned long long>(number), uint32_t(hash1));
     return name;
 }
 
@@ -272,7 +272,8 @@ bool SessionContainer::DeleteFolder(const std::string& name)
 {
     eventsProbe = headerProbe = DeleteProbe();
     const std::string folder = GetFolderPath(name);
-    auto deleted = [&] {
+    auto deleted = [&]
+    {
         DeletePath(folder.c_str());
         return !IsPathDirectory(folder.c_str());
     };

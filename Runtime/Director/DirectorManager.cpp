@@ -408,6 +408,18 @@ void DirectorManager::ExitCleanup()
     ClearScriptCallbacks();
 }
 
+int16_t DirectorManager::AddScriptCallbacks(const PlayableScriptCallbacks& callbacks)
+{
+    m_ScriptCallbackTable.push_back(callbacks);
+    return int16_t(m_ScriptCallbackTable.size());
+}
+
+void DirectorManager::ClearScriptCallbacks()
+{
+    m_ScriptCallbackCache.clear();
+    m_ScriptCallbackTable.clear();
+}
+
 DirectorManager& GetDirectorManager()
 {
     if (gManager == nullptr)

@@ -6,10 +6,12 @@
 
 #include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Core/Threads/LockFree.h"
+#include "Runtime/Director/Playable.h"
 #include "Runtime/Jobs/JobSystem.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class DirectorPlayer;
@@ -101,6 +103,16 @@ public:
     void ExitCleanup();
 
     bool IsRegistered(const PlayableGraphRunner* runner) const;
+
+    // The script callbacks of each managed playable class, found once
+    // (LookUpScriptCallbacks): the class's index into the table counts from 1.
+    std::map<ScriptingClassPtr, int16_t>& GetScriptCallbackCache() { return m_ScriptCallbackCache; }
+    int16_t AddScriptCallbacks(const PlayableScriptCallbacks& callbacks);
+    const PlayableScriptCallbacks& GetScriptCallbacks(int16_t index) const
+    {
+        return m_ScriptCallbackTable[size_t(index - 1)];
+    }
+    void ClearScriptCallbacks();
     size_t GetFrameRunnerCount() const { return m_FrameRunners.size(); }
     size_t GetFixedRunnerCount() const { return m_FixedRunners.size(); }
 
@@ -127,6 +139,8 @@ private:
     std::vector<DirectorJobGroup> m_Groups[kDirectorPhaseCount];
     std::vector<PlayableGraphRunner*> m_FrameRunners;
     std::vector<PlayableGraphRunner*> m_FixedRunners;
+    std::map<ScriptingClassPtr, int16_t> m_ScriptCallbackCache;
+    std::vector<PlayableScriptCallbacks> m_ScriptCallbackTable;
     LockFreeStack* m_AddQueue;
     LockFreeStack* m_RemoveQueue;
     LockFreeStack* m_DestroyQueue;

@@ -8,14 +8,12 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include <atomic>
-#include <map>
-#include <vector>
 
 namespace
 {
 // ---- Port-node pool ----
 
-struct PortPool
+struct PlayablePortPool
 {
     float growthFactor = 1.0f;
     std::atomic<int32_t> grew{0};
@@ -24,7 +22,7 @@ struct PortPool
     LockFreeStack* free[kPortSizeClassCount] = {};
 };
 
-PortPool* gPortPool = nullptr;
+PlayablePortPool* gPortPool = nullptr;
 LockFreeStack* gHandleNodes = nullptr;
 
 constexpr int32_t kPooledHandleVersion = 11;
@@ -48,7 +46,7 @@ PlayablePortNode* TakePortNode(int32_t sizeClass)
 {
     if (gPortPool == nullptr)
         CreatePlayablePools();
-    PortPool& pool = *gPortPool;
+    PlayablePortPool& pool = *gPortPool;
     pool.inUse[sizeClass].fetch_add(1);
     PlayablePortNode* node = reinterpret_cast<PlayablePortNode*>(LockFreeStack::Pop(pool.free[sizeClass]));
     if (node == nullptr)
@@ -83,20 +81,9 @@ void FreeStack(LockFreeStack* stack, bool ports)
 
 // ---- Script callbacks ----
 
-constexpr int32_t kPrepareFrame = 0;
-constexpr int32_t kProcessFrame = 1;
-constexpr int32_t kOnSetTime = 2;
-constexpr int32_t kOnSetPlayState = 3;
-constexpr int32_t kOnDestroy = 4;
-constexpr const char* kCallbackNames[5] = {"PrepareFrame", "ProcessFrame", "OnSetTime", "OnSetPlayState",
-                                           "OnDestroy"};
-
-struct ScriptCallbacks
-{
-    ScriptingMethodPtr methods[5] = {};
-};
-std::map<ScriptingClassPtr, int16_t> gCallbackCache;
-std::vector<ScriptCallbacks> gCallbackTable;
+using Callback = PlayableScriptCallbacks;
+constexpr const char* kCallbackNames[Callback::kMethodCount] = {"PrepareFrame", "ProcessFrame", "OnSetTime",
+                                                                "OnSetPlayState", "OnDestroy"};
 
 ScriptingClassPtr PlayableScriptingClass()
 {
@@ -113,7 +100,7 @@ void CreatePlayablePools()
 {
     if (gPortPool != nullptr)
         return;
-    gPortPool = new PortPool();
+    gPortPool = new PlayablePortPool();
     for (LockFreeStack*& stack : gPortPool->free)
         stack = CreateLockFreeStack();
     gHandleNodes = CreateLockFreeStack();
@@ -183,7 +170,7 @@ Playable::~Playable()
 
 void Playable::ReleaseScriptObject()
 {
-    CallScript(kOnDestroy, nullptr, nullptr, 0, 0.0f);
+    CallScript(Callback::kOnDestroy, nullptr, nullptr, 0, 0.0f);
     if (m_ScriptHandle != 0)
         ScriptingGCHandleFree(m_ScriptHandle);
     m_ScriptHandle = 0;
@@ -202,7 +189,7 @@ bool Playable::CallScript(int32_t method, const FrameData* frame, ScriptingObjec
 {
     if (m_CallbackIndex < 1 || m_ScriptObject == nullptr)
         return false;
-    ScriptingMethodPtr target = gCallbackTable[size_t(m_CallbackIndex - 1)].methods[method];
+    ScriptingMethodPtr target = GetDirectorManager().GetScriptCallbacks(m_CallbackIndex).methods[method];
     if (target == nullptr)
         return false;
     ScriptingInvocation invocation(m_ScriptObject, target);
@@ -211,12 +198,12 @@ bool Playable::CallScript(int32_t method, const FrameData* frame, ScriptingObjec
     {
         copy = {frame->frameID, frame->time, frame->previousTime, frame->timeScale};
         invocation.arguments.AddStruct(&copy);
-        if (method == kProcessFrame)
+        if (method == Callback::kProcessFrame)
             invocation.arguments.AddObject(playerData);
     }
-    else if (method == kOnSetTime)
+    else if (method == Callback::kOnSetTime)
         invocation.arguments.AddFloat(floatArgument);
-    else if (method == kOnSetPlayState)
+    else if (method == Callback::kOnSetPlayState)
         invocation.arguments.AddEnum(intArgument);
     invocation.AdjustArgumentCount();
     invocation.Invoke(nullptr);
@@ -225,34 +212,35 @@ bool Playable::CallScript(int32_t method, const FrameData* frame, ScriptingObjec
 
 void Playable::PrepareFrame(const FrameData& frame)
 {
-    CallScript(kPrepareFrame, &frame, nullptr, 0, 0.0f);
+    CallScript(Callback::kPrepareFrame, &frame, nullptr, 0, 0.0f);
 }
 
 void Playable::ProcessFrame(const FrameData& frame, ScriptingObjectPtr playerData)
 {
     if (m_CallbackIndex == 0 && m_ScriptObject != nullptr)
         m_CallbackIndex = LookUpScriptCallbacks(ScriptingObjectGetClass(m_ScriptObject));
-    CallScript(kProcessFrame, &frame, playerData, 0, 0.0f);
+    CallScript(Callback::kProcessFrame, &frame, playerData, 0, 0.0f);
 }
 
 void Playable::SetTime(double time)
 {
-    CallScript(kOnSetTime, nullptr, nullptr, 0, float(time));
-    for (const PlayablePort& input : m_Ports->inputs)
-    {
-        if (HoldsPlayable(input))
-            input.playable->SetTime(time);
-    }
+    CallScript(Callback::kOnSetTime, nullptr, nullptr, 0, float(time));
+    ForwardToInputs(&Playable::SetTime, time);
 }
 
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
-    CallScript(kOnSetPlayState, nullptr, nullptr, state, 0.0f);
+    CallScript(Callback::kOnSetPlayState, nullptr, nullptr, state, 0.0f);
+    ForwardToInputs(&Playable::SetPlayState, state);
+}
+
+template <typename Argument> void Playable::ForwardToInputs(void (Playable::*operation)(Argument), Argument argument)
+{
     for (const PlayablePort& input : m_Ports->inputs)
     {
         if (HoldsPlayable(input))
-            input.playable->SetPlayState(state);
+            (input.playable->*operation)(argument);
     }
 }
 
@@ -423,7 +411,9 @@ int16_t LookUpScriptCallbacks(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return -1;
-    if (auto cached = gCallbackCache.find(klass); cached != gCallbackCache.end())
+    DirectorManager& manager = GetDirectorManager();
+    std::map<ScriptingClassPtr, int16_t>& cache = manager.GetScriptCallbackCache();
+    if (auto cached = cache.find(klass); cached != cache.end())
         return cached->second;
     ScriptingClassPtr root = klass;
     while (ScriptingClassGetParent(root) != nullptr)
@@ -431,11 +421,11 @@ int16_t LookUpScriptCallbacks(ScriptingClassPtr klass)
     ScriptingClassPtr key = klass;
     while (key != root && ScriptingClassIsGenericInstance(key))
         key = ScriptingClassGetParent(key);
-    if (auto cached = gCallbackCache.find(key); cached != gCallbackCache.end())
+    if (auto cached = cache.find(key); cached != cache.end())
         return cached->second;
-    ScriptCallbacks callbacks;
+    PlayableScriptCallbacks callbacks;
     bool any = false;
-    for (int32_t m = 0; m < 5; ++m)
+    for (int32_t m = 0; m < Callback::kMethodCount; ++m)
     {
         for (ScriptingClassPtr c = key; c != nullptr && c != root; c = ScriptingClassGetParent(c))
         {
@@ -446,21 +436,9 @@ int16_t LookUpScriptCallbacks(ScriptingClassPtr klass)
         }
         any = any || callbacks.methods[m] != nullptr;
     }
-    if (!any)
-    {
-        gCallbackCache[key] = -1;
-        return -1;
-    }
-    gCallbackTable.push_back(callbacks);
-    const auto index = int16_t(gCallbackTable.size());
-    gCallbackCache[key] = index;
+    const int16_t index = any ? manager.AddScriptCallbacks(callbacks) : int16_t(-1);
+    cache[key] = index;
     return index;
-}
-
-void ClearScriptCallbacks()
-{
-    gCallbackCache.clear();
-    gCallbackTable.clear();
 }
 
 // ---- Handle checks ----

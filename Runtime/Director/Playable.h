@@ -50,6 +50,25 @@ struct PlayableHandle
     bool IsValid() const { return node != nullptr && node->version == version; }
 };
 
+// ---- Script callbacks ----
+
+// The managed frame callbacks of one playable class, null where the class has
+// none: "PrepareFrame", "ProcessFrame", "OnSetTime", "OnSetPlayState",
+// "OnDestroy", in that order. The director manager owns the table of these.
+struct PlayableScriptCallbacks
+{
+    enum Method : int32_t
+    {
+        kPrepareFrame = 0,
+        kProcessFrame = 1,
+        kOnSetTime = 2,
+        kOnSetPlayState = 3,
+        kOnDestroy = 4,
+        kMethodCount = 5,
+    };
+    ScriptingMethodPtr methods[kMethodCount] = {};
+};
+
 // ---- Pools ----
 
 inline constexpr int32_t kPortSizeClassCount = 5;
@@ -129,6 +148,8 @@ public:
 
 private:
     void GrowInputs();
+    // Runs the operation on every input that holds a playable, in port order.
+    template <typename Argument> void ForwardToInputs(void (Playable::*operation)(Argument), Argument argument);
     bool CallScript(int32_t method, const FrameData* frame, ScriptingObjectPtr playerData, int32_t intArgument,
                     float floatArgument);
 
@@ -150,9 +171,9 @@ bool ConnectPlayables(Playable* source, Playable* target, int32_t sourceOutput, 
 // inputs, each once; they are deleted at the director's next phase.
 void DestroyPlayable(Playable* playable);
 
-// The five script callbacks, looked up once per managed class (-1: none).
+// The index of the class's script callbacks in the director manager's table,
+// looked up once per managed class (-1: none).
 int16_t LookUpScriptCallbacks(ScriptingClassPtr klass);
-void ClearScriptCallbacks();
 
 // The internal calls of the managed playable API (registered with the director's classes).
 void RegisterPlayableInternalCalls();

@@ -81,7 +81,7 @@ int32_t CountTrianglesInStrip(const uint16_t* strip, int32_t count)
     return triangles;
 }
 
-void AppendStripAsTriangles(const uint16_t* strip, int32_t count, dynamic_array<uint32_t>& out)
+void AppendStripTriangles(const uint16_t* strip, int32_t count, dynamic_array<uint32_t>& out)
 {
     out.reserve(out.size() + 3 * size_t(CountTrianglesInStrip(strip, count)));
     ForEachStripTriangle(strip, count,

@@ -12,7 +12,7 @@
 
 int32_t CountTrianglesInStrip(const uint16_t* strip, int32_t count);
 // Appends the triangles, widened to 32 bits, after out's contents.
-void AppendStripAsTriangles(const uint16_t* strip, int32_t count, dynamic_array<uint32_t>& out);
+void AppendStripTriangles(const uint16_t* strip, int32_t count, dynamic_array<uint32_t>& out);
 // out has room for 3 × CountTrianglesInStrip(strip, count) indices.
 void DestripifyToUInt16(const uint16_t* strip, int32_t count, uint16_t* out);
 

@@ -251,22 +251,34 @@ void AsyncUploadManager::ProcessCompletedReads()
 
 namespace
 {
-// Conversions without a texture-format converter keep the bytes as they are read.
+std::atomic<AsyncUploadManager::ConvertFunction> gConvert{nullptr};
+
+uint32_t ChainBytes(const AsyncUploadManager::Request& request, int chain)
+{
+    return request.chains[chain].imageSize * uint32_t(std::max(request.faceCount, 1));
+}
+
 void ConvertUploadData(void* userData)
 {
     auto* request = static_cast<AsyncUploadManager::Request*>(userData);
-    const uint32_t total = request->dataSize + request->secondaryDataSize;
-    std::memcpy(request->conversionBuffer, request->data, request->dataSize);
-    if (request->secondaryData != nullptr)
-        std::memcpy(request->conversionBuffer + request->dataSize, request->secondaryData, total - request->dataSize);
+    if (AsyncUploadManager::ConvertFunction convert = gConvert.load())
+        convert(*request, request->conversionBuffer);
 }
 } // namespace
 
+void AsyncUploadManager::SetConvertFunction(ConvertFunction convert)
+{
+    gConvert.store(convert);
+}
+
 void AsyncUploadManager::LaunchConversion(Request& request)
 {
-    request.conversionBuffer = static_cast<uint8_t*>(
-        ROVED_MALLOC(kMemTempJobAlloc, uint64_t(request.dataSize) + request.secondaryDataSize + 1));
     request.jobLaunched = true;
+    if (gConvert.load() == nullptr || request.chains[0].imageSize == 0)
+        return;
+    const uint64_t bytes =
+        uint64_t(ChainBytes(request, 0)) + ((request.flags & kHasSecondary) != 0 ? ChainBytes(request, 1) : 0u);
+    request.conversionBuffer = static_cast<uint8_t*>(ROVED_MALLOC(kMemTempJobAlloc, bytes + 1));
     if (GetJobSystemThreadCount() <= 0)
     {
         ConvertUploadData(&request);
@@ -300,18 +312,30 @@ void AsyncUploadManager::UploadReady(GfxDevice& device, uint64_t startTicks, dou
 
 bool AsyncUploadManager::Upload(GfxDevice& device, Request& request)
 {
-    const uint8_t* data = request.conversionBuffer != nullptr ? request.conversionBuffer : request.data;
-    const uint8_t* secondary =
-        request.conversionBuffer != nullptr ? request.conversionBuffer + request.dataSize : request.secondaryData;
+    // Converted: the chains the converter wrote; otherwise the bytes as read.
+    const bool converted = request.conversionBuffer != nullptr;
+    Request::ImageChain main{request.width, request.height, request.format, request.dataSize};
+    Request::ImageChain second{request.width, request.height, request.format, request.dataSize};
+    const uint8_t* data = request.data;
+    const uint8_t* secondary = request.data;
+    if (converted)
+    {
+        main = request.chains[0];
+        second = request.chains[1];
+        main.imageSize = ChainBytes(request, 0);
+        second.imageSize = ChainBytes(request, 1);
+        data = request.conversionBuffer;
+        secondary = request.conversionBuffer + main.imageSize;
+    }
     const int32_t usage = int32_t((request.flags >> kUsageShift) & kUsageMask);
     switch (request.GetDimension())
     {
     case 2:
-        device.UploadTexture2D(request.texture, 2, data, request.dataSize, request.width, request.height,
-                               request.format, request.GetMipCount(), request.uploadFlags, usage, request.colorSpace);
-        if ((request.flags & kHasSecondary) != 0 && secondary != nullptr)
-            device.UploadTexture2D(request.secondaryTexture, 2, secondary, request.secondaryDataSize, request.width,
-                                   request.height, request.format, request.GetMipCount(), request.uploadFlags, usage,
+        device.UploadTexture2D(request.texture, 2, data, main.imageSize, main.width, main.height, main.format,
+                               request.GetMipCount(), request.uploadFlags, usage, request.colorSpace);
+        if ((request.flags & kHasSecondary) != 0)
+            device.UploadTexture2D(request.secondaryTexture, 2, secondary, second.imageSize, second.width,
+                                   second.height, second.format, request.GetMipCount(), request.uploadFlags, usage,
                                    request.colorSpace);
         return true;
     case 4:
@@ -370,10 +394,8 @@ void AsyncUploadManager::IssueReads()
             request = reinterpret_cast<Request*>(node->payload[0]);
             ReturnNode(node);
         }
-        uint32_t bytes = request->dataSize;
-        if ((request->flags & kHasSecondary) != 0)
-            bytes += request->secondaryDataSize;
-        bytes = (bytes + 3) & ~3u;
+        // The secondary texture is made from the same bytes: they are read once.
+        uint32_t bytes = (request->dataSize + 3) & ~3u;
         if (bytes >= m_RingSize)
             m_RequiredSize = std::max(m_RequiredSize, bytes + 1); // a request as large as the ring could never fit
         uint32_t offset = 0;
@@ -384,7 +406,6 @@ void AsyncUploadManager::IssueReads()
         }
         request->ringBytes = bytes;
         request->data = m_Ring.GetData() + offset;
-        request->secondaryData = (request->flags & kHasSecondary) != 0 ? request->data + request->dataSize : nullptr;
 
         ReadSlot& slot = m_Slots[m_WriteIndex];
         slot.free = false;

@@ -85,7 +85,6 @@ public:
         int32_t width = 0;
         int32_t height = 0;
         uint32_t dataSize = 0;
-        uint32_t secondaryDataSize = 0;
         int32_t faceCount = 1;
         int32_t format = 0;
         int32_t colorSpace = 0;
@@ -94,6 +93,16 @@ public:
         // The device upload's flags (1 update, 3 first upload, 4 keep on the CPU side).
         uint32_t uploadFlags = 0;
         float mipBias = 0.0f;
+        // What a conversion hands the device (kNeedsConversion): per face the main
+        // chain, then per face the secondary chain; zero sizes without one.
+        struct ImageChain
+        {
+            int32_t width = 0;
+            int32_t height = 0;
+            int32_t format = 0;
+            uint32_t imageSize = 0; // one face's chain
+        };
+        ImageChain chains[2];
         std::string path;
         uint64_t offset = 0;
         std::string textureName;
@@ -101,7 +110,6 @@ public:
         // Set by the manager.
         uint32_t ringBytes = 0;
         uint8_t* data = nullptr;
-        uint8_t* secondaryData = nullptr;
         uint8_t* conversionBuffer = nullptr;
         JobGroupFence conversionFence;
         bool jobLaunched = false;
@@ -114,6 +122,9 @@ public:
 
     // Where reads go; the engine's asynchronous file reader unless a test swaps it.
     using ReadFunction = void (*)(AsyncReadCommand& command);
+    // Turns the read bytes into the request's two image chains at out (the texture
+    // code's converter: decompression and blits live there). Runs on a job thread.
+    using ConvertFunction = void (*)(const Request& request, uint8_t* out);
 
     AsyncUploadManager();
     ~AsyncUploadManager();
@@ -121,6 +132,8 @@ public:
     AsyncUploadManager& operator=(const AsyncUploadManager&) = delete;
 
     void SetReadFunction(ReadFunction read) { m_Read = read; }
+    // Without a converter, requests that need one are uploaded as they were read.
+    static void SetConvertFunction(ConvertFunction convert);
 
     // One slice on the device thread: completed reads, uploads within the budget,
     // the ring buffer's size, new reads.

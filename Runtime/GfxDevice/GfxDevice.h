@@ -628,7 +628,7 @@ GfxDevice& GetRealGfxDevice();
 GfxDevice* FindRealGfxDevice();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThread();
-bool IsRealGfxDeviceThread();
+bool IsRealGfxDeviceThreadOwner();
 void DestroyRealGfxDevice();
 
 // After a lost context: bit 2 re-uploads every texture, bit 1 would reload shaders

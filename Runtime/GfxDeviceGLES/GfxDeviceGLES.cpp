@@ -860,6 +860,8 @@ void GfxDeviceGLES::BeginFrame()
     m_Viewport = tracker.RequestedViewport();
     m_Scissor = tracker.RequestedScissor();
     BeginInspectedFrame();
+    if (m_DisplayFrame.start)
+        m_DisplayFrame.start();
 }
 
 // Depth and stencil of the back buffer are not kept past the frame.
@@ -867,6 +869,8 @@ void GfxDeviceGLES::EndFrame()
 {
     Tracker().InvalidateBackBufferDepth();
     m_InsideFrame = false;
+    if (m_DisplayFrame.end)
+        m_DisplayFrame.end();
 }
 
 void GfxDeviceGLES::PresentFrame()
@@ -874,8 +878,8 @@ void GfxDeviceGLES::PresentFrame()
     // The shell's display surface presents; it reads the back buffer through
     // the read binding (screenshots among others).
     m_GL->BindFramebuffer(1, Tracker().BackBufferFramebuffer());
-    if (m_PresentHandler)
-        m_PresentHandler();
+    if (m_DisplayFrame.present)
+        m_DisplayFrame.present();
     // Buffers drawn from this frame count as in flight from here on; a frame
     // that drew nothing leaves the pool (and its fences) alone.
     if (m_DrewThisFrame)

@@ -254,9 +254,16 @@ public:
     // Draws the texture over the current viewport with the built-in copy
     // program; false when the program could not be built.
     bool BlitTexture(TextureID source);
-    // What presents the frame (the shell's display surface); called with the
-    // back buffer bound for reading.
-    void SetPresentHandler(std::function<void()> handler) { m_PresentHandler = std::move(handler); }
+    // What the platform's displays do at the device's frame start and end, and
+    // what presents the frame (the shell's display surfaces; called with the back
+    // buffer bound for reading). Each may be null.
+    struct DisplayFrameHandlers
+    {
+        void (*start)() = nullptr;
+        void (*end)() = nullptr;
+        void (*present)() = nullptr;
+    };
+    void SetDisplayFrameHandlers(const DisplayFrameHandlers& handlers) { m_DisplayFrame = handlers; }
     ConstantBufferCacheGLES& ConstantBuffers() { return *m_ConstantBuffers; }
     GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
     // Framebuffer objects made for render targets so far (the back buffer's too).
@@ -365,7 +372,7 @@ private:
     bool m_NextDrawIndirect = false;
     uint32_t m_IndirectVertexArray = 0;
     const GpuProgramParameters* m_CurrentParameters = nullptr;
-    std::function<void()> m_PresentHandler;
+    DisplayFrameHandlers m_DisplayFrame;
 
     // Compute and GPU skinning, made on first use.
     std::unique_ptr<ComputeResourcesGLES> m_Compute;

@@ -263,6 +263,9 @@ struct GraphicsCaps
     bool hasTransformFeedback = false;
     bool hasHalfVertexFormat = false;
     bool hasSignedByteVertexFormat = true;
+    // Byte colours are read in the device's own colour order (a mesh records that
+    // its colours are in it).
+    bool usesDeviceColorOrder = true;
     // Quads are drawn as they are; otherwise they are turned into triangle lists first.
     bool hasNativeQuads = false;
     // Channels a shader may read that a mesh lacks: they are fed from the device's default streams.

@@ -47,6 +47,7 @@ void Light::CleanupBeforeDelete()
 {
     if (m_LightData != nullptr)
     {
+        m_LightData->ReleaseCommandBuffers();
         m_LightData->Release(kMemVertexData);
         m_LightData = nullptr;
     }
@@ -377,24 +378,21 @@ void RemoveLight(Light& light)
 
 // ---- Class callbacks ---------------------------------------------------------------------
 
-namespace
-{
-void HandleTransformChanged(Object* receiver, int32_t, MessageData&)
+void Light::OnTransformChangedMessage(Object* receiver, int32_t, MessageData&)
 {
     static_cast<Light*>(receiver)->OnTransformChanged();
 }
-} // namespace
 
-void InitializeLightClass()
+void Light::InitializeClass()
 {
     RegisterFieldRename("Light", "m_IndirectIntensity", "m_BounceIntensity");
-    AddClassMessageHandler(ClassID::Light, kOnTransformChanged, &HandleTransformChanged, MessageData::kInt);
+    AddClassMessageHandler(ClassID::Light, kOnTransformChanged, &Light::OnTransformChangedMessage, MessageData::kInt);
     SetCameraLightCuller(&CullLightsForCamera);
-    InitializeLightAnimationBinding();
+    InitializeAnimationBinding();
 }
 
-void CleanupLightClass()
+void Light::CleanupClass()
 {
-    CleanupLightAnimationBinding();
+    CleanupAnimationBinding();
     SetCameraLightCuller(nullptr);
 }

@@ -33,6 +33,15 @@ public:
     Light(MemoryLabel label, ObjectCreationMode mode);
     ~Light() override;
 
+    // Class callbacks: the transform message handler, the field rename and the
+    // animation binding (registered for class 108 at index 25 when an animation
+    // module exists; freed again at cleanup).
+    static void InitializeClass();
+    static void CleanupClass();
+    static void InitializeAnimationBinding();
+    static void CleanupAnimationBinding();
+    static void OnTransformChangedMessage(Object* receiver, int32_t messageIndex, MessageData& data);
+
     void CleanupBeforeDelete() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
     void CheckConsistency() override;
@@ -103,5 +112,3 @@ template <class Function> void ForEachLight(Function&& function)
 }
 } // namespace LightManager
 
-void InitializeLightClass();
-void CleanupLightClass();

@@ -177,7 +177,7 @@ int32_t LightPropertyBinding::GetBindingType(Object& /*targetObject*/, const Cur
 }
 
 // ---- Registration ----
-void InitializeLightAnimationBinding()
+void Light::InitializeAnimationBinding()
 {
     IAnimation* animation = GetIAnimation();
     if (animation == nullptr || gBinding != nullptr)
@@ -186,7 +186,7 @@ void InitializeLightAnimationBinding()
     animation->RegisterAnimationBinding(ClassID::Light, 25, gBinding);
 }
 
-void CleanupLightAnimationBinding()
+void Light::CleanupAnimationBinding()
 {
     if (gBinding == nullptr)
         return;

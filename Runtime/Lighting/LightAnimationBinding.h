@@ -32,7 +32,5 @@ private:
     uint32_t m_Hashes[kPropertyCount];
 };
 
-// Registers the binding for class 108 at index 25 when an animation module exists.
-void InitializeLightAnimationBinding();
-void CleanupLightAnimationBinding();
+// The binding Light::InitializeAnimationBinding registered (null: none).
 LightPropertyBinding* GetLightPropertyBinding();

@@ -166,7 +166,7 @@ struct CullingJob
     dynamic_array<float> fades{kMemTempJobAlloc};
 };
 
-void CullRange(void* userData, uint32_t rangeIndex)
+void LightCullingJob(void* userData, uint32_t rangeIndex)
 {
     CullingJob& job = *static_cast<CullingJob*>(userData);
     const JobRange& range = job.ranges[rangeIndex];
@@ -193,7 +193,7 @@ void CullRange(void* userData, uint32_t rangeIndex)
     job.fadingCount[rangeIndex] = fading;
 }
 
-void CombineRanges(void* userData)
+void LightCullingCombine(void* userData)
 {
     CullingJob* job = static_cast<CullingJob*>(userData);
     LightCullingLists& lists = *job->lists;
@@ -378,21 +378,24 @@ void ScheduleLightCullingJobs(LightCullingLists& lists, const JobGroupFence& dep
     job->fades.resize_uninitialized(size_t(count));
     if (GetJobSystemQueue() != nullptr)
     {
-        QueueJobForEachAfter(lists.fence, &CullRange, job, job->rangeCount, dependency, &CombineRanges);
+        QueueJobForEachAfter(lists.fence, &LightCullingJob, job, job->rangeCount, dependency, &LightCullingCombine);
         return;
     }
     // Without a job system the ranges run here, in order.
     WaitForJobGroup(dependency);
     for (int32_t range = 0; range < job->rangeCount; ++range)
-        CullRange(job, uint32_t(range));
-    CombineRanges(job);
+        LightCullingJob(job, uint32_t(range));
+    LightCullingCombine(job);
 }
 
-void BuildLocalActiveLights(const LightCullingCamera& camera, const SharedLightData* const* lights,
-                            const Vector4f* spheres, LightCullingLists& lists, ActiveLights& out)
+namespace
 {
-    const CameraAxis axis{camera.forward, -Dot(camera.forward, camera.position), camera.farClip,
-                          camera.shadowDistance > camera.nearClip};
+// The visible local lights (spots, then points) and then the fading ones, each
+// as an active-light record, with the four counts.
+void AddLocalActiveLights(const CameraAxis& axis, const LightCullingCamera& camera,
+                          const SharedLightData* const* lights, const Vector4f* spheres, LightCullingLists& lists,
+                          ActiveLights& out)
+{
     // Lights whose rectangle came out empty only fade in.
     for (const int32_t type : {int32_t(kLightSpot), int32_t(kLightPoint)})
     {
@@ -429,6 +432,15 @@ void BuildLocalActiveLights(const LightCullingCamera& camera, const SharedLightD
         }
         out.counts[type == kLightSpot ? kActiveLightOffscreenSpot : kActiveLightOffscreenPoint] = added;
     }
+}
+} // namespace
+
+void BuildLocalActiveLights(const LightCullingCamera& camera, const SharedLightData* const* lights,
+                            const Vector4f* spheres, LightCullingLists& lists, ActiveLights& out)
+{
+    const CameraAxis axis{camera.forward, -Dot(camera.forward, camera.position), camera.farClip,
+                          camera.shadowDistance > camera.nearClip};
+    AddLocalActiveLights(axis, camera, lights, spheres, lists, out);
 }
 
 void CullCameraLights(const LightCullingCamera& camera, ActiveLights& out, int32_t forcedRangeCount)

@@ -485,6 +485,7 @@ bool DecompressMesh(const CompressedMesh& in, Mesh& mesh)
     if (!indices.empty())
         std::memcpy(shared.indexBuffer.data(), indices.data(), indices.size() * 2);
     mesh.ResizeVertices(n, channels, channels, formats);
+    mesh.RestoreColorOrder();
     VertexData& data = mesh.GetWritableVertexData();
     if (n == 0 || data.GetData() == nullptr)
     {

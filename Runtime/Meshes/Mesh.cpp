@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/Mesh.h"
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -93,6 +95,8 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
     m_SharedGeometry = NewWithLabel<SharedMeshData>(kMemVertexData, label);
     m_DeviceBuffers = NewWithLabel<SharedMeshRenderingData>(kMemVertexData);
     m_SharedGeometry->subMeshes.push_back(SubMesh());
+    m_UserObjects.MakeEmptyHead();
+    m_RendererWatchers.MakeEmptyHead();
 }
 
 Mesh::~Mesh()
@@ -106,6 +110,11 @@ Mesh::~Mesh()
 
 void Mesh::CleanupBeforeDelete()
 {
+    NotifyObjectUsers(kOnDidModifyMeshDelete);
+    while (!m_UserObjects.IsEmptyHead())
+        m_UserObjects.next->RemoveFromList();
+    NotifyAssetUsersDeleted(m_RendererWatchers);
+    m_CollisionCache.Release();
     ReleaseDeviceBuffers();
     if (m_SharedGeometry != nullptr)
         m_SharedGeometry->Release(kMemVertexData);
@@ -115,6 +124,12 @@ void Mesh::CleanupBeforeDelete()
     m_SharedGeometry = nullptr;
     m_DeviceBuffers = nullptr;
     Super::CleanupBeforeDelete();
+}
+
+void Mesh::PrepareAfterRead()
+{
+    Super::PrepareAfterRead();
+    m_CollisionCache.BuildForUsage(*this, m_MeshUsageFlags);
 }
 
 void Mesh::AwakeAfterLoad(int32_t awakeMode)
@@ -242,6 +257,14 @@ void Mesh::GetStreamChannelMasks(uint32_t out[kMaxVertexStreams]) const
 // ---- Vertex channels ----
 void Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatChannels, const ChannelFormats formats)
 {
+    uint32_t streams[kMaxVertexStreams];
+    GetStreamChannelMasks(streams);
+    ResizeVerticesWithLayout(count, channelMask, formatChannels, formats, streams);
+}
+
+void Mesh::ResizeVerticesWithLayout(uint32_t count, uint32_t channelMask, uint32_t formatChannels,
+                                    const ChannelFormats formats, const uint32_t streamMasks[kMaxVertexStreams])
+{
     VertexData& data = m_SharedGeometry->vertexData;
     bool formatsSame = true;
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
@@ -258,16 +281,14 @@ void Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatC
     VertexData& own = m_SharedGeometry->vertexData;
     if ((channelMask & (1u << kShaderChannelColor)) && (formatChannels & (1u << kShaderChannelColor)) &&
         formats[kShaderChannelColor].format != kChannelFormatColor)
-        m_StateBits &= ~kDeviceColorOrder;
-    uint32_t streams[kMaxVertexStreams];
-    GetStreamChannelMasks(streams);
+        RestoreColorOrder();
     const uint32_t added = channelMask & ~own.GetChannelMask();
     ChannelFormats merged;
     own.GetChannelFormats(merged);
     for (int32_t channel = 0; channel < kShaderChannelCount; ++channel)
         if ((added | formatChannels) & (1u << channel))
             merged[channel] = formats[channel];
-    own.Resize(count, added | (formatChannels & channelMask), ~channelMask, streams, merged);
+    own.Resize(count, added | (formatChannels & channelMask), ~channelMask, streamMasks, merged);
     if (!m_SharedGeometry->skin.empty())
         m_SharedGeometry->skin.resize(count);
     if (count != oldCount)
@@ -370,7 +391,7 @@ void Mesh::SetColors(const ColorRGBA8* colors, uint64_t count)
 {
     SetChannelFromArray(kShaderChannelColor, {kChannelFormatColor, 4}, colors, count);
     if (colors == nullptr || count == 0)
-        m_StateBits &= ~kDeviceColorOrder;
+        RestoreColorOrder();
     else
         ApplyDeviceColorOrder();
 }
@@ -378,7 +399,7 @@ void Mesh::SetColors(const ColorRGBA8* colors, uint64_t count)
 void Mesh::SetColorsFloat(const ColorRGBAf* colors, uint64_t count)
 {
     SetChannelFromArray(kShaderChannelColor, {kChannelFormatFloat, 4}, colors, count);
-    m_StateBits &= ~kDeviceColorOrder;
+    RestoreColorOrder();
 }
 
 void Mesh::SetUV(uint32_t set, const float* values, uint32_t dimension, uint64_t count)
@@ -514,6 +535,17 @@ void Mesh::GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
 {
     ROVED_CHECK_OBJECT_VOID(subMesh < GetSubMeshCount(), GetInstanceID(),
                             "Failed getting triangles. Submesh index is out of bounds.");
+    AppendSubMeshTriangles(out, subMesh);
+}
+
+void Mesh::GetTrianglesReplace(dynamic_array<uint32_t>& out, uint32_t subMesh) const
+{
+    out.clear();
+    GetTriangles(out, subMesh);
+}
+
+void Mesh::AppendSubMeshTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
+{
     const SubMesh& sub = GetSubMesh(subMesh);
     const uint16_t* indices = GetSubMeshIndices(subMesh);
     const bool inRange = indices != nullptr &&
@@ -532,7 +564,7 @@ void Mesh::GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const
         break;
     case kMeshTopologyTriangleStrip:
         if (inRange)
-            AppendStripAsTriangles(indices, int32_t(sub.indexCount), out);
+            AppendStripTriangles(indices, int32_t(sub.indexCount), out);
         break;
     default:
         ErrorString("Failed getting triangles. Submesh topology is lines or points.", GetInstanceID());
@@ -611,6 +643,8 @@ void Mesh::SwapIndexBytes()
 void Mesh::RecalculateBounds()
 {
     RecalculateLocalBounds();
+    NotifyObjectUsers(kOnDidModifyMeshBounds);
+    NotifyAssetUsersChanged(m_RendererWatchers);
 }
 
 void Mesh::RecalculateLocalBounds()
@@ -683,6 +717,20 @@ void Mesh::SetChannelsDirty(bool vertices, bool indices)
         m_StateBits |= kVerticesDirty;
     if (indices)
         m_StateBits |= kIndicesDirty;
+    if (vertices || indices)
+        m_CollisionCache.MarkStale();
+    NotifyObjectUsers(kOnDidModifyMesh);
+}
+
+void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
+{
+    MessageData data = MessageData::ObjectOfClass(this, int32_t(ClassID::Mesh));
+    for (ListNode<Object>* node = m_UserObjects.next; node != &m_UserObjects;)
+    {
+        ListNode<Object>* next = node->next;
+        SendMessageToObject(node->owner, message, data);
+        node = next;
+    }
 }
 
 void Mesh::Clear(bool keepVertexLayout)
@@ -711,7 +759,7 @@ void Mesh::Clear(bool keepVertexLayout)
         }
     }
     m_SharedGeometry->skin.clear();
-    m_StateBits &= ~kDeviceColorOrder;
+    RestoreColorOrder();
     ClearSkinCaches();
     SetChannelsDirty(oldChannels != 0, true);
 }
@@ -720,10 +768,16 @@ void Mesh::ApplyDeviceColorOrder()
 {
     // The stored byte order of colours is the device's on this platform: only the state is kept.
     if (GetVertexData().GetChannel(kShaderChannelColor).format == kChannelFormatColor &&
-        GetVertexData().HasChannel(kShaderChannelColor))
+        GetVertexData().HasChannel(kShaderChannelColor) && GetGraphicsCapabilities().usesDeviceColorOrder)
         m_StateBits |= kDeviceColorOrder;
     else
         m_StateBits &= ~kDeviceColorOrder;
+}
+
+void Mesh::RestoreColorOrder()
+{
+    // Converting back is the identity as well (see ApplyDeviceColorOrder).
+    m_StateBits &= ~kDeviceColorOrder;
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)

@@ -6,9 +6,11 @@
 // main thread edits: every edit first makes the record private (copy on write).
 // Device buffers are refilled lazily, when a renderer asks for them.
 
+#include "Runtime/BaseClasses/AssetUser.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Meshes/CollisionMeshCache.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
@@ -19,6 +21,8 @@
 
 #include <cstdint>
 #include <string>
+
+class MessageIdentifier;
 
 enum MeshTopology : int32_t
 {
@@ -153,6 +157,8 @@ public:
     ~Mesh() override;
     void CleanupBeforeDelete() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
+    // Makes the collision meshes the usage flags ask for (baked ones read first win).
+    void PrepareAfterRead() override;
     bool IsReferenceScanExempt() const override { return true; }
 
     // ---- Shared records ----
@@ -184,8 +190,12 @@ public:
     // Copies one channel of every vertex into caller memory in the given format.
     void ExtractChannel(int32_t channel, ChannelFormatAndDimension format, void* out) const;
 
+    // Count and channel set in one resize (added channels take their formats,
+    // channels not in the mask go), with the mesh's stream masks; sends no message.
     void ResizeVertices(uint32_t count, uint32_t channelMask, uint32_t formatChannels = 0,
                         const ChannelFormats formats = kDefaultChannelFormats);
+    void ResizeVerticesWithLayout(uint32_t count, uint32_t channelMask, uint32_t formatChannels,
+                                  const ChannelFormats formats, const uint32_t streamMasks[kMaxVertexStreams]);
     void SetChannelFormat(int32_t channel, uint8_t format, uint8_t dimension);
     void RemoveChannel(int32_t channel);
 
@@ -199,7 +209,9 @@ public:
     bool SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, uint32_t flags);
     bool SetIndicesChecked(const uint32_t* indices, uint32_t count, uint32_t subMesh, int32_t topology,
                            bool calculateBounds);
+    // Appends the submesh's triangles; the Replace form empties out first.
     void GetTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
+    void GetTrianglesReplace(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
     void GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
     const uint16_t* GetSubMeshIndices(uint32_t subMesh) const;
     SubMeshDrawRange GetSubMeshDrawRange(uint32_t subMesh, bool stripsAsLists) const;
@@ -213,7 +225,17 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     uint8_t GetStateBits() const { return m_StateBits; }
+    // Marks the device copy stale and sends "OnDidModifyMesh" to the users.
     void SetChannelsDirty(bool vertices, bool indices);
+
+    // ---- Users ----
+    // Objects using the mesh get its messages (the mesh as argument); they unlink
+    // their node themselves, or the mesh unlinks every node when it goes away.
+    void AddObjectUser(ListNode<Object>& node) { m_UserObjects.InsertBefore(node); }
+    void NotifyObjectUsers(const MessageIdentifier& message);
+    // One-off renderers drawing the mesh: told when its bounds change and when it
+    // is deleted (they drop the mesh then).
+    void AddRendererWatcher(AssetUserList& link) { m_RendererWatchers.InsertBefore(link); }
     void SwapIndexBytes();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
 
@@ -242,16 +264,23 @@ public:
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    const CollisionMeshCache& GetCollisionCache() const { return m_CollisionCache; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
     uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
 
     // Channels the device cannot read become Float32.
     void ConvertUnsupportedFormats();
+    // Byte colours record whether they are in the device's colour order; the two
+    // orders store every colour alike here, so converting only keeps the record.
     void ApplyDeviceColorOrder();
+    void RestoreColorOrder();
 
 private:
     void UploadDeviceData();
     void RecalculateLocalBounds();
+    void AppendSubMeshTriangles(dynamic_array<uint32_t>& out, uint32_t subMesh) const;
     void RecalculateSubMeshBounds(uint32_t subMesh);
     void RecalculateSubMeshVertexRange(uint32_t subMesh);
     void StoreSubMeshIndices(const void* indices, uint32_t count, uint32_t subMesh, int32_t topology, bool source16);
@@ -283,7 +312,10 @@ private:
     uint32_t m_RootBoneNameHash = 0;
     int32_t m_MaxBoneIndexCache = -1;
     GfxBuffer* m_SkinDataBuffers[3] = {};
+    CollisionMeshCache m_CollisionCache;
     int32_t m_MeshUsageFlags = 0;
+    ListNode<Object> m_UserObjects;
+    AssetUserList m_RendererWatchers;
 
     friend class MeshCompressionCodec;
 };

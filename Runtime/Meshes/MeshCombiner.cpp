@@ -93,7 +93,7 @@ void WriteFloats(VertexData& data, int32_t channel, uint32_t first, uint32_t cou
 // combinations: a batch rebuilt every frame takes its memory once.
 struct CombineScratch
 {
-    std::vector<CombineInstance> valid;
+    std::vector<MeshCombineInstance> valid;
     std::vector<Vector3f> positions;
     std::vector<Vector3f> normals;
     std::vector<Vector4f> tangents;
@@ -145,12 +145,12 @@ struct CombinedLayout
     uint32_t bindPoseCount = 0;
 };
 
-CombinedLayout ComputeLayout(const std::vector<CombineInstance>& valid)
+CombinedLayout ComputeLayout(const std::vector<MeshCombineInstance>& valid)
 {
     CombinedLayout layout;
     std::copy(std::begin(kDefaultChannelFormats), std::end(kDefaultChannelFormats), layout.formats);
     uint8_t uvDimensions[4] = {};
-    for (const CombineInstance& instance : valid)
+    for (const MeshCombineInstance& instance : valid)
     {
         const Mesh& mesh = *instance.mesh;
         layout.vertexCount += mesh.GetVertexCount();
@@ -196,7 +196,7 @@ void CombineTexCoords(const Mesh& mesh, VertexData& data, uint32_t first, uint32
     }
 }
 
-void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLayout& layout, Mesh& target,
+void CombineVertices(const std::vector<MeshCombineInstance>& valid, const CombinedLayout& layout, Mesh& target,
                      bool applyTransforms, CombineScratch& scratch)
 {
     // Every channel of the layout is written below: the cleared target keeps its
@@ -215,7 +215,7 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
         bindPoses.resize(layout.bindPoseCount);
     }
     uint32_t first = 0, poseOffset = 0;
-    for (const CombineInstance& instance : valid)
+    for (const MeshCombineInstance& instance : valid)
     {
         const Mesh& mesh = *instance.mesh;
         const uint32_t count = mesh.GetVertexCount();
@@ -302,11 +302,10 @@ void CombineVertices(const std::vector<CombineInstance>& valid, const CombinedLa
 }
 
 // ---- Indices ----
-uint32_t AppendInstanceIndices(const CombineInstance& instance, uint32_t& runningOffset, std::vector<uint16_t>& out,
+uint32_t AppendInstanceIndices(const MeshCombineInstance& instance, uint32_t& runningOffset, std::vector<uint16_t>& out,
                                dynamic_array<uint32_t>& triangles)
 {
-    triangles.clear();
-    instance.mesh->GetTriangles(triangles, uint32_t(instance.subMeshIndex));
+    instance.mesh->GetTrianglesReplace(triangles, uint32_t(instance.subMeshIndex));
     const uint32_t base = runningOffset;
     runningOffset += instance.mesh->GetVertexCount();
     if (Determinant3x3(instance.transform) >= 0.0f)
@@ -318,7 +317,7 @@ uint32_t AppendInstanceIndices(const CombineInstance& instance, uint32_t& runnin
     return uint32_t(triangles.size());
 }
 
-void CombineIndices(const std::vector<CombineInstance>& valid, Mesh& target, bool merge, CombineScratch& scratch)
+void CombineIndices(const std::vector<MeshCombineInstance>& valid, Mesh& target, bool merge, CombineScratch& scratch)
 {
     std::vector<uint16_t>& indices = scratch.indices;
     indices.clear();
@@ -326,7 +325,7 @@ void CombineIndices(const std::vector<CombineInstance>& valid, Mesh& target, boo
     if (merge)
     {
         target.SetSubMeshCount(1, false);
-        for (const CombineInstance& instance : valid)
+        for (const MeshCombineInstance& instance : valid)
             AppendInstanceIndices(instance, runningOffset, indices, scratch.triangles);
         target.SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles,
                           Mesh::kIndicesAre16Bit);
@@ -345,18 +344,18 @@ void CombineIndices(const std::vector<CombineInstance>& valid, Mesh& target, boo
 
 using namespace meshcombiner_detail;
 
-void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, bool merge, bool applyTransforms)
+void CombineMeshesInto(const std::vector<MeshCombineInstance>& instances, Mesh& target, bool merge, bool applyTransforms)
 {
     ROVED_CHECK_OBJECT_VOID(target.IsReadable(), target.GetInstanceID(),
                             "Cannot combine into mesh that does not allow access: %s", target.GetName());
     CombineScratchLease lease;
     CombineScratch& scratch = lease.Get();
-    std::vector<CombineInstance>& valid = scratch.valid;
+    std::vector<MeshCombineInstance>& valid = scratch.valid;
     valid.clear();
     uint64_t totalVertices = 0;
     for (size_t i = 0; i < instances.size(); ++i)
     {
-        const CombineInstance& instance = instances[i];
+        const MeshCombineInstance& instance = instances[i];
         Mesh* mesh = instance.mesh;
         if (mesh == nullptr)
         {

@@ -11,7 +11,7 @@
 
 class Mesh;
 
-struct CombineInstance
+struct MeshCombineInstance
 {
     Mesh* mesh = nullptr;
     int32_t subMeshIndex = 0;
@@ -20,4 +20,4 @@ struct CombineInstance
 
 // The target is rebuilt in place; problems go to the log. A combination that
 // would need more vertices than 16-bit indices reach is refused, the target unchanged.
-void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& target, bool merge, bool applyTransforms);
+void CombineMeshesInto(const std::vector<MeshCombineInstance>& instances, Mesh& target, bool merge, bool applyTransforms);

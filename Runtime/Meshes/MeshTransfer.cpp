@@ -43,17 +43,33 @@ template <class TransferFunction> bool ReadsOtherByteOrder(const TransferFunctio
         return TransferFunction::kSwapsBytes;
 }
 
-template <class T> void CopyIntoChannel(VertexData& data, int32_t channel, uint8_t format, int minimumDimension,
-                                        const std::vector<T>& values, size_t bytesPerElement)
+// Vertex 0's value of a channel and its stream's stride.
+struct StridedChannel
+{
+    uint8_t* at = nullptr;
+    uint32_t stride = 0;
+};
+
+// The channel only when it holds the format with at least the dimension: a
+// channel of another format is not written.
+StridedChannel GetChannelIfFormat(VertexData& data, int32_t channel, uint8_t format, int minimumDimension)
 {
     const ChannelInfo& info = data.GetChannel(channel);
     uint8_t* at = data.GetChannelPointer(channel);
     if (at == nullptr || info.format != format || info.dimension < minimumDimension)
+        return {};
+    return StridedChannel{at, data.GetChannelStride(channel)};
+}
+
+template <class T> void CopyIntoChannel(VertexData& data, int32_t channel, uint8_t format, int minimumDimension,
+                                        const std::vector<T>& values, size_t bytesPerElement)
+{
+    const StridedChannel target = GetChannelIfFormat(data, channel, format, minimumDimension);
+    if (target.at == nullptr)
         return;
     const size_t count = std::min<size_t>(values.size(), data.GetVertexCount());
-    const uint32_t stride = data.GetChannelStride(channel);
     for (size_t i = 0; i < count; ++i)
-        std::memcpy(at + i * stride, &values[i], bytesPerElement);
+        std::memcpy(target.at + i * target.stride, &values[i], bytesPerElement);
 }
 } // namespace meshtransfer_detail
 
@@ -93,7 +109,11 @@ template <class TransferFunction> void Mesh::ReadOlderMesh(TransferFunction& tra
     if (!colors.empty())
         channels |= 1u << kShaderChannelColor;
     if (GetVertexCount() != count || GetChannelMask() != channels)
-        ResizeVertices(count, channels);
+    {
+        uint32_t streams[kMaxVertexStreams];
+        GetStreamChannelMasks(streams);
+        ResizeVerticesWithLayout(count, channels, 0, kDefaultChannelFormats, streams);
+    }
     VertexData& data = m_SharedGeometry->vertexData;
     CopyIntoChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, vertices, 12);
     CopyIntoChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, normals, 12);
@@ -109,7 +129,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
     transfer.SetVersion(kMeshVersion);
     UnshareMeshData();
     const bool deviceColorOrder = (m_StateBits & kDeviceColorOrder) != 0;
-    m_StateBits &= ~kDeviceColorOrder;
+    RestoreColorOrder();
     SharedMeshData& shared = *m_SharedGeometry;
 
     transfer.Transfer(shared.subMeshes, "m_SubMeshes", kFieldHiddenFlag);
@@ -180,13 +200,18 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
 
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kFieldHiddenFlag);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kFieldHiddenFlag);
-    // Baked collision data has no physics module to go to in this runtime: it is
-    // read past and written empty.
+    // Baked collision data is never produced by this runtime (it is written empty);
+    // read, it goes to the physics module, which makes the meshes from it.
     dynamic_array<uint8_t> bakedConvex(kMemTempAlloc), bakedTriangles(kMemTempAlloc);
     transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kFieldHiddenFlag);
     transfer.Align();
     transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kFieldHiddenFlag);
     transfer.Align();
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_CollisionCache.TakeCookedData(true, bakedConvex.data(), uint32_t(bakedConvex.size()));
+        m_CollisionCache.TakeCookedData(false, bakedTriangles.data(), uint32_t(bakedTriangles.size()));
+    }
 
     if constexpr (TransferFunction::kIsReading)
     {

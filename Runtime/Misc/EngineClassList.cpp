@@ -109,6 +109,7 @@ void InstallPhysicsHooks()
     hooks.physicsFirstFixedStep = &PhysicsFirstFixedStepHook;
     hooks.physicsSimulate = &PhysicsFixedStepHook;
     hooks.physicsAfterFixedSteps = &PhysicsAfterFixedStepsHook;
+    hooks.physicsBeforeRender = &PhysicsClothHook;
     hooks.physics2DSimulate = &Physics2DSimulateHook;
     hooks.physics2DAfterFixedSteps = &Physics2DAfterFixedStepsHook;
 }

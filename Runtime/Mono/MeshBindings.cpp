@@ -119,12 +119,12 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, bo
     const uintptr_t count = ScriptingArrayLength(instances);
     // Kept between calls: a script that combines every frame takes no memory for
     // them. A combination made from a log handler while this one runs has its own.
-    static thread_local std::vector<CombineInstance> kept;
+    static thread_local std::vector<MeshCombineInstance> kept;
     static thread_local bool keptInUse = false;
-    std::vector<CombineInstance> nested;
+    std::vector<MeshCombineInstance> nested;
     const bool outermost = !keptInUse;
-    std::vector<CombineInstance>& records = outermost ? kept : nested;
-    records.assign(count, CombineInstance{});
+    std::vector<MeshCombineInstance>& records = outermost ? kept : nested;
+    records.assign(count, MeshCombineInstance{});
     for (uintptr_t i = 0; i < count; ++i)
     {
         const auto* element = static_cast<const char*>(ScriptingArrayElementPtr(instances, i, kCombineInstanceSize));
@@ -140,7 +140,7 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, bo
         InUse() { keptInUse = true; }
         ~InUse() { keptInUse = previous; }
     } inUse;
-    CombineMeshes(records, target, mergeSubMeshes, useMatrices);
+    CombineMeshesInto(records, target, mergeSubMeshes, useMatrices);
 }
 
 // ---- Access errors ----

@@ -18,7 +18,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLoadingServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <cstring>

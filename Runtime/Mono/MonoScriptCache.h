@@ -16,7 +16,7 @@
 #include <string>
 
 class Object;
-struct ScriptTransferProgramSet;
+struct SerializationCommandTable;
 
 // Fixed entries of the method table.
 enum ScriptMethodIndex : int32_t
@@ -76,7 +76,7 @@ struct MonoScriptCache
     bool sharedBetweenAnimators = false;
     // The compiled field-serialization programs of the class, built on its first
     // transfer and installed once.
-    std::atomic<ScriptTransferProgramSet*> serializationCommands{nullptr};
+    std::atomic<SerializationCommandTable*> serializationCommands{nullptr};
 
     MonoScriptCache() = default;
     ~MonoScriptCache();

@@ -185,7 +185,7 @@ template <class T> T* FieldAddress(const ScriptTransferClosure& closure, const S
 {
     if (context.binding.instance == nullptr)
         return nullptr;
-    char* base = static_cast<char*>(context.binding.instance) + closure.fieldOffset;
+    char* base = static_cast<char*>(context.binding.instance) + closure.offset;
     if (!context.binding.instanceIsObject)
         base -= ri2var::kObjectHeaderSize;
     return reinterpret_cast<T*>(base);
@@ -198,7 +198,7 @@ bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& clos
 {
     if constexpr (K::kIsConvertingRead)
     {
-        if (transfer.TransferField(value, closure.fieldName, anyStoredTypeName))
+        if (transfer.TransferField(value, closure.name, anyStoredTypeName))
             return true;
         ScriptingClassPtr former = GetCoreScriptingClasses().formerlySerializedAsAttribute;
         if (former == nullptr || closure.field == nullptr)
@@ -215,7 +215,7 @@ bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& clos
     else
     {
         (void)anyStoredTypeName;
-        transfer.Transfer(value, closure.fieldName, closure.metaFlags);
+        transfer.Transfer(value, closure.name, closure.metaFlags);
         return true;
     }
 }
@@ -224,7 +224,7 @@ bool TransferNamedValue(K& transfer, T& value, const ScriptTransferClosure& clos
 int32_t BeginConvertingField(ConvertingReadTransfer& transfer, const ScriptTransferClosure& closure,
                              const char* typeName, ConversionFunction* conversion)
 {
-    int32_t match = transfer.BeginField(closure.fieldName, typeName, conversion, true);
+    int32_t match = transfer.BeginField(closure.name, typeName, conversion, true);
     if (match != ConvertingReadTransfer::kFieldAbsent)
         return match;
     ScriptingClassPtr former = GetCoreScriptingClasses().formerlySerializedAsAttribute;
@@ -349,12 +349,12 @@ template <class K> void TransferReferenceField(const ScriptTransferClosure& clos
             ReadReferenceInto(slot,
                               context.binding.instanceIsObject ? static_cast<ScriptingObjectPtr>(context.binding.instance)
                                                                : nullptr,
-                              reference.instanceID, closure.commandClass, transfer.GetOptions());
+                              reference.instanceID, closure.selectClass, transfer.GetOptions());
     }
     if constexpr (K::kIsRemapping)
     {
         if (found && slot != nullptr)
-            *slot = InstanceIDToScriptObject(reference.instanceID, closure.commandClass, transfer.GetOptions());
+            *slot = InstanceIDToScriptObject(reference.instanceID, closure.selectClass, transfer.GetOptions());
     }
 }
 
@@ -366,7 +366,7 @@ bool RemapScriptPPtr(PPtrRemapTransfer& transfer, ScriptPPtrElement& reference, 
     return TransferNamedValue(transfer, reference, closure, true);
 }
 
-void RemapScriptPPtrField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+void RemapManagedReferenceField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     TransferReferenceField<PPtrRemapTransfer>(closure, context);
 }
@@ -458,7 +458,7 @@ void TransferEngineClassField(const ScriptTransferClosure& closure, ScriptTransf
     if constexpr (K::kIsReading || K::kIsRemapping)
     {
         if (found && slot != nullptr)
-            NativeToManagedValue(closure.commandClass, value, *slot);
+            NativeToManagedValue(closure.selectClass, value, *slot);
     }
 }
 
@@ -471,7 +471,7 @@ int32_t ElementSizeOf(ScriptingClassPtr elementClass)
 
 // A new array of count elements when the view's count differs; the old array is
 // left as it was.
-void ResizeScriptArray(ScriptingArrayView& view, int32_t count, ScriptingClassPtr elementClass)
+void ResizeScriptArray(ManagedArraySlot& view, int32_t count, ScriptingClassPtr elementClass)
 {
     if (view.count == count && view.array != nullptr)
         return;
@@ -479,7 +479,7 @@ void ResizeScriptArray(ScriptingArrayView& view, int32_t count, ScriptingClassPt
     view.count = count;
 }
 
-template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ScriptingArrayView& view)
+template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const ManagedArraySlot& view)
 {
     const int32_t count = view.array != nullptr && view.count > 0 ? view.count : 0;
     vector.resize_uninitialized(size_t(count));
@@ -488,7 +488,7 @@ template <class T> void PlainArrayToVector(dynamic_array<T>& vector, const Scrip
 }
 
 template <class T>
-void VectorToPlainArray(const dynamic_array<T>& vector, ScriptingArrayView& view, ScriptingClassPtr elementClass)
+void VectorToPlainArray(const dynamic_array<T>& vector, ManagedArraySlot& view, ScriptingClassPtr elementClass)
 {
     ResizeScriptArray(view, int32_t(vector.size()), elementClass);
     if (!vector.empty())
@@ -496,7 +496,7 @@ void VectorToPlainArray(const dynamic_array<T>& vector, ScriptingArrayView& view
 }
 
 // The count of the view's array that holds elements (0 for a missing array).
-int32_t FilledCount(const ScriptingArrayView& view)
+int32_t FilledCount(const ManagedArraySlot& view)
 {
     return view.array != nullptr && view.count > 0 ? view.count : 0;
 }
@@ -508,15 +508,15 @@ template <class T> struct ScriptElementVector
     // Elements whose stored bytes are their managed bytes.
     static constexpr bool kPlain = SerializeTraits<T>::kIsBasicType;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+    static void ScriptArrayToVector(Vector& vector, const ManagedArraySlot& view, const ScriptTransferClosure&,
                                     uint32_t)
     {
         PlainArrayToVector(vector, view);
     }
-    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+    static void VectorToScriptArray(const Vector& vector, ManagedArraySlot& view,
                                     const ScriptTransferClosure& closure, uint32_t)
     {
-        VectorToPlainArray(vector, view, closure.commandClass);
+        VectorToPlainArray(vector, view, closure.selectClass);
     }
 };
 
@@ -525,7 +525,7 @@ template <> struct ScriptElementVector<TempEngineString>
     static constexpr bool kPlain = false;
     using Vector = std::vector<TempEngineString>;
     static Vector Make() { return Vector(); }
-    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+    static void ScriptArrayToVector(Vector& vector, const ManagedArraySlot& view, const ScriptTransferClosure&,
                                     uint32_t)
     {
         const int32_t count = FilledCount(view);
@@ -539,10 +539,10 @@ template <> struct ScriptElementVector<TempEngineString>
             vector[size_t(i)].assign(std::string_view(utf8.data(), strnlen(utf8.data(), utf8.size())));
         }
     }
-    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+    static void VectorToScriptArray(const Vector& vector, ManagedArraySlot& view,
                                     const ScriptTransferClosure& closure, uint32_t)
     {
-        ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
+        ResizeScriptArray(view, int32_t(vector.size()), closure.selectClass);
         for (size_t i = 0; i < vector.size(); ++i)
         {
             const TempEngineString& text = vector[i];
@@ -558,7 +558,7 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
     static constexpr bool kPlain = false;
     using Vector = dynamic_array<ScriptPPtrElement>;
     static Vector Make() { return Vector(kMemTempAlloc); }
-    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+    static void ScriptArrayToVector(Vector& vector, const ManagedArraySlot& view, const ScriptTransferClosure&,
                                     uint32_t)
     {
         const int32_t count = FilledCount(view);
@@ -566,13 +566,13 @@ template <> struct ScriptElementVector<ScriptPPtrElement>
         for (int32_t i = 0; i < count; ++i)
             vector[size_t(i)].instanceID = ScriptObjectToInstanceID(ScriptingArrayGetRef(view.array, uintptr_t(i)));
     }
-    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+    static void VectorToScriptArray(const Vector& vector, ManagedArraySlot& view,
                                     const ScriptTransferClosure& closure, uint32_t options)
     {
-        ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
+        ResizeScriptArray(view, int32_t(vector.size()), closure.selectClass);
         for (size_t i = 0; i < vector.size(); ++i)
             ReadReferenceInto(ScriptingArrayRefAddress(view.array, i), reinterpret_cast<ScriptingObjectPtr>(view.array),
-                              vector[i].instanceID, closure.commandClass, options);
+                              vector[i].instanceID, closure.selectClass, options);
     }
 };
 
@@ -581,7 +581,7 @@ template <class Native> struct ScriptEngineValueVector
     static constexpr bool kPlain = false;
     using Vector = std::vector<Native>;
     static Vector Make() { return Vector(); }
-    static void ScriptArrayToVector(Vector& vector, const ScriptingArrayView& view, const ScriptTransferClosure&,
+    static void ScriptArrayToVector(Vector& vector, const ManagedArraySlot& view, const ScriptTransferClosure&,
                                     uint32_t)
     {
         const int32_t count = FilledCount(view);
@@ -589,14 +589,14 @@ template <class Native> struct ScriptEngineValueVector
         for (int32_t i = 0; i < count; ++i)
             ManagedToNativeValue(ScriptingArrayGetRef(view.array, uintptr_t(i)), vector[size_t(i)]);
     }
-    static void VectorToScriptArray(const Vector& vector, ScriptingArrayView& view,
+    static void VectorToScriptArray(const Vector& vector, ManagedArraySlot& view,
                                     const ScriptTransferClosure& closure, uint32_t)
     {
-        ResizeScriptArray(view, int32_t(vector.size()), closure.commandClass);
+        ResizeScriptArray(view, int32_t(vector.size()), closure.selectClass);
         for (size_t i = 0; i < vector.size(); ++i)
         {
             ScriptingObjectPtr element = ScriptingArrayGetRef(view.array, i);
-            NativeToManagedValue(closure.commandClass, vector[i], element);
+            NativeToManagedValue(closure.selectClass, vector[i], element);
             ScriptingArraySetRef(view.array, i, element);
         }
     }
@@ -662,7 +662,7 @@ template <class K, class Elements, bool kAlignAfter, bool kAlignInside>
 void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
     K& transfer = TransferOf<K>(context);
-    ScriptingArrayView& view = *context.arrayView;
+    ManagedArraySlot& view = *context.arrayView;
     if constexpr (std::is_same_v<K, BinaryReadTransfer> && Elements::kPlain)
     {
         // Plain elements in the native byte order go straight into the managed
@@ -672,7 +672,7 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
         transfer.TransferBasicData(count);
         if (!transfer.GetCursor().CheckCount(count, sizeof(T)))
             return;
-        ResizeScriptArray(view, count, closure.commandClass);
+        ResizeScriptArray(view, count, closure.selectClass);
         if (count > 0)
             transfer.ReadDirect(ScriptingArrayElementPtr(view.array, 0, int32_t(sizeof(T))),
                                 uint64_t(count) * sizeof(T));
@@ -688,7 +688,7 @@ void TransferValueArray(const ScriptTransferClosure& closure, ScriptTransferCont
     bool found = true;
     if constexpr (K::kIsTypeTree)
     {
-        transfer.BeginField(closure.fieldName, CommonString("vector"), nullptr, closure.metaFlags);
+        transfer.BeginField(closure.name, CommonString("vector"), nullptr, closure.metaFlags);
         transfer.TransferSTLStyleArray(vector);
         if constexpr (kAlignInside)
             transfer.Align();
@@ -725,16 +725,16 @@ void TransferEngineClassArray(const ScriptTransferClosure& closure, ScriptTransf
 
 // Where an array or list field keeps its array: the field itself, or a list's
 // items array and size (the list created only when an array is stored).
-struct ScriptArrayFieldAccessor
+struct ManagedArrayAccessor
 {
     ScriptingObjectPtr* slot = nullptr;
-    ScriptingClassPtr fieldClass = nullptr;
+    ScriptingClassPtr typeClass = nullptr;
     ScriptingClassPtr elementClass = nullptr;
     bool isList = false;
 
-    ScriptArrayFieldAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
-        : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), fieldClass(closure.fieldClass),
-          elementClass(closure.commandClass), isList(!closure.fieldClass->isArray)
+    ManagedArrayAccessor(const ScriptTransferClosure& closure, const ScriptTransferContext& context)
+        : slot(FieldAddress<ScriptingObjectPtr>(closure, context)), typeClass(closure.typeClass),
+          elementClass(closure.selectClass), isList(!closure.typeClass->isArray)
     {
     }
 
@@ -752,7 +752,7 @@ struct ScriptArrayFieldAccessor
                                           ScriptingFieldGetOffset(ScriptingClassGetField(listClass, "_size")));
     }
 
-    ScriptingArrayView Get() const
+    ManagedArraySlot GetArray() const
     {
         if (slot == nullptr || *slot == nullptr)
             return {};
@@ -761,11 +761,11 @@ struct ScriptArrayFieldAccessor
             auto array = reinterpret_cast<ScriptingArrayPtr>(*slot);
             return {array, int32_t(ScriptingArrayLengthRaw(array))};
         }
-        ScriptingArrayPtr items = *ItemsOf(*slot, fieldClass);
-        return {items, items != nullptr ? *SizeOf(*slot, fieldClass) : -1};
+        ScriptingArrayPtr items = *ItemsOf(*slot, typeClass);
+        return {items, items != nullptr ? *SizeOf(*slot, typeClass) : -1};
     }
 
-    void Set(const ScriptingArrayView& view, ScriptingClassPtr elementClass) const
+    void SetArray(const ManagedArraySlot& view, ScriptingClassPtr elementClass) const
     {
         if (slot == nullptr)
             return;
@@ -777,28 +777,28 @@ struct ScriptArrayFieldAccessor
         }
         if (*slot == nullptr)
         {
-            ScriptingObjectPtr list = ScriptingObjectNew(fieldClass);
+            ScriptingObjectPtr list = ScriptingObjectNew(typeClass);
             ScriptingObjectInitLogged(list);
             *slot = list;
         }
-        *ItemsOf(*slot, fieldClass) = array;
-        *SizeOf(*slot, fieldClass) = view.count;
+        *ItemsOf(*slot, typeClass) = array;
+        *SizeOf(*slot, typeClass) = view.count;
     }
 };
 
 // The command of every array and list field: gets the field's view, runs the
 // element command on it and, for the kinds that change data, stores it back.
-template <class K> void TransferScriptArrayField(const ScriptTransferClosure& closure, ScriptTransferContext& context)
+template <class K> void ExecuteArrayFieldCommand(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
-    const ScriptArrayFieldAccessor accessor(closure, context);
-    ScriptingArrayView view = accessor.Get();
+    const ManagedArrayAccessor accessor(closure, context);
+    ManagedArraySlot view = accessor.GetArray();
     if constexpr (K::kIsWriting || K::kIsRemapping)
     {
         // A missing array is written (and remapped) as an empty one.
         if (view.count < 0)
-            view = ScriptingArrayView{nullptr, 0};
+            view = ManagedArraySlot{nullptr, 0};
     }
-    ScriptingArrayView* previous = context.arrayView;
+    ManagedArraySlot* previous = context.arrayView;
     context.arrayView = &view;
     closure.elementCommand(closure, context);
     context.arrayView = previous;
@@ -806,23 +806,23 @@ template <class K> void TransferScriptArrayField(const ScriptTransferClosure& cl
     {
         // A field absent from stored data keeps its array (a null list stays null).
         if (view.count != -1)
-            accessor.Set(view, accessor.GetElementClass());
+            accessor.SetArray(view, accessor.GetElementClass());
     }
     if constexpr (K::kIsRemapping)
     {
         if (TransferOf<K>(context).IsWritingBack() && accessor.slot != nullptr)
-            accessor.Set(view, accessor.GetElementClass());
+            accessor.SetArray(view, accessor.GetElementClass());
     }
 }
 
 // ---- Nested classes -------------------------------------------------------------------------
 
 // Takes the sub-commands that follow the running command out of the outer walk.
-std::pair<const ScriptTransferCommand*, const ScriptTransferCommand*>
+std::pair<const SerializationCommand*, const SerializationCommand*>
 TakeSubCommands(const ScriptTransferClosure& closure, ScriptTransferContext& context)
 {
-    const ScriptTransferCommand* begin = context.iterator->current + 1;
-    const ScriptTransferCommand* end = begin + closure.subCommandCount;
+    const SerializationCommand* begin = context.iterator->current + 1;
+    const SerializationCommand* end = begin + closure.subCommandCount;
     context.iterator->next = end;
     return {begin, end};
 }
@@ -837,13 +837,13 @@ ScriptingObjectPtr NewDefaultObject(ScriptingClassPtr klass)
 // What a nested field's sub-commands run on: a struct in place, a class field's
 // object (created and stored when null). Without an instance there is nothing
 // to bind; the commands describe or skip their values.
-ScriptTransferBinding ResolveNestedClassInstance(const ScriptTransferClosure& closure,
+ScriptTransferBinding GetNestedFieldObject(const ScriptTransferClosure& closure,
                                                  const ScriptTransferContext& context)
 {
-    ScriptingClassPtr klass = closure.commandClass;
+    ScriptingClassPtr klass = closure.selectClass;
     if (context.binding.instance == nullptr)
         return {true, nullptr, klass};
-    if (closure.commandKind == ri2var::kTypeKindValueType)
+    if (closure.selectKind == ri2var::kTypeKindValueType)
         return {false, FieldAddress<char>(closure, context), klass};
     ScriptingObjectPtr* slot = FieldAddress<ScriptingObjectPtr>(closure, context);
     if (*slot == nullptr)
@@ -855,11 +855,11 @@ template <class K> void TransferNestedClassField(const ScriptTransferClosure& cl
 {
     K& transfer = TransferOf<K>(context);
     const auto [begin, end] = TakeSubCommands(closure, context);
-    const ScriptTransferBinding nested = ResolveNestedClassInstance(closure, context);
+    const ScriptTransferBinding nested = GetNestedFieldObject(closure, context);
     if constexpr (K::kIsTypeTree)
     {
-        transfer.BeginField(closure.fieldName, closure.typeName, nested.instance, closure.metaFlags);
-        RunScriptTransferRange(begin, end, &transfer, nested);
+        transfer.BeginField(closure.name, closure.typeName, nested.instance, closure.metaFlags);
+        RunNestedCommands(begin, end, &transfer, nested);
         transfer.EndField();
     }
     else if constexpr (K::kIsConvertingRead)
@@ -869,18 +869,18 @@ template <class K> void TransferNestedClassField(const ScriptTransferClosure& cl
         if (match == ConvertingReadTransfer::kFieldAbsent)
             return;
         if (match > 0)
-            RunScriptTransferRange(begin, end, &transfer, nested);
+            RunNestedCommands(begin, end, &transfer, nested);
         transfer.EndField();
     }
     else if constexpr (K::kIsRemapping)
     {
         transfer.PushFieldFlags(closure.metaFlags);
-        RunScriptTransferRange(begin, end, &transfer, nested);
+        RunNestedCommands(begin, end, &transfer, nested);
         transfer.PopFieldFlags();
     }
     else
     {
-        RunScriptTransferRange(begin, end, &transfer, nested);
+        RunNestedCommands(begin, end, &transfer, nested);
     }
 }
 
@@ -890,8 +890,8 @@ template <class K> void TransferNestedClassField(const ScriptTransferClosure& cl
 class ScriptArrayElementCursor
 {
 public:
-    void Init(ScriptingArrayView& view, ScriptingClassPtr elementClass, const ScriptTransferCommand* begin,
-              const ScriptTransferCommand* end)
+    void Init(ManagedArraySlot& view, ScriptingClassPtr elementClass, const SerializationCommand* begin,
+              const SerializationCommand* end)
     {
         m_View = &view;
         m_ElementClass = elementClass;
@@ -915,41 +915,41 @@ public:
     }
 
     // The element's sub-commands on element index.
-    void Run(void* transfer, int32_t index) const { RunScriptTransferRange(m_Begin, m_End, transfer, Select(index)); }
+    void Run(void* transfer, int32_t index) const { RunNestedCommands(m_Begin, m_End, transfer, Select(index)); }
     ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
 
 private:
-    ScriptingArrayView* m_View = nullptr;
+    ManagedArraySlot* m_View = nullptr;
     ScriptingClassPtr m_ElementClass = nullptr;
     bool m_IsValueType = false;
     int32_t m_ElementSize = 0;
-    const ScriptTransferCommand* m_Begin = nullptr;
-    const ScriptTransferCommand* m_End = nullptr;
+    const SerializationCommand* m_Begin = nullptr;
+    const SerializationCommand* m_End = nullptr;
 };
 
 // The type tree of an array of nested classes: a node typed with the element
 // class's name holding "Array", whose "data" element is described once.
-void TransferNestedClassElementTypeTree(TypeTreeTransfer& transfer, const ScriptTransferCommand* begin,
-                                        const ScriptTransferCommand* end, ScriptingClassPtr elementClass)
+void TransferNestedClassElementTypeTree(TypeTreeTransfer& transfer, const SerializationCommand* begin,
+                                        const SerializationCommand* end, ScriptingClassPtr elementClass)
 {
     transfer.BeginField(CommonString("data"), CommonString("Generic Mono"), nullptr, 0);
-    RunScriptTransferRange(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
+    RunNestedCommands(begin, end, &transfer, ScriptTransferBinding{true, nullptr, elementClass});
     transfer.EndField();
 }
 
 void TransferNestedClassArrayTypeTree(TypeTreeTransfer& transfer, const ScriptTransferClosure& closure,
-                                      const ScriptTransferCommand* begin, const ScriptTransferCommand* end)
+                                      const SerializationCommand* begin, const SerializationCommand* end)
 {
     int32_t size = 0;
-    transfer.BeginField(closure.fieldName, closure.elementClassName, nullptr, closure.metaFlags);
+    transfer.BeginField(closure.name, closure.elementClassName, nullptr, closure.metaFlags);
     transfer.BeginArray(CommonString("Array"), CommonString("Array"), &size, 0);
-    TransferNestedClassElementTypeTree(transfer, begin, end, closure.commandClass);
+    TransferNestedClassElementTypeTree(transfer, begin, end, closure.selectClass);
     transfer.EndArray();
     transfer.EndField();
 }
 
 // The class-array bodies of the binary kinds and of the remap.
-void WriteNestedClassArray(BinaryWriteTransfer& transfer, ScriptingArrayView& view,
+void WriteNestedClassArray(BinaryWriteTransfer& transfer, ManagedArraySlot& view,
                            const ScriptArrayElementCursor& elements)
 {
     // A list writes its size; a null class element gets a new object first.
@@ -961,7 +961,7 @@ void WriteNestedClassArray(BinaryWriteTransfer& transfer, ScriptingArrayView& vi
 
 // The count, checked against the bytes left, then each element in place.
 template <class K>
-void ReadNestedClassArray(K& transfer, ScriptingArrayView& view, const ScriptArrayElementCursor& elements)
+void ReadNestedClassArray(K& transfer, ManagedArraySlot& view, const ScriptArrayElementCursor& elements)
 {
     int32_t count = 0;
     transfer.TransferBasicData(count);
@@ -973,7 +973,7 @@ void ReadNestedClassArray(K& transfer, ScriptingArrayView& view, const ScriptArr
 }
 
 // Every element present, in place; the view is not resized.
-void RemapNestedClassArrayElements(PPtrRemapTransfer& transfer, ScriptingArrayView& view,
+void RemapNestedClassArrayElements(PPtrRemapTransfer& transfer, ManagedArraySlot& view,
                                    const ScriptArrayElementCursor& elements)
 {
     const int32_t count = FilledCount(view);
@@ -985,8 +985,8 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
 {
     K& transfer = TransferOf<K>(context);
     const auto [begin, end] = TakeSubCommands(closure, context);
-    ScriptingArrayView& view = *context.arrayView;
-    ScriptingClassPtr elementClass = closure.commandClass;
+    ManagedArraySlot& view = *context.arrayView;
+    ScriptingClassPtr elementClass = closure.selectClass;
     ScriptArrayElementCursor elements;
     elements.Init(view, elementClass, begin, end);
     if constexpr (K::kIsTypeTree)
@@ -1017,7 +1017,7 @@ template <class K> void TransferNestedClassArray(const ScriptTransferClosure& cl
                     if (elementMatch == ConvertingReadTransfer::kFieldAbsent)
                         continue;
                     if (elementMatch > 0)
-                        RunScriptTransferRange(begin, end, &transfer, element);
+                        RunNestedCommands(begin, end, &transfer, element);
                     transfer.EndField();
                 }
             }
@@ -1075,7 +1075,7 @@ void ReadPlainArrayField(const ScriptTransferClosure& closure, ScriptTransferCon
     auto* slot = FieldAddress<ScriptingArrayPtr>(closure, context);
     if (slot == nullptr)
     {
-        TransferScriptArrayField<BinaryReadTransfer>(closure, context);
+        ExecuteArrayFieldCommand<BinaryReadTransfer>(closure, context);
         return;
     }
     BinaryReadTransfer& transfer = TransferOf<BinaryReadTransfer>(context);
@@ -1087,7 +1087,7 @@ void ReadPlainArrayField(const ScriptTransferClosure& closure, ScriptTransferCon
     ScriptingArrayPtr array = *slot;
     if (array == nullptr || ScriptingArrayLengthRaw(array) != uintptr_t(count))
     {
-        array = ScriptingArrayNew(closure.commandClass, uintptr_t(count));
+        array = ScriptingArrayNew(closure.selectClass, uintptr_t(count));
         *slot = array;
     }
     if (count > 0)
@@ -1145,7 +1145,7 @@ template <class K> void TransferBoolArray(const ScriptTransferClosure& closure, 
     TransferValueArray<K, ScriptElementVector<uint8_t>, true, true>(closure, context);
     if constexpr (K::kIsReading)
     {
-        const ScriptingArrayView& view = *context.arrayView;
+        const ManagedArraySlot& view = *context.arrayView;
         if (view.array == nullptr)
             return;
         auto* elements = static_cast<uint8_t*>(ScriptingArrayElementPtr(view.array, 0, 1));
@@ -1154,7 +1154,7 @@ template <class K> void TransferBoolArray(const ScriptTransferClosure& closure, 
     }
 }
 
-template <class K, class T, bool kAlign> constexpr void SetValue(ScriptTransferCommandTable& table, int32_t kind)
+template <class K, class T, bool kAlign> constexpr void SetValue(FieldCommandExecutors& table, int32_t kind)
 {
     table.field[kind] = &TransferValueField<K, T, kAlign>;
     if constexpr (std::is_same_v<K, BinaryWriteTransfer>)
@@ -1163,10 +1163,10 @@ template <class K, class T, bool kAlign> constexpr void SetValue(ScriptTransferC
         table.arrayElement[kind] = &TransferValueArray<K, ScriptElementVector<T>, kAlign, false>;
 }
 
-template <class K> ScriptTransferCommandTable MakeCommandTable()
+template <class K> FieldCommandExecutors MakeCommandTable()
 {
-    ScriptTransferCommandTable table{};
-    table.arrayField = &TransferScriptArrayField<K>;
+    FieldCommandExecutors table{};
+    table.arrayField = &ExecuteArrayFieldCommand<K>;
     table.nestedClassField = &TransferNestedClassField<K>;
     table.nestedClassArray = &TransferNestedClassArray<K>;
     table.callback = &InvokeSerializationCallback<K>;
@@ -1181,7 +1181,7 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
     }
     else if constexpr (K::kIsRemapping)
     {
-        table.field[kScriptValueObjectReference] = &RemapScriptPPtrField;
+        table.field[kScriptValueObjectReference] = &RemapManagedReferenceField;
         table.arrayElement[kScriptValueObjectReference] =
             &TransferValueArray<K, ScriptElementVector<ScriptPPtrElement>, false, false>;
     }
@@ -1237,15 +1237,15 @@ template <class K> ScriptTransferCommandTable MakeCommandTable()
 }
 } // namespace
 
-template <class K> const ScriptTransferCommandTable& GetScriptTransferCommandTable()
+template <class K> const FieldCommandExecutors& GetFieldCommandExecutors()
 {
-    static const ScriptTransferCommandTable table = MakeCommandTable<K>();
+    static const FieldCommandExecutors table = MakeCommandTable<K>();
     return table;
 }
 
-template const ScriptTransferCommandTable& GetScriptTransferCommandTable<BinaryWriteTransfer>();
-template const ScriptTransferCommandTable& GetScriptTransferCommandTable<BinaryReadTransfer>();
-template const ScriptTransferCommandTable& GetScriptTransferCommandTable<SwappedBinaryReadTransfer>();
-template const ScriptTransferCommandTable& GetScriptTransferCommandTable<ConvertingReadTransfer>();
-template const ScriptTransferCommandTable& GetScriptTransferCommandTable<TypeTreeTransfer>();
-template const ScriptTransferCommandTable& GetScriptTransferCommandTable<PPtrRemapTransfer>();
+template const FieldCommandExecutors& GetFieldCommandExecutors<BinaryWriteTransfer>();
+template const FieldCommandExecutors& GetFieldCommandExecutors<BinaryReadTransfer>();
+template const FieldCommandExecutors& GetFieldCommandExecutors<SwappedBinaryReadTransfer>();
+template const FieldCommandExecutors& GetFieldCommandExecutors<ConvertingReadTransfer>();
+template const FieldCommandExecutors& GetFieldCommandExecutors<TypeTreeTransfer>();
+template const FieldCommandExecutors& GetFieldCommandExecutors<PPtrRemapTransfer>();

@@ -4,7 +4,7 @@
 // program builder classifies each field into one value kind and takes the
 // kind's command from the table of its transfer kind.
 
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 
 class MonoBehaviour;
 
@@ -52,7 +52,7 @@ inline bool ScriptValueKindHoldsReferences(ScriptFieldValueKind kind)
 // ("InternalOnAfterDeserialize" of its class or a base, when there is one).
 void InvokeGUIStyleAfterDeserialize(ScriptingObjectPtr style);
 
-struct ScriptTransferCommandTable
+struct FieldCommandExecutors
 {
     // Single fields and array elements by value kind (null: the kind moves nothing).
     ScriptTransferFunction field[kScriptValueKindCount];
@@ -73,7 +73,7 @@ struct ScriptTransferCommandTable
     ScriptTransferFunction plainArrayField;
 };
 
-template <class TransferFunction> const ScriptTransferCommandTable& GetScriptTransferCommandTable();
+template <class TransferFunction> const FieldCommandExecutors& GetFieldCommandExecutors();
 
 // The object a reference names, as a wrapper of the declared class or null (also
 // for objects of an unrelated class).

@@ -114,7 +114,7 @@ void ConnectionTester::HandlePacket(const RakNet::Packet& packet)
         Finish(status);
         break;
     }
-    case kMsgTesterVerdict:
+    case MsgTesterVerdict:
         Finish(kPortBlocked);
         break;
     default:
@@ -133,7 +133,7 @@ void ConnectionTester::StartTest()
     }
     const int32_t port = m_Manager.GetLocalPort();
     RakNet::BitStream request;
-    request.Write(static_cast<uint8_t>(kMsgTesterRequest));
+    request.Write(static_cast<uint8_t>(MsgTesterRequest));
     request.Write(port);
     m_Peer.Send(request, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, m_Address, false);
     m_Manager.LogInfo(Format("Connection Tester requesting test on external IP and port %d", port));

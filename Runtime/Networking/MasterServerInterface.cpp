@@ -430,7 +430,7 @@ void MasterServerInterface::HandlePacket(const RakNet::Packet& packet)
     case RakNet::ID_DATABASE_INCORRECT_PASSWORD:
         ErrorString("Incorrect master server password");
         break;
-    case kMsgHostRowId:
+    case MsgHostRowId:
     {
         uint32_t rowID = 0;
         if (!stream.Read(rowID))
@@ -443,10 +443,10 @@ void MasterServerInterface::HandlePacket(const RakNet::Packet& packet)
         m_RowID = static_cast<int32_t>(rowID);
         break;
     }
-    case kMsgMasterRedirect:
+    case MsgMasterRedirect:
         HandleRedirect(stream);
         break;
-    case kMsgMasterNotice:
+    case MsgMasterNotice:
     {
         int32_t length = 0;
         if (!stream.Read(length) || length < 1)

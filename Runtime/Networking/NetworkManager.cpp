@@ -392,19 +392,19 @@ void NetworkManager::HandlePacket(const Packet& packet)
     case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
         HandleNatPacket(packet, id);
         break;
-    case kMsgStateDelta:
-    case kMsgStateFull:
+    case MsgStateDelta:
+    case MsgStateFull:
         HandleStateMessage(stream, packet.systemAddress, id);
         break;
-    case kMsgWelcome:
+    case MsgWelcome:
         stream.IgnoreBytes(1);
         HandleWelcome(stream, packet.systemAddress);
         break;
-    case kMsgDropBufferedRpcs:
+    case MsgDropBufferedRpcs:
         stream.IgnoreBytes(1);
         HandleDropBufferedRPCs(stream, packet.systemAddress);
         break;
-    case kMsgJoinRequest:
+    case MsgJoinRequest:
     {
         int32_t version = 0;
         stream.IgnoreBytes(1);
@@ -412,10 +412,10 @@ void NetworkManager::HandlePacket(const Packet& packet)
         HandleJoinRequest(version, packet.systemAddress, packet.guid, false);
         break;
     }
-    case kMsgRelayedFromClient:
+    case MsgRelayedFromClient:
         HandleRelayedFromClient(packet);
         break;
-    case kMsgProxyServerHello:
+    case MsgProxyServerHello:
         stream.IgnoreBytes(1);
         HandleProxyServerHello(stream);
         break;
@@ -449,7 +449,7 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
             return;
         }
         m_Scratch.Reset();
-        m_Scratch.Write(static_cast<uint8_t>(kMsgProxyServerHello));
+        m_Scratch.Write(static_cast<uint8_t>(MsgProxyServerHello));
         m_Scratch.Write(int32_t(1));
         LogInfo(Format("Sending init req. to proxy server at %s", fromText.c_str()));
         if (!m_Peer->Send(m_Scratch, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, from, false))
@@ -460,7 +460,7 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
     SystemAddress target = from;
     if (m_UseProxy)
     {
-        m_Scratch.Write(static_cast<uint8_t>(kMsgJoinRequestViaProxy));
+        m_Scratch.Write(static_cast<uint8_t>(MsgJoinRequestViaProxy));
         m_Scratch.Write(int32_t(1));
         WritePeerAddress(m_Scratch, m_ServerAddress);
         m_Scratch.Write(!m_JoinPassword.empty());
@@ -477,7 +477,7 @@ void NetworkManager::HandleConnectionAccepted(const Packet& packet)
     else
     {
         m_ServerAddress = from;
-        m_Scratch.Write(static_cast<uint8_t>(kMsgJoinRequest));
+        m_Scratch.Write(static_cast<uint8_t>(MsgJoinRequest));
         m_Scratch.Write(kNetworkProtocolVersion);
     }
     if (!m_Peer->Send(m_Scratch, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, target, false))
@@ -706,7 +706,7 @@ void NetworkManager::HandleJoinRequest(int32_t version, const SystemAddress& add
 {
     if (!IsServer())
     {
-        LogError(Format("Unhandled message %d from %s", kMsgJoinRequest, address.ToString().c_str()));
+        LogError(Format("Unhandled message %d from %s", MsgJoinRequest, address.ToString().c_str()));
         return;
     }
     if (FindPlayerRecord(address) != nullptr)
@@ -726,13 +726,13 @@ void NetworkManager::HandleJoinRequest(int32_t version, const SystemAddress& add
     if (relayed)
     {
         LogInfo(Format("Registering new proxied client %s", address.ToString().c_str()));
-        m_Scratch.Write(static_cast<uint8_t>(kMsgRelayToClient));
+        m_Scratch.Write(static_cast<uint8_t>(MsgRelayToClient));
         WritePeerAddress(m_Scratch, address);
     }
     m_Players.push_back(player);
 
     const uint32_t count = m_Allocator.BatchesForNewPlayer();
-    m_Scratch.Write(static_cast<uint8_t>(kMsgWelcome));
+    m_Scratch.Write(static_cast<uint8_t>(MsgWelcome));
     m_Scratch.Write(static_cast<int32_t>(1));
     m_Scratch.Write(m_PlayerID);
     m_Scratch.Write(playerID);
@@ -794,7 +794,7 @@ void NetworkManager::HandleRelayedFromClient(const Packet& packet)
 {
     if (!IsServer() || !(packet.systemAddress == m_ProxyAddress))
     {
-        LogError(Format("Unhandled message %d from %s", kMsgRelayedFromClient, packet.systemAddress.ToString().c_str()));
+        LogError(Format("Unhandled message %d from %s", MsgRelayedFromClient, packet.systemAddress.ToString().c_str()));
         return;
     }
     BitStream stream(packet.data(), packet.length());
@@ -811,12 +811,12 @@ void NetworkManager::HandleRelayedFromClient(const Packet& packet)
     BitStream innerStream(inner, innerLength);
     switch (innerID)
     {
-    case kMsgStateDelta:
-    case kMsgStateFull:
+    case MsgStateDelta:
+    case MsgStateFull:
         LogFull(Format("State update from client %s, through proxy", client.ToString().c_str()));
         HandleStateMessage(innerStream, client, innerID);
         break;
-    case kMsgJoinRequest:
+    case MsgJoinRequest:
     {
         int32_t version = 0;
         std::string password;

@@ -127,7 +127,7 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
     if (IsClient())
     {
         m_Scratch.Reset();
-        m_Scratch.Write(static_cast<uint8_t>(kMsgDropBufferedRpcs));
+        m_Scratch.Write(static_cast<uint8_t>(MsgDropBufferedRpcs));
         m_Scratch.Write(playerID);
         viewID.Write(m_Scratch);
         m_Scratch.Write(groupMask);

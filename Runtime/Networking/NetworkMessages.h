@@ -13,21 +13,21 @@ class BitStream;
 // The engine's message ids, from 127 up (below are the peer kit's).
 enum NetworkMessageID : uint8_t
 {
-    kMsgStateDelta = 127,
-    kMsgStateFull = 128,
-    kMsgWelcome = 129,
-    kMsgDropBufferedRpcs = 130,
-    kMsgJoinRequest = 131,
-    kMsgJoinRequestViaProxy = 132,
-    kMsgRelayToServer = 133,
-    kMsgRelayToClient = 134,
-    kMsgRelayedFromClient = 135,
-    kMsgProxyServerHello = 136,
-    kMsgHostRowId = 200,
-    kMsgMasterRedirect = 201,
-    kMsgMasterNotice = 202,
-    kMsgTesterRequest = 253,
-    kMsgTesterVerdict = 254,
+    MsgStateDelta = 127,
+    MsgStateFull = 128,
+    MsgWelcome = 129,
+    MsgDropBufferedRpcs = 130,
+    MsgJoinRequest = 131,
+    MsgJoinRequestViaProxy = 132,
+    MsgRelayToServer = 133,
+    MsgRelayToClient = 134,
+    MsgRelayedFromClient = 135,
+    MsgProxyServerHello = 136,
+    MsgHostRowId = 200,
+    MsgMasterRedirect = 201,
+    MsgMasterNotice = 202,
+    MsgTesterRequest = 253,
+    MsgTesterVerdict = 254,
 };
 
 // The internal calls every manager's peer answers.

@@ -361,7 +361,7 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         std::vector<uint8_t> record;
         const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
         const bool changed = PackState(message, delta ? &record : nullptr, delta ? m_LastSentState.data() : nullptr,
-                                       delta ? int32_t(m_LastSentState.size()) : 0, info, kMsgStateDelta);
+                                       delta ? int32_t(m_LastSentState.size()) : 0, info, MsgStateDelta);
         if (changed)
         {
             for (const NetworkPlayerRecord* player : updates)
@@ -377,7 +377,7 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         BitStream message;
         std::vector<uint8_t> record;
         const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
-        PackState(message, delta ? &record : nullptr, nullptr, 0, info, kMsgStateFull);
+        PackState(message, delta ? &record : nullptr, nullptr, 0, info, MsgStateFull);
         for (const NetworkPlayerRecord* player : initials)
             SendToTarget(message, *player, true, true);
         manager->LogFull(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n",
@@ -395,7 +395,7 @@ void NetworkView::SendToTarget(const BitStream& message, const NetworkPlayerReco
     if (target.relayed)
     {
         BitStream relayed;
-        relayed.Write(static_cast<uint8_t>(kMsgRelayToClient));
+        relayed.Write(static_cast<uint8_t>(MsgRelayToClient));
         WritePeerAddress(relayed, target.address);
         relayed.Write(message.GetData(), message.GetNumberOfBytesUsed());
         manager.LogFull(Format(initial ? "Sending initial state relay message through proxy, destination is %s"
@@ -414,7 +414,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* record, con
 {
     NetworkManager* manager = GetNetworkManager();
     if (manager != nullptr && manager->IsClient() && manager->GetUseProxy())
-        stream.Write(static_cast<uint8_t>(kMsgRelayToServer));
+        stream.Write(static_cast<uint8_t>(MsgRelayToServer));
     WriteTimestampPrefix(stream, RakNet::GetTime());
     stream.Write(messageID);
     if (!m_ViewID.Write(stream))
@@ -448,7 +448,7 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
     NetworkManager* manager = GetNetworkManager();
     if (manager == nullptr)
         return;
-    if (messageID == kMsgStateFull)
+    if (messageID == MsgStateFull)
     {
         m_InitialReceived = true;
         m_LastReceivedState.clear();

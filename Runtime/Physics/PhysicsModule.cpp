@@ -6,6 +6,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMesh.h"
 #include "Runtime/Physics/PhysicsBindings.h"
@@ -56,6 +57,45 @@ void* MeshFromStream(bool convex, MemoryStream& stream)
     return physics->createTriangleMesh(stream);
 }
 
+// The mesh's collision mesh (moved by the matrix when options are given) cooked
+// and made into a kit mesh; null when extraction or cooking fails.
+void* CookMeshToKitMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t options)
+{
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> triangles(kMemTempAlloc), remap(kMemTempAlloc);
+    if (!::ExtractCollisionMesh(mesh, vertices, triangles, remap))
+        return nullptr;
+    if (options != 0)
+    {
+        for (Vector3f& v : vertices)
+            v = transform.MultiplyPoint3(v);
+    }
+    MemoryStream stream(nullptr, 0);
+    if (!Cook(stream, convex, vertices, triangles, options))
+        return nullptr;
+    return MeshFromStream(convex, stream);
+}
+
+// The cooked bytes for another target platform (empty when cooking fails); the
+// cooking parameters are restored afterwards.
+void CookMeshToBytes(Mesh& mesh, bool convex, int32_t targetPlatform, dynamic_array<uint8_t>& bytes)
+{
+    bytes.clear();
+    Cooking* cooking = GetCooking();
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> triangles(kMemTempAlloc), remap(kMemTempAlloc);
+    if (cooking == nullptr || !::ExtractCollisionMesh(mesh, vertices, triangles, remap))
+        return;
+    const CookingParams saved = cooking->getParams();
+    CookingParams params = saved;
+    params.targetPlatform = targetPlatform;
+    cooking->setParams(params);
+    MemoryStream stream(nullptr, 0);
+    if (Cook(stream, convex, vertices, triangles, 0))
+        bytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
+    cooking->setParams(saved);
+}
+
 class PhysicsModule final : public IPhysics
 {
 public:
@@ -100,40 +140,20 @@ public:
     int32_t GetMeshColliderMeshID(Object&) override { return 0; }
     void* ExtractCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t options) override
     {
-        dynamic_array<Vector3f> vertices(kMemTempAlloc);
-        dynamic_array<uint16_t> triangles(kMemTempAlloc), remap(kMemTempAlloc);
-        if (!::ExtractCollisionMesh(mesh, vertices, triangles, remap))
-            return nullptr;
-        if (options != 0)
-        {
-            for (Vector3f& v : vertices)
-                v = transform.MultiplyPoint3(v);
-        }
-        MemoryStream stream(nullptr, 0);
-        if (!Cook(stream, convex, vertices, triangles, options))
-            return nullptr;
-        return MeshFromStream(convex, stream);
+        return CookMeshToKitMesh(mesh, convex, transform, options);
     }
     void ExtractCollisionMeshScaled(Mesh& mesh, bool convex, int32_t targetPlatform,
                                     dynamic_array<uint8_t>& bytes) override
     {
-        bytes.clear();
-        Cooking* cooking = GetCooking();
-        dynamic_array<Vector3f> vertices(kMemTempAlloc);
-        dynamic_array<uint16_t> triangles(kMemTempAlloc), remap(kMemTempAlloc);
-        if (cooking == nullptr || !::ExtractCollisionMesh(mesh, vertices, triangles, remap))
-            return;
-        const CookingParams saved = cooking->getParams();
-        CookingParams params = saved;
-        params.targetPlatform = targetPlatform;
-        cooking->setParams(params);
-        MemoryStream stream(nullptr, 0);
-        if (Cook(stream, convex, vertices, triangles, 0))
-            bytes.assign(stream.GetData(), stream.GetData() + stream.GetLength());
-        cooking->setParams(saved);
+        CookMeshToBytes(mesh, convex, targetPlatform, bytes);
     }
-    // No cloth component is registered in this player.
-    void UpdateClothFromSkinning(Object&, const Vector3f*, const Vector3f*, int32_t, bool) override {}
+    void UpdateClothFromSkinning(::Cloth& cloth, Vector3f* positions, Vector3f* normals, int32_t stride,
+                                 bool writeBack) override
+    {
+        cloth.UpdateFromSkinning(positions, normals, stride);
+        if (writeBack)
+            cloth.WriteBack();
+    }
     void ReleasePhysXObject(void* kitObject) override
     {
         if (kitObject != nullptr)

@@ -4,7 +4,9 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Physics/CharacterControllerGlue.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQueries.h"
@@ -277,3 +279,48 @@ void PhysicsAfterFixedStepsHook()
     if (PhysicsManager* manager = GetPhysicsManagerIfExists())
         manager->UpdateInterpolation();
 }
+
+// ---- Cloth, once per frame -------------------------------------------------------
+// Cloth renderers hand their skinned buffers to their cloth through
+// IPhysics::UpdateClothFromSkinning; the step then moves every cloth of the cloth
+// scene and each writes its result back into those buffers. The scene goes when
+// its last cloth has.
+
+void SimulateClothScene()
+{
+    TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (deltaTime > 0.0f)
+        SimulateAndWait(*gClothScene, deltaTime, true);
+    gClothScene->fetchResults(true);
+    std::vector<PhysicsKit::Cloth*> cloths(gClothScene->getNbCloths());
+    gClothScene->getCloths(cloths.data(), uint32_t(cloths.size()));
+    for (PhysicsKit::Cloth* cloth : cloths)
+    {
+        if (cloth->userData != nullptr)
+            static_cast<::Cloth*>(cloth->userData)->WriteBack();
+    }
+}
+
+void ClothPreStep()
+{
+    if (gClothScene == nullptr)
+        return;
+    if (gClothScene->getNbCloths() == 0)
+    {
+        ReleaseClothScene();
+        return;
+    }
+    SimulateClothScene();
+}
+
+// No skinned mesh renderer is registered in this player, so no renderer waits
+// for its cloth vertices to be uploaded after the step.
+void ClothPostStep() {}
+
+void PhysicsClothHook()
+{
+    ClothPreStep();
+    ClothPostStep();
+}
+

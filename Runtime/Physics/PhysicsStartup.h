@@ -34,3 +34,11 @@ void RecreateSceneIfEmpty();
 void PhysicsFirstFixedStepHook();
 void PhysicsFixedStepHook();
 void PhysicsAfterFixedStepsHook();
+
+// The cloth scene's frame: ClothPreStep steps it (SimulateClothScene) or releases
+// it when no cloth is left; ClothPostStep finishes the renderers. The per-frame
+// cloth hook runs both.
+void SimulateClothScene();
+void ClothPreStep();
+void ClothPostStep();
+void PhysicsClothHook();

@@ -29,12 +29,6 @@ std::unordered_set<const b2Contact*>& DisabledMarks()
     return marks;
 }
 
-
-ContactRecord2D& RecordOf(ContactMap2D& map, b2Contact* contact)
-{
-    return map.FindOrAdd(ContactMap2D::MakeKey(ColliderOfFixture(contact->GetFixtureA()), ColliderOfFixture(contact->GetFixtureB())));
-}
-
 bool IsLiveAndEnabled(const Collider2D* collider)
 {
     return collider->IsActiveInHierarchy() && collider->GetEnabled();
@@ -45,8 +39,8 @@ Vector2f VelocityAt(const Collider2D* collider, const b2Vec2& point)
 {
     const PhysicsBody2D* owner = collider->GetAttachedBody(false);
     const b2Body* body = owner != nullptr && owner->GetBody() != nullptr ? owner->GetBody()
-                         : GetPhysics2DWorld() != nullptr          ? GetPhysics2DWorld()->groundBody
-                                                                    : nullptr;
+                         : GetPhysics2DWorld() != nullptr                ? GetPhysics2DWorld()->groundBody
+                                                                         : nullptr;
     if (body == nullptr)
         return Vector2f{0.0f, 0.0f};
     const b2Vec2 v = body->GetLinearVelocity();
@@ -199,10 +193,16 @@ bool HasContactDisabledMark(b2Contact* contact)
 
 // ---- Box2D callbacks -------------------------------------------------------------------------
 
+ContactRecord2D& CollisionListener2D::FindOrAddContact(b2Contact* contact)
+{
+    return m_Contacts.FindOrAdd(
+        ContactMap2D::MakeKey(ColliderOfFixture(contact->GetFixtureA()), ColliderOfFixture(contact->GetFixtureB())));
+}
+
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
     Effector2D::BeginContactHook(*contact);
-    ContactRecord2D& record = RecordOf(m_Contacts, contact);
+    ContactRecord2D& record = FindOrAddContact(contact);
     bool reuse = false;
     if (record.colliderA != nullptr) // an existing entry (new ones are zeroed)
     {
@@ -322,7 +322,8 @@ void CollisionListener2D::ReportCollisions()
 
 void CollisionListener2D::CollectReports()
 {
-    const auto append = [&](const ContactRecord2D& record, int32_t state) {
+    const auto append = [&](const ContactRecord2D& record, int32_t state)
+    {
         m_Pending.push_back(record);
         m_Pending.back().state = state;
     };
@@ -374,14 +375,16 @@ void CollisionListener2D::SendReports()
         const int32_t state = m_Pending[i].state;
         const bool trigger = m_Pending[i].trigger != 0;
         const MessageIdentifier& message =
-            state == ContactRecord2D::kNew      ? (trigger ? kOnTriggerEnter2D : kOnCollisionEnter2D)
+            state == ContactRecord2D::kNew     ? (trigger ? kOnTriggerEnter2D : kOnCollisionEnter2D)
             : state == ContactRecord2D::kEnded ? (trigger ? kOnTriggerExit2D : kOnCollisionExit2D)
-                                                : (trigger ? kOnTriggerStay2D : kOnCollisionStay2D);
-        const auto stopped = [&] {
+                                               : (trigger ? kOnTriggerStay2D : kOnCollisionStay2D);
+        const auto stopped = [&]
+        {
             const int32_t now = m_Pending[i].state;
             return changeStops && (now == ContactRecord2D::kGone || now == ContactRecord2D::kRecreating);
         };
-        const auto deliver = [&](Roved::Component* receiver, bool sideA) {
+        const auto deliver = [&](Roved::Component* receiver, bool sideA)
+        {
             if (receiver == nullptr)
                 return;
             ContactRecord2D& record = m_Pending[i];

@@ -112,6 +112,8 @@ public:
     void Clear();
 
 private:
+    // The pair's entry; a new one has a zeroed record.
+    ContactRecord2D& FindOrAddContact(b2Contact* contact);
     void CollectReports();
     void SendReports();
 

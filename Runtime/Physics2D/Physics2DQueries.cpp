@@ -236,10 +236,12 @@ struct CastCandidate
     b2Transform castTransform;
 };
 
-class CircleCast2DQuery final : public b2QueryCallback
+// Gathers the fixtures whose boxes meet the swept box of a moving shape; the
+// kind of cast decides the shape that sweeps.
+class Cast2DQueryBase : public b2QueryCallback
 {
 public:
-    CircleCast2DQuery(const QueryFilter& filter, const b2Body* ignoredBody, dynamic_array<CastCandidate>& candidates)
+    Cast2DQueryBase(const QueryFilter& filter, const b2Body* ignoredBody, dynamic_array<CastCandidate>& candidates)
         : m_Filter(filter), m_IgnoredBody(ignoredBody), m_Candidates(candidates)
     {
     }
@@ -255,10 +257,29 @@ public:
         return true;
     }
 
+    // The shape that sweeps, at the cast origin.
+    virtual const b2Shape& GetCastShape() const = 0;
+
 private:
     const QueryFilter& m_Filter;
     const b2Body* m_IgnoredBody;
     dynamic_array<CastCandidate>& m_Candidates;
+};
+
+class CircleCast2DQuery final : public Cast2DQueryBase
+{
+public:
+    CircleCast2DQuery(float radius, const QueryFilter& filter, const b2Body* ignoredBody,
+                      dynamic_array<CastCandidate>& candidates)
+        : Cast2DQueryBase(filter, ignoredBody, candidates)
+    {
+        m_Circle.m_radius = radius;
+    }
+    const b2Shape& GetCastShape() const override { return m_Circle; }
+    const b2CircleShape& GetCircle() const { return m_Circle; }
+
+private:
+    b2CircleShape m_Circle;
 };
 
 const b2Body* IgnoredBodyOf(const Collider2D* ignore, uint32_t flags)
@@ -275,7 +296,7 @@ const b2Body* IgnoredBodyOf(const Collider2D* ignore, uint32_t flags)
 
 // Finds the earliest hit time of the sweeping circle against each child of the
 // candidate's shape; false when no child is hit.
-bool SweepCandidate(CastCandidate& candidate, const b2CircleShape& cast, const b2Vec2& start, const b2Vec2& end,
+bool SweepCandidate(CastCandidate& candidate, const b2Shape& cast, const b2Vec2& start, const b2Vec2& end,
                     bool startInColliders)
 {
     const b2Shape* shape = candidate.fixture->GetShape();
@@ -430,21 +451,20 @@ int32_t Physics2DQueries::CircleCast(const Vector2f& origin, const Vector2f& dir
     const b2Vec2 end = ToBox(origin + Normalized(direction) * length);
     const QueryFilter filter = MakeFilter(layerMask, ignore, minDepth, maxDepth);
 
-    b2CircleShape cast;
-    cast.m_radius = radius;
-    b2AABB startBox, endBox, sweptBox;
-    cast.ComputeAABB(&startBox, b2Transform(start, b2Rot(0.0f)), 0);
-    cast.ComputeAABB(&endBox, b2Transform(end, b2Rot(0.0f)), 0);
-    sweptBox.Combine(startBox, endBox);
-
     dynamic_array<CastCandidate> candidates(kMemDynamicArray);
-    CircleCast2DQuery query(filter, IgnoredBodyOf(ignore, flags), candidates);
+    CircleCast2DQuery query(radius, filter, IgnoredBodyOf(ignore, flags), candidates);
+    const b2Shape& sweeping = query.GetCastShape();
+    const b2CircleShape& cast = query.GetCircle();
+    b2AABB startBox, endBox, sweptBox;
+    sweeping.ComputeAABB(&startBox, b2Transform(start, b2Rot(0.0f)), 0);
+    sweeping.ComputeAABB(&endBox, b2Transform(end, b2Rot(0.0f)), 0);
+    sweptBox.Combine(startBox, endBox);
     world->QueryAABB(&query, sweptBox);
 
     const bool startInColliders = StartsInColliders(false);
     dynamic_array<CastCandidate> counted(kMemTempAlloc);
     for (CastCandidate& candidate : candidates)
-        if (SweepCandidate(candidate, cast, start, end, startInColliders))
+        if (SweepCandidate(candidate, sweeping, start, end, startInColliders))
             counted.push_back(candidate);
     std::sort(counted.begin(), counted.end(),
               [](const CastCandidate& a, const CastCandidate& b) { return a.fraction < b.fraction; });

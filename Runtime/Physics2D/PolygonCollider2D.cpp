@@ -6,6 +6,7 @@
 #include "Runtime/Meshes/PolygonTessellation.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
 
@@ -155,7 +156,8 @@ int32_t TransformPathPoints2D(const Polygon2D::Path& path, const Matrix4x4f& bod
     return int32_t(points.size());
 }
 
-std::vector<b2PolygonShape> DecomposePaths2D(const PolygonCollider2D& collider, dynamic_array<b2Shape*>& shapes,
+std::vector<b2PolygonShape> PolygonCollider2D::DecomposePaths(const PolygonCollider2D& collider,
+                                                              dynamic_array<b2Shape*>& shapes,
                                                const Matrix4x4f& bodyMatrix)
 {
     shapes.clear();
@@ -201,6 +203,11 @@ std::vector<b2PolygonShape> DecomposePaths2D(const PolygonCollider2D& collider, 
 PolygonCollider2D::PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode) : Collider2D(label, mode) {}
 
 PolygonCollider2D::~PolygonCollider2D() = default;
+
+void PolygonCollider2D::InitializeClass()
+{
+    RegisterFieldRename("PolygonCollider2D", "m_Poly", "m_Points");
+}
 
 template <class TransferFunction> void PolygonCollider2D::Transfer(TransferFunction& transfer)
 {
@@ -259,7 +266,7 @@ void PolygonCollider2D::CreateShapes(const PhysicsBody2D* excludedOwner)
     Matrix4x4f matrix;
     GetBodyTransform(body, matrix, excludedOwner);
     dynamic_array<b2Shape*> shapes(kMemTempAlloc);
-    std::vector<b2PolygonShape> block = DecomposePaths2D(*this, shapes, matrix);
+    std::vector<b2PolygonShape> block = DecomposePaths(*this, shapes, matrix);
     if (shapes.empty())
         return;
     b2FixtureDef definition;

@@ -32,15 +32,19 @@ public:
     // Replaces every path and rebuilds the shapes.
     void SetPaths(const Polygon2D& polygon);
 
+    // Stored data may still name the paths "m_Poly".
+    static void InitializeClass();
+
+    // The convex pieces of the collider's paths in body space, one polygon shape
+    // per accepted piece (shapes point into the returned block); an empty block
+    // when nothing was accepted.
+    static std::vector<b2PolygonShape> DecomposePaths(const PolygonCollider2D& collider,
+                                                      dynamic_array<b2Shape*>& shapes, const Matrix4x4f& bodyMatrix);
+
 private:
     Polygon2D m_Points;
 };
 
-// The convex pieces of the collider's paths in body space, one polygon shape per
-// accepted piece (shapes point into the returned block); an empty block when
-// nothing was accepted.
-std::vector<b2PolygonShape> DecomposePaths2D(const PolygonCollider2D& collider, dynamic_array<b2Shape*>& shapes,
-                                               const Matrix4x4f& bodyMatrix);
 // The path's points mapped through the body matrix after the offset, close points
 // welded; 0 when the path is refused (a non-finite point or one beyond 1,000,000).
 int32_t TransformPathPoints2D(const Polygon2D::Path& path, const Matrix4x4f& bodyMatrix, const Vector2f& offset,

@@ -21,5 +21,6 @@ void RegisterRuntimePhysics2DClasses()
     RegisterClassCallback(Collider2D::kClassID, &Collider2D::RegisterClass, &InitializeCollider2DClass, nullptr,
                           nullptr);
     RegisterClassCallback(BoxCollider2D::kClassID, &BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallback(PolygonCollider2D::kClassID, &PolygonCollider2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(PolygonCollider2D::kClassID, &PolygonCollider2D::RegisterClass,
+                          &PolygonCollider2D::InitializeClass, nullptr, nullptr);
 }

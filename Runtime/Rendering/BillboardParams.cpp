@@ -13,6 +13,15 @@ int32_t FaceCameraKeyword()
 }
 } // namespace billboard
 
+const BillboardPropertyNames& InitializeBillboardParams()
+{
+    billboard::FaceCameraKeyword();
+    static const BillboardPropertyNames names{FastPropertyName::GetID("roved_BillboardInfo"),
+                                              FastPropertyName::GetID("roved_BillboardSize"),
+                                              FastPropertyName::GetID("roved_BillboardImageTexCoords")};
+    return names;
+}
+
 BillboardFrame CalculateBillboardFrame(const Matrix4x4f& worldToCamera)
 {
     Matrix4x4f transposed = worldToCamera;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class GfxDevice;
@@ -20,6 +21,16 @@ struct BillboardFrame
 // The frame of a world-to-camera matrix. Looking straight up or down the tangent is
 // the camera's x axis.
 BillboardFrame CalculateBillboardFrame(const Matrix4x4f& worldToCamera);
+
+// The per-renderer values billboard renderers hand their shaders, registered with
+// the property names at start-up together with the keyword.
+struct BillboardPropertyNames
+{
+    FastPropertyName info;
+    FastPropertyName size;
+    FastPropertyName imageTexCoords;
+};
+const BillboardPropertyNames& InitializeBillboardParams();
 
 // Sets the keyword and the three vectors; returns the billboard angle.
 float SetupBillboardParams(ShaderKeywordSet& keywords, GfxDevice& device, bool faceCameraPosition,

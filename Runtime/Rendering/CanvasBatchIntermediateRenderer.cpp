@@ -88,21 +88,29 @@ CanvasBatchIntermediateRenderer* CanvasBatchIntermediateRenderer::Create(
     renderer->m_Declaration = declaration;
     renderer->m_VertexStride = vertexStride;
     renderer->m_BatchCounter = batchCounter;
-    canvasRenderers.InsertBefore(renderer->m_CanvasNode);
+    canvasRenderers.InsertBefore(renderer->m_AssetLink);
     (camera != nullptr ? camera->GetIntermediateRenderers() : GetSceneIntermediateRenderers()).Add(*renderer);
     return renderer;
 }
 
 CanvasBatchIntermediateRenderer::~CanvasBatchIntermediateRenderer()
 {
+    ReleaseBatchData();
+    canvas_batch_renderer::gSpareDrawCalls.Get()->GiveBack(m_DrawCalls);
+}
+
+void CanvasBatchIntermediateRenderer::ReleaseBatchData()
+{
     for (CanvasDrawCall& call : *m_DrawCalls)
         if (call.properties != nullptr)
             call.properties->Release(kMemShader);
-    canvas_batch_renderer::gSpareDrawCalls.Get()->GiveBack(m_DrawCalls);
+    m_DrawCalls->clear();
     if (m_VertexBuffer != nullptr)
         m_VertexBuffer->Release();
     if (m_IndexBuffer != nullptr)
         m_IndexBuffer->Release();
+    m_VertexBuffer = nullptr;
+    m_IndexBuffer = nullptr;
 }
 
 void CanvasBatchIntermediateRenderer::Destroy()
@@ -111,7 +119,7 @@ void CanvasBatchIntermediateRenderer::Destroy()
     canvas_batch_renderer::RendererPool().Deallocate(this);
 }
 
-void CanvasBatchIntermediateRenderer::AddDrawCall(const DrawBuffersRange& range, ShaderPropertySheet* properties)
+void CanvasBatchIntermediateRenderer::AddSubBatch(const DrawBuffersRange& range, ShaderPropertySheet* properties)
 {
     if (properties != nullptr)
         properties->AddRef();
@@ -120,6 +128,8 @@ void CanvasBatchIntermediateRenderer::AddDrawCall(const DrawBuffersRange& range,
 
 int32_t CanvasBatchIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
 {
+    if (m_DrawCalls->empty())
+        return -1;
     const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
     RenderNode& node = nodes[index];
     // Batches of one pass are told apart by the order the canvas handed them out.

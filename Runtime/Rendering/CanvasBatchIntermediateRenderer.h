@@ -28,12 +28,13 @@ void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertex
 // material, bounds in the canvas's space, a sort key and the draw calls. It keeps
 // the canvas's buffers and the calls' property sheets alive by counted references,
 // so the canvas may build new geometry into fresh buffers while the camera still
-// has to draw this frame's. It is linked into the canvas's list of its renderers;
-// a canvas going away tells each (CanvasGoingAway), which unlinks it.
+// has to draw this frame's. It is linked into the canvas's list of its users; a
+// canvas going away tells each (OnAssetDeleted), which lets go of the batch data
+// and so draws nothing more.
 class CanvasBatchIntermediateRenderer final : public IntermediateRenderer
 {
 public:
-    using CanvasList = ListNode<CanvasBatchIntermediateRenderer>;
+    using CanvasList = AssetUserList;
 
     // Joins the camera's list of draw requests (the scene's without a camera) and the
     // canvas's list; takes a reference to both buffers. Layers above 31 become 0.
@@ -45,9 +46,8 @@ public:
 
     void SetSortKey(uint32_t key) { m_SortKey = key; }
     // An index range drawn with the properties (one reference taken; null: none).
-    void AddDrawCall(const DrawBuffersRange& range, ShaderPropertySheet* properties);
-    void CanvasGoingAway() { m_CanvasNode.RemoveFromList(); }
-    bool IsLinkedToCanvas() const { return m_CanvasNode.IsInList(); }
+    void AddSubBatch(const DrawBuffersRange& range, ShaderPropertySheet* properties);
+    void OnAssetDeleted() override { ReleaseBatchData(); }
     int32_t GetDrawCallCount() const { return int32_t(m_DrawCalls->size()); }
     const CanvasDrawCall& GetDrawCall(int32_t index) const { return (*m_DrawCalls)[size_t(index)]; }
     uint16_t GetBatchCounter() const { return m_BatchCounter; }
@@ -59,8 +59,9 @@ private:
     CanvasBatchIntermediateRenderer() = default;
     ~CanvasBatchIntermediateRenderer() override;
     static void DrawNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subsetIndex);
+    // Lets go of the buffers and the sub-batches' sheets.
+    void ReleaseBatchData();
 
-    CanvasList m_CanvasNode{this};
     SharedGfxBuffer* m_VertexBuffer = nullptr; // counted
     SharedGfxBuffer* m_IndexBuffer = nullptr;  // counted
     VertexDeclaration* m_Declaration = nullptr;

@@ -132,7 +132,9 @@ MeshIntermediateRenderer* MeshIntermediateRenderer::Create(const Matrix4x4f& mat
         return nullptr;
     auto* renderer = new (block) MeshIntermediateRenderer();
     const AABB bounds = mesh != nullptr ? mesh->GetLocalAABB() : AABB::zero;
-    renderer->m_MeshInstanceID = mesh != nullptr ? mesh->GetInstanceID() : 0;
+    renderer->m_Mesh = mesh;
+    if (mesh != nullptr)
+        mesh->AddRendererWatcher(renderer->m_AssetLink);
     const int32_t subMeshCount = mesh != nullptr ? int32_t(mesh->GetSubMeshCount()) : 0;
     renderer->m_SubMesh = subMesh >= 0 && subMesh < subMeshCount ? subMesh : 0;
     renderer->Initialize(matrix, bounds, materialInstanceID, layer, castShadows, receiveShadows);
@@ -160,9 +162,9 @@ void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, Render
 
 int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)
 {
-    if (PPtr<Mesh>::Dereference(m_MeshInstanceID) == nullptr)
+    if (m_Mesh == nullptr)
         return -1;
     const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
-    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, m_MeshInstanceID);
+    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, m_Mesh->GetInstanceID());
     return index;
 }

@@ -50,10 +50,12 @@ public:
     int32_t PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry) override;
     int32_t GetSubsetIndex(int32_t) const override { return m_SubMesh; }
     void Destroy() override;
-    int32_t GetMeshInstanceID() const { return m_MeshInstanceID; }
+    // The mesh forgets itself from the renderer when deleted: no node is made then.
+    void OnAssetDeleted() override { m_Mesh = nullptr; }
+    Mesh* GetMesh() const { return m_Mesh; }
 
 private:
     MeshIntermediateRenderer() = default;
-    int32_t m_MeshInstanceID = 0;
+    Mesh* m_Mesh = nullptr;
     int32_t m_SubMesh = 0;
 };

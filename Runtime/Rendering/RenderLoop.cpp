@@ -740,6 +740,7 @@ void InstallStandardRenderLoop()
     hooks.loopTemporaryTexture = &LoopTemporaryTexture;
     SetCameraRenderHooks(hooks);
     SetShadowCasterCuller(&CullCameraShadowCasters);
+    InitializeBillboardParams();
     InstallRendererAnimationBindings();
     InstallImageFilterHooks();
 }

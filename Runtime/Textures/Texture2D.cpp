@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -124,9 +125,15 @@ void Texture2D::PrepareAfterRead()
         QueueStreamedUpload();
 }
 
+namespace texture2d_streaming
+{
+void ConvertStreamedImages(const AsyncUploadManager::Request& request, uint8_t* out);
+}
+
 void Texture2D::QueueStreamedUpload()
 {
     AsyncUploadManager& manager = GetAsyncUploadManager();
+    AsyncUploadManager::SetConvertFunction(&texture2d_streaming::ConvertStreamedImages);
     AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(manager);
     if (request == nullptr)
         return;
@@ -171,34 +178,77 @@ void Texture2D::FillUploadDescriptor(AsyncUploadManager::Request& request)
         m_Width % block != 0 || m_Height % block != 0 || (!m_IsPowerOfTwo && !CanUseNPOTSize());
     m_GPUWidth = GetGLTextureSize(m_Width, HasMipMaps(), format);
     m_GPUHeight = GetGLTextureSize(m_Height, HasMipMaps(), format);
-    if (needsConversion)
-    {
-        request.flags |= AsyncUploadManager::kNeedsConversion;
-        if (m_LightmapFormat == 6)
-        {
-            m_TexelSizeX = 1.0f / float(m_GPUWidth);
-            m_TexelSizeY = 1.0f / float(m_GPUHeight);
-        }
-    }
-    else
+    if (!needsConversion)
     {
         m_GPUWidth = m_Width;
         m_GPUHeight = m_Height;
         m_TexelSizeX = 1.0f / float(m_Width);
         m_TexelSizeY = 1.0f / float(m_Height);
     }
-    const int32_t mips = HasMipMaps() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1) : 1;
+    const int32_t mips = std::min(HasMipMaps() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1) : 1, m_MipCount);
     request.flags = (request.flags & ~uint32_t(AsyncUploadManager::kMipCountMask)) |
-                    (uint32_t(std::min(mips, m_MipCount)) & AsyncUploadManager::kMipCountMask);
+                    (uint32_t(mips) & AsyncUploadManager::kMipCountMask);
+    request.chains[0] = request.chains[1] = AsyncUploadManager::Request::ImageChain{};
+    if (needsConversion)
+    {
+        request.flags |= AsyncUploadManager::kNeedsConversion;
+        // The chains a texture's own upload makes (PrepareUploadData): the main one
+        // decompressed and scaled, a baked lightmap's and the alternate unscaled.
+        const int32_t mainFormat =
+            m_LightmapFormat == kBakedLightmapFormat || !IsCompressedTextureFormat(format) ? format : kTexFormatRGBA32;
+        request.chains[0] = {m_GPUWidth, m_GPUHeight, mainFormat,
+                             CalculateMipChainSize(m_GPUWidth, m_GPUHeight, mainFormat, mips)};
+        request.chains[1] = {m_GPUWidth, m_GPUHeight, format, CalculateMipChainSize(m_GPUWidth, m_GPUHeight, format, mips)};
+        if (m_LightmapFormat == kBakedLightmapFormat)
+        {
+            m_TexelSizeX = 1.0f / float(m_GPUWidth);
+            m_TexelSizeY = 1.0f / float(m_GPUHeight);
+        }
+    }
     const bool sizeDiffers = m_Width != m_GPUWidth || m_Height != m_GPUHeight;
-    if (sizeDiffers && m_LightmapFormat != 6)
+    if (sizeDiffers && m_LightmapFormat != kBakedLightmapFormat)
     {
         request.flags |= AsyncUploadManager::kHasSecondary;
         request.secondaryTexture = m_AlternateTexID;
-        request.secondaryDataSize = request.dataSize;
         m_AlternateUploaded = true;
     }
 }
+
+namespace texture2d_streaming
+{
+// The streamed bytes turned into the request's chains on a job thread, the way
+// MakeConvertedCopy turns a texture's own data: each face and level converted
+// from the best-fitting source level.
+void ConvertStreamedImages(const AsyncUploadManager::Request& request, uint8_t* out)
+{
+    const int32_t faces = std::max(request.faceCount, 1);
+    const int32_t sourceMips = (request.flags & AsyncUploadManager::kSourceHasMips) != 0
+                                   ? CalculateMipMapCount(request.width, request.height, 1)
+                                   : 1;
+    SharedTextureData* source =
+        SharedTextureData::Create(kMemTexture, request.width, request.height, request.format,
+                                  request.dataSize / uint32_t(faces), faces, sourceMips, true, false);
+    std::memcpy(source->GetPixels(), request.data, std::min<size_t>(request.dataSize, source->GetDataSize()));
+    const int32_t usage =
+        int32_t((request.flags >> AsyncUploadManager::kUsageShift) & AsyncUploadManager::kUsageMask);
+    const int chainCount = (request.flags & AsyncUploadManager::kHasSecondary) != 0 ? 2 : 1;
+    uint8_t* at = out;
+    for (int c = 0; c < chainCount; ++c)
+    {
+        const AsyncUploadManager::Request::ImageChain& chain = request.chains[c];
+        const bool unscaled = c == 1 || usage == kBakedLightmapFormat;
+        SharedTextureData* target = SharedTextureData::Create(kMemTexture, chain.width, chain.height, chain.format,
+                                                              chain.imageSize, faces, request.GetMipCount(), true, true);
+        for (int32_t face = 0; face < faces; ++face)
+            for (int32_t mip = 0; mip < request.GetMipCount(); ++mip)
+                source->ConvertImageInto(*target, face, mip, unscaled, !unscaled);
+        std::memcpy(at, target->GetPixels(), size_t(chain.imageSize) * size_t(faces));
+        at += size_t(chain.imageSize) * size_t(faces);
+        target->Release();
+    }
+    source->Release();
+}
+} // namespace texture2d_streaming
 
 void Texture2D::WaitForStreamedUpload()
 {

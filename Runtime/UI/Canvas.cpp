@@ -99,9 +99,8 @@ void Canvas::CleanupBeforeDelete()
     LeaveHierarchy();
     ClearEntries();
     ResetBatchData(m_BatchData);
-    // Drawers of this frame keep the buffers; they only forget the canvas.
-    while (!m_IntermediateRenderers.IsEmptyHead())
-        m_IntermediateRenderers.next->owner->CanvasGoingAway();
+    // Drawers of this frame let go of the batch data and draw nothing more.
+    NotifyAssetUsersDeleted(m_IntermediateRenderers);
     NotifyLeavingCanvas();
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->DropDirtyRenderers(*this);

@@ -140,7 +140,7 @@ public:
     void Empty() { ++m_Generation; }
 
     // Places the record and returns its depth in the grid (0 when it covers no cell).
-    int32_t Place(int32_t recordIndex)
+    int32_t PlaceInDepthGrid(int32_t recordIndex)
     {
         const DrawRecord& record = m_Records[recordIndex];
         const CellSpan span = Span(record.bounds);
@@ -296,7 +296,7 @@ void ComputeDrawRecordDepths(const DrawRecord* records, int32_t count, DrawRecor
                 base = highest + 1;
                 inRun = false;
             }
-            depth = base + grid.Place(i);
+            depth = base + grid.PlaceInDepthGrid(i);
             highest = std::max(highest, depth);
         }
         else

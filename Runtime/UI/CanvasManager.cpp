@@ -527,6 +527,15 @@ void DrawOverlayTree(GfxDevice& device, Canvas& canvas, float width, float heigh
     }
 }
 
+// A screen-overlay root and its nested canvases, written in sRGB when the colour
+// space is linear.
+void DrawOverlayCanvas(GfxDevice& device, Canvas& root, float width, float height)
+{
+    device.SetSRGBWrite(GetActiveColorSpace() == kLinearColorSpace);
+    DrawOverlayTree(device, root, width, height);
+    device.SetSRGBWrite(false);
+}
+
 // ---- Hand-off to cameras ----
 
 void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matrix, int32_t layer, Camera* camera,
@@ -548,7 +557,7 @@ void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matr
     for (int32_t i = 0; i < batch.drawCallCount; ++i)
     {
         const CanvasDrawCall call = ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]);
-        renderer->AddDrawCall(call.range, call.properties);
+        renderer->AddSubBatch(call.range, call.properties);
     }
 }
 
@@ -595,15 +604,11 @@ void CanvasManager::RenderOverlays(int32_t display)
     device->SetViewport(RoundRectToPixels(Rectf{0.0f, 0.0f, width, height}));
     SetScreenParams(*device, width, height);
     SetGUIZTestMode(kZTestAlways);
-    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     for (size_t i = 0; i < m_Roots.size(); ++i)
     {
         Canvas& root = *m_Roots[i];
-        if (root.GetTargetDisplay() != display || root.GetRenderMode() != Canvas::kScreenOverlay)
-            continue;
-        device->SetSRGBWrite(linear);
-        DrawOverlayTree(*device, root, width, height);
-        device->SetSRGBWrite(false);
+        if (root.GetTargetDisplay() == display && root.GetRenderMode() == Canvas::kScreenOverlay)
+            DrawOverlayCanvas(*device, root, width, height);
     }
 }
 

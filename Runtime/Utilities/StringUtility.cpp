@@ -174,12 +174,12 @@ std::string Concat(const char* a, const char* b)
     return result;
 }
 
-std::string Concat(const char* a, const std::string& b)
+std::string CStringConcatString(const char* text, const std::string& string)
 {
     std::string result;
-    const size_t lengthA = std::strlen(a);
-    result.reserve(lengthA + b.size());
-    result.append(a, lengthA).append(b);
+    const size_t length = std::strlen(text);
+    result.reserve(length + string.size());
+    result.append(text, length).append(string);
     return result;
 }
 

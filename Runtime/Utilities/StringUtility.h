@@ -49,7 +49,7 @@ LabeledString FormatBytes(int64_t bytes);
 std::string Concat(const char* a, const char* b);
 std::string Concat(const std::string& a, const char* b);
 // The C text followed by the string (all of it, embedded NULs included).
-std::string Concat(const char* a, const std::string& b);
+std::string CStringConcatString(const char* text, const std::string& string);
 // a, the separator only when both a and b are non-empty, then b.
 TempEngineString JoinWithSeparator(std::string_view a, std::string_view separator, std::string_view b);
 // A copy with ASCII 'A'-'Z' turned into 'a'-'z'.

@@ -146,7 +146,7 @@ RovedWebRequest::~RovedWebRequest()
 
 void RovedWebRequest::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!m_RefCount.Release())
         return;
     m_Transport.Abort();
     delete this;

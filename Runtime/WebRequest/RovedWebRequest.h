@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/WebRequest/AtomicRefCounter.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/WebRequest/HeaderHelper.h"
@@ -37,7 +38,7 @@ public:
     // Null (with the error logged) before the module is initialised.
     static RovedWebRequest* Create();
 
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Retain() { m_RefCount.Retain(); }
     // The last reference aborts the transfer and deletes the request.
     void Release();
 
@@ -108,7 +109,7 @@ private:
     uint32_t ProcessResponse();
     void Finish();
 
-    std::atomic<int32_t> m_RefCount{1};
+    AtomicRefCounter m_RefCount;
     TransportiPhone m_Transport;
     RedirectHelper m_Redirects;
     HeaderHelper m_Headers;

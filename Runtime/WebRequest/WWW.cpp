@@ -119,7 +119,7 @@ WWW::~WWW()
 
 void WWW::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_RefCount.Release())
         delete this;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/WebRequest/AtomicRefCounter.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
 #include "Runtime/WebRequest/HeaderHelper.h"
 #include "Runtime/WebRequest/TransportiPhone.h"
@@ -36,7 +37,7 @@ public:
     static WWW* Create(const char* url, const void* postData, int32_t postLength, const WWWHeaderMap& headers,
                        bool cache = false, const Hash128& hash = Hash128(), uint32_t crc = 0);
 
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
+    void Retain() { m_RefCount.Retain(); }
     void Release();
 
     virtual const uint8_t* GetData() = 0;
@@ -97,7 +98,7 @@ private:
     uint64_t m_BytesFed = 0;
     void* m_AudioClip = nullptr;
     std::atomic<int32_t> m_ThreadPriority{2};
-    std::atomic<int32_t> m_RefCount{1};
+    AtomicRefCounter m_RefCount;
 };
 
 class iPhoneWWW;

@@ -15,7 +15,7 @@
 
 void UploadHandler::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_RefCount.Release())
         delete this;
 }
 
@@ -55,7 +55,7 @@ float UploadHandlerRaw::GetProgress() const
 
 void DownloadHandler::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_RefCount.Release())
         delete this;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/WebRequest/AtomicRefCounter.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
 
@@ -24,7 +25,7 @@ public:
     UploadHandler(const UploadHandler&) = delete;
     UploadHandler& operator=(const UploadHandler&) = delete;
 
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Retain() { m_RefCount.Retain(); }
     void Release();
 
     virtual void WillDetachScriptObject() {}
@@ -49,7 +50,7 @@ protected:
     virtual ~UploadHandler() = default;
 
 private:
-    std::atomic<int32_t> m_RefCount{1};
+    AtomicRefCounter m_RefCount;
     uint64_t m_ScriptHandle = 0;
     std::string m_ContentType;
 };
@@ -83,7 +84,7 @@ public:
     DownloadHandler(const DownloadHandler&) = delete;
     DownloadHandler& operator=(const DownloadHandler&) = delete;
 
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Retain() { m_RefCount.Retain(); }
     void Release();
 
     virtual void WillDetachScriptObject() {}
@@ -115,7 +116,7 @@ protected:
 private:
     uint64_t m_ScriptHandle = 0;
     std::atomic<bool> m_Done{false};
-    std::atomic<int32_t> m_RefCount{1};
+    AtomicRefCounter m_RefCount;
     std::atomic<uint64_t> m_Received{0};
 };
 

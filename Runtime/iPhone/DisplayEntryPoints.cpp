@@ -1,12 +1,15 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "External/UIKit/UIScreen.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/FramePixels.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
@@ -197,6 +200,81 @@ void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* dept
         return;
     SetScreenSizeFromBackBuffer(color->width, color->height);
     GetRenderManager().UpdateAllCamerasAspect();
+    // The device draws into the new pair from now on. A thread other than the
+    // device's own borrows the device for the switch.
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr)
+        return;
+    const bool owner = IsRealGfxDeviceThreadOwner();
+    if (!owner)
+        device->AcquireThreadOwnership();
+    SetRenderTargetToBuffers(color, depth);
+    if (!owner)
+        device->ReleaseThreadOwnership();
+}
+
+void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    GfxDevice* device = FindRealGfxDevice();
+    if (device == nullptr)
+        return;
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = depth;
+    device->SetRenderTargets(setup);
+}
+
+// ---- Displays ----
+
+DisplayRenderingRecord* GetDisplayRenderingRecord(int32_t display)
+{
+    static DisplayRenderingRecord records[8];
+    const std::vector<UIScreen*> screens = UIScreen::Screens();
+    if (display < 0 || display >= 8 || size_t(display) >= screens.size())
+        return nullptr;
+    DisplayRenderingRecord& record = records[display];
+    GetDisplayRenderingSize(screens[size_t(display)], &record.renderingWidth, &record.renderingHeight);
+    return &record;
+}
+
+// ---- Presenting ----
+
+RovedFrameStats FrameStatsOf(const GfxDeviceStats& stats)
+{
+    const GfxDeviceStats::DrawCounters& draws = stats.draws;
+    RovedFrameStats frame{};
+    frame.drawCalls = uint64_t(draws.drawCalls);
+    frame.triangles = uint64_t(draws.triangles);
+    frame.vertices = uint64_t(draws.vertices);
+    frame.indices = uint64_t(draws.indices);
+    frame.instances = uint64_t(draws.instances);
+    frame.batches = uint64_t(draws.batches);
+    frame.batchedDrawCalls = uint64_t(draws.batchedDrawCalls);
+    frame.batchedPrimitives = uint64_t(draws.batchedPrimitives);
+    frame.batchedVertices = uint64_t(draws.batchedVertices);
+    frame.setPassCalls = draws.setPassCalls;
+    frame.renderTargetChanges = stats.renderTargetChanges;
+    frame.dynamicBatchingTicks = uint64_t(draws.dynamicBatchingTicks);
+    frame.screenWidth = stats.screen.width;
+    frame.screenHeight = stats.screen.height;
+    frame.antialiasing = stats.screen.antialiasing;
+    frame.screenMemoryEstimate = uint64_t(stats.screen.memoryEstimate);
+    for (int i = 0; i < 2; ++i)
+    {
+        frame.uploadCount[i] = stats.uploadCount[i];
+        frame.uploadBytes[i] = stats.uploadBytes[i];
+    }
+    for (int i = 0; i < 4; ++i)
+        frame.furtherCounters[i] = stats.furtherCounters[i];
+    return frame;
+}
+
+void GLESContextPresent()
+{
+    GfxDevice* device = FindRealGfxDevice();
+    const RovedFrameStats stats = device != nullptr ? FrameStatsOf(device->GetFrameStats()) : RovedFrameStats{};
+    NotifyPresent(&stats);
 }
 
 // ---- Screenshots ----

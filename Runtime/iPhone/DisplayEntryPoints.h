@@ -4,7 +4,10 @@
 #include <functional>
 #include <string>
 
+class GfxDeviceStats;
+struct DisplayRenderingRecord;
 struct RenderSurfaceGLES;
+struct RovedFrameStats;
 
 // The engine's side of the display surfaces: the rendering APIs the build allows,
 // the API the shell selected, and the render-buffer handles, framebuffers,
@@ -47,7 +50,21 @@ void BindFramebufferGLES(int32_t target, uint32_t framebuffer);
 // Copies a target smaller or larger than the screen onto the screen's buffers.
 void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor,
                          RenderSurfaceGLES* systemDepth);
+// The device draws into the pair from now on (a rebuilt main display surface).
 void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+// The pair becomes the real device's render target (one colour target when the colour is set).
+void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+
+// ---- Displays ----
+// The rendering record of display 0-7 with its size from the shell's surface;
+// null for an index of 8 or more, or past the screens there are.
+DisplayRenderingRecord* GetDisplayRenderingRecord(int32_t display);
+
+// ---- Presenting ----
+// The OpenGL ES device's present: the frame's statistics go to the shell with
+// the request (NotifyPresent), which presents through the displays.
+void GLESContextPresent();
+RovedFrameStats FrameStatsOf(const GfxDeviceStats& stats);
 
 // ---- Screenshots ----
 // RGBA rows, bottom row first, as GL reads them.

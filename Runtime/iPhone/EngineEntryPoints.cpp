@@ -105,6 +105,9 @@ void InstallGLESDevice()
         device->SetBackBufferFramebuffer(glue->FramebufferOf(color, glue->BackBufferDepth()), color->width,
                                          color->height);
     device->InvalidateState();
+    // The shell's displays start and end each frame with the device and show
+    // what it presents.
+    device->SetDisplayFrameHandlers({&StartDisplaysFrameRendering, &EndDisplaysFrameRendering, &GLESContextPresent});
     // What the engine asks of the graphics hardware is now the context's.
     GetGraphicsCapabilities() = device->Caps();
     SetRealGfxDevice(device);
@@ -167,6 +170,7 @@ void InstallPlatformFunctions()
     functions.deliverQueuedManagedCall = &DrainGameCenterCallbacks;
     functions.synchronizeUserDefaults = &PlayerPrefs::Sync;
     SetPlayerPlatformFunctions(functions);
+    SetDisplayRenderingRecordSource(&GetDisplayRenderingRecord);
     RenderManager::SetDisplayRenderQuery(&ShouldRenderDisplay);
 }
 } // namespace

@@ -1,12 +1,78 @@
 #include "Runtime/iPhone/Sensors.h"
 
-void StartSensors() {}
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 
-void StopSensors() {}
+#include <cmath>
+#include <cstdio>
+#include <mutex>
 
-void UpdateMotionSensors() {}
+namespace
+{
+// Motion readings, written on the main thread.
+MotionSensorState gMotion;
 
-void PollGameControllers() {}
+// The accelerometer's events of the current input frame: they arrive on the
+// motion queue's thread.
+struct AccelerationQueue
+{
+    std::mutex mutex;
+    std::vector<AccelerationEvent> events;
+    SensorVector last;
+    double lastTimestamp = -1.0;
+    uint64_t lastFrame = 0;
+};
+AccelerationQueue gAcceleration;
+// Counts the input steps; the queue restarts with each.
+uint64_t gInputFrame = 0;
+
+// The any-joystick buttons: per button N, the key code of "joystick button N"
+// and whether some controller pressed it this frame.
+struct AggregatedButton
+{
+    int32_t keyCode = 0;
+    bool pressed = false;
+};
+AggregatedButton gAggregatedButtons[kAggregatedJoystickButtons];
+bool gControllersInitialized = false;
+
+// The platform's game-controller framework does not exist here: there is never
+// a controller to read, only the any-joystick buttons to report.
+void InitGameControllers()
+{
+    if (gControllersInitialized)
+        return;
+    gControllersInitialized = true;
+    char name[32];
+    for (int32_t n = 0; n < kAggregatedJoystickButtons; ++n)
+    {
+        std::snprintf(name, sizeof(name), "joystick button %d", n);
+        gAggregatedButtons[n] = AggregatedButton{KeyCodeFromName(name), false};
+    }
+}
+
+int32_t ContentOrientation()
+{
+    return GetContentOrientation();
+}
+} // namespace
+
+// ---- Start and stop ----
+
+// There is no accelerometer here: with one and a frequency above 0, updates
+// would come every 1 / frequency seconds through OnAccelerometerData.
+void StartSensors()
+{
+    ResetAccelerationQueue();
+}
+
+void StopSensors()
+{
+    ResetAccelerationQueue();
+}
 
 bool IsGyroscopeAvailable()
 {
@@ -21,4 +87,197 @@ bool IsHeadingAvailable()
 bool IsAccelerometerAvailable()
 {
     return false;
+}
+
+int32_t GetAccelerometerFrequency()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->m_AccelerometerFrequency : 0;
+}
+
+// ---- Orientation compensation ----
+
+SensorVector CompensateSensorVector(const SensorVector& v, int32_t orientation)
+{
+    switch (orientation)
+    {
+    case 2:
+        return {-v.x, -v.y, v.z};
+    case 3:
+        return {-v.y, v.x, v.z};
+    case 4:
+        return {v.y, -v.x, v.z};
+    default:
+        return v;
+    }
+}
+
+SensorQuaternion CompensateAttitude(const SensorQuaternion& q, int32_t orientation)
+{
+    constexpr float h = 0.70710677f;
+    SensorQuaternion r;
+    switch (orientation)
+    {
+    case 2:
+        r = {0.0f, 0.0f, 1.0f, 0.0f};
+        break;
+    case 3:
+        r = {0.0f, 0.0f, h, -h};
+        break;
+    case 4:
+        r = {0.0f, 0.0f, -h, -h};
+        break;
+    default:
+        return q;
+    }
+    // The Hamilton product q x r.
+    return {q.w * r.x + q.x * r.w + q.y * r.z - q.z * r.y, q.w * r.y - q.x * r.z + q.y * r.w + q.z * r.x,
+            q.w * r.z + q.x * r.y - q.y * r.x + q.z * r.w, q.w * r.w - q.x * r.x - q.y * r.y - q.z * r.z};
+}
+
+float CompensateHeading(float heading, int32_t orientation)
+{
+    const float offset = orientation == 2 ? -180.0f : orientation == 3 ? -270.0f : orientation == 4 ? -90.0f : 0.0f;
+    return std::fmod(heading + 360.0f + offset, 360.0f);
+}
+
+// ---- Motion ----
+
+void UpdateMotionSensors()
+{
+    ++gInputFrame;
+    // No motion manager: no gyro data and no device motion.
+    const int32_t o = ContentOrientation();
+    const SensorVector none;
+    const SensorVector rate = CompensateSensorVector(none, o);
+    ReportGyroRotationRate(rate.x, rate.y, rate.z);
+    ReportMotionRotationRate(rate.x, rate.y, rate.z);
+    ReportUserAcceleration(rate.x, rate.y, rate.z);
+    ReportGravity(rate.x, rate.y, rate.z);
+    const SensorQuaternion attitude = CompensateAttitude(SensorQuaternion{}, o);
+    ReportAttitude(attitude.x, attitude.y, attitude.z, attitude.w);
+}
+
+void ReportGyroRotationRate(float x, float y, float z)
+{
+    gMotion.gyroRotationRate = {x, y, z};
+}
+
+void ReportMotionRotationRate(float x, float y, float z)
+{
+    gMotion.motionRotationRate = {x, y, z};
+}
+
+void ReportGravity(float x, float y, float z)
+{
+    gMotion.gravity = {x, y, z};
+}
+
+void ReportUserAcceleration(float x, float y, float z)
+{
+    gMotion.userAcceleration = {x, y, z};
+}
+
+void ReportAttitude(float x, float y, float z, float w)
+{
+    gMotion.attitude = {x, y, z, w};
+}
+
+MotionSensorState GetMotionSensorState()
+{
+    return gMotion;
+}
+
+// ---- Acceleration ----
+
+void OnAccelerometerData(float x, float y, float z, double timestamp)
+{
+    const SensorVector turned = CompensateSensorVector({x, y, z}, ContentOrientation());
+    ReportAcceleration(turned.x, turned.y, turned.z, timestamp);
+}
+
+void ReportAcceleration(float x, float y, float z, double timestamp)
+{
+    QueueAcceleration({x, y, z}, timestamp);
+}
+
+void QueueAcceleration(const SensorVector& acceleration, double timestamp)
+{
+    std::lock_guard<std::mutex> lock(gAcceleration.mutex);
+    if (gAcceleration.lastFrame != gInputFrame)
+    {
+        gAcceleration.events.clear();
+        gAcceleration.last = SensorVector{};
+    }
+    if (gAcceleration.events.size() < kMaxAccelerationEvents)
+    {
+        const float dt = gAcceleration.lastTimestamp > 0.0 ? float(timestamp - gAcceleration.lastTimestamp) : 0.0f;
+        gAcceleration.events.push_back(AccelerationEvent{acceleration, dt});
+    }
+    gAcceleration.last = acceleration;
+    gAcceleration.lastTimestamp = timestamp;
+    gAcceleration.lastFrame = gInputFrame;
+}
+
+void ResetAccelerationQueue()
+{
+    std::lock_guard<std::mutex> lock(gAcceleration.mutex);
+    gAcceleration.events.clear();
+    gAcceleration.last = SensorVector{};
+}
+
+std::vector<AccelerationEvent> GetAccelerationEvents()
+{
+    std::lock_guard<std::mutex> lock(gAcceleration.mutex);
+    return gAcceleration.lastFrame == gInputFrame ? gAcceleration.events : std::vector<AccelerationEvent>{};
+}
+
+SensorVector GetLastAcceleration()
+{
+    std::lock_guard<std::mutex> lock(gAcceleration.mutex);
+    return gAcceleration.last;
+}
+
+// ---- Game controllers ----
+
+void PollGameControllers()
+{
+    InitGameControllers();
+    for (AggregatedButton& button : gAggregatedButtons)
+        button.pressed = false;
+    for (const AggregatedButton& button : gAggregatedButtons)
+        ReportKeyState(button.keyCode, button.pressed);
+}
+
+void ReportJoystickAxis(int32_t joystick, int32_t axis, float value)
+{
+    if (InputManager* input = GetInputManager())
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+void ReportKeyState(int32_t key, bool down)
+{
+    if (InputManager* input = GetInputManager())
+        input->SetKeyState(key, down);
+}
+
+int32_t KeyCodeFromName(const char* name)
+{
+    return name != nullptr ? StringToKey(name) : 0;
+}
+
+void ReportAggregatedJoystickButton(int32_t joystick, int32_t button, bool pressed)
+{
+    ROVED_CHECK_VOID(button >= 0 && button < kAggregatedJoystickButtons, "buttonNum < BTN_COUNT");
+    InitGameControllers();
+    char name[48];
+    std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
+    ReportKeyState(KeyCodeFromName(name), pressed);
+    gAggregatedButtons[button].pressed |= pressed;
+}
+
+void ReportControllerButton(int32_t joystick, int32_t button, float value)
+{
+    ReportAggregatedJoystickButton(joystick, button, value != 0.0f);
+    ReportJoystickAxis(joystick, button, value == 0.0f ? 0.0f : 1.0f);
 }

@@ -1,15 +1,88 @@
 #pragma once
 
-// Motion sensors, game controllers and location: this platform has none of
-// them. The calls exist so that the input step and the hardware report ask as
-// they would on a device, and get "not available".
+#include <cstdint>
+#include <vector>
+
+// Motion sensors, game controllers and location. This platform has no motion
+// manager, no game-controller framework and no location service: the readings
+// the shell would report arrive through the Report* entries, and what they keep
+// is what a device's would. Readings are turned into the interface orientation
+// of the root view (its content orientation) before they are stored.
 
 void StartSensors();
 void StopSensors();
-// Every input step, before the touches: nothing to read.
+// Every input step, before the touches: a new input frame, and the motion
+// readings (none here: zeros and the identity attitude) stored.
 void UpdateMotionSensors();
-// At the end of every touch step: no controllers, so no joystick input.
+// At the end of every touch step: each controller's axes and buttons, then the
+// any-joystick buttons as the OR over all controllers.
 void PollGameControllers();
 bool IsGyroscopeAvailable();
 bool IsHeadingAvailable();
 bool IsAccelerometerAvailable();
+
+// ---- Motion readings into the engine ----
+struct SensorVector
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+struct SensorQuaternion
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
+};
+// One accelerometer event of the current input frame; dt is the time since the
+// previous event (0 for the first ever).
+struct AccelerationEvent
+{
+    SensorVector acceleration;
+    float deltaTime = 0.0f;
+};
+constexpr uint32_t kMaxAccelerationEvents = 120;
+
+void ReportGyroRotationRate(float x, float y, float z);
+void ReportMotionRotationRate(float x, float y, float z);
+void ReportGravity(float x, float y, float z);
+void ReportUserAcceleration(float x, float y, float z);
+void ReportAttitude(float x, float y, float z, float w);
+// An accelerometer event (any thread): queued for the current input frame.
+void ReportAcceleration(float x, float y, float z, double timestamp);
+// The motion queue's handler: the device's acceleration turned into the
+// interface orientation, with the event's timestamp.
+void OnAccelerometerData(float x, float y, float z, double timestamp);
+void QueueAcceleration(const SensorVector& acceleration, double timestamp);
+void ResetAccelerationQueue();
+
+// What the engine keeps of them.
+struct MotionSensorState
+{
+    SensorVector gyroRotationRate;
+    SensorVector motionRotationRate;
+    SensorVector gravity;
+    SensorVector userAcceleration;
+    SensorQuaternion attitude;
+};
+MotionSensorState GetMotionSensorState();
+std::vector<AccelerationEvent> GetAccelerationEvents();
+SensorVector GetLastAcceleration();
+
+// ---- Orientation compensation (content orientation 1-4) ----
+SensorVector CompensateSensorVector(const SensorVector& v, int32_t orientation);
+SensorQuaternion CompensateAttitude(const SensorQuaternion& q, int32_t orientation);
+float CompensateHeading(float heading, int32_t orientation);
+
+// ---- Game controllers into the engine's input manager ----
+void ReportJoystickAxis(int32_t joystick, int32_t axis, float value);
+void ReportKeyState(int32_t key, bool down);
+int32_t KeyCodeFromName(const char* name);
+constexpr int32_t kAggregatedJoystickButtons = 17;
+// Button N of joystick j, also counted into the any-joystick button N.
+void ReportAggregatedJoystickButton(int32_t joystick, int32_t button, bool pressed);
+// A button element: the button, and its axis of the same number at 0 or 1.
+void ReportControllerButton(int32_t joystick, int32_t button, float value);
+// The player setting "accelerometerFrequency" (updates per second; 0 without settings).
+int32_t GetAccelerometerFrequency();

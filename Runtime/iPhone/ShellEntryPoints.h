@@ -2,8 +2,36 @@
 
 #include <cstdint>
 
+class EAGLContext;
 class UIScreen;
 class UIViewController;
+struct RenderSurfaceGLES;
+
+// The frame's statistics the graphics device hands the shell with each present:
+// 24 integers, as the device counted them. The shell does not read them; it
+// forwards them with the present request.
+struct RovedFrameStats
+{
+    uint64_t drawCalls;
+    uint64_t triangles;
+    uint64_t vertices;
+    uint64_t indices;
+    uint64_t instances;
+    uint64_t batches;
+    uint64_t batchedDrawCalls;
+    uint64_t batchedPrimitives;
+    uint64_t batchedVertices;
+    int32_t setPassCalls;
+    int32_t renderTargetChanges;
+    uint64_t dynamicBatchingTicks;
+    int32_t screenWidth;
+    int32_t screenHeight;
+    int32_t antialiasing;
+    uint64_t screenMemoryEstimate;
+    int32_t uploadCount[2];
+    int32_t uploadBytes[2];
+    int32_t furtherCounters[4];
+};
 
 // What the engine calls in the app shell: plain functions with C linkage that
 // the shell defines (Classes/). Strings cross as NUL-terminated UTF-8; a string
@@ -27,12 +55,39 @@ extern "C"
     // loads) stop, since what they release goes through the engine's allocators,
     // which the quit takes down.
     void StopShellWorkers();
+    // Stops the process at once with a trap instruction (the end of the engine's
+    // native unhandled-exception path). What was written is flushed first.
+    [[noreturn]] void TrapProcess();
+
+    // ---- Rendering (the graphics device's thread) ----
+
+    // The device presents its frame: the shell shows it on every display unless
+    // it suppresses the present (the extra frames after start-up and a surface
+    // rebuild) or the app is inactive.
+    void NotifyPresent(const RovedFrameStats* stats);
+    // The main display's surface and its context come up.
+    void InitMainDisplayRendering();
+    // The engine's handles of the main display's colour and depth buffers (null
+    // before its surface exists).
+    RenderSurfaceGLES* GetMainDisplayColorBuffer();
+    RenderSurfaceGLES* GetMainDisplayDepthBuffer();
+    // The frame start and end of every display with a surface.
+    void StartDisplaysFrameRendering();
+    void EndDisplaysFrameRendering();
+    // The main display's buffers become the device's render target again.
+    void BindMainDisplayRenderTarget();
+    // The OpenGL ES context current on the calling thread, and making one current.
+    EAGLContext* GetCurrentContext();
+    void SetCurrentContext(EAGLContext* context);
 
     // ---- Views and orientation ----
 
     // The application delegate's root view controller (null before the interface
     // exists, and in a process without the shell).
     UIViewController* GetRootViewController();
+    // The interface orientation (1-4) the game view's content is drawn in; 1
+    // (portrait) before the view exists.
+    int32_t GetContentOrientation();
     // The engine changed the orientations it allows: the interface rotates to one
     // of them when the device is held otherwise.
     void AttemptRotationToDeviceOrientation();
@@ -64,6 +119,9 @@ extern "C"
 
     // The shell has a connection for the screen.
     bool IsDisplayAvailable(UIScreen* screen);
+    // The size the screen's surface renders at (made on the first request; 0 x 0
+    // for a screen without a connection).
+    void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height);
 
     // ---- Full-screen movie ----
 

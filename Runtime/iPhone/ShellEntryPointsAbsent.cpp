@@ -2,6 +2,8 @@
 
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
+#include <cstdio>
+
 // The shell's answers in a process that has no shell: the engine's tools and
 // its own tests. Each is weak, so that the shell's definition replaces it in
 // the player. What would show something records the request instead, as the
@@ -12,10 +14,40 @@
 ROVED_ABSENT_SHELL void NotifyGfxInited() {}
 ROVED_ABSENT_SHELL void NotifyShellQuit() {}
 ROVED_ABSENT_SHELL void StopShellWorkers() {}
+// A trap needs no shell: a process without one stops the same way.
+ROVED_ABSENT_SHELL void TrapProcess()
+{
+    std::fflush(nullptr);
+    __builtin_trap();
+}
+
+// No shell, no display: nothing is shown and there is no context.
+ROVED_ABSENT_SHELL void NotifyPresent(const RovedFrameStats*) {}
+ROVED_ABSENT_SHELL void InitMainDisplayRendering() {}
+ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayColorBuffer()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayDepthBuffer()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL void StartDisplaysFrameRendering() {}
+ROVED_ABSENT_SHELL void EndDisplaysFrameRendering() {}
+ROVED_ABSENT_SHELL void BindMainDisplayRenderTarget() {}
+ROVED_ABSENT_SHELL EAGLContext* GetCurrentContext()
+{
+    return nullptr;
+}
+ROVED_ABSENT_SHELL void SetCurrentContext(EAGLContext*) {}
 
 ROVED_ABSENT_SHELL UIViewController* GetRootViewController()
 {
     return nullptr;
+}
+ROVED_ABSENT_SHELL int32_t GetContentOrientation()
+{
+    return 1;
 }
 ROVED_ABSENT_SHELL void AttemptRotationToDeviceOrientation() {}
 
@@ -54,6 +86,11 @@ ROVED_ABSENT_SHELL void KeyboardSetInputHidden(bool) {}
 ROVED_ABSENT_SHELL bool IsDisplayAvailable(UIScreen*)
 {
     return false;
+}
+ROVED_ABSENT_SHELL void GetDisplayRenderingSize(UIScreen*, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
 }
 
 ROVED_ABSENT_SHELL void PlayFullScreenMovieInShell(const char*, const float*, int32_t, int32_t) {}

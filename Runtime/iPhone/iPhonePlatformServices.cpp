@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 
+#include "External/AVFoundation/AudioServices.h"
+
 #include "Runtime/Loading/LoadingServices.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -81,7 +83,13 @@ public:
 
     int32_t GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int32_t GetInternetReachability() override { return ::GetInternetReachability(); }
-    void Vibrate() override { RecordPlatformRequest("Vibrate"); }
+    // The vibration is the system sound of that name; nothing here can vibrate,
+    // so it is also a request without a device.
+    void Vibrate() override
+    {
+        AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
+        RecordPlatformRequest("Vibrate");
+    }
     void DestroyAdBanner(void* banner) override
     {
         if (banner != nullptr)
@@ -100,6 +108,8 @@ public:
     void StartActivityIndicator() override { ::StartActivityIndicator(); }
     void StopActivityIndicator() override { ::StopActivityIndicator(); }
     void DeleteAllUserDefaults() override { PlayerPrefs::DeleteAll(); }
+    // The native unhandled-exception path ends here: the shell traps.
+    void TerminateProcessNow() override { TrapProcess(); }
 
     void ShowKeyboard(const TouchScreenKeyboardRecord& options) override
     {

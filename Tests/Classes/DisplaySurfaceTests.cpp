@@ -1,3 +1,4 @@
+#include "Classes/RovedAppController.h"
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
@@ -15,6 +16,7 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
@@ -200,6 +202,45 @@ TEST_F(DisplaySurfaceTest, MultisampledSurfaceResolvesIntoTheScreenAndKeepsItsCo
     PresentScreenGLES(s);
     EXPECT_EQ(main->Layer()->presentCount, 1u);
     EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
+
+// The OpenGL ES device reaches the displays only through the shell's rendering
+// calls: the main display's buffers and context, and the present, which the
+// application controller lets through unless it is suppressed or the app is
+// inactive.
+TEST_F(DisplaySurfaceTest, TheDevicePresentsThroughTheApplicationControllerUnlessThePresentIsHeldBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    if (IsSkipped())
+        return;
+    main->RecreateSurface(RenderingSurfaceParams{});
+    RovedDisplaySurfaceGLES& s = Surface();
+    EXPECT_EQ(GetMainDisplayColorBuffer(), s.engineColorBuffer);
+    EXPECT_EQ(GetMainDisplayDepthBuffer(), s.engineDepthBuffer);
+    EXPECT_EQ(GetCurrentContext(), s.context.get()) << "the device works in the main display's context";
+    GLESContextClearCurrent();
+    EXPECT_EQ(GetCurrentContext(), nullptr);
+    GLESContextMakeCurrent();
+    EXPECT_EQ(GLESContextGetCurrent(), s.context.get());
+
+    GLESContextPresent();
+    EXPECT_EQ(main->Layer()->presentCount, 0u) << "no application controller, nothing presents";
+    RovedAppController app;
+    const struct
+    {
+        bool suppressed;
+        bool inactive;
+        uint64_t presents;
+    } cases[] = {{false, false, 1}, {true, false, 1}, {false, true, 1}, {false, false, 2}};
+    for (const auto& c : cases)
+    {
+        suppressPresent = c.suppressed;
+        appInactive = c.inactive;
+        GLESContextPresent();
+        EXPECT_EQ(main->Layer()->presentCount, c.presents) << c.suppressed << c.inactive;
+    }
+    suppressPresent = false;
+    appInactive = false;
 }
 
 TEST(DisplayManagerTests, SecondInitializeIsReportedAndKeepsTheInstance)

@@ -503,6 +503,7 @@ TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
         unsigned first, last;
     };
     for (const State& state : {State{"the title, idle", 40, 89},
+                               State{"the greeting revealed a glyph at a time as she speaks", 103, 133},
                                State{"the greeting waiting, the student blinking and swaying", 144, 239},
                                State{"a choice shown", 245, 299},
                                State{"the diary page waiting, her smile begun", 338, 1319},

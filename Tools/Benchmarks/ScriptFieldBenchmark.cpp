@@ -17,7 +17,7 @@
 #include "Runtime/Core/Utility/ToolStartup.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"

@@ -125,7 +125,7 @@ void CompareCullingProcessorTime()
     const ShadowCasterCullInput input = Scene().Input();
     double start = ProcessSeconds();
     for (int i = 0; i < kRounds; ++i)
-        CullShadowCasters(input, list);
+        CullShadowCasterList(input, list);
     const double jobs = (ProcessSeconds() - start) / kRounds;
     start = ProcessSeconds();
     int32_t plainCount = 0;
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
     const int32_t plainCount =
         CullShadowCastersPlainLoop(Scene().bounds.data(), kRendererCount, Scene().planes, plain.data());
     IndexList list{jobs.data(), 0, kRendererCount};
-    CullShadowCasters(Scene().Input(), list);
+    CullShadowCasterList(Scene().Input(), list);
     if (list.size != plainCount || !std::equal(plain.begin(), plain.begin() + plainCount, jobs.begin()))
     {
         std::fprintf(stderr, "casters differ: jobs %d, plain %d\n", list.size, plainCount);

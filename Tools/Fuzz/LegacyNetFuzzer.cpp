@@ -139,7 +139,7 @@ void BecomeServer()
     gManager->Disconnect(0, true);
     if (!gManager->InitializeServer(4, 0))
         std::abort();
-    Give({kMsgJoinRequest, 0, 0, 0, 1});
+    Give({MsgJoinRequest, 0, 0, 0, 1});
     RefreshOwners();
 }
 
@@ -149,7 +149,7 @@ void BecomeClient()
         return;
     gManager->Disconnect(0, true);
     Give({RakNet::ID_CONNECTION_REQUEST_ACCEPTED});
-    Give({kMsgWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 4});
+    Give({MsgWelcome, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 4});
     RefreshOwners();
 }
 
@@ -206,7 +206,7 @@ void ThroughMasterAndTester(const uint8_t* data, size_t size)
         return;
     RakNet::Packet packet = PacketOf(data + 1, size - 1);
     // A redirect makes the peers connect to its addresses: nothing leaves the machine.
-    if (packet.length() >= 13 && packet.bytes[0] == kMsgMasterRedirect)
+    if (packet.length() >= 13 && packet.bytes[0] == MsgMasterRedirect)
     {
         const uint32_t loopback = ~RakNet::SystemAddress::FromText("127.0.0.1", 0).binaryAddress;
         for (size_t at : {size_t(1), size_t(7)})

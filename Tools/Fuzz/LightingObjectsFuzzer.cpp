@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterRuntimeTransformClasses();
     RegisterRuntimeLightingClasses();
     RunClassRegistrations();
-    InitializeLightClass();
+    Light::InitializeClass();
     InitializeRenderSettingsClass();
     SetConsoleOutputHook(&SwallowConsole);
     if (const char* seeds = std::getenv("ROVED_LIGHTING_SEEDS"))

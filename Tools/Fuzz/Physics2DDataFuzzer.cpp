@@ -29,7 +29,7 @@ bool SwallowConsole(int, const char*, va_list)
 void Decompose(const PolygonCollider2D& collider)
 {
     dynamic_array<b2Shape*> shapes(kMemTempAlloc);
-    (void)DecomposePaths2D(collider, shapes, Matrix4x4f());
+    (void)PolygonCollider2D::DecomposePaths(collider, shapes, Matrix4x4f());
 }
 
 void ReadObjects(const uint8_t* data, size_t size)

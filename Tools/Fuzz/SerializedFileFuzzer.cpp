@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"

@@ -4,8 +4,8 @@
 // vertex buffer made once, one clear and one present a frame (with --window
 // into the player's window, as the player presents). With --story, the sample
 // novel's steady story frame in the same way: the room without blending, the
-// character's textures, the message window and menu panels and the glyph quads
-// blended over it. Prints the processor time of a steady frame in the player's
+// character's meshes (her model's triangles, indexed), the message window and
+// menu panels and the glyph quads blended over it. Prints the processor time of a steady frame in the player's
 // --timings words, so the player's frame can be measured against what the same
 // pictures cost without an engine.
 
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ const char* const kUsage =
     "processor time of a frame after 10 warm-up frames, as the player's --timings does.\n"
     "\n"
     "  --story             the sample novel's story frame instead: the room (opaque, not\n"
-    "                      blended), the student's textures over her place, the message\n"
+    "                      blended), the student's meshes (her model's vertices and\n"
+    "                      triangles in her resting pose, indexed), the message\n"
     "                      window's panel, the menu's and the Log button's, and the glyph\n"
     "                      quads of the page, the name and the labels (outlined ones five\n"
     "                      times), all blended\n"
@@ -355,6 +357,8 @@ bool WritePPM(const std::string& path, int32_t width, int32_t height)
 // ---- Scenes ----
 // What a frame draws: one vertex buffer, and draws of ranges of it, each with a
 // program, a texture and blending or not.
+// An indexed draw takes its triangles from the index list (first and count
+// count indices); the others take the vertices in order.
 struct PlainDraw
 {
     GLuint program = 0;
@@ -363,21 +367,37 @@ struct PlainDraw
     GLsizei count = 0;
     bool blended = false;
     double pixels = 0;
+    bool indexed = false;
 };
 
 struct PlainScene
 {
     std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
     std::vector<PlainDraw> draws;
     GLuint textured = 0;
     GLuint tinted = 0;
     GLuint glyphs = 0;
+    GLsizei drawnVertices = 0;
+    GLsizei drawnIndices = 0;
+    // The story's character, as its meshes.
+    size_t characterMeshes = 0, characterVertices = 0, characterTriangles = 0;
 
-    // Adds a draw of the vertices added since the last one.
+    // Adds a draw of the vertices added since the last draw of vertices.
     void Draw(GLuint program, GLuint texture, bool blended, double pixels)
     {
-        const GLint first = draws.empty() ? 0 : draws.back().first + draws.back().count;
-        draws.push_back(PlainDraw{program, texture, first, GLsizei(vertices.size()) - first, blended, pixels});
+        draws.push_back(PlainDraw{program, texture, drawnVertices, GLsizei(vertices.size()) - drawnVertices, blended,
+                                  pixels, false});
+        drawnVertices = GLsizei(vertices.size());
+    }
+    // Adds a draw of the indices added since the last indexed draw; their
+    // vertices are no draw of their own.
+    void DrawIndexed(GLuint program, GLuint texture, bool blended, double pixels)
+    {
+        draws.push_back(PlainDraw{program, texture, drawnIndices, GLsizei(indices.size()) - drawnIndices, blended,
+                                  pixels, true});
+        drawnIndices = GLsizei(indices.size());
+        drawnVertices = GLsizei(vertices.size());
     }
     double Pixels(bool onlyBlended) const
     {
@@ -454,9 +474,230 @@ bool BuildSampleScene(float halfWidth, float halfHeight, PlainScene& scene, std:
     return true;
 }
 
+// ---- The character ----
+// The sample character's meshes, their vertices, texture coordinates and
+// triangles read from its model, every parameter at its default and her arm
+// hanging (the pose the story's idle motion keeps), placed through their
+// deformers as the model places them: a warp maps its unit square by its grid's
+// two triangles a cell, a rotation turns, scales and moves pixels to its
+// origin. Canvas pixels, y down.
+struct CharacterMesh
+{
+    int32_t texture = 0;
+    int32_t drawOrder = 0;
+    std::vector<float> points;
+    std::vector<float> uvs;
+    std::vector<int32_t> indices;
+};
+
+// Where a deformer puts the points of what hangs on it, in canvas pixels.
+struct Placement
+{
+    bool warp = false;
+    int32_t columns = 0, rows = 0;
+    std::vector<float> grid; // warp: its points on the canvas
+    float originX = 0, originY = 0, angleDegrees = 0, scale = 1;
+
+    void Place(float& x, float& y) const
+    {
+        if (!warp)
+        {
+            const float angle = angleDegrees * 3.14159265f / 180.0f, c = std::cos(angle) * scale,
+                        s = std::sin(angle) * scale;
+            const float px = x, py = y;
+            x = originX + c * px - s * py;
+            y = originY + s * px + c * py;
+            return;
+        }
+        // The cell's two triangles; points past the grid follow its edge cell.
+        const float P = float(columns) * x, Q = float(rows) * y;
+        const int32_t i = std::clamp(int32_t(std::floor(P)), 0, columns - 1),
+                      j = std::clamp(int32_t(std::floor(Q)), 0, rows - 1);
+        const float tx = P - float(i), ty = Q - float(j);
+        auto g = [&](int32_t a, int32_t b, int32_t axis) { return grid[size_t(2 * (a + b * (columns + 1)) + axis)]; };
+        for (int32_t axis = 0; axis < 2; ++axis)
+        {
+            const float value = tx + ty < 1.0f ? (1.0f - tx - ty) * g(i, j, axis) + tx * g(i + 1, j, axis) +
+                                                     ty * g(i, j + 1, axis)
+                                               : (tx + ty - 1.0f) * g(i + 1, j + 1, axis) +
+                                                     (1.0f - tx) * g(i, j + 1, axis) + (1.0f - ty) * g(i + 1, j, axis);
+            (axis == 0 ? x : y) = value;
+        }
+    }
+};
+
+// The keyform of the parameters' defaults (the nearest pivot of each, the first parameter fastest).
+size_t DefaultKeyform(const std::vector<marot2d::PivotShape>& pivots, const std::vector<marot2d::ParamShape>& params)
+{
+    size_t index = 0, stride = 1;
+    for (const marot2d::PivotShape& pivot : pivots)
+    {
+        float value = 0;
+        for (const marot2d::ParamShape& param : params)
+            if (param.id == pivot.param)
+                value = param.defaultValue;
+        size_t nearest = 0;
+        for (size_t i = 1; i < pivot.values.size(); ++i)
+            if (std::fabs(pivot.values[i] - value) < std::fabs(pivot.values[nearest] - value))
+                nearest = i;
+        index += nearest * stride;
+        stride *= pivot.values.size();
+    }
+    return index;
+}
+
+std::vector<CharacterMesh> CharacterMeshes()
+{
+    const marot2d::ModelShape model = marot2d::SampleCharacterModel();
+    // Deformers are placed once their targets are: a part's may hang on a later part's.
+    std::map<std::string, Placement> placed{{"", Placement{}}};
+    std::vector<const marot2d::DeformerShape*> waiting;
+    for (const marot2d::PartShape& part : model.parts)
+        for (const marot2d::DeformerShape& deformer : part.deformers)
+            waiting.push_back(&deformer);
+    auto placeThrough = [&](const std::string& target, float& x, float& y) { placed.at(target).Place(x, y); };
+    while (!waiting.empty())
+    {
+        const size_t before = waiting.size();
+        for (auto it = waiting.begin(); it != waiting.end();)
+        {
+            const marot2d::DeformerShape& deformer = **it;
+            if (placed.count(deformer.target) == 0)
+            {
+                ++it;
+                continue;
+            }
+            const size_t keyform = DefaultKeyform(deformer.pivots, model.params);
+            Placement placement;
+            placement.scale = placed.at(deformer.target).scale;
+            if (deformer.forms.empty())
+            {
+                placement.warp = true;
+                placement.columns = deformer.columns;
+                placement.rows = deformer.rows;
+                placement.grid = deformer.grids[keyform];
+                for (size_t p = 0; p + 1 < placement.grid.size(); p += 2)
+                    placeThrough(deformer.target, placement.grid[p], placement.grid[p + 1]);
+            }
+            else
+            {
+                // The origin on the canvas, and the turn its target gives a short step up from it.
+                const marot2d::FormShape& form = deformer.forms[keyform];
+                const float step = placed.at(deformer.target).warp ? -0.1f : -10.0f;
+                float x = form.originX, y = form.originY, upX = form.originX, upY = form.originY + step;
+                placeThrough(deformer.target, x, y);
+                placeThrough(deformer.target, upX, upY);
+                const float turned = std::atan2(step, 0.0f) - std::atan2(upY - y, upX - x);
+                placement.originX = x;
+                placement.originY = y;
+                placement.angleDegrees = form.angle - turned * 180.0f / 3.14159265f;
+                placement.scale *= form.scaleX;
+            }
+            placed[deformer.id] = std::move(placement);
+            it = waiting.erase(it);
+        }
+        if (waiting.size() == before)
+            break; // a target that no deformer names: its meshes are left out
+    }
+    std::vector<CharacterMesh> meshes;
+    for (const marot2d::PartShape& part : model.parts)
+    {
+        if (part.id == marot2d::kSampleArmParts[1])
+            continue;
+        for (const marot2d::MeshShape& shape : part.meshes)
+        {
+            if (placed.count(shape.target) == 0)
+                continue;
+            const size_t keyform = DefaultKeyform(shape.pivots, model.params);
+            CharacterMesh mesh{shape.texture, shape.drawOrders[std::min(keyform, shape.drawOrders.size() - 1)],
+                               shape.keyforms[keyform], shape.uvs, shape.indices};
+            for (size_t p = 0; p + 1 < mesh.points.size(); p += 2)
+                placeThrough(shape.target, mesh.points[p], mesh.points[p + 1]);
+            meshes.push_back(std::move(mesh));
+        }
+    }
+    std::stable_sort(meshes.begin(), meshes.end(),
+                     [](const CharacterMesh& a, const CharacterMesh& b) { return a.drawOrder < b.drawOrder; });
+    return meshes;
+}
+
+// The pixels whose centres the triangle covers, on a screen of that half size.
+double TrianglePixels(const Vertex& a, const Vertex& b, const Vertex& c, float halfWidth, float halfHeight)
+{
+    auto px = [&](const Vertex& v) { return (v.x + 1.0f) * halfWidth; };
+    auto py = [&](const Vertex& v) { return (v.y + 1.0f) * halfHeight; };
+    const float ax = px(a), ay = py(a), bx = px(b), by = py(b), cx = px(c), cy = py(c);
+    const float area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    if (area == 0.0f)
+        return 0;
+    const int32_t x0 = std::max(0, int32_t(std::floor(std::min({ax, bx, cx})))),
+                  x1 = std::min(int32_t(2 * halfWidth), int32_t(std::ceil(std::max({ax, bx, cx})))),
+                  y0 = std::max(0, int32_t(std::floor(std::min({ay, by, cy})))),
+                  y1 = std::min(int32_t(2 * halfHeight), int32_t(std::ceil(std::max({ay, by, cy}))));
+    auto edge = [&](float x0e, float y0e, float x1e, float y1e, float x, float y)
+    { return ((x1e - x0e) * (y - y0e) - (y1e - y0e) * (x - x0e)) * (area > 0 ? 1.0f : -1.0f); };
+    double covered = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+        {
+            const float sx = float(x) + 0.5f, sy = float(y) + 0.5f;
+            if (edge(ax, ay, bx, by, sx, sy) >= 0 && edge(bx, by, cx, cy, sx, sy) >= 0 &&
+                edge(cx, cy, ax, ay, sx, sy) >= 0)
+                covered += 1;
+        }
+    return covered;
+}
+
+// Where the sample novel's character sheet and its layer put her: the canvas
+// 1.05 times its size, its middle 300 pixels left of the screen's, raised so
+// that 0.38 of its height is at the screen's middle.
+constexpr float kStudentScale = 1.05f, kStudentX = -300.0f, kStudentPivotY = 0.38f;
+
+// Her meshes in draw order, a draw for each run of one texture, blended; the
+// pupils drawn whole (the player clips them to the eye whites).
+void AddCharacter(PlainScene& scene, float screenScale, float halfWidth, float halfHeight)
+{
+    const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
+    std::vector<GLuint> names;
+    for (const marot2d::SampleTexture& texture : textures)
+        names.push_back(MakeTexture(GL_RGBA, texture.width, texture.height, texture.rgba.data(), GL_LINEAR));
+    const marot2d::ModelShape model = marot2d::SampleCharacterModel();
+    const float middleX = kStudentX, middleY = kStudentScale * float(model.canvasHeight) * (0.5f - kStudentPivotY);
+    double pixels = 0;
+    const std::vector<CharacterMesh> meshes = CharacterMeshes();
+    for (size_t m = 0; m < meshes.size(); ++m)
+    {
+        const CharacterMesh& mesh = meshes[m];
+        const uint16_t base = uint16_t(scene.vertices.size());
+        for (size_t p = 0; p + 1 < mesh.points.size(); p += 2)
+        {
+            // Canvas pixels to pixels from the screen's middle, y up.
+            const float x = (middleX + (mesh.points[p] - float(model.canvasWidth) / 2.0f) * kStudentScale) * screenScale;
+            const float y =
+                (middleY - (mesh.points[p + 1] - float(model.canvasHeight) / 2.0f) * kStudentScale) * screenScale;
+            scene.vertices.push_back(Vertex{x / halfWidth, y / halfHeight, mesh.uvs[p], mesh.uvs[p + 1], 1, 1, 1, 1});
+        }
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        {
+            for (size_t corner = 0; corner < 3; ++corner)
+                scene.indices.push_back(uint16_t(base + mesh.indices[t + corner]));
+            pixels += TrianglePixels(scene.vertices[base + size_t(mesh.indices[t])],
+                                     scene.vertices[base + size_t(mesh.indices[t + 1])],
+                                     scene.vertices[base + size_t(mesh.indices[t + 2])], halfWidth, halfHeight);
+        }
+        scene.characterMeshes += 1;
+        scene.characterVertices += mesh.points.size() / 2;
+        scene.characterTriangles += mesh.indices.size() / 3;
+        if (m + 1 == meshes.size() || meshes[m + 1].texture != mesh.texture)
+        {
+            scene.DrawIndexed(scene.tinted, names.at(size_t(mesh.texture)), true, pixels);
+            pixels = 0;
+        }
+    }
+}
+
 // The novel's steady story frame on its 1334 x 750 design, scaled to the
-// screen: the room; the student's two textures where she stands, at the area
-// her meshes cover; the message window's panel with its Log button and the
+// screen: the room; the student's meshes where she stands; the message window's panel with its Log button and the
 // menu row's five buttons; the glyphs of the page, her name and the labels.
 bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::string& error)
 {
@@ -477,17 +718,7 @@ bool BuildStoryScene(float halfWidth, float halfHeight, PlainScene& scene, std::
     scene.Draw(scene.textured, MakeTexture(GL_RGBA, room.width, room.height, room.rgba.data(), GL_LINEAR), false,
                OnScreen(roomRect, halfWidth, halfHeight));
 
-    // Her body and face (texture 0) and her hair and eyes (texture 1).
-    const std::vector<marot2d::SampleTexture> textures = marot2d::SampleCharacterTextures();
-    const PixelRect character[2] = {design(240, 150, 270, 600), design(250, 130, 230, 240)};
-    for (size_t i = 0; i < 2 && i < textures.size(); ++i)
-    {
-        // Rows run from the top: v grows downwards.
-        AddQuad(scene.vertices, character[i], PixelRect{0, 1, 1, 0}, 0xFFFFFF, halfWidth, halfHeight);
-        scene.Draw(scene.tinted,
-                   MakeTexture(GL_RGBA, textures[i].width, textures[i].height, textures[i].rgba.data(), GL_LINEAR),
-                   true, OnScreen(character[i], halfWidth, halfHeight));
-    }
+    AddCharacter(scene, scale, halfWidth, halfHeight);
 
     // The panels: the window's backdrop at its transparency, the buttons.
     const SamplePicture panel =
@@ -537,7 +768,11 @@ void DrawScene(const PlainScene& scene)
         }
         glUseProgram(draw.program);
         glBindTexture(GL_TEXTURE_2D, draw.texture);
-        glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
+        if (draw.indexed)
+            glDrawElements(GL_TRIANGLES, draw.count, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<void*>(size_t(draw.first) * sizeof(uint16_t)));
+        else
+            glDrawArrays(GL_TRIANGLES, draw.first, draw.count);
     }
     if (blending)
         glDisable(GL_BLEND);
@@ -668,6 +903,11 @@ int main(int argc, char** argv)
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
     for (GLuint attribute = 0; attribute < 3; ++attribute)
         glEnableVertexAttribArray(attribute);
+    GLuint indexBuffer = 0;
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(uint16_t)), scene.indices.data(),
+                 GL_STATIC_DRAW);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0.1f, 0.1f, 0.15f, 1.0f);
 
@@ -705,5 +945,9 @@ int main(int argc, char** argv)
                 scene.draws.size(), static_cast<long long>(width) * height,
                 static_cast<long long>(std::llround(scene.Pixels(false))),
                 static_cast<long long>(std::llround(scene.Pixels(true))), copied, window ? " into the window" : "");
+    if (scene.characterMeshes > 0)
+        std::printf("  the character: %zu meshes of the sample character's model, %zu vertices, %zu triangles, "
+                    "indexed\n",
+                    scene.characterMeshes, scene.characterVertices, scene.characterTriangles);
     return 0;
 }

@@ -28,7 +28,7 @@
 #include "Managed/UI/UIAssembly.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -269,11 +269,11 @@ void AddPrefabs(FixtureFileBuilder& assets, const std::vector<MonoScript*>& scri
     SampleSceneWriter scene(assets, scripts, kFirstPrefabPartID);
     AppWriter app(scene, AddFont(scene, "App Font"));
     const int64_t pageID = nextResourceID();
-    made.push_back({Names::kPagePrefabPath, &AddMonthPagePrefab(app, pageID)});
+    made.push_back({Names::PagePrefabPath, &AddMonthPagePrefab(app, pageID)});
     const int64_t groupID = nextResourceID();
-    made.push_back({Names::kDayGroupPrefabPath, &AddDayGroupPrefab(app, groupID)});
+    made.push_back({Names::DayGroupPrefabPath, &AddDayGroupPrefab(app, groupID)});
     const int64_t entryID = nextResourceID();
-    made.push_back({Names::kEntryPrefabPath, &AddEntryPrefab(app, entryID)});
+    made.push_back({Names::EntryPrefabPath, &AddEntryPrefab(app, entryID)});
     scene.ActivateAll();
 }
 
@@ -375,9 +375,9 @@ void BuildAppLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& sc
     GameObject& calendar = app.Element("CalendarView", &canvasObject, 0, top - kCalendarHeight / 2, kLayoutWidth,
                                        kCalendarHeight);
     app.Fill(calendar, kWhite, true);
-    GameObject& pages = app.Element(Names::kPageContainerName, &calendar, 0, 0, kLayoutWidth, kCalendarHeight);
+    GameObject& pages = app.Element(Names::PageContainerName, &calendar, 0, 0, kLayoutWidth, kCalendarHeight);
     scene.AddBehaviour<App::MonthPageBuilder>(pages, "MonthPageBuilder");
-    app.Element(Names::kReferenceObjectName, &calendar, 0, 0, kLayoutWidth, kCalendarHeight);
+    app.Element(Names::ReferenceObjectName, &calendar, 0, 0, kLayoutWidth, kCalendarHeight);
     if (auto* pager = scene.AddBehaviour<App::MonthPager>(calendar, "MonthPager"))
     {
         pager->m_Content = Managed<RovedEngine::RectTransform>(pages.GetTransform());
@@ -389,9 +389,9 @@ void BuildAppLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& sc
 
     // The entry list under the calendar; its builder adds a registered entry.
     const float listTop = top - kCalendarHeight - 20;
-    GameObject& listMonth = app.LabelObject(Names::kMonthTitleName, canvasObject, 180, listTop - 40, 300, 60, "");
+    GameObject& listMonth = app.LabelObject(Names::MonthTitleName, canvasObject, 180, listTop - 40, 300, 60, "");
     (void)listMonth;
-    GameObject& list = app.Element(Names::kListContainerName, &canvasObject, 0, listTop - 240, kLayoutWidth, 300);
+    GameObject& list = app.Element(Names::ListContainerName, &canvasObject, 0, listTop - 240, kLayoutWidth, 300);
     (void)list;
     GameObject& builderObject = scene.AddObject("ScheduleEntryBuilder");
     auto* entries = scene.AddBehaviour<App::ScheduleEntryBuilder>(builderObject, "ScheduleEntryBuilder");
@@ -399,16 +399,16 @@ void BuildAppLevel(FixtureFileBuilder& level, const std::vector<MonoScript*>& sc
     // The entry form, one screen below its anchor until it slides up: the title,
     // the start field that opens the wheel, the end, the register button. The
     // page that registers is a page of no month, enabled never.
-    GameObject& anchor = app.Element(App::SlideUpPanel::kPanelAnchorName, &canvasObject, 0, 317, 10, 10);
+    GameObject& anchor = app.Element(App::SlideUpPanel::PanelAnchorName, &canvasObject, 0, 317, 10, 10);
     (void)anchor;
-    GameObject& form = app.Element(Names::kFormPanelName, &canvasObject, 0, 0, kLayoutWidth, kFormHeight);
+    GameObject& form = app.Element(Names::FormPanelName, &canvasObject, 0, 0, kLayoutWidth, kFormHeight);
     app.Fill(form, Color{0.85f, 0.9f, 1.0f, 1}, true);
     auto* slide = scene.AddBehaviour<App::SlideUpPanel>(form, "SlideUpPanel");
-    app.LabelObject(Names::kFormTitleName, form, 0, 250, 700, 60, "Lunch");
+    app.LabelObject(Names::FormTitleName, form, 0, 250, 700, 60, "Lunch");
     GameObject& startField = app.Element("StartField", &form, 0, 120, 600, 90);
-    GameObject& startLabel = app.LabelObject(Names::kFormStartName, startField, 0, 0, 600, 90, "");
+    GameObject& startLabel = app.LabelObject(Names::FormStartName, startField, 0, 0, 600, 90, "");
     GameObject& endField = app.Element("EndField", &form, 0, 0, 600, 90);
-    GameObject& endLabel = app.LabelObject(Names::kFormEndName, endField, 0, 0, 600, 90, "");
+    GameObject& endLabel = app.LabelObject(Names::FormEndName, endField, 0, 0, 600, 90, "");
     for (const auto& [fieldObject, labelObject] : {std::pair{&startField, &startLabel}, std::pair{&endField, &endLabel}})
     {
         auto* field = scene.AddBehaviour<App::DateTimeField>(*fieldObject, "DateTimeField");

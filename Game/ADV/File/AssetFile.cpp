@@ -1,6 +1,8 @@
 #include "Game/ADV/File/AssetFile.h"
 
 #include "Game/ADV/File/AssetFileMembers.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Sprite.h"
 
 using namespace ri2var;
 
@@ -95,6 +97,11 @@ IAdvAudioClip* AssetFile::get_Sound()
 StringGrid* AssetFile::get_Csv()
 {
     return CallVirtual<&AssetFile::get_Csv>(this);
+}
+
+RovedEngine::Sprite* AssetFile::GetSprite(GraphicInfo* info, float pixelsPerUnit)
+{
+    return CallVirtual<&AssetFile::GetSprite>(this, info, pixelsPerUnit);
 }
 
 RovedEngine::Object* AssetFile::get_RovedObject()

@@ -16,11 +16,13 @@
 namespace RovedEngine
 {
 struct GameObject;
-}
+struct Sprite;
+} // namespace RovedEngine
 
 namespace Zurad
 {
 struct AssetFile;
+struct GraphicInfo;
 
 // The texture a file holds, as far as the framework looks at it; the engine's
 // texture class answers it.
@@ -68,6 +70,9 @@ struct AssetFile : System::Object
     String* get_Text();
     ByteArray* get_Bytes();
     IAdvTexture* get_Texture();
+    // The file's texture as a sprite of the graphic's pivot and the pixels per
+    // unit (the centre without a graphic).
+    RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
     IAdvAudioClip* get_Sound();
     StringGrid* get_Csv();
     RovedEngine::Object* get_RovedObject();

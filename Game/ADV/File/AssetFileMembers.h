@@ -20,6 +20,7 @@ template <class T> ri2var::ClassBuilder<T>& DescribeAssetFileMembers(ri2var::Cla
         .ZURAD_ASSET_FILE_MEMBER(get_Text)
         .ZURAD_ASSET_FILE_MEMBER(get_Bytes)
         .ZURAD_ASSET_FILE_MEMBER(get_Texture)
+        .ZURAD_ASSET_FILE_MEMBER(GetSprite)
         .ZURAD_ASSET_FILE_MEMBER(get_Sound)
         .ZURAD_ASSET_FILE_MEMBER(get_Csv)
         .ZURAD_ASSET_FILE_MEMBER(get_RovedObject)

@@ -771,17 +771,23 @@ void LoadableAssetFile::DestroySprites()
     _spriteCache->Clear();
 }
 
+RovedEngine::Sprite* CreateTextureSprite(IAdvTexture* texture, GraphicInfo* info, float pixelsPerUnit)
+{
+    if (info == nullptr)
+        return ToolKit::CreateSprite(EngineTextureOf(texture), pixelsPerUnit);
+    return ToolKit::CreateSprite(EngineTextureOf(texture), pixelsPerUnit, info->get_Pivot());
+}
+
 RovedEngine::Sprite* LoadableAssetFile::GetSprite(GraphicInfo* info, float pixelsPerUnit)
 {
-    RovedEngine::Texture2D* texture = EngineTextureOf(get_Texture());
     if (info == nullptr)
-        return ToolKit::CreateSprite(texture, pixelsPerUnit);
+        return CreateTextureSprite(get_Texture(), nullptr, pixelsPerUnit);
     if (_spriteCache == nullptr)
         _spriteCache = ri2var::New<SpriteCache>();
     RovedEngine::Sprite* sprite = nullptr;
     if (_spriteCache->TryGetValue(info, sprite))
         return sprite;
-    sprite = ToolKit::CreateSprite(texture, pixelsPerUnit, info->get_Pivot());
+    sprite = CreateTextureSprite(get_Texture(), info, pixelsPerUnit);
     _spriteCache->Add(info, sprite);
     return sprite;
 }

@@ -30,6 +30,10 @@ struct IAdvTextureDecoder : System::Object
 };
 
 // The engine's 2D texture as the framework holds it.
+// A new sprite of the texture with the graphic's pivot (the centre without one)
+// from the toolkit's sprite factory.
+RovedEngine::Sprite* CreateTextureSprite(IAdvTexture* texture, GraphicInfo* info, float pixelsPerUnit);
+
 struct AdvEngineTexture : IAdvTexture
 {
     RovedEngine::Texture2D* _texture;

@@ -3,6 +3,9 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/TextAsset.h"
 
@@ -39,6 +42,11 @@ bool DirectAssetFile::get_IsLoadEnd()
         if (!file->get_IsLoadEndOwn())
             return false;
     return true;
+}
+
+RovedEngine::Sprite* DirectAssetFile::GetSprite(GraphicInfo* info, float pixelsPerUnit)
+{
+    return CreateTextureSprite(_texture, info, pixelsPerUnit);
 }
 
 void DirectAssetFile::ReadyToLoad(int32_t priority, System::Object* user)

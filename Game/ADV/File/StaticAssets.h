@@ -55,6 +55,8 @@ struct DirectAssetFile : AssetFile
     String* get_Text() { return _text; }
     ByteArray* get_Bytes() { return _bytes; }
     IAdvTexture* get_Texture() { return _texture; }
+    // A new sprite each time: the file is never unloaded, so there is no cache to empty.
+    RovedEngine::Sprite* GetSprite(GraphicInfo* info, float pixelsPerUnit);
     IAdvAudioClip* get_Sound() { return _sound; }
     StringGrid* get_Csv() { return _csv; }
     RovedEngine::Object* get_RovedObject() { return _object; }

@@ -83,7 +83,30 @@ void NovelText::OnPopulateMesh(VertexHelper* vh)
             vh->AddUIVertexQuad(this->quad);
     }
     RovedEngine::UI::ListPool<UIVertex>::Release(list);
+    PadToPageSize(vh, generator);
     verticesDirtied = false;
+}
+
+// The glyphs not shown yet as quads of no area on the last vertex shown (on the
+// page's first when none is): nothing more is drawn, and the mesh keeps the
+// page's whole size while the page is revealed, so that the buffers under it
+// (the UI's mesh, the canvas's vertices and its GPU buffers) are sized once when
+// the page starts instead of growing a glyph at a time.
+void NovelText::PadToPageSize(VertexHelper* vh, NovelTextGenerator* generator)
+{
+    UIVertex first{};
+    const int32_t pageVertices = generator->CountPageVertices(first);
+    int32_t shown = vh->get_currentVertCount();
+    if (shown >= pageVertices)
+        return;
+    UIVertex* corner = this->quad->Data();
+    if (shown > 0)
+        vh->PopulateUIVertex(corner[0], shown - 1);
+    else
+        corner[0] = first;
+    corner[1] = corner[2] = corner[3] = corner[0];
+    for (; shown + 4 <= pageVertices; shown += 4)
+        vh->AddUIVertexQuad(this->quad);
 }
 
 void NovelText::SetAllDirty()
@@ -125,6 +148,7 @@ void NovelText::Describe(ClassBuilder<NovelText>& c)
         .RI2VAR_METHOD(GetLineHeight)
         .RI2VAR_OVERRIDE(get_preferredHeight)
         .Override<Overload<Self, void(VertexHelper*)>(&Self::OnPopulateMesh)>("OnPopulateMesh", kMethodFamily)
+        .RI2VAR_METHOD(PadToPageSize, kMethodPrivate)
         .RI2VAR_OVERRIDE(SetAllDirty)
         .RI2VAR_OVERRIDE(Awake, kMethodFamily)
         .RI2VAR_METHOD(OnDirtyVertices, kMethodPrivate);

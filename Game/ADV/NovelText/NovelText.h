@@ -27,6 +27,7 @@ struct NovelText : RovedEngine::UI::Text
     int32_t GetLineHeight(int32_t fontSize);
     float get_preferredHeight();
     void OnPopulateMesh(RovedEngine::UI::VertexHelper* vh);
+    void PadToPageSize(RovedEngine::UI::VertexHelper* vh, NovelTextGenerator* generator);
     void SetAllDirty();
     void Awake();
     void OnDirtyVertices();

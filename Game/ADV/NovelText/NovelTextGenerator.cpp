@@ -387,6 +387,28 @@ void NovelTextGenerator::MarkVisible(NovelTextLineList* lines, int32_t length, U
     }
 }
 
+int32_t NovelTextGenerator::CountPageVertices(RovedEngine::UIVertex& first)
+{
+    int32_t count = 0;
+    for (int32_t l = 0; l < this->lines->get_Count(); ++l)
+    {
+        NovelTextLineLayout* line = this->lines->get_Item(l);
+        if (line->isOver)
+            break;
+        NovelTextCharList* chars = line->chars;
+        for (int32_t i = 0; i < chars->get_Count(); ++i)
+        {
+            NovelTextCharLayout* c = chars->get_Item(i);
+            if (c->IsLineBreak() || c->NeedsNoGlyph() || c->isSprite || c->verts == nullptr || c->verts->Length() == 0)
+                continue;
+            if (count == 0)
+                first = c->verts->Data()[0];
+            count += int32_t(c->verts->Length());
+        }
+    }
+    return count;
+}
+
 UIVertexList* NovelTextGenerator::MakeVertexList(NovelTextLineList* lines, int32_t length)
 {
     UIVertexList* list = RovedEngine::UI::ListPool<UIVertex>::Get();
@@ -591,6 +613,7 @@ void NovelTextGenerator::Describe(ClassBuilder<NovelTextGenerator>& c)
         .RI2VAR_METHOD(ApplyAlignment)
         .RI2VAR_METHOD(ApplyPivotOffset)
         .RI2VAR_METHOD(MakeVertexList)
+        .RI2VAR_METHOD(CountPageVertices)
         .RI2VAR_METHOD(UpdateSpriteObjects)
         .RI2VAR_METHOD(ClearSpriteObjects)
         .RI2VAR_METHOD(MakeClickAreas)

@@ -176,6 +176,9 @@ struct NovelTextGenerator : RovedEngine::MonoBehaviour
 
     // ---- Vertices ----
     UIVertexList* MakeVertexList(NovelTextLineList* lines, int32_t length);
+    // The vertices the page's glyphs list when all are shown (extras aside), and
+    // the first of them in first; 0 when the page has none.
+    int32_t CountPageVertices(RovedEngine::UIVertex& first);
 
     // ---- Inline sprites ----
     void UpdateSpriteObjects(NovelTextLineList* lines);

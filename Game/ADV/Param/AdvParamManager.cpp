@@ -52,7 +52,7 @@ std::span<const System::EnumMember> EnumMembers(AdvParamType)
 }
 void Describe(ClassBuilder<AdvParamType>& c)
 {
-    c.Name("Zurad", "AdvParamType");
+    c.Name("Zurad", "ParamType");
 }
 std::span<const System::EnumMember> EnumMembers(AdvParamFileType)
 {
@@ -60,7 +60,7 @@ std::span<const System::EnumMember> EnumMembers(AdvParamFileType)
 }
 void Describe(ClassBuilder<AdvParamFileType>& c)
 {
-    c.Name("Zurad", "AdvParamFileType");
+    c.Name("Zurad", "FileType");
 }
 
 // ---- AdvParamData ----
@@ -213,6 +213,8 @@ void AdvParamData::Describe(ClassBuilder<AdvParamData>& c)
 {
     using Self = AdvParamData;
     c.Name("Zurad", "AdvParamData")
+        .Nested<AdvParamType>()
+        .Nested<AdvParamFileType>()
         .RI2VAR_FIELD(_key, kFieldPrivate)
         .RI2VAR_FIELD(_type, kFieldPrivate)
         .RI2VAR_FIELD(_parameter, kFieldPrivate)

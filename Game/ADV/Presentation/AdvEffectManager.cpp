@@ -9,8 +9,8 @@
 #include "Game/ADV/Presentation/AdvTweenPlayer.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
-#include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -64,7 +64,8 @@ std::string TargetText(AdvEffectData* data)
 
 void Report(AdvEffectData* data)
 {
-    TweenerData* tween = data->get_TweenData();
+    auto* tweenRequest = As<AdvTweenEffectRequest>(data);
+    TweenerData* tween = tweenRequest != nullptr ? tweenRequest->get_TweenData() : nullptr;
     AdvPresentation::Report(
         "fx", "tween " + TargetText(data) + " " +
                   std::string(AdvPresentation::FormatText(tween != nullptr ? Utf8(tween->_strType) : "")) + " args " +
@@ -76,13 +77,11 @@ void Report(AdvEffectData* data)
 
 // ---- AdvEffectData ----
 
-void AdvEffectData::Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType,
-                         TweenerData* tweenData)
+void AdvEffectData::Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType)
 {
     _targetType = targetType;
     _targetName = targetName;
     _waitType = waitType;
-    _tweenData = tweenData;
 }
 
 bool AdvEffectData::IsCommandWaiting()
@@ -99,6 +98,52 @@ void AdvEffectData::Start(AdvEffectManager* manager)
 {
     _manager = manager;
     _isHoldFree = false;
+    CallVirtual<&AdvEffectData::OnStart>(this, manager);
+}
+
+void AdvEffectData::OnStart(AdvEffectManager*)
+{
+    Complete();
+}
+
+void AdvEffectData::Complete()
+{
+    if (_manager != nullptr)
+        _manager->OnEffectComplete(this);
+    _isPlaying = false;
+}
+
+void AdvEffectData::Describe(ClassBuilder<AdvEffectData>& c)
+{
+    using Self = AdvEffectData;
+    c.Name("Zurad", "AdvEffectData")
+        .Abstract()
+        .RI2VAR_FIELD(_targetType, kFieldPrivate)
+        .RI2VAR_FIELD(_targetName, kFieldPrivate)
+        .RI2VAR_FIELD(_waitType, kFieldPrivate)
+        .RI2VAR_FIELD(_isPlaying, kFieldPrivate)
+        .RI2VAR_FIELD(_isHoldFree, kFieldPrivate)
+        .RI2VAR_FIELD(_manager, kFieldPrivate)
+        .RI2VAR_METHOD(get_TargetType)
+        .RI2VAR_METHOD(get_TargetName)
+        .RI2VAR_METHOD(get_WaitType)
+        .RI2VAR_METHOD(get_IsPlaying)
+        .RI2VAR_METHOD(Start)
+        .RI2VAR_METHOD(Complete)
+        .RI2VAR_VIRTUAL(OnStart);
+}
+
+// ---- AdvTweenEffectRequest ----
+
+void AdvTweenEffectRequest::Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType,
+                                 TweenerData* tweenData)
+{
+    AdvEffectData::Ctor(targetType, targetName, waitType);
+    _tweenData = tweenData;
+}
+
+void AdvTweenEffectRequest::OnStart(AdvEffectManager* manager)
+{
     if (_tweenData == nullptr)
     {
         Complete();
@@ -125,7 +170,7 @@ void AdvEffectData::Start(AdvEffectManager* manager)
     if (engine != nullptr && engine->get_PageController()->CheckSkip())
         skipSpeed = engine->get_Config()->get_SkipSpeed();
     float pixelsToUnits = engine != nullptr ? engine->get_GraphicManager()->get_PixelsToUnits() : 100.0f;
-    player->Init(_tweenData, MakeDelegate<AdvTweenPlayerCallback, &AdvEffectData::OnTweenComplete>(this),
+    player->Init(_tweenData, MakeDelegate<AdvTweenPlayerCallback, &AdvTweenEffectRequest::OnTweenComplete>(this),
                  pixelsToUnits, skipSpeed);
     player->Play();
     // Nothing ends these of itself: they play on, holding neither command nor page.
@@ -136,34 +181,36 @@ void AdvEffectData::Start(AdvEffectManager* manager)
     }
 }
 
-void AdvEffectData::Complete()
-{
-    if (_manager != nullptr)
-        _manager->OnEffectComplete(this);
-    _isPlaying = false;
-}
-
-void AdvEffectData::OnTweenComplete(AdvTweenPlayer*)
+void AdvTweenEffectRequest::OnTweenComplete(AdvTweenPlayer*)
 {
     Complete();
 }
 
-void AdvEffectData::Describe(ClassBuilder<AdvEffectData>& c)
+void AdvTweenEffectRequest::Describe(ClassBuilder<AdvTweenEffectRequest>& c)
 {
-    using Self = AdvEffectData;
-    c.Name("Zurad", "AdvEffectData")
-        .RI2VAR_FIELD(_targetType, kFieldPrivate)
-        .RI2VAR_FIELD(_targetName, kFieldPrivate)
-        .RI2VAR_FIELD(_waitType, kFieldPrivate)
+    using Self = AdvTweenEffectRequest;
+    c.Name("Zurad", "AdvTweenEffectRequest")
+        .Parent<AdvEffectData>()
         .RI2VAR_FIELD(_tweenData, kFieldPrivate)
-        .RI2VAR_FIELD(_isPlaying, kFieldPrivate)
-        .RI2VAR_FIELD(_isHoldFree, kFieldPrivate)
-        .RI2VAR_FIELD(_manager, kFieldPrivate)
-        .RI2VAR_METHOD(get_TargetType)
-        .RI2VAR_METHOD(get_TargetName)
-        .RI2VAR_METHOD(get_WaitType)
+        .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_TweenData)
+        .RI2VAR_OVERRIDE(OnStart)
         .RI2VAR_METHOD(OnTweenComplete);
+}
+
+// ---- AdvShakeEffectRequest ----
+
+void AdvShakeEffectRequest::Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType,
+                                 String* arguments, String* ease, String* loop)
+{
+    AdvTweenEffectRequest::Ctor(targetType, targetName, waitType,
+                                New<TweenerData>(Str(kTweenType), arguments, ease, loop));
+}
+
+void AdvShakeEffectRequest::Describe(ClassBuilder<AdvShakeEffectRequest>& c)
+{
+    using Self = AdvShakeEffectRequest;
+    c.Name("Zurad", "AdvShakeEffectRequest").Parent<AdvTweenEffectRequest>().Constructor<&Self::Ctor>();
 }
 
 // ---- AdvEffectManager ----
@@ -216,8 +263,8 @@ bool AdvEffectManager::IsPageWaiting()
 
 RovedEngine::GameObject* AdvEffectManager::FindCameraRoot()
 {
-    // The scene camera's parent stands for the letter-box camera's root.
-    RovedEngine::Camera* camera = RovedEngine::Camera::get_main();
+    // Without a letter-box camera in the scene the root found last is moved.
+    LetterBoxCamera* camera = RovedEngine::Object::FindObjectOfType<LetterBoxCamera>();
     if (!ToolKit::Exists(camera))
         return _cameraRoot;
     RovedEngine::Transform* parent = camera->get_transform()->get_parent();

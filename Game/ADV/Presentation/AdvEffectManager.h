@@ -38,35 +38,63 @@ enum class AdvEffectWaitType : int32_t
 std::span<const System::EnumMember> EnumMembers(AdvEffectWaitType);
 void Describe(ri2var::ClassBuilder<AdvEffectWaitType>& c);
 
-// One tween effect request: its target, wait mode and tween, and while it plays
-// the manager it reports its end to.
+// One effect request of a scenario command: its target, wait mode and, while it
+// plays, the manager it reports its end to. What it plays is its kind's OnStart.
 struct AdvEffectData : System::Object
 {
     AdvEffectTargetType _targetType;
     String* _targetName;
     AdvEffectWaitType _waitType;
-    TweenerData* _tweenData;
     bool _isPlaying;
     // An endless tween or a stop request: it plays on but holds nothing.
     bool _isHoldFree;
     AdvEffectManager* _manager;
 
-    void Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType, TweenerData* tweenData);
+    void Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType);
     AdvEffectTargetType get_TargetType() { return _targetType; }
     String* get_TargetName() { return _targetName; }
     AdvEffectWaitType get_WaitType() { return _waitType; }
     void set_WaitType(AdvEffectWaitType type) { _waitType = type; }
-    TweenerData* get_TweenData() { return _tweenData; }
     bool get_IsPlaying() { return _isPlaying; }
     bool IsCommandWaiting();
     bool IsPageWaiting();
 
+    // Remembers the manager, then starts the kind's effect.
     void Start(AdvEffectManager* manager);
     void Complete();
+
+    // ---- Overridable (through CallVirtual) ----
+    // A request with nothing to play ends at once.
+    void OnStart(AdvEffectManager* manager);
+
+    static void Describe(ri2var::ClassBuilder<AdvEffectData>& c);
+};
+
+// A tween of the target: one tween player added to it, the request ending when
+// the player is gone.
+struct AdvTweenEffectRequest : AdvEffectData
+{
+    TweenerData* _tweenData;
+
+    void Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType, TweenerData* tweenData);
+    TweenerData* get_TweenData() { return _tweenData; }
+    void OnStart(AdvEffectManager* manager);
     // The tween player's completion callback.
     void OnTweenComplete(AdvTweenPlayer* player);
 
-    static void Describe(ri2var::ClassBuilder<AdvEffectData>& c);
+    static void Describe(ri2var::ClassBuilder<AdvTweenEffectRequest>& c);
+};
+
+// A shake of the target's position: a tween request whose type is always
+// "ShakePosition", from the shake argument text, ease and loop.
+struct AdvShakeEffectRequest : AdvTweenEffectRequest
+{
+    static constexpr const char* kTweenType = "ShakePosition";
+
+    void Ctor(AdvEffectTargetType targetType, String* targetName, AdvEffectWaitType waitType, String* arguments,
+              String* ease, String* loop);
+
+    static void Describe(ri2var::ClassBuilder<AdvShakeEffectRequest>& c);
 };
 
 using AdvEffectDataList = System::Collections::Generic::List<AdvEffectData*>;

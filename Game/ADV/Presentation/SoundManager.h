@@ -99,6 +99,8 @@ struct SoundManager : RovedEngine::MonoBehaviour
     // The sound already playing in the group fades out over fadeOutTime; the new
     // one fades in over fadeInTime.
     void PlayBgm(AssetFile* file, float fadeInTime, float fadeOutTime);
+    // A loaded file at once, the sound before it fading out over the default time.
+    void PlayBgm(AssetFile* file) { PlayBgm(file, 0.0f, _defaultFadeTime); }
     // A clip the scene holds (a screen's music), looping, with the default fade-out;
     // the flag goes to the sound system as the clip's streaming flag.
     void PlayBgm(RovedEngine::AudioClip* clip, bool isStreaming);

@@ -158,23 +158,14 @@ Coroutine Sprite2D::WaitLoad(float pixelsPerUnit)
     FinishLoad(pixelsPerUnit);
 }
 
-// The file's texture as one sprite around the graphic's pivot; none when the
-// file holds no engine texture (a failed load, or a file of another kind).
-static RovedEngine::Sprite* BuildSprite(AssetFile* file, GraphicInfo* info, float pixelsPerUnit)
-{
-    auto* texture = file != nullptr ? As<AdvEngineTexture>(file->get_Texture()) : nullptr;
-    if (texture == nullptr || !ToolKit::Exists(texture->get_Texture2D()))
-        return nullptr;
-    RovedEngine::Texture2D* texture2D = texture->get_Texture2D();
-    RovedEngine::Rect rect{0, 0, float(texture2D->get_width()), float(texture2D->get_height())};
-    RovedEngine::Vector2 pivot = info != nullptr ? info->get_Pivot() : GraphicInfo::kDefaultPivot;
-    return RovedEngine::Sprite::Create(texture2D, rect, pivot, pixelsPerUnit);
-}
-
 void Sprite2D::FinishLoad(float pixelsPerUnit)
 {
     _scale = _graphicInfo != nullptr ? _graphicInfo->get_Scale() : RovedEngine::Vector2{1, 1};
-    _sprite = BuildSprite(_file, _graphicInfo, pixelsPerUnit);
+    // The file makes the sprite (and keeps one per graphic until it is unloaded).
+    // A file without a texture (a failed load) shows nothing rather than the
+    // white stand-in the sprite factory would make of it.
+    const bool hasTexture = _file != nullptr && _file->get_Texture() != nullptr;
+    _sprite = hasTexture ? _file->GetSprite(_graphicInfo, pixelsPerUnit) : nullptr;
     if (_sprite == nullptr && _file != nullptr)
         RovedEngine::Debug::LogWarning(Str("Sprite2D: no texture in " + Utf8(_file->get_FileName())));
     RefreshSize();

@@ -228,8 +228,7 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     bool ReadAutoSaveData();
     bool ReadQuickSaveData() { return ReadSaveData(_quickSaveData); }
     // Reads every slot file again: the automatic slot (when automatic saving is on),
-    // the quick slot and the numbered slots.
-    // The automatic slot (when on), the quick slot, then every numbered slot.
+    // the quick slot, then every numbered slot in order.
     void ReadAllSaveData();
     void DeleteSaveData(AdvSaveData* slot);
     void DeleteAllSaveData();

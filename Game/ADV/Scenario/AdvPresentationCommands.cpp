@@ -159,7 +159,7 @@ AdvEffectData* TweenEffectData(AdvCommand* command)
         wait = AdvEffectWaitType::PageWait;
     if (!String::IsNullOrEmpty(tween->get_ErrorMessage()))
         LogRowError(command, tween->get_ErrorMessage());
-    return New<AdvEffectData>(AdvEffectTargetType::Default, target, wait, tween);
+    return New<AdvTweenEffectRequest>(AdvEffectTargetType::Default, target, wait, tween);
 }
 
 AdvEffectData* PresetTweenEffectData(AdvCommand* command)
@@ -177,12 +177,14 @@ AdvEffectData* PresetTweenEffectData(AdvCommand* command)
         namesAxis = namesAxis || argumentText.find(key) != std::string::npos;
     if (!namesAxis)
         arguments = Concat({arguments, Str(" "), Str(AdvCommandPresetTween::kDefaultArguments)});
-    auto* tween = New<TweenerData>(Str("ShakePosition"), arguments, OptionalText(command, AdvColumnName::Arg4),
-                                   OptionalText(command, AdvColumnName::Arg5));
     auto wait = command->ParseCellOptional<AdvEffectWaitType>(AdvColumnName::Arg6, AdvEffectWaitType::Wait);
-    if (!String::IsNullOrEmpty(tween->get_ErrorMessage()))
-        LogRowError(command, tween->get_ErrorMessage());
-    return New<AdvEffectData>(targetType, target, wait, tween);
+    auto* shake =
+        New<AdvShakeEffectRequest>(targetType, target, wait, arguments, OptionalText(command, AdvColumnName::Arg4),
+                                   OptionalText(command, AdvColumnName::Arg5));
+    String* error = shake->get_TweenData()->get_ErrorMessage();
+    if (!String::IsNullOrEmpty(error))
+        LogRowError(command, error);
+    return shake;
 }
 } // namespace PresentationCells
 } // namespace

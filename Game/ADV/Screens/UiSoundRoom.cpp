@@ -126,7 +126,7 @@ Coroutine UiSoundRoom::CoPlaySound(String* path)
     while (!file->get_IsLoadEnd())
         co_yield nullptr;
     if (SoundManager* sound = SoundManager::GetInstance())
-        sound->PlayBgm(file, 0.0f, sound->get_DefaultFadeTime());
+        sound->PlayBgm(file);
     file->Unuse(this);
 }
 

@@ -47,7 +47,7 @@ RecyclingList* RequireList(RecyclingList* list)
 
 void OpenListLink()
 {
-    RovedEngine::Application::OpenURL(Str(Texts::kLinkAddress));
+    RovedEngine::Application::OpenURL(Str(Texts::LinkAddress));
 }
 } // namespace
 
@@ -74,7 +74,7 @@ void SliderRowCell::Ctor()
 
 void SliderRowCell::Update()
 {
-    label->set_text(Str(Texts::kRowLabelPrefix + std::to_string(rowNumber)));
+    label->set_text(Str(Texts::RowLabelPrefix + std::to_string(rowNumber)));
 }
 
 void SliderRowCell::OnSliderChanged(float value)
@@ -122,7 +122,7 @@ RecyclingListCell* SliderRowsSample::GetCellForRow(RecyclingList* owner, int32_t
     {
         cell = RovedEngine::Object::Instantiate(cellPrefab);
         ++createdCells;
-        cell->get_gameObject()->set_name(Str(Texts::kSliderCellNamePrefix + std::to_string(createdCells)));
+        cell->get_gameObject()->set_name(Str(Texts::SliderCellNamePrefix + std::to_string(createdCells)));
         cell->onHeightChanged->AddListener(
             MakeDelegate<RovedEngine::EventCallbackN<int32_t, float>, &SliderRowsSample::OnCellHeightChanged>(this));
     }
@@ -242,11 +242,11 @@ RecyclingListCell* TextRowsSample::GetCellForRow(RecyclingList* owner, int32_t r
 {
     if (row >= kHeaderRows)
     {
-        TextCell* cell = TakeOrMake(owner, textCellPrefab, createdCells, Texts::kCellNamePrefix);
+        TextCell* cell = TakeOrMake(owner, textCellPrefab, createdCells, Texts::CellNamePrefix);
         cell->SetText(TextOfRow(row));
         return cell;
     }
-    NameLabelCell* header = TakeOrMake(owner, headerCellPrefab, createdCells, Texts::kCellNamePrefix);
+    NameLabelCell* header = TakeOrMake(owner, headerCellPrefab, createdCells, Texts::CellNamePrefix);
     header->ShowName();
     return header;
 }
@@ -331,13 +331,13 @@ void ScrollAnimationSample::Describe(ClassBuilder<ScrollAnimationSample>& c)
 
 void VisibilityCounterCell::SetRowNumber(int32_t row)
 {
-    rowLabel->set_text(Str(Texts::kRowLabelPrefix + std::to_string(row)));
+    rowLabel->set_text(Str(Texts::RowLabelPrefix + std::to_string(row)));
 }
 
 void VisibilityCounterCell::NotifyBecameVisible()
 {
     ++visibleCount;
-    visibilityLabel->set_text(Str(Texts::kVisibleCountPrefix + std::to_string(visibleCount)));
+    visibilityLabel->set_text(Str(Texts::VisibleCountPrefix + std::to_string(visibleCount)));
 }
 
 void VisibilityCounterCell::Describe(ClassBuilder<VisibilityCounterCell>& c)
@@ -364,7 +364,7 @@ float VisibilityCounterSample::GetRowHeight(RecyclingList*, int32_t)
 
 RecyclingListCell* VisibilityCounterSample::GetCellForRow(RecyclingList* owner, int32_t row)
 {
-    VisibilityCounterCell* cell = TakeOrMake(owner, cellPrefab, createdCells, Texts::kCellNamePrefix);
+    VisibilityCounterCell* cell = TakeOrMake(owner, cellPrefab, createdCells, Texts::CellNamePrefix);
     cell->SetRowNumber(row);
     return cell;
 }

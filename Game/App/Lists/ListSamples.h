@@ -22,12 +22,12 @@ struct RowHeightEvent : RovedEngine::PersistentEventN<int32_t, float>
 
 namespace ListSampleTexts
 {
-constexpr const char kRowLabelPrefix[] = "Row ";
-constexpr const char kSliderCellNamePrefix[] = "SliderCell";
-constexpr const char kCellNamePrefix[] = "Cell";
-constexpr const char kVisibleCountPrefix[] = "Seen ";
+constexpr const char RowLabelPrefix[] = "Row ";
+constexpr const char SliderCellNamePrefix[] = "SliderCell";
+constexpr const char CellNamePrefix[] = "Cell";
+constexpr const char VisibleCountPrefix[] = "Seen ";
 constexpr const char kTextCellClicked[] = "text cell clicked";
-constexpr const char kLinkAddress[] = "https://www.example.org/recycling-list";
+constexpr const char LinkAddress[] = "https://www.example.org/recycling-list";
 } // namespace ListSampleTexts
 
 struct SliderRowCell : RecyclingListCell

@@ -104,10 +104,10 @@ void RecyclingList::Awake()
     isEmpty = true;
     scrollRect = get_gameObject()->GetComponent<RovedEngine::UI::ScrollRect>();
     layoutGroup = get_gameObject()->GetComponentInChildren<RovedEngine::UI::VerticalLayoutGroup>(true);
-    topSpacer = MakeSpacer(kTopSpacerName);
-    bottomSpacer = MakeSpacer(kBottomSpacerName);
+    topSpacer = MakeSpacer(TopSpacerName);
+    bottomSpacer = MakeSpacer(BottomSpacerName);
     visibleCells = New<System::Collections::Generic::Dictionary<int32_t, RecyclingListCell*>>();
-    auto* container = New<RovedEngine::GameObject>(Str(kReuseContainerName));
+    auto* container = New<RovedEngine::GameObject>(Str(ReuseContainerName));
     reuseContainer = container->AddComponent<RovedEngine::RectTransform>();
     container->get_transform()->SetParent(get_transform(), false);
     container->SetActive(false);

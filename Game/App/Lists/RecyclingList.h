@@ -79,9 +79,9 @@ struct RecyclingList : RovedEngine::MonoBehaviour
     bool requiresRefresh;
     bool isEmpty;
 
-    static constexpr const char* kTopSpacerName = "TopSpacer";
-    static constexpr const char* kBottomSpacerName = "BottomSpacer";
-    static constexpr const char* kReuseContainerName = "ReusableCells";
+    static constexpr const char* TopSpacerName = "TopSpacer";
+    static constexpr const char* BottomSpacerName = "BottomSpacer";
+    static constexpr const char* ReuseContainerName = "ReusableCells";
 
     void Ctor();
     RecyclingListDataSource* get_DataSource() { return dataSource; }

@@ -185,14 +185,14 @@ void SlideUpPanel::Start()
 {
     auto* rect = get_gameObject()->GetComponent<RovedEngine::RectTransform>().Get();
     panelHeight = rect->get_rect().height;
-    RovedEngine::GameObject* anchor = RovedEngine::GameObject::Find(Str(kPanelAnchorName));
+    RovedEngine::GameObject* anchor = RovedEngine::GameObject::Find(Str(PanelAnchorName));
     if (anchor == nullptr)
         RaiseNullReference();
     const Vector3 at = anchor->get_transform()->get_position();
     const int32_t screenHeight = RovedEngine::Screen::get_height();
     const bool special = Utf8(RovedEngine::SceneManagement::SceneManager::GetActiveScene().get_name()) ==
-                             kSpecialSceneName &&
-                         Utf8(get_gameObject()->get_name()) == kSpecialPanelName;
+                             SpecialSceneName &&
+                         Utf8(get_gameObject()->get_name()) == SpecialPanelName;
     if (special)
         get_transform()->set_position(Vector3{0, at.y - float(screenHeight / 2), 0});
     else

@@ -64,9 +64,9 @@ struct SlideUpPanel : RovedEngine::MonoBehaviour
     float panelHeight;
 
     // The scene and panel where the panel rests half a screen lower, and what it rests below.
-    static constexpr const char* kSpecialSceneName = "AppChatLog";
-    static constexpr const char* kSpecialPanelName = "ChatLogPanel";
-    static constexpr const char* kPanelAnchorName = "SlideAnchor";
+    static constexpr const char* SpecialSceneName = "AppChatLog";
+    static constexpr const char* SpecialPanelName = "ChatLogPanel";
+    static constexpr const char* PanelAnchorName = "SlideAnchor";
 
     void Ctor();
     void Start();

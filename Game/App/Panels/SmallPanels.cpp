@@ -32,12 +32,12 @@ void PopupPanel::Describe(ClassBuilder<PopupPanel>& c)
 
 void ScreenLayerOrder::Start()
 {
-    RovedEngine::GameObject* middle = FindRequiredObject(kMiddleLayerName);
-    RovedEngine::GameObject* back = FindRequiredObject(kBackLayerName);
+    RovedEngine::GameObject* middle = FindRequiredObject(MiddleLayerName);
+    RovedEngine::GameObject* back = FindRequiredObject(BackLayerName);
     back->get_transform()->SetSiblingIndex(0);
     middle->get_transform()->SetSiblingIndex(1);
     get_transform()->SetSiblingIndex(2);
-    if (RovedEngine::GameObject* stretched = FindObject(kStretchedObjectName))
+    if (RovedEngine::GameObject* stretched = FindObject(StretchedObjectName))
         RectTransformOf(stretched)->set_anchorMax(RovedEngine::Vector2{1, 1});
 }
 

@@ -25,9 +25,9 @@ struct PopupPanel : RovedEngine::MonoBehaviour
 
 struct ScreenLayerOrder : RovedEngine::MonoBehaviour
 {
-    static constexpr const char* kBackLayerName = "BackLayer";
-    static constexpr const char* kMiddleLayerName = "MiddleLayer";
-    static constexpr const char* kStretchedObjectName = "StretchedLayer";
+    static constexpr const char* BackLayerName = "BackLayer";
+    static constexpr const char* MiddleLayerName = "MiddleLayer";
+    static constexpr const char* StretchedObjectName = "StretchedLayer";
 
     void Start();
     static void Describe(ri2var::ClassBuilder<ScreenLayerOrder>& c);

@@ -51,7 +51,7 @@ void PickerDemoScreen::Start()
     labelStyle = New<RovedEngine::GUIStyle>();
     labelStyle->set_alignment(RovedEngine::TextAnchor::MiddleCenter);
     labelStyle->get_normal()->set_textColor(RovedEngine::Color{1, 1, 1, 1});
-    dateText = FormatDateTime(System::DateTime::get_Now(), kDemoDatePattern);
+    dateText = FormatDateTime(System::DateTime::get_Now(), DemoDatePattern);
 }
 
 Rect PickerDemoScreen::ControlRect(int32_t screenWidth, int32_t index)
@@ -133,23 +133,23 @@ void PickerDemoScreen::OnGUI()
     label(15, kDateCaption, fixedDateTimeText);
 }
 
-void PickerDemoScreen::OnDatePicked(int64_t seconds) { dateText = DateAnswer(seconds, kDemoDatePattern); }
+void PickerDemoScreen::OnDatePicked(int64_t seconds) { dateText = DateAnswer(seconds, DemoDatePattern); }
 void PickerDemoScreen::OnDateCanceled() { dateText = Str(kCancelText); }
-void PickerDemoScreen::OnFixedDatePicked(int64_t seconds) { fixedDateText = DateAnswer(seconds, kDemoDatePattern); }
+void PickerDemoScreen::OnFixedDatePicked(int64_t seconds) { fixedDateText = DateAnswer(seconds, DemoDatePattern); }
 void PickerDemoScreen::OnFixedDateCanceled() { fixedDateText = Str(kCancelText); }
-void PickerDemoScreen::OnTimePicked(int64_t seconds) { timeText = DateAnswer(seconds, kDemoTimePattern); }
+void PickerDemoScreen::OnTimePicked(int64_t seconds) { timeText = DateAnswer(seconds, DemoTimePattern); }
 void PickerDemoScreen::OnTimeCanceled() { timeText = Str(kCancelText); }
-void PickerDemoScreen::OnFixedTimePicked(int64_t seconds) { fixedTimeText = DateAnswer(seconds, kDemoTimePattern); }
+void PickerDemoScreen::OnFixedTimePicked(int64_t seconds) { fixedTimeText = DateAnswer(seconds, DemoTimePattern); }
 void PickerDemoScreen::OnFixedTimeCanceled() { fixedTimeText = Str(kCancelText); }
 void PickerDemoScreen::OnItemPicked(int64_t index) { itemText = ItemAt(index); }
 void PickerDemoScreen::OnItemCanceled() { itemText = Str(kCancelText); }
 void PickerDemoScreen::OnPresetItemPicked(int64_t index) { presetItemText = ItemAt(index); }
 void PickerDemoScreen::OnPresetItemCanceled() { presetItemText = Str(kCancelText); }
-void PickerDemoScreen::OnDateTimePicked(int64_t seconds) { dateTimeText = DateAnswer(seconds, kDemoDateTimePattern); }
+void PickerDemoScreen::OnDateTimePicked(int64_t seconds) { dateTimeText = DateAnswer(seconds, DemoDateTimePattern); }
 void PickerDemoScreen::OnDateTimeCanceled() { dateTimeText = Str(kCancelText); }
 void PickerDemoScreen::OnFixedDateTimePicked(int64_t seconds)
 {
-    fixedDateTimeText = DateAnswer(seconds, kDemoDateTimePattern);
+    fixedDateTimeText = DateAnswer(seconds, DemoDateTimePattern);
 }
 void PickerDemoScreen::OnFixedDateTimeCanceled() { fixedDateTimeText = Str(kCancelText); }
 

@@ -26,9 +26,9 @@ struct PickerDemoScreen : RovedEngine::MonoBehaviour
 
     static constexpr const char* kInitialText = "(nothing yet)";
     static constexpr const char* kCancelText = "(canceled)";
-    static constexpr const char* kDemoDatePattern = "yyyy-MM-dd";
-    static constexpr const char* kDemoTimePattern = "HH:mm";
-    static constexpr const char* kDemoDateTimePattern = "yyyy-MM-dd HH:mm";
+    static constexpr const char* DemoDatePattern = "yyyy-MM-dd";
+    static constexpr const char* DemoTimePattern = "HH:mm";
+    static constexpr const char* DemoDateTimePattern = "yyyy-MM-dd HH:mm";
     static constexpr int32_t kControls = 16;
 
     void Ctor();

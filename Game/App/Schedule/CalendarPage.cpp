@@ -48,23 +48,23 @@ std::string CalendarPage::PageName(int32_t year, int32_t month)
 {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04d%02d", int(year), int(month));
-    return std::string(Names::kPagePrefix) + digits;
+    return std::string(Names::PagePrefix) + digits;
 }
 
 std::string CalendarPage::CellName(const std::string& page, int32_t week, int32_t weekday)
 {
-    return page + Names::kWeekInfix + std::to_string(week) + Names::kIndexSeparator + std::to_string(weekday);
+    return page + Names::WeekInfix + std::to_string(week) + Names::IndexSeparator + std::to_string(weekday);
 }
 
 std::string CalendarPage::DayLabelName(const std::string& page, int32_t week, int32_t weekday)
 {
-    return CellName(page, week, weekday) + Names::kCellLabelInfix + std::to_string(week) + Names::kIndexSeparator +
-           std::to_string(weekday) + Names::kCellLabelSuffix;
+    return CellName(page, week, weekday) + Names::CellLabelInfix + std::to_string(week) + Names::IndexSeparator +
+           std::to_string(weekday) + Names::CellLabelSuffix;
 }
 
 void CalendarPage::Start()
 {
-    if (RovedEngine::GameObject* front = FindObject(Names::kFrontObjectName))
+    if (RovedEngine::GameObject* front = FindObject(Names::FrontObjectName))
     {
         front->get_transform()->SetSiblingIndex(0);
         get_transform()->SetSiblingIndex(1);
@@ -79,8 +79,8 @@ void CalendarPage::Start()
     if (Utf8(yearDigits) == Utf8(FormatDateTime(today, "yyyy")) && Utf8(monthDigits) == Utf8(FormatDateTime(today, "MM")))
         markedDay = today.get_Day();
 
-    titleObject = Required(FindObject(page + Names::kTitleSuffix));
-    TextIn(titleObject)->set_text(Str(Utf8(yearDigits) + Names::kYearUnit + Utf8(monthDigits) + Names::kMonthUnit));
+    titleObject = Required(FindObject(page + Names::TitleSuffix));
+    TextIn(titleObject)->set_text(Str(Utf8(yearDigits) + Names::YearUnit + Utf8(monthDigits) + Names::MonthUnit));
 
     const int32_t year = System::Int32::Parse(yearDigits);
     const int32_t month = System::Int32::Parse(monthDigits);
@@ -98,7 +98,7 @@ void CalendarPage::Start()
             RovedEngine::UI::Text* label = TextIn(FindObject(DayLabelName(page, week, weekday)));
             const bool blank = (week == 1 && weekday < firstWeekday) || (week > 1 && day > lastDay);
             if (!blank && day == markedDay)
-                for (const char* suffix : {Names::kTodayMarkSuffixA, Names::kTodayMarkSuffixB})
+                for (const char* suffix : {Names::TodayMarkSuffixA, Names::TodayMarkSuffixB})
                     Required(FindObject(cellName + suffix))->SetActive(true);
             if (blank)
             {
@@ -116,22 +116,22 @@ void CalendarPage::Start()
 
 void CalendarPage::RegisterEntry()
 {
-    RovedEngine::UI::Text* title = Required(FindObject(Names::kFormTitleName))->GetComponent<RovedEngine::UI::Text>();
+    RovedEngine::UI::Text* title = Required(FindObject(Names::FormTitleName))->GetComponent<RovedEngine::UI::Text>();
     if (title == nullptr)
         RaiseNullReference();
     Log("entry title " + Utf8(title->get_text()));
-    s_TitleLabel = title;
-    Log("entry title kept " + Utf8(s_TitleLabel->get_text()));
+    TitleLabel = title;
+    Log("entry title kept " + Utf8(TitleLabel->get_text()));
     // The labels show the display pattern: read exactly so, whatever the culture.
-    const System::DateTime start = ParseDisplayedDateTime(TextOf(Names::kFormStartName));
-    Log("entry end " + Utf8(TextOf(Names::kFormEndName)));
-    s_SelectedEnd = ParseDisplayedDateTime(TextOf(Names::kFormEndName));
-    s_SelectedStart = start;
+    const System::DateTime start = ParseDisplayedDateTime(TextOf(Names::FormStartName));
+    Log("entry end " + Utf8(TextOf(Names::FormEndName)));
+    SelectedEnd = ParseDisplayedDateTime(TextOf(Names::FormEndName));
+    SelectedStart = start;
     yearDigits = Str(std::to_string(start.get_Year()));
     monthDigits = Str(TwoDigitMonth(start.get_Month()));
     const std::string dayText = std::to_string(start.get_Day());
 
-    const std::string page = std::string(Names::kRegisterPathPrefix) + Utf8(get_gameObject()->get_name()) +
+    const std::string page = std::string(Names::RegisterPathPrefix) + Utf8(get_gameObject()->get_name()) +
                              Utf8(yearDigits) + Utf8(monthDigits);
     for (int32_t week = 1; week <= kWeeks; ++week)
         for (int32_t weekday = 0; weekday < kWeekdays; ++weekday)
@@ -140,10 +140,10 @@ void CalendarPage::RegisterEntry()
             if (label == nullptr)
                 continue;
             if (Utf8(TextIn(label)->get_text()) == dayText)
-                Required(FindObject(CellName(page, week, weekday) + Names::kEntryMarkSuffix))->SetActive(true);
+                Required(FindObject(CellName(page, week, weekday) + Names::EntryMarkSuffix))->SetActive(true);
         }
 
-    RovedEngine::GameObject* panel = Required(FindObject(Names::kFormPanelName));
+    RovedEngine::GameObject* panel = Required(FindObject(Names::FormPanelName));
     SlideUpPanel* slide = panel->GetComponent<SlideUpPanel>();
     if (slide == nullptr)
         RaiseNullReference();
@@ -159,7 +159,7 @@ void CalendarPage::Describe(ClassBuilder<CalendarPage>& c)
         .RI2VAR_FIELD(monthDigits, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(pageName, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(titleObject, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_STATIC_FIELD(s_TitleLabel, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(TitleLabel, kFieldPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(RegisterEntry)
         .RI2VAR_METHOD(get_SelectedStart)

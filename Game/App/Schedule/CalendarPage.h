@@ -24,15 +24,15 @@ struct CalendarPage : RovedEngine::MonoBehaviour
     static constexpr int32_t kWeeks = 6;
     static constexpr int32_t kWeekdays = 7;
 
-    static inline System::DateTime s_SelectedStart;
-    static inline System::DateTime s_SelectedEnd;
-    static inline RovedEngine::UI::Text* s_TitleLabel; // static storage: seen by the collector
+    static inline System::DateTime SelectedStart;
+    static inline System::DateTime SelectedEnd;
+    static inline RovedEngine::UI::Text* TitleLabel; // static storage: seen by the collector
 
     void Start();
     void RegisterEntry();
-    static System::DateTime get_SelectedStart() { return s_SelectedStart; }
-    static RovedEngine::UI::Text* get_TitleLabel() { return s_TitleLabel; }
-    static System::DateTime get_SelectedEnd() { return s_SelectedEnd; }
+    static System::DateTime get_SelectedStart() { return SelectedStart; }
+    static RovedEngine::UI::Text* get_TitleLabel() { return TitleLabel; }
+    static System::DateTime get_SelectedEnd() { return SelectedEnd; }
 
     // The page of a month, and the parts of its cells.
     static std::string PageName(int32_t year, int32_t month);

@@ -137,7 +137,7 @@ void CurrentTimeLabel::Describe(ClassBuilder<CurrentTimeLabel>& c)
 void CurrentTimeLabelAndHide::ShowCurrentTimeAndHide()
 {
     LabelText(label)->set_text(NowText());
-    RovedEngine::GameObject* hint = RovedEngine::GameObject::Find(Str(ScheduleNames::kFormHintName));
+    RovedEngine::GameObject* hint = RovedEngine::GameObject::Find(Str(ScheduleNames::FormHintName));
     if (hint == nullptr)
         RaiseNullReference();
     hint->SetActive(false);
@@ -154,7 +154,7 @@ void CurrentTimeLabelAndHide::Describe(ClassBuilder<CurrentTimeLabelAndHide>& c)
 
 void TitleInputCopier::CopyTitle()
 {
-    RovedEngine::GameObject* titleLabel = RovedEngine::GameObject::Find(Str(ScheduleNames::kFormTitleName));
+    RovedEngine::GameObject* titleLabel = RovedEngine::GameObject::Find(Str(ScheduleNames::FormTitleName));
     if (input == nullptr)
         RaiseNullReference();
     lastTitle = input->get_text();

@@ -36,7 +36,7 @@ void LogPagerValue(const char* label, double value)
 
 RovedEngine::GameObject* LoadMonthPagePrefab()
 {
-    RovedEngine::Object* loaded = RovedEngine::Resources::Load(Str(Names::kPagePrefabPath));
+    RovedEngine::Object* loaded = RovedEngine::Resources::Load(Str(Names::PagePrefabPath));
     return Cast<RovedEngine::GameObject>(reinterpret_cast<System::Object*>(loaded));
 }
 
@@ -61,9 +61,9 @@ RovedEngine::GameObject* MakeMonthPage(RovedEngine::GameObject* prefab, System::
 void MonthPageBuilder::Start()
 {
     const System::DateTime today = System::DateTime::get_Today();
-    s_CurrentMonth = today;
+    CurrentMonth = today;
     RovedEngine::GameObject* prefab = LoadMonthPagePrefab();
-    RovedEngine::GameObject* reference = FindRequiredObject(Names::kReferenceObjectName);
+    RovedEngine::GameObject* reference = FindRequiredObject(Names::ReferenceObjectName);
     const Vector3 at = reference->get_transform()->get_localPosition();
     const float height = RectTransformOf(reference)->get_rect().height;
     struct Slot
@@ -130,7 +130,7 @@ void MonthPager::OnEndDrag(RovedEngine::UI::PointerEventData* eventData)
 void MonthPager::TurnMonth(int32_t direction)
 {
     RovedEngine::GameObject* prefab = LoadMonthPagePrefab();
-    RovedEngine::GameObject* container = FindRequiredObject(Names::kPageContainerName);
+    RovedEngine::GameObject* container = FindRequiredObject(Names::PageContainerName);
     const System::DateTime current = MonthPageBuilder::get_CurrentMonth();
     RovedEngine::GameObject* shown = FindRequiredObject(PageOf(current));
     RovedEngine::GameObject* kept = FindRequiredObject(PageOf(current.AddMonths(direction)));

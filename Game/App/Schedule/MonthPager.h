@@ -15,12 +15,12 @@ namespace App
 {
 struct MonthPageBuilder : RovedEngine::MonoBehaviour
 {
-    static inline System::DateTime s_CurrentMonth;
+    static inline System::DateTime CurrentMonth;
     static constexpr float kPageWidth = 750.0f;
 
     void Start();
-    static System::DateTime get_CurrentMonth() { return s_CurrentMonth; }
-    static void set_CurrentMonth(System::DateTime month) { s_CurrentMonth = month; }
+    static System::DateTime get_CurrentMonth() { return CurrentMonth; }
+    static void set_CurrentMonth(System::DateTime month) { CurrentMonth = month; }
     static void Describe(ri2var::ClassBuilder<MonthPageBuilder>& c);
 };
 

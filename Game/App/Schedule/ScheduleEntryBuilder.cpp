@@ -50,45 +50,45 @@ void ScheduleEntryBuilder::AddEntry()
     if (titleLabel == nullptr)
         RaiseNullReference();
     System::String* title = titleLabel->get_text();
-    System::String* startTime = FormatDateTime(start, Names::kTimeDisplayPattern);
-    System::String* endTime = FormatDateTime(end, Names::kTimeDisplayPattern);
+    System::String* startTime = FormatDateTime(start, Names::TimeDisplayPattern);
+    System::String* endTime = FormatDateTime(end, Names::TimeDisplayPattern);
     const std::string day = DayKey(start);
 
-    if (RovedEngine::GameObject* group = RovedEngine::GameObject::Find(Str(Names::kDayGroupPath + day)))
+    if (RovedEngine::GameObject* group = RovedEngine::GameObject::Find(Str(Names::DayGroupPath + day)))
     {
-        RovedEngine::GameObject* copy = Instantiated(Names::kEntryPrefabPath);
+        RovedEngine::GameObject* copy = Instantiated(Names::EntryPrefabPath);
         char minute[8];
         std::snprintf(minute, sizeof minute, "%02d%02d", start.get_Hour(), start.get_Minute());
-        const std::string name = std::string(Names::kEntryName) + day + minute;
+        const std::string name = std::string(Names::EntryName) + day + minute;
         copy->set_name(Str(name));
         RovedEngine::GameObject* entry = FindRequiredObject(name);
         Adopt(entry, group);
         // The new entry sits under its day's group: found by its path from there.
-        const std::string path = Names::kDayGroupPath + day + "/" + name;
-        SetLabel(path + Names::kEntryTitleSuffix, title);
-        SetLabel(path + Names::kEntryStartSuffix, startTime);
-        SetLabel(path + Names::kEntryEndSuffix, endTime);
+        const std::string path = Names::DayGroupPath + day + "/" + name;
+        SetLabel(path + Names::EntryTitleSuffix, title);
+        SetLabel(path + Names::EntryStartSuffix, startTime);
+        SetLabel(path + Names::EntryEndSuffix, endTime);
         return;
     }
 
-    RovedEngine::GameObject* copy = Instantiated(Names::kDayGroupPrefabPath);
-    const std::string name = std::string(Names::kDayGroupName) + day;
+    RovedEngine::GameObject* copy = Instantiated(Names::DayGroupPrefabPath);
+    const std::string name = std::string(Names::DayGroupName) + day;
     copy->set_name(Str(name));
     Log("schedule entry at " + Utf8(FormatDateTime(start)));
     RovedEngine::GameObject* group = FindRequiredObject(name);
-    Adopt(group, FindRequiredObject(Names::kListContainerName));
+    Adopt(group, FindRequiredObject(Names::ListContainerName));
     const System::DateTime shownMonth = MonthPageBuilder::get_CurrentMonth();
     char month[8];
     std::snprintf(month, sizeof month, "%02d", shownMonth.get_Month());
-    SetLabel(Names::kMonthTitleName,
-             Str(std::to_string(shownMonth.get_Year()) + Names::kYearUnit + month + Names::kMonthUnit));
-    SetLabel(name + Names::kHeaderSuffix,
-             Str(std::to_string(start.get_Year()) + Names::kYearUnit + std::to_string(start.get_Month()) +
-                 Names::kMonthUnit + std::to_string(start.get_Day()) + Names::kDayUnit +
-                 Utf8(FormatDateTime(start, Names::kWeekdayPattern)) + Names::kHeaderClose));
-    SetLabel(name + Names::kGroupTitleSuffix, title);
-    SetLabel(name + Names::kGroupStartSuffix, startTime);
-    SetLabel(name + Names::kGroupEndSuffix, endTime);
+    SetLabel(Names::MonthTitleName,
+             Str(std::to_string(shownMonth.get_Year()) + Names::YearUnit + month + Names::MonthUnit));
+    SetLabel(name + Names::HeaderSuffix,
+             Str(std::to_string(start.get_Year()) + Names::YearUnit + std::to_string(start.get_Month()) +
+                 Names::MonthUnit + std::to_string(start.get_Day()) + Names::DayUnit +
+                 Utf8(FormatDateTime(start, Names::WeekdayPattern)) + Names::HeaderClose));
+    SetLabel(name + Names::GroupTitleSuffix, title);
+    SetLabel(name + Names::GroupStartSuffix, startTime);
+    SetLabel(name + Names::GroupEndSuffix, endTime);
 }
 
 void ScheduleEntryBuilder::Describe(ClassBuilder<ScheduleEntryBuilder>& c)

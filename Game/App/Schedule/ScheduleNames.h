@@ -8,52 +8,52 @@
 namespace App::ScheduleNames
 {
 // The entry form (DateTimeField, CurrentTimeLabelAndHide, TitleInputCopier, CalendarPage).
-constexpr const char kFormHintName[] = "EntryFormHint";
-constexpr const char kFormTitleName[] = "EntryTitleLabel";
-constexpr const char kFormStartName[] = "EntryStartLabel";
-constexpr const char kFormEndName[] = "EntryEndLabel";
-constexpr const char kFormPanelName[] = "EntryForm";
+constexpr const char FormHintName[] = "EntryFormHint";
+constexpr const char FormTitleName[] = "EntryTitleLabel";
+constexpr const char FormStartName[] = "EntryStartLabel";
+constexpr const char FormEndName[] = "EntryEndLabel";
+constexpr const char FormPanelName[] = "EntryForm";
 
 // The month pages (CalendarPage): "MonthPage201610", its cells "MonthPage201610/Week1_0",
 // a cell's day label ".../Week1_0/Day1_0", its marks ".../TodayRing", ".../TodayDot",
 // ".../EntryMark", the page's title "MonthPage201610/Title".
-constexpr const char kPagePrefix[] = "MonthPage"; // nine characters: the year starts at 9
-constexpr const char kWeekInfix[] = "/Week";
-constexpr const char kIndexSeparator[] = "_";
-constexpr const char kCellLabelInfix[] = "/Day";
-constexpr const char kCellLabelSuffix[] = "";
-constexpr const char kTodayMarkSuffixA[] = "/TodayRing";
-constexpr const char kTodayMarkSuffixB[] = "/TodayDot";
-constexpr const char kEntryMarkSuffix[] = "/EntryMark";
-constexpr const char kTitleSuffix[] = "/Title";
-constexpr const char kYearUnit[] = ".";
-constexpr const char kMonthUnit[] = ".";
-constexpr const char kFrontObjectName[] = "CalendarFront";
+constexpr const char PagePrefix[] = "MonthPage"; // nine characters: the year starts at 9
+constexpr const char WeekInfix[] = "/Week";
+constexpr const char IndexSeparator[] = "_";
+constexpr const char CellLabelInfix[] = "/Day";
+constexpr const char CellLabelSuffix[] = "";
+constexpr const char TodayMarkSuffixA[] = "/TodayRing";
+constexpr const char TodayMarkSuffixB[] = "/TodayDot";
+constexpr const char EntryMarkSuffix[] = "/EntryMark";
+constexpr const char TitleSuffix[] = "/Title";
+constexpr const char YearUnit[] = ".";
+constexpr const char MonthUnit[] = ".";
+constexpr const char FrontObjectName[] = "CalendarFront";
 // Before the registering object's name; the pages are found anywhere.
-constexpr const char kRegisterPathPrefix[] = "";
+constexpr const char RegisterPathPrefix[] = "";
 
 // The month pager (MonthPageBuilder, MonthPager).
-constexpr const char kPagePrefabPath[] = "Schedule/MonthPage";
-constexpr const char kPageContainerName[] = "CalendarPages";
-constexpr const char kReferenceObjectName[] = "CalendarPageReference";
+constexpr const char PagePrefabPath[] = "Schedule/MonthPage";
+constexpr const char PageContainerName[] = "CalendarPages";
+constexpr const char ReferenceObjectName[] = "CalendarPageReference";
 
 // The entry list (ScheduleEntryBuilder).
-constexpr const char kListContainerName[] = "ScheduleListContent";
-constexpr const char kDayGroupPath[] = "ScheduleListContent/DayGroup";
-constexpr const char kDayGroupName[] = "DayGroup";
-constexpr const char kDayGroupPrefabPath[] = "Schedule/DayGroup";
-constexpr const char kEntryPrefabPath[] = "Schedule/ScheduleEntry";
-constexpr const char kEntryName[] = "Entry";
-constexpr const char kMonthTitleName[] = "ScheduleListMonth";
-constexpr const char kHeaderSuffix[] = "/Header";
-constexpr const char kGroupTitleSuffix[] = "/Title";
-constexpr const char kGroupStartSuffix[] = "/Start";
-constexpr const char kGroupEndSuffix[] = "/End";
-constexpr const char kEntryTitleSuffix[] = "/Title";
-constexpr const char kEntryStartSuffix[] = "/Start";
-constexpr const char kEntryEndSuffix[] = "/End";
-constexpr const char kDayUnit[] = "";
-constexpr const char kWeekdayPattern[] = " (ddd";
-constexpr const char kHeaderClose[] = ")";
-constexpr const char kTimeDisplayPattern[] = "HH:mm";
+constexpr const char ListContainerName[] = "ScheduleListContent";
+constexpr const char DayGroupPath[] = "ScheduleListContent/DayGroup";
+constexpr const char DayGroupName[] = "DayGroup";
+constexpr const char DayGroupPrefabPath[] = "Schedule/DayGroup";
+constexpr const char EntryPrefabPath[] = "Schedule/ScheduleEntry";
+constexpr const char EntryName[] = "Entry";
+constexpr const char MonthTitleName[] = "ScheduleListMonth";
+constexpr const char HeaderSuffix[] = "/Header";
+constexpr const char GroupTitleSuffix[] = "/Title";
+constexpr const char GroupStartSuffix[] = "/Start";
+constexpr const char GroupEndSuffix[] = "/End";
+constexpr const char EntryTitleSuffix[] = "/Title";
+constexpr const char EntryStartSuffix[] = "/Start";
+constexpr const char EntryEndSuffix[] = "/End";
+constexpr const char DayUnit[] = "";
+constexpr const char WeekdayPattern[] = " (ddd";
+constexpr const char HeaderClose[] = ")";
+constexpr const char TimeDisplayPattern[] = "HH:mm";
 } // namespace App::ScheduleNames

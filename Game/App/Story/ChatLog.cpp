@@ -5,6 +5,7 @@
 #include "Game/ADV/Presentation/SoundManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/App/AppText.h"
+#include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/RectTransform.h"
 
 using namespace ri2var;
@@ -74,6 +75,7 @@ void ChatLog::Describe(ClassBuilder<ChatLog>& c)
 {
     using Self = ChatLog;
     c.Name(kAppNamespace, "ChatLog")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Examples/ChatLog")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(engine, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(itemPrefab)
@@ -173,6 +175,7 @@ void ChatLogItem::Describe(ClassBuilder<ChatLogItem>& c)
 {
     using Self = ChatLogItem;
     c.Name(kAppNamespace, "ChatLogItem")
+        .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Examples/ChatLogItem")
         .Parent<RovedEngine::MonoBehaviour>()
         .RI2VAR_FIELD(text)
         .RI2VAR_FIELD(nameText)

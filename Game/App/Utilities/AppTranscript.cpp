@@ -52,9 +52,9 @@ std::string AppTranscript::CalendarText(int32_t year, int32_t month)
 {
     const std::string page = CalendarPage::PageName(year, month);
     char title[16];
-    std::snprintf(title, sizeof title, "%04d%s%02d%s", int(year), Names::kYearUnit, int(month), Names::kMonthUnit);
+    std::snprintf(title, sizeof title, "%04d%s%02d%s", int(year), Names::YearUnit, int(month), Names::MonthUnit);
     // Until its Start has filled it, the page shows the prefab's labels.
-    if (LabelOf(page + Names::kTitleSuffix) != title)
+    if (LabelOf(page + Names::TitleSuffix) != title)
         return std::string();
     System::DateTime first{};
     first.Ctor(year, month, 1);
@@ -67,8 +67,8 @@ std::string AppTranscript::CalendarText(int32_t year, int32_t month)
         {
             const std::string cell = CalendarPage::CellName(page, week, weekday);
             const std::string day = LabelOf(CalendarPage::DayLabelName(page, week, weekday));
-            const bool today = Shown(cell + Names::kTodayMarkSuffixA);
-            const bool entry = Shown(cell + Names::kEntryMarkSuffix);
+            const bool today = Shown(cell + Names::TodayMarkSuffixA);
+            const bool entry = Shown(cell + Names::EntryMarkSuffix);
             char shown[16];
             std::snprintf(shown, sizeof shown, "%s%2s%s%s", today ? "[" : " ", day.empty() ? ".." : day.c_str(),
                           today ? "]" : " ", entry ? "+" : " ");
@@ -95,28 +95,28 @@ void AppTranscript::LateUpdate()
     PrintChanged(m_Calendar, CalendarText(month.get_Year(), month.get_Month()));
 
     // Once the form's start shows a time.
-    if (!LabelOf(Names::kFormStartName).empty())
-        PrintChanged(m_Form, "form: start " + LabelOf(Names::kFormStartName) + ", end " + LabelOf(Names::kFormEndName));
+    if (!LabelOf(Names::FormStartName).empty())
+        PrintChanged(m_Form, "form: start " + LabelOf(Names::FormStartName) + ", end " + LabelOf(Names::FormEndName));
 
     std::string list;
-    if (RovedEngine::GameObject* content = FindObject(Names::kListContainerName))
+    if (RovedEngine::GameObject* content = FindObject(Names::ListContainerName))
     {
         RovedEngine::Transform* groups = content->get_transform();
         for (int32_t i = 0; i < groups->get_childCount(); ++i)
         {
             const std::string group = Utf8(groups->GetChild(i)->get_gameObject()->get_name());
-            list += std::string(list.empty() ? "" : "\n") + "list: " + LabelOf(group + Names::kHeaderSuffix) + " " +
-                    LabelOf(group + Names::kGroupTitleSuffix) + " " + LabelOf(group + Names::kGroupStartSuffix) + "-" +
-                    LabelOf(group + Names::kGroupEndSuffix);
+            list += std::string(list.empty() ? "" : "\n") + "list: " + LabelOf(group + Names::HeaderSuffix) + " " +
+                    LabelOf(group + Names::GroupTitleSuffix) + " " + LabelOf(group + Names::GroupStartSuffix) + "-" +
+                    LabelOf(group + Names::GroupEndSuffix);
             RovedEngine::Transform* entries = groups->GetChild(i);
             for (int32_t k = 0; k < entries->get_childCount(); ++k)
             {
                 const std::string entry = Utf8(entries->GetChild(k)->get_gameObject()->get_name());
-                if (entry.rfind(Names::kEntryName, 0) != 0)
+                if (entry.rfind(Names::EntryName, 0) != 0)
                     continue;
                 const std::string path = group + "/" + entry;
-                list += "\nlist:   " + LabelOf(path + Names::kEntryTitleSuffix) + " " +
-                        LabelOf(path + Names::kEntryStartSuffix) + "-" + LabelOf(path + Names::kEntryEndSuffix);
+                list += "\nlist:   " + LabelOf(path + Names::EntryTitleSuffix) + " " +
+                        LabelOf(path + Names::EntryStartSuffix) + "-" + LabelOf(path + Names::EntryEndSuffix);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/UI/Core/UIText.h"
 
@@ -140,6 +141,7 @@ void Toggle::Describe(ClassBuilder<Toggle>& c)
         .RI2VAR_FIELD(m_IsOn, kFieldPrivate)
         .Attribute<SerializeField>()
         .Attribute<Serialization::FormerlySerializedAsAttribute>("m_IsActive")
+        .Attribute<InspectorTooltipAttribute>("Is the toggle currently on or off?")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_group)
         .RI2VAR_METHOD(set_group)

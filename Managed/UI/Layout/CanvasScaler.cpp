@@ -2,6 +2,7 @@
 
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
+#include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/Mathf.h"
 #include "Managed/Engine/Screen.h"
 
@@ -180,24 +181,35 @@ void CanvasScaler::Describe(ClassBuilder<CanvasScaler>& c)
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_ScaleMode, kFieldPrivate)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("Determines how UI elements in the Canvas are scaled.")
         .RI2VAR_FIELD(m_ReferencePixelsPerUnit, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI.")
         .RI2VAR_FIELD(m_ScaleFactor, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("Scales all UI elements in the Canvas by this factor.")
         .RI2VAR_FIELD(m_ReferenceResolution, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode.")
         .RI2VAR_FIELD(m_ScreenMatchMode, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("A mode used to scale the canvas area if the aspect ratio of the current resolution doesn't fit the reference resolution.")
         .RI2VAR_FIELD(m_MatchWidthOrHeight, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorRangeAttribute>(0.0f, 1.0f)
+        .Attribute<InspectorTooltipAttribute>("Determines if the scaling is using the width or height as reference, or a mix in between.")
         .RI2VAR_FIELD(m_PhysicalUnit, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("The physical unit to specify positions and sizes in.")
         .RI2VAR_FIELD(m_FallbackScreenDPI, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("The DPI to assume if the screen DPI is not known.")
         .RI2VAR_FIELD(m_DefaultSpriteDPI, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that matches the 'Reference Pixels Per Unit' setting.")
         .RI2VAR_FIELD(m_DynamicPixelsPerUnit, kFieldFamily)
         .Attribute<SerializeField>()
+        .Attribute<InspectorTooltipAttribute>("The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text.")
         .RI2VAR_FIELD(m_Canvas, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_PrevScaleFactor, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_PrevReferencePixelsPerUnit, kFieldPrivate | kFieldNotSerialized)

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -295,13 +296,19 @@ void AnimatorControllerPlayable::Release()
     AnimationPlayable::Release();
 }
 
+const AnimationSetBindings* AnimatorControllerPlayable::GetAnimationSetBindings() const
+{
+    const ClipBindingSet* set = m_Controller != nullptr ? m_Controller->GetAnimationSet() : nullptr;
+    return set != nullptr ? set->animationSet : nullptr;
+}
+
 void AnimatorControllerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
                                           const AnimationFrameInput& input, AnimationOutput& output)
 {
     EvaluateAnimationInputs(*this, constant, input, output);
     if (!IsValid() || m_Controller == nullptr || constant.valueTable == nullptr)
         return;
-    const AnimationSetBindings* bindings = m_Controller->GetAnimationSet();
+    const AnimationSetBindings* bindings = GetAnimationSetBindings();
     if (bindings == nullptr || bindings->parameterCurveMap == nullptr)
         return;
     const ParameterTable& parameters = *m_Constant->parameters;
@@ -361,7 +368,7 @@ uint32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
 
 uint32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
 {
-    return SetControllerFloat(m_Constant, m_Memory, m_Controller ? m_Controller->GetAnimationSet() : nullptr, id, value);
+    return SetControllerFloat(m_Constant, m_Memory, GetAnimationSetBindings(), id, value);
 }
 
 uint32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
@@ -371,7 +378,7 @@ uint32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) con
 
 uint32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
 {
-    return SetControllerInt(m_Constant, m_Memory, m_Controller ? m_Controller->GetAnimationSet() : nullptr, id, value);
+    return SetControllerInt(m_Constant, m_Memory, GetAnimationSetBindings(), id, value);
 }
 
 uint32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
@@ -381,18 +388,18 @@ uint32_t AnimatorControllerPlayable::GetBool(uint32_t id, bool& value) const
 
 uint32_t AnimatorControllerPlayable::SetBool(uint32_t id, bool value)
 {
-    return SetControllerBool(m_Constant, m_Memory, m_Controller ? m_Controller->GetAnimationSet() : nullptr, id, value);
+    return SetControllerBool(m_Constant, m_Memory, GetAnimationSetBindings(), id, value);
 }
 
 uint32_t AnimatorControllerPlayable::ResetTrigger(uint32_t id)
 {
-    return SetControllerTrigger(m_Constant, m_Memory, m_Controller ? m_Controller->GetAnimationSet() : nullptr, id,
+    return SetControllerTrigger(m_Constant, m_Memory, GetAnimationSetBindings(), id,
                                 false);
 }
 
 uint32_t AnimatorControllerPlayable::SetTrigger(uint32_t id)
 {
-    return SetControllerTrigger(m_Constant, m_Memory, m_Controller ? m_Controller->GetAnimationSet() : nullptr, id,
+    return SetControllerTrigger(m_Constant, m_Memory, GetAnimationSetBindings(), id,
                                 true);
 }
 

@@ -106,6 +106,8 @@ public:
     AnimationLayerMixerPlayable* GetLayerMixer() const;
 
 private:
+    // The bindings of the controller's animation set: which curves drive parameters.
+    const vuzezuz::AnimationSetBindings* GetAnimationSetBindings() const;
     bool SendStateMachineMessage(uint32_t hash, int32_t layer, int32_t messageId, const AnimatorStateInfo* info);
     bool SendDueSideMessages(int32_t mask, int32_t layer, int32_t sideMask, int32_t stateIndex);
 

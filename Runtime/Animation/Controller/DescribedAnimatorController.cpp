@@ -37,7 +37,7 @@ void DescribedAnimatorController::Invalidate()
     if (m_Built != nullptr)
         m_Replaced = std::move(m_Built);
     m_BuildFailed = false;
-    GetUsers().Notify(kOnDidModifyAnimatorController);
+    NotifyUsersAndReleaseAnimationSet();
 }
 
 void DescribedAnimatorController::SetDescription(const std::string& text)

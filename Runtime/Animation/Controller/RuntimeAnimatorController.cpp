@@ -1,5 +1,11 @@
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerConstant.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -10,7 +16,72 @@ RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, ObjectCr
 {
 }
 
-RuntimeAnimatorController::~RuntimeAnimatorController() = default;
+RuntimeAnimatorController::~RuntimeAnimatorController()
+{
+    // Animators still bound to the set let go of it before it goes.
+    if (m_AnimationSet != nullptr)
+        NotifyUsersAndReleaseAnimationSet();
+}
+
+// ---- Animation set ----
+
+const ClipBindingSet* RuntimeAnimatorController::GetAnimationSet()
+{
+    if (m_AnimationSet != nullptr)
+        return m_AnimationSet;
+    const vuzezuz::ControllerConstant* constant = GetControllerConstant(true);
+    if (constant == nullptr)
+        return nullptr;
+    std::vector<AnimationClip*> clips;
+    GetClipReferences(clips);
+    m_AnimationSet = CreateClipBindingSet(clips, m_AnimationSetAllocator, constant->parameters.Get());
+    for (AnimationClip* clip : clips)
+    {
+        if (clip == nullptr)
+            continue;
+        clip->GetAnimatorUsers().Link(*this);
+        m_AnimationSetClips.push_back(clip->GetInstanceID());
+    }
+    return m_AnimationSet;
+}
+
+void RuntimeAnimatorController::ReleaseAnimationSet()
+{
+    for (int32_t id : m_AnimationSetClips)
+    {
+        Object* clip = GetInstanceIDMap().Find(id);
+        if (clip != nullptr && clip->IsDerivedFrom(ClassID::AnimationClip))
+            static_cast<AnimationClip*>(clip)->GetAnimatorUsers().Unlink(*this);
+    }
+    m_AnimationSetClips.clear();
+    DestroyClipBindingSet(m_AnimationSet, m_AnimationSetAllocator);
+    m_AnimationSet = nullptr;
+}
+
+void RuntimeAnimatorController::NotifyUsersAndReleaseAnimationSet()
+{
+    // The users clear their bindings at once: none holds the set once it is freed.
+    m_Users.Notify(kOnDidModifyAnimatorController);
+    ReleaseAnimationSet();
+}
+
+void RuntimeAnimatorController::OnClipChanged()
+{
+    if (m_AnimationSet == nullptr)
+        return;
+    // A clip whose curves bind as before (a changed setting, new keys) leaves the
+    // set as it is: the playables rebind the clip by themselves. Different curves
+    // outdate every binding built on the set.
+    const vuzezuz::ControllerConstant* constant = GetControllerConstant(false);
+    std::vector<AnimationClip*> clips;
+    GetClipReferences(clips);
+    ClipBindingSet* fresh =
+        CreateClipBindingSet(clips, m_AnimationSetAllocator, constant != nullptr ? constant->parameters.Get() : nullptr);
+    const bool alike = ClipBindingSetsBindAlike(*m_AnimationSet, *fresh);
+    DestroyClipBindingSet(fresh, m_AnimationSetAllocator);
+    if (!alike)
+        NotifyUsersAndReleaseAnimationSet();
+}
 
 const std::vector<int32_t>& RuntimeAnimatorController::GetBehaviourIDs()
 {

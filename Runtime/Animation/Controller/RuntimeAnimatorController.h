@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Animation/AnimationAssetUsers.h"
+#include "Runtime/Animation/vuzezuz/memory/Allocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
@@ -8,10 +9,10 @@
 #include <vector>
 
 class AnimationClip;
+struct ClipBindingSet;
 namespace vuzezuz
 {
 struct ControllerConstant;
-struct AnimationSetBindings;
 } // namespace vuzezuz
 
 // Which StateMachineBehaviours a state (by full-path hash) of a layer carries:
@@ -56,8 +57,11 @@ public:
     // build false only checks for the constant in use; null when the controller
     // cannot be built.
     virtual const vuzezuz::ControllerConstant* GetControllerConstant(bool build) = 0;
-    // The bindings of the controller's clips to animated values, or null.
-    virtual const vuzezuz::AnimationSetBindings* GetAnimationSet() { return nullptr; }
+    // The bindings of the controller's clips to animated values, built on first
+    // use and shared by every Animator playing the controller; null when the
+    // controller cannot be built. It lives until the controller or one of its
+    // clips changes, and the controller's users hear of that first.
+    virtual const ClipBindingSet* GetAnimationSet();
     // The controller's clips, by the blend trees' clip index (entries may be null).
     virtual void GetClipReferences(std::vector<AnimationClip*>& clips) = 0;
     // The clips played in place of others, or null.
@@ -69,6 +73,20 @@ public:
     // The Animators playing the controller: they hear "OnDidModifyAnimatorController".
     AnimationAssetUsers& GetUsers() { return m_Users; }
 
+    // A clip of the set changed or went away: when its curves no longer bind as
+    // the set has them, the users let go of the set, then it is freed.
+    void OnClipChanged();
+
+protected:
+    // Tells the users "OnDidModifyAnimatorController", then frees the animation set.
+    void NotifyUsersAndReleaseAnimationSet();
+
 private:
+    void ReleaseAnimationSet();
+
     AnimationAssetUsers m_Users;
+    vuzezuz::memory::VuzezuzAllocator m_AnimationSetAllocator{kMemAnimation};
+    ClipBindingSet* m_AnimationSet = nullptr;
+    // The clips the set was built from, by instance ID: they tell the controller of changes.
+    std::vector<int32_t> m_AnimationSetClips;
 };

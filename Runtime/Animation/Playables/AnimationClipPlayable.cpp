@@ -223,7 +223,12 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
         const bool gravityBound = constant.gravityWeightIndex >= 0 &&
                                   uint32_t(constant.gravityWeightIndex) < set.values->m_FloatValues.count &&
                                   set.mask->m_FloatValues[uint32_t(constant.gravityWeightIndex)] == 1;
-        motion.gravityWeight = gravityBound ? set.values->m_FloatValues[uint32_t(constant.gravityWeightIndex)] : 1.0f;
+        // Unanimated, a body or root bone falls as the clip bakes its height: a
+        // clip leaving the height in the pose does not fall.
+        const bool rootBone = constant.avatar != nullptr && constant.avatar->m_RootBoneIndex != -1;
+        const float clipWeight = human || rootBone ? float(clip.bakePositionY) : 1.0f;
+        motion.gravityWeight =
+            gravityBound ? set.values->m_FloatValues[uint32_t(constant.gravityWeightIndex)] : clipWeight;
         if (input.avatarInput == nullptr || input.avatarInput->linearVelocityBlending == 0)
         {
             motion.velocity = motion.velocity * motion.deltaTime;

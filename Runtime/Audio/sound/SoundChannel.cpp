@@ -148,7 +148,7 @@ void SoundChannelInstance::DetachFromOwner()
         return;
     SoundChannelOwner* owner = m_Owner;
     m_Owner = nullptr;
-    owner->SoundChannelDestroyed(*this);
+    owner->OnChannelEnded(*this);
 }
 
 template <class Forward> Result SoundChannelInstance::Set(uint32_t bits, Forward forward, const char* callText)

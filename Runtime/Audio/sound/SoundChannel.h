@@ -23,7 +23,7 @@ public:
     // The channel's kit channel came, ended or went virtual: effects may change.
     virtual void SoundChannelEffectStateChanged(SoundChannelInstance& channel) = 0;
     // The channel object goes (it leaves the source's slots).
-    virtual void SoundChannelDestroyed(SoundChannelInstance& channel) = 0;
+    virtual void OnChannelEnded(SoundChannelInstance& channel) = 0;
     // The gain of the source's rolloff at the listener (mixer thread), and whether a
     // spatializer unit attenuates instead (then the kit's rolloff answers 1).
     virtual bool HasSpatializer() const = 0;

@@ -59,6 +59,7 @@ public:
 };
 
 class Mesh;
+class Cloth;
 class Collider;
 class GameObject;
 struct RaycastHit;
@@ -95,8 +96,10 @@ public:
     virtual void* ExtractCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t options) = 0;
     virtual void ExtractCollisionMeshScaled(Mesh& mesh, bool convex, int32_t targetPlatform,
                                             dynamic_array<uint8_t>& bytes) = 0;
-    virtual void UpdateClothFromSkinning(Object& cloth, const Vector3f* positions, const Vector3f* normals,
-                                         int32_t stride, bool writeBack) = 0;
+    // A skinned renderer's cloth: this frame's skinned buffers in, and (with the
+    // flag) the simulated vertices written back into them.
+    virtual void UpdateClothFromSkinning(Cloth& cloth, Vector3f* positions, Vector3f* normals, int32_t stride,
+                                         bool writeBack) = 0;
     virtual void ReleasePhysXObject(void* kitObject) = 0;
     virtual void* CreateHeightField(uint32_t rows, uint32_t columns) = 0;
     virtual void ReleaseConvexMesh(void* kitMesh) = 0;

@@ -526,6 +526,14 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
             ErrorString(Format("Error adding Enlighten system %s: Failed to allocate system.", text.c_str()));
             continue;
         }
+        // A second system of a GUID already added is refused and freed; the
+        // first stays, since removing the GUID would take it away too.
+        if (!m_UpdateManager->EnqueueAddCreatedSystem(system))
+        {
+            m_UpdateManager->DestroyCreatedSystem(system);
+            ErrorString(Format("Error adding Enlighten system %s: Failed to add system to manager.", text.c_str()));
+            continue;
+        }
         int32_t width = 0, height = 0;
         data->GetOutputTextureSize(width, height);
         Enlighten::IGpuTexture* textures[2] = {nullptr, nullptr};
@@ -536,7 +544,6 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
                 textures[output] = RovedGPUTexture::Create(RovedGPUTextureUpdater::Create(
                     3, GetAtlasRowBytes(guid), pixels, width, height, GetActiveColorSpace(), 5, output));
         }
-        m_UpdateManager->EnqueueAddCreatedSystem(system);
         m_UpdateManager->EnqueueAllocateSolutionSpace(guid, textures, 6);
         Enlighten::SendWorkerCommand(*m_UpdateManager,
                                      Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
@@ -607,7 +614,9 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
                     size_t(offset) + size_t(view.header.probeCount) <= m_ProbeOutput.size(),
                 false, "Error adding Enlighten probe set: Failed to allocate probe set %s.",
                 Hash128ToString(hash).c_str());
-    m_UpdateManager->EnqueueAddProbeSet(guid, data.core, m_ProbeOutput[size_t(offset)].sh);
+    ROVED_CHECK(m_UpdateManager->EnqueueAddProbeSet(guid, data.core, m_ProbeOutput[size_t(offset)].sh), false,
+                "Error adding Enlighten probe set: Failed to add probe set %s to update manager.",
+                Hash128ToString(hash).c_str());
     Enlighten::SendWorkerCommand(*m_UpdateManager, Enlighten::SetParameterCommand<Enlighten::BaseProbeSet, Geo::GeoGuid>(
                                                        guid, m_EnvironmentGuid, &Enlighten::BaseProbeSet::SetEnvironmentGuid));
     m_AddedProbeSets[guid] = true;

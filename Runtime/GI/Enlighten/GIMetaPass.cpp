@@ -72,6 +72,43 @@ void SwizzleARGBToRGBA(uint8_t* pixels, size_t texelCount)
     }
 }
 
+namespace
+{
+// The covered texels of the 3 x 3 neighbourhood of (x, y), clipped at the borders
+// (with identifiers: only those of the centre's identifier), averaged into out;
+// false when none is covered.
+bool AverageNeighbourhood(const uint8_t* in, int32_t width, int32_t height, int32_t x, int32_t y,
+                          const uint32_t* identifiers, uint8_t* out)
+{
+    const size_t centre = size_t(y) * size_t(width) + size_t(x);
+    const uint8_t* neighbours[9];
+    int count = 0;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+        {
+            const int32_t nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                continue;
+            const size_t index = size_t(ny) * size_t(width) + size_t(nx);
+            if (identifiers != nullptr && identifiers[index] != identifiers[centre])
+                continue;
+            neighbours[count++] = in + index * 4;
+        }
+    return AverageCovered(neighbours, count, out);
+}
+} // namespace
+
+bool AverageCoveredNeighbours(const uint8_t* in, int32_t width, int32_t height, int32_t x, int32_t y, uint8_t* out)
+{
+    return AverageNeighbourhood(in, width, height, x, y, nullptr, out);
+}
+
+bool AverageCoveredNeighboursSameId(const uint8_t* in, int32_t width, int32_t height, int32_t x, int32_t y,
+                                    const uint32_t* identifiers, uint8_t* out)
+{
+    return AverageNeighbourhood(in, width, height, x, y, identifiers, out);
+}
+
 void DilateOnce(const uint8_t* in, uint8_t* out, int32_t width, int32_t height, const uint32_t* identifiers)
 {
     for (int32_t y = 0; y < height; ++y)
@@ -81,24 +118,11 @@ void DilateOnce(const uint8_t* in, uint8_t* out, int32_t width, int32_t height, 
             const uint8_t* source = in + centre * 4;
             uint8_t* target = out + centre * 4;
             if (source[3] != 0)
-            {
                 std::memcpy(target, source, 4);
-                continue;
-            }
-            const uint8_t* neighbours[9];
-            int count = 0;
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx)
-                {
-                    const int32_t nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width || ny >= height)
-                        continue;
-                    const size_t index = size_t(ny) * size_t(width) + size_t(nx);
-                    if (identifiers != nullptr && identifiers[index] != identifiers[centre])
-                        continue;
-                    neighbours[count++] = in + index * 4;
-                }
-            AverageCovered(neighbours, count, target);
+            else if (identifiers != nullptr)
+                AverageCoveredNeighboursSameId(in, width, height, x, y, identifiers, target);
+            else
+                AverageCoveredNeighbours(in, width, height, x, y, target);
         }
 }
 

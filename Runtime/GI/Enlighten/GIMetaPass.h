@@ -41,6 +41,11 @@ bool FinishGIImage(const uint8_t* image, int32_t width, int32_t height, uint8_t*
 // ---- Post-processing (4-byte texels, alpha last) ----
 void DilateAndDownsample(const uint8_t* image, int32_t width, int32_t height, int32_t levels, int32_t passes,
                          uint8_t* destination, const uint32_t* identifiers);
+// The average of the covered texels around (x, y) into out (false: none covered,
+// out untouched); the second form takes only texels of the centre's identifier.
+bool AverageCoveredNeighbours(const uint8_t* in, int32_t width, int32_t height, int32_t x, int32_t y, uint8_t* out);
+bool AverageCoveredNeighboursSameId(const uint8_t* in, int32_t width, int32_t height, int32_t x, int32_t y,
+                                    const uint32_t* identifiers, uint8_t* out);
 void DilateOnce(const uint8_t* in, uint8_t* out, int32_t width, int32_t height, const uint32_t* identifiers);
 void DownsampleBox2x2(uint8_t* pixels, int32_t width, int32_t height);
 void SwizzleARGBToRGBA(uint8_t* pixels, size_t texelCount);

@@ -511,7 +511,7 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                               CreateGpuProgramOutput& output)
 {
-    if (!SendsAtOnce() || IsRealGfxDeviceThread())
+    if (!SendsAtOnce() || IsRealGfxDeviceThreadOwner())
         return m_Real->CreateGpuProgram(programType, source, output);
     GfxDeviceWorker::GpuProgramRequest request;
     request.programType = programType;

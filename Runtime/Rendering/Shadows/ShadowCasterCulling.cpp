@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -17,15 +18,38 @@ namespace shadow_caster_culling
 {
 constexpr int32_t kMinimumPerRange = 4096;
 constexpr int32_t kMaximumRanges = 16;
+constexpr int32_t kMaximumJobRanges = kRendererGroupCount * kMaximumRanges;
 
-struct Job
+// One renderer list of a light's caster culling: its ranges are ranges[first ..
+// first + count) of the light's job.
+struct ListCull
 {
-    const ShadowCasterCullInput* input;
-    IndexList* output;
-    Vector4f packedPlanes[12];
-    int32_t packedCount;
-    JobRange ranges[kMaximumRanges];
-    int32_t rangeCount;
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr; // null: every renderer counts as a caster
+    IndexList* output = nullptr;
+    int32_t firstRange = 0;
+    int32_t rangeCount = 0;
+};
+
+// Everything the culling of one light's renderer lists reads, so that the jobs
+// outlive the call that queued them; the combine step frees it.
+struct LightCullJob
+{
+    Vector4f casterPlanes[12];
+    int32_t casterPlaneCount = 0;
+    // A spot light's own frustum, tested after the caster planes.
+    Vector4f spotPlanes[8];
+    int32_t spotPlaneCount = 0;
+    // A point light's range sphere.
+    bool rangeSphere = false;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float rangeSquared = 0.0f;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    ListCull lists[kRendererGroupCount];
+    int32_t listCount = 0;
+    JobRange ranges[kMaximumJobRanges];
+    uint8_t rangeList[kMaximumJobRanges] = {};
+    int32_t rangeCount = 0;
 };
 
 bool CastsShadows(const SceneNode& node, uint32_t cullingMask)
@@ -34,48 +58,94 @@ bool CastsShadows(const SceneNode& node, uint32_t cullingMask)
            (cullingMask & (1u << (uint32_t(node.layer) & 31u))) != 0 && node.renderer->GetCastShadows() != 0;
 }
 
+bool Keeps(const LightCullJob& job, const AABB& bounds)
+{
+    if (!AABBIntersectsPackedPlanes(bounds, job.casterPlanes, job.casterPlaneCount))
+        return false;
+    if (job.spotPlaneCount > 0 && !AABBIntersectsPackedPlanes(bounds, job.spotPlanes, job.spotPlaneCount))
+        return false;
+    return !job.rangeSphere || PointAABBSqrDistance(job.position, bounds) <= job.rangeSquared;
+}
+
 void CullRange(void* userData, uint32_t rangeIndex)
 {
-    Job& job = *static_cast<Job*>(userData);
+    LightCullJob& job = *static_cast<LightCullJob*>(userData);
     JobRange& range = job.ranges[rangeIndex];
-    const ShadowCasterCullInput& input = *job.input;
-    int32_t* out = job.output->indices + range.start;
+    const ListCull& list = job.lists[job.rangeList[rangeIndex]];
+    int32_t* out = list.output->indices + range.start;
     int32_t kept = 0;
     const int32_t end = int32_t(range.start + range.count);
     for (int32_t i = int32_t(range.start); i < end; ++i)
     {
-        if (input.nodes != nullptr && !CastsShadows(input.nodes[i], input.cullingMask))
+        if (list.nodes != nullptr && !CastsShadows(list.nodes[i], job.cullingMask))
             continue;
-        if (AABBIntersectsPackedPlanes(input.bounds[i], job.packedPlanes, job.packedCount))
+        if (Keeps(job, list.bounds[i]))
             out[kept++] = i;
     }
     range.count = uint64_t(kept);
 }
 
-void Combine(void* userData)
+// Moves the survivors of every list's later ranges behind those of its first.
+void CombineAndFree(void* userData)
 {
-    Job& job = *static_cast<Job*>(userData);
-    job.output->size = GatherKeptItems(job.output->indices, job.ranges, job.rangeCount);
+    LightCullJob* job = static_cast<LightCullJob*>(userData);
+    for (int32_t l = 0; l < job->listCount; ++l)
+    {
+        const ListCull& list = job->lists[l];
+        list.output->size = GatherKeptItems(list.output->indices, job->ranges + list.firstRange, list.rangeCount);
+    }
+    DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+LightCullJob* NewJob(const ShadowCasterPlanes& planes, uint32_t cullingMask)
+{
+    auto* job = NewWithLabel<LightCullJob>(kMemTempJobAlloc);
+    job->casterPlaneCount = planes.count > 0 ? PackPlanes(planes.planes, planes.count, job->casterPlanes) : 0;
+    job->cullingMask = cullingMask;
+    return job;
+}
+
+// Splits the list into ranges of at least 4,096 renderers (at most
+// min(2 x workers + 2, 16)); out must hold count entries.
+void AddList(LightCullJob& job, const AABB* bounds, const SceneNode* nodes, int32_t count, IndexList& out)
+{
+    out.size = 0;
+    if (count == 0)
+        return;
+    const int32_t workers = GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 0;
+    const int32_t maximumRanges = std::min(2 * workers + 2, kMaximumRanges);
+    ListCull& list = job.lists[job.listCount];
+    list.bounds = bounds;
+    list.nodes = nodes;
+    list.output = &out;
+    list.firstRange = job.rangeCount;
+    list.rangeCount = FillJobRanges(job.ranges + job.rangeCount, count,
+                                    std::clamp(count / kMinimumPerRange, 1, maximumRanges));
+    for (int32_t r = 0; r < list.rangeCount; ++r)
+        job.rangeList[job.rangeCount + r] = uint8_t(job.listCount);
+    job.rangeCount += list.rangeCount;
+    ++job.listCount;
+}
+
+// The job owns itself from here on: its combine step frees it.
+void Queue(LightCullJob* job, JobGroupFence& fence)
+{
+    if (job->rangeCount == 0)
+    {
+        DeleteWithLabel(job, kMemTempJobAlloc);
+        return;
+    }
+    QueueJobForEachOrRun(fence, &CullRange, job, job->rangeCount, &CombineAndFree);
 }
 } // namespace shadow_caster_culling
 
-void CullShadowCasters(const ShadowCasterCullInput& input, IndexList& out)
+void CullShadowCasterList(const ShadowCasterCullInput& input, IndexList& out)
 {
     using namespace shadow_caster_culling;
-    out.size = 0;
-    if (input.count == 0)
-        return;
-    Job job;
-    job.input = &input;
-    job.output = &out;
-    job.packedCount = input.planes->count > 0 ? PackPlanes(input.planes->planes, input.planes->count, job.packedPlanes)
-                                              : 0;
-    const int32_t workers = GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 0;
-    const int32_t maximumRanges = std::min(2 * workers + 2, kMaximumRanges);
-    const int32_t rangeCount = std::clamp(input.count / kMinimumPerRange, 1, maximumRanges);
-    job.rangeCount = FillJobRanges(job.ranges, input.count, rangeCount);
+    LightCullJob* job = NewJob(*input.planes, input.cullingMask);
+    AddList(*job, input.bounds, input.nodes, input.count, out);
     JobGroupFence fence;
-    QueueJobForEachOrRun(fence, &CullRange, &job, job.rangeCount, &Combine);
+    Queue(job, fence);
     WaitForJobGroupFence(fence);
 }
 
@@ -107,6 +177,33 @@ bool CameraShadowsEnabled(bool checkDistance)
     return level.shadows != 0 && (!checkDistance || level.shadowDistance > 0.0f);
 }
 
+void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& light, ShadowCasterPlanes& planes)
+{
+    ShadowCasterPlaneInput input;
+    input.orthographic = cull.orthographic;
+    input.cameraPlanes = cull.planesB;
+    input.clipToWorld = cull.shadowClipToWorld;
+    input.cameraPosition = cull.position;
+    input.lightType = light.m_Type;
+    input.lightVector = light.m_Type == kLightDirectional ? light.GetForward() : light.GetWorldPosition();
+    input.nearFraction = 1.0f;
+    input.farFraction = cull.shadowDistanceFraction;
+    CalculateShadowCasterCullPlanes(input, planes);
+}
+
+void CalculateSpotLightFrustumPlanes(const SharedLightData& light, Plane planes[6])
+{
+    Matrix4x4f view;
+    view.SetScale(Vector3f{1.0f, 1.0f, -1.0f});
+    Matrix4x4f lightView;
+    MultiplyMatrices4x4(view, light.m_WorldToLocal, lightView);
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(light.m_SpotCotangent, 0.0001f, light.GetReach());
+    Matrix4x4f viewProjection;
+    MultiplyMatrices4x4(projection, lightView, viewProjection);
+    ExtractFrustumPlanes(viewProjection, planes);
+}
+
 namespace shadow_caster_culling
 {
 void AllocateList(IndexList& list, int32_t capacity)
@@ -117,50 +214,74 @@ void AllocateList(IndexList& list, int32_t capacity)
     list.capacity = capacity;
 }
 
-// Keeps the casters of a local light that can reach it: within its range sphere.
-void KeepWithinRange(IndexList& list, const AABB* bounds, const Vector3f& position, float range)
-{
-    int32_t kept = 0;
-    for (int32_t i = 0; i < list.size; ++i)
-    {
-        const int32_t index = list.indices[i];
-        if (PointAABBSqrDistance(position, bounds[index]) <= range * range)
-            list.indices[kept++] = index;
-    }
-    list.size = kept;
-}
-
-void CullLightCasters(const CullResults& results, const ActiveLight& active, ShadowedLight& shadowed)
+// Queues the culling of every renderer list of the scene for one light on its
+// fence; extra lights also test their own volume (spot frustum, point range).
+void QueueLightCasters(const CullResults& results, ShadowedLight& shadowed, bool withLightVolume)
 {
     const ShadowCullData& cull = *results.shadowCullData;
-    const SharedLightData& light = *active.light;
-    ShadowCasterPlaneInput input;
-    input.orthographic = cull.orthographic;
-    input.cameraPlanes = cull.planesB;
-    input.clipToWorld = cull.shadowClipToWorld;
-    input.cameraPosition = cull.position;
-    input.lightType = light.m_Type;
-    input.lightVector = light.m_Type == kLightDirectional ? light.GetForward() : light.GetWorldPosition();
-    input.nearFraction = 1.0f;
-    input.farFraction = cull.shadowDistanceFraction;
+    const SharedLightData& light = *results.activeLights.lights[size_t(shadowed.activeLightIndex)].light;
     ShadowCasterPlanes planes;
-    CalculateShadowCasterCullPlanes(input, planes);
+    SetupLightShadowCulling(cull, light, planes);
+    LightCullJob* job = NewJob(planes, cull.cullingMask & light.m_CullingMask);
+    if (withLightVolume && light.m_Type == kLightSpot)
+    {
+        Plane spotPlanes[6];
+        CalculateSpotLightFrustumPlanes(light, spotPlanes);
+        job->spotPlaneCount = PackPlanes(spotPlanes, 6, job->spotPlanes);
+    }
+    else if (withLightVolume && light.m_Type != kLightDirectional)
+    {
+        job->rangeSphere = true;
+        job->position = light.GetWorldPosition();
+        job->rangeSquared = light.GetReach() * light.GetReach();
+    }
     for (int32_t g = 0; g < kRendererGroupCount; ++g)
     {
         const RendererGroupArrays& group = results.sceneParameters.groups[g];
         AllocateList(shadowed.casters[g], group.count);
-        if (group.count == 0)
-            continue;
-        ShadowCasterCullInput cullInput;
-        cullInput.bounds = group.bounds;
-        cullInput.nodes = group.nodes;
-        cullInput.count = group.count;
-        cullInput.planes = &planes;
-        cullInput.cullingMask = cull.cullingMask & light.m_CullingMask;
-        CullShadowCasters(cullInput, shadowed.casters[g]);
-        if (light.m_Type != kLightDirectional)
-            KeepWithinRange(shadowed.casters[g], group.bounds, light.GetWorldPosition(), light.GetReach());
+        AddList(*job, group.bounds, group.nodes, group.count, shadowed.casters[g]);
     }
+    Queue(job, shadowed.fence);
+}
+} // namespace shadow_caster_culling
+
+void CullShadowCasters(int32_t lightCount, CullResults& results)
+{
+    if (lightCount == 0 || results.shadowCullData == nullptr)
+        return;
+    for (int32_t i = 0; i < lightCount; ++i)
+        shadow_caster_culling::QueueLightCasters(results, results.shadowedLights[size_t(i)], false);
+}
+
+void CullShadowCastersOfExtraLights(int32_t first, int32_t end, CullResults& results)
+{
+    if (results.shadowCullData == nullptr)
+        return;
+    for (int32_t i = first; i < end; ++i)
+        shadow_caster_culling::QueueLightCasters(results, results.shadowedLights[size_t(i)], true);
+}
+
+namespace shadow_caster_culling
+{
+// Appends a shadowed light for each active light of the kind that casts
+// shadows in view; returns how many were appended.
+int32_t AppendShadowedLights(CullResults& results, bool directional, bool localShadows)
+{
+    int32_t appended = 0;
+    dynamic_array<ActiveLight>& lights = results.activeLights.lights;
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        ActiveLight& active = lights[i];
+        if (active.light == nullptr || active.light->m_Shadows.m_Type == 0 || !active.shadowsVisible)
+            continue;
+        if ((active.type == kLightDirectional) != directional || (!directional && !localShadows))
+            continue;
+        active.shadowIndex = int32_t(results.shadowedLights.size());
+        results.shadowedLights.push_back(ShadowedLight{});
+        results.shadowedLights.back().activeLightIndex = int32_t(i);
+        ++appended;
+    }
+    return appended;
 }
 } // namespace shadow_caster_culling
 
@@ -175,19 +296,13 @@ void CullCameraShadowCasters(const Camera& camera, CullResults& results)
     SetupShadowCullData(camera, shadowDistance, quality.shadowProjection == 1, *results.shadowCullData);
     results.shadowCullData->replacementShader = results.replacementShader;
     results.shadowCullData->replacementTag = results.replacementTag;
+    // Directional lights first; spot and point lights (off the vertex-lit path)
+    // follow as extra lights, culled against their own volumes too.
+    // The jobs write into the list's records: it is complete before the first
+    // job is queued.
+    const int32_t directionalCount = AppendShadowedLights(results, true, false);
     const bool localShadows = results.sceneParameters.renderingPath != 0;
-    dynamic_array<ActiveLight>& lights = results.activeLights.lights;
-    for (size_t i = 0; i < lights.size(); ++i)
-    {
-        ActiveLight& active = lights[i];
-        if (active.light == nullptr || active.light->m_Shadows.m_Type == 0 || !active.shadowsVisible)
-            continue;
-        if (active.type != kLightDirectional && !localShadows)
-            continue;
-        active.shadowIndex = int32_t(results.shadowedLights.size());
-        results.shadowedLights.push_back(ShadowedLight{});
-        ShadowedLight& shadowed = results.shadowedLights.back();
-        shadowed.activeLightIndex = int32_t(i);
-        CullLightCasters(results, active, shadowed);
-    }
+    const int32_t localCount = AppendShadowedLights(results, false, localShadows);
+    CullShadowCasters(directionalCount, results);
+    CullShadowCastersOfExtraLights(directionalCount, directionalCount + localCount, results);
 }

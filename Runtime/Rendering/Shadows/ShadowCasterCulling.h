@@ -23,7 +23,7 @@ struct ShadowCasterCullInput
 };
 
 // out.indices must hold count entries; waits for the jobs.
-void CullShadowCasters(const ShadowCasterCullInput& input, IndexList& out);
+void CullShadowCasterList(const ShadowCasterCullInput& input, IndexList& out);
 
 // The same test in one plain loop on this thread (the benchmark's baseline).
 int32_t CullShadowCastersPlainLoop(const AABB* bounds, int32_t count, const ShadowCasterPlanes& planes,
@@ -31,7 +31,21 @@ int32_t CullShadowCastersPlainLoop(const AABB* bounds, int32_t count, const Shad
 
 // ---- The camera's shadowed lights -------------------------------------------------------------
 class Camera;
+class SharedLightData;
 struct CullResults;
+struct ShadowCullData;
+// The planes a light's casters are culled against: the camera's shadow-range
+// frustum planes facing away from the light and the silhouette planes toward it.
+void SetupLightShadowCulling(const ShadowCullData& cull, const SharedLightData& light, ShadowCasterPlanes& planes);
+// A spot light's own frustum (near 0.0001, far at its reach), inward normals.
+void CalculateSpotLightFrustumPlanes(const SharedLightData& light, Plane planes[6]);
+// Queues the caster culling of the first lightCount shadowed lights, each on its
+// light's fence: every renderer list of the scene into the light's caster lists.
+// The shadowed-light list must not grow until the fences were waited for.
+void CullShadowCasters(int32_t lightCount, CullResults& results);
+// The same for shadowed lights [first, end) appended later (spot and point
+// lights), which also keep only casters inside their frustum or range sphere.
+void CullShadowCastersOfExtraLights(int32_t first, int32_t end, CullResults& results);
 // The device can draw and sample shadow maps; with it, the quality level's shadows
 // are on (and, when asked, reach somewhere).
 bool DeviceSupportsShadows();

@@ -59,6 +59,7 @@ struct ScriptedAssetFile : AssetFile
     String* get_Text() { return nullptr; }
     ByteArray* get_Bytes() { return nullptr; }
     IAdvTexture* get_Texture() { return nullptr; }
+    RovedEngine::Sprite* GetSprite(GraphicInfo*, float) { return nullptr; }
     IAdvAudioClip* get_Sound() { return nullptr; }
     StringGrid* get_Csv() { return nullptr; }
     RovedEngine::Object* get_RovedObject() { return nullptr; }

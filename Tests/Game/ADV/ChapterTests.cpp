@@ -279,6 +279,21 @@ TEST_F(SubroutineRecordTest, TheRecordIsAVersionTwoLengthPrefixedStringsAndTheCa
     EXPECT_EQ(Utf8(read->get_CallerLabel()), "a");
 }
 
+TEST_F(SubroutineRecordTest, ARecordOfAnotherVersionIsReportedAndNothingMoreOfItIsRead)
+{
+    Load();
+    AdvSubroutineInfo* read = nullptr;
+    String* after = nullptr;
+    BinaryBufferUtil::ReadBuffer(AdvTests::Bytes(std::vector<uint8_t>{1, 0, 0, 0, 1, 'b', 1, 'a', 0, 0, 0, 0}),
+                                 [&](BinaryReader* r) {
+                                     read = AdvSubroutineInfo::Read(m_Engine, r);
+                                     after = r->ReadString(); // the return label is still there to read
+                                 });
+    EXPECT_EQ(read, nullptr);
+    EXPECT_TRUE(m_Log.Contains("UnknownVersion"));
+    EXPECT_EQ(Utf8(after), "b");
+}
+
 TEST_F(SubroutineRecordTest, AfterTheScenarioIsReloadedTheSameCallIsFoundByLabelAndRunningNumber)
 {
     Load();

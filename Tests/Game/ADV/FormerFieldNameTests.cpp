@@ -4,7 +4,7 @@
 
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Game/ADV/UILib/UiLayout.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"

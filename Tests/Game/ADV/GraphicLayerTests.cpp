@@ -4,6 +4,7 @@
 // the save buffer of the screen.
 
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Presentation/AdvEffectManager.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
@@ -12,6 +13,7 @@
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/Screen.h"
@@ -264,6 +266,22 @@ TEST_F(GraphicLayerTest, QuickDrawsRemoveTheOldestAndKeepTheMiddleOneAboveTheNew
     Settle(0);
     EXPECT_EQ(object->get_Current(), current);
     EXPECT_EQ(object->get_Fading(), second);
+}
+
+TEST_F(GraphicLayerTest, TwoObjectsShowingOnePictureShareTheSpriteItsFileMade)
+{
+    // Every missing file stands in with this texture.
+    AssetFileManager::GetInstance()->get_DummySettings()->_texture = ri2var::New<AdvEngineTexture>(
+        ri2var::New<RovedEngine::Texture2D>(8, 4, RovedEngine::TextureFormat::ARGB32, false));
+    auto* first = ri2var::As<AdvGraphicObject2DSprite>(Layer("Stage")->Draw(Str("Bg"), Arg("Room")));
+    auto* second = ri2var::As<AdvGraphicObject2DSprite>(Layer("Front")->Draw(Str("Copy"), Arg("Room")));
+    Settle();
+    ASSERT_NE(first->get_Current(), nullptr);
+    ASSERT_NE(second->get_Current(), nullptr);
+    RovedEngine::Sprite* sprite = first->get_Current()->get_Sprite();
+    ASSERT_TRUE(ToolKit::Exists(sprite));
+    EXPECT_FLOAT_EQ(sprite->get_rect().width, 8.0f);
+    EXPECT_EQ(second->get_Current()->get_Sprite(), sprite);
 }
 
 TEST_F(GraphicLayerTest, SkippingShortensFadesByTheSkipSpeed)
@@ -546,7 +564,7 @@ protected:
     AdvEffectData* Effect(const char* target, TweenerData* tween, AdvEffectWaitType wait = AdvEffectWaitType::Wait,
                           AdvEffectTargetType kind = AdvEffectTargetType::Default)
     {
-        return ri2var::New<AdvEffectData>(kind, Str(target), wait, tween);
+        return ri2var::New<AdvTweenEffectRequest>(kind, Str(target), wait, tween);
     }
     AdvEffectManager* Effects() { return m_Engine->get_EffectManager(); }
     AdvGraphicObject* Shown(const char* layer, const char* name, const char* label = "Room")
@@ -633,6 +651,26 @@ TEST_F(EffectTest, TargetsByNameAreObjectsBeforeLayersForAnyOtherKind)
     EXPECT_FALSE(missing->get_IsPlaying());
     EXPECT_EQ(Effects()->get_RunningCount(), 0);
     EXPECT_EQ(ErrorsContaining("Nobody"), 1u);
+}
+
+TEST_F(EffectTest, TheCameraTargetIsTheLetterBoxCamerasParentAndStaysFoundWhenItGoes)
+{
+    auto camera = [this] { return Effect("", nullptr, AdvEffectWaitType::Wait, AdvEffectTargetType::Camera); };
+    // A scene camera that is no letter-box camera is not moved.
+    auto* plain = ri2var::New<RovedEngine::GameObject>(Str("PlainCamera"));
+    plain->AddComponent<RovedEngine::Camera>();
+    plain->get_transform()->SetParent(ri2var::New<RovedEngine::GameObject>(Str("PlainRig"))->get_transform());
+    EXPECT_EQ(Effects()->FindTarget(camera()), nullptr);
+
+    auto* rig = ri2var::New<RovedEngine::GameObject>(Str("Rig"));
+    auto* letterBox = ri2var::New<RovedEngine::GameObject>(Str("LetterBox"));
+    letterBox->AddComponent<RovedEngine::Camera>();
+    letterBox->AddComponent<LetterBoxCamera>();
+    letterBox->get_transform()->SetParent(rig->get_transform());
+    EXPECT_EQ(Effects()->FindTarget(camera()), rig);
+
+    RovedEngine::Object::DestroyImmediate(letterBox);
+    EXPECT_EQ(Effects()->FindTarget(camera()), rig);
 }
 
 TEST_F(EffectTest, ALaterColourTweenEndsTheEarlierWhenItEnds)

@@ -54,6 +54,14 @@ TEST_F(ParamManagerTest, DefaultSheetRowsAreCheckedOneByOne)
     EXPECT_EQ(ErrorsContaining("could not be read"), 3u); // badInt, guessFails, the empty name
 }
 
+TEST_F(ParamManagerTest, TheTypeAndScopeEnumsAreNestedInTheParameterRecord)
+{
+    for (const ri2var::Class* nested : {ri2var::ClassOf<AdvParamType>(), ri2var::ClassOf<AdvParamFileType>()})
+        EXPECT_EQ(nested->nestingClass, ri2var::ClassOf<AdvParamData>()) << nested->name;
+    EXPECT_EQ(ri2var::ClassOf<AdvParamType>()->name, "ParamType");
+    EXPECT_EQ(ri2var::ClassOf<AdvParamFileType>()->name, "FileType");
+}
+
 TEST_F(ParamManagerTest, StructureSheetsTakeCellsByAcceptedColumn)
 {
     AdvParamManager* manager = ManagerFromSheets({{"Item{}", "\tname\tweight\tcount\tprice\n"

@@ -137,47 +137,47 @@ TEST_F(ScheduleTest, AMonthPageFillsItsDaysFromItsNameAndMarksTodayOnlyInTodaysM
         EXPECT_FALSE(App::FindRequiredObject(cell)->GetComponent<RovedEngine::UI::Button>()->get_enabled())
             << "a blank cell takes no taps";
     }
-    EXPECT_EQ(MarkedCells(october, Names::kTodayMarkSuffixA), 1);
-    EXPECT_EQ(MarkedCells(october, Names::kTodayMarkSuffixB), 1);
-    EXPECT_TRUE(Active(CalendarPage::CellName(october, 6, 1) + Names::kTodayMarkSuffixA));
-    EXPECT_EQ(MarkedCells("MonthPage201611", Names::kTodayMarkSuffixA), 0) << "another month marks nothing";
+    EXPECT_EQ(MarkedCells(october, Names::TodayMarkSuffixA), 1);
+    EXPECT_EQ(MarkedCells(october, Names::TodayMarkSuffixB), 1);
+    EXPECT_TRUE(Active(CalendarPage::CellName(october, 6, 1) + Names::TodayMarkSuffixA));
+    EXPECT_EQ(MarkedCells("MonthPage201611", Names::TodayMarkSuffixA), 0) << "another month marks nothing";
 }
 
 TEST_F(ScheduleTest, RegisteringAnEntryReadsTheFormExactlyMarksItsDayAndClosesTheForm)
 {
     MakePage("MonthPage201610", *m_Canvas);
-    Labelled(Names::kFormTitleName, *m_Canvas);
-    Labelled(Names::kFormStartName, *m_Canvas);
-    Labelled(Names::kFormEndName, *m_Canvas);
-    MakeRectObject(App::SlideUpPanel::kPanelAnchorName, *m_Canvas, 0, 400, 10, 10, false);
-    auto* panel = Add<App::SlideUpPanel>(MakeRectObject(Names::kFormPanelName, *m_Canvas, 0, 0, 300, 200, false));
+    Labelled(Names::FormTitleName, *m_Canvas);
+    Labelled(Names::FormStartName, *m_Canvas);
+    Labelled(Names::FormEndName, *m_Canvas);
+    MakeRectObject(App::SlideUpPanel::PanelAnchorName, *m_Canvas, 0, 400, 10, 10, false);
+    auto* panel = Add<App::SlideUpPanel>(MakeRectObject(Names::FormPanelName, *m_Canvas, 0, 0, 300, 200, false));
     GameObject& registering = MakeChild("MonthPage");
     auto* page = Add<CalendarPage>(registering);
     page->set_enabled(false); // registers, fills nothing
     Frames();
-    App::LabelText(App::FindRequiredObject(Names::kFormTitleName))->set_text(ri2var::StringNew("Dentist"));
-    App::LabelText(App::FindRequiredObject(Names::kFormStartName))->set_text(ri2var::StringNew("2016-10-05 10:00"));
-    App::LabelText(App::FindRequiredObject(Names::kFormEndName))->set_text(ri2var::StringNew("2016-10-05 11:30"));
+    App::LabelText(App::FindRequiredObject(Names::FormTitleName))->set_text(ri2var::StringNew("Dentist"));
+    App::LabelText(App::FindRequiredObject(Names::FormStartName))->set_text(ri2var::StringNew("2016-10-05 10:00"));
+    App::LabelText(App::FindRequiredObject(Names::FormEndName))->set_text(ri2var::StringNew("2016-10-05 11:30"));
 
     page->RegisterEntry();
-    EXPECT_EQ(MarkedCells("MonthPage201610", Names::kEntryMarkSuffix), 1);
-    EXPECT_TRUE(Active(CalendarPage::CellName("MonthPage201610", 2, 3) + Names::kEntryMarkSuffix))
+    EXPECT_EQ(MarkedCells("MonthPage201610", Names::EntryMarkSuffix), 1);
+    EXPECT_TRUE(Active(CalendarPage::CellName("MonthPage201610", 2, 3) + Names::EntryMarkSuffix))
         << "the 5th is the second week's Wednesday";
     EXPECT_EQ(CalendarPage::get_SelectedEnd().get_Minute(), 30);
     EXPECT_EQ(ri2var::StringToUTF8(CalendarPage::get_TitleLabel()->get_text()), "Dentist");
     EXPECT_TRUE(panel->isOpen) << "toggled: it was down";
 
-    App::LabelText(App::FindRequiredObject(Names::kFormStartName))->set_text(ri2var::StringNew("10/6/2016 10:00"));
+    App::LabelText(App::FindRequiredObject(Names::FormStartName))->set_text(ri2var::StringNew("10/6/2016 10:00"));
     EXPECT_THROW(page->RegisterEntry(), ri2var::Ri2VarExceptionWrapper) << "another culture's form is refused";
-    EXPECT_EQ(MarkedCells("MonthPage201610", Names::kEntryMarkSuffix), 1);
+    EXPECT_EQ(MarkedCells("MonthPage201610", Names::EntryMarkSuffix), 1);
 }
 
 TEST_F(ScheduleTest, ThePagerSnapsToTheNearestPageAndTurnsMonthsKeepingThreePages)
 {
-    Serve(Names::kPagePrefabPath, MakePage("MonthPage209912", *m_Prefabs));
+    Serve(Names::PagePrefabPath, MakePage("MonthPage209912", *m_Prefabs));
     GameObject& view = MakeRectObject("Calendar", *m_Canvas, 0, 0, 750, 600, false);
-    GameObject& container = MakeRectObject(Names::kPageContainerName, view, 0, 0, 750, 600, false);
-    MakeRectObject(Names::kReferenceObjectName, view, 0, 0, 750, 600, false);
+    GameObject& container = MakeRectObject(Names::PageContainerName, view, 0, 0, 750, 600, false);
+    MakeRectObject(Names::ReferenceObjectName, view, 0, 0, 750, 600, false);
     Add<App::MonthPageBuilder>(container);
     auto* pager = Add<App::MonthPager>(view);
     pager->set_content(Managed(container)->GetComponent<RovedEngine::RectTransform>());
@@ -224,10 +224,10 @@ TEST_F(ScheduleTest, TwoEntriesOfADayMakeItsGroupAndOneEntryUnderIt)
     GameObject& entry = MakeChild("EntryPrefab", m_Prefabs);
     for (const char* label : {"Title", "Start", "End"})
         Labelled(label, entry);
-    Serve(Names::kDayGroupPrefabPath, group);
-    Serve(Names::kEntryPrefabPath, entry);
-    MakeChild(Names::kListContainerName);
-    Labelled(Names::kMonthTitleName, *m_Canvas);
+    Serve(Names::DayGroupPrefabPath, group);
+    Serve(Names::EntryPrefabPath, entry);
+    MakeChild(Names::ListContainerName);
+    Labelled(Names::MonthTitleName, *m_Canvas);
     GameObject& titleObject = Labelled("Title", *m_Canvas);
     auto* builder = Add<App::ScheduleEntryBuilder>(MakeObject("Builder"));
     App::MonthPageBuilder::set_CurrentMonth(App::NativePickerBridge::MakeDate(2016, 10, 1));
@@ -235,9 +235,9 @@ TEST_F(ScheduleTest, TwoEntriesOfADayMakeItsGroupAndOneEntryUnderIt)
     auto add = [&](const char* title, int32_t hour)
     {
         App::LabelText(Managed(titleObject))->set_text(ri2var::StringNew(title));
-        CalendarPage::s_TitleLabel = App::LabelText(Managed(titleObject));
-        CalendarPage::s_SelectedStart = App::NativePickerBridge::MakeDate(2016, 10, 31).AddHours(hour);
-        CalendarPage::s_SelectedEnd = CalendarPage::s_SelectedStart.AddMinutes(45);
+        CalendarPage::TitleLabel = App::LabelText(Managed(titleObject));
+        CalendarPage::SelectedStart = App::NativePickerBridge::MakeDate(2016, 10, 31).AddHours(hour);
+        CalendarPage::SelectedEnd = CalendarPage::SelectedStart.AddMinutes(45);
         builder->AddEntry();
     };
     add("Walk", 9);
@@ -249,5 +249,5 @@ TEST_F(ScheduleTest, TwoEntriesOfADayMakeItsGroupAndOneEntryUnderIt)
     EXPECT_EQ(Text("DayGroup20161031/Header"), "2016.10.31 (Mon)");
     EXPECT_EQ(Text("DayGroup20161031/Entry201610311200/Title"), "Lunch");
     EXPECT_EQ(Text("DayGroup20161031/Entry201610311200/End"), "12:45");
-    EXPECT_EQ(Text(Names::kMonthTitleName), "2016.10.");
+    EXPECT_EQ(Text(Names::MonthTitleName), "2016.10.");
 }

@@ -105,8 +105,8 @@ TEST_F(ScreenUtilityTest, SwitchesPanelsAndMarksDoWhatTheirEventsSay)
         DestroyNow(marks);
     }
 
-    GameObject& back = MakeObject(App::ScreenLayerOrder::kBackLayerName, m_Canvas->GetTransform());
-    GameObject& middle = MakeObject(App::ScreenLayerOrder::kMiddleLayerName, m_Canvas->GetTransform());
+    GameObject& back = MakeObject(App::ScreenLayerOrder::BackLayerName, m_Canvas->GetTransform());
+    GameObject& middle = MakeObject(App::ScreenLayerOrder::MiddleLayerName, m_Canvas->GetTransform());
     GameObject& front = MakeObject("Front", m_Canvas->GetTransform());
     Add<App::ScreenLayerOrder>(front);
     MakeObject("Other", m_Canvas->GetTransform());

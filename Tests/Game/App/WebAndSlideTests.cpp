@@ -219,7 +219,7 @@ TEST_F(WebTest, TheSlideMenuPushesThePageAsideAndTogglesSkipWhatStillMoves)
 
 TEST_F(WebTest, TheSlideUpPanelRestsAScreenBelowItsAnchorAndRisesByItsHeight)
 {
-    GameObject& anchor = MakeRectObject(App::SlideUpPanel::kPanelAnchorName, *m_Canvas, 0, 400, 10, 10, false);
+    GameObject& anchor = MakeRectObject(App::SlideUpPanel::PanelAnchorName, *m_Canvas, 0, 400, 10, 10, false);
     GameObject& panelObject = MakeRectObject("Form", *m_Canvas, 0, 0, 300, 250, false);
     auto* panel = Add<App::SlideUpPanel>(panelObject);
     StartTheClock();

@@ -1,6 +1,8 @@
 // Mesh effects (shadow, outline, position as uv1) on a graphic's mesh, and the
 // canvas scaler's policies against the screen.
 
+#include "Managed/Engine/DataOnlyAttributes.h"
+#include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Layout/CanvasScaler.h"
@@ -199,3 +201,57 @@ TEST_F(UIScalerTest, SettersKeepTheirBoundsAndAComputedOneLeavesTheCanvas)
     EXPECT_FLOAT_EQ(managed->get_scaleFactor(), 5);
 }
 } // namespace
+
+namespace
+{
+// The help text a field's tooltip attribute carries, "" without one.
+std::string TooltipOf(ri2var::Class* klass, const char* fieldName)
+{
+    for (const ri2var::Field* field : klass->fields)
+    {
+        if (field->name != fieldName)
+            continue;
+        for (const ri2var::CustomAttribute& attribute : field->attributes)
+            if (attribute.klass == ri2var::ClassOf<RE::InspectorTooltipAttribute>())
+                return ri2var::StringToUTF8(
+                    ri2var::Cast<RE::InspectorTooltipAttribute>(ri2var::CreateAttributeInstance(attribute))->text);
+        return "";
+    }
+    ADD_FAILURE() << "no field " << fieldName;
+    return "";
+}
+} // namespace
+
+TEST_F(UIScalerTest, TheSerializedSettingsCarryTheirEditorHelpTexts)
+{
+    const struct
+    {
+        ri2var::Class* klass;
+        const char* field;
+        const char* tooltip;
+    } cases[] = {
+        {ri2var::ClassOf<CanvasScaler>(), "m_ScaleMode", "Determines how UI elements in the Canvas are scaled."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_ReferencePixelsPerUnit",
+         "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_ScaleFactor", "Scales all UI elements in the Canvas by this factor."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_ReferenceResolution",
+         "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, "
+         "and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_ScreenMatchMode",
+         "A mode used to scale the canvas area if the aspect ratio of the current resolution doesn't fit the "
+         "reference resolution."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_MatchWidthOrHeight",
+         "Determines if the scaling is using the width or height as reference, or a mix in between."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_PhysicalUnit", "The physical unit to specify positions and sizes in."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_FallbackScreenDPI", "The DPI to assume if the screen DPI is not known."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_DefaultSpriteDPI",
+         "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that matches the 'Reference "
+         "Pixels Per Unit' setting."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_DynamicPixelsPerUnit",
+         "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."},
+        {ri2var::ClassOf<CanvasScaler>(), "m_Canvas", ""},
+        {ri2var::ClassOf<Toggle>(), "m_IsOn", "Is the toggle currently on or off?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TooltipOf(c.klass, c.field), c.tooltip) << c.field;
+}

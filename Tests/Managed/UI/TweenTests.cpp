@@ -3,7 +3,9 @@
 #include "Managed/UI/Core/Tweens.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Managed/UI/EventSystems/EventData.h"
 #include "Tests/Managed/UI/UITestSupport.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,27 @@ protected:
     }
     GameObject* m_Object = nullptr;
 };
+
+// Records holding an object reference have no by-value native form: the refusal
+// says why, where one with only an array field says no more than which field.
+TEST_F(UITweenTest, RecordsWithAReferenceFieldAreRefusedAtTheNativeBorderSayingWhy)
+{
+    struct Case
+    {
+        ri2var::Class* record;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {ri2var::ClassOf<ColorTween>(), "MarshalDirectiveException: Cannot marshal field 'm_Target' of type "
+                                        "'ColorTween': Reference type field marshaling is not supported."},
+        {ri2var::ClassOf<FloatTween>(), "MarshalDirectiveException: Cannot marshal field 'm_Target' of type "
+                                        "'FloatTween': Reference type field marshaling is not supported."},
+        {ri2var::ClassOf<RaycastResult>(), "MarshalDirectiveException: Cannot marshal field 'm_GameObject' of type "
+                                           "'RaycastResult': Reference type field marshaling is not supported."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RaisedManagedException([&] { ri2var::MarshalNativeSize(c.record); }), c.refusal);
+}
 
 TEST_F(UITweenTest, AnAlphaTweenChangesOnlyAlpha)
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Settings/GenericPropertyBinding.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/assets/Material.h"

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimatorScripting.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/vuzezuz/controller/ControllerParameters.h"
 #include "Runtime/Animation/Controller/DescribedAnimatorController.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -101,7 +102,8 @@ protected:
     void TearDown() override
     {
         LegacyAnimationTest::TearDown();
-        DeleteObject(m_Controller);
+        if (m_Controller != nullptr)
+            DeleteObject(m_Controller);
         m_ClipObjects.reset();
     }
 
@@ -478,6 +480,107 @@ TEST_F(AnimatorTest, OneClipBindingSetHoldsTheClipsValuesAndBindsOntoAnyHierarch
         EXPECT_EQ(heights[i], bound[i]->defaults->m_FloatValues[0]);
         DestroyAnimatorGenericBindings(bound[i], allocator);
     }
+    DestroyClipBindingSet(set, allocator);
+}
+
+TEST_F(AnimatorTest, TheAnimatorsOfOneControllerShareItsSetUntilOneOfItsClipsChanges)
+{
+    Animator& first = MakeRig();
+    Animator& second = MakeRig();
+    Frames(first, 2);
+    Frame(second);
+    ASSERT_TRUE(first.HasBindings());
+    ASSERT_TRUE(second.HasBindings());
+    const ClipBindingSet* shared = m_Controller->GetAnimationSet();
+    EXPECT_EQ(shared, first.GetBindings()->clipSet);
+    EXPECT_EQ(shared, second.GetBindings()->clipSet);
+
+    // A clip changed but bound alike keeps the set; a new curve reaches the
+    // Animators through the controller, which rebuilds.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    ASSERT_TRUE(bob.GetAnimatorUsers().IsLinked(*m_Controller));
+    bob.SetLoopPoseBlend(true);
+    EXPECT_TRUE(first.HasBindings());
+    EXPECT_EQ(shared, m_Controller->GetAnimationSet());
+    AnimationCurve x;
+    x.AddKey(Keyframe(0.0f, 1.0f));
+    bob.AddFloatCurve("Quad", 0, "localPosition.x", x);
+    EXPECT_FALSE(first.HasBindings());
+    EXPECT_FALSE(second.HasBindings());
+    EXPECT_FALSE(bob.GetAnimatorUsers().IsLinked(*m_Controller));
+    Frame(first);
+    Frame(second);
+    ASSERT_TRUE(first.HasBindings());
+    EXPECT_EQ(first.GetBindings()->clipSet, second.GetBindings()->clipSet);
+    EXPECT_TRUE(bob.GetAnimatorUsers().IsLinked(*m_Controller));
+
+    // The controller going away takes the bindings on its set with it.
+    DeleteObject(m_Controller);
+    m_Controller = nullptr;
+    EXPECT_FALSE(first.HasBindings());
+    EXPECT_FALSE(second.HasBindings());
+}
+
+TEST_F(AnimatorTest, AnAnimatorCurveNamedLikeAParameterDrivesItAndScriptsCannotSetIt)
+{
+    ClipText bob = SampleClips()[0];
+    AnimationCurve speed;
+    speed.AddKey(Keyframe(0.0f, 0.25f));
+    speed.AddKey(Keyframe(2.0f, 0.25f));
+    UseClips({bob}, "parameter float Speed 1\nparameter float Other 1\nstate Bob clip Bob default\n");
+    m_ClipObjects->clips[0]->AddFloatCurve("", ClassID::Animator, "Speed", speed);
+    // A curve of the name on another object drives nothing.
+    m_ClipObjects->clips[0]->AddFloatCurve("Quad", ClassID::Animator, "Other", speed);
+    Animator& animator = MakeRig();
+    Frames(animator, 2);
+    ASSERT_TRUE(animator.HasBindings());
+    const vuzezuz::AnimationSetBindings& set = *m_Controller->GetAnimationSet()->animationSet;
+    ASSERT_EQ(2u, set.parameterCount);
+    EXPECT_NE(-1, set.parameterCurveMap[0]);
+    EXPECT_EQ(-1, set.parameterCurveMap[1]);
+
+    AnimatorControllerPlayable& playable = *animator.GetControllerPlayables().at(0);
+    float value = 0.0f;
+    EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.GetFloat(uint32_t(AnimatorStringToHash("Speed")), value));
+    EXPECT_FLOAT_EQ(0.25f, value);
+    EXPECT_EQ(uint32_t(vuzezuz::kParameterDrivenByCurve), playable.SetFloat(uint32_t(AnimatorStringToHash("Speed")), 3));
+    EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.SetFloat(uint32_t(AnimatorStringToHash("Other")), 3));
+}
+
+TEST_F(AnimatorTest, AnUnanimatedGravityWeightIsTheClipsBakedHeightOnARootBoneAndOneElsewhere)
+{
+    // Bob leaves the height to motion (not baked): a root bone does not fall by it.
+    AnimationClip* bob = m_ClipObjects->clips[0];
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    ClipBindingSet* set = CreateClipBindingSet({bob}, allocator);
+    vuzezuz::ParameterValueArray* defaults =
+        vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
+    for (const int32_t rootBone : {-1, 0})
+    {
+        vuzezuz::AvatarConstant* avatar = vuzezuz::CreateAvatarConstant(
+            nullptr, nullptr, nullptr, nullptr, nullptr, rootBone, vuzezuz::XformIdentity(), allocator);
+        AnimatorEvaluationContext context;
+        context.valueTable = set->animationSet->valueTable;
+        context.defaultValues = defaults;
+        context.avatar = avatar;
+        context.clips = set->animationSet->clips;
+        context.clipCount = set->animationSet->clipCount;
+        context.rootMotion = true;
+        vuzezuz::PoseOutputSet* output = CreatePoseOutputFor(context, allocator);
+        ASSERT_NE(nullptr, output->motion);
+        AnimationClipPlayable clip;
+        clip.SetClip(bob);
+        clip.Bind(context);
+        clip.SetTime(0.5);
+        AnimationOutput out{output, false};
+        ClearPoseOutput(context, out);
+        clip.Evaluate(context, AnimationFrameInput{}, out);
+        EXPECT_EQ(rootBone == -1 ? 1.0f : 0.0f, output->motion->gravityWeight) << rootBone;
+        clip.Unbind();
+        DestroyPoseOutputSet(output, allocator);
+        vuzezuz::DestroyAvatarConstant(avatar, allocator);
+    }
+    vuzezuz::DestroyParameterValueArray(defaults, allocator);
     DestroyClipBindingSet(set, allocator);
 }
 

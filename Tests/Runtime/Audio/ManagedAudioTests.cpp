@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
@@ -164,6 +165,34 @@ TEST_F(ManagedAudioTest, ASampleClipIsReadDuringCreateOnTheCallingThread)
     EXPECT_EQ(3000, clip->get_samples());
     EXPECT_EQ(2, clip->get_channels());
     EXPECT_EQ(22050, clip->get_frequency());
+}
+
+TEST_F(ManagedAudioTest, AScriptClipBindsItsManagedCallbacksAndANativeOneBindsNone)
+{
+    StartAudio();
+    ManagedClip* managed = Create("bound", 100, 1, 22050, false);
+    const AudioClipLegacyData* bound =
+        static_cast<::AudioClip*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(managed)))
+            ->GetLegacyData();
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(ScriptingDomainGet(), bound->scriptingDomain);
+    ASSERT_NE(nullptr, bound->pcmReaderMethod);
+    EXPECT_EQ(ManagedPCMReaderMethod(), bound->pcmReaderMethod);
+    EXPECT_EQ(ManagedPCMSetPositionMethod(), bound->pcmSetPositionMethod);
+
+    // Without a managed object there is no reader to ask: the kit's block stays.
+    auto* native = static_cast<::AudioClip*>(
+        Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    native->ResetToDefaults();
+    m_Made.push_back(native);
+    const int32_t callsBefore = Readers::s_Calls;
+    ASSERT_TRUE(native->CreateUserSound("native", 100, 1, 22050, true));
+    EXPECT_EQ(nullptr, native->GetLegacyData()->pcmReaderMethod);
+    EXPECT_EQ(nullptr, native->GetLegacyData()->pcmSetPositionMethod);
+    float block[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(InvokeScriptPCMReader(*native, block, 4));
+    EXPECT_EQ(7.0f, block[0]);
+    EXPECT_EQ(callsBefore, Readers::s_Calls);
 }
 
 TEST_F(ManagedAudioTest, AStreamsReaderRunsOnTheStreamThreadAndAnExceptionInItIsLoggedWhilePlaybackGoesOn)

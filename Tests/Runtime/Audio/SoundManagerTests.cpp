@@ -32,7 +32,7 @@ class RecordingOwner final : public SoundChannelOwner
 {
 public:
     void SoundChannelEffectStateChanged(SoundChannelInstance&) override { ++changes; }
-    void SoundChannelDestroyed(SoundChannelInstance&) override
+    void OnChannelEnded(SoundChannelInstance&) override
     {
         ++destroyed;
         destroyedOnMainThread = CurrentThreadIsMainThread();

@@ -80,20 +80,20 @@ TEST_F(AudioTest, TheEstimatedSizeIsTheBytesOverTheProgressAndUnknownWithoutProg
     download->bytes.assign(10, 1);
     uint32_t fileSize = 0;
     void* handle = nullptr;
-    ASSERT_EQ(kOK, StreamFile::Open(reinterpret_cast<const char*>(static_cast<IWWWStream*>(&stream)), &fileSize,
+    ASSERT_EQ(kOK, StreamFileOpen(reinterpret_cast<const char*>(static_cast<IWWWStream*>(&stream)), &fileSize,
                                     &handle, nullptr));
     EXPECT_EQ(kFileSizeUnknown, fileSize);
     // At the end of the bytes that arrived, more are to come: not ready, until the download is done.
     uint8_t buffer[16];
     uint32_t read = 0;
-    EXPECT_EQ(kErrNotReady, StreamFile::Read(handle, buffer, 16, &read, nullptr));
+    EXPECT_EQ(kErrNotReady, StreamFileRead(handle, buffer, 16, &read, nullptr));
     EXPECT_EQ(10u, read);
-    EXPECT_EQ(kErrNotReady, StreamFile::Read(handle, buffer, 16, &read, nullptr));
+    EXPECT_EQ(kErrNotReady, StreamFileRead(handle, buffer, 16, &read, nullptr));
     download->done = true;
-    EXPECT_EQ(kErrFileEOF, StreamFile::Read(handle, buffer, 16, &read, nullptr));
-    EXPECT_EQ(kErrFileCouldNotSeek, StreamFile::Seek(handle, 11, nullptr));
-    EXPECT_EQ(kOK, StreamFile::Close(handle, nullptr));
-    EXPECT_EQ(kErrInvalidParam, StreamFile::Close(nullptr, nullptr));
+    EXPECT_EQ(kErrFileEOF, StreamFileRead(handle, buffer, 16, &read, nullptr));
+    EXPECT_EQ(kErrFileCouldNotSeek, StreamFileSeek(handle, 11, nullptr));
+    EXPECT_EQ(kOK, StreamFileClose(handle, nullptr));
+    EXPECT_EQ(kErrInvalidParam, StreamFileClose(nullptr, nullptr));
 }
 
 TEST_F(AudioTest, ADeletedDownloadClipTakesItsPlayingSoundWithIt)

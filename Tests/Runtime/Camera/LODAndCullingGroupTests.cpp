@@ -204,3 +204,25 @@ TEST_F(CullingGroupTest, AGroupTheFinalizerGaveUpOnIsDestroyedOnTheMainThread)
     CullCamera(camera);
     EXPECT_EQ(before - 1, manager.GetGroupCount());
 }
+
+TEST(LODGroupManagerTest, ManagersAreCollectedByTheirIndexTheGlobalOneFirst)
+{
+    LODGroupManager& global = GetLODGroupManager();
+    EXPECT_EQ(global.GetManagerIndex(), 0);
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    {
+        LODGroupManager extra;
+        EXPECT_GT(extra.GetManagerIndex(), 0);
+        CollectLODManagers(managers);
+        ASSERT_GT(managers.size(), size_t(extra.GetManagerIndex()));
+        EXPECT_EQ(managers[0], &global);
+        EXPECT_EQ(managers[size_t(extra.GetManagerIndex())], &extra);
+    }
+    // A manager gone leaves its slot empty.
+    const size_t slots = managers.size();
+    CollectLODManagers(managers);
+    EXPECT_EQ(managers[0], &global);
+    for (size_t i = 1; i < managers.size(); ++i)
+        EXPECT_EQ(managers[i], nullptr) << i;
+    EXPECT_LE(managers.size(), slots);
+}

@@ -238,6 +238,38 @@ TEST_F(DirectorTest, ScriptClassesWithAnyCallbackAreNotJobSafe)
     silent.ReleaseScriptObject();
 }
 
+TEST_F(DirectorTest, TimeAndPlayStateReachEveryInputBelowButNotEmptyOrPlayerPorts)
+{
+    CountingPlayable root;
+    CountingPlayable child;
+    CountingPlayable grandchild;
+    ConnectPlayables(&child, &root, 0, -1);
+    ConnectPlayables(nullptr, &root, 0, -1);
+    root.ConnectInput(kPlayerMarker, -1);
+    ConnectPlayables(&grandchild, &child, 0, -1);
+    root.SetPlayState(0);
+    EXPECT_EQ(0, root.GetPlayState());
+    EXPECT_EQ(0, child.GetPlayState());
+    EXPECT_EQ(0, grandchild.GetPlayState());
+
+    Playable scripted(ri2var::ClassOf<FrameRecordingPlayable>(), nullptr, 0);
+    CountingPlayable holder;
+    ConnectPlayables(&scripted, &holder, 0, -1);
+    holder.SetTime(4.5);
+    EXPECT_EQ(FrameRecordingPlayable::s_Time, 4.5f);
+    scripted.ReleaseScriptObject();
+}
+
+TEST_F(DirectorTest, LeavingPlayForgetsTheScriptCallbacksOfEveryClass)
+{
+    LookUpScriptCallbacks(ri2var::ClassOf<SilentPlayable>());
+    LookUpScriptCallbacks(ri2var::ClassOf<FrameRecordingPlayable>());
+    GetDirectorManager().ExitCleanup();
+    EXPECT_TRUE(GetDirectorManager().GetScriptCallbackCache().empty());
+    // The table starts again: the first class found afterwards is entry 1.
+    EXPECT_EQ(1, LookUpScriptCallbacks(ri2var::ClassOf<DestroyOnlyPlayable>()));
+}
+
 // The frame callbacks of a script playable receive the director's frame
 // information widened field by field, in order.
 TEST_F(DirectorTest, AScriptPlayableReceivesTheFrameInformationWidened)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,39 @@ TEST_F(GIRuntimeTest, MissingFilesAndSystemsThatDoNotFitTheirAtlas)
     EXPECT_EQ(m_Log.CountContaining("does not fit its atlas"), 1u) << "one error for the system";
     EXPECT_EQ(m_Manager->GetAtlasOutputTexture(m_Baked.result.systems[0].hash, 0), nullptr);
     m_Manager->Update(); // the system without output solves without writing anywhere
+}
+
+TEST_F(GIRuntimeTest, ASecondSystemOfAnAddedGUIDIsRefusedAndTheFirstKeepsWorking)
+{
+    // The second system's files are copies of the first's: two hashes, one GUID.
+    const Hash128 first = m_Baked.result.systems[0].hash, second = m_Baked.result.systems[1].hash;
+    const std::string firstName = Hash128ToString(first);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Baked.Path()))
+    {
+        const std::filesystem::path& path = entry.path();
+        const std::string name = path.filename().string();
+        if (!entry.is_regular_file() || name.rfind(firstName + ".", 0) != 0)
+            continue;
+        const std::string target =
+            m_Baked.Path() + "/" + GetGIFileRelativePath(second, name.substr(firstName.size() + 1));
+        std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing);
+    }
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    // Systems are added in hash order: the later of the two is the one refused.
+    const std::string refused = "Error adding Enlighten system " +
+                                Hash128ToString(first < second ? second : first) +
+                                ": Failed to add system to manager.";
+    EXPECT_NE(m_Log.CountContaining(refused), 0u);
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
+    ASSERT_NE(Atlas(), nullptr);
+    EXPECT_EQ(Atlas()->m_SystemReferences.load(), 2) << "the first system's two outputs only";
+    // Frames do not try it again.
+    const size_t logged = m_Log.CountContaining(refused);
+    m_Manager->Update();
+    m_Manager->Update();
+    EXPECT_EQ(m_Log.CountContaining(refused), logged);
+    EXPECT_EQ(m_Manager->GetAddedSystemCount(), 1u);
 }
 
 TEST_F(GIRuntimeTest, WorkerCountSolverSettingsAndDisabledRealtimeLightmaps)
@@ -439,6 +473,51 @@ TEST_F(GIRuntimeTest, ProbeSetsWriteTheSceneProbesAndFollowTheIndexMap)
     EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 0u);
     EXPECT_FALSE(m_Log.Contains("probe"));
     GetGlobalCallbacks().lightProbesUpdated.Unregister(&CountProbeUpdates);
+    probes.SetRealtimeCoefficients(nullptr);
+    m_Settings->m_LightProbes = PPtr<LightProbes>();
+}
+
+TEST_F(GIRuntimeTest, ASecondProbeSetOfAnAddedGUIDIsRefused)
+{
+    BakedScene room;
+    ASSERT_TRUE(BakeSceneText(kRoomWithProbes, room));
+    m_Baked.result = room.result;
+    MapSystems(1);
+    // A copy of the baked set's files under a second hash: two sets, one GUID.
+    const Hash128 copied(7, 7);
+    const std::string original = Hash128ToString(room.result.probeSetHash);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(room.Path()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(original + ".", 0) == 0)
+            files.push_back(entry.path());
+    for (const std::filesystem::path& file : files)
+    {
+        const std::filesystem::path target =
+            room.Path() + "/" + GetGIFileRelativePath(copied, file.filename().string().substr(original.size() + 1));
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
+    }
+    EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    mapping.m_Probesets.push_back(room.result.probeSetHash);
+    mapping.m_Probesets.push_back(copied);
+    auto& probes = NewObject<LightProbes>(ClassID::LightProbes);
+    for (int i = 0; i < 4; ++i)
+        probes.m_Data.m_Positions.push_back(Vector3f{float(i), 0.0f, 0.0f});
+    for (const auto& [hash, offset] : {std::pair{room.result.probeSetHash, 0}, std::pair{copied, 2}})
+    {
+        ProbeSetIndex index;
+        index.m_Hash = hash;
+        index.m_Offset = offset;
+        index.m_Size = 2;
+        probes.m_Data.m_ProbeSets.push_back(index);
+    }
+    m_Settings->m_LightProbes = &probes;
+
+    m_Manager->AddSystemData(room.Path().c_str());
+    EXPECT_EQ(m_Manager->GetAddedProbeSetCount(), 1u);
+    const Hash128& later = room.result.probeSetHash < copied ? copied : room.result.probeSetHash;
+    EXPECT_TRUE(m_Log.Contains("Error adding Enlighten probe set: Failed to add probe set " + Hash128ToString(later) +
+                               " to update manager."));
     probes.SetRealtimeCoefficients(nullptr);
     m_Settings->m_LightProbes = PPtr<LightProbes>();
 }

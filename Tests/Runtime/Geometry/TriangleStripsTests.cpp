@@ -39,7 +39,7 @@ TEST(TriangleStripsTest, StripsBecomeTrianglesWithTheFirstTrianglesWinding)
         EXPECT_EQ(int32_t(c.triangles.size() / 3), CountTrianglesInStrip(c.strip.data(), count));
 
         dynamic_array<uint32_t> appended({77, 88}, kMemDynamicArray);
-        AppendStripAsTriangles(c.strip.data(), count, appended);
+        AppendStripTriangles(c.strip.data(), count, appended);
         std::vector<uint32_t> expected = {77, 88};
         expected.insert(expected.end(), c.triangles.begin(), c.triangles.end());
         EXPECT_EQ(expected, AsVector(appended)) << "appended after what was there";

@@ -279,6 +279,25 @@ TEST_F(IMGUIManagedTest, AFreshTextEditStateHasTheEmptyStyleNoScrollItsOwnConten
     EXPECT_NE(first->content, RovedEngine::GUIContent::get_none());
 }
 
+TEST_F(IMGUIManagedTest, TemporaryContentsAreSharedOverwrittenAndClearedAtTheEndOfAPass)
+{
+    using RovedEngine::GUIContent;
+    GUIContent* a = GUIContent::TempText(ri2var::StringNew("A"));
+    a->set_tooltip(ri2var::StringNew("tip"));
+    GUIContent* b = GUIContent::TempText(ri2var::StringNew("B"));
+    // One shared content: the second call overwrites the first's text and drops its tooltip.
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ri2var::StringToUTF8(a->get_text()), "B");
+    EXPECT_EQ(ri2var::StringToUTF8(a->get_tooltip()), "");
+    EXPECT_NE(GUIContent::TempImage(nullptr), b);
+    EXPECT_NE(b, GUIContent::get_none());
+
+    GUIContent::ResetTemporaries();
+    EXPECT_EQ(b->get_text(), nullptr);
+    EXPECT_EQ(ri2var::StringToUTF8(b->get_tooltip()), "");
+    EXPECT_EQ(ri2var::StringToUTF8(GUIContent::get_none()->get_text()), "");
+}
+
 TEST_F(IMGUIManagedTest, RecordsReleasedOffTheMainThreadAreFreedByTheMainThread)
 {
     auto* style = ri2var::New<RovedEngine::GUIStyle>();

@@ -33,15 +33,15 @@ protected:
     {
         LightingTest::SetUp();
         m_Previous = GetIAnimation();
-        CleanupLightAnimationBinding();
+        Light::CleanupAnimationBinding();
         SetIAnimation(&m_Animation);
-        InitializeLightAnimationBinding();
+        Light::InitializeAnimationBinding();
     }
     void TearDown() override
     {
-        CleanupLightAnimationBinding();
+        Light::CleanupAnimationBinding();
         SetIAnimation(m_Previous);
-        InitializeLightAnimationBinding();
+        Light::InitializeAnimationBinding();
         LightingTest::TearDown();
     }
     // Binds the path on the light as the animation module does.
@@ -83,12 +83,12 @@ TEST_F(LightAnimationBindingTest, RegisteredForTheLightClass)
     EXPECT_EQ(binding.GetBindingType(light, key, target), kAnimationBindingUnbound);
 
     // Without an animation module nothing is created.
-    CleanupLightAnimationBinding();
+    Light::CleanupAnimationBinding();
     SetIAnimation(nullptr);
-    InitializeLightAnimationBinding();
+    Light::InitializeAnimationBinding();
     EXPECT_EQ(GetLightPropertyBinding(), nullptr);
     SetIAnimation(&m_Animation);
-    InitializeLightAnimationBinding();
+    Light::InitializeAnimationBinding();
 }
 
 TEST_F(LightAnimationBindingTest, WritesGoThroughTheLightsSetters)

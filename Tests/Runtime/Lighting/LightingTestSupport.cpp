@@ -33,7 +33,7 @@ void LightingTest::SetUp()
     EnsureSerializeTestSetup();
     m_SavedDevice = FindGfxDevice();
     SetGfxDevice(&m_Device);
-    static const bool initialised = (InitializeLightClass(), InitializeRenderSettingsClass(), true);
+    static const bool initialised = (Light::InitializeClass(), InitializeRenderSettingsClass(), true);
     (void)initialised;
     if (LightManager::GetHead() == nullptr)
         LightManager::Create();

@@ -20,8 +20,8 @@ TEST_F(MeshCombineTest, MirroredInstancesReverseTheirWinding)
     Mesh* target = NewMesh();
     Matrix4x4f mirror;
     mirror.Get(0, 0) = -1.0f;
-    std::vector<CombineInstance> instances = {{quad, 0, Matrix4x4f()}, {quad, 0, mirror}};
-    CombineMeshes(instances, *target, true, true);
+    std::vector<MeshCombineInstance> instances = {{quad, 0, Matrix4x4f()}, {quad, 0, mirror}};
+    CombineMeshesInto(instances, *target, true, true);
 
     ASSERT_EQ(target->GetVertexCount(), 8u);
     EXPECT_EQ(Triangles(*target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 7, 6, 4, 6, 5, 4}));
@@ -32,7 +32,7 @@ TEST_F(MeshCombineTest, MirroredInstancesReverseTheirWinding)
     target->GetColors32(colors);
     EXPECT_EQ(colors[4], (ColorRGBA8{255, 0, 0, 255}));
 
-    CombineMeshes(instances, *target, false, false);
+    CombineMeshesInto(instances, *target, false, false);
     EXPECT_EQ(target->GetSubMeshCount(), 2u);
     EXPECT_EQ(Triangles(*target, 1), (std::vector<uint32_t>{7, 6, 4, 6, 5, 4}));
 }
@@ -53,7 +53,7 @@ TEST_F(MeshCombineTest, ChannelsAMeshLacksGetDefaults)
     plain->SetIndicesChecked(triangle, 3, 0, kMeshTopologyTriangles, true);
 
     Mesh* target = NewMesh();
-    CombineMeshes({{textured, 0, Matrix4x4f()}, {plain, 0, Matrix4x4f()}}, *target, true, false);
+    CombineMeshesInto({{textured, 0, Matrix4x4f()}, {plain, 0, Matrix4x4f()}}, *target, true, false);
     ASSERT_EQ(target->GetVertexCount(), 7u);
     EXPECT_EQ(target->GetVertexData().GetChannel(kShaderChannelTexCoord0).dimension, 3);
     float uvs[21];
@@ -82,7 +82,7 @@ TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
     struct Case
     {
         const char* name;
-        std::vector<CombineInstance> instances;
+        std::vector<MeshCombineInstance> instances;
         const char* message;
     };
     const Case cases[] = {
@@ -94,7 +94,7 @@ TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
     {
         SCOPED_TRACE(test.name);
         LogCapture log;
-        CombineMeshes(test.instances, *target, true, true);
+        CombineMeshesInto(test.instances, *target, true, true);
         EXPECT_TRUE(log.Contains(test.message));
         EXPECT_EQ(target->GetVertexCount(), 4u);
         EXPECT_EQ(Triangles(*target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
@@ -102,7 +102,7 @@ TEST_F(MeshCombineTest, RefusalsLeaveTheTargetAsItWas)
 
     // Skipped instances only warn.
     LogCapture log;
-    CombineMeshes({{nullptr, 0, {}}, {quad, 3, {}}, {hidden, 0, {}}, {quad, 0, {}}}, *target, true, false);
+    CombineMeshesInto({{nullptr, 0, {}}, {quad, 3, {}}, {hidden, 0, {}}, {quad, 0, {}}}, *target, true, false);
     EXPECT_TRUE(log.Contains("Combine mesh instance 0 is null."));
     EXPECT_TRUE(log.Contains("Submesh index 3 is invalid for mesh"));
     EXPECT_TRUE(log.Contains("Cannot combine mesh that does not allow access"));
@@ -132,18 +132,18 @@ TEST_F(MeshCombineTest, ASteadyFrameTakesNoHeapBlock)
     scaled.Get(0, 0) = 2.0f;
     Matrix4x4f mirror;
     mirror.Get(1, 1) = -1.0f;
-    const std::vector<CombineInstance> instances = {{quad, 0, Matrix4x4f()}, {quad, 0, scaled}, {quad, 0, mirror}};
-    const std::vector<CombineInstance> withBones = {{skinned, 0, Matrix4x4f()}, {skinned, 0, scaled}};
-    for (const std::vector<CombineInstance>* frame : {&instances, &withBones})
+    const std::vector<MeshCombineInstance> instances = {{quad, 0, Matrix4x4f()}, {quad, 0, scaled}, {quad, 0, mirror}};
+    const std::vector<MeshCombineInstance> withBones = {{skinned, 0, Matrix4x4f()}, {skinned, 0, scaled}};
+    for (const std::vector<MeshCombineInstance>* frame : {&instances, &withBones})
         for (const bool merge : {true, false})
         {
             SCOPED_TRACE(testing::Message() << (frame == &instances ? "channels" : "bones") << (merge ? ", merged" : ""));
             Mesh* target = NewMesh();
             target->SetName("batch");
-            CombineMeshes(*frame, *target, merge, true);
-            CombineMeshes(*frame, *target, merge, true);
+            CombineMeshesInto(*frame, *target, merge, true);
+            CombineMeshesInto(*frame, *target, merge, true);
             const uint64_t before = MemoryManager::GetProcessAllocationCount();
-            CombineMeshes(*frame, *target, merge, true);
+            CombineMeshesInto(*frame, *target, merge, true);
             EXPECT_EQ(MemoryManager::GetProcessAllocationCount() - before, 0u);
             EXPECT_EQ(target->GetVertexCount(), uint32_t(4 * frame->size()));
             EXPECT_EQ(target->GetSubMeshCount(), merge ? 1u : uint32_t(frame->size()));

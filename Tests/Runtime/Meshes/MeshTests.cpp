@@ -2,6 +2,7 @@
 // operations with the messages scripts see when they misuse them.
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -507,4 +508,131 @@ TEST_F(MeshTest, AMeshUploadedWithoutADeviceKeepsItsDataForTheFirstDrawWithOne)
     MeshBufferSet buffers;
     ASSERT_TRUE(mesh->GetDeviceBuffers(buffers, 1u << kShaderChannelVertex));
     EXPECT_EQ(UploadedIndices(*mesh), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+}
+
+namespace
+{
+// A one-off renderer's view of the mesh: what it was told.
+struct CountingWatcher : AssetUser
+{
+    AssetUserList link{this};
+    int changes = 0;
+    int deletions = 0;
+    void OnAssetDeleted() override { ++deletions; }
+    void OnAssetChanged() override { ++changes; }
+};
+} // namespace
+
+TEST_F(MeshTest, WatchersHearOfNewBoundsAndDeletionAndUsersAreUnlinked)
+{
+    Mesh* mesh = CreateTestObject<Mesh>(ClassID::Mesh); // deleted here, not by the fixture
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    CountingWatcher first, second;
+    mesh->AddRendererWatcher(first.link);
+    mesh->AddRendererWatcher(second.link);
+    ListNode<Object> user(mesh);
+    mesh->AddObjectUser(user);
+
+    const Vector3f moved[3] = {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}};
+    mesh->SetVertices(moved, 3);
+    EXPECT_EQ(first.changes, 0) << "only new bounds concern the watchers";
+    mesh->RecalculateBounds();
+    EXPECT_EQ(first.changes, 1);
+    EXPECT_EQ(second.changes, 1);
+
+    DeleteObject(mesh);
+    EXPECT_EQ(first.deletions, 1);
+    EXPECT_EQ(second.deletions, 1);
+    EXPECT_FALSE(first.link.IsInList());
+    EXPECT_FALSE(second.link.IsInList());
+    EXPECT_FALSE(user.IsInList());
+}
+
+TEST_F(MeshTest, ByteColoursRecordTheDeviceColourOrderFloatColoursNever)
+{
+    const ColorRGBA8 bytes[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    const ColorRGBAf floats[4] = {};
+    for (const bool deviceOrder : {true, false})
+    {
+        GetGraphicsCapabilities().usesDeviceColorOrder = deviceOrder;
+        Mesh* mesh = NewQuad();
+        mesh->SetColors(bytes, 4);
+        EXPECT_EQ((mesh->GetStateBits() & Mesh::kDeviceColorOrder) != 0, deviceOrder);
+        mesh->SetColorsFloat(floats, 4);
+        EXPECT_EQ(mesh->GetStateBits() & Mesh::kDeviceColorOrder, 0);
+    }
+}
+
+TEST_F(MeshTest, TrianglesAppendAndTheReplacingFormEmptiesFirst)
+{
+    Mesh* mesh = NewQuad();
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    out.push_back(99);
+    mesh->GetTriangles(out, 0);
+    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{99, 0, 1, 2, 0, 2, 3}));
+    mesh->GetTrianglesReplace(out, 0);
+    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+}
+
+namespace
+{
+// A physics module that hands out numbered meshes and records what it was asked.
+class RecordingPhysics final : public IPhysics
+{
+public:
+    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object&, RigidbodyState&) override {}
+    Vector3f GetRigidbodyVelocity(Object&) override { return {}; }
+    Vector3f GetGravity() override { return {}; }
+    void SetCapsuleHeight(Object&, int32_t, float) override {}
+    ri2var::Object* CreateScriptCollision(ContactReport&) override { return nullptr; }
+    int32_t GetColliderMaterialID(Object&) override { return 0; }
+    int32_t GetMeshColliderMeshID(Object&) override { return 0; }
+    void* ExtractCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, uint32_t) override
+    {
+        calls.push_back(convex ? "extract convex" : "extract triangles");
+        return Next();
+    }
+    void ExtractCollisionMeshScaled(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
+    void UpdateClothFromSkinning(Cloth&, Vector3f*, Vector3f*, int32_t, bool) override {}
+    void ReleasePhysXObject(void*) override {}
+    void* CreateHeightField(uint32_t, uint32_t) override { return nullptr; }
+    void ReleaseConvexMesh(void*) override { calls.push_back("release convex"); }
+    void ReleaseTriangleMesh(void*) override { calls.push_back("release triangles"); }
+    void* CreateMeshFromCookedData(bool convex, const uint8_t*, uint32_t size) override
+    {
+        calls.push_back(std::string(convex ? "cooked convex " : "cooked triangles ") + std::to_string(size));
+        return Next();
+    }
+    void FreeCookedData(void*) override {}
+
+    std::vector<std::string> calls;
+
+private:
+    void* Next() { return reinterpret_cast<void*>(++m_Made); }
+    uintptr_t m_Made = 0;
+};
+} // namespace
+
+TEST_F(MeshTest, UsageFlagsAskPhysicsForCollisionMeshesReleasedWithTheMesh)
+{
+    RecordingPhysics physics;
+    IPhysics* saved = GetIPhysics();
+    SetIPhysics(&physics);
+    Mesh* mesh = CreateTestObject<Mesh>(ClassID::Mesh); // deleted here, not by the fixture
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetMeshUsageFlags(0x4 | 0x2);
+    mesh->PrepareAfterRead();
+    mesh->PrepareAfterRead(); // made once
+    EXPECT_EQ(physics.calls, (std::vector<std::string>{"extract triangles", "extract convex"}));
+    EXPECT_EQ(mesh->GetCollisionCache().stale, 0);
+    mesh->SetVertices(positions, 3);
+    EXPECT_EQ(mesh->GetCollisionCache().stale, 1) << "an edit makes them stale";
+
+    physics.calls.clear();
+    DeleteObject(mesh);
+    EXPECT_EQ(physics.calls, (std::vector<std::string>{"release triangles", "release convex"}));
+    SetIPhysics(saved);
 }

@@ -85,6 +85,8 @@ const PathsByClass kExpectedMenuPaths = {
     {"App.SampleParam", {"Zurad/ADV/Examples/SampleParam", 0}},
     {"App.SamplePageEvent", {"Zurad/ADV/Examples/SamplePageEvent", 0}},
     {"App.SampleLoadError", {"Zurad/ADV/Examples/SampleLoadError", 0}},
+    {"App.ChatLog", {"Zurad/ADV/Examples/ChatLog", 0}},
+    {"App.ChatLogItem", {"Zurad/ADV/Examples/ChatLogItem", 0}},
     // The template screens.
     {"Zurad.UiSaveLoad", {"Zurad/TemplateUI/SaveLoad", 0}},
     {"Zurad.UiSaveLoadItem", {"Zurad/TemplateUI/SaveLoadItem", 0}},

@@ -1,5 +1,5 @@
 #include "Managed/Engine/PersistentEvent.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"

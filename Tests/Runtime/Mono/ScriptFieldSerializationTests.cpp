@@ -4,7 +4,7 @@
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/GUIStyleValue.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -709,8 +709,8 @@ TEST_F(ScriptFieldTest, RemappingRewritesFieldsAndElementsOnlyWhenWritingBack)
             EXPECT_NE(flags & 0x800u, 0u);
     }
     // Only reference fields are in the remap program.
-    ScriptTransferProgram program;
-    BuildScriptTransferProgram<PPtrRemapTransfer>(ri2var::ClassOf<ReferenceScript>(), program);
+    SerializationCommandList program;
+    BuildSerializationCommandList<PPtrRemapTransfer>(ri2var::ClassOf<ReferenceScript>(), program);
     EXPECT_EQ(program.Size(), 3u);
 }
 
@@ -773,8 +773,8 @@ TEST_F(ScriptFieldTest, OnlyEligibleFieldsAreStored)
 TEST_F(ScriptFieldTest, ACompositionCycleWarnsOncePerBuildAndCachedProgramsNeverAgain)
 {
     LogCapture capture;
-    ScriptTransferProgram program;
-    BuildScriptTransferProgram<BinaryWriteTransfer>(ri2var::ClassOf<CycleScript>(), program);
+    SerializationCommandList program;
+    BuildSerializationCommandList<BinaryWriteTransfer>(ri2var::ClassOf<CycleScript>(), program);
     ASSERT_EQ(capture.Count(), 1u);
     const std::string warning = capture.Entries()[0].message;
     EXPECT_NE(warning.find("Serialization depth limit 7 exceeded at 'ScriptFieldTests::CycleB.next'"),
@@ -795,8 +795,8 @@ TEST_F(ScriptFieldTest, ACompositionCycleWarnsOncePerBuildAndCachedProgramsNever
     // swapped read builds (and warns) anew.
     MonoScriptCache* cache = BuildScriptCache(ri2var::ClassOf<CycleScript>(), nullptr);
     capture.Clear();
-    EXPECT_NE(GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey), nullptr);
-    EXPECT_NE(GetScriptTransferProgram(cache, ScriptTransferKindOf<ConvertingReadTransfer>::kKey), nullptr);
+    EXPECT_NE(GetSerializationCommands(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey), nullptr);
+    EXPECT_NE(GetSerializationCommands(cache, ScriptTransferKindOf<ConvertingReadTransfer>::kKey), nullptr);
     EXPECT_EQ(capture.Count(), 1u);
     const std::vector<uint8_t> bytes = WriteFields(script);
     ASSERT_TRUE(ReadFields<BinaryReadTransfer>(bytes, NewInstance<CycleScript>(), 0, cache));
@@ -810,8 +810,8 @@ TEST_F(ScriptFieldTest, ACompositionCycleWarnsOncePerBuildAndCachedProgramsNever
 TEST_F(ScriptFieldTest, AnInt16EnumLogsOncePerBuildAndIsLeftOut)
 {
     LogCapture capture;
-    ScriptTransferProgram program;
-    BuildScriptTransferProgram<BinaryWriteTransfer>(ri2var::ClassOf<NarrowEnumScript>(), program);
+    SerializationCommandList program;
+    BuildSerializationCommandList<BinaryWriteTransfer>(ri2var::ClassOf<NarrowEnumScript>(), program);
     EXPECT_EQ(capture.Count(), 1u);
     EXPECT_TRUE(capture.Contains(
         "Unsupported enum type 'ScriptFieldTests.Narrow' used for field 'narrow' in class 'NarrowEnumScript'"));
@@ -825,11 +825,11 @@ TEST_F(ScriptFieldTest, TwoThreadsBuildingTheSetEndWithOne)
     for (int round = 0; round < 8; ++round)
     {
         MonoScriptCache* cache = BuildScriptCache(ri2var::ClassOf<WideScript>(), nullptr);
-        const ScriptTransferProgram* results[2] = {};
+        const SerializationCommandList* results[2] = {};
         std::thread first(
-            [&] { results[0] = GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
+            [&] { results[0] = GetSerializationCommands(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
         std::thread second(
-            [&] { results[1] = GetScriptTransferProgram(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
+            [&] { results[1] = GetSerializationCommands(cache, ScriptTransferKindOf<BinaryReadTransfer>::kKey); });
         first.join();
         second.join();
         ASSERT_NE(results[0], nullptr);
@@ -1081,7 +1081,7 @@ TEST_F(ScriptStyleFieldTest, RemappingVisitsTheEightBackgroundsThenTheFontAndLea
     EXPECT_EQ(StyleOf(script->style).states[3].background, 303);
     EXPECT_EQ(script->style->afterDeserializeCount, 1);
 
-    ScriptTransferProgram program;
-    BuildScriptTransferProgram<PPtrRemapTransfer>(ri2var::ClassOf<StyleScript>(), program);
+    SerializationCommandList program;
+    BuildSerializationCommandList<PPtrRemapTransfer>(ri2var::ClassOf<StyleScript>(), program);
     EXPECT_EQ(program.Size(), 2u); // the style and the style array; never the curve
 }

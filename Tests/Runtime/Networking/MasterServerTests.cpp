@@ -117,10 +117,10 @@ TEST_F(MasterServerTest, AHostRegistersAndAClientListsItWithItsCells)
     ASSERT_TRUE(player.Connect(Manager().GetLocalPort(), "secret"));
     ASSERT_TRUE(player.Await(RakNet::ID_CONNECTION_REQUEST_ACCEPTED, Stepper()).has_value());
     BitStream join;
-    join.Write(static_cast<uint8_t>(kMsgJoinRequest));
+    join.Write(static_cast<uint8_t>(MsgJoinRequest));
     join.Write(kNetworkProtocolVersion);
     player.Send(join, Manager().GetPeer().GetInternalID());
-    ASSERT_TRUE(player.Await(kMsgWelcome, Stepper()).has_value());
+    ASSERT_TRUE(player.Await(MsgWelcome, Stepper()).has_value());
     s_WallClock += 11;
     lister.ClearHostList();
     ASSERT_TRUE(RunUntil(lister,

@@ -55,7 +55,7 @@ protected:
         EXPECT_TRUE(client.Connect(proxy.GetPort()));
         EXPECT_TRUE(client.Await(RakNet::ID_CONNECTION_REQUEST_ACCEPTED, Stepper()).has_value());
         BitStream join;
-        join.Write(static_cast<uint8_t>(kMsgJoinRequestViaProxy));
+        join.Write(static_cast<uint8_t>(MsgJoinRequestViaProxy));
         join.Write(int32_t(1));
         WritePeerAddress(join, host);
         join.Write(!password.empty());
@@ -203,7 +203,7 @@ TEST_F(NatProxyTesterTest, AProxiedPlayerJoinsWithTheHostsPasswordAndGetsWhatIsS
     ScriptedPeer client;
     const SystemAddress via = SystemAddress::FromText("127.0.0.1", Manager().GetRelayPort());
     JoinThroughProxy(client, proxy, via, "host secret");
-    const auto welcome = client.Await(kMsgWelcome, Stepper());
+    const auto welcome = client.Await(MsgWelcome, Stepper());
     ASSERT_TRUE(welcome.has_value()) << "the proxy took the relay header off";
     ASSERT_EQ(Manager().GetPlayerCount(), 1u);
     EXPECT_TRUE(Manager().GetPlayers()[0].relayed);
@@ -224,15 +224,15 @@ TEST_F(NatProxyTesterTest, AClientJoinsAHostThroughTheProxyAndTakesTheProxyAsIts
     ASSERT_TRUE(host.Connect(proxy.GetPort()));
     ASSERT_TRUE(host.Await(RakNet::ID_CONNECTION_REQUEST_ACCEPTED, nullptr).has_value());
     BitStream hello;
-    hello.Write(static_cast<uint8_t>(kMsgProxyServerHello));
+    hello.Write(static_cast<uint8_t>(MsgProxyServerHello));
     hello.Write(int32_t(1));
     host.Send(hello, proxy.GetAddress());
-    ASSERT_TRUE(host.Await(kMsgProxyServerHello, nullptr).has_value());
+    ASSERT_TRUE(host.Await(MsgProxyServerHello, nullptr).has_value());
 
     Manager().SetUseProxy(true);
     Manager().SetProxyAddress(proxy.GetAddress());
     ASSERT_EQ(Manager().Connect("127.0.0.1", host.GetPort(), "pw"), 0);
-    const auto join = host.Await(kMsgRelayedFromClient, Stepper());
+    const auto join = host.Await(MsgRelayedFromClient, Stepper());
     ASSERT_TRUE(join.has_value());
     BitStream stream(join->data(), join->length());
     stream.IgnoreBytes(1);
@@ -240,12 +240,12 @@ TEST_F(NatProxyTesterTest, AClientJoinsAHostThroughTheProxyAndTakesTheProxyAsIts
     ReadPeerAddress(stream, client);
     uint8_t inner = 0;
     stream.Read(inner);
-    EXPECT_EQ(inner, kMsgJoinRequest);
+    EXPECT_EQ(inner, MsgJoinRequest);
 
     BitStream welcome;
-    welcome.Write(static_cast<uint8_t>(kMsgRelayToClient));
+    welcome.Write(static_cast<uint8_t>(MsgRelayToClient));
     WritePeerAddress(welcome, client);
-    welcome.Write(static_cast<uint8_t>(kMsgWelcome));
+    welcome.Write(static_cast<uint8_t>(MsgWelcome));
     for (int32_t value : {1, 0, 1, 50, 0})
         welcome.Write(value);
     host.Send(welcome, proxy.GetAddress());

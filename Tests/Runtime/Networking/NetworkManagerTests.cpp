@@ -49,7 +49,7 @@ protected:
     static Packet Welcome(uint32_t batchSize, std::initializer_list<uint32_t> batches, uint32_t claimed)
     {
         BitStream welcome;
-        welcome.Write(static_cast<uint8_t>(kMsgWelcome));
+        welcome.Write(static_cast<uint8_t>(MsgWelcome));
         welcome.Write(int32_t(1));
         welcome.Write(int32_t(0));
         welcome.Write(int32_t(3));
@@ -69,12 +69,12 @@ TEST_F(NetworkManagerTest, PacketsAreDispatchedByTheirIdBehindTheTimestamp)
 {
     BitStream stamped;
     WriteTimestampPrefix(stamped, 2500);
-    stamped.Write(static_cast<uint8_t>(kMsgStateDelta));
+    stamped.Write(static_cast<uint8_t>(MsgStateDelta));
     NetworkViewID::Scene(5, 2).Write(stamped);
     BitStream nineBytes;
     WriteTimestampPrefix(nineBytes, 2500);
     BitStream relayToServer;
-    relayToServer.Write(static_cast<uint8_t>(kMsgRelayToServer));
+    relayToServer.Write(static_cast<uint8_t>(MsgRelayToServer));
     BitStream tampered;
     tampered.Write(static_cast<uint8_t>(RakNet::ID_MODIFIED_PACKET));
     struct Case
@@ -117,7 +117,7 @@ TEST_F(NetworkManagerTest, AWelcomeClaimingMoreBatchesThanItHoldsIsRefused)
     }
     LogCapture log;
     BitStream truncated;
-    truncated.Write(static_cast<uint8_t>(kMsgWelcome));
+    truncated.Write(static_cast<uint8_t>(MsgWelcome));
     truncated.Write(int32_t(1));
     manager->HandlePacket(PacketOf(truncated));
     EXPECT_TRUE(log.Contains("malformed welcome"));
@@ -137,7 +137,7 @@ TEST_F(NetworkManagerTest, AProxyHelloReportsTheRelayPort)
     for (uint16_t port : {uint16_t(0), uint16_t(7000)})
     {
         BitStream hello;
-        hello.Write(static_cast<uint8_t>(kMsgProxyServerHello));
+        hello.Write(static_cast<uint8_t>(MsgProxyServerHello));
         hello.Write(uint32_t(2));
         hello.Write(port);
         LogCapture log;
@@ -205,7 +205,7 @@ TEST_F(NetworkManagerTest, MasterServerPacketsAreReadWithinTheirBytes)
         Object::CreateByClassID(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(master, nullptr);
     BitStream row;
-    row.Write(static_cast<uint8_t>(kMsgHostRowId));
+    row.Write(static_cast<uint8_t>(MsgHostRowId));
     row.Write(uint32_t(17));
     master->HandlePacket(PacketOf(row));
     EXPECT_EQ(master->GetRowID(), 17);
@@ -221,7 +221,7 @@ TEST_F(NetworkManagerTest, MasterServerPacketsAreReadWithinTheirBytes)
                           Case{0, "", nullptr}, Case{-3, "", nullptr}})
     {
         BitStream notice;
-        notice.Write(static_cast<uint8_t>(kMsgMasterNotice));
+        notice.Write(static_cast<uint8_t>(MsgMasterNotice));
         notice.Write(c.length);
         notice.Write(c.text, std::strlen(c.text));
         LogCapture log;

@@ -9,17 +9,17 @@ TEST(NetworkMessages, TheTimestampPrefixIsLookedThroughOnlyWhenSomethingFollows)
 {
     BitStream stream;
     WriteTimestampPrefix(stream, 12345);
-    stream.Write(static_cast<uint8_t>(kMsgStateDelta));
-    EXPECT_EQ(GetPacketMessageID(stream.GetData(), stream.GetNumberOfBytesUsed()), kMsgStateDelta);
+    stream.Write(static_cast<uint8_t>(MsgStateDelta));
+    EXPECT_EQ(GetPacketMessageID(stream.GetData(), stream.GetNumberOfBytesUsed()), MsgStateDelta);
     EXPECT_EQ(GetPacketMessageID(stream.GetData(), kTimestampPrefixSize), RakNet::ID_TIMESTAMP);
     EXPECT_EQ(GetPacketMessageID(stream.GetData(), 0), 0);
     EXPECT_DOUBLE_EQ(ReadTimestampPrefix(stream), 12.345);
     uint8_t id = 0;
     ASSERT_TRUE(stream.Read(id));
-    EXPECT_EQ(id, kMsgStateDelta);
+    EXPECT_EQ(id, MsgStateDelta);
 
     BitStream plain;
-    plain.Write(static_cast<uint8_t>(kMsgStateFull));
+    plain.Write(static_cast<uint8_t>(MsgStateFull));
     EXPECT_EQ(ReadTimestampPrefix(plain), -1.0);
     EXPECT_EQ(plain.GetReadOffset(), 0u);
 }

@@ -152,7 +152,7 @@ TEST_F(NetworkRPCTest, AClientRemovesOnlyItsOwnKeptCallsThroughTheServer)
     const auto drop = [&](int32_t player)
     {
         BitStream request;
-        request.Write(static_cast<uint8_t>(kMsgDropBufferedRpcs));
+        request.Write(static_cast<uint8_t>(MsgDropBufferedRpcs));
         request.Write(player);
         NetworkViewID().Write(request);
         request.Write(0xFFFFFFFFu);

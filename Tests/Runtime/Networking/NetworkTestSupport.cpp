@@ -80,21 +80,21 @@ SystemAddress NetworkTest::Join(ScriptedPeer& client)
     if (!accepted)
         return {};
     BitStream join;
-    join.Write(static_cast<uint8_t>(kMsgJoinRequest));
+    join.Write(static_cast<uint8_t>(MsgJoinRequest));
     join.Write(kNetworkProtocolVersion);
     client.Send(join, accepted->systemAddress);
-    EXPECT_TRUE(client.Await(kMsgWelcome, Stepper()).has_value());
+    EXPECT_TRUE(client.Await(MsgWelcome, Stepper()).has_value());
     return accepted->systemAddress;
 }
 
 SystemAddress NetworkTest::BecomeClientOf(ScriptedPeer& server)
 {
     EXPECT_EQ(m_Manager->Connect("127.0.0.1", server.GetPort(), ""), 0);
-    const auto join = server.Await(kMsgJoinRequest, Stepper());
+    const auto join = server.Await(MsgJoinRequest, Stepper());
     if (!join)
         return {};
     BitStream welcome;
-    welcome.Write(static_cast<uint8_t>(kMsgWelcome));
+    welcome.Write(static_cast<uint8_t>(MsgWelcome));
     welcome.Write(int32_t(1));
     welcome.Write(int32_t(0));
     welcome.Write(int32_t(3));

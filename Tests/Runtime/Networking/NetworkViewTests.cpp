@@ -51,7 +51,7 @@ TEST_F(NetworkViewTest, AServerSendsTheFullStateToANewPlayerAndNothingWhileUnmov
     ScriptedPeer client;
     Join(client);
 
-    const auto full = client.Await(kMsgStateFull, Stepper());
+    const auto full = client.Await(MsgStateFull, Stepper());
     ASSERT_TRUE(full.has_value());
     BitStream stream(full->data(), full->length());
     EXPECT_GT(ReadTimestampPrefix(stream), 0.0);
@@ -61,10 +61,10 @@ TEST_F(NetworkViewTest, AServerSendsTheFullStateToANewPlayerAndNothingWhileUnmov
     EXPECT_EQ(id, NetworkViewID::Scene(1, 0));
 
     client.Pump(Stepper(), 0.2);
-    EXPECT_TRUE(client.Take(kMsgStateDelta).empty()) << "nothing moved";
+    EXPECT_TRUE(client.Take(MsgStateDelta).empty()) << "nothing moved";
     T(ship).SetLocalPosition(Vector3f{2, 0, 0});
-    ASSERT_TRUE(client.Await(kMsgStateDelta, Stepper()).has_value());
-    EXPECT_TRUE(client.Take(kMsgStateFull).empty()) << "the full state went once";
+    ASSERT_TRUE(client.Await(MsgStateDelta, Stepper()).has_value());
+    EXPECT_TRUE(client.Take(MsgStateFull).empty()) << "the full state went once";
 }
 
 TEST_F(NetworkViewTest, ASendRateOfZeroNeverSends)
@@ -76,7 +76,7 @@ TEST_F(NetworkViewTest, ASendRateOfZeroNeverSends)
     ScriptedPeer client;
     Join(client);
     client.Pump(Stepper(), 0.3);
-    EXPECT_TRUE(client.Take(kMsgStateFull).empty());
+    EXPECT_TRUE(client.Take(MsgStateFull).empty());
 }
 
 TEST_F(NetworkViewTest, AClientAppliesTheServersStateWithItsTime)
@@ -89,7 +89,7 @@ TEST_F(NetworkViewTest, AClientAppliesTheServersStateWithItsTime)
 
     BitStream state;
     WriteTimestampPrefix(state, 2500);
-    state.Write(static_cast<uint8_t>(kMsgStateDelta));
+    state.Write(static_cast<uint8_t>(MsgStateDelta));
     NetworkViewID::Scene(1, 0).Write(state);
     state.Write(int32_t(42));
     const SystemAddress serverAddress = Manager().GetServerAddress();
@@ -116,10 +116,10 @@ TEST_F(NetworkViewTest, AnUpdateBeforeTheFullStateIsIgnoredInDeltaModeAndApplied
         AddView(ship, viewID, c.mode);
         LogCapture log;
         const bool delta = c.mode == NetworkView::kReliableDeltaCompressed;
-        Manager().HandlePacket(PacketFrom(serverAddress, TransformState(kMsgStateDelta, viewID, 5, delta)));
+        Manager().HandlePacket(PacketFrom(serverAddress, TransformState(MsgStateDelta, viewID, 5, delta)));
         EXPECT_EQ(T(ship).GetLocalPosition().x == 5.0f, c.applied) << c.mode;
         EXPECT_EQ(log.Contains("but no initial state has ever been sent. Ignoring message."), !c.applied) << c.mode;
-        Manager().HandlePacket(PacketFrom(serverAddress, TransformState(kMsgStateFull, viewID, 7, delta)));
+        Manager().HandlePacket(PacketFrom(serverAddress, TransformState(MsgStateFull, viewID, 7, delta)));
         EXPECT_EQ(T(ship).GetLocalPosition().x, 7.0f) << c.mode;
     }
 }
@@ -138,23 +138,23 @@ TEST_F(NetworkViewTest, AClientRefusesStateForItsOwnViewsAndFromAnyoneButTheServ
 
     LogCapture log;
     Manager().HandlePacket(
-        PacketFrom(serverAddress, TransformState(kMsgStateFull, NetworkViewID::Allocated(230), 3, true)));
+        PacketFrom(serverAddress, TransformState(MsgStateFull, NetworkViewID::Allocated(230), 3, true)));
     EXPECT_TRUE(log.Contains("State update for an object this players owns has been received. Packet was ignored."));
     EXPECT_EQ(T(mine).GetLocalPosition().x, 0.0f);
     Manager().HandlePacket(
-        PacketFrom(serverAddress, TransformState(kMsgStateFull, NetworkViewID::Allocated(120), 3, false)));
+        PacketFrom(serverAddress, TransformState(MsgStateFull, NetworkViewID::Allocated(120), 3, false)));
     EXPECT_EQ(T(theirs).GetLocalPosition().x, 3.0f);
 
     // A peer with a record that is not the server (its welcome came from elsewhere).
     log.Clear();
     const SystemAddress stranger = SystemAddress::FromText("127.0.0.1", 1);
     BitStream welcome;
-    welcome.Write(static_cast<uint8_t>(kMsgWelcome));
+    welcome.Write(static_cast<uint8_t>(MsgWelcome));
     for (int32_t value : {1, 0, 3, 50, 0})
         welcome.Write(value);
     Manager().HandlePacket(PacketFrom(stranger, welcome));
     Manager().HandlePacket(
-        PacketFrom(stranger, TransformState(kMsgStateFull, NetworkViewID::Allocated(120), 8, false)));
+        PacketFrom(stranger, TransformState(MsgStateFull, NetworkViewID::Allocated(120), 8, false)));
     EXPECT_TRUE(log.Contains("State update was received from someone else than the server. Packet was ignored. "
                              "Sender was 127.0.0.1:1"));
     EXPECT_EQ(T(theirs).GetLocalPosition().x, 3.0f);
@@ -170,10 +170,10 @@ TEST_F(NetworkViewTest, AServerTakesAViewsStateOnlyFromItsOwner)
     GameObject& ship = MakeObject("Ship");
     // Player 1 holds batches 0 and 1: ID 20 is its own.
     AddView(ship, NetworkViewID::Allocated(20), NetworkView::kUnreliable);
-    second.Send(TransformState(kMsgStateDelta, NetworkViewID::Allocated(20), 9, false), server);
+    second.Send(TransformState(MsgStateDelta, NetworkViewID::Allocated(20), 9, false), server);
     LogCapture log;
     ASSERT_TRUE(StepUntil([&] { return log.Contains("who does not own it. Packet was ignored."); }));
-    first.Send(TransformState(kMsgStateDelta, NetworkViewID::Allocated(20), 4, false), server);
+    first.Send(TransformState(MsgStateDelta, NetworkViewID::Allocated(20), 4, false), server);
     ASSERT_TRUE(StepUntil([&] { return T(ship).GetLocalPosition().x == 4.0f; }));
 }
 
@@ -187,7 +187,7 @@ TEST_F(NetworkViewTest, AViewIDWithoutCompactFormIsNotSent)
     LogCapture log;
     Join(client);
     client.Pump(Stepper(), 0.2);
-    EXPECT_TRUE(client.Take(kMsgStateFull).empty());
+    EXPECT_TRUE(client.Take(MsgStateFull).empty());
     EXPECT_TRUE(log.Contains("The view ID 'SceneID: 20000 Level Prefix: 0' is too large to be sent"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(NetworkViewTest, APlayerSlotOutOfScopeGetsNothingFromTheView)
     Manager().SetSendRate(1000);
     client.Pump(Stepper(), 0.3);
     std::vector<NetworkViewID> sent;
-    for (const Packet& packet : client.Take(kMsgStateFull))
+    for (const Packet& packet : client.Take(MsgStateFull))
     {
         BitStream stream(packet.data(), packet.length());
         ReadTimestampPrefix(stream);
@@ -317,12 +317,12 @@ TEST_F(NetworkViewTest, AnAnimationOfTwoHundredStatesSynchronisesThemAll)
     NetworkView& to = AddView(receiver, NetworkViewID::Scene(2, 0), NetworkView::kUnreliable, receiving);
 
     BitStream message;
-    from.PackState(message, nullptr, nullptr, 0, NetworkMessageInfo{}, kMsgStateFull);
+    from.PackState(message, nullptr, nullptr, 0, NetworkMessageInfo{}, MsgStateFull);
     ReadTimestampPrefix(message);
     message.IgnoreBytes(1);
     NetworkViewID id;
     id.Read(message);
-    to.ReceiveState(message, NetworkMessageInfo{}, kMsgStateFull);
+    to.ReceiveState(message, NetworkMessageInfo{}, MsgStateFull);
     EXPECT_EQ(provider.states[reinterpret_cast<Animation*>(receiving)], sent);
     SetIAnimationStateNetworkProvider(previous);
 }

@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
-#include "Runtime/Physics/ClothGlue.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Physics/PhysicsTestSupport.h"
@@ -139,37 +138,4 @@ TEST_F(PhysicsTest, TheModuleSetsAndReadsBackABodysStateWithFrozenAxesZeroed)
     physics->FreeCookedData(nullptr);
     block.moduleShutdown.Invoke();
     EXPECT_EQ(nullptr, GetIPhysics());
-}
-
-TEST(ClothSettingsTest, OutOfRangeValuesAreLoggedAndReplacedByTheirBound)
-{
-    struct Case
-    {
-        void (ClothSettings::*set)(float);
-        float (ClothSettings::*get)() const;
-        float given, stored;
-        const char* message;
-    };
-    const Case cases[] = {
-        {&ClothSettings::SetStretchingStiffness, &ClothSettings::GetStretchingStiffness, 0.0f, 0.0f,
-         "value must be greater than 0"},
-        {&ClothSettings::SetStretchingStiffness, &ClothSettings::GetStretchingStiffness, 1.5f, 1.0f,
-         "value must be smaller than or equal to 1"},
-        {&ClothSettings::SetBendingStiffness, &ClothSettings::GetBendingStiffness, -1.0f, 0.0f,
-         "value must be greater than or equal to 0"},
-        {&ClothSettings::SetSolverFrequency, &ClothSettings::GetSolverFrequency, 0.5f, 1.0f,
-         "value must be greater than or equal to 1"},
-        {&ClothSettings::SetDamping, &ClothSettings::GetDamping, 0.5f, 0.5f, nullptr},
-    };
-    for (const Case& c : cases)
-    {
-        ClothSettings settings;
-        LogCapture log;
-        (settings.*c.set)(c.given);
-        EXPECT_EQ(c.stored, (settings.*c.get)()) << c.given;
-        if (c.message != nullptr)
-            EXPECT_EQ(1u, log.CountContaining(c.message)) << c.message;
-        else
-            EXPECT_EQ(0u, log.Count());
-    }
 }

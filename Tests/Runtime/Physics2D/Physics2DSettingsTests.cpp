@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -45,8 +46,43 @@ template <class TransferFunction> void OldPhysics2DSettings::Transfer(TransferFu
     transfer.Align();
     transfer.Transfer(matrix, "m_LayerCollisionMatrix");
 }
+// A polygon collider as older data stored it: its paths under "m_Poly".
+struct StoredPaths
+{
+    std::vector<std::vector<Vector2f>> paths;
+};
+class OldPolygonCollider2D : public Collider2D
+{
+    ROVED_DECLARE_OBJECT_CLASS(OldPolygonCollider2D, Collider2D, 319)
+    ROVED_DECLARE_TRANSFER()
+public:
+    OldPolygonCollider2D(MemoryLabel label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+    void CreateShapes(const PhysicsBody2D*) override {}
+    void SetPolygon(const Polygon2D&) override {}
+    StoredPaths poly;
+};
 } // namespace
 
+template <> struct SerializeTraits<StoredPaths>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMayHoldReferences = false;
+    static constexpr uint64_t kMinimumSerializedSize = 4;
+    static const char* GetTypeString() { return "Polygon2D"; }
+    template <class TransferFunction> static void Transfer(StoredPaths& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.paths, "m_Paths");
+    }
+};
+
+template <class TransferFunction> void OldPolygonCollider2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(poly, "m_Poly");
+}
+
+ROVED_IMPLEMENT_OBJECT_CLASS(OldPolygonCollider2D, "OldPolygonCollider2D", false)
+ROVED_IMPLEMENT_TRANSFER(OldPolygonCollider2D)
 ROVED_IMPLEMENT_OBJECT_CLASS(OldPhysics2DSettings, "OldPhysics2DSettings", false)
 ROVED_IMPLEMENT_TRANSFER(OldPhysics2DSettings)
 
@@ -178,4 +214,26 @@ TEST_F(Physics2DSettingsTest, GravityWakesBodiesOnlyWhenItIsNotZero)
         EXPECT_EQ(awake, !body.IsSleeping()) << gravity.y;
         EXPECT_EQ(gravity.y, GetPhysics2DWorld()->world->GetGravity().y);
     }
+}
+
+TEST_F(Physics2DSettingsTest, APolygonColliderStoredWithItsFormerFieldNameKeepsItsPaths)
+{
+    if (Object::GetRTTIByClassID(OldPolygonCollider2D::kClassID) == nullptr)
+    {
+        RegisterClassCallback(OldPolygonCollider2D::kClassID, &OldPolygonCollider2D::RegisterClass, nullptr, nullptr,
+                              nullptr);
+        RunClassRegistrations();
+    }
+    PolygonCollider2D::InitializeClass();
+    auto* old = static_cast<OldPolygonCollider2D*>(
+        Object::CreateByClassID(OldPolygonCollider2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(old);
+    old->poly.paths = {{{0, 0}, {2, 0}, {0, 3}}};
+    auto* loaded = static_cast<PolygonCollider2D*>(
+        Object::CreateByClassID(ClassID::PolygonCollider2D, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(loaded);
+    WriteAndReadAs(*old, ClassID::PolygonCollider2D, m_Folder / "level0", *loaded);
+    ASSERT_EQ(1u, loaded->GetPathData().GetPathCount());
+    ASSERT_EQ(3u, loaded->GetPathData().GetPath(0).size());
+    EXPECT_EQ(3.0f, loaded->GetPathData().GetPath(0)[2].y);
 }

@@ -261,6 +261,9 @@ TEST_F(CommandBufferTest, ALightsListsCopyEveryBufferWithItsSharedData)
     EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u);
     light->Release(kMemRenderer);
     EXPECT_EQ(GetLightCommandBuffers(*copy)->GetCount(kLightEventBeforeShadowMap), 1u) << "the copy outlives the first";
+    // A light being deleted drops its lists at once, while a render job may still hold its data.
+    copy->ReleaseCommandBuffers();
+    EXPECT_EQ(GetLightCommandBuffers(*copy), nullptr);
     copy->Release(kMemRenderer);
 }
 

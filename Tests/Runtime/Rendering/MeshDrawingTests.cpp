@@ -109,6 +109,8 @@ TEST_F(MeshDrawingTest, AMeshDeletedBeforeRenderingDrawsNothing)
     node.renderCallback(m_Queue, 0, &m_Pass, 0);
     EXPECT_TRUE(device.draws.empty());
     EXPECT_EQ(Prepare(*late), -1);
+    EXPECT_EQ(late->GetMesh(), nullptr);
+    EXPECT_FALSE(late->IsLinkedToAsset());
 }
 
 TEST_F(MeshDrawingTest, ClearingAListKeepsTheRenderersBeforeTheIndex)

@@ -470,8 +470,25 @@ TEST_F(StreamedTextureTest, ASizeTheDeviceCannotSampleAsItIsNeedsConversionAndAn
     EXPECT_EQ(texture.GetGPUWidth(), 128);
     EXPECT_EQ(texture.GetGPUHeight(), 64);
     EXPECT_TRUE(texture.HasAlternateTexture());
+    const int32_t mips = request->GetMipCount(); // the request goes back to its pool
     texture.AwakeAfterLoad(0);
     EXPECT_EQ(texture.GetPendingUpload(ticket), nullptr);
+
+    // Both uploads carry the converted chains at the device's size: the main one
+    // scaled (a uniform fill stays uniform), the alternate with the pixels at the
+    // top-left and the last column and row repeated.
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const uint32_t chain = CalculateMipChainSize(128, 64, kTexFormatRGBA32, mips);
+    EXPECT_GT(mips, 1);
+    for (const auto& upload : device.uploads)
+    {
+        EXPECT_EQ(upload.width, 128);
+        EXPECT_EQ(upload.height, 64);
+        ASSERT_EQ(upload.bytes.size(), chain);
+        EXPECT_EQ(upload.bytes[0], 0x11);
+        EXPECT_EQ(upload.bytes[(63 * 128 + 127) * 4], 0x11) << "the far corner of level 0";
+    }
+    EXPECT_EQ(device.uploads[1].texture, texture.GetAlternateTextureID().id);
 }
 TEST_F(StreamedTextureTest, AStreamedCubeUploadsSixClampedFacesWithoutConversion)
 {

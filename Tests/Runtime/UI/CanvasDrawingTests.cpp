@@ -66,11 +66,20 @@ TEST_F(CanvasDrawingTest, WorldCanvasesGoToEveryCameraWithOneCounterAndTheirBuff
     canvas.SetFlags(UI::kCanvasRebuildBatches);
     UpdateCanvases();
     EXPECT_NE(canvas.GetBatchData().vertexBuffer, handedBuffer);
-    EXPECT_TRUE(firstBatches[0]->IsLinkedToCanvas());
+    EXPECT_TRUE(firstBatches[0]->IsLinkedToAsset());
 
-    // A canvas that goes away lets its drawers keep drawing what they hold.
+    // A canvas that goes away takes its batch data from its drawers: they make no node.
     DestroyObject(G(canvas));
-    EXPECT_FALSE(firstBatches[0]->IsLinkedToCanvas());
+    EXPECT_FALSE(firstBatches[0]->IsLinkedToAsset());
+    EXPECT_EQ(firstBatches[0]->GetDrawCallCount(), 0);
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(1);
+    RenderNodePageAllocator::Cursor cursor;
+    RenderNodePreparationEntry entry;
+    entry.renderer = firstBatches[0];
+    entry.pages = &queue.GetPageAllocator();
+    entry.cursor = &cursor;
+    EXPECT_EQ(firstBatches[0]->PrepareRenderNode(queue.GetNodeArray(), entry), -1);
     GetRenderManager().ClearIntermediateRenderers();
 }
 

@@ -98,7 +98,7 @@ TEST(StringUtilityTest, JoinTrimAndConcat)
     EXPECT_EQ("a/b", JoinWithSeparator("a", "/", "b"));
     EXPECT_EQ("ab", Concat("a", "b"));
     EXPECT_EQ("ab", Concat(std::string("a"), "b"));
-    EXPECT_EQ(std::string("a\0b", 3), Concat("a", std::string("\0b", 2)));
+    EXPECT_EQ(std::string("a\0b", 3), CStringConcatString("a", std::string("\0b", 2)));
 
     EXPECT_EQ("core", Trim("  \tcore\t ", " \t"));
     EXPECT_EQ("", Trim("   ", " "));

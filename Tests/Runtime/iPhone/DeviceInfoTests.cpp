@@ -3,6 +3,7 @@
 // the system.
 
 #include "External/AVFoundation/AVCapture.h"
+#include "External/AVFoundation/AudioServices.h"
 #include "External/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/PlatformServices.h"
@@ -186,11 +187,14 @@ TEST(DeviceInfo, RequestsWithoutADeviceAreRecordedAndCaptureKindsAnswer)
 {
     InstallIPhonePlatformServices();
     ClearRecordedPlatformRequests();
+    ClearPlayedSystemSounds();
     GetPlatformServices().Vibrate();
     GetPlatformServices().StartActivityIndicator();
     GetPlatformServices().StopActivityIndicator();
     EXPECT_EQ((std::vector<std::string>{"Vibrate", "StartActivityIndicator", "StopActivityIndicator"}),
               GetRecordedPlatformRequests());
+    // The vibration is the system's vibration sound.
+    EXPECT_EQ(std::vector<SystemSoundID>{4095}, GetPlayedSystemSounds());
     SetPlatformServices(nullptr);
 
     const struct

@@ -3,6 +3,8 @@
 #include "External/UIKit/UIScreen.h"
 #include "Managed/Engine/Display.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/iPhone/DeferredNotifications.h"
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using RovedEngine::Display;
@@ -79,6 +83,19 @@ protected:
 bool IsDisplayAvailable(UIScreen* screen)
 {
     return std::find(gAvailable.begin(), gAvailable.end(), screen) != gAvailable.end();
+}
+
+namespace
+{
+// The sizes the shell's surfaces render at, by screen (others 0 x 0).
+std::map<UIScreen*, std::pair<int32_t, int32_t>> gRenderingSizes;
+} // namespace
+
+void GetDisplayRenderingSize(UIScreen* screen, int32_t* width, int32_t* height)
+{
+    const auto found = gRenderingSizes.find(screen);
+    *width = found != gRenderingSizes.end() ? found->second.first : 0;
+    *height = found != gRenderingSizes.end() ? found->second.second : 0;
 }
 
 TEST_F(DisplayListTest, UsableScreensAreListedAtOnceInScreenOrderAndListenersHearOnceInTheNextFrame)
@@ -158,4 +175,72 @@ TEST_F(DisplayRenderBuffersTest, CamerasDrawingIntoReleasedBuffersDrawToTheScree
     EXPECT_EQ(elsewhere.GetTargetColorBuffer(0), &otherColor);
     EXPECT_EQ(elsewhere.GetTargetDepthBuffer(), &otherDepth);
     EXPECT_EQ(log.Count(), 0u); // a display going away is no misuse
+}
+
+TEST_F(DisplayRenderBuffersTest, ACameraOfASecondDisplayRendersAtTheSizeOfThatDisplaysSurface)
+{
+    UIScreenConfiguration configuration;
+    UIScreen* second = UIScreen::Connect(configuration);
+    gRenderingSizes[second] = {640, 360};
+    const DisplayRenderingRecord* record = GetDisplayRenderingRecord(1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->renderingWidth, 640);
+    EXPECT_EQ(record->renderingHeight, 360);
+    // Eight records at most, and none past the screens there are.
+    for (int32_t display : {-1, 2, 8})
+        EXPECT_EQ(GetDisplayRenderingRecord(display), nullptr) << display;
+
+    SetDisplayRenderingRecordSource(&GetDisplayRenderingRecord);
+    Camera& camera = CameraDrawingInto(nullptr, nullptr);
+    camera.SetTargetDisplay(1);
+    camera.SetNormalizedViewportRect(Rectf{0.0f, 0.0f, 0.5f, 1.0f});
+    const Rectf pixels = camera.GetPixelRect();
+    EXPECT_EQ(pixels.width, 320.0f);
+    EXPECT_EQ(pixels.height, 360.0f);
+    // The size follows the surface's.
+    gRenderingSizes[second] = {100, 50};
+    EXPECT_EQ(camera.GetPixelRect().height, 50.0f);
+    SetDisplayRenderingRecordSource(nullptr);
+    gRenderingSizes.clear();
+    UIScreen::Disconnect(second);
+}
+
+// ---- The main display's buffers as render target ----
+namespace
+{
+// Counts the times a thread borrowed the device.
+class BorrowedDevice final : public NullGfxDevice
+{
+public:
+    BorrowedDevice() : NullGfxDevice(320, 180) {}
+    void AcquireThreadOwnership() override { ++acquired; }
+    void ReleaseThreadOwnership() override { ++released; }
+    int acquired = 0;
+    int released = 0;
+};
+} // namespace
+
+TEST_F(DisplayRenderBuffersTest, ARebuiltMainSurfaceIsDrawnIntoAndAnotherThreadBorrowsTheDeviceToSayIt)
+{
+    BorrowedDevice device;
+    SetRealGfxDevice(&device);
+    SetGfxDevice(&device);
+    RenderSurfaceGLES color, depth, nextColor, nextDepth;
+    for (RenderSurfaceGLES* surface : {&color, &nextColor})
+    {
+        surface->width = 320;
+        surface->height = 180;
+    }
+    SetMainDisplayBackBuffers(&color, &depth);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), &color);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), &depth);
+    EXPECT_EQ(device.acquired, 0) << "the device's own thread";
+
+    std::thread([&] { SetMainDisplayBackBuffers(&nextColor, &nextDepth); }).join();
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), &nextColor);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), &nextDepth);
+    EXPECT_EQ(device.acquired, 1);
+    EXPECT_EQ(device.released, 1);
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 namespace
 {
 bool FailToStart(const char*, const char*, int, const char* const*)
@@ -38,6 +40,20 @@ TEST(EngineEntryPointsDeathTest, AManagedRuntimeThatFailsToStartEndsTheProcessWi
             InitEngineWithoutGraphics("/nonexistent-bundle");
         },
         testing::ExitedWithCode(1), "^   RI2VAR intialization failed\n$");
+}
+
+// The engine's native unhandled-exception path ends in a trap, after what was
+// written has gone out.
+TEST(EngineEntryPointsDeathTest, TheNativeUnhandledExceptionPathStopsTheProcessWithATrap)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallIPhonePlatformServices();
+            std::fputs("last words\n", stderr);
+            GetPlatformServices().TerminateProcessNow();
+        },
+        [](int status) { return WIFSIGNALED(status) != 0; }, "last words");
 }
 
 // The style a script sets is the player setting the indicator is shown with;

@@ -226,10 +226,18 @@ TEST_F(GameCenterTest, ALeaderboardLoadFillsTheBoardThenAnswersAndALoadAgainFree
     ri2var::New<GC::GameCenterPlatform>()->LoadLeaderboardScores(board, nullptr);
     EXPECT_EQ(GC::GameCenterPlatform::s_PendingBoards->get_Count(), 1);
     EXPECT_EQ(first->m_InternalLeaderboard, nullptr) << "freed when replaced";
-    EXPECT_NE(GC::GameCenterPlatform::s_PendingBoards->get_Item(0)->m_InternalLeaderboard, nullptr);
+    GC::GcLeaderboard* second = GC::GameCenterPlatform::s_PendingBoards->get_Item(0);
+    EXPECT_NE(second->m_InternalLeaderboard, nullptr);
     WaitForQueued(1);
     Frame();
     EXPECT_EQ(m_Service.Requests("/leaderboards/high/scores"), 2u);
+
+    // Disposing frees the record once; a second dispose finds nothing to free.
+    second->Dispose();
+    EXPECT_EQ(second->m_InternalLeaderboard, nullptr);
+    EXPECT_FALSE(second->Loading());
+    second->Dispose();
+    EXPECT_EQ(second->m_InternalLeaderboard, nullptr);
 
     // A board the service does not know: an error status answers no.
     DemoGameCenter::LoadLeaderboard("unknown");

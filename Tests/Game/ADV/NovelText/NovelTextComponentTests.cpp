@@ -1,5 +1,5 @@
 // The novel text component and its generator: line heights, the reveal length
-// counting line breaks, the dirty protocol (a reveal never lays out again, a new
+// counting line breaks, the mesh kept at the page's size, the dirty protocol (a reveal never lays out again, a new
 // text, font, size or setting always does), the page icon and the mesh fill
 // refused during a font request.
 
@@ -32,6 +32,36 @@ TEST_F(NovelTextTest, TheLengthOfViewCountsLineBreaks)
     Fill();
     EXPECT_TRUE(Char(2)->get_IsVisible()) << "the line break counts";
     EXPECT_FALSE(Char(3)->get_IsVisible());
+}
+
+// The glyphs not shown yet fill the mesh as quads of no area on the last shown
+// vertex (the first glyph's while none is shown): through the reveal the mesh
+// keeps the page's size, so that nothing under it grows a glyph at a time.
+TEST_F(NovelTextTest, ARevealKeepsTheMeshAtThePagesSize)
+{
+    MakeNovel(DynamicFont(), u"ab\ncd", 200, 100);
+    m_Novel->set_LengthOfView(-1);
+    Fill();
+    RE::UIVertex firstGlyph{};
+    m_Helper->PopulateUIVertex(firstGlyph, 0);
+    for (int32_t length : {0, 1, 3, 4, 5})
+    {
+        m_Novel->set_LengthOfView(length);
+        const int32_t drawn = Fill();
+        ASSERT_EQ(m_Helper->get_currentVertCount(), 16) << "length " << length;
+        RE::UIVertex last{};
+        if (drawn > 0)
+            m_Helper->PopulateUIVertex(last, drawn - 1);
+        else
+            last = firstGlyph;
+        for (int32_t v = drawn; v < 16; ++v)
+        {
+            RE::UIVertex padding{};
+            m_Helper->PopulateUIVertex(padding, v);
+            EXPECT_EQ(padding.position.x, last.position.x) << "length " << length << ", vertex " << v;
+            EXPECT_EQ(padding.position.y, last.position.y) << "length " << length << ", vertex " << v;
+        }
+    }
 }
 
 TEST_F(NovelTextTest, ARevealNeverLaysOutAgainAndZeroKeepsTheEndPosition)

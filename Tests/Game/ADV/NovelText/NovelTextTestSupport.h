@@ -96,11 +96,20 @@ protected:
     {
         m_Novel->set_text(ri2var::StringNewUTF16(text.data(), int32_t(text.size())));
     }
-    // The mesh fill as the canvas rebuild runs it; the vertex count.
+    // The mesh fill as the canvas rebuild runs it; the vertices of the quads it
+    // draws (the quads of no area that keep the page's size left out).
     int32_t Fill()
     {
         m_Novel->OnPopulateMesh(m_Helper);
-        return m_Helper->get_currentVertCount();
+        int32_t drawn = 0;
+        for (int32_t quad = 0; quad + 4 <= m_Helper->get_currentVertCount(); quad += 4)
+        {
+            RovedEngine::UIVertex a{}, c{};
+            m_Helper->PopulateUIVertex(a, quad);
+            m_Helper->PopulateUIVertex(c, quad + 2);
+            drawn += a.position.x != c.position.x || a.position.y != c.position.y ? 4 : 0;
+        }
+        return drawn;
     }
     Zurad::NovelTextCharLayout* Char(int32_t index) { return m_Generator->get_Chars()->get_Item(index); }
     Zurad::NovelTextLineLayout* Line(int32_t index) { return m_Generator->get_Lines()->get_Item(index); }

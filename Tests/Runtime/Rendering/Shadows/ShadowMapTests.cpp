@@ -491,7 +491,52 @@ TEST(ShadowCasterCulling, JobsKeepWhatThePlainLoopKeeps)
     input.bounds = bounds.data();
     input.count = int32_t(bounds.size());
     input.planes = &planes;
-    CullShadowCasters(input, list);
+    CullShadowCasterList(input, list);
     ASSERT_EQ(list.size, plainCount);
     EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + plainCount, jobs.begin()));
+}
+
+TEST(ShadowCasterCulling, ExtraLightsKeepOnlyCastersInTheirFrustumOrRange)
+{
+    // A spot light and a point light at (0, 0, 5) in front of the camera, the spot
+    // shining along +z (30 degrees, reach 10).
+    SharedLightData spot, point;
+    spot.m_Type = kLightSpot;
+    point.m_Type = kLightPoint;
+    Matrix4x4f localToWorld, worldToLocal;
+    localToWorld.SetTranslate(Vector3f{0.0f, 0.0f, 5.0f});
+    worldToLocal.SetTranslate(Vector3f{0.0f, 0.0f, -5.0f});
+    for (SharedLightData* light : {&spot, &point})
+    {
+        light->m_Range = 10.0f;
+        light->SetTransform(localToWorld, worldToLocal);
+    }
+    // In the cone; behind the spot; beside the cone; beyond the reach.
+    const Vector3f half{0.25f, 0.25f, 0.25f};
+    const AABB bounds[4] = {{{0, 0, 10}, half}, {{0, 0, 3}, half}, {{3, 0, 10}, half}, {{0, 0, 20}, half}};
+
+    CullResults results;
+    results.shadowCullData = NewWithLabel<ShadowCullData>(kMemTempJobAlloc, MakeCullData(Vector3f{0, 0, 0}, 40.0f));
+    results.sceneParameters.groups[0] = RendererGroupArrays{bounds, nullptr, 4};
+    for (const SharedLightData* light : {&spot, &point})
+    {
+        ActiveLight active;
+        active.light = light;
+        active.type = light->m_Type;
+        results.activeLights.lights.push_back(active);
+        ShadowedLight shadowed;
+        shadowed.activeLightIndex = int32_t(results.shadowedLights.size());
+        results.shadowedLights.push_back(shadowed);
+    }
+    CullShadowCastersOfExtraLights(0, 2, results);
+    results.WaitForJobs();
+
+    const auto kept = [&](int32_t light) {
+        const IndexList& list = results.shadowedLights[size_t(light)].casters[0];
+        return std::vector<int32_t>(list.indices, list.indices + list.size);
+    };
+    EXPECT_EQ(kept(0), (std::vector<int32_t>{0}));
+    EXPECT_EQ(kept(1), (std::vector<int32_t>{0, 1, 2}));
+    for (int32_t g = 1; g < kRendererGroupCount; ++g)
+        EXPECT_EQ(results.shadowedLights[0].casters[g].size, 0);
 }

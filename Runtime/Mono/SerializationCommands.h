@@ -45,38 +45,38 @@ enum ScriptTransferKind : uint8_t
 
 // A program is identified by the transfer kind and whether it keeps only the
 // fields that can hold object references (the remap program).
-struct ScriptTransferKey
+struct TransferKindKey
 {
     uint8_t kind = 0;
     uint8_t referencesOnly = 0;
 
-    bool operator==(const ScriptTransferKey&) const = default;
+    bool operator==(const TransferKindKey&) const = default;
 };
 
 template <class TransferFunction> struct ScriptTransferKindOf;
 template <> struct ScriptTransferKindOf<BinaryReadTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferBinaryRead, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferBinaryRead, 0};
 };
 template <> struct ScriptTransferKindOf<SwappedBinaryReadTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferSwappedBinaryRead, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferSwappedBinaryRead, 0};
 };
 template <> struct ScriptTransferKindOf<BinaryWriteTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferBinaryWrite, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferBinaryWrite, 0};
 };
 template <> struct ScriptTransferKindOf<ConvertingReadTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferConvertingRead, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferConvertingRead, 0};
 };
 template <> struct ScriptTransferKindOf<TypeTreeTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferTypeTree, 0};
+    static constexpr TransferKindKey kKey{kScriptTransferTypeTree, 0};
 };
 template <> struct ScriptTransferKindOf<PPtrRemapTransfer>
 {
-    static constexpr ScriptTransferKey kKey{kScriptTransferRemap, 1};
+    static constexpr TransferKindKey kKey{kScriptTransferRemap, 1};
 };
 
 // ---- Commands ------------------------------------------------------------------------
@@ -87,33 +87,33 @@ using ScriptTransferFunction = void (*)(const ScriptTransferClosure& closure, Sc
 
 // How a command reaches its field in an instance: the field, its names, its
 // class and type kind, and its offset inside an object of its declaring class
-// (object header included). Filled by GetScriptFieldAccessor.
-struct ScriptFieldAccessor
+// (object header included). Filled by GetManagedFieldInfo.
+struct ManagedFieldInfo
 {
     ScriptingFieldPtr field = nullptr;
-    const char* fieldName = nullptr;
+    const char* name = nullptr;
     // The serialized type name (the class name of nested classes; "PPtr<$Name>" of references).
     const char* typeName = nullptr;
-    ScriptingClassPtr fieldClass = nullptr;
-    int32_t fieldKind = 0;
-    int32_t fieldOffset = 0;
+    ScriptingClassPtr typeClass = nullptr;
+    int32_t typeKind = 0;
+    int32_t offset = 0;
 };
 
-ScriptFieldAccessor GetScriptFieldAccessor(ScriptingFieldPtr field);
+ManagedFieldInfo GetManagedFieldInfo(ScriptingFieldPtr field);
 
 // The description a command is bound to. A command leaves what it does not use zero.
-struct ScriptTransferClosure : ScriptFieldAccessor
+struct ScriptTransferClosure : ManagedFieldInfo
 {
     uint32_t metaFlags = 0;
     // The class the command works on: the field's, for arrays the element class.
-    ScriptingClassPtr commandClass = nullptr;
-    int32_t commandKind = 0;
+    ScriptingClassPtr selectClass = nullptr;
+    int32_t selectKind = 0;
     // Arrays: the element class's name and the command run for the elements.
     const char* elementClassName = nullptr;
     ScriptTransferFunction elementCommand = nullptr;
     // Nested classes: the number of commands that follow and belong to this one.
     int32_t subCommandCount = 0;
-    // Blocks of plain fields: the bytes from fieldOffset that move as one.
+    // Blocks of plain fields: the bytes from offset that move as one.
     int32_t blockSize = 0;
     // Callback commands.
     ScriptingMethodPtr method = nullptr;
@@ -121,16 +121,16 @@ struct ScriptTransferClosure : ScriptFieldAccessor
     uint8_t isAfter = 0;
 };
 
-struct ScriptTransferCommand
+struct SerializationCommand
 {
     ScriptTransferFunction function = nullptr;
     ScriptTransferClosure closure;
 };
 
 // A compiled list of commands; never changed once published.
-struct ScriptTransferProgram
+struct SerializationCommandList
 {
-    dynamic_array<ScriptTransferCommand> commands{kMemDynamicArray};
+    dynamic_array<SerializationCommand> commands{kMemDynamicArray};
     // Offsets of the array, list and string fields of the instance itself (not of
     // nested classes): a binary read asks for the objects they hold before it
     // runs (it sizes the arrays and compares the strings), so that fetching them
@@ -142,13 +142,13 @@ struct ScriptTransferProgram
     int32_t openBlock = -1;
 
     // Appends a command; it closes the open block.
-    ScriptTransferCommand& Append();
+    SerializationCommand& Append();
     size_t Size() const { return commands.size(); }
 };
 
 // A managed array as the element commands see it: the array and the element
 // count (a list's size, not its capacity); count -1 means no array.
-struct ScriptingArrayView
+struct ManagedArraySlot
 {
     ScriptingArrayPtr array = nullptr;
     int32_t count = -1;
@@ -156,9 +156,9 @@ struct ScriptingArrayView
 
 struct ScriptTransferIterator
 {
-    const ScriptTransferCommand* current = nullptr;
-    const ScriptTransferCommand* next = nullptr;
-    const ScriptTransferCommand* end = nullptr;
+    const SerializationCommand* current = nullptr;
+    const SerializationCommand* next = nullptr;
+    const SerializationCommand* end = nullptr;
 };
 
 // What the instance a command runs on is: a managed object, or raw value data of
@@ -175,38 +175,38 @@ struct ScriptTransferContext
     ScriptTransferBinding binding;
     ScriptTransferIterator* iterator = nullptr;
     void* transfer = nullptr;
-    ScriptingArrayView* arrayView = nullptr;
+    ManagedArraySlot* arrayView = nullptr;
 };
 
 // ---- Program sets --------------------------------------------------------------------
 
 // The cached programs of one script class, one per cached kind, in the order
 // binary read, binary write, type tree, remap, converting read.
-struct ScriptTransferProgramSet
+struct SerializationCommandTable
 {
     static constexpr int kCount = 5;
-    ScriptTransferKey keys[kCount];
-    ScriptTransferProgram programs[kCount];
+    TransferKindKey keys[kCount];
+    SerializationCommandList programs[kCount];
     int32_t count = 0;
 };
 
-ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven);
-void FreeSerializationCommandTable(ScriptTransferProgramSet* set);
+SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven);
+void FreeSerializationCommandTable(SerializationCommandTable* set);
 // The cached program of the key, building and installing the cache's set on
 // first use; null for a null cache and for keys without a slot (the swapped read).
-const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key);
+const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, TransferKindKey key);
 // The set's program for the key (both key bytes compared), or null.
-const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgramSet& set, ScriptTransferKey key);
+const SerializationCommandList* FindSerializationCommands(const SerializationCommandTable& set, TransferKindKey key);
 
 // ---- Building and running ------------------------------------------------------------
 
 // Appends the commands of klass for the kind to program, at depth 0.
 template <class TransferFunction>
-void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program);
+void BuildSerializationCommandList(ScriptingClassPtr klass, SerializationCommandList& program);
 
-void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
+void RunSerializationCommands(const SerializationCommandList& program, void* transfer,
                               const ScriptTransferBinding& binding);
-void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
+void RunNestedCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
                             const ScriptTransferBinding& binding);
 
 // Transfers the serialized fields of a managed instance of klass; cache may be null.

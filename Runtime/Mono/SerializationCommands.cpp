@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptTransferProgram.h"
+#include "Runtime/Mono/SerializationCommands.h"
 
 #include "External/ManagedRuntime/Runtime.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
@@ -21,7 +21,7 @@
 
 // ---- Programs ------------------------------------------------------------------------
 
-ScriptTransferCommand& ScriptTransferProgram::Append()
+SerializationCommand& SerializationCommandList::Append()
 {
     if (commands.size() == commands.capacity())
         commands.reserve(commands.capacity() == 0 ? 1 : commands.capacity() * 2);
@@ -30,15 +30,15 @@ ScriptTransferCommand& ScriptTransferProgram::Append()
     return commands.back();
 }
 
-ScriptFieldAccessor GetScriptFieldAccessor(ScriptingFieldPtr field)
+ManagedFieldInfo GetManagedFieldInfo(ScriptingFieldPtr field)
 {
-    ScriptFieldAccessor accessor;
+    ManagedFieldInfo accessor;
     accessor.field = field;
-    accessor.fieldName = ScriptingFieldGetName(field);
-    accessor.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
-    accessor.fieldKind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
-    accessor.fieldOffset = ScriptingFieldGetOffset(field);
-    accessor.typeName = accessor.fieldClass != nullptr ? ScriptingClassGetName(accessor.fieldClass) : nullptr;
+    accessor.name = ScriptingFieldGetName(field);
+    accessor.typeClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    accessor.typeKind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
+    accessor.offset = ScriptingFieldGetOffset(field);
+    accessor.typeName = accessor.typeClass != nullptr ? ScriptingClassGetName(accessor.typeClass) : nullptr;
     return accessor;
 }
 
@@ -46,18 +46,18 @@ namespace
 {
 // ---- Field descriptions ----------------------------------------------------------------
 
-struct ScriptFieldInfo
+struct FieldBuildContext
 {
     ScriptingFieldPtr field = nullptr;
     ScriptingClassPtr declaringClass = nullptr;
-    ScriptingClassPtr fieldClass = nullptr;
+    ScriptingClassPtr typeClass = nullptr;
     int32_t kind = 0;
     uint32_t attributes = 0;
     const char* name = nullptr;
     uint32_t metaFlags = 0;
     int32_t depth = 0;
     // The field that led into the nested class this field belongs to; none at depth 0.
-    const ScriptFieldInfo* parentFieldInfo = nullptr;
+    const FieldBuildContext* parentContext = nullptr;
     ScriptingClassPtr elementClass = nullptr;
 };
 
@@ -66,7 +66,7 @@ struct ScriptFieldInfo
 struct ScriptProgramBuilder
 {
     const CoreScriptingClasses* core;
-    ScriptTransferKey key;
+    TransferKindKey key;
     ScriptingClassPtr rootClass;
 };
 
@@ -86,7 +86,7 @@ ScriptingClassPtr ArrayOrListElementClass(ScriptingClassPtr klass)
     return itemsClass != nullptr ? itemsClass->elementClass : nullptr;
 }
 
-std::string FormatManagedFieldPath(const ScriptFieldInfo& info)
+std::string FormatManagedFieldPath(const FieldBuildContext& info)
 {
     const char* nameSpace = ScriptingClassGetNamespace(info.declaringClass);
     if (nameSpace != nullptr && nameSpace[0] != '\0')
@@ -94,11 +94,11 @@ std::string FormatManagedFieldPath(const ScriptFieldInfo& info)
     return Format("%s.%s", ScriptingClassGetName(info.declaringClass), info.name);
 }
 
-void LogDepthWarning(const ScriptFieldInfo& refused)
+void LogDepthWarning(const FieldBuildContext& refused)
 {
     std::string hierarchy;
     int32_t number = kScriptSerializationMaxDepth + 1;
-    for (const ScriptFieldInfo* info = &refused; info != nullptr; info = info->parentFieldInfo)
+    for (const FieldBuildContext* info = &refused; info != nullptr; info = info->parentContext)
         hierarchy += Format("%i: %s\n", number--, FormatManagedFieldPath(*info).c_str());
     int32_t context = 0;
     if (CurrentThreadIsMainThread())
@@ -116,8 +116,8 @@ void LogDepthWarning(const ScriptFieldInfo& refused)
 }
 
 // Whether the field takes part at all; sets its metaflags.
-bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& builderContext,
-                             ScriptTransferProgram& program)
+bool CheckManagedFieldSerializable(FieldBuildContext& info, const ScriptProgramBuilder& builderContext,
+                             SerializationCommandList& program)
 {
     info.metaFlags = 0x800;
     if ((info.attributes & (ri2var::kFieldStatic | ri2var::kFieldInitOnly | ri2var::kFieldNotSerialized)) != 0)
@@ -129,15 +129,15 @@ bool IsScriptFieldSerialized(ScriptFieldInfo& info, const ScriptProgramBuilder& 
         ScriptingClassPtr delegate = common != nullptr ? common->multicastDelegate : nullptr;
         if (delegate == nullptr)
             delegate = ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "MulticastDelegate");
-        if (delegate != nullptr && ScriptingClassInheritsFrom(info.fieldClass, delegate))
+        if (delegate != nullptr && ScriptingClassInheritsFrom(info.typeClass, delegate))
             return false;
-        if (info.fieldClass == info.declaringClass &&
+        if (info.typeClass == info.declaringClass &&
             !(builderContext.core->object != nullptr &&
-              ScriptingClassInheritsFrom(info.fieldClass, builderContext.core->object)))
+              ScriptingClassInheritsFrom(info.typeClass, builderContext.core->object)))
             return false;
     }
     if (info.depth > kScriptSerializationMaxDepth &&
-        (info.kind == ri2var::kTypeKindClass || IsSerializedArrayField(info.fieldClass)))
+        (info.kind == ri2var::kTypeKindClass || IsSerializedArrayField(info.typeClass)))
     {
         if (!program.depthWarningGiven)
         {
@@ -176,7 +176,7 @@ bool IsSerializableNestedClass(ScriptingClassPtr klass)
 // ---- Classification ----------------------------------------------------------------------
 
 // The value kind of a field (or element) class, in the selector's order of tests.
-ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const ScriptFieldInfo& info,
+ScriptFieldValueKind ClassifyScriptValue(ScriptingClassPtr klass, int32_t kind, const FieldBuildContext& info,
                                          const CoreScriptingClasses& core, uint32_t& metaFlags)
 {
     switch (kind)
@@ -273,33 +273,33 @@ const char* SerializedTypeName(ScriptFieldValueKind kind, ScriptingClassPtr klas
 
 template <class K>
 void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
-                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parentFieldInfo);
+                  SerializationCommandList& program, bool isBaseWalk, const FieldBuildContext* parentContext);
 
-void FillClosure(const ScriptFieldInfo& info, ScriptTransferClosure& closure)
+void FillClosure(const FieldBuildContext& info, ScriptTransferClosure& closure)
 {
-    static_cast<ScriptFieldAccessor&>(closure) = GetScriptFieldAccessor(info.field);
+    static_cast<ManagedFieldInfo&>(closure) = GetManagedFieldInfo(info.field);
     closure.metaFlags = info.metaFlags;
-    closure.commandClass = info.fieldClass;
-    closure.commandKind = info.kind;
+    closure.selectClass = info.typeClass;
+    closure.selectKind = info.kind;
 }
 
 // Builds klass as a nested block into a temporary program and appends the block
 // command and its sub-commands.
 template <class K>
 void EmitNestedBlock(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
-                     const ScriptFieldInfo& info, ScriptTransferFunction function, ScriptTransferClosure closure,
-                     ScriptTransferProgram& program)
+                     const FieldBuildContext& info, ScriptTransferFunction function, ScriptTransferClosure closure,
+                     SerializationCommandList& program)
 {
-    ScriptTransferProgram nested;
+    SerializationCommandList nested;
     nested.depthWarningGiven = program.depthWarningGiven;
     BuildProgram<K>(builderContext, klass, depth, nested, false, &info);
     if (!(builderContext.key.referencesOnly && nested.Size() == 0))
     {
         closure.subCommandCount = int32_t(nested.Size());
-        ScriptTransferCommand& command = program.Append();
+        SerializationCommand& command = program.Append();
         command.function = function;
         command.closure = closure;
-        for (const ScriptTransferCommand& sub : nested.commands)
+        for (const SerializationCommand& sub : nested.commands)
             program.Append() = sub;
     }
     program.depthWarningGiven |= nested.depthWarningGiven;
@@ -311,66 +311,66 @@ int32_t PlainFieldSize(ScriptFieldValueKind kind);
 // nothing; the field's value kind comes back (it may add meta flags to the
 // closure), and whether it can hold object references.
 template <class K>
-ScriptTransferFunction SelectScriptFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
+ScriptTransferFunction SelectFieldCommand(const ScriptProgramBuilder& builderContext, const FieldBuildContext& info,
                                                 ScriptTransferClosure& closure, ScriptFieldValueKind& valueKind,
                                                 bool& hasReferences)
 {
     valueKind =
-        ClassifyScriptValue(closure.commandClass, closure.commandKind, info, *builderContext.core, closure.metaFlags);
+        ClassifyScriptValue(closure.selectClass, closure.selectKind, info, *builderContext.core, closure.metaFlags);
     hasReferences = valueKind != kScriptValueNone && ScriptValueKindHoldsReferences(valueKind);
-    return valueKind != kScriptValueNone ? GetScriptTransferCommandTable<K>().field[valueKind] : nullptr;
+    return valueKind != kScriptValueNone ? GetFieldCommandExecutors<K>().field[valueKind] : nullptr;
 }
 
 // The same for the elements of an array or list field (the closure's command
 // class is the element class).
 template <class K>
-ScriptTransferFunction SelectScriptArrayElementCommand(const ScriptProgramBuilder& builderContext,
-                                                       const ScriptFieldInfo& info, ScriptTransferClosure& closure,
+ScriptTransferFunction SelectArrayElementCommand(const ScriptProgramBuilder& builderContext,
+                                                       const FieldBuildContext& info, ScriptTransferClosure& closure,
                                                        ScriptFieldValueKind& valueKind, bool& hasReferences)
 {
     valueKind =
-        ClassifyScriptValue(closure.commandClass, closure.commandKind, info, *builderContext.core, closure.metaFlags);
+        ClassifyScriptValue(closure.selectClass, closure.selectKind, info, *builderContext.core, closure.metaFlags);
     hasReferences = valueKind != kScriptValueNone && ScriptValueKindHoldsReferences(valueKind);
-    return valueKind != kScriptValueNone ? GetScriptTransferCommandTable<K>().arrayElement[valueKind] : nullptr;
+    return valueKind != kScriptValueNone ? GetFieldCommandExecutors<K>().arrayElement[valueKind] : nullptr;
 }
 
 // An array or list of a serializable nested class: the wrapper command with the
 // element class's commands after it.
 template <class K>
-void EmitNestedClassArrayCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
-                                 ScriptTransferClosure closure, ScriptTransferProgram& program)
+void AddNestedArrayCommand(const ScriptProgramBuilder& builderContext, const FieldBuildContext& info,
+                                 ScriptTransferClosure closure, SerializationCommandList& program)
 {
     ScriptingClassPtr element = info.elementClass;
     if (!IsSerializableNestedClass(element))
         return;
-    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
+    const FieldCommandExecutors& table = GetFieldCommandExecutors<K>();
     closure.elementCommand = table.nestedClassArray;
     closure.elementClassName = ScriptingClassGetName(element);
     const size_t before = program.Size();
     EmitNestedBlock<K>(builderContext, element, info.depth, info, table.arrayField, closure, program);
     if (program.Size() != before)
-        program.heldObjectOffsets.push_back(closure.fieldOffset);
+        program.heldObjectOffsets.push_back(closure.offset);
 }
 
 template <class K>
-void EmitScriptArrayFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& fieldInfo,
-                                 ScriptTransferProgram& program)
+void AddArrayFieldCommand(const ScriptProgramBuilder& builderContext, const FieldBuildContext& fieldInfo,
+                                 SerializationCommandList& program)
 {
-    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
-    ScriptingClassPtr element = ArrayOrListElementClass(fieldInfo.fieldClass);
+    const FieldCommandExecutors& table = GetFieldCommandExecutors<K>();
+    ScriptingClassPtr element = ArrayOrListElementClass(fieldInfo.typeClass);
     if (element == nullptr)
         return;
-    ScriptFieldInfo info = fieldInfo;
+    FieldBuildContext info = fieldInfo;
     info.elementClass = element;
     info.depth += 1;
     ScriptTransferClosure closure;
     FillClosure(info, closure);
-    closure.commandClass = element;
-    closure.commandKind = element->byvalType.kind;
+    closure.selectClass = element;
+    closure.selectKind = element->byvalType.kind;
     ScriptFieldValueKind valueKind = kScriptValueNone;
     bool hasReferences = false;
     closure.elementCommand =
-        SelectScriptArrayElementCommand<K>(builderContext, info, closure, valueKind, hasReferences);
+        SelectArrayElementCommand<K>(builderContext, info, closure, valueKind, hasReferences);
     if (valueKind != kScriptValueNone)
     {
         if (builderContext.key.referencesOnly && !hasReferences)
@@ -378,22 +378,22 @@ void EmitScriptArrayFieldCommand(const ScriptProgramBuilder& builderContext, con
         closure.typeName = SerializedTypeName(valueKind, element);
         if (closure.elementCommand == nullptr)
             return;
-        ScriptTransferCommand& command = program.Append();
+        SerializationCommand& command = program.Append();
         command.function = table.arrayField;
-        if (table.plainArrayField != nullptr && fieldInfo.fieldClass->isArray && PlainFieldSize(valueKind) % 4 == 0 &&
+        if (table.plainArrayField != nullptr && fieldInfo.typeClass->isArray && PlainFieldSize(valueKind) % 4 == 0 &&
             PlainFieldSize(valueKind) > 0)
         {
             command.function = table.plainArrayField;
             closure.blockSize = PlainFieldSize(valueKind);
         }
         command.closure = closure;
-        program.heldObjectOffsets.push_back(closure.fieldOffset);
+        program.heldObjectOffsets.push_back(closure.offset);
         return;
     }
     // Arrays of arrays, of lists and of other generic instances are not serialized.
-    if ((closure.commandKind == ri2var::kTypeKindValueType || closure.commandKind == ri2var::kTypeKindClass) &&
+    if ((closure.selectKind == ri2var::kTypeKindValueType || closure.selectKind == ri2var::kTypeKindClass) &&
         !IsSerializedArrayField(element))
-        EmitNestedClassArrayCommand<K>(builderContext, info, closure, program);
+        AddNestedArrayCommand<K>(builderContext, info, closure, program);
 }
 
 // Bytes of a field kind whose stored form is its managed bytes with nothing
@@ -431,7 +431,7 @@ int32_t PlainFieldSize(ScriptFieldValueKind kind)
 // Plain fields that lie back to back in the instance also lie back to back in
 // the native-order stream: the binary kinds move a run of them as one block.
 bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& closure, ScriptTransferFunction block,
-                    ScriptTransferProgram& program)
+                    SerializationCommandList& program)
 {
     const int32_t size = PlainFieldSize(kind);
     if (size == 0)
@@ -439,13 +439,13 @@ bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& clos
     if (program.openBlock >= 0)
     {
         ScriptTransferClosure& open = program.commands[size_t(program.openBlock)].closure;
-        if (open.fieldOffset + open.blockSize == closure.fieldOffset)
+        if (open.offset + open.blockSize == closure.offset)
         {
             open.blockSize += size;
             return true;
         }
     }
-    ScriptTransferCommand& command = program.Append();
+    SerializationCommand& command = program.Append();
     command.function = block;
     command.closure = closure;
     command.closure.blockSize = size;
@@ -454,21 +454,21 @@ bool EmitPlainField(ScriptFieldValueKind kind, const ScriptTransferClosure& clos
 }
 
 template <class K>
-void EmitScriptFieldCommand(const ScriptProgramBuilder& builderContext, const ScriptFieldInfo& info,
-                            ScriptTransferProgram& program)
+void AddFieldCommand(const ScriptProgramBuilder& builderContext, const FieldBuildContext& info,
+                            SerializationCommandList& program)
 {
-    if (IsSerializedArrayField(info.fieldClass))
+    if (IsSerializedArrayField(info.typeClass))
     {
-        EmitScriptArrayFieldCommand<K>(builderContext, info, program);
+        AddArrayFieldCommand<K>(builderContext, info, program);
         return;
     }
-    const ScriptTransferCommandTable& table = GetScriptTransferCommandTable<K>();
+    const FieldCommandExecutors& table = GetFieldCommandExecutors<K>();
     ScriptTransferClosure closure;
     FillClosure(info, closure);
     ScriptFieldValueKind valueKind = kScriptValueNone;
     bool hasReferences = false;
     ScriptTransferFunction command =
-        SelectScriptFieldCommand<K>(builderContext, info, closure, valueKind, hasReferences);
+        SelectFieldCommand<K>(builderContext, info, closure, valueKind, hasReferences);
     if (valueKind != kScriptValueNone)
     {
         if (builderContext.key.referencesOnly && !hasReferences)
@@ -477,40 +477,40 @@ void EmitScriptFieldCommand(const ScriptProgramBuilder& builderContext, const Sc
             return;
         if (table.plainBlock != nullptr && EmitPlainField(valueKind, closure, table.plainBlock, program))
             return;
-        closure.typeName = SerializedTypeName(valueKind, info.fieldClass);
-        ScriptTransferCommand& appended = program.Append();
+        closure.typeName = SerializedTypeName(valueKind, info.typeClass);
+        SerializationCommand& appended = program.Append();
         appended.function = command;
         appended.closure = closure;
         if (valueKind == kScriptValueString)
-            program.heldObjectOffsets.push_back(closure.fieldOffset);
+            program.heldObjectOffsets.push_back(closure.offset);
         return;
     }
     if ((info.kind == ri2var::kTypeKindValueType || info.kind == ri2var::kTypeKindClass) &&
-        IsSerializableNestedClass(info.fieldClass))
-        EmitNestedBlock<K>(builderContext, info.fieldClass, info.depth + 1, info, table.nestedClassField, closure,
+        IsSerializableNestedClass(info.typeClass))
+        EmitNestedBlock<K>(builderContext, info.typeClass, info.depth + 1, info, table.nestedClassField, closure,
                            program);
 }
 
 // Fills the build-time view of one field of klass and answers whether it is
 // serialized.
-bool InitScriptFieldInfo(ScriptFieldInfo& info, const ScriptFieldInfo* parentFieldInfo, ScriptingFieldPtr field,
+bool InitScriptFieldInfo(FieldBuildContext& info, const FieldBuildContext* parentContext, ScriptingFieldPtr field,
                          ScriptingClassPtr klass, int32_t depth, const ScriptProgramBuilder& builderContext,
-                         ScriptTransferProgram& program)
+                         SerializationCommandList& program)
 {
     info.field = field;
     info.declaringClass = klass;
     info.kind = ScriptingTypeGetKind(ScriptingFieldGetType(field));
-    info.fieldClass = ScriptingClassFromType(ScriptingFieldGetType(field));
+    info.typeClass = ScriptingClassFromType(ScriptingFieldGetType(field));
     info.attributes = ScriptingFieldGetFlags(field);
     info.name = ScriptingFieldGetName(field);
     info.depth = depth;
-    info.parentFieldInfo = parentFieldInfo;
-    return info.fieldClass != nullptr && IsScriptFieldSerialized(info, builderContext, program);
+    info.parentContext = parentContext;
+    return info.typeClass != nullptr && CheckManagedFieldSerializable(info, builderContext, program);
 }
 
 template <class K>
 void AddSerializationCallbackCommand(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass,
-                                     ScriptTransferProgram& program, bool isBefore)
+                                     SerializationCommandList& program, bool isBefore)
 {
     ScriptingClassPtr receiver = builderContext.core->iSerializationCallbackReceiver;
     if (receiver == nullptr || !ScriptingClassIsSubclassOf(klass, receiver))
@@ -524,8 +524,8 @@ void AddSerializationCallbackCommand(const ScriptProgramBuilder& builderContext,
     ScriptingMethodPtr method = ri2var::ClassResolveVirtual(klass, interfaceMethod);
     if (method == nullptr || method == interfaceMethod)
         return;
-    ScriptTransferCommand& command = program.Append();
-    command.function = GetScriptTransferCommandTable<K>().callback;
+    SerializationCommand& command = program.Append();
+    command.function = GetFieldCommandExecutors<K>().callback;
     command.closure.method = method;
     command.closure.isBefore = isBefore ? 1 : 0;
     command.closure.isAfter = isBefore ? 0 : 1;
@@ -533,7 +533,7 @@ void AddSerializationCallbackCommand(const ScriptProgramBuilder& builderContext,
 
 template <class K>
 void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr klass, int32_t depth,
-                  ScriptTransferProgram& program, bool isBaseWalk, const ScriptFieldInfo* parentFieldInfo)
+                  SerializationCommandList& program, bool isBaseWalk, const FieldBuildContext* parentContext)
 {
     const CoreScriptingClasses& core = *builderContext.core;
     if (!isBaseWalk)
@@ -545,9 +545,9 @@ void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr 
     ScriptingClassGetFields(klass, fields);
     for (ScriptingFieldPtr field : fields)
     {
-        ScriptFieldInfo info;
-        if (InitScriptFieldInfo(info, parentFieldInfo, field, klass, depth, builderContext, program))
-            EmitScriptFieldCommand<K>(builderContext, info, program);
+        FieldBuildContext info;
+        if (InitScriptFieldInfo(info, parentContext, field, klass, depth, builderContext, program))
+            AddFieldCommand<K>(builderContext, info, program);
     }
     if (!isBaseWalk)
         AddSerializationCallbackCommand<K>(builderContext, klass, program, false);
@@ -555,35 +555,35 @@ void BuildProgram(const ScriptProgramBuilder& builderContext, ScriptingClassPtr 
 
 // ---- Program sets ----------------------------------------------------------------------
 
-template <class K> void BuildIntoSet(ScriptTransferProgramSet& set, ScriptingClassPtr klass, bool& warningGiven)
+template <class K> void BuildIntoSet(SerializationCommandTable& set, ScriptingClassPtr klass, bool& warningGiven)
 {
-    ScriptTransferProgram& program = set.programs[set.count];
+    SerializationCommandList& program = set.programs[set.count];
     set.keys[set.count] = ScriptTransferKindOf<K>::kKey;
     program.depthWarningGiven = warningGiven;
-    BuildScriptTransferProgram<K>(klass, program);
+    BuildSerializationCommandList<K>(klass, program);
     warningGiven |= program.depthWarningGiven;
     ++set.count;
 }
 
 } // namespace
 
-template <class K> void BuildScriptTransferProgram(ScriptingClassPtr klass, ScriptTransferProgram& program)
+template <class K> void BuildSerializationCommandList(ScriptingClassPtr klass, SerializationCommandList& program)
 {
     const ScriptProgramBuilder builderContext{&GetCoreScriptingClasses(), ScriptTransferKindOf<K>::kKey, klass};
     ri2var::InitializeClass(klass);
     BuildProgram<K>(builderContext, klass, 0, program, false, nullptr);
 }
 
-template void BuildScriptTransferProgram<BinaryWriteTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<BinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<SwappedBinaryReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<ConvertingReadTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<TypeTreeTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
-template void BuildScriptTransferProgram<PPtrRemapTransfer>(ScriptingClassPtr, ScriptTransferProgram&);
+template void BuildSerializationCommandList<BinaryWriteTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildSerializationCommandList<BinaryReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildSerializationCommandList<SwappedBinaryReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildSerializationCommandList<ConvertingReadTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildSerializationCommandList<TypeTreeTransfer>(ScriptingClassPtr, SerializationCommandList&);
+template void BuildSerializationCommandList<PPtrRemapTransfer>(ScriptingClassPtr, SerializationCommandList&);
 
-ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven)
+SerializationCommandTable* BuildSerializationCommandTable(ScriptingClassPtr klass, bool& depthWarningGiven)
 {
-    auto* set = new ScriptTransferProgramSet();
+    auto* set = new SerializationCommandTable();
     BuildIntoSet<BinaryReadTransfer>(*set, klass, depthWarningGiven);
     BuildIntoSet<BinaryWriteTransfer>(*set, klass, depthWarningGiven);
     BuildIntoSet<TypeTreeTransfer>(*set, klass, depthWarningGiven);
@@ -592,21 +592,21 @@ ScriptTransferProgramSet* BuildSerializationCommandTable(ScriptingClassPtr klass
     return set;
 }
 
-void FreeSerializationCommandTable(ScriptTransferProgramSet* set)
+void FreeSerializationCommandTable(SerializationCommandTable* set)
 {
     delete set;
 }
 
-const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key)
+const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, TransferKindKey key)
 {
     if (cache == nullptr || cache->scriptClass == nullptr)
         return nullptr;
-    ScriptTransferProgramSet* set = cache->serializationCommands.load(std::memory_order_acquire);
+    SerializationCommandTable* set = cache->serializationCommands.load(std::memory_order_acquire);
     if (set == nullptr)
     {
         bool warningGiven = false;
-        ScriptTransferProgramSet* built = BuildSerializationCommandTable(cache->scriptClass, warningGiven);
-        ScriptTransferProgramSet* expected = nullptr;
+        SerializationCommandTable* built = BuildSerializationCommandTable(cache->scriptClass, warningGiven);
+        SerializationCommandTable* expected = nullptr;
         if (cache->serializationCommands.compare_exchange_strong(expected, built, std::memory_order_acq_rel))
             set = built;
         else
@@ -618,7 +618,7 @@ const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, Sc
     return FindSerializationCommands(*set, key);
 }
 
-const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgramSet& set, ScriptTransferKey key)
+const SerializationCommandList* FindSerializationCommands(const SerializationCommandTable& set, TransferKindKey key)
 {
     for (int32_t i = 0; i < set.count; ++i)
     {
@@ -630,7 +630,7 @@ const ScriptTransferProgram* FindSerializationCommands(const ScriptTransferProgr
 
 // ---- Running -------------------------------------------------------------------------------
 
-void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTransferCommand* end, void* transfer,
+void RunNestedCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
                             const ScriptTransferBinding& binding)
 {
     ScriptTransferIterator iterator{begin, begin, end};
@@ -646,18 +646,18 @@ void RunScriptTransferRange(const ScriptTransferCommand* begin, const ScriptTran
     }
 }
 
-void RunScriptTransferProgram(const ScriptTransferProgram& program, void* transfer,
+void RunSerializationCommands(const SerializationCommandList& program, void* transfer,
                               const ScriptTransferBinding& binding)
 {
-    const ScriptTransferCommand* begin = program.commands.data();
-    RunScriptTransferRange(begin, begin + program.commands.size(), transfer, binding);
+    const SerializationCommand* begin = program.commands.data();
+    RunNestedCommands(begin, begin + program.commands.size(), transfer, binding);
 }
 
 namespace
 {
 // The arrays a read is about to size and fill, and the strings it compares with
 // the stored text, are rarely in the cache: ask for their headers now.
-void PrefetchHeldObjects(const ScriptTransferProgram& program, ScriptingObjectPtr instance)
+void PrefetchHeldObjects(const SerializationCommandList& program, ScriptingObjectPtr instance)
 {
     for (const int32_t offset : program.heldObjectOffsets)
     {
@@ -675,16 +675,16 @@ void TransferScriptFields(K& transfer, ScriptingObjectPtr instance, ScriptingCla
     if (instance == nullptr || klass == nullptr)
         return;
     const ScriptTransferBinding binding{true, instance, klass};
-    if (const ScriptTransferProgram* program = GetScriptTransferProgram(scriptCache, ScriptTransferKindOf<K>::kKey))
+    if (const SerializationCommandList* program = GetSerializationCommands(scriptCache, ScriptTransferKindOf<K>::kKey))
     {
         if constexpr (std::is_same_v<K, BinaryReadTransfer> || std::is_same_v<K, SwappedBinaryReadTransfer>)
             PrefetchHeldObjects(*program, instance);
-        RunScriptTransferProgram(*program, &transfer, binding);
+        RunSerializationCommands(*program, &transfer, binding);
         return;
     }
-    ScriptTransferProgram temporary;
-    BuildScriptTransferProgram<K>(klass, temporary);
-    RunScriptTransferProgram(temporary, &transfer, binding);
+    SerializationCommandList temporary;
+    BuildSerializationCommandList<K>(klass, temporary);
+    RunSerializationCommands(temporary, &transfer, binding);
 }
 
 template void TransferScriptFields(BinaryWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);

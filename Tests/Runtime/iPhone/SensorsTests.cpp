@@ -1,0 +1,159 @@
+// Motion readings turned into the interface orientation, the accelerometer's
+// events of an input frame, and controller buttons into the input manager.
+
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/iPhone/EngineEntryPoints.h"
+#include "Runtime/iPhone/Sensors.h"
+#include "Runtime/iPhone/TouchInput.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+namespace
+{
+void ExpectVector(const SensorVector& expected, const SensorVector& actual, const char* what)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-6f) << what;
+    EXPECT_NEAR(expected.y, actual.y, 1e-6f) << what;
+    EXPECT_NEAR(expected.z, actual.z, 1e-6f) << what;
+}
+} // namespace
+
+TEST(SensorCompensationTest, ReadingsTurnIntoTheContentOrientation)
+{
+    const struct
+    {
+        int32_t orientation;
+        SensorVector turned; // of (1, 2, 3)
+        float heading;       // of 100 degrees
+    } cases[] = {
+        {1, {1, 2, 3}, 100.0f},
+        {2, {-1, -2, 3}, 280.0f},
+        {3, {-2, 1, 3}, 190.0f},
+        {4, {2, -1, 3}, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        ExpectVector(c.turned, CompensateSensorVector({1, 2, 3}, c.orientation), "vector");
+        EXPECT_NEAR(c.heading, CompensateHeading(100.0f, c.orientation), 1e-4f) << c.orientation;
+    }
+    // Landscape right: the device's x axis is the interface's y axis.
+    ExpectVector({0, 1, 0}, CompensateSensorVector({1, 0, 0}, 3), "landscape right");
+
+    // The identity attitude takes the compensation's own rotation; portrait keeps it.
+    const SensorQuaternion identity;
+    const SensorQuaternion right = CompensateAttitude(identity, 3);
+    EXPECT_NEAR(0.70710677f, right.z, 1e-6f);
+    EXPECT_NEAR(-0.70710677f, right.w, 1e-6f);
+    const SensorQuaternion upsideDown = CompensateAttitude({0.5f, 0.5f, 0.5f, 0.5f}, 2);
+    // (0.5, 0.5, 0.5, 0.5) x (0, 0, 1, 0)
+    EXPECT_NEAR(0.5f, upsideDown.x, 1e-6f);
+    EXPECT_NEAR(-0.5f, upsideDown.y, 1e-6f);
+    EXPECT_NEAR(0.5f, upsideDown.z, 1e-6f);
+    EXPECT_NEAR(-0.5f, upsideDown.w, 1e-6f);
+    const SensorQuaternion kept = CompensateAttitude({0.1f, 0.2f, 0.3f, 0.9f}, 1);
+    EXPECT_EQ(0.3f, kept.z);
+}
+
+TEST(SensorAccelerationTest, AFramesEventsStopAtOneHundredAndTwentyWhileTheLastReadingFollowsEveryOne)
+{
+    UpdateMotionSensors();
+    ResetAccelerationQueue();
+    // The motion queue's thread reports them.
+    std::thread(
+        []
+        {
+            for (uint32_t i = 0; i < kMaxAccelerationEvents + 5; ++i)
+                ReportAcceleration(float(i), 0.0f, -1.0f, 10.0 + 0.01 * i);
+        })
+        .join();
+    const std::vector<AccelerationEvent> events = GetAccelerationEvents();
+    ASSERT_EQ(kMaxAccelerationEvents, events.size());
+    EXPECT_EQ(0.0f, events.front().acceleration.x);
+    EXPECT_NEAR(0.01f, events[1].deltaTime, 1e-5f);
+    EXPECT_EQ(float(kMaxAccelerationEvents - 1), events.back().acceleration.x);
+    EXPECT_EQ(float(kMaxAccelerationEvents + 4), GetLastAcceleration().x);
+
+    // The next input frame starts a new queue; the time since the last event carries over.
+    UpdateMotionSensors();
+    EXPECT_TRUE(GetAccelerationEvents().empty());
+    ReportAcceleration(0.0f, 1.0f, 0.0f, 10.0 + 0.01 * (kMaxAccelerationEvents + 4) + 0.5);
+    ASSERT_EQ(1u, GetAccelerationEvents().size());
+    EXPECT_NEAR(0.5f, GetAccelerationEvents()[0].deltaTime, 1e-4f);
+    ExpectVector({0, 1, 0}, GetLastAcceleration(), "last");
+
+    // Without a motion manager the step stores no motion: zeros and, in portrait,
+    // the identity attitude.
+    const MotionSensorState motion = GetMotionSensorState();
+    ExpectVector({0, 0, 0}, motion.gravity, "gravity");
+    EXPECT_EQ(1.0f, motion.attitude.w);
+    ResetAccelerationQueue();
+}
+
+namespace
+{
+class ControllerInputTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureEngineClassesRegistered();
+        InputManager::InitializeClass();
+        m_Context.emplace();
+        m_Input = static_cast<InputManager*>(
+            Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerBySlot(kInputManagerSlot, m_Input);
+    }
+    void TearDown() override
+    {
+        ShutdownInput();
+        m_Context.reset();
+    }
+
+    std::optional<ScopedManagerContext> m_Context;
+    InputManager* m_Input = nullptr;
+};
+} // namespace
+
+TEST_F(ControllerInputTest, TwoControllersPressingAAreEachDownAndAnalogButtonsReportZeroOrOne)
+{
+    const int32_t first = KeyCodeFromName("joystick 1 button 14");
+    const int32_t second = KeyCodeFromName("joystick 2 button 14");
+    ASSERT_NE(0, first);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(StringToKey("joystick button 3"), KeyCodeFromName("joystick button 3"));
+    EXPECT_EQ(0, KeyCodeFromName("no such key"));
+
+    ReportControllerButton(1, 14, 1.0f);
+    ReportControllerButton(2, 14, 1.0f);
+    EXPECT_TRUE(m_Input->GetKey(first));
+    EXPECT_TRUE(m_Input->GetKey(second));
+    // A half-pressed trigger counts as fully pressed on its axis.
+    ReportControllerButton(1, 10, 0.4f);
+    EXPECT_EQ(1.0f, m_Input->GetJoystickPosition(1, 10));
+    ReportControllerButton(1, 10, 0.0f);
+    EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(1, 10));
+    ReportJoystickAxis(2, 1, -0.25f);
+    EXPECT_EQ(-0.25f, m_Input->GetJoystickPosition(2, 1));
+
+    // No controller framework here: once the controllers let go, the poll
+    // reports every any-joystick button up.
+    ReportControllerButton(1, 14, 0.0f);
+    ReportControllerButton(2, 14, 0.0f);
+    const int32_t any = KeyCodeFromName("joystick button 14");
+    ReportKeyState(any, true);
+    m_Input->ResetInputAfterFrame();
+    PollGameControllers();
+    EXPECT_TRUE(m_Input->GetKeyUp(any));
+    EXPECT_FALSE(m_Input->GetKey(any));
+
+    LogCapture log;
+    ReportAggregatedJoystickButton(1, kAggregatedJoystickButtons, true);
+    EXPECT_TRUE(log.Contains("buttonNum < BTN_COUNT"));
+}
