@@ -362,11 +362,6 @@ void StartDisplaysFrameRendering()
     DisplayManager::Instance().StartFrameRendering();
 }
 
-void BindMainDisplayRenderTarget()
-{
-    SetRenderTargetToBuffers(GetMainDisplayColorBuffer(), GetMainDisplayDepthBuffer());
-}
-
 EAGLContext* GetMainDisplayGLESContext()
 {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();

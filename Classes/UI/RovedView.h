@@ -13,6 +13,7 @@ class RovedView final : public UIView
 public:
     RovedView(CGRect frame, CGFloat scale);
     ~RovedView() override;
+    const char* ClassName() const override { return "RovedView"; }
 
     // The orientation the content is drawn in (0 before the first report).
     int32_t ContentOrientation() const { return m_CurOrientation; }

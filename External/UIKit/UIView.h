@@ -47,6 +47,10 @@ public:
     UIView(const UIView&) = delete;
     UIView& operator=(const UIView&) = delete;
 
+    // The view's class name, as the device's runtime reports it; plug-ins find
+    // the game's view among the window's subviews by it.
+    virtual const char* ClassName() const { return "UIView"; }
+
     CGRect Frame() const { return m_Frame; }
     void SetFrame(const CGRect& frame);
     // Origin (0, 0) unless set; the size is the frame's.

@@ -178,7 +178,7 @@ std::string NovelDirector::DescribeSlotLook(Zurad::AdvSaveData* slot)
     const std::string look = thumbnail != nullptr ? "thumbnail " + std::to_string(thumbnail->get_width()) + " x " +
                                                         std::to_string(thumbnail->get_height())
                                                   : "no thumbnail";
-    return "(" + look + "): \"" + Zurad::Utf8(slot->get_PageText()) + "\"";
+    return "(" + look + "): \"" + Zurad::Utf8(slot->get_Title()) + "\"";
 }
 
 Coroutine NovelDirector::CoSaveSlot(Zurad::AdvCommandSendMessage* command)

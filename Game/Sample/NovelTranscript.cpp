@@ -338,7 +338,7 @@ void NovelTranscript::FollowSaves()
                         std::to_string(thumbnail->get_height()) + ")";
             else
                 line += " (no thumbnail)";
-            Print(line + ": \"" + StringToUTF8(slot->get_PageText()) + "\"");
+            Print(line + ": \"" + StringToUTF8(slot->get_Title()) + "\"");
         }
         m_SlotTicks->Data()[i] = ticks;
     }

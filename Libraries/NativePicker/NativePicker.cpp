@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 
@@ -18,41 +19,77 @@ constexpr const char* kPickedMessage = "ItemPicked";
 constexpr const char* kCanceledMessage = "PickerCanceled";
 
 NativePickerState gState;
-
-bool IsPhone()
-{
-    return UIDevice::CurrentDevice().UserInterfaceIdiom() == UIUserInterfaceIdiomPhone;
-}
+NativePickerPlugin* gPlugin = nullptr;
 
 bool IsDateMode(int32_t mode)
 {
     return mode == 1 || mode == 2 || mode == 3;
 }
 
-// The formatter's pattern of a date mode.
-const char* PatternOf(int32_t mode)
+// A formatter pattern in strftime's words.
+std::string StrftimePattern(const std::string& pattern)
 {
-    return mode == 1 ? "%Y-%m-%d" : mode == 2 ? "%H:%M" : "%Y-%m-%d %H:%M";
+    std::string out;
+    for (size_t i = 0; i < pattern.size();)
+    {
+        const auto starts = [&](const char* word) { return pattern.compare(i, std::strlen(word), word) == 0; };
+        if (starts("yyyy"))
+            out += "%Y", i += 4;
+        else if (starts("MM"))
+            out += "%m", i += 2;
+        else if (starts("dd"))
+            out += "%d", i += 2;
+        else if (starts("HH"))
+            out += "%H", i += 2;
+        else if (starts("mm"))
+            out += "%M", i += 2;
+        else
+            out += pattern[i++];
+    }
+    return out;
 }
 
-// ---- The view controller ----
-
-void SetMode(int32_t mode)
+// The host view: the first subview of the key window of the game view's class.
+UIView* FindGameView()
 {
-    gState.mode = mode;
+    UIWindow* window = UIWindow::KeyWindow();
+    if (window == nullptr)
+        return nullptr;
+    for (const std::shared_ptr<UIView>& view : window->Subviews())
+    {
+        const std::string name = view->ClassName();
+        if (name == "EAGLView" || name == "MainGLView" || name == "RovedView")
+        {
+            LogString("found " + name);
+            return view.get();
+        }
+    }
+    return nullptr;
 }
 
-void SetSelectedItem(int64_t value)
+// What the tests and tools read: the controller's fields and the plug-in's.
+void PublishState()
 {
-    gState.selected = value;
+    if (gPlugin == nullptr)
+        return;
+    NativePickerViewController& controller = gPlugin->controller();
+    gState.shown = gPlugin->IsOnScreen();
+    gState.mode = controller.mode();
+    gState.items = controller.itemList();
+    gState.selected = controller.selectedItem();
+    gState.gameObject = gPlugin->GameObject();
+    gState.pickedSinceShown = !gPlugin->SelectedItemText().empty();
+    gState.x = float(gPlugin->PopoverAnchor().origin.x);
+    gState.y = float(gPlugin->PopoverAnchor().origin.y);
+    gState.width = float(gPlugin->PopoverAnchor().size.width);
+    gState.height = float(gPlugin->PopoverAnchor().size.height);
 }
 
-// Selection report: the value's text to the receiver, and it counts as a pick.
-void ReportSelection(int64_t value)
+NativePickerPlugin& SharedPlugin()
 {
-    const std::string text = std::to_string(value);
-    gState.pickedSinceShown = true;
-    PostNativeMessage(gState.gameObject.c_str(), kPickedMessage, text.c_str());
+    if (gPlugin == nullptr)
+        gPlugin = new NativePickerPlugin();
+    return *gPlugin;
 }
 
 // ---- The days of the wheel (universal time) ----
@@ -114,104 +151,261 @@ bool ReadPick(const std::string& arguments, PickFields& fields)
 
 void RegisterStatements()
 {
-    UIInputScript::RegisterAccessory(UIInputAccessory{
-        "pick", "FRAME pick YYYY-MM-DD [HH:MM] | HH:MM   turn the native picker's date wheel",
-        [](const std::string& arguments, std::string& error)
-        {
-            PickFields fields;
-            if (ReadPick(arguments, fields))
-                return true;
-            error = "needs a real date YYYY-MM-DD, a time HH:MM or both, not '" + arguments + "'";
-            return false;
-        },
-        [](const std::string& arguments)
-        {
-            PickFields f;
-            if (ReadPick(arguments, f))
-                NativePickerTurnDate(f.year, f.month, f.day, f.hour, f.minute);
-        }});
-    UIInputScript::RegisterAccessory(UIInputAccessory{
-        "pick-row", "FRAME pick-row N   settle the native picker's item wheel on row N",
-        [](const std::string& arguments, std::string& error)
-        {
-            int32_t row = 0;
-            if (ReadWhole(std::string_view(arguments), row) && row >= 0)
-                return true;
-            error = "needs a row number from 0, not '" + arguments + "'";
-            return false;
-        },
-        [](const std::string& arguments)
-        {
-            int32_t row = 0;
-            if (ReadWhole(std::string_view(arguments), row))
-                NativePickerSelectRow(row);
-        }});
-    UIInputScript::RegisterAccessory(UIInputAccessory{
-        "picker-outside", "FRAME picker-outside   tap outside the native picker",
-        [](const std::string& arguments, std::string& error)
-        {
-            if (arguments.empty())
-                return true;
-            error = "takes no arguments";
-            return false;
-        },
-        [](const std::string&) { NativePickerTapOutside(); }});
+    UIInputScript::RegisterAccessory(
+        UIInputAccessory{"pick", "FRAME pick YYYY-MM-DD [HH:MM] | HH:MM   turn the native picker's date wheel",
+                         [](const std::string& arguments, std::string& error)
+                         {
+                             PickFields fields;
+                             if (ReadPick(arguments, fields))
+                                 return true;
+                             error = "needs a real date YYYY-MM-DD, a time HH:MM or both, not '" + arguments + "'";
+                             return false;
+                         },
+                         [](const std::string& arguments)
+                         {
+                             PickFields f;
+                             if (ReadPick(arguments, f))
+                                 NativePickerTurnDate(f.year, f.month, f.day, f.hour, f.minute);
+                         }});
+    UIInputScript::RegisterAccessory(
+        UIInputAccessory{"pick-row", "FRAME pick-row N   settle the native picker's item wheel on row N",
+                         [](const std::string& arguments, std::string& error)
+                         {
+                             int32_t row = 0;
+                             if (ReadWhole(std::string_view(arguments), row) && row >= 0)
+                                 return true;
+                             error = "needs a row number from 0, not '" + arguments + "'";
+                             return false;
+                         },
+                         [](const std::string& arguments)
+                         {
+                             int32_t row = 0;
+                             if (ReadWhole(std::string_view(arguments), row))
+                                 NativePickerSelectRow(row);
+                         }});
+    UIInputScript::RegisterAccessory(UIInputAccessory{"picker-outside",
+                                                      "FRAME picker-outside   tap outside the native picker",
+                                                      [](const std::string& arguments, std::string& error)
+                                                      {
+                                                          if (arguments.empty())
+                                                              return true;
+                                                          error = "takes no arguments";
+                                                          return false;
+                                                      },
+                                                      [](const std::string&) { NativePickerTapOutside(); }});
 }
 } // namespace
+
+// ---- The view controller ----
+
+void NativePickerViewController::initPickerViewController()
+{
+    // The panel of the layout: the item wheel and the date wheel on it.
+    SetView(std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}}));
+    _picker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
+    _datePicker = std::make_shared<UIView>(CGRect{{0, 0}, {320, 216}});
+    View()->AddSubview(_picker);
+    View()->AddSubview(_datePicker);
+    // The panel draws nothing here: touches on it go on to the game's view,
+    // whose input statements stand for the person's turns of the wheels.
+    View()->SetUserInteractionEnabled(false);
+    _dateFormatString = "yyyy-MM-dd";
+    _timeFormatString = "HH:mm";
+    _dateTimeFormatString = "yyyy-MM-dd HH:mm";
+    viewDidLoad();
+}
+
+void NativePickerViewController::viewDidLoad()
+{
+    setMode(2);
+}
+
+void NativePickerViewController::viewDidUnload()
+{
+    _picker.reset();
+    _datePicker.reset();
+}
+
+void NativePickerViewController::setMode(int32_t mode)
+{
+    _mode = mode;
+    if (_picker != nullptr)
+        _picker->SetHidden(mode != 0);
+    if (_datePicker != nullptr)
+        _datePicker->SetHidden(mode == 0);
+    // The date wheel runs in GMT; the formatter keeps the device's time zone.
+    if (mode == 1)
+        _dateFormatter = _dateFormatString;
+    else if (mode == 2)
+        _dateFormatter = _timeFormatString;
+    else if (mode == 3)
+        _dateFormatter = _dateTimeFormatString;
+}
+
+void NativePickerViewController::setItemList(std::vector<std::string> items)
+{
+    _itemList = std::move(items);
+}
+
+void NativePickerViewController::setSelectedItem(int64_t value)
+{
+    _selectedItem = value;
+}
+
+void NativePickerViewController::pickerViewDidSelectRow(int32_t row, int32_t component)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "Selected component: %i row: %i", int(component), int(row));
+    LogString(line);
+    _selectedItem = row;
+    if (_delegate != nullptr)
+        _delegate->didSelectedValue(_itemList[size_t(row)], row);
+}
+
+void NativePickerViewController::onDatePickerValueChanged(int64_t seconds)
+{
+    _selectedItem = seconds;
+    const time_t moment = time_t(seconds);
+    struct tm local;
+    ::localtime_r(&moment, &local);
+    char text[32];
+    std::strftime(text, sizeof text, StrftimePattern(_dateFormatter).c_str(), &local);
+    LogString(std::string("Selected date ") + text);
+    if (_delegate != nullptr)
+        _delegate->didSelectedValue(text, seconds);
+}
+
+// ---- The presenter ----
+
+NativePickerPlugin::NativePickerPlugin()
+{
+    _glView = FindGameView();
+    _pickerViewController = std::make_shared<NativePickerViewController>();
+    _pickerViewController->initPickerViewController();
+    _pickerViewController->setDelegate(this);
+}
+
+bool NativePickerPlugin::isIphone()
+{
+    return UIDevice::CurrentDevice().UserInterfaceIdiom() == UIUserInterfaceIdiomPhone;
+}
+
+bool NativePickerPlugin::IsOnScreen() const
+{
+    if (!isIphone())
+        return _pickerPopover.visible;
+    const UIView* panel = _pickerViewController->View().get();
+    return _glView != nullptr ? panel->Superview() == _glView : _slidIn;
+}
+
+void NativePickerPlugin::showPicker(int32_t mode, std::vector<std::string> items, int64_t selected, CGRect rect,
+                                    const std::string& gameObject)
+{
+    gameObject_ = gameObject;
+    NativePickerViewController& controller = *_pickerViewController;
+    const std::shared_ptr<UIView>& panel = controller.View();
+    if (!isIphone())
+    {
+        if (!_pickerPopover.created)
+        {
+            _pickerPopover.created = true;
+            _pickerPopover.contentSize = panel->Frame().size;
+        }
+        _selectedItem.clear();
+        controller.setMode(mode);
+        controller.setItemList(std::move(items));
+        controller.setSelectedItem(selected);
+        _pickerPopover.anchor = rect;
+        _pickerPopover.visible = true;
+        return;
+    }
+    // A panel already on screen keeps its mode, rows and selection: only the
+    // slide-in is played again (headless, the slide ends at once).
+    CGRect frame = panel->Frame();
+    const int32_t hostHeight = _glView != nullptr ? int32_t(_glView->Frame().size.height) : 0;
+    const int32_t hostWidth = _glView != nullptr ? int32_t(_glView->Frame().size.width) : int32_t(frame.size.width);
+    const int32_t panelHeight = int32_t(frame.size.height);
+    frame.origin.x = 0;
+    frame.size.width = hostWidth;
+    if (!IsOnScreen())
+    {
+        controller.setMode(mode);
+        controller.setItemList(std::move(items));
+        controller.setSelectedItem(selected);
+        frame.origin.y = hostHeight;
+        panel->SetFrame(frame);
+        if (_glView != nullptr)
+            _glView->AddSubview(panel);
+        _slidIn = true;
+    }
+    frame.origin.y = hostHeight - panelHeight;
+    panel->SetFrame(frame);
+}
+
+void NativePickerPlugin::hidePicker()
+{
+    // A pad's popover closes only through the person.
+    if (!isIphone())
+        return;
+    const std::shared_ptr<UIView>& panel = _pickerViewController->View();
+    CGRect frame = panel->Frame();
+    frame.origin.y = _glView != nullptr ? _glView->Frame().size.height : 0;
+    panel->SetFrame(frame);
+    panel->RemoveFromSuperview();
+    _slidIn = false;
+}
+
+void NativePickerPlugin::didSelectedValue(const std::string&, int64_t index)
+{
+    _selectedItem = std::to_string(index);
+    PostNativeMessage(gameObject_.c_str(), kPickedMessage, _selectedItem.c_str());
+}
+
+bool NativePickerPlugin::popoverControllerShouldDismissPopover()
+{
+    if (_selectedItem.empty())
+        PostNativeMessage(gameObject_.c_str(), kCanceledMessage, "");
+    _pickerPopover.visible = false;
+    return true;
+}
 
 // ---- The entry points ----
 
 extern "C" void NativePickerShow(int32_t mode, const char** items, int32_t itemCount, int64_t selected, int32_t x,
                                  int32_t y, int32_t width, int32_t height, const char* gameObject)
 {
+    NativePickerPlugin& plugin = SharedPlugin();
     char line[64];
     std::snprintf(line, sizeof line, "selected item: %lli", static_cast<long long>(selected));
     LogString(line);
     const float scale = float(UIScreen::MainScreen().Scale());
+    const CGRect rect{{float(x) / scale, float(y) / scale}, {float(width) / scale, float(height) / scale}};
     std::vector<std::string> list;
     for (int32_t i = 0; i < itemCount && items != nullptr; ++i)
         list.emplace_back(items[i] != nullptr ? items[i] : "");
-    gState.gameObject = gameObject != nullptr ? gameObject : "";
+    plugin.showPicker(mode, std::move(list), selected, rect, gameObject != nullptr ? gameObject : "");
     ++gState.shows;
-    if (!IsPhone())
-    {
-        gState.x = float(x) / scale;
-        gState.y = float(y) / scale;
-        gState.width = float(width) / scale;
-        gState.height = float(height) / scale;
-        gState.pickedSinceShown = false;
-        SetMode(mode);
-        gState.items = std::move(list);
-        SetSelectedItem(selected);
-        gState.shown = true;
-    }
-    else if (!gState.shown)
-    {
-        // A panel already on screen keeps its mode, rows and selection: only the
-        // slide-in is played again.
-        SetMode(mode);
-        gState.items = std::move(list);
-        SetSelectedItem(selected);
-        gState.shown = true;
-    }
+    PublishState();
     std::snprintf(line, sizeof line, "native picker: shown (mode %d, %lld)", int(gState.mode),
                   static_cast<long long>(gState.selected));
-    LogString(std::string(line) + (IsPhone() ? " sliding in" : " in a popover") + " for " + gState.gameObject);
+    LogString(std::string(line) + (NativePickerPlugin::isIphone() ? " sliding in" : " in a popover") + " for " +
+              gState.gameObject);
 }
 
 extern "C" void NativePickerHide()
 {
-    // A pad's popover closes only through the person.
-    if (!IsPhone() || !gState.shown)
+    NativePickerPlugin& plugin = SharedPlugin();
+    if (!NativePickerPlugin::isIphone() || !plugin.IsOnScreen())
         return;
-    gState.shown = false;
+    plugin.hidePicker();
     ++gState.hides;
+    PublishState();
     LogString("native picker: hidden");
 }
 
 extern "C" bool NativePickerIsIphone()
 {
-    return IsPhone();
+    return NativePickerPlugin::isIphone();
 }
 
 void RegisterNativePickerPlugin()
@@ -229,6 +423,8 @@ const NativePickerState& GetNativePickerState()
 
 void ResetNativePicker()
 {
+    delete gPlugin;
+    gPlugin = nullptr;
     gState = NativePickerState{};
 }
 
@@ -236,13 +432,13 @@ void ResetNativePicker()
 
 void NativePickerTurnDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute)
 {
-    if (!gState.shown || !IsDateMode(gState.mode))
+    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || !IsDateMode(gPlugin->controller().mode()))
     {
         LogString("native picker: no date wheel is shown to turn");
         return;
     }
     // The wheel's own fields, in universal time, where the statement gives none.
-    const int64_t current = gState.selected;
+    const int64_t current = gPlugin->controller().selectedItem();
     const int64_t days = (current >= 0 ? current : current - 86'399) / 86'400;
     const int64_t secondOfDay = current - days * 86'400;
     const time_t whole = time_t(days * 86'400);
@@ -258,44 +454,33 @@ void NativePickerTurnDate(int32_t year, int32_t month, int32_t day, int32_t hour
         LogString("native picker: the wheel has no such date");
         return;
     }
-    const int64_t seconds = DaysFromCivil(y, mo, d) * 86'400 + int64_t(h) * 3600 + int64_t(mi) * 60;
-    SetSelectedItem(seconds);
-    // The formatter keeps the device's own time zone.
-    const time_t moment = time_t(seconds);
-    struct tm local;
-    ::localtime_r(&moment, &local);
-    char text[32];
-    std::strftime(text, sizeof text, PatternOf(gState.mode), &local);
-    LogString(std::string("Selected date ") + text);
-    ReportSelection(seconds);
+    gPlugin->controller().onDatePickerValueChanged(DaysFromCivil(y, mo, d) * 86'400 + int64_t(h) * 3600 +
+                                                   int64_t(mi) * 60);
+    PublishState();
 }
 
 void NativePickerSelectRow(int32_t row)
 {
-    if (!gState.shown || gState.mode != 0)
+    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().mode() != 0)
     {
         LogString("native picker: no item wheel is shown to turn");
         return;
     }
-    if (row < 0 || size_t(row) >= gState.items.size())
+    if (row < 0 || size_t(row) >= gPlugin->controller().itemList().size())
     {
         LogString("native picker: the item wheel has no row " + std::to_string(row));
         return;
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "Selected component: %i row: %i", 0, int(row));
-    LogString(line);
-    SetSelectedItem(row);
-    ReportSelection(row);
+    gPlugin->controller().pickerViewDidSelectRow(row, 0);
+    PublishState();
 }
 
 void NativePickerTapOutside()
 {
     // On a phone the panel stays until the caller hides it.
-    if (IsPhone() || !gState.shown)
+    if (gPlugin == nullptr || NativePickerPlugin::isIphone() || !gPlugin->IsOnScreen())
         return;
-    gState.shown = false;
     LogString("native picker: the popover is dismissed");
-    if (!gState.pickedSinceShown)
-        PostNativeMessage(gState.gameObject.c_str(), kCanceledMessage, "");
+    gPlugin->popoverControllerShouldDismissPopover();
+    PublishState();
 }

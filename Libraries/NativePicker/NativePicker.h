@@ -7,27 +7,124 @@
 // universal time: the wheel runs in GMT) as decimal text, and, on a pad only,
 // "PickerCanceled" when the popover is dismissed without a pick.
 //
-// The headless presenter keeps the picker's state as the view controller would
-// and logs each show and hide; the person's choices come from input statements:
+// Headless, the presenter and the view controller keep the picker's state and
+// log each show and hide; the person's choices come from input statements:
 //   pick YYYY-MM-DD [HH:MM] | pick HH:MM   the date wheel turned to that value
 //   pick-row N                             the item wheel settled on row N
 //   picker-outside                         a tap outside the picker
 
+#include "External/UIKit/UIView.h"
+#include "External/UIKit/UIViewController.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 extern "C"
 {
-void NativePickerShow(int32_t mode, const char** items, int32_t itemCount, int64_t selected, int32_t x, int32_t y,
-                      int32_t width, int32_t height, const char* gameObject);
-void NativePickerHide();
-bool NativePickerIsIphone();
+    void NativePickerShow(int32_t mode, const char** items, int32_t itemCount, int64_t selected, int32_t x, int32_t y,
+                          int32_t width, int32_t height, const char* gameObject);
+    void NativePickerHide();
+    bool NativePickerIsIphone();
 }
 
 // Registers the entry points and the input statements; once, before the input
 // script is read.
 void RegisterNativePickerPlugin();
+
+// ---- The plug-in's two classes ----------------------------------------------
+
+class NativePickerViewControllerDelegate
+{
+public:
+    virtual ~NativePickerViewControllerDelegate() = default;
+    // The wheel settled on a value: the row's text and index, or the date's text
+    // and its seconds since 1970.
+    virtual void didSelectedValue(const std::string& value, int64_t index) = 0;
+};
+
+// Owns the panel and its two wheels: the item wheel (mode 0) and the date wheel
+// (modes 1 date, 2 time, 3 date and time). The wheels are views of the panel;
+// headless, their rows and values are the controller's own fields.
+class NativePickerViewController final : public UIViewController
+{
+public:
+    // The panel and its wheels (in place of the layout file), the formatter and
+    // the three patterns.
+    void initPickerViewController();
+    void viewDidLoad();
+    void viewDidUnload();
+
+    void setMode(int32_t mode);
+    int32_t mode() const { return _mode; }
+    // Stores the rows and reloads the item wheel.
+    void setItemList(std::vector<std::string> items);
+    const std::vector<std::string>& itemList() const { return _itemList; }
+    // The date wheel's seconds since 1970 (date modes) or the item wheel's row.
+    void setSelectedItem(int64_t value);
+    int64_t selectedItem() const { return _selectedItem; }
+    void setDelegate(NativePickerViewControllerDelegate* delegate) { _delegate = delegate; }
+
+    // The person's turns: the item wheel settles on a row; the date wheel changes.
+    void pickerViewDidSelectRow(int32_t row, int32_t component);
+    void onDatePickerValueChanged(int64_t seconds);
+
+    UIView* picker() const { return _picker.get(); }
+    UIView* datePicker() const { return _datePicker.get(); }
+
+private:
+    std::string _dateFormatter; // the formatter's pattern (the device's time zone)
+    std::string _dateFormatString;
+    std::string _timeFormatString;
+    std::string _dateTimeFormatString;
+    int64_t _selectedItem = 0;
+    int32_t _mode = 0;
+    std::shared_ptr<UIView> _picker;
+    std::shared_ptr<UIView> _datePicker;
+    NativePickerViewControllerDelegate* _delegate = nullptr;
+    std::vector<std::string> _itemList;
+};
+
+// Presents the controller (sliding in on a phone, in a popover on a pad) and
+// sends the answers to the game object named by the last show.
+class NativePickerPlugin final : public NativePickerViewControllerDelegate
+{
+public:
+    // Finds the game's view and makes the controller.
+    NativePickerPlugin();
+    void showPicker(int32_t mode, std::vector<std::string> items, int64_t selected, CGRect rect,
+                    const std::string& gameObject);
+    void hidePicker();
+    void didSelectedValue(const std::string& value, int64_t index) override;
+    // The popover's outside tap: the cancel answer when nothing was picked.
+    bool popoverControllerShouldDismissPopover();
+    static bool isIphone();
+
+    NativePickerViewController& controller() { return *_pickerViewController; }
+    bool IsOnScreen() const;
+    const CGRect& PopoverAnchor() const { return _pickerPopover.anchor; }
+    const std::string& GameObject() const { return gameObject_; }
+    // The text of the last value answered (empty after a pad show).
+    const std::string& SelectedItemText() const { return _selectedItem; }
+
+private:
+    // The pad's popover: made on the first pad show, then reused.
+    struct PickerPopover
+    {
+        bool created = false;
+        bool visible = false;
+        CGSize contentSize{};
+        CGRect anchor{};
+    };
+
+    std::string gameObject_;
+    std::shared_ptr<NativePickerViewController> _pickerViewController;
+    PickerPopover _pickerPopover;
+    UIView* _glView = nullptr;
+    std::string _selectedItem;
+    bool _slidIn = false; // the panel is up on a phone without a game view
+};
 
 // What the picker shows, as the view controller keeps it.
 struct NativePickerState

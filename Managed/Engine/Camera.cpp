@@ -72,13 +72,13 @@ void Camera::Describe(ClassBuilder<Camera>& c)
         .RI2VAR_METHOD(FireOnPostRender);
 }
 
-void CullingGroupEvent::Describe(ClassBuilder<CullingGroupEvent>& c)
+void CullingStateEvent::Describe(ClassBuilder<CullingStateEvent>& c)
 {
-    using Self = CullingGroupEvent;
-    c.Name("RovedEngine", "CullingGroupEvent")
-        .RI2VAR_FIELD(m_Index, kFieldPrivate)
-        .RI2VAR_FIELD(m_PrevState, kFieldPrivate)
-        .RI2VAR_FIELD(m_ThisState, kFieldPrivate)
+    using Self = CullingStateEvent;
+    c.Name("RovedEngine", "CullingStateEvent")
+        .RI2VAR_FIELD(index, kFieldPrivate)
+        .RI2VAR_FIELD(previousState, kFieldPrivate)
+        .RI2VAR_FIELD(currentState, kFieldPrivate)
         .RI2VAR_METHOD(get_index)
         .RI2VAR_METHOD(get_isVisible)
         .RI2VAR_METHOD(get_wasVisible)
@@ -88,9 +88,12 @@ void CullingGroupEvent::Describe(ClassBuilder<CullingGroupEvent>& c)
         .RI2VAR_METHOD(get_previousDistance);
 }
 
-void CullingGroup::StateChanged::Describe(ClassBuilder<StateChanged>& c)
+void CullingStateCallback::Describe(ClassBuilder<CullingStateCallback>& c)
 {
-    c.Name("", "StateChanged").Parent<System::MulticastDelegate>().Sealed().Method<&StateChanged::Invoke>("Invoke");
+    c.Name("RovedEngine", "CullingStateCallback")
+        .Parent<System::MulticastDelegate>()
+        .Sealed()
+        .Method<&CullingStateCallback::Invoke>("Invoke");
 }
 
 void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t count)
@@ -102,11 +105,11 @@ void CullingGroup::SendEvents(CullingGroup* group, intptr_t events, int32_t coun
     const auto* records = reinterpret_cast<const uint8_t*>(events);
     for (int32_t i = 0; i < count; ++i)
     {
-        CullingGroupEvent sphere;
-        std::memcpy(&sphere.m_Index, records + i * 8, sizeof(int32_t));
-        sphere.m_PrevState = records[i * 8 + 4];
-        sphere.m_ThisState = records[i * 8 + 5];
-        StateChanged* listener = group->stateChanged;
+        CullingStateEvent sphere;
+        std::memcpy(&sphere.index, records + i * 8, sizeof(int32_t));
+        sphere.previousState = records[i * 8 + 4];
+        sphere.currentState = records[i * 8 + 5];
+        CullingStateCallback* listener = group->stateChanged;
         if (listener == nullptr)
             RaiseNullReference();
         listener->Invoke(sphere);
@@ -128,7 +131,6 @@ void CullingGroup::Describe(ClassBuilder<CullingGroup>& c)
     using Self = CullingGroup;
     c.Name("RovedEngine", "CullingGroup")
         .Sealed()
-        .Nested<StateChanged>()
         .RI2VAR_FIELD(nativeGroup, kFieldPrivate)
         .RI2VAR_FIELD(stateChanged, kFieldPrivate)
         .Constructor<&Self::Ctor>()

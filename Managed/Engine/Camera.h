@@ -133,21 +133,28 @@ struct Camera : Behaviour
 };
 
 // One change of a culling-group sphere's state: bit 7 visible, bits 0-6 the band.
-struct CullingGroupEvent
+struct CullingStateEvent
 {
-    int32_t m_Index;
-    uint8_t m_PrevState;
-    uint8_t m_ThisState;
+    int32_t index;
+    uint8_t previousState;
+    uint8_t currentState;
 
-    int32_t get_index() { return m_Index; }
-    bool get_isVisible() { return (m_ThisState & 0x80) != 0; }
-    bool get_wasVisible() { return (m_PrevState & 0x80) != 0; }
+    int32_t get_index() { return index; }
+    bool get_isVisible() { return (currentState & 0x80) != 0; }
+    bool get_wasVisible() { return (previousState & 0x80) != 0; }
     bool get_hasBecomeVisible() { return get_isVisible() && !get_wasVisible(); }
     bool get_hasBecomeInvisible() { return !get_isVisible() && get_wasVisible(); }
-    int32_t get_currentDistance() { return m_ThisState & 0x7F; }
-    int32_t get_previousDistance() { return m_PrevState & 0x7F; }
+    int32_t get_currentDistance() { return currentState & 0x7F; }
+    int32_t get_previousDistance() { return previousState & 0x7F; }
 
-    static void Describe(ri2var::ClassBuilder<CullingGroupEvent>& c);
+    static void Describe(ri2var::ClassBuilder<CullingStateEvent>& c);
+};
+
+// The listener of a culling group's state changes.
+struct CullingStateCallback : System::MulticastDelegate
+{
+    void Invoke(CullingStateEvent sphere) { ri2var::InvokeDelegate<void, CullingStateEvent>(this, sphere); }
+    static void Describe(ri2var::ClassBuilder<CullingStateCallback>& c);
 };
 
 struct CullingGroup;
@@ -163,18 +170,12 @@ inline constexpr ri2var::InternalCall<"RovedEngine.CullingGroup::FinalizerFailur
 // group until Dispose, which must come from the main thread.
 struct CullingGroup : System::Object
 {
-    struct StateChanged : System::MulticastDelegate
-    {
-        void Invoke(CullingGroupEvent sphere) { ri2var::InvokeDelegate<void, CullingGroupEvent>(this, sphere); }
-        static void Describe(ri2var::ClassBuilder<StateChanged>& c);
-    };
-
     intptr_t nativeGroup;
-    StateChanged* stateChanged;
+    CullingStateCallback* stateChanged;
 
     void Ctor() {}
-    StateChanged* get_onStateChanged() { return stateChanged; }
-    void set_onStateChanged(StateChanged* value) { stateChanged = value; }
+    CullingStateCallback* get_onStateChanged() { return stateChanged; }
+    void set_onStateChanged(CullingStateCallback* value) { stateChanged = value; }
 
     // events points at count 8-byte records {int32 index, u8 previous, u8 current,
     // 2 bytes}. The listener is read again before each event: one that clears it

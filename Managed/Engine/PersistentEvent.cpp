@@ -636,7 +636,12 @@ void PersistentEvent::Ctor()
 
 void PersistentEvent::AddListener(EventCallback* callback)
 {
-    AddRuntimeCall(New<EventCall>(callback));
+    AddRuntimeCall(CreateCallbackCall(callback));
+}
+
+EventCallBase* PersistentEvent::CreateCallbackCall(EventCallback* callback)
+{
+    return New<EventCall>(callback);
 }
 
 void PersistentEvent::Invoke()
@@ -663,6 +668,7 @@ void PersistentEvent::Describe(ClassBuilder<PersistentEvent>& c)
         .RI2VAR_FIELD(m_InvokeArguments, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(AddListener)
+        .RI2VAR_METHOD(CreateCallbackCall, kMethodPrivate)
         .RI2VAR_METHOD(Invoke)
         .RI2VAR_OVERRIDE(FindEventMethod)
         .RI2VAR_OVERRIDE(CreateEventCall);

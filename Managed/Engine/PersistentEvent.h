@@ -317,6 +317,8 @@ struct PersistentEvent : PersistentEventBase
 
     void Ctor();
     void AddListener(EventCallback* callback);
+    // The call a runtime listener becomes.
+    static EventCallBase* CreateCallbackCall(EventCallback* callback);
     void Invoke();
     System::Reflection::MethodInfo* FindEventMethod(System::String* name, System::Object* target);
     EventCallBase* CreateEventCall(System::Object* target, System::Reflection::MethodInfo* method);
@@ -337,7 +339,11 @@ template <typename... T> struct PersistentEventN : PersistentEventBase
     }
     void AddListener(EventCallbackN<T...>* callback) requires(kArity <= 2)
     {
-        AddRuntimeCall(ri2var::New<EventCallN<T...>>(callback));
+        AddRuntimeCall(CreateCallbackCall(callback));
+    }
+    static EventCallBase* CreateCallbackCall(EventCallbackN<T...>* callback) requires(kArity <= 2)
+    {
+        return ri2var::New<EventCallN<T...>>(callback);
     }
     void RemoveListener(EventCallbackN<T...>* callback) requires(kArity == 1)
     {
@@ -370,6 +376,7 @@ template <typename... T> struct PersistentEventN : PersistentEventBase
         if constexpr (kArity <= 2)
         {
             c.template Method<&Self::AddListener>("AddListener");
+            c.template Method<&Self::CreateCallbackCall>("CreateCallbackCall", ri2var::kMethodPrivate);
             c.template Method<&Self::Invoke>("Invoke");
         }
         if constexpr (kArity == 1)

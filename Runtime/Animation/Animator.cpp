@@ -718,7 +718,7 @@ void Animator::ApplyCullingToGraph()
 {
     if (m_BoundPlayable == nullptr)
         return;
-    const bool plays = m_Visible || m_CullingMode != kCullCompletely;
+    const bool plays = !IsCulledCompletely();
     m_BoundPlayable->SetPlayState(plays ? 1 : 0);
 }
 
@@ -863,9 +863,8 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
                 continue;
             if (!animator->PrepareForUpdate())
                 continue;
-            // A culled Animator is left alone, first evaluation or not: becoming
-            // visible evaluates it at once.
-            if (animator->m_Visible || animator->m_CullingMode != kCullCompletely)
+            // A culled Animator is left alone once it has had its first evaluation.
+            if (animator->m_AvatarData.motionState->m_FirstEval != 0 || !animator->IsCulledCompletely())
                 lists.animators.push_back(animator);
         }
         for (Animator* animator : lists.animators)
@@ -901,6 +900,10 @@ void Animator::Run(std::vector<DirectorJobEntry>& entries, bool update, bool wri
             animator->ApplyRootMotion();
             for (AnimatorControllerPlayable* controller : animator->GetControllerPlayables())
                 controller->AdvanceFirstEval();
+            // The write part, which ends a first evaluation, skips a culled
+            // Animator: its first evaluation ends here, once time has passed.
+            if (animator->IsCulledCompletely() && dt != 0.0f)
+                animator->m_AvatarData.motionState->m_FirstEval = 0;
         }
     }
 

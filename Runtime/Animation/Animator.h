@@ -136,6 +136,8 @@ public:
     void RefreshVisibility();
     void SetVisible(bool visible);
     bool IsVisible() const { return m_Visible; }
+    // Neither updated nor written (after its first evaluation): culling mode 2, not visible.
+    bool IsCulledCompletely() const { return !m_Visible && m_CullingMode == kCullCompletely; }
     size_t GetTrackedRendererCount() const { return m_TrackedRenderers.size(); }
     void ApplyCullingToGraph();
     // Whether animation events of the played clips reach the scripts (on by default).

@@ -67,8 +67,7 @@ int32_t RenderTexturePool::GetTemporary(int32_t width, int32_t height, uint32_t 
     }
 
     ++m_CreationCounter;
-    const std::string name = "TempBuffer " + std::to_string(m_CreationCounter) + " " + std::to_string(width) + "x" +
-                             std::to_string(height);
+    const std::string name = Format("TempBuffer %d %ix%i", int(m_CreationCounter), width, height);
     const int32_t id = m_Provider->Create(description, name, !deferSurfaces);
     if (id != 0)
         m_Taken[id] = description;

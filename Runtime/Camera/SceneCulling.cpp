@@ -328,6 +328,21 @@ double GetTimeSinceStartupSeconds()
 }
 } // namespace
 
+// Without occlusion data (no occlusion module exists here) nothing is taken for it.
+void PrepareCullResults(const Camera& camera, int32_t flags, CullResults& results)
+{
+    for (int32_t& count : results.activeLights.counts)
+        count = 0;
+    SceneCullingParameters& scene = results.sceneParameters;
+    CalculateCullingParameters(camera, scene.culling);
+    scene.valid = true;
+    scene.cullLights = (flags & kCullFlagNeedsLighting) != 0;
+    scene.stereo = (flags & kCullFlagStereo) != 0;
+    scene.renderingPath = camera.GetRenderingPath();
+    scene.cameraType = camera.GetCameraType();
+    scene.visible = results.visible;
+}
+
 void Camera::Cull(CullResults& results, bool stereo)
 {
     CameraCullingParameters parameters;
@@ -358,13 +373,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     m_IsCulling = true;
 
     SceneCullingParameters& scene = results.sceneParameters;
-    CalculateCullingParameters(*this, scene.culling);
-    scene.valid = true;
-    scene.cullLights = (parameters.flags & kCullFlagNeedsLighting) != 0;
-    scene.stereo = (parameters.flags & kCullFlagStereo) != 0;
-    scene.renderingPath = GetRenderingPath();
-    scene.cameraType = m_CameraType;
-    scene.visible = results.visible;
+    PrepareCullResults(*this, parameters.flags, results);
 
     CullingGroupManager::Get().CullAndSendEvents(scene, GetInstanceID());
 

@@ -166,6 +166,9 @@ struct CullResults
 
 // Fills the parameters from a camera: planes, mask, layer distances, LOD values.
 void CalculateCullingParameters(const Camera& camera, CullingParameters& out);
+// The first step of a camera's cull: the culling parameters from the camera, the
+// active-light counts reset, and the cull's flags and rendering path recorded.
+void PrepareCullResults(const Camera& camera, int32_t flags, CullResults& results);
 // Culls the lights that reach a camera's view into its results. The lighting
 // module installs it; without one cameras see no lights.
 using CameraLightCuller = void (*)(const Camera& camera, const SceneCullingParameters& parameters,

@@ -2,10 +2,12 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Utilities/Containers/HandleAllocator.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 #include <algorithm>
@@ -89,6 +91,17 @@ const void* SharedMeshData::GetSkinData(int bonesPerVertex)
 }
 
 // ---- Construction ----
+namespace mesh_handles
+{
+// The slots meshes take when awoken; main thread only.
+struct MeshHandleTable : HandleAllocator
+{
+    MeshHandleTable() : HandleAllocator(kMemDynamicArray) {}
+};
+StaticObjectHolder<MeshHandleTable> gMeshHandleTable(kMemResource, "MeshHandleTable", "Meshes",
+                                                     StaticObjectCreation::InStaticInitialization);
+} // namespace mesh_handles
+
 Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_LocalAABB(AABB::zero), m_BoneNameHashes(label)
 {
@@ -123,6 +136,10 @@ void Mesh::CleanupBeforeDelete()
     ReleaseRetiredGeometry();
     m_SharedGeometry = nullptr;
     m_DeviceBuffers = nullptr;
+    if (m_MeshHandle != 0)
+        if (HandleAllocator* table = mesh_handles::gMeshHandleTable.GetIfCreated())
+            table->FreeIndex(m_MeshHandle);
+    m_MeshHandle = 0;
     Super::CleanupBeforeDelete();
 }
 
@@ -136,6 +153,8 @@ void Mesh::AwakeAfterLoad(int32_t awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     UploadMeshData(!m_IsReadable);
+    if (m_MeshHandle == 0)
+        m_MeshHandle = mesh_handles::gMeshHandleTable.Get()->AllocateIndex();
 }
 
 // ---- Shared records ----

@@ -264,6 +264,9 @@ public:
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    // The mesh's slot in MeshHandleTable (0 until awoken): its identity in render
+    // records and their sort keys.
+    uint32_t GetMeshHandle() const { return m_MeshHandle; }
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
     const CollisionMeshCache& GetCollisionCache() const { return m_CollisionCache; }
@@ -314,6 +317,7 @@ private:
     GfxBuffer* m_SkinDataBuffers[3] = {};
     CollisionMeshCache m_CollisionCache;
     int32_t m_MeshUsageFlags = 0;
+    uint32_t m_MeshHandle = 0;
     ListNode<Object> m_UserObjects;
     AssetUserList m_RendererWatchers;
 

@@ -15,7 +15,6 @@ ROVED_IMPLEMENT_OBJECT_CLASS(Sprite, "Sprite", false)
 
 namespace sprite_detail
 {
-constexpr int32_t kTightMeshRequest = 1; // the script-facing mesh type value
 constexpr float kTightMeshMinimumSize = 32.0f;
 
 bool KeepsPixels(const Texture2D* texture)
@@ -215,7 +214,7 @@ void Sprite::RefuseIndicesPastVertices()
 void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, uint32_t extrude,
                         int32_t meshType, const Vector4f& border, float pixelsToUnits, float detail)
 {
-    const bool tight = meshType == kTightMeshRequest && rect.width >= kTightMeshMinimumSize &&
+    const bool tight = meshType == kSpriteMeshTight && rect.width >= kTightMeshMinimumSize &&
                        rect.height >= kTightMeshMinimumSize && KeepsPixels(texture);
     m_Rect = rect;
     m_Offset = Vector2f{(rect.x + rect.width * pivot.x) - (rect.x + rect.width * 0.5f),
@@ -246,7 +245,7 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
         m_RD.textureRect = rect;
         if (!tight)
             m_RD.settingsRaw = (m_RD.settingsRaw & ~uint32_t(kSpriteMeshTypeTight)) |
-                               ((meshType & 1) != 0 ? uint32_t(kSpriteMeshTypeTight) : 0u);
+                               (meshType == kSpriteMeshTight ? uint32_t(kSpriteMeshTypeTight) : 0u);
     }
     m_RD.textureRectOffset = Vector2f{m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y};
     m_RD.SetDirty();

@@ -36,6 +36,13 @@ public:
     dynamic_array<uint16_t> indices{kMemDynamicArray}; // triangle list
 };
 
+// The mesh a sprite asks for when made (the script-facing values).
+enum SpriteMeshType : int32_t
+{
+    kSpriteMeshFullRect = 0,
+    kSpriteMeshTight = 1,
+};
+
 // Bits of SpriteRenderData::settingsRaw.
 enum SpriteSettingsBits : uint32_t
 {
@@ -120,7 +127,8 @@ public:
     void CleanupBeforeDelete() override;
     void AwakeAfterLoad(int32_t awakeMode) override;
 
-    // Fills a new sprite; meshType 1 asks for a tight mesh; detail -1 is automatic.
+    // Fills a new sprite; meshType (SpriteMeshType) kSpriteMeshTight asks for a tight
+    // mesh; detail -1 is automatic.
     void Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, uint32_t extrude, int32_t meshType,
                     const Vector4f& border, float pixelsToUnits, float detail);
 

@@ -9,12 +9,6 @@
 namespace
 {
 PhysicsKit::ControllerManager* gControllerManager = nullptr;
-
-dynamic_array<ControllerColliderHitRecord>& Hits()
-{
-    static dynamic_array<ControllerColliderHitRecord> hits(kMemPhysics);
-    return hits;
-}
 } // namespace
 
 void CreateControllerManager()
@@ -41,8 +35,14 @@ PhysicsKit::ControllerManager* GetControllerManager()
     return gControllerManager;
 }
 
-bool ControllerFilter(Roved::Component& controllerA, const Collider* shapeColliderA, Roved::Component& controllerB,
-                      const Collider* shapeColliderB)
+ControllerFilterCallback& GetControllerFilterCallback()
+{
+    static ControllerFilterCallback callback;
+    return callback;
+}
+
+bool ControllerFilterCallback::filter(Roved::Component& controllerA, const Collider* shapeColliderA,
+                                      Roved::Component& controllerB, const Collider* shapeColliderB) const
 {
     PhysicsManager* found = GetPhysicsManagerIfExists();
     if (found == nullptr)
@@ -62,16 +62,30 @@ bool ControllerFilter(Roved::Component& controllerA, const Collider* shapeCollid
     return !shapeColliderA->IsIgnoring(*shapeColliderB);
 }
 
-void ReportControllerHit(Roved::Component& controller, void* hitObject, const double point[3], const Vector3f& normal,
-                         const Vector3f& moveDirection, float moveLength)
+ControllerHitReport& GetControllerHitReport()
+{
+    static ControllerHitReport report;
+    return report;
+}
+
+void ControllerHitReport::onShapeHit(Roved::Component& controller, Collider& shapeCollider, const double point[3],
+                                     const Vector3f& normal, const Vector3f& moveDirection, float moveLength)
+{
+    Record(controller, &shapeCollider, point, normal, moveDirection, moveLength);
+}
+
+void ControllerHitReport::onControllerHit(Roved::Component& controller, Roved::Component& other,
+                                          const double point[3], const Vector3f& normal,
+                                          const Vector3f& moveDirection, float moveLength)
+{
+    Record(controller, &other, point, normal, moveDirection, moveLength);
+}
+
+void ControllerHitReport::Record(Roved::Component& controller, void* hitObject, const double point[3],
+                                 const Vector3f& normal, const Vector3f& moveDirection, float moveLength)
 {
     if (!controller.GetGameObject().WillHandleMessage(kOnControllerColliderHit))
         return;
-    Hits().push_back(ControllerColliderHitRecord{
+    m_Hits.push_back(ControllerColliderHitRecord{
         hitObject, Vector3f{float(point[0]), float(point[1]), float(point[2])}, normal, moveDirection, moveLength});
-}
-
-dynamic_array<ControllerColliderHitRecord>& GetControllerHits()
-{
-    return Hits();
 }

@@ -18,11 +18,6 @@ void CreateControllerManager();
 void ReleaseControllerManager();
 void RecreateControllerManager();
 
-// Controllers collide unless their layers, their shapes' layers or their
-// colliders' ignore sets say otherwise.
-bool ControllerFilter(Roved::Component& controllerA, const Collider* shapeColliderA, Roved::Component& controllerB,
-                      const Collider* shapeColliderB);
-
 struct ControllerColliderHitRecord
 {
     void* hitObject;
@@ -32,7 +27,33 @@ struct ControllerColliderHitRecord
     float moveLength;
 };
 
-// Records a hit when the controller's game object handles "OnControllerColliderHit".
-void ReportControllerHit(Roved::Component& controller, void* hitObject, const double point[3], const Vector3f& normal,
-                         const Vector3f& moveDirection, float moveLength);
-dynamic_array<ControllerColliderHitRecord>& GetControllerHits();
+// Whether two controllers collide: not when their objects' layers, their first
+// shapes' layers or their colliders' ignore sets say otherwise. One instance.
+class ControllerFilterCallback
+{
+public:
+    bool filter(Roved::Component& controllerA, const Collider* shapeColliderA, Roved::Component& controllerB,
+                const Collider* shapeColliderB) const;
+};
+ControllerFilterCallback& GetControllerFilterCallback();
+
+// The hits of controller moves, kept for "OnControllerColliderHit": a hit is
+// recorded only when the controller's game object handles that message. The
+// point arrives in double precision and is kept as float. One instance.
+class ControllerHitReport
+{
+public:
+    void onShapeHit(Roved::Component& controller, Collider& shapeCollider, const double point[3],
+                    const Vector3f& normal, const Vector3f& moveDirection, float moveLength);
+    void onControllerHit(Roved::Component& controller, Roved::Component& other, const double point[3],
+                         const Vector3f& normal, const Vector3f& moveDirection, float moveLength);
+    // Obstacles are not reported.
+    void onObstacleHit() {}
+    dynamic_array<ControllerColliderHitRecord>& GetHits() { return m_Hits; }
+
+private:
+    void Record(Roved::Component& controller, void* hitObject, const double point[3], const Vector3f& normal,
+                const Vector3f& moveDirection, float moveLength);
+    dynamic_array<ControllerColliderHitRecord> m_Hits{kMemPhysics};
+};
+ControllerHitReport& GetControllerHitReport();

@@ -17,12 +17,21 @@
 bool DrawMeshSubset(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, int32_t subMesh)
 {
     MeshBufferSet buffers;
-    if (!mesh.GetDeviceBuffers(buffers, pass.sourceMask) || buffers.indexBuffer == nullptr)
+    if (!mesh.GetDeviceBuffers(buffers, pass.sourceMask))
+        return false;
+    return DrawSubMeshBuffers(device, buffers, mesh, pass, subMesh);
+}
+
+bool DrawSubMeshBuffers(GfxDevice& device, const MeshBufferSet& buffers, const Mesh& mesh, const ChannelAssigns& pass,
+                        int32_t subMesh)
+{
+    if (buffers.indexBuffer == nullptr)
         return false;
     const uint32_t subMeshCount = mesh.GetSubMeshCount();
-    if (subMeshCount == 0)
+    const uint32_t index = subMeshCount == 0 ? 0 : std::min(uint32_t(std::max(subMesh, 0)), subMeshCount - 1);
+    if (index >= subMeshCount)
         return false;
-    const uint32_t index = std::min(uint32_t(std::max(subMesh, 0)), subMeshCount - 1);
+    // Strips are drawn as they are, quads from their triangle-list copy.
     const SubMeshDrawRange range = mesh.GetSubMeshDrawRange(index, false);
     if (range.indexCount == 0)
         return false;
@@ -149,11 +158,11 @@ void MeshIntermediateRenderer::Destroy()
 }
 
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
-                        int32_t meshInstanceID)
+                        const Mesh& mesh)
 {
-    node.geometryKey = meshInstanceID;
+    node.geometryKey = int32_t(mesh.GetMeshHandle());
     auto* data = static_cast<mesh_drawing::MeshNodeData*>(pages.Allocate(cursor, sizeof(mesh_drawing::MeshNodeData)));
-    data->meshInstanceID = meshInstanceID;
+    data->meshInstanceID = mesh.GetInstanceID();
     node.customData = data;
     node.nodeKind = mesh_drawing::kNodeKindMayBatch;
     node.renderCallback = &DrawMeshNode;
@@ -165,6 +174,6 @@ int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const Ren
     if (m_Mesh == nullptr)
         return -1;
     const int32_t index = IntermediateRenderer::PrepareRenderNode(nodes, entry);
-    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, m_Mesh->GetInstanceID());
+    SetMeshNodeDrawing(nodes[index], *entry.pages, *entry.cursor, *m_Mesh);
     return index;
 }

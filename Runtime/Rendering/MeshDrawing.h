@@ -10,12 +10,17 @@
 class Camera;
 class GfxDevice;
 class Mesh;
+struct MeshBufferSet;
 struct ChannelAssigns;
 
 // ---- Mesh draws ---------------------------------------------------------------------------------
 // Draws a sub-mesh (clamped to the last one; 0 without sub-meshes) with the pass just
 // applied: one device draw when the mesh has buffers for the pass's channels.
 bool DrawMeshSubset(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, int32_t subMesh);
+// Draws one sub-mesh (clamped to the last) from buffers the mesh gave: one device
+// draw when its range has indices; false when nothing was drawn.
+bool DrawSubMeshBuffers(GfxDevice& device, const MeshBufferSet& buffers, const Mesh& mesh, const ChannelAssigns& pass,
+                        int32_t subMesh);
 // With the given world matrix (restored afterwards): one sub-mesh, or every one for -1.
 void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, const Matrix4x4f& matrix,
                  int32_t subMesh, uint32_t transformType);
@@ -24,10 +29,10 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 // so a mesh deleted since the node was made draws nothing.
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
 void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
-// Makes the node draw the mesh of the ID through the callbacks above; its data
-// comes from the pages.
+// Makes the node draw the mesh (kept by instance ID) through the callbacks above,
+// its handle as the node's geometry key; the node's data comes from the pages.
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,
-                        int32_t meshInstanceID);
+                        const Mesh& mesh);
 
 // Geometry without vertex data; two or more instances need instancing support
 // ("Can't do instanced Graphics.DrawProcedural" otherwise).

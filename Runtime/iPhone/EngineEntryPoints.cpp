@@ -288,9 +288,9 @@ bool IsPlayerPaused()
     return GetPlayerPauseState() == kPlayerPausedByApplication;
 }
 
-// Sensors, game controllers and location are not available on this platform:
-// the touches feed the input step, and an external keyboard and mouse where the
-// device has them.
+// Motion sensors and location are not available on this platform: the touches
+// (with the game controllers read at their end) feed the input step, and an
+// external keyboard and mouse where the device has them.
 void UpdateInputForFrame()
 {
     UpdateMotionSensors();

@@ -1,11 +1,13 @@
 #include "Runtime/iPhone/Sensors.h"
 
+#include "External/GameController/GCController.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -38,9 +40,9 @@ struct AggregatedButton
 };
 AggregatedButton gAggregatedButtons[kAggregatedJoystickButtons];
 bool gControllersInitialized = false;
+// Per controller 0-3: its pause button was pressed since the last poll.
+bool gPauseFlags[4] = {};
 
-// The platform's game-controller framework does not exist here: there is never
-// a controller to read, only the any-joystick buttons to report.
 void InitGameControllers()
 {
     if (gControllersInitialized)
@@ -240,11 +242,92 @@ SensorVector GetLastAcceleration()
 
 // ---- Game controllers ----
 
+namespace
+{
+int32_t ControllerIndex(const GCController& controller)
+{
+    const std::vector<GCController*>& all = GCController::Controllers();
+    return int32_t(std::find(all.begin(), all.end(), &controller) - all.begin());
+}
+
+void OnControllerPaused(GCController& controller)
+{
+    const int32_t index = ControllerIndex(controller);
+    if (index >= 0 && index < 4)
+        gPauseFlags[index] = !gPauseFlags[index];
+}
+
+// Dpad up, right, down, left; A, B, Y, X; the shoulders.
+void ReportCommonButtons(int32_t j, const GCControllerDirectionPad& dpad, const GCControllerButtonInput& a,
+                         const GCControllerButtonInput& b, const GCControllerButtonInput& y,
+                         const GCControllerButtonInput& x, const GCControllerButtonInput& leftShoulder,
+                         const GCControllerButtonInput& rightShoulder)
+{
+    ReportControllerButton(j, 4, dpad.up.value);
+    ReportControllerButton(j, 5, dpad.right.value);
+    ReportControllerButton(j, 6, dpad.down.value);
+    ReportControllerButton(j, 7, dpad.left.value);
+    ReportControllerButton(j, 14, a.value);
+    ReportControllerButton(j, 13, b.value);
+    ReportControllerButton(j, 12, y.value);
+    ReportControllerButton(j, 15, x.value);
+    ReportControllerButton(j, 8, leftShoulder.value);
+    ReportControllerButton(j, 9, rightShoulder.value);
+}
+
+void PollController(GCController& controller, int32_t i)
+{
+    const int32_t j = i + 1;
+    if (!controller.controllerPausedHandler)
+        controller.controllerPausedHandler = &OnControllerPaused;
+    if (controller.extendedGamepad)
+    {
+        const GCExtendedGamepad& pad = *controller.extendedGamepad;
+        ReportJoystickAxis(j, 0, pad.leftThumbstick.xAxis);
+        ReportJoystickAxis(j, 1, -pad.leftThumbstick.yAxis);
+        ReportJoystickAxis(j, 2, pad.rightThumbstick.xAxis);
+        ReportJoystickAxis(j, 3, -pad.rightThumbstick.yAxis);
+        ReportCommonButtons(j, pad.dpad, pad.buttonA, pad.buttonB, pad.buttonY, pad.buttonX, pad.leftShoulder,
+                            pad.rightShoulder);
+        ReportControllerButton(j, 10, pad.leftTrigger.value);
+        ReportControllerButton(j, 11, pad.rightTrigger.value);
+    }
+    else if (controller.gamepad)
+    {
+        const GCGamepad& pad = *controller.gamepad;
+        ReportJoystickAxis(j, 0, pad.dpad.xAxis);
+        ReportJoystickAxis(j, 1, -pad.dpad.yAxis);
+        ReportCommonButtons(j, pad.dpad, pad.buttonA, pad.buttonB, pad.buttonY, pad.buttonX, pad.leftShoulder,
+                            pad.rightShoulder);
+    }
+    if (controller.motion)
+    {
+        const GCMotion& motion = *controller.motion;
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            ReportJoystickAxis(j, 15 + k, motion.gravity[k]);
+            ReportJoystickAxis(j, 18 + k, motion.userAcceleration[k]);
+            ReportJoystickAxis(j, 21 + k, motion.rotationRate[k]);
+        }
+        for (int32_t k = 0; k < 4; ++k)
+            ReportJoystickAxis(j, 24 + k, motion.attitude[k]);
+    }
+    // A pause press is a button press of one frame.
+    const bool paused = i < 4 && gPauseFlags[i];
+    ReportAggregatedJoystickButton(j, 0, paused);
+    if (i < 4)
+        gPauseFlags[i] = false;
+}
+} // namespace
+
 void PollGameControllers()
 {
     InitGameControllers();
     for (AggregatedButton& button : gAggregatedButtons)
         button.pressed = false;
+    const std::vector<GCController*> controllers = GCController::Controllers();
+    for (size_t i = 0; i < controllers.size(); ++i)
+        PollController(*controllers[i], int32_t(i));
     for (const AggregatedButton& button : gAggregatedButtons)
         ReportKeyState(button.keyCode, button.pressed);
 }

@@ -4,9 +4,9 @@
 #include <vector>
 
 // Motion sensors, game controllers and location. This platform has no motion
-// manager, no game-controller framework and no location service: the readings
-// the shell would report arrive through the Report* entries, and what they keep
-// is what a device's would. Readings are turned into the interface orientation
+// manager and no location service: the readings the shell would report arrive
+// through the Report* entries, and what they keep is what a device's would.
+// Controllers are those the game-controller kit lists. Readings are turned into the interface orientation
 // of the root view (its content orientation) before they are stored.
 
 void StartSensors();
@@ -14,8 +14,9 @@ void StopSensors();
 // Every input step, before the touches: a new input frame, and the motion
 // readings (none here: zeros and the identity attitude) stored.
 void UpdateMotionSensors();
-// At the end of every touch step: each controller's axes and buttons, then the
-// any-joystick buttons as the OR over all controllers.
+// At the end of every touch step: each controller's axes and buttons (joystick
+// i + 1 for the kit's controller i), then the any-joystick buttons as the OR over
+// all controllers.
 void PollGameControllers();
 bool IsGyroscopeAvailable();
 bool IsHeadingAvailable();

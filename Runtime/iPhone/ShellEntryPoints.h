@@ -74,8 +74,6 @@ extern "C"
     // The frame start and end of every display with a surface.
     void StartDisplaysFrameRendering();
     void EndDisplaysFrameRendering();
-    // The main display's buffers become the device's render target again.
-    void BindMainDisplayRenderTarget();
     // The OpenGL ES context current on the calling thread, and making one current.
     EAGLContext* GetCurrentContext();
     void SetCurrentContext(EAGLContext* context);

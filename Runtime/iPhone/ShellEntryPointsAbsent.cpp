@@ -34,7 +34,6 @@ ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayDepthBuffer()
 }
 ROVED_ABSENT_SHELL void StartDisplaysFrameRendering() {}
 ROVED_ABSENT_SHELL void EndDisplaysFrameRendering() {}
-ROVED_ABSENT_SHELL void BindMainDisplayRenderTarget() {}
 ROVED_ABSENT_SHELL EAGLContext* GetCurrentContext()
 {
     return nullptr;

@@ -120,7 +120,7 @@ void PrintSlot(AdvSaveData* slot)
     std::printf("kind: save slot\nversion: %d\n", slot->get_FileVersion());
     std::printf("label: %s\npage: %d\n", Quoted(slot->get_ScenarioLabel()).c_str(), slot->get_PageNo());
     std::printf("scene gallery label: %s\n", Quoted(slot->get_SceneGalleryLabel()).c_str());
-    std::printf("page text: %s\n", Quoted(slot->get_PageText()).c_str());
+    std::printf("page text: %s\n", Quoted(slot->get_Title()).c_str());
     std::printf("date: %s\n", Utf8(ToolKit::DateToString(slot->get_Date())).c_str());
     ByteArray* thumbnail = slot->get_ThumbnailPng();
     std::printf("thumbnail: %zu bytes\n", thumbnail != nullptr ? size_t(thumbnail->Length()) : size_t(0));

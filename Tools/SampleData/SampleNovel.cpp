@@ -885,8 +885,8 @@ void AddLauncher(NovelSceneWriter& scene)
     launcher->set_IsAutomaticStartGame(false);
     launcher->set_StartScenario(Zurad::Str(NovelSceneSource().startLabel));
     launcher->set_ScenarioDataLoadType(1);
-    launcher->set_ChapterUrl(Zurad::Str(std::string(kNovelFolder) + "/" + kChapterName + ".tsv"));
-    launcher->set_ChapterVersion(-1);
+    launcher->set_Url(Zurad::Str(std::string(kNovelFolder) + "/" + kChapterName + ".tsv"));
+    launcher->set_Version(-1);
     launcher->set_ResourceLocation(0);
     launcher->set_RootResourceDir(Zurad::Str(kNovelFolder));
 }

@@ -51,10 +51,10 @@ struct AdvEngineLauncher : RovedEngine::MonoBehaviour
     void set_RootResourceDir(String* dir);
     int32_t get_ScenarioDataLoadType() { return _scenarioDataLoadType; }
     void set_ScenarioDataLoadType(int32_t type) { _scenarioDataLoadType = type; }
-    String* get_ChapterUrl() { return _chapterUrl; }
-    void set_ChapterUrl(String* url) { _chapterUrl = url; }
-    int32_t get_ChapterVersion() { return _chapterVersion; }
-    void set_ChapterVersion(int32_t version) { _chapterVersion = version; }
+    String* get_Url() { return _chapterUrl; }
+    void set_Url(String* url) { _chapterUrl = url; }
+    int32_t get_Version() { return _chapterVersion; }
+    void set_Version(int32_t version) { _chapterVersion = version; }
     AdvScenarioBooksAsset* get_ScenarioDataProject() { return _scenarioDataProject; }
     void set_ScenarioDataProject(AdvScenarioBooksAsset* asset) { _scenarioDataProject = asset; }
     int32_t get_ResourceLocation() { return _resourceLocation; }

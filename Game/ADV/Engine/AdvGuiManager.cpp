@@ -42,18 +42,19 @@ RectTransform* AdvGuiBase::get_RectTransform()
     return _rectTransform;
 }
 
+RovedEngine::Canvas* AdvGuiBase::get_Canvas()
+{
+    if (_canvas == nullptr)
+        _canvas = _target->GetComponentInParent<RovedEngine::Canvas>();
+    return _canvas;
+}
+
 RectTransform* AdvGuiBase::get_CanvasRectTransform()
 {
     if (GuiDetail::Exists(_canvasRectTransform))
         return _canvasRectTransform;
-    RectTransform* root = get_RectTransform();
-    for (RovedEngine::Transform* parent = _target->get_transform()->get_parent(); GuiDetail::Exists(parent);
-         parent = parent->get_parent())
-    {
-        if (auto* rect = As<RectTransform>(parent))
-            root = rect;
-    }
-    _canvasRectTransform = root;
+    RovedEngine::Canvas* canvas = get_Canvas();
+    _canvasRectTransform = GuiDetail::Exists(canvas) ? As<RectTransform>(canvas->get_transform()) : nullptr;
     return _canvasRectTransform;
 }
 
@@ -68,12 +69,12 @@ void AdvGuiBase::SetPosition(System::Nullable<float> x, System::Nullable<float> 
     _hasChanged = true;
     auto transform = _target->get_transform();
     RectTransform* canvas = get_CanvasRectTransform();
-    Vector3 local = canvas->InverseTransformPoint(transform->get_position());
+    Vector3 local = canvas != nullptr ? canvas->InverseTransformPoint(transform->get_position()) : transform->get_position();
     if (x.hasValue)
         local.x = x.value;
     if (y.hasValue)
         local.y = y.value;
-    transform->set_position(canvas->TransformPoint(local));
+    transform->set_position(canvas != nullptr ? canvas->TransformPoint(local) : local);
 }
 
 void AdvGuiBase::SetSize(System::Nullable<float> width, System::Nullable<float> height)
@@ -148,6 +149,7 @@ void AdvGuiBase::Describe(ClassBuilder<AdvGuiBase>& c)
     using Self = AdvGuiBase;
     c.Name("Zurad", "AdvGuiBase")
         .RI2VAR_FIELD(_rectTransform, kFieldPrivate)
+        .RI2VAR_FIELD(_canvas, kFieldPrivate)
         .RI2VAR_FIELD(_canvasRectTransform, kFieldPrivate)
         .RI2VAR_FIELD(_defaultData, kFieldPrivate)
         .RI2VAR_FIELD(_target, kFieldPrivate)
@@ -162,6 +164,7 @@ void AdvGuiBase::Describe(ClassBuilder<AdvGuiBase>& c)
         .RI2VAR_METHOD(get_HasChanged)
         .RI2VAR_METHOD(set_HasChanged)
         .RI2VAR_METHOD(get_RectTransform)
+        .RI2VAR_METHOD(get_Canvas)
         .RI2VAR_METHOD(get_CanvasRectTransform)
         .RI2VAR_METHOD(SetActive)
         .RI2VAR_METHOD(SetPosition)

@@ -6,6 +6,7 @@
 // shows them as they were; a reset returns them to their state at start-up.
 
 #include "Game/ADV/File/BinaryUtil.h"
+#include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/RectTransform.h"
@@ -16,6 +17,7 @@ namespace Zurad
 struct AdvGuiBase : System::Object
 {
     RovedEngine::RectTransform* _rectTransform;
+    RovedEngine::Canvas* _canvas;
     RovedEngine::RectTransform* _canvasRectTransform;
     ByteArray* _defaultData;
     RovedEngine::GameObject* _target;
@@ -33,12 +35,15 @@ struct AdvGuiBase : System::Object
     void set_HasChanged(bool changed) { _hasChanged = changed; }
     // The object's transform as a rect transform; null when it is not one.
     RovedEngine::RectTransform* get_RectTransform();
-    // The rect transform of the UI root the object lies in (its outermost
-    // rect-transform ancestor; the object's own without one).
+    // The canvas the object lies in (the nearest one, itself or above), looked
+    // up once.
+    RovedEngine::Canvas* get_Canvas();
+    // That canvas's rect transform; null outside a canvas.
     RovedEngine::RectTransform* get_CanvasRectTransform();
 
     void SetActive(bool isActive);
-    // Moves in the root's space; a coordinate not given (and z) stays.
+    // Moves in the canvas's space (the world's outside a canvas); a coordinate
+    // not given (and z) stays.
     void SetPosition(System::Nullable<float> x, System::Nullable<float> y);
     // Sizes with the current anchors; a size not given stays.
     void SetSize(System::Nullable<float> width, System::Nullable<float> height);

@@ -162,12 +162,9 @@ void Sprite2D::FinishLoad(float pixelsPerUnit)
 {
     _scale = _graphicInfo != nullptr ? _graphicInfo->get_Scale() : RovedEngine::Vector2{1, 1};
     // The file makes the sprite (and keeps one per graphic until it is unloaded).
-    // A file without a texture (a failed load) shows nothing rather than the
-    // white stand-in the sprite factory would make of it.
-    const bool hasTexture = _file != nullptr && _file->get_Texture() != nullptr;
-    _sprite = hasTexture ? _file->GetSprite(_graphicInfo, pixelsPerUnit) : nullptr;
-    if (_sprite == nullptr && _file != nullptr)
-        RovedEngine::Debug::LogWarning(Str("Sprite2D: no texture in " + Utf8(_file->get_FileName())));
+    // A file without a texture (a failed load) gets the sprite factory's white
+    // stand-in and its error, so the missing picture is seen and logged.
+    _sprite = _file != nullptr ? _file->GetSprite(_graphicInfo, pixelsPerUnit) : nullptr;
     RefreshSize();
 }
 

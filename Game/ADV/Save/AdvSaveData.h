@@ -114,7 +114,8 @@ struct AdvSaveData : System::Object
     String* get_ScenarioLabel() { return _scenarioLabel; }
     int32_t get_PageNo() { return _pageNo; }
     String* get_SceneGalleryLabel() { return _sceneGalleryLabel; }
-    String* get_PageText() { return _pageText; }
+    // The page text saved with the slot, shown as its title.
+    String* get_Title() { return _pageText; }
     System::DateTime get_Date() { return _date; }
     int32_t get_FileVersion() { return _fileVersion; }
     ByteArray* get_ThumbnailPng() { return _thumbnailPng; }
@@ -196,8 +197,9 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
 
     void Ctor();
     void set_FileIOManager(FileIOManager* manager) { _fileIOManager = manager; }
-    AdvSaveManagerSaveType get_SaveType() { return _saveType; }
-    void set_SaveType(AdvSaveManagerSaveType type) { _saveType = type; }
+    // When the automatic slot is refreshed: every page, save points only, or never.
+    AdvSaveManagerSaveType get_Type() { return _saveType; }
+    void set_Type(AdvSaveManagerSaveType type) { _saveType = type; }
     bool get_IsAutoSave() { return _isAutoSave; }
     void set_IsAutoSave(bool on) { _isAutoSave = on; }
     String* get_DirectoryName() { return _directoryName; }

@@ -293,6 +293,11 @@ void LanguageManager::RefreshCurrentLanguage()
         return;
     if (_onChangeLanguage != nullptr)
         _onChangeLanguage->Invoke();
+    RefreshLocalizeObjects();
+}
+
+void LanguageManager::RefreshLocalizeObjects()
+{
     if (!_ignoreLocalize)
         LocalizeBase::RefreshAll();
 }

@@ -164,14 +164,18 @@ struct LanguageManager : RovedEngine::ScriptableObject
     void set_LanguageSetting(String* language) { _language = language; }
     String* get_DefaultLanguage() { return _defaultLanguage; }
     void set_DefaultLanguage(String* language) { _defaultLanguage = language; }
-    bool get_IgnoreLocalize() { return _ignoreLocalize; }
-    void set_IgnoreLocalize(bool ignore) { _ignoreLocalize = ignore; }
+    // UI texts are left alone: language changes refresh no localize component.
+    bool get_IgnoreLocalizeUiText() { return _ignoreLocalize; }
+    void set_IgnoreLocalizeUiText(bool ignore) { _ignoreLocalize = ignore; }
     bool get_IgnoreLocalizeVoice() { return _ignoreLocalizeVoice; }
     void set_IgnoreLocalizeVoice(bool ignore) { _ignoreLocalizeVoice = ignore; }
     void set_OnChangeLanguage(System::Action<>* callback) { _onChangeLanguage = callback; }
     LanguageData* get_Data() { return _data; }
     StringList* get_Languages() { return _data->get_Languages(); }
     void RefreshCurrentLanguage();
+    // Every localize component of the scene takes the current language, unless UI
+    // texts are left alone.
+    void RefreshLocalizeObjects();
     bool TryLocalizeText(String* key, String*& text);
     String* LocalizeText(String* key);
     // Logs an error naming the key and the data name when the lookup fails.

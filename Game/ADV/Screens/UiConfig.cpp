@@ -58,7 +58,7 @@ void UiConfig::OnOpenView()
 {
     _isInit = false;
     AdvSaveManager* saveManager = get_Engine()->get_SaveManager().Get();
-    if (saveManager->get_SaveType() != AdvSaveManagerSaveType::SavePoint)
+    if (saveManager->get_Type() != AdvSaveManagerSaveType::SavePoint)
         saveManager->ClearCaptureTexture();
     StartCoroutine(CoWaitOpen());
 }

@@ -194,14 +194,14 @@ Coroutine UiLoadWait::CoCheckNetwork()
     int32_t bootVersion = 0;
     do
     {
-        const int32_t launcherVersion = launcher->get_ChapterVersion();
+        const int32_t launcherVersion = launcher->get_Version();
         bootVersion = launcherVersion;
         _isRetry = false;
         _isWaitingAnswer = false;
         // A negative version asks for the newest data, which only the network has.
         if (RovedEngine::Application::get_internetReachability() == 0 && launcherVersion < 0)
         {
-            AssetFile* file = AssetFileManager::GetFileCreateIfMissing(launcher->get_ChapterUrl());
+            AssetFile* file = AssetFileManager::GetFileCreateIfMissing(launcher->get_Url());
             if (file->get_CacheVersion() < 0)
                 break; // no stored copy: the boot reports its own download errors
             bootVersion = 0;

@@ -135,7 +135,7 @@ void UiMainGame::Close()
 
 bool UiMainGame::get_IsSavePointCapture()
 {
-    return Ref<AdvEngine>(get_Engine())->get_SaveManager()->get_SaveType() == AdvSaveManagerSaveType::SavePoint;
+    return Ref<AdvEngine>(get_Engine())->get_SaveManager()->get_Type() == AdvSaveManagerSaveType::SavePoint;
 }
 
 void UiMainGame::OnOpenView()

@@ -191,7 +191,7 @@ void UiSaveLoadItem::Refresh(bool isSave)
             texture = _autoSaveIcon;
         thumbnail->set_texture(texture);
         thumbnail->set_color(texture != nullptr ? RovedEngine::Color{1, 1, 1, 1} : RovedEngine::Color{0, 0, 0, 1});
-        Ref<RovedEngine::UI::Text>(_text)->set_text(data->get_PageText());
+        Ref<RovedEngine::UI::Text>(_text)->set_text(data->get_Title());
         Ref<RovedEngine::UI::Text>(_date)->set_text(ToolKit::DateToString(data->get_Date()));
         button->set_interactable(true);
     }

@@ -166,14 +166,7 @@ void ButtonSe::PlaySe(RovedEngine::AudioClip* clip, int32_t playMode)
     if (SoundManager* sound = SoundManager::GetInstance())
         sound->PlaySe(As<IAdvAudioClip>(New<EngineAudioClip>(clip)), clip->get_name(), playMode);
     else
-        PlayClipAtOrigin(clip);
-}
-
-void ButtonSe::PlayClipAtOrigin(RovedEngine::AudioClip* clip)
-{
-    auto* player = New<RovedEngine::GameObject>(Str("One shot audio"));
-    player->AddComponent<RovedEngine::AudioSource>()->PlayOneShot(clip, 1.0f);
-    RovedEngine::Object::Destroy(player, clip->get_length());
+        RovedEngine::AudioSource::PlayClipAtPosition(clip, Vector3{0.0f, 0.0f, 0.0f}, 1.0f);
 }
 
 void ButtonSe::Describe(ClassBuilder<ButtonSe>& c)

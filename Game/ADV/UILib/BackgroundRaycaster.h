@@ -80,8 +80,6 @@ struct ButtonSe : RovedEngine::MonoBehaviour
         clickedSe = clicked;
         highlightedSe = highlighted;
     }
-    // The clip once at the world origin on an object that removes itself after it.
-    static void PlayClipAtOrigin(RovedEngine::AudioClip* clip);
     static void Describe(ri2var::ClassBuilder<ButtonSe>& c);
 };
 } // namespace Zurad

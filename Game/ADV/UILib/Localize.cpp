@@ -121,7 +121,7 @@ void Localize::RefreshSub()
 {
     RovedEngine::UI::Text* text = get_CachedText();
     LanguageManager* language = LanguageManager::get_Instance();
-    if (text == nullptr || language == nullptr || language->get_IgnoreLocalize())
+    if (text == nullptr || language == nullptr || language->get_IgnoreLocalizeUiText())
         return;
     String* localized = nullptr;
     if (language->TryLocalizeText(this->key, localized))

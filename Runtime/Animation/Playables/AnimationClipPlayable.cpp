@@ -215,8 +215,11 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
             values = CreateParameterValueArray(constant.valueTable, temp);
         ReadClipBoundaryValues(clip, *m_Binding, *set.mask, *boundary[0], *boundary[1], *boundary[2]);
     }
+    const bool rootBone = constant.avatar != nullptr && constant.avatar->m_RootBoneIndex != -1;
     if (human)
         EvaluateHumanPose(clip, clipInput, input.additive, set);
+    else if (rootBone && input.additive && set.motion != nullptr)
+        ResetMotionState(*set.motion); // an additive layer adds no root motion
     if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
     {
         MotionState& motion = *set.motion;
@@ -225,7 +228,6 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
                                   set.mask->m_FloatValues[uint32_t(constant.gravityWeightIndex)] == 1;
         // Unanimated, a body or root bone falls as the clip bakes its height: a
         // clip leaving the height in the pose does not fall.
-        const bool rootBone = constant.avatar != nullptr && constant.avatar->m_RootBoneIndex != -1;
         const float clipWeight = human || rootBone ? float(clip.bakePositionY) : 1.0f;
         motion.gravityWeight =
             gravityBound ? set.values->m_FloatValues[uint32_t(constant.gravityWeightIndex)] : clipWeight;

@@ -206,6 +206,21 @@ void EnlightenRuntimeManager::ClearAll()
     m_DataStore.Reset();
 }
 
+void EnlightenRuntimeManager::RefreshSystemMaterials(const Hash128& system)
+{
+    Geo::GeoGuid guid;
+    std::memcpy(static_cast<void*>(&guid), &system, 16);
+    if (UpdateSystemAlbedo(guid, true, false))
+        m_PendingAlbedoUpdates.Insert(system);
+}
+
+void EnlightenRuntimeManager::ProcessPendingMaterialRefresh()
+{
+    for (const Hash128& system : m_PendingMaterialRefresh.Items())
+        RefreshSystemMaterials(system);
+    m_PendingMaterialRefresh.Clear();
+}
+
 void EnlightenRuntimeManager::Update()
 {
     if (!CurrentGISettings().m_EnableRealtimeLightmaps || m_UpdateManager == nullptr)
@@ -214,14 +229,7 @@ void EnlightenRuntimeManager::Update()
         RecreateUpdateManager();
     if (m_UpdateManager->IsSaturated())
         return;
-    for (const Hash128& system : m_PendingMaterialRefresh.Items())
-    {
-        Geo::GeoGuid guid;
-        std::memcpy(static_cast<void*>(&guid), &system, 16);
-        if (UpdateSystemAlbedo(guid, true, false))
-            m_PendingAlbedoUpdates.Insert(system);
-    }
-    m_PendingMaterialRefresh.Clear();
+    ProcessPendingMaterialRefresh();
     UpdateEnvironment();
     UpdateLights();
     UpdateSolverSettings(false);
@@ -901,6 +909,12 @@ void EnlightenRuntimeManager::UpdateLights()
     dynamic_array<LightEntry> added(kMemTempAlloc), removed(kMemTempAlloc);
     if (GuidSet<LightEntry>::Diff(m_Lights, wanted, added, removed) == 0)
         return;
+    ApplyLightChanges(added, removed);
+}
+
+void EnlightenRuntimeManager::ApplyLightChanges(const dynamic_array<LightEntry>& added,
+                                                const dynamic_array<LightEntry>& removed)
+{
     dynamic_array<Hash128> removedKeys(kMemTempAlloc);
     for (const LightEntry& entry : removed)
     {

@@ -91,6 +91,11 @@ public:
                                       const float color[4]);
     void UpdateEnvironment();
     void UpdateLights();
+    // Lights gone from the scene leave the kit; new or changed ones are sent.
+    void ApplyLightChanges(const dynamic_array<LightEntry>& added, const dynamic_array<LightEntry>& removed);
+    // Each system waiting for its materials computes its albedo now.
+    void ProcessPendingMaterialRefresh();
+    void RefreshSystemMaterials(const Hash128& system);
 
     // ---- State (tests and tools read it) ----
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }

@@ -86,4 +86,27 @@ TEST_F(BackgroundRaycasterTest, TheFilterRefusesWhileSetAndADisabledButtonPlaysN
     EXPECT_EQ(sound->get_SePlayCount(), 1);
     EXPECT_EQ(Utf8(sound->get_LastSe()->get_name()), "click");
 }
+
+TEST_F(BackgroundRaycasterTest, WithoutASoundManagerAClickPlaysAsAOneShotAtTheOrigin)
+{
+    RovedEngine::AudioClip* click = RovedEngine::AudioClip::Create(Str("click"), 441, 1, 44100, false);
+    ASSERT_NE(click, nullptr);
+    RovedEngine::GameObject* buttonObject = RectObject("Button", CodeCanvas()->get_gameObject());
+    buttonObject->AddComponent<RovedEngine::UI::Button>();
+    auto* se = buttonObject->AddComponent<ButtonSe>();
+    se->set_Clips(click, nullptr);
+    se->OnSelect(nullptr); // no highlight sound: nothing plays
+    EXPECT_EQ(RovedEngine::GameObject::Find(Str("One shot audio")), nullptr);
+    se->OnPointerClick(nullptr);
+    RovedEngine::GameObject* player = RovedEngine::GameObject::Find(Str("One shot audio"));
+    ASSERT_NE(player, nullptr);
+    RovedEngine::AudioSource* source = player->GetComponent<RovedEngine::AudioSource>().Get();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->get_clip(), click);
+    EXPECT_FLOAT_EQ(source->get_volume(), 1.0f);
+    const RovedEngine::Vector3 at = player->get_transform()->get_position();
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_EQ(at.y, 0.0f);
+    EXPECT_EQ(at.z, 0.0f);
+}
 } // namespace

@@ -3,6 +3,7 @@
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/File/AdvPlatform.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Save/Language.h"
@@ -336,5 +337,8 @@ void AdvEngineScene::UseDownloadDummies()
     Zurad::AssetFileDummySettings* dummies = Zurad::AssetFileManager::GetInstance()->get_DummySettings();
     dummies->_isUseDummy = true;
     dummies->_isOutPutErrorLog = false;
+    // A picture's dummy is a small texture, as a game gives its failed pictures.
+    dummies->_texture = ri2var::New<Zurad::AdvEngineTexture>(
+        ri2var::New<RovedEngine::Texture2D>(4, 4, RovedEngine::TextureFormat::ARGB32, false));
 }
 } // namespace EngineHarness

@@ -145,7 +145,8 @@ protected:
     std::vector<std::string> Transcript() const;
     size_t ErrorsContaining(const std::string& text) const;
     // Pictures reach the headless scene only as downloads: a failed load takes the
-    // file manager's dummy (quietly), so that every draw's files end loading.
+    // file manager's dummy (quietly, a small texture for pictures), so that every
+    // draw's files end loading and show something.
     static void UseDownloadDummies();
 
     Zurad::AdvEngine* m_Engine = nullptr;

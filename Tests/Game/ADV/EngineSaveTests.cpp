@@ -282,15 +282,15 @@ TEST_F(SaveTextTest, ASlotKeepsThePageTextWithTheValuesTheReaderSees)
     m_Engine->get_Param()->TrySetParameter(Str("n"), ExpressionValue::FromInt(5));
     m_Engine->JumpScenario(Str("Start")); // keeps the parameters as they are
     ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputPageEnd(); }));
-    EXPECT_EQ(Utf8(m_SaveManager->get_CurrentAutoSaveData()->get_PageText()), "First");
+    EXPECT_EQ(Utf8(m_SaveManager->get_CurrentAutoSaveData()->get_Title()), "First");
     m_Page->SetInputRequested();
     ASSERT_TRUE(RunUntil([this] { return m_Page->get_CurrentPageNo() == 1 && m_Page->get_IsWaitInputPageEnd(); }));
-    EXPECT_EQ(Utf8(m_SaveManager->get_CurrentAutoSaveData()->get_PageText()), "Count 5")
+    EXPECT_EQ(Utf8(m_SaveManager->get_CurrentAutoSaveData()->get_Title()), "Count 5")
         << "the snapshot of the page's beginning";
     EXPECT_EQ(Utf8(m_Page->get_SaveText()), "Count 7") << "the text shown";
     auto* slot = ri2var::New<AdvSaveData>(AdvSaveDataType::Default, Str(m_Folder.Path() + "/slot"));
     m_Engine->WriteSaveData(slot);
-    EXPECT_EQ(Utf8(slot->get_PageText()), "Count 7");
+    EXPECT_EQ(Utf8(slot->get_Title()), "Count 7");
 }
 
 // Calls without a return label, into labels of another sheet, one nested in

@@ -377,7 +377,7 @@ TEST_F(ChapterBootTest, ALauncherBootsFromAChapterFileAndStartsTheGame)
     auto* launcher = ri2var::New<RovedEngine::GameObject>(Str("Launcher"))->AddComponent<AdvEngineLauncher>();
     launcher->set_IsAutomaticBoot(false);
     launcher->set_ScenarioDataLoadType(1);
-    launcher->set_ChapterUrl(Str("chapters/ch1.tsv"));
+    launcher->set_Url(Str("chapters/ch1.tsv"));
     launcher->set_RootResourceDir(Str(m_Folder.Path()));
     launcher->set_IsAutomaticStartGame(true);
     launcher->Boot();

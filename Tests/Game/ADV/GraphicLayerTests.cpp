@@ -22,6 +22,7 @@
 #include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"
@@ -282,6 +283,20 @@ TEST_F(GraphicLayerTest, TwoObjectsShowingOnePictureShareTheSpriteItsFileMade)
     ASSERT_TRUE(ToolKit::Exists(sprite));
     EXPECT_FLOAT_EQ(sprite->get_rect().width, 8.0f);
     EXPECT_EQ(second->get_Current()->get_Sprite(), sprite);
+}
+
+TEST_F(GraphicLayerTest, APictureFileWithoutATextureShowsTheWhiteTextureAndLogsAnError)
+{
+    CreateBuiltinTextures();
+    // The missing file's stand-in holds no texture, as a failed load leaves it.
+    AssetFileManager::GetInstance()->get_DummySettings()->_texture = nullptr;
+    auto* object = ri2var::As<AdvGraphicObject2DSprite>(Layer("Stage")->Draw(Str("Bg"), Arg("Room")));
+    Settle();
+    ASSERT_NE(object->get_Current(), nullptr);
+    RovedEngine::Sprite* sprite = object->get_Current()->get_Sprite();
+    ASSERT_TRUE(ToolKit::Exists(sprite));
+    EXPECT_EQ(sprite->get_texture(), RovedEngine::Texture2D::get_whiteTexture());
+    EXPECT_EQ(ErrorsContaining("no texture"), 1u);
 }
 
 TEST_F(GraphicLayerTest, SkippingShortensFadesByTheSkipSpeed)

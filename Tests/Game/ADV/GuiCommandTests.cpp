@@ -8,6 +8,7 @@
 #include "Game/ADV/Scenario/AdvGuiCommands.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/UI/Canvas.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 #include <algorithm>
@@ -82,6 +83,8 @@ protected:
         ::GameObject& group = MakeObject("Group", canvas.GetTransform(), true);
         ::GameObject& status = MakeObject("Status", group.GetTransform(), true);
         ::GameObject& badge = MakeObject("Badge", group.GetTransform(), true);
+        // A world-space canvas: the screen does not drive its rect transform.
+        NativeOf(Managed(canvas)->AddComponent<RovedEngine::Canvas>()).SetRenderMode(2);
         m_Canvas = RectOf(Managed(canvas));
         m_Canvas->set_sizeDelta(Vector2{800, 600});
         m_Canvas->set_localPosition(Vector3{100, 50, 0});
@@ -106,6 +109,10 @@ protected:
     static RovedEngine::GameObject* Managed(::GameObject& native)
     {
         return reinterpret_cast<RovedEngine::GameObject*>(ToManaged(GetOrCreateScriptingWrapper(&native)));
+    }
+    static UI::Canvas& NativeOf(RovedEngine::Canvas* canvas)
+    {
+        return *static_cast<UI::Canvas*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(canvas)));
     }
     static RectTransform* RectOf(RovedEngine::GameObject* gameObject)
     {
@@ -189,6 +196,33 @@ TEST_F(GuiTest, CommandsChangeTheNamedObjectOrEveryOneAndUnknownNamesChangeNothi
         ASSERT_TRUE(PlayToEnd());
         EXPECT_EQ(States(), startUp);
     }
+}
+
+TEST_F(GuiTest, PositionsAreInTheNearestCanvasAndInTheWorldOutsideOne)
+{
+    Boot({{"Main", std::string("Command\tArg1\tArg2\tArg3\tPageCtrl\tText\n") + kPages}});
+    RovedEngine::GameObject* group = m_Status->get_transform()->get_parent()->get_gameObject();
+    auto* inner = group->AddComponent<RovedEngine::Canvas>();
+    auto* status = ri2var::New<AdvGuiBase>(m_Status);
+    EXPECT_EQ(status->get_Canvas(), inner);
+    EXPECT_EQ(status->get_CanvasRectTransform(), RectOf(group));
+    const float groupY = RectOf(group)->InverseTransformPoint(RectOf(m_Status)->get_position()).y;
+    status->SetPosition(System::Nullable<float>{true, 40}, System::Nullable<float>{});
+    const Vector3 inGroup = RectOf(group)->InverseTransformPoint(RectOf(m_Status)->get_position());
+    EXPECT_FLOAT_EQ(inGroup.x, 40.0f);
+    EXPECT_FLOAT_EQ(inGroup.y, groupY);
+
+    ::GameObject& loose = MakeObject("Loose", nullptr, true);
+    RovedEngine::GameObject* looseObject = Managed(loose);
+    RectOf(looseObject)->set_position(Vector3{5, 6, 7});
+    auto* outside = ri2var::New<AdvGuiBase>(looseObject);
+    EXPECT_EQ(outside->get_Canvas(), nullptr);
+    EXPECT_EQ(outside->get_CanvasRectTransform(), nullptr);
+    outside->SetPosition(System::Nullable<float>{}, System::Nullable<float>{true, -1});
+    const Vector3 moved = RectOf(looseObject)->get_position();
+    EXPECT_FLOAT_EQ(moved.x, 5.0f);
+    EXPECT_FLOAT_EQ(moved.y, -1.0f);
+    EXPECT_FLOAT_EQ(moved.z, 7.0f);
 }
 
 // ---- GUI state in save data ----

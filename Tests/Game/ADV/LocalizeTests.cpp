@@ -141,7 +141,7 @@ TEST_F(LocalizeTest, WithUiTextsLeftAloneNeitherTheManagerNorTheTextChangesThem)
     RovedEngine::UI::Text* label = MakeText("scene text");
     auto* localize = label->get_gameObject()->AddComponent<Localize>();
     localize->set_Key(Str("Start"));
-    m_Manager->set_IgnoreLocalize(true);
+    m_Manager->set_IgnoreLocalizeUiText(true);
     m_Manager->set_CurrentLanguage(Str("French"));
     localize->ForceRefresh();
     EXPECT_EQ(Utf8(label->get_text()), "Start");

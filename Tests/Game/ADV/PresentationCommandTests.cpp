@@ -52,11 +52,7 @@ class PresentationCommandTest : public AdvEngineScene
 protected:
     void BootWith(const std::string& rows)
     {
-        // Pictures and sounds reach the headless scene only as downloads: a failed load
-        // takes the manager's dummy, so that every command's files end loading.
-        AssetFileDummySettings* dummies = AssetFileManager::GetInstance()->get_DummySettings();
-        dummies->_isUseDummy = true;
-        dummies->_isOutPutErrorLog = false;
+        UseDownloadDummies();
         m_Rows = Scenario(rows);
         Boot({{"Character", kCharacters},
               {"Texture", kTextures},

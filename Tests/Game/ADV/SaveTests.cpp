@@ -79,7 +79,7 @@ TEST_F(SaveTest, CurrentVersionSlotRoundTripsWithCustomRecords)
     EXPECT_EQ(Utf8(read->get_ScenarioLabel()), "*chapter1");
     EXPECT_EQ(read->get_PageNo(), 4);
     EXPECT_EQ(Utf8(read->get_SceneGalleryLabel()), "gallery");
-    EXPECT_EQ(Utf8(read->get_PageText()), "text of *chapter1");
+    EXPECT_EQ(Utf8(read->get_Title()), "text of *chapter1");
     EXPECT_EQ(ToVector(read->get_ThumbnailPng()), ToVector(Bytes(std::string("\x89PNG fake"))));
     EXPECT_EQ(ToVector(read->get_Buffer(AdvSaveBuffer::IfState)), (std::vector<uint8_t>{0xB4}));
 
@@ -222,7 +222,7 @@ TEST_F(SaveTest, SavingNeedsASnapshotAndTheSaveTypeAllowsIt)
     EXPECT_EQ(ErrorsContaining("Nothing to save"), 1u);
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Zurad/Save/saveQuick"));
 
-    m_Manager->set_SaveType(AdvSaveManagerSaveType::SavePoint);
+    m_Manager->set_Type(AdvSaveManagerSaveType::SavePoint);
     auto* engine = ri2var::New<FakeSaveEngine>(Str("*a"), 0);
     engine->_isSavePoint = true;
     m_Manager->UpdateAutoSave(engine);

@@ -196,7 +196,7 @@ TEST_F(MainGameScreenTest, ComingBackFromTheConfigScreenNeitherRestartsNorReload
 TEST_F(MainGameScreenTest, SaveCapturesAfterTheFrameButSaveType1KeepsTheSavePointCapture)
 {
     StartOnMainScreen();
-    m_SaveManager->set_SaveType(AdvSaveManagerSaveType::SavePoint);
+    m_SaveManager->set_Type(AdvSaveManagerSaveType::SavePoint);
     RovedEngine::Texture2D* savePointCapture = SomeTexture();
     m_SaveManager->SetCaptureTexture(savePointCapture);
     m_Main->OnTapSave();
@@ -208,7 +208,7 @@ TEST_F(MainGameScreenTest, SaveCapturesAfterTheFrameButSaveType1KeepsTheSavePoin
     ASSERT_TRUE(Shows(m_Main));
     EXPECT_EQ(m_SaveManager->get_CaptureTexture(), savePointCapture) << "reopening keeps a save point's capture";
 
-    m_SaveManager->set_SaveType(AdvSaveManagerSaveType::Default);
+    m_SaveManager->set_Type(AdvSaveManagerSaveType::Default);
     m_Main->OnTapSave();
     EXPECT_FALSE(Shows(m_SaveLoad)) << "waits for the frame to be drawn";
     EXPECT_EQ(m_SaveManager->get_CaptureTexture(), savePointCapture);
@@ -220,7 +220,7 @@ TEST_F(MainGameScreenTest, SaveCapturesAfterTheFrameButSaveType1KeepsTheSavePoin
 
 TEST_F(MainGameScreenTest, ASavePointTakesItsCaptureOnceThePageTextIsShown)
 {
-    m_SaveManager->set_SaveType(AdvSaveManagerSaveType::SavePoint);
+    m_SaveManager->set_Type(AdvSaveManagerSaveType::SavePoint);
     BootScreens();
     m_Main->OpenStartLabel(Str("Point"));
     ASSERT_TRUE(PlayUntilStarted("Point"));

@@ -195,8 +195,8 @@ protected:
         auto* launcher = ri2var::New<RovedEngine::GameObject>(Str("Launcher"))->AddComponent<AdvEngineLauncher>();
         launcher->set_IsAutomaticBoot(false);
         launcher->set_ScenarioDataLoadType(1);
-        launcher->set_ChapterUrl(Str(m_Server.URL("/data/ch1.tsv")));
-        launcher->set_ChapterVersion(-1);
+        launcher->set_Url(Str(m_Server.URL("/data/ch1.tsv")));
+        launcher->set_Version(-1);
         launcher->set_RootResourceDir(Str(m_Server.URL("/res")));
         return launcher;
     }
@@ -215,7 +215,7 @@ protected:
     // The chapter list fetched once online, so that a copy is stored.
     void StoreChapterList(AdvEngineLauncher* launcher)
     {
-        AssetFile* file = AssetFileManager::Load(AssetFileManager::GetFileCreateIfMissing(launcher->get_ChapterUrl()),
+        AssetFile* file = AssetFileManager::Load(AssetFileManager::GetFileCreateIfMissing(launcher->get_Url()),
                                                  m_EngineObject);
         ASSERT_TRUE(RunUntilLoaded([&] { return file->get_IsLoadEnd(); }));
         ASSERT_GE(file->get_CacheVersion(), 0) << "the list is kept in the download cache";

@@ -132,3 +132,37 @@ TEST_F(NativePickerTest, TheInputStatementsReadTheirArguments)
     script.Events()[0].accessory->deliver(script.Events()[0].url);
     EXPECT_EQ(Answers(), Strings{"Bridge.ItemPicked 1477909800"});
 }
+
+namespace
+{
+// A game view as an older shell named its class.
+class OldGameView final : public UIView
+{
+public:
+    using UIView::UIView;
+    const char* ClassName() const override { return "EAGLView"; }
+};
+} // namespace
+
+TEST_F(NativePickerTest, OnAPhoneThePanelSlidesIntoTheGameViewFoundInTheKeyWindowAndLeavesIt)
+{
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 400, 300));
+    window->AddSubview(std::make_shared<UIView>(CGRectMake(0, 0, 10, 10)));
+    auto game = std::make_shared<OldGameView>(CGRectMake(0, 0, 400, 300));
+    window->AddSubview(game);
+    window->MakeKeyAndVisible();
+    ResetNativePicker();
+
+    ShowItems();
+    const auto& panels = game->Subviews();
+    ASSERT_EQ(panels.size(), 1u) << "the panel is in the game view";
+    const CGRect frame = panels[0]->Frame();
+    EXPECT_EQ(frame.size.width, 400) << "as wide as the game view";
+    EXPECT_EQ(frame.origin.y + frame.size.height, 300) << "along its bottom edge";
+    EXPECT_TRUE(GetNativePickerState().shown);
+
+    NativePickerHide();
+    EXPECT_TRUE(game->Subviews().empty());
+    EXPECT_FALSE(GetNativePickerState().shown);
+    ResetNativePicker();
+}

@@ -345,17 +345,36 @@ TEST_F(AnimatorTest, CullingModesDecideWhetherTheAnimatorIsUpdatedAndWritten)
         EXPECT_EQ(c.tracked, animator.GetTrackedRendererCount()) << c.culling;
     }
 
-    // Not visible: mode 1 is updated but not written, mode 2 neither.
-    for (int32_t culling : {Animator::kCullUpdateTransforms, Animator::kCullCompletely})
+    // Not visible, mode 1: updated but not written.
+    Animator& updated = MakeRig(Animator::kCullUpdateTransforms);
+    Frames(updated, 15);
+    EXPECT_EQ(0.0f, QuadY());
+    EXPECT_NEAR(0.3f, updated.GetValues()->m_FloatValues[0], 0.01f);
+}
+
+TEST_F(AnimatorTest, AnInvisibleAnimatorCulledCompletelyHasItsFirstEvaluationAndIsThenLeftAlone)
+{
+    // The first evaluation ends with the first frame in which time passes.
+    std::vector<Animator*> rigs;
+    const auto frame = [&](float dt) {
+        for (Animator* rig : rigs)
+            rig->GetRunner()->Advance(dt);
+        GetDirectorManager().RunPhase(Animator::UpdatePhaseOf(Animator::kUpdateNormal));
+        GetDirectorManager().RunPhase(Animator::WritePhaseOf(Animator::kUpdateNormal));
+    };
+    for (const float firstDelta : {kStep, 0.0f})
     {
-        Animator& animator = MakeRig(culling);
-        Frames(animator, 15);
-        EXPECT_EQ(0.0f, QuadY()) << culling;
-        const float value = animator.GetValues()->m_FloatValues[0];
-        if (culling == Animator::kCullUpdateTransforms)
-            EXPECT_NEAR(0.3f, value, 0.01f);
-        else
-            EXPECT_EQ(0.0f, value);
+        SCOPED_TRACE(testing::Message() << "first frame's delta " << firstDelta);
+        Animator& culled = MakeRig(Animator::kCullCompletely);
+        rigs.push_back(&culled);
+        frame(firstDelta);
+        frame(firstDelta == 0.0f ? kStep : 0.0f);
+        const float firstValue = culled.GetValues()->m_FloatValues[0];
+        EXPECT_GT(firstValue, 0.0f) << "the first evaluation runs";
+        for (int i = 0; i < 14; ++i)
+            frame(kStep);
+        EXPECT_EQ(firstValue, culled.GetValues()->m_FloatValues[0]) << "then the Animator is culled";
+        EXPECT_EQ(0.0f, QuadY());
     }
 }
 
@@ -547,18 +566,29 @@ TEST_F(AnimatorTest, AnAnimatorCurveNamedLikeAParameterDrivesItAndScriptsCannotS
     EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.SetFloat(uint32_t(AnimatorStringToHash("Other")), 3));
 }
 
-TEST_F(AnimatorTest, AnUnanimatedGravityWeightIsTheClipsBakedHeightOnARootBoneAndOneElsewhere)
+TEST_F(AnimatorTest, AGenericClipsGravityWeightFollowsTheRootBoneAndAnAdditiveOneMovesNoRootBone)
 {
     // Bob leaves the height to motion (not baked): a root bone does not fall by it.
+    // Bob has no motion curves, so the motion a root bone keeps is what stood there.
+    struct Case
+    {
+        int32_t rootBone;
+        bool additive;
+        float gravityWeight;
+        float deltaTime;
+    };
+    const Case cases[] = {
+        {-1, false, 1.0f, 3.0f}, {0, false, 0.0f, 3.0f}, {-1, true, 1.0f, 3.0f}, {0, true, 0.0f, 0.0f}};
     AnimationClip* bob = m_ClipObjects->clips[0];
     vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
     ClipBindingSet* set = CreateClipBindingSet({bob}, allocator);
     vuzezuz::ParameterValueArray* defaults =
         vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
-    for (const int32_t rootBone : {-1, 0})
+    for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "root bone " << c.rootBone << (c.additive ? ", additive" : ""));
         vuzezuz::AvatarConstant* avatar = vuzezuz::CreateAvatarConstant(
-            nullptr, nullptr, nullptr, nullptr, nullptr, rootBone, vuzezuz::XformIdentity(), allocator);
+            nullptr, nullptr, nullptr, nullptr, nullptr, c.rootBone, vuzezuz::XformIdentity(), allocator);
         AnimatorEvaluationContext context;
         context.valueTable = set->animationSet->valueTable;
         context.defaultValues = defaults;
@@ -574,8 +604,12 @@ TEST_F(AnimatorTest, AnUnanimatedGravityWeightIsTheClipsBakedHeightOnARootBoneAn
         clip.SetTime(0.5);
         AnimationOutput out{output, false};
         ClearPoseOutput(context, out);
-        clip.Evaluate(context, AnimationFrameInput{}, out);
-        EXPECT_EQ(rootBone == -1 ? 1.0f : 0.0f, output->motion->gravityWeight) << rootBone;
+        output->motion->deltaTime = 3.0f;
+        AnimationFrameInput input;
+        input.additive = c.additive;
+        clip.Evaluate(context, input, out);
+        EXPECT_EQ(c.gravityWeight, output->motion->gravityWeight);
+        EXPECT_EQ(c.deltaTime, output->motion->deltaTime);
         clip.Unbind();
         DestroyPoseOutputSet(output, allocator);
         vuzezuz::DestroyAvatarConstant(avatar, allocator);

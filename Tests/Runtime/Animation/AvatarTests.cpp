@@ -39,7 +39,8 @@ ParameterValueArray* MakeValues(uint32_t n, memory::Allocator& allocator, Parame
 TEST(AvatarConstantTest, TheDefaultAvatarHoldsNothingAndFreesOnlyItsRecord)
 {
     CountingAllocator allocator;
-    AvatarConstant* avatar = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, XformIdentity(), allocator);
+    AvatarConstant* avatar =
+        CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, XformIdentity(), allocator);
     EXPECT_TRUE(avatar->m_AvatarSkeleton.IsNull());
     EXPECT_TRUE(avatar->m_AvatarSkeletonPose.IsNull());
     EXPECT_TRUE(avatar->m_SecondSkeletonPose.IsNull());
@@ -212,7 +213,8 @@ TEST(BoundValuesTest, EulerAnglesTurnIntoQuaternionsPerRotationOrder)
     for (const Case& c : cases)
         ExpectNear4(c.expected, EulerToQuaternion(c.degrees, c.order), 2e-3f);
     // Order 0 composes z after y after x.
-    const float4 composed = QuatMul(AxisAngle(0, 0, 1, 0.5f), QuatMul(AxisAngle(0, 1, 0, 0.3f), AxisAngle(1, 0, 0, 0.2f)));
+    const float4 composed =
+        QuatMul(AxisAngle(0, 0, 1, 0.5f), QuatMul(AxisAngle(0, 1, 0, 0.3f), AxisAngle(1, 0, 0, 0.2f)));
     const float toDegrees = 57.29578f;
     ExpectNear4(composed, EulerToQuaternion({0.2f * toDegrees, 0.3f * toDegrees, 0.5f * toDegrees, 0}, 0), 2e-3f);
 }
@@ -377,6 +379,64 @@ TEST(BoundValuesTest, PosesMoveThroughValuesAndAHumanMapLeavesItsNodes)
     DestroyParameterTable(table, allocator);
     DestroySkeletonPose(pose, allocator);
     DestroySkeletonPose(rest, allocator);
+    DestroySkeleton(skeleton, allocator);
+}
+
+TEST(BoundValuesTest, RebasingTheRootChainMakesTheRootBoneRelativeToTheMotionTransform)
+{
+    CountingAllocator allocator;
+    // avatar root 0 -> 1 -> root bone 2, the root chain the same three nodes.
+    Skeleton* skeleton = MakeSkeleton({10, 20, 30}, allocator);
+    Skeleton* chain = MakeSkeleton({10, 20, 30}, allocator);
+    SkeletonPose* rest = CreateSkeletonPose(*skeleton, allocator);
+    rest->values[1].t = float4{0, 1, 0, 0};
+    AvatarConstant* avatar =
+        CreateAvatarConstant(skeleton, rest, nullptr, nullptr, chain, 2, XformIdentity(), allocator);
+    SkeletonPose* local = CreateSkeletonPose(*chain, allocator);
+    SkeletonPose* global = CreateSkeletonPose(*chain, allocator);
+    ParameterTable* table = nullptr;
+    ParameterValueArray* values = MakeValues(3, allocator, table);
+    ParameterValueArray* start = CreateParameterValueArray(table, allocator);
+    ParameterValueArray* stop = CreateParameterValueArray(table, allocator);
+    // Node 1 is undriven (rest (0, 1, 0)); the root bone's position and rotation are bound.
+    const TransformValueIndices indices[3] = {{-1, -1, -1}, {-1, -1, -1}, {0, 0, -1}};
+    const float h = 0.70710678f;
+    MotionState motion;
+    motion.currentX = XformIdentity();
+    motion.currentX.t = float4{5, 0, 0, 0};
+    motion.currentX.q = float4{0, h, 0, h}; // 90 degrees about y
+    motion.startX = XformIdentity();
+    motion.startX.t = float4{1, 0, 0, 0};
+    motion.stopX = XformIdentity();
+    motion.stopX.t = float4{-1, 0, 0, 0};
+
+    for (bool loopPose : {false, true})
+    {
+        for (ParameterValueArray* v : {values, start, stop})
+        {
+            v->m_PositionValues[0] = float4{2, 0, 0, 0};
+            v->m_QuaternionValues[0] = QuatIdentity();
+        }
+        RebaseRootChainValues(*avatar, indices, motion, *values, start, stop, *local, *global, loopPose);
+        SCOPED_TRACE(loopPose ? "loop pose" : "no loop pose");
+        // The bone stood at (2, 1, 0); under X, node 1 stands at (5, 1, 0) turned 90 degrees.
+        ExpectNear4(float4{0, 0, -3, 0}, values->m_PositionValues[0], 1e-5f);
+        ExpectNear4(float4{0, -h, 0, h}, values->m_QuaternionValues[0], 1e-5f);
+        // Start and stop move only with the loop pose, on their own transforms.
+        const float4 startExpected = loopPose ? float4{1, 0, 0, 0} : float4{2, 0, 0, 0};
+        const float4 stopExpected = loopPose ? float4{3, 0, 0, 0} : float4{2, 0, 0, 0};
+        ExpectNear4(startExpected, start->m_PositionValues[0], 1e-5f);
+        ExpectNear4(stopExpected, stop->m_PositionValues[0], 1e-5f);
+    }
+
+    for (ParameterValueArray* v : {stop, start, values})
+        DestroyParameterValueArray(v, allocator);
+    DestroyParameterTable(table, allocator);
+    DestroySkeletonPose(global, allocator);
+    DestroySkeletonPose(local, allocator);
+    DestroyAvatarConstant(avatar, allocator);
+    DestroySkeletonPose(rest, allocator);
+    DestroySkeleton(chain, allocator);
     DestroySkeleton(skeleton, allocator);
 }
 

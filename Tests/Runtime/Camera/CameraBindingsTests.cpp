@@ -294,13 +294,13 @@ std::vector<int32_t> gEventsHeard;
 struct CullingListener : System::Object
 {
     static inline RovedEngine::CullingGroup* group;
-    static void Heard(RovedEngine::CullingGroupEvent sphere)
+    static void Heard(RovedEngine::CullingStateEvent sphere)
     {
         gEventsHeard.push_back(sphere.get_index() * 1000 + sphere.get_previousDistance() * 10 +
                                (sphere.get_isVisible() ? 1 : 0));
     }
     // Hears one event and stops listening.
-    static void HeardOnce(RovedEngine::CullingGroupEvent sphere)
+    static void HeardOnce(RovedEngine::CullingStateEvent sphere)
     {
         Heard(sphere);
         group->set_onStateChanged(nullptr);
@@ -322,7 +322,7 @@ TEST_F(CameraBindingsTest, CullingGroupEventsReachTheListenerOfTheMoment)
     auto* group = ri2var::New<CullingGroup>();
     gEventsHeard.clear();
     CullingGroup::SendEvents(group, events, 2); // no listener: nothing happens
-    group->set_onStateChanged(ri2var::MakeDelegate<CullingGroup::StateChanged, &CullingListener::Heard>());
+    group->set_onStateChanged(ri2var::MakeDelegate<RovedEngine::CullingStateCallback, &CullingListener::Heard>());
     CullingGroup::SendEvents(group, events, 0);
     CullingGroup::SendEvents(group, events, 2);
     EXPECT_EQ((std::vector<int32_t>{7031, 9010}), gEventsHeard);
@@ -330,7 +330,7 @@ TEST_F(CameraBindingsTest, CullingGroupEventsReachTheListenerOfTheMoment)
     // A listener that clears itself while handling the first event: the second
     // delivery finds none and throws.
     CullingListener::group = group;
-    group->set_onStateChanged(ri2var::MakeDelegate<CullingGroup::StateChanged, &CullingListener::HeardOnce>());
+    group->set_onStateChanged(ri2var::MakeDelegate<RovedEngine::CullingStateCallback, &CullingListener::HeardOnce>());
     gEventsHeard.clear();
     EXPECT_EQ(0u, ManagedExceptionOf([&] { CullingGroup::SendEvents(group, events, 2); })
                       .rfind("System.NullReferenceException", 0));

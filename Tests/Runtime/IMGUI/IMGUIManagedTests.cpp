@@ -253,6 +253,29 @@ TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
               "System.NullReferenceException: GetRef");
 }
 
+TEST_F(IMGUIManagedTest, MouseAndKeyEventsAreToldByTheTypeTheGUIStateSees)
+{
+    struct Case
+    {
+        int32_t type;
+        bool mouse, key;
+    };
+    // 2-3 mouse move and drag; 4-5 key down and up; 7 repaint; -1 below every type.
+    // A mouse down or up outside every clip reads as ignored: no mouse event.
+    const Case cases[] = {{2, true, false},  {3, true, false},  {4, false, true}, {5, false, true},
+                          {6, false, false}, {7, false, false}, {-1, false, false}, {0, false, false},
+                          {1, false, false}};
+    auto* event = ri2var::New<RovedEngine::Event>();
+    auto* record = static_cast<GUIEventRecord*>(event->m_Ptr);
+    record->position = Vector2f(-1000.0f, -1000.0f);
+    for (const Case& c : cases)
+    {
+        record->type = c.type;
+        EXPECT_EQ(event->get_isMouse(), c.mouse) << c.type;
+        EXPECT_EQ(event->get_isKey(), c.key) << c.type;
+    }
+}
+
 TEST_F(IMGUIManagedTest, StylePointersFromManagedCodeMustBeLiveStyles)
 {
     const std::string getRef = "System.NullReferenceException: GetRef";
@@ -358,6 +381,18 @@ TEST_F(IMGUIManagedTest, SkinsFindStylesIgnoringCaseAndReturnTheErrorStyleForUnk
     EXPECT_EQ(native->states[0].textColor, (ColorRGBAf{1, 0, 0, 1}));
 }
 
+TEST_F(IMGUIManagedTest, LayoutStatesAreKeptPerOwnerAndApartForWindows)
+{
+    using RovedEngine::GUILayoutUtility;
+    RovedEngine::GUILayoutState* owner = GUILayoutUtility::SelectState(5, false);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GUILayoutUtility::SelectState(5, false), owner);
+    RovedEngine::GUILayoutState* window = GUILayoutUtility::SelectState(5, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, owner);
+    EXPECT_EQ(GUILayoutUtility::SelectState(5, true), window);
+}
+
 TEST_F(IMGUIManagedTest, PaddedSizesRoundUpUnlessFixed)
 {
     auto* style = ri2var::New<RovedEngine::GUIStyle>();
@@ -371,6 +406,53 @@ TEST_F(IMGUIManagedTest, PaddedSizesRoundUpUnlessFixed)
     EXPECT_EQ(padded.y, 7.0f);
     style->set_fixedWidth(40.0f);
     EXPECT_EQ(style->CalcPaddedSize(RovedEngine::Vector2{10.2f, 5.0f}).x, 40.0f);
+}
+
+TEST_F(IMGUIManagedTest, OnlyAWrappingStyleOfFreeHeightWithTextDependsOnItsWidthForItsHeight)
+{
+    using RovedEngine::ImagePosition;
+    struct Case
+    {
+        float fixedHeight;
+        bool wordWrap;
+        ImagePosition image;
+        bool depends;
+    };
+    const Case cases[] = {
+        {0.0f, true, ImagePosition::ImageLeft, true},   {0.0f, true, ImagePosition::TextOnly, true},
+        {0.0f, true, ImagePosition::ImageOnly, false},  {0.0f, false, ImagePosition::ImageLeft, false},
+        {20.0f, true, ImagePosition::ImageLeft, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto* style = ri2var::New<RovedEngine::GUIStyle>();
+        style->set_fixedHeight(c.fixedHeight);
+        style->set_wordWrap(c.wordWrap);
+        style->set_imagePosition(c.image);
+        EXPECT_EQ(style->get_heightDependsOnWidth(), c.depends)
+            << c.fixedHeight << " " << c.wordWrap << " " << int(c.image);
+    }
+}
+
+TEST_F(IMGUIManagedTest, OneMasterEventServesEveryDisplay)
+{
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    RovedEngine::Event* first = RovedEngine::Event::get_current();
+    ASSERT_NE(first, nullptr);
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(1);
+    EXPECT_EQ(RovedEngine::Event::get_current(), first);
+    EXPECT_EQ(static_cast<GUIEventRecord*>(first->m_Ptr)->displayIndex, 1);
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    EXPECT_EQ(static_cast<GUIEventRecord*>(first->m_Ptr)->displayIndex, 0);
+}
+
+TEST_F(IMGUIManagedTest, ACursorFlashSpeedBelowZeroIsTheEnginesAndZeroNeverBlinks)
+{
+    auto* settings = ri2var::New<RovedEngine::GUISettings>();
+    EXPECT_EQ(settings->cursorFlashSpeed, -1.0f);
+    EXPECT_GT(settings->get_cursorFlashSpeed(), 0.0f) << "the engine's blink period";
+    settings->cursorFlashSpeed = 0.0f;
+    EXPECT_EQ(settings->get_cursorFlashSpeed(), 0.0f);
 }
 
 // ---- Layout ----

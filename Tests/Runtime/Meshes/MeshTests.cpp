@@ -636,3 +636,24 @@ TEST_F(MeshTest, UsageFlagsAskPhysicsForCollisionMeshesReleasedWithTheMesh)
     EXPECT_EQ(physics.calls, (std::vector<std::string>{"release triangles", "release convex"}));
     SetIPhysics(saved);
 }
+
+TEST_F(MeshTest, AwokenMeshesTakeDistinctHandlesAndGiveThemBack)
+{
+    Mesh* first = CreateTestObject<Mesh>(ClassID::Mesh); // deleted here, not by the fixture
+    Mesh* second = NewMesh();
+    EXPECT_EQ(first->GetMeshHandle(), 0u) << "none before waking";
+    first->AwakeAfterLoad(0);
+    second->AwakeAfterLoad(0);
+    const uint32_t handle = first->GetMeshHandle();
+    EXPECT_NE(handle, 0u);
+    EXPECT_NE(second->GetMeshHandle(), 0u);
+    const uint32_t secondHandle = second->GetMeshHandle();
+    EXPECT_NE(secondHandle, handle);
+    second->AwakeAfterLoad(0);
+    EXPECT_EQ(second->GetMeshHandle(), secondHandle) << "a second wake keeps the handle";
+
+    DeleteObject(first);
+    Mesh* third = NewMesh();
+    third->AwakeAfterLoad(0);
+    EXPECT_EQ(third->GetMeshHandle(), handle) << "the freed slot is taken again";
+}

@@ -42,7 +42,7 @@ TEST_F(SpriteTest, PackingRotationsMirrorWithinTheTextureRectangle)
     {
         SCOPED_TRACE(test.rotation);
         Sprite* sprite = NewSprite();
-        sprite->Initialize(texture, Rectf{10, 20, 30, 40}, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, 100, -1);
+        sprite->Initialize(texture, Rectf{10, 20, 30, 40}, Vector2f{0.5f, 0.5f}, 0, kSpriteMeshFullRect, Vector4f{}, 100, -1);
         sprite->GetRenderData().settingsRaw |= test.rotation << kSpritePackingRotationShift;
         sprite->AwakeAfterLoad(4);
         EXPECT_FALSE(sprite->GetRenderData().IsDirty());
@@ -55,7 +55,7 @@ TEST_F(SpriteTest, PackingRotationsMirrorWithinTheTextureRectangle)
 TEST_F(SpriteTest, UVsWaitForALiveTexture)
 {
     Sprite* sprite = NewSprite();
-    sprite->Initialize(nullptr, Rectf{0, 0, 16, 16}, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, 100, -1);
+    sprite->Initialize(nullptr, Rectf{0, 0, 16, 16}, Vector2f{0.5f, 0.5f}, 0, kSpriteMeshFullRect, Vector4f{}, 100, -1);
     sprite->AwakeAfterLoad(4);
     EXPECT_TRUE(sprite->GetRenderData().IsDirty());
     EXPECT_EQ(MeshOf(*sprite).vertices[3].uv, Vector2f{});
@@ -173,7 +173,7 @@ TEST_F(SpriteTest, WritersCopyTheMeshThatAReaderHolds)
     SharedSpriteRenderData* held = sprite->GetRenderData().AcquireSharedData();
     const Vector2f before = held->vertices[0].uv;
 
-    sprite->Initialize(texture, Rectf{0, 0, 32, 32}, Vector2f{0, 0}, 0, 0, Vector4f{}, 100, -1);
+    sprite->Initialize(texture, Rectf{0, 0, 32, 32}, Vector2f{0, 0}, 0, kSpriteMeshFullRect, Vector4f{}, 100, -1);
     sprite->AwakeAfterLoad(4);
     EXPECT_NE(sprite->GetRenderData().GetSharedData(), held);
     EXPECT_EQ(held->vertices[0].uv, before);

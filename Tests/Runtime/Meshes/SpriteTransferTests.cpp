@@ -40,7 +40,7 @@ protected:
     Sprite* NewTriangleSprite(std::vector<uint16_t> indices)
     {
         Sprite* sprite = NewSprite();
-        sprite->Initialize(nullptr, Rectf{1, 2, 3, 4}, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{5, 6, 7, 8}, 50, -1);
+        sprite->Initialize(nullptr, Rectf{1, 2, 3, 4}, Vector2f{0.5f, 0.5f}, 0, kSpriteMeshFullRect, Vector4f{5, 6, 7, 8}, 50, -1);
         SharedSpriteRenderData& shared = *sprite->GetRenderData().GetSharedData();
         shared.indices.assign(indices.begin(), indices.end());
         sprite->GetRenderData().textureRect = Rectf{9, 10, 11, 12};

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Physics/CharacterControllerGlue.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Runtime/Physics/PhysicsTestSupport.h"
@@ -138,4 +139,57 @@ TEST_F(PhysicsTest, TheModuleSetsAndReadsBackABodysStateWithFrozenAxesZeroed)
     physics->FreeCookedData(nullptr);
     block.moduleShutdown.Invoke();
     EXPECT_EQ(nullptr, GetIPhysics());
+}
+
+TEST_F(PhysicsTest, ControllersCollideUnlessTheirLayersOrCollidersSayOtherwise)
+{
+    GameObject& a = MakeBox("A", Vector3f{0, 0, 0});
+    GameObject& b = MakeBox("B", Vector3f{5, 0, 0});
+    a.SetLayer(8);
+    b.SetLayer(9);
+    ContactListener& controllerA = AddListener(a);
+    ContactListener& controllerB = AddListener(b);
+    auto& colliderA = *static_cast<Collider*>(a.QueryComponentExactClassID(ClassID::BoxCollider));
+    auto& colliderB = *static_cast<Collider*>(b.QueryComponentExactClassID(ClassID::BoxCollider));
+    const ControllerFilterCallback& filter = GetControllerFilterCallback();
+    EXPECT_TRUE(filter.filter(controllerA, &colliderA, controllerB, &colliderB));
+    EXPECT_TRUE(filter.filter(controllerA, nullptr, controllerB, nullptr));
+
+    colliderA.IgnoreCollision(colliderB, true);
+    EXPECT_FALSE(filter.filter(controllerA, &colliderA, controllerB, &colliderB)) << "the colliders ignore each other";
+    EXPECT_TRUE(filter.filter(controllerA, nullptr, controllerB, nullptr));
+    colliderA.IgnoreCollision(colliderB, false);
+
+    // The stored matrix is the only way to change it; layers 8 and 9 stop colliding.
+    auto& matrix = const_cast<dynamic_array<uint32_t>&>(Manager().GetLayerCollisionMatrix());
+    matrix[8] &= ~(1u << 9);
+    matrix[9] &= ~(1u << 8);
+    EXPECT_FALSE(filter.filter(controllerA, nullptr, controllerB, nullptr));
+}
+
+TEST_F(PhysicsTest, ControllerHitsAreKeptOnlyForObjectsThatHandleTheMessage)
+{
+    GameObject& listening = MakeBox("Listening", Vector3f{0, 0, 0});
+    GameObject& silent = MakeBox("Silent", Vector3f{5, 0, 0});
+    ContactListener& controller = AddListener(listening);
+    // The silent object's only component, its collider, does not handle the message.
+    auto& wall = *static_cast<Collider*>(silent.QueryComponentExactClassID(ClassID::BoxCollider));
+    Collider& silentController = wall;
+    silent.UpdateSupportedMessages();
+    ControllerHitReport& report = GetControllerHitReport();
+    report.GetHits().clear();
+
+    const double point[3] = {1.0000000001, 2.5, -3.0};
+    report.onShapeHit(controller, wall, point, Vector3f{0, 1, 0}, Vector3f{1, 0, 0}, 0.5f);
+    report.onControllerHit(controller, silentController, point, Vector3f{0, 0, 1}, Vector3f{0, 0, -1}, 0.25f);
+    report.onShapeHit(silentController, wall, point, Vector3f{0, 1, 0}, Vector3f{1, 0, 0}, 0.5f);
+    report.onObstacleHit();
+    ASSERT_EQ(2u, report.GetHits().size());
+    EXPECT_EQ(&wall, report.GetHits()[0].hitObject);
+    EXPECT_EQ(1.0f, report.GetHits()[0].point.x);
+    EXPECT_EQ(-3.0f, report.GetHits()[0].point.z);
+    EXPECT_EQ(0.5f, report.GetHits()[0].moveLength);
+    EXPECT_EQ(&silentController, report.GetHits()[1].hitObject);
+    EXPECT_EQ(-1.0f, report.GetHits()[1].moveDirection.z);
+    report.GetHits().clear();
 }

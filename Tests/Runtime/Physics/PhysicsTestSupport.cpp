@@ -32,7 +32,8 @@ void RegisterPhysicsHandlers()
     InitializeColliderClass();
     InitializeRigidbodyClass();
     for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay,
-                                             &kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay})
+                                             &kOnTriggerEnter, &kOnTriggerExit, &kOnTriggerStay,
+                                             &kOnControllerColliderHit})
         AddClassMessageHandler(ContactListener::kClassID, *message, &Record, 0);
 }
 } // namespace

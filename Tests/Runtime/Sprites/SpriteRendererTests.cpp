@@ -72,7 +72,7 @@ protected:
         auto& texture = Make<Texture2D>(ClassID::Texture2D);
         EXPECT_TRUE(texture.InitTexture(256, 128, kTexFormatRGBA32, 0, 1, -1));
         auto& sprite = Make<Sprite>(ClassID::Sprite);
-        sprite.Initialize(&texture, rect, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, 100, -1);
+        sprite.Initialize(&texture, rect, Vector2f{0.5f, 0.5f}, 0, kSpriteMeshFullRect, Vector4f{}, 100, -1);
         sprite.GetRenderData().alphaTexture = PPtr<Texture2D>(alphaTexture);
         sprite.AwakeAfterLoad(4);
         return sprite;
@@ -147,7 +147,7 @@ TEST_F(SpriteRendererTest, MirroringMirrorsTheBoundsAroundThePivot)
     auto& texture = Make<Texture2D>(ClassID::Texture2D);
     ASSERT_TRUE(texture.InitTexture(256, 128, kTexFormatRGBA32, 0, 1, -1));
     auto& sprite = Make<Sprite>(ClassID::Sprite);
-    sprite.Initialize(&texture, Rectf{0, 0, 200, 100}, Vector2f{0, 0}, 0, 0, Vector4f{}, 100, -1);
+    sprite.Initialize(&texture, Rectf{0, 0, 200, 100}, Vector2f{0, 0}, 0, kSpriteMeshFullRect, Vector4f{}, 100, -1);
     renderer.SetSprite(sprite.GetInstanceID());
     renderer.UpdateLocalBounds();
     EXPECT_FLOAT_EQ(renderer.GetTransformInfo().localBounds.m_Center.x, 1.0f);
@@ -247,7 +247,7 @@ TEST_F(SpriteRendererTest, OnlyAnOpaqueTextureOpaqueColourAndTheDefaultShaderMak
         auto& texture = Make<Texture2D>(ClassID::Texture2D);
         ASSERT_TRUE(texture.InitTexture(64, 64, c.format, 0, 1, -1));
         auto& sprite = Make<Sprite>(ClassID::Sprite);
-        sprite.Initialize(&texture, Rectf{0, 0, 64, 64}, Vector2f{0.5f, 0.5f}, 0, 0, Vector4f{}, 100, -1);
+        sprite.Initialize(&texture, Rectf{0, 0, 64, 64}, Vector2f{0.5f, 0.5f}, 0, kSpriteMeshFullRect, Vector4f{}, 100, -1);
         sprite.AwakeAfterLoad(4);
         Material& material = MakeMaterial();
         material.SetShader(c.shader);

@@ -1,6 +1,7 @@
 // Motion readings turned into the interface orientation, the accelerometer's
-// events of an input frame, and controller buttons into the input manager.
+// events of an input frame, and the controllers' elements into the input manager.
 
+#include "External/GameController/GCController.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
@@ -121,39 +122,59 @@ protected:
 };
 } // namespace
 
-TEST_F(ControllerInputTest, TwoControllersPressingAAreEachDownAndAnalogButtonsReportZeroOrOne)
+TEST_F(ControllerInputTest, TwoControllersPressingAAreEachDownAndAnalogTriggersReportZeroOrOne)
 {
-    const int32_t first = KeyCodeFromName("joystick 1 button 14");
-    const int32_t second = KeyCodeFromName("joystick 2 button 14");
-    ASSERT_NE(0, first);
-    ASSERT_NE(first, second);
     EXPECT_EQ(StringToKey("joystick button 3"), KeyCodeFromName("joystick button 3"));
     EXPECT_EQ(0, KeyCodeFromName("no such key"));
+    const int32_t first = KeyCodeFromName("joystick 1 button 14");
+    const int32_t second = KeyCodeFromName("joystick 2 button 14");
+    const int32_t any = KeyCodeFromName("joystick button 14");
 
-    ReportControllerButton(1, 14, 1.0f);
-    ReportControllerButton(2, 14, 1.0f);
+    GCController& extended = GCController::Connect();
+    extended.gamepad.reset();
+    extended.extendedGamepad.emplace();
+    GCController& standard = GCController::Connect();
+    extended.extendedGamepad->buttonA.value = 1.0f;
+    extended.extendedGamepad->leftThumbstick.yAxis = 0.5f;
+    extended.extendedGamepad->leftTrigger.value = 0.4f;
+    standard.gamepad->buttonA.value = 1.0f;
+    standard.gamepad->dpad.xAxis = -1.0f;
+    PollGameControllers();
     EXPECT_TRUE(m_Input->GetKey(first));
     EXPECT_TRUE(m_Input->GetKey(second));
-    // A half-pressed trigger counts as fully pressed on its axis.
-    ReportControllerButton(1, 10, 0.4f);
-    EXPECT_EQ(1.0f, m_Input->GetJoystickPosition(1, 10));
-    ReportControllerButton(1, 10, 0.0f);
-    EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(1, 10));
-    ReportJoystickAxis(2, 1, -0.25f);
-    EXPECT_EQ(-0.25f, m_Input->GetJoystickPosition(2, 1));
+    EXPECT_TRUE(m_Input->GetKey(any));
+    EXPECT_EQ(-0.5f, m_Input->GetJoystickPosition(1, 1)) << "up on the stick is down the axis";
+    EXPECT_EQ(1.0f, m_Input->GetJoystickPosition(1, 10)) << "a half-pressed trigger is pressed";
+    EXPECT_EQ(-1.0f, m_Input->GetJoystickPosition(2, 0));
 
-    // No controller framework here: once the controllers let go, the poll
-    // reports every any-joystick button up.
-    ReportControllerButton(1, 14, 0.0f);
-    ReportControllerButton(2, 14, 0.0f);
-    const int32_t any = KeyCodeFromName("joystick button 14");
-    ReportKeyState(any, true);
+    // One lets go: the any-joystick button stays down for the other.
+    standard.gamepad->buttonA.value = 0.0f;
     m_Input->ResetInputAfterFrame();
     PollGameControllers();
-    EXPECT_TRUE(m_Input->GetKeyUp(any));
+    EXPECT_FALSE(m_Input->GetKey(second));
+    EXPECT_TRUE(m_Input->GetKey(any));
+    extended.extendedGamepad->buttonA.value = 0.0f;
+    extended.extendedGamepad->leftTrigger.value = 0.0f;
+    m_Input->ResetInputAfterFrame();
+    PollGameControllers();
     EXPECT_FALSE(m_Input->GetKey(any));
+    EXPECT_EQ(0.0f, m_Input->GetJoystickPosition(1, 10));
+
+    // A pause press holds button 0 of its joystick for exactly one frame.
+    const int32_t pause = KeyCodeFromName("joystick 1 button 0");
+    extended.PressPause();
+    m_Input->ResetInputAfterFrame();
+    PollGameControllers();
+    EXPECT_TRUE(m_Input->GetKeyDown(pause));
+    m_Input->ResetInputAfterFrame();
+    PollGameControllers();
+    EXPECT_FALSE(m_Input->GetKey(pause));
 
     LogCapture log;
     ReportAggregatedJoystickButton(1, kAggregatedJoystickButtons, true);
     EXPECT_TRUE(log.Contains("buttonNum < BTN_COUNT"));
+    GCController::Disconnect(standard);
+    GCController::Disconnect(extended);
+    m_Input->ResetInputAfterFrame();
+    PollGameControllers();
 }

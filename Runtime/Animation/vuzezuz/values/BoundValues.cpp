@@ -192,8 +192,8 @@ void ReadClipBoundaryValues(const ClipConstant& constant, const ClipCurveBinding
         {
             const uint32_t order = bindings.rotationOrders[i];
             const auto toQuaternion = [order](const float4& degrees) { return EulerToQuaternion(degrees, order); };
-            ReadBoundaryTriple(constant, e, 3, toQuaternion, start.m_QuaternionValues[i],
-                               stop.m_QuaternionValues[i], reference.m_QuaternionValues[i]);
+            ReadBoundaryTriple(constant, e, 3, toQuaternion, start.m_QuaternionValues[i], stop.m_QuaternionValues[i],
+                               reference.m_QuaternionValues[i]);
         }
     }
     for (uint32_t i = 0; i < start.m_FloatValues.count; ++i)
@@ -249,5 +249,36 @@ void WriteRootChainToValues(const Skeleton& rootChain, const SkeletonPose& pose,
     const int32_t c = rootChainIndices[a];
     if (c != -1)
         NodeToValues(pose.values[a], avatarIndices[c], values);
+}
+
+void RebaseRootChainOnTransform(const AvatarConstant& avatar, const TransformValueIndices* avatarIndices,
+                                const Xform& x, ParameterValueArray& values, SkeletonPose& local, SkeletonPose& global)
+{
+    const Skeleton& chain = *avatar.m_RootChainSkeleton;
+    const int32_t last = int32_t(chain.nodeCount) - 1;
+    const int32_t* chainIndices = avatar.m_RootChainIndices.begin();
+    // No value drives the chain's root: it stands where the rest pose has it.
+    local.values[0] = chainIndices[0] != -1 ? avatar.m_AvatarSkeletonPose->values[chainIndices[0]] : XformIdentity();
+    ReadRootChainFromValues(chain, *avatar.m_AvatarSkeletonPose, values, avatarIndices, chainIndices, local, last, 0);
+    SkeletonPoseComputeGlobal(chain, local, global);
+    // The root bone's global stays; the nodes above it move under X.
+    local.values[0] = x;
+    if (avatar.m_RootBoneIndex > 0)
+        SkeletonPoseComputeGlobalChain(chain, local, global, chain.nodes[last].parentId, 0);
+    SkeletonPoseComputeLocalChain(chain, global, local, last, last);
+    local.values[0] = XformIdentity();
+    WriteRootChainToValues(chain, local, avatarIndices, chainIndices, values, last, 0);
+}
+
+void RebaseRootChainValues(const AvatarConstant& avatar, const TransformValueIndices* avatarIndices,
+                           const MotionState& motion, ParameterValueArray& values, ParameterValueArray* start,
+                           ParameterValueArray* stop, SkeletonPose& local, SkeletonPose& global, bool loopPose)
+{
+    if (loopPose)
+    {
+        RebaseRootChainOnTransform(avatar, avatarIndices, motion.startX, *start, local, global);
+        RebaseRootChainOnTransform(avatar, avatarIndices, motion.stopX, *stop, local, global);
+    }
+    RebaseRootChainOnTransform(avatar, avatarIndices, motion.currentX, values, local, global);
 }
 } // namespace vuzezuz

@@ -58,4 +58,16 @@ void ReadRootChainFromValues(const Skeleton& rootChain, const SkeletonPose& avat
 void WriteRootChainToValues(const Skeleton& rootChain, const SkeletonPose& pose,
                             const TransformValueIndices* avatarIndices, const int32_t* rootChainIndices,
                             ParameterValueArray& values, int32_t a, int32_t b);
+
+// A generic avatar's root bone is driven relative to the motion transform: its
+// values are rewritten so that the bone keeps where the clip put it while the
+// chain above it hangs from X. local and global are poses of the avatar's
+// root-chain skeleton; the chain's other nodes are written back as read.
+void RebaseRootChainOnTransform(const AvatarConstant& avatar, const TransformValueIndices* avatarIndices,
+                                const Xform& x, ParameterValueArray& values, SkeletonPose& local, SkeletonPose& global);
+// The output values on the motion's current transform; with the loop pose, the
+// start and stop values on its start and stop transforms too.
+void RebaseRootChainValues(const AvatarConstant& avatar, const TransformValueIndices* avatarIndices,
+                           const MotionState& motion, ParameterValueArray& values, ParameterValueArray* start,
+                           ParameterValueArray* stop, SkeletonPose& local, SkeletonPose& global, bool loopPose);
 } // namespace vuzezuz

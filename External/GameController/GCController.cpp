@@ -1,0 +1,46 @@
+#include "External/GameController/GCController.h"
+
+#include <algorithm>
+
+namespace
+{
+std::vector<std::unique_ptr<GCController>>& Owned()
+{
+    static std::vector<std::unique_ptr<GCController>> controllers;
+    return controllers;
+}
+
+std::vector<GCController*>& Listed()
+{
+    static std::vector<GCController*> controllers;
+    return controllers;
+}
+} // namespace
+
+const std::vector<GCController*>& GCController::Controllers()
+{
+    return Listed();
+}
+
+GCController& GCController::Connect()
+{
+    Owned().push_back(std::unique_ptr<GCController>(new GCController()));
+    GCController& controller = *Owned().back();
+    controller.gamepad.emplace();
+    Listed().push_back(&controller);
+    return controller;
+}
+
+void GCController::Disconnect(GCController& controller)
+{
+    Listed().erase(std::remove(Listed().begin(), Listed().end(), &controller), Listed().end());
+    Owned().erase(std::remove_if(Owned().begin(), Owned().end(),
+                                 [&](const std::unique_ptr<GCController>& owned) { return owned.get() == &controller; }),
+                  Owned().end());
+}
+
+void GCController::PressPause()
+{
+    if (controllerPausedHandler)
+        controllerPausedHandler(*this);
+}
