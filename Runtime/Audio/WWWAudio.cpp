@@ -7,6 +7,8 @@
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 
+#include <limits>
+
 namespace
 {
 // A finished request's body as a stream that is already whole (holds a reference
@@ -75,11 +77,13 @@ uint64_t WWWAudio::GetEstimatedSize()
 {
     const size_t received = m_Download.GetPartialSize();
     const float progress = m_Download.GetProgress();
-    // No progress yet says nothing about the size, bytes or not.
+    // Without progress the size is unbounded once bytes have come, and nothing
+    // before; an estimate past the 64-bit range is unbounded too.
+    constexpr uint64_t kUnbounded = std::numeric_limits<uint64_t>::max();
     if (!(progress > 0.0f))
-        return 0;
+        return received == 0 ? 0 : kUnbounded;
     const float estimate = float(received) / progress;
-    return estimate < 1.8e19f ? uint64_t(estimate) : 0;
+    return estimate < 18446744073709551616.0f ? uint64_t(estimate) : kUnbounded;
 }
 
 const uint8_t* WWWAudio::GetPartialData()

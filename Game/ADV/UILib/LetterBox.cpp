@@ -279,7 +279,7 @@ void LetterBoxCanvasScaler::Update()
 
 void LetterBoxCanvasScaler::SetLayoutHorizontal()
 {
-    RovedEngine::RectTransformDriveTracker::Clear();
+    tracker.Clear();
     if (get_Canvas()->get_renderMode() != 2)
     {
         RovedEngine::Debug::LogError(Str(kNotWorldSpaceMessage));
@@ -292,7 +292,7 @@ void LetterBoxCanvasScaler::SetLayoutHorizontal()
         return;
     }
     RovedEngine::RectTransform* rect = get_RectTransform();
-    RovedEngine::RectTransformDriveTracker::Add(this, rect, 16352);
+    tracker.Add(this, rect, 16352);
     rect->set_anchorMax(Vector2{0.5f, 0.5f});
     rect->set_anchorMin(Vector2{0.5f, 0.5f});
     rect->set_sizeDelta(Vector2{float(letterBox->get_CurrentWidth()), float(letterBox->get_CurrentHeight())});

@@ -12,7 +12,6 @@
 
 using namespace ri2var;
 using RovedEngine::RectTransform;
-using RovedEngine::RectTransformDriveTracker;
 using RovedEngine::Vector2;
 using RovedEngine::Vector3;
 
@@ -108,6 +107,7 @@ void UiLayoutBase::Describe(ClassBuilder<UiLayoutBase>& c)
         .Abstract()
         .Implements<RovedEngine::UI::ILayoutController>()
         .RI2VAR_FIELD(rectTransform, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(tracker, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(lastLayoutState, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_RectTransform)
         .RI2VAR_METHOD(SetDirty)
@@ -122,7 +122,7 @@ void UiLayoutBase::Describe(ClassBuilder<UiLayoutBase>& c)
 
 void AlignGroup::RunReposition()
 {
-    RectTransformDriveTracker::Clear();
+    tracker.Clear();
     CallVirtual<&AlignGroup::Reposition>(this);
     RememberLayoutState();
 }
@@ -202,7 +202,7 @@ float HorizontalAlignGroup::AlignChild(RectTransform* child, float& position)
 {
     const float sign = IsForward() ? 1.0f : -1.0f;
     const float anchor = IsForward() ? 0.0f : 1.0f;
-    RectTransformDriveTracker::Add(this, child, kDriveHorizontalChild);
+    tracker.Add(this, child, kDriveHorizontalChild);
     child->set_anchorMin(Vector2{anchor, child->get_anchorMin().y});
     child->set_anchorMax(Vector2{anchor, child->get_anchorMax().y});
     CallVirtual<&AlignGroup::OnAlignChild>(this, child, position);
@@ -218,7 +218,7 @@ void HorizontalAlignGroup::Resize(float length)
 {
     if (isAutoResize)
     {
-        RectTransformDriveTracker::Add(this, get_RectTransform(), kDriveSizeX);
+        tracker.Add(this, get_RectTransform(), kDriveSizeX);
         get_RectTransform()->set_sizeDelta(Vector2{length, get_RectTransform()->get_sizeDelta().y});
     }
     CallVirtual<&AlignGroup::OnResized>(this);
@@ -269,7 +269,7 @@ float VerticalAlignGroup::AlignChild(RectTransform* child, float& position)
 {
     const float sign = IsForward() ? 1.0f : -1.0f;
     const float anchor = IsForward() ? 0.0f : 1.0f;
-    RectTransformDriveTracker::Add(this, child, kDriveVerticalChild);
+    tracker.Add(this, child, kDriveVerticalChild);
     child->set_anchorMin(Vector2{child->get_anchorMin().x, anchor});
     child->set_anchorMax(Vector2{child->get_anchorMax().x, anchor});
     CallVirtual<&AlignGroup::OnAlignChild>(this, child, position);
@@ -285,7 +285,7 @@ void VerticalAlignGroup::Resize(float length)
 {
     if (isAutoResize)
     {
-        RectTransformDriveTracker::Add(this, get_RectTransform(), kDriveSizeY);
+        tracker.Add(this, get_RectTransform(), kDriveSizeY);
         get_RectTransform()->set_sizeDelta(Vector2{get_RectTransform()->get_sizeDelta().x, length});
     }
     CallVirtual<&AlignGroup::OnResized>(this);
@@ -361,7 +361,7 @@ void HorizontalAlignGroupScaleEffect::Ctor()
 
 void HorizontalAlignGroupScaleEffect::OnAlignChild(RectTransform* child, float position)
 {
-    RectTransformDriveTracker::Add(this, child, kDriveScale);
+    tracker.Add(this, child, kDriveScale);
     const float margin = minScale * child->get_rect().width;
     float s, e;
     WindowEnds(get_RectTransform(), start, length, useParentSpace, 0, s, e);
@@ -379,7 +379,7 @@ void HorizontalAlignGroupScaleEffect::OnAlignChild(RectTransform* child, float p
 void HorizontalAlignGroupScaleEffect::OnResized()
 {
     RectTransform* rect = get_RectTransform();
-    RectTransformDriveTracker::Add(this, rect, kDriveHorizontalSelf);
+    tracker.Add(this, rect, kDriveHorizontalSelf);
     const float value = IsForward() ? 0.0f : 1.0f;
     rect->set_anchorMin(Vector2{value, rect->get_anchorMin().y});
     rect->set_anchorMax(Vector2{value, rect->get_anchorMax().y});
@@ -424,7 +424,7 @@ void VerticalAlignGroupScaleEffect::Ctor()
 
 void VerticalAlignGroupScaleEffect::OnAlignChild(RectTransform* child, float position)
 {
-    RectTransformDriveTracker::Add(this, child, kDriveScale);
+    tracker.Add(this, child, kDriveScale);
     const float margin = minScale * child->get_rect().height;
     float s, e;
     WindowEnds(get_RectTransform(), start, length, useParentSpace, 1, s, e);
@@ -442,7 +442,7 @@ void VerticalAlignGroupScaleEffect::OnAlignChild(RectTransform* child, float pos
 void VerticalAlignGroupScaleEffect::OnResized()
 {
     RectTransform* rect = get_RectTransform();
-    RectTransformDriveTracker::Add(this, rect, kDriveVerticalSelf);
+    tracker.Add(this, rect, kDriveVerticalSelf);
     const float value = IsForward() ? 0.0f : 1.0f;
     rect->set_anchorMin(Vector2{rect->get_anchorMin().x, value});
     rect->set_anchorMax(Vector2{rect->get_anchorMax().x, value});
@@ -489,10 +489,10 @@ void SizeFitter::Update()
 
 void SizeFitter::SetLayoutHorizontal()
 {
-    RectTransformDriveTracker::Clear();
+    tracker.Clear();
     if (!ToolKit::Exists(this->target))
         return;
-    RectTransformDriveTracker::Add(this, get_RectTransform(), kDriveSize);
+    tracker.Add(this, get_RectTransform(), kDriveSize);
     get_RectTransform()->set_sizeDelta(this->target->get_sizeDelta());
 }
 

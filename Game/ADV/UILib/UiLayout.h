@@ -24,6 +24,8 @@ using ItemCallback = System::Action<RovedEngine::GameObject*, int32_t>;
 struct UiLayoutBase : RovedEngine::MonoBehaviour
 {
     RovedEngine::RectTransform* rectTransform;
+    // Records the properties this component drives on its rect and its children.
+    RovedEngine::RectTransformDriveTracker tracker;
     // What the rect and its direct children looked like after the last layout
     // pass: a frame whose state differs asks for a pass.
     uint64_t lastLayoutState;
@@ -32,7 +34,7 @@ struct UiLayoutBase : RovedEngine::MonoBehaviour
     // Asks the layout system to rebuild this rect's layout (active objects only).
     void SetDirty();
     void OnEnable() { SetDirty(); }
-    void OnDisable() { RovedEngine::RectTransformDriveTracker::Clear(); }
+    void OnDisable() { tracker.Clear(); }
     void Update();
     void SetLayoutHorizontal() {}
     void SetLayoutVertical() {}

@@ -9,6 +9,7 @@
 #include "Tests/Support/TestHttpServer.h"
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using namespace SoundSystem;
@@ -71,9 +72,13 @@ TEST_F(AudioTest, TheEstimatedSizeIsTheBytesOverTheProgressAndUnknownWithoutProg
     download->progress = 0.5f;
     EXPECT_EQ(2000u, stream.GetEstimatedSize());
     download->progress = 0.0f;
-    EXPECT_EQ(0u, stream.GetEstimatedSize());
+    EXPECT_EQ(std::numeric_limits<uint64_t>::max(), stream.GetEstimatedSize());
     download->received = 0;
     EXPECT_EQ(0u, stream.GetEstimatedSize());
+    // A tiny progress whose estimate leaves the 64-bit range is unbounded as well.
+    download->received = 1000;
+    download->progress = 1e-30f;
+    EXPECT_EQ(std::numeric_limits<uint64_t>::max(), stream.GetEstimatedSize());
 
     // The kit hears of an unknown size, not of the largest 64-bit value cut to 32 bits.
     download->received = 10;
