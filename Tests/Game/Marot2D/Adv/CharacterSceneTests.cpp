@@ -306,3 +306,31 @@ TEST_F(CharacterSceneTest, BoxClickCollidersTakeTheModelsBoundsInTheirOwnSpace)
     DestroyPhysics2DModule();
     DestroyPhysics2DWorld();
 }
+
+TEST_F(CharacterSceneTest, AMotionNamePlaysThatMotionElseOneOfTheGroupOfThatName)
+{
+    auto* graphic = ri2var::New<RovedEngine::GameObject>(S("StudentGraphic"))->AddComponent<AdvGraphicObjectMarot2D>();
+    constexpr const char* kMotion = "$fadein=0\n$fadeout=0\nP=0,1\n";
+    Zurad::DirectAssetFile* description = CharacterTest::Description(
+        "chara/student.model.json",
+        R"({"model": "model", "textures": [], "motions": {"Idle": [{"file": "a"}], "Wave": [{"file": "b"}]}})",
+        {{"a.moc", kMotion}, {"b.moc", kMotion}}, CharacterTest::SmallModel());
+    auto* student = ri2var::New<RovedEngine::GameObject>(S("Student"))->AddComponent<Marot2DObject>();
+    student->InitWith(S("Student"), m_Engine, description, m_Settings, 100.0f, 0);
+    ASSERT_NE(student->get_Model(), nullptr);
+    graphic->_marot2D = student;
+    struct Case
+    {
+        const char* name;
+        bool found;
+        const char* playing; // the motion playing afterwards
+    };
+    for (const Case c : {Case{"b", true, "b"}, Case{"Idle", true, "a"}, Case{"Wave", true, "b"}, Case{"dance", false, "b"}})
+    {
+        EXPECT_EQ(graphic->PlayMotion(S(c.name), 0), c.found) << c.name;
+        Marot2DMotionPlayback* playing = student->get_Model()->get_CurrentPlayback();
+        ASSERT_NE(playing, nullptr) << c.name;
+        EXPECT_EQ(Utf8(playing->_entry->_name), c.playing) << c.name;
+        EXPECT_EQ(Utf8(graphic->get_MotionName()), c.name) << "kept for the save data, found or not";
+    }
+}

@@ -3,6 +3,7 @@
 // masks (groups, layout, matrices and the texture pool over frames).
 
 #include "Game/Marot2D/Core/ClipManager.h"
+#include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Shader.h"
 #include "Managed/Engine/Texture2D.h"
@@ -21,6 +22,23 @@
 
 using namespace Marot2D;
 using namespace Marot2DTests;
+
+namespace Marot2DTests
+{
+// Draws a model from inside runtime-dispatched methods, the way a behaviour's
+// callbacks reach it: one rendering callback and one that is not.
+struct DrawProbe : System::Object
+{
+    static inline Marot2D::Marot2DRovedModel* s_Model;
+    static void OnRenderObject() { s_Model->Draw(); }
+    static void LateUpdate() { s_Model->Draw(); }
+    static void Describe(ri2var::ClassBuilder<DrawProbe>& c)
+    {
+        using Self = DrawProbe;
+        c.Name("Marot2DTests", "DrawProbe").RI2VAR_METHOD(OnRenderObject).RI2VAR_METHOD(LateUpdate);
+    }
+};
+} // namespace Marot2DTests
 
 namespace
 {
@@ -264,4 +282,41 @@ TEST_F(DrawingTest, MissingRenderTextureSupportIsReportedOnceAndDrawingGoesOn)
               std::vector<std::string>({"texture 0 meshes 1", "texture 0 meshes 1"}));
     DrawFrame(OnePart({Square("A", 0, 0, 10), Clipped("B", "A", 0)}));
     EXPECT_EQ(Logged("render textures are not supported"), 1u) << "once a process";
+}
+
+TEST_F(DrawingTest, ImmediateDrawingOutsideARenderingCallbackIsReportedOnceAProcess)
+{
+    struct Case
+    {
+        const char* caller;
+        const ri2var::Method* method;
+        size_t reported;
+    };
+    ri2var::ClassOf<DrawProbe>(); // static methods are named once their class is described
+    const Case cases[] = {
+        {"the test", nullptr, 1},
+        {"LateUpdate", ri2var::MethodOf<&DrawProbe::LateUpdate>(), 1},
+        {"OnRenderObject", ri2var::MethodOf<&DrawProbe::OnRenderObject>(), 0},
+    };
+    const std::string error = Vocabulary::kImmediateDrawOutsideRendering;
+    for (const Case& c : cases)
+    {
+        RovedDrawParamNow::s_CallStackChecked = false;
+        const size_t before = Logged(error);
+        Marot2DRovedModel* model = Load(OnePart({Square("A", 0, 0, 10)}));
+        GiveTextures(model);
+        model->Update();
+        DrawProbe::s_Model = model;
+        for (int32_t frame = 0; frame < 2; ++frame)
+        {
+            if (c.caller != std::string("the test"))
+                ri2var::RuntimeInvoke(c.method, nullptr, nullptr, nullptr);
+            else
+                model->Draw();
+        }
+        model->Draw(); // outside any callback: the check ran at the first flush only
+        EXPECT_EQ(Logged(error) - before, c.reported) << c.caller;
+        EXPECT_EQ(BatchContents(model->GetDrawParam()), std::vector<std::string>{"texture 0 meshes 1"})
+            << c.caller << ": drawn either way";
+    }
 }
