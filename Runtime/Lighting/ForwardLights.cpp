@@ -83,14 +83,14 @@ bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint, Ligh
 void LightProbeContext::GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) const
 {
     if (probes == nullptr)
-        result.Clear();
+        ClearSHL2Coefficients(result);
     else
         probes->GetProbeLighting(probe, indirectOutputScale, result);
 }
 
 void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
 {
-    result.Clear();
+    ClearSHL2Coefficients(result);
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
     if (cell == nullptr)
         return;
@@ -98,7 +98,7 @@ void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, 
     for (int k = 0; k < (cell->IsOuter() ? 3 : 4); ++k)
     {
         GetProbeSH(cell->indices[k], probe);
-        result.AddWeightedSH(probe, coordinates.weights[k]);
+        result.AddWeighted(probe, coordinates.weights[k]);
     }
 }
 
@@ -148,7 +148,7 @@ namespace
             a *= t / d;
         color = ColorRGBAf{color.r * a, color.g * a, color.b * a, color.a * a};
     }
-    AddDirectionalLightSH(block.sh, direction,
+    block.sh.AddDirectionalLight(direction,
                           ColorRGBAf{color.r * weight, color.g * weight, color.b * weight, color.a * weight});
 }
 
@@ -200,7 +200,7 @@ void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, F
         probes.InterpolateSH(coordinates, probe);
         block.mainLightOcclusion = probes.GetOcclusion(coordinates, bakedIndex);
     }
-    block.sh.AddWeightedSH(probe, 1.0f);
+    block.sh.AddWeighted(probe, 1.0f);
 }
 
 // Steps 5 to 8: main light, per-pixel, per-vertex and SH lights, then the fades.

@@ -18,7 +18,7 @@ namespace LightingClasses
 
 void RegisterRuntimeLightingClasses()
 {
-    RegisterClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, &Light::CleanupClass);
+    Light::RegisterClassStub();
     RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
                           nullptr, &CleanupRenderSettingsClass);
     RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);

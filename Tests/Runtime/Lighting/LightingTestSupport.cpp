@@ -35,7 +35,7 @@ void LightingTest::SetUp()
     SetGfxDevice(&m_Device);
     static const bool initialised = (Light::InitializeClass(), InitializeRenderSettingsClass(), true);
     (void)initialised;
-    if (LightManager::GetHead() == nullptr)
+    if (GetLightManager() == nullptr)
         LightManager::Create();
     if (GetReflectionProbes() == nullptr)
         ReflectionProbes::InitializeClass();
