@@ -115,4 +115,3 @@ template <class Function> void ForEachLight(Function&& function)
     }
 }
 } // namespace LightManager
-
