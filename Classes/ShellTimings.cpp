@@ -98,6 +98,16 @@ void CountSteadyFrame(uint64_t frame, double seconds, uint64_t allocations, bool
         gFrameHeap.push_back(FrameHeap{uint32_t(frame), uint32_t(allocations), !quiet});
 }
 
+// Room for kMedianFrames records, its pages written once now: pages only reserved
+// become resident as the frames fill them, and the records of a 20,000-frame run
+// (about 300 KB with the frame heap file's) would show as the frames' own growth.
+template <typename Record>
+void ReserveResident(std::vector<Record>& records)
+{
+    records.resize(kMedianFrames);
+    records.clear();
+}
+
 // One line a kept frame: "<frame> <heap blocks> <1 when it logged, else 0>".
 void WriteFrameHeap()
 {
@@ -262,10 +272,10 @@ void ShellTimings::Enable(uint64_t warmUpFrames, const std::string& frameHeapPat
 {
     gEnabled = true;
     gWarmUpFrames = warmUpFrames != 0 ? warmUpFrames : kDefaultWarmUpFrames;
-    gFrameSeconds.reserve(kMedianFrames);
+    ReserveResident(gFrameSeconds);
     gFrameHeapPath = frameHeapPath;
     if (!gFrameHeapPath.empty())
-        gFrameHeap.reserve(kMedianFrames);
+        ReserveResident(gFrameHeap);
 }
 
 bool ShellTimings::IsEnabled()

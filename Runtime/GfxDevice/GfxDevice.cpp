@@ -320,6 +320,11 @@ GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const GpuProgramSou
     return CreateGpuProgramOfType(programType, source, output);
 }
 
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+}
+
 void GfxDevice::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
 {
     delete parameters;

@@ -274,6 +274,8 @@ public:
                                       const ShaderPropertySheet* global) = 0;
     virtual bool IsShaderActive(int32_t programKind) = 0;
     virtual void DestroySubProgram(Shading::SubProgram* subProgram) = 0;
+    // Deletes a program; devices first drop it from what they have bound.
+    virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters);
     virtual void UpdateConstantBuffer(int32_t id, size_t size, const void* data);
 

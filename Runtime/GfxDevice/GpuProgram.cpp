@@ -568,11 +568,16 @@ void WriteStream(const GpuProgramParameters& parameters, const StreamSources& so
     }
     std::memcpy(output.data() + countAt, &textureCount, 4);
 
-    // A buffer's word is the program's own unless a sheet names it in its fifth run.
-    for (const GpuBufferParameter& buffer : parameters.GetBuffers())
+    // Per buffer parameter its position in the list and the buffer ID a sheet
+    // names in its fifth run (0, no buffer, when none does). The position, not
+    // the storage binding, leads the record: a counter without a storage block
+    // has binding -1, which would read as the end of the stream.
+    const std::vector<GpuBufferParameter>& buffers = parameters.GetBuffers();
+    for (size_t position = 0; position < buffers.size(); ++position)
     {
-        writer.U32(uint32_t(buffer.index));
-        uint32_t word = uint32_t(buffer.value);
+        const GpuBufferParameter& buffer = buffers[position];
+        writer.U32(uint32_t(position));
+        uint32_t word = 0;
         for (const PropertyValueSource source : {PropertyValueSource::kLocal, PropertyValueSource::kGlobal})
         {
             const ShaderPropertySheet* sheet = source == PropertyValueSource::kLocal ? sources.local : sources.global;

@@ -228,6 +228,20 @@ struct GpuPropertySources
     int32_t count = 0;
     // Which of the sheets is the global one (its patches carry source -1).
     int32_t globalIndex = -1;
+
+    // The local sheet, then the global one; either may be absent.
+    static GpuPropertySources LocalThenGlobal(const ShaderPropertySheet* local, const ShaderPropertySheet* global)
+    {
+        GpuPropertySources sources;
+        if (local != nullptr)
+            sources.sheets[sources.count++] = local;
+        if (global != nullptr)
+        {
+            sources.globalIndex = sources.count;
+            sources.sheets[sources.count++] = global;
+        }
+        return sources;
+    }
 };
 
 // ---- Property values for program parameters ----

@@ -282,19 +282,19 @@ void ComputeResourcesGLES::UpdateConstantBuffers(int32_t count, ConstantBufferHa
 }
 
 // ---- Compute buffers ----
-ComputeBufferRecordGLES* ComputeResourcesGLES::Find(ComputeBufferID id)
+ComputeBufferGLES* ComputeResourcesGLES::Find(ComputeBufferID id)
 {
     const auto found = m_Buffers.find(id);
     return found == m_Buffers.end() ? nullptr : &found->second;
 }
 
-const ComputeBufferRecordGLES* ComputeResourcesGLES::FindBuffer(ComputeBufferID id) const
+const ComputeBufferGLES* ComputeResourcesGLES::FindBuffer(ComputeBufferID id) const
 {
     const auto found = m_Buffers.find(id);
     return found == m_Buffers.end() ? nullptr : &found->second;
 }
 
-bool ComputeResourcesGLES::OwnsSlot(const ComputeBufferRecordGLES& record) const
+bool ComputeResourcesGLES::OwnsSlot(const ComputeBufferGLES& record) const
 {
     return record.counterSlot >= 0 && record.counterSlot < kCounterSlots &&
            m_CounterSlots[record.counterSlot] == &record;
@@ -305,7 +305,7 @@ void ComputeResourcesGLES::CreateBuffer(ComputeBufferID id, size_t count, size_t
     if (!m_ComputeCapable || id == 0)
         return;
     DestroyBuffer(id);
-    ComputeBufferRecordGLES& record = m_Buffers[id];
+    ComputeBufferGLES& record = m_Buffers[id];
     // Zeroed storage from the start: a kernel may write a buffer that was
     // never given data, and a buffer without storage would swallow its writes.
     record.data = m_Pool.AcquireBuffer(count * stride, compute_gles::kUsageComputeBuffer, true);
@@ -318,7 +318,7 @@ void ComputeResourcesGLES::CreateBuffer(ComputeBufferID id, size_t count, size_t
 
 void ComputeResourcesGLES::DestroyBuffer(ComputeBufferID id)
 {
-    ComputeBufferRecordGLES* record = Find(id);
+    ComputeBufferGLES* record = Find(id);
     if (!record)
         return;
     if (OwnsSlot(*record))
@@ -332,7 +332,7 @@ void ComputeResourcesGLES::DestroyBuffer(ComputeBufferID id)
 
 void ComputeResourcesGLES::SetBufferData(ComputeBufferID id, const void* data, size_t size)
 {
-    ComputeBufferRecordGLES* record = Find(id);
+    ComputeBufferGLES* record = Find(id);
     if (!record || !data)
         return;
     if (record->data->IsInFlight() || record->data->GetSize() < size)
@@ -349,7 +349,7 @@ void ComputeResourcesGLES::SetBufferData(ComputeBufferID id, const void* data, s
 
 void ComputeResourcesGLES::GetBufferData(ComputeBufferID id, void* destination, size_t size)
 {
-    ComputeBufferRecordGLES* record = Find(id);
+    ComputeBufferGLES* record = Find(id);
     if (!record || !destination)
         return;
     m_Barriers.ImmediateMemoryBarrier(kBarrierBufferUpdate, record->writeTime);
@@ -363,7 +363,7 @@ void ComputeResourcesGLES::GetBufferData(ComputeBufferID id, void* destination, 
 
 void ComputeResourcesGLES::SetCounterValue(ComputeBufferID id, uint32_t value)
 {
-    ComputeBufferRecordGLES* record = Find(id);
+    ComputeBufferGLES* record = Find(id);
     if (!record || !record->counter)
         return;
     record->counter->Upload(0, 4, &value);
@@ -372,7 +372,7 @@ void ComputeResourcesGLES::SetCounterValue(ComputeBufferID id, uint32_t value)
 }
 
 void ComputeResourcesGLES::CopyCounterInto(DataBufferGLES& destination, size_t destinationOffset,
-                                           const ComputeBufferRecordGLES& source)
+                                           const ComputeBufferGLES& source)
 {
     if (OwnsSlot(source))
         destination.CopyFrom(*m_SharedCounters, size_t(source.counterSlot) * 4, destinationOffset, 4);
@@ -382,8 +382,8 @@ void ComputeResourcesGLES::CopyCounterInto(DataBufferGLES& destination, size_t d
 
 void ComputeResourcesGLES::CopyCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset)
 {
-    ComputeBufferRecordGLES* from = Find(source);
-    ComputeBufferRecordGLES* to = Find(destination);
+    ComputeBufferGLES* from = Find(source);
+    ComputeBufferGLES* to = Find(destination);
     if (!from || !to || from->counterBinding < 0 || !m_SharedCounters)
         return;
     m_Barriers.ImmediateMemoryBarrier(kBarrierBufferUpdate, from->writeTime);
@@ -392,7 +392,7 @@ void ComputeResourcesGLES::CopyCount(ComputeBufferID source, ComputeBufferID des
     CopyCounterInto(*to->data, destinationOffset, *from);
 }
 
-void ComputeResourcesGLES::PlaceCounter(ComputeBufferRecordGLES& record, int32_t binding, int32_t offset)
+void ComputeResourcesGLES::PlaceCounter(ComputeBufferGLES& record, int32_t binding, int32_t offset)
 {
     record.counterBinding = binding;
     record.counterOffset = offset;
@@ -400,7 +400,7 @@ void ComputeResourcesGLES::PlaceCounter(ComputeBufferRecordGLES& record, int32_t
         m_SharedCounters =
             m_Pool.AcquireBuffer(compute_gles::kSharedCounterBytes, compute_gles::kUsageCounterBuffer, true);
     const int32_t slot = std::clamp(offset >> 2, 0, kCounterSlots - 1);
-    ComputeBufferRecordGLES* holder = m_CounterSlots[slot];
+    ComputeBufferGLES* holder = m_CounterSlots[slot];
     if (holder && holder != &record)
     {
         // The other buffer's count goes home before its slot is taken.
@@ -430,7 +430,7 @@ void ComputeResourcesGLES::PlaceCounter(ComputeBufferRecordGLES& record, int32_t
 void ComputeResourcesGLES::BindComputeBuffer(ComputeBufferID id, int32_t storageBinding, uint64_t counterDescription,
                                              bool markUsed, bool written)
 {
-    ComputeBufferRecordGLES* record = id != 0 ? Find(id) : nullptr;
+    ComputeBufferGLES* record = id != 0 ? Find(id) : nullptr;
     if (!record)
         return;
     if (storageBinding != kNoStorageBinding && storageBinding >= 0)
@@ -517,7 +517,7 @@ void ComputeResourcesGLES::Dispatch(ComputeProgramHandle program, uint32_t x, ui
 void ComputeResourcesGLES::DispatchIndirect(ComputeProgramHandle program, ComputeBufferID buffer, uint32_t offset)
 {
     const uint32_t name = ProgramName(program);
-    const ComputeBufferRecordGLES* record = buffer != 0 ? Find(buffer) : nullptr;
+    const ComputeBufferGLES* record = buffer != 0 ? Find(buffer) : nullptr;
     if (name == 0 || !record)
         return;
     m_GL.UseProgram(name, false);

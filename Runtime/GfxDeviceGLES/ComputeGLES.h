@@ -90,7 +90,7 @@ enum ComputeBufferFlagsGLES : uint32_t
 
 // One compute buffer: its storage, an optional 4-byte counter and where that
 // counter currently lives (a slot of the shared atomic-counter buffer).
-struct ComputeBufferRecordGLES
+struct ComputeBufferGLES
 {
     DataBufferGLES* data = nullptr;
     size_t count = 0;
@@ -154,7 +154,7 @@ public:
     // ---- Compute buffers ----
     void CreateBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags);
     void DestroyBuffer(ComputeBufferID id);
-    const ComputeBufferRecordGLES* FindBuffer(ComputeBufferID id) const;
+    const ComputeBufferGLES* FindBuffer(ComputeBufferID id) const;
     void SetBufferData(ComputeBufferID id, const void* data, size_t size);
     void GetBufferData(ComputeBufferID id, void* destination, size_t size);
     void SetCounterValue(ComputeBufferID id, uint32_t value);
@@ -185,20 +185,20 @@ public:
     void TextureUpdated(const TextureRecordGLES& record);
 
 private:
-    void CopyCounterInto(DataBufferGLES& destination, size_t destinationOffset, const ComputeBufferRecordGLES& source);
-    void PlaceCounter(ComputeBufferRecordGLES& record, int32_t binding, int32_t offset);
-    bool OwnsSlot(const ComputeBufferRecordGLES& record) const;
-    ComputeBufferRecordGLES* Find(ComputeBufferID id);
+    void CopyCounterInto(DataBufferGLES& destination, size_t destinationOffset, const ComputeBufferGLES& source);
+    void PlaceCounter(ComputeBufferGLES& record, int32_t binding, int32_t offset);
+    bool OwnsSlot(const ComputeBufferGLES& record) const;
+    ComputeBufferGLES* Find(ComputeBufferID id);
 
     GLApiTable& m_GL;
     TextureIdMap& m_Textures;
     BufferPoolGLES& m_Pool;
     bool m_ComputeCapable;
     MemoryBarriersGLES m_Barriers;
-    std::map<ComputeBufferID, ComputeBufferRecordGLES> m_Buffers;
+    std::map<ComputeBufferID, ComputeBufferGLES> m_Buffers;
     std::set<DataBufferGLES*> m_ConstantBuffers;
     DataBufferGLES* m_SharedCounters = nullptr;
-    ComputeBufferRecordGLES* m_CounterSlots[kCounterSlots] = {};
+    ComputeBufferGLES* m_CounterSlots[kCounterSlots] = {};
     TextureID m_RandomWriteTextures[kRandomWriteSlots] = {};
     ComputeBufferID m_RandomWriteBuffers[kRandomWriteSlots] = {};
     int32_t m_HighestRandomWrite = -1;

@@ -791,7 +791,7 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[6], const Gp
     m_CurrentParameters = block;
     if (values && values[kVertexStage])
     {
-        UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this};
+        UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this, m_Compute.get()};
         ApplyGlslProgramValues(target, *program, *block, values[kVertexStage]);
     }
 }
@@ -803,7 +803,7 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     dynamic_array<uint8_t>& scratch = GetParameterScratch();
     scratch.clear();
     WriteParameterValuesFromSheet(*m_CurrentParameters, sheet, scratch);
-    UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this};
+    UniformUploadTargetGLES target{*m_GL, *m_State, *m_ConstantBuffers, *this, m_Compute.get()};
     ApplyGlslProgramValues(target, *m_CurrentProgram, *m_CurrentParameters, scratch.data());
 }
 
@@ -819,6 +819,16 @@ void GfxDeviceGLES::DestroySubProgram(Shading::SubProgram* subProgram)
         m_CurrentProgram = nullptr;
         m_CurrentParameters = nullptr;
     }
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentParameters = nullptr;
+    }
+    GfxDevice::DestroyGpuProgram(program);
 }
 
 bool GfxDeviceGLES::BlitTexture(TextureID source)
@@ -1309,7 +1319,7 @@ void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int3
 
 void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID buffer, uint32_t offset)
 {
-    const ComputeBufferRecordGLES* record = buffer != 0 && m_Compute ? m_Compute->FindBuffer(buffer) : nullptr;
+    const ComputeBufferGLES* record = buffer != 0 && m_Compute ? m_Compute->FindBuffer(buffer) : nullptr;
     if (!record || !record->data)
         return;
     m_NextDrawIndirect = true;

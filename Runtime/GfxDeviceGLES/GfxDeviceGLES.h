@@ -97,6 +97,7 @@ public:
                               const uint8_t* const values[6]) override;
     bool IsShaderActive(int32_t programKind) override;
     void DestroySubProgram(Shading::SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
     // GLSL program types (2-8) become GlslGpuProgramGLES with fresh parameters.
     GpuProgram* CreateGpuProgram(int32_t programType, const GpuProgramSource& source,
                                  CreateGpuProgramOutput& output) override;

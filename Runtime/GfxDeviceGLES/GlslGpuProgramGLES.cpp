@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDeviceGLES/ApiGLES.h"
 #include "Runtime/GfxDeviceGLES/BufferGLES.h"
+#include "Runtime/GfxDeviceGLES/ComputeGLES.h"
 #include "Runtime/GfxDeviceGLES/DeviceStateGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -64,7 +65,7 @@ struct BuiltinAlias
     const char* engine;
 };
 // Searched in this order: the model-view name is a prefix of the two after it.
-constexpr BuiltinAlias kBuiltinMatrixNames[5] = {
+constexpr BuiltinAlias GLBuiltinMatrixNameMap[5] = {
     {"gl_ProjectionMatrix", "glstate_matrix_projection"},
     {"gl_ModelViewProjectionMatrix", "glstate_matrix_mvp"},
     {"gl_ModelViewMatrixTranspose", "glstate_matrix_transpose_modelview0"},
@@ -264,7 +265,7 @@ void ReflectStorageBlocks(GLApiTable& gl, uint32_t program, GpuProgramParameters
 const char* LookupBuiltinUniformName(const char* name)
 {
     using namespace glslreflection_gles;
-    for (const BuiltinAlias& alias : kBuiltinMatrixNames)
+    for (const BuiltinAlias& alias : GLBuiltinMatrixNameMap)
         if (std::strcmp(name, alias.legacy) == 0)
             return alias.engine;
     if (StartsWith(name, kShadowPrefix))
@@ -412,7 +413,7 @@ private:
     std::vector<uint32_t> m_Heap;
 };
 
-struct ValueContext
+struct UniformUploadContext
 {
     GLApiTable& gl;
     GlslGpuProgramGLES& program;
@@ -429,7 +430,7 @@ bool IsIntegerBase(int32_t baseType)
 
 // n values into the constant buffer's bytes, laid out as the table of the
 // block layout asks: lone scalars and vectors tightly, arrays in 16-byte slots.
-void WriteBufferValue(ValueContext& context, const GpuValueParameter& value, const float* data, int32_t n)
+void WriteBufferValue(UniformUploadContext& context, const GpuValueParameter& value, const float* data, int32_t n)
 {
     Scratch scratch;
     const size_t offset = size_t(value.index);
@@ -492,7 +493,7 @@ void WriteBufferValue(ValueContext& context, const GpuValueParameter& value, con
     context.constantBuffers.SetData(context.entry, offset, slots, bytes);
 }
 
-void UploadPlainValue(ValueContext& context, const GpuValueParameter& value, int32_t position, const float* data,
+void UploadPlainValue(UniformUploadContext& context, const GpuValueParameter& value, int32_t position, const float* data,
                       int32_t n)
 {
     UniformDescGLES desc;
@@ -515,7 +516,7 @@ void UploadPlainValue(ValueContext& context, const GpuValueParameter& value, int
 // by the value's index (location or byte offset); records come in list order,
 // so the search starts after the previous match. Null when a record names no
 // value of the list: the rest of the buffer cannot be read.
-const uint8_t* ApplyValueRecords(ValueContext& context, const GpuValueList& list, const uint8_t* position)
+const uint8_t* ApplyValueRecords(UniformUploadContext& context, const GpuValueList& list, const uint8_t* position)
 {
     const std::vector<GpuValueParameter>& values = list.values;
     size_t next = 0;
@@ -563,6 +564,35 @@ const uint8_t* ApplyValueRecords(ValueContext& context, const GpuValueList& list
             WriteBufferValue(context, value, data, count);
     }
 }
+
+// Compute-buffer records {buffer parameter position, buffer ID} up to a position
+// of -1. A buffer goes to its parameter's storage binding (none when negative)
+// with the parameter's counter; ID 0, or a device without compute, binds nothing.
+const uint8_t* ApplyBufferRecords(ComputeResourcesGLES* compute, const std::vector<GpuBufferParameter>& buffers,
+                                  const uint8_t* position)
+{
+    for (;;)
+    {
+        int32_t parameter;
+        uint32_t id;
+        std::memcpy(&parameter, position, 4);
+        position += 4;
+        if (parameter == -1)
+            return position;
+        std::memcpy(&id, position, 4);
+        position += 4;
+        ROVED_CHECK(parameter >= 0 && size_t(parameter) < buffers.size(), nullptr,
+                    "Shader buffer record names buffer parameter %d of %zu", parameter, buffers.size());
+        if (id == 0 || compute == nullptr)
+            continue;
+        const GpuBufferParameter& buffer = buffers[size_t(parameter)];
+        const uint64_t counter = buffer.value < 0 || buffer.type < 0
+                                     ? ComputeResourcesGLES::kNoCounter
+                                     : uint64_t(uint32_t(buffer.value)) | (uint64_t(uint32_t(buffer.type)) << 32);
+        const int32_t storage = buffer.index < 0 ? ComputeResourcesGLES::kNoStorageBinding : buffer.index;
+        compute->BindComputeBuffer(id, storage, counter, false, false);
+    }
+}
 } // namespace glslreflection_gles
 
 const uint8_t* ApplyGlslProgramValues(UniformUploadTargetGLES& target, GlslGpuProgramGLES& program,
@@ -575,7 +605,7 @@ const uint8_t* ApplyGlslProgramValues(UniformUploadTargetGLES& target, GlslGpuPr
     target.state.SetActiveProgram(name, program.UsesTessellation(), program.GetPatchVertices());
     target.constantBuffers.ResetBindings();
 
-    ValueContext context{target.gl, program, target.constantBuffers, -1, 0, false};
+    UniformUploadContext context{target.gl, program, target.constantBuffers, -1, 0, false};
     const uint8_t* position = ApplyValueRecords(context, parameters.GetValues(), buffer);
     if (!position)
         return nullptr;
@@ -593,15 +623,5 @@ const uint8_t* ApplyGlslProgramValues(UniformUploadTargetGLES& target, GlslGpuPr
     constexpr int32_t kFragmentStage = 2;
     position = ApplyTextureParams(position, target.device, kFragmentStage);
 
-    // Compute-buffer records {buffer parameter, buffer ID} up to -1. Binding them
-    // belongs to the compute buffers of the device; here they are read past.
-    for (;;)
-    {
-        int32_t parameter;
-        std::memcpy(&parameter, position, 4);
-        position += 4;
-        if (parameter == -1)
-            return position;
-        position += 4;
-    }
+    return ApplyBufferRecords(target.compute, parameters.GetBuffers(), position);
 }

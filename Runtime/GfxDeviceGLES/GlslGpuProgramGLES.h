@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ComputeResourcesGLES;
 class ConstantBufferCacheGLES;
 class DeviceStateGLES;
 class GfxDevice;
@@ -68,7 +69,8 @@ struct UniformUploadTargetGLES
     GLApiTable& gl;
     DeviceStateGLES& state;
     ConstantBufferCacheGLES& constantBuffers;
-    GfxDevice& device; // binds the textures
+    GfxDevice& device;              // binds the textures
+    ComputeResourcesGLES* compute;  // binds the compute buffers; null without compute
 };
 
 // Turns the value buffer written against the parameters into uniform calls,

@@ -55,7 +55,7 @@ bool ColorUtil::TryParseColor(String* text, RovedEngine::Color& color)
     if (v.empty())
         return false;
     if (v[0] == u'#')
-        return TryParseHex(Str(v.substr(1)), color);
+        return TryParseColorDetail(Str(v.substr(1)), color);
     for (const NamedColor& named : kNamedColors)
     {
         if (named.name == v)
@@ -67,7 +67,7 @@ bool ColorUtil::TryParseColor(String* text, RovedEngine::Color& color)
     return false;
 }
 
-bool ColorUtil::TryParseHex(String* hex, RovedEngine::Color& color)
+bool ColorUtil::TryParseColorDetail(String* hex, RovedEngine::Color& color)
 {
     std::u16string_view v = View(hex);
     if (v.size() != 6 && v.size() != 8)

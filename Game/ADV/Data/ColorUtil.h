@@ -13,7 +13,7 @@ struct ColorUtil : System::Object
     // False for null, empty or unknown text; names match exactly (case-sensitive).
     static bool TryParseColor(String* text, RovedEngine::Color& color);
     // The hexadecimal digits after '#'.
-    static bool TryParseHex(String* hex, RovedEngine::Color& color);
+    static bool TryParseColorDetail(String* hex, RovedEngine::Color& color);
     // Raises FormatException with library error message 3 when the text is no colour.
     static RovedEngine::Color ParseColor(String* text);
     // Eight lower-case digits RRGGBBAA (each channel times 255, truncated).

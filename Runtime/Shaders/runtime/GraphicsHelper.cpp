@@ -14,14 +14,7 @@ void ResolveShaders(dynamic_array<uint8_t>& buffer, GpuProgram* programs[6], con
                     const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                     GpuParameterPatchList* patches)
 {
-    GpuPropertySources sources;
-    if (local != nullptr)
-        sources.sheets[sources.count++] = local;
-    if (global != nullptr)
-    {
-        sources.globalIndex = sources.count;
-        sources.sheets[sources.count++] = global;
-    }
+    const GpuPropertySources sources = GpuPropertySources::LocalThenGlobal(local, global);
     // Offsets first: the buffer may move while later programs are written.
     size_t offsets[Shading::kProgramKindCount] = {};
     for (int32_t kind = 0; kind < Shading::kProgramKindCount; ++kind)

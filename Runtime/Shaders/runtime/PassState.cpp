@@ -466,14 +466,7 @@ uint32_t ComputeProgramParameterHash(const Pass& pass, const ShaderKeywordSet& k
     buffer.resize_uninitialized(sizeof(identity) + sizeof(keywords.words));
     std::memcpy(buffer.data(), &identity, sizeof(identity));
     std::memcpy(buffer.data() + sizeof(identity), keywords.words, sizeof(keywords.words));
-    GpuPropertySources sources;
-    if (local != nullptr)
-        sources.sheets[sources.count++] = local;
-    if (global != nullptr)
-    {
-        sources.globalIndex = sources.count;
-        sources.sheets[sources.count++] = global;
-    }
+    const GpuPropertySources sources = GpuPropertySources::LocalThenGlobal(local, global);
     for (int32_t kind = 0; kind < kProgramKindCount; ++kind)
     {
         Program* program = pass.GetState().GetProgram(kind);

@@ -277,7 +277,14 @@ SubProgram::SubProgram(int32_t programType, const std::vector<uint8_t>& code, st
 
 SubProgram::~SubProgram()
 {
-    delete m_GpuProgram.load();
+    GpuProgram* program = m_GpuProgram.load();
+    if (program == nullptr)
+        return;
+    // The device that made the program unbinds it as it goes.
+    if (GfxDevice* device = FindRealGfxDevice())
+        device->DestroyGpuProgram(program);
+    else
+        delete program;
 }
 
 void SubProgram::EnsureGpuProgram()

@@ -188,7 +188,7 @@ TEST_F(GpuParameterStream, WritesTheFixtureByteForByte)
         expected.push_back(Bits(value));
     expected.push_back(0xFFFF);
     expected.insert(expected.end(), {1, 1, 2, 0}); // one texture: unit 1, sampler 2, none set
-    expected.insert(expected.end(), {6, 44, 0xFFFFFFFFu});
+    expected.insert(expected.end(), {0, 0, 0xFFFFFFFFu}); // buffer 0 of the list, no sheet names one
     EXPECT_EQ(Words(stream), expected);
     EXPECT_LE(stream.size(), parameters.GetStreamSize());
     EXPECT_EQ(patches.patches.size(), 3u);

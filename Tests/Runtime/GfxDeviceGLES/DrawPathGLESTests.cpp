@@ -1,5 +1,6 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/GfxDevice/FramePixels.h"
+#include "Runtime/GfxDeviceGLES/ComputeGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Runtime/Meshes/GenericDynamicVBO.h"
@@ -96,7 +97,10 @@ void main() { color = _Tint * float(_Count); }
 class DrawPathGLESTest : public MesaDeviceTest
 {
 protected:
-    DrawPathGLESTest() : MesaDeviceTest({.screenSize = kDrawScreen}) {}
+    explicit DrawPathGLESTest(GfxDeviceLevelGL level = kGfxLevelES3)
+        : MesaDeviceTest({.level = level, .screenSize = kDrawScreen})
+    {
+    }
 
     void SetUp() override
     {
@@ -591,6 +595,26 @@ TEST_F(DrawPathGLESTest, DrawsWithoutIndexStorageOrWithoutAGLProgramAreDropped)
     device->DeleteBuffer(empty);
 }
 
+// A destroyed program is no longer the current one: later draws and sheets
+// have nothing to reach, and another program's destruction keeps the binding.
+TEST_F(DrawPathGLESTest, DestroyingTheCurrentProgramUnbindsIt)
+{
+    constexpr int32_t kVertexStage = 1;
+    BuildProgram();
+    MakeTriangle();
+    SetShaders(ValueBuffer({}));
+    GpuProgramParameters otherParameters;
+    device->DestroyGpuProgram(device->CreateGlslProgram("", otherParameters));
+    EXPECT_TRUE(device->IsShaderActive(kVertexStage));
+
+    device->DestroyGpuProgram(program.release());
+    EXPECT_FALSE(device->IsShaderActive(kVertexStage));
+    ShaderPropertySheet sheet{kMemShader};
+    sheet.SetVector(FastPropertyName::GetID("_Tint"), Vector4f{1, 1, 1, 1}, 0);
+    device->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(DrawPathGLESTest, AChannelOnTheDefaultStreamIsFedOnlyWithAVertexCount)
 {
     MakeTriangle();
@@ -865,5 +889,117 @@ TEST_F(DrawPathGLESTest, AnOpaqueSourceLeavesOffOnlyABlendThatKeepsIt)
         EXPECT_LE(std::abs(int(pixel[0]) - c.red), 1);
     }
     device->SetBlendState(device->CreateBlendState(DeviceBlendState()));
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// ---- Storage blocks and counters of a draw program ----
+namespace
+{
+// The fragment colour comes from a storage block at binding 1 (binding 0 is a
+// gap), and each fragment counts itself on a counter that has no block.
+const char* const kStorageProgram = R"(
+#ifdef VERTEX
+#version 310 es
+in vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+#version 310 es
+precision highp float;
+layout(std430, binding = 1) readonly buffer _Colours { vec4 colour; };
+layout(binding = 0, offset = 4) uniform atomic_uint _Hits_counter;
+out vec4 color;
+void main() { atomicCounterIncrement(_Hits_counter); color = colour; }
+#endif
+)";
+
+class DrawPathStorageGLESTest : public DrawPathGLESTest
+{
+protected:
+    DrawPathStorageGLESTest() : DrawPathGLESTest(kGfxLevelES31) {}
+    void SetUp() override
+    {
+        DrawPathGLESTest::SetUp();
+        if (!Ready())
+            return;
+        GLint storageBlocks = 0, counters = 0;
+        glGetIntegerv(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS, &storageBlocks);
+        glGetIntegerv(GL_MAX_FRAGMENT_ATOMIC_COUNTERS, &counters);
+        if (!device->Compute().IsComputeCapable() || storageBlocks < 2 || counters < 1)
+            ROVED_SKIP_WITHOUT(kRequiresGLES) << "no storage blocks or counters in fragment shaders here";
+    }
+};
+} // namespace
+
+// The stream names each buffer parameter by its place in the list, so the
+// counter without a block (storage binding -1) is a record like the others and
+// its buffer's counter is bound; a sheet without a buffer binds nothing.
+TEST_F(DrawPathStorageGLESTest, StorageBlocksAndCountersOfTheSheetReachTheDraw)
+{
+    program.reset(device->CreateGlslProgram(kStorageProgram, parameters));
+    ASSERT_TRUE(program && program->IsSupported()) << console.Text();
+    const std::vector<GpuBufferParameter>& buffers = parameters.GetBuffers();
+    ASSERT_EQ(buffers.size(), 3u);
+    EXPECT_EQ(std::string(FastPropertyName(buffers[0].name).GetName()), "<noninit>");
+    EXPECT_EQ(buffers[1].name, FastPropertyName::GetID("_Colours").index);
+    EXPECT_EQ(buffers[1].index, 1);
+    EXPECT_EQ(buffers[2].name, FastPropertyName::GetID("_Hits").index);
+    EXPECT_EQ(buffers[2].index, -1);
+    EXPECT_EQ(buffers[2].value, 0);
+    EXPECT_EQ(buffers[2].type, 4);
+
+    const ComputeBufferID colours = device->CreateComputeBufferID();
+    const ComputeBufferID hits = device->CreateComputeBufferID();
+    const ComputeBufferID counts = device->CreateComputeBufferID();
+    device->CreateComputeBuffer(colours, 1, 16, 0);
+    device->CreateComputeBuffer(hits, 1, 4, kComputeBufferCounter);
+    device->CreateComputeBuffer(counts, 1, 4, 0);
+    const float green[4] = {0.0f, 0.5f, 0.0f, 1.0f};
+    device->SetComputeBufferData(colours, green, sizeof(green));
+    device->SetComputeBufferCounterValue(hits, 5);
+
+    auto sheetNaming = [](ShaderPropertySheet& sheet, const char* name, ComputeBufferID id)
+    {
+        const ShaderPropertySheet::AddedProperty added =
+            sheet.AddProperty(kShaderPropertyWord, FastPropertyName::GetID(name), 4, 0, 0);
+        std::memcpy(sheet.GetValueData() + added.offset, &id, 4);
+    };
+    ShaderPropertySheet sheet{kMemShader};
+    sheetNaming(sheet, "_Colours", colours);
+    sheetNaming(sheet, "_Hits", hits);
+    GpuPropertySources sources;
+    sources.sheets[0] = &sheet;
+    sources.count = 1;
+    dynamic_array<uint8_t> stream;
+    WriteParameterValues(parameters, sources, nullptr, stream);
+
+    MakeTriangle();
+    GpuProgram* programs[6] = {nullptr, program.get()};
+    const GpuProgramParameters* blocks[6] = {nullptr, &parameters};
+    const uint8_t* values[6] = {nullptr, stream.data()};
+    device->SetShadersThreadable(programs, blocks, values);
+    Draw();
+    const auto pixel = CenterPixel();
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_NEAR(pixel[1], 128, 1);
+    EXPECT_EQ(pixel[3], 255);
+    device->CopyComputeBufferCount(hits, counts, 0);
+    std::array<uint32_t, 1> counted{};
+    device->GetComputeBufferData(counts, counted.data(), 4);
+    EXPECT_EQ(counted[0], 5u + kDrawScreen * kDrawScreen);
+
+    // An empty sheet leaves the buffers as they were bound: no record binds them.
+    ShaderPropertySheet empty{kMemShader};
+    sources.sheets[0] = &empty;
+    stream.clear();
+    WriteParameterValues(parameters, sources, nullptr, stream);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, 0);
+    values[1] = stream.data();
+    device->SetShadersThreadable(programs, blocks, values);
+    GLint bound = -1;
+    glGetIntegeri_v(GL_SHADER_STORAGE_BUFFER_BINDING, 1, &bound);
+    EXPECT_EQ(bound, 0);
+    for (ComputeBufferID id : {colours, hits, counts})
+        device->DestroyComputeBuffer(id);
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }

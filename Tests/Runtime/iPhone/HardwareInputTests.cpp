@@ -14,7 +14,7 @@
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/TouchInput.h"
-#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/iPhone/InputTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +23,13 @@
 
 namespace
 {
-class HardwareInputTest : public testing::Test
+class HardwareInputTest : public GameViewInputFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureEngineClassesRegistered();
-        InputManager::InitializeClass();
-        m_Context.emplace();
-        m_Input = static_cast<InputManager*>(
-            Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerBySlot(kInputManagerSlot, m_Input);
-        ReleaseScreenManager();
-        ResetScreenStateIPhone();
-        InstallScreenManagerIPhone();
-        CreateScreenManager();
-        UpdateScreenSizeAndOrientation(200, 100, kLandscapeLeft);
-        m_View = std::make_shared<UIView>(CGRect{{0, 0}, {100, 50}});
-        SetRovedView(m_View.get());
-        InitTouchInput();
-        ResetMouseEmulation();
+        GameViewInputFixture::SetUp();
         ResetHardwareInput();
-    }
-    void TearDown() override
-    {
-        ShutdownInput();
-        SetRovedView(nullptr);
-        GetGUIEventManager().Clear();
-        ReleaseScreenManager();
-        SetScreenManagerFactory(nullptr);
-        ResetScreenStateIPhone();
-        m_Context.reset();
     }
 
     // One frame as the player loop runs it: the shell's input step, the
@@ -67,9 +43,6 @@ protected:
         GetGUIEventManager().Clear();
     }
 
-    std::optional<ScopedManagerContext> m_Context;
-    InputManager* m_Input = nullptr;
-    std::shared_ptr<UIView> m_View;
 };
 } // namespace
 

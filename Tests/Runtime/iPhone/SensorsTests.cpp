@@ -8,7 +8,7 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
-#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/iPhone/InputTestFixtures.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -99,27 +99,7 @@ TEST(SensorAccelerationTest, AFramesEventsStopAtOneHundredAndTwentyWhileTheLastR
 
 namespace
 {
-class ControllerInputTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        EnsureEngineClassesRegistered();
-        InputManager::InitializeClass();
-        m_Context.emplace();
-        m_Input = static_cast<InputManager*>(
-            Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerBySlot(kInputManagerSlot, m_Input);
-    }
-    void TearDown() override
-    {
-        ShutdownInput();
-        m_Context.reset();
-    }
-
-    std::optional<ScopedManagerContext> m_Context;
-    InputManager* m_Input = nullptr;
-};
+using ControllerInputTest = InputManagerFixture;
 } // namespace
 
 TEST_F(ControllerInputTest, TwoControllersPressingAAreEachDownAndAnalogTriggersReportZeroOrOne)

@@ -14,7 +14,7 @@
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
-#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
+#include "Tests/Runtime/iPhone/InputTestFixtures.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -28,38 +28,13 @@
 
 namespace
 {
-// The game view is 100 x 50 points; the engine's screen is 200 x 100 pixels.
-class TouchInputTest : public testing::Test
+class TouchInputTest : public GameViewInputFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureEngineClassesRegistered();
-        InputManager::InitializeClass();
-        m_Context.emplace();
-        m_Input = static_cast<InputManager*>(
-            Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerBySlot(kInputManagerSlot, m_Input);
-        ReleaseScreenManager();
-        ResetScreenStateIPhone();
-        InstallScreenManagerIPhone();
-        CreateScreenManager();
-        UpdateScreenSizeAndOrientation(200, 100, kLandscapeLeft);
-        m_View = std::make_shared<UIView>(CGRect{{0, 0}, {100, 50}});
-        SetRovedView(m_View.get());
-        InitTouchInput();
-        ResetMouseEmulation();
+        GameViewInputFixture::SetUp();
         GetGUIEventManager().Clear();
-    }
-    void TearDown() override
-    {
-        ShutdownInput();
-        SetRovedView(nullptr);
-        GetGUIEventManager().Clear();
-        ReleaseScreenManager();
-        SetScreenManagerFactory(nullptr);
-        ResetScreenStateIPhone();
-        m_Context.reset();
     }
 
     std::shared_ptr<UITouch> Finger(double x, double y, UIView* view = nullptr)
@@ -103,9 +78,6 @@ protected:
         return events;
     }
 
-    std::optional<ScopedManagerContext> m_Context;
-    InputManager* m_Input = nullptr;
-    std::shared_ptr<UIView> m_View;
     UITouchSet m_Down;
     double m_Time = 1.0;
 };

@@ -914,7 +914,7 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
     {
         const std::string t = std::to_string(tintValue);
         return "SetShadersThreadable(100000 [1: " + t + " " + t + " " + t + " " + t +
-               "] tex[2:1:" + std::to_string(texture) + "] word[5:" + std::to_string(word) + "])";
+               "] tex[2:1:" + std::to_string(texture) + "] word[0:" + std::to_string(word) + "])";
     };
     ShaderPropertySheet* const previousGlobal = GetDefaultPassContext().globalProperties;
     GetDefaultPassContext().globalProperties = &global;
@@ -936,7 +936,7 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         record(client, textureless);
         EXPECT_EQ(client.EndRecordingDisplayList(&textureless), nullptr);
         const std::vector<std::string> wanted = {expected(5, 40, 123), expected(9, 41, 124), expected(5, 0, 0),
-                                                 expected(6, 0, 0), expected(5, 0, 77)};
+                                                 expected(6, 0, 0), expected(5, 0, 0)};
         const std::vector<std::string> calls = Calls();
         EXPECT_EQ(calls, wanted) << (threaded ? "threaded: " : "not threaded: ") << FirstDifference(calls, wanted);
     }
