@@ -19,8 +19,8 @@ namespace LightingClasses
 void RegisterRuntimeLightingClasses()
 {
     Light::RegisterClassStub();
-    RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
-                          nullptr, &CleanupRenderSettingsClass);
+    RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
+                          &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass);
     RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
                           &LightmapSettings::RegisterSceneCallbacks, nullptr, &LightmapSettings::UnregisterSceneCallbacks);

@@ -33,7 +33,7 @@ void LightingTest::SetUp()
     EnsureSerializeTestSetup();
     m_SavedDevice = FindGfxDevice();
     SetGfxDevice(&m_Device);
-    static const bool initialised = (Light::InitializeClass(), InitializeRenderSettingsClass(), true);
+    static const bool initialised = (Light::InitializeClass(), RenderSettings::InitializeClass(), true);
     (void)initialised;
     if (GetLightManager() == nullptr)
         LightManager::Create();
