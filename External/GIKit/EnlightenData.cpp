@@ -65,20 +65,39 @@ BlockResult ReadBlock(Geo::IGeoStream& stream, DataBlock& block, bool wanted)
     return BlockResult::kOk;
 }
 
+// Each reader's name (the allocation label) and its two failure lines, written out
+// whole so that a search for a logged line finds the reader that wrote it.
+struct ReaderTexts
+{
+    const char* name;
+    const char* invalidFormat;
+    const char* corruptData;
+};
+
+constexpr ReaderTexts kInputWorkspaceTexts{"ReadInputWorkspace", "ReadInputWorkspace failed : invalid data format",
+                                           "ReadInputWorkspace failed : corrupt data"};
+constexpr ReaderTexts kRadSystemCoreTexts{"ReadRadSystemCore", "ReadRadSystemCore failed : invalid data format",
+                                          "ReadRadSystemCore failed : corrupt data"};
+constexpr ReaderTexts kRadProbeSetCoreTexts{"ReadRadProbeSetCore", "ReadRadProbeSetCore failed : invalid data format",
+                                            "ReadRadProbeSetCore failed : corrupt data"};
+constexpr ReaderTexts kAlbedoWorkspaceTexts{"ReadClusterAlbedoWorkspaceMaterialData",
+                                            "ReadClusterAlbedoWorkspaceMaterialData failed : invalid data format",
+                                            "ReadClusterAlbedoWorkspaceMaterialData failed : corrupt data"};
+
 template <class Container>
-Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, u32 version, const u32* blockBits, const char* name,
-                         bool testStream)
+Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, u32 version, const u32* blockBits,
+                         const ReaderTexts& texts, bool testStream)
 {
     u32 words[2] = {0, 0};
     stream.Read(words, 4, 2);
     if (words[0] != kContainerMagic)
     {
-        Geo::GeoLog(Geo::eLogError, "%s failed : invalid data format", name);
+        Geo::GeoLog(Geo::eLogError, "%s", texts.invalidFormat);
         return nullptr;
     }
     if (words[1] != version)
         return nullptr;
-    void* memory = Geo::GeoAlignedMalloc(sizeof(Container), 16, name);
+    void* memory = Geo::GeoAlignedMalloc(sizeof(Container), 16, texts.name);
     if (memory == nullptr)
         return nullptr;
     Container* data = new (memory) Container();
@@ -91,8 +110,8 @@ Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, u32 version, co
     }
     if (!ok || (testStream && !stream.IsOk()))
     {
-        Geo::GeoLog(Geo::eLogError, "%s failed : corrupt data", name);
-        FreeContainer(data, name);
+        Geo::GeoLog(Geo::eLogError, "%s", texts.corruptData);
+        FreeContainer(data, texts.name);
         return nullptr;
     }
     return data;
@@ -286,11 +305,11 @@ bool RadProbeSetCoreHolds(const RadProbeSetCore& core, u32 blockMask)
 
 // The container when its contents hold, else null after the reader's message.
 template <class Container, class Check>
-Container* Checked(Container* data, Check&& holds, const char* name, void (*release)(Container*))
+Container* Checked(Container* data, Check&& holds, const ReaderTexts& texts, void (*release)(Container*))
 {
     if (data == nullptr || holds(*data))
         return data;
-    Geo::GeoLog(Geo::eLogError, "%s failed : corrupt data", name);
+    Geo::GeoLog(Geo::eLogError, "%s", texts.corruptData);
     release(data);
     return nullptr;
 }
@@ -300,31 +319,31 @@ Container* Checked(Container* data, Check&& holds, const char* name, void (*rele
 InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream, u32 blockMask)
 {
     return Checked(ReadContainer<InputWorkspace>(stream, blockMask, kInputWorkspaceVersion, kInputWorkspaceBlockBits,
-                                                 "ReadInputWorkspace", true),
-                   InputWorkspaceHolds, "ReadInputWorkspace", FreeInputWorkspace);
+                                                 kInputWorkspaceTexts, true),
+                   InputWorkspaceHolds, kInputWorkspaceTexts, FreeInputWorkspace);
 }
 
 RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, u32 blockMask)
 {
     return Checked(ReadContainer<RadSystemCore>(stream, blockMask, kRadSystemCoreVersion, kRadSystemCoreBlockBits,
-                                                "ReadRadSystemCore", true),
-                   RadSystemCoreHolds, "ReadRadSystemCore", FreeRadSystemCore);
+                                                kRadSystemCoreTexts, true),
+                   RadSystemCoreHolds, kRadSystemCoreTexts, FreeRadSystemCore);
 }
 
 RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream, u32 blockMask)
 {
     return Checked(ReadContainer<RadProbeSetCore>(stream, blockMask, kRadProbeSetCoreVersion,
-                                                  kRadProbeSetCoreBlockBits, "ReadRadProbeSetCore", true),
+                                                  kRadProbeSetCoreBlockBits, kRadProbeSetCoreTexts, true),
                    [blockMask](const RadProbeSetCore& core) { return RadProbeSetCoreHolds(core, blockMask); },
-                   "ReadRadProbeSetCore", FreeRadProbeSetCore);
+                   kRadProbeSetCoreTexts, FreeRadProbeSetCore);
 }
 
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream)
 {
     return Checked(ReadContainer<ClusterAlbedoWorkspaceMaterialData>(stream, kAllBlocks,
                                                                      kClusterAlbedoWorkspaceVersion, nullptr,
-                                                                     "ReadClusterAlbedoWorkspaceMaterialData", false),
-                   AlbedoWorkspaceHolds, "ReadClusterAlbedoWorkspaceMaterialData",
+                                                                     kAlbedoWorkspaceTexts, false),
+                   AlbedoWorkspaceHolds, kAlbedoWorkspaceTexts,
                    FreeClusterAlbedoWorkspaceMaterialData);
 }
 
@@ -351,7 +370,7 @@ void* ReadVisibilityData(Geo::IGeoStream& stream, u64* lengthOut)
     if (!holds)
     {
         if (read)
-            Geo::GeoLog(Geo::eLogError, "%s failed : corrupt data", "ReadVisibilityData");
+            Geo::GeoLog(Geo::eLogError, "ReadVisibilityData failed : corrupt data");
         Geo::GeoAlignedFree(block, "VisibilityData");
         return nullptr;
     }
@@ -397,22 +416,22 @@ bool WriteVisibilityData(const void* data, s32 length, Geo::IGeoStream& stream)
 
 void FreeInputWorkspace(InputWorkspace* data)
 {
-    FreeContainer(data, "ReadInputWorkspace");
+    FreeContainer(data, kInputWorkspaceTexts.name);
 }
 
 void FreeRadSystemCore(RadSystemCore* data)
 {
-    FreeContainer(data, "ReadRadSystemCore");
+    FreeContainer(data, kRadSystemCoreTexts.name);
 }
 
 void FreeRadProbeSetCore(RadProbeSetCore* data)
 {
-    FreeContainer(data, "ReadRadProbeSetCore");
+    FreeContainer(data, kRadProbeSetCoreTexts.name);
 }
 
 void FreeClusterAlbedoWorkspaceMaterialData(ClusterAlbedoWorkspaceMaterialData* data)
 {
-    FreeContainer(data, "ReadClusterAlbedoWorkspaceMaterialData");
+    FreeContainer(data, kAlbedoWorkspaceTexts.name);
 }
 
 void FreeVisibilityData(void* data)

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <netdb.h>
 
 namespace RakNet
 {
@@ -28,6 +29,23 @@ bool SystemAddress::SetBinaryAddress(const char* dotted)
     if (dotted == nullptr || inet_pton(AF_INET, dotted, &address) != 1)
         return false;
     binaryAddress = address.s_addr;
+    return true;
+}
+
+bool SystemAddress::SetFromHostName(const char* hostName)
+{
+    if (hostName == nullptr || *hostName == '\0')
+        return false;
+    if (SetBinaryAddress(hostName))
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(hostName, nullptr, &hints, &results) != 0 || results == nullptr)
+        return false;
+    binaryAddress = reinterpret_cast<const sockaddr_in*>(results->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(results);
     return true;
 }
 

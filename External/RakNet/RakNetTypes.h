@@ -58,6 +58,9 @@ struct SystemAddress
     std::string ToString(bool withPort = true) const;
     // Parses a dotted IPv4 address; false for anything else (names are not looked up).
     bool SetBinaryAddress(const char* dotted);
+    // Dotted IPv4 text, or a host name looked up through the system resolver (its
+    // first IPv4 address). The port stays; false leaves the address unchanged.
+    bool SetFromHostName(const char* hostName);
     // The IPv4 address and port given as dotted text; unassigned when not an address.
     static SystemAddress FromText(const char* dotted, uint16_t port);
 };

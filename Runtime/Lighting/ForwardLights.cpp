@@ -84,14 +84,14 @@ bool LightProbeContext::FindProbeTetrahedron(const Vector3f& position, int32_t h
 void LightProbeContext::GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) const
 {
     if (probes == nullptr)
-        result.Clear();
+        ClearSHL2Coefficients(result);
     else
         probes->GetProbeLighting(probe, indirectOutputScale, result);
 }
 
 void LightProbeContext::InterpolateProbeSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
 {
-    result.Clear();
+    ClearSHL2Coefficients(result);
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
     if (cell == nullptr)
         return;
@@ -99,7 +99,7 @@ void LightProbeContext::InterpolateProbeSH(const LightProbeCoordinates& coordina
     for (int k = 0; k < (cell->IsOuter() ? 3 : 4); ++k)
     {
         GetProbeSH(cell->indices[k], probe);
-        result.AddWeightedSH(probe, coordinates.weights[k]);
+        result.AddWeighted(probe, coordinates.weights[k]);
     }
 }
 
@@ -150,8 +150,8 @@ namespace
             a *= t / d;
         color = ColorRGBAf{color.r * a, color.g * a, color.b * a, color.a * a};
     }
-    AddDirectionalLightSH(block.sh, direction,
-                          ColorRGBAf{color.r * weight, color.g * weight, color.b * weight, color.a * weight});
+    block.sh.AddDirectionalLight(direction,
+                                 ColorRGBAf{color.r * weight, color.g * weight, color.b * weight, color.a * weight});
 }
 
 } // namespace
@@ -202,12 +202,12 @@ void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, F
         probes.InterpolateProbeSH(coordinates, probe);
         block.mainLightOcclusion = probes.InterpolateProbeOcclusion(coordinates, bakedIndex);
     }
-    block.sh.AddWeightedSH(probe, 1.0f);
+    block.sh.AddWeighted(probe, 1.0f);
 }
 
 // Steps 5 to 8: main light, per-pixel, per-vertex and SH lights, then the fades.
-int32_t SplitLights(const ForwardLightEntry* lights, int32_t count, const ActiveLights& active,
-                    const RenderNode& node, uint32_t flags, int32_t maxPixelLights, LightSplit& split)
+int32_t SplitLights(const ForwardLightEntry* lights, int32_t count, const ActiveLights& active, const RenderNode& node,
+                    uint32_t flags, int32_t maxPixelLights, LightSplit& split)
 {
     ForwardLightsBlock& block = split.block;
     const uint32_t layerBit = 1u << node.layer;
@@ -313,9 +313,8 @@ size_t ComputeForwardLights(dynamic_array<uint8_t>& buffer, const ForwardLightEn
     buffer.resize_uninitialized(offset + sizeof(ForwardLightsBlock) +
                                 size_t(std::max(count, 0) + kMaxVertexLitLights) * sizeof(const ActiveLight*));
     // The ambient term is copied in as the block is made, not cleared first.
-    const bool usesProbes =
-        !vertexLit &&
-        RendererUsesLightProbes(node, (flags & kForwardProbeUsage) != 0, (flags & kForwardProbeSampling) != 0);
+    const bool usesProbes = !vertexLit && RendererUsesLightProbes(node, (flags & kForwardProbeUsage) != 0,
+                                                                  (flags & kForwardProbeSampling) != 0);
     auto* block = vertexLit || usesProbes ? new (buffer.data() + offset) ForwardLightsBlock{}
                                           : new (buffer.data() + offset) ForwardLightsBlock{probes.ambientSH};
     auto** pointers = reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(ForwardLightsBlock));
@@ -403,7 +402,7 @@ void SetupBasePassLights(const ForwardLightsBlock& block, ShaderPassContext& con
     SetupLightColorAndCookie(light, context, main.cookie, defaultSpot, defaultPoint, block.mainLightOcclusion);
 }
 
-void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* lights, ShaderPassContext& context)
+void SetupVertexLights(int32_t count, const LightShaderParams* lights, ShaderPassContext& context)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view = GetBuiltinMatrix(device, "roved_MatrixV");
@@ -420,12 +419,9 @@ void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* 
             SetBuiltinVector(device, name, Vector4f{0.0f, 0.0f, 1.0f, 0.0f});
             continue;
         }
-        const ActiveLight& active = *lights[i];
-        const LightShaderParams& params = active.light->m_ShaderParams;
+        const LightShaderParams& params = lights[i];
         std::snprintf(name, sizeof(name), "roved_LightColor%d", i);
-        SetBuiltinVector(
-            device, name,
-            Vector4f{params.color.r * active.fade, params.color.g * active.fade, params.color.b * active.fade, 1.0f});
+        SetBuiltinVector(device, name, Vector4f{params.color.r, params.color.g, params.color.b, params.color.a});
         const Vector3f where{params.position.x, params.position.y, params.position.z};
         std::snprintf(name, sizeof(name), "roved_LightPosition%d", i);
         if (params.type == kLightDirectional)
@@ -464,4 +460,18 @@ void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* 
         context.keywords.Enable(kKeywordSpot);
     else if (localSeen)
         context.keywords.Enable(3); // "POINT"
+}
+
+void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* lights, ShaderPassContext& context)
+{
+    const int32_t n = std::clamp(count, 0, kMaxVertexLitLights);
+    LightShaderParams packed[kMaxVertexLitLights];
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const ActiveLight& active = *lights[i];
+        packed[i] = active.light->m_ShaderParams;
+        const ColorRGBAf& color = packed[i].color;
+        packed[i].color = ColorRGBAf{color.r * active.fade, color.g * active.fade, color.b * active.fade, 1.0f};
+    }
+    SetupVertexLights(n, packed, context);
 }

@@ -81,5 +81,8 @@ void AddLightToSH(const AABB& rendererBounds, const ActiveLight& light, ForwardL
 // The four vertex lights and the main light of a forward base pass.
 void SetupBasePassLights(const ForwardLightsBlock& block, ShaderPassContext& context,
                          const CookieTextureInfo& defaultSpot, const CookieTextureInfo& defaultPoint);
-// Vertex-lit passes: up to eight lights in view space; 0 clears them.
+// Vertex-lit passes: up to eight lights in view space; 0 clears them. The packed
+// lights are in world space with their final colours.
+void SetupVertexLights(int32_t count, const LightShaderParams* lights, ShaderPassContext& context);
+// Packs the records' lights, each colour times the record's fade with alpha 1.
 void SetupVertexLightsFromActiveLights(int32_t count, const ActiveLight* const* lights, ShaderPassContext& context);

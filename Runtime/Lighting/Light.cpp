@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightAnimationBinding.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/HaloAndFlareRecords.h"
@@ -319,9 +320,9 @@ namespace LightManager
 {
 namespace
 {
-LightListNode* gHead = nullptr;
+ListElement* gHead = nullptr;
 
-void Unlink(LightListNode& node)
+void Unlink(ListElement& node)
 {
     if (node.previous != nullptr)
         node.previous->next = node.next;
@@ -336,7 +337,7 @@ void Create()
 {
     if (gHead != nullptr)
         return;
-    gHead = new LightListNode();
+    gHead = new ListElement();
     gHead->previous = gHead;
     gHead->next = gHead;
 }
@@ -352,14 +353,9 @@ void Destroy()
     gHead = nullptr;
 }
 
-LightListNode* GetHead()
-{
-    return gHead;
-}
-
 void AddLight(Light& light)
 {
-    LightListNode& node = light.m_ListNode;
+    ListElement& node = light.m_ListNode;
     if (gHead == nullptr || &node == gHead)
         return;
     node.light = &light;
@@ -395,4 +391,14 @@ void Light::CleanupClass()
 {
     CleanupAnimationBinding();
     SetCameraLightCuller(nullptr);
+}
+
+void Light::RegisterClassStub()
+{
+    RegisterClassCallback(kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, &Light::CleanupClass);
+}
+
+ListElement* GetLightManager()
+{
+    return LightManager::gHead;
 }

@@ -11,10 +11,10 @@ class Light;
 class Transform;
 
 // A link of the light list; the list's head is a node without a light.
-struct LightListNode
+struct ListElement
 {
-    LightListNode* previous = nullptr;
-    LightListNode* next = nullptr;
+    ListElement* previous = nullptr;
+    ListElement* next = nullptr;
     Light* light = nullptr;
 };
 
@@ -38,6 +38,9 @@ public:
     // module exists; freed again at cleanup).
     static void InitializeClass();
     static void CleanupClass();
+    // Registers the class callbacks above (and RegisterClass) for class 108, with no
+    // post-graphics callback.
+    static void RegisterClassStub();
     static void InitializeAnimationBinding();
     static void CleanupAnimationBinding();
     static void OnTransformChangedMessage(Object* receiver, int32_t messageIndex, MessageData& data);
@@ -72,7 +75,7 @@ public:
     int32_t GetFlareHandle() const { return m_FlareHandle; }
 
     // The light list's links: both null while the light is not listed.
-    LightListNode m_ListNode;
+    ListElement m_ListNode;
 
 private:
     void UnshareLightData();
@@ -88,27 +91,27 @@ private:
 
 // The lights that are enabled in active game objects, in the order they were
 // added: a circular list through a head node.
+// The head of the light list; null before LightManager::Create.
+ListElement* GetLightManager();
+
 namespace LightManager
 {
 void Create();
 void Destroy();
-// Null before Create.
-LightListNode* GetHead();
 // Moves the light to the end of the list (nothing before Create).
 void AddLight(Light& light);
 void RemoveLight(Light& light);
 // Calls the function for each listed light, in order.
 template <class Function> void ForEachLight(Function&& function)
 {
-    LightListNode* head = GetHead();
+    ListElement* head = GetLightManager();
     if (head == nullptr)
         return;
-    for (LightListNode* node = head->next; node != head;)
+    for (ListElement* node = head->next; node != head;)
     {
-        LightListNode* next = node->next;
+        ListElement* next = node->next;
         function(*node->light);
         node = next;
     }
 }
 } // namespace LightManager
-

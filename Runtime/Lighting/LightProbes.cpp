@@ -124,14 +124,14 @@ void LightProbes::SetRealtimeCoefficients(const dynamic_array<SphericalHarmonics
 
 void LightProbes::GetProbeLighting(int32_t probe, float indirectOutputScale, SphericalHarmonicsL2& result) const
 {
-    result.Clear();
+    ClearSHL2Coefficients(result);
     if (probe < 0)
         return;
     const size_t index = static_cast<size_t>(probe);
     if (index < m_BakedCoefficients.size())
         result = m_BakedCoefficients[index];
     if (m_RealtimeCoefficients != nullptr && index < m_RealtimeCoefficients->size())
-        result.AddWeightedSH((*m_RealtimeCoefficients)[index], indirectOutputScale);
+        result.AddWeighted((*m_RealtimeCoefficients)[index], indirectOutputScale);
 }
 
 // ---- Tetrahedron walk --------------------------------------------------------------------

@@ -18,9 +18,9 @@ namespace LightingClasses
 
 void RegisterRuntimeLightingClasses()
 {
-    RegisterClassCallback(Light::kClassID, &Light::RegisterClass, &Light::InitializeClass, nullptr, &Light::CleanupClass);
-    RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &InitializeRenderSettingsClass,
-                          nullptr, &CleanupRenderSettingsClass);
+    Light::RegisterClassStub();
+    RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
+                          &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass);
     RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
                           &LightmapSettings::RegisterSceneCallbacks, nullptr, &LightmapSettings::UnregisterSceneCallbacks);

@@ -8,6 +8,7 @@
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Settings/BuiltinResourceManager.h"
 #include "Runtime/Shaders/assets/Material.h"
@@ -156,7 +157,7 @@ void RenderSettings::OnActiveSceneChanged(int32_t /*previousScene*/, int32_t /*n
 
 // ---- Class callbacks ---------------------------------------------------------------------
 
-void InitializeRenderSettingsClass()
+void RenderSettings::InitializeClass()
 {
     RegisterFieldRename("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
@@ -166,7 +167,13 @@ void InitializeRenderSettingsClass()
     GetGlobalCallbacks().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
 
-void CleanupRenderSettingsClass()
+void RenderSettings::PostInitializeClass()
+{
+    // Needs the graphics device and its capabilities; a second call does nothing.
+    CreateBuiltinTextures();
+}
+
+void RenderSettings::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
     LightManager::Destroy();

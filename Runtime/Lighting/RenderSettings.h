@@ -68,6 +68,13 @@ public:
     static void UpdateLightHalosAndFlares(int32_t kind);
     static void OnActiveSceneChanged(int32_t previousScene, int32_t nextScene);
 
+    // Class callbacks. Before graphics: the field renames, the light list, the probe
+    // managers and the scene-change hook. After graphics: the engine's built-in
+    // textures, once. At shutdown: the managers go again.
+    static void InitializeClass();
+    static void PostInitializeClass();
+    static void CleanupClass();
+
     // ---- Serialized ----
     bool m_Fog = false;
     ColorRGBAf m_FogColor;
@@ -109,5 +116,3 @@ inline constexpr const char* kDefaultSpotCookieName = "Soft.psd";
 RenderSettings* GetRenderSettings();
 
 // Class callbacks: renames of former fields, the light list, the active-scene hook.
-void InitializeRenderSettingsClass();
-void CleanupRenderSettingsClass();

@@ -144,10 +144,10 @@ void RenderSettings::UpdateAmbientProbe()
         up = ColorRGBAf{sky.r - equator.r, sky.g - equator.g, sky.b - equator.b, sky.a - equator.a};
         down = ColorRGBAf{ground.r - equator.r, ground.g - equator.g, ground.b - equator.b, ground.a - equator.a};
     }
-    m_AmbientProbeInUse.Clear();
+    ClearSHL2Coefficients(m_AmbientProbeInUse);
     m_AmbientProbeInUse.AddAmbient(base);
-    AddDirectionalLightSH(m_AmbientProbeInUse, Vector3f{0.0f, 1.0f, 0.0f}, up);
-    AddDirectionalLightSH(m_AmbientProbeInUse, Vector3f{0.0f, -1.0f, 0.0f}, down);
+    m_AmbientProbeInUse.AddDirectionalLight(Vector3f{0.0f, 1.0f, 0.0f}, up);
+    m_AmbientProbeInUse.AddDirectionalLight(Vector3f{0.0f, -1.0f, 0.0f}, down);
 }
 
 void RenderSettings::ApplyFog()

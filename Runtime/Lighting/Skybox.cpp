@@ -295,7 +295,7 @@ void SetupSkyboxShaderValues(GfxDevice& device)
     }
     SetBuiltinVector(device, "_LightColor0", color);
     SetBuiltinVector(device, "_WorldSpaceLightPos0", direction);
-    SetupVertexLightsFromActiveLights(0, nullptr, GetDefaultPassContext());
+    SetupVertexLights(0, nullptr, GetDefaultPassContext());
     // Sky shaders see no ambient probe: all-zero spherical harmonics.
     static const char* const kSHNames[7] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
                                             "roved_SHBg", "roved_SHBb", "roved_SHC"};

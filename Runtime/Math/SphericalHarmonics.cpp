@@ -1,17 +1,17 @@
 #include "Runtime/Math/SphericalHarmonics.h"
 
-void SphericalHarmonicsL2::Clear()
+void ClearSHL2Coefficients(SphericalHarmonicsL2& value)
 {
-    *this = SphericalHarmonicsL2();
+    value = SphericalHarmonicsL2();
 }
 
-void SphericalHarmonicsL2::AddSH(const SphericalHarmonicsL2& other)
+void SphericalHarmonicsL2::Add(const SphericalHarmonicsL2& other)
 {
     for (int i = 0; i < kFloatCount; ++i)
         sh[i] += other.sh[i];
 }
 
-void SphericalHarmonicsL2::AddWeightedSH(const SphericalHarmonicsL2& other, float weight)
+void SphericalHarmonicsL2::AddWeighted(const SphericalHarmonicsL2& other, float weight)
 {
     for (int i = 0; i < kFloatCount; ++i)
         sh[i] += other.sh[i] * weight;
@@ -24,11 +24,11 @@ void SphericalHarmonicsL2::AddAmbient(const ColorRGBAf& color)
     GetCoefficient(2, 0) += color.b;
 }
 
-void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& d, const ColorRGBAf& color)
+void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGBAf& color)
 {
     // Each basis value: the function's normalisation, times the same normalisation
     // scaled by its band's cosine-lobe weight (1, 2/3, 1/4), times its polynomial.
-    const float basis[SphericalHarmonicsL2::kCoefficientCount] = {
+    const float basis[kCoefficientCount] = {
         0.2820948f * 0.28209478f,
         0.48860252f * 0.32573497f * d.y,
         0.48860252f * 0.32573497f * d.z,
@@ -41,8 +41,8 @@ void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& d, const Co
     };
     const float channels[3] = {color.r * 2.956793f, color.g * 2.956793f, color.b * 2.956793f};
     for (int channel = 0; channel < 3; ++channel)
-        for (int i = 0; i < SphericalHarmonicsL2::kCoefficientCount; ++i)
-            sh.GetCoefficient(channel, i) += channels[channel] * basis[i];
+        for (int i = 0; i < kCoefficientCount; ++i)
+            GetCoefficient(channel, i) += channels[channel] * basis[i];
 }
 
 SHShaderConstants PackSHShaderConstants(const SphericalHarmonicsL2& sh)

@@ -18,19 +18,20 @@ struct SphericalHarmonicsL2
     float& GetCoefficient(int channel, int index) { return sh[channel * kCoefficientCount + index]; }
     float GetCoefficient(int channel, int index) const { return sh[channel * kCoefficientCount + index]; }
 
-    void Clear();
-    void AddSH(const SphericalHarmonicsL2& other);
-    void AddWeightedSH(const SphericalHarmonicsL2& other, float weight);
+    void Add(const SphericalHarmonicsL2& other);
+    void AddWeighted(const SphericalHarmonicsL2& other, float weight);
     // Adds the colour to the constant coefficient of each channel.
     void AddAmbient(const ColorRGBAf& color);
+    // Adds a directional light shining from the unit direction with the given colour.
+    void AddDirectionalLight(const Vector3f& direction, const ColorRGBAf& color);
 
     bool operator==(const SphericalHarmonicsL2&) const = default;
 };
 
 static_assert(std::is_trivially_copyable_v<SphericalHarmonicsL2> && sizeof(SphericalHarmonicsL2) == 108);
 
-// Adds a directional light shining from the unit direction with the given colour.
-void AddDirectionalLightSH(SphericalHarmonicsL2& sh, const Vector3f& direction, const ColorRGBAf& color);
+// Sets all 27 coefficients to 0.
+void ClearSHL2Coefficients(SphericalHarmonicsL2& value);
 
 // The coefficients as shaders read them ("roved_SHAr", "roved_SHAg", "roved_SHAb",
 // "roved_SHBr", "roved_SHBg", "roved_SHBb", "roved_SHC"): for channel c and unit n,

@@ -80,7 +80,7 @@ bool ResolveSystemAddressOnce(RakNet::SystemAddress& address, const std::string&
 {
     if (address.binaryAddress != 0)
         return true;
-    if (!address.SetBinaryAddress(hostName.c_str()))
+    if (!address.SetFromHostName(hostName.c_str()))
     {
         ErrorString(errorMessage);
         address.binaryAddress = 0;

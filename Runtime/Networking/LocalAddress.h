@@ -30,10 +30,10 @@ enum class LegacyService
     kProxy,
     kTester,
 };
-void SetLegacyServiceHostName(LegacyService service, const std::string& dottedIPv4);
+void SetLegacyServiceHostName(LegacyService service, const std::string& hostName);
 const std::string& GetLegacyServiceHostName(LegacyService service);
-// When the address is still 0, takes the host name (dotted IPv4 text only: names
-// are not looked up), the port staying; a failure logs the message and leaves the
+// When the address is still 0, takes the host name (dotted IPv4 text, or a name
+// looked up once), the port staying; a failure logs the message and leaves the
 // address at 0. An address already set stays. False when it is still 0.
 bool ResolveSystemAddressOnce(RakNet::SystemAddress& address, const std::string& hostName, const char* errorMessage);
 

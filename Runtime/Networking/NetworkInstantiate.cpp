@@ -210,9 +210,9 @@ GameObject* NetworkManager::InstantiateFromStream(BitStream& stream, const Syste
     Object* clone = CloneObjectAt(*source, call.position, call.rotation, pairs);
     if (clone == nullptr)
         return nullptr;
-    GameObject& cloneObject =
-        clone->IsDerivedFrom(ClassID::GameObject) ? *static_cast<GameObject*>(clone)
-                                                  : static_cast<Roved::Component*>(clone)->GetGameObject();
+    GameObject& cloneObject = clone->IsDerivedFrom(ClassID::GameObject)
+                                  ? *static_cast<GameObject*>(clone)
+                                  : static_cast<Roved::Component*>(clone)->GetGameObject();
     Transform* root = cloneObject.GetTransform();
     int32_t next = 0;
     bool tooFew = false;
@@ -246,8 +246,8 @@ GameObject* NetworkManager::InstantiateFromStream(BitStream& stream, const Syste
                                   if (ScriptingMethodPtr method = script.GetMethod(kMethodOnNetworkInstantiate))
                                   {
                                       stream.ResetReadPointer();
-                                      InvokeRPCMethod(script, method, stream, sender, NetworkViewID(), timestamp,
-                                                      nullptr);
+                                      NetworkView::InvokeRPCMethod(script, method, stream, sender, NetworkViewID(),
+                                                                   timestamp, nullptr);
                                   }
                                   return true;
                               });

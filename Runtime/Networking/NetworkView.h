@@ -13,6 +13,7 @@
 #include "External/RakNet/RakPeer.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptingTypes.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Utilities/Containers/ListNode.h"
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class MonoBehaviour;
 class NetworkStatePacker;
 class NetworkManager;
 struct NetworkPlayerRecord;
@@ -125,6 +127,12 @@ public:
     static void InvokeRPC(GameObject& gameObject, const std::string& name, RakNet::BitStream& stream,
                           const RakNet::SystemAddress& sender, const NetworkViewID& viewID, RakNet::Time timestamp,
                           NetworkView* view);
+    // Decodes the arguments at the stream's read position and calls the method on the
+    // script. False (logged) on a parameter mismatch or a managed exception; a returned
+    // enumerator runs as a coroutine of the script.
+    static bool InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, RakNet::BitStream& stream,
+                                const RakNet::SystemAddress& sender, const NetworkViewID& viewID,
+                                RakNet::Time timestamp, NetworkView* view);
 
     ViewListNode& GetListNode() { return m_ListNode; }
     ViewListNode& GetAllViewsNode() { return m_AllViewsNode; }
@@ -133,8 +141,7 @@ public:
     static void InitializeClass();
 
 private:
-    void SendToTarget(const RakNet::BitStream& message, const NetworkPlayerRecord& target, bool initial,
-                      bool reliable);
+    void SendToTarget(const RakNet::BitStream& message, const NetworkPlayerRecord& target, bool initial, bool reliable);
     bool SerializeObserved(NetworkStatePacker& packer, const NetworkMessageInfo& info);
     void LinkIntoManager();
     int32_t GetLogInstanceID() const { return GetInstanceID(); }

@@ -262,8 +262,8 @@ void ReceiveScriptRPC(const std::string& name, RakNet::RPCParameters& call)
         return;
     }
     const uint8_t target = mode & kRPCTargetMask;
-    manager->LogFull(Format("Received RPC '%s'- mode %d - sender %s", name.c_str(), target,
-                            call.sender.ToString().c_str()));
+    manager->LogFull(
+        Format("Received RPC '%s'- mode %d - sender %s", name.c_str(), target, call.sender.ToString().c_str()));
     if (target == kRPCOnePlayer && stream.GetNumberOfUnreadBits() > 0)
     {
         bool relay = false;
@@ -360,8 +360,9 @@ void NetworkView::InvokeRPC(GameObject& gameObject, const std::string& name, Bit
                 context);
 }
 
-bool InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, BitStream& stream, const SystemAddress& sender,
-                     const NetworkViewID& viewID, RakNet::Time timestamp, NetworkView* view)
+bool NetworkView::InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, BitStream& stream,
+                                  const SystemAddress& sender, const NetworkViewID& viewID, RakNet::Time timestamp,
+                                  NetworkView* view)
 {
     const NetworkManager* manager = GetNetworkManager();
     const NetworkMessageInfo info{TimestampSeconds(timestamp),
@@ -373,9 +374,9 @@ bool InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, BitStream
     const int32_t count = ScriptingMethodGetParameterCount(method);
     bool matched = true;
     for (int32_t i = 0; matched && i < count; ++i)
-        matched = DecodeParameter(ScriptingMethodGetParameterType(method, i), packer, stream, arguments, staging,
-                                  info) &&
-                  packer.IsOk();
+        matched =
+            DecodeParameter(ScriptingMethodGetParameterType(method, i), packer, stream, arguments, staging, info) &&
+            packer.IsOk();
     ROVED_CHECK_OBJECT(matched, context, false,
                        "Failed to invoke arriving RPC method because the parameters didn't match the function "
                        "declaration. '%s' of '%s'.",
@@ -392,8 +393,7 @@ bool InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, BitStream
 }
 
 // ---- Sending
-bool NetworkView::RPC(const std::string& name, uint8_t mode, const ArgumentWriter& writeArguments,
-                      int32_t targetPlayer)
+bool NetworkView::RPC(const std::string& name, uint8_t mode, const ArgumentWriter& writeArguments, int32_t targetPlayer)
 {
     NetworkManager* manager = GetNetworkManager();
     ROVED_CHECK(manager != nullptr && (manager->IsServer() || manager->IsClient()), false,
@@ -401,7 +401,8 @@ bool NetworkView::RPC(const std::string& name, uint8_t mode, const ArgumentWrite
     const uint8_t target = mode & kRPCTargetMask;
     const bool toSelf = target == kRPCOnePlayer && targetPlayer == manager->GetPlayerID();
     // From a client a call to another client goes through the server, which relays it.
-    const int32_t serverID = manager->IsClient() && !manager->GetPlayers().empty() ? manager->GetPlayers()[0].playerID : 0;
+    const int32_t serverID =
+        manager->IsClient() && !manager->GetPlayers().empty() ? manager->GetPlayers()[0].playerID : 0;
     const bool relay = target == kRPCOnePlayer && manager->IsClient() && !toSelf && targetPlayer != serverID;
     BitStream stream;
     if (!WriteRPCHeader(stream, m_ViewID, mode, relay, targetPlayer))

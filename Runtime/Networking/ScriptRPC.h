@@ -23,13 +23,6 @@ class NetworkView;
 // The peer's handler of every script call name (registered by the manager).
 void ReceiveScriptRPC(const std::string& name, RakNet::RPCParameters& call);
 
-// Decodes the arguments at the stream's read position and calls the method on the
-// script. False (logged) on a parameter mismatch or a managed exception; a returned
-// enumerator runs as a coroutine of the script.
-bool InvokeRPCMethod(MonoBehaviour& script, ScriptingMethodPtr method, RakNet::BitStream& stream,
-                     const RakNet::SystemAddress& sender, const NetworkViewID& viewID, RakNet::Time timestamp,
-                     NetworkView* view);
-
 // Writes a call's header: the view ID, the mode bits and, for a call to one
 // player, the relay flag with the player's ID when relayed. False when the view ID
 // has no compact form.

@@ -118,6 +118,9 @@ public:
     void OnContactPairs(const PhysicsKit::ContactPairHeader& header, const PhysicsKit::ContactPair* pairs,
                         uint32_t count);
     void OnConstraintBreak(PhysicsKit::ConstraintInfo* constraints, uint32_t count);
+    // Bodies falling asleep or waking take no part in the scripts' events.
+    void OnWake(PhysicsKit::RigidActor**, uint32_t) {}
+    void OnSleep(PhysicsKit::RigidActor**, uint32_t) {}
     void DispatchEvents();
     void ForgetTriggerPairsOfCollider(Collider& collider);
     void ForgetTriggerPairsOfRigidbody(Rigidbody& body);
@@ -164,8 +167,8 @@ private:
         {
             m_Owner.OnConstraintBreak(constraints, count);
         }
-        void onWake(PhysicsKit::RigidActor**, uint32_t) override {}
-        void onSleep(PhysicsKit::RigidActor**, uint32_t) override {}
+        void onWake(PhysicsKit::RigidActor** actors, uint32_t count) override { m_Owner.OnWake(actors, count); }
+        void onSleep(PhysicsKit::RigidActor** actors, uint32_t count) override { m_Owner.OnSleep(actors, count); }
         void onContact(const PhysicsKit::ContactPairHeader& header, const PhysicsKit::ContactPair* pairs,
                        uint32_t count) override
         {

@@ -1,5 +1,4 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
@@ -44,9 +43,7 @@ uint64_t CalculateTexture3DSize(int32_t mipCount, int32_t width, int32_t height,
 void RegisterTextureKindClasses()
 {
     RegisterRenderTextureClasses();
-    // The built-in textures need the graphics device and its capabilities, which
-    // exist when the post-initialisers run (engine graphics start-up).
-    RegisterClassCallback(Cubemap::kClassID, &Cubemap::RegisterClass, nullptr, &CreateBuiltinTextures, nullptr);
+    RegisterClassCallback(Cubemap::kClassID, &Cubemap::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(Texture2DArray::kClassID, &Texture2DArray::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(Texture3D::kClassID, &Texture3D::RegisterClass, nullptr, nullptr, nullptr);
 }

@@ -50,7 +50,7 @@ Scene& TheScene()
 {
     static Scene scene = [] {
         Scene made;
-        if (LightManager::GetHead() == nullptr)
+        if (GetLightManager() == nullptr)
             LightManager::Create();
         auto* render = static_cast<RenderSettings*>(
             Object::CreateByClassID(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));

@@ -111,7 +111,7 @@ void BM_PlainLoop(benchmark::State& state)
                 const float d2 = Dot(toLight, toLight);
                 const float a = 1.0f / (d2 * 25.0f / (data.m_Range * data.m_Range) + 1.0f);
                 const ColorRGBAf& c = data.m_LinearColor;
-                AddDirectionalLightSH(block.sh, toLight * (1.0f / std::sqrt(d2)),
+                block.sh.AddDirectionalLight(toLight * (1.0f / std::sqrt(d2)),
                                       ColorRGBAf{c.r * a, c.g * a, c.b * a, c.a * a});
             }
         }

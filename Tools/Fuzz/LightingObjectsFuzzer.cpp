@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterRuntimeLightingClasses();
     RunClassRegistrations();
     Light::InitializeClass();
-    InitializeRenderSettingsClass();
+    RenderSettings::InitializeClass();
     SetConsoleOutputHook(&SwallowConsole);
     if (const char* seeds = std::getenv("ROVED_LIGHTING_SEEDS"))
     {

@@ -56,7 +56,7 @@ TEST_F(GIProbeAmbientTest, TheProbesLightIsTheShadersSumAndBlackWithoutProbes)
 
     // A flat ambient colour comes back whichever way the surface faces.
     SphericalHarmonicsL2 flat;
-    flat.Clear();
+    ClearSHL2Coefficients(flat);
     flat.AddAmbient(ColorRGBAf{0.4f, 0.2f, 0.1f, 1.0f});
     AddProbes(flat);
     for (const Vector3f& normal : {towardsCamera, Vector3f{1.0f, 0.0f, 0.0f}, Vector3f{0.0f, 1.0f, 0.0f}})
@@ -70,8 +70,8 @@ TEST_F(GIProbeAmbientTest, TheProbesLightIsTheShadersSumAndBlackWithoutProbes)
     // Red light from the camera's side: a surface facing it gets it, one facing
     // away next to nothing, and never a negative amount.
     SphericalHarmonicsL2 red;
-    red.Clear();
-    AddDirectionalLightSH(red, towardsCamera, ColorRGBAf{1.0f, 0.0f, 0.0f, 1.0f});
+    ClearSHL2Coefficients(red);
+    red.AddDirectionalLight(towardsCamera, ColorRGBAf{1.0f, 0.0f, 0.0f, 1.0f});
     AddProbes(red);
     const ColorRGBAf facing = GetProbeAmbientAt(Vector3f{}, towardsCamera);
     const ColorRGBAf away = GetProbeAmbientAt(Vector3f{}, Vector3f{0.0f, 0.0f, 1.0f});

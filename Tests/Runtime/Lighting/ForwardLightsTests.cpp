@@ -136,3 +136,34 @@ TEST_F(ForwardLightsTest, TheBasePassWritesVertexLightsAndTheMainLight)
     EXPECT_FALSE(context.keywords.IsEnabled(21));
     EXPECT_EQ(Vector4f{}, GetBuiltinVector(m_Device, "_LightColor0"));
 }
+
+TEST_F(ForwardLightsTest, PackedVertexLightsAreSetInViewSpaceWithTheirOwnColours)
+{
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f{0.0f, 0.0f, -10.0f});
+    SetBuiltinMatrix(m_Device, "roved_MatrixV", view);
+    LightShaderParams sun;
+    sun.type = kLightDirectional;
+    sun.position = Vector4f{0.0f, 1.0f, 0.0f, 0.0f};
+    sun.color = ColorRGBAf{0.5f, 0.25f, 1.0f, 0.75f};
+    LightShaderParams lamp;
+    lamp.type = kLightPoint;
+    lamp.position = Vector4f{1.0f, 2.0f, 3.0f, 1.0f};
+    lamp.color = ColorRGBAf{1.0f, 1.0f, 1.0f, 1.0f};
+    lamp.range = 4.0f;
+    lamp.attenuation = 2.0f;
+    const LightShaderParams lights[] = {sun, lamp};
+
+    ShaderPassContext context;
+    SetupVertexLights(2, lights, context);
+    // The colour goes out as packed, alpha included: no fade is applied here.
+    EXPECT_EQ((Vector4f{0.5f, 0.25f, 1.0f, 0.75f}), GetBuiltinVector(m_Device, "roved_LightColor0"));
+    EXPECT_EQ((Vector4f{0.0f, -1.0f, 0.0f, 0.0f}), GetBuiltinVector(m_Device, "roved_LightPosition0"));
+    EXPECT_EQ((Vector4f{1.0f, 2.0f, -7.0f, 1.0f}), GetBuiltinVector(m_Device, "roved_LightPosition1"));
+    EXPECT_EQ((Vector4f{-1.0f, 1.0f, 2.0f, 16.0f}), GetBuiltinVector(m_Device, "roved_LightAtten1"));
+    EXPECT_EQ((Vector4f{0.0f, 0.0f, 0.0f, 0.0f}), GetBuiltinVector(m_Device, "roved_LightColor2"));
+    EXPECT_EQ((Vector4f{0.0f, 0.0f, 1.0f, 0.0f}), GetBuiltinVector(m_Device, "roved_LightPosition2"));
+    EXPECT_EQ((Vector4f{2.0f, 0.0f, 1.0f, 0.0f}), GetBuiltinVector(m_Device, "roved_VertexLightParams"));
+    EXPECT_FALSE(context.keywords.IsEnabled(0)) << "SPOT";
+    EXPECT_TRUE(context.keywords.IsEnabled(3)) << "POINT";
+}

@@ -169,7 +169,7 @@ protected:
     {
         RenderingTest::SetUp();
         EnsureSerializeTestSetup();
-        if (LightManager::GetHead() == nullptr)
+        if (GetLightManager() == nullptr)
             LightManager::Create();
         SetCameraLightCuller(&CullLightsForCamera);
     }

@@ -33,9 +33,9 @@ void LightingTest::SetUp()
     EnsureSerializeTestSetup();
     m_SavedDevice = FindGfxDevice();
     SetGfxDevice(&m_Device);
-    static const bool initialised = (Light::InitializeClass(), InitializeRenderSettingsClass(), true);
+    static const bool initialised = (Light::InitializeClass(), RenderSettings::InitializeClass(), true);
     (void)initialised;
-    if (LightManager::GetHead() == nullptr)
+    if (GetLightManager() == nullptr)
         LightManager::Create();
     if (GetReflectionProbes() == nullptr)
         ReflectionProbes::InitializeClass();

@@ -8,7 +8,7 @@
 TEST(SphericalHarmonicsTest, DirectionalLightCoefficientsPerChannel)
 {
     SphericalHarmonicsL2 sh;
-    AddDirectionalLightSH(sh, Vector3f{0.48f, 0.6f, 0.64f}, ColorRGBAf{1.0f, 0.5f, 0.0f, 1.0f});
+    sh.AddDirectionalLight(Vector3f{0.48f, 0.6f, 0.64f}, ColorRGBAf{1.0f, 0.5f, 0.0f, 1.0f});
 
     // Single-precision values of the projected and cosine-convolved light.
     const float red[9] = {0.23529410f, 0.28235292f,  0.30117640f, 0.22588232f,  0.25411764f,
@@ -33,15 +33,15 @@ TEST(SphericalHarmonicsTest, SetsCombine)
     EXPECT_EQ(3.0f, ambient.sh[18]);
 
     SphericalHarmonicsL2 light;
-    AddDirectionalLightSH(light, Vector3f{0, 1, 0}, ColorRGBAf{1, 1, 1, 1});
+    light.AddDirectionalLight(Vector3f{0, 1, 0}, ColorRGBAf{1, 1, 1, 1});
 
     SphericalHarmonicsL2 sum = ambient;
-    sum.AddWeightedSH(light, 2.0f);
-    sum.AddSH(light);
+    sum.AddWeighted(light, 2.0f);
+    sum.Add(light);
     for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
         EXPECT_FLOAT_EQ(ambient.sh[i] + 3.0f * light.sh[i], sum.sh[i]) << i;
 
-    sum.Clear();
+    ClearSHL2Coefficients(sum);
     EXPECT_EQ(SphericalHarmonicsL2(), sum);
 }
 
@@ -94,7 +94,7 @@ TEST(SphericalHarmonicsTest, ShaderPackingEvaluatesToTheSameLighting)
 TEST(SphericalHarmonicsTest, ALightAlongYRaisesTheUpperTermsOnly)
 {
     SphericalHarmonicsL2 sh;
-    AddDirectionalLightSH(sh, Vector3f{0, 1, 0}, ColorRGBAf{1, 1, 1, 1});
+    sh.AddDirectionalLight(Vector3f{0, 1, 0}, ColorRGBAf{1, 1, 1, 1});
     for (int channel = 0; channel < 3; ++channel)
     {
         EXPECT_GT(sh.GetCoefficient(channel, 0), 0.0f);

@@ -70,3 +70,38 @@ TEST(LocalAddress, PingsRefuseMappedAndEmptyAddressesAndMeasureTheLoopback)
     }
     request->Release();
 }
+
+TEST(LocalAddress, AServiceAddressIsResolvedOnceFromItsHostName)
+{
+    struct Case
+    {
+        const char* hostName;
+        const char* expected; // null: the lookup fails and the address stays 0
+    };
+    // "localhost" is a name, not dotted text: it goes through the resolver.
+    for (const Case& c :
+         {Case{"localhost", "127.0.0.1:10737"}, Case{"192.0.2.7", "192.0.2.7:10737"}, Case{"", nullptr}})
+    {
+        LogCapture log;
+        RakNet::SystemAddress address;
+        address.binaryAddress = 0;
+        address.port = 10737;
+        EXPECT_EQ(ResolveSystemAddressOnce(address, c.hostName, "Cannot resolve the test service"),
+                  c.expected != nullptr)
+            << c.hostName;
+        if (c.expected != nullptr)
+        {
+            EXPECT_EQ(address.ToString(true), c.expected);
+            EXPECT_FALSE(log.Contains("Cannot resolve the test service"));
+        }
+        else
+        {
+            EXPECT_EQ(address.binaryAddress, 0u);
+            EXPECT_TRUE(log.Contains("Cannot resolve the test service"));
+        }
+    }
+    // An address already set is kept whatever the name says.
+    RakNet::SystemAddress set = RakNet::SystemAddress::FromText("192.0.2.9", 1);
+    EXPECT_TRUE(ResolveSystemAddressOnce(set, "localhost", "unused"));
+    EXPECT_EQ(set.ToString(true), "192.0.2.9:1");
+}
