@@ -455,6 +455,63 @@ TEST_F(IMGUIManagedTest, ACursorFlashSpeedBelowZeroIsTheEnginesAndZeroNeverBlink
     EXPECT_EQ(settings->get_cursorFlashSpeed(), 0.0f);
 }
 
+namespace
+{
+// Stands in for the module's cursor drawing: the colour of each cursor drawn.
+std::vector<RovedEngine::Color>& CursorsDrawn()
+{
+    static std::vector<RovedEngine::Color> colours;
+    return colours;
+}
+void RecordCursor(void*, RovedEngine::Rect*, RovedEngine::GUIContent*, int32_t, RovedEngine::Color* colour)
+{
+    CursorsDrawn().push_back(*colour);
+}
+} // namespace
+
+TEST_F(IMGUIManagedTest, TheCursorIsDrawnOnlyInARepaintAndASpeedOfZeroAlwaysShowsIt)
+{
+    using DrawCursorCall = std::remove_cvref_t<decltype(RovedEngine::GUIStyleCalls::INTERNAL_CALL_Internal_DrawCursor)>;
+    struct Swap
+    {
+        DrawCursorCall::Function original = DrawCursorCall::Get();
+        Swap() { DrawCursorCall::cell.store(&RecordCursor); }
+        ~Swap() { DrawCursorCall::cell.store(original); }
+    } swap;
+    CursorsDrawn().clear();
+
+    // Inside a pass, as an OnGUI would be.
+    struct InsidePass
+    {
+        InsidePass() { GetCurrentGUIState().nestingDepth = 1; }
+        ~InsidePass() { GetCurrentGUIState().nestingDepth = 0; }
+    } inside;
+    auto* skin = ri2var::New<RovedEngine::GUISkin>();
+    RovedEngine::GUI::SetSkin(skin);
+    RovedEngine::GUISettings* settings = skin->get_settings();
+    settings->cursorFlashSpeed = 0.0f;
+    settings->cursorColor = RovedEngine::Color{0.25f, 0.5f, 0.75f, 1.0f};
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    auto* record = static_cast<GUIEventRecord*>(RovedEngine::Event::get_current()->m_Ptr);
+    auto* style = ri2var::New<RovedEngine::GUIStyle>();
+    const RovedEngine::Rect where{0.0f, 0.0f, 100.0f, 20.0f};
+
+    // Mouse down, up, move, drag, key down, up, scroll, layout, used, ignore: no cursor.
+    for (const int64_t type : {0, 1, 2, 3, 4, 5, 6, 8, 12, 11})
+    {
+        record->type = type;
+        style->DrawCursor(where, RovedEngine::GUIContent::get_none(), 1, 0);
+        EXPECT_TRUE(CursorsDrawn().empty()) << "event type " << type;
+    }
+    record->type = kGUIEventRepaint;
+    style->DrawCursor(where, RovedEngine::GUIContent::get_none(), 1, 0);
+    ASSERT_EQ(CursorsDrawn().size(), 1u);
+    // A speed of zero never blinks: the skin's colour whatever the time.
+    EXPECT_EQ(CursorsDrawn()[0].r, 0.25f);
+    EXPECT_EQ(CursorsDrawn()[0].b, 0.75f);
+    EXPECT_EQ(CursorsDrawn()[0].a, 1.0f);
+}
+
 // ---- Layout ----
 
 namespace
