@@ -884,18 +884,26 @@ Roved::Component* GetComponentInParents(GameObject& gameObject, int32_t classID)
     return nullptr;
 }
 
-Roved::Component* FindMainCamera()
+void CollectGameObjectsWithTag(int32_t tag, dynamic_array<GameObject*>& found)
 {
-    Roved::Component* camera = nullptr;
     ForEachActiveGameObject(GetActiveGameObjectLists().tagged,
                             [&](GameObject& gameObject)
                             {
-                                if (gameObject.GetTag() != kMainCameraTag)
-                                    return true;
-                                Roved::Component* found = gameObject.QueryComponentExactClassID(ClassID::Camera);
-                                if (found != nullptr && static_cast<Behaviour*>(found)->GetEnabled())
-                                    camera = found;
-                                return camera == nullptr;
+                                if (gameObject.GetTag() == tag)
+                                    found.push_back(&gameObject);
+                                return true;
                             });
-    return camera;
+}
+
+Roved::Component* FindMainCamera()
+{
+    dynamic_array<GameObject*> tagged(kMemTempAlloc);
+    CollectGameObjectsWithTag(kMainCameraTag, tagged);
+    for (GameObject* gameObject : tagged)
+    {
+        Roved::Component* found = gameObject->QueryComponentExactClassID(ClassID::Camera);
+        if (found != nullptr && static_cast<Behaviour*>(found)->GetEnabled())
+            return found;
+    }
+    return nullptr;
 }

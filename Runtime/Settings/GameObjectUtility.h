@@ -64,5 +64,8 @@ std::string FormatSceneHierarchyPath(Object* object);
 std::string DescribeObjectForLog(Object* object);
 Roved::Component* GetComponentInParents(GameObject& gameObject, int32_t classID);
 Transform* GetTransformOfObject(Object* object);
+// Appends, in the order they became active, the active game objects whose tag
+// number is the given one.
+void CollectGameObjectsWithTag(int32_t tag, dynamic_array<GameObject*>& found);
 // The first enabled camera of the game objects tagged "MainCamera".
 Roved::Component* FindMainCamera();

@@ -293,6 +293,26 @@ TEST_F(GameObjectUtilityTest, TheMainCameraIsTheFirstEnabledCameraTaggedSo)
     EXPECT_EQ(camera, FindMainCamera());
 }
 
+TEST_F(GameObjectUtilityTest, GameObjectsWithATagAreCollectedInTheOrderTheyBecameActive)
+{
+    GameObject& first = Make("First");
+    GameObject& other = Make("Other");
+    GameObject& second = Make("Second");
+    GameObject& sleeping = Make("Sleeping");
+    first.SetTag(7);
+    other.SetTag(8);
+    second.SetTag(7);
+    sleeping.SetTag(7);
+    sleeping.SetActive(false);
+    dynamic_array<GameObject*> found(kMemTempAlloc);
+    found.push_back(&other); // collecting appends
+    CollectGameObjectsWithTag(7, found);
+    ASSERT_EQ(3u, found.size());
+    EXPECT_EQ(&other, found[0]);
+    EXPECT_EQ(&first, found[1]);
+    EXPECT_EQ(&second, found[2]);
+}
+
 TEST_F(GameObjectUtilityTest, TagNamesFromManagedCode)
 {
     StartScriptingRuntimeForTests();
