@@ -464,4 +464,5 @@ void RegisterRuntimeTexturesClasses()
     RegisterClassCallback(Texture2D::kClassID, &Texture2D::RegisterClass, nullptr, nullptr, nullptr);
     RegisterTextureKindClasses();
     LowerResBlitTexture::InstallScreenManagerFunctions();
+    InstallStreamedImageConversion();
 }

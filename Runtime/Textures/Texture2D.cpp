@@ -125,15 +125,9 @@ void Texture2D::PrepareAfterRead()
         QueueStreamedUpload();
 }
 
-namespace texture2d_streaming
-{
-void ConvertStreamedImages(const AsyncUploadManager::Request& request, uint8_t* out);
-}
-
 void Texture2D::QueueStreamedUpload()
 {
     AsyncUploadManager& manager = GetAsyncUploadManager();
-    AsyncUploadManager::SetConvertFunction(&texture2d_streaming::ConvertStreamedImages);
     AsyncUploadManager::Request* request = AcquireAsyncUploadRequest(manager);
     if (request == nullptr)
         return;
@@ -249,6 +243,11 @@ void ConvertStreamedImages(const AsyncUploadManager::Request& request, uint8_t* 
     source->Release();
 }
 } // namespace texture2d_streaming
+
+void InstallStreamedImageConversion()
+{
+    AsyncUploadManager::SetConvertFunction(&texture2d_streaming::ConvertStreamedImages);
+}
 
 void Texture2D::WaitForStreamedUpload()
 {

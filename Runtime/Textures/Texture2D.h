@@ -154,3 +154,8 @@ Texture2D* CreateTextureFromImageBytes(const void* data, size_t size, bool markN
 // gives the texture its instance ID, uploads it and awakes it. The texture is
 // null when it cannot be made; waiting for the fence on the main thread runs the job.
 JobGroupFence ScheduleTextureFromImageBytes(const void* data, size_t size, bool markNonReadable, Texture2D*& texture);
+
+// ---- Streamed uploads ----
+// Gives the upload manager the conversion of a streamed texture's bytes into the
+// images its request asks for (once, with the texture classes).
+void InstallStreamedImageConversion();
