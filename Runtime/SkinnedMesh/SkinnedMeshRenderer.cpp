@@ -32,9 +32,9 @@ constexpr int32_t kOutputUsageDynamic = 2;
 constexpr int32_t kOutputUsageGPUSkinned = 3;
 constexpr int32_t kBufferModeReallocate = 1;
 
-ListNode<SkinnedMeshRenderer>& MakeList()
+SkinnedRendererList& MakeList()
 {
-    static ListNode<SkinnedMeshRenderer> head;
+    static SkinnedRendererList head;
     if (head.next == nullptr)
         head.MakeEmptyHead();
     return head;
@@ -79,7 +79,7 @@ bool GPUSkinningEnabled()
 
 using namespace skinnedmeshrenderer_detail;
 
-ListNode<SkinnedMeshRenderer>& GetSkinnedRendererList()
+SkinnedRendererList& GetSkinnedRendererList()
 {
     return MakeList();
 }
@@ -334,34 +334,39 @@ uint32_t SkinnedMeshRenderer::CountActiveBlendShapes() const
     return active;
 }
 
-void SkinnedMeshRenderer::QueuePoseJob(SkinJobRecord& record, Mesh& mesh)
+SkinningPoseJob* SkinnedMeshRenderer::CreatePoseJobData(const SkinJobRecord& record) const
 {
-    IAnimation* animation = GetIAnimation();
-    SkinningPoseJobFunction poseJob = GetSkinningPoseJob();
-    if (animation == nullptr || poseJob == nullptr || m_Animator == nullptr)
-        return; // the matrices stay the identity
     auto* job = NewWithLabel<SkinningPoseJob>(kMemTempJobAlloc);
     job->animator = m_Animator;
     job->boneIndices = m_SkeletonIndices.data();
     job->rootIndex = m_RootSkeletonIndex;
     job->boneCount = int32_t(record.boneCount);
-    // The record holds the mesh data these come from until the skin job is done.
-    job->bindPoses = record.meshDataRef != nullptr ? record.meshDataRef->bindPose.data() : mesh.GetBindPose().data();
+    // The record holds the mesh data the bind poses belong to until its skin job is done.
+    job->bindPoses = record.meshDataRef->bindPose.data();
     job->output = record.boneMatrices;
+    return job;
+}
+
+void SkinnedMeshRenderer::QueuePoseJob(SkinJobRecord& record)
+{
+    IAnimation* animation = GetIAnimation();
+    SkinningPoseJobFunction poseJob = GetSkinningPoseJob();
+    if (animation == nullptr || poseJob == nullptr || m_Animator == nullptr)
+        return; // the matrices stay the identity
     auto& animatorFence = *static_cast<JobGroupFence*>(animation->GetJobFence(*m_Animator));
-    QueueJobAfter(m_PoseFence, poseJob, job, animatorFence);
+    QueueJobAfter(m_PoseFence, poseJob, CreatePoseJobData(record), animatorFence);
     animatorFence = m_PoseFence;
     record.fence = m_PoseFence;
 }
 
-bool SkinnedMeshRenderer::FillBoneMatrices(SkinJobRecord& record, Mesh& mesh)
+bool SkinnedMeshRenderer::FillBoneMatrices(SkinJobRecord& record)
 {
     if (!m_Bones.empty())
     {
         const Matrix4x4f root = GetRootBoneTransform().GetWorldToLocalRigidMatrix();
         return CalculateSkinMatrices(root, record.boneMatrices, record.boneCount);
     }
-    QueuePoseJob(record, mesh);
+    QueuePoseJob(record);
     return true;
 }
 
@@ -419,7 +424,7 @@ SkinJobRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 
     if (boneCount > 0)
     {
-        if (!FillBoneMatrices(*record, *mesh))
+        if (!FillBoneMatrices(*record))
         {
             SkinJobRecord::Destroy(record);
             return nullptr;

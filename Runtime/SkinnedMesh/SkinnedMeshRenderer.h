@@ -25,6 +25,7 @@ class SharedGfxBuffer;
 class Transform;
 struct SkinCommand;
 struct SkinJobRecord;
+struct SkinningPoseJob;
 
 inline constexpr int32_t kRendererTypeSkinnedMesh = 2;
 
@@ -111,8 +112,11 @@ private:
     void UpdateSkinnedListMembership();
     bool SetupOutputBuffer(GfxDevice& device, bool gpu, uint32_t size);
     void EnsurePoseBuffer();
-    bool FillBoneMatrices(SkinJobRecord& record, Mesh& mesh);
-    void QueuePoseJob(SkinJobRecord& record, Mesh& mesh);
+    bool FillBoneMatrices(SkinJobRecord& record);
+    // The animation module's pose job for the record's bones (label TempJobAlloc,
+    // freed by the job).
+    SkinningPoseJob* CreatePoseJobData(const SkinJobRecord& record) const;
+    void QueuePoseJob(SkinJobRecord& record);
     void ReleaseDeviceState();
     static void OnAnimatorEvent(void* userData, Object* sender, int32_t eventCode);
 
@@ -140,11 +144,12 @@ private:
     GPUSkinPoseBuffer* m_PoseBuffer = nullptr;
 
     ListNode<SkinnedMeshRenderer> m_SkinnedListNode{this};
-    friend ListNode<SkinnedMeshRenderer>& GetSkinnedRendererList();
 };
 
-// The renderers the frame's pass walks.
-ListNode<SkinnedMeshRenderer>& GetSkinnedRendererList();
+// The renderers the frame's pass walks: every skinned renderer from its awakening
+// until its game object is deactivated or it is deleted.
+using SkinnedRendererList = ListNode<SkinnedMeshRenderer>;
+SkinnedRendererList& GetSkinnedRendererList();
 
 // The frame's pass: withoutCloth skins the renderers without cloth (GPU allowed),
 // otherwise those with cloth, whose vertices go to their cloths. The renderers

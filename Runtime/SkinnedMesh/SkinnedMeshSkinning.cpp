@@ -58,9 +58,9 @@ using namespace skinnedmeshskinning_detail;
 
 void SkinAllRenderers(bool withoutCloth, std::vector<SkinnedMeshRenderer*>* out)
 {
-    ListNode<SkinnedMeshRenderer>& list = GetSkinnedRendererList();
+    SkinnedRendererList& list = GetSkinnedRendererList();
     size_t count = 0;
-    for (ListNode<SkinnedMeshRenderer>* node = list.next; node != &list; node = node->next)
+    for (SkinnedRendererList* node = list.next; node != &list; node = node->next)
         ++count;
     std::vector<SkinnedMeshRenderer*> renderers;
     std::vector<SkinJobRecord*> records;
@@ -69,7 +69,7 @@ void SkinAllRenderers(bool withoutCloth, std::vector<SkinnedMeshRenderer*>* out)
 
     const SkinJobRecord* lastGPURecord = nullptr;
     const uint32_t flags = withoutCloth ? kSkinAllowGPU : kSkinToCPUOutput;
-    for (ListNode<SkinnedMeshRenderer>* node = list.next; node != &list; node = node->next)
+    for (SkinnedRendererList* node = list.next; node != &list; node = node->next)
     {
         SkinnedMeshRenderer& renderer = *node->owner;
         const bool hasCloth = renderer.GetCloth() != nullptr;

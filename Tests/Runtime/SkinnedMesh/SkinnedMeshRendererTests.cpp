@@ -1,10 +1,17 @@
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/GfxDevice/GPUSkinPoseBuffer.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Meshes/SkinJob.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/SkinnedMesh/RegisterSkinnedMeshClasses.h"
 #include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
+#include "Runtime/Utilities/Hash/CRC32.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -51,6 +58,75 @@ public:
         bool writeBack;
     };
     std::vector<Handed> handed;
+};
+
+// An animation module whose skeleton has a node for every bone name: node = name
+// hash % 100.
+class SkeletonAnimation final : public IAnimation
+{
+public:
+    bool BindSkeletonBones(Object&, const int32_t* boneIDs, int32_t count, uint16_t* nodeIndices) override
+    {
+        requests.emplace_back(boneIDs, boneIDs + count);
+        for (int32_t i = 0; i < count; ++i)
+            nodeIndices[i] = uint16_t(uint32_t(boneIDs[i]) % 100);
+        return true;
+    }
+    void RegisterAnimationBinding(int32_t, int32_t, IAnimationBinding*) override {}
+    void* GetJobFence(Object&) override { return &fence; }
+
+    std::vector<std::vector<int32_t>> requests;
+    JobGroupFence fence;
+};
+
+// The pose job of that skeleton: node n is a move by (n, 0, 0).
+void MoveByNodeIndexPoseJob(void* data)
+{
+    auto* job = static_cast<SkinningPoseJob*>(data);
+    for (int32_t i = 0; i < job->boneCount; ++i)
+    {
+        job->output[i] = Matrix4x4f();
+        job->output[i].m_Data[12] = float(job->boneIndices[i]);
+    }
+    DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+// A device that skins on the GPU and records what it is asked.
+class GPUSkinningDevice final : public RecordingGfxDevice
+{
+public:
+    class Poses final : public GPUSkinPoseBuffer
+    {
+    public:
+        int32_t GetBoneCapacity() const override { return 64; }
+    };
+    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override { return new Poses(); }
+    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override { delete buffer; }
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f* poses, int32_t boneCount) override
+    {
+        uploadedPoses.assign(poses, poses + boneCount);
+    }
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GPUSkinPoseBuffer* poses,
+                   GfxBuffer* destination, int32_t vertexCount, int32_t bonesPerVertex, uint32_t channelMask,
+                   bool lastThisFrame) override
+    {
+        skins.push_back(
+            {source.stride, influences, poses, destination, vertexCount, bonesPerVertex, channelMask, lastThisFrame});
+    }
+
+    struct Skin
+    {
+        uint32_t stride;
+        GfxBuffer* influences;
+        GPUSkinPoseBuffer* poses;
+        GfxBuffer* destination;
+        int32_t vertexCount;
+        int32_t bonesPerVertex;
+        uint32_t channelMask;
+        bool lastThisFrame;
+    };
+    std::vector<Matrix4x4f> uploadedPoses;
+    std::vector<Skin> skins;
 };
 
 // Two bones, one at (10, 0, 0) and one at (0, 20, 0), each moving the vertex it
@@ -327,4 +403,100 @@ TEST_F(SkinnedMeshRendererTest, ClothRenderersHandTheirSkinToTheClothAndUploadIt
     ExpectNear(first, {7, 7, 7});
     SetIPhysics(saved);
     clothed.SetCloth(nullptr);
+}
+
+// ---- Skeletons and the GPU ----
+
+TEST_F(SkinnedMeshRendererTest, AnAnimatorAboveBindsTheBoneNamesAndItsPoseJobMovesThem)
+{
+    if (Object::GetRTTIByClassID(ClassID::Animator) == nullptr)
+    {
+        RegisterRuntimeAnimationClasses();
+        RunClassRegistrations();
+    }
+    SkeletonAnimation animation;
+    IAnimation* savedAnimation = GetIAnimation();
+    SkinningPoseJobFunction savedJob = GetSkinningPoseJob();
+    SetIAnimation(&animation);
+    SetSkinningPoseJob(&MoveByNodeIndexPoseJob);
+
+    GameObject& rig = MakeObject("Rig");
+    auto& animator = AddComponent<Animator>(rig);
+    GameObject& body = MakeObject("Body", &T(rig));
+    Mesh& mesh = MakeMesh(2, 2, TwoBoneSkin());
+    const uint32_t names[2] = {111, 222};
+    mesh.SetBoneNameHashes(names, 2);
+    auto& renderer = AddComponent<SkinnedMeshRenderer>(body);
+    renderer.SetSharedMesh(&mesh);
+    renderer.SetQuality(4);
+    renderer.AwakeAfterLoad(kAwakeDefault);
+
+    SkinAllRenderers(true, nullptr);
+    // The root: the mesh names none, so the path from the animator to the renderer.
+    const uint32_t bodyPath = CRCDone(CRCFeed(CRCBegin(), "Body", 4));
+    ASSERT_EQ(animation.requests.size(), 2u);
+    EXPECT_EQ(animation.requests[0], std::vector<int32_t>{int32_t(bodyPath)});
+    EXPECT_EQ(animation.requests[1], (std::vector<int32_t>{111, 222}));
+    EXPECT_TRUE(renderer.IsSkeletonBound());
+    EXPECT_FALSE(animation.fence.IsEmpty()) << "the next pose job follows this one";
+    const std::vector<Vector3f> out = ReadOutput(renderer);
+    ExpectNear(out[0], {12, 0, 0});
+    ExpectNear(out[1], {22, 1, 0});
+
+    // The animator's skeleton going away unbinds the renderer.
+    Object::FireEventCallbacks(&animator, 3);
+    EXPECT_FALSE(renderer.IsSkeletonBound());
+    SetIAnimation(savedAnimation);
+    SetSkinningPoseJob(savedJob);
+}
+
+TEST_F(SkinnedMeshRendererTest, WithGPUSkinningEnabledTheDeviceSkinsFromTheUploadedPoses)
+{
+    GPUSkinningDevice gpu;
+    SetGfxDevice(&gpu);
+    auto* settings = static_cast<PlayerSettings*>(
+        Object::CreateByClassID(ClassID::PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->m_GPUSkinning = true;
+    SetManagerBySlot(kPlayerSettingsSlot, settings);
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const bool hadTransformFeedback = caps.hasTransformFeedback;
+    caps.hasTransformFeedback = true;
+
+    SkinnedMeshRenderer& first = MakeSkinnedRenderer(MakeMesh(2, 2, TwoBoneSkin()), true);
+    SkinnedMeshRenderer& second = MakeSkinnedRenderer(MakeMesh(2, 2, TwoBoneSkin()), true);
+    first.SetQuality(2);
+    second.SetQuality(2);
+    // Blend shapes in use keep a renderer on the CPU.
+    Mesh& shaped = MakeMesh(2, 2, TwoBoneSkin());
+    BlendShapeData shapes;
+    shapes.channels.resize(1);
+    shaped.SetBlendShapes(shapes);
+    SkinnedMeshRenderer& onCPU = MakeSkinnedRenderer(shaped, true);
+    const float weight = 0.5f;
+    onCPU.SetBlendShapeWeights(&weight, 1);
+
+    SkinAllRenderers(true, nullptr);
+    ASSERT_EQ(gpu.skins.size(), 2u);
+    EXPECT_FALSE(gpu.skins[0].lastThisFrame);
+    EXPECT_TRUE(gpu.skins[1].lastThisFrame);
+    EXPECT_EQ(gpu.skins[1].destination, second.GetOutputBuffer()->GetBuffer());
+    EXPECT_EQ(gpu.skins[1].vertexCount, 3);
+    EXPECT_EQ(gpu.skins[1].bonesPerVertex, 2);
+    EXPECT_EQ(gpu.skins[1].stride, 12u);
+    EXPECT_EQ(gpu.skins[1].channelMask, 1u);
+    EXPECT_NE(gpu.skins[1].influences, nullptr);
+    EXPECT_EQ(first.GetSkinHandle(), 0u) << "no CPU command";
+    EXPECT_NE(onCPU.GetSkinHandle(), 0u);
+    ASSERT_EQ(gpu.uploadedPoses.size(), 2u);
+    EXPECT_EQ(gpu.uploadedPoses[1].m_Data[13], 20.0f);
+    const auto& output = static_cast<const RecordingGfxDevice::HostBuffer&>(*second.GetOutputBuffer()->GetBuffer());
+    EXPECT_EQ(output.usage, 3);
+
+    gpu.EndGeometryJob(onCPU.GetSkinHandle());
+    for (SkinnedMeshRenderer* renderer : {&first, &second, &onCPU})
+        DestroyObject(renderer->GetGameObject());
+    caps.hasTransformFeedback = hadTransformFeedback;
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    DeleteObject(settings);
+    SetGfxDevice(&device);
 }
