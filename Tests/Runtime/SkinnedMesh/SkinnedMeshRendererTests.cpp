@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/RegisterMeshesClasses.h"
 #include "Runtime/Meshes/SkinJob.h"
+#include "Runtime/Serialize/BinaryTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/SkinnedMesh/RegisterSkinnedMeshClasses.h"
 #include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
@@ -15,9 +17,11 @@
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
+#include "Tools/SerializedFile/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -291,6 +295,41 @@ TEST_F(SkinnedMeshRendererTest, RenderersOffTheSceneOrWithoutMeshAreLeftOut)
     SkinAllRenderers(true, &skinned);
     EXPECT_TRUE(skinned.empty());
     EXPECT_EQ(disabled.GetOutputBuffer(), nullptr);
+}
+
+// ---- Stored form ----
+
+TEST_F(SkinnedMeshRendererTest, StoredFieldsRoundTripAndStoredBonesTooFewForTheMeshSkinNothing)
+{
+    SkinnedMeshRenderer& written = MakeSkinnedRenderer(MakeMesh(2, 2, TwoBoneSkin()), true);
+    written.SetQuality(2);
+    const float weights[2] = {0.25f, 0.5f};
+    written.SetBlendShapeWeights(weights, 2);
+    written.SetRootBone(written.GetBones()[1]);
+    written.SetLocalAABB(AABB{{1, 2, 3}, {4, 5, 6}});
+    const std::vector<uint8_t> bytes = WriteObjectBytes(written, 0);
+
+    auto& read = AddComponent<SkinnedMeshRenderer>(MakeObject("Read"));
+    MemoryCacheReader source(bytes.data(), bytes.size(), 64);
+    BinaryReadTransfer transfer(0);
+    transfer.GetCursor().Init(source, 0, bytes.size());
+    read.TransferRead(transfer);
+    EXPECT_EQ(read.GetSharedMesh(), written.GetSharedMesh());
+    EXPECT_EQ(read.GetBones(), written.GetBones());
+    EXPECT_EQ(&read.GetRootBoneTransform(), written.GetBones()[1].Get());
+    EXPECT_EQ(read.GetQuality(), 2);
+    EXPECT_EQ(read.GetLocalAABB(), written.GetLocalAABB());
+    EXPECT_EQ(read.CountActiveBlendShapes(), 0u) << "the mesh has no blend-shape channels";
+
+    // Damaged: one bone transform for the mesh's two bind poses.
+    read.SetBones({read.GetBones()[0]});
+    read.AwakeAfterLoad(kAwakeDefault);
+    std::vector<SkinnedMeshRenderer*> skinned;
+    SkinAllRenderers(true, &skinned);
+    EXPECT_EQ(std::count(skinned.begin(), skinned.end(), &read), 0);
+    EXPECT_EQ(read.GetSkinHandle(), 0u);
+    EXPECT_EQ(std::count(skinned.begin(), skinned.end(), &written), 1);
+    device.EndGeometryJob(written.GetSkinHandle());
 }
 
 // ---- Refusals ----
