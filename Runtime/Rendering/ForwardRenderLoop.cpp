@@ -383,14 +383,15 @@ bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const
 }
 
 // The ambient values, and for a lit object its main and vertex lights and SH.
-void SetupBasePass(const ForwardDrawList& list, const ForwardObjectLights& lights, ShaderPassContext& context)
+void SetupBasePass(RenderNodeBatcher& batcher, SHState& shState, const ForwardDrawList& list,
+                   const ForwardObjectLights& lights, ShaderPassContext& context)
 {
     if (const RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
     if (lights.block == nullptr)
         return;
     SetupBasePassLights(*lights.block, context, list.defaultSpotCookie, list.defaultPointCookie);
-    SetSHState(GetGfxDevice(), lights.block->sh);
+    SetSH(shState, batcher, lights.block->sh);
 }
 
 // The additive pass adds one light at a time: the object is drawn alone once per
@@ -477,7 +478,8 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     Shading::GrabPassCache grabs;
     if (list.camera != nullptr && !context.jobifiedRendering)
         batcher.SetGrabPassCache(&grabs, list.camera);
-    ResetSHState(device);
+    SHState shState;
+    ResetSHState(shState, batcher);
     LightmapSTState lightmapState;
     ResetLightmapSTState(lightmapState, batcher);
     LODFadeState lodState;
@@ -536,7 +538,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         {
             batcher.Flush();
             NameInspectedDraws(node, object);
-            SetupBasePass(list, lights, context);
+            SetupBasePass(batcher, shState, list, lights, context);
             SetupPassShadows(list, node, lights.mainLight, context);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
         }

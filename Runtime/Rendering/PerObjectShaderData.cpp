@@ -9,7 +9,9 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace per_object_data
 {
@@ -72,8 +74,8 @@ void ResetLightmapSTState(LightmapSTState& state, RenderNodeBatcher& batcher)
 bool SetNodeLightmapST(LightmapSTState& state, RenderNodeBatcher& batcher, const RenderNode& node)
 {
     using namespace per_object_data;
-    const bool unlit = (node.lightmapIndex >= kNoLightmap && node.realtimeLightmapIndex >= kNoLightmap) ||
-                       node.lightmapIgnore != 0;
+    const bool unlit =
+        (node.lightmapIndex >= kNoLightmap && node.realtimeLightmapIndex >= kNoLightmap) || node.lightmapIgnore != 0;
     if (unlit)
     {
         if (state.identityWritten)
@@ -144,28 +146,52 @@ void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade)
 
 namespace per_object_data
 {
-void WriteSHVectors(GfxDevice& device, const Vector4f (&values)[7])
+const BuiltinVector (&SHVectors())[7]
 {
-    static const char* const kNames[] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
-                                         "roved_SHBg", "roved_SHBb", "roved_SHC"};
-    for (int32_t i = 0; i < 7; ++i)
-    {
-        int32_t index = -1;
-        if (IsBuiltinVectorParam(kNames[i], &index))
-            device.GetBuiltinValues().vectors[index] = values[i];
-    }
+    static const BuiltinVector vectors[7] = {BuiltinVector("roved_SHAr"), BuiltinVector("roved_SHAg"),
+                                             BuiltinVector("roved_SHAb"), BuiltinVector("roved_SHBr"),
+                                             BuiltinVector("roved_SHBg"), BuiltinVector("roved_SHBb"),
+                                             BuiltinVector("roved_SHC")};
+    return vectors;
+}
+
+void PackSHVectors(const SphericalHarmonicsL2& sh, Vector4f (&values)[7])
+{
+    const SHShaderConstants packed = PackSHShaderConstants(sh);
+    const Vector4f all[7] = {packed.a[0], packed.a[1], packed.a[2], packed.b[0], packed.b[1], packed.b[2], packed.c};
+    std::copy(all, all + 7, values);
 }
 } // namespace per_object_data
 
-void ResetSHState(GfxDevice& device)
+void ResetSHState(SHState& state, RenderNodeBatcher& batcher)
 {
-    const Vector4f zero[7] = {};
-    per_object_data::WriteSHVectors(device, zero);
+    using namespace per_object_data;
+    batcher.Flush();
+    state.last = SphericalHarmonicsL2{};
+    for (const BuiltinVector& vector : SHVectors())
+        vector.WriteDevice(batcher.GetDevice(), Vector4f{});
 }
 
-void SetSHState(GfxDevice& device, const SphericalHarmonicsL2& sh)
+bool SetSH(SHState& state, RenderNodeBatcher& batcher, const SphericalHarmonicsL2& sh)
 {
-    const SHShaderConstants packed = PackSHShaderConstants(sh);
-    const Vector4f values[7] = {packed.a[0], packed.a[1], packed.a[2], packed.b[0], packed.b[1], packed.b[2], packed.c};
-    per_object_data::WriteSHVectors(device, values);
+    if (std::memcmp(state.last.sh, sh.sh, sizeof(sh.sh)) == 0)
+        return false;
+    batcher.Flush();
+    SetSHDirect(batcher.GetDevice(), batcher.GetBatchSheet(), sh);
+    state.last = sh;
+    return true;
+}
+
+void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalHarmonicsL2& sh)
+{
+    using namespace per_object_data;
+    Vector4f values[7];
+    PackSHVectors(sh, values);
+    sheet.ReservePropertyCount(7);
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        const BuiltinVector& vector = SHVectors()[i];
+        vector.WriteDevice(device, values[i]);
+        sheet.SetVector(vector.property, values[i], 0);
+    }
 }

@@ -36,7 +36,17 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
 struct ShaderPassContext;
 void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade);
 
-// Zeroes the seven spherical-harmonics vectors on the device.
-void ResetSHState(GfxDevice& device);
-// Writes the coefficients into the seven vectors as shaders read them.
-void SetSHState(GfxDevice& device, const SphericalHarmonicsL2& sh);
+struct SHState
+{
+    SphericalHarmonicsL2 last;
+};
+// Forgets the last set (a zero set) and zeroes the seven spherical-harmonics
+// vectors on the device.
+void ResetSHState(SHState& state, RenderNodeBatcher& batcher);
+// Writes the coefficients into the seven vectors as shaders read them, on the
+// device and in the batch sheet, unless they equal the last set bit for bit;
+// pending nodes are flushed first. Returns whether it uploaded.
+bool SetSH(SHState& state, RenderNodeBatcher& batcher, const SphericalHarmonicsL2& sh);
+// The same seven vectors into the device's block and the sheet, without a batcher.
+class ShaderPropertySheet;
+void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalHarmonicsL2& sh);
