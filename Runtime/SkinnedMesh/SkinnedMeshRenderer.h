@@ -95,9 +95,9 @@ public:
     // PrepareSkin, and for a GPU record the mesh's influences on the device.
     SkinJobRecord* PrepareSkinWithGPUBuffer(uint32_t flags);
     // Hands one record to the device: a GPU record is skinned at once, a CPU one
-    // becomes a skin command appended to commands.
-    void SubmitSkin(SkinJobRecord* record, const SkinJobRecord* lastGPURecord, GfxDevice& device,
-                    std::vector<SkinCommand>& commands);
+    // becomes a skin command at commands[commandCount++] (room for one is there).
+    void SubmitSkin(SkinJobRecord* record, const SkinJobRecord* lastGPURecord, GfxDevice& device, SkinCommand* commands,
+                    int32_t& commandCount);
     // The skinned vertices of the record (its CPU output) to the cloth.
     void PassSkinToCloth(const SkinJobRecord& record);
     // The cloth's simulated vertices into the output buffer; the bounds follow the cloth.

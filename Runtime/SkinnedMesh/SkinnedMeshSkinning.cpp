@@ -10,6 +10,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace skinnedmeshskinning_detail
 {
@@ -24,16 +25,26 @@ uint32_t SkinnedStreamChannels(const Mesh& mesh)
     return mesh.GetVertexData().GetStream(0).channelMask & kSkinnedChannels;
 }
 
+// Up to 1,984 bytes of commands are built on the stack, more in a temporary block.
+constexpr size_t kStackCommandBytes = 1984;
+
 void SubmitAll(const std::vector<SkinnedMeshRenderer*>& renderers, const std::vector<SkinJobRecord*>& records,
                const SkinJobRecord* lastGPURecord)
 {
     GfxDevice& device = GetGfxDevice();
-    std::vector<SkinCommand> commands;
-    commands.reserve(records.size());
+    SkinCommand stackCommands[kStackCommandBytes / sizeof(SkinCommand)];
+    dynamic_array<SkinCommand> heapCommands(kMemTempAlloc);
+    SkinCommand* commands = stackCommands;
+    if (records.size() > std::size(stackCommands))
+    {
+        heapCommands.resize(records.size());
+        commands = heapCommands.data();
+    }
+    int32_t commandCount = 0;
     for (size_t i = 0; i < records.size(); ++i)
-        renderers[i]->SubmitSkin(records[i], lastGPURecord, device, commands);
-    if (!commands.empty())
-        device.ExecuteSkinCommands(&RunSkinJob, commands.data(), int32_t(commands.size()));
+        renderers[i]->SubmitSkin(records[i], lastGPURecord, device, commands, commandCount);
+    if (commandCount > 0)
+        device.ExecuteSkinCommands(&RunSkinJob, commands, commandCount);
 }
 
 // The cloth renderers' skins are needed at once: each job runs, then its
@@ -105,7 +116,7 @@ void UpdateClothSkinnedOutput(const std::vector<SkinnedMeshRenderer*>& renderers
 // ---- One renderer ----
 
 void SkinnedMeshRenderer::SubmitSkin(SkinJobRecord* record, const SkinJobRecord* lastGPURecord, GfxDevice& device,
-                                     std::vector<SkinCommand>& commands)
+                                     SkinCommand* commands, int32_t& commandCount)
 {
     if (m_SkinHandle != 0)
         device.EndGeometryJob(m_SkinHandle);
@@ -135,7 +146,7 @@ void SkinnedMeshRenderer::SubmitSkin(SkinJobRecord* record, const SkinJobRecord*
     command.fence = record->fence;
     command.outputBuffer = m_Output->GetBuffer();
     command.outputSize = uint32_t(record->outputStride) * uint32_t(record->vertexCount);
-    commands.push_back(command);
+    commands[commandCount++] = command;
 }
 
 void SkinnedMeshRenderer::PassSkinToCloth(const SkinJobRecord& record)

@@ -272,6 +272,17 @@ TEST_F(SkinnedMeshRendererTest, BonesAreSkinnedRelativeToTheRootAndEachFrameAnew
     ExpectNear(out[1], {0, 21, 0});
 }
 
+TEST_F(SkinnedMeshRendererTest, MoreCommandsThanTheStackHoldsAreAllExecuted)
+{
+    Mesh& mesh = MakeMesh(2, 2, TwoBoneSkin());
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (int32_t i = 0; i < 50; ++i)
+        renderers.push_back(&MakeSkinnedRenderer(mesh, true));
+    SkinAllRenderers(true, nullptr);
+    for (SkinnedMeshRenderer* renderer : renderers)
+        ExpectNear(ReadOutput(*renderer)[1], {0, 21, 0});
+}
+
 TEST_F(SkinnedMeshRendererTest, AnEmptyListSkinsNothingAndLeavesTheOutListAlone)
 {
     std::vector<SkinnedMeshRenderer*> skinned(1, nullptr);
