@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/Renderer.h"
@@ -8,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -468,6 +471,23 @@ void NameInspectedDraws(const RenderNode& node, const RenderObjectEntry& object)
 }
 } // namespace forward_loop
 
+namespace forward_loop
+{
+// Each renderer's node gets the proxy volume it samples (-1: none).
+void AssignProbeVolumes(const LightProbeProxyVolumeManager& volumes, RenderNodeQueue& queue,
+                        const RenderObjectEntry* objects, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        RenderNode& node = queue.GetNode(int32_t(objects[i].nodeIndex));
+        if (node.rendererInstanceID == 0 || node.renderer == nullptr)
+            continue;
+        const auto& renderer = *static_cast<const Renderer*>(node.renderer);
+        node.lightProbeProxyVolumeIndex = int16_t(volumes.FindRendererProbeVolume(renderer));
+    }
+}
+} // namespace forward_loop
+
 void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
                       const ForwardPassSlice& slice, ShaderPassContext& context)
 {
@@ -484,6 +504,8 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     ResetLightmapSTState(lightmapState, batcher);
     LODFadeState lodState;
     ResetLODFadeState(lodState, batcher);
+    ProbeVolumeState probeVolumeState;
+    ResetProbeVolumeState(probeVolumeState, batcher);
 
     uint32_t cursor = slice.extraCursor;
     int32_t currentQueue = slice.currentQueue;
@@ -528,6 +550,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
 
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
+        SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
         if (additive)
         {
             DrawAdditiveLights(batcher, list, node, object, pass, lights, context);
@@ -642,6 +665,11 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.activeLights = &scene.activeLights;
     drawList.shadows = shadowed ? &shadows : nullptr;
     drawList.camera = &camera;
+    if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+    {
+        AssignProbeVolumes(*volumes, queue, list.data(), list.size());
+        drawList.probeVolumes = &volumes->GetContext();
+    }
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);
