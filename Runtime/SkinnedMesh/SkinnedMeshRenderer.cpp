@@ -441,6 +441,11 @@ SkinJobRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     if ((flags & kSkinNoOutputBuffer) == 0)
     {
         GfxDevice* device = FindGfxDevice();
+        // Last frame's skin command may still be writing into the buffer that is
+        // resized here: it is finished first.
+        if (m_SkinHandle != 0 && device != nullptr)
+            device->EndGeometryJob(m_SkinHandle);
+        m_SkinHandle = 0;
         const uint32_t size = uint32_t(record->outputStride) * uint32_t(record->vertexCount);
         if (device == nullptr || !SetupOutputBuffer(*device, gpu, size))
         {

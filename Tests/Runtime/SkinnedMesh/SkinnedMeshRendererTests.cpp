@@ -283,6 +283,43 @@ TEST_F(SkinnedMeshRendererTest, MoreCommandsThanTheStackHoldsAreAllExecuted)
         ExpectNear(ReadOutput(*renderer)[1], {0, 21, 0});
 }
 
+// A device that notes a buffer resized while a write into it is still open.
+class ResizeWatchingDevice final : public RecordingGfxDevice
+{
+public:
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override
+    {
+        resizedWhileMapped = resizedWhileMapped || static_cast<HostBuffer*>(buffer)->mapped;
+        RecordingGfxDevice::UpdateBuffer(buffer, usage, mode, size, data, flags);
+    }
+    bool resizedWhileMapped = false;
+};
+
+TEST_F(SkinnedMeshRendererTest, AMeshThatGrowsFinishesLastFramesSkinBeforeItsBufferIsResized)
+{
+    ResizeWatchingDevice watching;
+    SetGfxDevice(&watching);
+    Mesh& mesh = MakeMesh(2, 2, TwoBoneSkin());
+    SkinnedMeshRenderer& renderer = MakeSkinnedRenderer(mesh, true);
+    SkinAllRenderers(true, nullptr); // its command stays open until the next frame
+    const Vector3f positions[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 2}};
+    mesh.SetVertices(positions, 4);
+    std::vector<BoneInfluence> skin = TwoBoneSkin();
+    skin.push_back(skin[1]);
+    mesh.SetSkin(skin.data(), 4);
+    SkinAllRenderers(true, nullptr);
+    EXPECT_FALSE(watching.resizedWhileMapped);
+    watching.EndGeometryJob(renderer.GetSkinHandle());
+    const auto& buffer = static_cast<const RecordingGfxDevice::HostBuffer&>(*renderer.GetOutputBuffer()->GetBuffer());
+    ASSERT_EQ(buffer.bytes.size(), 48u);
+    Vector3f last;
+    std::memcpy(&last, buffer.bytes.data() + 36, sizeof(last));
+    ExpectNear(last, {0, 20, 2});
+    DestroyObject(renderer.GetGameObject());
+    SetGfxDevice(&device);
+}
+
 TEST_F(SkinnedMeshRendererTest, AnEmptyListSkinsNothingAndLeavesTheOutListAlone)
 {
     std::vector<SkinnedMeshRenderer*> skinned(1, nullptr);
