@@ -350,6 +350,24 @@ TEST_F(UIEventTest, ATouchThatBeginsAndEndsInOneFrameStillClicks)
     EXPECT_EQ(Journal(), (Strings{"button:enter", "button:down", "button:up", "button:click 1", "button:exit"}));
 }
 
+TEST_F(UIEventTest, ARemoteTouchReachesNoElementWhileAFingerBesideItDoes)
+{
+    GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    RovedEngine::Touch remote = Finger(150, 150, kBegan, 1);
+    remote.m_Kind = 1; // a remote's touch surface
+    Frame({remote});
+    remote.m_Phase = kEnded;
+    Frame({remote});
+    EXPECT_TRUE(Journal().empty());
+
+    // The same touch from a finger on the screen taps the button.
+    Frame({Finger(150, 150, kBegan, 2)});
+    Frame({Finger(150, 150, kEnded, 2)});
+    EXPECT_EQ(Journal().at(3), "button:click 1");
+}
+
 TEST_F(UIEventTest, MovingPastTheDragThresholdTurnsThePressIntoADrag)
 {
     struct Case
