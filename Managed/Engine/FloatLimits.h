@@ -15,14 +15,14 @@ struct FloatLimits : System::Object
     // The smallest positive denormal float (bit pattern 0x00000001).
     static inline volatile float minDenormal;
     // Denormals flush to zero on the devices: epsilon is minNormal.
-    static inline bool flushToZeroEnabled;
+    static inline bool flushToZero;
 
     // The class initialiser: runs once, before the first read.
     static void EnsureInitialized();
     static float Epsilon()
     {
         EnsureInitialized();
-        return flushToZeroEnabled ? minNormal : minDenormal;
+        return flushToZero ? minNormal : minDenormal;
     }
 
     static void Describe(ri2var::ClassBuilder<FloatLimits>& c);
