@@ -20,7 +20,7 @@ void FloatLimits::EnsureInitialized()
                        minNormal = std::bit_cast<float>(uint32_t(0x00800000));
                        std::atomic_thread_fence(std::memory_order_seq_cst);
                        minDenormal = std::bit_cast<float>(uint32_t(0x00000001));
-                       flushToZero = true;
+                       flushToZeroEnabled = true;
                    });
 }
 

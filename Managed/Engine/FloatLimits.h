@@ -15,14 +15,14 @@ struct FloatLimits : System::Object
     // The smallest positive denormal float (bit pattern 0x00000001).
     static inline volatile float minDenormal;
     // Denormals flush to zero on the devices: epsilon is minNormal.
-    static inline bool flushToZero;
+    static inline bool flushToZeroEnabled;
 
     // The class initialiser: runs once, before the first read.
     static void EnsureInitialized();
     static float Epsilon()
     {
         EnsureInitialized();
-        return flushToZero ? minNormal : minDenormal;
+        return flushToZeroEnabled ? minNormal : minDenormal;
     }
 
     static void Describe(ri2var::ClassBuilder<FloatLimits>& c);

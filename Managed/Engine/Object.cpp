@@ -32,7 +32,7 @@ bool Object::IsNativeObjectAlive(Object* object)
 {
     if (object == nullptr)
         RaiseNullReference();
-    return object->m_NativeObject != nullptr;
+    return object->m_NativePtr != nullptr;
 }
 
 bool Object::Equals(System::Object* other)
@@ -42,7 +42,7 @@ bool Object::Equals(System::Object* other)
 
 int32_t Object::GetInstanceID()
 {
-    if (m_NativeObject == nullptr)
+    if (m_NativePtr == nullptr)
         return 0;
     // Fetched once per run; concurrent first calls store the same value.
     std::atomic_ref<int32_t> offset(s_InstanceIDOffset);
@@ -52,7 +52,7 @@ int32_t Object::GetInstanceID()
         value = GetOffsetOfInstanceIDInCPlusPlusObject();
         offset.store(value, std::memory_order_relaxed);
     }
-    return *reinterpret_cast<const int32_t*>(static_cast<const char*>(m_NativeObject) + value);
+    return *reinterpret_cast<const int32_t*>(static_cast<const char*>(m_NativePtr) + value);
 }
 
 Object* Object::FindObjectOfType(System::Type* type)
@@ -108,7 +108,7 @@ void Object::Describe(ClassBuilder<Object>& c)
     using Self = Object;
     c.Name("RovedEngine", "Object")
         .Serializable()
-        .RI2VAR_FIELD(m_NativeObject, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_NativePtr, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_STATIC_FIELD(s_InstanceIDOffset, kFieldPrivate)
         .RI2VAR_METHOD(CompareBaseObjects, kMethodPrivate)
         .RI2VAR_METHOD(IsNativeObjectAlive, kMethodPrivate)

@@ -3,7 +3,7 @@
 // RovedEngine.Object: the managed base of every engine object managed code can
 // hold. A managed instance only wraps a native engine object: it holds the native
 // object's address and nothing else; the engine binds at most one wrapper per
-// native object and writes zero into m_NativeObject when the native object dies.
+// native object and writes zero into m_NativePtr when the native object dies.
 //
 // The engine-null rule: a wrapper whose native object is gone (or that was never
 // bound) compares equal to null. Managed C++ code tests engine objects with
@@ -80,7 +80,7 @@ inline constexpr InternalCall<"RovedEngine.Object::INTERNAL_CALL_Internal_Instan
 struct Object : System::Object
 {
     // The native engine object; zero when never bound or destroyed.
-    void* m_NativeObject;
+    void* m_NativePtr;
     // Byte offset of the 32-bit instance ID inside a native object; -1 until fetched.
     static int32_t s_InstanceIDOffset;
 
@@ -95,7 +95,7 @@ struct Object : System::Object
     int32_t GetHashCode() { return System::Object::GetHashCode(); }
     // The native object's instance ID, read from its memory; 0 without one.
     int32_t GetInstanceID();
-    void* GetNativePtr() { return m_NativeObject; }
+    void* GetNativePtr() { return m_NativePtr; }
     // "null" for a destroyed object, else "name (type)".
     System::String* ToString() { return ObjectCalls::ToString(this); }
 

@@ -324,7 +324,7 @@ TEST_F(ManagedObjectTest, TheEngineAssemblyDescribesTheObjectBase)
     ri2var::Class* klass =
         ScriptingClassFromName(ScriptingGetImageByFileName("RovedEngine.dll"), "RovedEngine", "Object");
     ASSERT_EQ(klass, ri2var::ClassOf<RovedObject>());
-    ScriptingFieldPtr nativePtr = ScriptingClassGetField(klass, "m_NativeObject");
+    ScriptingFieldPtr nativePtr = ScriptingClassGetField(klass, "m_NativePtr");
     ASSERT_NE(nativePtr, nullptr);
     EXPECT_EQ(ScriptingFieldGetOffset(nativePtr), kScriptingObjectHeaderSize);
     EXPECT_NE(ScriptingClassFindMethod(klass, "GetInstanceID", 0, kScriptingMethodInstanceOnly), nullptr);

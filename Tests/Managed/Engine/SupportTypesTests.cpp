@@ -79,7 +79,7 @@ TEST_F(SupportTypesTest, FloatLimitsHoldTheSmallestNormalAndDenormalAndFlushToZe
 {
     EXPECT_EQ(std::bit_cast<uint32_t>(RovedEngine::FloatLimits::Epsilon()), 0x00800000u);
     EXPECT_EQ(std::bit_cast<uint32_t>(float(RovedEngine::FloatLimits::minDenormal)), 0x00000001u);
-    EXPECT_TRUE(RovedEngine::FloatLimits::flushToZero);
+    EXPECT_TRUE(RovedEngine::FloatLimits::flushToZeroEnabled);
 }
 
 TEST_F(SupportTypesTest, FormattingAndAttributesKeepWhatTheyAreGiven)
