@@ -17,6 +17,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Managed/UI/FakeUIInput.h"
 #include "Tests/Managed/UI/UITestScripts.h"
 #include "Tests/Managed/UI/UITestSupport.h"
@@ -274,6 +275,33 @@ TEST_F(UIEventTest, TheGraphicRaycasterReturnsDrawnTargetsFrontMostFirst)
     data->position = RovedEngine::Vector2{-5, 100};
     m_EventSystem->RaycastAll(data, results);
     EXPECT_EQ(results->get_Count(), 0);
+}
+
+TEST_F(UIEventTest, AGroupThatStopsBlockingRaycastsHidesItsElementsFromEveryPoint)
+{
+    GameObject& group = MakeRectObject("group", *m_Canvas, 0, 0, 400, 400);
+    auto& canvasGroup = AddComponent<UI::CanvasGroup>(group);
+    Element("inside", group, 0, 0, 400, 400);
+    Element("beside", *m_Canvas, 0, 0, 400, 400);
+    RenderCanvases();
+    auto hitNames = [this](float x, float y)
+    {
+        auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+        data->position = RovedEngine::Vector2{x, y};
+        auto* results = ri2var::New<List<RaycastResult>>();
+        m_EventSystem->RaycastAll(data, results);
+        Strings names;
+        for (RaycastResult& result : *results)
+            names.push_back(Utf8(result.m_GameObject->get_name()));
+        return names;
+    };
+    const std::pair<float, float> points[] = {{100, 100}, {5, 190}, {199, 1}};
+    for (auto [x, y] : points)
+        EXPECT_EQ(hitNames(x, y), (Strings{"beside", "inside"}));
+
+    canvasGroup.SetBlocksRaycasts(false);
+    for (auto [x, y] : points)
+        EXPECT_EQ(hitNames(x, y), (Strings{"beside"}));
 }
 
 // Two colliders the fake physics reports, far first.
