@@ -255,3 +255,29 @@ TEST(ShaderParse, SubProgramBindingsNameTheDevicesVertexInputs)
     EXPECT_EQ(program.channelSources[4], kShaderChannelTexCoord0);
     EXPECT_EQ(program.channelSources[5], kShaderChannelTexCoord1);
 }
+
+// The engine's own constant buffers are filled by the engine only at their
+// expected sizes: another size is warned about and left to the program's values.
+TEST(ShaderParse, BuiltinConstantBuffersOfAnotherSizeAreWarnedAbout)
+{
+    ShaderTestDevice device;
+    LogCapture log;
+    Parsed result(ShaderWithPass("Program \"vp\" { SubProgram \"gles \" { \"v\" ConstBuffer \"RovedStereoGlobals\" 1088 "
+                                 "ConstBuffer \"RovedStereoEyeIndex\" 8 ConstBuffer \"RovedDrawCallInfo\" 32 "
+                                 "ConstBuffer \"Mine\" 16 } } Program \"fp\" { SubProgram \"gles \" { \"f\" } }"));
+    ASSERT_NE(result.shader, nullptr);
+    EXPECT_FALSE(log.Contains("Expected size of RovedStereoGlobals"));
+    EXPECT_FALSE(log.Contains("Expected size of RovedStereoEyeIndex")); // 8 is rounded up to 16 first
+    EXPECT_TRUE(log.Contains("Expected size of RovedDrawCallInfo constant buffer is 16, but found 32 in shader "
+                             "'<unknown shader>'. Stereo rendering may not work."));
+    Shading::Program* program =
+        result.shader->subShaders[0]->GetPass(0)->GetState().GetProgram(Shading::kProgramVertex);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->GetVariants().size(), 1u);
+    const auto& buffers = program->GetVariants()[0]->GetParameters().GetConstantBuffers();
+    ASSERT_EQ(buffers.size(), 4u);
+    EXPECT_TRUE(buffers[0].boundElsewhere);
+    EXPECT_TRUE(buffers[1].boundElsewhere);
+    EXPECT_FALSE(buffers[2].boundElsewhere);
+    EXPECT_FALSE(buffers[3].boundElsewhere);
+}
