@@ -281,3 +281,49 @@ TEST(ShaderParse, BuiltinConstantBuffersOfAnotherSizeAreWarnedAbout)
     EXPECT_FALSE(buffers[2].boundElsewhere);
     EXPECT_FALSE(buffers[3].boundElsewhere);
 }
+
+// Combiner codes: scale in bits 24-31, first source in 16-23, operation in 8-15,
+// second (or third) source in 0-7; removed forms parse as their replacement and
+// warn.
+TEST(ShaderParse, CombineFormsPackTheirCodes)
+{
+    struct Case
+    {
+        const char* stage;
+        uint32_t colorCode;
+        uint32_t alphaCode;
+        const char* warning; // null: none
+    };
+    const Case cases[] = {
+        {"", 0x01010000u, 0x01050004u, nullptr},
+        {"Combine texture", 0x01010000u, 0x01010000u, nullptr},
+        {"Combine texture * primary", 0x01010103u, 0x01010103u, nullptr},
+        {"Combine texture + previous Double", 0x02010200u, 0x02010200u, nullptr},
+        {"Combine texture - previous Quad", 0x04010400u, 0x04010400u, nullptr},
+        {"Combine One - texture", 0x01090000u, 0x01090000u, nullptr},
+        {"Combine previous alpha * constant alpha", 0x01040106u, 0x01040106u, nullptr},
+        {"Combine texture lerp (constant) previous", 0x01018200u, 0x01018200u, nullptr},
+        {"Combine texture * primary + constant", 0x0101A302u, 0x0101A302u, nullptr},
+        {"Combine texture * primary + - constant", 0x0101A302u, 0x0101A302u,
+         "Support for SetTexture combiner *+- has been removed"},
+        {"Combine texture * primary - constant", 0x0101A302u, 0x0101A302u,
+         "Support for SetTexture combiner *- has been removed"},
+        {"Combine texture dot3 primary", 0x01010203u, 0x01010203u, "Support for SetTexture combiner dot3 has been removed"},
+        {"Combine texture dot3rgba primary", 0x01010203u, 0x01010203u,
+         "Support for SetTexture combiner dot3rgba has been removed"},
+        {"Combine texture * primary, previous * texture", 0x01010103u, 0x01040105u, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Parsed result(ShaderWithPass(std::string("SetTexture [_MainTex] { ") + c.stage + " }"));
+        ASSERT_NE(result.parsed, nullptr) << c.stage;
+        const auto& pass = static_cast<const Shading::ParserPass&>(*result.parsed->subShaders[0]->passes[0]);
+        ASSERT_EQ(pass.stages.size(), 1u) << c.stage;
+        EXPECT_EQ(pass.stages[0].colorCombiner, c.colorCode) << c.stage;
+        EXPECT_EQ(pass.stages[0].alphaCombiner, c.alphaCode) << c.stage;
+        if (c.warning != nullptr)
+            EXPECT_TRUE(result.HasMessage(c.warning, 1)) << c.stage;
+        else
+            EXPECT_FALSE(result.errors.Contains("Support for SetTexture combiner")) << c.stage;
+    }
+}
