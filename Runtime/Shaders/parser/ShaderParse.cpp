@@ -46,7 +46,8 @@ std::string ShaderNameForMessages(const Shading::ShaderBuildEnvironment& environ
 {
     if (!environment.hasShaderObject)
         return "<unknown shader>";
-    return Shading::GetCurrentShaderName();
+    const std::string& parsedName = Shading::GetCurrentShaderName();
+    return parsedName.empty() ? environment.objectName : parsedName;
 }
 
 // 0 supported, 1 not on this device, 2 a type no device knows.

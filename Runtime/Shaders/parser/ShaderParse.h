@@ -127,6 +127,8 @@ struct ShaderBuildEnvironment
     std::function<bool(int32_t index, std::vector<uint8_t>& blob)> programData;
     bool persistent = true;
     bool hasShaderObject = false;
+    // Names the shader in messages when its text names none.
+    std::string objectName;
     int32_t instanceID = 0;
 };
 

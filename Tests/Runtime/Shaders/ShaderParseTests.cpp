@@ -327,3 +327,32 @@ TEST(ShaderParse, CombineFormsPackTheirCodes)
             EXPECT_FALSE(result.errors.Contains("Support for SetTexture combiner")) << c.stage;
     }
 }
+
+// Program messages name the shader by its parsed name, by its object's name when
+// the text names none, and as "<unknown shader>" without an object.
+TEST(ShaderParse, ProgramMessagesNameTheShader)
+{
+    ShaderTestDevice device;
+    struct Case
+    {
+        const char* shaderName;
+        bool hasObject;
+        const char* shown;
+    };
+    const Case cases[] = {{"Parsed", true, "Parsed"}, {"", true, "FromObject"}, {"Parsed", false, "<unknown shader>"}};
+    for (const Case& c : cases)
+    {
+        Shading::ShaderBuildEnvironment environment;
+        environment.hasShaderObject = c.hasObject;
+        environment.objectName = "FromObject";
+        const std::string text = std::string("Shader \"") + c.shaderName +
+                                 "\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { GpuProgramIndex 3 "
+                                 "\"v\" } } } } }";
+        ShaderErrors errors;
+        std::unique_ptr<Shading::ParserShader> parsed;
+        LogCapture log;
+        Shading::ParseAndCreateShader(text.data(), text.size(), &parsed, errors, 4, environment);
+        EXPECT_TRUE(log.Contains(std::string("Failed to find expected binary shader data in '") + c.shown + "'."))
+            << c.shaderName;
+    }
+}
