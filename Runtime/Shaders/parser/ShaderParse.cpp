@@ -14,6 +14,7 @@ namespace
 {
 constexpr int32_t kNoRendererType = 4;
 constexpr uint64_t kStringArenaSize = 0x8000;
+constexpr int kStringArenaAlignment = 16;
 
 bool Contains(const char* text, const char* part)
 {
@@ -110,7 +111,8 @@ ShaderParseContext::~ShaderParseContext()
 
 const char* ShaderParseContext::StoreText(const char* begin, size_t length)
 {
-    char* text = static_cast<char*>(stringArena->Allocate(length + 1, 1));
+    // The arena keeps a pointer-holding header before each block: blocks are aligned for it.
+    char* text = static_cast<char*>(stringArena->Allocate(length + 1, kStringArenaAlignment));
     std::memcpy(text, begin, length);
     text[length] = 0;
     if (!stringArena->InBlock(text))
