@@ -191,7 +191,7 @@ std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32
     context.shader = std::make_unique<ParserShader>();
 
     context.scanner.BeginInput(text, length);
-    const int result = RunShaderGrammar(context);
+    const int result = ShaderParser::Parse(context);
     context.scanner.EndInput();
     if (result != 0)
         return nullptr;

@@ -113,7 +113,10 @@ struct ShaderParseContext
 };
 
 // Runs the grammar: 0 on success, 1 after a syntax error, 2 when its stack is full.
-int RunShaderGrammar(ShaderParseContext& context);
+namespace ShaderParser
+{
+int Parse(ShaderParseContext& context);
+}
 
 // Null when the grammar failed; the errors are in the list either way.
 std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType, ShaderErrors& errors);

@@ -413,7 +413,7 @@ keyword_list
 
 %%
 
-int Shading::RunShaderGrammar(Shading::ShaderParseContext& ctx)
+int Shading::ShaderParser::Parse(Shading::ShaderParseContext& ctx)
 {
     return ShaderTextGrammarparse(ctx);
 }

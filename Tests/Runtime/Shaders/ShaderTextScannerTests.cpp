@@ -257,7 +257,7 @@ Fallback "Other" Fallback "Other", 1 Dependency "Base" = "Other" CustomEditor "E
     context.stateStack.Reset(Shading::ParserState());
     context.shader = std::make_unique<Shading::ParserShader>();
     context.scanner.BeginInput(text.data(), text.size());
-    ASSERT_EQ(Shading::RunShaderGrammar(context), 0);
+    ASSERT_EQ(Shading::ShaderParser::Parse(context), 0);
     context.scanner.EndInput();
     EXPECT_EQ(context.shader->subShaders.size(), 1u);
     EXPECT_EQ(context.stringArena->GetAllocatedMemorySize(), 0u);
