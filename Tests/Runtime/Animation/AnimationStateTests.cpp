@@ -243,6 +243,28 @@ TEST_F(AnimationStateTest, LoopFiresItsEndEventOncePerCycleAndAJumpOnlyTheEdges)
     EXPECT_EQ(Received(), (Texts{"TakeString:left", "TakeString:right", "TakeString:left"}));
 }
 
+TEST_F(AnimationStateTest, AHandlerSettingTheTimeEndsTheUpdatesEventsAndTheNextUpdateResumesThere)
+{
+    GameObject& object = MakeObject("Receiver");
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    AnimationClip& clip = MakeClip("Walk", kWrapLoop);
+    clip.AddFloatCurve("", AnimatedFieldsComponent::kClassID, "m_Speed", Line(0.0f, 1.0f, 0.0f, 1.0f));
+    clip.AddEvent(MakeEvent(0.2f, "Restart"));
+    clip.AddEvent(MakeEvent(0.4f, "Mark"));
+    clip.AddEvent(MakeEvent(0.45f, "TakeInt", 7));
+    Animation& animation = AddAnimation(object, {&clip});
+    AnimationState& state = *animation.GetState("Walk");
+    const double start = m_Time->GetCurTime();
+    state.SetEnabled(true);
+    LegacyAnimationTests::PendingRestart() = {&state, 0.4};
+    state.AdvanceTime(&animation, start + 0.5);
+    EXPECT_EQ(Received(), (Texts{"Restart"})) << "the later events wait for the next update";
+    EXPECT_NEAR(state.GetTime(), 0.4, 1e-6);
+    // Resynchronised from 0.4: the event lying exactly there fires, then the next.
+    state.AdvanceTime(&animation, start + 0.6);
+    EXPECT_EQ(Received(), (Texts{"Restart", "Mark", "TakeInt:7"}));
+}
+
 TEST_F(AnimationStateTest, PlayedIntervalsFireAcrossLoopsWithTheEndInclusive)
 {
     GameObject& object = MakeObject("Receiver");

@@ -135,6 +135,24 @@ TEST_F(LegacyAnimationComponentTest, AnInstantCrossFadeStopsTheLayerAndAFadedOne
     EXPECT_TRUE(capture.Contains("The animation state Missing could not be played because it couldn't be found!"));
 }
 
+TEST_F(LegacyAnimationComponentTest, AClipListedTwiceGivesTwoStatesOfOneNameAndTheFirstIsPlayed)
+{
+    GameObject& root = MakeObject("Root");
+    AnimationClip& walk = Pose("Walk", Vector3f(1.0f, 0.0f, 0.0f));
+    Animation& animation = AddAnimation(root, {&walk, &walk});
+    ASSERT_EQ(2, animation.GetStateCount());
+    AnimationState* first = animation.GetStateAtIndex(0);
+    AnimationState* second = animation.GetStateAtIndex(1);
+    EXPECT_EQ(second->GetName(), "Walk");
+    EXPECT_EQ(animation.GetState("Walk"), first);
+    second->SetEnabled(true);
+    second->SetWeight(1.0f);
+    animation.CrossFade("Walk", 0.0f, Animation::kStopSameLayer);
+    EXPECT_TRUE(first->GetEnabled());
+    EXPECT_EQ(1.0f, first->GetWeight());
+    EXPECT_FALSE(second->GetEnabled()) << "the namesake is another state of the layer";
+}
+
 TEST_F(LegacyAnimationComponentTest, AQueuedStateWaitsForTheEndOfOnceAndNeverStartsAfterLoop)
 {
     GameObject& root = MakeObject("Root");

@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
+#include <utility>
+
 #include "Runtime/Director/DirectorPlayer.h"
 
 #include "External/ManagedRuntime/Declare.h"
@@ -110,9 +112,18 @@ void EventScript::TakeTwo(int32_t, int32_t)
     Receive("TakeTwo");
 }
 
+RestartRequest& PendingRestart()
+{
+    static RestartRequest request;
+    return request;
+}
+
 void EventScript::Restart()
 {
     Receive("Restart");
+    RestartRequest& request = PendingRestart();
+    if (AnimationState* state = std::exchange(request.state, nullptr))
+        state->SetTime(request.time);
 }
 
 ri2var::Coroutine EventScript::Rising()
@@ -222,6 +233,7 @@ void LegacyAnimationTest::SetUp()
     EnsureLegacyAnimationClasses();
     EnsureAnimatorMessageHandlers();
     LegacyAnimationTests::Received().clear();
+    LegacyAnimationTests::PendingRestart() = {};
     AnimatedFieldsComponent::Awakes().clear();
 }
 

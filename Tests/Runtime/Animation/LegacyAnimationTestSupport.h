@@ -42,6 +42,15 @@ namespace LegacyAnimationTests
 // What the event scripts received, as texts "<method>:<argument>".
 std::vector<std::string>& Received();
 
+// The state the next "Restart" handler call sets to the time (then forgotten);
+// with none the handler only records its call.
+struct RestartRequest
+{
+    AnimationState* state = nullptr;
+    double time = 0.0;
+};
+RestartRequest& PendingRestart();
+
 // A script with event handlers of every parameter kind.
 struct EventScript : RovedEngine::MonoBehaviour
 {
