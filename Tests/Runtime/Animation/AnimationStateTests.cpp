@@ -3,6 +3,7 @@
 
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -211,6 +212,28 @@ TEST_F(AnimationStateTest, HandlersReceiveTheArgumentTheirParameterAsksFor)
     Received().clear();
     EXPECT_FALSE(DispatchAnimationEvent(none, animation, nullptr, nullptr, nullptr));
     EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(AnimationStateTest, AThrowingHandlerIsLoggedAndAHandlerCannotDestroyAtOnce)
+{
+    GameObject& object = MakeObject("Receiver");
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    Animation& animation = AddAnimation(object, {});
+    LogCapture capture;
+    // The exception of the first behaviour does not keep the event from the second.
+    AnimationEvent fail = MakeEvent(0.0f, "Fail");
+    AnimationEvent destroy = MakeEvent(0.0f, "DestroyNow");
+    EXPECT_TRUE(DispatchAnimationEvent(fail, animation, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Received(), (Texts{"Fail", "Fail"}));
+    EXPECT_EQ(2u, capture.CountContaining("the handler failed"));
+
+    Received().clear();
+    DispatchAnimationEvent(destroy, animation, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Received(), (Texts{"DestroyNow", "DestroyNow"}));
+    EXPECT_EQ(2u, capture.CountContaining("Destroying components immediately is not permitted during physics "
+                                          "trigger/contact, animation event callbacks or OnValidate."));
+    EXPECT_FALSE(GetDisallowImmediateDestroy()) << "the setting before the dispatch is back";
 }
 
 TEST_F(AnimationStateTest, LoopFiresItsEndEventOncePerCycleAndAJumpOnlyTheEdges)

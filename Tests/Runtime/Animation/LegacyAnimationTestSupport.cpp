@@ -126,6 +126,18 @@ void EventScript::Restart()
         state->SetTime(request.time);
 }
 
+void EventScript::Fail()
+{
+    Receive("Fail");
+    ri2var::Throw<System::InvalidOperationException>("the handler failed");
+}
+
+void EventScript::DestroyNow()
+{
+    Receive("DestroyNow");
+    RovedEngine::Object::DestroyImmediate(this, false);
+}
+
 ri2var::Coroutine EventScript::Rising()
 {
     Receive("Rising:begin");
@@ -153,6 +165,8 @@ void EventScript::Describe(ri2var::ClassBuilder<EventScript>& c)
         .RI2VAR_METHOD(TakeTransform)
         .RI2VAR_METHOD(TakeTwo)
         .RI2VAR_METHOD(Restart)
+        .RI2VAR_METHOD(Fail)
+        .RI2VAR_METHOD(DestroyNow)
         .RI2VAR_METHOD(Rising)
         .RI2VAR_METHOD(NoRoutine);
 }

@@ -63,6 +63,10 @@ struct EventScript : RovedEngine::MonoBehaviour
     void TakeTransform(RovedEngine::Transform* transform);
     void TakeTwo(int32_t, int32_t);
     void Restart();
+    // Records its call, then throws.
+    void Fail();
+    // Tries to destroy its own behaviour at once.
+    void DestroyNow();
     // A coroutine handler: one step when it starts, one in the next frame.
     ri2var::Coroutine Rising();
     // An enumerator handler that returns none.
