@@ -159,6 +159,20 @@ TEST_F(AnimationStateTest, EnablingAfterAPauseDoesNotPlayThePausedInterval)
     EXPECT_FLOAT_EQ(0.75f, state.GetWrappedTime());
 }
 
+TEST_F(AnimationStateTest, AClipLastsToItsRangeEndUntilCompiledThenFromItsStartToItsStop)
+{
+    for (const bool legacy : {true, false})
+    {
+        SCOPED_TRACE(legacy ? "legacy" : "compiled");
+        AnimationClip& clip = MakeClip(legacy ? "Legacy" : "Compiled");
+        clip.SetLegacy(legacy);
+        clip.AddFloatCurve("", AnimatedFieldsComponent::kClassID, "speed", Line(0.5f, 2.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(2.0f, GetClipDuration(clip));
+        EXPECT_EQ(legacy, clip.GetClipConstant() == nullptr);
+        EXPECT_FLOAT_EQ(legacy ? 2.0f : 1.5f, GetClipDuration(clip));
+    }
+}
+
 TEST_F(AnimationStateTest, AClipWithoutCurvesSpansOneSecondAndMixingFollowsTheHierarchy)
 {
     AnimationClip& empty = MakeClip("Empty");
