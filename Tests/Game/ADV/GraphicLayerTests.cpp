@@ -299,6 +299,40 @@ TEST_F(GraphicLayerTest, QuickDrawsRemoveTheOldestAndKeepTheMiddleOneAboveTheNew
     EXPECT_EQ(object->get_Fading(), second);
 }
 
+TEST_F(GraphicLayerTest, ADrawKeepingTheGraphicOnlyMovesTheObject)
+{
+    auto* object = ri2var::As<AdvGraphicObject2DSprite>(Layer("Stage")->Draw(Str("Bg"), Arg("Room")));
+    Settle();
+    Sprite2D* shown = object->get_Current();
+    GraphicInfoList* room = object->get_LastGraphic();
+    auto* keep = Arg("Hall");
+    keep->set_KeepGraphic(true);
+    keep->set_X(50.0f);
+    object->Draw(keep);
+    Settle(0);
+    EXPECT_EQ(object->get_Current(), shown) << "the picture stays";
+    EXPECT_EQ(object->get_LastGraphic(), room);
+    EXPECT_FLOAT_EQ(object->get_transform()->get_localPosition().x, 0.5f);
+}
+
+TEST_F(GraphicLayerTest, TheFileTypeChoosesTheKind)
+{
+    const struct
+    {
+        const char* fileType;
+        System::Type* kind;
+    } cases[] = {
+        {nullptr, RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {"", RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {AdvGraphicObject::k2DSpriteFileType, RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {"Video", RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {AdvGraphicObject::k3DModelFileType, RovedEngine::TypeOf<AdvGraphicObject3DModel>()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdvGraphicObject::GetKind(c.fileType != nullptr ? Str(c.fileType) : nullptr), c.kind)
+            << (c.fileType != nullptr ? c.fileType : "none");
+}
+
 TEST_F(GraphicLayerTest, TwoObjectsShowingOnePictureShareTheSpriteItsFileMade)
 {
     // Every missing file stands in with this texture.
