@@ -11,11 +11,11 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Animation.h"
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Physics2D.h"
-#include "Managed/Engine/Animation.h"
-#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/Collider.h"
 #include "Managed/Engine/SpriteRenderer.h"
 

@@ -25,6 +25,7 @@
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <map>
 #include <string>
@@ -228,7 +229,7 @@ TEST_F(CharacterSaveTest, ADrawLogsAnUnknownMotionWithItsRowAndRestartsTheMotion
 
 // A character outside a graphic layer has no engine: a draw's motion on it (with
 // nothing shown, no motion to find) is logged, and no page is asked whether it
-// is skipped through the missing layer.
+// is skipped through the missing layer; what needs the layer raises.
 TEST_F(CharacterSaveTest, ACharacterOutsideALayerHasNoEngineAndADrawsMotionIsLogged)
 {
     auto* loose = ri2var::New<RovedEngine::GameObject>(S("Loose"))->AddComponent<AdvGraphicObjectMarot2D>();
@@ -238,4 +239,7 @@ TEST_F(CharacterSaveTest, ACharacterOutsideALayerHasNoEngineAndADrawsMotionIsLog
     ri2var::CallVirtual<&Zurad::AdvGraphicObject::ApplyKindArguments>(loose, arg);
     EXPECT_EQ(Utf8(loose->get_MotionName()), "wave");
     EXPECT_EQ(m_Log.CountContaining("wave: no such Marot2D motion or group"), 1u) << "nothing shown: no motion found";
+    // What needs the layer itself raises instead of reading through none.
+    EXPECT_NE(ManagedExceptionOf([&] { loose->get_PixelsToUnits(); }).find("System.NullReferenceException"),
+              std::string::npos);
 }
