@@ -243,3 +243,35 @@ TEST_F(CharacterSaveTest, ACharacterOutsideALayerHasNoEngineAndADrawsMotionIsLog
     EXPECT_NE(ManagedExceptionOf([&] { loose->get_PixelsToUnits(); }).find("System.NullReferenceException"),
               std::string::npos);
 }
+
+// The hook's answers by file type: either Marot2D name makes a Marot2D graphic
+// object found in the hook's folder; only the primary one brings its sub-files.
+TEST_F(CharacterSaveTest, EitherMarot2DFileTypeIsACharacterInTheHooksFolderAndOnlyThePrimaryLoadsSubFiles)
+{
+    Marot2DForZurad::get_Instance()->_folderName = S("characters");
+    const struct
+    {
+        const char* fileType;
+        bool character;
+        bool subFiles;
+    } cases[] = {
+        {Vocabulary::kFileType, true, true},
+        {Vocabulary::kFileTypeAlternative, true, false},
+        {Zurad::AdvGraphicObject::k3DModelFileType, false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fileType);
+        System::Type* kind = Zurad::AdvGraphicObject::GetKind(S(c.fileType));
+        EXPECT_EQ(kind == RovedEngine::TypeOf<AdvGraphicObjectMarot2D>(), c.character);
+        String* folder = S("unchanged");
+        Marot2DForZurad::GetRootFolder(S(c.fileType), folder);
+        EXPECT_EQ(Utf8(folder), c.character ? "characters" : "unchanged");
+        Zurad::AssetFileEvent* loader = nullptr;
+        Marot2DForZurad::GetSubFileLoader(S(c.fileType), loader);
+        EXPECT_EQ(loader != nullptr, c.subFiles);
+    }
+    EXPECT_EQ(Zurad::AdvGraphicObject::GetKind(S(Zurad::AdvGraphicObject::k3DModelFileType)),
+              RovedEngine::TypeOf<Zurad::AdvGraphicObject3DModel>());
+}
