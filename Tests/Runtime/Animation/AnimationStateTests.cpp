@@ -1,11 +1,13 @@
 // Animation states: wrapping, fades and the automatic fade-out, clip ranges and
 // mixing transforms; and the events they fire to scripts.
 
+#include "Managed/Engine/AnimationState.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,20 @@ TEST_F(AnimationStateTest, AClipLastsToItsRangeEndUntilCompiledThenFromItsStartT
         EXPECT_EQ(legacy, clip.GetClipConstant() == nullptr);
         EXPECT_FLOAT_EQ(legacy ? 2.0f : 1.5f, GetClipDuration(clip));
     }
+}
+
+TEST_F(AnimationStateTest, AScriptsHandleOnAStateThatIsGoneRaisesANullReference)
+{
+    AnimationClip& clip = MakeClip("Walk", kWrapLoop);
+    auto* state = new AnimationState();
+    state->Setup("Walk", &clip, kWrapLoop, false, m_Time->GetCurTime());
+    auto* wrapper = reinterpret_cast<RovedEngine::AnimationState*>(state->GetOrCreateWrapper());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper, reinterpret_cast<RovedEngine::AnimationState*>(state->GetOrCreateWrapper())) << "one wrapper";
+    EXPECT_EQ("Walk", ri2var::StringToUTF8(wrapper->get_name()));
+    delete state;
+    EXPECT_EQ(wrapper->m_Ptr, nullptr);
+    EXPECT_NE(ManagedExceptionOf([&] { wrapper->get_name(); }).find("NullReferenceException"), std::string::npos);
 }
 
 TEST_F(AnimationStateTest, AClipWithoutCurvesSpansOneSecondAndMixingFollowsTheHierarchy)
