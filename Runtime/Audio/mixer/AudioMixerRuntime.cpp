@@ -587,6 +587,7 @@ void AudioMixer::TransitionToSnapshot(int32_t index, float seconds)
     const AudioMixerConstant& constant = *m_Settings.constant;
     if (index < 0 || size_t(index) >= constant.snapshots.size())
         return;
+    m_BlendFromCapture = m_Progress < 1.0f;
     m_Settings.snapshotIndex = index;
     m_Start = m_Current;
     const std::vector<float>& values = constant.snapshots[size_t(index)].values;
@@ -610,7 +611,9 @@ void AudioMixer::Update(float timeStep, float suspendPower)
         constant.snapshots.empty() ? nullptr : &constant.snapshots[size_t(m_Settings.snapshotIndex)];
     for (size_t v = 0; v < m_Current.size(); ++v)
     {
-        const int32_t kind = snapshot != nullptr && v < snapshot->curveKinds.size() ? snapshot->curveKinds[v] : 0;
+        const int32_t kind = snapshot != nullptr && !m_BlendFromCapture && v < snapshot->curveKinds.size()
+                                 ? snapshot->curveKinds[v]
+                                 : int32_t(AudioMixerConstant::kCurveLinear);
         m_Current[v] = m_Start[v] + (m_Target[v] - m_Start[v]) * MixerInterpolate(kind, m_Progress);
     }
     for (size_t e = 0; e < m_Exposed.size(); ++e)

@@ -105,7 +105,8 @@ public:
     void Update(float timeStep, float suspendPower);
     void Release();
 
-    // Starts a transition to another snapshot over the time (seconds).
+    // Starts a transition to another snapshot over the time (seconds). One that
+    // interrupts a transition blends from the values captured there, linearly.
     void TransitionToSnapshot(int32_t index, float seconds);
     // Sets an exposed value (negative infinity: not set).
     void SetExposedValue(int32_t exposedIndex, float value);
@@ -195,6 +196,7 @@ private:
     std::vector<bool> m_Changed;
     float m_Progress = 1.0f;
     float m_TransitionTime = 0.0f;
+    bool m_BlendFromCapture = false;
     int32_t m_SampleRate = 48000;
 };
 

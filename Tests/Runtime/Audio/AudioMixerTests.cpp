@@ -123,6 +123,28 @@ TEST_F(AudioTest, ATransitionMovesGroupGainsByEachValuesCurve)
     EXPECT_EQ(0.0f, volume);
 }
 
+TEST_F(AudioTest, ATransitionThatInterruptsAnotherBlendsFromTheCapturedValuesLinearly)
+{
+    StartAudio();
+    const AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixer mixer(SettingsOf("Mix", constant));
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    mixer.TransitionToSnapshot(1, 1.0f);
+    mixer.Update(0.5f, 0.0f);
+    ASSERT_NEAR(-20.0f, mixer.GetCurrentValue(1), 1e-5f); // squared: a quarter of the way
+    // Half-way there, a new transition starts from -20 dB: linear, not squared.
+    mixer.TransitionToSnapshot(1, 1.0f);
+    mixer.Update(0.5f, 0.0f);
+    EXPECT_NEAR(-50.0f, mixer.GetCurrentValue(1), 1e-5f);
+    mixer.Update(0.5f, 0.0f);
+    // Once a transition has finished, the next one follows its snapshot's curves again.
+    mixer.TransitionToSnapshot(0, 1.0f);
+    mixer.Update(1.0f, 0.0f);
+    mixer.TransitionToSnapshot(1, 1.0f);
+    mixer.Update(0.5f, 0.0f);
+    EXPECT_NEAR(-20.0f, mixer.GetCurrentValue(1), 1e-5f);
+}
+
 TEST_F(AudioTest, BuiltInEffectTypesTheKitLacksLogBothErrors)
 {
     StartAudio();
