@@ -440,3 +440,82 @@ TEST_F(AudioTest, AMixerThatSuspendsOnSilenceMeasuresItsMastersLevelAndSleepsWhe
     head->getActive(&active);
     EXPECT_TRUE(active);
 }
+
+TEST_F(AudioTest, TheMastersFaderMetersWhatItsGroupsPlay)
+{
+    StartAudio();
+    const AudioMixerConstant constant = TwoGroupMixer();
+    AudioMixerSettings settings = SettingsOf("Mix", constant);
+    settings.suspendOnSilence = true;
+    AudioMixer mixer(settings);
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    AudioClip& clip = *MakeClip(WriteWav("half.wav", std::vector<float>(2 * 48000, 0.5f), 2));
+    PlayClip(clip, mixer.GetGroupChannelGroup(1));
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Frame();
+        mixer.Update(1.0f / 60.0f, 0.0f);
+    }
+    const AudioMixer::Fader& master = mixer.GetGroupFader(0);
+    EXPECT_NEAR(0.5f, master.peakBlockMax[0], 1e-3f);
+    EXPECT_NEAR(0.5f, master.peakBlockMax[1], 1e-3f);
+    EXPECT_EQ(0.0f, master.peakBlockMax[2]) << "channels the output lacks stay silent";
+    EXPECT_GT(master.rmsBlockMax[0], 0.0f);
+    EXPECT_LE(master.rmsBlockMax[0], 0.25f + 1e-4f); // the power averages up toward 0.5²
+    EXPECT_GT(master.groupLevel, 0.0f);
+    EXPECT_LE(master.groupLevel, 0.25f + 1e-4f);
+    // The other groups do not meter.
+    EXPECT_EQ(0.0f, mixer.GetGroupFader(1).peakBlockMax[0]);
+}
+
+TEST_F(AudioTest, ASendsLevelRampsAcrossABlockInsteadOfJumping)
+{
+    StartAudio();
+    AudioMixerConstant constant = TwoGroupMixer();
+    constant.groups[2].mute = false; // a bus beside the music, with the receive
+    constant.groups[2].name = "Bus";
+    constant.valueCount = 3;
+    constant.snapshots = {{{0.0f, 0.0f, 0.0f}, {0, 0, 0}}};
+    constant.exposedValues = {2};
+    AudioMixerConstant::Effect receive;
+    receive.kind = AudioMixerConstant::kReceive;
+    receive.group = 2;
+    AudioMixerConstant::Effect send;
+    send.kind = AudioMixerConstant::kSend;
+    send.group = 1;
+    send.sendTarget = 0;
+    send.wetLevelValue = 2;
+    constant.effects = {receive, send};
+    AudioMixer mixer(SettingsOf("Mix", constant));
+    ASSERT_TRUE(mixer.EnsureInitialized());
+    ASSERT_NE(nullptr, mixer.GetEffectDSP(1));
+    AudioClip& clip = *MakeClip(WriteWav("half.wav", std::vector<float>(2 * 48000, 0.5f), 2));
+    PlayClip(clip, mixer.GetGroupChannelGroup(1));
+    for (int frame = 0; frame < 6; ++frame)
+        Frame();
+    mixer.SetExposedValue(0, -6.0206f); // the send falls to half its level
+    mixer.Update(0.0f, 0.0f);
+    for (int frame = 0; frame < 6; ++frame)
+        Frame();
+    mixer.Release();
+    const std::vector<float> mix = StopAndReadRecording();
+
+    // The music (0.5) with the send's copy at full level is 1.0, at half level 0.75;
+    // the block in which the level changed steps down evenly between them.
+    // (A send whose level falls to silence is bypassed at once instead.)
+    const float half = 0.5f + 0.5f * MixerDecibelsToGain(-6.0206f);
+    ASSERT_FALSE(mix.empty());
+    EXPECT_NEAR(1.0f, mix[0], 1e-4f);
+    EXPECT_NEAR(half, mix[mix.size() - 2], 1e-4f);
+    std::vector<float> between;
+    for (size_t i = 0; i < mix.size(); i += 2)
+    {
+        if (mix[i] > half + 1e-4f && mix[i] < 1.0f - 1e-4f)
+            between.push_back(mix[i]);
+    }
+    ASSERT_GT(between.size(), 8u);
+    const float step = between[0] - between[1];
+    EXPECT_GT(step, 0.0f);
+    for (size_t i = 1; i < between.size(); ++i)
+        EXPECT_NEAR(step, between[i - 1] - between[i], 1e-5f) << i;
+}
