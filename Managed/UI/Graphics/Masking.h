@@ -22,7 +22,9 @@ struct RectMask2D;
 // A graphic a rect mask clips: it takes the clip rectangle and is culled by it.
 struct IClipTarget : System::Object
 {
+    GameObject* get_gameObject();
     void OnClipParentsChanged();
+    RectTransform* get_rectTransform();
     void CullAgainst(Rect clipRect, bool validRect);
     void ApplyClipRect(Rect clipRect, bool validRect);
     static void Describe(ri2var::ClassBuilder<IClipTarget>& c);
