@@ -41,6 +41,16 @@ constexpr int32_t kAlways = 8;
 constexpr int32_t kColorAll = 15;
 } // namespace Stencil
 
+// The UI's destruction of objects it made. A destroyed game object first leaves its
+// parent, so the rest of the frame no longer finds it there; outside the editor
+// DestroyImmediate waits for the frame's end as Destroy does.
+struct Misc : System::Object
+{
+    static void Destroy(RovedEngine::Object* object);
+    static void DestroyImmediate(RovedEngine::Object* object);
+    static void Describe(ri2var::ClassBuilder<Misc>& c);
+};
+
 struct StencilMaterial : System::Object
 {
     struct Entry : System::Object
