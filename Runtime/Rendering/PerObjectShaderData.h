@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
 #include <cstdint>
@@ -51,6 +52,20 @@ bool SetSH(SHState& state, RenderNodeBatcher& batcher, const SphericalHarmonicsL
 // The same seven vectors into the device's block and the sheet, without a batcher.
 class ShaderPropertySheet;
 void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalHarmonicsL2& sh);
+
+// ---- Reflection probes ----
+struct ReflectionProbeState
+{
+    ReflectionProbeBlendRecord last;
+};
+// Takes the default reflection (the render settings' default cube, or an empty
+// block before the probes exist) and writes it to the device.
+void ResetReflectionProbeState(ReflectionProbeState& state, RenderNodeBatcher& batcher);
+// Writes the block's box, decode and position vectors and its two cube textures to
+// the device and the batch sheet unless the block equals the last upload bit for
+// bit; pending nodes are flushed first. Returns whether it uploaded.
+bool SetReflectionProbes(ReflectionProbeState& state, RenderNodeBatcher& batcher,
+                         const ReflectionProbeBlendRecord& block);
 
 // ---- Light probe proxy volumes ----
 struct ProbeVolumeState
