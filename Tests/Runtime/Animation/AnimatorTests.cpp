@@ -613,6 +613,120 @@ TEST_F(AnimatorTest, AnAnimatorCurveNamedLikeAParameterDrivesItAndScriptsCannotS
     EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.SetFloat(uint32_t(AnimatorStringToHash("Other")), 3));
 }
 
+// A clip playable evaluated once at a time over a set of clips, as an Animator's graph would.
+struct SetClipEvaluation
+{
+    vuzezuz::memory::VuzezuzAllocator allocator{kMemAnimation};
+    ClipBindingSet* set;
+    vuzezuz::ParameterValueArray* defaults;
+    AnimatorEvaluationContext context;
+    vuzezuz::PoseOutputSet* output = nullptr;
+
+    explicit SetClipEvaluation(const std::vector<AnimationClip*>& clips)
+    {
+        set = CreateClipBindingSet(clips, allocator);
+        defaults = vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
+        context.valueTable = set->animationSet->valueTable;
+        context.defaultValues = defaults;
+        context.clips = set->animationSet->clips;
+        context.clipCount = set->animationSet->clipCount;
+    }
+    ~SetClipEvaluation()
+    {
+        DestroyPoseOutputSet(output, allocator);
+        vuzezuz::DestroyParameterValueArray(defaults, allocator);
+        DestroyClipBindingSet(set, allocator);
+    }
+    const vuzezuz::ParameterValueArray& Evaluate(AnimationClip& clip, double time, bool additive)
+    {
+        DestroyPoseOutputSet(output, allocator);
+        output = CreatePoseOutputFor(context, allocator);
+        AnimationClipPlayable playable;
+        playable.SetClip(&clip);
+        playable.Bind(context);
+        playable.SetTime(time);
+        AnimationOutput out{output, false};
+        ClearPoseOutput(context, out);
+        AnimationFrameInput input;
+        input.additive = additive;
+        playable.Evaluate(context, input, out);
+        playable.Unbind();
+        return *output->values;
+    }
+};
+
+TEST_F(AnimatorTest, AnAdditiveClipAddsNothingToTheComponentsItDoesNotDrive)
+{
+    // Bob drives y alone over a quad standing at (3, 5, 4): played, x and z are
+    // the bound ones; added, the difference from the reference pose (Bob's start)
+    // is 0 there.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    SetClipEvaluation evaluation({&bob});
+    evaluation.defaults->m_PositionValues[0] = vuzezuz::float4{3.0f, 5.0f, 4.0f, 0.0f};
+    for (const bool additive : {false, true})
+    {
+        SCOPED_TRACE(additive ? "additive" : "played");
+        const vuzezuz::float4 p = evaluation.Evaluate(bob, 0.5, additive).m_PositionValues[0];
+        EXPECT_NEAR(additive ? 0.0f : 3.0f, p.x, 1e-6f);
+        EXPECT_NEAR(0.3f, p.y, 1e-5f);
+        EXPECT_NEAR(additive ? 0.0f : 4.0f, p.z, 1e-6f);
+    }
+}
+
+TEST_F(AnimatorTest, AGenericRootBoneIsPlayedRelativeToTheMotionTransform)
+{
+    // "Walk" carries the quad (the root bone) 2 along x over a second and moves the
+    // root by its root curve the same way: relative to the moved root, the bone
+    // stays where it stood. Without a root bone the values are the clip's own.
+    ClipText walk;
+    walk.name = "Walk";
+    walk.settings.stopTime = 1.0f;
+    walk.curveNames = {"Quad/localPosition.x", "RootT.x"};
+    walk.curves = {MakeCurve({{0, 0, 2, 2}, {1, 2, 2, 2}}), MakeCurve({{0, 0, 2, 2}, {1, 2, 2, 2}})};
+    ClipObjects clips({walk});
+    AnimationClip& clip = *clips.clips[0];
+    CountingAllocator allocator;
+    const uint32_t ids[] = {AnimationNameHash(""), AnimationNameHash("Quad")};
+    vuzezuz::Skeleton* skeletons[2];
+    for (vuzezuz::Skeleton*& skeleton : skeletons)
+    {
+        skeleton = vuzezuz::CreateSkeleton(2, 0, allocator);
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            skeleton->ids[n] = ids[n];
+            skeleton->nodes[n].parentId = int32_t(n) - 1;
+        }
+    }
+    vuzezuz::SkeletonPose* rest = vuzezuz::CreateSkeletonPose(*skeletons[0], allocator);
+    for (const int32_t rootBone : {-1, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "root bone " << rootBone);
+        vuzezuz::AvatarConstant* avatar = vuzezuz::CreateAvatarConstant(
+            skeletons[0], rest, nullptr, nullptr, rootBone != -1 ? skeletons[1] : nullptr, rootBone,
+            vuzezuz::XformIdentity(), allocator);
+        SetClipEvaluation evaluation({&clip});
+        GameObject& rig = MakeObject("Walker");
+        MakeObject("Quad", &T(rig));
+        const AnimatorOptimizedHierarchy* notOptimized = nullptr;
+        AnimatorGenericBindings* bindings =
+            CreateAnimatorGenericBindings(*evaluation.set, T(rig), evaluation.allocator, notOptimized, avatar);
+        ASSERT_EQ(2u, bindings->nodeValues.size());
+        EXPECT_EQ(0, bindings->nodeValues[1].position);
+        evaluation.context.avatar = avatar;
+        evaluation.context.avatarValueIndices = bindings->nodeValues.data();
+        evaluation.context.rootMotion = true;
+        const vuzezuz::float4 p = evaluation.Evaluate(clip, 0.5, false).m_PositionValues[0];
+        ASSERT_NE(nullptr, evaluation.output->motion);
+        EXPECT_NEAR(1.0f, evaluation.output->motion->currentX.t.x, 1e-4f);
+        EXPECT_NEAR(rootBone != -1 ? 0.0f : 1.0f, p.x, 1e-4f);
+        DestroyAnimatorGenericBindings(bindings, evaluation.allocator);
+        vuzezuz::DestroyAvatarConstant(avatar, allocator);
+    }
+    vuzezuz::DestroySkeletonPose(rest, allocator);
+    for (vuzezuz::Skeleton* skeleton : skeletons)
+        vuzezuz::DestroySkeleton(skeleton, allocator);
+}
+
 TEST_F(AnimatorTest, AGenericClipsGravityWeightFollowsTheRootBoneAndAnAdditiveOneMovesNoRootBone)
 {
     // Bob leaves the height to motion (not baked): a root bone does not fall by it.
