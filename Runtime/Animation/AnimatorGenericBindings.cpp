@@ -7,12 +7,14 @@
 #include "Runtime/Animation/Controller/ControllerDescription.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/MathConstants.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace vuzezuz;
@@ -280,8 +282,14 @@ uint8_t* NewComponentMasks(memory::Allocator& allocator, uint32_t count)
 ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const ClipBindingSet& set, const SetValueNames& names,
                                   memory::Allocator& allocator)
 {
-    if (clip.GetClipConstant() == nullptr)
+    const ClipConstant* constant = clip.GetClipConstant();
+    if (constant == nullptr)
         return nullptr;
+    // The bindings reach curves by 16-bit index.
+    const uint32_t curveCount = GetClipCurveCount(*constant);
+    ROVED_CHECK(curveCount <= uint32_t(std::numeric_limits<int16_t>::max()) + 1, nullptr,
+                "The animation clip \"%s\" has %u curves, more than %d can be bound: it drives nothing",
+                clip.GetName(), curveCount, std::numeric_limits<int16_t>::max() + 1);
     auto* curves = memory::NewRecord<ClipCurveBindings>(allocator);
     int16_t* positions = NewCurveIndices(allocator, names.positions);
     int16_t* quaternions = NewCurveIndices(allocator, names.quaternions);
