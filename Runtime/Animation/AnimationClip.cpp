@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(AnimationClip, "AnimationClip", false)
 
@@ -422,15 +424,15 @@ struct CompiledSource
 };
 
 // The float curves in order, each transform value's components grouped where
-// its first curve stands: x, y, z (and w), missing ones stood in for.
+// its first curve stands: x, y, z (and w), missing ones stood in for. A second
+// curve on a component already driven is left out.
 std::vector<CompiledSource> GroupTransformCurves(const std::vector<FloatCurve>& curves)
 {
     std::vector<CompiledSource> sources;
-    std::vector<bool> placed(curves.size(), false);
+    // Per (path, kind), the source index of the group's x.
+    std::map<std::pair<std::string, TransformCurveKind>, size_t> groups;
     for (size_t i = 0; i < curves.size(); ++i)
     {
-        if (placed[i])
-            continue;
         int32_t component = 0;
         const TransformCurveKind kind = ParseTransformCurve(curves[i], component);
         if (kind == TransformCurveKind::kNone)
@@ -438,23 +440,20 @@ std::vector<CompiledSource> GroupTransformCurves(const std::vector<FloatCurve>& 
             sources.push_back(CompiledSource{int32_t(i)});
             continue;
         }
-        const int32_t components = TransformCurveComponentCount(kind);
-        const size_t first = sources.size();
-        for (int32_t c = 0; c < components; ++c)
+        const auto [group, added] = groups.try_emplace({curves[i].path, kind}, sources.size());
+        if (added)
         {
-            const float standIn = kind == TransformCurveKind::kScale || c == 3 ? 1.0f : 0.0f;
-            sources.push_back(CompiledSource{-1, 1, standIn});
+            const int32_t components = TransformCurveComponentCount(kind);
+            for (int32_t c = 0; c < components; ++c)
+            {
+                const float standIn = kind == TransformCurveKind::kScale || c == 3 ? 1.0f : 0.0f;
+                sources.push_back(CompiledSource{-1, 1, standIn});
+            }
+            sources[group->second].groupSize = uint32_t(components);
         }
-        sources[first].groupSize = uint32_t(components);
-        for (size_t j = i; j < curves.size(); ++j)
-        {
-            int32_t other = 0;
-            if (placed[j] || curves[j].path != curves[i].path || ParseTransformCurve(curves[j], other) != kind)
-                continue;
-            placed[j] = true;
-            if (sources[first + size_t(other)].floatCurve == -1)
-                sources[first + size_t(other)].floatCurve = int32_t(j);
-        }
+        CompiledSource& slot = sources[group->second + size_t(component)];
+        if (slot.floatCurve == -1)
+            slot.floatCurve = int32_t(i);
     }
     return sources;
 }

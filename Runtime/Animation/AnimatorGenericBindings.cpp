@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 using namespace vuzezuz;
 
@@ -182,20 +183,14 @@ int32_t FindParameterCurve(const std::vector<CurveDestination>& curves, const Pa
 
 // ---- Building the set ----
 
-// The set's values as they are found in the clips.
+// The set's values as they are found in the clips, with their indices by name.
 struct SetValueNames
 {
     std::vector<std::string> floats;
+    std::unordered_map<std::string, uint32_t> floatIndex;
+    std::unordered_map<std::string, uint32_t> transformIndex; // by path, into the set's transforms
     uint32_t positions = 0, quaternions = 0, scales = 0;
 };
-
-int32_t FindTransform(const ClipBindingSet& set, const std::string& path)
-{
-    for (size_t i = 0; i < set.transforms.size(); ++i)
-        if (set.transforms[i].path == path)
-            return int32_t(i);
-    return -1;
-}
 
 // The value slot of a transform curve's kind, made on first use.
 int32_t& TransformSlot(TransformValueIndices& values, TransformCurveKind kind)
@@ -214,19 +209,16 @@ void CollectSetValues(ClipBindingSet& set, SetValueNames& names, const Animation
         if (kind == TransformCurveKind::kNone)
         {
             std::string name = GetCurveBindingName(curve);
-            if (std::find(names.floats.begin(), names.floats.end(), name) != names.floats.end())
+            if (!names.floatIndex.try_emplace(name, uint32_t(names.floats.size())).second)
                 continue;
             names.floats.push_back(std::move(name));
             set.curves.push_back(curve);
             continue;
         }
-        int32_t transform = FindTransform(set, curve.path);
-        if (transform == -1)
-        {
+        const auto [transform, added] = names.transformIndex.try_emplace(curve.path, uint32_t(set.transforms.size()));
+        if (added)
             set.transforms.push_back(BoundTransformValues{curve.path, {}});
-            transform = int32_t(set.transforms.size() - 1);
-        }
-        int32_t& slot = TransformSlot(set.transforms[size_t(transform)].values, kind);
+        int32_t& slot = TransformSlot(set.transforms[transform->second].values, kind);
         uint32_t& count = kind == TransformCurveKind::kPosition ? names.positions
                           : kind == TransformCurveKind::kScale  ? names.scales
                                                                 : names.quaternions;
@@ -311,13 +303,12 @@ ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const ClipBindingSet& set
         const TransformCurveKind kind = ParseTransformCurve(clipCurves[k], component);
         if (kind == TransformCurveKind::kNone)
         {
-            const auto name = std::find(names.floats.begin(), names.floats.end(), GetCurveBindingName(clipCurves[k]));
-            floats[name - names.floats.begin()] = int16_t(indices[k]);
+            floats[names.floatIndex.at(GetCurveBindingName(clipCurves[k]))] = int16_t(indices[k]);
             continue;
         }
         // The components of a value sit side by side from x on.
         const int16_t first = int16_t(indices[k] - component);
-        const TransformValueIndices& values = set.transforms[size_t(FindTransform(set, clipCurves[k].path))].values;
+        const TransformValueIndices& values = set.transforms[names.transformIndex.at(clipCurves[k].path)].values;
         const uint8_t bit = uint8_t(1u << component);
         switch (kind)
         {

@@ -519,6 +519,26 @@ TEST_F(AnimatorTest, OneClipBindingSetHoldsTheClipsValuesAndBindsOntoAnyHierarch
     DestroyClipBindingSet(set, allocator);
 }
 
+TEST_F(AnimatorTest, AClipWithMoreCurvesThanItsBindingsReachDrivesNothingAndSaysSo)
+{
+    // x alone on 10,923 transforms compiles to three curves each: one past the
+    // 32,768 a 16-bit curve index reaches.
+    ClipText wide;
+    wide.name = "Wide";
+    for (int i = 0; i < 10923; ++i)
+    {
+        wide.curveNames.push_back("n" + std::to_string(i) + "/localPosition.x");
+        wide.curves.push_back(MakeCurve({{0, 1, 0, 0}}));
+    }
+    ClipObjects clips({wide});
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    LogCapture log;
+    ClipBindingSet* set = CreateClipBindingSet({clips.clips[0]}, allocator);
+    EXPECT_EQ(nullptr, set->animationSet->clips[0].curves);
+    EXPECT_TRUE(log.Contains("The animation clip \"Wide\" has 32769 curves, more than 32768 can be bound"));
+    DestroyClipBindingSet(set, allocator);
+}
+
 TEST_F(AnimatorTest, AClipDrivingSomeComponentsOfATransformKeepsTheBoundOnesInTheOthers)
 {
     // Bob drives y alone and Spin the Euler z alone: the quad keeps its x and z
