@@ -95,6 +95,7 @@ void PlaceCardCamera(Camera& camera, const ReflectionProbe& probe)
 }
 
 Camera* gProbeCamera = nullptr;
+ReflectionProbes::MipFilter gMipFilter = nullptr;
 } // namespace
 
 // ---- Textures and the camera ----
@@ -156,6 +157,11 @@ Camera* GetReflectionProbeCamera()
     gameObject->GetTransform()->SetRotation(Quaternionf{});
     gProbeCamera->SetOrthographic(false);
     return gProbeCamera;
+}
+
+void ReflectionProbes::SetMipFilter(MipFilter filter)
+{
+    gMipFilter = filter;
 }
 
 // ---- Requests ----
@@ -347,8 +353,8 @@ void ReflectionProbes::Filter(ReflectionProbe& probe, int32_t step)
     ReflectionProbeRenderTargets& set = m_Pool[size_t(probe.renderTargets)];
     if (set.faceTexture == nullptr || set.workTexture == nullptr || !set.faceTexture->GetMipMap())
         return;
-    if (m_MipFilter != nullptr)
-        m_MipFilter(*set.faceTexture, *set.workTexture, step);
+    if (gMipFilter != nullptr)
+        gMipFilter(*set.faceTexture, *set.workTexture, step);
 }
 
 void ReflectionProbes::FinishProbeUpdate(ReflectionProbe& probe)

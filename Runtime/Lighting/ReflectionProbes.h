@@ -144,7 +144,8 @@ public:
     void ReleaseRenderTargets(bool destroyTextures);
 
     void SetFaceRenderer(FaceRenderer renderer) { m_FaceRenderer = renderer; }
-    void SetMipFilter(MipFilter filter) { m_MipFilter = filter; }
+    // The rendering module installs the cubemap filter (before or after the manager exists).
+    static void SetMipFilter(MipFilter filter);
     size_t GetImmediateCount() const { return m_Immediate.size(); }
     size_t GetQueuedCount() const { return m_TimeSliced.size(); }
     const std::vector<ReflectionProbeRenderTargets>& GetPool() const { return m_Pool; }
@@ -169,7 +170,6 @@ private:
     std::deque<Request> m_TimeSliced;
     std::vector<ReflectionProbeRenderTargets> m_Pool;
     FaceRenderer m_FaceRenderer = nullptr;
-    MipFilter m_MipFilter = nullptr;
 };
 
 // Null before class initialisation and after cleanup.
