@@ -4,6 +4,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeUpdates.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -19,9 +20,17 @@ namespace
 {
 std::vector<int32_t> gRenderedMasks;
 
+std::vector<int32_t> gFilterSteps;
+
 void RecordFaces(Camera&, RenderTexture&, int32_t faceMask)
 {
     gRenderedMasks.push_back(faceMask);
+}
+
+void RecordFilterStep(RenderTexture& faces, RenderTexture& work, int32_t step)
+{
+    EXPECT_NE(&faces, &work);
+    gFilterSteps.push_back(step);
 }
 
 class ReflectionProbeUpdateTest : public LightingTest
@@ -40,6 +49,7 @@ protected:
         m_Quality->m_QualitySettings[size_t(m_Quality->GetCurrentIndex())].realtimeReflectionProbes = true;
         SetManagerBySlot(kQualitySettingsSlot, m_Quality);
         gRenderedMasks.clear();
+        gFilterSteps.clear();
         m_Probes = GetReflectionProbes();
         m_Probes->SetFaceRenderer(&RecordFaces);
         m_Probe = &MakeProbe("Hall", ReflectionProbe::kModeRealtime);
@@ -100,6 +110,13 @@ TEST_F(ReflectionProbeUpdateTest, IndividualFacesTakeEightFrames)
 
 TEST_F(ReflectionProbeUpdateTest, BouncesRenderInOneFrameWithoutTimeSlicing)
 {
+    ReflectionProbes::SetMipFilter(&RecordFilterStep);
+    // A device whose capability level gives probes mip maps.
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    const GraphicsCaps savedCaps = caps;
+    caps.shaderCapabilityLevel = 30;
+    caps.hasRenderTextureMips = true;
+    caps.disallowMipmappedCubeRenderTextures = false;
     GetRenderSettings()->m_ReflectionBounces = 3;
     m_Probes->RequestUpdate(*m_Probe, 2, nullptr, 0);
     EXPECT_EQ(m_Probes->GetImmediateCount(), 1u);
@@ -107,6 +124,9 @@ TEST_F(ReflectionProbeUpdateTest, BouncesRenderInOneFrameWithoutTimeSlicing)
     EXPECT_EQ(m_Probes->GetImmediateCount(), 1u);
     m_Probes->ProcessRequests();
     EXPECT_EQ(gRenderedMasks, (std::vector<int32_t>{63, 63, 63}));
+    EXPECT_EQ(gFilterSteps, (std::vector<int32_t>{1, 2, 1, 2, 1, 2})) << "both filtering steps after each bounce";
+    ReflectionProbes::SetMipFilter(nullptr);
+    caps = savedCaps;
     EXPECT_TRUE(m_Probe->realtimeTextureValid);
     EXPECT_EQ(m_Probes->GetImmediateCount(), 0u);
 }
