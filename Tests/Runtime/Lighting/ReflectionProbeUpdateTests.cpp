@@ -268,3 +268,41 @@ TEST_F(ReflectionProbeUpdateTest, EnabledProbesFillTheRenderDataByTypeAndMode)
     EXPECT_EQ(out.entries[0].textureID, custom.GetTextureID().id);
     EXPECT_EQ(out.blendWeight, 1.0f);
 }
+
+TEST_F(ReflectionProbeUpdateTest, TheStoredSettingsReadBackThroughEveryReadKind)
+{
+    ReflectionProbe& written = *m_Probe;
+    TypeTree tree;
+    GenerateTypeTree(written, tree, 0);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ("ColorRGBA", FindTypeTreeNodeByPath(root, "m_BackGroundColor").GetType());
+    EXPECT_STREQ("PPtr<Texture>", FindTypeTreeNodeByPath(root, "m_CustomBakedTexture").GetType());
+
+    written.m_Type = ReflectionProbe::kTypeCard;
+    written.m_RefreshMode = ReflectionProbe::kRefreshEveryFrame;
+    written.m_Importance = 4;
+    written.m_BoxSize = Vector3f{1, 2, 3};
+    written.m_BackGroundColor = ColorRGBA8{10, 20, 30, 40};
+    written.m_HDR = false;
+    written.m_BoxProjection = true;
+    written.m_IntensityMultiplier = 0.5f;
+    const std::vector<uint8_t> bytes = WriteStructBytes(written);
+    auto& native = NewObject<ReflectionProbe>(ClassID::ReflectionProbe);
+    auto& swapped = NewObject<ReflectionProbe>(ClassID::ReflectionProbe);
+    auto& converted = NewObject<ReflectionProbe>(ClassID::ReflectionProbe);
+    ReadThroughEveryKind(bytes, tree, native, swapped, converted, "ReflectionProbe");
+    for (ReflectionProbe* read : {&native, &swapped, &converted})
+    {
+        EXPECT_EQ(read->m_Type, ReflectionProbe::kTypeCard);
+        EXPECT_EQ(read->m_Mode, ReflectionProbe::kModeRealtime);
+        EXPECT_EQ(read->m_RefreshMode, ReflectionProbe::kRefreshEveryFrame);
+        EXPECT_EQ(read->m_Importance, 4);
+        EXPECT_EQ(read->m_BoxSize, (Vector3f{1, 2, 3}));
+        EXPECT_EQ(read->m_BackGroundColor.b, 30);
+        EXPECT_EQ(read->m_BackGroundColor.a, 40);
+        EXPECT_FALSE(read->m_HDR);
+        EXPECT_TRUE(read->m_BoxProjection);
+        EXPECT_EQ(read->m_IntensityMultiplier, 0.5f);
+        EXPECT_EQ(read->m_Resolution, 32);
+    }
+}
