@@ -230,5 +230,6 @@ TEST_F(MotionTest, ATracksOwnFadeTakesTheMotionsWeightInsteadOfTheFadedOne)
     gClockMSec = 500; // its own fade-in half way: 0.5 x the motion's weight 0.5
     motion->UpdateParam(model, entry);
     EXPECT_FLOAT_EQ(model->GetParameter(S("P")), 1.0f);
-    EXPECT_FLOAT_EQ(model->GetParameter(S("Q")), 2.0f) << "a track without fades of its own moves by the weight times the motion's fades, here 1";
+    EXPECT_FLOAT_EQ(model->GetParameter(S("Q")), 2.0f)
+        << "a track without fades of its own moves by the weight times the motion's fades, here 1";
 }
