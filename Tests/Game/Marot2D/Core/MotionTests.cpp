@@ -233,3 +233,17 @@ TEST_F(MotionTest, ATracksOwnFadeTakesTheMotionsWeightInsteadOfTheFadedOne)
     EXPECT_FLOAT_EQ(model->GetParameter(S("Q")), 2.0f)
         << "a track without fades of its own moves by the weight times the motion's fades, here 1";
 }
+
+TEST_F(MotionTest, AStepThatThrowsIsLoggedAndTheEntriesAfterItWaitForTheNextFrame)
+{
+    Marot2DModelBase* model = ModelWithP(0, 10);
+    auto* queue = ri2var::New<Marot2DMotionQueue>();
+    // The base motion has no parameter step of its own: stepping it throws.
+    queue->StartMotion(ri2var::New<Marot2DMotionBase>());
+    queue->StartMotion(Motion("$fps=10\nP=1,1\n"));
+    gClockMSec = 100;
+    EXPECT_TRUE(queue->UpdateParam(model));
+    EXPECT_EQ(Logged("Marot2D motion: "), 1u);
+    ASSERT_EQ(queue->_entries->get_Count(), 2);
+    EXPECT_EQ(queue->_entries->get_Item(1)->_startTimeMSec, -1) << "not stepped in that frame";
+}
