@@ -81,6 +81,7 @@ inline constexpr int32_t Texture2DArray = 187;
 inline constexpr int32_t DescribedAnimatorController = 208;
 inline constexpr int32_t SpriteRenderer = 212;
 inline constexpr int32_t Sprite = 213;
+inline constexpr int32_t ReflectionProbe = 215;
 inline constexpr int32_t CanvasRenderer = 222;
 inline constexpr int32_t Canvas = 223;
 inline constexpr int32_t RectTransform = 224;

@@ -106,10 +106,10 @@ void RunBakeJob(void* userData, uint32_t index)
     for (const ProxyVolumeBakeItem& item : job.items)
     {
         LightProbeCoordinates coordinates;
-        job.context.FindProbeTetrahedron(Vector3f{item.position[0], item.position[1], item.position[2]}, job.hint,
+        job.context.LocateProbe(Vector3f{item.position[0], item.position[1], item.position[2]}, job.hint,
                                          coordinates);
         SphericalHarmonicsL2 sh;
-        job.context.InterpolateProbeSH(coordinates, sh);
+        job.context.InterpolateSH(coordinates, sh);
         for (int c = 0; c < 3; ++c)
         {
             const float* s = sh.sh + c * 9;

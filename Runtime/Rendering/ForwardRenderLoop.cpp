@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
@@ -362,6 +363,9 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     state.lightmapIndices = uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
     if ((node.flags & kRendererReceiveShadows) != 0)
         state.flags |= 1u << 18;
+    // Canvas batches with and without a clipped draw take different variants.
+    if ((node.flags & kRendererUnclippedCanvas) != 0)
+        state.flags |= 1u << 19;
     return state;
 }
 
@@ -580,6 +584,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
             NameInspectedDraws(node, object);
             SetupBasePass(batcher, shState, list, lights, context);
             SetupPassShadows(list, node, lights.mainLight, context);
+            SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
         }
         batcher.Add(object.nodeIndex, object.subsetIndex);
@@ -587,6 +592,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     batcher.Flush();
     FramePixels::Drawing(nullptr, nullptr);
     SetWorldTransformFlip(device, false);
+    SetUnclippedCanvasKeyword(context.keywords, false);
     if (list.shadows != nullptr)
         ClearShadowKeywords(context.keywords);
     if (slice.last)
