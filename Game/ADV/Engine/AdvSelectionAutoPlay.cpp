@@ -100,7 +100,7 @@ void AdvSelectionAutomatic::Ctor()
     MonoBehaviour::Ctor();
     _waitTime = 1.0f;
     _clearOnEndScenario = true;
-    _pageIndices = New<AdvPageIndexTable>();
+    pageIndices = New<AdvPageIndexTable>();
 }
 
 AdvEngine* AdvSelectionAutomatic::get_Engine()
@@ -151,9 +151,9 @@ int32_t AdvSelectionAutomatic::NextInOrderIndex(AdvSelectionManager* manager)
     int32_t index = 0;
     if (page == nullptr)
         return index;
-    if (_pageIndices->TryGetValue(page, index) && index + 1 < manager->get_TotalCount())
+    if (pageIndices->TryGetValue(page, index) && index + 1 < manager->get_TotalCount())
         ++index;
-    _pageIndices->set_Item(page, index);
+    pageIndices->set_Item(page, index);
     return index;
 }
 
@@ -211,7 +211,7 @@ void AdvSelectionAutomatic::ReleaseCommand(AdvCommand* command)
 void AdvSelectionAutomatic::OnEndScenario(AdvScenarioPlayer*)
 {
     if (_clearOnEndScenario)
-        _pageIndices->Clear();
+        pageIndices->Clear();
 }
 
 void AdvSelectionAutomatic::Describe(ClassBuilder<AdvSelectionAutomatic>& c)
@@ -229,7 +229,7 @@ void AdvSelectionAutomatic::Describe(ClassBuilder<AdvSelectionAutomatic>& c)
         .RI2VAR_FIELD(_waitTime, kFieldPrivate)
         .RI2VAR_FIELD(_time, kFieldPrivate)
         .RI2VAR_FIELD(_clearOnEndScenario, kFieldPrivate)
-        .RI2VAR_FIELD(_pageIndices, kFieldPrivate)
+        .RI2VAR_FIELD(pageIndices, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Disable)
         .RI2VAR_METHOD(set_Disable)

@@ -46,7 +46,7 @@ struct AdvSelectionAutomatic : RovedEngine::MonoBehaviour
     float _waitTime;
     float _time;
     bool _clearOnEndScenario;
-    AdvPageIndexTable* _pageIndices;
+    AdvPageIndexTable* pageIndices;
 
     // Sent with the command to the scenario's message target, which ends the
     // send-message command's wait.
@@ -64,7 +64,7 @@ struct AdvSelectionAutomatic : RovedEngine::MonoBehaviour
     void set_WaitTime(float seconds) { _waitTime = seconds; }
     bool get_ClearOnEndScenario() { return _clearOnEndScenario; }
     void set_ClearOnEndScenario(bool value) { _clearOnEndScenario = value; }
-    AdvPageIndexTable* get_PageIndices() { return _pageIndices; }
+    AdvPageIndexTable* get_PageIndices() { return pageIndices; }
 
     // Listens to the selection manager and the scenario player.
     void Start();

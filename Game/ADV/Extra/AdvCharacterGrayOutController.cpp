@@ -65,20 +65,20 @@ void AdvCharacterGrayOutController::Start()
 
 void AdvCharacterGrayOutController::OnBeginPage(AdvPageController*)
 {
-    _pageBeginCharacters = GetCharacters();
-    if (_mask != 0 || !_isChanged)
+    pageBeginCharacters = GetCharacters();
+    if (_mask != 0 || !isChanged)
         return;
     // Tinting was turned off while characters were tinted: they get their colour back once.
-    for (AdvGraphicObject* character : *_pageBeginCharacters)
+    for (AdvGraphicObject* character : *pageBeginCharacters)
         SetColor(character, _mainColor);
-    _isChanged = false;
+    isChanged = false;
 }
 
 void AdvCharacterGrayOutController::OnShowText(AdvPageController* page)
 {
     if (_mask == 0)
         return;
-    _isChanged = true;
+    isChanged = true;
     String* speaker = page->get_CharacterLabel();
     if (String::IsNullOrEmpty(speaker) && HasFlag(AdvCharacterGrayOutMask::NoChangeIfTextOnly))
         return;
@@ -103,9 +103,9 @@ bool AdvCharacterGrayOutController::IsSpeaking(AdvGraphicObject* character, Stri
 bool AdvCharacterGrayOutController::WasShownAtPageBegin(String* name)
 {
     // Before the first page began nobody was there yet.
-    if (_pageBeginCharacters == nullptr)
+    if (pageBeginCharacters == nullptr)
         return false;
-    return std::any_of(_pageBeginCharacters->begin(), _pageBeginCharacters->end(),
+    return std::any_of(pageBeginCharacters->begin(), pageBeginCharacters->end(),
                        [name](AdvGraphicObject* shown) { return TextEquals(shown->get_Name(), name); });
 }
 
@@ -151,8 +151,8 @@ void AdvCharacterGrayOutController::Describe(ClassBuilder<AdvCharacterGrayOutCon
         .RI2VAR_FIELD(_mainColor, kFieldPrivate)
         .RI2VAR_FIELD(_subColor, kFieldPrivate)
         .RI2VAR_FIELD(_fadeTime, kFieldPrivate)
-        .RI2VAR_FIELD(_isChanged, kFieldPrivate)
-        .RI2VAR_FIELD(_pageBeginCharacters, kFieldPrivate)
+        .RI2VAR_FIELD(isChanged, kFieldPrivate)
+        .RI2VAR_FIELD(pageBeginCharacters, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Mask)
         .RI2VAR_METHOD(set_Mask)

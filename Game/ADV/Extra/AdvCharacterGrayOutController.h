@@ -35,8 +35,8 @@ struct AdvCharacterGrayOutController : RovedEngine::MonoBehaviour
     RovedEngine::Color _mainColor;
     RovedEngine::Color _subColor;
     float _fadeTime;
-    bool _isChanged;
-    AdvGraphicObjectList* _pageBeginCharacters;
+    bool isChanged;
+    AdvGraphicObjectList* pageBeginCharacters;
 
     // The effect-colour slot the tint goes into.
     static constexpr int32_t kColorSlot = 1;

@@ -27,11 +27,11 @@ String* AdvBootSetting::DefaultDirInfo::FileNameToPath(String* fileName, String*
             RovedEngine::Debug::LogError(Concat({subFolder, Str(": a sub-folder name may hold no separator.")}));
             return StringEmpty();
         }
-        path = ri2var::ConfinePath(Concat({_defaultDir, subFolder}), fileName);
+        path = ri2var::ConfinePath(Concat({defaultDir, subFolder}), fileName);
         if (path == nullptr)
             return StringEmpty();
         if (FilePathUtil::ExtensionView(path).empty())
-            path = Concat({path, _defaultExt});
+            path = Concat({path, defaultExt});
     }
     return ExtensionUtil::ChangeSoundExtension(path);
 }
@@ -40,8 +40,8 @@ void AdvBootSetting::DefaultDirInfo::Describe(ClassBuilder<DefaultDirInfo>& c)
 {
     using Self = DefaultDirInfo;
     c.Name("Zurad", "DefaultDirInfo")
-        .RI2VAR_FIELD(_defaultDir, kFieldPrivate)
-        .RI2VAR_FIELD(_defaultExt, kFieldPrivate)
+        .RI2VAR_FIELD(defaultDir, kFieldPrivate)
+        .RI2VAR_FIELD(defaultExt, kFieldPrivate)
         .RI2VAR_METHOD(get_DefaultDir)
         .RI2VAR_OVERLOAD(FileNameToPath, String * (String*))
         .RI2VAR_OVERLOAD(FileNameToPath, String * (String*, String*));

@@ -12,16 +12,16 @@ struct AdvBootSetting : System::Object
 {
     struct DefaultDirInfo : System::Object
     {
-        String* _defaultDir;
-        String* _defaultExt;
+        String* defaultDir;
+        String* defaultExt;
 
         void Ctor(String* dir, String* ext)
         {
-            _defaultDir = dir;
-            _defaultExt = ext;
+            defaultDir = dir;
+            defaultExt = ext;
         }
-        String* get_DefaultDir() { return _defaultDir; }
-        String* get_DefaultExt() { return _defaultExt; }
+        String* get_DefaultDir() { return defaultDir; }
+        String* get_DefaultExt() { return defaultExt; }
         String* FileNameToPath(String* fileName) { return FileNameToPath(fileName, ri2var::StringEmpty()); }
         // The folder, the sub-folder text, '/', the name (with the default
         // extension when it has none); a URI as it is; then the sound extension

@@ -78,10 +78,27 @@ struct CommandClock : System::Object
     }
     void OnBegin(AdvCommand* command) { Record("begin ", command); }
     void OnEnd(AdvCommand* command) { Record("end ", command); }
+    void OnAskWait(AdvCommand* command) { Record("ask ", command); }
     void Record(const char* what, AdvCommand* command)
     {
         _names->Add(Str(what + TypeName(command)));
         _times->Add(RovedEngine::Time::get_time());
+    }
+    int32_t CountOf(const std::string& event)
+    {
+        int32_t count = 0;
+        for (String* name : *_names)
+            count += Utf8(name) == event ? 1 : 0;
+        return count;
+    }
+    // The times of every event of that name, in order.
+    std::vector<float> TimesOf(const std::string& event)
+    {
+        std::vector<float> times;
+        for (int32_t i = 0; i < _names->get_Count(); ++i)
+            if (Utf8(_names->get_Item(i)) == event)
+                times.push_back(_times->get_Item(i));
+        return times;
     }
     float TimeOf(const std::string& event)
     {
@@ -98,7 +115,8 @@ struct CommandClock : System::Object
             .RI2VAR_FIELD(_times)
             .Constructor<&Self::Ctor>()
             .RI2VAR_METHOD(OnBegin)
-            .RI2VAR_METHOD(OnEnd);
+            .RI2VAR_METHOD(OnEnd)
+            .RI2VAR_METHOD(OnAskWait);
     }
 };
 
@@ -126,6 +144,8 @@ protected:
             ri2var::MakeDelegate<RovedEngine::EventCallback1<AdvCommand*>, &CommandClock::OnBegin>(clock));
         m_Player->get_OnEndCommand()->AddListener(
             ri2var::MakeDelegate<RovedEngine::EventCallback1<AdvCommand*>, &CommandClock::OnEnd>(clock));
+        m_Player->get_OnUpdatePreWaitingCommand()->AddListener(
+            ri2var::MakeDelegate<RovedEngine::EventCallback1<AdvCommand*>, &CommandClock::OnAskWait>(clock));
         return clock;
     }
     std::string Current() { return TypeName(m_Player->get_CurrentCommand()); }
@@ -337,13 +357,61 @@ TEST_P(SceneEndTest, RecordsTheGallerySceneAndEndsOnlyAReplayFromTheGallery)
     else
         m_Engine->StartGame(Str(c.label));
     ASSERT_TRUE(PlayToEnd());
-    EXPECT_EQ(m_Engine->get_GalleryData()->CheckSceneLabel(Str("Scene")), c.recorded);
+    EXPECT_EQ(m_Engine->get_SystemSaveData()->get_GalleryData()->CheckSceneLabel(Str("Scene")), c.recorded);
     EXPECT_EQ(Ran(std::string("run NoteCommand ") + c.label + " page 0"), c.restRuns);
     EXPECT_EQ(ErrorsContaining("NoGallerySceneToClose"), c.closeErrors);
     EXPECT_TRUE(Utf8(m_Player->get_GallerySceneLabel()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SceneEndTest, testing::ValuesIn(kSceneEnds), CaseName<SceneEndCase>);
+
+// ---- The player's walk through labels, pages and frames ----
+
+TEST_F(ControlCommandTest, ALabelWithoutPagesFallsThroughAndTheLastLabelEndsTheScenario)
+{
+    Play("*Start\n" + Row({"Note"}) + "*Empty\n" + "*Next\n" + Row({"Note", "next"}));
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"start Start page 0", "run NoteCommand Start page 0",
+                                                      "run NoteCommand Next page 0"}));
+    EXPECT_TRUE(m_Engine->get_IsEndScenario());
+}
+
+TEST_F(ControlCommandTest, CommandsThatDoNotWaitRunOneAfterAnotherInOneFrame)
+{
+    CommandClock* clock = nullptr;
+    Play("*Start\n" + Arg6Row("Wait", "0.2") + Row({"Note", "a"}) + Row({"Note", "b"}) + Row({"EndScenario"}),
+         [&] { clock = Clock(); });
+    ASSERT_TRUE(PlayToEnd());
+    float waitEnded = clock->TimeOf("end AdvCommandWait");
+    EXPECT_GE(waitEnded - clock->TimeOf("begin AdvCommandWait"), 0.2f - 1e-4f);
+    EXPECT_EQ(clock->TimesOf("begin NoteCommand"), (std::vector<float>{waitEnded, waitEnded}));
+    EXPECT_EQ(clock->TimeOf("begin AdvCommandEndScenario"), waitEnded);
+}
+
+TEST_F(ControlCommandTest, APauseWhileACommandWaitsKeepsAskingItAndHoldsAfterTheNextCommandRuns)
+{
+    CommandClock* clock = nullptr;
+    Play("*Start\n" + Row({"Say", "", "", "", "", "", "", "", "Input", "First"}) + Row({"Note"}) + Row({"Note"}) +
+             Row({"EndScenario"}),
+         [&] { clock = Clock(); });
+    ASSERT_TRUE(RunUntil([this] { return m_Page->get_IsWaitInputInPage(); }));
+    m_Player->Pause();
+    int32_t asked = clock->CountOf("ask SayCommand");
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    // The pause is tested only before a command's wait: the text keeps being asked.
+    EXPECT_EQ(clock->CountOf("ask SayCommand"), asked + 3);
+
+    m_Ui->OnTapMessageArea();
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    EXPECT_EQ(Count("run NoteCommand Start page 0"), 1); // ran, then held by the pause
+    EXPECT_FALSE(m_Engine->get_IsEndScenario());
+
+    EXPECT_TRUE(m_Engine->ResumeScenario());
+    ASSERT_TRUE(PlayToEnd());
+    EXPECT_EQ(Count("run NoteCommand Start page 0"), 2);
+}
 
 // ---- Message windows ----
 

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Managed/UI/FakeUIInput.h"
 #include "Tests/Managed/UI/UITestScripts.h"
 #include "Tests/Managed/UI/UITestSupport.h"
@@ -276,6 +277,33 @@ TEST_F(UIEventTest, TheGraphicRaycasterReturnsDrawnTargetsFrontMostFirst)
     EXPECT_EQ(results->get_Count(), 0);
 }
 
+TEST_F(UIEventTest, AGroupThatStopsBlockingRaycastsHidesItsElementsFromEveryPoint)
+{
+    GameObject& group = MakeRectObject("group", *m_Canvas, 0, 0, 400, 400);
+    auto& canvasGroup = AddComponent<UI::CanvasGroup>(group);
+    Element("inside", group, 0, 0, 400, 400);
+    Element("beside", *m_Canvas, 0, 0, 400, 400);
+    RenderCanvases();
+    auto hitNames = [this](float x, float y)
+    {
+        auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+        data->position = RovedEngine::Vector2{x, y};
+        auto* results = ri2var::New<List<RaycastResult>>();
+        m_EventSystem->RaycastAll(data, results);
+        Strings names;
+        for (RaycastResult& result : *results)
+            names.push_back(Utf8(result.m_GameObject->get_name()));
+        return names;
+    };
+    const std::pair<float, float> points[] = {{100, 100}, {5, 190}, {199, 1}};
+    for (auto [x, y] : points)
+        EXPECT_EQ(hitNames(x, y), (Strings{"beside", "inside"}));
+
+    canvasGroup.SetBlocksRaycasts(false);
+    for (auto [x, y] : points)
+        EXPECT_EQ(hitNames(x, y), (Strings{"beside"}));
+}
+
 // Two colliders the fake physics reports, far first.
 std::vector<RovedEngine::Collider*> gColliders;
 ri2var::Array<RovedEngine::RaycastHit>* TwoHits(RovedEngine::Vector3*, RovedEngine::Vector3*, float, int32_t,
@@ -348,6 +376,24 @@ TEST_F(UIEventTest, ATouchThatBeginsAndEndsInOneFrameStillClicks)
     Activate();
     Frame({Finger(150, 150, kEnded)}); // new to the module: pressed and released at once
     EXPECT_EQ(Journal(), (Strings{"button:enter", "button:down", "button:up", "button:click 1", "button:exit"}));
+}
+
+TEST_F(UIEventTest, ARemoteTouchReachesNoElementWhileAFingerBesideItDoes)
+{
+    GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    RovedEngine::Touch remote = Finger(150, 150, kBegan, 1);
+    remote.m_Kind = 1; // a remote's touch surface
+    Frame({remote});
+    remote.m_Phase = kEnded;
+    Frame({remote});
+    EXPECT_TRUE(Journal().empty());
+
+    // The same touch from a finger on the screen taps the button.
+    Frame({Finger(150, 150, kBegan, 2)});
+    Frame({Finger(150, 150, kEnded, 2)});
+    EXPECT_EQ(Journal().at(3), "button:click 1");
 }
 
 TEST_F(UIEventTest, MovingPastTheDragThresholdTurnsThePressIntoADrag)

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,23 @@ TEST_F(RectTransformBindingsTest, SizingAlongAnAxisKeepsTheAnchorsAndTheOtherAxi
     EXPECT_EQ(std::vector<float>({depth.x, depth.y, depth.z}), std::vector<float>({5, 6, 7}));
     EXPECT_EQ(Components(stretched->get_anchoredPosition()), (std::vector<float>{5, 6}));
     EXPECT_EQ(stretched->get_localPosition().z, 7);
+}
+
+TEST_F(RectTransformBindingsTest, TheParentPropertyOfARectTransformWarnsOnceAndStillReparents)
+{
+    ManagedRectTransform* canvas = MakeRect("Canvas");
+    ManagedRectTransform* panel = MakeRect("Panel");
+    LogCapture capture;
+    panel->set_parent(canvas);
+    EXPECT_EQ(capture.CountContaining("Consider using the SetParent method instead"), 1u);
+    EXPECT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(panel->get_parent(), canvas);
+
+    // The method form is what the warning recommends: it says nothing.
+    capture.Clear();
+    panel->SetParent(nullptr, false);
+    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(panel->get_parent(), nullptr);
 }
 
 TEST_F(RectTransformBindingsTest, ARectTransformWithoutNativeObjectRaisesAnEmptyNullReference)

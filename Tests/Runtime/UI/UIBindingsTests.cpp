@@ -182,6 +182,25 @@ TEST_F(UIBindingsTest, AListenerAddedDuringTheWillRenderEventRunsFromTheNextFram
     s_Heard = nullptr;
 }
 
+TEST_F(UIBindingsTest, ForcingAnUpdateRunsOnlyTheListenersAndTheFrameHookUpdatesTheCanvasesWithoutAny)
+{
+    UI::Canvas& canvas = MakeOverlayCanvas();
+    MakeElement(canvas);
+    UpdateCanvases();
+    auto* second = Wrap<RovedEngine::CanvasRenderer>(MakeElement(canvas));
+    const int32_t unsorted = second->get_absoluteDepth();
+    ASSERT_NE(unsorted, 1);
+
+    // No listener: forcing runs nothing, and the batcher has not placed the new element.
+    RovedEngine::Canvas::ForceCanvasUpdate();
+    EXPECT_EQ(second->get_absoluteDepth(), unsorted);
+
+    // The frame's hook updates the canvases even with no listener to call.
+    UI::CanvasWillRenderHook();
+    canvas.WaitForGeometry();
+    EXPECT_EQ(second->get_absoluteDepth(), 1);
+}
+
 TEST_F(UIBindingsTest, SetMaterialWithATextureMakesRoomForTheMaterial)
 {
     UI::Canvas& canvas = MakeOverlayCanvas();

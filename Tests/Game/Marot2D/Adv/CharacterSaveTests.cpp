@@ -214,9 +214,11 @@ TEST_F(CharacterSaveTest, ADrawLogsAnUnknownMotionWithItsRowAndRestartsTheMotion
 
     draw("dance");
     ASSERT_EQ(m_Log.CountContaining("dance: no such Marot2D motion or group"), 1u);
-    for (const LogCapture::Entry& entry : m_Log.Entries())
-        if (entry.message.find("dance: no such") != std::string::npos)
+    for (const LogCapture::Entry& entry : m_Log.Entries()) {
+        if (entry.message.find("dance: no such") != std::string::npos) {
             EXPECT_NE(entry.message.find("book:Main"), std::string::npos) << "the row's error text: " << entry.message;
+        }
+    }
     EXPECT_EQ(Utf8(Student()->get_MotionName()), "dance");
 
     m_Config->set_IsSkip(true);
