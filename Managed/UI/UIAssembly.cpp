@@ -5,15 +5,21 @@
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/DefaultControls.h"
 #include "Managed/UI/Controls/Dropdown.h"
-#include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Controls/InputField.h"
+#include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Controls/Scrollbar.h"
-#include "Managed/UI/Controls/Slider.h"
 #include "Managed/UI/Controls/Selectable.h"
+#include "Managed/UI/Controls/Slider.h"
 #include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Core/MeshEffects.h"
+#include "Managed/UI/EventSystems/EventHandlers.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/EventTrigger.h"
+#include "Managed/UI/EventSystems/InputModules.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/EventSystems/UIBehaviour.h"
 #include "Managed/UI/Graphics/Image.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Graphics/RectClipping.h"
@@ -22,12 +28,6 @@
 #include "Managed/UI/Layout/LayoutFitters.h"
 #include "Managed/UI/Layout/LayoutGroups.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
-#include "Managed/UI/EventSystems/EventHandlers.h"
-#include "Managed/UI/EventSystems/EventSystem.h"
-#include "Managed/UI/EventSystems/EventTrigger.h"
-#include "Managed/UI/EventSystems/InputModules.h"
-#include "Managed/UI/EventSystems/Raycasters.h"
-#include "Managed/UI/EventSystems/UIBehaviour.h"
 
 namespace RovedEngine::UI
 {
@@ -55,6 +55,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<Outline>();
     assembly.Add<PositionAsUV1>();
     assembly.Add<IStencilTarget>();
+    assembly.Add<Misc>();
     assembly.Add<StencilMaterial>();
     assembly.Add<StencilMaterial::Entry>();
     assembly.Add<MaskUtilities>();

@@ -157,8 +157,9 @@ public:
     float GetLength();
     bool IsLooping() const { return m_WrapMode == 2 || m_WrapMode == 4; }
 
-    // No compiled clip yet: the legacy path evaluates the curves themselves.
-    const void* GetCompiledClip() const { return nullptr; }
+    // The compiled Animator clip once GetClipConstant made it; null before, and
+    // always for a legacy clip (the legacy path evaluates the curves themselves).
+    const vuzezuz::ClipConstant* GetCompiledClip() const { return m_ClipConstant; }
     // The compiled float curves of a non-legacy clip (null for a legacy clip, or
     // curves that cannot be compiled): made on first use, dropped on change.
     const vuzezuz::ClipConstant* GetClipConstant();

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Managed/Engine/AnimationState.h"
@@ -128,6 +129,10 @@ ClipRange GetClipRange(AnimationClip& clip)
 
 float GetClipDuration(AnimationClip& clip)
 {
+    // A compiled clip runs from its start to its stop time; the curves alone
+    // run from time 0 to the end of their range.
+    if (const vuzezuz::ClipConstant* compiled = clip.GetCompiledClip())
+        return compiled->stopTime - compiled->startTime;
     return GetClipRange(clip).end;
 }
 

@@ -258,6 +258,26 @@ DSP* InstantiateEffect(EffectDefinitionRef& ref, SoundSystem::System* system, vo
     return unit;
 }
 
+const AudioEffectState* GetEffectState(DSP* unit)
+{
+    void* userData = nullptr;
+    if (unit == nullptr || unit->getUserData(&userData) != kOK || userData == nullptr)
+        return nullptr;
+    auto* block = static_cast<EffectStateBlock*>(userData);
+    return block->unit == unit ? &block->state : nullptr;
+}
+
+void SetEffectMuted(DSP* unit, bool muted)
+{
+    auto* state = const_cast<AudioEffectState*>(GetEffectState(unit));
+    if (state == nullptr)
+        return;
+    if (muted)
+        state->flags |= AudioEffectState::kFlagMuted;
+    else
+        state->flags &= ~uint32_t(AudioEffectState::kFlagMuted);
+}
+
 // ---- The registered list -------------------------------------------------------------------
 
 EffectDefinitionRef** RefreshEffectDefinitions(dynamic_array<EffectDefinitionRef*>& list, bool audioDisabled,
@@ -285,8 +305,7 @@ EffectDefinitionRef** RefreshEffectDefinitions(dynamic_array<EffectDefinitionRef
             EffectDefinitionRef* known = nullptr;
             for (EffectDefinitionRef* ref : list)
             {
-                if (ref->effect != nullptr &&
-                    std::strncmp(ref->effect->description.name, definition->name, 31) == 0)
+                if (ref->effect != nullptr && std::strncmp(ref->effect->description.name, definition->name, 31) == 0)
                     known = ref;
             }
             if (known != nullptr)

@@ -81,6 +81,7 @@ struct AudioEffectState
 {
     enum : uint32_t
     {
+        kFlagMuted = 4, // the mixer group the effect sits in is muted
         kFlagSideChainTarget = 8,
     };
     static constexpr uint32_t kHostVersion = 0x10300;
@@ -133,6 +134,12 @@ void ReleaseEffectDefinition(EffectDefinitionRef* ref);
 // A kit unit of the effect, with its state; null when the kit refuses it.
 SoundSystem::DSP* InstantiateEffect(EffectDefinitionRef& ref, SoundSystem::System* system, void* effectData,
                                     float* sideChainBuffer, AudioSpatializerData** spatializerData);
+
+// Tells a unit made by InstantiateEffect whether its mixer group is muted (the
+// state's flag 4; the host's refresh keeps it).
+void SetEffectMuted(SoundSystem::DSP* unit, bool muted);
+// The state the plug-in of a unit made by InstantiateEffect sees.
+const AudioEffectState* GetEffectState(SoundSystem::DSP* unit);
 
 // The registered list brought up to date with the plug-ins (entries in plug-in
 // order, one per name, the first plug-in's); none (and count 0) with audio disabled.

@@ -26,14 +26,13 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(GLApiTable& gl, DeviceStateGLES& state, c
     m_NotSupported = true;
     InitChannelAssignments(m_Channels);
     const char* label = shaderName ? shaderName : "<unknown>";
-    if (!BuildGlslProgramGLES(gl, source, m_Channels, m_Build))
+    if (!SplitStageSources(gl, source, m_Channels, m_Build))
     {
         PrintConsole("Note: Creation of internal variant of shader '%s' failed.\n", label);
         return;
     }
 
-    state.SetActiveProgram(m_Build.program, UsesTessellation(), m_Build.patchVertices);
-    ReflectGlslProgram(gl, m_Build.program, parameters, names);
+    InitParameters(state, parameters, names);
     std::vector<float> initialValues;
     ComputeConstantBufferOffsets(parameters, m_ValueOffsets, initialValues);
     m_ValueCache = UniformValueCacheGLES(initialValues.size());
@@ -45,6 +44,16 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(GLApiTable& gl, DeviceStateGLES& state, c
         return;
     }
     m_NotSupported = false;
+}
+
+// The program is made current so that its samplers and blocks can be reflected.
+// The device that made the program registers its constant buffers.
+void GlslGpuProgramGLES::InitParameters(DeviceStateGLES& state, GpuProgramParameters& parameters, GpuNameSet* names)
+{
+    if (m_Build.program == 0)
+        return;
+    state.SetActiveProgram(m_Build.program, UsesTessellation(), m_Build.patchVertices);
+    ReflectGlslProgram(m_GL, m_Build.program, parameters, names);
 }
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()

@@ -46,6 +46,8 @@ public:
 private:
     static constexpr uint32_t kInvalidProgramName = 0xFFFFFFFFu;
 
+    void InitParameters(DeviceStateGLES& state, GpuProgramParameters& parameters, GpuNameSet* names);
+
     GLApiTable& m_GL;
     GlslProgramBuildGLES m_Build;
     ChannelAssigns m_Channels;

@@ -161,8 +161,8 @@ bool BindVertexAttributes(GLApiTable& gl, const std::string& vertexText, Channel
 }
 
 // ---- Compile and link ----
-bool BuildGlslProgramGLES(GLApiTable& gl, const std::string& source, ChannelAssigns& assigns,
-                          GlslProgramBuildGLES& build)
+bool SplitStageSources(GLApiTable& gl, const std::string& source, ChannelAssigns& assigns,
+                       GlslProgramBuildGLES& build)
 {
     // Each extraction appends what lies outside its blocks to a fresh remainder.
     std::string remainder = source;
@@ -180,12 +180,27 @@ bool BuildGlslProgramGLES(GLApiTable& gl, const std::string& source, ChannelAssi
     const std::string hullBlock = extract("HULL");
     const std::string& common = remainder;
     auto withCommon = [&common](const std::string& block) { return block.size() > 2 ? common + block : block; };
-    const std::string vertex = glslprogram_gles::Trim(common + vertexBlock);
-    const std::string fragment = glslprogram_gles::Trim(common + fragmentBlock);
-    const std::string hull = glslprogram_gles::Trim(withCommon(hullBlock));
-    const std::string domain = glslprogram_gles::Trim(withCommon(domainBlock));
-    const std::string geometry = glslprogram_gles::Trim(withCommon(geometryBlock));
+    GlslStageTexts texts;
+    texts.vertex = glslprogram_gles::Trim(common + vertexBlock);
+    texts.fragment = glslprogram_gles::Trim(common + fragmentBlock);
+    texts.hull = glslprogram_gles::Trim(withCommon(hullBlock));
+    texts.domain = glslprogram_gles::Trim(withCommon(domainBlock));
+    texts.geometry = glslprogram_gles::Trim(withCommon(geometryBlock));
+    return CompileAndLink(gl, texts, assigns, build);
+}
 
+uint32_t CompileFragmentShader(GLApiTable& gl, const std::string& text)
+{
+    return gl.CreateShader(kShaderStageFragment, PatchFragmentSource(gl, text).c_str());
+}
+
+bool CompileAndLink(GLApiTable& gl, const GlslStageTexts& texts, ChannelAssigns& assigns, GlslProgramBuildGLES& build)
+{
+    const std::string& vertex = texts.vertex;
+    const std::string& fragment = texts.fragment;
+    const std::string& geometry = texts.geometry;
+    const std::string& hull = texts.hull;
+    const std::string& domain = texts.domain;
     const GraphicsCapsGLES& caps = gl.Caps();
     if ((!geometry.empty() && !caps.hasGeometryShaders) ||
         ((!hull.empty() || !domain.empty()) && !caps.hasTessellationShaders))
@@ -202,7 +217,7 @@ bool BuildGlslProgramGLES(GLApiTable& gl, const std::string& source, ChannelAssi
                 gl.CreateShader(kShaderStageVertex, (caps.isAdreno ? InsertAdrenoDefine(vertex) : vertex).c_str());
     }
     if (!fragment.empty())
-        build.shaders[2] = gl.CreateShader(kShaderStageFragment, PatchFragmentSource(gl, fragment).c_str());
+        build.shaders[2] = CompileFragmentShader(gl, fragment);
     if (!geometry.empty())
         build.shaders[3] = gl.CreateShader(kShaderStageGeometry, geometry.c_str());
     if (!hull.empty())

@@ -36,9 +36,19 @@ std::string PatchFragmentSource(GLApiTable& gl, const std::string& text);
 // error (the rest stays unbound; linking goes on).
 bool BindVertexAttributes(GLApiTable& gl, const std::string& vertexText, ChannelAssigns& assigns, uint32_t program);
 
-// Splits the text into stage sources, compiles and links them. False when a
-// stage is unsupported or a compile, link or geometry-input check fails
-// (reported); the names made so far stay in build for the caller to delete.
-bool BuildGlslProgramGLES(GLApiTable& gl, const std::string& source, ChannelAssigns& assigns,
-                          GlslProgramBuildGLES& build);
+// The texts of the five stages, each empty when the program has no such stage.
+struct GlslStageTexts
+{
+    std::string vertex, fragment, geometry, hull, domain;
+};
+
+// Splits the text into stage sources (each stage's blocks after the code outside
+// every block) and compiles and links them (CompileAndLink).
+bool SplitStageSources(GLApiTable& gl, const std::string& source, ChannelAssigns& assigns,
+                       GlslProgramBuildGLES& build);
+// False when a stage is unsupported or a compile, link or geometry-input check
+// fails (reported); the names made so far stay in build for the caller to delete.
+bool CompileAndLink(GLApiTable& gl, const GlslStageTexts& texts, ChannelAssigns& assigns, GlslProgramBuildGLES& build);
+// The patched fragment text (PatchFragmentSource) made into a shader; its name.
+uint32_t CompileFragmentShader(GLApiTable& gl, const std::string& text);
 void DestroyGlslProgramGLES(GLApiTable& gl, GlslProgramBuildGLES& build);

@@ -72,7 +72,8 @@ AdvSelectionManager* SelectionManager()
     }
     return s_Manager;
 }
-// The backlog and GUI managers whose save records are read, made once.
+// The backlog and GUI managers and the system save data (with the engine and
+// configuration it reads into) whose records are read, made once.
 RovedEngine::GameObject* SaveComponents()
 {
     static RovedEngine::GameObject* s_Object = nullptr; // kept alive by the scene
@@ -81,6 +82,9 @@ RovedEngine::GameObject* SaveComponents()
         s_Object = ri2var::New<RovedEngine::GameObject>(Str("SaveComponents"));
         s_Object->AddComponent<AdvBacklogManager>();
         s_Object->AddComponent<AdvGuiManager>();
+        AdvEngine* engine = s_Object->AddComponent<AdvEngine>();
+        s_Object->AddComponent<AdvConfig>();
+        s_Object->AddComponent<AdvSystemSaveData>()->_engine = engine;
     }
     return s_Object;
 }
@@ -183,10 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 11:
         {
-            auto* engine = ri2var::New<AdvEngine>();
-            auto* system = ri2var::New<AdvSystemSaveData>();
-            system->_config = ri2var::New<AdvConfig>();
-            system->_records = ri2var::As<IAdvSystemSaveRecords>(engine->_systemRecords);
+            AdvSystemSaveData* system = SaveComponents()->GetComponent<AdvSystemSaveData>();
             BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { system->Read(reader); });
             BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { system->Write(writer); });
             break;

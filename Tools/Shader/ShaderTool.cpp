@@ -126,10 +126,12 @@ void PrintShader(const Shading::Shader& shader, const Shading::ParserShader& par
         std::printf("  Fallback \"%s\"\n", shader.fallbackName.c_str());
 }
 
-void PrintErrors(const ShaderErrors& errors)
+void PrintErrors(const char* path, const ShaderErrors& errors)
 {
+    const char* file = std::strcmp(path, "-") == 0 ? "<stdin>" : path;
     for (const ShaderError& error : errors.GetErrors())
-        std::printf("%s (line %d): %s\n", error.warning ? "warning" : "error", error.line, error.message.c_str());
+        std::printf("%s: %s (line %d): %s\n", file, error.warning ? "warning" : "error", error.line,
+                    error.message.c_str());
 }
 
 int Dump(const char* path)
@@ -156,7 +158,7 @@ int Dump(const char* path)
         PrintShader(*shader, *parsed);
     else
         std::printf("No runtime shader was built.\n");
-    PrintErrors(errors);
+    PrintErrors(path, errors);
     return shader ? 0 : 1;
 }
 } // namespace

@@ -145,67 +145,6 @@ void AdvEngineSaveParts::Describe(ClassBuilder<AdvEngineSaveParts>& c)
         .RI2VAR_METHOD(ReadSaveBuffer);
 }
 
-// ---- System save records ----
-
-void AdvEngineSystemRecords::Ctor(AdvEngine* engine)
-{
-    _engine = engine;
-    _readHistory = New<AdvReadHistorySaveData>();
-    _selectedHistory = New<AdvSelectedHistorySaveData>();
-    _gallery = New<AdvGallerySaveData>();
-}
-
-void AdvEngineSystemRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* writer)
-{
-    switch (record)
-    {
-    case AdvSystemRecord::ReadHistory:
-        _readHistory->Write(writer);
-        break;
-    case AdvSystemRecord::SelectedHistory:
-        _selectedHistory->Write(writer);
-        break;
-    case AdvSystemRecord::Gallery:
-        _gallery->Write(writer);
-        break;
-    case AdvSystemRecord::SystemParams:
-        _engine->get_Param()->WriteSystemData(writer);
-        break;
-    }
-}
-
-void AdvEngineSystemRecords::ReadRecord(AdvSystemRecord record, BinaryReader* reader)
-{
-    switch (record)
-    {
-    case AdvSystemRecord::ReadHistory:
-        _readHistory->Read(reader);
-        break;
-    case AdvSystemRecord::SelectedHistory:
-        _selectedHistory->Read(reader);
-        break;
-    case AdvSystemRecord::Gallery:
-        _gallery->Read(reader);
-        break;
-    case AdvSystemRecord::SystemParams:
-        _engine->get_Param()->Read(reader);
-        break;
-    }
-}
-
-void AdvEngineSystemRecords::Describe(ClassBuilder<AdvEngineSystemRecords>& c)
-{
-    using Self = AdvEngineSystemRecords;
-    c.Name("Zurad", "AdvEngineSystemRecords")
-        .Implements<IAdvSystemSaveRecords>()
-        .RI2VAR_FIELD(_engine, kFieldPrivate)
-        .RI2VAR_FIELD(_readHistory, kFieldPrivate)
-        .RI2VAR_FIELD(_selectedHistory, kFieldPrivate)
-        .RI2VAR_FIELD(_gallery, kFieldPrivate)
-        .RI2VAR_METHOD(WriteRecord)
-        .RI2VAR_METHOD(ReadRecord);
-}
-
 // ---- AdvEngine: construction and managers ----
 
 void AdvEngine::Ctor()
@@ -222,7 +161,6 @@ void AdvEngine::Ctor()
     _onChangeLanguage = New<AdvEngineEvent>();
     _isBooting = true;
     _saveParts = New<AdvEngineSaveParts>(this);
-    _systemRecords = New<AdvEngineSystemRecords>(this);
 }
 
 ri2var::Ref<AdvDataManager> AdvEngine::get_DataManager()
@@ -478,7 +416,7 @@ void AdvEngine::BootInit(String* rootResourceDir)
         auto systemSave = get_SystemSaveData();
         if (systemSave != nullptr)
         {
-            systemSave->Init(get_Config(), ri2var::As<IAdvSystemSaveRecords>(_systemRecords));
+            systemSave->Init(this);
             _bootSystemSaveData = systemSave;
         }
         if (AdvSaveManager* saveManager = get_SaveManager())
@@ -507,11 +445,13 @@ void AdvEngine::InstallHooks()
     GraphicInfo::set_ConditionEvaluator(
         MakeDelegate<GraphicInfoConditionEvaluator, &AdvEngine::EvalGraphicCondition>(this));
 
+    TextValueCallback* textHook = TextParser::CalcValueCallback;
     if (s_InstalledTextCallback != nullptr)
-        TextParser::RemoveCalcValueCallback(s_InstalledTextCallback);
+        textHook = static_cast<TextValueCallback*>(System::Delegate::Remove(textHook, s_InstalledTextCallback));
     _textValueCallback = MakeDelegate<TextValueCallback, &AdvEngine::CalcTextValue>(this);
     s_InstalledTextCallback = _textValueCallback;
-    TextParser::AddCalcValueCallback(_textValueCallback);
+    TextParser::CalcValueCallback =
+        static_cast<TextValueCallback*>(System::Delegate::Combine(textHook, _textValueCallback));
 
     TweenValueCallback* tweenHook = TweenerData::get_CallbackGetValue();
     if (s_InstalledTweenCallback != nullptr)
@@ -789,7 +729,6 @@ void AdvEngine::Describe(ClassBuilder<AdvEngine>& c)
         .RI2VAR_FIELD(_loadingChapterCount, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_bootSystemSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_saveParts, kFieldPrivate)
-        .RI2VAR_FIELD(_systemRecords, kFieldPrivate)
         .RI2VAR_FIELD(_textValueCallback, kFieldPrivate)
         .RI2VAR_FIELD(_tweenValueCallback, kFieldPrivate)
         .Constructor<&Self::Ctor>()

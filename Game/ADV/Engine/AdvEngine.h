@@ -9,9 +9,6 @@
 #include "Game/ADV/Data/TweenerData.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/Param/AdvParamManager.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
-#include "Game/ADV/Save/AdvHistorySaveData.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Text/TextData.h"
@@ -42,20 +39,6 @@ struct AdvEngineSaveParts : System::Object
     ByteArray* ToSaveBuffer(AdvSaveBuffer buffer);
     void ReadSaveBuffer(AdvSaveBuffer buffer, ByteArray* bytes);
     static void Describe(ri2var::ClassBuilder<AdvEngineSaveParts>& c);
-};
-
-// The engine's records in the system save file.
-struct AdvEngineSystemRecords : System::Object
-{
-    AdvEngine* _engine;
-    AdvReadHistorySaveData* _readHistory;
-    AdvSelectedHistorySaveData* _selectedHistory;
-    AdvGallerySaveData* _gallery;
-
-    void Ctor(AdvEngine* engine);
-    void WriteRecord(AdvSystemRecord record, BinaryWriter* writer);
-    void ReadRecord(AdvSystemRecord record, BinaryReader* reader);
-    static void Describe(ri2var::ClassBuilder<AdvEngineSystemRecords>& c);
 };
 
 struct AdvEngine : RovedEngine::MonoBehaviour
@@ -97,7 +80,6 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     // The system save data once a boot has cached it (WriteSystemData reads only this).
     AdvSystemSaveData* _bootSystemSaveData;
     AdvEngineSaveParts* _saveParts;
-    AdvEngineSystemRecords* _systemRecords;
     // The callbacks this engine put into process-wide hooks, removed again at the next boot.
     TextValueCallback* _textValueCallback;
     TweenValueCallback* _tweenValueCallback;
@@ -127,10 +109,6 @@ struct AdvEngine : RovedEngine::MonoBehaviour
     AdvParamManager* get_Param() { return _param; }
     AdvCustomCommandManagerList* get_CustomCommandComponents();
     IAdvSaveEngine* get_SaveEngine() { return ri2var::As<IAdvSaveEngine>(_saveParts); }
-    AdvReadHistorySaveData* get_ReadHistory() { return _systemRecords->_readHistory; }
-    AdvSelectedHistorySaveData* get_SelectedHistory() { return _systemRecords->_selectedHistory; }
-    // The event pictures and gallery scenes seen, kept with the system save data.
-    AdvGallerySaveData* get_GalleryData() { return _systemRecords->_gallery; }
     void SetComponents(AdvTransitionManager* transition, AdvUiManager* ui)
     {
         _transitionManager = transition;

@@ -111,7 +111,8 @@ void AdvPageController::EndPage()
     SetStatus(AdvPageStatus::None);
     StopVoiceIfConfigured();
     AdvEngine* engine = get_Engine();
-    engine->get_ReadHistory()->AddReadPage(get_ScenarioLabel(), get_CurrentPageNo());
+    if (AdvSystemSaveData* systemSave = engine->get_SystemSaveData())
+        systemSave->get_ReadHistory()->AddReadPage(get_ScenarioLabel(), get_CurrentPageNo());
     UpdateAutoSave();
     auto ui = engine->get_UiManager();
     if (RovedEngine::Object::op_Implicit(ui))
@@ -394,7 +395,9 @@ void AdvPageController::StopVoiceIfConfigured()
 
 bool AdvPageController::IsReadPage()
 {
-    return get_Engine()->get_ReadHistory()->CheckReadPage(get_ScenarioLabel(), get_CurrentPageNo());
+    AdvSystemSaveData* systemSave = get_Engine()->get_SystemSaveData();
+    return systemSave != nullptr &&
+           systemSave->get_ReadHistory()->CheckReadPage(get_ScenarioLabel(), get_CurrentPageNo());
 }
 
 bool AdvPageController::CheckSkip()

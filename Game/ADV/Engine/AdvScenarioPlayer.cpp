@@ -164,7 +164,8 @@ void AdvScenarioPlayer::MarkSceneGallery(AdvEngine* engine)
         RovedEngine::Debug::LogError(LanguageAdvMessages::Format(LanguageAdvMessage::NoGallerySceneToClose, {}));
         return;
     }
-    engine->get_GalleryData()->AddSceneLabel(_gallerySceneLabel);
+    if (AdvSystemSaveData* systemSave = engine->get_SystemSaveData())
+        systemSave->get_GalleryData()->AddSceneLabel(_gallerySceneLabel);
     _gallerySceneLabel = StringEmpty();
 }
 

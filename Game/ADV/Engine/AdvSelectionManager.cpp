@@ -26,8 +26,8 @@ void LogUnknownVersion(int32_t version)
 
 void LogIndexOutOfRange(int32_t index, int32_t count)
 {
-    RovedEngine::Debug::LogError(Concat({Str("No choice has index "), ToText(index), Str(" (there are "),
-                                         ToText(count), Str("); nothing is taken.")}));
+    RovedEngine::Debug::LogError(Concat(
+        {Str("No choice has index "), ToText(index), Str(" (there are "), ToText(count), Str("); nothing is taken.")}));
 }
 
 void WriteSelections(BinaryWriter* writer, AdvSelectionList* selections)
@@ -235,7 +235,8 @@ void AdvSelectionManager::Select(AdvSelection* selection)
     if (selection->get_Exp() != nullptr)
         engine->get_Param()->CalcExpression(selection->get_Exp());
     _onSelected->Invoke(this);
-    engine->get_SelectedHistory()->AddData(selection);
+    if (AdvSystemSaveData* systemSave = engine->get_SystemSaveData())
+        systemSave->get_SelectedHistory()->AddData(selection);
     Clear();
     engine->get_ScenarioPlayer()->get_JumpManager()->ReserveLabel(label);
 }

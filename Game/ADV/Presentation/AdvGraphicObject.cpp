@@ -11,6 +11,8 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/Animation.h"
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Physics2D.h"
@@ -24,17 +26,6 @@ namespace Zurad
 void AdvGraphicKindCallback::Describe(ClassBuilder<AdvGraphicKindCallback>& c)
 {
     c.Name("Zurad", "AdvGraphicKindCallback").Parent<System::MulticastDelegate>();
-}
-
-void IAdvStateCrossFade::CrossFade(String* stateName, float transitionSeconds)
-{
-    CallVirtual<&IAdvStateCrossFade::CrossFade>(this, stateName, transitionSeconds);
-}
-
-void IAdvStateCrossFade::Describe(ClassBuilder<IAdvStateCrossFade>& c)
-{
-    using Self = IAdvStateCrossFade;
-    c.Name("Zurad", "IAdvStateCrossFade").Interface().RI2VAR_METHOD(CrossFade);
 }
 
 // ---- AdvGraphicObject: set-up and accessors ----
@@ -55,6 +46,8 @@ void AdvGraphicObject::LogMissingComponent(RovedEngine::GameObject* gameObject)
 
 AdvEngine* AdvGraphicObject::get_Engine()
 {
+    if (_layer == nullptr)
+        return nullptr;
     return _layer->get_Manager()->get_Engine();
 }
 
@@ -230,7 +223,7 @@ void AdvGraphicObject::FadeOut(float time)
 
 float AdvGraphicObject::ScaleTimeForSkip(float time)
 {
-    AdvEngine* engine = _layer != nullptr ? get_Engine() : nullptr;
+    AdvEngine* engine = get_Engine();
     if (engine == nullptr || !engine->get_PageController()->CheckSkip())
         return time;
     float speed = engine->get_Config()->get_SkipSpeed();
@@ -598,15 +591,18 @@ void AdvGraphicObject3DModel::ApplyKindArguments(AdvGraphicDrawArg* arg)
     String* state = arg->get_Arg2();
     if (String::IsNullOrEmpty(state) || !ToolKit::Exists(_model))
         return;
-    // The animator first, then the legacy animation: the first controller found
-    // in the model's hierarchy plays the cross-fade, with the fade time as given.
-    for (RovedEngine::Component* component :
-         *_model->GetComponentsInChildren(RovedEngine::TypeOf<RovedEngine::Component>(), true))
-        if (auto* controller = As<IAdvStateCrossFade>(component))
-        {
-            controller->CrossFade(state, arg->get_FadeTime());
-            return;
-        }
+    // The animator first (any layer, from the start of the state); a model that
+    // has none plays its legacy animation, stopping the other states of its layer.
+    // The fade time is the draw's as given: skipping does not shorten it.
+    ri2var::Ref<RovedEngine::Animator> animator = _model->GetComponentInChildren<RovedEngine::Animator>();
+    if (animator != nullptr)
+    {
+        animator->CrossFade(state, arg->get_FadeTime());
+        return;
+    }
+    ri2var::Ref<RovedEngine::Animation> animation = _model->GetComponentInChildren<RovedEngine::Animation>();
+    if (animation != nullptr)
+        animation->CrossFade(state, arg->get_FadeTime(), RovedEngine::PlayMode::StopSameLayer);
 }
 
 void AdvGraphicObject3DModel::OnFadeOut(float)

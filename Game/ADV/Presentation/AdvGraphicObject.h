@@ -50,7 +50,9 @@ struct AdvGraphicClickHandler : System::Object
 
 struct AdvGraphicObject : RovedEngine::MonoBehaviour
 {
-    AdvGraphicLayer* _layer;
+    // None until a layer makes the object its own (Init): a use that needs the
+    // layer then raises a null reference instead of reading through null.
+    ri2var::Ref<AdvGraphicLayer> _layer;
     EffectColor* _tintColors;
     ComponentList* _clickColliders;
     ComponentList* _clickTriggers;
@@ -78,6 +80,7 @@ struct AdvGraphicObject : RovedEngine::MonoBehaviour
     ComponentList* get_ClickColliders() { return _clickColliders; }
     ComponentList* get_ClickTriggers() { return _clickTriggers; }
     ComponentList* get_Components() { return _components; }
+    // The layer's engine; none for an object outside a layer (nothing is skipped then).
     AdvEngine* get_Engine();
     float get_PixelsToUnits();
     bool get_IsCurrent();
@@ -177,14 +180,6 @@ struct AdvGraphicObject2DSprite : AdvGraphicObject
 private:
     Sprite2D* CreateSprite(GraphicInfoList* graphic);
     static void RemoveAtOnce(Sprite2D* sprite);
-};
-
-// What a model's animation controller offers the 3D model kind: a cross-fade to
-// a named state. The engine's animator and legacy animation answer it.
-struct IAdvStateCrossFade : System::Object
-{
-    void CrossFade(String* stateName, float transitionSeconds);
-    static void Describe(ri2var::ClassBuilder<IAdvStateCrossFade>& c);
 };
 
 // The 3D model kind: a model instance under a root turned half round, shown at

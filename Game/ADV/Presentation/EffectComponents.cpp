@@ -71,7 +71,7 @@ void CurveAnimation::Report(System::Action<float>* onValue)
 Coroutine CurveAnimation::PlayRoutine(System::Action<float>* onValue, System::Action<>* onComplete)
 {
     _isPlaying = true;
-    // A negative delay means no wait at all, not even the frame a zero delay costs.
+    // A negative delay skips the wait; a zero one waits no frame either.
     if (_delay >= 0)
     {
         const float delayStart = get_CurrentTime();

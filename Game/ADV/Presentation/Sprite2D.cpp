@@ -4,6 +4,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
+#include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 
@@ -75,26 +76,31 @@ RovedEngine::Vector2 Sprite2D::get_Size()
     return custom ? _customSize : _textureSize;
 }
 
-void Sprite2D::SetScreenSize(float width, float height)
+LetterBoxCamera* Sprite2D::get_ScreenCamera()
 {
-    s_HasScreenSize = true;
-    s_ScreenSize = RovedEngine::Vector2{width, height};
+    if (!ToolKit::Exists(_screenCamera))
+        _screenCamera = RovedEngine::Object::FindObjectOfType<LetterBoxCamera>();
+    return _screenCamera;
 }
 
 void Sprite2D::ApplyScreenSize()
 {
-    if (!s_HasScreenSize)
+    if (_sizeMode < int32_t(Sprite2DSizeMode::ScreenHeight) || _sizeMode > int32_t(Sprite2DSizeMode::Screen))
         return;
+    LetterBoxCamera* camera = get_ScreenCamera();
+    if (!ToolKit::Exists(camera))
+        return;
+    const RovedEngine::Vector2 screen{float(camera->get_Width()), float(camera->get_Height())};
     switch (Sprite2DSizeMode(_sizeMode))
     {
     case Sprite2DSizeMode::ScreenHeight:
-        _customSize.y = s_ScreenSize.y;
+        _customSize.y = screen.y;
         break;
     case Sprite2DSizeMode::ScreenWidth:
-        _customSize.x = s_ScreenSize.x;
+        _customSize.x = screen.x;
         break;
     case Sprite2DSizeMode::Screen:
-        _customSize = s_ScreenSize;
+        _customSize = screen;
         break;
     default:
         break;
@@ -239,6 +245,7 @@ void Sprite2D::Describe(ClassBuilder<Sprite2D>& c)
         .RI2VAR_FIELD(_customSize, kFieldPrivate)
         .RI2VAR_FIELD(_textureSize, kFieldPrivate)
         .RI2VAR_FIELD(_scale, kFieldPrivate)
+        .RI2VAR_FIELD(_screenCamera, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Sprite)
         .RI2VAR_METHOD(set_Sprite)
@@ -249,6 +256,7 @@ void Sprite2D::Describe(ClassBuilder<Sprite2D>& c)
         .RI2VAR_METHOD(SetHeight)
         .RI2VAR_METHOD(get_Size)
         .RI2VAR_METHOD(get_IsLoading)
+        .RI2VAR_METHOD(get_ScreenCamera)
         .RI2VAR_METHOD(SetTextureFile)
         .RI2VAR_METHOD(RefreshSize)
         .RI2VAR_METHOD(AddBoxCollider2D)

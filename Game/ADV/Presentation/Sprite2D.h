@@ -15,6 +15,8 @@
 
 namespace Zurad
 {
+struct LetterBoxCamera;
+
 enum class Sprite2DSizeMode : int32_t
 {
     Texture = 0,
@@ -34,10 +36,9 @@ struct Sprite2D : Node2D
     RovedEngine::Vector2 _textureSize;
     RovedEngine::Vector2 _scale;
 
-    // The game screen's size the size modes read; until one is set (no
-    // letter-box camera reports one yet) modes 2 to 4 keep the custom size.
-    static inline bool s_HasScreenSize = false;
-    static inline RovedEngine::Vector2 s_ScreenSize{0, 0};
+    // The scene's letter-box camera, whose game screen size modes 2 to 4 read;
+    // looked for again while there is none (then they keep the custom size).
+    LetterBoxCamera* _screenCamera;
 
     void Ctor();
 
@@ -54,6 +55,7 @@ struct Sprite2D : Node2D
     AssetFile* get_File() { return _file; }
     RovedEngine::Vector2 get_TextureSize() { return _textureSize; }
     RovedEngine::Vector2 get_Scale() { return _scale; }
+    LetterBoxCamera* get_ScreenCamera();
 
     // The displayed size by the mode: the texture's for mode 0 (and unknown
     // modes), the custom size for the others.
@@ -75,10 +77,6 @@ struct Sprite2D : Node2D
     static RovedEngine::BoxCollider2D* AddBoxCollider2D(RovedEngine::GameObject* gameObject);
     // The collider's offset and size become the local bounds of its object.
     static void FitBoxCollider(RovedEngine::BoxCollider2D* collider);
-    // The screen size the size modes 2 to 4 read (the letter-box camera's, when
-    // there is one); none makes them keep the custom size.
-    static void SetScreenSize(float width, float height);
-    static void ClearScreenSize() { s_HasScreenSize = false; }
 
     static void Describe(ri2var::ClassBuilder<Sprite2D>& c);
 

@@ -1,5 +1,7 @@
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 
+#include "Game/ADV/Engine/AdvEngine.h"
+
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Attributes.h"
@@ -10,39 +12,22 @@ using namespace ri2var;
 
 namespace Zurad
 {
-void Describe(ClassBuilder<AdvSystemRecord>& c)
-{
-    c.Name("Zurad", "AdvSystemRecord");
-}
-
-void IAdvSystemSaveRecords::WriteRecord(AdvSystemRecord record, BinaryWriter* writer)
-{
-    CallVirtual<&IAdvSystemSaveRecords::WriteRecord>(this, record, writer);
-}
-void IAdvSystemSaveRecords::ReadRecord(AdvSystemRecord record, BinaryReader* reader)
-{
-    CallVirtual<&IAdvSystemSaveRecords::ReadRecord>(this, record, reader);
-}
-void IAdvSystemSaveRecords::Describe(ClassBuilder<IAdvSystemSaveRecords>& c)
-{
-    using Self = IAdvSystemSaveRecords;
-    c.Name("Zurad", "IAdvSystemSaveRecords").Interface().RI2VAR_METHOD(WriteRecord).RI2VAR_METHOD(ReadRecord);
-}
-
 void AdvSystemSaveData::Ctor()
 {
     MonoBehaviour::Ctor();
     _isAutoSaveOnQuit = true;
     _directoryName = Str("Save");
     _fileName = Str("system");
+    _readHistory = New<AdvReadHistorySaveData>();
+    _selectedHistory = New<AdvSelectedHistorySaveData>();
+    _galleryData = New<AdvGallerySaveData>();
 }
 
-void AdvSystemSaveData::Init(AdvConfig* config, IAdvSystemSaveRecords* records)
+void AdvSystemSaveData::Init(AdvEngine* engine)
 {
-    _config = config;
-    _records = records;
+    _engine = engine;
     if (!TryReadSystemData())
-        _config->InitDefault();
+        _engine->get_Config()->InitDefault();
     _isInit = true;
 }
 
@@ -90,17 +75,11 @@ void AdvSystemSaveData::Write(BinaryWriter* writer)
 {
     writer->Write(MagicID);
     writer->Write(kVersion);
-    if (_records != nullptr)
-    {
-        _records->WriteRecord(AdvSystemRecord::ReadHistory, writer);
-        _records->WriteRecord(AdvSystemRecord::SelectedHistory, writer);
-    }
-    _config->WriteConfig(writer);
-    if (_records != nullptr)
-    {
-        _records->WriteRecord(AdvSystemRecord::Gallery, writer);
-        _records->WriteRecord(AdvSystemRecord::SystemParams, writer);
-    }
+    _readHistory->Write(writer);
+    _selectedHistory->Write(writer);
+    _engine->get_Config()->WriteConfig(writer);
+    _galleryData->Write(writer);
+    _engine->get_Param()->WriteSystemData(writer);
 }
 
 void AdvSystemSaveData::Read(BinaryReader* reader)
@@ -114,17 +93,13 @@ void AdvSystemSaveData::Read(BinaryReader* reader)
         RovedEngine::Debug::LogError(message);
         Throw<System::IO::IOException>(Utf8(message).c_str());
     }
-    auto readRecord = [&](AdvSystemRecord record) {
-        if (_records != nullptr)
-            _records->ReadRecord(record, reader);
-    };
-    readRecord(AdvSystemRecord::ReadHistory);
+    _readHistory->Read(reader);
     if (version >= 3)
-        readRecord(AdvSystemRecord::SelectedHistory);
-    _config->ReadConfig(reader);
-    readRecord(AdvSystemRecord::Gallery);
+        _selectedHistory->Read(reader);
+    _engine->get_Config()->ReadConfig(reader);
+    _galleryData->Read(reader);
     if (version >= 2)
-        readRecord(AdvSystemRecord::SystemParams);
+        _engine->get_Param()->Read(reader);
 }
 
 void AdvSystemSaveData::Describe(ClassBuilder<AdvSystemSaveData>& c)
@@ -140,11 +115,16 @@ void AdvSystemSaveData::Describe(ClassBuilder<AdvSystemSaveData>& c)
         .RI2VAR_FIELD(_directoryName, kFieldPrivate)
         .RI2VAR_FIELD(_fileName, kFieldPrivate)
         .RI2VAR_FIELD(_path, kFieldPrivate)
-        .RI2VAR_FIELD(_records, kFieldPrivate)
-        .RI2VAR_FIELD(_config, kFieldPrivate)
+        .RI2VAR_FIELD(_readHistory, kFieldPrivate)
+        .RI2VAR_FIELD(_selectedHistory, kFieldPrivate)
+        .RI2VAR_FIELD(_galleryData, kFieldPrivate)
+        .RI2VAR_FIELD(_engine, kFieldPrivate)
         .RI2VAR_FIELD(_isInit, kFieldPrivate)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Save)
+        .RI2VAR_METHOD(get_ReadHistory)
+        .RI2VAR_METHOD(get_SelectedHistory)
+        .RI2VAR_METHOD(get_GalleryData)
         .RI2VAR_METHOD(OnApplicationQuit, kMethodPrivate);
 }
 } // namespace Zurad

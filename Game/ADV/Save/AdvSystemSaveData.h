@@ -7,27 +7,13 @@
 
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
+#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 
 namespace Zurad
 {
-// The records other parts of the engine embed in the system save stream (each
-// with a version of its own and no length prefix).
-enum class AdvSystemRecord : int32_t
-{
-    ReadHistory = 0,
-    SelectedHistory = 1,
-    Gallery = 2,
-    SystemParams = 3,
-};
-void Describe(ri2var::ClassBuilder<AdvSystemRecord>& c);
-
-struct IAdvSystemSaveRecords : System::Object
-{
-    void WriteRecord(AdvSystemRecord record, BinaryWriter* writer);
-    void ReadRecord(AdvSystemRecord record, BinaryReader* reader);
-    static void Describe(ri2var::ClassBuilder<IAdvSystemSaveRecords>& c);
-};
+struct AdvEngine;
 
 struct AdvSystemSaveData : RovedEngine::MonoBehaviour
 {
@@ -37,8 +23,11 @@ struct AdvSystemSaveData : RovedEngine::MonoBehaviour
     String* _directoryName;
     String* _fileName;
     String* _path;
-    IAdvSystemSaveRecords* _records;
-    AdvConfig* _config;
+    AdvReadHistorySaveData* _readHistory;
+    AdvSelectedHistorySaveData* _selectedHistory;
+    AdvGallerySaveData* _galleryData;
+    // The engine whose configuration and system-scope parameters the file holds.
+    AdvEngine* _engine;
     bool _isInit;
 
     static constexpr int32_t kVersion = 3;
@@ -54,9 +43,14 @@ struct AdvSystemSaveData : RovedEngine::MonoBehaviour
     void set_FileName(String* name) { _fileName = name; }
     String* get_Path() { return _path; }
     bool get_IsInit() { return _isInit; }
+    AdvReadHistorySaveData* get_ReadHistory() { return _readHistory; }
+    AdvSelectedHistorySaveData* get_SelectedHistory() { return _selectedHistory; }
+    // The event pictures and gallery scenes seen.
+    AdvGallerySaveData* get_GalleryData() { return _galleryData; }
+    AdvEngine* get_Engine() { return _engine; }
 
     // Reads the file; when that fails the configuration takes its defaults.
-    void Init(AdvConfig* config, IAdvSystemSaveRecords* records);
+    void Init(AdvEngine* engine);
     bool TryReadSystemData();
     void Save();
     void Delete();

@@ -205,7 +205,7 @@ void AdvCommandCharacter::Ctor(StringGridRow* row, AdvSettingDataManager* settin
     AddLoadGraphic(_characterInfo->get_Graphic());
     _layerName = PresentationCells::LayerCell(this, settingData, AdvLayerType::Character);
     _drawArg = New<AdvGraphicDrawArg>(this, _characterInfo->get_Graphic(), _characterInfo->get_IsDefaultPattern(),
-                                                       PresentationCells::FadeTimeCell(this));
+                                      PresentationCells::FadeTimeCell(this));
     _voiceFile = PresentationCells::VersionedVoiceFile(this, settingData);
 }
 
@@ -229,11 +229,9 @@ void AdvCommandCharacter::DoCommand(AdvEngine* engine)
     {
         GraphicInfoList* graphic = _characterInfo->get_Graphic();
         if (_characterInfo->get_IsHide())
-            graphics->get_CharacterManager()->FadeOut(_characterInfo->get_Label(),
-                                                      _drawArg->get_FadeTime());
+            graphics->get_CharacterManager()->FadeOut(_characterInfo->get_Label(), _drawArg->get_FadeTime());
         else if (graphic != nullptr && graphic->get_Main() != nullptr)
-            graphics->get_CharacterManager()->DrawToLayer(_layerName, _characterInfo->get_Label(),
-                                                            _drawArg);
+            graphics->get_CharacterManager()->DrawToLayer(_layerName, _characterInfo->get_Label(), _drawArg);
     }
     if (_voiceFile != nullptr)
         if (SoundManager* sound = PresentationCells::SoundOf(engine))
@@ -400,7 +398,8 @@ void AdvCommandEventGraphic::Ctor(StringGridRow* row, AdvSettingDataManager* set
 
 void AdvCommandEventGraphic::DoCommand(AdvEngine* engine)
 {
-    engine->get_GalleryData()->AddCgLabel(_label);
+    if (AdvSystemSaveData* systemSave = engine->get_SystemSaveData())
+        systemSave->get_GalleryData()->AddCgLabel(_label);
     AdvGraphicManager* graphics = engine->get_GraphicManager();
     graphics->set_IsEventMode(true);
     graphics->get_CharacterManager()->FadeOutAll(_drawArg->get_FadeTime());

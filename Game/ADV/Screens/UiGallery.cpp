@@ -2,9 +2,9 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
+#include "Game/ADV/Screens/UiMainGame.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Attributes.h"
@@ -220,9 +220,11 @@ Coroutine UiCgGallery::CoWaitOpen()
 
 void UiCgGallery::OnChangeCategory(CategoryGridPage* page)
 {
+    AdvSystemSaveData* systemSave = get_Engine()->get_SystemSaveData();
     _itemDataList = Settings(get_Engine())
                         ->get_TextureSetting()
-                        ->CreateCgGalleryList(get_Engine()->get_GalleryData(), page->get_CurrentCategory());
+                        ->CreateCgGalleryList(systemSave != nullptr ? systemSave->get_GalleryData() : nullptr,
+                                              page->get_CurrentCategory());
     page->OpenCurrentCategory(_itemDataList->get_Count(), MakeDelegate<ItemCallback, &UiCgGallery::CreateItem>(this));
 }
 
@@ -415,12 +417,13 @@ void UiCgGalleryViewer::Describe(ClassBuilder<UiCgGalleryViewer>& c)
 // ---- UiSceneGalleryItem ----
 
 void UiSceneGalleryItem::Init(AdvSceneGallerySettingData* data, UiSceneGalleryItemCallback* onTap,
-                              AdvGallerySaveData* gallery)
+                              AdvSystemSaveData* systemSave)
 {
     _data = data;
     _onTap = onTap;
     WireButton(this);
-    const bool open = gallery->CheckSceneLabel(data->get_ScenarioLabel());
+    const bool open =
+        systemSave != nullptr && systemSave->get_GalleryData()->CheckSceneLabel(data->get_ScenarioLabel());
     SetInteractable(this, open);
     if (open)
         ShowThumbnail(_texture, data->get_ThumbnailPath());
@@ -503,7 +506,7 @@ void UiSceneGallery::CreateItem(RovedEngine::GameObject* item, int32_t index)
         return;
     component->Init(_itemDataList->get_Item(index),
                     MakeDelegate<UiSceneGalleryItemCallback, &UiSceneGallery::OnTapItem>(this),
-                    get_Engine()->get_GalleryData());
+                    get_Engine()->get_SystemSaveData());
 }
 
 void UiSceneGallery::OnTapItem(UiSceneGalleryItem* item)

@@ -19,6 +19,7 @@
 namespace Zurad
 {
 struct AdvEngine;
+struct AdvSystemSaveData;
 struct UiCgGalleryViewer;
 struct UiCgGalleryItem;
 struct UiSceneGalleryItem;
@@ -156,7 +157,7 @@ struct UiSceneGalleryItem : RovedEngine::MonoBehaviour
     void set_Title(RovedEngine::UI::Text* title) { _title = title; }
 
     // Open once the player has finished the scene.
-    void Init(AdvSceneGallerySettingData* data, UiSceneGalleryItemCallback* onTap, AdvGallerySaveData* gallery);
+    void Init(AdvSceneGallerySettingData* data, UiSceneGalleryItemCallback* onTap, AdvSystemSaveData* systemSave);
     void OnClick();
     static void Describe(ri2var::ClassBuilder<UiSceneGalleryItem>& c);
 };

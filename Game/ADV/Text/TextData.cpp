@@ -425,12 +425,12 @@ void TextParser::AddErrorMsg(String* message)
 
 String* TextParser::GetParamText(String* argument)
 {
-    if (s_CalcValueCallback == nullptr)
+    if (CalcValueCallback == nullptr)
     {
         AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::NovelTextParseError, {}));
         return ri2var::StringEmpty();
     }
-    ExpressionValue value = s_CalcValueCallback->Invoke(argument);
+    ExpressionValue value = CalcValueCallback->Invoke(argument);
     if (value.IsEmpty())
     {
         AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::TextValueMissing, {argument}));
@@ -454,7 +454,7 @@ String* TextParser::FormatText(String* argument)
     }
     if (pieces.empty())
         ri2var::Throw<System::FormatException>("The format tag needs a format text.");
-    if (s_CalcValueCallback == nullptr)
+    if (CalcValueCallback == nullptr)
     {
         AddErrorMsg(LanguageErrorMessages::Format(LanguageErrorMessage::NovelTextParseError, {}));
         return ri2var::StringEmpty();
@@ -462,7 +462,7 @@ String* TextParser::FormatText(String* argument)
     auto* values = NewArray<System::Object*>(uintptr_t(pieces.size() - 1));
     for (size_t i = 1; i < pieces.size(); ++i)
     {
-        ExpressionValue value = s_CalcValueCallback->Invoke(Str(pieces[i]));
+        ExpressionValue value = CalcValueCallback->Invoke(Str(pieces[i]));
         values->Data()[i - 1] = value.IsEmpty() ? nullptr : reinterpret_cast<System::Object*>(value.ToText());
     }
     return String::Format(Str(pieces[0]), values);
@@ -478,16 +478,6 @@ String* TextParser::get_PlainText()
         plainText = Str(std::u16string_view(text));
     }
     return plainText;
-}
-
-void TextParser::AddCalcValueCallback(TextValueCallback* callback)
-{
-    s_CalcValueCallback = static_cast<TextValueCallback*>(System::Delegate::Combine(s_CalcValueCallback, callback));
-}
-
-void TextParser::RemoveCalcValueCallback(TextValueCallback* callback)
-{
-    s_CalcValueCallback = static_cast<TextValueCallback*>(System::Delegate::Remove(s_CalcValueCallback, callback));
 }
 
 String* TextParser::ExpandParameters(String* text)
@@ -511,6 +501,7 @@ void TextParser::Describe(ClassBuilder<TextParser>& c)
         .RI2VAR_FIELD(position, kFieldPrivate)
         .RI2VAR_FIELD(attributes, kFieldPrivate)
         .RI2VAR_FIELD(isParamOnly, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(CalcValueCallback)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_PlainText)
         .RI2VAR_METHOD(get_ErrorMsg)

@@ -166,7 +166,8 @@ struct TextParser : System::Object
     TextCharAttributes attributes;
     bool isParamOnly;
 
-    static inline TextValueCallback* s_CalcValueCallback = nullptr;
+    // The multicast hook the engine adds its parameter lookup to when it boots.
+    static inline TextValueCallback* CalcValueCallback = nullptr;
 
     void Ctor(String* text, bool isParamOnly);
     String* get_PlainText();
@@ -175,9 +176,6 @@ struct TextParser : System::Object
     String* get_SourceText() { return originalText; }
     int32_t get_Length() { return charList->get_Count(); }
 
-    static TextValueCallback* get_CalcValueCallback() { return s_CalcValueCallback; }
-    static void AddCalcValueCallback(TextValueCallback* callback);
-    static void RemoveCalcValueCallback(TextValueCallback* callback);
     static String* ExpandParameters(String* text);
     static String* MakeTagText(String* text, String* tagName, String* argument);
 

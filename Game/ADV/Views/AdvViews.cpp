@@ -1,7 +1,6 @@
 #include "Game/ADV/Views/AdvViews.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Managed/Engine/Attributes.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/AssetFileManager.h"
@@ -11,6 +10,7 @@
 #include "Game/ADV/Text/TextData.h"
 #include "Game/ADV/UILib/SystemUi.h"
 #include "Game/Tween/Tweener.h"
+#include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/UI/Controls/Scrollbar.h"
@@ -639,7 +639,8 @@ void AdvSelectionItemView::Init(AdvSelection* data, AdvSelectionItemCallback* on
     text->set_text(OrEmpty(data->get_Text()));
     auto button = get_gameObject()->GetComponent<RovedEngine::UI::Button>();
     if (button.Get() != nullptr)
-        button->get_onClick()->AddListener(MakeDelegate<RovedEngine::EventCallback, &AdvSelectionItemView::OnClick>(this));
+        button->get_onClick()->AddListener(
+            MakeDelegate<RovedEngine::EventCallback, &AdvSelectionItemView::OnClick>(this));
 }
 
 void AdvSelectionItemView::OnClick()
@@ -747,13 +748,14 @@ void AdvSelectionView::CreateItems()
     auto* listed = New<GameObjectList>();
     AdvEngine* engine = get_Engine();
     auto* onTap = MakeDelegate<AdvSelectionItemCallback, &AdvSelectionView::OnTap>(this);
+    AdvSystemSaveData* systemSave = engine->get_SystemSaveData();
     for (AdvSelection* selection : *engine->get_SelectionManager()->get_Selections())
     {
         GameObject* item = RovedEngine::Object::Instantiate(GetPrefab(selection));
         auto view = item->GetComponentInChildren<AdvSelectionItemView>(true);
         if (view.Get() != nullptr)
             view->Init(selection, onTap);
-        if (readColorMode == 1 && engine->get_SelectedHistory()->Check(selection))
+        if (readColorMode == 1 && systemSave != nullptr && systemSave->get_SelectedHistory()->Check(selection))
             item->SendMessage(Key<AdvSelectionItemView::kInitSelectedMessage>(), ValueBox(ClassOf<Color>(), &readColor),
                               RovedEngine::SendMessageOptions::RequireReceiver);
         items->Add(item);

@@ -257,8 +257,7 @@ Marot2DMotionEntry* Marot2DCharacterModel::PickRandom(String* groupName)
         RovedEngine::Debug::LogError(Marot2DLog::Format(Vocabulary::kEmptyGroup, groupName));
         return nullptr;
     }
-    // One entry needs no draw: the generator is left for the groups that choose.
-    const int32_t r = count == 1 ? 0 : RovedEngine::Random::Range(0, count);
+    const int32_t r = RovedEngine::Random::Range(0, count);
     Marot2DMotionEntry* picked = nullptr;
     int32_t index = 0;
     group->ForEach([&picked, &index, r](String*, Marot2DMotionEntry* entry) {

@@ -443,15 +443,19 @@ void AdvGraphicObjectMarot2D::ShowGraphic(Zurad::GraphicInfoList* graphic, float
                                                   -(scale.y * height * (pivot.y - 0.5f)), 0.0f});
 }
 
+// The message with the command row's error text when the draw came from one.
+static void LogDrawError(Zurad::StringGridRow* row, String* message)
+{
+    RovedEngine::Debug::LogError(row != nullptr ? row->ToErrorString(message) : message);
+}
+
 void AdvGraphicObjectMarot2D::ApplyKindArguments(Zurad::AdvGraphicDrawArg* arg)
 {
     Zurad::StringGridRow* row = arg->get_Row();
     if (!String::IsNullOrEmpty(arg->get_Arg2()))
     {
         if (!PlayMotion(arg->get_Arg2(), arg->get_Arg5Value()))
-            RovedEngine::Debug::LogError(row != nullptr ? row->ToErrorString(String::Concat(arg->get_Arg2(),
-                                                                   Str(Vocabulary::kMotionNotFoundSuffix)))
-                                                        : arg->get_Arg2());
+            LogDrawError(row, String::Concat(arg->get_Arg2(), Str(Vocabulary::kMotionNotFoundSuffix)));
         Zurad::AdvEngine* engine = get_Engine();
         Zurad::AdvPageController* page = ToolKit::Exists(engine) ? engine->get_PageController().Get() : nullptr;
         if (page != nullptr && page->CheckSkip() && ToolKit::Exists(_marot2D) && _marot2D->get_Model() != nullptr)
@@ -461,9 +465,7 @@ void AdvGraphicObjectMarot2D::ApplyKindArguments(Zurad::AdvGraphicDrawArg* arg)
     if (arg->get_HasPosition())
         return;
     if (!SetExpression(arg->get_Arg4()))
-        RovedEngine::Debug::LogError(row != nullptr ? row->ToErrorString(String::Concat(arg->get_Arg4(),
-                                                               Str(Vocabulary::kExpressionNotFoundSuffix)))
-                                                    : arg->get_Arg4());
+        LogDrawError(row, String::Concat(arg->get_Arg4(), Str(Vocabulary::kExpressionNotFoundSuffix)));
 }
 
 bool AdvGraphicObjectMarot2D::PlayMotion(String* name, int32_t playType)

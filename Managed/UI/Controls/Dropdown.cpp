@@ -43,6 +43,9 @@ void Dropdown::OptionData::Describe(ClassBuilder<OptionData>& c)
         .RI2VAR_FIELD(m_Image, kFieldPrivate)
         .Attribute<SerializeField>()
         .Constructor<Overload<Self, void()>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(System::String*)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(Sprite*)>(&Self::Ctor)>()
+        .Constructor<Overload<Self, void(System::String*, Sprite*)>(&Self::Ctor)>()
         .RI2VAR_METHOD(get_text)
         .RI2VAR_METHOD(set_text)
         .RI2VAR_METHOD(get_image)
@@ -301,7 +304,7 @@ void Dropdown::Show()
     const Vector3 itemPosition = itemTemplate->get_rectTransform()->get_localPosition();
     Vector2 offsetMin{itemArea.x - contentArea.x + itemPosition.x, itemArea.y - contentArea.y + itemPosition.y};
     Vector2 offsetMax{itemArea.get_xMax() - contentArea.get_xMax() + itemPosition.x,
-                            itemArea.get_yMax() - contentArea.get_yMax() + itemPosition.y};
+                      itemArea.get_yMax() - contentArea.get_yMax() + itemPosition.y};
     Vector2 itemSize = itemArea.get_size();
 
     m_Items->Clear();
@@ -348,9 +351,9 @@ void Dropdown::Show()
         RectTransform* rect = m_Items->get_Item(i)->m_RectTransform;
         rect->set_anchorMin(Vector2{rect->get_anchorMin().x, 0});
         rect->set_anchorMax(Vector2{rect->get_anchorMax().x, 0});
-        rect->set_anchoredPosition(Vector2{rect->get_anchoredPosition().x,
-                                           offsetMin.y + itemSize.y * float(itemCount - 1 - i) +
-                                               itemSize.y * rect->get_pivot().y});
+        rect->set_anchoredPosition(
+            Vector2{rect->get_anchoredPosition().x,
+                    offsetMin.y + itemSize.y * float(itemCount - 1 - i) + itemSize.y * rect->get_pivot().y});
         rect->set_sizeDelta(Vector2{rect->get_sizeDelta().x, itemSize.y});
     }
     FadeList(kFadeSeconds, 0, 1);

@@ -3,6 +3,7 @@
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/UI/Graphics/RectClipping.h"
 
+#include "Managed/Engine/Application.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Core/UIText.h"
@@ -16,8 +17,8 @@ using namespace ri2var;
 namespace
 {
 // The UI shaders' stencil properties, in the order a copy checks and sets them.
-constexpr const char* kStencilProperties[] = {"_Stencil",          "_StencilOp",        "_StencilComp",
-                                              "_StencilReadMask",  "_StencilWriteMask", "_ColorMask"};
+constexpr const char* kStencilProperties[] = {"_Stencil",         "_StencilOp",        "_StencilComp",
+                                              "_StencilReadMask", "_StencilWriteMask", "_ColorMask"};
 constexpr const char kAlphaClipProperty[] = "_UseAlphaClip";
 // The UI shaders' variant that drops fragments below alpha 0.001.
 constexpr const char kAlphaClipKeyword[] = "UI_ALPHA_CLIP";
@@ -32,6 +33,38 @@ void IStencilTarget::Describe(ClassBuilder<IStencilTarget>& c)
 {
     using Self = IStencilTarget;
     c.Name("RovedEngine.UI", "IStencilTarget").Interface().RI2VAR_METHOD(OnStencilParentsChanged);
+}
+
+// ---- Misc ----
+
+void Misc::Destroy(RovedEngine::Object* object)
+{
+    if (!Alive(object))
+        return;
+    if (!Application::get_isPlaying())
+    {
+        RovedEngine::Object::DestroyImmediate(object);
+        return;
+    }
+    if (auto* gameObject = As<GameObject>(object))
+        gameObject->get_transform()->set_parent(nullptr);
+    RovedEngine::Object::Destroy(object);
+}
+
+void Misc::DestroyImmediate(RovedEngine::Object* object)
+{
+    if (!Alive(object))
+        return;
+    if (Application::get_isEditor())
+        RovedEngine::Object::DestroyImmediate(object);
+    else
+        RovedEngine::Object::Destroy(object);
+}
+
+void Misc::Describe(ClassBuilder<Misc>& c)
+{
+    using Self = Misc;
+    c.Name("RovedEngine.UI", "Misc").Sealed().RI2VAR_METHOD(Destroy).RI2VAR_METHOD(DestroyImmediate);
 }
 
 // ---- StencilMaterial ----
@@ -123,7 +156,7 @@ void StencilMaterial::Remove(Material* customMaterial)
             continue;
         if (--entry->refCount == 0)
         {
-            RovedEngine::Object::DestroyImmediate(entry->customMaterial);
+            Misc::DestroyImmediate(entry->customMaterial);
             entry->baseMaterial = nullptr;
             entries->RemoveAt(i);
         }
@@ -135,7 +168,7 @@ void StencilMaterial::ClearAll()
 {
     for (Entry* entry : *Entries())
     {
-        RovedEngine::Object::DestroyImmediate(entry->customMaterial);
+        Misc::DestroyImmediate(entry->customMaterial);
         entry->baseMaterial = nullptr;
     }
     Entries()->Clear();
@@ -311,8 +344,8 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial)
     const int32_t depth = MaskUtilities::ComputeStencilDepth(own, MaskUtilities::FindSortingRootCanvas(own));
     if (depth >= kMaxStencilDepth)
     {
-        Debug::LogErrorWithContext(Str("A mask lies deeper than the stencil's limit of 8 nested masks; it masks nothing."),
-                                   get_gameObject());
+        Debug::LogErrorWithContext(
+            Str("A mask lies deeper than the stencil's limit of 8 nested masks; it masks nothing."), get_gameObject());
         return baseMaterial;
     }
     const int32_t colorMask = m_DrawMaskGraphic ? Stencil::kColorAll : 0;

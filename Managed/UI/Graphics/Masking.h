@@ -22,7 +22,9 @@ struct RectMask2D;
 // A graphic a rect mask clips: it takes the clip rectangle and is culled by it.
 struct IClipTarget : System::Object
 {
+    GameObject* get_gameObject();
     void OnClipParentsChanged();
+    RectTransform* get_rectTransform();
     void CullAgainst(Rect clipRect, bool validRect);
     void ApplyClipRect(Rect clipRect, bool validRect);
     static void Describe(ri2var::ClassBuilder<IClipTarget>& c);
@@ -38,6 +40,16 @@ constexpr int32_t kEqual = 3;
 constexpr int32_t kAlways = 8;
 constexpr int32_t kColorAll = 15;
 } // namespace Stencil
+
+// The UI's destruction of objects it made. A destroyed game object first leaves its
+// parent, so the rest of the frame no longer finds it there; outside the editor
+// DestroyImmediate waits for the frame's end as Destroy does.
+struct Misc : System::Object
+{
+    static void Destroy(RovedEngine::Object* object);
+    static void DestroyImmediate(RovedEngine::Object* object);
+    static void Describe(ri2var::ClassBuilder<Misc>& c);
+};
 
 struct StencilMaterial : System::Object
 {

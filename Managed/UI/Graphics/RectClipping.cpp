@@ -21,9 +21,17 @@ void IClipper::Describe(ClassBuilder<IClipper>& c)
     c.Name("RovedEngine.UI", "IClipper").Interface().RI2VAR_METHOD(ApplyClipping);
 }
 
+GameObject* IClipTarget::get_gameObject()
+{
+    return CallVirtual<&IClipTarget::get_gameObject>(this);
+}
 void IClipTarget::OnClipParentsChanged()
 {
     CallVirtual<&IClipTarget::OnClipParentsChanged>(this);
+}
+RectTransform* IClipTarget::get_rectTransform()
+{
+    return CallVirtual<&IClipTarget::get_rectTransform>(this);
 }
 void IClipTarget::CullAgainst(Rect clipRect, bool validRect)
 {
@@ -38,7 +46,9 @@ void IClipTarget::Describe(ClassBuilder<IClipTarget>& c)
     using Self = IClipTarget;
     c.Name("RovedEngine.UI", "IClipTarget")
         .Interface()
+        .RI2VAR_METHOD(get_gameObject)
         .RI2VAR_METHOD(OnClipParentsChanged)
+        .RI2VAR_METHOD(get_rectTransform)
         .RI2VAR_METHOD(CullAgainst)
         .RI2VAR_METHOD(ApplyClipRect);
 }
@@ -315,8 +325,7 @@ bool SortingCanvasBelow(List<Canvas*>* canvases, RectMask2D* mask)
 
 RectMask2D* MaskUtilities::FindClipParent(IClipTarget* target)
 {
-    auto* component = reinterpret_cast<Component*>(target);
-    GameObject* own = component->get_gameObject();
+    GameObject* own = target->get_rectTransform()->get_gameObject();
     PooledList<RectMask2D*> masks;
     own->GetComponentsInParentIntoList<RectMask2D>(false, masks.get());
     for (RectMask2D* mask : *masks.get())
@@ -353,8 +362,8 @@ void MaskUtilities::CollectEnclosingRectMasks(RectMask2D* rectMask, List<RectMas
 
 void MaskableGraphic::RefreshClipParent()
 {
-    RectMask2D* parent = m_Maskable && IsActive() ? MaskUtilities::FindClipParent(reinterpret_cast<IClipTarget*>(this))
-                                                  : nullptr;
+    RectMask2D* parent =
+        m_Maskable && IsActive() ? MaskUtilities::FindClipParent(reinterpret_cast<IClipTarget*>(this)) : nullptr;
     const bool parentActive = parent != nullptr && parent->IsActive();
     if (m_ClipParent != nullptr && (m_ClipParent != parent || !parentActive))
     {
@@ -370,7 +379,8 @@ void MaskableGraphic::CullAgainst(Rect clipRect, bool validRect)
 {
     if (!get_canvasRenderer()->get_hasMoved())
         return;
-    const auto normalised = [](Rect r) {
+    const auto normalised = [](Rect r)
+    {
         if (r.width < 0)
         {
             r.x += r.width;

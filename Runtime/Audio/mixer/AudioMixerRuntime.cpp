@@ -1,7 +1,7 @@
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 
-#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioEffects.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogDispatch.h"
 #include "Runtime/Core/Plugins/NativePluginRegistry.h"
@@ -24,7 +24,8 @@ void PrintKitFailure(Result result, int line)
 {
     if (result == kOK)
         return;
-    auto print = [](const char* format, ...) {
+    auto print = [](const char* format, ...)
+    {
         va_list args;
         va_start(args, format);
         PrintConsoleWithLevel(0, format, args);
@@ -57,8 +58,7 @@ float FastLog2(float x)
 AudioManager* RunningManager()
 {
     AudioManager* manager = FindAudioManager();
-    return manager != nullptr && !manager->IsAudioDisabled() && manager->GetFMODSystem() != nullptr ? manager
-                                                                                                     : nullptr;
+    return manager != nullptr && !manager->IsAudioDisabled() && manager->GetFMODSystem() != nullptr ? manager : nullptr;
 }
 
 // ---- Units ----------------------------------------------------------------------------------
@@ -90,17 +90,34 @@ Result FaderRead(DSPState* state, float* in, float* out, uint32_t length, int32_
     }
     if (fader == nullptr)
         return kOK;
+    const int32_t metered = std::min(inChannels, 8);
     if (fader->metering)
     {
-        for (int32_t c = 0; c < std::min(inChannels, 8); ++c)
+        for (int32_t c = 0; c < metered; ++c)
         {
+            float rmsMax = 0.0f;
+            float peakMax = 0.0f;
             for (uint32_t frame = 0; frame < length; ++frame)
             {
                 const float x = out[frame * inChannels + c];
                 fader->rms[c] += (x * x - fader->rms[c]) * fader->rmsCoefficient + 1e-16f;
                 const float magnitude = std::fabs(x);
                 fader->peak[c] = magnitude >= fader->peak[c] ? magnitude : fader->peak[c] * fader->peakDecay + 1e-16f;
+                rmsMax = std::max(rmsMax, fader->rms[c]);
+                peakMax = std::max(peakMax, fader->peak[c]);
             }
+            fader->rmsBlockMax[c] = rmsMax;
+            fader->peakBlockMax[c] = peakMax;
+        }
+    }
+    if (fader->groupMetering)
+    {
+        for (uint32_t frame = 0; frame < length; ++frame)
+        {
+            float loudest = 0.0f;
+            for (int32_t c = 0; c < metered; ++c)
+                loudest = std::max(loudest, out[frame * inChannels + c] * out[frame * inChannels + c]);
+            fader->groupLevel += (loudest - fader->groupLevel) * fader->rmsCoefficient + 1e-16f;
         }
     }
     const int32_t hold = fader->holdSamples.load();
@@ -125,19 +142,26 @@ Result ReceiveRead(DSPState* state, float* in, float* out, uint32_t length, int3
     return kOK;
 }
 
-// Send: the input passes, and input × the send's gain joins its receive's buffer.
+// Send: the input passes, and input × the send's gain joins its receive's buffer,
+// the gain ramping across the block from the last block's to the new one.
 Result SendRead(DSPState* state, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
 {
     void* userData = nullptr;
     state->instance->getUserData(&userData);
-    const auto* send = static_cast<const AudioMixer::SendTarget*>(userData);
-    const size_t count = size_t(length) * size_t(inChannels);
-    std::memcpy(out, in, count * sizeof(float));
+    auto* send = static_cast<AudioMixer::SendTarget*>(userData);
+    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
     if (send != nullptr && send->buffer != nullptr)
     {
-        const float gain = send->gain.load();
-        for (size_t i = 0; i < count; ++i)
-            send->buffer[i] += in[i] * gain;
+        const float start = send->previousGain;
+        const float target = send->gain.load();
+        const float step = length > 0 ? (target - start) / float(length) : 0.0f;
+        for (uint32_t frame = 0; frame < length; ++frame)
+        {
+            const float gain = start + step * float(frame);
+            for (int32_t c = 0; c < inChannels; ++c)
+                send->buffer[frame * inChannels + c] += in[frame * inChannels + c] * gain;
+        }
+        send->previousGain = target;
     }
     return kOK;
 }
@@ -171,12 +195,6 @@ Result DuckGetParameter(DSPState* state, int32_t index, float* value, char*)
     return kOK;
 }
 
-Result PassThroughRead(DSPState*, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
-{
-    std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
-    return kOK;
-}
-
 DSP* CreateUnit(DSPDescription& description)
 {
     DSP* dsp = nullptr;
@@ -207,7 +225,8 @@ DSP* CreateDuckUnit(DuckVolume& duck)
     return CreateUnit(description);
 }
 
-EffectDefinitionRef* FindPluginEffect(const std::string& name, dynamic_array<EffectDefinitionRef*>& refs)
+// The first registered plug-in effect of the name, or null.
+const AudioEffectDefinition* FindPluginDefinition(const std::string& name)
 {
     for (int32_t plugin = 0; plugin < NativePluginRegistry::Count(); ++plugin)
     {
@@ -216,14 +235,15 @@ EffectDefinitionRef* FindPluginEffect(const std::string& name, dynamic_array<Eff
         for (int32_t i = 0; i < count; ++i)
         {
             if (definitions[i] != nullptr && name == definitions[i]->name)
-            {
-                EffectDefinitionRef* ref = ConvertEffectDefinition(*definitions[i]);
-                refs.push_back(ref);
-                return ref;
-            }
+                return definitions[i];
         }
     }
     return nullptr;
+}
+
+bool IsPluginKind(int32_t kind)
+{
+    return kind == AudioMixerConstant::kPlugin || kind >= 1000;
 }
 } // namespace
 
@@ -331,7 +351,11 @@ void AudioMixer::Build()
     for (size_t e = 0; e < constant.effects.size(); ++e)
     {
         const int32_t kind = constant.effects[e].kind;
-        if (kind == AudioMixerConstant::kDuckVolume || kind == AudioMixerConstant::kReceive)
+        const AudioEffectDefinition* plugin =
+            IsPluginKind(kind) ? FindPluginDefinition(constant.effects[e].pluginName) : nullptr;
+        const bool takesSideChain =
+            plugin != nullptr && (plugin->flags & AudioEffectDefinition::kFlagSideChainTarget) != 0;
+        if (kind == AudioMixerConstant::kDuckVolume || kind == AudioMixerConstant::kReceive || takesSideChain)
             m_Effects[e].sendBuffer = new float[size_t(bufferLength) * size_t(outputChannels)]();
     }
     for (size_t e = 0; e < constant.effects.size(); ++e)
@@ -351,6 +375,7 @@ void AudioMixer::Build()
                 MIXER_KIT(group.channelGroup->addDSP(group.faderDSP, nullptr));
         }
     }
+    ConnectDrySignals();
     m_Progress = 1.0f;
     m_TransitionTime = 0.0f;
     if (!constant.snapshots.empty())
@@ -360,7 +385,39 @@ void AudioMixer::Build()
         for (size_t v = 0; v < values && v < snapshot.size(); ++v)
             m_Start[v] = m_Target[v] = snapshot[v];
     }
+    for (EffectState& effect : m_Effects)
+    {
+        if (effect.dsp != nullptr)
+            MIXER_KIT(effect.dsp->setBypass(false));
+    }
+    for (GroupState& group : m_Groups)
+    {
+        if (group.faderDSP != nullptr)
+            MIXER_KIT(group.faderDSP->setBypass(false));
+    }
+    if (m_Settings.suspendOnSilence && !m_Groups.empty())
+        m_Groups[0].fader.groupMetering = true;
     Update(0.0f, 10000.0f);
+}
+
+// An effect with a wet level gets a second way from its input to the unit after
+// it: its own output then carries the wet signal, the new connection the dry one.
+void AudioMixer::ConnectDrySignals()
+{
+    const AudioMixerConstant& constant = *m_Settings.constant;
+    for (size_t e = 0; e < constant.effects.size(); ++e)
+    {
+        EffectState& effect = m_Effects[e];
+        if (constant.effects[e].kind < AudioMixerConstant::kEmbeddedFader || effect.dsp == nullptr ||
+            constant.effects[e].wetLevelValue < 0)
+            continue;
+        DSP* input = nullptr;
+        DSP* after = nullptr;
+        if (effect.dsp->getInput(0, &input, nullptr) != kOK || input == nullptr ||
+            effect.dsp->getOutput(0, &after, &effect.wet) != kOK || after == nullptr)
+            continue;
+        MIXER_KIT(after->addInput(input, &effect.dry));
+    }
 }
 
 DSP* AudioMixer::CreateEffectDSP(int32_t index)
@@ -381,7 +438,12 @@ DSP* AudioMixer::CreateEffectDSP(int32_t index)
         state.send.buffer = state.sendBuffer;
         return CreateUnit("Send", &SendRead, &state.send);
     case AudioMixerConstant::kEmbeddedFader:
-        return CreateUnit("EmbeddedFader", &PassThroughRead, nullptr);
+    {
+        GroupState& group = m_Groups[size_t(effect.group)];
+        group.effectFader.active = true;
+        group.fader.active = false;
+        return CreateUnit("EmbeddedFader", &FaderRead, &group.effectFader);
+    }
     default:
         break;
     }
@@ -393,12 +455,13 @@ DSP* AudioMixer::CreateEffectDSP(int32_t index)
     }
     else
     {
-        dynamic_array<EffectDefinitionRef*> refs(kMemTempAlloc);
-        EffectDefinitionRef* ref = FindPluginEffect(effect.pluginName, refs);
-        if (ref != nullptr && ref->effect != nullptr)
-            dsp = InstantiateEffect(*ref, GetAudioManager().GetFMODSystem(), nullptr, nullptr, nullptr);
-        for (EffectDefinitionRef* made : refs)
-            ReleaseEffectDefinition(made);
+        if (const AudioEffectDefinition* definition = FindPluginDefinition(effect.pluginName))
+        {
+            EffectDefinitionRef* ref = ConvertEffectDefinition(*definition);
+            if (ref->effect != nullptr)
+                dsp = InstantiateEffect(*ref, GetAudioManager().GetFMODSystem(), nullptr, state.sendBuffer, nullptr);
+            ReleaseEffectDefinition(ref);
+        }
         if (dsp == nullptr)
             ErrorString(Format("Audio effect %s could not be found. Check that the project contains the correct "
                                "native audio plugin libraries and that the importer settings are set up correctly.",
@@ -435,6 +498,11 @@ void AudioMixer::ApplyMuteStates()
         }
         m_GroupMuted[g] = anySolo ? !soloed : muted;
     }
+    for (size_t e = 0; e < constant.effects.size(); ++e)
+    {
+        if (IsPluginKind(constant.effects[e].kind) && m_Effects[e].dsp != nullptr)
+            SetEffectMuted(m_Effects[e].dsp, m_GroupMuted[size_t(constant.effects[e].group)]);
+    }
 }
 
 void AudioMixer::UpdateEffectBypass(int32_t index)
@@ -448,8 +516,7 @@ void AudioMixer::UpdateEffectBypass(int32_t index)
     const bool silentSend = effect.kind == AudioMixerConstant::kSend && state.gain == 0.0f;
     if (!builtInOrPlugin && !silentSend)
         return;
-    const bool bypass =
-        state.gain == 0.0f || constant.groups[size_t(effect.group)].bypassEffects || effect.bypass;
+    const bool bypass = state.gain == 0.0f || constant.groups[size_t(effect.group)].bypassEffects || effect.bypass;
     if (bypass != state.bypassed)
     {
         state.bypassed = bypass;
@@ -520,6 +587,7 @@ void AudioMixer::TransitionToSnapshot(int32_t index, float seconds)
     const AudioMixerConstant& constant = *m_Settings.constant;
     if (index < 0 || size_t(index) >= constant.snapshots.size())
         return;
+    m_BlendFromCapture = m_Progress < 1.0f;
     m_Settings.snapshotIndex = index;
     m_Start = m_Current;
     const std::vector<float>& values = constant.snapshots[size_t(index)].values;
@@ -543,8 +611,9 @@ void AudioMixer::Update(float timeStep, float suspendPower)
         constant.snapshots.empty() ? nullptr : &constant.snapshots[size_t(m_Settings.snapshotIndex)];
     for (size_t v = 0; v < m_Current.size(); ++v)
     {
-        const int32_t kind =
-            snapshot != nullptr && v < snapshot->curveKinds.size() ? snapshot->curveKinds[v] : 0;
+        const int32_t kind = snapshot != nullptr && !m_BlendFromCapture && v < snapshot->curveKinds.size()
+                                 ? snapshot->curveKinds[v]
+                                 : int32_t(AudioMixerConstant::kCurveLinear);
         m_Current[v] = m_Start[v] + (m_Target[v] - m_Start[v]) * MixerInterpolate(kind, m_Progress);
     }
     for (size_t e = 0; e < m_Exposed.size(); ++e)
@@ -564,6 +633,8 @@ void AudioMixer::Update(float timeStep, float suspendPower)
             const float gain = MixerDecibelsToGain(m_Current[size_t(group.volumeValue)]);
             if (state.fader.active)
                 state.fader.targetGain = gain;
+            if (state.effectFader.active)
+                state.effectFader.targetGain = gain;
             if (state.channelGroup != nullptr)
                 MIXER_KIT(state.channelGroup->setVolume(gain));
         }
@@ -578,6 +649,15 @@ void AudioMixer::Update(float timeStep, float suspendPower)
         {
             state.gain = MixerDecibelsToGain(m_Current[size_t(effect.wetLevelValue)]);
             state.send.gain = state.gain;
+            if (state.wet != nullptr)
+                MIXER_KIT(state.wet->setMix(state.gain));
+            if (state.dry != nullptr)
+            {
+                const float paired = effect.pairedLevelValue >= 0
+                                         ? MixerDecibelsToGain(m_Current[size_t(effect.pairedLevelValue)])
+                                         : 1.0f;
+                MIXER_KIT(state.dry->setMix((1.0f - state.gain) * paired));
+            }
             UpdateEffectBypass(int32_t(e));
         }
         for (size_t p = 0; p < effect.parameterValues.size() && state.dsp != nullptr; ++p)
@@ -593,13 +673,10 @@ void AudioMixer::Update(float timeStep, float suspendPower)
         return;
     if (AnyChannelPlaying())
         ActivateChain();
-    else if (m_Groups[0].fader.metering && m_Groups[0].fader.holdSamples.load() == 0)
+    else if (m_Groups[0].fader.groupMetering && m_Groups[0].fader.holdSamples.load() == 0)
     {
-        float level = 0.0f;
-        for (float rms : m_Groups[0].fader.rms)
-            level = std::max(level, rms);
         DSP* head = nullptr;
-        if (suspendPower > level && m_Groups[0].channelGroup != nullptr &&
+        if (suspendPower > m_Groups[0].fader.groupLevel && m_Groups[0].channelGroup != nullptr &&
             m_Groups[0].channelGroup->getDSPHead(&head) == kOK && head != nullptr)
         {
             m_Groups[0].fader.holdSamples = -1;
@@ -624,9 +701,15 @@ SoundSystem::ChannelGroup* AudioMixer::GetGroupChannelGroup(int32_t group) const
     return m_Groups[size_t(group)].channelGroup;
 }
 
+const AudioMixer::Fader& AudioMixer::GetGroupFader(int32_t group) const
+{
+    return m_Groups[size_t(group)].fader;
+}
+
 float AudioMixer::GetGroupGain(int32_t group) const
 {
-    return m_Groups[size_t(group)].fader.targetGain.load();
+    const GroupState& state = m_Groups[size_t(group)];
+    return (state.effectFader.active ? state.effectFader : state.fader).targetGain.load();
 }
 
 void AudioMixer::Release()

@@ -105,7 +105,8 @@ public:
     void Update(float timeStep, float suspendPower);
     void Release();
 
-    // Starts a transition to another snapshot over the time (seconds).
+    // Starts a transition to another snapshot over the time (seconds). One that
+    // interrupts a transition blends from the values captured there, linearly.
     void TransitionToSnapshot(int32_t index, float seconds);
     // Sets an exposed value (negative infinity: not set).
     void SetExposedValue(int32_t exposedIndex, float value);
@@ -117,6 +118,10 @@ public:
     float GetGroupGain(int32_t group) const;
     bool IsGroupMuted(int32_t group) const { return m_GroupMuted[size_t(group)]; }
     SoundSystem::DSP* GetEffectDSP(int32_t effect) const { return m_Effects[size_t(effect)].dsp; }
+    // The connections that carry an effect's output (wet) and its input around it
+    // (dry), for effects with a wet level; null otherwise.
+    SoundSystem::DSPConnection* GetWetConnection(int32_t effect) const { return m_Effects[size_t(effect)].wet; }
+    SoundSystem::DSPConnection* GetDryConnection(int32_t effect) const { return m_Effects[size_t(effect)].dry; }
 
     // One fader record: a group's gain ramped over each block, and its meters.
     struct Fader
@@ -125,25 +130,40 @@ public:
         float currentGain = 1.0f;
         bool active = false;
         bool metering = false;
+        // The loudest channel's power, averaged as the levels are (the master's,
+        // when the mixer suspends on silence).
+        bool groupMetering = false;
         float rmsCoefficient = 0.0f;
         float peakDecay = 0.0f;
         float rms[8] = {};
         float peak[8] = {};
+        // The highest level of each channel in the last block.
+        float rmsBlockMax[8] = {};
+        float peakBlockMax[8] = {};
+        float groupLevel = 0.0f;
         std::atomic<int32_t> holdSamples{0};
     };
 
-    // What a send unit adds into (its receive's buffer) and at which gain.
+    // A group's VU fader record (its gain, levels and hold).
+    const Fader& GetGroupFader(int32_t group) const;
+
+    // What a send unit adds into (its receive's buffer) and at which gain; the
+    // gain ramps across each block from the block before's.
     struct SendTarget
     {
         float* buffer = nullptr;
         std::atomic<float> gain{1.0f};
+        float previousGain = 1.0f;
     };
 
 private:
     struct GroupState
     {
         SoundSystem::ChannelGroup* channelGroup = nullptr;
-        Fader fader;
+        Fader fader; // the VU fader's record, at the group's end
+        // The record of an embedded fader effect, which takes the group's gain over
+        // at its place among the effects.
+        Fader effectFader;
         SoundSystem::DSP* faderDSP = nullptr;
     };
     struct EffectState
@@ -154,9 +174,12 @@ private:
         std::unique_ptr<DuckVolume> duck;
         float gain = 1.0f;
         bool bypassed = false;
+        SoundSystem::DSPConnection* wet = nullptr;
+        SoundSystem::DSPConnection* dry = nullptr;
     };
 
     void Build();
+    void ConnectDrySignals();
     void ApplyMuteStates();
     void UpdateEffectBypass(int32_t effect);
     SoundSystem::DSP* CreateEffectDSP(int32_t effect);
@@ -173,6 +196,7 @@ private:
     std::vector<bool> m_Changed;
     float m_Progress = 1.0f;
     float m_TransitionTime = 0.0f;
+    bool m_BlendFromCapture = false;
     int32_t m_SampleRate = 48000;
 };
 

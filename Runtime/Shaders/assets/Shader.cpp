@@ -199,6 +199,7 @@ void Shader::Parse()
     };
     environment.persistent = IsPersistent();
     environment.hasShaderObject = true;
+    environment.objectName = GetName();
     environment.instanceID = GetInstanceID();
 
     // Before a device exists the null device stands in; it filters no platform.

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/parser/ShaderParse.h"
 
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -12,6 +13,8 @@
 namespace
 {
 constexpr int32_t kNoRendererType = 4;
+constexpr uint64_t kStringArenaSize = 0x8000;
+constexpr int kStringArenaAlignment = 16;
 
 bool Contains(const char* text, const char* part)
 {
@@ -44,7 +47,8 @@ std::string ShaderNameForMessages(const Shading::ShaderBuildEnvironment& environ
 {
     if (!environment.hasShaderObject)
         return "<unknown shader>";
-    return Shading::GetCurrentShaderName();
+    const std::string& parsedName = Shading::GetCurrentShaderName();
+    return parsedName.empty() ? environment.objectName : parsedName;
 }
 
 // 0 supported, 1 not on this device, 2 a type no device knows.
@@ -83,10 +87,9 @@ ParserState::ParserState()
 
 // ---- The parse object ----
 ShaderParseContext::ShaderParseContext(ShaderErrors& errorList, int32_t rendererType)
-    : scanner(*this), errors(errorList), renderer(rendererType)
+    : scanner(*this), errors(errorList), renderer(rendererType),
+      stringArena(std::make_unique<StackAllocator>(kStringArenaSize, kMemShader, "ALLOC_TEMP_STRINGS"))
 {
-    GfxDevice* device = FindRealGfxDevice();
-    (void)device;
     graphicsTier = GetGraphicsCapabilities().hardwareTier;
 }
 
@@ -100,16 +103,28 @@ void ShaderParseContext::AddError(const std::string& message, bool warning, int3
     errors.AddShaderError(message, line, warning, false);
 }
 
-const char* ShaderParseContext::StoreText(const char* begin, size_t length)
+ShaderParseContext::~ShaderParseContext()
 {
-    return texts.emplace_back(begin, length).c_str();
+    for (const char* text : overflowTexts)
+        stringArena->Deallocate(const_cast<char*>(text));
 }
 
-void ShaderParseContext::PopState()
+const char* ShaderParseContext::StoreText(const char* begin, size_t length)
 {
-    // The default state stays: unbalanced pops cannot happen in the grammar.
-    if (stateStack.size() > 1)
-        stateStack.pop_back();
+    // The arena keeps a pointer-holding header before each block: blocks are aligned for it.
+    char* text = static_cast<char*>(stringArena->Allocate(length + 1, kStringArenaAlignment));
+    std::memcpy(text, begin, length);
+    text[length] = 0;
+    if (!stringArena->InBlock(text))
+        overflowTexts.insert(text);
+    return text;
+}
+
+void ShaderParseContext::ReleaseText(const char* text)
+{
+    if (!stringArena->InBlock(text))
+        overflowTexts.erase(text);
+    stringArena->Deallocate(const_cast<char*>(text));
 }
 
 bool ShaderParseContext::SkipsSubProgramPlatform(const char* platform) const
@@ -171,12 +186,12 @@ std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32
     defaults.fogEnd = FloatOrProperty{0, FastPropertyName::GetID("roved_FogEnd").index};
     defaults.fogDensity = FloatOrProperty{0, FastPropertyName::GetID("roved_FogDensity").index};
     defaults.fogColor.vectorProperty = FastPropertyName::GetID("roved_FogColor").index;
-    context.stateStack.push_back(defaults);
+    context.stateStack.Reset(defaults);
     SetCurrentShaderName("");
     context.shader = std::make_unique<ParserShader>();
 
     context.scanner.BeginInput(text, length);
-    const int result = RunShaderGrammar(context);
+    const int result = ShaderParser::Parse(context);
     context.scanner.EndInput();
     if (result != 0)
         return nullptr;
@@ -327,13 +342,24 @@ SubProgram* CreateSubProgram(const ParserSubProgram& record, std::vector<int32_t
     for (const ParserVectorParam& param : record.matrices)
         parameters.AddMatrixParam(param.name.c_str(), param.index, param.arraySize, param.type, 4,
                                   uint8_t(param.dimension), -1, nullptr);
+    // The engine fills these buffers itself; one of another size cannot take its values.
     struct BuiltinBuffer
     {
         const char* name;
         int32_t size;
+        const char* sizeWarning;
     };
     static const BuiltinBuffer kBuiltinBuffers[] = {
-        {"RovedStereoGlobals", 1088}, {"RovedStereoEyeIndex", 16}, {"RovedDrawCallInfo", 16}};
+        {"RovedStereoGlobals", 1088,
+         "Expected size of RovedStereoGlobals constant buffer is %i, but found %i in shader '%s'. Stereo rendering may "
+         "not work."},
+        {"RovedStereoEyeIndex", 16,
+         "Expected size of RovedStereoEyeIndex constant buffer is %i, but found %i in shader '%s'. Stereo rendering may "
+         "not work."},
+        {"RovedDrawCallInfo", 16,
+         "Expected size of RovedDrawCallInfo constant buffer is %i, but found %i in shader '%s'. Stereo rendering may "
+         "not work."},
+    };
     for (const ParserConstantBuffer& buffer : record.constantBuffers)
     {
         const int32_t size = (buffer.size + 15) & ~15;
@@ -341,15 +367,17 @@ SubProgram* CreateSubProgram(const ParserSubProgram& record, std::vector<int32_t
         for (const ParserBufferParam& binding : record.constantBufferBindings)
             if (binding.name == buffer.name)
                 bindIndex = binding.bindIndex;
-        for (const BuiltinBuffer& builtin : kBuiltinBuffers)
+        bool builtin = false;
+        for (const BuiltinBuffer& known : kBuiltinBuffers)
         {
-            if (buffer.name == builtin.name && size != builtin.size)
-                WarningString(Format("Expected size of %s constant buffer is %i, but found %i in shader '%s'. Stereo "
-                                     "rendering may not work.",
-                                     builtin.name, builtin.size, size, shaderName.c_str()),
-                              environment.instanceID);
+            if (buffer.name != known.name)
+                continue;
+            builtin = size == known.size;
+            if (!builtin)
+                WarningString(Format(known.sizeWarning, known.size, size, shaderName.c_str()), environment.instanceID);
         }
         const int32_t index = parameters.AddConstantBuffer(buffer.name.c_str(), bindIndex, size);
+        parameters.GetConstantBuffers()[size_t(index)].boundElsewhere = builtin;
         if (device != nullptr)
             device->UpdateConstantBuffer(FastPropertyName::GetID(buffer.name.c_str()).index, size_t(size), nullptr);
         for (const ParserVectorParam& param : buffer.vectors)

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Parsing shader text and building the runtime shader from the result.
+
+class StackAllocator;
 
 namespace Shading
 {
@@ -22,7 +24,11 @@ class ShaderTextScanner
 {
 public:
     explicit ShaderTextScanner(ShaderParseContext& context) : m_Context(context) {}
-    // Copies the text (a NUL inside it ends the input there).
+    ~ShaderTextScanner() { EndInput(); }
+    ShaderTextScanner(const ShaderTextScanner&) = delete;
+    ShaderTextScanner& operator=(const ShaderTextScanner&) = delete;
+    // Copies the text (a NUL inside it ends the input there). No memory for the
+    // copy ends the process: the scanner has no way to go on without its input.
     void BeginInput(const char* text, size_t length);
     // The next token kind (0 at the end of input); its value goes to `value`.
     int NextToken(ShaderTokenValue* value);
@@ -36,8 +42,19 @@ private:
     unsigned char Consume(bool countLines);
     int KeywordOrIdentifier(ShaderTokenValue* value);
 
+    // A copy of the text followed by two NUL bytes.
+    struct InputBuffer
+    {
+        unsigned char* bytes;
+        size_t size;
+    };
+    void EnsureBufferStack();
+    void PushInputBuffer(InputBuffer* buffer);
+
     ShaderParseContext& m_Context;
-    std::vector<unsigned char> m_Buffer;
+    InputBuffer** m_BufferStack = nullptr;
+    size_t m_BufferStackDepth = 0;
+    size_t m_BufferStackCapacity = 0;
     const unsigned char* m_Cursor = nullptr;
     const unsigned char* m_Marker = nullptr;
     const unsigned char* m_Token = nullptr;
@@ -52,15 +69,20 @@ private:
 struct ShaderParseContext
 {
     ShaderParseContext(ShaderErrors& errorList, int32_t rendererType);
+    ~ShaderParseContext();
+    ShaderParseContext(const ShaderParseContext&) = delete;
+    ShaderParseContext& operator=(const ShaderParseContext&) = delete;
 
     // "Parse error: <message>" as an error at the current line.
     void ReportParseError(const char* message);
     void AddError(const std::string& message, bool warning, int32_t line);
     void AddErrorHere(const std::string& message, bool warning) { AddError(message, warning, scanner.GetLine()); }
+    // Token texts live in the parse's string arena until an action has used them.
     const char* StoreText(const char* begin, size_t length);
-    ParserState& Top() { return stateStack.back(); }
-    void PushState() { stateStack.push_back(stateStack.back()); }
-    void PopState();
+    void ReleaseText(const char* text);
+    ParserState& Top() { return stateStack.Top(); }
+    void PushState() { stateStack.Push(); }
+    void PopState() { stateStack.Pop(); }
     bool SkipsSubProgramPlatform(const char* platform) const;
 
     ShaderTextScanner scanner;
@@ -68,8 +90,10 @@ struct ShaderParseContext
     ShaderErrors& errors;
     int32_t renderer;
     int32_t graphicsTier = 2;
-    std::vector<ParserState> stateStack;
-    std::deque<std::string> texts;
+    ParserStateStack stateStack;
+    std::unique_ptr<StackAllocator> stringArena;
+    // Texts too long for the arena's block, freed with the parse when no action gave them back.
+    std::unordered_set<const char*> overflowTexts;
 
     // Scratch of the grammar's actions.
     std::vector<std::string> attributes;
@@ -89,7 +113,10 @@ struct ShaderParseContext
 };
 
 // Runs the grammar: 0 on success, 1 after a syntax error, 2 when its stack is full.
-int RunShaderGrammar(ShaderParseContext& context);
+namespace ShaderParser
+{
+int Parse(ShaderParseContext& context);
+}
 
 // Null when the grammar failed; the errors are in the list either way.
 std::unique_ptr<ParserShader> ParseShader(const char* text, size_t length, int32_t rendererType, ShaderErrors& errors);
@@ -103,6 +130,8 @@ struct ShaderBuildEnvironment
     std::function<bool(int32_t index, std::vector<uint8_t>& blob)> programData;
     bool persistent = true;
     bool hasShaderObject = false;
+    // Names the shader in messages when its text names none.
+    std::string objectName;
     int32_t instanceID = 0;
 };
 

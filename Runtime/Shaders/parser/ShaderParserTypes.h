@@ -109,6 +109,25 @@ struct ParserState
     int32_t lod = 0;
 };
 
+// One state per open block: a block's start pushes a copy of the top, its end
+// pops. The bottom record, the shader's defaults, is never popped by a block.
+class ParserStateStack
+{
+public:
+    void Reset(const ParserState& defaults) { m_States.assign(1, defaults); }
+    ParserState& Top() { return m_States.back(); }
+    void Push() { m_States.push_back(m_States.back()); }
+    // Unbalanced pops cannot come from the grammar; the defaults stay regardless.
+    void Pop()
+    {
+        if (m_States.size() > 1)
+            m_States.pop_back();
+    }
+
+private:
+    std::vector<ParserState> m_States;
+};
+
 enum ParserPropertyType : int32_t
 {
     kParserPropertyColor = 0,

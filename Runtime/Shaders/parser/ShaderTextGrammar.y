@@ -63,7 +63,7 @@ using namespace Shading::GrammarActions;
 /* ---- Shader and blocks ---- */
 
 shader
-    : SHADER STRING { ctx.shader->name = $2; Shading::SetCurrentShaderName($2); }
+    : SHADER STRING { ctx.shader->name = $2; Shading::SetCurrentShaderName($2); ctx.ReleaseText($2); }
       '{' properties shader_body '}'
     ;
 
@@ -92,25 +92,25 @@ pass
     : PASS '{' { BeginPass(ctx); } state_commands texture_stages '}' { EndPass(ctx); }
     | GRABPASS '{' { ctx.grabPass = std::make_unique<ParserGrabPass>(); } grab_commands '}'
       { ctx.passes.push_back(std::move(ctx.grabPass)); }
-    | USEPASS STRING { AddUsePass(ctx, $2); }
+    | USEPASS STRING { AddUsePass(ctx, $2); ctx.ReleaseText($2); }
     ;
 
 grab_commands
     : %empty
     | grab_commands TAGS '{' tag_list '}' { MergeTags(ctx.grabPass->tags, ctx.tags); }
-    | grab_commands NAME STRING { ctx.grabPass->name = UpperCaseAscii($3); }
-    | grab_commands STRING { ctx.grabPass->textureName = $2; }
+    | grab_commands NAME STRING { ctx.grabPass->name = UpperCaseAscii($3); ctx.ReleaseText($3); }
+    | grab_commands STRING { ctx.grabPass->textureName = $2; ctx.ReleaseText($2); }
     ;
 
 fallback
-    : FALLBACK STRING { ctx.shader->fallbackName = $2; }
-    | FALLBACK STRING ',' NUMBER { ctx.shader->fallbackName = $2; }
+    : FALLBACK STRING { ctx.shader->fallbackName = $2; ctx.ReleaseText($2); }
+    | FALLBACK STRING ',' NUMBER { ctx.shader->fallbackName = $2; ctx.ReleaseText($2); }
     | FALLBACK OFF { ctx.shader->fallbackOff = true; }
-    | DEPENDENCY STRING '=' STRING { ctx.shader->dependencies.emplace_back($2, $4); }
+    | DEPENDENCY STRING '=' STRING { ctx.shader->dependencies.emplace_back($2, $4); ctx.ReleaseText($2); ctx.ReleaseText($4); }
     ;
 
 custom_editor
-    : CUSTOMEDITOR STRING { ctx.shader->customEditorName = $2; }
+    : CUSTOMEDITOR STRING { ctx.shader->customEditorName = $2; ctx.ReleaseText($2); }
     ;
 
 /* ---- Properties ---- */
@@ -126,13 +126,13 @@ property_list
     ;
 
 property
-    : attributes IDENTIFIER '(' STRING ',' { BeginProperty(ctx, $2, $4); } property_type
+    : attributes IDENTIFIER '(' STRING ',' { BeginProperty(ctx, $2, $4); ctx.ReleaseText($2); ctx.ReleaseText($4); } property_type
       { ctx.shader->properties.push_back(std::move(ctx.property)); }
     ;
 
 attributes
     : %empty { ctx.attributes.clear(); }
-    | attributes BRACKET_NAME { ctx.attributes.emplace_back($2); }
+    | attributes BRACKET_NAME { ctx.attributes.emplace_back($2); ctx.ReleaseText($2); }
     ;
 
 property_type
@@ -152,6 +152,7 @@ property_type
           ctx.property.type = kParserPropertyTexture;
           ctx.property.textureDimension = $1;
           ctx.property.defaultTexture = $4;
+          ctx.ReleaseText($4);
       }
     ;
 
@@ -170,7 +171,7 @@ texture_options
     | texture_options TEXTURE_DIM
     | texture_options TEXGEN TEXGEN_MODE
       { ctx.AddErrorHere("Fixed function TexGen used; it doesn't do anything now", true); }
-    | texture_options MATRIX BRACKET_NAME { WarnTextureMatrix(ctx, $3); }
+    | texture_options MATRIX BRACKET_NAME { WarnTextureMatrix(ctx, $3); ctx.ReleaseText($3); }
     | texture_options LIGHTMAPMODE
     ;
 
@@ -183,7 +184,7 @@ state_commands
 
 state_command
     : LOD NUMBER { ctx.Top().lod = TruncateToInt($2); }
-    | NAME STRING { ctx.Top().name = UpperCaseAscii($2); }
+    | NAME STRING { ctx.Top().name = UpperCaseAscii($2); ctx.ReleaseText($2); }
     | TAGS '{' tag_list '}' { MergeTags(ctx.Top().tags, ctx.tags); }
     | BINDCHANNELS '{' { ctx.bindings = ChannelBindings(); } bind_list '}' { MergeBindings(ctx.Top().channels, ctx.bindings); }
     | MATERIAL '{' { ctx.PushState(); } material_commands '}' { EndMaterialBlock(ctx); }
@@ -215,7 +216,7 @@ state_command
     | SEPARATESPECULAR on_off { ctx.Top().separateSpecular = $2 != 0; }
     | OFFSET value ',' value { ctx.Top().offsetFactor = $2; ctx.Top().offsetUnits = $4; }
     | GPUPROGRAMID NUMBER { ctx.Top().gpuProgramID = TruncateToInt($2); }
-    | PROGRAM STRING '{' { ctx.programList.clear(); } program_list '}' { EndProgram(ctx, $2); }
+    | PROGRAM STRING '{' { ctx.programList.clear(); } program_list '}' { EndProgram(ctx, $2); ctx.ReleaseText($2); }
     ;
 
 fog_commands
@@ -256,8 +257,8 @@ stencil_commands
 
 tag_list
     : %empty { ctx.tags.clear(); }
-    | tag_list IDENTIFIER '=' IDENTIFIER { ctx.tags[ShaderTagID($2)] = ShaderTagID($4); }
-    | tag_list STRING '=' STRING { ctx.tags[ShaderTagID($2)] = ShaderTagID($4); }
+    | tag_list IDENTIFIER '=' IDENTIFIER { ctx.tags[ShaderTagID($2)] = ShaderTagID($4); ctx.ReleaseText($2); ctx.ReleaseText($4); }
+    | tag_list STRING '=' STRING { ctx.tags[ShaderTagID($2)] = ShaderTagID($4); ctx.ReleaseText($2); ctx.ReleaseText($4); }
     ;
 
 bind_list
@@ -266,30 +267,30 @@ bind_list
     ;
 
 bind_item
-    : BIND STRING ',' BIND_SOURCE { AddChannelBinding(ctx, $2, $4); }
+    : BIND STRING ',' BIND_SOURCE { AddChannelBinding(ctx, $2, $4); ctx.ReleaseText($2); }
     ;
 
 /* ---- Values ---- */
 
 value
     : NUMBER { $$ = FloatOrProperty::Literal($1); }
-    | BRACKET_NAME { $$ = PropertyValue($1); }
+    | BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); }
     ;
 
-blend_factor : BRACKET_NAME { $$ = PropertyValue($1); } | BLEND_FACTOR { $$ = FloatOrProperty::Literal(float($1)); } ;
-blend_op : BRACKET_NAME { $$ = PropertyValue($1); } | BLEND_OP { $$ = FloatOrProperty::Literal(float($1)); } ;
-compare : BRACKET_NAME { $$ = PropertyValue($1); } | COMPARE_FUNC { $$ = FloatOrProperty::Literal(float($1)); } ;
-stencil_op : BRACKET_NAME { $$ = PropertyValue($1); } | STENCIL_OP { $$ = FloatOrProperty::Literal(float($1)); } ;
-cull : BRACKET_NAME { $$ = PropertyValue($1); } | CULL_MODE { $$ = FloatOrProperty::Literal(float($1)); } ;
+blend_factor : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); } | BLEND_FACTOR { $$ = FloatOrProperty::Literal(float($1)); } ;
+blend_op : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); } | BLEND_OP { $$ = FloatOrProperty::Literal(float($1)); } ;
+compare : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); } | COMPARE_FUNC { $$ = FloatOrProperty::Literal(float($1)); } ;
+stencil_op : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); } | STENCIL_OP { $$ = FloatOrProperty::Literal(float($1)); } ;
+cull : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); } | CULL_MODE { $$ = FloatOrProperty::Literal(float($1)); } ;
 
 color_mask
-    : BRACKET_NAME { $$ = PropertyValue($1); }
+    : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); }
     | COLOR_MASK_VALUE { $$ = FloatOrProperty::Literal(float($1)); }
     | OFF { $$ = FloatOrProperty::Literal(0); }
     ;
 
 toggle
-    : BRACKET_NAME { $$ = PropertyValue($1); }
+    : BRACKET_NAME { $$ = PropertyValue($1); ctx.ReleaseText($1); }
     | ON { $$ = FloatOrProperty::Literal(1); }
     | OFF { $$ = FloatOrProperty::Literal(0); }
     ;
@@ -299,7 +300,7 @@ on_off : ON { $$ = 1; } | OFF { $$ = 0; } ;
 color
     : '(' value ',' value ',' value ',' value ')' { $$ = VectorOrProperty{$2, $4, $6, $8, -1}; }
     | '(' value ',' value ',' value ')' { $$ = VectorOrProperty{$2, $4, $6, FloatOrProperty::Literal(1), -1}; }
-    | BRACKET_NAME { $$ = VectorProperty($1); }
+    | BRACKET_NAME { $$ = VectorProperty($1); ctx.ReleaseText($1); }
     ;
 
 /* ---- Texture stages ---- */
@@ -310,7 +311,7 @@ texture_stages
     ;
 
 texture_stage
-    : SETTEXTURE BRACKET_NAME { BeginTextureStage(ctx, $2); } stage_block { ctx.stages.push_back(ctx.stage); }
+    : SETTEXTURE BRACKET_NAME { BeginTextureStage(ctx, $2); ctx.ReleaseText($2); } stage_block { ctx.stages.push_back(ctx.stage); }
     ;
 
 stage_block
@@ -324,7 +325,7 @@ stage_commands
     | stage_commands COMBINE combine { ctx.stage.colorCombiner = uint32_t($3); ctx.stage.alphaCombiner = uint32_t($3); }
     | stage_commands COMBINE combine ',' combine
       { ctx.stage.colorCombiner = uint32_t($3); ctx.stage.alphaCombiner = uint32_t($5) | 0x00040004u; }
-    | stage_commands MATRIX BRACKET_NAME { SetStageMatrix(ctx, $3); }
+    | stage_commands MATRIX BRACKET_NAME { SetStageMatrix(ctx, $3); ctx.ReleaseText($3); }
     ;
 
 combine
@@ -363,7 +364,7 @@ scale
 
 program_list
     : %empty
-    | program_list SUBPROGRAM STRING '{' { BeginSubProgram(ctx, $3); } subprogram_body '}' { EndSubProgram(ctx); }
+    | program_list SUBPROGRAM STRING '{' { BeginSubProgram(ctx, $3); ctx.ReleaseText($3); } subprogram_body '}' { EndSubProgram(ctx); }
     | program_list SUBPROGRAM '{' { BeginSubProgram(ctx, nullptr); } subprogram_body '}' { EndSubProgram(ctx); }
     ;
 
@@ -382,37 +383,37 @@ vector_type
 matrix_type : MATRIX { $$ = 0; } | MATRIXHALF { $$ = 3; } ;
 
 subprogram_line
-    : STRING { if (ctx.subProgram) ctx.subProgramSource = $1; }
+    : STRING { if (ctx.subProgram) ctx.subProgramSource = $1; ctx.ReleaseText($1); }
     | GPUPROGRAMINDEX NUMBER { if (ctx.subProgram) ctx.subProgram->blobIndex = TruncateToInt($2); }
     /* Bind "texcoord" TexCoord0: the string names the mesh channel, the keyword the program input. */
-    | BIND STRING BIND_SOURCE { if (ctx.subProgram) ctx.subProgram->BindChannel(ChannelTargetFromName($2), $3); }
-    | scalar_type NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, $1, 1, 0); }
-    | VECTOR NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, 0, 4, 0); }
-    | VECTOR NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), 0); }
-    | VECTOR NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), TruncateToInt($5)); }
-    | vector_type NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, $1, TruncateToInt($4), 0); }
-    | vector_type NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, $1, TruncateToInt($4), TruncateToInt($5)); }
-    | matrix_type NUMBER BRACKET_NAME { AddMatrixParam(ctx, $3, $2, $1, 4, 0); }
-    | matrix_type NUMBER BRACKET_NAME NUMBER { AddMatrixParam(ctx, $3, $2, $1, TruncateToInt($4), 0); }
-    | matrix_type NUMBER BRACKET_NAME NUMBER NUMBER { AddMatrixParam(ctx, $3, $2, $1, TruncateToInt($4), TruncateToInt($5)); }
-    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM NUMBER { AddTextureParam(ctx, $3, TruncateToInt($2), TruncateToInt($5), $4); }
-    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $3, TruncateToInt($2), TruncateToInt($2), $4); }
-    | SETTEXTURE BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $2, -1, -1, $3); }
+    | BIND STRING BIND_SOURCE { if (ctx.subProgram) ctx.subProgram->BindChannel(ChannelTargetFromName($2), $3); ctx.ReleaseText($2); }
+    | scalar_type NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, $1, 1, 0); ctx.ReleaseText($3); }
+    | VECTOR NUMBER BRACKET_NAME { AddVectorParam(ctx, $3, $2, 0, 4, 0); ctx.ReleaseText($3); }
+    | VECTOR NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), 0); ctx.ReleaseText($3); }
+    | VECTOR NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, 0, TruncateToInt($4), TruncateToInt($5)); ctx.ReleaseText($3); }
+    | vector_type NUMBER BRACKET_NAME NUMBER { AddVectorParam(ctx, $3, $2, $1, TruncateToInt($4), 0); ctx.ReleaseText($3); }
+    | vector_type NUMBER BRACKET_NAME NUMBER NUMBER { AddVectorParam(ctx, $3, $2, $1, TruncateToInt($4), TruncateToInt($5)); ctx.ReleaseText($3); }
+    | matrix_type NUMBER BRACKET_NAME { AddMatrixParam(ctx, $3, $2, $1, 4, 0); ctx.ReleaseText($3); }
+    | matrix_type NUMBER BRACKET_NAME NUMBER { AddMatrixParam(ctx, $3, $2, $1, TruncateToInt($4), 0); ctx.ReleaseText($3); }
+    | matrix_type NUMBER BRACKET_NAME NUMBER NUMBER { AddMatrixParam(ctx, $3, $2, $1, TruncateToInt($4), TruncateToInt($5)); ctx.ReleaseText($3); }
+    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM NUMBER { AddTextureParam(ctx, $3, TruncateToInt($2), TruncateToInt($5), $4); ctx.ReleaseText($3); }
+    | SETTEXTURE NUMBER BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $3, TruncateToInt($2), TruncateToInt($2), $4); ctx.ReleaseText($3); }
+    | SETTEXTURE BRACKET_NAME TEXTURE_DIM { AddTextureParam(ctx, $2, -1, -1, $3); ctx.ReleaseText($2); }
     | KEYWORDS '{' { if (ctx.subProgram) ctx.subProgram->keywords.Reset(); } keyword_list '}'
     | CONSTBUFFER STRING NUMBER
-      { if (ctx.subProgram) ctx.subProgram->constantBuffers.push_back({$2, {}, {}, TruncateToInt($3)}); }
-    | BINDCB STRING NUMBER { if (ctx.subProgram) ctx.subProgram->constantBufferBindings.push_back({$2, TruncateToInt($3)}); }
-    | SETBUFFER NUMBER BRACKET_NAME { if (ctx.subProgram) ctx.subProgram->buffers.push_back({$3, TruncateToInt($2)}); }
+      { if (ctx.subProgram) ctx.subProgram->constantBuffers.push_back({$2, {}, {}, TruncateToInt($3)}); ctx.ReleaseText($2); }
+    | BINDCB STRING NUMBER { if (ctx.subProgram) ctx.subProgram->constantBufferBindings.push_back({$2, TruncateToInt($3)}); ctx.ReleaseText($2); }
+    | SETBUFFER NUMBER BRACKET_NAME { if (ctx.subProgram) ctx.subProgram->buffers.push_back({$3, TruncateToInt($2)}); ctx.ReleaseText($3); }
     ;
 
 keyword_list
     : %empty
-    | keyword_list STRING { if (ctx.subProgram) ctx.subProgram->keywords.Enable(ShaderKeyword::Create($2)); }
+    | keyword_list STRING { if (ctx.subProgram) ctx.subProgram->keywords.Enable(ShaderKeyword::Create($2)); ctx.ReleaseText($2); }
     ;
 
 %%
 
-int Shading::RunShaderGrammar(Shading::ShaderParseContext& ctx)
+int Shading::ShaderParser::Parse(Shading::ShaderParseContext& ctx)
 {
     return ShaderTextGrammarparse(ctx);
 }

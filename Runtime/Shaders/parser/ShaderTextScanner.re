@@ -2,11 +2,14 @@
 // Longest match; at equal length the rule written first wins, so each state's own
 // keywords come before Initial's and the common rules come last. Keywords match
 // in any letter case.
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
 #include "Runtime/Shaders/parser/ShaderTextGrammar.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -15,6 +18,10 @@
 
 namespace
 {
+/*!re2c
+    re2c:cond:enumprefix = "";
+    re2c:define:YYCONDTYPE = "ShaderTextScannerState";
+*/
 /*!types:re2c*/
 
 int32_t ColorMaskValue(const unsigned char* begin, const unsigned char* end)
@@ -57,6 +64,21 @@ float NumberValue(const unsigned char* begin, const unsigned char* end)
     return float(negative ? -value : value);
 }
 
+// The scanner cannot go on without its buffers: it says why and ends the process.
+[[noreturn]] void ScannerFatalError(const char* message)
+{
+    std::fprintf(stderr, "%s\n", message);
+    std::exit(2);
+}
+
+void* AllocateScannerMemory(uint64_t size, const char* failure)
+{
+    void* memory = AllocateWithOptions(size, 16, kMemShader, kAllocateOptionMayFail, __FILE__, __LINE__);
+    if (memory == nullptr)
+        ScannerFatalError(failure);
+    return memory;
+}
+
 // Keywords are looked up after an identifier matched: the same answers as rules of
 // their own under longest match (a longer identifier wins, an equal one is the
 // keyword). Each state's own keywords come before Initial's.
@@ -68,10 +90,10 @@ struct ScannerKeyword
     int newCondition; // -1: the state stays
 };
 
-const ScannerKeyword kKeywordsINITIAL[] = {
+const ScannerKeyword kKeywordsInitial[] = {
     {"properties", TOK_PROPERTIES, 0, -1},
     {"range", TOK_RANGE, 0, -1},
-    {"bind", TOK_BIND, 0, yycBINDSRCARG},
+    {"bind", TOK_BIND, 0, BindSourceArg},
     {"bindchannels", TOK_BINDCHANNELS, 0, -1},
     {"tags", TOK_TAGS, 0, -1},
     {"lod", TOK_LOD, 0, -1},
@@ -85,11 +107,11 @@ const ScannerKeyword kKeywordsINITIAL[] = {
     {"offset", TOK_OFFSET, 0, -1},
     {"name", TOK_NAME, 0, -1},
     {"zwrite", TOK_ZWRITE, 0, -1},
-    {"ztest", TOK_ZTEST, 0, yycCOMPAREARG},
-    {"alphatest", TOK_ALPHATEST, 0, yycCOMPAREARG},
-    {"fog", TOK_FOG, 0, yycFOGBLOCK},
-    {"stencil", TOK_STENCIL, 0, yycSTENCILBLOCK},
-    {"colormask", TOK_COLORMASK, 0, yycCOLORMASKARG},
+    {"ztest", TOK_ZTEST, 0, CompareArg},
+    {"alphatest", TOK_ALPHATEST, 0, CompareArg},
+    {"fog", TOK_FOG, 0, FogBlock},
+    {"stencil", TOK_STENCIL, 0, StencilBlock},
+    {"colormask", TOK_COLORMASK, 0, ColorMaskArg},
     {"alphatomask", TOK_ALPHATOMASK, 0, -1},
     {"cull", TOK_CULL, 0, -1},
     {"material", TOK_MATERIAL, 0, -1},
@@ -98,17 +120,17 @@ const ScannerKeyword kKeywordsINITIAL[] = {
     {"specular", TOK_SPECULAR, 0, -1},
     {"emission", TOK_EMISSION, 0, -1},
     {"shininess", TOK_SHININESS, 0, -1},
-    {"blend", TOK_BLEND, 0, yycINITIAL},
-    {"blendop", TOK_BLENDOP, 0, yycINITIAL},
-    {"colormaterial", TOK_COLORMATERIAL, 0, yycCMATARG},
+    {"blend", TOK_BLEND, 0, Initial},
+    {"blendop", TOK_BLENDOP, 0, Initial},
+    {"colormaterial", TOK_COLORMATERIAL, 0, ColorMaterialArg},
     {"color", TOK_COLOR, 0, -1},
     {"lighting", TOK_LIGHTING, 0, -1},
-    {"pass", TOK_PASS, 0, yycINITIAL},
-    {"grabpass", TOK_GRABPASS, 0, yycINITIAL},
-    {"usepass", TOK_USEPASS, 0, yycINITIAL},
-    {"settexture", TOK_SETTEXTURE, 0, yycTEXBLOCK},
-    {"program", TOK_PROGRAM, 0, yycINITIAL},
-    {"subprogram", TOK_SUBPROGRAM, 0, yycINITIAL},
+    {"pass", TOK_PASS, 0, Initial},
+    {"grabpass", TOK_GRABPASS, 0, Initial},
+    {"usepass", TOK_USEPASS, 0, Initial},
+    {"settexture", TOK_SETTEXTURE, 0, TextureBlock},
+    {"program", TOK_PROGRAM, 0, Initial},
+    {"subprogram", TOK_SUBPROGRAM, 0, Initial},
     {"gpuprogramid", TOK_GPUPROGRAMID, 0, -1},
     {"vector", TOK_VECTOR, 0, -1},
     {"matrix", TOK_MATRIX, 0, -1},
@@ -185,19 +207,19 @@ const ScannerKeyword kKeywordsINITIAL[] = {
     {"hslsaturation", TOK_BLEND_OP, 33, -1},
     {"hslcolor", TOK_BLEND_OP, 34, -1},
     {"hslluminosity", TOK_BLEND_OP, 35, -1},
-    {"rect", TOK_TEXTURE_DIM, 2, yycTEXBLOCK},
-    {"cube", TOK_TEXTURE_DIM, 4, yycTEXBLOCK},
-    {"any", TOK_TEXTURE_DIM, 6, yycTEXBLOCK},
+    {"rect", TOK_TEXTURE_DIM, 2, TextureBlock},
+    {"cube", TOK_TEXTURE_DIM, 4, TextureBlock},
+    {"any", TOK_TEXTURE_DIM, 6, TextureBlock},
 };
-const ScannerKeyword kKeywordsTEXGENARG[] = {
-    {"spheremap", TOK_TEXGEN_MODE, 0, yycTEXBLOCK},
-    {"eyelinear", TOK_TEXGEN_MODE, 0, yycTEXBLOCK},
-    {"cubereflect", TOK_TEXGEN_MODE, 0, yycTEXBLOCK},
-    {"cubenormal", TOK_TEXGEN_MODE, 0, yycTEXBLOCK},
-    {"objectlinear", TOK_TEXGEN_MODE, 0, yycTEXBLOCK},
+const ScannerKeyword kKeywordsTexGenArg[] = {
+    {"spheremap", TOK_TEXGEN_MODE, 0, TextureBlock},
+    {"eyelinear", TOK_TEXGEN_MODE, 0, TextureBlock},
+    {"cubereflect", TOK_TEXGEN_MODE, 0, TextureBlock},
+    {"cubenormal", TOK_TEXGEN_MODE, 0, TextureBlock},
+    {"objectlinear", TOK_TEXGEN_MODE, 0, TextureBlock},
     {"properties", TOK_PROPERTIES, 0, -1},
     {"range", TOK_RANGE, 0, -1},
-    {"bind", TOK_BIND, 0, yycBINDSRCARG},
+    {"bind", TOK_BIND, 0, BindSourceArg},
     {"bindchannels", TOK_BINDCHANNELS, 0, -1},
     {"tags", TOK_TAGS, 0, -1},
     {"lod", TOK_LOD, 0, -1},
@@ -211,11 +233,11 @@ const ScannerKeyword kKeywordsTEXGENARG[] = {
     {"offset", TOK_OFFSET, 0, -1},
     {"name", TOK_NAME, 0, -1},
     {"zwrite", TOK_ZWRITE, 0, -1},
-    {"ztest", TOK_ZTEST, 0, yycCOMPAREARG},
-    {"alphatest", TOK_ALPHATEST, 0, yycCOMPAREARG},
-    {"fog", TOK_FOG, 0, yycFOGBLOCK},
-    {"stencil", TOK_STENCIL, 0, yycSTENCILBLOCK},
-    {"colormask", TOK_COLORMASK, 0, yycCOLORMASKARG},
+    {"ztest", TOK_ZTEST, 0, CompareArg},
+    {"alphatest", TOK_ALPHATEST, 0, CompareArg},
+    {"fog", TOK_FOG, 0, FogBlock},
+    {"stencil", TOK_STENCIL, 0, StencilBlock},
+    {"colormask", TOK_COLORMASK, 0, ColorMaskArg},
     {"alphatomask", TOK_ALPHATOMASK, 0, -1},
     {"cull", TOK_CULL, 0, -1},
     {"material", TOK_MATERIAL, 0, -1},
@@ -224,17 +246,17 @@ const ScannerKeyword kKeywordsTEXGENARG[] = {
     {"specular", TOK_SPECULAR, 0, -1},
     {"emission", TOK_EMISSION, 0, -1},
     {"shininess", TOK_SHININESS, 0, -1},
-    {"blend", TOK_BLEND, 0, yycINITIAL},
-    {"blendop", TOK_BLENDOP, 0, yycINITIAL},
-    {"colormaterial", TOK_COLORMATERIAL, 0, yycCMATARG},
+    {"blend", TOK_BLEND, 0, Initial},
+    {"blendop", TOK_BLENDOP, 0, Initial},
+    {"colormaterial", TOK_COLORMATERIAL, 0, ColorMaterialArg},
     {"color", TOK_COLOR, 0, -1},
     {"lighting", TOK_LIGHTING, 0, -1},
-    {"pass", TOK_PASS, 0, yycINITIAL},
-    {"grabpass", TOK_GRABPASS, 0, yycINITIAL},
-    {"usepass", TOK_USEPASS, 0, yycINITIAL},
-    {"settexture", TOK_SETTEXTURE, 0, yycTEXBLOCK},
-    {"program", TOK_PROGRAM, 0, yycINITIAL},
-    {"subprogram", TOK_SUBPROGRAM, 0, yycINITIAL},
+    {"pass", TOK_PASS, 0, Initial},
+    {"grabpass", TOK_GRABPASS, 0, Initial},
+    {"usepass", TOK_USEPASS, 0, Initial},
+    {"settexture", TOK_SETTEXTURE, 0, TextureBlock},
+    {"program", TOK_PROGRAM, 0, Initial},
+    {"subprogram", TOK_SUBPROGRAM, 0, Initial},
     {"gpuprogramid", TOK_GPUPROGRAMID, 0, -1},
     {"vector", TOK_VECTOR, 0, -1},
     {"matrix", TOK_MATRIX, 0, -1},
@@ -311,43 +333,43 @@ const ScannerKeyword kKeywordsTEXGENARG[] = {
     {"hslsaturation", TOK_BLEND_OP, 33, -1},
     {"hslcolor", TOK_BLEND_OP, 34, -1},
     {"hslluminosity", TOK_BLEND_OP, 35, -1},
-    {"rect", TOK_TEXTURE_DIM, 2, yycTEXBLOCK},
-    {"cube", TOK_TEXTURE_DIM, 4, yycTEXBLOCK},
-    {"any", TOK_TEXTURE_DIM, 6, yycTEXBLOCK},
+    {"rect", TOK_TEXTURE_DIM, 2, TextureBlock},
+    {"cube", TOK_TEXTURE_DIM, 4, TextureBlock},
+    {"any", TOK_TEXTURE_DIM, 6, TextureBlock},
 };
-const ScannerKeyword kKeywordsBINDSRCARG[] = {
-    {"vertex", TOK_BIND_SOURCE, 0, yycINITIAL},
-    {"color", TOK_BIND_SOURCE, 1, yycINITIAL},
-    {"color0", TOK_BIND_SOURCE, 1, yycINITIAL},
-    {"normal", TOK_BIND_SOURCE, 2, yycINITIAL},
-    {"texcoord", TOK_BIND_SOURCE, 3, yycINITIAL},
-    {"texcoord0", TOK_BIND_SOURCE, 4, yycINITIAL},
-    {"texcoord1", TOK_BIND_SOURCE, 5, yycINITIAL},
-    {"texcoord2", TOK_BIND_SOURCE, 6, yycINITIAL},
-    {"texcoord3", TOK_BIND_SOURCE, 7, yycINITIAL},
-    {"texcoord4", TOK_BIND_SOURCE, 8, yycINITIAL},
-    {"texcoord5", TOK_BIND_SOURCE, 9, yycINITIAL},
-    {"texcoord6", TOK_BIND_SOURCE, 10, yycINITIAL},
-    {"texcoord7", TOK_BIND_SOURCE, 11, yycINITIAL},
-    {"attr0", TOK_BIND_SOURCE, 12, yycINITIAL},
-    {"attr1", TOK_BIND_SOURCE, 13, yycINITIAL},
-    {"attr2", TOK_BIND_SOURCE, 14, yycINITIAL},
-    {"attr3", TOK_BIND_SOURCE, 15, yycINITIAL},
-    {"attr4", TOK_BIND_SOURCE, 16, yycINITIAL},
-    {"attr5", TOK_BIND_SOURCE, 17, yycINITIAL},
-    {"attr6", TOK_BIND_SOURCE, 18, yycINITIAL},
-    {"attr7", TOK_BIND_SOURCE, 19, yycINITIAL},
-    {"attr8", TOK_BIND_SOURCE, 20, yycINITIAL},
-    {"attr9", TOK_BIND_SOURCE, 21, yycINITIAL},
-    {"attr10", TOK_BIND_SOURCE, 22, yycINITIAL},
-    {"attr11", TOK_BIND_SOURCE, 23, yycINITIAL},
-    {"attr12", TOK_BIND_SOURCE, 24, yycINITIAL},
-    {"attr13", TOK_BIND_SOURCE, 25, yycINITIAL},
-    {"attr14", TOK_BIND_SOURCE, 26, yycINITIAL},
-    {"attr15", TOK_BIND_SOURCE, 27, yycINITIAL},
+const ScannerKeyword kKeywordsBindSourceArg[] = {
+    {"vertex", TOK_BIND_SOURCE, 0, Initial},
+    {"color", TOK_BIND_SOURCE, 1, Initial},
+    {"color0", TOK_BIND_SOURCE, 1, Initial},
+    {"normal", TOK_BIND_SOURCE, 2, Initial},
+    {"texcoord", TOK_BIND_SOURCE, 3, Initial},
+    {"texcoord0", TOK_BIND_SOURCE, 4, Initial},
+    {"texcoord1", TOK_BIND_SOURCE, 5, Initial},
+    {"texcoord2", TOK_BIND_SOURCE, 6, Initial},
+    {"texcoord3", TOK_BIND_SOURCE, 7, Initial},
+    {"texcoord4", TOK_BIND_SOURCE, 8, Initial},
+    {"texcoord5", TOK_BIND_SOURCE, 9, Initial},
+    {"texcoord6", TOK_BIND_SOURCE, 10, Initial},
+    {"texcoord7", TOK_BIND_SOURCE, 11, Initial},
+    {"attr0", TOK_BIND_SOURCE, 12, Initial},
+    {"attr1", TOK_BIND_SOURCE, 13, Initial},
+    {"attr2", TOK_BIND_SOURCE, 14, Initial},
+    {"attr3", TOK_BIND_SOURCE, 15, Initial},
+    {"attr4", TOK_BIND_SOURCE, 16, Initial},
+    {"attr5", TOK_BIND_SOURCE, 17, Initial},
+    {"attr6", TOK_BIND_SOURCE, 18, Initial},
+    {"attr7", TOK_BIND_SOURCE, 19, Initial},
+    {"attr8", TOK_BIND_SOURCE, 20, Initial},
+    {"attr9", TOK_BIND_SOURCE, 21, Initial},
+    {"attr10", TOK_BIND_SOURCE, 22, Initial},
+    {"attr11", TOK_BIND_SOURCE, 23, Initial},
+    {"attr12", TOK_BIND_SOURCE, 24, Initial},
+    {"attr13", TOK_BIND_SOURCE, 25, Initial},
+    {"attr14", TOK_BIND_SOURCE, 26, Initial},
+    {"attr15", TOK_BIND_SOURCE, 27, Initial},
     {"properties", TOK_PROPERTIES, 0, -1},
     {"range", TOK_RANGE, 0, -1},
-    {"bind", TOK_BIND, 0, yycBINDSRCARG},
+    {"bind", TOK_BIND, 0, BindSourceArg},
     {"bindchannels", TOK_BINDCHANNELS, 0, -1},
     {"tags", TOK_TAGS, 0, -1},
     {"lod", TOK_LOD, 0, -1},
@@ -361,11 +383,11 @@ const ScannerKeyword kKeywordsBINDSRCARG[] = {
     {"offset", TOK_OFFSET, 0, -1},
     {"name", TOK_NAME, 0, -1},
     {"zwrite", TOK_ZWRITE, 0, -1},
-    {"ztest", TOK_ZTEST, 0, yycCOMPAREARG},
-    {"alphatest", TOK_ALPHATEST, 0, yycCOMPAREARG},
-    {"fog", TOK_FOG, 0, yycFOGBLOCK},
-    {"stencil", TOK_STENCIL, 0, yycSTENCILBLOCK},
-    {"colormask", TOK_COLORMASK, 0, yycCOLORMASKARG},
+    {"ztest", TOK_ZTEST, 0, CompareArg},
+    {"alphatest", TOK_ALPHATEST, 0, CompareArg},
+    {"fog", TOK_FOG, 0, FogBlock},
+    {"stencil", TOK_STENCIL, 0, StencilBlock},
+    {"colormask", TOK_COLORMASK, 0, ColorMaskArg},
     {"alphatomask", TOK_ALPHATOMASK, 0, -1},
     {"cull", TOK_CULL, 0, -1},
     {"material", TOK_MATERIAL, 0, -1},
@@ -374,17 +396,17 @@ const ScannerKeyword kKeywordsBINDSRCARG[] = {
     {"specular", TOK_SPECULAR, 0, -1},
     {"emission", TOK_EMISSION, 0, -1},
     {"shininess", TOK_SHININESS, 0, -1},
-    {"blend", TOK_BLEND, 0, yycINITIAL},
-    {"blendop", TOK_BLENDOP, 0, yycINITIAL},
-    {"colormaterial", TOK_COLORMATERIAL, 0, yycCMATARG},
+    {"blend", TOK_BLEND, 0, Initial},
+    {"blendop", TOK_BLENDOP, 0, Initial},
+    {"colormaterial", TOK_COLORMATERIAL, 0, ColorMaterialArg},
     {"color", TOK_COLOR, 0, -1},
     {"lighting", TOK_LIGHTING, 0, -1},
-    {"pass", TOK_PASS, 0, yycINITIAL},
-    {"grabpass", TOK_GRABPASS, 0, yycINITIAL},
-    {"usepass", TOK_USEPASS, 0, yycINITIAL},
-    {"settexture", TOK_SETTEXTURE, 0, yycTEXBLOCK},
-    {"program", TOK_PROGRAM, 0, yycINITIAL},
-    {"subprogram", TOK_SUBPROGRAM, 0, yycINITIAL},
+    {"pass", TOK_PASS, 0, Initial},
+    {"grabpass", TOK_GRABPASS, 0, Initial},
+    {"usepass", TOK_USEPASS, 0, Initial},
+    {"settexture", TOK_SETTEXTURE, 0, TextureBlock},
+    {"program", TOK_PROGRAM, 0, Initial},
+    {"subprogram", TOK_SUBPROGRAM, 0, Initial},
     {"gpuprogramid", TOK_GPUPROGRAMID, 0, -1},
     {"vector", TOK_VECTOR, 0, -1},
     {"matrix", TOK_MATRIX, 0, -1},
@@ -461,22 +483,22 @@ const ScannerKeyword kKeywordsBINDSRCARG[] = {
     {"hslsaturation", TOK_BLEND_OP, 33, -1},
     {"hslcolor", TOK_BLEND_OP, 34, -1},
     {"hslluminosity", TOK_BLEND_OP, 35, -1},
-    {"rect", TOK_TEXTURE_DIM, 2, yycTEXBLOCK},
-    {"cube", TOK_TEXTURE_DIM, 4, yycTEXBLOCK},
-    {"any", TOK_TEXTURE_DIM, 6, yycTEXBLOCK},
+    {"rect", TOK_TEXTURE_DIM, 2, TextureBlock},
+    {"cube", TOK_TEXTURE_DIM, 4, TextureBlock},
+    {"any", TOK_TEXTURE_DIM, 6, TextureBlock},
 };
-const ScannerKeyword kKeywordsCOMPAREARG[] = {
-    {"never", TOK_COMPARE_FUNC, 1, yycINITIAL},
-    {"less", TOK_COMPARE_FUNC, 2, yycINITIAL},
-    {"equal", TOK_COMPARE_FUNC, 3, yycINITIAL},
-    {"lequal", TOK_COMPARE_FUNC, 4, yycINITIAL},
-    {"greater", TOK_COMPARE_FUNC, 5, yycINITIAL},
-    {"notequal", TOK_COMPARE_FUNC, 6, yycINITIAL},
-    {"gequal", TOK_COMPARE_FUNC, 7, yycINITIAL},
-    {"always", TOK_COMPARE_FUNC, 8, yycINITIAL},
+const ScannerKeyword kKeywordsCompareArg[] = {
+    {"never", TOK_COMPARE_FUNC, 1, Initial},
+    {"less", TOK_COMPARE_FUNC, 2, Initial},
+    {"equal", TOK_COMPARE_FUNC, 3, Initial},
+    {"lequal", TOK_COMPARE_FUNC, 4, Initial},
+    {"greater", TOK_COMPARE_FUNC, 5, Initial},
+    {"notequal", TOK_COMPARE_FUNC, 6, Initial},
+    {"gequal", TOK_COMPARE_FUNC, 7, Initial},
+    {"always", TOK_COMPARE_FUNC, 8, Initial},
     {"properties", TOK_PROPERTIES, 0, -1},
     {"range", TOK_RANGE, 0, -1},
-    {"bind", TOK_BIND, 0, yycBINDSRCARG},
+    {"bind", TOK_BIND, 0, BindSourceArg},
     {"bindchannels", TOK_BINDCHANNELS, 0, -1},
     {"tags", TOK_TAGS, 0, -1},
     {"lod", TOK_LOD, 0, -1},
@@ -490,11 +512,11 @@ const ScannerKeyword kKeywordsCOMPAREARG[] = {
     {"offset", TOK_OFFSET, 0, -1},
     {"name", TOK_NAME, 0, -1},
     {"zwrite", TOK_ZWRITE, 0, -1},
-    {"ztest", TOK_ZTEST, 0, yycCOMPAREARG},
-    {"alphatest", TOK_ALPHATEST, 0, yycCOMPAREARG},
-    {"fog", TOK_FOG, 0, yycFOGBLOCK},
-    {"stencil", TOK_STENCIL, 0, yycSTENCILBLOCK},
-    {"colormask", TOK_COLORMASK, 0, yycCOLORMASKARG},
+    {"ztest", TOK_ZTEST, 0, CompareArg},
+    {"alphatest", TOK_ALPHATEST, 0, CompareArg},
+    {"fog", TOK_FOG, 0, FogBlock},
+    {"stencil", TOK_STENCIL, 0, StencilBlock},
+    {"colormask", TOK_COLORMASK, 0, ColorMaskArg},
     {"alphatomask", TOK_ALPHATOMASK, 0, -1},
     {"cull", TOK_CULL, 0, -1},
     {"material", TOK_MATERIAL, 0, -1},
@@ -503,17 +525,17 @@ const ScannerKeyword kKeywordsCOMPAREARG[] = {
     {"specular", TOK_SPECULAR, 0, -1},
     {"emission", TOK_EMISSION, 0, -1},
     {"shininess", TOK_SHININESS, 0, -1},
-    {"blend", TOK_BLEND, 0, yycINITIAL},
-    {"blendop", TOK_BLENDOP, 0, yycINITIAL},
-    {"colormaterial", TOK_COLORMATERIAL, 0, yycCMATARG},
+    {"blend", TOK_BLEND, 0, Initial},
+    {"blendop", TOK_BLENDOP, 0, Initial},
+    {"colormaterial", TOK_COLORMATERIAL, 0, ColorMaterialArg},
     {"color", TOK_COLOR, 0, -1},
     {"lighting", TOK_LIGHTING, 0, -1},
-    {"pass", TOK_PASS, 0, yycINITIAL},
-    {"grabpass", TOK_GRABPASS, 0, yycINITIAL},
-    {"usepass", TOK_USEPASS, 0, yycINITIAL},
-    {"settexture", TOK_SETTEXTURE, 0, yycTEXBLOCK},
-    {"program", TOK_PROGRAM, 0, yycINITIAL},
-    {"subprogram", TOK_SUBPROGRAM, 0, yycINITIAL},
+    {"pass", TOK_PASS, 0, Initial},
+    {"grabpass", TOK_GRABPASS, 0, Initial},
+    {"usepass", TOK_USEPASS, 0, Initial},
+    {"settexture", TOK_SETTEXTURE, 0, TextureBlock},
+    {"program", TOK_PROGRAM, 0, Initial},
+    {"subprogram", TOK_SUBPROGRAM, 0, Initial},
     {"gpuprogramid", TOK_GPUPROGRAMID, 0, -1},
     {"vector", TOK_VECTOR, 0, -1},
     {"matrix", TOK_MATRIX, 0, -1},
@@ -590,14 +612,14 @@ const ScannerKeyword kKeywordsCOMPAREARG[] = {
     {"hslsaturation", TOK_BLEND_OP, 33, -1},
     {"hslcolor", TOK_BLEND_OP, 34, -1},
     {"hslluminosity", TOK_BLEND_OP, 35, -1},
-    {"rect", TOK_TEXTURE_DIM, 2, yycTEXBLOCK},
-    {"cube", TOK_TEXTURE_DIM, 4, yycTEXBLOCK},
-    {"any", TOK_TEXTURE_DIM, 6, yycTEXBLOCK},
+    {"rect", TOK_TEXTURE_DIM, 2, TextureBlock},
+    {"cube", TOK_TEXTURE_DIM, 4, TextureBlock},
+    {"any", TOK_TEXTURE_DIM, 6, TextureBlock},
 };
-const ScannerKeyword kKeywordsCOLORMASKARG[] = {
+const ScannerKeyword kKeywordsColorMaskArg[] = {
     {"properties", TOK_PROPERTIES, 0, -1},
     {"range", TOK_RANGE, 0, -1},
-    {"bind", TOK_BIND, 0, yycBINDSRCARG},
+    {"bind", TOK_BIND, 0, BindSourceArg},
     {"bindchannels", TOK_BINDCHANNELS, 0, -1},
     {"tags", TOK_TAGS, 0, -1},
     {"lod", TOK_LOD, 0, -1},
@@ -611,11 +633,11 @@ const ScannerKeyword kKeywordsCOLORMASKARG[] = {
     {"offset", TOK_OFFSET, 0, -1},
     {"name", TOK_NAME, 0, -1},
     {"zwrite", TOK_ZWRITE, 0, -1},
-    {"ztest", TOK_ZTEST, 0, yycCOMPAREARG},
-    {"alphatest", TOK_ALPHATEST, 0, yycCOMPAREARG},
-    {"fog", TOK_FOG, 0, yycFOGBLOCK},
-    {"stencil", TOK_STENCIL, 0, yycSTENCILBLOCK},
-    {"colormask", TOK_COLORMASK, 0, yycCOLORMASKARG},
+    {"ztest", TOK_ZTEST, 0, CompareArg},
+    {"alphatest", TOK_ALPHATEST, 0, CompareArg},
+    {"fog", TOK_FOG, 0, FogBlock},
+    {"stencil", TOK_STENCIL, 0, StencilBlock},
+    {"colormask", TOK_COLORMASK, 0, ColorMaskArg},
     {"alphatomask", TOK_ALPHATOMASK, 0, -1},
     {"cull", TOK_CULL, 0, -1},
     {"material", TOK_MATERIAL, 0, -1},
@@ -624,17 +646,17 @@ const ScannerKeyword kKeywordsCOLORMASKARG[] = {
     {"specular", TOK_SPECULAR, 0, -1},
     {"emission", TOK_EMISSION, 0, -1},
     {"shininess", TOK_SHININESS, 0, -1},
-    {"blend", TOK_BLEND, 0, yycINITIAL},
-    {"blendop", TOK_BLENDOP, 0, yycINITIAL},
-    {"colormaterial", TOK_COLORMATERIAL, 0, yycCMATARG},
+    {"blend", TOK_BLEND, 0, Initial},
+    {"blendop", TOK_BLENDOP, 0, Initial},
+    {"colormaterial", TOK_COLORMATERIAL, 0, ColorMaterialArg},
     {"color", TOK_COLOR, 0, -1},
     {"lighting", TOK_LIGHTING, 0, -1},
-    {"pass", TOK_PASS, 0, yycINITIAL},
-    {"grabpass", TOK_GRABPASS, 0, yycINITIAL},
-    {"usepass", TOK_USEPASS, 0, yycINITIAL},
-    {"settexture", TOK_SETTEXTURE, 0, yycTEXBLOCK},
-    {"program", TOK_PROGRAM, 0, yycINITIAL},
-    {"subprogram", TOK_SUBPROGRAM, 0, yycINITIAL},
+    {"pass", TOK_PASS, 0, Initial},
+    {"grabpass", TOK_GRABPASS, 0, Initial},
+    {"usepass", TOK_USEPASS, 0, Initial},
+    {"settexture", TOK_SETTEXTURE, 0, TextureBlock},
+    {"program", TOK_PROGRAM, 0, Initial},
+    {"subprogram", TOK_SUBPROGRAM, 0, Initial},
     {"gpuprogramid", TOK_GPUPROGRAMID, 0, -1},
     {"vector", TOK_VECTOR, 0, -1},
     {"matrix", TOK_MATRIX, 0, -1},
@@ -711,11 +733,11 @@ const ScannerKeyword kKeywordsCOLORMASKARG[] = {
     {"hslsaturation", TOK_BLEND_OP, 33, -1},
     {"hslcolor", TOK_BLEND_OP, 34, -1},
     {"hslluminosity", TOK_BLEND_OP, 35, -1},
-    {"rect", TOK_TEXTURE_DIM, 2, yycTEXBLOCK},
-    {"cube", TOK_TEXTURE_DIM, 4, yycTEXBLOCK},
-    {"any", TOK_TEXTURE_DIM, 6, yycTEXBLOCK},
+    {"rect", TOK_TEXTURE_DIM, 2, TextureBlock},
+    {"cube", TOK_TEXTURE_DIM, 4, TextureBlock},
+    {"any", TOK_TEXTURE_DIM, 6, TextureBlock},
 };
-const ScannerKeyword kKeywordsTEXBLOCK[] = {
+const ScannerKeyword kKeywordsTextureBlock[] = {
     {"settexture", TOK_SETTEXTURE, 0, -1},
     {"bind", TOK_BIND, 0, -1},
     {"constantcolor", TOK_CONSTANTCOLOR, 0, -1},
@@ -727,7 +749,7 @@ const ScannerKeyword kKeywordsTEXBLOCK[] = {
     {"dot3", TOK_DOT3, 0, -1},
     {"dot3rgba", TOK_DOT3RGBA, 0, -1},
     {"lightmapmode", TOK_LIGHTMAPMODE, 0, -1},
-    {"texgen", TOK_TEXGEN, 0, yycTEXGENARG},
+    {"texgen", TOK_TEXGEN, 0, TexGenArg},
     {"float", TOK_FLOAT, 0, -1},
     {"int", TOK_FLOAT, 0, -1},
     {"vector", TOK_VECTOR, 0, -1},
@@ -754,7 +776,7 @@ const ScannerKeyword kKeywordsTEXBLOCK[] = {
     {"cube", TOK_TEXTURE_DIM, 4, -1},
     {"any", TOK_TEXTURE_DIM, 6, -1},
 };
-const ScannerKeyword kKeywordsFOGBLOCK[] = {
+const ScannerKeyword kKeywordsFogBlock[] = {
     {"off", TOK_FOG_MODE, 0, -1},
     {"linear", TOK_FOG_MODE, 1, -1},
     {"exp", TOK_FOG_MODE, 2, -1},
@@ -765,7 +787,7 @@ const ScannerKeyword kKeywordsFOGBLOCK[] = {
     {"density", TOK_DENSITY, 0, -1},
     {"range", TOK_RANGE, 0, -1},
 };
-const ScannerKeyword kKeywordsSTENCILBLOCK[] = {
+const ScannerKeyword kKeywordsStencilBlock[] = {
     {"ref", TOK_REF, 0, -1},
     {"readmask", TOK_READMASK, 0, -1},
     {"writemask", TOK_WRITEMASK, 0, -1},
@@ -812,12 +834,12 @@ template <size_t N> ScannerKeywordMap MakeKeywordMap(const ScannerKeyword (&tabl
 const ScannerKeyword* FindScannerKeyword(int condition, std::string_view lowercase)
 {
     static const ScannerKeywordMap kMaps[] = {
-        MakeKeywordMap(kKeywordsINITIAL),    MakeKeywordMap(kKeywordsTEXGENARG), MakeKeywordMap(kKeywordsBINDSRCARG),
-        MakeKeywordMap(kKeywordsCOMPAREARG), MakeKeywordMap(kKeywordsCOLORMASKARG), MakeKeywordMap(kKeywordsTEXBLOCK),
-        MakeKeywordMap(kKeywordsFOGBLOCK),   MakeKeywordMap(kKeywordsSTENCILBLOCK),
+        MakeKeywordMap(kKeywordsInitial),    MakeKeywordMap(kKeywordsTexGenArg), MakeKeywordMap(kKeywordsBindSourceArg),
+        MakeKeywordMap(kKeywordsCompareArg), MakeKeywordMap(kKeywordsColorMaskArg), MakeKeywordMap(kKeywordsTextureBlock),
+        MakeKeywordMap(kKeywordsFogBlock),   MakeKeywordMap(kKeywordsStencilBlock),
     };
-    static const int kConditions[] = {yycINITIAL,   yycTEXGENARG, yycBINDSRCARG, yycCOMPAREARG,
-                                      yycCOLORMASKARG, yycTEXBLOCK, yycFOGBLOCK,   yycSTENCILBLOCK};
+    static const int kConditions[] = {Initial,   TexGenArg, BindSourceArg, CompareArg,
+                                      ColorMaskArg, TextureBlock, FogBlock,   StencilBlock};
     for (size_t i = 0; i < std::size(kConditions); ++i)
     {
         if (kConditions[i] != condition)
@@ -831,22 +853,67 @@ const ScannerKeyword* FindScannerKeyword(int condition, std::string_view lowerca
 
 namespace Shading
 {
+// ---- Input buffers ----
+void ShaderTextScanner::EnsureBufferStack()
+{
+    if (m_BufferStackDepth < m_BufferStackCapacity)
+        return;
+    const size_t capacity = m_BufferStackCapacity == 0 ? 1 : m_BufferStackCapacity + 8;
+    auto** stack = static_cast<InputBuffer**>(
+        AllocateScannerMemory(capacity * sizeof(InputBuffer*), "out of dynamic memory in yyensure_buffer_stack()"));
+    for (size_t i = 0; i < m_BufferStackDepth; ++i)
+        stack[i] = m_BufferStack[i];
+    ROVED_FREE(kMemShader, m_BufferStack);
+    m_BufferStack = stack;
+    m_BufferStackCapacity = capacity;
+}
+
+// A new input replaces the current buffer on the top of the stack.
+void ShaderTextScanner::PushInputBuffer(InputBuffer* buffer)
+{
+    EnsureBufferStack();
+    if (m_BufferStackDepth > 0 && m_BufferStack[m_BufferStackDepth - 1] != nullptr)
+    {
+        InputBuffer* replaced = m_BufferStack[m_BufferStackDepth - 1];
+        ROVED_FREE(kMemShader, replaced->bytes);
+        ROVED_FREE(kMemShader, replaced);
+        --m_BufferStackDepth;
+    }
+    m_BufferStack[m_BufferStackDepth++] = buffer;
+}
+
 void ShaderTextScanner::BeginInput(const char* text, size_t length)
 {
-    m_Buffer.assign(text, text + length);
-    m_Buffer.push_back(0);
-    m_Buffer.push_back(0);
-    m_Cursor = m_Marker = m_Token = m_Buffer.data();
-    m_Condition = yycINITIAL;
+    const uint64_t size = length > SIZE_MAX - 2 ? UINT64_MAX : uint64_t(length) + 2;
+    auto* bytes = static_cast<unsigned char*>(AllocateScannerMemory(size, "out of dynamic memory in yy_scan_bytes()"));
+    if (length > 0)
+        std::memcpy(bytes, text, length);
+    bytes[length] = bytes[length + 1] = 0;
+    auto* buffer =
+        static_cast<InputBuffer*>(AllocateScannerMemory(sizeof(InputBuffer), "out of dynamic memory in yy_scan_buffer()"));
+    buffer->bytes = bytes;
+    buffer->size = size_t(size);
+    PushInputBuffer(buffer);
+    m_Cursor = m_Marker = m_Token = bytes;
+    m_Condition = Initial;
     m_Line = 1;
     m_Ended = false;
 }
 
 void ShaderTextScanner::EndInput()
 {
-    std::vector<unsigned char>().swap(m_Buffer);
+    for (size_t i = 0; i < m_BufferStackDepth; ++i)
+    {
+        ROVED_FREE(kMemShader, m_BufferStack[i]->bytes);
+        ROVED_FREE(kMemShader, m_BufferStack[i]);
+    }
+    ROVED_FREE(kMemShader, m_BufferStack);
+    m_BufferStack = nullptr;
+    m_BufferStackDepth = m_BufferStackCapacity = 0;
     m_Cursor = m_Marker = m_Token = nullptr;
-    m_Condition = yycINITIAL;
+    m_Condition = Initial;
+    m_Line = 1;
+    m_PreviousWasCR = false;
     m_Ended = true;
 }
 
@@ -1003,34 +1070,34 @@ int ShaderTextScanner::NextToken(ShaderTokenValue* value)
             re2c:yyfill:enable = 0;
             re2c:indent:top = 2;
 
-            <CMATARG> "\x00" { m_Cursor = m_Token; m_Ended = true; return 0; }
-            <CMATARG> 'Emission' { m_Condition = yycINITIAL; value->integer = 1; return TOK_COLOR_MATERIAL_MODE; }
-            <CMATARG> 'AmbientAndDiffuse' { m_Condition = yycINITIAL; value->integer = 2; return TOK_COLOR_MATERIAL_MODE; }
-            <CMATARG> [^] { continue; }
+            <ColorMaterialArg> "\x00" { m_Cursor = m_Token; m_Ended = true; return 0; }
+            <ColorMaterialArg> 'Emission' { m_Condition = Initial; value->integer = 1; return TOK_COLOR_MATERIAL_MODE; }
+            <ColorMaterialArg> 'AmbientAndDiffuse' { m_Condition = Initial; value->integer = 2; return TOK_COLOR_MATERIAL_MODE; }
+            <ColorMaterialArg> [^] { continue; }
 
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> "\x00" { m_Cursor = m_Token; m_Ended = true; return 0; }
-            <COLORMASKARG> [RGBArgba0]+ { value->integer = ColorMaskValue(m_Token, m_Cursor); m_Condition = yycINITIAL; return TOK_COLOR_MASK_VALUE; }
-            <INITIAL,TEXBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> '2D' { m_Condition = yycTEXBLOCK; value->integer = 2; return TOK_TEXTURE_DIM; }
-            <INITIAL,TEXBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> '3D' { m_Condition = yycTEXBLOCK; value->integer = 3; return TOK_TEXTURE_DIM; }
-            <INITIAL,TEXBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> '2DArray' { m_Condition = yycTEXBLOCK; value->integer = 5; return TOK_TEXTURE_DIM; }
-            <TEXBLOCK> 'Previous' " " 'Alpha' { value->integer = 4; return TOK_COMBINER_SOURCE; }
-            <TEXBLOCK> 'Texture' " " 'Alpha' { value->integer = 5; return TOK_COMBINER_SOURCE; }
-            <TEXBLOCK> 'Constant' " " 'Alpha' { value->integer = 6; return TOK_COMBINER_SOURCE; }
-            <TEXBLOCK> 'Primary' " " 'Alpha' { value->integer = 7; return TOK_COMBINER_SOURCE; }
-            <TEXBLOCK,FOGBLOCK,STENCILBLOCK> "}" { m_Condition = yycINITIAL; return '}'; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> "\x00" { m_Cursor = m_Token; m_Ended = true; return 0; }
+            <ColorMaskArg> [RGBArgba0]+ { value->integer = ColorMaskValue(m_Token, m_Cursor); m_Condition = Initial; return TOK_COLOR_MASK_VALUE; }
+            <Initial,TextureBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> '2D' { m_Condition = TextureBlock; value->integer = 2; return TOK_TEXTURE_DIM; }
+            <Initial,TextureBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> '3D' { m_Condition = TextureBlock; value->integer = 3; return TOK_TEXTURE_DIM; }
+            <Initial,TextureBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> '2DArray' { m_Condition = TextureBlock; value->integer = 5; return TOK_TEXTURE_DIM; }
+            <TextureBlock> 'Previous' " " 'Alpha' { value->integer = 4; return TOK_COMBINER_SOURCE; }
+            <TextureBlock> 'Texture' " " 'Alpha' { value->integer = 5; return TOK_COMBINER_SOURCE; }
+            <TextureBlock> 'Constant' " " 'Alpha' { value->integer = 6; return TOK_COMBINER_SOURCE; }
+            <TextureBlock> 'Primary' " " 'Alpha' { value->integer = 7; return TOK_COMBINER_SOURCE; }
+            <TextureBlock,FogBlock,StencilBlock> "}" { m_Condition = Initial; return '}'; }
 
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> "[" [a-zA-Z_#] [a-zA-Z0-9_# (),.]* "]" { value->text = StoreToken(m_Token + 1, m_Cursor - 1); return TOK_BRACKET_NAME; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> "-"? ([0-9]+ ("." [0-9]*)? | "." [0-9]+) { value->number = NumberValue(m_Token, m_Cursor); return TOK_NUMBER; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> '#LINE' { if (ReadLineDirective() == 0) return 0; continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> '#WARNING' { if (ReadMessageDirective(true) == 0) return 0; continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> '#ERROR' { if (ReadMessageDirective(false) == 0) return 0; continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> [a-zA-Z_#] [a-zA-Z0-9_#]* { return KeywordOrIdentifier(value); }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> "\"" [^"\x00]* "\"" { CountLineFeeds(m_Token, m_Cursor); value->text = StoreToken(m_Token + 1, m_Cursor - 1); return TOK_STRING; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> [ \t]+ { continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> "//" [^\n\r\x00]* { continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> ("\r\n" | "\n\r" | "\r" | "\n") { ++m_Line; continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> "/*" { if (SkipBlockComment() == 0) return 0; continue; }
-            <INITIAL,TEXBLOCK,FOGBLOCK,STENCILBLOCK,TEXGENARG,BINDSRCARG,COMPAREARG,COLORMASKARG> [^] { return int(m_Token[0]); }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> "[" [a-zA-Z_#] [a-zA-Z0-9_# (),.]* "]" { value->text = StoreToken(m_Token + 1, m_Cursor - 1); return TOK_BRACKET_NAME; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> "-"? ([0-9]+ ("." [0-9]*)? | "." [0-9]+) { value->number = NumberValue(m_Token, m_Cursor); return TOK_NUMBER; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> '#LINE' { if (ReadLineDirective() == 0) return 0; continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> '#WARNING' { if (ReadMessageDirective(true) == 0) return 0; continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> '#ERROR' { if (ReadMessageDirective(false) == 0) return 0; continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> [a-zA-Z_#] [a-zA-Z0-9_#]* { return KeywordOrIdentifier(value); }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> "\"" [^"\x00]* "\"" { CountLineFeeds(m_Token, m_Cursor); value->text = StoreToken(m_Token + 1, m_Cursor - 1); return TOK_STRING; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> [ \t]+ { continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> "//" [^\n\r\x00]* { continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> ("\r\n" | "\n\r" | "\r" | "\n") { ++m_Line; continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> "/*" { if (SkipBlockComment() == 0) return 0; continue; }
+            <Initial,TextureBlock,FogBlock,StencilBlock,TexGenArg,BindSourceArg,CompareArg,ColorMaskArg> [^] { return int(m_Token[0]); }
         */
     }
 }

@@ -357,7 +357,7 @@ TEST_P(SceneEndTest, RecordsTheGallerySceneAndEndsOnlyAReplayFromTheGallery)
     else
         m_Engine->StartGame(Str(c.label));
     ASSERT_TRUE(PlayToEnd());
-    EXPECT_EQ(m_Engine->get_GalleryData()->CheckSceneLabel(Str("Scene")), c.recorded);
+    EXPECT_EQ(m_Engine->get_SystemSaveData()->get_GalleryData()->CheckSceneLabel(Str("Scene")), c.recorded);
     EXPECT_EQ(Ran(std::string("run NoteCommand ") + c.label + " page 0"), c.restRuns);
     EXPECT_EQ(ErrorsContaining("NoGallerySceneToClose"), c.closeErrors);
     EXPECT_TRUE(Utf8(m_Player->get_GallerySceneLabel()).empty());

@@ -4,6 +4,7 @@
 
 #include "Game/ADV/Presentation/EffectComponents.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 
 #include <cmath>
@@ -215,7 +216,7 @@ TEST_F(EffectComponentTest, ALaterFadeReplacesTheRunningOneAndAnEmptyFadeSetsNot
 
 // ---- LinkTransform ----
 
-TEST_F(EffectComponentTest, ALinkedObjectFollowsItsTargetsMovesButNotWhileTheTargetIsInactive)
+TEST_F(EffectComponentTest, ALinkedObjectFollowsItsTargetExceptWhileInactiveAndTakesAUIElementAFrameLater)
 {
     auto* target = ri2var::New<RovedEngine::GameObject>(Str("Target"))->get_transform();
     target->set_position(Vector3{1, 0, 0});
@@ -241,5 +242,15 @@ TEST_F(EffectComponentTest, ALinkedObjectFollowsItsTargetsMovesButNotWhileTheTar
     target->get_gameObject()->SetActive(true);
     RunFrame(kFrame);
     ExpectVector(own->get_position(), Vector3{4, 7, 0});
+
+    // A UI element is laid out during the frame: its place is taken a frame later.
+    auto* element = ri2var::New<RovedEngine::GameObject>(Str("Element"));
+    element->AddComponent<RovedEngine::RectTransform>();
+    auto* uiLink = AddEffect<LinkTransform>("UI follower");
+    uiLink->set_Target(element->get_transform());
+    RunFrame(kFrame);
+    EXPECT_FALSE(uiLink->get_IsInitialized());
+    RunFrame(kFrame);
+    EXPECT_TRUE(uiLink->get_IsInitialized());
 }
 } // namespace EffectComponentTests

@@ -211,7 +211,7 @@ void AdvEngineScene::TearDown()
 {
     LanguageManager::set_Instance(nullptr);
     // The engine's hooks are process-wide: the next test starts without them.
-    TextParser::RemoveCalcValueCallback(TextParser::get_CalcValueCallback());
+    TextParser::CalcValueCallback = nullptr;
     GraphicInfo::set_ConditionEvaluator(nullptr);
     TweenerData::set_CallbackGetValue(nullptr);
     AdvCommandParser::ClearCustomCommandCreators();

@@ -1,12 +1,16 @@
-// What the engine writes into saves and reads back: the jump manager's call
-// stack, the message windows, the load order of a save slot and old slots; and
-// the window of files the player keeps preloaded.
+// What the engine writes into saves and reads back: the system save file, the
+// jump manager's call stack, the message windows, the load order of a save slot
+// and old slots; and the window of files the player keeps preloaded.
 
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
+#include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptingLookup.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/EngineHarness.h"
+#include "Tests/Game/ADV/ParamTestSupport.h"
 
 #include <algorithm>
 
@@ -55,6 +59,166 @@ TEST_F(JumpManagerSaveTest, EndingASubroutineWithNoCallOpenReservesNothing)
     jumps->EndSubroutine();
     EXPECT_FALSE(jumps->IsReserved());
     EXPECT_EQ(ErrorsContaining("no subroutine call open"), 1u);
+}
+
+// ---- System save data ----
+
+class SystemSaveTest : public AdvEngineScene
+{
+protected:
+    // An engine with the test sheet's parameters ("seen" is system-scope), its
+    // configuration and its system save data, not booted.
+    static AdvEngine* NewEngine()
+    {
+        auto* object = ri2var::New<RovedEngine::GameObject>(Str("Engine"));
+        AdvEngine* engine = object->AddComponent<AdvEngine>();
+        object->AddComponent<AdvConfig>();
+        object->AddComponent<AdvSystemSaveData>();
+        engine->get_Param()->InitDefaultAll(AdvTests::ManagerFromSheets({{"Param", AdvTests::kParamSheet}}));
+        return engine;
+    }
+    static AdvSystemSaveData* Start(AdvEngine* engine)
+    {
+        AdvSystemSaveData* system = engine->get_SystemSaveData();
+        system->Init(engine);
+        return system;
+    }
+    // Pages read, a choice taken, a picture and a scene seen, and "seen" set.
+    static void FillRecords(AdvEngine* engine)
+    {
+        AdvSystemSaveData* system = engine->get_SystemSaveData();
+        system->get_ReadHistory()->AddReadPage(Str("Start"), 2);
+        ByteArray* choice = BinaryBufferUtil::ToBuffer(
+            [](BinaryWriter* w)
+            {
+                w->Write(AdvSelectedHistorySaveData::kVersion);
+                w->Write(int32_t(1));
+                w->Write(Str("key1"));
+                w->Write(Str("Yes"));
+                w->Write(Str("Next"));
+            });
+        BinaryBufferUtil::ReadBuffer(choice, [&](BinaryReader* r) { system->get_SelectedHistory()->Read(r); });
+        system->get_GalleryData()->AddCgLabel(Str("Sunset"));
+        system->get_GalleryData()->AddSceneLabel(Str("Ending"));
+        engine->get_Param()->TrySetParameter(Str("seen"), ExpressionValue::FromBool(true));
+        engine->get_Config()->set_TextSpeed(0.25f);
+    }
+
+    // The file an older build wrote: the records its version holds, in its order.
+    void WriteSystemFile(int32_t version)
+    {
+        AdvEngine* source = NewEngine();
+        FillRecords(source);
+        AdvSystemSaveData* records = source->get_SystemSaveData();
+        auto* manager = ri2var::New<FileIOManager>();
+        manager->CreateDirectory(Str(m_Folder / "Zurad/Save/"));
+        manager->WriteEncode(Str(m_Folder / "Zurad/Save/system"),
+                             [&](BinaryWriter* w)
+                             {
+                                 w->Write(AdvSystemSaveData::MagicID);
+                                 w->Write(version);
+                                 records->get_ReadHistory()->Write(w);
+                                 if (version >= 3)
+                                     records->get_SelectedHistory()->Write(w);
+                                 source->get_Config()->WriteConfig(w);
+                                 records->get_GalleryData()->Write(w);
+                                 if (version >= 2)
+                                     source->get_Param()->WriteSystemData(w);
+                             });
+    }
+
+    struct Restored
+    {
+        bool readPage, choice, picture, scene, seen;
+        float textSpeed;
+    };
+    static Restored RestoredFrom(AdvEngine* engine)
+    {
+        AdvSystemSaveData* system = engine->get_SystemSaveData();
+        AdvSelectedHistoryList* choices = system->get_SelectedHistory()->get_DataList();
+        return {system->get_ReadHistory()->CheckReadPage(Str("Start"), 2),
+                choices->get_Count() == 1 && Utf8(choices->get_Item(0)->get_HistoryKey()) == "key1",
+                system->get_GalleryData()->CheckCgLabel(Str("Sunset")),
+                system->get_GalleryData()->CheckSceneLabel(Str("Ending")),
+                AdvTests::ParamText(engine->get_Param(), "seen") == "True",
+                engine->get_Config()->get_TextSpeed()};
+    }
+};
+
+TEST_F(SystemSaveTest, RoundTripKeepsTheConfigurationAndEveryRecord)
+{
+    AdvEngine* engine = NewEngine();
+    AdvSystemSaveData* system = Start(engine);
+    EXPECT_TRUE(system->get_IsInit());
+    EXPECT_EQ(system->get_Engine(), engine);
+    EXPECT_EQ(m_Log.Count(), 0u); // a missing file is the first run: silent defaults
+    EXPECT_TRUE(std::filesystem::is_directory(m_Folder / "Zurad/Save"));
+    FillRecords(engine);
+    engine->get_Config()->set_IsAuto(true);
+    // The engine broadcasts OnApplicationQuit to every script by name.
+    ScriptingMethodPtr quit = FindMethodByName(ri2var::ClassOf<AdvSystemSaveData>(), "OnApplicationQuit");
+    ASSERT_NE(quit, nullptr);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingMethodInvokeNoArgs(quit, reinterpret_cast<ScriptingObjectPtr>(system), &exception);
+    EXPECT_EQ(exception, nullptr);
+
+    AdvEngine* again = NewEngine();
+    Start(again);
+    const Restored restored = RestoredFrom(again);
+    EXPECT_TRUE(restored.readPage);
+    EXPECT_TRUE(restored.choice);
+    EXPECT_TRUE(restored.picture);
+    EXPECT_TRUE(restored.scene);
+    EXPECT_TRUE(restored.seen);
+    EXPECT_EQ(restored.textSpeed, 0.25f);
+    EXPECT_TRUE(again->get_Config()->get_IsAuto());
+    EXPECT_FALSE(again->get_SystemSaveData()->get_ReadHistory()->CheckReadPage(Str("Start"), 3));
+}
+
+TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
+{
+    struct Case
+    {
+        int32_t version;
+        bool choice, seen;
+    };
+    // No selected history before version 3, no system parameters before version 2.
+    for (const Case& c : {Case{1, false, false}, Case{2, false, true}, Case{3, true, true}})
+    {
+        SCOPED_TRACE(c.version);
+        WriteSystemFile(c.version);
+        AdvEngine* engine = NewEngine();
+        Start(engine);
+        const Restored restored = RestoredFrom(engine);
+        EXPECT_TRUE(restored.readPage);
+        EXPECT_EQ(restored.choice, c.choice);
+        EXPECT_TRUE(restored.picture);
+        EXPECT_TRUE(restored.scene);
+        EXPECT_EQ(restored.seen, c.seen);
+        EXPECT_EQ(restored.textSpeed, 0.25f);
+        EXPECT_EQ(m_Log.Count(), 0u);
+    }
+
+    WriteSystemFile(4);
+    AdvEngine* refused = NewEngine();
+    refused->get_Config()->set_TextSpeed(0.7f);
+    Start(refused);
+    // The version's own error, then the read failure naming the file and why.
+    EXPECT_EQ(ErrorsContaining("UnknownVersion: 4"), 2u);
+    EXPECT_EQ(ErrorsContaining("FileReadFailed: "), 1u);
+    EXPECT_EQ(ErrorsContaining("system: "), 1u);
+    EXPECT_EQ(refused->get_Config()->get_TextSpeed(), 0.5f); // the default configuration applied
+    EXPECT_FALSE(RestoredFrom(refused).readPage);
+}
+
+TEST_F(SystemSaveTest, DoNotUseReadsAndWritesNothing)
+{
+    AdvEngine* engine = NewEngine();
+    engine->get_SystemSaveData()->set_DontUseSystemSaveData(true);
+    engine->get_Config()->set_TextSpeed(0.7f);
+    Start(engine)->OnApplicationQuit();
+    EXPECT_EQ(engine->get_Config()->get_TextSpeed(), 0.5f);
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Zurad/Save/system"));
 }
 
 // ---- Message windows ----

@@ -253,8 +253,8 @@ TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
 {
     BootFixture();
     BootFixture();
-    ASSERT_NE(TextParser::get_CalcValueCallback(), nullptr);
-    EXPECT_EQ(TextParser::get_CalcValueCallback()->GetInvocationCount(), 1);
+    ASSERT_NE(TextParser::CalcValueCallback, nullptr);
+    EXPECT_EQ(TextParser::CalcValueCallback->GetInvocationCount(), 1);
     EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_PlainText()), "n is 2");
 }
 

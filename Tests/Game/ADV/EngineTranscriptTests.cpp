@@ -108,8 +108,8 @@ TEST_F(EngineTranscriptTest, AScenarioPlaysToItsEnd)
         "run SayCommand Last page 0",
     };
     EXPECT_EQ(Transcript(), expected);
-    EXPECT_TRUE(m_Engine->get_ReadHistory()->CheckReadPage(Str("Final"), 0));
-    EXPECT_FALSE(m_Engine->get_ReadHistory()->CheckReadPage(Str("B"), 0));
+    EXPECT_TRUE(m_Engine->get_SystemSaveData()->get_ReadHistory()->CheckReadPage(Str("Final"), 0));
+    EXPECT_FALSE(m_Engine->get_SystemSaveData()->get_ReadHistory()->CheckReadPage(Str("B"), 0));
     EXPECT_TRUE(m_Engine->get_IsEndScenario());
     EXPECT_FALSE(m_Player->get_IsPlaying());
 }

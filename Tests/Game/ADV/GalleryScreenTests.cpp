@@ -267,8 +267,8 @@ protected:
 
 TEST_F(GalleryScreenTest, ACgEntryCountsItsSeenPicturesAndTheViewerShowsThemInRowOrderThenGoesBack)
 {
-    m_Engine->get_GalleryData()->AddCgLabel(Str("E3"));
-    m_Engine->get_GalleryData()->AddCgLabel(Str("E1"));
+    m_Engine->get_SystemSaveData()->get_GalleryData()->AddCgLabel(Str("E3"));
+    m_Engine->get_SystemSaveData()->get_GalleryData()->AddCgLabel(Str("E1"));
     OpenGallery(0);
     std::vector<UiCgGalleryItem*> items = Items<UiCgGalleryItem>(m_Cg->_categoryGridPage);
     ASSERT_EQ(items.size(), 1u) << "the three pictures of one thumbnail are one entry";
@@ -296,8 +296,8 @@ TEST_F(GalleryScreenTest, ACgEntryCountsItsSeenPicturesAndTheViewerShowsThemInRo
 
 TEST_F(GalleryScreenTest, ADragOnThePictureIsNoTap)
 {
-    m_Engine->get_GalleryData()->AddCgLabel(Str("E1"));
-    m_Engine->get_GalleryData()->AddCgLabel(Str("E2"));
+    m_Engine->get_SystemSaveData()->get_GalleryData()->AddCgLabel(Str("E1"));
+    m_Engine->get_SystemSaveData()->get_GalleryData()->AddCgLabel(Str("E2"));
     OpenGallery(0);
     m_Viewer->Open(Items<UiCgGalleryItem>(m_Cg->_categoryGridPage)[0]->get_Data());
     ASSERT_TRUE(RunUntilShown());
@@ -387,7 +387,7 @@ TEST_F(GalleryScreenTest, AFinishedSceneIsShownWithItsTitleAndAnUnfinishedOneTak
 
     m_Gallery->Back();
     Step();
-    m_Engine->get_GalleryData()->AddSceneLabel(scene->get_Data()->get_ScenarioLabel());
+    m_Engine->get_SystemSaveData()->get_GalleryData()->AddSceneLabel(scene->get_Data()->get_ScenarioLabel());
     OpenGallery(1);
     scene = Items<UiSceneGalleryItem>(m_Scenes->_categoryGridPage)[0];
     EXPECT_TRUE(scene->GetComponent<RovedEngine::UI::Button>()->get_interactable());
@@ -400,7 +400,7 @@ TEST_F(GalleryScreenTest, TappingAFinishedSceneClosesTheGalleryAndAsksTheMainGam
     m_Scenes->set_MainGame(mainGame);
     AdvSceneGallerySetting* scenes = m_Engine->get_DataManager()->get_SettingDataManager()->get_SceneGallerySetting();
     String* label = scenes->get_List()->get_Item(0)->get_Key();
-    m_Engine->get_GalleryData()->AddSceneLabel(label);
+    m_Engine->get_SystemSaveData()->get_GalleryData()->AddSceneLabel(label);
     OpenGallery(1);
 
     Items<UiSceneGalleryItem>(m_Scenes->_categoryGridPage)[0]

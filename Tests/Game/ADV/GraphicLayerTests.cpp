@@ -14,11 +14,16 @@
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/UILib/LetterBox.h"
+#include "Managed/Engine/Animation.h"
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/Physics2D.h"
 #include "Managed/Engine/Screen.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -39,6 +44,7 @@ constexpr const char* kTextures = "Label\tType\tFileName\tFileType\n"
                                   "Room\tBg\troom\t\n"
                                   "Hall\tBg\thall\t\n"
                                   "Model\tBg\tmodel\t3D\n"
+                                  "Rigged\tBg\trigged\t3D\n"
                                   "Star\tSprite\tstar\t\n"
                                   "Moon\tSprite\tmoon\t\n";
 constexpr const char* kLayers = "LayerName\tType\tOrder\tCenterX\tCenterY\tZ\n"
@@ -50,31 +56,11 @@ constexpr const char* kScenario = "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\t
                                   "*Main\n"
                                   "\t\t\t\t\t\t\t\tHello.\n";
 
-// An animation controller of a model: records the cross-fades it is asked for.
-struct StateCrossFadeRecorder : RovedEngine::MonoBehaviour
+// The native legacy animation behind a managed one.
+Animation& NativeAnimation(RovedEngine::Animation* animation)
 {
-    int32_t _calls;
-    String* _state;
-    float _seconds;
-
-    void CrossFade(String* state, float seconds)
-    {
-        ++_calls;
-        _state = state;
-        _seconds = seconds;
-    }
-    static void Describe(ri2var::ClassBuilder<StateCrossFadeRecorder>& c)
-    {
-        using Self = StateCrossFadeRecorder;
-        c.Name("GraphicLayerTests", "StateCrossFadeRecorder")
-            .Parent<RovedEngine::MonoBehaviour>()
-            .Implements<IAdvStateCrossFade>()
-            .RI2VAR_FIELD(_calls)
-            .RI2VAR_FIELD(_state)
-            .RI2VAR_FIELD(_seconds)
-            .RI2VAR_METHOD(CrossFade);
-    }
-};
+    return *static_cast<Animation*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(animation)));
+}
 
 // A picture choice's callback: counts the pointer clicks it is given.
 struct ClickRecorder : System::Object
@@ -105,16 +91,41 @@ protected:
     {
         AdvEngineScene::SetUp();
         UseDownloadDummies();
-        // The 3D texture "model" is this prefab, whose child holds the controller.
-        auto* model = ri2var::New<RovedEngine::GameObject>(Str("model"));
-        auto* rig = ri2var::New<RovedEngine::GameObject>(Str("Rig"));
-        rig->get_transform()->SetParent(model->get_transform());
-        rig->AddComponent<StateCrossFadeRecorder>();
-        AssetFileManager::GetInstance()->get_StaticAssetManager()->get_Assets()->Add(ri2var::New<StaticAsset>(model));
+        // The 3D texture "model" is this prefab, whose child plays the legacy
+        // animation states "Idle" and "Run"; "rigged" is the same with an
+        // animator on its root.
+        AddModelPrefab("model", false);
+        AddModelPrefab("rigged", true);
         Boot({{"Texture", kTextures}, {"Layer", kLayers}, {"Main", kScenario}});
         m_Graphics = m_Engine->get_GraphicManager();
     }
 
+    void TearDown() override
+    {
+        AdvEngineScene::TearDown();
+        for (int32_t clip : m_Clips)
+            if (Object* object = DereferenceInstanceID(clip))
+                DeleteObject(object);
+    }
+    void AddModelPrefab(const char* name, bool withAnimator)
+    {
+        auto* model = ri2var::New<RovedEngine::GameObject>(Str(name));
+        auto* rig = ri2var::New<RovedEngine::GameObject>(Str("Rig"));
+        rig->get_transform()->SetParent(model->get_transform());
+        std::vector<PPtr<AnimationClip>> clips;
+        for (const char* state : {"Idle", "Run"})
+        {
+            auto* clip = static_cast<AnimationClip*>(
+                Object::CreateByClassID(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+            clip->SetName(state);
+            m_Clips.push_back(clip->GetInstanceID());
+            clips.emplace_back(clip);
+        }
+        NativeAnimation(rig->AddComponent<RovedEngine::Animation>()).SetClips(clips);
+        if (withAnimator)
+            model->AddComponent<RovedEngine::Animator>();
+        AssetFileManager::GetInstance()->get_StaticAssetManager()->get_Assets()->Add(ri2var::New<StaticAsset>(model));
+    }
     GraphicInfoList* Texture(const char* label)
     {
         return m_Data->get_SettingDataManager()->get_TextureSetting()->LabelToGraphic(Str(label));
@@ -140,6 +151,7 @@ protected:
     }
 
     AdvGraphicManager* m_Graphics = nullptr;
+    std::vector<int32_t> m_Clips;
     AdvTests::RecordingPresentationSink m_Sink;
 };
 
@@ -184,7 +196,7 @@ TEST_F(GraphicLayerTest, RegisteredComponentsAreListedAlsoWhenMissing)
     RovedEngine::GameObject* go = object->get_gameObject();
     EXPECT_EQ(object->RegisterComponent<RovedEngine::Transform>(go), go->get_transform());
     EXPECT_EQ(m_Log.Count(), 0u);
-    EXPECT_EQ(object->RegisterComponent<StateCrossFadeRecorder>(go), nullptr);
+    EXPECT_EQ(object->RegisterComponent<RovedEngine::Animation>(go), nullptr);
     EXPECT_EQ(ErrorsContaining("component is missing on A"), 1u);
     ASSERT_EQ(object->get_Components()->get_Count(), 2);
     EXPECT_EQ(object->get_Components()->get_Item(1), nullptr);
@@ -210,26 +222,44 @@ TEST_F(GraphicLayerTest, CharactersMoveBetweenLayersAndSpritesShareALayer)
 
 // ---- 3D model objects ----
 
-TEST_F(GraphicLayerTest, AModelCrossFadesItsInstanceToTheStateTheSecondCellNames)
+TEST_F(GraphicLayerTest, AModelCrossFadesItsLegacyAnimationToTheStateTheSecondCellNames)
 {
     auto* object = ri2var::As<AdvGraphicObject3DModel>(Layer("Stage")->Draw(Str("Bg"), Arg("Model")));
     ASSERT_NE(object, nullptr);
     Settle();
     ASSERT_TRUE(ToolKit::Exists(object->get_TargetObject()));
-    ri2var::Ref<StateCrossFadeRecorder> controller =
-        object->get_TargetObject()->GetComponentInChildren<StateCrossFadeRecorder>();
-    ASSERT_NE(controller, nullptr);
-    EXPECT_EQ(controller->_calls, 0); // no state named
+    Animation& animation =
+        NativeAnimation(object->get_TargetObject()->GetComponentInChildren<RovedEngine::Animation>().Get());
+    AnimationState* run = animation.GetState("Run");
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(run->GetEnabled()); // no state named
 
+    animation.GetState("Idle")->SetEnabled(true);
+    animation.GetState("Idle")->SetWeight(1.0f);
     RovedEngine::GameObject* instance = object->get_TargetObject();
     auto* arg = Arg("Model", 0.3f);
     arg->set_Arg2(Str("Run"));
     Layer("Stage")->Draw(Str("Bg"), arg);
-    // The same model keeps its instance and cross-fades it over the draw's fade time.
+    // The same model keeps its instance and cross-fades it over the draw's fade
+    // time: "Run" fades in, "Idle" of the same layer fades out.
     EXPECT_EQ(object->get_TargetObject(), instance);
-    EXPECT_EQ(controller->_calls, 1);
-    EXPECT_EQ(Utf8(controller->_state), "Run");
-    EXPECT_FLOAT_EQ(controller->_seconds, 0.3f);
+    EXPECT_TRUE(run->GetEnabled());
+    EXPECT_TRUE(run->IsFading());
+    EXPECT_FLOAT_EQ(run->GetFadeSpeed(), 1.0f / 0.3f);
+    EXPECT_TRUE(animation.GetState("Idle")->IsFading());
+}
+
+TEST_F(GraphicLayerTest, AModelWithAnAnimatorLeavesItsLegacyAnimationAlone)
+{
+    auto* object = ri2var::As<AdvGraphicObject3DModel>(Layer("Stage")->Draw(Str("Bg"), Arg("Rigged")));
+    ASSERT_NE(object, nullptr);
+    Settle();
+    auto* arg = Arg("Rigged", 0.3f);
+    arg->set_Arg2(Str("Run"));
+    Layer("Stage")->Draw(Str("Bg"), arg);
+    Animation& animation =
+        NativeAnimation(object->get_TargetObject()->GetComponentInChildren<RovedEngine::Animation>().Get());
+    EXPECT_FALSE(animation.GetState("Run")->GetEnabled());
 }
 
 TEST_F(GraphicLayerTest, AModelInstanceTakesItsLayersEngineLayerThroughout)
@@ -267,6 +297,40 @@ TEST_F(GraphicLayerTest, QuickDrawsRemoveTheOldestAndKeepTheMiddleOneAboveTheNew
     Settle(0);
     EXPECT_EQ(object->get_Current(), current);
     EXPECT_EQ(object->get_Fading(), second);
+}
+
+TEST_F(GraphicLayerTest, ADrawKeepingTheGraphicOnlyMovesTheObject)
+{
+    auto* object = ri2var::As<AdvGraphicObject2DSprite>(Layer("Stage")->Draw(Str("Bg"), Arg("Room")));
+    Settle();
+    Sprite2D* shown = object->get_Current();
+    GraphicInfoList* room = object->get_LastGraphic();
+    auto* keep = Arg("Hall");
+    keep->set_KeepGraphic(true);
+    keep->set_X(50.0f);
+    object->Draw(keep);
+    Settle(0);
+    EXPECT_EQ(object->get_Current(), shown) << "the picture stays";
+    EXPECT_EQ(object->get_LastGraphic(), room);
+    EXPECT_FLOAT_EQ(object->get_transform()->get_localPosition().x, 0.5f);
+}
+
+TEST_F(GraphicLayerTest, TheFileTypeChoosesTheKind)
+{
+    const struct
+    {
+        const char* fileType;
+        System::Type* kind;
+    } cases[] = {
+        {nullptr, RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {"", RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {AdvGraphicObject::k2DSpriteFileType, RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {"Video", RovedEngine::TypeOf<AdvGraphicObject2DSprite>()},
+        {AdvGraphicObject::k3DModelFileType, RovedEngine::TypeOf<AdvGraphicObject3DModel>()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdvGraphicObject::GetKind(c.fileType != nullptr ? Str(c.fileType) : nullptr), c.kind)
+            << (c.fileType != nullptr ? c.fileType : "none");
 }
 
 TEST_F(GraphicLayerTest, TwoObjectsShowingOnePictureShareTheSpriteItsFileMade)

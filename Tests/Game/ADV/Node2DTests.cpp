@@ -3,6 +3,8 @@
 // their object; box colliders fitted to the sprites under an object.
 
 #include "Game/ADV/Presentation/Sprite2D.h"
+#include "Game/ADV/UILib/LetterBox.h"
+#include "Managed/Engine/Camera.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Texture2D.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
@@ -27,10 +29,15 @@ protected:
         // Steady frames first, so the engine's frame time settles at the step.
         RunSeconds(1.0);
     }
-    void TearDown() override
+    // The scene's letter-box camera with a game screen of 1280 x 720.
+    LetterBoxCamera* AddScreen()
     {
-        Sprite2D::ClearScreenSize();
-        ScriptTest::TearDown();
+        auto* object = ri2var::New<RovedEngine::GameObject>(Str("Screen camera"));
+        object->AddComponent<RovedEngine::Camera>();
+        auto* camera = object->AddComponent<LetterBoxCamera>();
+        camera->set_Width(1280);
+        camera->set_Height(720);
+        return camera;
     }
 
     template <typename T> T* AddNode(const char* name, RovedEngine::GameObject* parent = nullptr)
@@ -137,16 +144,15 @@ TEST_F(Node2DTest, TheSizeModesScaleTheSpriteToItsDisplayedSize)
     };
     for (const Case& c : cases)
     {
-        if (c.hasScreen)
-            Sprite2D::SetScreenSize(1280, 720);
-        else
-            Sprite2D::ClearScreenSize();
+        LetterBoxCamera* screen = c.hasScreen ? AddScreen() : nullptr;
         Sprite2D* sprite = AddNode<Sprite2D>(c.what);
         sprite->set_Sprite(SpriteOfSize(200, 100));
         sprite->SetSize(c.customWidth, c.customHeight);
         sprite->set_SizeMode(c.mode);
         SCOPED_TRACE(c.what);
         ExpectScale(sprite->get_transform()->get_localScale(), c.expected);
+        if (screen != nullptr)
+            RovedEngine::Object::DestroyImmediate(screen->get_gameObject());
     }
 }
 
@@ -161,11 +167,12 @@ TEST_F(Node2DTest, SettingOneSideOfATextureSizedSpriteSwitchesToACustomSize)
     ExpectScale(sprite->get_transform()->get_localScale(), Vector3{1.5f, 1, 1});
 
     // Mode 4 on a 1280 x 720 screen with a 640 x 360 sprite doubles it.
-    Sprite2D::SetScreenSize(1280, 720);
+    LetterBoxCamera* camera = AddScreen();
     Sprite2D* screen = AddNode<Sprite2D>("Screen");
     screen->set_SizeMode(4);
     screen->set_Sprite(SpriteOfSize(640, 360));
     ExpectScale(screen->get_transform()->get_localScale(), Vector3{2, 2, 1});
+    EXPECT_EQ(screen->get_ScreenCamera(), camera) << "found by type and kept";
 
     // No sprite: the renderer is cleared and the scale stays.
     screen->set_Sprite(nullptr);

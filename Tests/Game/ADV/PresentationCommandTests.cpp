@@ -194,7 +194,7 @@ TEST_F(PresentationCommandTest, AnEventPictureStandsInForCharactersUntilTheNextB
     ASSERT_EQ(Requests("sound").size(), 1u);
     EXPECT_TRUE(Requests("sound")[0].starts_with("[sound] voice Student file hello")) << Requests("sound")[0];
     EXPECT_EQ(WindowTexts(), (std::vector<std::string>{"Before.", "In the picture.", "Still none.", "Back again."}));
-    EXPECT_TRUE(m_Engine->get_GalleryData()->CheckCgLabel(Str("Sunset")));
+    EXPECT_TRUE(m_Engine->get_SystemSaveData()->get_GalleryData()->CheckCgLabel(Str("Sunset")));
     EXPECT_FALSE(graphics->get_IsEventMode());
     // The sprite outlived the event picture.
     EXPECT_NE(graphics->get_SpriteManager()->FindObject(Str("Star")), nullptr);
@@ -215,7 +215,7 @@ TEST_F(PresentationCommandTest, EventModeHoldsAfterTheEventPictureIsTakenOff)
         EXPECT_EQ(graphics->get_CharacterManager()->GetAllObjects()->get_Count(), 0);
     }
     // The picture is recorded once however often it is shown.
-    EXPECT_EQ(m_Engine->get_GalleryData()->get_CgLabels()->get_Count(), 1);
+    EXPECT_EQ(m_Engine->get_SystemSaveData()->get_GalleryData()->get_CgLabels()->get_Count(), 1);
 }
 
 // ---- Fades and tweens ----
@@ -423,18 +423,15 @@ TEST_F(PresentationCommandTest, EveryPresentationKeywordMakesItsClassEvenBeforeT
 TEST_F(PresentationCommandTest, TheGalleryRecordAndTheEventModeSurviveTheirSaves)
 {
     BootWith("*Unused\n");
-    AdvGallerySaveData* gallery = m_Engine->get_GalleryData();
+    AdvGallerySaveData* gallery = m_Engine->get_SystemSaveData()->get_GalleryData();
     gallery->AddCgLabel(Str("Sunset"));
     gallery->AddCgLabel(Str("Dawn"));
     gallery->AddSceneLabel(Str("Ending"));
-    // Through the engine's system records, as the system save file holds them.
-    ByteArray* bytes = BinaryBufferUtil::ToBuffer(
-        [&](BinaryWriter* writer) { m_Engine->_systemRecords->WriteRecord(AdvSystemRecord::Gallery, writer); });
-    auto* otherEngine = ri2var::New<RovedEngine::GameObject>(Str("Other"))->AddComponent<AdvEngine>();
-    AdvGallerySaveData* read = otherEngine->get_GalleryData();
+    // The record as the system save file holds it, read over one that has a stale label.
+    ByteArray* bytes = BinaryBufferUtil::ToBuffer([&](BinaryWriter* writer) { gallery->Write(writer); });
+    auto* read = ri2var::New<AdvGallerySaveData>();
     read->AddCgLabel(Str("Stale"));
-    BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader)
-                                 { otherEngine->_systemRecords->ReadRecord(AdvSystemRecord::Gallery, reader); });
+    BinaryBufferUtil::ReadBuffer(bytes, [&](BinaryReader* reader) { read->Read(reader); });
     EXPECT_TRUE(read->CheckCgLabel(Str("Sunset")));
     EXPECT_TRUE(read->CheckCgLabel(Str("Dawn")));
     EXPECT_TRUE(read->CheckSceneLabel(Str("Ending")));

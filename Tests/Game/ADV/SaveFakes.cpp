@@ -58,23 +58,4 @@ void FakeSaveComponent::Describe(ri2var::ClassBuilder<FakeSaveComponent>& c)
         .RI2VAR_METHOD(OnWrite)
         .RI2VAR_METHOD(OnRead);
 }
-
-void FakeSystemRecords::Ctor(int32_t value)
-{
-    _value = value;
-    _read = ri2var::NewArray<int32_t>(4);
-    for (int32_t& r : *_read)
-        r = -1;
-}
-
-void FakeSystemRecords::Describe(ri2var::ClassBuilder<FakeSystemRecords>& c)
-{
-    using Self = FakeSystemRecords;
-    c.Name("AdvTests", "FakeSystemRecords")
-        .Implements<IAdvSystemSaveRecords>()
-        .RI2VAR_FIELD(_value)
-        .RI2VAR_FIELD(_read)
-        .RI2VAR_METHOD(WriteRecord)
-        .RI2VAR_METHOD(ReadRecord);
-}
 } // namespace AdvTests

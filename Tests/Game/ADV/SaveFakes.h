@@ -50,21 +50,4 @@ struct FakeSaveComponent : Zurad::IAdvSaveData
     static void Describe(ri2var::ClassBuilder<FakeSaveComponent>& c);
 };
 
-// Each record is one int32 (its record number times 10, plus the value).
-struct FakeSystemRecords : Zurad::IAdvSystemSaveRecords
-{
-    int32_t _value;
-    ri2var::Array<int32_t>* _read; // -1 until read
-
-    void Ctor(int32_t value);
-    void WriteRecord(Zurad::AdvSystemRecord record, Zurad::BinaryWriter* writer)
-    {
-        writer->Write(int32_t(record) * 10 + _value);
-    }
-    void ReadRecord(Zurad::AdvSystemRecord record, Zurad::BinaryReader* reader)
-    {
-        (*_read)[int32_t(record)] = reader->ReadInt32();
-    }
-    static void Describe(ri2var::ClassBuilder<FakeSystemRecords>& c);
-};
 } // namespace AdvTests

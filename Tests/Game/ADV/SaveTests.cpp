@@ -2,7 +2,6 @@
 
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
-#include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
@@ -39,21 +38,23 @@ protected:
     // A slot record of an older version, as those versions wrote it.
     ByteArray* OldSlotRecord(int32_t version)
     {
-        return BinaryBufferUtil::ToBuffer([version](BinaryWriter* w) {
-            w->Write(AdvSaveData::MagicID);
-            w->Write(version);
-            w->Write(Str("old page"));
-            w->Write(int64_t(630822816000000000)); // 2000-01-01
-            w->Write(Str("*old"));
-            w->Write(int32_t(3));
-            if (version >= 2)
-                w->Write(Str("scene"));
-            w->Write(int32_t(0)); // no thumbnail
-            for (uint8_t b : {1, 2, 3, 4})
-                BinaryUtil::WriteBuffer(w, Bytes(std::vector<uint8_t>{b}));
-            if (version >= 4)
-                BinaryUtil::WriteBuffer(w, Bytes(std::vector<uint8_t>{5}));
-        });
+        return BinaryBufferUtil::ToBuffer(
+            [version](BinaryWriter* w)
+            {
+                w->Write(AdvSaveData::MagicID);
+                w->Write(version);
+                w->Write(Str("old page"));
+                w->Write(int64_t(630822816000000000)); // 2000-01-01
+                w->Write(Str("*old"));
+                w->Write(int32_t(3));
+                if (version >= 2)
+                    w->Write(Str("scene"));
+                w->Write(int32_t(0)); // no thumbnail
+                for (uint8_t b : {1, 2, 3, 4})
+                    BinaryUtil::WriteBuffer(w, Bytes(std::vector<uint8_t>{b}));
+                if (version >= 4)
+                    BinaryUtil::WriteBuffer(w, Bytes(std::vector<uint8_t>{5}));
+            });
     }
 
     FileIOManager* Files() { return m_Manager->_fileIOManager; }
@@ -246,89 +247,11 @@ TEST_F(SaveTest, SavingNeedsASnapshotAndTheSaveTypeAllowsIt)
     EXPECT_FALSE(m_Manager->get_QuickSaveData()->get_IsSaved());
 }
 
-// ---- System save data and configuration ----
+// ---- Configuration ----
 
-class SystemSaveTest : public AdvFileTest
-{
-protected:
-    AdvSystemSaveData* Start(AdvConfig* config, FakeSystemRecords* records)
-    {
-        auto* system = ri2var::New<AdvSystemSaveData>();
-        system->Init(config, records);
-        return system;
-    }
+using ConfigTest = AdvFileTest;
 
-    void WriteSystemFile(int32_t version)
-    {
-        auto* manager = ri2var::New<FileIOManager>();
-        manager->CreateDirectory(Str(m_Folder / "Zurad/Save/"));
-        manager->WriteEncode(Str(m_Folder / "Zurad/Save/system"), [version](BinaryWriter* w) {
-            w->Write(AdvSystemSaveData::MagicID);
-            w->Write(version);
-            w->Write(int32_t(7)); // read history
-            auto* data = ri2var::New<AdvConfigData>();
-            data->_messageSpeed = 0.9f;
-            data->Write(w);
-            w->Write(int32_t(8)); // gallery
-        });
-    }
-};
-
-TEST_F(SystemSaveTest, RoundTripKeepsTheConfigurationAndEveryRecord)
-{
-    auto* config = ri2var::New<AdvConfig>();
-    AdvSystemSaveData* system = Start(config, ri2var::New<FakeSystemRecords>(3));
-    EXPECT_TRUE(system->get_IsInit());
-    EXPECT_EQ(m_Log.Count(), 0u); // a missing file is the first run: silent defaults
-    EXPECT_TRUE(std::filesystem::is_directory(m_Folder / "Zurad/Save"));
-    config->set_TextSpeed(0.25f);
-    config->set_IsAuto(true);
-    system->OnApplicationQuit();
-
-    auto* again = ri2var::New<AdvConfig>();
-    auto* records = ri2var::New<FakeSystemRecords>(0);
-    Start(again, records);
-    EXPECT_EQ(again->get_TextSpeed(), 0.25f);
-    EXPECT_TRUE(again->get_IsAuto());
-    for (int32_t record = 0; record < 4; ++record)
-        EXPECT_EQ((*records->_read)[record], record * 10 + 3);
-}
-
-TEST_F(SystemSaveTest, OlderVersionsReadTheirRecordsAndUnknownOnesFallBack)
-{
-    WriteSystemFile(1);
-    auto* config = ri2var::New<AdvConfig>();
-    auto* records = ri2var::New<FakeSystemRecords>(0);
-    Start(config, records);
-    EXPECT_EQ(config->get_TextSpeed(), 0.9f);
-    EXPECT_EQ((*records->_read)[0], 7);
-    EXPECT_EQ((*records->_read)[1], -1); // no selected history before version 3
-    EXPECT_EQ((*records->_read)[2], 8);
-    EXPECT_EQ((*records->_read)[3], -1); // no system parameters before version 2
-
-    WriteSystemFile(4);
-    m_Log.Clear();
-    auto* refused = ri2var::New<AdvConfig>();
-    refused->set_TextSpeed(0.7f);
-    Start(refused, ri2var::New<FakeSystemRecords>(0));
-    // The version's own error, then the read failure naming the file and why.
-    EXPECT_EQ(ErrorsContaining("UnknownVersion: 4"), 2u);
-    EXPECT_EQ(ErrorsContaining("FileReadFailed: "), 1u);
-    EXPECT_EQ(ErrorsContaining("system: "), 1u);
-    EXPECT_EQ(refused->get_TextSpeed(), 0.5f); // the default configuration applied
-}
-
-TEST_F(SystemSaveTest, DoNotUseReadsAndWritesNothing)
-{
-    auto* config = ri2var::New<AdvConfig>();
-    auto* system = ri2var::New<AdvSystemSaveData>();
-    system->set_DontUseSystemSaveData(true);
-    system->Init(config, nullptr);
-    system->OnApplicationQuit();
-    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Zurad/Save/system"));
-}
-
-TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
+TEST_F(ConfigTest, ConfigRecordLayoutAndDerivedValues)
 {
     auto* data = ri2var::New<AdvConfigData>();
     std::vector<uint8_t> bytes = ToVector(BinaryBufferUtil::ToBuffer([data](BinaryWriter* w) { data->Write(w); }));
@@ -371,8 +294,8 @@ TEST_F(SystemSaveTest, ConfigRecordLayoutAndDerivedValues)
 
 namespace
 {
-// The engine broadcasts OnApplicationQuit to every script by name; both save
-// owners answer it by writing their files.
+// The engine broadcasts OnApplicationQuit to every script by name; the save
+// manager answers it by writing the automatic snapshot.
 void QuitAsTheEngineDoes(ri2var::Class* klass, System::Object* component)
 {
     ScriptingMethodPtr method = FindMethodByName(klass, "OnApplicationQuit");
@@ -382,17 +305,12 @@ void QuitAsTheEngineDoes(ri2var::Class* klass, System::Object* component)
     EXPECT_EQ(exception, nullptr);
 }
 
-TEST_F(SaveTest, ApplicationQuitWritesTheAutomaticSnapshotAndTheSystemSave)
+TEST_F(SaveTest, ApplicationQuitWritesTheAutomaticSnapshot)
 {
     m_Manager->UpdateAutoSave(ri2var::New<FakeSaveEngine>(Str("*quit"), 1));
     QuitAsTheEngineDoes(ri2var::ClassOf<AdvSaveManager>(), m_Manager);
     EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/saveAuto"));
     ASSERT_TRUE(m_Manager->ReadAutoSaveData());
     EXPECT_EQ(Utf8(m_Manager->get_AutoSaveData()->get_ScenarioLabel()), "*quit");
-
-    auto* system = ri2var::New<AdvSystemSaveData>();
-    system->Init(ri2var::New<AdvConfig>(), nullptr);
-    QuitAsTheEngineDoes(ri2var::ClassOf<AdvSystemSaveData>(), system);
-    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Zurad/Save/system"));
 }
 } // namespace

@@ -4,12 +4,12 @@
 
 #include "Game/ADV/Engine/AdvSelectionAutoPlay.h"
 #include "Game/ADV/Engine/AdvSelectionManager.h"
+#include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/Presentation/AdvGraphicInfo.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
-#include "Game/ADV/File/AssetFileManager.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 
 using namespace Zurad;
@@ -82,36 +82,35 @@ constexpr const char* kSelectionParams = "Label\tType\tValue\tFileType\n"
                                          "friend\tBool\tfalse\t\n";
 
 // Columns: Command, Arg1-Arg6, PageCtrl, Text.
-constexpr const char* kSelectionScenario =
-    "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tPageCtrl\tText\n"
-    "*Start\n"
-    "Say\t\t\t\t\t\t\t\tGood morning\n"
-    "Selection\t*Wait\t\tcourage=courage+1\t\t\t\t\tWait for my friend\n"
-    "Selection\t*Hidden\tfriend\t\t\t\t\t\tOnly with a friend\n"
-    "Selection\t*Alone\t\tcourage=courage+5\tBigButton\t10\t\t\tGo alone\n"
-    "Say\t\t\t\t\t\t\t\tNot reached\n"
-    "*Wait\n"
-    "Say\t\t\t\t\t\t\t\tWaited\n"
-    "*Alone\n"
-    "Say\t\t\t\t\t\t\t\tAlone\n"
-    "*Hidden\n"
-    "Say\t\t\t\t\t\t\t\tHidden\n"
-    "*InPage\n"
-    "Selection\t*Wait\t\t\t\t\t\tInput\tStay\n"
-    "Say\t\t\t\t\t\t\t\tAsked within the page\n"
-    "*Clickable\n"
-    "Sprite\tDoor\n"
-    "Sprite\tWindow\n"
-    "SelectionClick\t*Wait\t\t\tDoor\n"
-    "SelectionClick\t*Alone\t\t\tWindow\tfalse\n"
-    "Say\t\t\t\t\t\t\t\tNot reached\n"
-    "*Loop\n"
-    "Selection\t*Loop\t\t\t\t\t\t\tFirst\n"
-    "Selection\t*Loop\t\t\t\t\t\t\tSecond\n"
-    "Selection\t*Loop\t\t\t\t\t\t\tThird\n"
-    "*Tap\n"
-    "WaitInput\n"
-    "Say\t\t\t\t\t\t\t\tAfter the tap\n";
+constexpr const char* kSelectionScenario = "Command\tArg1\tArg2\tArg3\tArg4\tArg5\tArg6\tPageCtrl\tText\n"
+                                           "*Start\n"
+                                           "Say\t\t\t\t\t\t\t\tGood morning\n"
+                                           "Selection\t*Wait\t\tcourage=courage+1\t\t\t\t\tWait for my friend\n"
+                                           "Selection\t*Hidden\tfriend\t\t\t\t\t\tOnly with a friend\n"
+                                           "Selection\t*Alone\t\tcourage=courage+5\tBigButton\t10\t\t\tGo alone\n"
+                                           "Say\t\t\t\t\t\t\t\tNot reached\n"
+                                           "*Wait\n"
+                                           "Say\t\t\t\t\t\t\t\tWaited\n"
+                                           "*Alone\n"
+                                           "Say\t\t\t\t\t\t\t\tAlone\n"
+                                           "*Hidden\n"
+                                           "Say\t\t\t\t\t\t\t\tHidden\n"
+                                           "*InPage\n"
+                                           "Selection\t*Wait\t\t\t\t\t\tInput\tStay\n"
+                                           "Say\t\t\t\t\t\t\t\tAsked within the page\n"
+                                           "*Clickable\n"
+                                           "Sprite\tDoor\n"
+                                           "Sprite\tWindow\n"
+                                           "SelectionClick\t*Wait\t\t\tDoor\n"
+                                           "SelectionClick\t*Alone\t\t\tWindow\tfalse\n"
+                                           "Say\t\t\t\t\t\t\t\tNot reached\n"
+                                           "*Loop\n"
+                                           "Selection\t*Loop\t\t\t\t\t\t\tFirst\n"
+                                           "Selection\t*Loop\t\t\t\t\t\t\tSecond\n"
+                                           "Selection\t*Loop\t\t\t\t\t\t\tThird\n"
+                                           "*Tap\n"
+                                           "WaitInput\n"
+                                           "Say\t\t\t\t\t\t\t\tAfter the tap\n";
 
 class SelectionTest : public AdvEngineScene
 {
@@ -129,7 +128,9 @@ protected:
     void BootFixture()
     {
         UseDownloadDummies();
-        Boot({{"Param", kSelectionParams}, {"Layer", "LayerName\tType\tOrder\nSky\tSprite\t200\n"}, {"Main", kSelectionScenario}});
+        Boot({{"Param", kSelectionParams},
+              {"Layer", "LayerName\tType\tOrder\nSky\tSprite\t200\n"},
+              {"Main", kSelectionScenario}});
         m_Events->_events->Clear();
         ShowClickObjects();
     }
@@ -274,13 +275,14 @@ TEST_F(SelectionTest, TakingAChoiceRunsItsExpressionRecordsItClearsAndJumps)
     BootFixture();
     ASSERT_TRUE(PlayToChoices("*Start"));
     AdvSelection* alone = m_Selection->get_Selections()->get_Item(1);
-    EXPECT_FALSE(m_Engine->get_SelectedHistory()->Check(alone));
+    EXPECT_FALSE(m_Engine->get_SystemSaveData()->get_SelectedHistory()->Check(alone));
 
     m_Selection->SelectByIndex(1);
     EXPECT_EQ(Param("courage"), "5");
     // OnSelected saw the choice in the list; the clear came after it.
-    EXPECT_EQ(m_Events->Events(), (std::vector<std::string>{"clear 0", "show 2", "wait", "selected Alone at 1", "clear 0"}));
-    EXPECT_TRUE(m_Engine->get_SelectedHistory()->Check(alone));
+    EXPECT_EQ(m_Events->Events(),
+              (std::vector<std::string>{"clear 0", "show 2", "wait", "selected Alone at 1", "clear 0"}));
+    EXPECT_TRUE(m_Engine->get_SystemSaveData()->get_SelectedHistory()->Check(alone));
     EXPECT_FALSE(m_Selection->get_IsSelected());
     EXPECT_FALSE(m_Selection->get_IsShowing());
     EXPECT_FALSE(m_Selection->get_IsWaitInput());
@@ -411,7 +413,8 @@ TEST_F(SelectionTest, OlderAndUnknownRecordsRestoreWhatTheyHold)
         // A version-1 choice with an empty expression has none.
         {"v0 manager, v1 choice", {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 'A', 1, 'x', 0}, 1, "x", false, 0},
         {"v1 manager, v1 choice with expression",
-         {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 'A', 1, 'y', 9, 'c', 'o', 'u', 'r', 'a', 'g', 'e', '=', '2', 0, 0, 0, 0},
+         {1,   0, 0,   0,   1,   0,   0,   0,   1,   0,   0,   0, 1, 'A', 1,
+          'y', 9, 'c', 'o', 'u', 'r', 'a', 'g', 'e', '=', '2', 0, 0, 0,   0},
          1,
          "y",
          true,
@@ -565,7 +568,7 @@ TEST_F(SelectionTest, AutomaticPlayReleasesTheCommandsItIsMeantTo)
 
         automatic->OnBeginCommand(command);
         automatic->OnUpdateWaitingCommand(command);
-        std::string released = m_Ui->get_IsInputPressed() ? "input"
+        std::string released = m_Ui->get_IsInputPressed()  ? "input"
                                : m_Page->_isInputRequested ? "page"
                                : receiver->_received > 0   ? "message"
                                                            : "";

@@ -33,24 +33,22 @@ protected:
     void SetUp() override
     {
         AdvTests::AdvTest::SetUp();
-        TextParser::RemoveCalcValueCallback(TextParser::get_CalcValueCallback());
+        TextParser::CalcValueCallback = nullptr;
     }
     void InstallValues()
     {
-        m_Callback = ri2var::MakeDelegate<TextValueCallback, &TextValues::Value>(ri2var::New<TextValues>());
-        TextParser::AddCalcValueCallback(m_Callback);
+        TextParser::CalcValueCallback =
+            ri2var::MakeDelegate<TextValueCallback, &TextValues::Value>(ri2var::New<TextValues>());
     }
     void TearDown() override
     {
-        if (m_Callback != nullptr)
-            TextParser::RemoveCalcValueCallback(m_Callback);
+        TextParser::CalcValueCallback = nullptr;
         AdvTests::AdvTest::TearDown();
     }
     static TextCharAttributes At(TextData* text, int32_t index)
     {
         return text->get_CharList()->get_Item(index)->get_CustomInfo();
     }
-    TextValueCallback* m_Callback = nullptr;
 };
 
 TEST_F(TextDataTest, TagsAreAppliedOrShownAsWritten)

@@ -5,8 +5,8 @@
 #include "Managed/Engine/Input.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/DefaultControls.h"
-#include "Managed/UI/Controls/InputField.h"
 #include "Managed/UI/Controls/Dropdown.h"
+#include "Managed/UI/Controls/InputField.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Controls/Scrollbar.h"
 #include "Managed/UI/Controls/Toggle.h"
@@ -81,10 +81,14 @@ protected:
     Dropdown* MakeDropdown(float x = 500, float y = 400)
     {
         auto* dropdown = Place(DefaultControls::CreateDropdown(m_Resources), x, y)->GetComponent<Dropdown>().Get();
-        dropdown->get_onValueChanged()->AddListener(ri2var::MakeDelegate<RE::EventCallbackN<int32_t>, &DropdownChosen>());
+        dropdown->get_onValueChanged()->AddListener(
+            ri2var::MakeDelegate<RE::EventCallbackN<int32_t>, &DropdownChosen>());
         return dropdown;
     }
-    static std::string Caption(Dropdown* dropdown) { return ri2var::StringToUTF8(dropdown->get_captionText()->get_text()); }
+    static std::string Caption(Dropdown* dropdown)
+    {
+        return ri2var::StringToUTF8(dropdown->get_captionText()->get_text());
+    }
     static Toggle* Item(Dropdown* dropdown, int32_t index) { return dropdown->m_Items->get_Item(index)->m_Toggle; }
     RE::RectTransform* ListRect(Dropdown* dropdown)
     {
@@ -165,6 +169,24 @@ TEST_F(UIDropdownTest, AValueBeyondTheOptionsStoresTheLastAndTheSameValueRaisesN
     EXPECT_EQ(gDropdownChosen, (std::vector<int32_t>{2}));
 }
 
+// Scripts make options with nothing, a text, a sprite or both.
+TEST(UIDropdownOptions, AnOptionHasAConstructorForEachOfItsParts)
+{
+    std::vector<std::vector<ri2var::Class*>> constructors;
+    for (const ri2var::Method* method : ri2var::ClassOf<Dropdown::OptionData>()->methods)
+    {
+        if (method->name != ".ctor")
+            continue;
+        std::vector<ri2var::Class*> parameters;
+        for (const auto* parameter : method->parameters)
+            parameters.push_back(parameter->klass);
+        constructors.push_back(parameters);
+    }
+    ri2var::Class* text = ri2var::ClassOf<System::String>();
+    ri2var::Class* sprite = ri2var::ClassOf<RE::Sprite>();
+    EXPECT_EQ(constructors, (std::vector<std::vector<ri2var::Class*>>{{}, {text}, {sprite}, {text, sprite}}));
+}
+
 TEST_F(UIDropdownTest, AListLeavingTheCanvasFlipsOnlyOnTheAxesItLeavesBy)
 {
     // The template's pivot starts at its top-left corner, so a flip shows on either axis.
@@ -240,7 +262,8 @@ TEST_F(UIDropdownTest, EveryEntryOfTheRoleRunsAndATriggerTakesAPressWithoutOne)
     auto* trigger = Add<EventTrigger>(child);
     EXPECT_EQ(trigger->get_triggers()->get_Count(), 0);
     using Callback = RE::EventCallbackN<BaseEventData*>;
-    for (Callback* callback : {ri2var::MakeDelegate<Callback, &FirstEntry>(), ri2var::MakeDelegate<Callback, &SecondEntry>()})
+    for (Callback* callback :
+         {ri2var::MakeDelegate<Callback, &FirstEntry>(), ri2var::MakeDelegate<Callback, &SecondEntry>()})
     {
         auto* entry = ri2var::New<EventTrigger::Entry>();
         EXPECT_EQ(entry->eventID, EventTriggerType::PointerClick);

@@ -27,7 +27,8 @@ protected:
     {
         UITest::SetUp();
         m_Canvas = &MakeCanvasObject("Canvas");
-        m_Shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Shader =
+            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
         m_Shader->SetScriptTextDefault(SampleBuiltinResources::UIShaderText("UI/Default", false).c_str());
         m_Material =
             static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
@@ -54,10 +55,11 @@ protected:
     }
     static StencilState State(RovedEngine::Material* material)
     {
-        auto* native = static_cast<Material*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(material)));
+        auto* native =
+            static_cast<Material*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(material)));
         StencilState state{};
-        const char* names[] = {"_Stencil", "_StencilOp", "_StencilComp", "_StencilReadMask", "_StencilWriteMask",
-                               "_ColorMask"};
+        const char* names[] = {"_Stencil",         "_StencilOp",        "_StencilComp",
+                               "_StencilReadMask", "_StencilWriteMask", "_ColorMask"};
         for (size_t i = 0; i < state.size(); ++i)
         {
             FastPropertyName name;
@@ -69,7 +71,8 @@ protected:
     // Whether the copy draws the UI shaders' variant that drops transparent fragments.
     static bool ClipsAlpha(RovedEngine::Material* material)
     {
-        auto* native = static_cast<Material*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(material)));
+        auto* native =
+            static_cast<Material*>(ScriptingWrapperGetNativeSelf(reinterpret_cast<ScriptingObjectPtr>(material)));
         return std::string(native->GetShaderKeywords().c_str()).find("UI_ALPHA_CLIP") != std::string::npos;
     }
     static int32_t CopyCount() { return StencilMaterial::s_Entries ? StencilMaterial::s_Entries->get_Count() : 0; }
@@ -125,8 +128,26 @@ TEST_F(UIMaskTest, ImagesUnderOneMaskShareOneCountedCopy)
     first->set_enabled(false);
     EXPECT_EQ(shared->refCount, 1);
     const int32_t copies = CopyCount();
+    RovedEngine::Material* copy = second->m_MaskedMaterial;
     second->set_enabled(false);
     EXPECT_EQ(CopyCount(), copies - 1);
+    // The last user gone, the copy is destroyed at the frame's end (not in the editor's way, at once).
+    EXPECT_TRUE(Alive(copy));
+    RunFrame();
+    EXPECT_FALSE(Alive(copy));
+}
+
+TEST_F(UIMaskTest, TheUIsDestroyDetachesAGameObjectAndWaitsForTheFramesEnd)
+{
+    GameObject& child = MakeRectObject("child", *m_Canvas, 0, 0, 10, 10);
+    auto* managed = reinterpret_cast<RovedEngine::GameObject*>(GetOrCreateScriptingWrapper(&child));
+    Misc::Destroy(managed);
+    EXPECT_EQ(managed->get_transform()->get_parent(), nullptr);
+    EXPECT_TRUE(Alive(managed));
+    RunFrame();
+    EXPECT_FALSE(Alive(managed));
+    Misc::Destroy(nullptr);
+    Misc::DestroyImmediate(nullptr);
 }
 
 TEST_F(UIMaskTest, NineNestedMasksLogAndTheInnermostMasksNothing)

@@ -57,6 +57,11 @@ TEST_F(UIRectClippingTest, NestedMasksClipToTheIntersection)
     RenderCanvases();
     EXPECT_EQ(deep->m_ClipParent, inner);
     EXPECT_EQ(shallow->m_ClipParent, outer);
+    // A mask reaches its targets through the clip-target interface alone.
+    IClipTarget* target = ri2var::As<IClipTarget>(deep);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->get_gameObject(), deep->get_gameObject().Get());
+    EXPECT_EQ(target->get_rectTransform(), deep->get_rectTransform().Get());
     // Canvas space puts the outer mask anywhere; the inner one overlaps its upper-right quarter.
     const RE::Rect o = outer->m_LastClipRect;
     EXPECT_FLOAT_EQ(o.width, 100);
@@ -72,7 +77,8 @@ TEST_F(UIRectClippingTest, AnEmptyMaskSwitchesClippingOffAndCullsMovedTargets)
     GameObject& graphicObject = *m_Last;
     RenderCanvases();
     EXPECT_FALSE(mask->m_LastClipRectValid);
-    auto* renderer = static_cast<UI::CanvasRenderer*>(graphicObject.QueryComponentExactClassID(ClassID::CanvasRenderer));
+    auto* renderer =
+        static_cast<UI::CanvasRenderer*>(graphicObject.QueryComponentExactClassID(ClassID::CanvasRenderer));
     EXPECT_FALSE(renderer->GetCull()) << "a renderer that has not moved keeps its cull state";
     graphic->UpdateGeometry(); // new bounds: the renderer has moved
     mask->ApplyClipping();

@@ -1,10 +1,13 @@
 // Animation states: wrapping, fades and the automatic fade-out, clip ranges and
 // mixing transforms; and the events they fire to scripts.
 
+#include "Managed/Engine/AnimationState.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,34 @@ TEST_F(AnimationStateTest, EnablingAfterAPauseDoesNotPlayThePausedInterval)
     EXPECT_FLOAT_EQ(0.75f, state.GetWrappedTime());
 }
 
+TEST_F(AnimationStateTest, AClipLastsToItsRangeEndUntilCompiledThenFromItsStartToItsStop)
+{
+    for (const bool legacy : {true, false})
+    {
+        SCOPED_TRACE(legacy ? "legacy" : "compiled");
+        AnimationClip& clip = MakeClip(legacy ? "Legacy" : "Compiled");
+        clip.SetLegacy(legacy);
+        clip.AddFloatCurve("", AnimatedFieldsComponent::kClassID, "speed", Line(0.5f, 2.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(2.0f, GetClipDuration(clip));
+        EXPECT_EQ(legacy, clip.GetClipConstant() == nullptr);
+        EXPECT_FLOAT_EQ(legacy ? 2.0f : 1.5f, GetClipDuration(clip));
+    }
+}
+
+TEST_F(AnimationStateTest, AScriptsHandleOnAStateThatIsGoneRaisesANullReference)
+{
+    AnimationClip& clip = MakeClip("Walk", kWrapLoop);
+    auto* state = new AnimationState();
+    state->Setup("Walk", &clip, kWrapLoop, false, m_Time->GetCurTime());
+    auto* wrapper = reinterpret_cast<RovedEngine::AnimationState*>(state->GetOrCreateWrapper());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper, reinterpret_cast<RovedEngine::AnimationState*>(state->GetOrCreateWrapper())) << "one wrapper";
+    EXPECT_EQ("Walk", ri2var::StringToUTF8(wrapper->get_name()));
+    delete state;
+    EXPECT_EQ(wrapper->m_Ptr, nullptr);
+    EXPECT_NE(ManagedExceptionOf([&] { wrapper->get_name(); }).find("NullReferenceException"), std::string::npos);
+}
+
 TEST_F(AnimationStateTest, AClipWithoutCurvesSpansOneSecondAndMixingFollowsTheHierarchy)
 {
     AnimationClip& empty = MakeClip("Empty");
@@ -213,6 +244,28 @@ TEST_F(AnimationStateTest, HandlersReceiveTheArgumentTheirParameterAsksFor)
     EXPECT_TRUE(Received().empty());
 }
 
+TEST_F(AnimationStateTest, AThrowingHandlerIsLoggedAndAHandlerCannotDestroyAtOnce)
+{
+    GameObject& object = MakeObject("Receiver");
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    Animation& animation = AddAnimation(object, {});
+    LogCapture capture;
+    // The exception of the first behaviour does not keep the event from the second.
+    AnimationEvent fail = MakeEvent(0.0f, "Fail");
+    AnimationEvent destroy = MakeEvent(0.0f, "DestroyNow");
+    EXPECT_TRUE(DispatchAnimationEvent(fail, animation, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Received(), (Texts{"Fail", "Fail"}));
+    EXPECT_EQ(2u, capture.CountContaining("the handler failed"));
+
+    Received().clear();
+    DispatchAnimationEvent(destroy, animation, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Received(), (Texts{"DestroyNow", "DestroyNow"}));
+    EXPECT_EQ(2u, capture.CountContaining("Destroying components immediately is not permitted during physics "
+                                          "trigger/contact, animation event callbacks or OnValidate."));
+    EXPECT_FALSE(GetDisallowImmediateDestroy()) << "the setting before the dispatch is back";
+}
+
 TEST_F(AnimationStateTest, LoopFiresItsEndEventOncePerCycleAndAJumpOnlyTheEdges)
 {
     GameObject& object = MakeObject("Receiver");
@@ -241,6 +294,28 @@ TEST_F(AnimationStateTest, LoopFiresItsEndEventOncePerCycleAndAJumpOnlyTheEdges)
     step.AdvanceTime(&walking, start + 0.5);
     step.AdvanceTime(&walking, start + 3.6);
     EXPECT_EQ(Received(), (Texts{"TakeString:left", "TakeString:right", "TakeString:left"}));
+}
+
+TEST_F(AnimationStateTest, AHandlerSettingTheTimeEndsTheUpdatesEventsAndTheNextUpdateResumesThere)
+{
+    GameObject& object = MakeObject("Receiver");
+    AddScript<LegacyAnimationTests::EventScript>(object);
+    AnimationClip& clip = MakeClip("Walk", kWrapLoop);
+    clip.AddFloatCurve("", AnimatedFieldsComponent::kClassID, "m_Speed", Line(0.0f, 1.0f, 0.0f, 1.0f));
+    clip.AddEvent(MakeEvent(0.2f, "Restart"));
+    clip.AddEvent(MakeEvent(0.4f, "Mark"));
+    clip.AddEvent(MakeEvent(0.45f, "TakeInt", 7));
+    Animation& animation = AddAnimation(object, {&clip});
+    AnimationState& state = *animation.GetState("Walk");
+    const double start = m_Time->GetCurTime();
+    state.SetEnabled(true);
+    LegacyAnimationTests::PendingRestart() = {&state, 0.4};
+    state.AdvanceTime(&animation, start + 0.5);
+    EXPECT_EQ(Received(), (Texts{"Restart"})) << "the later events wait for the next update";
+    EXPECT_NEAR(state.GetTime(), 0.4, 1e-6);
+    // Resynchronised from 0.4: the event lying exactly there fires, then the next.
+    state.AdvanceTime(&animation, start + 0.6);
+    EXPECT_EQ(Received(), (Texts{"Restart", "Mark", "TakeInt:7"}));
 }
 
 TEST_F(AnimationStateTest, PlayedIntervalsFireAcrossLoopsWithTheEndInclusive)

@@ -1,4 +1,5 @@
-// The legacy Animation component: blending by layers and weights, cross-fades and
+// The legacy Animation component: its states (one per listed legacy clip), the
+// default clip played on awaking, blending by layers and weights, cross-fades and
 // queues, culling by renderers, additive states, its stored form, the network
 // records of its states and the update lists of the player loop.
 
@@ -133,6 +134,60 @@ TEST_F(LegacyAnimationComponentTest, AnInstantCrossFadeStopsTheLayerAndAFadedOne
     LogCapture capture;
     animation.CrossFade("Missing", 0.3f, Animation::kStopSameLayer);
     EXPECT_TRUE(capture.Contains("The animation state Missing could not be played because it couldn't be found!"));
+}
+
+TEST_F(LegacyAnimationComponentTest, AClipListedTwiceGivesTwoStatesOfOneNameAndTheFirstIsPlayed)
+{
+    GameObject& root = MakeObject("Root");
+    AnimationClip& walk = Pose("Walk", Vector3f(1.0f, 0.0f, 0.0f));
+    Animation& animation = AddAnimation(root, {&walk, &walk});
+    ASSERT_EQ(2, animation.GetStateCount());
+    AnimationState* first = animation.GetStateAtIndex(0);
+    AnimationState* second = animation.GetStateAtIndex(1);
+    EXPECT_EQ(second->GetName(), "Walk");
+    EXPECT_EQ(animation.GetState("Walk"), first);
+    second->SetEnabled(true);
+    second->SetWeight(1.0f);
+    animation.CrossFade("Walk", 0.0f, Animation::kStopSameLayer);
+    EXPECT_TRUE(first->GetEnabled());
+    EXPECT_EQ(1.0f, first->GetWeight());
+    EXPECT_FALSE(second->GetEnabled()) << "the namesake is another state of the layer";
+}
+
+TEST_F(LegacyAnimationComponentTest, AwakingPlaysTheDefaultClipAndMissingOrForeignStatesAreReported)
+{
+    GameObject& root = MakeObject("Root");
+    AnimationClip& idle = Pose("Idle", Vector3f(1.0f, 0.0f, 0.0f));
+    AnimationClip& modern = Pose("Modern", Vector3f(2.0f, 0.0f, 0.0f));
+    modern.SetLegacy(false);
+    AnimationClip& absent = Pose("Absent", Vector3f(3.0f, 0.0f, 0.0f));
+    LogCapture capture;
+    Animation& animation = AddAnimation(root, {&modern, &idle});
+    animation.SetPlayAutomatically(true);
+    animation.SetClip(&idle);
+    // The clip that is not legacy gets no state; the other one does.
+    ASSERT_EQ(1, animation.GetStateCount());
+    EXPECT_EQ(1u, capture.CountContaining("The AnimationClip 'Modern' used by the Animation component"));
+    animation.AwakeAfterLoad(1);
+    EXPECT_TRUE(animation.GetState("Idle")->GetEnabled()) << "the default clip plays on awaking";
+
+    // A default clip without a state is a plain log line; none is silent.
+    animation.SetClip(&absent);
+    capture.Clear();
+    EXPECT_FALSE(animation.PlayDefault(Animation::kStopAll));
+    EXPECT_EQ(1u, capture.CountContaining("Default clip could not be found in attached animations list."));
+    animation.SetClip(nullptr);
+    EXPECT_FALSE(animation.PlayDefault(Animation::kStopAll));
+    EXPECT_EQ(1u, capture.Count());
+
+    // Another component's state is refused by name and nothing is queued.
+    GameObject& other = MakeObject("Other");
+    Animation& otherAnimation = AddAnimation(other, {&absent});
+    EXPECT_EQ(nullptr, animation.Queue(*otherAnimation.GetState("Absent"), false, Animation::kStopSameLayer, 0.0f));
+    EXPECT_EQ(1u, capture.CountContaining(
+                      "The animation state Absent could not be played because it is not attached to the animation "
+                      "component!"));
+    EXPECT_EQ(0, animation.GetQueueLength());
 }
 
 TEST_F(LegacyAnimationComponentTest, AQueuedStateWaitsForTheEndOfOnceAndNeverStartsAfterLoop)

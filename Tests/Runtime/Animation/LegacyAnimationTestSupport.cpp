@@ -1,5 +1,7 @@
 #include "Tests/Runtime/Animation/LegacyAnimationTestSupport.h"
 
+#include <utility>
+
 #include "Runtime/Director/DirectorPlayer.h"
 
 #include "External/ManagedRuntime/Declare.h"
@@ -110,9 +112,30 @@ void EventScript::TakeTwo(int32_t, int32_t)
     Receive("TakeTwo");
 }
 
+RestartRequest& PendingRestart()
+{
+    static RestartRequest request;
+    return request;
+}
+
 void EventScript::Restart()
 {
     Receive("Restart");
+    RestartRequest& request = PendingRestart();
+    if (AnimationState* state = std::exchange(request.state, nullptr))
+        state->SetTime(request.time);
+}
+
+void EventScript::Fail()
+{
+    Receive("Fail");
+    ri2var::Throw<System::InvalidOperationException>("the handler failed");
+}
+
+void EventScript::DestroyNow()
+{
+    Receive("DestroyNow");
+    RovedEngine::Object::DestroyImmediate(this, false);
 }
 
 ri2var::Coroutine EventScript::Rising()
@@ -142,6 +165,8 @@ void EventScript::Describe(ri2var::ClassBuilder<EventScript>& c)
         .RI2VAR_METHOD(TakeTransform)
         .RI2VAR_METHOD(TakeTwo)
         .RI2VAR_METHOD(Restart)
+        .RI2VAR_METHOD(Fail)
+        .RI2VAR_METHOD(DestroyNow)
         .RI2VAR_METHOD(Rising)
         .RI2VAR_METHOD(NoRoutine);
 }
@@ -222,6 +247,7 @@ void LegacyAnimationTest::SetUp()
     EnsureLegacyAnimationClasses();
     EnsureAnimatorMessageHandlers();
     LegacyAnimationTests::Received().clear();
+    LegacyAnimationTests::PendingRestart() = {};
     AnimatedFieldsComponent::Awakes().clear();
 }
 

@@ -42,6 +42,15 @@ namespace LegacyAnimationTests
 // What the event scripts received, as texts "<method>:<argument>".
 std::vector<std::string>& Received();
 
+// The state the next "Restart" handler call sets to the time (then forgotten);
+// with none the handler only records its call.
+struct RestartRequest
+{
+    AnimationState* state = nullptr;
+    double time = 0.0;
+};
+RestartRequest& PendingRestart();
+
 // A script with event handlers of every parameter kind.
 struct EventScript : RovedEngine::MonoBehaviour
 {
@@ -54,6 +63,10 @@ struct EventScript : RovedEngine::MonoBehaviour
     void TakeTransform(RovedEngine::Transform* transform);
     void TakeTwo(int32_t, int32_t);
     void Restart();
+    // Records its call, then throws.
+    void Fail();
+    // Tries to destroy its own behaviour at once.
+    void DestroyNow();
     // A coroutine handler: one step when it starts, one in the next frame.
     ri2var::Coroutine Rising();
     // An enumerator handler that returns none.

@@ -8,6 +8,7 @@
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Settings/GameObjectUtility.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -327,6 +328,38 @@ TEST_F(DirectorTest, AWeightlessPausedInputIsHashedButNeverVisited)
 }
 
 // ---- Players and runners ----
+
+TEST_F(DirectorTest, ANullRootIsReportedAndTheRunnerStillStartsWithItsOwnClock)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& player = AddPlayer(object);
+    player.SetTime(4.0);
+    EXPECT_EQ(0.0, player.GetTime()) << "no runner yet";
+    LogCapture capture;
+    player.Play(nullptr, nullptr);
+    EXPECT_EQ(1u, capture.CountContaining("The playable you are trying to bind is null."));
+    ASSERT_NE(player.GetRunner(), nullptr);
+    EXPECT_TRUE(player.GetRunner()->players.empty());
+    EXPECT_TRUE(GetDirectorManager().IsRegistered(player.GetRunner()));
+    player.SetTime(2.5);
+    EXPECT_EQ(2.5, player.GetTime());
+    player.Stop();
+    EXPECT_EQ(0.0, player.GetTime());
+    GetDirectorManager().RunPhase(2);
+}
+
+TEST_F(DirectorTest, ADestroyedPlayerTakesItsRunnerOutOfTheManagerAtOnce)
+{
+    GameObject& object = MakeObject("Player");
+    TestDirectorPlayer& player = AddPlayer(object);
+    CountingPlayable& root = Make();
+    player.Play(&root, nullptr);
+    ASSERT_TRUE(GetDirectorManager().IsRegistered(player.GetRunner()));
+    DestroyObjectWithChecks(&player, true);
+    EXPECT_EQ(0u, GetDirectorManager().GetFrameRunnerCount()) << "before any phase runs";
+    GetDirectorManager().RunPhase(2);
+    EXPECT_EQ(0, root.processed);
+}
 
 TEST_F(DirectorTest, PlayingAgainReplacesTheRunnerWhichLeavesAtTheNextPhase)
 {

@@ -96,7 +96,7 @@ TEST_F(GlslProgramMesaTest, StageBlocksCompileAndLink)
                                "#endif\n";
     ChannelAssigns assigns;
     GlslProgramBuildGLES build;
-    EXPECT_TRUE(BuildGlslProgramGLES(*gl, source, assigns, build));
+    EXPECT_TRUE(SplitStageSources(*gl, source, assigns, build));
     EXPECT_NE(build.program, 0u);
     EXPECT_EQ(build.stages[1], 1);
     EXPECT_EQ(build.stages[2], 1);

@@ -58,7 +58,7 @@ TEST_F(UniformUploadMesaTest, IntegersAreTruncatedTowardZero)
                                "#endif\n";
     ChannelAssigns assigns;
     GlslProgramBuildGLES build;
-    ASSERT_TRUE(BuildGlslProgramGLES(*gl, source, assigns, build));
+    ASSERT_TRUE(SplitStageSources(*gl, source, assigns, build));
     gl->UseProgram(build.program, false);
     const UniformDescGLES desc{gl->glGetUniformLocation(build.program, "n"), 0, 1, 1, 1, 0};
     struct Case

@@ -255,3 +255,104 @@ TEST(ShaderParse, SubProgramBindingsNameTheDevicesVertexInputs)
     EXPECT_EQ(program.channelSources[4], kShaderChannelTexCoord0);
     EXPECT_EQ(program.channelSources[5], kShaderChannelTexCoord1);
 }
+
+// The engine's own constant buffers are filled by the engine only at their
+// expected sizes: another size is warned about and left to the program's values.
+TEST(ShaderParse, BuiltinConstantBuffersOfAnotherSizeAreWarnedAbout)
+{
+    ShaderTestDevice device;
+    LogCapture log;
+    Parsed result(ShaderWithPass("Program \"vp\" { SubProgram \"gles \" { \"v\" ConstBuffer \"RovedStereoGlobals\" 1088 "
+                                 "ConstBuffer \"RovedStereoEyeIndex\" 8 ConstBuffer \"RovedDrawCallInfo\" 32 "
+                                 "ConstBuffer \"Mine\" 16 } } Program \"fp\" { SubProgram \"gles \" { \"f\" } }"));
+    ASSERT_NE(result.shader, nullptr);
+    EXPECT_FALSE(log.Contains("Expected size of RovedStereoGlobals"));
+    EXPECT_FALSE(log.Contains("Expected size of RovedStereoEyeIndex")); // 8 is rounded up to 16 first
+    EXPECT_TRUE(log.Contains("Expected size of RovedDrawCallInfo constant buffer is 16, but found 32 in shader "
+                             "'<unknown shader>'. Stereo rendering may not work."));
+    Shading::Program* program =
+        result.shader->subShaders[0]->GetPass(0)->GetState().GetProgram(Shading::kProgramVertex);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->GetVariants().size(), 1u);
+    const auto& buffers = program->GetVariants()[0]->GetParameters().GetConstantBuffers();
+    ASSERT_EQ(buffers.size(), 4u);
+    EXPECT_TRUE(buffers[0].boundElsewhere);
+    EXPECT_TRUE(buffers[1].boundElsewhere);
+    EXPECT_FALSE(buffers[2].boundElsewhere);
+    EXPECT_FALSE(buffers[3].boundElsewhere);
+}
+
+// Combiner codes: scale in bits 24-31, first source in 16-23, operation in 8-15,
+// second (or third) source in 0-7; removed forms parse as their replacement and
+// warn.
+TEST(ShaderParse, CombineFormsPackTheirCodes)
+{
+    struct Case
+    {
+        const char* stage;
+        uint32_t colorCode;
+        uint32_t alphaCode;
+        const char* warning; // null: none
+    };
+    const Case cases[] = {
+        {"", 0x01010000u, 0x01050004u, nullptr},
+        {"Combine texture", 0x01010000u, 0x01010000u, nullptr},
+        {"Combine texture * primary", 0x01010103u, 0x01010103u, nullptr},
+        {"Combine texture + previous Double", 0x02010200u, 0x02010200u, nullptr},
+        {"Combine texture - previous Quad", 0x04010400u, 0x04010400u, nullptr},
+        {"Combine One - texture", 0x01090000u, 0x01090000u, nullptr},
+        {"Combine previous alpha * constant alpha", 0x01040106u, 0x01040106u, nullptr},
+        {"Combine texture lerp (constant) previous", 0x01018200u, 0x01018200u, nullptr},
+        {"Combine texture * primary + constant", 0x0101A302u, 0x0101A302u, nullptr},
+        {"Combine texture * primary + - constant", 0x0101A302u, 0x0101A302u,
+         "Support for SetTexture combiner *+- has been removed"},
+        {"Combine texture * primary - constant", 0x0101A302u, 0x0101A302u,
+         "Support for SetTexture combiner *- has been removed"},
+        {"Combine texture dot3 primary", 0x01010203u, 0x01010203u, "Support for SetTexture combiner dot3 has been removed"},
+        {"Combine texture dot3rgba primary", 0x01010203u, 0x01010203u,
+         "Support for SetTexture combiner dot3rgba has been removed"},
+        {"Combine texture * primary, previous * texture", 0x01010103u, 0x01040105u, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Parsed result(ShaderWithPass(std::string("SetTexture [_MainTex] { ") + c.stage + " }"));
+        ASSERT_NE(result.parsed, nullptr) << c.stage;
+        const auto& pass = static_cast<const Shading::ParserPass&>(*result.parsed->subShaders[0]->passes[0]);
+        ASSERT_EQ(pass.stages.size(), 1u) << c.stage;
+        EXPECT_EQ(pass.stages[0].colorCombiner, c.colorCode) << c.stage;
+        EXPECT_EQ(pass.stages[0].alphaCombiner, c.alphaCode) << c.stage;
+        if (c.warning != nullptr)
+            EXPECT_TRUE(result.HasMessage(c.warning, 1)) << c.stage;
+        else
+            EXPECT_FALSE(result.errors.Contains("Support for SetTexture combiner")) << c.stage;
+    }
+}
+
+// Program messages name the shader by its parsed name, by its object's name when
+// the text names none, and as "<unknown shader>" without an object.
+TEST(ShaderParse, ProgramMessagesNameTheShader)
+{
+    ShaderTestDevice device;
+    struct Case
+    {
+        const char* shaderName;
+        bool hasObject;
+        const char* shown;
+    };
+    const Case cases[] = {{"Parsed", true, "Parsed"}, {"", true, "FromObject"}, {"Parsed", false, "<unknown shader>"}};
+    for (const Case& c : cases)
+    {
+        Shading::ShaderBuildEnvironment environment;
+        environment.hasShaderObject = c.hasObject;
+        environment.objectName = "FromObject";
+        const std::string text = std::string("Shader \"") + c.shaderName +
+                                 "\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { GpuProgramIndex 3 "
+                                 "\"v\" } } } } }";
+        ShaderErrors errors;
+        std::unique_ptr<Shading::ParserShader> parsed;
+        LogCapture log;
+        Shading::ParseAndCreateShader(text.data(), text.size(), &parsed, errors, 4, environment);
+        EXPECT_TRUE(log.Contains(std::string("Failed to find expected binary shader data in '") + c.shown + "'."))
+            << c.shaderName;
+    }
+}

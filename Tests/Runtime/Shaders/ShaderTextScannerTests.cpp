@@ -1,3 +1,4 @@
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Shaders/parser/ShaderParse.h"
 #include "Runtime/Shaders/parser/ShaderTextGrammar.h"
 
@@ -112,7 +113,7 @@ TEST(ShaderTextScanner, TokensOfEachState)
         {"+1 -.5 12.", {Ch('+'), Num(1), Num(-0.5f), Num(12)}},
         {"[_Foo Bar]", {Br("_Foo Bar")}},
         {"[a-b]", {Ch('['), Id("a"), Ch('-'), Id("b"), Ch(']')}},
-        {"[1] []", {Ch('['), Num(1), Ch(']'), Ch('['), Ch(']')}},
+        {"[1] [] [ x]", {Ch('['), Num(1), Ch(']'), Ch('['), Ch(']'), Ch('['), Id("x"), Ch(']')}},
         {"ColorMask RGBA", {Kw(TOK_COLORMASK), Val(TOK_COLOR_MASK_VALUE, 15)}},
         {"ColorMask 0", {Kw(TOK_COLORMASK), Val(TOK_COLOR_MASK_VALUE, 0)}},
         {"ColorMask Red A", {Kw(TOK_COLORMASK), Id("Red"), Val(TOK_COLOR_MASK_VALUE, 1)}},
@@ -126,6 +127,9 @@ TEST(ShaderTextScanner, TokensOfEachState)
         {"SetTexture [_T] { Combine previous  alpha * Texture Alpha Double }",
          {Kw(TOK_SETTEXTURE), Br("_T"), Ch('{'), Kw(TOK_COMBINE), Val(TOK_COMBINER_SOURCE, 0), Id("alpha"), Ch('*'),
           Val(TOK_COMBINER_SOURCE, 5), Kw(TOK_DOUBLE), Ch('}')}},
+        {"SetTexture [_T] { Previous Alpha Constant Alpha Primary Alpha One - }",
+         {Kw(TOK_SETTEXTURE), Br("_T"), Ch('{'), Val(TOK_COMBINER_SOURCE, 4), Val(TOK_COMBINER_SOURCE, 6),
+          Val(TOK_COMBINER_SOURCE, 7), Kw(TOK_COMBINE_ONE), Ch('-'), Ch('}')}},
         {"2DArray 2D Cube", {Val(TOK_TEXTURE_DIM, 5), Val(TOK_TEXTURE_DIM, 2), Val(TOK_TEXTURE_DIM, 4)}},
         {"ColorMaterial x AmbientAndDiffuse On", {Kw(TOK_COLORMATERIAL), Val(TOK_COLOR_MATERIAL_MODE, 2), Kw(TOK_ON)}},
         {"/* a /* b */ c */ x", {Id("x")}},
@@ -209,4 +213,65 @@ TEST(ShaderTextScanner, HugeTokensAreScannedNotFatal)
     EXPECT_EQ(scan.tokens[2].size(), identifier.size() + 3);
     EXPECT_EQ(scan.tokens[3].substr(0, 4), "num:");
     EXPECT_TRUE(scan.errors.GetErrors().empty());
+}
+
+// Every grammar rule that reads a token text gives it back to the parse's string
+// arena once it has used it, so a whole shader leaves the arena empty; a text too
+// long for the arena's block is given back too.
+TEST(ShaderTextScanner, TheGrammarGivesEveryTextBackToTheArena)
+{
+    const std::string longSource(40000, 's');
+    const std::string text = R"(Shader "Test/Texts" {
+Properties {
+  [HDR] [Foo] _Color ("Color", Color) = (1, 0, 0)
+  _MainTex ("Base", 2D) = "white" { Matrix [_TexMatrix] }
+}
+Category {
+  SubShader {
+    Tags { Queue = Geometry "RenderType"="Opaque" }
+    Name "outer"
+    BindChannels { Bind "vertex", Vertex }
+    Pass {
+      Cull [_Cull] ZTest [_ZTest] ZWrite [_ZWrite] ColorMask [_Mask] AlphaToMask [_A2M]
+      Blend [_Src] [_Dst] BlendOp [_Op] AlphaTest Greater [_Cutoff] Offset [_Factor], [_Units]
+      Color [_Tint] Material { Diffuse ([_R], 1, 1) Shininess [_Shine] }
+      Stencil { Ref [_Ref] ReadMask [_Read] Comp [_Comp] Pass [_Pass] }
+      Fog { Density [_Density] Range [_Start], [_End] }
+      Program "vp" { SubProgram "gles " {
+        Keywords { "KEY_A" } GpuProgramIndex 1 Bind "texcoord" TexCoord0
+        Float 0 [_f] Vector 1 [_v] Vector 2 [_v3] 3 VectorInt 3 [_vi] 4 2 Matrix 4 [_m] MatrixHalf 5 [_mh] 3
+        ConstBuffer "CB" 16 BindCB "CB" 0 SetBuffer 0 [_Buffer]
+        SetTexture 0 [_T0] 2D 1 SetTexture 1 [_T1] 2D SetTexture [_T2] 2D
+        ")" + longSource + R"("
+      } }
+      SetTexture [_MainTex] { Matrix [_StageMatrix] ConstantColor [_Constant] Combine texture }
+    }
+    GrabPass { Tags { "A"="B" } Name "grab" "_Grab" }
+    UsePass "Other/PASS"
+  }
+}
+Fallback "Other" Fallback "Other", 1 Dependency "Base" = "Other" CustomEditor "Editor"
+})";
+    ShaderErrors errors;
+    Shading::ShaderParseContext context(errors, 4);
+    context.stateStack.Reset(Shading::ParserState());
+    context.shader = std::make_unique<Shading::ParserShader>();
+    context.scanner.BeginInput(text.data(), text.size());
+    ASSERT_EQ(Shading::ShaderParser::Parse(context), 0);
+    context.scanner.EndInput();
+    EXPECT_EQ(context.shader->subShaders.size(), 1u);
+    EXPECT_EQ(context.stringArena->GetAllocatedMemorySize(), 0u);
+    EXPECT_TRUE(context.overflowTexts.empty());
+}
+
+// The scanner cannot go on without memory for its copy of the input: it says
+// which buffer it could not have and ends the process with status 2.
+TEST(ShaderTextScannerDeathTest, NoMemoryForTheInputEndsTheProcess)
+{
+    ShaderErrors errors;
+    Shading::ShaderParseContext context(errors, 4);
+    const char text[] = "Shader";
+    // A request the allocator refuses as too large; nothing is read before it fails.
+    EXPECT_EXIT(context.scanner.BeginInput(text, SIZE_MAX - 64), testing::ExitedWithCode(2),
+                "out of dynamic memory in yy_scan_bytes\\(\\)");
 }

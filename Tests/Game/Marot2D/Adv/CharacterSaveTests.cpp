@@ -1,4 +1,6 @@
-// A Marot2D character in the story's layer, saved with the screen: its kind
+// A Marot2D character in the story's layer: its draw arguments (an unknown
+// motion logged with the command row, the motion restarted while skipping), and
+// saved with the screen: its kind
 // state (version 0, motion, play type, expression) in the graphic manager's
 // buffer, and the character the buffer brings back playing them again once its
 // files are in. Its files come from the game's load manager, loaded, with the
@@ -8,7 +10,10 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/Data/StringGrid.h"
+#include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/StaticAssets.h"
+#include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Presentation/AdvGraphicInfo.h"
 #include "Game/ADV/Presentation/AdvGraphicManager.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
@@ -20,6 +25,7 @@
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/Marot2D/Adv/CharacterTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <map>
 #include <string>
@@ -175,4 +181,99 @@ TEST_F(CharacterSaveTest, AClearedCharacterIsOutOfThePictureInTheFrameOfTheClear
     EXPECT_FALSE(character->get_activeInHierarchy());
     Frame();
     EXPECT_EQ(Student(), nullptr);
+}
+
+// The draw arguments of a character in its layer: an unknown motion is logged
+// with its command row and the draw goes on; while the page is skipped a draw
+// with a motion starts the current motion again, which a repeated looping motion
+// otherwise keeps running.
+TEST_F(CharacterSaveTest, ADrawLogsAnUnknownMotionWithItsRowAndRestartsTheMotionWhileSkipping)
+{
+    Zurad::GraphicInfoList* graphic =
+        m_Data->get_SettingDataManager()->get_CharacterSetting()->FindData(S("Student,"))->get_Graphic();
+    auto* grid = ri2var::New<Zurad::StringGrid>(S("book:Main"), Zurad::StringGridType::Csv,
+                                                S("Command,Arg1,Arg2\nStudent,,wave"));
+    auto draw = [&](const char* motion) {
+        auto* arg = ri2var::New<Zurad::AdvGraphicDrawArg>(nullptr, graphic, false, 0.0f);
+        arg->set_Row(grid->get_Rows()->get_Item(1));
+        arg->set_Arg2(S(motion));
+        arg->set_Arg5Value(int32_t(Zurad::MotionPlayType::Loop));
+        m_Graphics->FindLayer(S("Left"))->Draw(S("Student"), arg);
+        Settle();
+    };
+    auto lastSerial = [&] {
+        auto* entries = Student()->get_Marot2D()->get_Model()->get_MainQueue()->_entries;
+        return entries->get_Item(entries->get_Count() - 1)->_serial;
+    };
+    draw("wave");
+    ASSERT_NE(Student(), nullptr);
+    ASSERT_NE(Student()->get_Marot2D()->get_Model(), nullptr);
+    const int32_t started = lastSerial();
+    draw("wave");
+    EXPECT_EQ(lastSerial(), started) << "a looping motion asked again keeps running";
+
+    draw("dance");
+    ASSERT_EQ(m_Log.CountContaining("dance: no such Marot2D motion or group"), 1u);
+    for (const LogCapture::Entry& entry : m_Log.Entries()) {
+        if (entry.message.find("dance: no such") != std::string::npos) {
+            EXPECT_NE(entry.message.find("book:Main"), std::string::npos) << "the row's error text: " << entry.message;
+        }
+    }
+    EXPECT_EQ(Utf8(Student()->get_MotionName()), "dance");
+
+    m_Config->set_IsSkip(true);
+    m_Config->set_IsSkipUnread(true);
+    ASSERT_TRUE(m_Page->CheckSkip());
+    draw("wave");
+    EXPECT_GT(lastSerial(), started) << "skipping starts the motion again";
+    EXPECT_EQ(Utf8(Student()->get_Marot2D()->get_Model()->get_CurrentPlayback()->_entry->_name), "wave");
+}
+
+// A character outside a graphic layer has no engine: a draw's motion on it (with
+// nothing shown, no motion to find) is logged, and no page is asked whether it
+// is skipped through the missing layer; what needs the layer raises.
+TEST_F(CharacterSaveTest, ACharacterOutsideALayerHasNoEngineAndADrawsMotionIsLogged)
+{
+    auto* loose = ri2var::New<RovedEngine::GameObject>(S("Loose"))->AddComponent<AdvGraphicObjectMarot2D>();
+    EXPECT_EQ(loose->get_Engine(), nullptr);
+    auto* arg = ri2var::New<Zurad::AdvGraphicDrawArg>();
+    arg->set_Arg2(S("wave"));
+    ri2var::CallVirtual<&Zurad::AdvGraphicObject::ApplyKindArguments>(loose, arg);
+    EXPECT_EQ(Utf8(loose->get_MotionName()), "wave");
+    EXPECT_EQ(m_Log.CountContaining("wave: no such Marot2D motion or group"), 1u) << "nothing shown: no motion found";
+    // What needs the layer itself raises instead of reading through none.
+    EXPECT_NE(ManagedExceptionOf([&] { loose->get_PixelsToUnits(); }).find("System.NullReferenceException"),
+              std::string::npos);
+}
+
+// The hook's answers by file type: either Marot2D name makes a Marot2D graphic
+// object found in the hook's folder; only the primary one brings its sub-files.
+TEST_F(CharacterSaveTest, EitherMarot2DFileTypeIsACharacterInTheHooksFolderAndOnlyThePrimaryLoadsSubFiles)
+{
+    Marot2DForZurad::get_Instance()->_folderName = S("characters");
+    const struct
+    {
+        const char* fileType;
+        bool character;
+        bool subFiles;
+    } cases[] = {
+        {Vocabulary::kFileType, true, true},
+        {Vocabulary::kFileTypeAlternative, true, false},
+        {Zurad::AdvGraphicObject::k3DModelFileType, false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fileType);
+        System::Type* kind = Zurad::AdvGraphicObject::GetKind(S(c.fileType));
+        EXPECT_EQ(kind == RovedEngine::TypeOf<AdvGraphicObjectMarot2D>(), c.character);
+        String* folder = S("unchanged");
+        Marot2DForZurad::GetRootFolder(S(c.fileType), folder);
+        EXPECT_EQ(Utf8(folder), c.character ? "characters" : "unchanged");
+        Zurad::AssetFileEvent* loader = nullptr;
+        Marot2DForZurad::GetSubFileLoader(S(c.fileType), loader);
+        EXPECT_EQ(loader != nullptr, c.subFiles);
+    }
+    EXPECT_EQ(Zurad::AdvGraphicObject::GetKind(S(Zurad::AdvGraphicObject::k3DModelFileType)),
+              RovedEngine::TypeOf<Zurad::AdvGraphicObject3DModel>());
 }

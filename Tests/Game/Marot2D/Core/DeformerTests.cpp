@@ -1,6 +1,7 @@
 // Points carried through deformers: the warp grid inside, on its bands and far
 // outside; rotations with scale and reflection; a rotation placed through the
-// warp it is attached to; targets that are missing.
+// warp it is attached to, or with the last direction found when that warp
+// collapses every point; targets that are missing.
 
 #include "Game/Marot2D/Core/Deformers.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
@@ -108,6 +109,25 @@ TEST_F(DeformerTest, ARotationOnAWarpTakesTheWarpsDirectionAndPlace)
     // Its x axis now points along +y: (1, 0) lands one unit below the middle (-5, 5).
     ExpectPoints(Transformed({1, 0, 0, 0, 0, 1}, "R", {warp, Rotation("R", "W", form)}), {-5, 6, -5, 5, -6, 5},
                  "rotation through the warp");
+}
+
+TEST_F(DeformerTest, ARotationOnACollapsedWarpKeepsTheDirectionFoundLast)
+{
+    // An upright warp leaves its direction (straight down) in the shared result;
+    // a warp that puts every point on (3, 3) gives no direction in ten tries, so
+    // the rotation on it keeps that direction and stays unturned about its
+    // collapsed origin (an emptied result would turn it a quarter).
+    marot2d::DeformerShape upright;
+    upright.id = "W";
+    upright.rows = 1;
+    upright.columns = 1;
+    upright.grids = {{0, 0, 10, 0, 0, 10, 10, 10}};
+    marot2d::FormShape form{0.5f, 0.5f, 1, 1, 0};
+    ExpectPoints(Transformed({1, 0}, "R", {upright, Rotation("R", "W", form)}), {6, 5}, "rotation on the upright warp");
+    marot2d::DeformerShape collapsed = upright;
+    collapsed.grids = {{3, 3, 3, 3, 3, 3, 3, 3}};
+    ExpectPoints(Transformed({1, 0, 0, 1}, "R", {collapsed, Rotation("R", "W", form)}), {4, 3, 3, 4},
+                 "rotation on the collapsed warp");
 }
 
 TEST_F(DeformerTest, MissingTargetsLeaveDeformersOutAndDrawablesUntransformed)

@@ -1,13 +1,15 @@
 // The model file's container and encodings as the reader takes them, and what it
 // refuses: lengths past the data, short reads, deep nesting, shapes whose
 // indices or keyforms do not fit, parameter ranges and pivots that are no
-// numbers, and draw orders beyond the accepted range.
+// numbers, and draw orders beyond the accepted range; affine transforms
+// classified by what they do.
 
 #include "Game/Marot2D/Core/DrawData.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
 #include "Tests/Support/ManagedTestSupport.h"
 
+#include <cstring>
 #include <limits>
 
 using namespace Marot2D;
@@ -285,4 +287,36 @@ TEST_F(MocReaderTest, DrawOrdersBeyondTheLimitFailAndOnlyLoadedModelsWidenTheRan
     EXPECT_EQ(DrawDataBase::GetTotalMinOrder(), 500);
     Load(OnePart({Square("Low", 0, 0, 1, 0, -100000)}));
     EXPECT_EQ(DrawDataBase::GetTotalMinOrder(), -100000);
+}
+
+TEST_F(MocReaderTest, AnAffineTransformIsClassifiedByTranslationScalingAndShear)
+{
+    struct Case
+    {
+        float m[6]; // m00, m10, m01, m11, m02, m12 as the file holds them
+        int32_t kind;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1, 0, 0}, 0, 0},  {{1, 0, 0, 1, 3, 0}, 1, 1}, {{2, 0, 0, 1, 0, 0}, 2, -1},
+        {{2, 0, 0, 2, 0, 4}, 3, -1}, {{0, 1, -1, 0, 0, 0}, 4, -1}, {{0, 1, -1, 0, 1, 1}, 5, -1},
+        {{1, 0.5f, 0, 1, 0, 0}, 6, -1}, {{1, 0, 0.5f, 1, 2, 0}, 7, -1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes{17};
+        for (float value : c.m)
+        {
+            const double wide = value;
+            uint64_t bits;
+            std::memcpy(&bits, &wide, 8);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                bytes.push_back(uint8_t(bits >> shift));
+        }
+        auto* transform = ri2var::Cast<AffineTransform2D>(ReaderOver(bytes)->ReadObject());
+        ASSERT_NE(transform, nullptr);
+        EXPECT_FLOAT_EQ(transform->m02, c.m[4]) << "read in the file's order";
+        EXPECT_EQ(transform->_kind, c.kind) << c.kind;
+        EXPECT_EQ(transform->_type, c.type) << c.kind;
+    }
 }

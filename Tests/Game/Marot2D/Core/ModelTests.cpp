@@ -138,6 +138,19 @@ TEST_F(ModelTest, ADrawOrderOutsideTheRangeIsLoggedAndNotDrawn)
         EXPECT_NE(first, 1) << "Far is in no bucket";
 }
 
+TEST_F(ModelTest, DrawingOrPreDrawingBeforeTheFirstUpdateLogsEachCall)
+{
+    Marot2DRovedModel* model = Load(OnePart({Square("M", 0, 0, 1)}));
+    Marot2DModelContext* context = model->get_ModelContext();
+    context->PreDraw(model->GetDrawParam());
+    context->Draw(model->GetDrawParam());
+    context->Draw(model->GetDrawParam());
+    EXPECT_EQ(Logged("the model is drawn before its first update"), 3u);
+    model->Update();
+    context->PreDraw(model->GetDrawParam());
+    EXPECT_EQ(Logged("the model is drawn before its first update"), 3u);
+}
+
 TEST_F(ModelTest, DrawModesChooseTheDrawingParameters)
 {
     Marot2DRovedModel* model = Load(OnePart({Square("M", 0, 0, 1)}));

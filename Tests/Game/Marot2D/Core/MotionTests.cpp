@@ -4,6 +4,7 @@
 
 #include "Game/Marot2D/Core/Motion.h"
 #include "Tests/Game/Marot2D/Core/Marot2DTestSupport.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 using namespace Marot2D;
 using namespace Marot2DTests;
@@ -112,6 +113,9 @@ TEST_F(MotionTest, TrackLinesKeepTheirKeyWholeAndLineEndsCountOneEach)
     EXPECT_EQ(faded->_tracks->get_Item(0)->_fadeInMsec, 300);
     EXPECT_EQ(faded->_tracks->get_Item(0)->_fadeOutMsec, 40);
     EXPECT_EQ(faded->_tracks->get_Item(1)->_fadeInMsec, INT32_MIN);
+    // A track's fade given twice fails the load.
+    EXPECT_NE(ManagedExceptionOf([&] { Motion("A=1\n$fadein:A=300\n$fadein:A=200\n"); }).find("System.ArgumentException"),
+              std::string::npos);
 }
 
 TEST_F(MotionTest, TracksMoveParametersByWeightWithoutInterpolatingAcrossJumps)

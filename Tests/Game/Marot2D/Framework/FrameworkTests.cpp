@@ -134,30 +134,37 @@ TEST_F(ExpressionTest, APriorityIsRefusedWhileOneAsHighRunsOrIsReserved)
 
 TEST_F(BlinkPoseTest, ABlinkFallsOverHundredMillisecondsHoldsFiftyAndRisesOverHundredFifty)
 {
-    Marot2DModelBase* model = ModelWith({"EyeOpenL", "EyeOpenR"});
-    auto* blink = ri2var::New<EyeBlinkController>();
-    Marot2DMath::SetRandomSeed(1);
-    gClockMSec = 1000;
-    blink->Apply(model);
-    EXPECT_EQ(blink->GetState(), EyeBlinkController::kWaiting);
-    const int64_t start = blink->_nextBlinkTime + 1;
-    EXPECT_LE(blink->_nextBlinkTime - 1000, 7999);
-    gClockMSec = start;
-    blink->Apply(model); // the blink begins
-    struct Step
+    // With "close if zero" off the eyes take the negated value: 0 down to -1.
+    for (const bool closeIfZero : {true, false})
     {
-        int64_t at;
-        float eye;
-    };
-    const Step steps[] = {{25, 0.75f}, {50, 0.5f}, {100, 0.0f}, {130, 0.0f}, {150, 0.0f}, {225, 0.5f}, {300, 1.0f}};
-    for (const Step& step : steps)
-    {
-        gClockMSec = start + step.at;
+        SCOPED_TRACE(closeIfZero ? "closed at 0" : "negated");
+        const float sign = closeIfZero ? 1.0f : -1.0f;
+        Marot2DModelBase* model = ModelWith({"EyeOpenL", "EyeOpenR"});
+        auto* blink = ri2var::New<EyeBlinkController>();
+        blink->SetCloseIfZero(closeIfZero);
+        Marot2DMath::SetRandomSeed(1);
+        gClockMSec = 1000;
         blink->Apply(model);
-        EXPECT_FLOAT_EQ(Param(model, "EyeOpenL"), step.eye) << step.at;
-        EXPECT_FLOAT_EQ(Param(model, "EyeOpenR"), step.eye) << step.at;
+        EXPECT_EQ(blink->GetState(), EyeBlinkController::kWaiting);
+        const int64_t start = blink->_nextBlinkTime + 1;
+        EXPECT_LE(blink->_nextBlinkTime - 1000, 7999);
+        gClockMSec = start;
+        blink->Apply(model); // the blink begins
+        struct Step
+        {
+            int64_t at;
+            float eye;
+        };
+        const Step steps[] = {{25, 0.75f}, {50, 0.5f}, {100, 0.0f}, {130, 0.0f}, {150, 0.0f}, {225, 0.5f}, {300, 1.0f}};
+        for (const Step& step : steps)
+        {
+            gClockMSec = start + step.at;
+            blink->Apply(model);
+            EXPECT_FLOAT_EQ(Param(model, "EyeOpenL"), sign * step.eye) << step.at;
+            EXPECT_FLOAT_EQ(Param(model, "EyeOpenR"), sign * step.eye) << step.at;
+        }
+        EXPECT_EQ(blink->GetState(), EyeBlinkController::kWaiting);
     }
-    EXPECT_EQ(blink->GetState(), EyeBlinkController::kWaiting);
 }
 
 TEST_F(BlinkPoseTest, APoseShowsOnePartPerGroupAndCapsTheOthers)
