@@ -102,7 +102,7 @@ AtlasedSystem::~AtlasedSystem()
     }
 }
 
-void AtlasedSystem::OnOutputCommitted()
+void AtlasedSystem::CommitOutput()
 {
     if (m_Atlas != nullptr)
         m_Atlas->m_Changed[0] = m_Atlas->m_Changed[1] = 1;

@@ -174,7 +174,7 @@ class AtlasedSystem : public Enlighten::CpuSystem
 public:
     using Enlighten::CpuSystem::CpuSystem;
     ~AtlasedSystem() override;
-    void OnOutputCommitted() override;
+    void CommitOutput() override;
 
     AtlasTextures* m_Atlas = nullptr;
 };

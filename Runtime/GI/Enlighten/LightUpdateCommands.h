@@ -18,7 +18,7 @@ public:
         : m_Record(record), m_Id(id), m_FlagA(directional ? 1 : 0)
     {
     }
-    void Execute(CpuWorker* worker) const override { worker->UpdateLight(ToRecord()); }
+    void Execute(MultithreadCpuWorker* worker) const override { worker->UpdateLight(ToRecord()); }
     LightUpdateRecord ToRecord() const
     {
         LightUpdateRecord record;
@@ -42,7 +42,7 @@ private:
     int32_t m_ValueB = 1;
 };
 
-template <class C> void SendWorkerCommandCopy(CpuWorker& worker, const C& command)
+template <class C> void SendWorkerCommandCopy(MultithreadCpuWorker& worker, const C& command)
 {
     worker.SendCopy(command);
 }
