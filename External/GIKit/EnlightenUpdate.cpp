@@ -152,13 +152,18 @@ void DecodeRGBM(const Geo::u8 texel[4], float colour[3])
 }
 
 // ---- Falloff ----
+const float FalloffTable::kSampleDistances[kSize] = {1.0f,       1.0f,       0.6813852f, 0.5345225f,
+                                                     0.4432026f, 0.3779645f, 0.3273268f, 0.2857143f,
+                                                     0.25f,      0.2182179f, 0.1889822f, 0.1611646f,
+                                                     0.1336306f, 0.1048285f, 0.0714286f, 0.0f};
+
 FalloffTable FalloffTable::Default()
 {
     FalloffTable table;
     for (int i = 0; i < kSize; ++i)
     {
-        const float x = float(i) / float(kSize - 1);
-        table.values[i] = i == kSize - 1 ? 0.0f : 1.0f / (1.0f + 25.0f * x);
+        const float d = kSampleDistances[i];
+        table.values[i] = d >= 1.0f ? 0.0f : 1.0f / (1.0f + 25.0f * d * d);
     }
     return table;
 }
@@ -167,12 +172,16 @@ float FalloffTable::Sample(float x) const
 {
     if (!(x >= 0.0f))
         x = 0.0f;
-    if (x >= 1.0f)
-        return values[kSize - 1];
-    const float position = x * float(kSize - 1);
-    const int index = int(position);
-    const float t = position - float(index);
-    return values[index] + (values[index + 1] - values[index]) * t;
+    const float d = std::sqrt(x);
+    if (d >= kSampleDistances[0])
+        return values[0];
+    // The distances fall with the index; the first one at or below d closes the span.
+    int i = 1;
+    while (kSampleDistances[i] > d)
+        ++i;
+    const float outer = kSampleDistances[i - 1];
+    const float t = (outer - d) / (outer - kSampleDistances[i]);
+    return values[i - 1] + (values[i] - values[i - 1]) * t;
 }
 
 // ---- Systems ----

@@ -146,12 +146,15 @@ struct InputLight
     const struct FalloffTable* falloff = nullptr; // the worker's table when null
 };
 
-// Attenuation of point and spot lights by (distance / range)², sampled at
-// kSize evenly spaced points from 0 to 1 and interpolated linearly.
+// Attenuation of point and spot lights: one value per sample distance (distance /
+// range, from the range's edge in to the light itself), interpolated linearly in
+// distance between neighbouring samples. The application may fill the values.
 struct FalloffTable
 {
-    static constexpr int kSize = 64;
+    static constexpr int kSize = 16;
+    static const float kSampleDistances[kSize];
     float values[kSize];
+    // 1 / (1 + 25 d²) at each sample, 0 at the range's edge.
     static FalloffTable Default();
     float Sample(float distanceSquaredOverRangeSquared) const;
 };

@@ -52,11 +52,8 @@ static_assert(sizeof(UpdateLightCommandGeneric<DirectionalLight>) == 112);
 static_assert(sizeof(UpdateLightCommandGeneric<Spotlight>) == 144);
 } // namespace Enlighten
 
-// The falloff table the GI lights use for the realtime lights' attenuation; kept
-// for the life of the process, so queued commands may point at it.
-const Enlighten::FalloffTable& GetLightFalloffTable();
-
-// The kit records of a light; false for an area light.
+// The kit records of a light; false for an area light. Point and spot records
+// carry the runtime manager's falloff table (none without a runtime: the worker's).
 bool MakePointLightRecord(const Light& light, Enlighten::PointLight& record);
 bool MakeSpotlightRecord(const Light& light, Enlighten::Spotlight& record);
 bool MakeDirectionalLightRecord(const Light& light, Enlighten::DirectionalLight& record);
