@@ -359,7 +359,7 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     state.pass = pass.pass;
     const bool mirrored = (node.transformType & 4u) != 0;
     state.flags = (uint32_t(uint16_t(object.subshaderIndex)) & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) |
-                  (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+                  LODFadeDrawStateBits(node.lodFade);
     state.lightmapIndices = uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
     if ((node.flags & kRendererReceiveShadows) != 0)
         state.flags |= 1u << 18;

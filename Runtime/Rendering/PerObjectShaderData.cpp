@@ -146,6 +146,18 @@ void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade)
         context.keywords.Enable(kKeywordLODFadePercentage);
 }
 
+uint32_t LODFadeDrawStateBits(float fade)
+{
+    return (fade != 0.0f ? 1u << 16 : 0u) | (fade < 0.0f ? 1u << 17 : 0u);
+}
+
+float LODFadeFromDrawStateBits(uint32_t flags)
+{
+    if ((flags & (1u << 16)) == 0)
+        return 0.0f;
+    return (flags & (1u << 17)) != 0 ? -1.0f : 1.0f;
+}
+
 namespace per_object_data
 {
 const BuiltinVector (&SHVectors())[7]

@@ -37,6 +37,12 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
 // value's sign (LOD_FADE_CROSSFADE positive, LOD_FADE_PERCENTAGE negative).
 struct ShaderPassContext;
 void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade);
+// The draw-state flag bits a node's LOD fade selects: 16 when it fades, 17 as well
+// when the fade is negative (a percentage fade).
+uint32_t LODFadeDrawStateBits(float fade);
+// The value those bits stand for, -1, 0 or 1: what a loop drawing each object
+// alone hands to SetLODFadeDirect, so that the keyword follows the draw state.
+float LODFadeFromDrawStateBits(uint32_t flags);
 
 struct SHState
 {

@@ -2,6 +2,7 @@
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -157,6 +158,37 @@ TEST_F(RenderNodeBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthChanges)
     int32_t index = -1;
     ASSERT_TRUE(IsBuiltinVectorParam("roved_LODFade", &index));
     EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].y, 0.9375f);
+}
+
+// Loops that draw each object alone hand SetLODFadeDirect the fade's kind taken from
+// the draw state, so the keyword is chosen by the sign and the value is 0 or 1.
+TEST_F(RenderNodeBatcherTest, LODFadeKindFromTheDrawStateSetsTheCrossFadeKeyword)
+{
+    struct Case
+    {
+        float fade;
+        float kind;
+        bool crossfade;
+        bool percentage;
+        float uploadedX;
+    };
+    const Case cases[] = {{0.0f, 0.0f, false, false, 0.0f},
+                          {0.3f, 1.0f, true, false, 1.0f},
+                          {-0.6f, -1.0f, false, true, 1.0f}};
+    int32_t index = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_LODFade", &index));
+    ShaderPassContext context;
+    for (const Case& c : cases)
+    {
+        // Other draw-state bits (subshader, mirroring) do not change the kind.
+        const uint32_t flags = 0x8003u | LODFadeDrawStateBits(c.fade);
+        const float kind = LODFadeFromDrawStateBits(flags);
+        EXPECT_EQ(kind, c.kind) << c.fade;
+        SetLODFadeDirect(m_Device, context, kind);
+        EXPECT_EQ(context.keywords.IsEnabled(kKeywordLODFadeCrossfade), c.crossfade) << c.fade;
+        EXPECT_EQ(context.keywords.IsEnabled(kKeywordLODFadePercentage), c.percentage) << c.fade;
+        EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].x, c.uploadedX) << c.fade;
+    }
 }
 
 TEST_F(RenderNodeBatcherTest, SphericalHarmonicsUploadOnlyWhenTheSetChangesBitForBit)
