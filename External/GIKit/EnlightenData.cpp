@@ -526,6 +526,44 @@ bool ViewRadProbeSetCore(const RadProbeSetCore& core, ProbeSetView& view)
     return true;
 }
 
+// ---- Input workspace debug points ----
+s32 GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    if (workspace == nullptr)
+        return -1;
+    InputWorkspaceHeader header;
+    std::memcpy(&header, workspace->m_Header, sizeof(header));
+    const DataBlock& block = workspace->m_Blocks[0];
+    if (header.pointCount < 0 || block.m_DataStart == nullptr ||
+        u64(header.pointCount) * sizeof(InputPoint) > u64(block.m_Length))
+        return -1;
+    return header.pointCount;
+}
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, s32 index, InputPoint& point)
+{
+    if (index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    std::memcpy(&point, static_cast<const Geo::u8*>(workspace->m_Blocks[0].m_DataStart) + size_t(index) * sizeof(InputPoint),
+                sizeof(InputPoint));
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, s32 index, const void* inputLighting,
+                                    float colour[3])
+{
+    InputPoint point;
+    if (inputLighting == nullptr || !GetInputWorkspaceDebugPoint(workspace, index, point))
+        return false;
+    InputWorkspaceHeader header;
+    std::memcpy(&header, workspace->m_Header, sizeof(header));
+    const float* lit = static_cast<const float*>(inputLighting);
+    const bool inRange = int64_t(point.cluster) < int64_t(header.clusterCount);
+    for (int c = 0; c < 3; ++c)
+        colour[c] = inRange ? lit[size_t(point.cluster) * 4 + size_t(c)] : 0.0f;
+    return true;
+}
+
 // ---- Runtime material data ----
 bool GetTextureSize(const RadSystemCore* core, s32 kind, s32& width, s32& height)
 {

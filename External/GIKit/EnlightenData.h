@@ -211,6 +211,18 @@ struct ProbeSetView
 };
 bool ViewRadProbeSetCore(const RadProbeSetCore& core, ProbeSetView& view);
 
+// ---- Input workspace debug points ----
+// The points of the workspace; -1 without one or when its header claims more
+// points than its block holds.
+s32 GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+// Point `index` of the workspace; false past its points.
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, s32 index, InputPoint& point);
+// The lit red, green and blue of point `index`, read from a copy of its system's
+// input lighting (four floats per cluster of the workspace); a point whose cluster
+// is out of range reads black. False past the workspace's points.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, s32 index, const void* inputLighting,
+                                    float colour[3]);
+
 // ---- Runtime material data ----
 // Texture kinds for GetTextureSize: 1 the irradiance output (albedo and emission
 // images have the same size).

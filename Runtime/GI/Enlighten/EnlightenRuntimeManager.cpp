@@ -427,6 +427,14 @@ void EnlightenRuntimeManager::LoadSystemData(const std::string& folder, Hash128S
     }
 }
 
+// A probe set without data is reported when it is added, not here.
+void EnlightenRuntimeManager::LoadProbeSetData(const std::string& folder, Hash128Set& required)
+{
+    for (const Hash128& hash : required.Items())
+        if (m_DataStore.FindProbeSetData(hash) == nullptr)
+            m_DataStore.LoadProbeSet(folder, hash);
+}
+
 void EnlightenRuntimeManager::ResizeProbeOutput(size_t count)
 {
     // The kit writes into this array: every probe set is removed first and added
@@ -461,9 +469,7 @@ void EnlightenRuntimeManager::AddSystemData(const char* folderPath)
     if (!folder.empty())
     {
         LoadSystemData(folder, requiredSystems);
-        for (const Hash128& hash : requiredProbeSets.Items())
-            if (m_DataStore.FindProbeSetData(hash) == nullptr)
-                m_DataStore.LoadProbeSet(folder, hash);
+        LoadProbeSetData(folder, requiredProbeSets);
     }
     const size_t probeCount = probes != nullptr ? size_t(probes->GetProbeCount()) : 0;
     if (probeCount != m_ProbeOutput.size() ||
