@@ -1,5 +1,6 @@
 #include "External/GIKit/EnlightenData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -691,6 +692,41 @@ bool UpdateClusterValuesFromImage(const ClusterAlbedoWorkspaceMaterialData* data
             values[size_t(i) * 4 + c] = sum[c] / sum[3] * scale;
         values[size_t(i) * 4 + 3] = 1.0f;
     }
+    return true;
+}
+
+namespace
+{
+bool TextureFitsMaterialData(const ClusterAlbedoWorkspaceMaterialData* data, const TextureParameters& texture)
+{
+    if (data == nullptr || texture.data == nullptr)
+        return false;
+    AlbedoWorkspaceHeader header;
+    std::memcpy(&header, data->m_Header, sizeof(header));
+    return texture.width == header.width && texture.height == header.height &&
+           int64_t(texture.rowBytes) == int64_t(texture.width) * 4;
+}
+} // namespace
+
+bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                       const TextureParameters& texture, float scale, void* albedoBuffer)
+{
+    return TextureFitsMaterialData(data, texture) &&
+           UpdateClusterValuesFromImage(data, workspace, texture.data, scale, albedoBuffer);
+}
+
+bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                         const TextureParameters& texture, float scale, void* emissiveBuffer,
+                                         float fixedPointMaximum)
+{
+    if (!TextureFitsMaterialData(data, texture) ||
+        !UpdateClusterValuesFromImage(data, workspace, texture.data, scale, emissiveBuffer))
+        return false;
+    const s32 clusters = *static_cast<const s32*>(emissiveBuffer);
+    float* values = reinterpret_cast<float*>(static_cast<Geo::u8*>(emissiveBuffer) + 16);
+    for (s32 i = 0; i < clusters; ++i)
+        for (int c = 0; c < 3; ++c)
+            values[size_t(i) * 4 + c] = std::min(values[size_t(i) * 4 + c], fixedPointMaximum);
     return true;
 }
 

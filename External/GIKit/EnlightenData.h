@@ -241,6 +241,23 @@ void* CreateDynamicMaterialWorkspace(void* memory, const ClusterAlbedoWorkspaceM
 // into per-cluster RGBA floats; a cluster no texel covers keeps the value it had.
 bool UpdateClusterValuesFromImage(const ClusterAlbedoWorkspaceMaterialData* data, void* workspace,
                                   const Geo::u8* rgba, float scale, void* clusterBuffer);
+// An RGBA8 image as the application hands it to the material functions.
+struct TextureParameters
+{
+    const Geo::u8* data = nullptr;
+    s32 width = 0;
+    s32 height = 0;
+    s32 rowBytes = 0; // 4 × width
+    s32 reserved[3] = {};
+};
+// The albedo or emissive buffer from an image of the material data's size, each
+// value × scale; false when the image's size or row bytes do not match. Emission
+// is held up to fixedPointMaximum.
+bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                       const TextureParameters& texture, float scale, void* albedoBuffer);
+bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                         const TextureParameters& texture, float scale, void* emissiveBuffer,
+                                         float fixedPointMaximum);
 
 // ---- Spherical harmonics (real basis, bands 0-2) ----
 void EvaluateSHBasis(const float direction[3], float basis[kSHCoefficients]);

@@ -72,6 +72,19 @@ Texture2D* LiveTexture(int32_t instanceID)
     return object != nullptr && object->IsDerivedFrom(ClassID::Texture2D) ? static_cast<Texture2D*>(object) : nullptr;
 }
 
+// The largest emission the kit's emissive buffers hold.
+constexpr float kEmissiveFixedPointMaximum = 97.0f;
+
+Enlighten::TextureParameters TextureParametersOf(const uint8_t* pixels, int32_t width, int32_t height)
+{
+    Enlighten::TextureParameters texture;
+    texture.data = pixels;
+    texture.width = width;
+    texture.height = height;
+    texture.rowBytes = width * 4;
+    return texture;
+}
+
 Hash128Set ToSet(const dynamic_array<Hash128>& hashes)
 {
     Hash128Set set(kMemTempAlloc);
@@ -376,8 +389,9 @@ bool EnlightenRuntimeManager::UpdateRendererEmissiveColour(const EnlightenRender
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x)
             std::memcpy(emissive + (size_t(y) * size_t(width) + size_t(x)) * 4, rgba, 4);
-    return Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), emissive,
-                                                   1.0f, data->GetEmissiveBuffer());
+    return Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                          TextureParametersOf(emissive, width, height), 1.0f,
+                                                          data->GetEmissiveBuffer(), kEmissiveFixedPointMaximum);
 }
 
 bool EnlightenRuntimeManager::RefreshSystem(int32_t rendererInstanceID)
@@ -850,10 +864,12 @@ bool EnlightenRuntimeManager::UpdateSystemAlbedo(const Geo::GeoGuid& system, boo
     }
     else
         std::memset(emissive, 0, bytes);
-    return Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), albedo, 1.0f,
-                                                   data->GetAlbedoBuffer()) &&
-           Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), emissive,
-                                                   1.0f, data->GetEmissiveBuffer());
+    return Enlighten::InitialiseAlbedoBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                        TextureParametersOf(albedo, width, height), 1.0f,
+                                                        data->GetAlbedoBuffer()) &&
+           Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                          TextureParametersOf(emissive, width, height), 1.0f,
+                                                          data->GetEmissiveBuffer(), kEmissiveFixedPointMaximum);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Geo::GeoGuid& system)

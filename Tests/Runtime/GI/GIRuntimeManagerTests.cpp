@@ -692,3 +692,58 @@ TEST_F(GIRuntimeTest, StressThreadedFramesWithMovingLightsUsageChangesAndAnAddit
     m_Manager = nullptr;
     EXPECT_EQ(Geo::GetLiveAllocationCount(), kitBlocks) << "every kit block is given back";
 }
+
+TEST_F(GIRuntimeTest, MaterialBuffersTakeOnlyImagesOfTheSystemsSize)
+{
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[0].hash);
+    ASSERT_NE(data, nullptr);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(data->GetOutputTextureSize(w, h));
+    void* workspace = data->GetDynamicMaterialWorkspace();
+    ASSERT_NE(workspace, nullptr);
+    const std::vector<uint8_t> white(size_t(w + 1) * size_t(h + 1) * 4, 255);
+
+    const struct
+    {
+        int32_t width, height, rowBytes;
+        bool taken;
+    } cases[] = {
+        {w, h, w * 4, true},
+        {w + 1, h, (w + 1) * 4, false},
+        {w, h + 1, w * 4, false},
+        {w, h, w * 4 + 4, false},
+    };
+    for (const auto& c : cases)
+    {
+        Enlighten::TextureParameters texture;
+        texture.data = white.data();
+        texture.width = c.width;
+        texture.height = c.height;
+        texture.rowBytes = c.rowBytes;
+        EXPECT_EQ(Enlighten::InitialiseAlbedoBufferFromTexture(workspace, data->materialData, texture, 1.0f,
+                                                               data->GetAlbedoBuffer()),
+                  c.taken)
+            << c.width << "x" << c.height << " rows of " << c.rowBytes;
+    }
+    Enlighten::TextureParameters none;
+    EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(workspace, data->materialData, none, 1.0f,
+                                                              data->GetAlbedoBuffer()));
+
+    // Emission is held at the fixed-point maximum.
+    Enlighten::TextureParameters texture;
+    texture.data = white.data();
+    texture.width = w;
+    texture.height = h;
+    texture.rowBytes = w * 4;
+    ASSERT_TRUE(Enlighten::InitialiseEmissiveBufferFromTexture(workspace, data->materialData, texture, 200.0f,
+                                                               data->GetEmissiveBuffer(), 97.0f));
+    const int32_t clusters = *static_cast<const int32_t*>(data->GetEmissiveBuffer());
+    const float* values = reinterpret_cast<const float*>(static_cast<const uint8_t*>(data->GetEmissiveBuffer()) + 16);
+    float largest = 0.0f;
+    for (int32_t i = 0; i < clusters * 4; ++i)
+        if (i % 4 != 3)
+            largest = std::max(largest, values[i]);
+    EXPECT_EQ(largest, 97.0f);
+}
