@@ -63,6 +63,7 @@ inline constexpr int32_t NamedObject = 130;
 inline constexpr int32_t GUITexture = 131;
 inline constexpr int32_t GUIText = 132;
 inline constexpr int32_t GUIElement = 133;
+inline constexpr int32_t SkinnedMeshRenderer = 137;
 inline constexpr int32_t BuildSettings = 141;
 inline constexpr int32_t AssetBundle = 142;
 inline constexpr int32_t ResourceManager = 147;

@@ -516,9 +516,10 @@ void LightProbeProxyVolumeManager::OnLightProbesUpdated()
             volume->dirty = true;
 }
 
-int32_t LightProbeProxyVolumeManager::GetVolumeIndex(const Renderer& renderer) const
+int32_t LightProbeProxyVolumeManager::FindRendererProbeVolume(const Renderer& renderer) const
 {
-    if (!m_Context.supported)
+    constexpr int32_t kUsesProxyVolume = 2;
+    if (!m_Context.supported || m_Volumes.empty() || renderer.GetLightProbeUsage() != kUsesProxyVolume)
         return -1;
     const GameObject* own = renderer.GetGameObjectPtr();
     const int32_t overrideID = renderer.GetLightProbeVolumeOverride();
