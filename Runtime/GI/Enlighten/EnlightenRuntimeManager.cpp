@@ -39,6 +39,7 @@
 namespace
 {
 EnlightenRuntimeManager* gManager = nullptr;
+Geo::AnsiAllocator* gKitAllocator = nullptr;
 
 Geo::GeoGuid GuidOf(const void* bytes)
 {
@@ -978,6 +979,8 @@ void InitializeEnlightenRuntime()
     if (gManager != nullptr)
         return;
     InstallGIKitLogHandler();
+    gKitAllocator = new (ROVED_MALLOC(kMemGI, sizeof(Geo::AnsiAllocator))) Geo::AnsiAllocator();
+    Geo::SetMemoryAllocator(gKitAllocator);
     gManager = new (ROVED_MALLOC_ALIGNED(kMemGI, sizeof(EnlightenRuntimeManager), 16)) EnlightenRuntimeManager();
     // The player solves beside its frames unless asked for repeatable frames.
     gManager->SetUseWorkerThread(!IsRealtimeGISynchronous());
@@ -997,6 +1000,10 @@ void CleanupEnlightenRuntime()
     gManager->~EnlightenRuntimeManager();
     ROVED_FREE(kMemGI, gManager);
     gManager = nullptr;
+    Geo::SetMemoryAllocator(nullptr);
+    gKitAllocator->~AnsiAllocator();
+    ROVED_FREE(kMemGI, gKitAllocator);
+    gKitAllocator = nullptr;
 }
 
 void UpdateEnlightenRuntime()
