@@ -93,25 +93,31 @@ TEST_F(FinalizerReleaseTest, HandleKeepsTheObjectThenTheFinalizerReleasesOnTheMa
 }
 
 // A collection ends on the finalizer thread whenever it ends, so a heap block
-// taken by a release there would land in whichever frame that was: the releases
-// handed over take none, and run on the main thread in the order they came.
-TEST_F(FinalizerReleaseTest, ReleasesHandedFromAnotherThreadTakeNoHeapBlockAndRunInOrder)
+// taken there would land in whichever frame that was: a finalizer resolving its
+// call on first use (a long signature, found by the name before its parenthesis)
+// and the releases it hands over take none, and the releases run on the main
+// thread in the order they came.
+TEST_F(FinalizerReleaseTest, WhatAFinalizerDoesOnItsThreadTakesNoHeapBlockAndItsReleasesRunInOrder)
 {
     static std::vector<int> released;
     released.clear();
     released.reserve(16);
     static int records[12];
+    ri2var::AddInternalCall("Tests.FinalizerRelease::ReleaseTheRecordOfItsHolder", reinterpret_cast<const void*>(&ReleaseNow));
+    const void* resolved = nullptr;
     uint64_t blocks = ~uint64_t(0);
     std::thread finalizing(
         [&]
         {
             const uint64_t before = MemoryManager::GetThreadAllocationCount();
+            resolved = ri2var::LookupInternalCall("Tests.FinalizerRelease::ReleaseTheRecordOfItsHolder(System.IntPtr)");
             for (int& record : records)
                 ScriptingReleaseOnMainThread([](void* r) { released.push_back(int(static_cast<int*>(r) - records)); },
                                              &record);
             blocks = MemoryManager::GetThreadAllocationCount() - before;
         });
     finalizing.join();
+    EXPECT_EQ(reinterpret_cast<const void*>(&ReleaseNow), resolved);
     EXPECT_EQ(0u, blocks);
     EXPECT_TRUE(released.empty());
     DrainMessageQueue();
