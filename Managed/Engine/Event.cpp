@@ -45,7 +45,7 @@ void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
     if (masterEvent == nullptr)
         masterEvent = New<Event>(displayIndex);
     masterEvent->set_displayIndex(displayIndex);
-    s_Current = masterEvent;
+    current = masterEvent;
     Internal_SetNativeEvent(masterEvent->m_Ptr);
 }
 
@@ -113,7 +113,7 @@ void Event::Describe(ClassBuilder<Event>& c)
     c.Name("RovedEngine", "Event")
         .Sealed()
         .RI2VAR_FIELD(m_Ptr, kFieldPrivate | kFieldNotSerialized)
-        .RI2VAR_STATIC_FIELD(s_Current, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(current, kFieldPrivate)
         .RI2VAR_STATIC_FIELD(masterEvent, kFieldPrivate)
         .Constructor<Overload<Self, void()>(&Self::Ctor)>()
         .Constructor<Overload<Self, void(int32_t)>(&Self::Ctor)>()

@@ -55,7 +55,7 @@ struct Event : System::Object
 {
     void* m_Ptr;
 
-    static inline Event* s_Current;
+    static inline Event* current;
     static inline Event* masterEvent;
 
     void Ctor() { Ctor(0); }
@@ -82,7 +82,7 @@ struct Event : System::Object
     bool get_isKey();
     bool get_isMouse();
 
-    static Event* get_current() { return s_Current; }
+    static Event* get_current() { return current; }
     static void Internal_MakeMasterEventCurrent(int32_t displayIndex);
     static void Internal_SetNativeEvent(void* record) { EventCalls::Internal_SetNativeEvent(record); }
     static bool PopEvent(Event* outEvent) { return EventCalls::PopEvent(outEvent); }

@@ -76,15 +76,15 @@ void GuiTextEditState::Describe(ClassBuilder<GuiTextEditState>& c)
 
 // ---- GUIUtility ----
 
-void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
+void GUIUtility::BeginGUI(int32_t mode, int32_t ownerId, int32_t layoutType)
 {
-    skinMode = skinMode;
-    passOwnerId = instanceID;
+    skinMode = mode;
+    passOwnerId = ownerId;
     GUI::SetSkin(nullptr);
-    if (useGUILayout != 0)
+    if (layoutType != 0)
     {
-        GUILayoutUtility::SelectState(instanceID, false);
-        GUILayoutUtility::BeginPass(instanceID);
+        GUILayoutUtility::SelectState(ownerId, false);
+        GUILayoutUtility::BeginPass(ownerId);
     }
     GUI::set_changed(false);
 }

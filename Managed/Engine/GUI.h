@@ -87,7 +87,7 @@ struct GUIUtility : System::Object
     static inline int32_t passOwnerId;
     static inline Vector2 screenPointOffset;
 
-    static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout);
+    static void BeginGUI(int32_t mode, int32_t ownerId, int32_t layoutType);
     static void EndGUI(int32_t layoutType);
     static bool EndGUIFromException(System::Exception* exception);
     static void CheckInsideGUIPass();

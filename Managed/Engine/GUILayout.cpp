@@ -571,7 +571,6 @@ void GUILayoutStrip::Describe(ClassBuilder<GUILayoutStrip>& c)
         .RI2VAR_OVERRIDE(MeasureHeight)
         .RI2VAR_OVERRIDE(PlaceHorizontally)
         .RI2VAR_OVERRIDE(PlaceVertically)
-        .RI2VAR_METHOD(Add)
         .RI2VAR_OVERRIDE(ToString);
 }
 
@@ -759,12 +758,12 @@ GUILayoutState* GUILayoutUtility::get_current()
 
 GUIStyle* GUILayoutUtility::get_spacerStyle()
 {
-    if (s_SpacerStyle == nullptr)
+    if (spacerStyle == nullptr)
     {
-        s_SpacerStyle = New<GUIStyle>();
-        s_SpacerStyle->set_stretchWidth(false);
+        spacerStyle = New<GUIStyle>();
+        spacerStyle->set_stretchWidth(false);
     }
-    return s_SpacerStyle;
+    return spacerStyle;
 }
 
 GUILayoutState* GUILayoutUtility::SelectState(int32_t ownerId, bool forWindow)
@@ -910,7 +909,7 @@ void GUILayoutUtility::Describe(ClassBuilder<GUILayoutUtility>& c)
         .RI2VAR_STATIC_FIELD(storedStates, kFieldPrivate)
         .RI2VAR_STATIC_FIELD(storedWindowStates, kFieldPrivate)
         .RI2VAR_STATIC_FIELD(current, kFieldPrivate)
-        .RI2VAR_STATIC_FIELD(s_SpacerStyle, kFieldPrivate)
+        .RI2VAR_STATIC_FIELD(spacerStyle, kFieldPrivate)
         .RI2VAR_METHOD(SelectState)
         .RI2VAR_METHOD(BeginPass)
         .RI2VAR_METHOD(BeginWindowPass)

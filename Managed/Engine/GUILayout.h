@@ -109,7 +109,6 @@ struct GUILayoutStrip : GUILayoutCell
     void MeasureHeight();
     void PlaceHorizontally(float x, float width);
     void PlaceVertically(float y, float height);
-    void Add(GUILayoutCell* cell) { children->Add(cell); }
     System::String* ToString();
 
     static void Describe(ri2var::ClassBuilder<GUILayoutStrip>& c);
@@ -168,7 +167,7 @@ struct GUILayoutUtility : System::Object
     static inline StateTable* storedStates;
     static inline StateTable* storedWindowStates;
     static inline GUILayoutState* current;
-    static inline GUIStyle* s_SpacerStyle;
+    static inline GUIStyle* spacerStyle;
 
     static GUILayoutState* SelectState(int32_t ownerId, bool forWindow);
     static void BeginPass(int32_t ownerId);

@@ -10,7 +10,16 @@ namespace RovedEngine::iOS
 namespace
 {
 constexpr double kTicksPerSecond = 10'000'000.0;
+
+int64_t ReferenceDateTicks()
+{
+    System::DateTime reference;
+    reference.Ctor(2001, 1, 1, 0, 0, 0, System::DateTimeKind::Utc);
+    return reference.get_Ticks();
+}
 } // namespace
+
+int64_t LocalNotification::s_ReferenceDateTicks = ReferenceDateTicks();
 
 void Describe(ClassBuilder<CalendarUnit>& c)
 {

@@ -109,8 +109,9 @@ struct LocalNotification : System::Object
 {
     void* m_Ptr;
 
-    // The ticks of 2001-01-01 00:00:00 UTC, the platform's reference date.
-    static inline int64_t s_ReferenceDateTicks = 631'139'040'000'000'000;
+    // The ticks of 2001-01-01 00:00:00 UTC, the platform's reference date, taken
+    // from that date-time value when the class is set up.
+    static int64_t s_ReferenceDateTicks;
 
     void Ctor() { NotificationCalls::InitWrapper(this); }
     void Finalize();

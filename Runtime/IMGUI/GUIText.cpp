@@ -152,15 +152,15 @@ void GUIText::SetMaterial(Material* material)
 
 Material* GUIText::GetOwnMaterial()
 {
-    Material* own = m_Material.Get();
-    if (own != nullptr)
-        return own;
-    Material* shared = GetMaterial();
-    if (shared == nullptr)
+    // A material assigned by a script or shared with the font would change every
+    // text that uses it: the text gets an instance of its own, made once.
+    Material* source = GetMaterial();
+    if (source == nullptr)
         return nullptr;
-    Material* copy = Material::CreateMaterialCopy(*shared, 0);
-    SetMaterial(copy);
-    return copy;
+    Material* own = Material::GetInstanceForRenderer(source, GetInstanceID());
+    if (own != source)
+        SetMaterial(own);
+    return own;
 }
 
 TextMeshGenerator* GUIText::GetGenerator(Font* font)

@@ -33,8 +33,9 @@ public:
     void GetFontAndMaterial(Font*& font, Material*& material);
     Material* GetMaterial();
     void SetMaterial(Material* material);
-    // A material instance of this element alone (made from the one it draws with
-    // and kept as its own when it had none).
+    // A material instance of this element alone, made from the one it draws with
+    // (its own, the font's or the built-in one) unless that is already its instance,
+    // and kept as its material.
     Material* GetOwnMaterial();
 
     const std::string& GetText() const { return m_Text; }

@@ -152,6 +152,30 @@ TEST_F(GUITextTest, APixelCorrectTextAnchoredInTheMiddleCentresOnItsPosition)
     DeleteObject(material);
 }
 
+// A script reading a text's material gets an instance owned by that text, made
+// on the first read and kept; the shared material stays as it was.
+TEST_F(GUITextTest, TheScriptsMaterialIsAnInstanceOfTheTextsOwn)
+{
+    auto& text = AddComponent<TextRenderingPrivate::GUIText>(MakeObject("text"));
+    text.SetFont(m_Font);
+    auto* shared =
+        static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    text.SetMaterial(shared);
+    Material* own = text.GetOwnMaterial();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(text.GetMaterial(), own);
+    EXPECT_EQ(text.GetOwnMaterial(), own) << "made once";
+
+    auto& other = AddComponent<TextRenderingPrivate::GUIText>(MakeObject("other"));
+    other.SetFont(m_Font);
+    other.SetMaterial(own);
+    EXPECT_NE(other.GetOwnMaterial(), own) << "another text's instance is not this one's";
+    DeleteObject(other.GetMaterial());
+    DeleteObject(own);
+    DeleteObject(shared);
+}
+
 TEST_F(GUITextTest, StylesMeasureSizesAbove500As500AndWrapToAtMost32)
 {
     GUIDisplayState state(0);

@@ -243,8 +243,13 @@ TEST_F(IMGUIManagedTest, EventHashesEqualityAndCleanup)
     EXPECT_FALSE(repaint->Equals(repaint2));
     EXPECT_TRUE(repaint->Equals(repaint));
 
+    EXPECT_FALSE(repaint->Equals(ri2var::StringNew("Event"))) << "another type is never equal";
+
     RovedEngine::EventCalls::Cleanup(key);
     EXPECT_EQ(ManagedExceptionOf([&] { key->get_rawType(); }), "System.NullReferenceException: GetRef");
+    EXPECT_EQ(ManagedExceptionOf([&] { RovedEngine::Event::PopEvent(key); }), "System.NullReferenceException: GetRef");
+    EXPECT_EQ(ManagedExceptionOf([] { RovedEngine::Event::PopEvent(nullptr); }),
+              "System.NullReferenceException: GetRef");
     // Raw records from managed code must be live ones the module made.
     EXPECT_EQ(ManagedExceptionOf([] { RovedEngine::Event::Internal_SetNativeEvent(nullptr); }),
               "System.NullReferenceException: GetRef");
@@ -344,6 +349,36 @@ TEST_F(IMGUIManagedTest, OnlyTheExactExitExceptionEndsAPassSilently)
     EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(ri2var::New<DerivedExit>()));
     EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(ri2var::New<TargetInvocationException>(nullptr)));
     EXPECT_FALSE(RovedEngine::GUIUtility::EndGUIFromException(nullptr));
+}
+
+// A pass remembers its skin mode and owner; without automatic layout it makes no
+// layout state at its start, yet its end re-selects the owner's state.
+TEST_F(IMGUIManagedTest, APassKeepsItsSkinModeAndOwnerAndEndsOnTheOwnersLayoutState)
+{
+    using RovedEngine::GUILayoutUtility;
+    using RovedEngine::GUIUtility;
+    constexpr int32_t kOwner = 4077;
+    GUIDisplayState& state = GetCurrentGUIState();
+    ++state.nestingDepth;
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    static_cast<GUIEventRecord*>(RovedEngine::Event::get_current()->m_Ptr)->type = kGUIEventLayout;
+
+    GUILayoutUtility::get_current(); // the layout statics exist
+    GUIUtility::BeginGUI(1, kOwner, 0);
+    EXPECT_EQ(GUIUtility::skinMode, 1);
+    EXPECT_EQ(GUIUtility::passOwnerId, kOwner);
+    RovedEngine::GUILayoutState* unused = nullptr;
+    EXPECT_FALSE(GUILayoutUtility::storedStates->TryGetValue(kOwner, unused)) << "no layout state at the start";
+
+    RovedEngine::GUILayoutState* other = GUILayoutUtility::SelectState(kOwner + 1, false);
+    other->topLevel = ri2var::New<RovedEngine::GUILayoutStrip>();
+    GUILayoutUtility::get_current()->topLevel = other->topLevel;
+    GUIUtility::EndGUI(0);
+    RovedEngine::GUILayoutState* owners = nullptr;
+    ASSERT_TRUE(GUILayoutUtility::storedStates->TryGetValue(kOwner, owners));
+    EXPECT_EQ(GUILayoutUtility::get_current()->topLevel, owners->topLevel);
+    EXPECT_EQ(other->topLevel->rect.width, 0.0f) << "layout type 0 lays nothing out";
+    --state.nestingDepth;
 }
 
 TEST_F(IMGUIManagedTest, AGUIMethodsDisplayMaskComesFromItsTargetAttribute)
@@ -528,7 +563,7 @@ RovedEngine::GUILayoutStrip* Row(std::initializer_list<RovedEngine::GUILayoutCel
     auto* row = ri2var::New<RovedEngine::GUILayoutStrip>();
     row->vertical = false;
     for (RovedEngine::GUILayoutCell* cell : cells)
-        row->Add(cell);
+        row->children->Add(cell);
     return row;
 }
 } // namespace
@@ -600,13 +635,167 @@ TEST_F(IMGUIManagedTest, AScrollStripNarrowerThanItsContentGetsTheHorizontalBar)
     strip->vertical = false;
     strip->horizontalBarStyle = ri2var::New<RovedEngine::GUIStyle>();
     strip->verticalBarStyle = ri2var::New<RovedEngine::GUIStyle>();
-    strip->Add(Cell(300, 300));
+    strip->children->Add(Cell(300, 300));
     strip->MeasureWidth();
     EXPECT_EQ(strip->minWidth, 32.0f);
     strip->PlaceHorizontally(0.0f, 200.0f);
     EXPECT_TRUE(strip->needsHorizontalBar);
     EXPECT_EQ(strip->rect.width, 200.0f);
     EXPECT_EQ(strip->clientWidth, 300.0f);
+
+    // A preset minimum holds over the 32-point one; the content's sizes are kept.
+    auto* preset = ri2var::New<RovedEngine::GUIScrollStrip>();
+    preset->vertical = false;
+    preset->minWidth = 80.0f;
+    preset->children->Add(Cell(500, 500));
+    preset->MeasureWidth();
+    EXPECT_EQ(preset->minWidth, 80.0f);
+    EXPECT_EQ(preset->contentMinWidth, 500.0f);
+}
+
+TEST_F(IMGUIManagedTest, RowsRoundPlacementsHalfToEven)
+{
+    RovedEngine::GUILayoutCell* cells[3] = {Cell(2.5f, 2.5f), Cell(1, 1), Cell(1, 1)};
+    RovedEngine::GUILayoutStrip* row = Row({cells[0], cells[1], cells[2]});
+    row->MeasureWidth();
+    row->PlaceHorizontally(0.0f, 100.0f);
+    // Running positions 0, 2.5 and 3.5; the first width 2.5.
+    EXPECT_EQ(cells[0]->rect.width, 2.0f);
+    EXPECT_EQ(cells[1]->rect.x, 2.0f);
+    EXPECT_EQ(cells[2]->rect.x, 4.0f);
+}
+
+// What a strip's style, its constraints and its children's margins make of its
+// measured size.
+TEST_F(IMGUIManagedTest, StripsMeasureToPaddingFixedSizesAndTheirChildrensMargins)
+{
+    namespace RE = RovedEngine;
+    const auto styleWith = [](int32_t left, int32_t right, int32_t top, int32_t bottom)
+    {
+        auto* style = ri2var::New<RE::GUIStyle>();
+        style->get_margin()->set_left(left);
+        style->get_margin()->set_right(right);
+        style->get_margin()->set_top(top);
+        style->get_margin()->set_bottom(bottom);
+        return style;
+    };
+
+    // No children: the padding sums, whatever the fixed size says.
+    auto* padded = ri2var::New<RE::GUIStyle>();
+    padded->get_padding()->set_left(3);
+    padded->get_padding()->set_right(4);
+    padded->get_padding()->set_top(1);
+    padded->get_padding()->set_bottom(2);
+    padded->set_fixedWidth(50.0f);
+    auto* empty = ri2var::New<RE::GUILayoutStrip>();
+    empty->set_style(padded);
+    empty->MeasureWidth();
+    empty->MeasureHeight();
+    EXPECT_EQ(empty->minWidth, 7.0f);
+    EXPECT_EQ(empty->maxWidth, 7.0f);
+    EXPECT_EQ(empty->minHeight, 3.0f);
+    EXPECT_EQ(empty->maxHeight, 3.0f);
+
+    // With children the fixed width wins and nothing stretches.
+    auto* fixed = ri2var::New<RE::GUILayoutStrip>();
+    fixed->set_style(padded);
+    fixed->children->Add(Cell(10, 200, 1));
+    fixed->MeasureWidth();
+    EXPECT_EQ(fixed->minWidth, 50.0f);
+    EXPECT_EQ(fixed->maxWidth, 50.0f);
+    EXPECT_EQ(fixed->stretchWidth, 0);
+
+    // A column's left and right margins count above the smallest of them; an
+    // unstyled column hands the smallest outwards instead of padding with it.
+    const auto column = [&]
+    {
+        auto* strip = ri2var::New<RE::GUILayoutStrip>();
+        strip->children->Add(ri2var::New<RE::GUILayoutCell>(10.0f, 10.0f, 10.0f, 10.0f, styleWith(3, 5, 0, 0)));
+        strip->children->Add(ri2var::New<RE::GUILayoutCell>(10.0f, 10.0f, 10.0f, 10.0f, styleWith(1, 1, 0, 0)));
+        return strip;
+    };
+    RE::GUILayoutStrip* unstyled = column();
+    unstyled->MeasureWidth();
+    EXPECT_EQ(unstyled->childrenMinWidth, 16.0f);
+    EXPECT_EQ(unstyled->minWidth, 16.0f);
+    EXPECT_EQ(unstyled->outerMargin->get_left(), 1);
+    EXPECT_EQ(unstyled->outerMargin->get_right(), 1);
+    // A height constraint makes it pad with the margins (the crossing is deliberate).
+    RE::GUILayoutStrip* constrained = column();
+    auto* heightLimit = ri2var::NewArray<RE::GUILayoutConstraint*>(1);
+    (*heightLimit)[0] = RE::GUILayoutConstraint::Height(40.0f);
+    constrained->TakeConstraints(heightLimit);
+    EXPECT_TRUE(constrained->heightOptionGiven);
+    EXPECT_FALSE(constrained->widthOptionGiven);
+    constrained->MeasureWidth();
+    EXPECT_EQ(constrained->minWidth, 18.0f);
+    EXPECT_EQ(constrained->outerMargin->get_left(), 0);
+
+    // A row's children's top and bottom margins do not enlarge its height.
+    RE::GUILayoutStrip* row = Row({ri2var::New<RE::GUILayoutCell>(10.0f, 10.0f, 10.0f, 12.0f, styleWith(0, 0, 5, 5))});
+    row->MeasureHeight();
+    EXPECT_EQ(row->childrenMinHeight, 10.0f);
+    EXPECT_EQ(row->childrenMaxHeight, 12.0f);
+    EXPECT_EQ(row->outerMargin->get_top(), 5);
+}
+
+// The layout event builds an owner's strips afresh; the later events of the frame
+// find them again.
+TEST_F(IMGUIManagedTest, APassReplacesItsStripsInTheLayoutEventAndReplaysThemAfter)
+{
+    using RovedEngine::GUILayoutUtility;
+    constexpr int32_t kOwner = 3101;
+    RovedEngine::Event::Internal_MakeMasterEventCurrent(0);
+    auto* record = static_cast<GUIEventRecord*>(RovedEngine::Event::get_current()->m_Ptr);
+    record->type = kGUIEventLayout;
+    GUILayoutUtility::BeginPass(kOwner);
+    RovedEngine::GUILayoutStrip* built = GUILayoutUtility::get_current()->topLevel;
+    RovedEngine::GUILayoutStrip* windows = GUILayoutUtility::get_current()->windows;
+    EXPECT_EQ(GUILayoutUtility::SelectState(kOwner, false)->topLevel, built);
+
+    GUILayoutUtility::SelectState(kOwner + 1, false);
+    record->type = kGUIEventRepaint;
+    GUILayoutUtility::BeginPass(kOwner);
+    EXPECT_EQ(GUILayoutUtility::get_current()->topLevel, built);
+    EXPECT_EQ(GUILayoutUtility::get_current()->windows, windows);
+
+    record->type = kGUIEventLayout;
+    GUILayoutUtility::BeginPass(kOwner);
+    EXPECT_NE(GUILayoutUtility::get_current()->topLevel, built) << "a new layout event, new strips";
+}
+
+// Free strips are boxed by the limits they had before measuring; anything in the
+// windows strip that is no strip is refused after the strips before it were laid out.
+TEST_F(IMGUIManagedTest, FreeStripsKeepTheirPresetBoxAndOnlyStripsAreLaidOutFree)
+{
+    using RovedEngine::GUILayoutUtility;
+    auto* windows = ri2var::New<RovedEngine::GUILayoutStrip>();
+    auto* unboxed = ri2var::New<RovedEngine::GUILayoutStrip>();
+    unboxed->children->Add(Cell(40, 60));
+    auto* boxed = ri2var::New<RovedEngine::GUILayoutStrip>();
+    boxed->children->Add(Cell(40, 60));
+    boxed->minWidth = 10.0f;
+    boxed->maxWidth = 50.0f;
+    boxed->maxHeight = 30.0f;
+    boxed->rect.x = 7.0f;
+    windows->children->Add(unboxed);
+    windows->children->Add(boxed);
+    GUILayoutUtility::LayoutFreeStrips(windows);
+    EXPECT_EQ(unboxed->rect.width, 0.0f);
+    EXPECT_EQ(unboxed->rect.height, 0.0f);
+    EXPECT_EQ(boxed->rect.x, 7.0f);
+    EXPECT_EQ(boxed->rect.width, 50.0f);
+    EXPECT_EQ(boxed->rect.height, 30.0f) << "a preset maximum stays the maximum";
+
+    auto* late = ri2var::New<RovedEngine::GUILayoutStrip>();
+    late->children->Add(Cell(40, 60));
+    late->maxWidth = late->maxHeight = 100.0f;
+    auto* mixed = ri2var::New<RovedEngine::GUILayoutStrip>();
+    mixed->children->Add(late);
+    mixed->children->Add(Cell(1, 1));
+    EXPECT_NE(ManagedExceptionOf([&] { GUILayoutUtility::LayoutFreeStrips(mixed); }).find("InvalidCastException"),
+              std::string::npos);
+    EXPECT_EQ(late->rect.width, 100.0f) << "laid out before the refusal";
 }
 
 namespace
@@ -635,7 +824,7 @@ TEST_F(IMGUIManagedTest, TheTopLevelLayoutFitsTheScreenInPoints)
     GetCurrentGUIState().pixelsPerPoint = 2.0f;
     RovedEngine::GUILayoutState* current = RovedEngine::GUILayoutUtility::get_current();
     current->topLevel = ri2var::New<RovedEngine::GUILayoutStrip>();
-    current->topLevel->Add(Cell(10, 5000, 1));
+    current->topLevel->children->Add(Cell(10, 5000, 1));
     RovedEngine::GUILayoutUtility::PerformLayout();
     EXPECT_EQ(current->topLevel->rect.width, 568.0f);
     EXPECT_EQ(current->topLevel->rect.height, 10.0f); // the strip's maximum is below the screen's 320

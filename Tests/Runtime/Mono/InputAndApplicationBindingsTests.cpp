@@ -304,6 +304,23 @@ TEST_F(InputAndApplicationBindingsTest, MoviesPlayFromTheRawFolderOrInsideTheDat
     EXPECT_TRUE(log.Contains("is not a file below the data folder's Raw folder"));
 }
 
+namespace
+{
+std::vector<std::string>& AdHandlersFired()
+{
+    static std::vector<std::string> fired;
+    return fired;
+}
+void FirstAdHandler()
+{
+    AdHandlersFired().push_back("first");
+}
+void SecondAdHandler()
+{
+    AdHandlersFired().push_back("second");
+}
+} // namespace
+
 // A collected managed ad releases the platform's ad it points at; the static
 // events reach the handlers scripts put in their slots.
 TEST_F(InputAndApplicationBindingsTest, ManagedAdsReleaseTheirPlatformAdsAndFireTheirEvents)
@@ -316,9 +333,36 @@ TEST_F(InputAndApplicationBindingsTest, ManagedAdsReleaseTheirPlatformAdsAndFire
     interstitial->Finalize();
     EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"banner 4660", "interstitial 22136"}));
 
-    // No handler: nothing happens.
-    RE::iOS::ADBannerView::FireBannerWasLoaded();
-    RE::iOS::ADInterstitialAd::FireInterstitialWasViewed();
+    // Each fire method invokes its own slot (every handler combined into it, in
+    // order) and nothing when the slot is empty.
+    using RE::iOS::AdEventHandler;
+    struct Slot
+    {
+        AdEventHandler** slot;
+        void (*fire)();
+    };
+    const Slot slots[] = {{&RE::iOS::ADBannerView::onBannerWasClicked, &RE::iOS::ADBannerView::FireBannerWasClicked},
+                          {&RE::iOS::ADBannerView::onBannerWasLoaded, &RE::iOS::ADBannerView::FireBannerWasLoaded},
+                          {&RE::iOS::ADBannerView::onBannerFailedToLoad, &RE::iOS::ADBannerView::FireBannerFailedToLoad},
+                          {&RE::iOS::ADInterstitialAd::onInterstitialWasLoaded,
+                           &RE::iOS::ADInterstitialAd::FireInterstitialWasLoaded},
+                          {&RE::iOS::ADInterstitialAd::onInterstitialWasViewed,
+                           &RE::iOS::ADInterstitialAd::FireInterstitialWasViewed}};
+    std::vector<std::string>& fired = AdHandlersFired();
+    for (size_t i = 0; i < std::size(slots); ++i)
+    {
+        for (const Slot& empty : slots)
+            *empty.slot = nullptr;
+        *slots[i].slot = static_cast<AdEventHandler*>(
+            System::Delegate::Combine(ri2var::MakeDelegate<AdEventHandler, &FirstAdHandler>(),
+                                      ri2var::MakeDelegate<AdEventHandler, &SecondAdHandler>()));
+        fired.clear();
+        for (const Slot& each : slots)
+            each.fire();
+        EXPECT_EQ(fired, (std::vector<std::string>{"first", "second"})) << "slot " << i;
+    }
+    for (const Slot& empty : slots)
+        *empty.slot = nullptr;
     EXPECT_NE(ri2var::LookupInternalCall(RE::iOS::AdCalls::Native_DestroyBanner.Text()), nullptr);
     EXPECT_NE(ri2var::LookupInternalCall(RE::iOS::AdCalls::Native_DestroyInterstitial.Text()), nullptr);
 }
