@@ -41,6 +41,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<SetPropertyUtility>();
     assembly.Add<UIBehaviour>();
     assembly.Add<VertexHelper>();
+    assembly.Add<IValueTween>();
     assembly.Add<ColorTween>();
     assembly.Add<ColorTween::ColorTweenMode>();
     assembly.Add<FloatTween>();

@@ -134,6 +134,8 @@ void NovelText::Describe(ClassBuilder<NovelText>& c)
     using Self = NovelText;
     c.Name("Zurad", "NovelText")
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/Lib/UI/NovelText")
+        .ClassAttribute<RovedEngine::RequiresComponentsAttribute>(ri2var::TypeArgument<NovelTextGenerator>(), nullptr,
+                                                                  nullptr)
         .Parent<RovedEngine::UI::Text>()
         .RI2VAR_FIELD(generatorCache, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(quad, kFieldPrivate | kFieldNotSerialized)

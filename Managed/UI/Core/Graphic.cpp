@@ -1,6 +1,7 @@
 #include "Managed/UI/Core/Graphic.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
@@ -497,6 +498,7 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
     c.Name("RovedEngine.UI", "Graphic")
         .Parent<UIBehaviour>()
         .Abstract()
+        .ClassAttribute<RunsInEditModeAttribute>()
         .Implements<ICanvasRebuildTarget>()
         .RI2VAR_FIELD(m_Material, kFieldFamily)
         .Attribute<SerializeField>()

@@ -1,6 +1,7 @@
 #include "Managed/UI/Core/MeshEffects.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
 
@@ -56,6 +57,7 @@ void BaseMeshEffect::Describe(ClassBuilder<BaseMeshEffect>& c)
     c.Name("RovedEngine.UI", "BaseMeshEffect")
         .Parent<UIBehaviour>()
         .Abstract()
+        .ClassAttribute<RunsInEditModeAttribute>()
         .Implements<IMeshModifier>()
         .RI2VAR_FIELD(m_Graphic, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_METHOD(get_graphic, kMethodFamily)

@@ -19,6 +19,38 @@ void LogTweenWithoutContainer()
     Debug::LogWarning(Str("A tween runner has no live behaviour to run its tween on; call Init first."));
 }
 
+// ---- IValueTween ----
+
+void IValueTween::TweenValue(float percentage)
+{
+    CallVirtual<&IValueTween::TweenValue>(this, percentage);
+}
+bool IValueTween::get_ignoreTimeScale()
+{
+    return CallVirtual<&IValueTween::get_ignoreTimeScale>(this);
+}
+float IValueTween::get_duration()
+{
+    return CallVirtual<&IValueTween::get_duration>(this);
+}
+bool IValueTween::ValidTarget()
+{
+    return CallVirtual<&IValueTween::ValidTarget>(this);
+}
+
+void IValueTween::Describe(ClassBuilder<IValueTween>& c)
+{
+    using Self = IValueTween;
+    c.Name("RovedEngine.UI", "IValueTween")
+        .Interface()
+        .RI2VAR_METHOD(TweenValue)
+        .RI2VAR_METHOD(get_ignoreTimeScale)
+        .RI2VAR_METHOD(get_duration)
+        .RI2VAR_METHOD(ValidTarget);
+}
+
+// ---- ColorTween ----
+
 void Describe(ClassBuilder<ColorTween::ColorTweenMode>& c)
 {
     c.Name("RovedEngine.UI", "ColorTween/ColorTweenMode");
@@ -53,6 +85,7 @@ void ColorTween::Describe(ClassBuilder<ColorTween>& c)
 {
     using Self = ColorTween;
     c.Name("RovedEngine.UI", "ColorTween")
+        .Implements<IValueTween>()
         .RI2VAR_FIELD(m_Target, kFieldPrivate)
         .RI2VAR_FIELD(m_StartColor, kFieldPrivate)
         .RI2VAR_FIELD(m_TargetColor, kFieldPrivate)
@@ -76,6 +109,8 @@ void ColorTween::Describe(ClassBuilder<ColorTween>& c)
         .RI2VAR_METHOD(ValidTarget);
 }
 
+// ---- FloatTween ----
+
 void FloatTween::TweenValue(float percentage)
 {
     if (!ValidTarget())
@@ -94,6 +129,7 @@ void FloatTween::Describe(ClassBuilder<FloatTween>& c)
 {
     using Self = FloatTween;
     c.Name("RovedEngine.UI", "FloatTween")
+        .Implements<IValueTween>()
         .RI2VAR_FIELD(m_Target, kFieldPrivate)
         .RI2VAR_FIELD(m_StartValue, kFieldPrivate)
         .RI2VAR_FIELD(m_TargetValue, kFieldPrivate)

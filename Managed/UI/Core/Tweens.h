@@ -12,9 +12,39 @@
 #include "Managed/Engine/Time.h"
 
 #include <algorithm>
+#include <concepts>
 
 namespace RovedEngine::UI
 {
+// What a runner asks of its tween record. The records are values: a boxed copy
+// answers through this interface like any object; the runner itself calls its own
+// copy directly, as a generic method on a value-type argument does.
+struct IValueTween : System::Object
+{
+    void TweenValue(float percentage);
+    bool get_ignoreTimeScale();
+    float get_duration();
+    bool ValidTarget();
+
+    static void Describe(ri2var::ClassBuilder<IValueTween>& c);
+};
+
+// A record a runner can drive: a value type with the members IValueTween names.
+template <typename T>
+concept ValueTweenRecord = !ri2var::ManagedReferenceType<T> && requires(T record, float percentage)
+{
+    record.TweenValue(percentage);
+    {
+        record.get_ignoreTimeScale()
+        } -> std::same_as<bool>;
+    {
+        record.get_duration()
+        } -> std::same_as<float>;
+    {
+        record.ValidTarget()
+        } -> std::same_as<bool>;
+};
+
 struct ColorTween
 {
     enum class ColorTweenMode : int32_t
@@ -79,7 +109,7 @@ struct FloatTween
 // Logged when a runner starts a tween without a live behaviour to run it on.
 void LogTweenWithoutContainer();
 
-template <typename T> struct TweenRunner : System::Object
+template <ValueTweenRecord T> struct TweenRunner : System::Object
 {
     MonoBehaviour* m_CoroutineContainer;
     System::Collections::IEnumerator* m_Tween;

@@ -159,7 +159,9 @@ namespace
 {
 Camera* EventCameraOf(RaycastResult& result)
 {
-    return result.module == nullptr ? nullptr : result.module->CallEventCamera();
+    // A destroyed raycaster counts as none: asking it for its camera would reach
+    // its missing canvas.
+    return Alive(result.module) ? result.module->CallEventCamera() : nullptr;
 }
 } // namespace
 

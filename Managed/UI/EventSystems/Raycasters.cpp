@@ -397,6 +397,7 @@ void GraphicRaycaster::Describe(ClassBuilder<GraphicRaycaster>& c)
     using Self = GraphicRaycaster;
     c.Name("RovedEngine.UI", "GraphicRaycaster")
         .ClassAttribute<ComponentMenuAttribute>("Event/Graphic Raycaster")
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<Canvas>(), nullptr, nullptr)
         .Parent<BaseRaycaster>()
         .RI2VAR_FIELD(m_IgnoreReversedGraphics, kFieldPrivate)
         .Attribute<SerializeField>()

@@ -59,13 +59,18 @@ void RawImage::SetNativeSize()
 void RawImage::OnPopulateMesh(VertexHelper* vh)
 {
     vh->Clear();
-    if (Virtual().get_mainTexture() == nullptr)
+    Texture* texture = Virtual().get_mainTexture();
+    if (texture == nullptr)
         return;
     const Rect r = GetPixelAdjustedRect();
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    // Textures here are stored at their full size, so texture coordinates need no rescaling.
-    const float u0 = m_UVRect.x, v0 = m_UVRect.y;
-    const float u1 = m_UVRect.x + m_UVRect.width, v1 = m_UVRect.y + m_UVRect.height;
+    // A texture drawn from a larger padded copy on the device (a baked lightmap of
+    // odd size) covers only part of it: the rectangle shrinks by size × texel size.
+    const Vector2 texelSize = texture->get_texelSize();
+    const float su = float(texture->get_width()) * texelSize.x;
+    const float sv = float(texture->get_height()) * texelSize.y;
+    const float u0 = m_UVRect.get_xMin() * su, v0 = m_UVRect.get_yMin() * sv;
+    const float u1 = m_UVRect.get_xMax() * su, v1 = m_UVRect.get_yMax() * sv;
     const Color32 color = Color32::op_ImplicitFromColor(get_color());
     vh->AddVert(Vector3{x0, y0, 0}, color, Vector2{u0, v0});
     vh->AddVert(Vector3{x0, y1, 0}, color, Vector2{u0, v1});

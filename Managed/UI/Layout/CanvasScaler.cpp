@@ -1,6 +1,7 @@
 #include "Managed/UI/Layout/CanvasScaler.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/Mathf.h"
@@ -178,6 +179,7 @@ void CanvasScaler::Describe(ClassBuilder<CanvasScaler>& c)
     using Self = CanvasScaler;
     c.Name("RovedEngine.UI", "CanvasScaler")
         .ClassAttribute<ComponentMenuAttribute>("Layout/Canvas Scaler", 101)
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<Canvas>(), nullptr, nullptr)
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_ScaleMode, kFieldPrivate)
         .Attribute<SerializeField>()

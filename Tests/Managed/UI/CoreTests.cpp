@@ -172,6 +172,24 @@ TEST_F(UICoreTest, TheRegistryRebuildsEachElementOncePerPhaseParentsFirst)
     EXPECT_TRUE(Journal().empty());
 }
 
+// The layout queue's count is read on every step: an element queued from inside
+// the first phase is appended and still runs in that phase and the later ones.
+TEST_F(UICoreTest, ElementsQueuedDuringALayoutPhaseRunInIt)
+{
+    GameObject& canvas = MakeCanvasObject("Canvas");
+    RebuildRecorder* first = Recorder("first", canvas);
+    RebuildRecorder* added = Recorder("added", canvas);
+    first->m_QueueInLayout = Target(added);
+    CanvasUpdateRegistry::QueueLayoutRebuild(Target(first));
+    Journal().clear();
+    LogCapture log;
+
+    RovedEngine::Canvas::SendWillRenderCanvases();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"first:0", "added:0", "first:1", "added:1", "first:2", "added:2",
+                                                   "first:layoutDone", "added:layoutDone"}));
+    EXPECT_EQ(log.Count(), 0u);
+}
+
 TEST_F(UICoreTest, FailuresInOneElementStopNoOther)
 {
     GameObject& canvas = MakeCanvasObject("Canvas");

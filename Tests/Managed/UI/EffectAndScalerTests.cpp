@@ -1,9 +1,11 @@
 // Mesh effects (shadow, outline, position as uv1) on a graphic's mesh, and the
 // canvas scaler's policies against the screen.
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/Core/MeshEffects.h"
+#include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/Graphics/RawImage.h"
 #include "Managed/UI/Layout/CanvasScaler.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -128,6 +130,20 @@ protected:
     }
     RE::Canvas* ManagedCanvas(CanvasScaler* scaler) { return scaler->m_Canvas; }
 };
+
+// The scaler and the graphic raycaster work on the canvas of their own object:
+// both name it as the component they need, which the engine adds with them.
+TEST_F(UIScalerTest, TheScalerAndTheGraphicRaycasterRequireACanvas)
+{
+    auto typeOf = [](ri2var::Class* klass) { return static_cast<System::Type*>(ri2var::ClassGetSystemType(klass)); };
+    for (ri2var::Class* klass : {ri2var::ClassOf<CanvasScaler>(), ri2var::ClassOf<GraphicRaycaster>()})
+    {
+        auto* required = RE::AttributeHelperEngine::GetRequiredComponents(typeOf(klass));
+        ASSERT_NE(required, nullptr) << klass->name;
+        ASSERT_EQ(required->get_Length(), 1) << klass->name;
+        EXPECT_EQ(required->Data()[0], typeOf(ri2var::ClassOf<RE::Canvas>())) << klass->name;
+    }
+}
 
 TEST_F(UIScalerTest, ScreenSizeModesAgainstTheReference)
 {

@@ -245,6 +245,26 @@ TEST_F(UIEventTest, HitsOfOneRaycasterSortByDepthThenDistanceThenIndex)
     EXPECT_GT(EventSystem::RaycastComparer(hit(1, 1, 1), hit(1, 1, 0)), 0);
 }
 
+// The press setter keeps the object it replaces; the event cameras come from the
+// raycasts' modules, and a module that is gone gives none.
+TEST_F(UIEventTest, PointerDataKeepsTheFormerPressAndAskNoGoneRaycasterForItsCamera)
+{
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    RovedEngine::GameObject* first = Managed(MakeObject("first"));
+    data->set_pointerPress(first);
+    data->set_pointerPress(first);
+    EXPECT_EQ(data->lastPress, nullptr) << "the same object again changes nothing";
+    data->set_pointerPress(nullptr);
+    EXPECT_EQ(data->lastPress, first);
+    EXPECT_EQ(data->get_pointerPress(), nullptr);
+
+    EXPECT_EQ(data->get_pressEventCamera(), nullptr);
+    GameObject& other = MakeCanvasObject("Other");
+    data->pointerCurrentRaycast.module = Add<GraphicRaycaster>(other);
+    DestroyNow(other);
+    EXPECT_EQ(data->get_enterEventCamera(), nullptr);
+}
+
 TEST_F(UIEventTest, TheGraphicRaycasterReturnsDrawnTargetsFrontMostFirst)
 {
     Element("back", *m_Canvas, 0, 0, 400, 400);

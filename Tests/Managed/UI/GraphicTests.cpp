@@ -1,6 +1,7 @@
 // The vertex builder, graphics' dirty protocol and mesh generation, and raw images,
 // down to what their canvas renderers receive.
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Core/MeshEffects.h"
 #include "Managed/UI/Core/VertexHelper.h"
@@ -230,6 +231,16 @@ TEST_F(UIGraphicTest, VertexHelperMadeFromAMeshFillsAnEqualMesh)
     EXPECT_EQ(indices, (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
     vh->Dispose();
     copy->Dispose();
+}
+
+// Graphics and mesh effects run in edit mode; the engine's attribute helper finds
+// the mark on their abstract bases from any concrete class below them.
+TEST_F(UIGraphicTest, GraphicsAndMeshEffectsRunInEditMode)
+{
+    auto typeOf = [](ri2var::Class* klass) { return static_cast<System::Type*>(ri2var::ClassGetSystemType(klass)); };
+    EXPECT_TRUE(RovedEngine::AttributeHelperEngine::CheckIsEditorScript(typeOf(ri2var::ClassOf<RawImage>())));
+    EXPECT_TRUE(RovedEngine::AttributeHelperEngine::CheckIsEditorScript(typeOf(ri2var::ClassOf<Shadow>())));
+    EXPECT_FALSE(RovedEngine::AttributeHelperEngine::CheckIsEditorScript(typeOf(ri2var::ClassOf<UIBehaviour>())));
 }
 
 TEST_F(UIGraphicTest, RawImagesMapTheirUVRectangle)

@@ -80,6 +80,49 @@ TEST_F(UITweenTest, AnAlphaTweenChangesOnlyAlpha)
     EXPECT_EQ(gHeard[3].a, 1.0f); // clamped
 }
 
+std::vector<float> gHeardValues;
+void HearValue(float value)
+{
+    gHeardValues.push_back(value);
+}
+
+// Both records are values that implement the runner's interface: a boxed copy
+// answers through it with its own fields, and a record without event has no valid
+// target there either.
+TEST_F(UITweenTest, BoxedTweenRecordsAnswerThroughTheValueTweenInterface)
+{
+    gHeard.clear();
+    gHeardValues.clear();
+    ColorTween colour{};
+    colour.m_TargetColor = Color{1, 1, 1, 1};
+    colour.m_Duration = 2.0f;
+    colour.m_IgnoreTimeScale = true;
+    FloatTween number{};
+    number.m_StartValue = 10.0f;
+    number.m_TargetValue = 20.0f;
+    number.m_Duration = 0.5f;
+    ASSERT_FALSE(ri2var::As<IValueTween>(ri2var::Box(number))->ValidTarget());
+    colour.AddOnChangedCallback(ri2var::MakeDelegate<RovedEngine::EventCallbackN<Color>, &Hear>());
+    number.AddOnChangedCallback(ri2var::MakeDelegate<RovedEngine::EventCallbackN<float>, &HearValue>());
+
+    IValueTween* boxedColour = ri2var::As<IValueTween>(ri2var::Box(colour));
+    IValueTween* boxedNumber = ri2var::As<IValueTween>(ri2var::Box(number));
+    ASSERT_NE(boxedColour, nullptr);
+    ASSERT_NE(boxedNumber, nullptr);
+    EXPECT_EQ(boxedColour->get_duration(), 2.0f);
+    EXPECT_TRUE(boxedColour->get_ignoreTimeScale());
+    EXPECT_EQ(boxedNumber->get_duration(), 0.5f);
+    EXPECT_FALSE(boxedNumber->get_ignoreTimeScale());
+    EXPECT_TRUE(boxedColour->ValidTarget());
+    EXPECT_TRUE(boxedNumber->ValidTarget());
+    boxedColour->TweenValue(0.25f);
+    boxedNumber->TweenValue(0.25f);
+    ASSERT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(gHeard[0].r, 0.25f);
+    ASSERT_EQ(gHeardValues.size(), 1u);
+    EXPECT_EQ(gHeardValues[0], 12.5f);
+}
+
 TEST_F(UITweenTest, ASecondFadeStopsTheFirstAndOnlyUnscaledFadesRunAtTimeScaleZero)
 {
     RawImage* image = MakeImage("image");

@@ -30,6 +30,8 @@ void RebuildRecorder::Rebuild(CanvasUpdatePhase phase)
     Note(this, std::to_string(int32_t(phase)));
     if (int32_t(phase) == m_ThrowInPhase)
         Throw<System::InvalidOperationException>("rebuild failed");
+    if (phase == CanvasUpdatePhase::BeforeLayout && m_QueueInLayout != nullptr)
+        RovedEngine::UI::CanvasUpdateRegistry::QueueLayoutRebuild(m_QueueInLayout);
     if (phase == CanvasUpdatePhase::BeforeRender && m_QueueInRender != nullptr)
     {
         const bool queued = RovedEngine::UI::CanvasUpdateRegistry::TryQueueGraphicRebuild(m_QueueInRender);
@@ -58,6 +60,7 @@ void RebuildRecorder::Describe(ClassBuilder<RebuildRecorder>& c)
         .RI2VAR_FIELD(m_ThrowInPhase)
         .RI2VAR_FIELD(m_ThrowWhenLayoutDone)
         .RI2VAR_FIELD(m_QueueInRender)
+        .RI2VAR_FIELD(m_QueueInLayout)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Rebuild)
         .RI2VAR_METHOD(get_transform)

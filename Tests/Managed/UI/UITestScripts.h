@@ -24,6 +24,8 @@ struct RebuildRecorder : RovedEngine::UI::UIBehaviour
     bool m_ThrowWhenLayoutDone;
     // Queued for the render phases from inside this element's BeforeRender rebuild.
     RovedEngine::UI::ICanvasRebuildTarget* m_QueueInRender;
+    // Queued for the layout phases from inside this element's BeforeLayout rebuild.
+    RovedEngine::UI::ICanvasRebuildTarget* m_QueueInLayout;
 
     void Ctor()
     {

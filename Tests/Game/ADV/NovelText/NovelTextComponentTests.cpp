@@ -3,6 +3,7 @@
 // text, font, size or setting always does), the page icon and the mesh fill
 // refused during a font request.
 
+#include "Managed/Engine/AttributeHelperEngine.h"
 #include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -11,6 +12,17 @@ namespace RE = RovedEngine;
 
 namespace
 {
+// The text draws through the generator on its own object: it names it as the
+// component it needs, which the engine adds with it.
+TEST_F(NovelTextTest, TheTextRequiresItsGenerator)
+{
+    auto typeOf = [](ri2var::Class* klass) { return static_cast<System::Type*>(ri2var::ClassGetSystemType(klass)); };
+    auto* required = RE::AttributeHelperEngine::GetRequiredComponents(typeOf(ri2var::ClassOf<NovelText>()));
+    ASSERT_NE(required, nullptr);
+    ASSERT_EQ(required->get_Length(), 1);
+    EXPECT_EQ(required->Data()[0], typeOf(ri2var::ClassOf<NovelTextGenerator>()));
+}
+
 TEST_F(NovelTextTest, LineHeightsRoundUpInSinglePrecision)
 {
     MakeNovel(DynamicFont(), u"a", 200, 100);
