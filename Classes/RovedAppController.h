@@ -24,6 +24,10 @@ extern const char* const kRovedDidReceiveLocalNotification;
 // graphics when launching finishes, with graphics on the first activation) and
 // turns every lifecycle callback into the engine's entry points: focus, pause,
 // resume and quit. Main thread only.
+// The API the selection chose, as RovedSelectedRenderingAPI answers it; the
+// selection sets it (tests set it directly).
+void SetRovedSelectedRenderingAPI(int32_t api);
+
 class RovedAppController : public UIApplicationDelegate
 {
 public:

@@ -137,14 +137,30 @@ bool TryCreateMetal()
 }
 } // namespace
 
+namespace
+{
+// Chosen once at launch, then only read (from any thread).
+int32_t gRovedSelectedRenderingAPI = kRenderingAPINone;
+} // namespace
+
+extern "C" int32_t RovedSelectedRenderingAPI()
+{
+    return gRovedSelectedRenderingAPI;
+}
+
+void SetRovedSelectedRenderingAPI(int32_t api)
+{
+    gRovedSelectedRenderingAPI = api;
+}
+
 void RovedAppController::SelectRenderingAPI()
 {
-    ROVED_CHECK_VOID(GetSelectedRenderingAPI() == kRenderingAPINone,
+    ROVED_CHECK_VOID(RovedSelectedRenderingAPI() == kRenderingAPINone,
                      "[RovedAppController selectRenderingApi] called twice");
     // The recording stand-in is asked for by the host: it is taken whatever the build lists.
     if (IsMetalStandInEnabled())
     {
-        SetSelectedRenderingAPI(kRenderingAPIMetal);
+        SetRovedSelectedRenderingAPI(kRenderingAPIMetal);
         return;
     }
     int32_t allowed[3];
@@ -154,7 +170,7 @@ void RovedAppController::SelectRenderingAPI()
         const int32_t api = allowed[i];
         if (api == kRenderingAPIMetal && TryCreateMetal())
         {
-            SetSelectedRenderingAPI(api);
+            SetRovedSelectedRenderingAPI(api);
             return;
         }
         if (api == kRenderingAPIOpenGLES3 || api == kRenderingAPIOpenGLES2)
@@ -164,7 +180,7 @@ void RovedAppController::SelectRenderingAPI()
             if (context)
             {
                 SetMainEAGLContext(std::move(context));
-                SetSelectedRenderingAPI(api);
+                SetRovedSelectedRenderingAPI(api);
                 return;
             }
         }
@@ -173,7 +189,7 @@ void RovedAppController::SelectRenderingAPI()
 
 int32_t RovedAppController::RenderingAPI() const
 {
-    const int32_t api = GetSelectedRenderingAPI();
+    const int32_t api = RovedSelectedRenderingAPI();
     ROVED_CHECK(api != kRenderingAPINone, api,
                 "[RovedAppController renderingAPI] called before [RovedAppController selectRenderingApi]");
     return api;
@@ -188,7 +204,7 @@ void RovedAppController::StartDisplayRendering()
     main->CreateWithWindowAndView(m_Window, m_RovedView);
     // Scripts read the screen's size from the first scene's Start on: it is known
     // once the surface is, before the view first lays out.
-    if (GetSelectedRenderingAPI() == kRenderingAPIMetal)
+    if (RovedSelectedRenderingAPI() == kRenderingAPIMetal)
     {
         MetalRenderingInit(unsigned(main->ScreenSize().width), unsigned(main->ScreenSize().height));
         SetScreenSizeFromBackBuffer(int32_t(main->ScreenSize().width), int32_t(main->ScreenSize().height));
@@ -208,7 +224,7 @@ void RovedAppController::CallbackGfxInited()
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     if (m_RenderDelegate)
         m_RenderDelegate->MainDisplayInited(main ? main->Surface() : nullptr);
-    if (GetSelectedRenderingAPI() != kRenderingAPIMetal)
+    if (RovedSelectedRenderingAPI() != kRenderingAPIMetal)
         if (auto* view = dynamic_cast<::RovedView*>(m_RovedView.get()))
             view->RecreateGLESSurface();
     if (RovedDisplaySurfaceBase* surface = main ? main->Surface() : nullptr)

@@ -4,6 +4,8 @@
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
+#include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -47,9 +49,15 @@ void FlushTextureCache(const CVOpenGLESTextureCacheRef& cache)
         cache->Flush();
 }
 
+uintptr_t GetGLTextureFromCVTextureCache(const CVOpenGLESTextureRef& texture)
+{
+    ROVED_VERIFY(RovedSelectedRenderingAPI() != kRenderingAPIMetal, "RovedSelectedRenderingAPI() != apiMetal");
+    return texture ? uintptr_t(texture->Name()) : 0;
+}
+
 uintptr_t CacheTextureHandle(const CVOpenGLESTextureRef& texture)
 {
-    return texture ? uintptr_t(texture->Name()) : 0;
+    return RovedSelectedRenderingAPI() == kRenderingAPIMetal ? 0 : GetGLTextureFromCVTextureCache(texture);
 }
 
 CVPixelBufferRef NewCachePixelBuffer(int32_t width, int32_t height)

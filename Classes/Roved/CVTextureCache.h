@@ -18,7 +18,11 @@ CVOpenGLESTextureCacheRef NewTextureCache();
 CVOpenGLESTextureRef NewCacheTexture(const CVOpenGLESTextureCacheRef& cache, const CVPixelBufferRef& buffer,
                                      int32_t width, int32_t height);
 void FlushTextureCache(const CVOpenGLESTextureCacheRef& cache);
-// The GL name of a cache texture (0 for none).
+// The GL name of a cache texture (0 for none). Only an OpenGL ES shell has one:
+// on Metal the process stops ("RovedSelectedRenderingAPI() != apiMetal").
+uintptr_t GetGLTextureFromCVTextureCache(const CVOpenGLESTextureRef& texture);
+// The engine's handle of a cache texture (0 for none): the GL name, as the
+// platform here has no Metal texture cache.
 uintptr_t CacheTextureHandle(const CVOpenGLESTextureRef& texture);
 // A BGRA pixel buffer, and one already made into a texture.
 CVPixelBufferRef NewCachePixelBuffer(int32_t width, int32_t height);

@@ -108,7 +108,7 @@ void DisplayConnection::InitRendering()
 {
     if (m_Surface)
         return;
-    const int32_t api = GetSelectedRenderingAPI();
+    const int32_t api = RovedSelectedRenderingAPI();
     // Metal surfaces come with the Metal device; only OpenGL ES ones exist here.
     if (api != kRenderingAPIOpenGLES2 && api != kRenderingAPIOpenGLES3)
         return;

@@ -70,7 +70,7 @@ const RenderingFlagsGLES& GetRenderingFlagsGLES()
 
 void InitRenderingGLES()
 {
-    const int32_t api = GetSelectedRenderingAPI();
+    const int32_t api = RovedSelectedRenderingAPI();
     ROVED_VERIFY(api == kRenderingAPIOpenGLES2 || api == kRenderingAPIOpenGLES3,
                  "api == apiOpenGLES2 || api == apiOpenGLES3");
     if (api == kRenderingAPIOpenGLES3)

@@ -157,6 +157,7 @@ KeyboardDelegate::KeyboardDelegate()
     CreateToolbarResult fieldToolbar = CreateToolbarWithView(m_TextFieldView);
     m_FieldToolbar = std::move(fieldToolbar.toolbar);
     m_FieldToolbarItems = std::move(fieldToolbar.items);
+    m_EditView = m_FieldToolbar.get();
     RegisterTouchView(m_TextViewView.get(), kTouchViewIgnored);
     // A second delegate hears nothing of the keyboard: it would fight the first.
     ROVED_CHECK_VOID(!gKeyboard, "You can have only one instance of KeyboardDelegate");
@@ -184,6 +185,11 @@ KeyboardDelegate::KeyboardDelegate()
                 KeyboardDidChangeFrame(std::any_cast<CGRect>(frame->second));
         },
         UIKeyboardDidChangeFrameNotification);
+    // The field's editing ending any other way (another editor taking the keys)
+    // ends the input as Done would.
+    center.AddObserver(
+        this, [this](const NSNotification&) { TextInputDone(); }, UITextFieldTextDidEndEditingNotification,
+        &m_TextField);
 }
 
 KeyboardDelegate::~KeyboardDelegate()
@@ -203,6 +209,8 @@ void KeyboardDelegate::SetKeyboardParams(const KeyboardOpenParams& params)
         Hide();
     m_InitialText = params.text != nullptr ? params.text : "";
     m_Multiline = params.multiline;
+    m_InputView = m_Multiline ? static_cast<UITextEditor*>(&m_TextView) : &m_TextField;
+    m_EditView = m_Multiline ? m_TextViewView.get() : m_FieldToolbar.get();
     m_KeyboardType = params.keyboardType;
     UITextEditor& editor = Editor();
     editor.SetText(m_InitialText);

@@ -106,18 +106,22 @@ private:
     void KeyboardDidShow(const CGRect& endFrame);
     void KeyboardDidHide();
     void KeyboardDidChangeFrame(const CGRect& endFrame);
-    UITextEditor& Editor() { return m_Multiline ? m_TextView : m_TextField; }
-    const UITextEditor& Editor() const { return m_Multiline ? m_TextView : m_TextField; }
-    UIView& EditView() const { return m_Multiline ? *m_TextViewView : *m_FieldToolbar; }
+    UITextEditor& Editor() { return *m_InputView; }
+    const UITextEditor& Editor() const { return *m_InputView; }
+    UIView& EditView() const { return *m_EditView; }
 
-    UITextEditor m_TextView;
-    UITextEditor m_TextField;
+    UITextView m_TextView;
+    UITextField m_TextField;
     std::shared_ptr<UIView> m_TextViewView;
     std::shared_ptr<UIView> m_TextFieldView;
     std::shared_ptr<UIToolbar> m_ViewToolbar;
     std::vector<std::shared_ptr<UIBarButtonItem>> m_ViewToolbarItems;
     std::shared_ptr<UIToolbar> m_FieldToolbar;
     std::vector<std::shared_ptr<UIBarButtonItem>> m_FieldToolbarItems;
+    // The editor in use (the text view for multi-line input, else the field) and
+    // the view shown above the keyboard (the text view, or the field's toolbar).
+    UITextEditor* m_InputView = &m_TextField;
+    UIView* m_EditView = nullptr;
     CGRect m_Area{};
     std::string m_InitialText;
     int64_t m_KeyboardType = 0;

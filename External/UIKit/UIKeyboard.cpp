@@ -8,6 +8,7 @@ const char* const UIKeyboardWillHideNotification = "UIKeyboardWillHideNotificati
 const char* const UIKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
 const char* const UIKeyboardDidChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
 const char* const kUIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+const char* const UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
 
 namespace
 {
@@ -44,7 +45,13 @@ void UITextEditor::ResignFirstResponder()
         return;
     PostKeyboardNotification(UIKeyboardWillHideNotification);
     gFirstResponder = nullptr;
+    DidEndEditing();
     PostKeyboardNotification(UIKeyboardDidHideNotification);
+}
+
+void UITextField::DidEndEditing()
+{
+    NSNotificationCenter::DefaultCenter().PostNotificationName(UITextFieldTextDidEndEditingNotification, this);
 }
 
 bool UITextEditor::IsFirstResponder() const

@@ -22,6 +22,8 @@ extern const char* const UIKeyboardDidHideNotification;
 // The keyboard's frame changed (a hardware keyboard moves it off the screen).
 extern const char* const UIKeyboardDidChangeFrameNotification;
 extern const char* const kUIKeyboardFrameEndUserInfoKey;
+// A text field stopped being edited (it resigned); the object is the field.
+extern const char* const UITextFieldTextDidEndEditingNotification;
 
 class UITextEditorDelegate
 {
@@ -55,7 +57,7 @@ public:
     std::string placeholder;
 
     UITextEditor() = default;
-    ~UITextEditor();
+    virtual ~UITextEditor();
     UITextEditor(const UITextEditor&) = delete;
     UITextEditor& operator=(const UITextEditor&) = delete;
 
@@ -69,10 +71,27 @@ public:
     void ResignFirstResponder();
     bool IsFirstResponder() const;
 
+protected:
+    // The editor has just resigned, before the keyboard reports itself hidden.
+    virtual void DidEndEditing() {}
+
 private:
     friend class UIKeyboard;
     std::string m_Text;
     UITextEditorDelegate* m_Delegate = nullptr;
+};
+
+// A single-line editor: the end of its editing is posted as
+// UITextFieldTextDidEndEditingNotification.
+class UITextField final : public UITextEditor
+{
+protected:
+    void DidEndEditing() override;
+};
+
+// A multi-line editor.
+class UITextView final : public UITextEditor
+{
 };
 
 class UIKeyboard

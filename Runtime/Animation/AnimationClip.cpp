@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 ROVED_IMPLEMENT_OBJECT_CLASS(AnimationClip, "AnimationClip", false)
 
@@ -377,17 +379,109 @@ vuzezuz::memory::VuzezuzAllocator& ClipConstantAllocator()
 }
 } // namespace
 
+TransformCurveKind ParseTransformCurve(const CurveDestination& curve, int32_t& component)
+{
+    if (curve.classID != 0 && curve.classID != ClassID::Transform)
+        return TransformCurveKind::kNone;
+    std::string attribute = curve.attribute;
+    if (attribute.rfind("m_", 0) == 0)
+        attribute = attribute.substr(2);
+    const size_t dot = attribute.rfind('.');
+    if (dot == std::string::npos || dot + 2 != attribute.size())
+        return TransformCurveKind::kNone;
+    const char letter = attribute[dot + 1];
+    const std::string name = attribute.substr(0, dot);
+    const bool rotation = name == "LocalRotation" || name == "localRotation";
+    if (letter == 'w' && rotation)
+    {
+        component = 3;
+        return TransformCurveKind::kQuaternion;
+    }
+    if (letter < 'x' || letter > 'z')
+        return TransformCurveKind::kNone;
+    component = letter - 'x';
+    if (rotation)
+        return TransformCurveKind::kQuaternion;
+    if (name == "LocalPosition" || name == "localPosition")
+        return TransformCurveKind::kPosition;
+    if (name == "LocalEulerAngles" || name == "localEulerAngles" || name == "localEulerAnglesRaw" ||
+        name == "LocalEulerAnglesHint")
+        return TransformCurveKind::kEuler;
+    if (name == "LocalScale" || name == "localScale")
+        return TransformCurveKind::kScale;
+    return TransformCurveKind::kNone;
+}
+
+namespace
+{
+// One compiled curve: a float curve of the clip, or a stand-in constant for a
+// component of a transform value that the clip does not drive.
+struct CompiledSource
+{
+    int32_t floatCurve = -1;
+    uint32_t groupSize = 1;
+    float standIn = 0.0f;
+};
+
+// The float curves in order, each transform value's components grouped where
+// its first curve stands: x, y, z (and w), missing ones stood in for. A second
+// curve on a component already driven is left out.
+std::vector<CompiledSource> GroupTransformCurves(const std::vector<FloatCurve>& curves)
+{
+    std::vector<CompiledSource> sources;
+    // Per (path, kind), the source index of the group's x.
+    std::map<std::pair<std::string, TransformCurveKind>, size_t> groups;
+    for (size_t i = 0; i < curves.size(); ++i)
+    {
+        int32_t component = 0;
+        const TransformCurveKind kind = ParseTransformCurve(curves[i], component);
+        if (kind == TransformCurveKind::kNone)
+        {
+            sources.push_back(CompiledSource{int32_t(i)});
+            continue;
+        }
+        const auto [group, added] = groups.try_emplace({curves[i].path, kind}, sources.size());
+        if (added)
+        {
+            const int32_t components = TransformCurveComponentCount(kind);
+            for (int32_t c = 0; c < components; ++c)
+            {
+                const float standIn = kind == TransformCurveKind::kScale || c == 3 ? 1.0f : 0.0f;
+                sources.push_back(CompiledSource{-1, 1, standIn});
+            }
+            sources[group->second].groupSize = uint32_t(components);
+        }
+        CompiledSource& slot = sources[group->second + size_t(component)];
+        if (slot.floatCurve == -1)
+            slot.floatCurve = int32_t(i);
+    }
+    return sources;
+}
+} // namespace
+
 const vuzezuz::ClipConstant* AnimationClip::GetClipConstant()
 {
     if (m_Legacy || m_ClipConstant != nullptr || m_ClipConstantFailed)
         return m_ClipConstant;
-    std::vector<std::string> names;
-    names.reserve(m_FloatCurves.size());
-    for (const FloatCurve& curve : m_FloatCurves)
-        names.push_back(GetCurveBindingName(curve));
+    const std::vector<CompiledSource> grouped = GroupTransformCurves(m_FloatCurves);
+    std::vector<std::string> names(grouped.size());
+    std::vector<AnimationCurve> standIns(grouped.size());
     std::vector<vuzezuz::ClipCurveSource> sources;
-    for (size_t i = 0; i < m_FloatCurves.size(); ++i)
-        sources.push_back(vuzezuz::ClipCurveSource{names[i].c_str(), &m_FloatCurves[i].curve});
+    for (size_t i = 0; i < grouped.size(); ++i)
+    {
+        const CompiledSource& source = grouped[i];
+        if (source.floatCurve != -1)
+        {
+            names[i] = GetCurveBindingName(m_FloatCurves[size_t(source.floatCurve)]);
+            sources.push_back(
+                vuzezuz::ClipCurveSource{names[i].c_str(), &m_FloatCurves[size_t(source.floatCurve)].curve, source.groupSize});
+            continue;
+        }
+        KeyframeTpl<float> key;
+        key.value = source.standIn;
+        standIns[i].Assign(&key, &key + 1);
+        sources.push_back(vuzezuz::ClipCurveSource{"", &standIns[i], source.groupSize});
+    }
     vuzezuz::ClipCompileSettings settings;
     const float* range = GetRangeCache();
     GetLength();
@@ -396,10 +490,14 @@ const vuzezuz::ClipConstant* AnimationClip::GetClipConstant()
     settings.cyclic = IsLooping();
     settings.loopPoseBlend = m_LoopPoseBlend;
     uint64_t size = 0;
-    m_ClipCurveIndices.assign(sources.size(), -1);
+    std::vector<int32_t> globalIndices(sources.size(), -1);
     m_ClipConstant = vuzezuz::CompileClip(GetName(), sources.data(), uint32_t(sources.size()), settings,
-                                          ClipConstantAllocator(), &size, m_ClipCurveIndices.data());
+                                          ClipConstantAllocator(), &size, globalIndices.data());
     m_ClipConstantFailed = m_ClipConstant == nullptr;
+    m_ClipCurveIndices.assign(m_FloatCurves.size(), -1);
+    for (size_t i = 0; i < grouped.size(); ++i)
+        if (grouped[i].floatCurve != -1)
+            m_ClipCurveIndices[size_t(grouped[i].floatCurve)] = globalIndices[i];
     return m_ClipConstant;
 }
 

@@ -77,6 +77,24 @@ struct CurveDestination
 // The name a float curve is bound by: "path/attribute", or the attribute alone.
 std::string GetCurveBindingName(const CurveDestination& curve);
 
+// What a float curve drives on a transform: one component of its local position,
+// Euler angles (degrees), scale or rotation ("m_LocalPosition.y",
+// "localEulerAngles.z", "m_LocalRotation.w" ...); kNone for any other curve.
+enum class TransformCurveKind : int8_t
+{
+    kNone = -1,
+    kPosition,
+    kEuler,
+    kScale,
+    kQuaternion,
+};
+TransformCurveKind ParseTransformCurve(const CurveDestination& curve, int32_t& component);
+// 4 for a rotation, 3 for the vectors.
+inline int32_t TransformCurveComponentCount(TransformCurveKind kind)
+{
+    return kind == TransformCurveKind::kQuaternion ? 4 : 3;
+}
+
 template <typename T> struct TypedCurve : CurveDestination
 {
     AnimationCurveTpl<T> curve;
@@ -166,7 +184,10 @@ public:
     // Grows whenever the constant is dropped: a holder of (clip, version) knows
     // whether what it made for the constant still fits.
     uint32_t GetClipConstantVersion() const { return m_ClipConstantVersion; }
-    // Per float curve, its curve index in the clip constant (after GetClipConstant).
+    // Per float curve, its curve index in the clip constant (after GetClipConstant);
+    // -1 for a second curve on a transform component already driven. The
+    // components of one transform value take adjacent indices (x first), those
+    // the clip lacks standing in as constants for the binding to fill.
     const std::vector<int32_t>& GetClipCurveIndices() const { return m_ClipCurveIndices; }
 
     // The states that play this clip.

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/Animation/vuzezuz/controller/ControllerConstant.h"
 #include "Runtime/Animation/vuzezuz/human/HumanIK.h"
+#include "Runtime/Animation/vuzezuz/math/Quaternion.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -381,7 +382,8 @@ void Animator::CreateGenericBindings()
     m_OwnedClipBindingSet = ownSet;
     const AnimatorOptimizedHierarchy optimized{m_AvatarData.constant, m_AvatarData.exposedTransforms};
     m_Bindings = CreateAnimatorGenericBindings(*m_ClipBindingSet, *GetGameObject().GetTransform(), m_BindingsAllocator,
-                                               m_AvatarData.exposedTransforms != nullptr ? &optimized : nullptr);
+                                               m_AvatarData.exposedTransforms != nullptr ? &optimized : nullptr,
+                                               m_AvatarData.constant);
     FillEvaluationContext();
     m_Output = CreatePoseOutputFor(m_Context, m_BindingsAllocator);
     CopyParameterValues(*m_Bindings->defaults, *m_Output->values);
@@ -405,6 +407,7 @@ void Animator::FillEvaluationContext()
     m_Context.clips = animationSet.clips;
     m_Context.clipCount = animationSet.clipCount;
     m_Context.avatar = m_AvatarData.constant;
+    m_Context.avatarValueIndices = m_Bindings->nodeValues.empty() ? nullptr : m_Bindings->nodeValues.data();
     m_Context.humanoid = IsHuman();
     // A non-human avatar moves by its clips' root motion when something reads it:
     // the Animator applying it, a root-motion bone, or clips that carry it.
@@ -1347,9 +1350,8 @@ void Animator::WriteRootValues()
     if (m_ApplyRootMotion)
     {
         // Root motion owns the root's position and rotation.
-        std::fill_n(written.position, 3, -1);
-        std::fill_n(written.euler, 3, -1);
-        std::fill_n(written.quaternion, 4, -1);
+        written.values.position = -1;
+        written.values.quaternion = -1;
     }
     if (!written.DrivesPosition() && !written.DrivesRotation() && !written.DrivesScale())
         return;
@@ -1383,7 +1385,19 @@ bool Animator::WriteExposedPose(const ParameterValueArray& values, bool keepHuma
         return false;
     SkeletonPose& pose = *m_AvatarData.scratch->skeletonPose;
     SkeletonMatrixPose& global = *m_AvatarData.scratch->matrixPose;
-    ReadAnimatorSkeletonPose(*m_Bindings, values, *m_AvatarData.constant, keepHuman && IsHuman(), pose);
+    // Node 0 is set below; with keepHuman the nodes a human pose drives are left
+    // as the avatar steps made them.
+    const AvatarConstant& avatar = *m_AvatarData.constant;
+    const bool humanMap = keepHuman && IsHuman() && avatar.m_AvatarToHumanIndices.count >= m_Bindings->nodeValues.size();
+    if (avatar.m_AvatarSkeleton.Get() != nullptr && avatar.m_AvatarSkeletonPose.Get() != nullptr &&
+        m_Bindings->nodeValues.size() == pose.count)
+        ReadPoseFromValues(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, values, m_Bindings->nodeValues.data(),
+                           pose, humanMap ? avatar.m_AvatarToHumanIndices.begin() : nullptr, 1);
+    // As on a transform, a driven rotation is normalised when written (a rotation
+    // read from Euler curves is only nearly unit).
+    for (uint32_t node = 1; node < pose.count && node < m_Bindings->nodeValues.size(); ++node)
+        if (m_Bindings->nodeValues[node].quaternion >= 0 && (!humanMap || avatar.m_AvatarToHumanIndices[node] == -1))
+            pose.values[node].q = QuatNormalize(pose.values[node].q);
     pose.values[0] = m_AvatarData.motionState->m_AvatarX;
     SkeletonPoseToMatrices(pose, global);
     SkeletonMatrixPoseComputeGlobal(*m_AvatarData.constant->m_AvatarSkeleton, global, global);

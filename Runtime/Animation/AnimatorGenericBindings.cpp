@@ -7,13 +7,16 @@
 #include "Runtime/Animation/Controller/ControllerDescription.h"
 #include "Runtime/Animation/vuzezuz/clip/ClipConstant.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/MathConstants.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 using namespace vuzezuz;
 
@@ -22,69 +25,18 @@ namespace animator_generic_bindings
 // Euler angles turn about Z, then X, then Y, as the transforms' own angles do.
 constexpr RotationOrder kAnimatorEulerOrder = kRotationOrderZXY;
 
-enum ChannelKind
+Xform RestPoseOf(const AvatarConstant& avatar, int32_t node)
 {
-    kNoChannel = -1,
-    kPositionChannel,
-    kEulerChannel,
-    kScaleChannel,
-    kQuaternionChannel,
-};
-
-// "m_LocalPosition.y", "localPosition.y", "localEulerAngles.z", "m_LocalScale.x" ...
-ChannelKind ParseTransformChannel(const CurveDestination& curve, int32_t& axis)
-{
-    if (curve.classID != 0 && curve.classID != ClassID::Transform)
-        return kNoChannel;
-    std::string attribute = curve.attribute;
-    if (attribute.rfind("m_", 0) == 0)
-        attribute = attribute.substr(2);
-    const size_t dot = attribute.rfind('.');
-    if (dot == std::string::npos || dot + 2 != attribute.size())
-        return kNoChannel;
-    const char component = attribute[dot + 1];
-    const std::string name = attribute.substr(0, dot);
-    if (component == 'w' && (name == "LocalRotation" || name == "localRotation"))
-    {
-        axis = 3;
-        return kQuaternionChannel;
-    }
-    if (component < 'x' || component > 'z')
-        return kNoChannel;
-    axis = component - 'x';
-    if (name == "LocalRotation" || name == "localRotation")
-        return kQuaternionChannel;
-    if (name == "LocalPosition" || name == "localPosition")
-        return kPositionChannel;
-    if (name == "LocalEulerAngles" || name == "localEulerAngles" || name == "localEulerAnglesRaw" ||
-        name == "LocalEulerAnglesHint")
-        return kEulerChannel;
-    if (name == "LocalScale" || name == "localScale")
-        return kScaleChannel;
-    return kNoChannel;
+    const SkeletonPose* rest = avatar.m_AvatarSkeletonPose.Get();
+    return rest != nullptr && uint32_t(node) < rest->count ? rest->values[uint32_t(node)] : XformIdentity();
 }
 
-float DefaultOf(const AnimatorTransformChannels& channels, ChannelKind kind, int32_t axis)
-{
-    if (kind == kQuaternionChannel)
-    {
-        const Quaternionf& q = channels.defaultRotation;
-        return axis == 0 ? q.x : axis == 1 ? q.y : axis == 2 ? q.z : q.w;
-    }
-    const Vector3f& v = kind == kPositionChannel ? channels.defaultPosition
-                        : kind == kEulerChannel  ? channels.defaultEuler
-                                                 : channels.defaultScale;
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
+// The values a transform holds now are its defaults.
 AnimatorTransformChannels MakeChannels(Transform& transform)
 {
     AnimatorTransformChannels channels;
     channels.transform = &transform;
-    channels.defaultPosition = transform.GetLocalPosition();
     channels.defaultRotation = transform.GetLocalRotation();
-    channels.defaultEuler = QuaternionToEulerRad(channels.defaultRotation, kAnimatorEulerOrder) * kRad2Deg;
-    channels.defaultScale = transform.GetLocalScale();
     return channels;
 }
 
@@ -93,16 +45,12 @@ AnimatorTransformChannels MakeChannels(const AvatarConstant& avatar, int32_t nod
 {
     AnimatorTransformChannels channels;
     channels.skeletonNode = node;
-    const SkeletonPose* rest = avatar.m_AvatarSkeletonPose.Get();
-    const Xform x = rest != nullptr && uint32_t(node) < rest->count ? rest->values[uint32_t(node)] : XformIdentity();
-    channels.defaultPosition = Vector3f{x.t.x, x.t.y, x.t.z};
+    const Xform x = RestPoseOf(avatar, node);
     channels.defaultRotation = Normalize(Quaternionf{x.q.x, x.q.y, x.q.z, x.q.w});
-    channels.defaultEuler = QuaternionToEulerRad(channels.defaultRotation, kAnimatorEulerOrder) * kRad2Deg;
-    channels.defaultScale = Vector3f{x.s.x, x.s.y, x.s.z};
     return channels;
 }
 
-// Where a curve's value lands in the hierarchy: a transform, or on an optimized
+// Where a value lands in the hierarchy: a transform, or on an optimized
 // hierarchy a skeleton node and the exposed transform standing for it (if any).
 struct CurveHost
 {
@@ -110,29 +58,31 @@ struct CurveHost
     int32_t skeletonNode = -1;
 };
 
-CurveHost FindCurveHost(const CurveDestination& curve, Transform& root, const AnimatorOptimizedHierarchy* optimized)
+int32_t FindAvatarNode(const AvatarConstant* avatar, const std::string& path)
 {
-    if (curve.path.empty())
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    return skeleton != nullptr ? SkeletonFindNode(*skeleton, AnimationNameHash(path.c_str())) : -1;
+}
+
+CurveHost FindCurveHost(const std::string& path, Transform& root, const AnimatorOptimizedHierarchy* optimized)
+{
+    if (path.empty())
         return {&root, -1};
     if (optimized == nullptr)
-        return {FindRelativeTransformByPath(root, curve.path.c_str()), -1};
-    const Skeleton* skeleton = optimized->avatar->m_AvatarSkeleton.Get();
-    const int32_t node = skeleton != nullptr ? SkeletonFindNode(*skeleton, AnimationNameHash(curve.path.c_str())) : -1;
-    CurveHost host{nullptr, node};
+        return {FindRelativeTransformByPath(root, path.c_str()), -1};
+    CurveHost host{nullptr, FindAvatarNode(optimized->avatar, path)};
     for (const ExposedTransform& entry : optimized->exposed->entries)
-        if (node >= 0 && entry.usedIndex == node)
+        if (host.skeletonNode >= 0 && entry.usedIndex == host.skeletonNode)
             host.transform = entry.transform;
     return host;
 }
 
-// The channels record of the host, made on first use.
-AnimatorTransformChannels* ChannelsOf(AnimatorGenericBindings& bindings, const CurveHost& host, Transform& root,
-                                      const AnimatorOptimizedHierarchy* optimized)
+// The channels record of a transform path, or null when nothing takes it.
+AnimatorTransformChannels* AddChannels(AnimatorGenericBindings& bindings, const std::string& path, Transform& root,
+                                       const AnimatorOptimizedHierarchy* optimized)
 {
+    const CurveHost host = FindCurveHost(path, root, optimized);
     const bool onNode = host.transform != &root && optimized != nullptr;
-    for (AnimatorTransformChannels& channels : bindings.transforms)
-        if (onNode ? channels.skeletonNode == host.skeletonNode : channels.transform == host.transform)
-            return &channels;
     if (onNode && (host.skeletonNode < 0 || AvatarHumanDrivenNodes(optimized->avatar)[size_t(host.skeletonNode)] != 0))
         return nullptr; // no such node, or the human pose drives it
     if (!onNode && host.transform == nullptr)
@@ -144,26 +94,34 @@ AnimatorTransformChannels* ChannelsOf(AnimatorGenericBindings& bindings, const C
     return &bindings.transforms.back();
 }
 
-// Binds one value to a transform channel or a property; false when nothing takes it.
-bool BindValue(AnimatorGenericBindings& bindings, const CurveDestination& curve, int32_t value, Transform& root,
-               const AnimatorOptimizedHierarchy* optimized, float& defaultValue)
+// The defaults of a transform's values: what it holds now, or its node's rest pose.
+void FillTransformDefaults(const AnimatorTransformChannels& channels, const AvatarConstant* avatar,
+                           ParameterValueArray& defaults)
 {
-    const CurveHost host = FindCurveHost(curve, root, optimized);
-    int32_t axis = 0;
-    const ChannelKind kind = ParseTransformChannel(curve, axis);
-    if (kind != kNoChannel)
+    Xform x;
+    if (channels.transform != nullptr && channels.skeletonNode < 0)
     {
-        AnimatorTransformChannels* channels = ChannelsOf(bindings, host, root, optimized);
-        if (channels == nullptr)
-            return false;
-        int32_t* slots = kind == kPositionChannel     ? channels->position
-                         : kind == kEulerChannel      ? channels->euler
-                         : kind == kQuaternionChannel ? channels->quaternion
-                                                      : channels->scale;
-        slots[axis] = value;
-        defaultValue = DefaultOf(*channels, kind, axis);
-        return true;
+        const Vector3f p = channels.transform->GetLocalPosition();
+        const Vector3f s = channels.transform->GetLocalScale();
+        const Quaternionf& q = channels.defaultRotation;
+        x = Xform{float4{p.x, p.y, p.z, 0.0f}, float4{q.x, q.y, q.z, q.w}, float4{s.x, s.y, s.z, 1.0f}};
     }
+    else
+        x = RestPoseOf(*avatar, channels.skeletonNode);
+    const TransformValueIndices& values = channels.values;
+    if (values.position >= 0)
+        defaults.m_PositionValues[uint32_t(values.position)] = x.t;
+    if (values.quaternion >= 0)
+        defaults.m_QuaternionValues[uint32_t(values.quaternion)] = x.q;
+    if (values.scale >= 0)
+        defaults.m_ScaleValues[uint32_t(values.scale)] = x.s;
+}
+
+// Binds a float value to a property; false when nothing takes it.
+bool BindFloatValue(AnimatorGenericBindings& bindings, const CurveDestination& curve, int32_t value, Transform& root,
+                    const AnimatorOptimizedHierarchy* optimized, float& defaultValue)
+{
+    const CurveHost host = FindCurveHost(curve.path, root, optimized);
     AnimationBindingCache* cache = GetAnimationBindingCache();
     if (cache == nullptr || host.transform == nullptr)
         return false;
@@ -179,27 +137,42 @@ bool BindValue(AnimatorGenericBindings& bindings, const CurveDestination& curve,
     return true;
 }
 
-// Per skeleton node the channels driving it, and which exposed transforms take scale.
-void IndexSkeletonChannels(AnimatorGenericBindings& bindings, const AnimatorOptimizedHierarchy& optimized)
+// Per avatar skeleton node the values of the transform path it stands for.
+void MapAvatarNodes(AnimatorGenericBindings& bindings, const ClipBindingSet& set, const AvatarConstant& avatar,
+                    const AnimatorOptimizedHierarchy* optimized)
 {
-    const Skeleton* skeleton = optimized.avatar->m_AvatarSkeleton.Get();
-    const size_t nodes = skeleton != nullptr ? skeleton->nodeCount : 0;
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    bindings.nodeValues.assign(skeleton != nullptr ? skeleton->nodeCount : 0, TransformValueIndices{});
+    if (optimized != nullptr)
+    {
+        for (const AnimatorTransformChannels& channels : bindings.transforms)
+            if (channels.skeletonNode >= 0 && size_t(channels.skeletonNode) < bindings.nodeValues.size())
+                bindings.nodeValues[size_t(channels.skeletonNode)] = channels.values;
+        return;
+    }
+    for (const BoundTransformValues& transform : set.transforms)
+    {
+        const int32_t node = FindAvatarNode(&avatar, transform.path);
+        if (node >= 0)
+            bindings.nodeValues[size_t(node)] = transform.values;
+    }
+}
+
+// Which exposed transforms take scale.
+void IndexExposedScale(AnimatorGenericBindings& bindings, const AnimatorOptimizedHierarchy& optimized)
+{
     bindings.optimized = true;
-    bindings.nodeChannels.assign(nodes, -1);
-    std::vector<int32_t> scaleTargets(nodes, -1);
+    std::vector<int32_t> scaleTargets(bindings.nodeValues.size(), -1);
     for (size_t i = 0; i < bindings.transforms.size(); ++i)
     {
         const int32_t node = bindings.transforms[i].skeletonNode;
-        if (node < 0 || size_t(node) >= nodes)
-            continue;
-        bindings.nodeChannels[size_t(node)] = int32_t(i);
-        if (bindings.transforms[i].DrivesScale())
+        if (node >= 0 && size_t(node) < scaleTargets.size() && bindings.transforms[i].DrivesScale())
             scaleTargets[size_t(node)] = int32_t(i);
     }
     bindings.exposedScale = ExposedScaleFlags(optimized.avatar, *optimized.exposed, scaleTargets);
 }
 
-// The value of the unpathed Animator curve whose name hashes to the parameter's ID, or -1.
+// The entry of the unpathed Animator curve whose name hashes to the parameter's ID, or -1.
 int32_t FindParameterCurve(const std::vector<CurveDestination>& curves, const ParameterTable& values, uint32_t id)
 {
     for (size_t i = 0; i < curves.size(); ++i)
@@ -208,22 +181,187 @@ int32_t FindParameterCurve(const std::vector<CurveDestination>& curves, const Pa
     return -1;
 }
 
-ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const std::vector<std::string>& names, memory::Allocator& allocator)
+// ---- Building the set ----
+
+// The set's values as they are found in the clips, with their indices by name.
+struct SetValueNames
 {
-    if (clip.GetClipConstant() == nullptr)
+    std::vector<std::string> floats;
+    std::unordered_map<std::string, uint32_t> floatIndex;
+    std::unordered_map<std::string, uint32_t> transformIndex; // by path, into the set's transforms
+    uint32_t positions = 0, quaternions = 0, scales = 0;
+};
+
+// The value slot of a transform curve's kind, made on first use.
+int32_t& TransformSlot(TransformValueIndices& values, TransformCurveKind kind)
+{
+    return kind == TransformCurveKind::kPosition ? values.position
+           : kind == TransformCurveKind::kScale  ? values.scale
+                                                 : values.quaternion;
+}
+
+void CollectSetValues(ClipBindingSet& set, SetValueNames& names, const AnimationClip& clip)
+{
+    for (const FloatCurve& curve : const_cast<AnimationClip&>(clip).GetFloatCurves())
+    {
+        int32_t component = 0;
+        const TransformCurveKind kind = ParseTransformCurve(curve, component);
+        if (kind == TransformCurveKind::kNone)
+        {
+            std::string name = GetCurveBindingName(curve);
+            if (!names.floatIndex.try_emplace(name, uint32_t(names.floats.size())).second)
+                continue;
+            names.floats.push_back(std::move(name));
+            set.curves.push_back(curve);
+            continue;
+        }
+        const auto [transform, added] = names.transformIndex.try_emplace(curve.path, uint32_t(set.transforms.size()));
+        if (added)
+            set.transforms.push_back(BoundTransformValues{curve.path, {}});
+        int32_t& slot = TransformSlot(set.transforms[transform->second].values, kind);
+        uint32_t& count = kind == TransformCurveKind::kPosition ? names.positions
+                          : kind == TransformCurveKind::kScale  ? names.scales
+                                                                : names.quaternions;
+        if (slot == -1)
+            slot = int32_t(count++);
+    }
+}
+
+// Floats first (an entry's index is its float's), then positions, rotations and
+// scales, each entry named by its curve or by "path/m_LocalPosition" and the like.
+ParameterTable* CreateSetValueTable(const ClipBindingSet& set, const SetValueNames& names, memory::Allocator& allocator)
+{
+    const uint32_t floats = uint32_t(names.floats.size());
+    ParameterTable* table = CreateParameterTable(
+        kParameterFloat, floats + names.positions + names.quaternions + names.scales, allocator);
+    for (uint32_t i = 0; i < floats; ++i)
+        table->entries[i] = ParameterEntry{HashControllerName(names.floats[i]), 0, kParameterFloat, i};
+    const uint32_t firstOf[] = {floats, floats + names.positions, floats + names.positions + names.quaternions};
+    for (const BoundTransformValues& transform : set.transforms)
+    {
+        const std::string prefix = transform.path.empty() ? "" : transform.path + "/";
+        const struct
+        {
+            int32_t index;
+            uint32_t type;
+            const char* attribute;
+            uint32_t first;
+        } runs[] = {{transform.values.position, kParameterPosition, "m_LocalPosition", firstOf[0]},
+                    {transform.values.quaternion, kParameterQuaternion, "m_LocalRotation", firstOf[1]},
+                    {transform.values.scale, kParameterScale, "m_LocalScale", firstOf[2]}};
+        for (const auto& run : runs)
+            if (run.index >= 0)
+                table->entries[run.first + uint32_t(run.index)] =
+                    ParameterEntry{HashControllerName(prefix + run.attribute), 0, run.type, uint32_t(run.index)};
+    }
+    return table;
+}
+
+int16_t* NewCurveIndices(memory::Allocator& allocator, uint32_t count)
+{
+    int16_t* indices = memory::NewArray<int16_t>(allocator, std::max<uint32_t>(count, 1));
+    std::fill_n(indices, std::max<uint32_t>(count, 1), int16_t(-1));
+    return indices;
+}
+
+uint8_t* NewComponentMasks(memory::Allocator& allocator, uint32_t count)
+{
+    uint8_t* masks = memory::NewArray<uint8_t>(allocator, std::max<uint32_t>(count, 1));
+    std::fill_n(masks, std::max<uint32_t>(count, 1), uint8_t(0));
+    return masks;
+}
+
+ClipCurveBindings* MakeClipCurves(AnimationClip& clip, const ClipBindingSet& set, const SetValueNames& names,
+                                  memory::Allocator& allocator)
+{
+    const ClipConstant* constant = clip.GetClipConstant();
+    if (constant == nullptr)
         return nullptr;
+    // The bindings reach curves by 16-bit index.
+    const uint32_t curveCount = GetClipCurveCount(*constant);
+    ROVED_CHECK(curveCount <= uint32_t(std::numeric_limits<int16_t>::max()) + 1, nullptr,
+                "The animation clip \"%s\" has %u curves, more than %d can be bound: it drives nothing",
+                clip.GetName(), curveCount, std::numeric_limits<int16_t>::max() + 1);
     auto* curves = memory::NewRecord<ClipCurveBindings>(allocator);
-    int16_t* floats = memory::NewArray<int16_t>(allocator, std::max<size_t>(names.size(), 1));
-    std::fill_n(floats, names.size(), int16_t(-1));
+    int16_t* positions = NewCurveIndices(allocator, names.positions);
+    int16_t* quaternions = NewCurveIndices(allocator, names.quaternions);
+    int16_t* eulers = NewCurveIndices(allocator, names.quaternions);
+    int16_t* scales = NewCurveIndices(allocator, names.scales);
+    int16_t* floats = NewCurveIndices(allocator, uint32_t(names.floats.size()));
+    uint8_t* orders = NewComponentMasks(allocator, names.quaternions);
+    uint8_t* positionComponents = NewComponentMasks(allocator, names.positions);
+    uint8_t* quaternionComponents = NewComponentMasks(allocator, names.quaternions);
+    uint8_t* eulerComponents = NewComponentMasks(allocator, names.quaternions);
+    uint8_t* scaleComponents = NewComponentMasks(allocator, names.scales);
     const std::vector<FloatCurve>& clipCurves = clip.GetFloatCurves();
     const std::vector<int32_t>& indices = clip.GetClipCurveIndices();
     for (size_t k = 0; k < clipCurves.size() && k < indices.size(); ++k)
     {
-        const auto name = std::find(names.begin(), names.end(), GetCurveBindingName(clipCurves[k]));
-        floats[name - names.begin()] = int16_t(indices[k]);
+        if (indices[k] == -1)
+            continue;
+        int32_t component = 0;
+        const TransformCurveKind kind = ParseTransformCurve(clipCurves[k], component);
+        if (kind == TransformCurveKind::kNone)
+        {
+            floats[names.floatIndex.at(GetCurveBindingName(clipCurves[k]))] = int16_t(indices[k]);
+            continue;
+        }
+        // The components of a value sit side by side from x on.
+        const int16_t first = int16_t(indices[k] - component);
+        const TransformValueIndices& values = set.transforms[names.transformIndex.at(clipCurves[k].path)].values;
+        const uint8_t bit = uint8_t(1u << component);
+        switch (kind)
+        {
+            case TransformCurveKind::kPosition:
+                positions[values.position] = first;
+                positionComponents[values.position] |= bit;
+                break;
+            case TransformCurveKind::kScale:
+                scales[values.scale] = first;
+                scaleComponents[values.scale] |= bit;
+                break;
+            case TransformCurveKind::kQuaternion:
+                quaternions[values.quaternion] = first;
+                quaternionComponents[values.quaternion] |= bit;
+                break;
+            case TransformCurveKind::kEuler:
+                eulers[values.quaternion] = first;
+                eulerComponents[values.quaternion] |= bit;
+                orders[values.quaternion] = uint8_t(kAnimatorEulerOrder);
+                break;
+            case TransformCurveKind::kNone: break;
+        }
     }
+    curves->positionCurves = positions;
+    curves->quaternionCurves = quaternions;
+    curves->eulerCurves = eulers;
+    curves->rotationOrders = orders;
+    curves->scaleCurves = scales;
     curves->floatCurves = floats;
+    curves->positionComponents = positionComponents;
+    curves->quaternionComponents = quaternionComponents;
+    curves->eulerComponents = eulerComponents;
+    curves->scaleComponents = scaleComponents;
     return curves;
+}
+
+template <class T> bool SameRun(const T* a, const T* b, uint32_t count)
+{
+    return count == 0 || std::equal(a, a + count, b);
+}
+
+bool ClipCurvesAlike(const ClipCurveBindings& x, const ClipCurveBindings& y, const ParameterValueArray& runs)
+{
+    const uint32_t positions = runs.m_PositionValues.count, quaternions = runs.m_QuaternionValues.count,
+                   scales = runs.m_ScaleValues.count, floats = runs.m_FloatValues.count;
+    return SameRun(x.positionCurves, y.positionCurves, positions) &&
+           SameRun(x.positionComponents, y.positionComponents, positions) &&
+           SameRun(x.quaternionCurves, y.quaternionCurves, quaternions) &&
+           SameRun(x.quaternionComponents, y.quaternionComponents, quaternions) &&
+           SameRun(x.eulerCurves, y.eulerCurves, quaternions) &&
+           SameRun(x.eulerComponents, y.eulerComponents, quaternions) &&
+           SameRun(x.rotationOrders, y.rotationOrders, quaternions) && SameRun(x.scaleCurves, y.scaleCurves, scales) &&
+           SameRun(x.scaleComponents, y.scaleComponents, scales) && SameRun(x.floatCurves, y.floatCurves, floats);
 }
 } // namespace animator_generic_bindings
 
@@ -233,34 +371,22 @@ ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, m
                                      const ParameterTable* parameters)
 {
     auto* set = new ClipBindingSet();
-    std::vector<std::string> names;
+    SetValueNames names;
     for (AnimationClip* clip : clips)
-    {
-        if (clip == nullptr)
-            continue;
-        for (const FloatCurve& curve : clip->GetFloatCurves())
-        {
-            std::string name = GetCurveBindingName(curve);
-            if (std::find(names.begin(), names.end(), name) != names.end())
-                continue;
-            names.push_back(std::move(name));
-            set->curves.push_back(curve);
-        }
-    }
+        if (clip != nullptr)
+            CollectSetValues(*set, names, *clip);
     const uint32_t parameterCount = parameters != nullptr ? parameters->entries.count : 0;
     AnimationSetBindings* animationSet =
         CreateAnimationSetBindings(uint32_t(clips.size()), 0, parameterCount, allocator);
     set->animationSet = animationSet;
-    animationSet->valueTable = CreateParameterTable(kParameterFloat, uint32_t(names.size()), allocator);
-    for (size_t i = 0; i < names.size(); ++i)
-        animationSet->valueTable->entries[uint32_t(i)].id = HashControllerName(names[i]);
+    animationSet->valueTable = CreateSetValueTable(*set, names, allocator);
     for (uint32_t p = 0; p < parameterCount; ++p)
         animationSet->parameterCurveMap[p] = FindParameterCurve(set->curves, *animationSet->valueTable,
                                                                 parameters->entries[p].id);
     for (size_t c = 0; c < clips.size(); ++c)
     {
         animationSet->clips[c].clip = clips[c];
-        animationSet->clips[c].curves = clips[c] != nullptr ? MakeClipCurves(*clips[c], names, allocator) : nullptr;
+        animationSet->clips[c].curves = clips[c] != nullptr ? MakeClipCurves(*clips[c], *set, names, allocator) : nullptr;
         const ClipConstant* constant = clips[c] != nullptr ? clips[c]->GetClipConstant() : nullptr;
         set->hasRootMotion |= constant != nullptr && (HasMotionCurves(*constant) || HasRootCurves(*constant));
     }
@@ -269,22 +395,31 @@ ClipBindingSet* CreateClipBindingSet(const std::vector<AnimationClip*>& clips, m
 
 bool ClipBindingSetsBindAlike(const ClipBindingSet& a, const ClipBindingSet& b)
 {
-    if (a.curves.size() != b.curves.size() || a.hasRootMotion != b.hasRootMotion ||
-        a.animationSet->clipCount != b.animationSet->clipCount)
+    if (a.curves.size() != b.curves.size() || a.transforms.size() != b.transforms.size() ||
+        a.hasRootMotion != b.hasRootMotion || a.animationSet->clipCount != b.animationSet->clipCount)
         return false;
     for (size_t i = 0; i < a.curves.size(); ++i)
         if (a.curves[i].classID != b.curves[i].classID || GetCurveBindingName(a.curves[i]) != GetCurveBindingName(b.curves[i]))
             return false;
-    for (uint32_t c = 0; c < a.animationSet->clipCount; ++c)
+    for (size_t i = 0; i < a.transforms.size(); ++i)
+    {
+        const TransformValueIndices& x = a.transforms[i].values;
+        const TransformValueIndices& y = b.transforms[i].values;
+        if (a.transforms[i].path != b.transforms[i].path || x.position != y.position || x.quaternion != y.quaternion ||
+            x.scale != y.scale)
+            return false;
+    }
+    memory::VuzezuzAllocator temp(kMemTempAlloc);
+    ParameterValueArray* runs = CreateParameterValueArray(a.animationSet->valueTable, temp);
+    bool alike = true;
+    for (uint32_t c = 0; c < a.animationSet->clipCount && alike; ++c)
     {
         const ClipCurveBindings* x = a.animationSet->clips[c].curves;
         const ClipCurveBindings* y = b.animationSet->clips[c].curves;
-        if ((x == nullptr) != (y == nullptr))
-            return false;
-        if (x != nullptr && !std::equal(x->floatCurves, x->floatCurves + a.curves.size(), y->floatCurves))
-            return false;
+        alike = (x == nullptr) == (y == nullptr) && (x == nullptr || ClipCurvesAlike(*x, *y, *runs));
     }
-    return true;
+    DestroyParameterValueArray(runs, temp);
+    return alike;
 }
 
 void DestroyClipBindingSet(ClipBindingSet* set, memory::Allocator& allocator)
@@ -297,19 +432,31 @@ void DestroyClipBindingSet(ClipBindingSet* set, memory::Allocator& allocator)
 
 AnimatorGenericBindings* CreateAnimatorGenericBindings(const ClipBindingSet& set, Transform& root,
                                                        memory::Allocator& allocator,
-                                                       const AnimatorOptimizedHierarchy* optimized)
+                                                       const AnimatorOptimizedHierarchy* optimized,
+                                                       const AvatarConstant* avatar)
 {
     auto* bindings = new AnimatorGenericBindings();
     bindings->clipSet = &set;
     bindings->defaults = CreateParameterValueArray(set.animationSet->valueTable, allocator);
+    const AvatarConstant* skeletonAvatar = optimized != nullptr ? optimized->avatar : avatar;
+    for (const BoundTransformValues& transform : set.transforms)
+    {
+        AnimatorTransformChannels* channels = AddChannels(*bindings, transform.path, root, optimized);
+        if (channels == nullptr)
+            continue;
+        channels->values = transform.values;
+        FillTransformDefaults(*channels, skeletonAvatar, *bindings->defaults);
+    }
     for (size_t i = 0; i < set.curves.size(); ++i)
     {
         float value = 0.0f;
-        if (BindValue(*bindings, set.curves[i], int32_t(i), root, optimized, value))
+        if (BindFloatValue(*bindings, set.curves[i], int32_t(i), root, optimized, value))
             bindings->defaults->m_FloatValues[uint32_t(i)] = value;
     }
+    if (skeletonAvatar != nullptr)
+        MapAvatarNodes(*bindings, set, *skeletonAvatar, optimized);
     if (optimized != nullptr)
-        IndexSkeletonChannels(*bindings, *optimized);
+        IndexExposedScale(*bindings, *optimized);
     return bindings;
 }
 
@@ -325,35 +472,16 @@ void DestroyAnimatorGenericBindings(AnimatorGenericBindings* bindings, memory::A
 
 namespace animator_generic_bindings
 {
-Vector3f ReadVector(const int32_t* slots, const Vector3f& fallback, const ParameterValueArray& values)
+Vector3f ToVector(const float4& v)
 {
-    Vector3f v = fallback;
-    float* components[3] = {&v.x, &v.y, &v.z};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (slots[axis] >= 0)
-            *components[axis] = values.m_FloatValues[uint32_t(slots[axis])];
-    }
-    return v;
+    return Vector3f{v.x, v.y, v.z};
 }
 
-// The rotation the channels give (only when they drive one).
+// A blended rotation driven to no length writes the default rather than no number.
 Quaternionf ReadRotation(const AnimatorTransformChannels& channels, const ParameterValueArray& values)
 {
-    if (!channels.DrivesQuaternion())
-    {
-        const Vector3f degrees = ReadVector(channels.euler, channels.defaultEuler, values);
-        return QuaternionFromEulerRad(degrees * kDeg2Rad, kAnimatorEulerOrder);
-    }
-    Quaternionf q = channels.defaultRotation;
-    float* components[4] = {&q.x, &q.y, &q.z, &q.w};
-    for (int axis = 0; axis < 4; ++axis)
-    {
-        if (channels.quaternion[axis] >= 0)
-            *components[axis] = values.m_FloatValues[uint32_t(channels.quaternion[axis])];
-    }
-    // All four driven to zero: the default rotation rather than no number.
-    const float length = std::sqrt(Dot(q, q));
+    const float4& q = values.m_QuaternionValues[uint32_t(channels.values.quaternion)];
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (!(length > 1e-6f))
         return channels.defaultRotation;
     const float scale = 1.0f / length;
@@ -365,45 +493,11 @@ void WriteAnimatorTransform(const AnimatorTransformChannels& channels, const Par
 {
     Transform& transform = *channels.transform;
     if (channels.DrivesPosition())
-        transform.SetLocalPositionNoNotify(ReadVector(channels.position, channels.defaultPosition, values));
+        transform.SetLocalPositionNoNotify(ToVector(values.m_PositionValues[uint32_t(channels.values.position)]));
     if (channels.DrivesRotation())
         transform.SetLocalRotationNoNotify(ReadRotation(channels, values));
     if (channels.DrivesScale())
-        transform.SetLocalScaleNoNotify(ReadVector(channels.scale, channels.defaultScale, values));
-}
-
-void ReadAnimatorSkeletonPose(const AnimatorGenericBindings& bindings, const ParameterValueArray& values,
-                              const AvatarConstant& avatar, bool keepHuman, SkeletonPose& pose)
-{
-    const SkeletonPose* rest = avatar.m_AvatarSkeletonPose.Get();
-    const BlobArray<int32_t>& humanMap = avatar.m_AvatarToHumanIndices;
-    const uint32_t count = std::min(pose.count, uint32_t(bindings.nodeChannels.size()));
-    for (uint32_t node = 1; node < count; ++node)
-    {
-        if (keepHuman && node < humanMap.count && humanMap[node] != -1)
-            continue;
-        Xform& x = pose.values[node];
-        x = rest != nullptr && node < rest->count ? rest->values[node] : XformIdentity();
-        const int32_t index = bindings.nodeChannels[node];
-        if (index < 0)
-            continue;
-        const AnimatorTransformChannels& channels = bindings.transforms[size_t(index)];
-        if (channels.DrivesPosition())
-        {
-            const Vector3f p = ReadVector(channels.position, channels.defaultPosition, values);
-            x.t = float4{p.x, p.y, p.z, 0.0f};
-        }
-        if (channels.DrivesRotation())
-        {
-            const Quaternionf q = ReadRotation(channels, values);
-            x.q = float4{q.x, q.y, q.z, q.w};
-        }
-        if (channels.DrivesScale())
-        {
-            const Vector3f v = ReadVector(channels.scale, channels.defaultScale, values);
-            x.s = float4{v.x, v.y, v.z, 1.0f};
-        }
-    }
+        transform.SetLocalScaleNoNotify(ToVector(values.m_ScaleValues[uint32_t(channels.values.scale)]));
 }
 
 void WriteAnimatorTransforms(const AnimatorGenericBindings& bindings, const ParameterValueArray& values,

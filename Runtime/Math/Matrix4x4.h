@@ -5,6 +5,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 struct Matrix3x3f;
@@ -87,6 +88,13 @@ struct Matrix4x4f
 };
 
 static_assert(std::is_trivially_copyable_v<Matrix4x4f> && sizeof(Matrix4x4f) == 64);
+
+// The 16 floats of a matrix from source to destination (either may be unaligned,
+// as in a packed constant buffer); nothing past them is touched.
+inline void CopyMatrix4x4(const float* source, float* destination)
+{
+    std::memcpy(destination, source, sizeof(Matrix4x4f));
+}
 
 // out = a × b; out may be a or b.
 void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);

@@ -325,7 +325,7 @@ void CanvasRenderer::ApplyToEntry(RenderEntry& entry, uint16_t flags, const Matr
     if (flags & kOrderDirty)
         entry.ownIndex = handle.entryIndex;
     if (flags & kTransformDirty)
-        entry.matrix = matrix;
+        CopyMatrix4x4(matrix.m_Data, entry.matrix.m_Data);
     if (flags & kCullDirty)
         entry.cull = m_Cull ? 1 : 0;
     if (flags & kMeshDirty)

@@ -32,7 +32,6 @@ extern std::string gPendingPath;
 
 namespace
 {
-int32_t gSelectedRenderingAPI = kRenderingAPINone;
 ScreenshotHandler gScreenshotHandler;
 
 ShellSurfaceDesc ToShellDesc(const RenderBufferDesc& desc)
@@ -76,12 +75,7 @@ int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out)
 
 int32_t GetSelectedRenderingAPI()
 {
-    return gSelectedRenderingAPI;
-}
-
-void SetSelectedRenderingAPI(int32_t api)
-{
-    gSelectedRenderingAPI = api;
+    return RovedSelectedRenderingAPI();
 }
 
 // ---- Render buffers ----

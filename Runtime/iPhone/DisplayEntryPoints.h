@@ -23,8 +23,8 @@ constexpr int32_t kRenderingAPIMetal = 4;
 // The first three graphics APIs of the build settings, in the shell's numbers
 // (16 -> 4, 11 -> 3, 8 -> 2; others skipped); one entry 2 when none remain.
 int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out);
+// The shell's choice (RovedSelectedRenderingAPI), for the engine's device creation.
 int32_t GetSelectedRenderingAPI();
-void SetSelectedRenderingAPI(int32_t api);
 
 // What the surfaces hand the engine for each buffer.
 struct RenderBufferDesc

@@ -61,6 +61,11 @@ extern "C"
 
     // ---- Rendering (the graphics device's thread) ----
 
+    // The rendering API the shell chose at launch (2 OpenGL ES 2, 3 OpenGL ES 3,
+    // 4 Metal; 0 before the choice, when none could be created, and without a
+    // shell). Any thread once chosen.
+    int32_t RovedSelectedRenderingAPI();
+
     // The device presents its frame: the shell shows it on every display unless
     // it suppresses the present (the extra frames after start-up and a surface
     // rebuild) or the app is inactive.

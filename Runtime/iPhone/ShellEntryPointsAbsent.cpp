@@ -22,6 +22,10 @@ ROVED_ABSENT_SHELL void TrapProcess()
 }
 
 // No shell, no display: nothing is shown and there is no context.
+ROVED_ABSENT_SHELL int32_t RovedSelectedRenderingAPI()
+{
+    return 0;
+}
 ROVED_ABSENT_SHELL void NotifyPresent(const RovedFrameStats*) {}
 ROVED_ABSENT_SHELL void InitMainDisplayRendering() {}
 ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayColorBuffer()

@@ -43,7 +43,7 @@ protected:
         std::shared_ptr<EAGLContext> context = EAGLContext::InitWithAPI(api);
         if (!context)
             ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
-        SetSelectedRenderingAPI(api);
+        SetRovedSelectedRenderingAPI(api);
         SetMainEAGLContext(context);
         DisplayManager::Initialize();
         main = DisplayManager::Instance().MainDisplay();
@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         GLESContextShutdown();
-        SetSelectedRenderingAPI(kRenderingAPINone);
+        SetRovedSelectedRenderingAPI(kRenderingAPINone);
     }
     RovedDisplaySurfaceGLES& Surface() { return *main->SurfaceGLES(); }
     size_t Created() const

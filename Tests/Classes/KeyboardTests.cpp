@@ -92,6 +92,26 @@ TEST_F(KeyboardTest, CancelReportsDoneAndCancelledWithTheOpeningText)
     EXPECT_FALSE(next->get_wasCanceled());
 }
 
+TEST_F(KeyboardTest, TheFieldLosingTheKeysToAnotherEditorEndsItsInputAsDone)
+{
+    // Only the single-line field reports the end of its editing.
+    for (const bool multiline : {false, true})
+    {
+        SCOPED_TRACE(multiline ? "multi-line" : "single-line");
+        TouchScreenKeyboard* keyboard =
+            TouchScreenKeyboard::Open(ri2var::StringNew("abc"), TouchScreenKeyboardType::Default, false, multiline);
+        ShowPendingKeyboard();
+        UIKeyboard::Type("d");
+        UITextField other;
+        other.BecomeFirstResponder();
+        EXPECT_EQ(!multiline, keyboard->get_done());
+        EXPECT_FALSE(keyboard->get_wasCanceled());
+        EXPECT_EQ("abcd", Text(keyboard));
+        other.ResignFirstResponder();
+        keyboard->set_active(false);
+    }
+}
+
 TEST_F(KeyboardTest, TextWithAnEmojiOrKeycapIsRefusedWhole)
 {
     const struct

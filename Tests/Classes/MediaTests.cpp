@@ -3,7 +3,9 @@
 // capture's choices and frame hand-off. Everything runs inside a headless
 // application, whose run loop delivers the asynchronous steps.
 
+#include "Classes/Roved/CVTextureCache.h"
 #include "Classes/Roved/CameraCapture.h"
+#include "Classes/RovedAppController.h"
 #include "Classes/Roved/FullScreenVideoPlayer.h"
 #include "Classes/Roved/VideoPlayer.h"
 #include "External/AVFoundation/AVAsset.h"
@@ -13,6 +15,7 @@
 #include "External/Foundation/NSURLConnection.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "Runtime/iPhone/CameraFrames.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Tests/External/UIKit/UIKitTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -180,6 +183,19 @@ TEST(VideoPlayer, FramesReachTexturesInStepWithThePlayersClock)
     ASSERT_EQ(greys.size(), size_t(kSampleMovieFrames - 1));
     for (int k = 1; k < kSampleMovieFrames; ++k)
         EXPECT_NEAR(greys[size_t(k - 1)], 8 * k, 1) << "frame " << k;
+}
+
+TEST(VideoPlayer, TheEngineReadsTheShellsAPIAndAMetalShellHasNoGLTextures)
+{
+    // The engine's device creation reads the shell's choice.
+    for (const int32_t api : {kRenderingAPINone, kRenderingAPIOpenGLES2, kRenderingAPIOpenGLES3, kRenderingAPIMetal})
+    {
+        SetRovedSelectedRenderingAPI(api);
+        EXPECT_EQ(api, GetSelectedRenderingAPI());
+    }
+    // On Metal a frame has no GL texture to give: asking for its name stops the process.
+    EXPECT_DEATH(GetGLTextureFromCVTextureCache(nullptr), "RovedSelectedRenderingAPI\\(\\) != apiMetal");
+    SetRovedSelectedRenderingAPI(kRenderingAPINone);
 }
 
 TEST(VideoPlayer, ANetworkMoviePlaysButRefusesTheTexturePath)

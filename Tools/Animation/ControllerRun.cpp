@@ -68,44 +68,12 @@ ControllerRun::ControllerRun(DescribedAnimatorController& controller) : m_Contro
 {
     std::vector<AnimationClip*> clips;
     controller.GetClipReferences(clips);
-    // One float value per curve name, in order of first appearance.
-    for (AnimationClip* clip : clips)
-    {
-        if (clip == nullptr)
-            continue;
-        for (const FloatCurve& curve : clip->GetFloatCurves())
-        {
-            const std::string name = GetCurveBindingName(curve);
-            if (std::find(m_ValueNames.begin(), m_ValueNames.end(), name) == m_ValueNames.end())
-                m_ValueNames.push_back(name);
-        }
-    }
-    const uint32_t count = uint32_t(m_ValueNames.size());
-    m_Table = CreateParameterTable(kParameterFloat, count, m_Allocator);
-    for (uint32_t i = 0; i < count; ++i)
-        m_Table->entries[i].id = HashControllerName(m_ValueNames[i]);
-    m_Defaults = CreateParameterValueArray(m_Table, m_Allocator);
-    m_FloatCurves.resize(clips.size());
-    m_Curves.resize(clips.size());
-    for (size_t c = 0; c < clips.size(); ++c)
-    {
-        m_FloatCurves[c].assign(count, -1);
-        if (clips[c] == nullptr || clips[c]->GetClipConstant() == nullptr)
-            continue;
-        const std::vector<FloatCurve>& curves = clips[c]->GetFloatCurves();
-        const std::vector<int32_t>& indices = clips[c]->GetClipCurveIndices();
-        for (size_t k = 0; k < curves.size() && k < indices.size(); ++k)
-        {
-            const auto value = std::find(m_ValueNames.begin(), m_ValueNames.end(), GetCurveBindingName(curves[k]));
-            m_FloatCurves[c][size_t(value - m_ValueNames.begin())] = int16_t(indices[k]);
-        }
-        m_Curves[c].floatCurves = m_FloatCurves[c].data();
-        m_Bindings.push_back(AnimationClipBinding{clips[c], 0, &m_Curves[c]});
-    }
-    m_Constant.valueTable = m_Table;
+    m_Set = CreateClipBindingSet(clips, m_Allocator);
+    m_Defaults = CreateParameterValueArray(m_Set->animationSet->valueTable, m_Allocator);
+    m_Constant.valueTable = m_Set->animationSet->valueTable;
     m_Constant.defaultValues = m_Defaults;
-    m_Constant.clips = m_Bindings.data();
-    m_Constant.clipCount = uint32_t(m_Bindings.size());
+    m_Constant.clips = m_Set->animationSet->clips;
+    m_Constant.clipCount = m_Set->animationSet->clipCount;
     m_Output = CreatePoseOutputFor(m_Constant, m_Allocator);
     m_Playable = new AnimatorControllerPlayable();
     m_Playable->SetController(&controller);
@@ -118,7 +86,7 @@ ControllerRun::~ControllerRun()
     m_Playable->DestroyTree();
     DestroyPoseOutputSet(m_Output, m_Allocator);
     DestroyParameterValueArray(m_Defaults, m_Allocator);
-    DestroyParameterTable(m_Table, m_Allocator);
+    DestroyClipBindingSet(m_Set, m_Allocator);
 }
 
 void ControllerRun::Frame(int32_t frame, double step)
@@ -161,10 +129,36 @@ std::string ControllerRun::Describe(int32_t frame) const
             line += " -> " + stateName(memory->m_NextStateIndex) + number;
         }
     }
-    for (size_t i = 0; i < m_ValueNames.size(); ++i)
+    const ParameterValueArray& values = *m_Output->values;
+    // The format shows three or all four components.
+    const auto vector = [&](const char* format, const float4& v)
+    {
+        std::snprintf(number, sizeof(number), format, v.x, v.y, v.z, v.w);
+        line += number;
+    };
+    for (const BoundTransformValues& transform : m_Set->transforms)
+    {
+        const std::string prefix = " " + (transform.path.empty() ? std::string() : transform.path + "/");
+        if (transform.values.position >= 0)
+        {
+            line += prefix + "m_LocalPosition";
+            vector(" (%.3f %.3f %.3f)", values.m_PositionValues[uint32_t(transform.values.position)]);
+        }
+        if (transform.values.quaternion >= 0)
+        {
+            line += prefix + "m_LocalRotation";
+            vector(" (%.3f %.3f %.3f %.3f)", values.m_QuaternionValues[uint32_t(transform.values.quaternion)]);
+        }
+        if (transform.values.scale >= 0)
+        {
+            line += prefix + "m_LocalScale";
+            vector(" (%.3f %.3f %.3f)", values.m_ScaleValues[uint32_t(transform.values.scale)]);
+        }
+    }
+    for (size_t i = 0; i < m_Set->curves.size(); ++i)
     {
         std::snprintf(number, sizeof(number), " %.3f", Value(i));
-        line += " " + m_ValueNames[i] + number;
+        line += " " + GetCurveBindingName(m_Set->curves[i]) + number;
     }
     return line;
 }

@@ -8,10 +8,113 @@
 #include "Runtime/Animation/vuzezuz/values/ValueBlending.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Math/MathConstants.h"
+#include "Runtime/Math/Quaternion.h"
 
 #include <algorithm>
 
 using namespace vuzezuz;
+
+// ---- Components a clip does not drive ----
+
+// A clip's curves hold every component of each transform value it drives, the
+// ones it has no curve for standing in as constants: those take the bound
+// defaults, in the sampled curves and in the start, stop and reference values.
+namespace clip_components
+{
+constexpr uint8_t kAllComponents[] = {0, 0, 0, 0x7, 0xf}; // by component count
+
+bool Partial(const uint8_t* driven, uint32_t value, int32_t components)
+{
+    return driven != nullptr && driven[value] != kAllComponents[components];
+}
+
+void FillVector(float* curves, int32_t first, uint8_t driven, const float4& fallback, int32_t components)
+{
+    for (int32_t c = 0; c < components; ++c)
+        if ((driven & (1u << c)) == 0)
+            curves[first + c] = fallback[c];
+}
+
+// The default rotation as angles in degrees of the value's rotation order.
+float4 DefaultDegrees(const float4& q, uint8_t order)
+{
+    const Vector3f radians = QuaternionToEulerRad(Quaternionf{q.x, q.y, q.z, q.w}, RotationOrder(order % 6));
+    return float4{radians.x * kRad2Deg, radians.y * kRad2Deg, radians.z * kRad2Deg, 0.0f};
+}
+
+template <class Apply>
+void ForEachPartialVector(const ClipCurveBindings& b, const ParameterValueArray& d, Apply apply)
+{
+    for (uint32_t i = 0; i < d.m_PositionValues.count; ++i)
+        if (b.positionCurves[i] != -1 && Partial(b.positionComponents, i, 3))
+            apply(b.positionCurves[i], b.positionComponents[i], d.m_PositionValues[i], 3);
+    for (uint32_t i = 0; i < d.m_ScaleValues.count; ++i)
+        if (b.scaleCurves[i] != -1 && Partial(b.scaleComponents, i, 3))
+            apply(b.scaleCurves[i], b.scaleComponents[i], d.m_ScaleValues[i], 3);
+    for (uint32_t i = 0; i < d.m_QuaternionValues.count; ++i)
+    {
+        if (b.quaternionCurves[i] != -1)
+        {
+            if (Partial(b.quaternionComponents, i, 4))
+                apply(b.quaternionCurves[i], b.quaternionComponents[i], d.m_QuaternionValues[i], 4);
+        }
+        else if (b.eulerCurves[i] != -1 && Partial(b.eulerComponents, i, 3))
+            apply(b.eulerCurves[i], b.eulerComponents[i], DefaultDegrees(d.m_QuaternionValues[i], b.rotationOrders[i]), 3);
+    }
+}
+
+void FillSampledCurves(const ClipCurveBindings& bindings, const ParameterValueArray& defaults, ClipValueBuffer& buffer)
+{
+    ForEachPartialVector(bindings, defaults,
+                         [&](int32_t first, uint8_t driven, const float4& fallback, int32_t components)
+                         { FillVector(buffer.values, first, driven, fallback, components); });
+}
+
+template <class Run> void FillRun(Run& run, uint32_t i, uint8_t driven, const float4& fallback, int32_t components)
+{
+    FillVector(&run[i].x, 0, driven, fallback, components);
+}
+
+void FillBoundaryValues(const ClipConstant& clip, const ClipCurveBindings& b, const ParameterValueArray& d,
+                        const ValueMask& defined, ParameterValueArray* const (&boundary)[3])
+{
+    for (ParameterValueArray* values : boundary)
+    {
+        for (uint32_t i = 0; i < d.m_PositionValues.count; ++i)
+            if (defined.m_PositionValues[i] == 1 && b.positionCurves[i] != -1 && Partial(b.positionComponents, i, 3))
+                FillRun(values->m_PositionValues, i, b.positionComponents[i], d.m_PositionValues[i], 3);
+        for (uint32_t i = 0; i < d.m_ScaleValues.count; ++i)
+            if (defined.m_ScaleValues[i] == 1 && b.scaleCurves[i] != -1 && Partial(b.scaleComponents, i, 3))
+                FillRun(values->m_ScaleValues, i, b.scaleComponents[i], d.m_ScaleValues[i], 3);
+        for (uint32_t i = 0; i < d.m_QuaternionValues.count; ++i)
+            if (defined.m_QuaternionValues[i] == 1 && b.quaternionCurves[i] != -1 && Partial(b.quaternionComponents, i, 4))
+                FillRun(values->m_QuaternionValues, i, b.quaternionComponents[i], d.m_QuaternionValues[i], 4);
+    }
+    // Euler values were turned into rotations from the stand-ins: turn them again.
+    for (uint32_t i = 0; i < d.m_QuaternionValues.count; ++i)
+    {
+        const int32_t e = b.eulerCurves[i];
+        if (defined.m_QuaternionValues[i] != 1 || b.quaternionCurves[i] != -1 || e == -1 || !Partial(b.eulerComponents, i, 3))
+            continue;
+        const float4 fallback = DefaultDegrees(d.m_QuaternionValues[i], b.rotationOrders[i]);
+        for (int32_t which = 0; which < 3; ++which)
+        {
+            float4 degrees = fallback;
+            for (int32_t c = 0; c < 3; ++c)
+            {
+                if ((b.eulerComponents[i] & (1u << c)) == 0)
+                    continue;
+                const StartStopValue& pair = clip.startStopValues[uint32_t(e + c)];
+                degrees[c] = which == 0   ? pair.start
+                             : which == 1 ? pair.stop
+                             : clip.referenceValues.empty() ? pair.start : clip.referenceValues[uint32_t(e + c)];
+            }
+            boundary[which]->m_QuaternionValues[i] = EulerToQuaternion(degrees, b.rotationOrders[i]);
+        }
+    }
+}
+} // namespace clip_components
 
 // ---- Clip playable ----
 
@@ -203,6 +306,8 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
     EvaluateClip(*clip.curveData, clipTime.clipTime, *m_Cache, *m_Buffer);
     const uint8_t defaultMark = m_KeepUnanimated ? 0 : 1;
     const ParameterValueArray& readDefaults = defaults != nullptr ? *defaults : *set.values;
+    const ParameterValueArray& bindDefaults = constant.defaultValues != nullptr ? *constant.defaultValues : readDefaults;
+    clip_components::FillSampledCurves(*m_Binding, bindDefaults, *m_Buffer);
     ReadClipValues(readDefaults, m_Constant, *m_Buffer, *m_Binding, 4, *set.values, *set.mask, defaultMark);
     // An additive result, and a looping clip whose end is blended onto its start,
     // need the clip's values at its start, its stop and its reference pose.
@@ -214,12 +319,15 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
         for (ParameterValueArray*& values : boundary)
             values = CreateParameterValueArray(constant.valueTable, temp);
         ReadClipBoundaryValues(clip, *m_Binding, *set.mask, *boundary[0], *boundary[1], *boundary[2]);
+        clip_components::FillBoundaryValues(clip, *m_Binding, bindDefaults, *set.mask, boundary);
     }
     const bool rootBone = constant.avatar != nullptr && constant.avatar->m_RootBoneIndex != -1;
     if (human)
         EvaluateHumanPose(clip, clipInput, input.additive, set);
     else if (rootBone && input.additive && set.motion != nullptr)
         ResetMotionState(*set.motion); // an additive layer adds no root motion
+    else if (rootBone && set.motion != nullptr)
+        RebaseRootChain(constant, *set.motion, *set.values, boundary[0], boundary[1], loopPose);
     if (constant.RootMotionOrHumanoid() && set.motion != nullptr)
     {
         MotionState& motion = *set.motion;
@@ -243,6 +351,25 @@ void AnimationClipPlayable::Evaluate(const AnimatorEvaluationContext& constant, 
         AddWeightedDifference(*boundary[0], *boundary[1], *set.values, *set.mask, loopFraction);
     for (ParameterValueArray* values : boundary)
         DestroyParameterValueArray(values, temp);
+}
+
+// A generic avatar's root bone moves relative to the motion transform.
+void AnimationClipPlayable::RebaseRootChain(const AnimatorEvaluationContext& constant, const MotionState& motion,
+                                            ParameterValueArray& values, ParameterValueArray* start,
+                                            ParameterValueArray* stop, bool loopPose)
+{
+    const AvatarConstant& avatar = *constant.avatar;
+    const Skeleton* chain = avatar.m_RootChainSkeleton.Get();
+    if (chain == nullptr || chain->nodeCount == 0 || constant.avatarValueIndices == nullptr ||
+        avatar.m_AvatarSkeletonPose.Get() == nullptr)
+        return;
+    memory::VuzezuzAllocator temp(kMemTempAlloc);
+    SkeletonPose* local = CreateSkeletonPose(*chain, temp);
+    SkeletonPose* global = CreateSkeletonPose(*chain, temp);
+    RebaseRootChainValues(avatar, constant.avatarValueIndices, motion, values, start, stop, *local, *global,
+                          loopPose && start != nullptr && stop != nullptr);
+    DestroySkeletonPose(global, temp);
+    DestroySkeletonPose(local, temp);
 }
 
 // The clip's muscles and body motion; an additive result is the difference from

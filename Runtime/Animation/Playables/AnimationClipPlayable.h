@@ -102,6 +102,9 @@ private:
     // loopFraction, when given, receives the normalized place in the loop.
     vuzezuz::ClipTime ClipTimeAt(float normalizedTime, bool timeNegative, float& wholePart,
                                  float* loopFraction = nullptr) const;
+    void RebaseRootChain(const AnimatorEvaluationContext& constant, const vuzezuz::MotionState& motion,
+                         vuzezuz::ParameterValueArray& values, vuzezuz::ParameterValueArray* start,
+                         vuzezuz::ParameterValueArray* stop, bool loopPose);
     void EvaluateHumanPose(const vuzezuz::ClipConstant& clip, const vuzezuz::ClipInput& clipInput, bool additive,
                            vuzezuz::PoseOutputSet& set);
     float TransitionEnd(float length) const;

@@ -41,6 +41,8 @@ struct AnimatorEvaluationContext
     const vuzezuz::ParameterTable* valueTable = nullptr;
     const vuzezuz::ParameterValueArray* defaultValues = nullptr;
     const vuzezuz::AvatarConstant* avatar = nullptr;
+    // Per node of the avatar's skeleton, the values driving it (null: none known).
+    const vuzezuz::TransformValueIndices* avatarValueIndices = nullptr;
     const AnimationClipBinding* clips = nullptr;
     uint32_t clipCount = 0;
     int32_t gravityWeightIndex = -1;

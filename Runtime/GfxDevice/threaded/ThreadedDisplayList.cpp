@@ -95,7 +95,7 @@ void FillMissing(DisplayListPatchKind kind, const DisplayListPatch& patch, uint8
         Matrix4x4f identity;
         identity.SetIdentity();
         for (size_t i = 0; i < elements; ++i)
-            std::memcpy(destination + i * 64, identity.m_Data, 64);
+            CopyMatrix4x4(identity.m_Data, reinterpret_cast<float*>(destination + i * 64));
         return;
     }
     if (kind == kDisplayListPatchTexture && elements != 0)

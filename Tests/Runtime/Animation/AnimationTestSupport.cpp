@@ -71,7 +71,7 @@ void CompiledClipFixture::Compile(const vuzezuz::ClipCompileSettings& settings)
 {
     std::vector<vuzezuz::ClipCurveSource> sources;
     for (size_t i = 0; i < curves.size(); ++i)
-        sources.push_back({names[i].c_str(), &curves[i]});
+        sources.push_back({names[i].c_str(), &curves[i], i < groupSizes.size() ? groupSizes[i] : 1u});
     globalIndex.assign(curves.size(), -1);
     constant = vuzezuz::CompileClip("Test", sources.data(), uint32_t(sources.size()), settings, allocator, &size,
                                     globalIndex.data());

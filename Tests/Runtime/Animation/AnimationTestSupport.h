@@ -54,6 +54,8 @@ struct CompiledClipFixture
     CountingAllocator allocator;
     std::vector<AnimationCurve> curves;
     std::vector<std::string> names;
+    // Per curve, the size of the group it starts (none: every curve alone).
+    std::vector<uint32_t> groupSizes;
     std::vector<int32_t> globalIndex;
     vuzezuz::ClipConstant* constant = nullptr;
     uint64_t size = 0;

@@ -28,6 +28,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Serialize/BinaryTransfer.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Math/MathConstants.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -349,7 +350,7 @@ TEST_F(AnimatorTest, CullingModesDecideWhetherTheAnimatorIsUpdatedAndWritten)
     Animator& updated = MakeRig(Animator::kCullUpdateTransforms);
     Frames(updated, 15);
     EXPECT_EQ(0.0f, QuadY());
-    EXPECT_NEAR(0.3f, updated.GetValues()->m_FloatValues[0], 0.01f);
+    EXPECT_NEAR(0.3f, updated.GetValues()->m_PositionValues[0].y, 0.01f);
 }
 
 TEST_F(AnimatorTest, AnInvisibleAnimatorCulledCompletelyHasItsFirstEvaluationAndIsThenLeftAlone)
@@ -369,11 +370,11 @@ TEST_F(AnimatorTest, AnInvisibleAnimatorCulledCompletelyHasItsFirstEvaluationAnd
         rigs.push_back(&culled);
         frame(firstDelta);
         frame(firstDelta == 0.0f ? kStep : 0.0f);
-        const float firstValue = culled.GetValues()->m_FloatValues[0];
+        const float firstValue = culled.GetValues()->m_PositionValues[0].y;
         EXPECT_GT(firstValue, 0.0f) << "the first evaluation runs";
         for (int i = 0; i < 14; ++i)
             frame(kStep);
-        EXPECT_EQ(firstValue, culled.GetValues()->m_FloatValues[0]) << "then the Animator is culled";
+        EXPECT_EQ(firstValue, culled.GetValues()->m_PositionValues[0].y) << "then the Animator is culled";
         EXPECT_EQ(0.0f, QuadY());
     }
 }
@@ -451,35 +452,50 @@ TEST_F(AnimatorTest, AnInactiveAnimatorBindsAtItsFirstUpdateAfterActivationAndRe
     animator->WriteDefaultPose();
     EXPECT_EQ(5.0f, QuadY());
     animator->InitializeGraph();
-    EXPECT_EQ(5.0f, animator->GetBindings()->defaults->m_FloatValues[0]);
+    EXPECT_EQ(5.0f, animator->GetBindings()->defaults->m_PositionValues[0].y);
 }
 
 TEST_F(AnimatorTest, OneClipBindingSetHoldsTheClipsValuesAndBindsOntoAnyHierarchy)
 {
-    // Bob and Spin drive one curve each; a second Bob adds nothing; a missing
-    // clip keeps its record without curves.
+    // Bob drives the quad's position (y alone), Spin its rotation (Euler z alone);
+    // a second Bob adds nothing; a missing clip keeps its record without curves.
     AnimationClip* bob = m_ClipObjects->clips[0];
     AnimationClip* spin = m_ClipObjects->clips[1];
     vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
     ClipBindingSet* set = CreateClipBindingSet({bob, nullptr, spin, bob}, allocator);
-    ASSERT_EQ(2u, set->curves.size());
-    EXPECT_EQ("Quad/localPosition.y", GetCurveBindingName(set->curves[0]));
-    EXPECT_EQ("Quad/localEulerAngles.z", GetCurveBindingName(set->curves[1]));
+    EXPECT_TRUE(set->curves.empty());
+    ASSERT_EQ(1u, set->transforms.size());
+    EXPECT_EQ("Quad", set->transforms[0].path);
+    EXPECT_EQ(0, set->transforms[0].values.position);
+    EXPECT_EQ(0, set->transforms[0].values.quaternion);
+    EXPECT_EQ(-1, set->transforms[0].values.scale);
     const vuzezuz::AnimationSetBindings& animationSet = *set->animationSet;
     ASSERT_EQ(4u, animationSet.clipCount);
-    EXPECT_EQ(2u, animationSet.valueTable->entries.count);
+    ASSERT_EQ(2u, animationSet.valueTable->entries.count);
+    EXPECT_EQ(uint32_t(vuzezuz::kParameterPosition), animationSet.valueTable->entries[0].type);
+    EXPECT_EQ(uint32_t(vuzezuz::kParameterQuaternion), animationSet.valueTable->entries[1].type);
     EXPECT_EQ(nullptr, animationSet.clips[1].curves);
+    // The driven value's curves start at x: y is the second of three.
     const struct
     {
         uint32_t clip;
-        int16_t y;
-        int16_t z;
-    } driven[] = {{0, 0, -1}, {2, -1, 0}, {3, 0, -1}};
+        AnimationClip* source;
+        bool position; // else Euler angles
+        int32_t component;
+    } driven[] = {{0, bob, true, 1}, {2, spin, false, 2}, {3, bob, true, 1}};
     for (const auto& c : driven)
     {
-        ASSERT_NE(nullptr, animationSet.clips[c.clip].curves) << c.clip;
-        EXPECT_EQ(c.y, animationSet.clips[c.clip].curves->floatCurves[0]) << c.clip;
-        EXPECT_EQ(c.z, animationSet.clips[c.clip].curves->floatCurves[1]) << c.clip;
+        SCOPED_TRACE(c.clip);
+        const vuzezuz::ClipCurveBindings* curves = animationSet.clips[c.clip].curves;
+        ASSERT_NE(nullptr, curves);
+        const int32_t first = c.source->GetClipCurveIndices()[0] - c.component;
+        EXPECT_EQ(c.position ? first : -1, curves->positionCurves[0]);
+        EXPECT_EQ(c.position ? -1 : first, curves->eulerCurves[0]);
+        EXPECT_EQ(-1, curves->quaternionCurves[0]);
+        EXPECT_EQ(c.position ? 1u << c.component : 0u, curves->positionComponents[0]);
+        EXPECT_EQ(c.position ? 0u : 1u << c.component, curves->eulerComponents[0]);
+        if (!c.position)
+            EXPECT_EQ(uint8_t(kRotationOrderZXY), curves->rotationOrders[0]);
     }
     EXPECT_FALSE(set->hasRootMotion);
 
@@ -490,16 +506,67 @@ TEST_F(AnimatorTest, OneClipBindingSetHoldsTheClipsValuesAndBindsOntoAnyHierarch
     {
         GameObject& rig = MakeObject("Rig");
         GameObject& quad = MakeObject("Quad", &T(rig));
-        T(quad).SetLocalPosition(Vector3f{0.0f, height, 0.0f});
+        T(quad).SetLocalPosition(Vector3f{1.0f, height, 3.0f});
         bound.push_back(CreateAnimatorGenericBindings(*set, T(rig), allocator));
     }
     for (size_t i = 0; i < bound.size(); ++i)
     {
         EXPECT_EQ(set, bound[i]->clipSet);
-        EXPECT_EQ(heights[i], bound[i]->defaults->m_FloatValues[0]);
+        const vuzezuz::float4& position = bound[i]->defaults->m_PositionValues[0];
+        EXPECT_EQ(Vector3f(1.0f, heights[i], 3.0f), Vector3f(position.x, position.y, position.z));
         DestroyAnimatorGenericBindings(bound[i], allocator);
     }
     DestroyClipBindingSet(set, allocator);
+}
+
+TEST_F(AnimatorTest, AClipWithMoreCurvesThanItsBindingsReachDrivesNothingAndSaysSo)
+{
+    // x alone on 10,923 transforms compiles to three curves each: one past the
+    // 32,768 a 16-bit curve index reaches.
+    ClipText wide;
+    wide.name = "Wide";
+    for (int i = 0; i < 10923; ++i)
+    {
+        wide.curveNames.push_back("n" + std::to_string(i) + "/localPosition.x");
+        wide.curves.push_back(MakeCurve({{0, 1, 0, 0}}));
+    }
+    ClipObjects clips({wide});
+    vuzezuz::memory::VuzezuzAllocator allocator(kMemAnimation);
+    LogCapture log;
+    ClipBindingSet* set = CreateClipBindingSet({clips.clips[0]}, allocator);
+    EXPECT_EQ(nullptr, set->animationSet->clips[0].curves);
+    EXPECT_TRUE(log.Contains("The animation clip \"Wide\" has 32769 curves, more than 32768 can be bound"));
+    DestroyClipBindingSet(set, allocator);
+}
+
+TEST_F(AnimatorTest, AClipDrivingSomeComponentsOfATransformKeepsTheBoundOnesInTheOthers)
+{
+    // Bob drives y alone and Spin the Euler z alone: the quad keeps its x and z
+    // and its tilt about x and y, in the played clip and across the cross-fade.
+    Animator& animator = MakeRig();
+    Transform& quad = *m_Quad->GetTransform();
+    const Vector3f tilt(20.0f, 30.0f, 0.0f);
+    quad.SetLocalPosition(Vector3f(2.0f, 0.0f, -4.0f));
+    quad.SetLocalRotation(QuaternionFromEulerRad(tilt * kDeg2Rad, kRotationOrderZXY));
+    animator.InitializeGraph(); // the quad's pose now is the bound one
+    const auto expectKept = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_NEAR(2.0f, quad.GetLocalPosition().x, 1e-5f);
+        EXPECT_NEAR(-4.0f, quad.GetLocalPosition().z, 1e-5f);
+        const Vector3f degrees = QuaternionToEulerRad(quad.GetLocalRotation(), kRotationOrderZXY) * kRad2Deg;
+        EXPECT_NEAR(tilt.x, degrees.x, 0.05f);
+        EXPECT_NEAR(tilt.y, degrees.y, 0.05f);
+        return degrees.z;
+    };
+    Frames(animator, 15); // Bob, 0.5 s
+    EXPECT_NEAR(0.3f, QuadY(), 0.01f);
+    expectKept("bobbing");
+    animator.SetTrigger(uint32_t(AnimatorStringToHash("Spin")));
+    const float during = (Frames(animator, 4), expectKept("cross-fading"));
+    Frames(animator, 10);
+    const float after = expectKept("spinning");
+    EXPECT_GT(std::fabs(after - during), 10.0f) << "the spin turns the quad about its own z";
 }
 
 TEST_F(AnimatorTest, TheAnimatorsOfOneControllerShareItsSetUntilOneOfItsClipsChanges)
@@ -564,6 +631,120 @@ TEST_F(AnimatorTest, AnAnimatorCurveNamedLikeAParameterDrivesItAndScriptsCannotS
     EXPECT_FLOAT_EQ(0.25f, value);
     EXPECT_EQ(uint32_t(vuzezuz::kParameterDrivenByCurve), playable.SetFloat(uint32_t(AnimatorStringToHash("Speed")), 3));
     EXPECT_EQ(uint32_t(vuzezuz::kParameterDone), playable.SetFloat(uint32_t(AnimatorStringToHash("Other")), 3));
+}
+
+// A clip playable evaluated once at a time over a set of clips, as an Animator's graph would.
+struct SetClipEvaluation
+{
+    vuzezuz::memory::VuzezuzAllocator allocator{kMemAnimation};
+    ClipBindingSet* set;
+    vuzezuz::ParameterValueArray* defaults;
+    AnimatorEvaluationContext context;
+    vuzezuz::PoseOutputSet* output = nullptr;
+
+    explicit SetClipEvaluation(const std::vector<AnimationClip*>& clips)
+    {
+        set = CreateClipBindingSet(clips, allocator);
+        defaults = vuzezuz::CreateParameterValueArray(set->animationSet->valueTable, allocator);
+        context.valueTable = set->animationSet->valueTable;
+        context.defaultValues = defaults;
+        context.clips = set->animationSet->clips;
+        context.clipCount = set->animationSet->clipCount;
+    }
+    ~SetClipEvaluation()
+    {
+        DestroyPoseOutputSet(output, allocator);
+        vuzezuz::DestroyParameterValueArray(defaults, allocator);
+        DestroyClipBindingSet(set, allocator);
+    }
+    const vuzezuz::ParameterValueArray& Evaluate(AnimationClip& clip, double time, bool additive)
+    {
+        DestroyPoseOutputSet(output, allocator);
+        output = CreatePoseOutputFor(context, allocator);
+        AnimationClipPlayable playable;
+        playable.SetClip(&clip);
+        playable.Bind(context);
+        playable.SetTime(time);
+        AnimationOutput out{output, false};
+        ClearPoseOutput(context, out);
+        AnimationFrameInput input;
+        input.additive = additive;
+        playable.Evaluate(context, input, out);
+        playable.Unbind();
+        return *output->values;
+    }
+};
+
+TEST_F(AnimatorTest, AnAdditiveClipAddsNothingToTheComponentsItDoesNotDrive)
+{
+    // Bob drives y alone over a quad standing at (3, 5, 4): played, x and z are
+    // the bound ones; added, the difference from the reference pose (Bob's start)
+    // is 0 there.
+    AnimationClip& bob = *m_ClipObjects->clips[0];
+    SetClipEvaluation evaluation({&bob});
+    evaluation.defaults->m_PositionValues[0] = vuzezuz::float4{3.0f, 5.0f, 4.0f, 0.0f};
+    for (const bool additive : {false, true})
+    {
+        SCOPED_TRACE(additive ? "additive" : "played");
+        const vuzezuz::float4 p = evaluation.Evaluate(bob, 0.5, additive).m_PositionValues[0];
+        EXPECT_NEAR(additive ? 0.0f : 3.0f, p.x, 1e-6f);
+        EXPECT_NEAR(0.3f, p.y, 1e-5f);
+        EXPECT_NEAR(additive ? 0.0f : 4.0f, p.z, 1e-6f);
+    }
+}
+
+TEST_F(AnimatorTest, AGenericRootBoneIsPlayedRelativeToTheMotionTransform)
+{
+    // "Walk" carries the quad (the root bone) 2 along x over a second and moves the
+    // root by its root curve the same way: relative to the moved root, the bone
+    // stays where it stood. Without a root bone the values are the clip's own.
+    ClipText walk;
+    walk.name = "Walk";
+    walk.settings.stopTime = 1.0f;
+    walk.curveNames = {"Quad/localPosition.x", "RootT.x"};
+    walk.curves = {MakeCurve({{0, 0, 2, 2}, {1, 2, 2, 2}}), MakeCurve({{0, 0, 2, 2}, {1, 2, 2, 2}})};
+    ClipObjects clips({walk});
+    AnimationClip& clip = *clips.clips[0];
+    CountingAllocator allocator;
+    const uint32_t ids[] = {AnimationNameHash(""), AnimationNameHash("Quad")};
+    vuzezuz::Skeleton* skeletons[2];
+    for (vuzezuz::Skeleton*& skeleton : skeletons)
+    {
+        skeleton = vuzezuz::CreateSkeleton(2, 0, allocator);
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            skeleton->ids[n] = ids[n];
+            skeleton->nodes[n].parentId = int32_t(n) - 1;
+        }
+    }
+    vuzezuz::SkeletonPose* rest = vuzezuz::CreateSkeletonPose(*skeletons[0], allocator);
+    for (const int32_t rootBone : {-1, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "root bone " << rootBone);
+        vuzezuz::AvatarConstant* avatar = vuzezuz::CreateAvatarConstant(
+            skeletons[0], rest, nullptr, nullptr, rootBone != -1 ? skeletons[1] : nullptr, rootBone,
+            vuzezuz::XformIdentity(), allocator);
+        SetClipEvaluation evaluation({&clip});
+        GameObject& rig = MakeObject("Walker");
+        MakeObject("Quad", &T(rig));
+        const AnimatorOptimizedHierarchy* notOptimized = nullptr;
+        AnimatorGenericBindings* bindings =
+            CreateAnimatorGenericBindings(*evaluation.set, T(rig), evaluation.allocator, notOptimized, avatar);
+        ASSERT_EQ(2u, bindings->nodeValues.size());
+        EXPECT_EQ(0, bindings->nodeValues[1].position);
+        evaluation.context.avatar = avatar;
+        evaluation.context.avatarValueIndices = bindings->nodeValues.data();
+        evaluation.context.rootMotion = true;
+        const vuzezuz::float4 p = evaluation.Evaluate(clip, 0.5, false).m_PositionValues[0];
+        ASSERT_NE(nullptr, evaluation.output->motion);
+        EXPECT_NEAR(1.0f, evaluation.output->motion->currentX.t.x, 1e-4f);
+        EXPECT_NEAR(rootBone != -1 ? 0.0f : 1.0f, p.x, 1e-4f);
+        DestroyAnimatorGenericBindings(bindings, evaluation.allocator);
+        vuzezuz::DestroyAvatarConstant(avatar, allocator);
+    }
+    vuzezuz::DestroySkeletonPose(rest, allocator);
+    for (vuzezuz::Skeleton* skeleton : skeletons)
+        vuzezuz::DestroySkeleton(skeleton, allocator);
 }
 
 TEST_F(AnimatorTest, AGenericClipsGravityWeightFollowsTheRootBoneAndAnAdditiveOneMovesNoRootBone)

@@ -80,6 +80,33 @@ TEST(ClipEvaluationTest, StoragesAndTheirCounts)
     EXPECT_EQ(4.0f, clip.constant->startStopValues[7].stop);
 }
 
+TEST(ClipEvaluationTest, AGroupOfCurvesTakesAdjacentIndicesAndVariesAsAWhole)
+{
+    // "flat", then a vector (x flat, y varying, z flat), then a flat vector, then
+    // "moving": the varying vector streams all three, the flat one stays constant,
+    // each side by side; outside groups the usual order holds.
+    CompiledClipFixture clip;
+    const std::vector<std::vector<float>> flat = {{0.0f, 2.0f}};
+    const std::vector<std::vector<float>> moving = {{0.0f, 0.0f, 1, 1}, {1.0f, 1.0f, 1, 1}};
+    for (const auto& keys : {flat, flat, moving, flat, flat, flat, flat, moving})
+        clip.curves.push_back(MakeCurve(keys));
+    clip.names = {"flat", "v.x", "v.y", "v.z", "w.x", "w.y", "w.z", "moving"};
+    clip.groupSizes = {1, 3, 1, 1, 3, 1, 1, 1};
+    clip.Compile(ClipCompileSettings());
+    EXPECT_EQ(4u, clip.Data().keyStream.curveCount);
+    EXPECT_EQ((std::vector<int32_t>{4, 0, 1, 2, 5, 6, 7, 3}), clip.globalIndex);
+    ClipEvaluation evaluation(clip);
+    const std::vector<float> values = evaluation.At(clip.Data(), 0.5f);
+    for (size_t i = 0; i < clip.curves.size(); ++i)
+        EXPECT_NEAR(clip.curves[i].Evaluate(0.5f), values[size_t(clip.globalIndex[i])], 1e-6f) << clip.names[i];
+
+    // A group running past the last curve is refused, naming the clip and curve.
+    const ClipCurveSource sources[] = {{"a", &clip.curves[0], 1}, {"b.x", &clip.curves[1], 3}};
+    LogCapture log;
+    EXPECT_EQ(nullptr, CompileClip("Short", sources, 2, ClipCompileSettings(), clip.allocator, nullptr, nullptr));
+    EXPECT_TRUE(log.Contains("The animation clip \"Short\" cannot be compiled: curve \"b.x\" starts a group of 3"));
+}
+
 TEST(ClipEvaluationTest, GoingBackRewindsToTheSameValuesAsAFreshCache)
 {
     CompiledClipFixture clip;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cmath>
 
 // ---- Poses ----
@@ -47,6 +50,21 @@ TEST(Matrix4x4Test, ColumnMajorLayoutWithTranslationInElementsTwelveToFourteen)
     m.Get(1, 2) = 7.0f; // row 1, column 2
     EXPECT_EQ(7.0f, m.m_Data[2 * 4 + 1]);
     EXPECT_EQ((Vector3f{1.0f, 9.0f, 4.0f}), m.MultiplyPoint3(Vector3f{0.0f, 0.0f, 1.0f}));
+}
+
+TEST(Matrix4x4Test, CopyingAMatrixWritesItsSixteenFloatsAndNothingAround)
+{
+    // Into a packed buffer at an offset of one float, with sentinels on both sides.
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m.m_Data[i] = float(i + 1);
+    float buffer[18];
+    std::fill(std::begin(buffer), std::end(buffer), -1.0f);
+    CopyMatrix4x4(m.m_Data, buffer + 1);
+    EXPECT_EQ(-1.0f, buffer[0]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m.m_Data[i], buffer[1 + i]) << i;
+    EXPECT_EQ(-1.0f, buffer[17]);
 }
 
 // Poses written as translation, rotation, scale against the matrices they must give.

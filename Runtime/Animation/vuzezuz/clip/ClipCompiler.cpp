@@ -88,6 +88,11 @@ void AddStreamedKeys(const AnimationCurve& curve, uint32_t globalIndex, float st
     const int count = curve.GetKeyCount();
     const auto hold = [&](float time, float value)
     { keys.push_back(TimedKey{time, StreamedKey{int32_t(globalIndex), 0.0f, 0.0f, 0.0f, value}}); };
+    if (count == 0) // a keyless member of a varying group holds 0, as a constant would
+    {
+        hold(startTime, 0.0f);
+        return;
+    }
     if (startTime < curve.GetKey(0).time)
         hold(startTime, curve.GetKey(0).value);
     for (int k = 0; k + 1 < count; ++k)
@@ -206,21 +211,36 @@ ClipConstant* CompileClip(const char* clipName, const ClipCurveSource* curves, u
     ROVED_CHECK(std::isfinite(settings.sampleRate) && settings.sampleRate >= 0.0f, nullptr,
                 "The animation clip \"%s\" cannot be compiled: sample rate %g", name, settings.sampleRate);
 
-    // Streamed (or sampled) curves first, constants last, each in source order.
+    // Streamed (or sampled) curves first, constants last, each in source order;
+    // a group of sources varies as a whole.
     dynamic_array<CompiledCurve> compiled(kMemAnimation);
-    uint32_t varying = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         ROVED_CHECK(curves[i].curve != nullptr && HasFiniteKeyTimes(*curves[i].curve), nullptr,
                     "The animation clip \"%s\" cannot be compiled: curve \"%s\" has keys at times that are not finite",
                     name, curves[i].name != nullptr ? curves[i].name : "");
+        ROVED_CHECK(curves[i].groupSize >= 1 && curves[i].groupSize <= count - i, nullptr,
+                    "The animation clip \"%s\" cannot be compiled: curve \"%s\" starts a group of %u past the last curve",
+                    name, curves[i].name != nullptr ? curves[i].name : "", curves[i].groupSize);
         CompiledCurve entry{curves[i].curve, CurveStorage::kConstant, 0.0f, 0};
         if (!IsConstantCurve(*entry.curve, entry.constantValue))
-        {
             entry.storage = settings.sampleRate > 0.0f ? CurveStorage::kSampled : CurveStorage::kStreamed;
-            entry.globalIndex = varying++;
-        }
         compiled.push_back(entry);
+    }
+    uint32_t varying = 0;
+    for (uint32_t first = 0; first < count;)
+    {
+        const uint32_t end = first + std::max(curves[first].groupSize, 1u);
+        const auto varies = [](const CompiledCurve& entry) { return entry.storage != CurveStorage::kConstant; };
+        if (std::any_of(compiled.begin() + first, compiled.begin() + end, varies))
+        {
+            for (uint32_t i = first; i < end; ++i)
+            {
+                compiled[i].storage = settings.sampleRate > 0.0f ? CurveStorage::kSampled : CurveStorage::kStreamed;
+                compiled[i].globalIndex = varying++;
+            }
+        }
+        first = end;
     }
     uint32_t constants = 0;
     for (CompiledCurve& entry : compiled)

@@ -13,10 +13,14 @@
 // a curve holds its first and last values.
 namespace vuzezuz
 {
+// groupSize > 1 on the first of that many sources that make one value (the x, y,
+// z (and w) of a vector): they take adjacent curve indices, and all vary when one
+// does, so a reader finds the whole value at its first curve.
 struct ClipCurveSource
 {
     const char* name;
     const AnimationCurve* curve;
+    uint32_t groupSize = 1;
 };
 
 struct ClipCompileSettings

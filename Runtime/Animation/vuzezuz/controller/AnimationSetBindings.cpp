@@ -41,7 +41,8 @@ void DestroyClipCurveBindings(const ClipCurveBindings* curves, memory::Allocator
         return;
     const void* arrays[] = {curves->positionCurves, curves->quaternionCurves, curves->eulerCurves,
                             curves->rotationOrders,  curves->scaleCurves,      curves->floatCurves,
-                            curves->intCurves,       curves->references};
+                            curves->intCurves,       curves->references,       curves->positionComponents,
+                            curves->quaternionComponents, curves->eulerComponents, curves->scaleComponents};
     for (const void* array : arrays)
         allocator.Deallocate(const_cast<void*>(array));
     allocator.Deallocate(const_cast<ClipCurveBindings*>(curves));

@@ -22,6 +22,13 @@ struct ClipCurveBindings
     const int16_t* scaleCurves = nullptr;
     const int16_t* floatCurves = nullptr;
     const int16_t* intCurves = nullptr;
+    // Per position, quaternion (four curves), Euler and scale value the clip
+    // drives, the components its own curves give (bit c for component c); the
+    // others are stand-ins that the bound defaults replace. Null: all of them.
+    const uint8_t* positionComponents = nullptr;
+    const uint8_t* quaternionComponents = nullptr;
+    const uint8_t* eulerComponents = nullptr;
+    const uint8_t* scaleComponents = nullptr;
     // The object-reference table: one 4-byte int per referenced object at a fixed
     // stride; referenceCount entries.
     const uint8_t* references = nullptr;
