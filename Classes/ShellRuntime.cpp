@@ -8,7 +8,10 @@
 #include "Runtime/iPhone/EngineEntryPoints.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
+#include <execinfo.h>
 #include <string>
 #include <syslog.h>
 #include <typeinfo>
@@ -53,21 +56,50 @@ int CompareVersions(const std::string& a, const std::string& b)
     return 0;
 }
 
+// The readable name of an exception's type ("std::runtime_error").
+std::string ExceptionName(const std::type_info& type)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
+// One line per frame of the calling thread's stack. An exception nobody catches
+// reaches the terminate handler before any unwinding, so this is the stack of the
+// throw point.
+std::string CallStackSymbols()
+{
+    void* frames[128];
+    const int count = backtrace(frames, 128);
+    char** symbols = backtrace_symbols(frames, count);
+    std::string text;
+    for (int i = 0; symbols != nullptr && i < count; ++i)
+        text.append(symbols[i]).append("\n");
+    std::free(symbols);
+    return text;
+}
+
 void UncaughtExceptionHandler()
 {
     if (std::exception_ptr current = std::current_exception())
     {
+        const std::string stack = CallStackSymbols();
         try
         {
             std::rethrow_exception(current);
         }
         catch (const std::exception& exception)
         {
-            ShellLog("Uncaught exception: %s: %s\n%s", typeid(exception).name(), exception.what(), "");
+            ShellLog("Uncaught exception: %s: %s\n%s", ExceptionName(typeid(exception)).c_str(), exception.what(),
+                     stack.c_str());
         }
         catch (...)
         {
-            ShellLog("Uncaught exception: %s: %s\n%s", "unknown", "", "");
+            const std::type_info* type = abi::__cxa_current_exception_type();
+            ShellLog("Uncaught exception: %s: %s\n%s", type != nullptr ? ExceptionName(*type).c_str() : "unknown",
+                     "", stack.c_str());
         }
     }
     if (gPreviousTerminateHandler != nullptr)

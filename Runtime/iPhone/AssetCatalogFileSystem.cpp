@@ -3,13 +3,10 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Files/FileSystem.h"
-#include "Runtime/Files/PathUtility.h"
-#include "Runtime/Utilities/ConfinedPath.h"
+#include "External/Foundation/NSClassRegistry.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sys/stat.h>
 
 namespace
 {
@@ -21,59 +18,36 @@ enum SeekOrigin : int32_t
     kSeekFromCurrent = 2,
     kSeekBackFromEnd = 3,
 };
-
-// Every part of the name is a plain file or folder name inside the assets folder:
-// the name is its own normal form inside the folder ("a//b", "a/./b", "a/../b" and
-// backslashes are other names, not these).
-bool StaysInsideAssets(const std::string& name)
-{
-    const std::optional<std::string> normal = NormalizeInsideRoot(name);
-    return !name.empty() && normal && *normal == name;
-}
 } // namespace
 
-AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(std::string prefix, std::string assetsFolder)
-    : m_Prefix(std::move(prefix)), m_AssetsFolder(std::move(assetsFolder))
+AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(std::string prefix, std::string bundlePath)
+    : m_Prefix(std::move(prefix)), m_BundlePath(std::move(bundlePath))
 {
 }
 
-std::optional<std::string> AssetCatalogFileSystemHandler::AssetNameOf(const char* path) const
+std::string AssetCatalogFileSystemHandler::AssetNameOf(const char* path) const
 {
     size_t i = 0;
     while (i < m_Prefix.size() && path[i] != '\0' && path[i] == m_Prefix[i])
         ++i;
     while (path[i] == '/')
         ++i;
-    std::string name(path + i);
-    if (!StaysInsideAssets(name))
-        return std::nullopt;
-    return name;
+    return std::string(path + i);
 }
 
-std::optional<std::vector<char>> AssetCatalogFileSystemHandler::LoadAsset(const char* path) const
+std::optional<NSDataAsset> AssetCatalogFileSystemHandler::FindAsset(const char* path) const
 {
-    const std::optional<std::string> name = AssetNameOf(path);
-    if (!name)
-        return std::nullopt;
-    std::ifstream file(JoinPath(m_AssetsFolder, *name), std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (data.empty())
-        return std::nullopt;
-    return data;
-}
-
-std::optional<uint64_t> AssetCatalogFileSystemHandler::AssetLength(const char* path) const
-{
-    const std::optional<std::string> name = AssetNameOf(path);
-    struct stat info
+    const std::string name = AssetNameOf(path);
+    // Looked up at each call: the class is the system's, not the build's.
+    if (NSClassFromString("NSDataAsset") == nullptr)
     {
-    };
-    if (!name || stat(JoinPath(m_AssetsFolder, *name).c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size == 0)
+        PrintConsole("Asset catalog file system is since iOS9 (path: \"%s\")", name.c_str());
         return std::nullopt;
-    return uint64_t(info.st_size);
+    }
+    std::optional<NSDataAsset> asset = NSDataAsset::InitWithName(name, m_BundlePath);
+    if (!asset || asset->Data().empty())
+        return std::nullopt;
+    return asset;
 }
 
 bool AssetCatalogFileSystemHandler::Unsupported(FileSystemEntry& entry)
@@ -86,11 +60,11 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, int32_t mode, i
 {
     if (mode != 0)
         return false;
-    std::optional<std::vector<char>> data = LoadAsset(entry.Path());
-    if (!data)
+    std::optional<NSDataAsset> asset = FindAsset(entry.Path());
+    if (!asset)
         return false;
-    auto* open = NewWithLabel<OpenAsset>(kMemFile);
-    open->data = std::move(*data);
+    const uint64_t length = asset->Data().size();
+    auto* open = NewWithLabel<OpenAsset>(kMemFile, OpenAsset{std::move(*asset), length, 0});
     entry.Bind(this, this);
     entry.SetOpenData(open);
     return true;
@@ -102,10 +76,10 @@ bool AssetCatalogFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t posi
     auto* open = static_cast<OpenAsset*>(entry.OpenData());
     if (open == nullptr)
         return false;
-    const uint64_t length = open->data.size();
+    const uint64_t length = open->length;
     const uint64_t copied = position <= length ? std::min(size, length - position) : 0;
     if (copied != 0)
-        std::memcpy(buffer, open->data.data() + position, size_t(copied));
+        std::memcpy(buffer, open->asset.Data().data() + position, size_t(copied));
     if (count != nullptr)
         *count = copied;
     open->position = position + copied;
@@ -135,7 +109,7 @@ bool AssetCatalogFileSystemHandler::Seek(FileSystemEntry& entry, int64_t offset,
     auto* open = static_cast<OpenAsset*>(entry.OpenData());
     if (open == nullptr)
         return false;
-    const int64_t length = int64_t(open->data.size());
+    const int64_t length = int64_t(open->length);
     int64_t target = 0;
     switch (origin)
     {
@@ -168,8 +142,9 @@ uint64_t AssetCatalogFileSystemHandler::Tell(FileSystemEntry& entry)
 uint64_t AssetCatalogFileSystemHandler::GetLength(FileSystemEntry& entry)
 {
     if (auto* open = static_cast<OpenAsset*>(entry.OpenData()))
-        return open->data.size();
-    return AssetLength(entry.Path()).value_or(0);
+        return open->length;
+    const std::optional<NSDataAsset> asset = FindAsset(entry.Path());
+    return asset ? asset->Data().size() : 0;
 }
 
 bool AssetCatalogFileSystemHandler::IsHandlerForPath(const char* path)
@@ -184,7 +159,7 @@ std::string AssetCatalogFileSystemHandler::ToAbsolutePath(const char* path)
 
 bool AssetCatalogFileSystemHandler::Exists(FileSystemEntry& entry)
 {
-    return AssetLength(entry.Path()).has_value();
+    return FindAsset(entry.Path()).has_value();
 }
 
 void MountAssetCatalog(const std::string& bundlePath)
@@ -192,7 +167,7 @@ void MountAssetCatalog(const std::string& bundlePath)
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem == nullptr || gAssetCatalog != nullptr)
         return;
-    gAssetCatalog = NewWithLabel<AssetCatalogFileSystemHandler>(kMemFile, "res:", JoinPath(bundlePath, "Assets"));
+    gAssetCatalog = NewWithLabel<AssetCatalogFileSystemHandler>(kMemFile, "res:", bundlePath);
     fileSystem->Mount(gAssetCatalog);
 }
 

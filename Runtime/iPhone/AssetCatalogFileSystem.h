@@ -1,24 +1,26 @@
 #pragma once
 
+#include "External/Foundation/NSDataAsset.h"
 #include "Runtime/Files/FileSystemHandler.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// Read-only files from the application's data assets: every path that begins
-// with the prefix ("res:") names an asset, read from the bundle's "Assets"
-// folder. "res:intro/data", "res:/intro/data" and "res://intro/data" all name the
-// asset intro/data. Names that would leave the assets folder ("..", a backslash,
-// an empty part) name nothing. Writing, creating, deleting, moving and listing
-// fail. Each open file has its own record, so files may be read on any thread.
+// Read-only files from the application's data assets (NSDataAsset): every path
+// that begins with the prefix ("res:") names an asset of the bundle's catalog.
+// "res:intro/data", "res:/intro/data" and "res://intro/data" all name the asset
+// intro/data; an asset without data counts as absent. On a system without the
+// data-asset class every lookup fails with a console line. Writing, creating,
+// deleting, moving and listing fail. Each open file has its own record, so files
+// may be read on any thread.
 class AssetCatalogFileSystemHandler final : public FileSystemHandler
 {
 public:
-    AssetCatalogFileSystemHandler(std::string prefix, std::string assetsFolder);
+    AssetCatalogFileSystemHandler(std::string prefix, std::string bundlePath);
 
-    // The asset name of a path; nothing when the name leaves the assets folder.
-    std::optional<std::string> AssetNameOf(const char* path) const;
+    // The asset name of a path: the prefix and the slashes after it skipped.
+    std::string AssetNameOf(const char* path) const;
 
     bool Open(FileSystemEntry& entry, int32_t mode, int32_t flags) override;
     bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count) override;
@@ -58,17 +60,18 @@ public:
 private:
     struct OpenAsset
     {
-        std::vector<char> data;
-        uint64_t position = 0;
+        NSDataAsset asset;
+        uint64_t length;
+        uint64_t position;
     };
 
     static bool Unsupported(FileSystemEntry& entry);
-    // The asset's bytes; nothing when it is absent, empty or its name is refused.
-    std::optional<std::vector<char>> LoadAsset(const char* path) const;
-    std::optional<uint64_t> AssetLength(const char* path) const;
+    // The asset a path names; nothing when it is absent or has no data, or when
+    // the system has no data assets (which the console is told).
+    std::optional<NSDataAsset> FindAsset(const char* path) const;
 
     const std::string m_Prefix;
-    const std::string m_AssetsFolder;
+    const std::string m_BundlePath;
 };
 
 // The handler of the running engine, mounted by the engine's start without

@@ -282,7 +282,15 @@ void ProcessPlayers(const std::vector<GKPlayer>& players, bool friends, const st
     }
 }
 
-void LoadUsers(const std::vector<std::string>& identifiers)
+// The kit's player loads (class methods only).
+struct PlayerWrapper
+{
+    static void LoadFriends();
+    // Players by identifier; which of them are friends comes from the friends list.
+    static void LoadUserIds(const std::vector<std::string>& identifiers);
+};
+
+void PlayerWrapper::LoadUserIds(const std::vector<std::string>& identifiers)
 {
     if (identifiers.empty())
     {
@@ -448,25 +456,92 @@ void LoadLeaderboardScores(const std::shared_ptr<LeaderboardLoad>& load)
         });
 }
 
-// ---- Screens ----
+// ---- Wrappers of the kit's screens ----
 
-std::shared_ptr<GKGameCenterViewController> gShownScreen;
+// The kit's achievements: loads, reports, and its achievements screen. The shown
+// instance is kept from its screen's presenting until the person is done.
+class AchievementWrapper : public UIViewController
+{
+public:
+    static void LoadAchievementDescriptions();
+    static void LoadAchievements();
+    static void ReportProgressWithIdentifier(double progress, const std::string& identifier);
+    // Whether the screen is shown.
+    bool ShowAchievementsUI();
 
-void ShowScreen(int32_t viewState)
+private:
+    std::shared_ptr<GKGameCenterViewController> m_AchievementsView;
+};
+
+// The kit's leaderboards screen; the shown instance is kept like the achievements'.
+class LeaderboardWrapper : public UIViewController
+{
+public:
+    // The identifier and time scope are not applied: the screen opens on its
+    // leaderboards page.
+    bool ShowLeaderboardUIWithTimeScope(const std::string& identifier, int32_t timeScope);
+
+private:
+    std::shared_ptr<GKGameCenterViewController> m_LeaderboardController;
+};
+
+std::shared_ptr<AchievementWrapper> gShownAchievementWrapper;
+std::shared_ptr<LeaderboardWrapper> gShownLeaderboardWrapper;
+
+// Presents a new screen in the view state (1 achievements, 0 leaderboards) from
+// the root view controller; when the person is done the kept wrapper is dropped,
+// the screen dismissed and the game has its focus back. Null when the kit or a
+// root view controller is missing.
+template <typename Wrapper>
+std::shared_ptr<GKGameCenterViewController> PresentScreen(int32_t viewState, std::shared_ptr<Wrapper>& kept)
 {
     UIViewController* root = GetRootViewController();
-    if (!GetGameCenterState().available || root == nullptr || gShownScreen)
-        return;
-    gShownScreen = std::make_shared<GKGameCenterViewController>();
-    gShownScreen->viewState = viewState;
-    gShownScreen->onFinish = [](GKGameCenterViewController& screen)
+    if (!GetGameCenterState().available || root == nullptr)
+        return nullptr;
+    auto screen = std::make_shared<GKGameCenterViewController>();
+    screen->viewState = viewState;
+    // gameCenterViewControllerDidFinish: of the wrapper, its Game Center delegate.
+    screen->onFinish = [&kept](GKGameCenterViewController& finished)
     {
-        std::shared_ptr<GKGameCenterViewController> kept = std::move(gShownScreen);
-        screen.DismissViewController(true);
+        std::shared_ptr<Wrapper> dropped = std::move(kept);
+        finished.DismissViewController(true);
         SetApplicationFocus(true);
     };
-    root->PresentViewController(gShownScreen, true);
+    root->PresentViewController(screen, true);
     SetApplicationFocus(false);
+    return screen;
+}
+
+bool AchievementWrapper::ShowAchievementsUI()
+{
+    m_AchievementsView = PresentScreen(1, gShownAchievementWrapper);
+    return m_AchievementsView != nullptr;
+}
+
+bool LeaderboardWrapper::ShowLeaderboardUIWithTimeScope(const std::string&, int32_t)
+{
+    m_LeaderboardController = PresentScreen(0, gShownLeaderboardWrapper);
+    return m_LeaderboardController != nullptr;
+}
+
+// A new wrapper shows its screen and is kept while it is shown; a second show of
+// the same screen while one is up does nothing.
+void ShowAchievementsScreen()
+{
+    if (gShownAchievementWrapper)
+        return;
+    gShownAchievementWrapper = std::make_shared<AchievementWrapper>();
+    if (!gShownAchievementWrapper->ShowAchievementsUI())
+        gShownAchievementWrapper = nullptr;
+}
+
+void ShowLeaderboardScreen(const std::string& identifier, int32_t timeScope)
+{
+    if (gShownLeaderboardWrapper)
+        return;
+    gShownLeaderboardWrapper = std::make_shared<LeaderboardWrapper>();
+    if (!gShownLeaderboardWrapper->ShowLeaderboardUIWithTimeScope(identifier, timeScope))
+        gShownLeaderboardWrapper = nullptr;
 }
 
 // ---- Authentication ----
@@ -567,6 +642,11 @@ void GameCenter_LoadFriends()
         CallImmediate("FriendsCallbackWrapper", 0);
         return;
     }
+    PlayerWrapper::LoadFriends();
+}
+
+void PlayerWrapper::LoadFriends()
+{
     GKLocalPlayer::LocalPlayer().LoadFriendPlayers(
         [](std::vector<GKPlayer> friends, NSErrorRef error)
         {
@@ -580,10 +660,15 @@ void GameCenter_LoadFriends()
 void GameCenter_LoadUsers(ScriptingArrayPtr userIDs)
 {
     GetGameCenterState();
-    LoadUsers(StringsOf(userIDs));
+    PlayerWrapper::LoadUserIds(StringsOf(userIDs));
 }
 
 void GameCenter_LoadAchievementDescriptions()
+{
+    AchievementWrapper::LoadAchievementDescriptions();
+}
+
+void AchievementWrapper::LoadAchievementDescriptions()
 {
     GKAchievementDescription::LoadAchievementDescriptions(
         [](std::vector<GKAchievementDescription> descriptions, NSErrorRef error)
@@ -643,6 +728,11 @@ void GameCenter_LoadAchievementDescriptions()
 
 void GameCenter_LoadAchievements()
 {
+    AchievementWrapper::LoadAchievements();
+}
+
+void AchievementWrapper::LoadAchievements()
+{
     GKAchievement::LoadAchievements(
         [](std::vector<GKAchievement> achievements, NSErrorRef error)
         {
@@ -672,7 +762,11 @@ void GameCenter_LoadAchievements()
 
 void GameCenter_ReportProgress(ScriptingStringPtr identifier, double progress)
 {
-    const std::string name = ScriptingStringToUTF8(identifier);
+    AchievementWrapper::ReportProgressWithIdentifier(progress, ScriptingStringToUTF8(identifier));
+}
+
+void AchievementWrapper::ReportProgressWithIdentifier(double progress, const std::string& name)
+{
     bool cached;
     {
         std::lock_guard lock(Cache().mutex);
@@ -725,17 +819,17 @@ void GameCenter_LoadScores(ScriptingStringPtr leaderboard)
 
 void GameCenter_ShowAchievementsUI()
 {
-    ShowScreen(1);
+    ShowAchievementsScreen();
 }
 
 void GameCenter_ShowLeaderboardUI()
 {
-    ShowScreen(0);
+    ShowLeaderboardScreen("", 0);
 }
 
-void GameCenter_ShowSpecificLeaderboardUI(ScriptingStringPtr, int32_t)
+void GameCenter_ShowSpecificLeaderboardUI(ScriptingStringPtr identifier, int32_t timeScope)
 {
-    ShowScreen(0);
+    ShowLeaderboardScreen(ScriptingStringToUTF8(identifier), timeScope);
 }
 
 void GameCenter_ResetAllAchievements()

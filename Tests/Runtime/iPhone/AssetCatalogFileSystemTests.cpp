@@ -1,11 +1,14 @@
 // Data assets behind "res:" paths: names, reads at and past the end, seeks,
-// lengths without opening, and names that would leave the assets folder.
+// lengths without opening, names that would leave the assets folder, and a system
+// without data assets.
 
 #include "External/Foundation/AtomicFile.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/iPhone/AssetCatalogFileSystem.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +60,7 @@ TEST_F(AssetCatalogTest, PathsAfterThePrefixNameAssetsWithOrWithoutSlashes)
         {"res:a", true, 95},          {"res:/a", true, 95},         {"res://a", true, 95},
         {"res:intro/data", true, 5},  {"res:missing", false, 0},    {"res:empty", false, 0},
         {"res:../secret", false, 0},  {"res:intro/../a", false, 0}, {"res:intro//data", false, 0},
-        {"res:..\\secret", false, 0}, {"res:", false, 0},
+        {"res:..\\secret", false, 0}, {"res:", false, 0},         {"res:intro", false, 0},
     };
     for (const auto& c : cases)
     {
@@ -109,4 +112,27 @@ TEST_F(AssetCatalogTest, NothingCanBeWrittenCreatedOrDeleted)
     FileSystemEntry existing("res:a");
     EXPECT_FALSE(existing.Delete(false));
     EXPECT_TRUE(existing.Exists());
+}
+
+TEST_F(AssetCatalogTest, ASystemWithoutDataAssetsFindsNoneAndSaysWhy)
+{
+    std::string text;
+    {
+        SetNSClassAvailable("NSDataAsset", false);
+        ConsoleCapture console;
+        FileSystemEntry entry("res://intro/data");
+        EXPECT_FALSE(entry.Exists());
+        EXPECT_EQ(0u, entry.GetLength());
+        FileAccessor file;
+        EXPECT_FALSE(file.OpenPath("res:a", kFileReadMode));
+        text = console.Text();
+        SetNSClassAvailable("NSDataAsset", true);
+    }
+    EXPECT_NE(std::string::npos, text.find("Asset catalog file system is since iOS9 (path: \"intro/data\")")) << text;
+    EXPECT_NE(std::string::npos, text.find("(path: \"a\")")) << text;
+
+    // A missing asset on a system that has the class says nothing.
+    ConsoleCapture quiet;
+    EXPECT_FALSE(FileSystemEntry("res:missing").Exists());
+    EXPECT_EQ("", quiet.Text());
 }

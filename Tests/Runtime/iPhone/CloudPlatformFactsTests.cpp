@@ -22,7 +22,9 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteFileAtomically(m_Folder / "bundle/Info.txt", info, error)) << error;
         if (profile != nullptr)
+        {
             ASSERT_TRUE(WriteFileAtomically(m_Folder / "bundle/embedded.mobileprovision", *profile, error)) << error;
+        }
         NSBundle::SetMainBundlePath(m_Folder / "bundle");
     }
 
