@@ -112,7 +112,7 @@ void AdvConfig::Ctor()
     _autoPageWaitSecMin = 0.0f;
     _bgmVolumeFilterOfPlayingVoice = 0.5f;
     _isSkipSpeedKey = true;
-    _skipSpped = 20.0f;
+    _skipSpeed = 20.0f;
     _defaultData = New<AdvConfigData>();
     _current = New<AdvConfigData>();
 }
@@ -215,15 +215,24 @@ void AdvConfig::Describe(ClassBuilder<AdvConfig>& c)
     c.Name("Zurad", "AdvConfig")
         .Parent<RovedEngine::MonoBehaviour>()
         .ClassAttribute<RovedEngine::ComponentMenuAttribute>("Zurad/ADV/Internal/Config")
+        // The project's settings are stored with the component; the run-time state after them is not.
         .RI2VAR_FIELD(_dontUseSystemSaveData, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_sendCharWaitSecMax, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_autoPageWaitSecMax, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_autoPageWaitSecMin, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_bgmVolumeFilterOfPlayingVoice, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_isSkipSpeedKey, kFieldPrivate)
-        .RI2VAR_FIELD(_skipSpped, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .RI2VAR_FIELD(_skipSpeed, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
+        .Attribute<RovedEngine::Serialization::FormerlySerializedAsAttribute>("skipSpped")
         .RI2VAR_FIELD(_defaultData, kFieldPrivate)
+        .Attribute<RovedEngine::SerializeField>()
         .RI2VAR_FIELD(_current, kFieldPrivate)
         .RI2VAR_FIELD(_isSizeKnown, kFieldPrivate)
         .RI2VAR_FIELD(_windowWidth, kFieldPrivate)

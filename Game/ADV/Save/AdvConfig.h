@@ -44,7 +44,7 @@ struct AdvConfig : RovedEngine::MonoBehaviour
     float _autoPageWaitSecMin;
     float _bgmVolumeFilterOfPlayingVoice;
     bool _isSkipSpeedKey;
-    float _skipSpped; // the stored name of the skip speed
+    float _skipSpeed; // also read from data stored under its older name "skipSpped"
     AdvConfigData* _defaultData;
     AdvConfigData* _current;
     bool _isSizeKnown;
@@ -104,7 +104,7 @@ struct AdvConfig : RovedEngine::MonoBehaviour
         return _autoPageWaitSecMin + (1 - _current->_autoBrPageSpeed) * (_autoPageWaitSecMax - _autoPageWaitSecMin);
     }
     float get_MessageWindowAlpha() { return 1 - _current->_messageWindowTransparency; }
-    float get_SkipSpeed() { return _skipSpped; }
+    float get_SkipSpeed() { return _skipSpeed; }
 
     bool get_IsSkip() { return _isSkip; }
     void set_IsSkip(bool on) { _isSkip = on; }

@@ -365,7 +365,7 @@ TEST_F(GraphicLayerTest, APictureFileWithoutATextureShowsTheWhiteTextureAndLogsA
 
 TEST_F(GraphicLayerTest, SkippingShortensFadesByTheSkipSpeed)
 {
-    m_Config->_skipSpped = 4.0f;
+    m_Config->_skipSpeed = 4.0f;
     m_Config->set_IsSkip(true);
     m_Config->set_IsSkipUnread(true);
     ASSERT_TRUE(m_Page->CheckSkip());

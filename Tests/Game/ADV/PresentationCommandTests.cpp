@@ -253,7 +253,7 @@ TEST_F(PresentationCommandTest, FadesLastTheirTimeDividedByTheSkipSpeedWhileSkip
     for (const Case& c : cases)
     {
         m_Config->set_IsSkip(c.skip);
-        m_Config->_skipSpped = c.skipSpeed;
+        m_Config->_skipSpeed = c.skipSpeed;
         m_Sink.Clear();
         double held = SecondsHeld(c.label, c.commandClass);
         EXPECT_EQ(Requests("fx"), std::vector<std::string>{c.line}) << c.label << c.skip;

@@ -3,10 +3,14 @@
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/SerializationCommands.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/SaveFakes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +291,71 @@ TEST_F(ConfigTest, ConfigRecordLayoutAndDerivedValues)
     EXPECT_TRUE(config->get_IsAuto());
     config->InitDefault();
     EXPECT_FALSE(config->get_IsAuto());
+}
+
+// The component's fields as a scene stores them, and their layout.
+std::vector<uint8_t> StoredFieldsOf(AdvConfig* config)
+{
+    dynamic_array<uint8_t> output;
+    MemoryCacheWriter sink(output);
+    BinaryWriteTransfer transfer(0);
+    transfer.GetCursor().Init(sink);
+    TransferScriptFields(transfer, reinterpret_cast<ScriptingObjectPtr>(config), ri2var::ClassOf<AdvConfig>(), nullptr);
+    transfer.GetCursor().Complete();
+    return std::vector<uint8_t>(output.begin(), output.end());
+}
+
+TypeTree StoredLayoutOf(AdvConfig* config)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, nullptr, 0, config, ScriptingClassGetInstanceSize(ri2var::ClassOf<AdvConfig>()));
+    transfer.BeginField("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptFields(transfer, reinterpret_cast<ScriptingObjectPtr>(config), ri2var::ClassOf<AdvConfig>(), nullptr);
+    transfer.EndField();
+    return tree;
+}
+
+TEST_F(ConfigTest, TheProjectsSettingsAreStoredAndTheSkipSpeedAlsoReadsItsOlderName)
+{
+    auto* source = ri2var::New<AdvConfig>();
+    source->_dontUseSystemSaveData = true;
+    source->_autoPageWaitSecMax = 4.0f;
+    source->_bgmVolumeFilterOfPlayingVoice = 0.25f;
+    source->_skipSpeed = 8.0f;
+    source->set_IsSkip(true); // run-time state: never stored
+    const std::vector<uint8_t> bytes = StoredFieldsOf(source);
+    TypeTree layout = StoredLayoutOf(source);
+
+    std::vector<std::string> names;
+    for (TypeTreeIterator field = layout.Root().FirstChild(); field; field = field.NextSibling())
+        names.push_back(field.GetName());
+    // (The project's default record follows them where the framework's assembly
+    // is among the script manager's; this bare runtime has no such manager.)
+    const std::vector<std::string> settings = {"_dontUseSystemSaveData", "_sendCharWaitSecMax",
+                                               "_autoPageWaitSecMax",    "_autoPageWaitSecMin",
+                                               "_bgmVolumeFilterOfPlayingVoice", "_isSkipSpeedKey",
+                                               "_skipSpeed"};
+    ASSERT_GE(names.size(), settings.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(settings.size())), settings);
+    for (const char* state : {"_current", "_isSizeKnown", "_windowWidth", "_windowHeight", "_isSkip"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), state), 0) << state;
+
+    // Data stored before the skip speed was renamed.
+    for (TypeTreeIterator field = layout.Root().FirstChild(); field; field = field.NextSibling())
+        if (std::string(field.GetName()) == "_skipSpeed")
+            layout.SetNameString(field, "skipSpped");
+    auto* copy = ri2var::New<AdvConfig>();
+    MemoryCacheReader reader(bytes.data(), bytes.size(), 64);
+    ConvertingReadTransfer transfer;
+    transfer.SetupRead(layout.Root(), 0, bytes.size(), 0, kMemBaseObject).Init(reader, 0, bytes.size());
+    ASSERT_NE(transfer.BeginField("Base", "MonoBehaviour", nullptr, true), ConvertingReadTransfer::kFieldAbsent);
+    TransferScriptFields(transfer, reinterpret_cast<ScriptingObjectPtr>(copy), ri2var::ClassOf<AdvConfig>(), nullptr);
+    transfer.EndField();
+    EXPECT_TRUE(copy->_dontUseSystemSaveData);
+    EXPECT_EQ(copy->_autoPageWaitSecMax, 4.0f);
+    EXPECT_EQ(copy->_bgmVolumeFilterOfPlayingVoice, 0.25f);
+    EXPECT_EQ(copy->get_SkipSpeed(), 8.0f);
+    EXPECT_FALSE(copy->get_IsSkip());
 }
 } // namespace
 
