@@ -218,7 +218,7 @@ std::string Start(const ShellConsoleOptions& options)
                                                       std::strerror(errno) + "): the terminal shows the whole log";
         gView.verbose = true;
     }
-    GetGlobalCallbacks().logMessage.Register(&HearRecord);
+    GetGlobalCallbacks().logMessageReceived.Register(&HearRecord);
     InstallLogOutputHook(&TakeConsoleText);
     gView.started = true;
     return firstLine;
@@ -275,7 +275,7 @@ void Stop()
     if (!gView.started)
         return;
     InstallLogOutputHook(nullptr);
-    GetGlobalCallbacks().logMessage.Unregister(&HearRecord);
+    GetGlobalCallbacks().logMessageReceived.Unregister(&HearRecord);
     if (gView.log)
         std::fclose(gView.log);
     gView.log = nullptr;

@@ -77,6 +77,47 @@ uint64_t gResidentKBAtFrame = 0;
 uint64_t gResidentKBLatest = 0;
 uint64_t gResidentLatestFrame = 0;
 
+// A single reading moves by a megabyte with whether one block of that size
+// (a library's or the driver's) happens to be resident just then; the least
+// reading over kResidentWindowFrames frames does not. The readings come with the
+// processor clocks, every kCpuReadInterval frames: the least of those from
+// kResidentMemoryFrame on, and the last window's readings, kept in a ring.
+constexpr uint64_t kResidentWindowFrames = 1000;
+constexpr size_t kResidentWindowReadings = size_t(kResidentWindowFrames / kCpuReadInterval) + 1;
+struct ResidentReading
+{
+    uint64_t frame = 0;
+    ResidentMemory memory;
+};
+ResidentMemory gResidentLeastOfFirstWindow;
+ResidentReading gResidentRing[kResidentWindowReadings];
+size_t gResidentRingNext = 0;
+
+ResidentMemory Least(const ResidentMemory& a, const ResidentMemory& b)
+{
+    if (a.totalKB == 0)
+        return b;
+    return ResidentMemory{std::min(a.totalKB, b.totalKB), std::min(a.anonymousKB, b.anonymousKB)};
+}
+
+void KeepResidentReading(uint64_t frame, const ResidentMemory& memory)
+{
+    if (frame >= kResidentMemoryFrame && frame < kResidentMemoryFrame + kResidentWindowFrames)
+        gResidentLeastOfFirstWindow = Least(gResidentLeastOfFirstWindow, memory);
+    gResidentRing[gResidentRingNext] = ResidentReading{frame, memory};
+    gResidentRingNext = (gResidentRingNext + 1) % kResidentWindowReadings;
+}
+
+// The least of the readings of the last window of frames.
+ResidentMemory LeastOfLastWindow()
+{
+    ResidentMemory least;
+    for (const ResidentReading& reading : gResidentRing)
+        if (reading.memory.totalKB != 0 && reading.frame + kResidentWindowFrames > gResidentLatestFrame)
+            least = Least(least, reading.memory);
+    return least;
+}
+
 const char* const kPhaseNames[ShellTimings::kPhaseCount] = {
     "runtime",
     "no-graphics initialisation",
@@ -136,8 +177,10 @@ void ReadProcessCpu(uint64_t tick)
     gCpuLatestSeconds = cpu;
     gMainThreadCpuLatestSeconds = mainThreadCpu;
     gCpuFrames = steadyTicks;
-    gResidentKBLatest = GetResidentMemoryKB();
+    const ResidentMemory resident = GetResidentMemory();
+    gResidentKBLatest = resident.totalKB;
     gResidentLatestFrame = tick;
+    KeepResidentReading(tick, resident);
 }
 
 void ReportResidentMemory()
@@ -149,6 +192,19 @@ void ReportResidentMemory()
                 static_cast<unsigned long long>(gResidentKBLatest),
                 static_cast<unsigned long long>(gResidentLatestFrame),
                 static_cast<long long>(gResidentKBLatest) - static_cast<long long>(gResidentKBAtFrame));
+    // The windows apart: the first one over before the last one starts.
+    if (gResidentLatestFrame < kResidentMemoryFrame + 2 * kResidentWindowFrames)
+        return;
+    const ResidentMemory first = gResidentLeastOfFirstWindow, last = LeastOfLastWindow();
+    const auto change = [](uint64_t from, uint64_t to)
+    { return static_cast<long long>(to) - static_cast<long long>(from); };
+    std::printf("  resident memory, least      %9llu KB over frames %llu-%llu, %llu KB over the last %llu (%+lld KB); "
+                "anonymous %llu KB, %llu KB (%+lld KB)\n",
+                static_cast<unsigned long long>(first.totalKB), static_cast<unsigned long long>(kResidentMemoryFrame),
+                static_cast<unsigned long long>(kResidentMemoryFrame + kResidentWindowFrames - 1),
+                static_cast<unsigned long long>(last.totalKB), static_cast<unsigned long long>(kResidentWindowFrames),
+                change(first.totalKB, last.totalKB), static_cast<unsigned long long>(first.anonymousKB),
+                static_cast<unsigned long long>(last.anonymousKB), change(first.anonymousKB, last.anonymousKB));
 }
 
 // "1,234,567".
@@ -261,7 +317,7 @@ void ShellTimings::FrameTick()
         ReadProcessCpu(tick);
     // The tick that ends frame kResidentMemoryFrame.
     if (tick == kResidentMemoryFrame)
-        gResidentKBAtFrame = GetResidentMemoryKB();
+        gResidentKBAtFrame = GetResidentMemory().totalKB;
     gFrameStartAllocations = allocations;
     gFrameStartConsoleTexts = consoleTexts;
     // Read last, so that the measuring itself stays out of the next frame's time.

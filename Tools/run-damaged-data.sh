@@ -27,6 +27,7 @@ UndefinedBehaviorSanitizer with a time limit:
   settings    the framework's sample book, in roved-adv settings, and the novel's
               preferences, in the player
   gi          the GI room's realtime GI data, in the player
+  skinned     the scene of the sample with a skinned strip, in the player (20 frames)
   marot2d     the sample Marot2D character, in roved-marot2d dump and render
   author      author's novel folders (the tutorial, the sample novel's), in
               roved-novel build

@@ -238,6 +238,9 @@ seed_serialized_file() {
     "$root/build/Tools/SampleData/roved-sample-data" --gui --type-trees "$sample/gui-trees"
     cp "$sample/gui/Data/level0" "$1/gui-elements-level0"
     cp "$sample/gui-trees/Data/level0" "$1/gui-elements-level0-type-trees"
+    # A skinned renderer with its bones and skinned mesh.
+    "$root/build/Tools/SampleData/roved-sample-data" --skinned "$sample/skinned"
+    cp "$sample/skinned/Data/level0" "$1/skinned-renderer-level0"
     # The shader table among the managers, and the built-in shaders.
     cp "$sample/plain/Data/globalgamemanagers" "$1/sample-globalgamemanagers"
     cp "$sample/plain/Data/roved default resources" "$1/sample-default-resources"

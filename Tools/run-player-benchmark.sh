@@ -17,7 +17,8 @@
 # novel's steady frames in each state a reader sees (the title left idle, a page
 # being revealed while the student speaks, a page waiting, a choice shown), and the
 # resident memory at frame 1000 and 20,000 of the novel left on its title and of
-# the sample. On a busy machine single runs differ
+# the sample, with the least of a window of frames at each end, all of it and its
+# anonymous part, by which the goal is judged. On a busy machine single runs differ
 # by a fifth and more: many short rounds, interleaved, follow the machine's load
 # best. Arguments: the number of frames (default 300), the number of rounds
 # (default 9), then further player arguments.
@@ -299,6 +300,14 @@ report_resident()
     read -r atStart atEnd endFrame change <<<"$line"
     printf '  %-38s %9s KB at frame 1000, %9s KB at frame %s (%s KB)\n' "$label" "$atStart" "$atEnd" \
         "$endFrame" "$change"
+    # The least readings of a window of frames at each end, all and anonymous.
+    line="$(sed -n 's/.*resident memory, least *\([0-9]*\) KB over frames [0-9-]*, \([0-9]*\) KB over the last [0-9]* (\(.*\) KB); anonymous \([0-9]*\) KB, \([0-9]*\) KB (\(.*\) KB).*/\1 \2 \3 \4 \5 \6/p' "$file")"
+    [ -z "$line" ] && return
+    read -r leastStart leastEnd leastChange anonStart anonEnd anonChange <<<"$line"
+    printf '  %-38s %9s KB, frames 1000-1999, %9s KB, the last 1000 (%s KB)\n' "  least of a window" "$leastStart" \
+        "$leastEnd" "$leastChange"
+    printf '  %-38s %9s KB, frames 1000-1999, %9s KB, the last 1000 (%s KB)\n' "  anonymous, least of a window" \
+        "$anonStart" "$anonEnd" "$anonChange"
 }
 
 report_long_runs()
@@ -308,7 +317,9 @@ report_long_runs()
     echo "Resident memory of long runs (headless, $LONG_FRAMES frames):"
     report_resident "the novel left on its title" "$work/title"
     report_resident "the sample (sky, quad, line of text)" "$work/long"
-    echo "goal: within $RESIDENT_GOAL_KB KB from frame 1000 to frame 20,000"
+    echo "goal: within $RESIDENT_GOAL_KB KB from frame 1000 to frame 20,000, in the anonymous memory (heap, stacks,"
+    echo "      the driver's blocks): the rest maps the program's and the libraries' files, whose pages the"
+    echo "      kernel drops and reads back as the machine needs its memory, a megabyte and more either way"
 }
 
 echo "the long runs: the story, the novel's title and the sample, $LONG_FRAMES frames each" >&2

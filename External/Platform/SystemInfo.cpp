@@ -40,20 +40,22 @@ int32_t GetPhysicalMemoryMB()
     return megabytes;
 }
 
-uint64_t GetResidentMemoryKB()
+ResidentMemory GetResidentMemory()
 {
-    // "size resident shared text lib data dt", in pages.
+    // "size resident shared text lib data dt", in pages; "shared" counts the
+    // resident pages that map a file or shared memory.
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return {};
     char text[128];
     const ssize_t length = ::read(fd, text, sizeof(text) - 1);
     ::close(fd);
     if (length <= 0)
-        return 0;
+        return {};
     text[length] = '\0';
-    unsigned long long size = 0, resident = 0;
-    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2)
-        return 0;
-    return uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE)) / 1024;
+    unsigned long long size = 0, resident = 0, shared = 0;
+    if (std::sscanf(text, "%llu %llu %llu", &size, &resident, &shared) != 3 || shared > resident)
+        return {};
+    const uint64_t pageKB = uint64_t(sysconf(_SC_PAGESIZE)) / 1024;
+    return ResidentMemory{uint64_t(resident) * pageKB, uint64_t(resident - shared) * pageKB};
 }

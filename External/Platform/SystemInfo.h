@@ -16,5 +16,11 @@ int GetCPUCount();
 int32_t GetPhysicalMemoryMB();
 
 // The process's resident memory in KB, read from the kernel without touching
-// the heap (so a frame may ask); 0 when it cannot be read.
-uint64_t GetResidentMemoryKB();
+// the heap (so a frame may ask): all of it, and its anonymous part (the rest maps
+// files: the program, its libraries, shared memory); zeros when it cannot be read.
+struct ResidentMemory
+{
+    uint64_t totalKB = 0;
+    uint64_t anonymousKB = 0;
+};
+ResidentMemory GetResidentMemory();

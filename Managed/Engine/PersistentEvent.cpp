@@ -1,9 +1,12 @@
 #include "Managed/Engine/PersistentEvent.h"
 
+#include "Managed/Engine/FloatLimits.h"
+
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Component.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/DelegateCompat.h"
+#include "Managed/Engine/FloatLimits.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/SerializationCallbackReceiver.h"
@@ -331,10 +334,14 @@ bool EventDelegateMatches(System::Delegate* callback, System::Object* target, Me
            callback->GetMethod() == MethodOfInfo(method);
 }
 
-void CheckEventArgumentType(System::Object* argument, Class* expected)
+void EventCallBase::RaiseWrongArgumentType(System::Object* argument, Class* expected)
 {
-    if (argument != nullptr && !ObjectIsInstanceOf(argument, expected))
-        Throw<System::ArgumentException>("Passed argument is of the wrong type for this event.");
+    auto* items = NewArray<System::Object*>(2);
+    items->Data()[0] = reinterpret_cast<System::Object*>(TypeOfClass(ObjectGetClass(argument)));
+    items->Data()[1] = reinterpret_cast<System::Object*>(TypeOfClass(expected));
+    System::String* message = StringFormatting::Format(
+        StringNew("Passed argument of type {0} does not fit this event, which expects {1}."), items);
+    Throw<System::ArgumentException>(StringToUTF8(message).c_str());
 }
 
 void RaiseEventArgumentCount()

@@ -139,7 +139,18 @@ struct EventCallBase : System::Object
     bool Matches(System::Object* target, System::Reflection::MethodInfo* method);
     // False only for a delegate whose target is a destroyed engine object.
     static bool TargetAlive(System::Delegate* callback);
+    // An argument of a call: null and a T pass; anything else raises
+    // ArgumentException naming the argument's type and the expected one.
+    template <typename T> static void CheckArgument(System::Object* argument)
+    {
+        ri2var::Class* expected = ri2var::ElementClassOf<T>();
+        if (argument != nullptr && !ri2var::ObjectIsInstanceOf(argument, expected))
+            RaiseWrongArgumentType(argument, expected);
+    }
     static void Describe(ri2var::ClassBuilder<EventCallBase>& c);
+
+private:
+    [[noreturn]] static void RaiseWrongArgumentType(System::Object* argument, ri2var::Class* expected);
 };
 
 struct EventCall : EventCallBase
@@ -157,8 +168,6 @@ struct EventCall : EventCallBase
 System::Delegate* MakeEventDelegate(ri2var::Class* delegateClass, System::Object* target,
                                     System::Reflection::MethodInfo* method);
 bool EventDelegateMatches(System::Delegate* callback, System::Object* target, System::Reflection::MethodInfo* method);
-// An argument of a call: ArgumentException for a value of another type (null passes).
-void CheckEventArgumentType(System::Object* argument, ri2var::Class* expected);
 [[noreturn]] void RaiseEventArgumentCount();
 
 // The argument as the parameter type takes it: a value type only from a box of
@@ -221,7 +230,7 @@ private:
     // Every argument's type is checked before the target and before any conversion.
     template <size_t... I> void InvokeWith(System::Object** arguments, std::index_sequence<I...>)
     {
-        (CheckEventArgumentType(arguments[I], ri2var::ElementClassOf<T>()), ...);
+        (CheckArgument<T>(arguments[I]), ...);
         if (!TargetAlive(m_Callback))
             return;
         InvokeConverted<I...>(arguments);

@@ -248,6 +248,16 @@ struct RovedWebRequest : System::Object
     float get_uploadProgress() { return RovedWebRequestCalls::get_uploadProgress(this); }
     uint64_t get_downloadedBytes() { return RovedWebRequestCalls::get_downloadedBytes(this); }
     uint64_t get_uploadedBytes() { return RovedWebRequestCalls::get_uploadedBytes(this); }
+    int32_t InternalGetError() { return RovedWebRequestCalls::InternalGetError(this); }
+    bool get_useHttpContinue() { return RovedWebRequestCalls::get_useHttpContinue(this); }
+    void set_useHttpContinue(bool value) { RovedWebRequestCalls::set_useHttpContinue(this, value); }
+    bool get_chunkedTransfer() { return RovedWebRequestCalls::get_chunkedTransfer(this); }
+    void set_chunkedTransfer(bool value) { RovedWebRequestCalls::set_chunkedTransfer(this, value); }
+    // Whether Dispose disposes the attached handlers too (both true from construction).
+    bool get_ownsDownloadHandler() { return ownsDownloadHandler; }
+    void set_ownsDownloadHandler(bool value) { ownsDownloadHandler = value; }
+    bool get_ownsUploadHandler() { return ownsUploadHandler; }
+    void set_ownsUploadHandler(bool value) { ownsUploadHandler = value; }
     int32_t get_redirectLimit() { return RovedWebRequestCalls::get_redirectLimit(this); }
     void set_redirectLimit(int32_t limit) { RovedWebRequestCalls::set_redirectLimit(this, limit); }
     System::String* GetRequestHeader(System::String* name) { return RovedWebRequestCalls::GetRequestHeader(this, name); }

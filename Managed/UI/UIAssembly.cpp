@@ -175,7 +175,7 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<ScrollRect>();
     assembly.Add<ScrollRect::MovementType>();
     assembly.Add<ScrollRect::ScrollbarVisibility>();
-    assembly.Add<ScrollRect::ScrollRectEvent>();
+    assembly.Add<ScrollRect::PositionChangedEvent>();
     assembly.Add<Dropdown>();
     assembly.Add<Dropdown::OptionData>();
     assembly.Add<Dropdown::OptionDataList>();

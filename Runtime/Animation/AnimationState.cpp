@@ -11,6 +11,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,10 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kInstantFadeSpeed = 100000.0f;
+// Just above the 0.0001 below which the component skips a state, so that the
+// last sample of a stopped state is taken. Given by its bits: the decimal
+// 0.0001001 would round to the float one step below.
+constexpr float kStopSampleWeight = std::bit_cast<float>(0x38D1ECC8u);
 
 double CurrentGlobalTime()
 {
@@ -452,7 +457,7 @@ void AnimationState::BeginStopSample()
 {
     std::swap(m_WrappedTime, m_StopSampleTime);
     m_SavedWeight = m_Weight;
-    m_Weight = 0.0001001f;
+    m_Weight = kStopSampleWeight;
     m_Flags |= kEnabled;
 }
 

@@ -74,8 +74,8 @@ int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.rendererInstanceID = GetRendererType() < kRendererTypeIntermediate ? GetRendererInstanceID() : 0;
     node.renderer = this;
 
-    // Probes: there are no reflection probe anchors or proxy volumes in this
-    // program, so the lookup box is the bounds and usage 2 falls back to 1; the
+    // Probes: the render loops of this program blend no per-renderer reflections
+    // and there are no proxy volumes, so the lookup box is the bounds and usage 2 falls back to 1; the
     // light-probe coordinates are located when the lights are assigned.
     node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
     if (GetLightProbeUsage() == 2)

@@ -69,6 +69,9 @@ enum RendererFlagBits : uint32_t
     kRendererReflectionProbeUsageMask = 0x3u << 13,
     kRendererLightProbeUsageShift = 15,
     kRendererLightProbeUsageMask = 0x3u << 15,
+    // A canvas batch none of whose draw calls clips to its rectangle (drawn with
+    // kUnclippedCanvasKeyword).
+    kRendererUnclippedCanvas = 1u << 17,
 };
 
 // The self-contained draw record of one visible renderer for one frame: the render

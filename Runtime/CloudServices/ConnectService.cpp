@@ -109,6 +109,7 @@ void RovedConnectService::RegisterCallbacks()
     callbacks.playerPauseChanged.Register(OnPauseChanged, this);
     callbacks.beforePlayerQuit.Register(OnStop, this);
     callbacks.beforeCleanupAllObjects.Register(OnStop, this);
+    callbacks.cleanupAfterFirstDeletePass.Register(OnStop, this);
     callbacks.sceneObjectsAwoken.Register(OnSceneAwoken, this);
 }
 
@@ -121,6 +122,7 @@ void RovedConnectService::UnregisterCallbacks()
     callbacks.playerPauseChanged.Unregister(OnPauseChanged, this);
     callbacks.beforePlayerQuit.Unregister(OnStop, this);
     callbacks.beforeCleanupAllObjects.Unregister(OnStop, this);
+    callbacks.cleanupAfterFirstDeletePass.Unregister(OnStop, this);
     callbacks.sceneObjectsAwoken.Unregister(OnSceneAwoken, this);
 }
 

@@ -81,7 +81,8 @@ CrashReporter::CrashReporter(const std::string& eventURL, const std::string& pro
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.beforePlayerQuit.Register(FlushListener, this);
     callbacks.beforeCleanupAllObjects.Register(FlushListener, this);
-    callbacks.logMessage.Register(LogListener, this);
+    RegisterLogListener(LogListener, this);
+    callbacks.cleanupAfterFirstDeletePass.Register(RelistenListener, this);
 }
 
 CrashReporter::~CrashReporter()
@@ -104,7 +105,8 @@ void CrashReporter::Disable()
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     UnregisterAll(callbacks.beforePlayerQuit, FlushListener);
     UnregisterAll(callbacks.beforeCleanupAllObjects, FlushListener);
-    UnregisterAll(callbacks.logMessage, LogListener);
+    UnregisterAll(callbacks.logMessageReceived, LogListener);
+    UnregisterAll(callbacks.cleanupAfterFirstDeletePass, RelistenListener);
     Flush();
 }
 
@@ -117,6 +119,11 @@ void CrashReporter::LogListener(void* self, const std::string& message, const st
 void CrashReporter::FlushListener(void* self)
 {
     static_cast<CrashReporter*>(self)->Flush();
+}
+
+void CrashReporter::RelistenListener(void* self)
+{
+    RegisterLogListener(LogListener, self);
 }
 
 CrashReportKey CrashReporter::MakeKey(const std::string& message, const std::string& stackTrace)

@@ -84,6 +84,9 @@ private:
     static void LogListener(void* self, const std::string& message, const std::string& stackTrace, LogType type,
                             bool mainThread);
     static void FlushListener(void* self);
+    // After the first delete pass of the engine's tear-down the reporter listens to
+    // the log once more (a second entry: the late tear-down's exceptions still count).
+    static void RelistenListener(void* self);
 
     bool m_Enabled = true;
     std::string m_URL;

@@ -469,6 +469,30 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJob
     }
 }
 
+void GfxDevice::ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* commands, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SkinCommand& command = commands[i];
+        const uint32_t slot = command.handle & 0xFFFFFF;
+        if (m_GeometryJobs.size() <= slot)
+            m_GeometryJobs.resize(slot + 1);
+        GeometryJobRecord& record = m_GeometryJobs[slot];
+        record = GeometryJobRecord{};
+        record.active = true;
+        void* mapped = BeginBufferWrite(command.outputBuffer, command.outputOffset, command.outputSize);
+        // A buffer that cannot be mapped gets no write to end: the job finds no
+        // output and leaves the buffer as it was.
+        if (mapped != nullptr)
+        {
+            record.vertexBuffer = command.outputBuffer;
+            record.vertexSize = command.outputSize;
+        }
+        *command.mappedOutput = mapped;
+        ::QueueJobAfter(record.fence, job, command.record, command.fence);
+    }
+}
+
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
                                                int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk)
 {

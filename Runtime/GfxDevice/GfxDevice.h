@@ -103,6 +103,23 @@ struct GeometryJobInstruction
     GeometryJobData* output = nullptr;
 };
 
+// ---- Skin commands ----
+// One CPU-skinned mesh's deformation of a frame: the device maps the output
+// range, stores the mapped address through mappedOutput and queues the job on
+// the record after the fence. The handle (from AllocateGeometryJobHandle) ends
+// the write when it is next released (EndGeometryJob).
+struct SkinCommand
+{
+    uint32_t handle = 0;
+    void* record = nullptr;
+    void** mappedOutput = nullptr;
+    JobGroupFence fence;
+    GfxBuffer* outputBuffer = nullptr;
+    uint32_t outputOffset = 0;
+    uint32_t outputSize = 0;
+};
+using SkinCommandJobFunc = JobFunction;
+
 // ---- DynamicVBO ----
 // A chunk of the per-frame dynamic vertex and index memory.
 struct DynamicVBOChunkHandle
@@ -296,6 +313,7 @@ public:
     virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const GeometryJobInstruction* instructions,
                                                 int32_t count, int32_t topology, DynamicVBOChunkHandle* chunk);
     virtual void EndGeometryJob(uint32_t fence);
+    virtual void ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* commands, int32_t count);
     virtual void EndAllGeometryJobs();
     virtual void WaitOnPendingJobFences();
     virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,

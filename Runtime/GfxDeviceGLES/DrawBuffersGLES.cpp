@@ -10,58 +10,72 @@
 #include <cstring>
 
 // ---- Buffers ----
-DrawBufferGLES::DrawBufferGLES(GfxBufferKind kind) : GfxBuffer(kind), dataKind(DataKindOfUsage(kind, 0)) {}
-
-DrawBufferGLES::~DrawBufferGLES()
+DrawBufferStateGLES::~DrawBufferStateGLES()
 {
     if (data)
         data->Release();
 }
 
-int32_t DrawBufferGLES::DataKindOfUsage(GfxBufferKind kind, int32_t usage)
+DrawBufferStateGLES* DrawBufferStateOf(GfxBuffer* buffer)
 {
-    if (kind == kGfxBufferKindIndex)
-        return usage >= 0 && usage <= 2 ? 4 + usage : 5;
-    return usage >= 0 && usage <= 3 ? usage : 1;
+    if (!buffer)
+        return nullptr;
+    if (buffer->GetKind() == kGfxBufferKindIndex)
+        return static_cast<IndexBufferGLES*>(buffer);
+    return static_cast<VertexBufferGLES*>(buffer);
 }
 
-void DrawBufferOpsGLES::EnsureStorage(DrawBufferGLES& buffer, size_t bytes)
+const DrawBufferStateGLES* DrawBufferStateOf(const GfxBuffer* buffer)
 {
-    if (buffer.data && (buffer.data->GetSize() < bytes || buffer.data->IsInFlight()))
+    return DrawBufferStateOf(const_cast<GfxBuffer*>(buffer));
+}
+
+int32_t DataKindOfUsage(GfxBufferKind kind, int32_t usage)
+{
+    return kind == kGfxBufferKindIndex ? IndexBufferUsageMapperGLES::DataKindOfUsage(usage)
+                                       : VertexBufferUsageMapperGLES::DataKindOfUsage(usage);
+}
+
+void DrawBufferOpsGLES::EnsureStorage(GfxBuffer& buffer, size_t bytes)
+{
+    DrawBufferStateGLES& state = *DrawBufferStateOf(&buffer);
+    if (state.data && (state.data->GetSize() < bytes || state.data->IsInFlight()))
     {
-        m_Pool.ReleaseBuffer(buffer.data);
-        buffer.data = nullptr;
+        m_Pool.ReleaseBuffer(state.data);
+        state.data = nullptr;
     }
     // The whole of the buffer's size, not only what this write needs: a buffer
     // written every frame then asks the pool for the same size each time and gets
     // back one of its own earlier storages, however much of it a frame fills.
-    if (!buffer.data)
-        buffer.data = m_Pool.AcquireBuffer(std::max(bytes, buffer.GetSize()), buffer.dataKind, false);
-    if (buffer.dataKind == 3)
-        buffer.data->EnsureSize(bytes);
+    if (!state.data)
+        state.data = m_Pool.AcquireBuffer(std::max(bytes, buffer.GetSize()), state.dataKind, false);
+    if (state.dataKind == 3)
+        state.data->EnsureSize(bytes);
 }
 
-void DrawBufferOpsGLES::Update(DrawBufferGLES& buffer, int32_t usage, int32_t mode, size_t size, const void* data)
+void DrawBufferOpsGLES::Update(GfxBuffer& buffer, int32_t usage, int32_t mode, size_t size, const void* data)
 {
-    buffer.mode = mode;
-    if (usage != buffer.usage)
+    DrawBufferStateGLES& state = *DrawBufferStateOf(&buffer);
+    state.mode = mode;
+    if (usage != state.usage)
     {
-        buffer.usage = usage;
-        buffer.dataKind = DrawBufferGLES::DataKindOfUsage(buffer.GetKind(), usage);
-        if (buffer.data)
-            m_Pool.ReleaseBuffer(buffer.data);
-        buffer.data = nullptr;
+        state.usage = usage;
+        state.dataKind = DataKindOfUsage(buffer.GetKind(), usage);
+        if (state.data)
+            m_Pool.ReleaseBuffer(state.data);
+        state.data = nullptr;
     }
     buffer.SetSize(size);
     EnsureStorage(buffer, size);
     if (data)
-        buffer.data->Upload(0, size, data);
+        state.data->Upload(0, size, data);
     else
-        buffer.data->EnsureSize(size);
+        state.data->EnsureSize(size);
 }
 
-void* DrawBufferOpsGLES::BeginWrite(DrawBufferGLES& buffer, size_t offset, size_t size)
+void* DrawBufferOpsGLES::BeginWrite(GfxBuffer& buffer, size_t offset, size_t size)
 {
+    DrawBufferStateGLES& state = *DrawBufferStateOf(&buffer);
     if (offset > buffer.GetSize())
         return nullptr;
     if (size == 0)
@@ -69,45 +83,46 @@ void* DrawBufferOpsGLES::BeginWrite(DrawBufferGLES& buffer, size_t offset, size_
     if (m_GL.Caps().hasMapBufferRange)
     {
         uint32_t access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-        if (buffer.usage == 1)
+        if (state.usage == 1)
         {
             EnsureStorage(buffer, offset + size);
             access |= GL_MAP_INVALIDATE_RANGE_BIT;
         }
-        else if (buffer.usage == 2)
+        else if (state.usage == 2)
         {
-            if (offset == 0 || !buffer.data)
+            if (offset == 0 || !state.data)
                 EnsureStorage(buffer, buffer.GetSize());
         }
         else
             return nullptr;
-        buffer.mapped = true;
-        buffer.writeOffset = offset;
-        return buffer.data->Map(offset, size, access);
+        state.mapped = true;
+        state.writeOffset = offset;
+        return state.data->Map(offset, size, access);
     }
-    buffer.shadow.resize(buffer.GetSize());
-    buffer.writeOffset = offset;
-    return buffer.shadow.data() + offset;
+    state.shadow.resize(buffer.GetSize());
+    state.writeOffset = offset;
+    return state.shadow.data() + offset;
 }
 
-void DrawBufferOpsGLES::EndWrite(DrawBufferGLES& buffer, size_t bytesWritten)
+void DrawBufferOpsGLES::EndWrite(GfxBuffer& buffer, size_t bytesWritten)
 {
-    if (buffer.mapped)
+    DrawBufferStateGLES& state = *DrawBufferStateOf(&buffer);
+    if (state.mapped)
     {
         if (bytesWritten > 0)
-            buffer.data->FlushMapped(0, bytesWritten);
-        buffer.data->Unmap();
-        buffer.mapped = false;
+            state.data->FlushMapped(0, bytesWritten);
+        state.data->Unmap();
+        state.mapped = false;
         return;
     }
-    if (buffer.writeOffset + bytesWritten > buffer.shadow.size())
+    if (state.writeOffset + bytesWritten > state.shadow.size())
         return; // no write was begun on the shadow
-    EnsureStorage(buffer, buffer.writeOffset + bytesWritten);
-    buffer.data->Upload(buffer.writeOffset, bytesWritten, buffer.shadow.data() + buffer.writeOffset);
-    if (buffer.usage == 0)
+    EnsureStorage(buffer, state.writeOffset + bytesWritten);
+    state.data->Upload(state.writeOffset, bytesWritten, state.shadow.data() + state.writeOffset);
+    if (state.usage == 0)
     {
-        buffer.shadow.clear();
-        buffer.shadow.shrink_to_fit();
+        state.shadow.clear();
+        state.shadow.shrink_to_fit();
     }
 }
 
@@ -156,7 +171,7 @@ AttributeSlot AttributeOfInput(int32_t input)
 
 uint32_t GLNameOf(GfxBuffer* buffer)
 {
-    auto* gles = static_cast<DrawBufferGLES*>(buffer);
+    const DrawBufferStateGLES* gles = DrawBufferStateOf(buffer);
     return gles && gles->data ? gles->data->GetName() : 0;
 }
 } // namespace drawbuffers_gles

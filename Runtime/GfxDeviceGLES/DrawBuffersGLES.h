@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexAndIndexBuffers.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 #include <cstddef>
@@ -12,19 +13,25 @@ class DataBufferGLES;
 class GfxDevice;
 class GLApiTable;
 
-// The vertex and index buffers the OpenGL ES device hands out. Their GL storage
-// is a pooled data buffer; storage the GPU may still read is swapped for a
-// fresh one rather than waited for, so a CPU write never stalls.
-class DrawBufferGLES : public GfxBuffer
+// The pool's usage kind of an engine buffer usage, per buffer kind.
+struct IndexBufferUsageMapperGLES
+{
+    // Usages 0-2 (static, dynamic, stream) give 4-6; any other 5.
+    static int32_t DataKindOfUsage(int32_t usage) { return usage >= 0 && usage <= 2 ? 4 + usage : 5; }
+};
+
+struct VertexBufferUsageMapperGLES
+{
+    // Usages 0-3 give themselves; any other 1.
+    static int32_t DataKindOfUsage(int32_t usage) { return usage >= 0 && usage <= 3 ? usage : 1; }
+};
+
+// What a GLES draw buffer holds besides its buffer head, one layout for both
+// kinds. Its GL storage is a pooled data buffer; storage the GPU may still read
+// is swapped for a fresh one rather than waited for, so a CPU write never stalls.
+class DrawBufferStateGLES
 {
 public:
-    explicit DrawBufferGLES(GfxBufferKind kind);
-    ~DrawBufferGLES() override;
-
-    // The pool's usage kind of an engine buffer usage: index buffers 0-2 give
-    // 4-6 (others 5), vertex buffers 0-3 themselves (others 1).
-    static int32_t DataKindOfUsage(GfxBufferKind kind, int32_t usage);
-
     int32_t usage = 0;
     int32_t mode = 0; // passed along with the usage; kept, not used here
     int32_t dataKind = 0;
@@ -33,7 +40,28 @@ public:
     std::vector<uint8_t> shadow;
     bool mapped = false;
     size_t writeOffset = 0;
+
+protected:
+    DrawBufferStateGLES() = default;
+    ~DrawBufferStateGLES();
 };
+
+// The vertex and index buffers the OpenGL ES device hands out; the usage mapper
+// picks the pool's kind of GL buffer.
+template <class Buffer, class UsageMapper> class DrawBufferGLES : public Buffer, public DrawBufferStateGLES
+{
+public:
+    DrawBufferGLES() { dataKind = UsageMapper::DataKindOfUsage(0); }
+};
+
+using IndexBufferGLES = DrawBufferGLES<IndexBuffer, IndexBufferUsageMapperGLES>;
+using VertexBufferGLES = DrawBufferGLES<VertexBuffer, VertexBufferUsageMapperGLES>;
+
+// The GLES state of a buffer this device made (null for none), found by its kind.
+DrawBufferStateGLES* DrawBufferStateOf(GfxBuffer* buffer);
+const DrawBufferStateGLES* DrawBufferStateOf(const GfxBuffer* buffer);
+// The pool's usage kind of a usage for a buffer of this kind.
+int32_t DataKindOfUsage(GfxBufferKind kind, int32_t usage);
 
 // The buffer operations of the device, over the pool of GL buffers.
 class DrawBufferOpsGLES
@@ -42,12 +70,12 @@ public:
     DrawBufferOpsGLES(GLApiTable& gl, BufferPoolGLES& pool) : m_GL(gl), m_Pool(pool) {}
 
     // Storage of at least n bytes that the GPU is not reading.
-    void EnsureStorage(DrawBufferGLES& buffer, size_t bytes);
-    void Update(DrawBufferGLES& buffer, int32_t usage, int32_t mode, size_t size, const void* data);
+    void EnsureStorage(GfxBuffer& buffer, size_t bytes);
+    void Update(GfxBuffer& buffer, int32_t usage, int32_t mode, size_t size, const void* data);
     // Null when the buffer's usage cannot be written in place (static buffers
     // with mappable ranges) or the map failed.
-    void* BeginWrite(DrawBufferGLES& buffer, size_t offset, size_t size);
-    void EndWrite(DrawBufferGLES& buffer, size_t bytesWritten);
+    void* BeginWrite(GfxBuffer& buffer, size_t offset, size_t size);
+    void EndWrite(GfxBuffer& buffer, size_t bytesWritten);
 
 private:
     GLApiTable& m_GL;

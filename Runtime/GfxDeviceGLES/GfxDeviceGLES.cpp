@@ -139,7 +139,7 @@ bool GfxDeviceGLES::FinishInit()
     m_ConstantBuffers = std::make_unique<ConstantBufferCacheGLES>(GetBufferPool());
     // GPU skinning reads and writes the GL storage behind the draw path's buffers.
     m_BufferStorage = [](GfxBuffer* buffer) -> DataBufferGLES*
-    { return buffer ? static_cast<DrawBufferGLES*>(buffer)->data : nullptr; };
+    { return buffer ? DrawBufferStateOf(buffer)->data : nullptr; };
     UseDefaultSurfaceHooks(*m_Surfaces);
 
     // The master record, for the context current now; the screen until the
@@ -996,16 +996,16 @@ void GfxDeviceGLES::SetLineSmoothing(bool enable)
 }
 
 // ---- Buffers ----
-GfxBuffer* GfxDeviceGLES::CreateIndexBuffer()
+IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
 {
-    auto* buffer = NewWithLabel<DrawBufferGLES>(kMemGfxDevice, kGfxBufferKindIndex);
+    auto* buffer = NewWithLabel<IndexBufferGLES>(kMemGfxDevice);
     LinkBuffer(buffer);
     return buffer;
 }
 
-GfxBuffer* GfxDeviceGLES::CreateVertexBuffer()
+VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
 {
-    auto* buffer = NewWithLabel<DrawBufferGLES>(kMemGfxDevice, kGfxBufferKindVertex);
+    auto* buffer = NewWithLabel<VertexBufferGLES>(kMemGfxDevice);
     LinkBuffer(buffer);
     return buffer;
 }
@@ -1014,19 +1014,19 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode,
                                  uint32_t)
 {
     ROVED_CHECK_VOID(buffer != nullptr, "UpdateBuffer was given no buffer");
-    m_BufferOps->Update(*static_cast<DrawBufferGLES*>(buffer), usage, mode, size, data);
+    m_BufferOps->Update(*buffer, usage, mode, size, data);
 }
 
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     ROVED_CHECK(buffer != nullptr, nullptr, "BeginBufferWrite was given no buffer");
-    return m_BufferOps->BeginWrite(*static_cast<DrawBufferGLES*>(buffer), offset, size);
+    return m_BufferOps->BeginWrite(*buffer, offset, size);
 }
 
 void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
     ROVED_CHECK_VOID(buffer != nullptr, "EndBufferWrite was given no buffer");
-    m_BufferOps->EndWrite(*static_cast<DrawBufferGLES*>(buffer), bytesWritten);
+    m_BufferOps->EndWrite(*buffer, bytesWritten);
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
@@ -1034,7 +1034,10 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (!buffer)
         return;
     UnlinkBuffer(buffer);
-    DeleteWithLabel(static_cast<DrawBufferGLES*>(buffer), kMemGfxDevice);
+    if (buffer->GetKind() == kGfxBufferKindIndex)
+        DeleteWithLabel(static_cast<IndexBufferGLES*>(buffer), kMemGfxDevice);
+    else
+        DeleteWithLabel(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
 }
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
@@ -1215,13 +1218,13 @@ int32_t PrimitiveCount(int32_t topology, int32_t count)
 
 uint32_t DataNameOf(GfxBuffer* buffer)
 {
-    auto* gles = static_cast<DrawBufferGLES*>(buffer);
+    const DrawBufferStateGLES* gles = DrawBufferStateOf(buffer);
     return gles && gles->data ? gles->data->GetName() : 0;
 }
 
 void RecordUseOf(GfxBuffer* buffer)
 {
-    auto* gles = static_cast<DrawBufferGLES*>(buffer);
+    DrawBufferStateGLES* gles = DrawBufferStateOf(buffer);
     if (gles && gles->data)
         gles->data->RecordUse();
 }

@@ -100,7 +100,7 @@ void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char*
 
 void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
 {
-    const auto* draw = static_cast<const DrawBufferGLES*>(buffer);
+    const DrawBufferStateGLES* draw = DrawBufferStateOf(buffer);
     if (draw && draw->data && name)
         m_GL->SetObjectLabel(gfxdevice_gles_labels::kBufferNamespace, draw->data->GetName(), 0, name);
 }

@@ -68,7 +68,7 @@ const Tetrahedron* CoordinatesCell(const LightProbes* probes, const LightProbeCo
 }
 } // namespace
 
-bool LightProbeContext::FindProbeTetrahedron(const Vector3f& position, int32_t hint,
+bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint,
                                              LightProbeCoordinates& coordinates) const
 {
     if (probes == nullptr || probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty())
@@ -89,7 +89,7 @@ void LightProbeContext::GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) 
         probes->GetProbeLighting(probe, indirectOutputScale, result);
 }
 
-void LightProbeContext::InterpolateProbeSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
+void LightProbeContext::InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const
 {
     ClearSHL2Coefficients(result);
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
@@ -111,7 +111,7 @@ float LightProbeContext::GetProbeOcclusion(int32_t probe, int32_t bakedLightInde
     return entry.m_BakedLightIndex.value == bakedLightIndex ? entry.m_Occlusion.value : 1.0f;
 }
 
-float LightProbeContext::InterpolateProbeOcclusion(const LightProbeCoordinates& coordinates,
+float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates,
                                                    int32_t bakedLightIndex) const
 {
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
@@ -198,9 +198,9 @@ void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, F
             coordinates.cellIndex = node.lightProbeTetrahedron;
         }
         else
-            probes.FindProbeTetrahedron(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
-        probes.InterpolateProbeSH(coordinates, probe);
-        block.mainLightOcclusion = probes.InterpolateProbeOcclusion(coordinates, bakedIndex);
+            probes.LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+        probes.InterpolateSH(coordinates, probe);
+        block.mainLightOcclusion = probes.GetOcclusion(coordinates, bakedIndex);
     }
     block.sh.AddWeighted(probe, 1.0f);
 }

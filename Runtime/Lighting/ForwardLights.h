@@ -25,18 +25,18 @@ struct LightProbeContext
     void Init(const LightmapSettings* lightmapSettings, const RenderSettings* settings);
     // Finds the cell holding the position, walking from the hint; false (cell -1)
     // without probes or cells.
-    bool FindProbeTetrahedron(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const;
+    bool LocateProbe(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const;
     // A probe's baked lighting plus its realtime lighting at the realtime scale;
     // zero past the end.
     void GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) const;
     // The weighted sum of the cell's probe lighting; zero without a valid cell.
-    void InterpolateProbeSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const;
+    void InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const;
     // 1 without occlusion data or past the end; else the probe's occlusion of the
     // light with the given baked index (1 for other lights).
     float GetProbeOcclusion(int32_t probe, int32_t bakedLightIndex) const;
     // 1 without occlusion data or a valid cell; else the weighted occlusion of
     // the light with the given baked index.
-    float InterpolateProbeOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const;
+    float GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const;
 };
 
 // Flag word of a pass group (the low byte); the per-pixel limit is the upper 32 bits.

@@ -105,10 +105,10 @@ void RunBakeJob(void* userData, uint32_t index)
     for (const ProxyVolumeBakeItem& item : job.items)
     {
         LightProbeCoordinates coordinates;
-        job.context.FindProbeTetrahedron(Vector3f{item.position[0], item.position[1], item.position[2]}, job.hint,
+        job.context.LocateProbe(Vector3f{item.position[0], item.position[1], item.position[2]}, job.hint,
                                          coordinates);
         SphericalHarmonicsL2 sh;
-        job.context.InterpolateProbeSH(coordinates, sh);
+        job.context.InterpolateSH(coordinates, sh);
         for (int c = 0; c < 3; ++c)
         {
             const float* s = sh.sh + c * 9;
@@ -516,9 +516,10 @@ void LightProbeProxyVolumeManager::OnLightProbesUpdated()
             volume->dirty = true;
 }
 
-int32_t LightProbeProxyVolumeManager::GetVolumeIndex(const Renderer& renderer) const
+int32_t LightProbeProxyVolumeManager::FindRendererProbeVolume(const Renderer& renderer) const
 {
-    if (!m_Context.supported)
+    constexpr int32_t kUsesProxyVolume = 2;
+    if (!m_Context.supported || m_Volumes.empty() || renderer.GetLightProbeUsage() != kUsesProxyVolume)
         return -1;
     const GameObject* own = renderer.GetGameObjectPtr();
     const int32_t overrideID = renderer.GetLightProbeVolumeOverride();

@@ -105,8 +105,10 @@ public:
     void Remove(LightProbeProxyVolume& volume);
     void Update();
     void OnLightProbesUpdated();
-    // The volume index a renderer with probe usage 2 uses, or -1 (plain probe blending).
-    int32_t GetVolumeIndex(const Renderer& renderer) const;
+    // The volume index a renderer with probe usage 2 (proxy volume) uses: the volume
+    // on its own game object, else on its override object; -1 (plain probe
+    // blending) otherwise.
+    int32_t FindRendererProbeVolume(const Renderer& renderer) const;
     const ProxyVolumeContext& GetContext() const { return m_Context; }
     const dynamic_array<LightProbeProxyVolume*>& GetVolumes() const { return m_Volumes; }
 

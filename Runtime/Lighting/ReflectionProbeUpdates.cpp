@@ -8,9 +8,11 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
@@ -23,6 +25,7 @@ namespace
 constexpr int32_t kAllFaces = 63;
 constexpr int32_t kMinResolution = 16;
 constexpr int32_t kMaxResolution = 2048;
+constexpr int32_t kCubeDimension = 4;
 
 int32_t CurrentFrame()
 {
@@ -45,33 +48,75 @@ bool CanUseMipMaps()
                                                                                 : caps.shaderCapabilityLevel > 20;
 }
 
-void RenderWithCamera(Camera& camera, RenderTexture& faces, int32_t faceMask)
+// A cube probe's faces of the mask, or a card probe's one image (mask 0).
+void RenderWithCamera(Camera& camera, RenderTexture& target, int32_t faceMask)
 {
-    camera.RenderToCubemap(&faces, faceMask);
+    if (target.GetDimension() == kCubeDimension)
+    {
+        camera.RenderToCubemap(&target, faceMask);
+        return;
+    }
+    camera.SetTargetTexture(target.GetInstanceID());
+    camera.RenderFromScript(0);
+    camera.SetTargetTexture(0);
+}
+
+// What cube and card rendering share: the probe's background, clipping, clearing,
+// culling mask and occlusion culling.
+void SetUpProbeCamera(Camera& camera, const ReflectionProbe& probe)
+{
+    const ColorRGBA8& color = probe.m_BackGroundColor;
+    camera.SetBackgroundColor(ColorRGBAf{color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f});
+    camera.SetNear(probe.m_NearClip);
+    camera.SetFar(probe.m_FarClip);
+    camera.SetClearFlags(probe.m_ClearFlags);
+    camera.SetCullingMask(probe.m_CullingMask);
+    camera.SetOcclusionCulling(probe.m_UseOcclusionCulling);
+}
+
+// A card is seen from its near plane, looking back along its forward axis, as an
+// orthographic view the size of its scaled face.
+void PlaceCardCamera(Camera& camera, const ReflectionProbe& probe)
+{
+    const Transform* probeTransform = probe.GetGameObjectPtr()->GetTransform();
+    const Vector3f forward = probeTransform->TransformDirection(Vector3f{0.0f, 0.0f, 1.0f});
+    const Vector3f up = probeTransform->TransformDirection(Vector3f{0.0f, 1.0f, 0.0f});
+    const Vector3f scale = probeTransform->GetLossyScale();
+    Transform* cameraTransform = camera.GetGameObjectPtr()->GetTransform();
+    cameraTransform->SetPosition(probe.GetPosition() + forward * probe.m_NearClip);
+    Quaternionf rotation;
+    if (LookRotation(-forward, -up, rotation))
+        cameraTransform->SetRotation(rotation);
+    camera.SetNormalizedViewportRect(Rectf{0.0f, 0.0f, 1.0f, 1.0f});
+    camera.SetOrthographic(true);
+    const float size = std::max(scale.y, 0.01f);
+    camera.SetOrthographicSize(size);
+    camera.SetAspect(std::max(scale.x, 0.01f) / size);
 }
 
 Camera* gProbeCamera = nullptr;
+ReflectionProbes::MipFilter gMipFilter = nullptr;
 } // namespace
 
 // ---- Textures and the camera ----
-RenderTexture* CreateReflectionProbeTexture(const RealtimeReflectionProbe& probe, bool useMipMaps)
+RenderTexture* CreateReflectionProbeTexture(const ReflectionProbe& probe, bool useMipMaps)
 {
     GfxDevice* device = FindGfxDevice();
-    int32_t resolution = probe.resolution;
+    int32_t resolution = probe.m_Resolution;
     if (resolution < kMinResolution)
     {
         WarningString(Format("The minimum cubemap resolution is %d. The reflection probe '%s' will use this resolution "
                              "instead when baking the cubemap.",
-                             kMinResolution, probe.name.c_str()),
-                      probe.instanceID);
+                             kMinResolution, probe.GetProbeName()),
+                      probe.GetInstanceID());
         resolution = kMinResolution;
     }
     else if (resolution > kMaxResolution)
     {
         WarningString(Format("The maximum cubemap resolution is %d. The reflection probe '%s' will use this resolution "
                              "instead when baking the cubemap.",
-                             kMaxResolution, probe.name.c_str()),
-                      probe.instanceID);
+                             kMaxResolution, probe.GetProbeName()),
+                      probe.GetInstanceID());
         resolution = kMaxResolution;
     }
     auto* texture = static_cast<RenderTexture*>(
@@ -80,14 +125,14 @@ RenderTexture* CreateReflectionProbeTexture(const RealtimeReflectionProbe& probe
         return nullptr;
     texture->ResetToDefaults();
     texture->SetHideFlags(61);
-    texture->SetName(probe.name.c_str());
+    texture->SetName(probe.GetProbeName());
     texture->SetWidth(resolution);
     texture->SetHeight(resolution);
     if (device != nullptr)
-        texture->SetColorFormat(probe.hdr ? device->GetDefaultHDRRTFormat() : device->GetDefaultRTFormat());
+        texture->SetColorFormat(probe.m_HDR ? device->GetDefaultHDRRTFormat() : device->GetDefaultRTFormat());
     texture->SetDepthFormat(0);
-    texture->SetDimension(probe.type == 0 ? 4 : 2);
-    texture->SetSRGBReadWrite(GetActiveColorSpace() == kLinearColorSpace && !probe.hdr);
+    texture->SetDimension(probe.m_Type == ReflectionProbe::kTypeCube ? kCubeDimension : 2);
+    texture->SetSRGBReadWrite(GetActiveColorSpace() == kLinearColorSpace && !probe.m_HDR);
     texture->SetMipMap(useMipMaps);
     texture->SetGenerateMips(false);
     if (useMipMaps)
@@ -114,48 +159,32 @@ Camera* GetReflectionProbeCamera()
     return gProbeCamera;
 }
 
+void ReflectionProbes::SetMipFilter(MipFilter filter)
+{
+    gMipFilter = filter;
+}
+
 // ---- Requests ----
-ReflectionProbeUpdater::~ReflectionProbeUpdater()
+void ReflectionProbes::Update()
 {
-    ReleaseRenderTargets(false);
-}
-
-void ReflectionProbeUpdater::Enable(RealtimeReflectionProbe& probe)
-{
-    if (!IsEnabled(probe))
-        m_Enabled.push_back(&probe);
-}
-
-void ReflectionProbeUpdater::Disable(RealtimeReflectionProbe& probe)
-{
-    m_Enabled.erase(std::remove(m_Enabled.begin(), m_Enabled.end(), &probe), m_Enabled.end());
-    auto named = [&probe](const Request& request) { return request.probe == &probe; };
-    m_Immediate.erase(std::remove_if(m_Immediate.begin(), m_Immediate.end(), named), m_Immediate.end());
-    m_TimeSliced.erase(std::remove_if(m_TimeSliced.begin(), m_TimeSliced.end(), named), m_TimeSliced.end());
-    ReturnRenderTargets(probe);
-}
-
-bool ReflectionProbeUpdater::IsEnabled(const RealtimeReflectionProbe& probe) const
-{
-    return std::find(m_Enabled.begin(), m_Enabled.end(), &probe) != m_Enabled.end();
-}
-
-void ReflectionProbeUpdater::Update()
-{
-    for (RealtimeReflectionProbe* probe : m_Enabled)
-        if (probe->mode == 1 && probe->refreshMode == 1)
-            RequestUpdate(*probe, probe->timeSlicingMode, nullptr, 0);
-    if (ReflectionProbes* probes = GetReflectionProbes())
-        probes->UpdateRenderData();
+    QueueEveryFrameProbes();
+    UpdateRenderData();
     ProcessRequests();
 }
 
-int32_t ReflectionProbeUpdater::RequestUpdate(RealtimeReflectionProbe& probe, int32_t timeSlicingMode,
+void ReflectionProbes::QueueEveryFrameProbes()
+{
+    for (ReflectionProbe* probe : m_EnabledProbes)
+        if (probe->m_Mode == ReflectionProbe::kModeRealtime && probe->m_RefreshMode == ReflectionProbe::kRefreshEveryFrame)
+            RequestUpdate(*probe, probe->m_TimeSlicingMode, nullptr, 0);
+}
+
+int32_t ReflectionProbes::RequestUpdate(ReflectionProbe& probe, int32_t timeSlicingMode,
                                               Texture* targetTexture, int32_t flags)
 {
     if (!IsEnabled(probe))
     {
-        WarningString("Attempting to update a disabled Reflection Probe. Action will be ignored.", probe.instanceID);
+        WarningString("Attempting to update a disabled Reflection Probe. Action will be ignored.", probe.GetInstanceID());
         return probe.renderID;
     }
     if (probe.pendingUpdate && (flags & 1) == 0)
@@ -168,7 +197,7 @@ int32_t ReflectionProbeUpdater::RequestUpdate(RealtimeReflectionProbe& probe, in
         probe.updateRequested = true;
         const bool queued = std::any_of(m_Immediate.begin(), m_Immediate.end(),
                                         [&probe](const Request& request) { return request.probe == &probe; });
-        if (probe.mode == 1 && !queued)
+        if (probe.m_Mode == ReflectionProbe::kModeRealtime && !queued)
         {
             m_Immediate.push_back(Request{&probe, kAllFaces, kComplete});
             probe.pendingUpdate = true;
@@ -189,11 +218,10 @@ int32_t ReflectionProbeUpdater::RequestUpdate(RealtimeReflectionProbe& probe, in
     return probe.renderID;
 }
 
-void ReflectionProbeUpdater::ProcessRequests()
+void ReflectionProbes::ProcessRequests()
 {
     const QualitySettings* quality = GetQualitySettings();
-    m_RealtimeEnabled = quality != nullptr && quality->GetLevelCount() > 0 && quality->GetCurrent().realtimeReflectionProbes;
-    if (!m_RealtimeEnabled)
+    if (quality == nullptr || quality->GetLevelCount() == 0 || !quality->GetCurrent().realtimeReflectionProbes)
         return;
     const std::vector<Request> immediate = std::move(m_Immediate);
     m_Immediate.clear();
@@ -207,9 +235,9 @@ void ReflectionProbeUpdater::ProcessRequests()
     }
 }
 
-void ReflectionProbeUpdater::Run(const Request& request)
+void ReflectionProbes::Run(const Request& request)
 {
-    RealtimeReflectionProbe& probe = *request.probe;
+    ReflectionProbe& probe = *request.probe;
     switch (request.kind)
     {
     case kRenderFaces:
@@ -235,7 +263,7 @@ void ReflectionProbeUpdater::Run(const Request& request)
 }
 
 // ---- Rendering ----
-int32_t ReflectionProbeUpdater::GetRenderTargets(RealtimeReflectionProbe& probe)
+int32_t ReflectionProbes::GetRenderTargets(ReflectionProbe& probe)
 {
     struct KeyBytes
     {
@@ -245,8 +273,8 @@ int32_t ReflectionProbeUpdater::GetRenderTargets(RealtimeReflectionProbe& probe)
         uint8_t hdr;
         int32_t colorSpace;
         uint8_t linearNotHDR;
-    } bytes{0, probe.type, probe.resolution, uint8_t(probe.hdr), GetActiveColorSpace(),
-            uint8_t(GetActiveColorSpace() == kLinearColorSpace && !probe.hdr)};
+    } bytes{0, probe.m_Type, probe.m_Resolution, uint8_t(probe.m_HDR), GetActiveColorSpace(),
+            uint8_t(GetActiveColorSpace() == kLinearColorSpace && !probe.m_HDR)};
     uint64_t a = 0, b = 0;
     SpookyHash128(&bytes.device, 8, &a, &b);
     SpookyHash128(&bytes.type, 4, &a, &b);
@@ -270,60 +298,66 @@ int32_t ReflectionProbeUpdater::GetRenderTargets(RealtimeReflectionProbe& probe)
     return int32_t(m_Pool.size() - 1);
 }
 
-void ReflectionProbeUpdater::ReturnRenderTargets(RealtimeReflectionProbe& probe)
+void ReflectionProbes::ReturnRenderTargets(ReflectionProbe& probe)
 {
     if (probe.renderTargets >= 0 && size_t(probe.renderTargets) < m_Pool.size())
         m_Pool[size_t(probe.renderTargets)].free = true;
     probe.renderTargets = -1;
 }
 
-void ReflectionProbeUpdater::RenderProbeFaces(RealtimeReflectionProbe& probe, int32_t faceMask)
+void ReflectionProbes::RenderProbeFaces(ReflectionProbe& probe, int32_t faceMask)
 {
-    ReflectionProbes* probes = GetReflectionProbes();
-    if (probes != nullptr && ReflectionBounces() == 1)
-        probes->UseBlackReflections();
+    const bool oneBounce = ReflectionBounces() == 1;
+    if (oneBounce)
+        UseBlackReflections();
     if (probe.renderTargets < 0)
         probe.renderTargets = GetRenderTargets(probe);
     ReflectionProbeRenderTargets& set = m_Pool[size_t(probe.renderTargets)];
     Camera* camera = GetReflectionProbeCamera();
-    if (probe.type == 0 && set.faceTexture != nullptr && camera != nullptr)
+    const bool cube = probe.m_Type == ReflectionProbe::kTypeCube;
+    if ((cube || probe.m_Type == ReflectionProbe::kTypeCard) && set.faceTexture != nullptr && camera != nullptr)
     {
-        set.faceTexture->DiscardContents(faceMask == kAllFaces, true);
+        if (cube)
+            set.faceTexture->DiscardContents(faceMask == kAllFaces, true);
         BeginReflectionProbeRender();
         QualitySettings* quality = GetQualitySettings();
-        const float savedShadowDistance = quality != nullptr && quality->GetLevelCount() > 0 ? quality->GetShadowDistance() : 0.0f;
-        if (quality != nullptr && quality->GetLevelCount() > 0)
-            quality->SetShadowDistance(probe.shadowDistance);
-        camera->GetGameObjectPtr()->GetTransform()->SetPosition(probe.position);
-        camera->SetBackgroundColor(ColorRGBAf{probe.backgroundColor.r / 255.0f, probe.backgroundColor.g / 255.0f,
-                                              probe.backgroundColor.b / 255.0f, 1.0f});
-        camera->SetNear(probe.nearClip);
-        camera->SetFar(probe.farClip);
-        camera->SetClearFlags(uint32_t(probe.clearFlags));
-        camera->SetCullingMask(probe.cullingMask);
-        camera->SetAspect(1.0f);
-        ++m_FaceRenders;
-        (m_FaceRenderer != nullptr ? m_FaceRenderer : &RenderWithCamera)(*camera, *set.faceTexture, faceMask);
-        if (quality != nullptr && quality->GetLevelCount() > 0)
+        const bool hasQuality = quality != nullptr && quality->GetLevelCount() > 0;
+        const float savedShadowDistance = hasQuality ? quality->GetShadowDistance() : 0.0f;
+        if (hasQuality)
+            quality->SetShadowDistance(probe.m_ShadowDistance);
+        SetUpProbeCamera(*camera, probe);
+        if (cube)
+        {
+            // A card rendered before leaves the camera turned and orthographic.
+            Transform* cameraTransform = camera->GetGameObjectPtr()->GetTransform();
+            cameraTransform->SetPosition(probe.GetPosition());
+            cameraTransform->SetRotation(Quaternionf{});
+            camera->SetOrthographic(false);
+            camera->SetAspect(1.0f);
+        }
+        else
+            PlaceCardCamera(*camera, probe);
+        (m_FaceRenderer != nullptr ? m_FaceRenderer : &RenderWithCamera)(*camera, *set.faceTexture, cube ? faceMask : 0);
+        if (hasQuality)
             quality->SetShadowDistance(savedShadowDistance);
         EndReflectionProbeRender();
     }
-    if (probes != nullptr && ReflectionBounces() == 1)
-        probes->UpdateRenderData();
+    if (oneBounce)
+        UpdateRenderData();
 }
 
-void ReflectionProbeUpdater::Filter(RealtimeReflectionProbe& probe, int32_t step)
+void ReflectionProbes::Filter(ReflectionProbe& probe, int32_t step)
 {
     if (probe.renderTargets < 0)
         return;
     ReflectionProbeRenderTargets& set = m_Pool[size_t(probe.renderTargets)];
     if (set.faceTexture == nullptr || set.workTexture == nullptr || !set.faceTexture->GetMipMap())
         return;
-    if (m_MipFilter != nullptr)
-        m_MipFilter(*set.faceTexture, *set.workTexture, step);
+    if (gMipFilter != nullptr)
+        gMipFilter(*set.faceTexture, *set.workTexture, step);
 }
 
-void ReflectionProbeUpdater::FinishProbeUpdate(RealtimeReflectionProbe& probe)
+void ReflectionProbes::FinishProbeUpdate(ReflectionProbe& probe)
 {
     GfxDevice* device = FindGfxDevice();
     RenderTexture* faces = probe.renderTargets >= 0 ? m_Pool[size_t(probe.renderTargets)].faceTexture : nullptr;
@@ -347,13 +381,12 @@ void ReflectionProbeUpdater::FinishProbeUpdate(RealtimeReflectionProbe& probe)
         probe.pendingUpdate = false;
         probe.lastUpdateFrame = CurrentFrame();
     }
-    if (ReflectionProbes* probes = GetReflectionProbes())
-        probes->UpdateRenderData();
+    UpdateRenderData();
     probe.updateRequested = false;
     ReturnRenderTargets(probe);
 }
 
-void ReflectionProbeUpdater::ReleaseRenderTargets(bool destroyTextures)
+void ReflectionProbes::ReleaseRenderTargets(bool destroyTextures)
 {
     if (destroyTextures)
         for (ReflectionProbeRenderTargets& set : m_Pool)
@@ -365,12 +398,6 @@ void ReflectionProbeUpdater::ReleaseRenderTargets(bool destroyTextures)
                     DeleteObject(set.workTexture);
             }
     m_Pool.clear();
-    for (RealtimeReflectionProbe* probe : m_Enabled)
+    for (ReflectionProbe* probe : m_EnabledProbes)
         probe->renderTargets = -1;
-}
-
-ReflectionProbeUpdater& GetReflectionProbeUpdater()
-{
-    static ReflectionProbeUpdater updater;
-    return updater;
 }

@@ -1,6 +1,8 @@
 #include "Runtime/Lighting/ReflectionProbes.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Lighting/ReflectionProbeUpdates.h"
@@ -9,6 +11,8 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,14 +156,115 @@ void ReflectionProbes::BuildDefaultBlendRecord()
     }
 }
 
+ReflectionProbes::~ReflectionProbes()
+{
+    for (ReflectionProbe* probe : m_EnabledProbes)
+        probe->renderDataIndex = -1;
+    ReleaseRenderTargets(false);
+}
+
 void ReflectionProbes::UpdateRenderData()
 {
-    // Without a probe component there are no enabled probes to list.
+    const size_t count = m_EnabledProbes.size();
     m_RenderData.cubeBounds.clear();
     m_RenderData.cubeData.clear();
     m_RenderData.cardTransforms.clear();
     m_RenderData.cardData.clear();
+    m_RenderData.cubeBounds.reserve(count);
+    m_RenderData.cubeData.reserve(count);
+    m_RenderData.cardTransforms.reserve(count);
+    m_RenderData.cardData.reserve(count);
     BuildDefaultBlendRecord();
+    for (ReflectionProbe* probe : m_EnabledProbes)
+    {
+        if (probe->m_Type == ReflectionProbe::kTypeCube)
+        {
+            SetProbeRenderData(*probe, int32_t(m_RenderData.cubeBounds.size()));
+            AABB bounds;
+            GetProbeBounds(*probe, bounds.m_Center, bounds.m_Extent);
+            m_RenderData.cubeBounds.push_back(bounds);
+            const Texture* texture = PPtr<Texture>::Dereference(GetProbeTexture(*probe));
+            CubeReflectionProbeData cube;
+            cube.textureID = texture != nullptr ? texture->GetTextureID().id : GetBlackCubeTextureID().id;
+            cube.hdrDecode = GetProbeDecodeValues(*probe);
+            cube.probePosition = probe->GetPosition();
+            cube.boxProjection = probe->m_BoxProjection ? 1.0f : 0.0f;
+            cube.importance = probe->m_Importance;
+            m_RenderData.cubeData.push_back(cube);
+        }
+        else if (probe->m_Type == ReflectionProbe::kTypeCard)
+        {
+            SetProbeRenderData(*probe, int32_t(m_RenderData.cardTransforms.size()));
+            const Transform* transform = probe->GetGameObjectPtr()->GetTransform();
+            const Vector3f scale = transform->GetLossyScale();
+            m_RenderData.cardTransforms.push_back(CardReflectionProbeTransform{
+                transform->GetPosition(), transform->TransformDirection(Vector3f{0.0f, 0.0f, 1.0f})});
+            const Texture* texture = PPtr<Texture>::Dereference(GetProbeTexture(*probe));
+            CardReflectionProbeData card;
+            card.right = transform->TransformDirection(Vector3f{1.0f, 0.0f, 0.0f}) / std::max(scale.x, 0.01f);
+            card.up = transform->TransformDirection(Vector3f{0.0f, 1.0f, 0.0f}) / std::max(scale.y, 0.01f);
+            card.textureID = texture != nullptr ? texture->GetTextureID().id : GetBlackTextureID().id;
+            card.hdrDecode = GetProbeDecodeValues(*probe);
+            m_RenderData.cardData.push_back(card);
+        }
+    }
+}
+
+// ---- The enabled probes ----
+
+void ReflectionProbes::AddProbe(ReflectionProbe& probe)
+{
+    if (!IsEnabled(probe))
+        m_EnabledProbes.push_back(&probe);
+}
+
+void ReflectionProbes::RemoveProbe(ReflectionProbe& probe)
+{
+    m_EnabledProbes.erase(std::remove(m_EnabledProbes.begin(), m_EnabledProbes.end(), &probe), m_EnabledProbes.end());
+    auto named = [&probe](const Request& request) { return request.probe == &probe; };
+    m_Immediate.erase(std::remove_if(m_Immediate.begin(), m_Immediate.end(), named), m_Immediate.end());
+    m_TimeSliced.erase(std::remove_if(m_TimeSliced.begin(), m_TimeSliced.end(), named), m_TimeSliced.end());
+    // Its requests are gone, so nothing is pending any more.
+    probe.pendingUpdate = false;
+    probe.renderDataIndex = -1;
+    ReturnRenderTargets(probe);
+}
+
+bool ReflectionProbes::IsEnabled(const ReflectionProbe& probe) const
+{
+    return std::find(m_EnabledProbes.begin(), m_EnabledProbes.end(), &probe) != m_EnabledProbes.end();
+}
+
+int32_t ReflectionProbes::GetProbeTexture(const ReflectionProbe& probe) const
+{
+    switch (probe.m_Mode)
+    {
+    case ReflectionProbe::kModeCustom:
+        return probe.m_CustomBakedTexture.GetInstanceID();
+    case ReflectionProbe::kModeRealtime:
+        if (probe.realtimeTexture != nullptr && probe.realtimeTextureValid)
+            return probe.realtimeTexture->GetInstanceID();
+        if (const Cubemap* black = GetBlackCubeTexture())
+            return black->GetInstanceID();
+        return 0;
+    case ReflectionProbe::kModeBaked:
+        return probe.m_BakedTexture.GetInstanceID();
+    default:
+        ErrorString(Format("Unknown probe mode: %d", int(probe.m_Mode)), probe.GetInstanceID());
+        return 0;
+    }
+}
+
+Vector4f ReflectionProbes::GetProbeDecodeValues(const ReflectionProbe& probe) const
+{
+    return DecodeValuesWithIntensity(PPtr<Texture>::Dereference(GetProbeTexture(probe)), probe.m_IntensityMultiplier);
+}
+
+void ReflectionProbes::GetProbeBounds(const ReflectionProbe& probe, Vector3f& center, Vector3f& extents) const
+{
+    // The box follows the probe's position only: no rotation or scale.
+    center = probe.GetPosition() + probe.m_BoxOffset;
+    extents = Vector3f{std::abs(probe.m_BoxSize.x), std::abs(probe.m_BoxSize.y), std::abs(probe.m_BoxSize.z)} * 0.5f;
 }
 
 void ReflectionProbes::InitializeClass()
@@ -167,14 +272,16 @@ void ReflectionProbes::InitializeClass()
     if (gReflectionProbes == nullptr)
         gReflectionProbes = new ReflectionProbes();
     GetGlobalCallbacks().activeSceneChanged.Register(&ReflectionProbes::OnActiveSceneChanged);
-    RenderManager::SetAfterOffscreenCamerasHook([] { GetReflectionProbeUpdater().Update(); });
+    RenderManager::SetAfterOffscreenCamerasHook([] {
+        if (gReflectionProbes != nullptr)
+            gReflectionProbes->Update();
+    });
 }
 
 void ReflectionProbes::CleanupClass()
 {
     GetGlobalCallbacks().activeSceneChanged.Unregister(&ReflectionProbes::OnActiveSceneChanged);
     RenderManager::SetAfterOffscreenCamerasHook(nullptr);
-    GetReflectionProbeUpdater().ReleaseRenderTargets(false);
     delete gReflectionProbes;
     gReflectionProbes = nullptr;
 }
@@ -182,7 +289,8 @@ void ReflectionProbes::CleanupClass()
 // Realtime probes keep render targets per scene.
 void ReflectionProbes::OnActiveSceneChanged(int32_t, int32_t)
 {
-    GetReflectionProbeUpdater().ReleaseRenderTargets(true);
+    if (gReflectionProbes != nullptr)
+        gReflectionProbes->ReleaseRenderTargets(true);
 }
 
 void ReflectionProbes::UseBlackReflections()
@@ -288,6 +396,28 @@ void ComputeReflectionProbeBlend(const ReflectionProbeRenderData& data, const Re
     for (ReflectionProbeBlendEntry& entry : out.entries)
         if (entry.boxProjection > 0.0f)
             GrowToContain(entry, bounds);
+}
+
+ProbeAnchorResult ResolveProbeAnchor(const Transform* anchor, const AABB& rendererBounds)
+{
+    ProbeAnchorResult result;
+    result.bounds = rendererBounds;
+    if (anchor == nullptr)
+        return result;
+    const GameObject* gameObject = anchor->GetGameObjectPtr();
+    const auto* probe = gameObject != nullptr ? static_cast<const ReflectionProbe*>(
+                                                    gameObject->QueryComponentExactClassID(ClassID::ReflectionProbe))
+                                              : nullptr;
+    if (probe != nullptr && probe->m_Type == ReflectionProbe::kTypeCube && probe->renderDataIndex >= 0)
+    {
+        result.probeIndex = probe->renderDataIndex;
+        result.importance = probe->m_Importance;
+        return result;
+    }
+    // No terrain in this system answers for its anchor; any other anchor moves the
+    // renderer's box to its position.
+    result.bounds.m_Center = anchor->GetPosition();
+    return result;
 }
 
 // ---- Probe rendering depth ----

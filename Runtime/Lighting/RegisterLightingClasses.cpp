@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -22,6 +23,7 @@ void RegisterRuntimeLightingClasses()
     RegisterClassCallback(RenderSettings::kClassID, &RenderSettings::RegisterClass, &RenderSettings::InitializeClass,
                           &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass);
     RegisterClassCallback(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallback(ReflectionProbe::kClassID, &ReflectionProbe::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallback(LightmapSettings::kClassID, &LightmapSettings::RegisterClass,
                           &LightmapSettings::RegisterSceneCallbacks, nullptr, &LightmapSettings::UnregisterSceneCallbacks);
 }

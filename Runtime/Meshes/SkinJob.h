@@ -4,6 +4,7 @@
 // bone matrices, influences and blend-shape weights for one frame; the job
 // writes the deformed stream-0 vertices (position, normal, tangent) to output.
 
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 
@@ -30,6 +31,11 @@ struct SkinJobRecord
     const BlendShapeData* blendShapes = nullptr;
     uint8_t freeWhenDone = 1;
     SharedMeshData* meshDataRef = nullptr;
+    // The pose job the bone matrices come from (empty when they were computed at once).
+    JobGroupFence fence;
+    uint8_t gpuSkinning = 0;
+    // The mesh's influences on the device, for GPU skinning.
+    GfxBuffer* gpuSkinData = nullptr;
 
     // One block: the header, then the matrices, then the weights.
     static SkinJobRecord* Create(uint32_t boneCount, uint32_t blendShapeCount, uint32_t matricesWithoutBones);

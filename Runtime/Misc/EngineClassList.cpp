@@ -27,6 +27,8 @@
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/SpeedTreeWind.h"
 #include "Runtime/Settings/RegisterSettingsClasses.h"
+#include "Runtime/SkinnedMesh/RegisterSkinnedMeshClasses.h"
+#include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/assets/RegisterShaderAssetClasses.h"
 #include "Runtime/Sprites/RegisterSpritesClasses.h"
 #include "Runtime/TextRendering/RegisterTextRenderingClasses.h"
@@ -57,6 +59,7 @@ void RegisterAllClasses()
     RegisterShaderAssetClasses();
     RegisterRuntimeLightingClasses();
     RegisterRuntimeSpritesClasses();
+    RegisterRuntimeSkinnedMeshClasses();
     RegisterRuntimeUIClasses();
     RegisterRuntimeIMGUIClasses();
     RegisterRuntimeAudioClasses();
@@ -110,6 +113,8 @@ void InstallPhysicsHooks()
     hooks.physicsSimulate = &PhysicsFixedStepHook;
     hooks.physicsAfterFixedSteps = &PhysicsAfterFixedStepsHook;
     hooks.physicsBeforeRender = &PhysicsClothHook;
+    // The skinned renderers without cloth; those with cloth are skinned by the cloth frame.
+    hooks.skinAllRenderers = &SkinAllRenderersHook;
     hooks.physics2DSimulate = &Physics2DSimulateHook;
     hooks.physics2DAfterFixedSteps = &Physics2DAfterFixedStepsHook;
 }

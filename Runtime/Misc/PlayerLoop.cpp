@@ -298,6 +298,8 @@ void PlayerLoop(bool renderThisFrame)
     if (audio != nullptr)
         audio->Update();
     device = FindGfxDevice();
+    if (IsDeviceValid(device))
+        CallHook(gHooks.skinAllRenderers);
     if (renderThisFrame && IsDeviceValid(device))
         CallHook(gHooks.physicsBeforeRender);
     if (ISubstanceSystem* substances = GetSubstanceSystem())

@@ -34,6 +34,7 @@ struct PlayerLoopHooks
     Hook animationUpdate = nullptr;
     Hook canvasWillRender = nullptr;
     Hook canvasSendWillRender = nullptr;
+    Hook skinAllRenderers = nullptr;
     Hook physicsBeforeRender = nullptr;
     Hook globalIlluminationUpdate = nullptr;
     Hook canvasBeginFrame = nullptr;

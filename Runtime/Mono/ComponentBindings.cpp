@@ -24,19 +24,6 @@ Roved::Component& SelfComponent(ScriptingObjectPtr self)
     return *static_cast<Roved::Component*>(ScriptingWrapperGetNativeSelf(self));
 }
 
-// The tag number of a name; raises for a null or undefined name.
-int32_t TagNameToID(const ScriptingStringPtr* name)
-{
-    if (ICallStringIsNull(name))
-        RaiseNullReferenceException("Tag: tag name is null.");
-    const std::string text = ICallStringToUTF8(name);
-    TagManager* tags = GetTagManager();
-    const int32_t tag = tags != nullptr ? tags->StringToTag(text) : -1;
-    if (tag < 0)
-        RaiseRovedException("Tag: %s is not defined.", text.c_str());
-    return tag;
-}
-
 ScriptingObjectPtr TransformWrapper(GameObject& gameObject)
 {
     if (gameObject.GetComponentCount() == 0)

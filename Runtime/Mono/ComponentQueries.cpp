@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -424,4 +425,18 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingSystemTypeObjectPtr type, int32_
             wrappers.push_back(wrapper);
     }
     return MakeWrapperArray(klass, wrappers);
+}
+
+// ---- Tags ----
+
+int32_t TagNameToID(const ScriptingStringPtr* name)
+{
+    if (ICallStringIsNull(name))
+        RaiseNullReferenceException("Tag: tag name is null.");
+    const std::string text = ICallStringToUTF8(name);
+    TagManager* tags = GetTagManager();
+    const int32_t tag = tags != nullptr ? tags->StringToTag(text) : -1;
+    if (tag < 0)
+        RaiseRovedException("Tag: %s is not defined.", text.c_str());
+    return tag;
 }

@@ -42,6 +42,11 @@ ScriptingObjectPtr GetComponentFastPath(GameObject* gameObject, ScriptingSystemT
 // By engine class name, else by script class name.
 ScriptingObjectPtr GetComponentByName(GameObject* gameObject, const char* name);
 
+// The tag number of a managed tag name (passed by reference, as internal calls
+// receive it); raises NullReferenceException for null, RovedException for a
+// name the tag manager does not know.
+int32_t TagNameToID(const ScriptingStringPtr* name);
+
 // Calls the named method on every behaviour of the game object that has one
 // (a coroutine method starts a coroutine); whether any had it. Stops when a call
 // destroyed the game object.

@@ -5,10 +5,10 @@
 // constraints and with its collision spheres and capsules, and the simulated
 // positions and normals are written back into the renderer's vertex buffers.
 //
-// This player registers neither a cloth component nor the skinned mesh renderer
-// nor the sphere and capsule collider classes, so nothing here is reached from
-// scene data: the renderer and the colliders come in through the small
-// interfaces below, which a component that carries a cloth fills.
+// This player registers neither a cloth component nor the sphere and capsule
+// collider classes, so no cloth is made from scene data: the renderer (the
+// skinned mesh renderer) and the colliders come in through the small interfaces
+// below, which a component that carries a cloth fills.
 
 #include "External/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Math/Quaternion.h"

@@ -302,10 +302,23 @@ void SimulateClothScene()
     }
 }
 
+namespace
+{
+SkinnedClothHooks gSkinnedClothHooks;
+SkinnedClothRendererList gSkinnedClothRenderers;
+} // namespace
+
+void SetSkinnedClothHooks(const SkinnedClothHooks& hooks)
+{
+    gSkinnedClothHooks = hooks;
+}
+
 void ClothPreStep()
 {
     if (gClothScene == nullptr)
         return;
+    if (gSkinnedClothHooks.prepareSkinnedCloth != nullptr)
+        gSkinnedClothHooks.prepareSkinnedCloth(gSkinnedClothRenderers);
     if (gClothScene->getNbCloths() == 0)
     {
         ReleaseClothScene();
@@ -314,9 +327,14 @@ void ClothPreStep()
     SimulateClothScene();
 }
 
-// No skinned mesh renderer is registered in this player, so no renderer waits
-// for its cloth vertices to be uploaded after the step.
-void ClothPostStep() {}
+// The skinning jobs of the cloth renderers were waited for when their vertices
+// were handed to the cloths, so the list is complete here.
+void ClothPostStep()
+{
+    if (gSkinnedClothHooks.finishSkinnedCloth != nullptr && !gSkinnedClothRenderers.empty())
+        gSkinnedClothHooks.finishSkinnedCloth(gSkinnedClothRenderers);
+    gSkinnedClothRenderers.clear();
+}
 
 void PhysicsClothHook()
 {

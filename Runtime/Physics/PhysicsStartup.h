@@ -7,6 +7,8 @@
 
 #include "External/PhysicsKit/PhysicsKit.h"
 
+#include <vector>
+
 // Module start-up, from the class initialisation of the physics manager.
 void InitializePhysics();
 // Module shutdown, from the class cleanup of the physics manager.
@@ -42,3 +44,17 @@ void SimulateClothScene();
 void ClothPreStep();
 void ClothPostStep();
 void PhysicsClothHook();
+
+// The skinned-mesh code's part of the cloth frame; it lies above physics and sets
+// these when its classes register. PrepareSkinnedCloth skins the renderers that
+// carry a cloth, hands their vertices to their cloths and lists them;
+// FinishSkinnedCloth writes the simulated vertices of the listed renderers into
+// their output buffers and updates their bounds.
+class SkinnedMeshRenderer;
+using SkinnedClothRendererList = std::vector<SkinnedMeshRenderer*>;
+struct SkinnedClothHooks
+{
+    void (*prepareSkinnedCloth)(SkinnedClothRendererList& renderers) = nullptr;
+    void (*finishSkinnedCloth)(const SkinnedClothRendererList& renderers) = nullptr;
+};
+void SetSkinnedClothHooks(const SkinnedClothHooks& hooks);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Allocator/StaticObjectHolder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Containers/FixedBlockPool.h"
 
@@ -19,6 +20,20 @@ void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertex
         device.SetShaderPropertiesCopied(*call.properties);
     const VertexStreamSource stream{vertexBuffer, stride};
     device.DrawBuffers(indexBuffer, &stream, 1, &call.range, 1, declaration, channels);
+}
+
+int32_t GetUnclippedCanvasKeyword()
+{
+    static const int32_t keyword = ShaderKeyword::Create(kUnclippedCanvasKeyword);
+    return keyword;
+}
+
+void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped)
+{
+    if (unclipped)
+        keywords.Enable(GetUnclippedCanvasKeyword());
+    else
+        keywords.Disable(GetUnclippedCanvasKeyword());
 }
 
 namespace canvas_batch_renderer
@@ -136,6 +151,8 @@ int32_t CanvasBatchIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, co
     node.canvasOrder = m_BatchCounter;
     node.customData = this;
     node.renderCallback = &DrawNode;
+    if (!m_ClipsRect)
+        node.flags |= kRendererUnclippedCanvas;
     return index;
 }
 

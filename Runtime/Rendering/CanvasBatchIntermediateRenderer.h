@@ -11,6 +11,7 @@ class Camera;
 class GfxDevice;
 class SharedGfxBuffer;
 class ShaderPropertySheet;
+struct ShaderKeywordSet;
 class VertexDeclaration;
 
 // One index range of a canvas's shared buffers drawn with the pass just set up, its
@@ -22,6 +23,15 @@ struct CanvasDrawCall
 };
 void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertexBuffer, uint32_t stride,
                     VertexDeclaration* declaration, const CanvasDrawCall& call, const ChannelAssigns& channels);
+
+// The UI shader's keyword for a batch none of whose draw calls clips to its
+// rectangle: that variant leaves out the clip-rect test, which costs every
+// fragment of a software rasteriser. Without it (any other way of drawing a
+// canvas) the test stays, and "_UseClipRect" decides.
+inline constexpr const char kUnclippedCanvasKeyword[] = "UI_UNCLIPPED";
+int32_t GetUnclippedCanvasKeyword();
+// Enables the keyword in the set for a batch that does not clip, else disables it.
+void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped);
 
 // ---- Canvas batch intermediate renderers ---------------------------------------------------------
 // One batch of a camera or world canvas handed to a camera for one frame: its
@@ -45,6 +55,9 @@ public:
                                                    int32_t materialInstanceID, int32_t layer, Camera* camera);
 
     void SetSortKey(uint32_t key) { m_SortKey = key; }
+    // Whether a draw call of the batch clips to its rectangle; a node of a batch
+    // that does not carries kRendererUnclippedCanvas.
+    void SetClipsRect(bool clips) { m_ClipsRect = clips; }
     // An index range drawn with the properties (one reference taken; null: none).
     void AddSubBatch(const DrawBuffersRange& range, ShaderPropertySheet* properties);
     void OnAssetDeleted() override { ReleaseBatchData(); }
@@ -67,6 +80,7 @@ private:
     VertexDeclaration* m_Declaration = nullptr;
     uint32_t m_VertexStride = 0;
     uint16_t m_BatchCounter = 0;
+    bool m_ClipsRect = true;
     // Taken from the arrays earlier renderers used, given back empty with its room:
     // a renderer lasts one frame, and the next frame's batches are handed to the
     // cameras without a heap block.

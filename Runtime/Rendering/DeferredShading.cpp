@@ -358,11 +358,13 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
-    ResetSHState(device);
+    // The G-buffer objects take the scene's ambient probe.
+    SHState shState;
+    ResetSHState(shState, batcher);
     if (const RenderSettings* settings = GetRenderSettings())
     {
         settings->SetupAmbient();
-        SetSHState(device, settings->GetAmbientProbeInUse());
+        SetSH(shState, batcher, settings->GetAmbientProbeInUse());
     }
     LightmapSTState lightmaps;
     ResetLightmapSTState(lightmaps, batcher);

@@ -1,5 +1,7 @@
 #include "Runtime/Rendering/ForwardRenderLoop.h"
 
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/Renderer.h"
@@ -8,9 +10,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
@@ -333,6 +337,9 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     state.lightmapIndices = uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
     if ((node.flags & kRendererReceiveShadows) != 0)
         state.flags |= 1u << 18;
+    // Canvas batches with and without a clipped draw take different variants.
+    if ((node.flags & kRendererUnclippedCanvas) != 0)
+        state.flags |= 1u << 19;
     return state;
 }
 
@@ -383,14 +390,15 @@ bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const
 }
 
 // The ambient values, and for a lit object its main and vertex lights and SH.
-void SetupBasePass(const ForwardDrawList& list, const ForwardObjectLights& lights, ShaderPassContext& context)
+void SetupBasePass(RenderNodeBatcher& batcher, SHState& shState, const ForwardDrawList& list,
+                   const ForwardObjectLights& lights, ShaderPassContext& context)
 {
     if (const RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
     if (lights.block == nullptr)
         return;
     SetupBasePassLights(*lights.block, context, list.defaultSpotCookie, list.defaultPointCookie);
-    SetSHState(GetGfxDevice(), lights.block->sh);
+    SetSH(shState, batcher, lights.block->sh);
 }
 
 // The additive pass adds one light at a time: the object is drawn alone once per
@@ -467,6 +475,23 @@ void NameInspectedDraws(const RenderNode& node, const RenderObjectEntry& object)
 }
 } // namespace forward_loop
 
+namespace forward_loop
+{
+// Each renderer's node gets the proxy volume it samples (-1: none).
+void AssignProbeVolumes(const LightProbeProxyVolumeManager& volumes, RenderNodeQueue& queue,
+                        const RenderObjectEntry* objects, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        RenderNode& node = queue.GetNode(int32_t(objects[i].nodeIndex));
+        if (node.rendererInstanceID == 0 || node.renderer == nullptr)
+            continue;
+        const auto& renderer = *static_cast<const Renderer*>(node.renderer);
+        node.lightProbeProxyVolumeIndex = int16_t(volumes.FindRendererProbeVolume(renderer));
+    }
+}
+} // namespace forward_loop
+
 void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
                       const ForwardPassSlice& slice, ShaderPassContext& context)
 {
@@ -477,11 +502,14 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     Shading::GrabPassCache grabs;
     if (list.camera != nullptr && !context.jobifiedRendering)
         batcher.SetGrabPassCache(&grabs, list.camera);
-    ResetSHState(device);
+    SHState shState;
+    ResetSHState(shState, batcher);
     LightmapSTState lightmapState;
     ResetLightmapSTState(lightmapState, batcher);
     LODFadeState lodState;
     ResetLODFadeState(lodState, batcher);
+    ProbeVolumeState probeVolumeState;
+    ResetProbeVolumeState(probeVolumeState, batcher);
 
     uint32_t cursor = slice.extraCursor;
     int32_t currentQueue = slice.currentQueue;
@@ -526,6 +554,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
 
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
+        SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
         if (additive)
         {
             DrawAdditiveLights(batcher, list, node, object, pass, lights, context);
@@ -536,8 +565,9 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         {
             batcher.Flush();
             NameInspectedDraws(node, object);
-            SetupBasePass(list, lights, context);
+            SetupBasePass(batcher, shState, list, lights, context);
             SetupPassShadows(list, node, lights.mainLight, context);
+            SetUnclippedCanvasKeyword(context.keywords, (node.flags & kRendererUnclippedCanvas) != 0);
             havePass = list.applyPass(batcher, node, object, pass, context) != nullptr;
         }
         batcher.Add(object.nodeIndex, object.subsetIndex);
@@ -545,6 +575,7 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     batcher.Flush();
     FramePixels::Drawing(nullptr, nullptr);
     SetWorldTransformFlip(device, false);
+    SetUnclippedCanvasKeyword(context.keywords, false);
     if (list.shadows != nullptr)
         ClearShadowKeywords(context.keywords);
     if (slice.last)
@@ -640,6 +671,11 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.activeLights = &scene.activeLights;
     drawList.shadows = shadowed ? &shadows : nullptr;
     drawList.camera = &camera;
+    if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+    {
+        AssignProbeVolumes(*volumes, queue, list.data(), list.size());
+        drawList.probeVolumes = &volumes->GetContext();
+    }
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);

@@ -13,6 +13,7 @@ class GfxDevice;
 class JobSystemQueue;
 struct ForwardShadows;
 class RenderNodeBatcher;
+struct ProxyVolumeContext;
 struct ChannelAssigns;
 struct ShaderPassContext;
 namespace Shading
@@ -162,6 +163,8 @@ struct ForwardDrawList
     // The lights' shadow maps; null: nothing receives shadows.
     const ForwardShadows* shadows = nullptr;
     const Camera* camera = nullptr;
+    // The frame's light probe proxy volumes; null: none.
+    const ProxyVolumeContext* probeVolumes = nullptr;
 };
 
 // Draws one slice through a batcher of its own, with the extra nodes of the

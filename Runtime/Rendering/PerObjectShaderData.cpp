@@ -8,8 +8,11 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace per_object_data
 {
@@ -72,8 +75,8 @@ void ResetLightmapSTState(LightmapSTState& state, RenderNodeBatcher& batcher)
 bool SetNodeLightmapST(LightmapSTState& state, RenderNodeBatcher& batcher, const RenderNode& node)
 {
     using namespace per_object_data;
-    const bool unlit = (node.lightmapIndex >= kNoLightmap && node.realtimeLightmapIndex >= kNoLightmap) ||
-                       node.lightmapIgnore != 0;
+    const bool unlit =
+        (node.lightmapIndex >= kNoLightmap && node.realtimeLightmapIndex >= kNoLightmap) || node.lightmapIgnore != 0;
     if (unlit)
     {
         if (state.identityWritten)
@@ -144,28 +147,161 @@ void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade)
 
 namespace per_object_data
 {
-void WriteSHVectors(GfxDevice& device, const Vector4f (&values)[7])
+const BuiltinVector (&SHVectors())[7]
 {
-    static const char* const kNames[] = {"roved_SHAr", "roved_SHAg", "roved_SHAb", "roved_SHBr",
-                                         "roved_SHBg", "roved_SHBb", "roved_SHC"};
+    static const BuiltinVector vectors[7] = {BuiltinVector("roved_SHAr"), BuiltinVector("roved_SHAg"),
+                                             BuiltinVector("roved_SHAb"), BuiltinVector("roved_SHBr"),
+                                             BuiltinVector("roved_SHBg"), BuiltinVector("roved_SHBb"),
+                                             BuiltinVector("roved_SHC")};
+    return vectors;
+}
+
+void PackSHVectors(const SphericalHarmonicsL2& sh, Vector4f (&values)[7])
+{
+    const SHShaderConstants packed = PackSHShaderConstants(sh);
+    const Vector4f all[7] = {packed.a[0], packed.a[1], packed.a[2], packed.b[0], packed.b[1], packed.b[2], packed.c};
+    std::copy(all, all + 7, values);
+}
+} // namespace per_object_data
+
+void ResetSHState(SHState& state, RenderNodeBatcher& batcher)
+{
+    using namespace per_object_data;
+    batcher.Flush();
+    state.last = SphericalHarmonicsL2{};
+    for (const BuiltinVector& vector : SHVectors())
+        vector.WriteDevice(batcher.GetDevice(), Vector4f{});
+}
+
+bool SetSH(SHState& state, RenderNodeBatcher& batcher, const SphericalHarmonicsL2& sh)
+{
+    if (std::memcmp(state.last.sh, sh.sh, sizeof(sh.sh)) == 0)
+        return false;
+    batcher.Flush();
+    SetSHDirect(batcher.GetDevice(), batcher.GetBatchSheet(), sh);
+    state.last = sh;
+    return true;
+}
+
+void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalHarmonicsL2& sh)
+{
+    using namespace per_object_data;
+    Vector4f values[7];
+    PackSHVectors(sh, values);
+    sheet.ReservePropertyCount(7);
     for (int32_t i = 0; i < 7; ++i)
     {
-        int32_t index = -1;
-        if (IsBuiltinVectorParam(kNames[i], &index))
-            device.GetBuiltinValues().vectors[index] = values[i];
+        const BuiltinVector& vector = SHVectors()[i];
+        vector.WriteDevice(device, values[i]);
+        sheet.SetVector(vector.property, values[i], 0);
+    }
+}
+
+// ---- Light probe proxy volumes ----
+
+namespace per_object_data
+{
+struct ProbeVolumeProperties
+{
+    BuiltinVector min{"roved_ProbeVolumeMin"};
+    BuiltinVector sizeInverse{"roved_ProbeVolumeSizeInv"};
+    BuiltinVector params{"roved_ProbeVolumeParams"};
+    FastPropertyName worldToObject = FastPropertyName::GetID("roved_ProbeVolumeWorldToObject");
+    int32_t worldToObjectIndex = -1;
+    FastPropertyName texture = FastPropertyName::GetID("roved_ProbeVolumeSH");
+    int32_t textureIndex = -1;
+    ProbeVolumeProperties()
+    {
+        IsBuiltinMatrixParam("roved_ProbeVolumeWorldToObject", &worldToObjectIndex);
+        IsBuiltinTexEnvParam("roved_ProbeVolumeSH", &textureIndex);
+    }
+};
+
+const ProbeVolumeProperties& ProbeVolume()
+{
+    static const ProbeVolumeProperties properties;
+    return properties;
+}
+
+struct ProbeVolumeValues
+{
+    Vector4f min;
+    Vector4f sizeInverse;
+    Vector4f params;
+};
+
+ProbeVolumeValues MakeProbeVolumeValues(const ProxyVolumeRenderRecord& record, bool enabled)
+{
+    const float* c = record.center;
+    const float* e = record.extents;
+    ProbeVolumeValues values;
+    values.min = Vector4f{c[0] - e[0], c[1] - e[1], c[2] - e[2], 0.0f};
+    const float lengthSquared = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+    const bool sized = enabled && lengthSquared > 1e-5f * 1e-5f;
+    values.sizeInverse =
+        sized ? Vector4f{0.5f / e[0], 0.5f / e[1], 0.5f / e[2], 0.0f} : Vector4f{1.0f, 1.0f, 1.0f, 0.0f};
+    values.params = Vector4f{enabled ? 1.0f : 0.0f, record.localSpace ? 1.0f : 0.0f, record.texelWidth, 0.0f};
+    return values;
+}
+
+void WriteProbeVolumeDevice(GfxDevice& device, const ProxyVolumeRenderRecord& record, bool enabled)
+{
+    const ProbeVolumeProperties& names = ProbeVolume();
+    const ProbeVolumeValues values = MakeProbeVolumeValues(record, enabled);
+    names.min.WriteDevice(device, values.min);
+    names.sizeInverse.WriteDevice(device, values.sizeInverse);
+    names.params.WriteDevice(device, values.params);
+    BuiltinShaderValues& builtins = device.GetBuiltinValues();
+    if (names.worldToObjectIndex >= 0)
+        builtins.matrices[names.worldToObjectIndex] = record.worldToGrid;
+    if (names.textureIndex >= 0)
+    {
+        builtins.textures[names.textureIndex].texture = TextureID{record.textureID};
+        builtins.textures[names.textureIndex].dimension = kTexDim3D;
     }
 }
 } // namespace per_object_data
 
-void ResetSHState(GfxDevice& device)
+void ResetProbeVolumeState(ProbeVolumeState& state, RenderNodeBatcher& batcher)
 {
-    const Vector4f zero[7] = {};
-    per_object_data::WriteSHVectors(device, zero);
+    batcher.Flush();
+    state.lastIndex = -2;
+    state.record.SetDefault();
+    per_object_data::WriteProbeVolumeDevice(batcher.GetDevice(), state.record, false);
 }
 
-void SetSHState(GfxDevice& device, const SphericalHarmonicsL2& sh)
+void GetProbeVolumeRecord(const ProxyVolumeContext& volumes, int32_t index, ProxyVolumeRenderRecord& out)
 {
-    const SHShaderConstants packed = PackSHShaderConstants(sh);
-    const Vector4f values[7] = {packed.a[0], packed.a[1], packed.a[2], packed.b[0], packed.b[1], packed.b[2], packed.c};
-    per_object_data::WriteSHVectors(device, values);
+    if (index >= 0 && size_t(index) < volumes.records.size())
+        out = volumes.records[size_t(index)];
+    else
+        out.SetDefault();
+}
+
+void SetProbeVolume(RenderNodeBatcher& batcher, const ProxyVolumeRenderRecord& record, bool enabled)
+{
+    using namespace per_object_data;
+    batcher.Flush();
+    WriteProbeVolumeDevice(batcher.GetDevice(), record, enabled);
+    const ProbeVolumeProperties& names = ProbeVolume();
+    const ProbeVolumeValues values = MakeProbeVolumeValues(record, enabled);
+    ShaderPropertySheet& sheet = batcher.GetBatchSheet();
+    sheet.SetVector(names.min.property, values.min, 0);
+    sheet.SetVector(names.sizeInverse.property, values.sizeInverse, 0);
+    sheet.SetVector(names.params.property, values.params, 0);
+    sheet.SetMatrix(names.worldToObject, record.worldToGrid, 0);
+    sheet.SetTextureID(names.texture, int32_t(record.textureID), kTexDim3D);
+}
+
+bool SetNodeProbeVolume(ProbeVolumeState& state, RenderNodeBatcher& batcher, const ProxyVolumeContext* volumes,
+                        const RenderNode& node)
+{
+    const int32_t index = node.lightProbeProxyVolumeIndex;
+    if (index == state.lastIndex)
+        return false;
+    if (index != -1 && volumes != nullptr)
+        GetProbeVolumeRecord(*volumes, index, state.record);
+    SetProbeVolume(batcher, state.record, index != -1);
+    state.lastIndex = index;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
 #include <cstdint>
@@ -36,7 +37,35 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
 struct ShaderPassContext;
 void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade);
 
-// Zeroes the seven spherical-harmonics vectors on the device.
-void ResetSHState(GfxDevice& device);
-// Writes the coefficients into the seven vectors as shaders read them.
-void SetSHState(GfxDevice& device, const SphericalHarmonicsL2& sh);
+struct SHState
+{
+    SphericalHarmonicsL2 last;
+};
+// Forgets the last set (a zero set) and zeroes the seven spherical-harmonics
+// vectors on the device.
+void ResetSHState(SHState& state, RenderNodeBatcher& batcher);
+// Writes the coefficients into the seven vectors as shaders read them, on the
+// device and in the batch sheet, unless they equal the last set bit for bit;
+// pending nodes are flushed first. Returns whether it uploaded.
+bool SetSH(SHState& state, RenderNodeBatcher& batcher, const SphericalHarmonicsL2& sh);
+// The same seven vectors into the device's block and the sheet, without a batcher.
+class ShaderPropertySheet;
+void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalHarmonicsL2& sh);
+
+// ---- Light probe proxy volumes ----
+struct ProbeVolumeState
+{
+    // The index last uploaded (-2 before any) and the record last looked up.
+    int32_t lastIndex = -2;
+    ProxyVolumeRenderRecord record;
+};
+// Writes the default record, disabled, to the device.
+void ResetProbeVolumeState(ProbeVolumeState& state, RenderNodeBatcher& batcher);
+// The record of the volume at the index; the default record outside the list.
+void GetProbeVolumeRecord(const ProxyVolumeContext& volumes, int32_t index, ProxyVolumeRenderRecord& out);
+// Flushes pending nodes and writes the record's values to the device and the batch sheet.
+void SetProbeVolume(RenderNodeBatcher& batcher, const ProxyVolumeRenderRecord& record, bool enabled);
+// The node's volume: an index of -1 keeps the record last looked up, disabled;
+// uploads when the index differs from the last one. Returns whether it uploaded.
+bool SetNodeProbeVolume(ProbeVolumeState& state, RenderNodeBatcher& batcher, const ProxyVolumeContext* volumes,
+                        const RenderNode& node);

@@ -7,10 +7,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/DepthPasses.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/MotionVectors.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/Halos.h"
@@ -715,6 +717,18 @@ RenderTexture* LoopTemporaryTexture(const CameraRenderLoopHolder& holder, int32_
     return GetLoopTemporaryTexture(holder, slot);
 }
 
+// The two filtering steps of a realtime reflection probe: the first blur level,
+// then the rest of the chain and the glossy levels. The second step's level limit
+// is "to the end" (-1 read as a level would filter nothing and leave the probe's
+// mips unblurred).
+void FilterReflectionProbeMips(RenderTexture& faces, RenderTexture& work, int32_t step)
+{
+    if (step == 1)
+        FilterCubemap(&faces, &work, 1, 63, 1, 1, false);
+    else
+        FilterCubemap(&faces, &work, 1, 63, 2, std::numeric_limits<int32_t>::max(), true);
+}
+
 [[maybe_unused]] const bool gGraphicsInternalCallsAdded = (AddModuleInternalCalls(&RegisterGraphicsInternalCalls), true);
 } // namespace render_loop_hooks
 
@@ -743,4 +757,5 @@ void InstallStandardRenderLoop()
     InitializeBillboardParams();
     InstallRendererAnimationBindings();
     InstallImageFilterHooks();
+    ReflectionProbes::SetMipFilter(&FilterReflectionProbeMips);
 }

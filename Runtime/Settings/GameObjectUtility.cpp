@@ -11,6 +11,7 @@
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/BatchDelete.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -822,14 +823,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
 int32_t TagFromManagedString(ScriptingStringPtr name)
 {
-    if (name == nullptr)
-        RaiseNullReferenceException("Tag: tag name is null.");
-    const std::string text = ScriptingStringToUTF8(name);
-    TagManager* tags = GetTagManager();
-    const int32_t tag = tags != nullptr ? tags->StringToTag(text) : -1;
-    if (tag == -1)
-        RaiseRovedException("Tag: %s is not defined.", text.c_str());
-    return tag;
+    return TagNameToID(&name);
 }
 
 Transform* GetTransformOfObject(Object* object)

@@ -389,12 +389,12 @@ void BuildBatches(CanvasBatchData& batchData, DrawRecord* sortedRecords, VertexT
         DrawRecord& p = sortedRecords[i];
         if (p.nestedCanvas != 0)
         {
-            batchData.batches.push_back(Batch{1, 0, 0, 0});
+            batchData.batches.push_back(Batch{1, 0, 0, 0, 0});
             transfers[i].valid = 0;
             ++i;
             continue;
         }
-        batchData.batches.push_back(Batch{0, p.material, batchData.drawCallCount, 0});
+        batchData.batches.push_back(Batch{0, 0, p.material, batchData.drawCallCount, 0});
         Batch& batch = batchData.batches.back();
         while (i < count && sortedRecords[i].nestedCanvas == 0 && sortedRecords[i].material == batch.material)
         {
@@ -403,6 +403,7 @@ void BuildBatches(CanvasBatchData& batchData, DrawRecord* sortedRecords, VertexT
             ShaderPropertySheet* sheet = AcquirePropertySheet(batchData);
             sheet->AddRef();
             FillDrawCallProperties(*sheet, first);
+            batch.clipsRect |= first.clipEnabled != 0 ? 1 : 0;
             if (size_t(batchData.drawCallCount) == batchData.drawCalls.size())
                 batchData.drawCalls.push_back(DrawCall{});
             DrawCall& call = batchData.drawCalls[size_t(batchData.drawCallCount)];

@@ -489,6 +489,7 @@ void DrawBatch(GfxDevice& device, Canvas& canvas, const Batch& batch)
         return;
     const CanvasBatchData& data = canvas.GetBatchData();
     ShaderPassContext& context = GetDefaultPassContext();
+    SetUnclippedCanvasKeyword(context.keywords, batch.clipsRect == 0);
     for (int32_t pass = 0; pass < material->GetPassCount(); ++pass)
     {
         const ChannelAssigns* channels = material->SetPass(pass, context, 0);
@@ -499,6 +500,7 @@ void DrawBatch(GfxDevice& device, Canvas& canvas, const Batch& batch)
                            data.vertexDeclaration, ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]),
                            *channels);
     }
+    SetUnclippedCanvasKeyword(context.keywords, false);
 }
 
 void DrawOverlayTree(GfxDevice& device, Canvas& canvas, float width, float height)
@@ -554,6 +556,7 @@ void AddBatchRenderer(Canvas& canvas, const Batch& batch, const Matrix4x4f& matr
     if (renderer == nullptr)
         return;
     renderer->SetSortKey(canvas.GetSortKey());
+    renderer->SetClipsRect(batch.clipsRect != 0);
     for (int32_t i = 0; i < batch.drawCallCount; ++i)
     {
         const CanvasDrawCall call = ToCanvasDrawCall(data.drawCalls[size_t(batch.firstDrawCall + i)]);

@@ -127,6 +127,7 @@ struct DrawRecord
 struct Batch
 {
     uint8_t nestedCanvas; // 1: draw the next nested canvas here; the rest is 0
+    uint8_t clipsRect;    // 1: a draw call of the batch clips to its rectangle
     int32_t material;
     int32_t firstDrawCall;
     int32_t drawCallCount;

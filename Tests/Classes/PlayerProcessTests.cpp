@@ -318,8 +318,10 @@ TEST(PlayerTimings, SteadyFramesOfTheWholeProcessLeaveTheHeapAlone)
 }
 
 // Drawn frames keep nothing: what the process holds at frame 1000 it still holds,
-// within a megabyte, 20,000 frames later. Minutes long, so outside the ordinary
-// suite: Tools/run-stress.sh runs it.
+// within a megabyte, 20,000 frames later, in its anonymous memory (the least of
+// the first and the last 1000 frames; the pages mapping its files come and go as
+// the kernel needs memory). Minutes long, so outside the ordinary suite:
+// Tools/run-stress.sh runs it.
 TEST(PlayerTimings, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
 {
     TemporaryFolder bundle;
@@ -328,14 +330,21 @@ TEST(PlayerTimings, DISABLED_LongRunOfDrawnFramesKeepsItsResidentMemory)
     PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "21000", "--timings"});
     EXPECT_EQ(0, run.exitStatus) << run.output;
     const std::vector<std::string> resident = run.LinesWith("resident memory");
-    ASSERT_EQ(1u, resident.size()) << run.output;
+    ASSERT_EQ(2u, resident.size()) << run.output;
     unsigned long long atStart = 0, atEnd = 0, startFrame = 0, endFrame = 0;
     ASSERT_EQ(4, std::sscanf(resident[0].c_str(), " resident memory %llu KB at frame %llu, %llu KB at frame %llu",
                              &atStart, &startFrame, &atEnd, &endFrame))
         << resident[0];
     EXPECT_EQ(1000u, startFrame);
     EXPECT_GE(endFrame, 20900u);
-    EXPECT_LE(atEnd, atStart + 1024) << resident[0];
+    unsigned long long leastStart = 0, leastEnd = 0, anonymousStart = 0, anonymousEnd = 0;
+    ASSERT_EQ(4, std::sscanf(resident[1].c_str(),
+                             " resident memory, least %llu KB over frames 1000-1999, %llu KB over the last 1000 (%*d "
+                             "KB); anonymous %llu KB, %llu KB",
+                             &leastStart, &leastEnd, &anonymousStart, &anonymousEnd))
+        << resident[1];
+    EXPECT_LE(anonymousStart, leastStart);
+    EXPECT_LE(anonymousEnd, anonymousStart + 1024) << resident[1];
 }
 
 // Frame 60 of the sample as --timings shows it: one pass into the screen, which

@@ -290,12 +290,18 @@ TEST(SampleNovelGoldenFrame, TheStudentSpeaksStandsAndSmiles)
     // Frame 390, her smile: the opaque room is drawn without blending, and the
     // transparent tap area over the whole screen is not drawn at all (it would
     // add a whole screen of blended pixels to the window, the menu, her meshes
-    // and the glyphs, which take less than a screen).
+    // and the glyphs, which take less than a screen). Her face's and hair's
+    // meshes cover their pictures, not the transparent rest of their texture
+    // cells: the screen's pixels are drawn at most 1.6 times over.
     EXPECT_TRUE(run.Printed("Frame 390, where its pixels went:")) << run.output;
     EXPECT_TRUE(run.Printed(", Sprites/Default, room: 250,125 pixels\n")) << run.output;
-    std::smatch blended;
-    ASSERT_TRUE(std::regex_search(run.output, blended, std::regex(R"(([0-9,]+) of them blended)"))) << run.output;
-    EXPECT_LT(std::stoll(std::regex_replace(blended[1].str(), std::regex(","), "")), 250125) << blended[0];
+    std::smatch drawn;
+    const std::regex pass(R"(drawn ([0-9,]+) pixels, [0-9.]+ times the target, ([0-9,]+) of them blended)");
+    ASSERT_TRUE(std::regex_search(run.output, drawn, pass)) << run.output;
+    const auto pixels = [&](int group)
+    { return std::stoll(std::regex_replace(drawn[group].str(), std::regex(","), "")); };
+    EXPECT_LT(pixels(2), 250125) << drawn[0];
+    EXPECT_LE(pixels(1), 250125 * 16 / 10) << drawn[0];
 }
 
 // The sample's GUI: the OnGUI label and button in the default skin, the GUI

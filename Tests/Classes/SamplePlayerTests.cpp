@@ -121,7 +121,7 @@ int RunSampleWrittenWith(const std::vector<std::string>& writerFlags)
     static const char* const kArguments[] = {"RovedPlayer"};
     InitEngineRuntime(1, kArguments);
     ri2var::RegisterAssembly(App::kAppAssembly);
-    GetGlobalCallbacks().logMessage.Register(&RecordScriptLog, nullptr);
+    GetGlobalCallbacks().logMessageReceived.Register(&RecordScriptLog, nullptr);
 
     InitEngineWithoutGraphics(bundle.Path().c_str());
     InitEngineGraphics();

@@ -22,12 +22,12 @@ bool CaptureConsole(int, const char* format, va_list args)
 
 LogCapture::LogCapture()
 {
-    GetGlobalCallbacks().logMessage.Register(&LogCapture::Listener, this);
+    RegisterLogListener(&LogCapture::Listener, this);
 }
 
 LogCapture::~LogCapture()
 {
-    GetGlobalCallbacks().logMessage.Unregister(&LogCapture::Listener);
+    UnregisterLogListener(&LogCapture::Listener);
 }
 
 void LogCapture::Listener(void* self, const std::string& message, const std::string& stackTrace, LogType type,

@@ -257,7 +257,7 @@ int RunAssets(const AssetsOptions& options)
         return 1;
     }
     StartAdvFrames("roved-adv");
-    GetGlobalCallbacks().logMessage.Register(&PrintLogLine, nullptr);
+    GetGlobalCallbacks().logMessageReceived.Register(&PrintLogLine, nullptr);
     std::string cacheRoot = std::filesystem::absolute(options.cacheFolder).lexically_normal().string();
     AdvPlatform::Install(ri2var::New<ToolPlatform>(Str(cacheRoot)));
 

@@ -49,5 +49,5 @@ void StartAdvTool(const char* name, std::vector<std::string>* collectedErrors)
     // the iOS device call, as in the player.
     RegisterNotificationInternalCalls();
     if (collectedErrors != nullptr)
-        GetGlobalCallbacks().logMessage.Register(&CollectErrors, collectedErrors);
+        GetGlobalCallbacks().logMessageReceived.Register(&CollectErrors, collectedErrors);
 }

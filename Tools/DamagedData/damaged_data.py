@@ -19,6 +19,8 @@ Formats (each with the files damaged and the programs that read them):
   settings    the framework's sample book of setting sheets (roved-adv settings)
               and the player preferences the novel wrote (the player reads them)
   gi          the realtime GI data of the sample's GI room; the player plays it
+  skinned     the scene of the sample with the skinned strip (its renderer's
+              bones, the mesh's bind poses and skin); the player plays 20 frames
   marot2d     the sample Marot2D character (model, motions, expression, pose,
               physics, description, voice); roved-marot2d dumps the model and
               runs the character for 30 frames with its voice
@@ -513,6 +515,10 @@ def prepare_gi(programs, folder, options):
     write_sample(programs, folder, "--gi")
 
 
+def prepare_skinned(programs, folder, options):
+    write_sample(programs, folder, "--skinned")
+
+
 def prepare_marot2d(programs, folder, options):
     run_checked([programs.marot2d, "write-sample", os.path.join(folder, "m2d")])
 
@@ -595,6 +601,10 @@ FORMATS = [
            settings_commands, 120),
     Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),
            lambda programs, folder, scratch, options, paths: [player(programs, folder, 60)], 60),
+    # The scene with the skinned strip: its renderer's bones, bind poses and skin damaged.
+    Format("skinned", prepare_skinned, lambda folder: ["Data/level0"],
+           lambda programs, folder, scratch, options, paths: [player(programs, folder, options.frames)], 30,
+           serialized=True),
     Format("marot2d", prepare_marot2d, lambda folder: relative_files(folder, "m2d/**"), marot2d_commands, 60),
     Format("author", prepare_author, lambda folder: relative_files(folder, "author/**"), author_commands, 120),
 ]

@@ -47,10 +47,10 @@ void ExerciseProbes(const LightProbes& probes)
     for (const Vector3f& at : {Vector3f{0, 0, 0}, Vector3f{0.5f, 0.5f, 0.5f}, Vector3f{-3, 2, 9}})
     {
         LightProbeCoordinates coordinates;
-        context.FindProbeTetrahedron(at, 0, coordinates);
+        context.LocateProbe(at, 0, coordinates);
         SphericalHarmonicsL2 sh;
-        context.InterpolateProbeSH(coordinates, sh);
-        (void)context.InterpolateProbeOcclusion(coordinates, 0);
+        context.InterpolateSH(coordinates, sh);
+        (void)context.GetOcclusion(coordinates, 0);
     }
 }
 

@@ -85,7 +85,7 @@ int RunProbes(const int size[3], const Vector3f& at)
     LightProbeContext context;
     context.probes = &probes;
     LightProbeCoordinates coordinates;
-    context.FindProbeTetrahedron(at, 0, coordinates);
+    context.LocateProbe(at, 0, coordinates);
     const auto& cells = probes.m_Data.m_Tetrahedralization.m_Tetrahedra;
     printf("probes %zu, cells %zu\n", positions.size(), cells.size());
     if (coordinates.cellIndex < 0)
@@ -104,7 +104,7 @@ int RunProbes(const int size[3], const Vector3f& at)
     if (cell.IsOuter())
         printf("  t %.6f\n", coordinates.t);
     SphericalHarmonicsL2 sh;
-    context.InterpolateProbeSH(coordinates, sh);
+    context.InterpolateSH(coordinates, sh);
     for (int channel = 0; channel < 3; ++channel)
     {
         printf("sh %c:", "rgb"[channel]);

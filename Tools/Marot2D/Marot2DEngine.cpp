@@ -77,7 +77,7 @@ void StartMarot2DEngine(const char* name, bool printLog,
     }
     // After the start-up, which reports what a process without a screen has not.
     if (printLog)
-        GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
+        GetGlobalCallbacks().logMessageReceived.Register(&PrintLogRecord, nullptr);
     auto* scripts = static_cast<MonoManager*>(
         Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerBySlot(kMonoManagerSlot, scripts);

@@ -558,6 +558,116 @@ SampleTexture HairAndEyesTexture()
     return canvas.texture;
 }
 
+// ---- Meshes fitted to their pictures ----
+//
+// A grid mesh over a texture cell draws every fragment of the cell, its
+// transparent margins too. A fitted mesh is a fan over the convex hull of the
+// cell's painted texels, each grown by kFitMargin texels: bilinear sampling of
+// the texture and of its first smaller mipmap reads only texels of alpha 0
+// outside the hull. Each keyform keeps the grid's mapping of the cell onto its
+// rectangle, so under the affine head and hair deformers every texel lands
+// where it did: the same picture, from fewer fragments.
+
+constexpr int64_t kFitMargin = 2;
+
+struct TexelPoint
+{
+    int64_t x, y;
+};
+
+int64_t Cross(const TexelPoint& o, const TexelPoint& a, const TexelPoint& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull, counter-clockwise on the screen (y down), collinear points left out.
+std::vector<TexelPoint> ConvexHull(std::vector<TexelPoint> points)
+{
+    const auto before = [](const TexelPoint& a, const TexelPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    const auto same = [](const TexelPoint& a, const TexelPoint& b) { return a.x == b.x && a.y == b.y; };
+    std::sort(points.begin(), points.end(), before);
+    points.erase(std::unique(points.begin(), points.end(), same), points.end());
+    if (points.size() < 3)
+        return points;
+    std::vector<TexelPoint> hull(2 * points.size());
+    size_t k = 0;
+    for (const TexelPoint& p : points)
+    {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;)
+    {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The corners of the cell's painted texels grown by the margin, clamped to the
+// cell (texel-corner coordinates); per row only its first and last painted
+// texel, which are all the hull can use.
+std::vector<TexelPoint> PaintedCorners(const SampleTexture& texture, const Rect& cell)
+{
+    const int64_t x0 = std::lround(cell.x0 * float(texture.width)), x1 = std::lround(cell.x1 * float(texture.width));
+    const int64_t y0 = std::lround(cell.y0 * float(texture.height)), y1 = std::lround(cell.y1 * float(texture.height));
+    const auto painted = [&](int64_t x, int64_t y) { return texture.rgba[size_t(y * texture.width + x) * 4 + 3] != 0; };
+    std::vector<TexelPoint> corners;
+    for (int64_t y = y0; y < y1; ++y)
+    {
+        int64_t first = x1, last = x0 - 1;
+        for (int64_t x = x0; x < x1; ++x)
+            if (painted(x, y))
+            {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last < first)
+            continue;
+        for (const int64_t x : {first - kFitMargin, last + 1 + kFitMargin})
+            for (const int64_t cy : {y - kFitMargin, y + 1 + kFitMargin})
+                corners.push_back(TexelPoint{std::clamp(x, x0, x1), std::clamp(cy, y0, y1)});
+    }
+    return corners;
+}
+
+// The rectangle a grid's points span (its first and last point).
+Rect PointsRect(const std::vector<float>& points)
+{
+    return Rect{points[0], points[1], points[points.size() - 2], points[points.size() - 1]};
+}
+
+// Replaces a grid mesh over a texture cell, with rectangle keyforms, by the fan
+// over its picture's hull; a cell with nothing painted keeps its grid.
+void FitToPicture(MeshShape& mesh, const SampleTexture& texture)
+{
+    const Rect cell = PointsRect(mesh.uvs);
+    const std::vector<TexelPoint> hull = ConvexHull(PaintedCorners(texture, cell));
+    if (hull.size() < 3)
+        return;
+    std::vector<float> uvs;
+    for (const TexelPoint& p : hull)
+        uvs.insert(uvs.end(), {float(p.x) / float(texture.width), float(p.y) / float(texture.height)});
+    for (std::vector<float>& keyform : mesh.keyforms)
+    {
+        const Rect shape = PointsRect(keyform);
+        const float scaleX = (shape.x1 - shape.x0) / (cell.x1 - cell.x0);
+        const float scaleY = (shape.y1 - shape.y0) / (cell.y1 - cell.y0);
+        keyform.clear();
+        for (size_t i = 0; i < uvs.size(); i += 2)
+            keyform.insert(keyform.end(),
+                           {shape.x0 + (uvs[i] - cell.x0) * scaleX, shape.y0 + (uvs[i + 1] - cell.y0) * scaleY});
+    }
+    mesh.uvs = uvs;
+    mesh.pointCount = int32_t(hull.size());
+    mesh.indices.clear();
+    for (int32_t i = 1; i + 1 < mesh.pointCount; ++i)
+        mesh.indices.insert(mesh.indices.end(), {0, i, i + 1});
+}
+
 // ---- Motions ----
 
 std::string Track(const char* id, int32_t frames, const std::function<float(float)>& value)
@@ -593,6 +703,12 @@ ModelShape SampleCharacterModel()
     PartShape head{"PartHead"};
     head.deformers = {HeadRotation()};
     head.meshes = {Face(), Mouth()};
+    // The face and the hair hang on affine deformers: fitted, they show the same
+    // picture. The mouth stays a grid: squeezed to a line, it is drawn from small
+    // mipmaps whose colours reach far past the hull.
+    const std::vector<SampleTexture> textures = SampleCharacterTextures();
+    for (MeshShape* mesh : {&hair.meshes[0], &hair.meshes[1], &head.meshes[0]})
+        FitToPicture(*mesh, textures[size_t(mesh->texture)]);
     PartShape eyes{"PartEyes"};
     eyes.meshes = {EyeWhite("EyeWhiteL", "EyeOpenL", -40), EyeWhite("EyeWhiteR", "EyeOpenR", 40),
                    Pupil("PupilL", "EyeWhiteL", -40), Pupil("PupilR", "EyeWhiteR", 40)};

@@ -174,7 +174,7 @@ void StartEngine(const char* self)
     // Without graphics: the rest of the engine's start that messages to scripts need.
     RunClassPostInitializers();
     BuildMessageDispatchTable();
-    GetGlobalCallbacks().logMessage.Register(&PrintErrors, nullptr);
+    GetGlobalCallbacks().logMessageReceived.Register(&PrintErrors, nullptr);
     auto* scripts = CreateManager<MonoManager>(ClassID::MonoManager, kMonoManagerSlot);
     scripts->SetAssemblyNames({EngineString("NetplayDemo.dll")});
     scripts->AwakeAfterLoad(kAwakeFromCode);

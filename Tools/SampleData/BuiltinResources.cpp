@@ -7,6 +7,7 @@
 #include "Game/Marot2D/Marot2DVocabulary.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Loading/PersistentManager.h"
+#include "Runtime/Rendering/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
@@ -122,8 +123,9 @@ constexpr int64_t kLocalIDOfUIDefaultETC1Shader = 10771;
 // program has no discard, and software rasterisers take their fast path.
 constexpr const char kUIAlphaClipKeyword[] = "UI_ALPHA_CLIP";
 
-// One GLSL text of the canvas program; es3 picks GLSL ES 3.0 over 1.0.
-std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip)
+// One GLSL text of the canvas program; es3 picks GLSL ES 3.0 over 1.0; unclipped
+// leaves out the clip-rect test (batches without a clipped draw ask for it).
+std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip, bool unclipped)
 {
     const char* in = es3 ? "in" : "attribute";
     const char* out = es3 ? "out" : "varying";
@@ -153,12 +155,13 @@ std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip)
            " highp vec2 canvasPosition;\n" + (es3 ? "out lowp vec4 fragmentColor;\n" : "") +
            "void main() {\n"
            "  lowp vec4 c = (" +
-           sample +
-           " + _TextureSampleAdd) * color;\n"
-           "  if (_UseClipRect > 0.5) {\n"
-           "    highp vec2 inside = step(_ClipRect.xy, canvasPosition) * step(canvasPosition, _ClipRect.zw);\n"
-           "    c.a *= inside.x * inside.y;\n"
-           "  }\n"
+           sample + " + _TextureSampleAdd) * color;\n" +
+           (unclipped ? std::string()
+                      : std::string("  if (_UseClipRect > 0.5) {\n"
+                                    "    highp vec2 inside = step(_ClipRect.xy, canvasPosition) * "
+                                    "step(canvasPosition, _ClipRect.zw);\n"
+                                    "    c.a *= inside.x * inside.y;\n"
+                                    "  }\n")) +
            "#ifdef " + kUIAlphaClipKeyword + "\n"
            "  if (c.a < 0.001) discard;\n"
            "#endif\n  " +
@@ -168,16 +171,24 @@ std::string UIProgramText(bool separateAlpha, bool es3, bool alphaClip)
            "#endif\n";
 }
 
-// The canvas program's sub-programs: without and with the alpha-clip keyword, for
-// GLSL ES 3.0 and 1.0.
+// The canvas program's sub-programs: without and with the alpha-clip keyword and
+// the unclipped batches' keyword, for GLSL ES 3.0 and 1.0.
 std::string UIVariants(bool separateAlpha, const std::string& binds)
 {
     std::string programs;
     for (const bool alphaClip : {false, true})
-        for (const bool es3 : {true, false})
-            programs += std::string(" SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
-                        (alphaClip ? std::string("Keywords { \"") + kUIAlphaClipKeyword + "\" } " : std::string()) +
-                        binds + "\"" + UIProgramText(separateAlpha, es3, alphaClip) + "\" }";
+        for (const bool unclipped : {false, true})
+            for (const bool es3 : {true, false})
+            {
+                std::string keywords;
+                if (alphaClip)
+                    keywords += std::string(" \"") + kUIAlphaClipKeyword + "\"";
+                if (unclipped)
+                    keywords += std::string(" \"") + kUnclippedCanvasKeyword + "\"";
+                programs += std::string(" SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
+                            (keywords.empty() ? std::string() : "Keywords {" + keywords + " } ") + binds + "\"" +
+                            UIProgramText(separateAlpha, es3, alphaClip, unclipped) + "\" }";
+            }
     return programs + " ";
 }
 

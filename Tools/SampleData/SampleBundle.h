@@ -128,6 +128,11 @@ bool SampleCameraDisabled();
 void SetSampleAnimated(bool animated);
 bool IsSampleAnimated();
 void AddSampleQuadRig(FixtureFileBuilder& level, Transform& quad);
+// Whether the scene has the skinned strip (off by default; SampleSkinnedStrip.cpp,
+// local IDs from 2700): two bones skinning a quad that draws nothing.
+void SetSampleSkinned(bool skinned);
+bool IsSampleSkinned();
+void AddSampleSkinnedStrip(FixtureFileBuilder& level);
 // Whether the quad is lit (off by default): its material then takes the lit
 // shader, and the scene gets a sun, a point light and three-colour ambient light.
 void SetSampleLit(bool lit);

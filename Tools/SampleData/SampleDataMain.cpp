@@ -20,6 +20,7 @@ const SceneOption kSceneOptions[] = {
     {"--gi", [] { SetSampleQuadScene(true), SetSampleLit(true), SetSampleGI(true); }},
     {"--animated", [] { SetSampleQuadScene(true), SetSampleAnimated(true); }},
     {"--physics", [] { SetSamplePhysics(true); }},
+    {"--skinned", [] { SetSampleQuadScene(true), SetSampleSkinned(true); }},
 };
 
 constexpr const char kOptionsHelp[] =
@@ -34,6 +35,7 @@ constexpr const char kOptionsHelp[] =
     "                     probes while the point light moves\n"
     "  --animated         the quad under \"QuadRig\", whose Animator bobs it and spins it\n"
     "  --physics          a die dropped onto a floor, logging the fixed step it lands in\n"
+    "  --skinned          a strip skinned by two bones each frame (drawing nothing)\n"
     "Instead of it:\n"
     "  --novel            the sample's visual novel alone, with NovelInput.txt, the taps\n"
     "                     that play it through\n"

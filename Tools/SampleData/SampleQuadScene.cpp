@@ -123,7 +123,6 @@ void AddCamera(FixtureFileBuilder& level)
 }
 } // namespace sample_quad_scene
 
-
 void SetSampleCameraDisabled(bool disabled)
 {
     sample_quad_scene::gCameraDisabled = disabled;
@@ -143,6 +142,8 @@ void AddSampleQuadScene(FixtureFileBuilder& level, MonoScript& quadDrawerScript,
         AddSampleLights(level);
     if (IsSampleGI())
         AddSampleGIRoom(level);
+    if (IsSampleSkinned())
+        AddSampleSkinnedStrip(level);
     Material* material = AddQuadMaterial(level);
     if (material == nullptr)
         return;

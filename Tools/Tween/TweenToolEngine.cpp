@@ -75,7 +75,7 @@ void StartTweenEngine(const char* name, double frameSeconds)
         std::exit(1);
     }
     RegisterAudioInternalCalls();
-    GetGlobalCallbacks().logMessage.Register(&PrintLogRecord, nullptr);
+    GetGlobalCallbacks().logMessageReceived.Register(&PrintLogRecord, nullptr);
     auto* time = CreateManager<TimeManager>(ClassID::TimeManager, kTimeManagerSlot);
     time->SetMonotonicClock(&ToolClock);
     time->ResetTime(true);

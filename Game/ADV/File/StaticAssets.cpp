@@ -1,5 +1,6 @@
 #include "Game/ADV/File/StaticAssets.h"
 
+#include "Game/ADV/File/AdvAudio.h"
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileMembers.h"
 #include "Game/ADV/File/FilePathUtil.h"
@@ -8,6 +9,7 @@
 #include "Managed/Engine/Sprite.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/TextAsset.h"
+#include "Managed/Engine/Texture2D.h"
 
 #include <climits>
 
@@ -94,8 +96,13 @@ void StaticAssetFile::Ctor(StaticAsset* staticAsset, String* path, AssetFileSett
         StringGridType type = HasFlag(_loadFlags, AssetFileLoadFlags::Tsv) ? StringGridType::Tsv : StringGridType::Csv;
         _csv = ri2var::New<StringGrid>(_fileName, type, _text);
     }
-    // Engine textures and clips are not seen by the framework here: it knows
-    // them only through their narrow interfaces, which scene objects lack.
+    // Only the engine's own 2D texture and audio clip classes, not their
+    // subclasses or other kinds of texture: those stay reachable as the object.
+    System::Object* managed = reinterpret_cast<System::Object*>(asset);
+    if (managed != nullptr && ri2var::ObjectGetClass(managed) == ri2var::ClassOf<RovedEngine::Texture2D>())
+        _texture = ri2var::New<AdvEngineTexture>(reinterpret_cast<RovedEngine::Texture2D*>(asset));
+    if (managed != nullptr && ri2var::ObjectGetClass(managed) == ri2var::ClassOf<RovedEngine::AudioClip>())
+        _sound = ri2var::New<EngineAudioClip>(reinterpret_cast<RovedEngine::AudioClip*>(asset));
     _object = asset;
     _loaded = true;
 }

@@ -54,7 +54,7 @@ AdvConfig* UiConfig::WritableConfig()
 
 // ---- The view ----
 
-void UiConfig::OnOpenView()
+void UiConfig::OnOpen()
 {
     _isInit = false;
     AdvSaveManager* saveManager = get_Engine()->get_SaveManager().Get();
@@ -268,7 +268,7 @@ void UiConfig::Describe(ClassBuilder<UiConfig>& c)
         .RI2VAR_METHOD(get_Title)
         .RI2VAR_METHOD(set_Title)
         .RI2VAR_METHOD(get_IsInit)
-        .RI2VAR_METHOD(OnOpenView, kMethodPrivate)
+        .RI2VAR_METHOD(OnOpen, kMethodPrivate)
         .RI2VAR_METHOD(CoWaitOpen, kMethodPrivate)
         .RI2VAR_OVERRIDE(Close)
         .RI2VAR_METHOD(Update, kMethodPrivate)

@@ -50,7 +50,7 @@ struct UiConfig : UiView
     // The open message: the screenshot taken for saving is dropped (unless the
     // automatic slot is written at save points only), then the values are put on
     // the controls once the engine has booted.
-    void OnOpenView();
+    void OnOpen();
     ri2var::Coroutine CoWaitOpen();
     // The configuration is part of the system save data: closing stores it.
     void Close();

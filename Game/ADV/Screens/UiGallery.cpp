@@ -192,12 +192,12 @@ AdvEngine* UiCgGallery::get_Engine()
     return FindEngine(_engine);
 }
 
-void UiCgGallery::OnOpenView()
+void UiCgGallery::OnOpen()
 {
     StartCoroutine(CoWaitOpen());
 }
 
-void UiCgGallery::OnCloseView()
+void UiCgGallery::OnClose()
 {
     _categoryGridPage->Clear();
 }
@@ -261,8 +261,8 @@ void UiCgGallery::Describe(ClassBuilder<UiCgGallery>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Engine)
         .RI2VAR_METHOD(get_Gallery)
-        .RI2VAR_METHOD(OnOpenView, kMethodPrivate)
-        .RI2VAR_METHOD(OnCloseView, kMethodPrivate)
+        .RI2VAR_METHOD(OnOpen, kMethodPrivate)
+        .RI2VAR_METHOD(OnClose, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(CoWaitOpen, kMethodPrivate)
         .RI2VAR_METHOD(OnChangeCategory)
@@ -361,7 +361,7 @@ void UiCgGalleryViewer::OnTap()
         CallVirtual<&UiView::Back>(this);
 }
 
-void UiCgGalleryViewer::OnCloseView()
+void UiCgGalleryViewer::OnClose()
 {
     RovedEngine::RectTransform* content = get_ScrollRect()->get_content();
     if (ToolKit::Exists(content))
@@ -410,7 +410,7 @@ void UiCgGalleryViewer::Describe(ClassBuilder<UiCgGalleryViewer>& c)
         .RI2VAR_METHOD(OnBeginDrag)
         .RI2VAR_METHOD(OnPointerClick)
         .RI2VAR_METHOD(OnTap)
-        .RI2VAR_METHOD(OnCloseView, kMethodPrivate)
+        .RI2VAR_METHOD(OnClose, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate);
 }
 
@@ -463,14 +463,14 @@ AdvEngine* UiSceneGallery::get_Engine()
     return FindEngine(_engine);
 }
 
-void UiSceneGallery::OnOpenView()
+void UiSceneGallery::OnOpen()
 {
     _categoryGridPage->Clear();
     CallVirtual<&UiView::PlayViewBgm>(this);
     StartCoroutine(CoWaitOpen());
 }
 
-void UiSceneGallery::OnCloseView()
+void UiSceneGallery::OnClose()
 {
     _categoryGridPage->Clear();
 }
@@ -539,8 +539,8 @@ void UiSceneGallery::Describe(ClassBuilder<UiSceneGallery>& c)
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(get_Engine)
         .RI2VAR_METHOD(get_Gallery)
-        .RI2VAR_METHOD(OnOpenView, kMethodPrivate)
-        .RI2VAR_METHOD(OnCloseView, kMethodPrivate)
+        .RI2VAR_METHOD(OnOpen, kMethodPrivate)
+        .RI2VAR_METHOD(OnClose, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(CoWaitOpen, kMethodPrivate)
         .RI2VAR_METHOD(OnChangeCategory)

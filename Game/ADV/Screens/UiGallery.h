@@ -92,8 +92,8 @@ struct UiCgGallery : UiView
     void set_CategoryGridPage(CategoryGridPage* page) { _categoryGridPage = page; }
     AdvCgGalleryDataList* get_ItemDataList() { return _itemDataList; }
 
-    void OnOpenView();
-    void OnCloseView();
+    void OnOpen();
+    void OnClose();
     void Update();
     ri2var::Coroutine CoWaitOpen();
     void OnChangeCategory(CategoryGridPage* page);
@@ -135,7 +135,7 @@ struct UiCgGalleryViewer : UiView
     void OnPointerClick(RovedEngine::UI::PointerEventData* eventData);
     // The next seen picture of the entry; after the last, back to the gallery.
     void OnTap();
-    void OnCloseView();
+    void OnClose();
     void Update();
 
     static void Describe(ri2var::ClassBuilder<UiCgGalleryViewer>& c);
@@ -178,8 +178,8 @@ struct UiSceneGallery : UiView
     void set_CategoryGridPage(CategoryGridPage* page) { _categoryGridPage = page; }
     void set_MainGame(UiMainGame* mainGame) { _mainGame = mainGame; }
 
-    void OnOpenView();
-    void OnCloseView();
+    void OnOpen();
+    void OnClose();
     void Update();
     ri2var::Coroutine CoWaitOpen();
     void OnChangeCategory(CategoryGridPage* page);

@@ -84,7 +84,7 @@ void UiLoadWait::OpenChapter(String* url)
     Ref<AdvEngine>(get_Engine())->LoadChapter(url, 0);
 }
 
-void UiLoadWait::OnOpenView()
+void UiLoadWait::OnOpen()
 {
     switch (_type)
     {
@@ -104,8 +104,7 @@ void UiLoadWait::OnOpenView()
         SetActive(_waitingObjects, false);
         break;
     }
-    ChangeMode(Ref<AdvEngine>(get_Engine())->get_BootBegunOnce() ? UiLoadWaitMode::Downloading
-                                                                 : UiLoadWaitMode::Start);
+    ChangeMode(Ref<AdvEngine>(get_Engine())->get_BootBegunOnce() ? UiLoadWaitMode::Downloading : UiLoadWaitMode::Start);
 }
 
 void UiLoadWait::OnTapReturnTitle()
@@ -213,9 +212,9 @@ Coroutine UiLoadWait::CoCheckNetwork()
                     LanguageSystemTexts::GetText(LanguageSystemText::Yes),
                     MakeDelegate<RovedEngine::EventCallback, &UiLoadWait::OnAnswerContinueOffline>(this)));
                 // Text 6 is also the caption of the load-error dialog's button, which retries.
-                buttons->Add(New<DialogButtonInfo>(
-                    LanguageSystemTexts::GetText(LanguageSystemText::Ok),
-                    MakeDelegate<RovedEngine::EventCallback, &UiLoadWait::OnAnswerRetry>(this)));
+                buttons->Add(
+                    New<DialogButtonInfo>(LanguageSystemTexts::GetText(LanguageSystemText::Ok),
+                                          MakeDelegate<RovedEngine::EventCallback, &UiLoadWait::OnAnswerRetry>(this)));
                 get_OnOpenDialog()->Invoke(LanguageSystemTexts::GetText(LanguageSystemText::OfflineQuestion), buttons);
             }
         }
@@ -251,7 +250,8 @@ Coroutine UiLoadWait::CoDownloadProgress()
         // late files catch up with the part already shown.
         total = std::max(total, waiting);
         const int32_t done = total - waiting;
-        SetText(_countText, LanguageSystemTexts::Format(LanguageSystemText::DownloadCount, {ToText(done), ToText(total)}));
+        SetText(_countText,
+                LanguageSystemTexts::Format(LanguageSystemText::DownloadCount, {ToText(done), ToText(total)}));
         if (total > 0)
         {
             fill = std::max(fill, float(done) / float(total));
@@ -324,8 +324,8 @@ void UiLoadWait::Describe(ClassBuilder<UiLoadWait>& c)
         .RI2VAR_METHOD(get_OnOpenDialog)
         .RI2VAR_METHOD(OpenBoot)
         .RI2VAR_METHOD(OpenChapter)
-        .RI2VAR_METHOD(OnOpenView)
-        .RI2VAR_METHOD(OnCloseView)
+        .RI2VAR_METHOD(OnOpen)
+        .RI2VAR_METHOD(OnClose)
         .RI2VAR_METHOD(OnTapReturnTitle)
         .RI2VAR_METHOD(OnTapClearCache)
         .RI2VAR_METHOD(ChangeMode)

@@ -100,8 +100,8 @@ struct UiLoadWait : UiView
     void OpenBoot();
     void OpenChapter(String* url);
     // The view's open and close messages.
-    void OnOpenView();
-    void OnCloseView() { _type = UiLoadWaitType::DownloadAll; }
+    void OnOpen();
+    void OnClose() { _type = UiLoadWaitType::DownloadAll; }
     void OnTapReturnTitle();
     void OnTapClearCache();
     void ChangeMode(UiLoadWaitMode mode);

@@ -138,7 +138,7 @@ bool UiMainGame::get_IsSavePointCapture()
     return Ref<AdvEngine>(get_Engine())->get_SaveManager()->get_Type() == AdvSaveManagerSaveType::SavePoint;
 }
 
-void UiMainGame::OnOpenView()
+void UiMainGame::OnOpen()
 {
     // A capture left from the last story would become the next slot's thumbnail;
     // save-point captures are kept, since they stand for the last save point.
@@ -309,7 +309,7 @@ void UiMainGame::Describe(ClassBuilder<UiMainGame>& c)
         .RI2VAR_METHOD(OnTapQSave)
         .RI2VAR_METHOD(OnTapQLoad)
         .RI2VAR_OVERRIDE(Close)
-        .RI2VAR_METHOD(OnOpenView, kMethodPrivate)
+        .RI2VAR_METHOD(OnOpen, kMethodPrivate)
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_METHOD(OnEndText)
         .RI2VAR_METHOD(Update, kMethodPrivate)

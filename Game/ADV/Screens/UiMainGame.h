@@ -74,7 +74,7 @@ struct UiMainGame : UiView
 
     // ---- The view's steps and the engine's messages ----
     void Close();
-    void OnOpenView();
+    void OnOpen();
     void Start();
     void OnEndText(AdvPageController* page);
     void Update();

@@ -49,14 +49,14 @@ void UiSaveLoad::OpenLoad(UiView* previous)
     CallVirtual<&UiView::OpenFrom>(this, previous);
 }
 
-void UiSaveLoad::OnOpenView()
+void UiSaveLoad::OnOpen()
 {
     _isInit = false;
     Ref<GridPages>(_gridPage)->ClearItems();
     StartCoroutine(CoWaitOpen());
 }
 
-void UiSaveLoad::OnCloseView()
+void UiSaveLoad::OnClose()
 {
     Ref<GridPages> grid = _gridPage;
     _lastPage = grid->get_CurrentPage();
@@ -140,8 +140,8 @@ void UiSaveLoad::Describe(ClassBuilder<UiSaveLoad>& c)
         .RI2VAR_METHOD(get_Engine)
         .RI2VAR_METHOD(OpenSave)
         .RI2VAR_METHOD(OpenLoad)
-        .RI2VAR_METHOD(OnOpenView, kMethodPrivate)
-        .RI2VAR_METHOD(OnCloseView, kMethodPrivate)
+        .RI2VAR_METHOD(OnOpen, kMethodPrivate)
+        .RI2VAR_METHOD(OnClose, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(CreateItem)
         .RI2VAR_METHOD(OnTapItem)

@@ -44,8 +44,8 @@ struct UiSaveLoad : UiView
 
     void OpenSave(UiView* previous);
     void OpenLoad(UiView* previous);
-    void OnOpenView();
-    void OnCloseView();
+    void OnOpen();
+    void OnClose();
     void Update();
     void CreateItem(RovedEngine::GameObject* item, int32_t index);
     void OnTapItem(UiSaveLoadItem* item);

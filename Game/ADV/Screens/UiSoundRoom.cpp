@@ -65,14 +65,14 @@ UiGallery* UiSoundRoom::get_Gallery()
     return FindGallery(_gallery);
 }
 
-void UiSoundRoom::OnOpenView()
+void UiSoundRoom::OnOpen()
 {
     _isInit = false;
     _listView->ClearItems();
     StartCoroutine(CoWaitOpen());
 }
 
-void UiSoundRoom::OnCloseView()
+void UiSoundRoom::OnClose()
 {
     _isInit = false;
     _listView->ClearItems();
@@ -149,8 +149,8 @@ void UiSoundRoom::Describe(ClassBuilder<UiSoundRoom>& c)
         .RI2VAR_METHOD(get_Engine)
         .RI2VAR_METHOD(get_Gallery)
         .RI2VAR_METHOD(get_ItemDataList)
-        .RI2VAR_METHOD(OnOpenView, kMethodPrivate)
-        .RI2VAR_METHOD(OnCloseView, kMethodPrivate)
+        .RI2VAR_METHOD(OnOpen, kMethodPrivate)
+        .RI2VAR_METHOD(OnClose, kMethodPrivate)
         .RI2VAR_METHOD(Update, kMethodPrivate)
         .RI2VAR_METHOD(CoWaitOpen, kMethodPrivate)
         .RI2VAR_METHOD(CreateItem)

@@ -51,8 +51,8 @@ struct UiSoundRoom : UiView
     void set_ListView(ListView* list) { _listView = list; }
     AdvSoundSettingDataList* get_ItemDataList() { return _itemDataList; }
 
-    void OnOpenView();
-    void OnCloseView();
+    void OnOpen();
+    void OnClose();
     void Update();
     ri2var::Coroutine CoWaitOpen();
     void CreateItem(RovedEngine::GameObject* item, int32_t index);

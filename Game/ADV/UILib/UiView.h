@@ -39,8 +39,8 @@ struct IUiViewTransition : System::Object
 struct UiView : RovedEngine::MonoBehaviour
 {
     // The messages a view sends its own object (no receiver needed).
-    static constexpr const char kOpenMessage[] = "OnOpenView";
-    static constexpr const char kCloseMessage[] = "OnCloseView";
+    static constexpr const char kOpenMessage[] = "OnOpen";
+    static constexpr const char kCloseMessage[] = "OnClose";
     static constexpr const char kOpenedMessage[] = "OnOpenedView";
     static constexpr const char kClosedMessage[] = "OnClosedView";
 

@@ -40,11 +40,11 @@ void Button::OnSubmit(BaseEventData*)
     if (!IsActive() || !Virtual().IsInteractable())
         return;
     Virtual().TransitionToState(SelectionState::Pressed, false);
-    StartCoroutine(OnFinishSubmit().Get());
+    StartCoroutine(FinishSubmitFlash().Get());
 }
 
 // Unscaled time: the flash lasts one fade duration whatever the time scale.
-ri2var::Coroutine Button::OnFinishSubmit()
+ri2var::Coroutine Button::FinishSubmitFlash()
 {
     const float fadeTime = m_Colors.m_FadeDuration;
     float elapsed = 0;
@@ -71,6 +71,7 @@ void Button::Describe(ClassBuilder<Button>& c)
         .RI2VAR_METHOD(get_onClick)
         .RI2VAR_METHOD(set_onClick)
         .RI2VAR_VIRTUAL(OnPointerClick)
-        .RI2VAR_VIRTUAL(OnSubmit);
+        .RI2VAR_VIRTUAL(OnSubmit)
+        .RI2VAR_METHOD(FinishSubmitFlash, kMethodPrivate);
 }
 } // namespace RovedEngine::UI

@@ -28,6 +28,6 @@ struct Button : Selectable
 
 private:
     void Press();
-    ri2var::Coroutine OnFinishSubmit();
+    ri2var::Coroutine FinishSubmitFlash();
 };
 } // namespace RovedEngine::UI

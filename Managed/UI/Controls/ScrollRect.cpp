@@ -25,9 +25,9 @@ void Describe(ClassBuilder<ScrollRect::ScrollbarVisibility>& c)
 {
     c.Name("RovedEngine.UI", "ScrollRect/ScrollbarVisibility");
 }
-void ScrollRect::ScrollRectEvent::Describe(ClassBuilder<ScrollRectEvent>& c)
+void ScrollRect::PositionChangedEvent::Describe(ClassBuilder<PositionChangedEvent>& c)
 {
-    c.Name("RovedEngine.UI", "ScrollRect/ScrollRectEvent").Parent<PersistentEvent1<Vector2>>().Serializable();
+    c.Name("RovedEngine.UI", "ScrollRect/PositionChangedEvent").Parent<PersistentEvent1<Vector2>>().Serializable();
 }
 
 namespace
@@ -54,7 +54,7 @@ void ScrollRect::Ctor()
     m_Inertia = true;
     m_DecelerationRate = 0.135f;
     m_ScrollSensitivity = 1.0f;
-    m_OnValueChanged = New<ScrollRectEvent>();
+    m_OnValueChanged = New<PositionChangedEvent>();
     m_Corners = NewArray<Vector3>(4);
     UIBehaviour::Ctor();
 }
@@ -188,7 +188,8 @@ void ScrollRect::UpdateCachedData()
 void ScrollRect::RecomputeBounds()
 {
     Rect view = get_viewRect()->get_rect();
-    m_ViewBounds = Bounds{Vector3{view.get_center().x, view.get_center().y, 0}, Vector3{view.width / 2, view.height / 2, 0}};
+    m_ViewBounds =
+        Bounds{Vector3{view.get_center().x, view.get_center().y, 0}, Vector3{view.width / 2, view.height / 2, 0}};
     m_ContentBounds = GetBounds();
 }
 
@@ -324,9 +325,8 @@ void ScrollRect::OnBeginDrag(PointerEventData* eventData)
         return;
     UpdateBounds();
     m_PointerStartLocalCursor = Vector2{0, 0};
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(get_viewRect(), eventData->position,
-                                                             eventData->get_pressEventCamera(),
-                                                             m_PointerStartLocalCursor);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        get_viewRect(), eventData->position, eventData->get_pressEventCamera(), m_PointerStartLocalCursor);
     m_ContentStartPosition = m_Content->get_anchoredPosition();
     m_Dragging = true;
 }
@@ -422,7 +422,8 @@ void ScrollRect::LateUpdate()
     UpdateBounds();
     const float dt = Time::get_unscaledDeltaTime();
     Vector2 offset = CalculateOffset(Vector2{0, 0});
-    if (!m_Dragging && (!Vector2::op_Equality(offset, Vector2{0, 0}) || !Vector2::op_Equality(m_Velocity, Vector2{0, 0})))
+    if (!m_Dragging &&
+        (!Vector2::op_Equality(offset, Vector2{0, 0}) || !Vector2::op_Equality(m_Velocity, Vector2{0, 0})))
     {
         Vector2 current = m_Content->get_anchoredPosition();
         Vector2 position = current;
@@ -431,8 +432,9 @@ void ScrollRect::LateUpdate()
             float speed = m_Velocity.get_Item(axis);
             if (m_MovementType == MovementType::Elastic && offset.get_Item(axis) != 0)
             {
-                position.set_Item(axis, Mathf::SmoothDamp(current.get_Item(axis), current.get_Item(axis) + offset.get_Item(axis),
-                                                          speed, m_Elasticity, std::numeric_limits<float>::infinity(), dt));
+                position.set_Item(axis, Mathf::SmoothDamp(current.get_Item(axis),
+                                                          current.get_Item(axis) + offset.get_Item(axis), speed,
+                                                          m_Elasticity, std::numeric_limits<float>::infinity(), dt));
                 if (Mathf::Abs(speed) < 1)
                     speed = 0;
                 m_Velocity.set_Item(axis, speed);
@@ -488,7 +490,8 @@ void ScrollRect::UpdateScrollbars(Vector2 offset)
     const Vector3 view = m_ViewBounds.get_size();
     if (m_HorizontalScrollbar != nullptr)
     {
-        m_HorizontalScrollbar->set_size(content.x > 0 ? Mathf::Clamp01((view.x - Mathf::Abs(offset.x)) / content.x) : 1);
+        m_HorizontalScrollbar->set_size(content.x > 0 ? Mathf::Clamp01((view.x - Mathf::Abs(offset.x)) / content.x)
+                                                      : 1);
         m_HorizontalScrollbar->Set(get_horizontalNormalizedPosition(), true);
     }
     if (m_VerticalScrollbar != nullptr)

@@ -6,8 +6,8 @@
 // take their room.
 
 #include "Managed/Engine/Bounds.h"
-#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/PersistentEvent.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
 #include "Managed/UI/EventSystems/UIBehaviour.h"
@@ -30,10 +30,10 @@ struct ScrollRect : UIBehaviour
         AutoHide = 1,
         AutoHideAndExpandViewport = 2,
     };
-    struct ScrollRectEvent : PersistentEvent1<Vector2>
+    struct PositionChangedEvent : PersistentEvent1<Vector2>
     {
         void Ctor() { PersistentEvent1<Vector2>::Ctor(); }
-        static void Describe(ri2var::ClassBuilder<ScrollRectEvent>& c);
+        static void Describe(ri2var::ClassBuilder<PositionChangedEvent>& c);
     };
 
     RectTransform* m_Content;
@@ -51,7 +51,7 @@ struct ScrollRect : UIBehaviour
     ScrollbarVisibility m_VerticalScrollbarVisibility;
     float m_HorizontalScrollbarSpacing;
     float m_VerticalScrollbarSpacing;
-    ScrollRectEvent* m_OnValueChanged;
+    PositionChangedEvent* m_OnValueChanged;
     Vector2 m_PointerStartLocalCursor;
     Vector2 m_ContentStartPosition;
     RectTransform* m_ViewRect;
@@ -113,8 +113,8 @@ struct ScrollRect : UIBehaviour
     void set_horizontalScrollbarSpacing(float value);
     float get_verticalScrollbarSpacing() { return m_VerticalScrollbarSpacing; }
     void set_verticalScrollbarSpacing(float value);
-    ScrollRectEvent* get_onValueChanged() { return m_OnValueChanged; }
-    void set_onValueChanged(ScrollRectEvent* value) { m_OnValueChanged = value; }
+    PositionChangedEvent* get_onValueChanged() { return m_OnValueChanged; }
+    void set_onValueChanged(PositionChangedEvent* value) { m_OnValueChanged = value; }
     Vector2 get_velocity() { return m_Velocity; }
     void set_velocity(Vector2 value) { m_Velocity = value; }
     RectTransform* get_viewRect();

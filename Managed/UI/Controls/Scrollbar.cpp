@@ -145,18 +145,25 @@ void Scrollbar::DragTo(PointerEventData* eventData)
     Rect handle = m_HandleRect->get_rect();
     Vector2 handleDelta = m_HandleRect->get_sizeDelta();
     Vector2 centre{local.x - m_Offset.x - container.x, local.y - m_Offset.y - container.y};
-    Vector2 corner{centre.x - (handle.width - handleDelta.x) * 0.5f,
-                         centre.y - (handle.height - handleDelta.y) * 0.5f};
+    Vector2 corner{centre.x - (handle.width - handleDelta.x) * 0.5f, centre.y - (handle.height - handleDelta.y) * 0.5f};
     const float length = AxisIndex() == 0 ? container.width : container.height;
     const float remaining = length * (1 - m_Size);
     if (remaining <= 0)
         return;
     switch (m_Direction)
     {
-    case Direction::LeftToRight: Set(corner.x / remaining, true); break;
-    case Direction::RightToLeft: Set(1 - corner.x / remaining, true); break;
-    case Direction::BottomToTop: Set(corner.y / remaining, true); break;
-    case Direction::TopToBottom: Set(1 - corner.y / remaining, true); break;
+    case Direction::LeftToRight:
+        Set(corner.x / remaining, true);
+        break;
+    case Direction::RightToLeft:
+        Set(1 - corner.x / remaining, true);
+        break;
+    case Direction::BottomToTop:
+        Set(corner.y / remaining, true);
+        break;
+    case Direction::TopToBottom:
+        Set(1 - corner.y / remaining, true);
+        break;
     }
 }
 
@@ -189,7 +196,7 @@ void Scrollbar::OnPointerDown(PointerEventData* eventData)
         return;
     Selectable::OnPointerDown(eventData);
     isPointerDownAndNotDragging = true;
-    m_PointerDownRepeat = StartCoroutine(ClickRepeat(eventData));
+    m_PointerDownRepeat = StartCoroutine(PageRepeat(eventData));
 }
 
 void Scrollbar::OnPointerUp(PointerEventData* eventData)
@@ -203,7 +210,7 @@ void Scrollbar::OnInitializePotentialDrag(PointerEventData* eventData)
     eventData->useDragThreshold = false;
 }
 
-ri2var::Coroutine Scrollbar::ClickRepeat(PointerEventData* eventData)
+ri2var::Coroutine Scrollbar::PageRepeat(PointerEventData* eventData)
 {
     while (isPointerDownAndNotDragging)
     {
@@ -332,7 +339,7 @@ void Scrollbar::Describe(ClassBuilder<Scrollbar>& c)
         .RI2VAR_OVERRIDE(OnEnable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnDisable, kMethodFamily)
         .RI2VAR_OVERRIDE(OnRectTransformDimensionsChange, kMethodFamily)
-        .RI2VAR_METHOD(ClickRepeat, kMethodPrivate)
+        .RI2VAR_METHOD(PageRepeat, kMethodPrivate)
         .RI2VAR_VIRTUAL(Rebuild)
         .RI2VAR_VIRTUAL(OnLayoutRebuildDone)
         .RI2VAR_VIRTUAL(OnGraphicRebuildDone);

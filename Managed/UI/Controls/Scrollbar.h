@@ -91,7 +91,7 @@ private:
     bool CanDrag(PointerEventData* eventData);
     void DragTo(PointerEventData* eventData);
     // One step toward the pointer each end of frame while it is held beside the handle.
-    ri2var::Coroutine ClickRepeat(PointerEventData* eventData);
+    ri2var::Coroutine PageRepeat(PointerEventData* eventData);
 };
 void Describe(ri2var::ClassBuilder<Scrollbar::Direction>& c);
 } // namespace RovedEngine::UI

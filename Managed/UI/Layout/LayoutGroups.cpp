@@ -64,9 +64,9 @@ void LayoutGroup::set_childAlignment(TextAnchor value)
 
 RectTransform* LayoutGroup::get_rectTransform()
 {
-    if (!Alive(m_Rect))
-        m_Rect = GetComponent<RectTransform>();
-    return m_Rect;
+    if (!Alive(m_CachedRect))
+        m_CachedRect = GetComponent<RectTransform>();
+    return m_CachedRect;
 }
 
 // Gathers the active children that take part, asking their ignorers.
@@ -188,7 +188,7 @@ void LayoutGroup::Describe(ClassBuilder<LayoutGroup>& c)
         .RI2VAR_FIELD(m_ChildAlignment, kFieldFamily)
         .Attribute<SerializeField>()
         .Attribute<Serialization::FormerlySerializedAsAttribute>("m_Alignment")
-        .RI2VAR_FIELD(m_Rect, kFieldPrivate | kFieldNotSerialized)
+        .RI2VAR_FIELD(m_CachedRect, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_DriveTracker, kFieldFamily | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalMinSize, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(m_TotalPreferredSize, kFieldPrivate | kFieldNotSerialized)

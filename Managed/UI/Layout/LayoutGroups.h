@@ -15,7 +15,7 @@ struct LayoutGroup : UIBehaviour
 {
     RectOffset* m_Padding;
     TextAnchor m_ChildAlignment;
-    RectTransform* m_Rect;
+    RectTransform* m_CachedRect;
     RectTransformDriveTracker m_DriveTracker;
     Vector2 m_TotalMinSize;
     Vector2 m_TotalPreferredSize;

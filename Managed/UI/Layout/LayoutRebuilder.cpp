@@ -111,21 +111,16 @@ template <typename Role> void ActiveComponentsInRole(RectTransform* rect, List<C
     PooledList<Component*> all;
     rect->get_gameObject()->GetComponentsIntoList<Component>(all.get());
     for (Component* component : *all.get())
-    {
-        if (!IsInstance<Role>(component))
-            continue;
-        if (auto* behaviour = As<Behaviour>(component); behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
-            continue;
-        components->Add(component);
-    }
+        if (IsInstance<Role>(component))
+            components->Add(component);
+    LayoutRebuilder::RemoveInactiveBehaviours(components);
 }
 
-template <typename Role> bool HasActiveComponentInRole(RectTransform* rect)
+template <typename Role> bool HasActiveComponentInRole(RectTransform* rect, List<Component*>* components)
 {
     if (rect == nullptr)
         return false;
-    PooledList<Component*> components;
-    ActiveComponentsInRole<Role>(rect, components.get());
+    ActiveComponentsInRole<Role>(rect, components);
     return components->get_Count() > 0;
 }
 
@@ -220,15 +215,36 @@ void LayoutRebuilder::Rebuild(CanvasUpdatePhase phase)
     PerformLayoutControl(m_LayoutRoot, [](ILayoutController* c) { c->SetLayoutVertical(); });
 }
 
+void LayoutRebuilder::RemoveInactiveBehaviours(List<Component*>* components)
+{
+    for (int32_t i = components->get_Count() - 1; i >= 0; --i)
+    {
+        auto* behaviour = As<Behaviour>(components->get_Item(i));
+        if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
+            components->RemoveAt(i);
+    }
+}
+
+bool LayoutRebuilder::ValidLayoutGroup(RectTransform* parent, List<Component*>* components)
+{
+    return HasActiveComponentInRole<ILayoutGroup>(parent, components);
+}
+
+bool LayoutRebuilder::ValidController(RectTransform* layoutRoot, List<Component*>* components)
+{
+    return HasActiveComponentInRole<ILayoutController>(layoutRoot, components);
+}
+
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
 {
     if (rect == nullptr)
         return;
+    PooledList<Component*> components;
     RectTransform* root = rect;
-    for (RectTransform* parent = ParentRect(root); HasActiveComponentInRole<ILayoutGroup>(parent);
+    for (RectTransform* parent = ParentRect(root); ValidLayoutGroup(parent, components.get());
          parent = ParentRect(root))
         root = parent;
-    if (root == rect && !HasActiveComponentInRole<ILayoutController>(rect))
+    if (root == rect && !ValidController(rect, components.get()))
         return;
     MarkLayoutRootForRebuild(root);
 }
@@ -265,6 +281,9 @@ void LayoutRebuilder::Describe(ClassBuilder<LayoutRebuilder>& c)
         .RI2VAR_METHOD(Initialize, kMethodPrivate)
         .RI2VAR_METHOD(Clear, kMethodPrivate)
         .RI2VAR_METHOD(ClearOnRelease, kMethodPrivate)
+        .RI2VAR_METHOD(RemoveInactiveBehaviours, kMethodPrivate)
+        .RI2VAR_METHOD(ValidLayoutGroup, kMethodPrivate)
+        .RI2VAR_METHOD(ValidController, kMethodPrivate)
         .RI2VAR_METHOD(Rebuild)
         .RI2VAR_METHOD(get_transform)
         .RI2VAR_METHOD(OnLayoutRebuildDone)
@@ -310,28 +329,33 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, Selector property, f
 
 float LayoutUtility::GetMinWidth(RectTransform* rect)
 {
-    return GetLayoutProperty(rect, [](ILayoutElement* e) { return e->get_minWidth(); }, 0);
+    return GetLayoutProperty(
+        rect, [](ILayoutElement* e) { return e->get_minWidth(); }, 0);
 }
 float LayoutUtility::GetPreferredWidth(RectTransform* rect)
 {
-    return std::max(GetMinWidth(rect), GetLayoutProperty(rect, [](ILayoutElement* e) { return e->get_preferredWidth(); }, 0));
+    return std::max(GetMinWidth(rect), GetLayoutProperty(
+                                           rect, [](ILayoutElement* e) { return e->get_preferredWidth(); }, 0));
 }
 float LayoutUtility::GetFlexibleWidth(RectTransform* rect)
 {
-    return GetLayoutProperty(rect, [](ILayoutElement* e) { return e->get_flexibleWidth(); }, 0);
+    return GetLayoutProperty(
+        rect, [](ILayoutElement* e) { return e->get_flexibleWidth(); }, 0);
 }
 float LayoutUtility::GetMinHeight(RectTransform* rect)
 {
-    return GetLayoutProperty(rect, [](ILayoutElement* e) { return e->get_minHeight(); }, 0);
+    return GetLayoutProperty(
+        rect, [](ILayoutElement* e) { return e->get_minHeight(); }, 0);
 }
 float LayoutUtility::GetPreferredHeight(RectTransform* rect)
 {
-    return std::max(GetMinHeight(rect),
-                    GetLayoutProperty(rect, [](ILayoutElement* e) { return e->get_preferredHeight(); }, 0));
+    return std::max(GetMinHeight(rect), GetLayoutProperty(
+                                            rect, [](ILayoutElement* e) { return e->get_preferredHeight(); }, 0));
 }
 float LayoutUtility::GetFlexibleHeight(RectTransform* rect)
 {
-    return GetLayoutProperty(rect, [](ILayoutElement* e) { return e->get_flexibleHeight(); }, 0);
+    return GetLayoutProperty(
+        rect, [](ILayoutElement* e) { return e->get_flexibleHeight(); }, 0);
 }
 float LayoutUtility::GetMinSize(RectTransform* rect, int32_t axis)
 {

@@ -75,10 +75,17 @@ struct LayoutRebuilder : System::Object
 
     static void Describe(ri2var::ClassBuilder<LayoutRebuilder>& c);
 
+    // Drops the listed behaviours that are not active and enabled; other components stay.
+    static void RemoveInactiveBehaviours(List<Component*>* components);
+
 private:
     static ObjectPool<LayoutRebuilder>* Pool();
     static void ClearOnRelease(LayoutRebuilder* rebuilder) { rebuilder->Clear(); }
     static void MarkLayoutRootForRebuild(RectTransform* controller);
+    // Whether the rect has an active layout group (controller); the scratch list
+    // ends up holding them.
+    static bool ValidLayoutGroup(RectTransform* parent, List<Component*>* components);
+    static bool ValidController(RectTransform* layoutRoot, List<Component*>* components);
 };
 
 // The effective sizes of a rect, read from all its size-reporting components.

@@ -89,7 +89,7 @@ struct GlobalCallbacks
     FixedCallbackList<int32_t, uint64_t, uint64_t> sessionStateChanged;
 
     // Log listeners: (message, stack trace, log type, called on the main thread).
-    FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessage;
+    FixedCallbackList<const std::string&, const std::string&, LogType, bool> logMessageReceived;
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -142,6 +142,16 @@ void LogMessage(const char* message, int32_t errorNumber, const char* file, int3
     DispatchLogRecord(record);
 }
 
+bool RegisterLogListener(LogListenerFunction function, void* userData)
+{
+    return GetGlobalCallbacks().logMessageReceived.Register(function, userData);
+}
+
+void UnregisterLogListener(LogListenerFunction function)
+{
+    GetGlobalCallbacks().logMessageReceived.Unregister(function);
+}
+
 void DispatchLogRecord(const LogRecord& record)
 {
     if (tDispatching)
@@ -150,8 +160,8 @@ void DispatchLogRecord(const LogRecord& record)
 
     const LogType type = LogTypeFromMode(record.mode);
     const std::string message = record.message;
-    GetGlobalCallbacks().logMessage.Invoke(message, std::string(record.listenerStackTrace), type,
-                                           CurrentThreadIsMainThread());
+    GetGlobalCallbacks().logMessageReceived.Invoke(message, std::string(record.listenerStackTrace), type,
+                                                   CurrentThreadIsMainThread());
 
     std::string consoleText = message + "\n" + record.consoleStackTrace;
     const int level = ConsoleLevelFromMode(record.mode);

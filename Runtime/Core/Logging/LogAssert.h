@@ -77,6 +77,15 @@ inline void LogString(const std::string& message, int32_t instanceID = 0,
     LogMessage(message, kLogModeLog, instanceID, where);
 }
 
+// A log listener: called for every record with its user data, the message, the
+// listener stack trace, the log type and whether it runs on the main thread.
+using LogListenerFunction = void (*)(void* userData, const std::string& message, const std::string& stackTrace,
+                                     LogType type, bool mainThread);
+// Adds the listener to the log-listener list (false when the list's 64 entries are
+// taken); removing drops the first entry of the function.
+bool RegisterLogListener(LogListenerFunction function, void* userData);
+void UnregisterLogListener(LogListenerFunction function);
+
 // Logs a (message, mode, instanceID) triple once until ClearLogMessageOnceSet. The
 // record names no file or line: one report stands for every place that repeats it.
 void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID);

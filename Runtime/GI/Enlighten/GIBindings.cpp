@@ -16,10 +16,10 @@ ColorRGBAf GetProbeAmbientAt(const Vector3f& position, const Vector3f& normal)
     LightProbeContext context;
     context.Init(GetLightmapSettingsPtr(), GetRenderSettings());
     LightProbeCoordinates coordinates;
-    if (!context.FindProbeTetrahedron(position, -1, coordinates))
+    if (!context.LocateProbe(position, -1, coordinates))
         return ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f};
     SphericalHarmonicsL2 sh;
-    context.InterpolateProbeSH(coordinates, sh);
+    context.InterpolateSH(coordinates, sh);
     // The lit shaders' sum: dot(a, (n, 1)) + dot(b, (xy, yz, z², xz)) + c · (x² − y²).
     const SHShaderConstants packed = PackSHShaderConstants(sh);
     const float x = normal.x, y = normal.y, z = normal.z;

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-const ColorRGBAf kGIDebugColor{125.0f / 255.0f, 176.0f / 255.0f, 250.0f / 255.0f, 95.0f / 255.0f};
+const ColorRGBAf GIDebugColor{125.0f / 255.0f, 176.0f / 255.0f, 250.0f / 255.0f, 95.0f / 255.0f};
 
 namespace
 {
@@ -171,7 +171,7 @@ void DrawGIDebugBounds(const AABB& bounds)
         return;
     const Matrix4x4f world = device->GetWorldMatrix();
     device->SetWorldMatrix(Matrix4x4f().SetIdentity());
-    if (const ChannelAssigns* pass = GetGIDebugColorMaterial(kGIDebugColor))
+    if (const ChannelAssigns* pass = GetGIDebugColorMaterial(GIDebugColor))
         DrawWireBox(*device, pass, bounds);
     device->SetWorldMatrix(world);
 }
@@ -200,7 +200,7 @@ void DrawGIDebugRendererUVs(int32_t uvKind, Object& object)
     }
     else if (uvKind == 0 && renderer->GetSubsetIndices().empty())
         std::copy(renderer->GetLightmapScaleOffset(), renderer->GetLightmapScaleOffset() + 4, scaleOffset);
-    const ChannelAssigns* pass = GetGIDebugUVMaterial(kGIDebugColor, scaleOffset, uvKind);
+    const ChannelAssigns* pass = GetGIDebugUVMaterial(GIDebugColor, scaleOffset, uvKind);
     if (pass == nullptr)
         return;
     const bool wireframe = device->GetWireframe();

@@ -20,7 +20,7 @@ struct ChannelAssigns;
 // has rendered; every device state it changes is put back.
 
 // The colour of bounds and UV wireframes.
-extern const ColorRGBAf kGIDebugColor;
+extern const ColorRGBAf GIDebugColor;
 
 // A hidden runtime material of the named shader, or null when the shader is missing.
 Material* CreateHiddenMaterial(const char* shaderName);

@@ -636,6 +636,39 @@ TEST_F(AssetFileLoadingTest, StaticAssetsMatchByFileNameAndTheFirstOfAKindWins)
     EXPECT_TRUE(AssetFileManager::ContainsStaticAsset(second));
     EXPECT_FALSE(AssetFileManager::ContainsStaticAsset(ri2var::New<RovedEngine::GameObject>(Str("hero"))));
 }
+// A static asset is the file's texture or sound only when its class is exactly
+// the engine's 2D texture or audio clip; any other object is only the file's object.
+TEST_F(AssetFileLoadingTest, StaticAssetsAreTexturesOrSoundsOnlyOfTheirExactClass)
+{
+    RegisterAudioInternalCalls(); // for the clip
+    auto* room = ri2var::New<RovedEngine::Texture2D>(4, 2);
+    room->set_name(Str("room"));
+    auto* mirror = ri2var::New<RovedEngine::GameObject>(Str("mirror"));
+    auto* bell = RovedEngine::AudioClip::Create(Str("bell"), 800, 1, 8000, false);
+    bell->set_name(Str("bell"));
+    StaticAssetList* assets = m_Manager->get_StaticAssetManager()->get_Assets();
+    for (RovedEngine::Object* asset : {static_cast<RovedEngine::Object*>(room), static_cast<RovedEngine::Object*>(mirror),
+                                       static_cast<RovedEngine::Object*>(bell)})
+        assets->Add(ri2var::New<StaticAsset>(asset));
+
+    AssetFile* roomFile = m_Manager->FindOrCreateFile(Str("bg/room.png"));
+    auto* roomTexture = ri2var::As<AdvEngineTexture>(roomFile->get_Texture());
+    ASSERT_NE(roomTexture, nullptr);
+    EXPECT_EQ(roomTexture->get_Texture2D(), room);
+    EXPECT_EQ(roomFile->get_Sound(), nullptr);
+
+    AssetFile* mirrorFile = m_Manager->FindOrCreateFile(Str("bg/mirror.png"));
+    EXPECT_EQ(mirrorFile->get_Texture(), nullptr);
+    EXPECT_EQ(mirrorFile->get_Sound(), nullptr);
+    EXPECT_EQ(mirrorFile->get_RovedObject(), mirror);
+
+    AssetFile* bellFile = m_Manager->FindOrCreateFile(Str("se/bell.wav"));
+    auto* bellSound = ri2var::As<EngineAudioClip>(bellFile->get_Sound());
+    ASSERT_NE(bellSound, nullptr);
+    EXPECT_EQ(bellSound->get_Clip(), bell);
+    EXPECT_EQ(bellFile->get_Texture(), nullptr);
+    EXPECT_EQ(bellFile->get_RovedObject(), bell);
+}
 TEST_F(AssetFileLoadingTest, WithoutACallbackTheCustomLoadManagerMakesNothingAndTheManagerMakesTheFile)
 {
     CustomLoadManager* custom = m_Manager->GetCustomLoadManager();

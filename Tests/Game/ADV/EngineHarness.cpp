@@ -242,10 +242,6 @@ AdvScenarioBooksAsset* AdvEngineScene::ProjectAsset(std::initializer_list<std::p
     auto* asset = RovedEngine::ScriptableObject::CreateInstance<AdvScenarioBooksAsset>();
     AdvChapterData* chapter = Chapter(sheets);
     asset->get_Chapters()->Add(chapter);
-    // The settings boot reads the asset's setting sheets; here they are read at
-    // once, after the resource folders that tables with files build paths from.
-    m_Data->get_SettingDataManager()->get_BootSetting()->BootInit(Str(m_Folder.Path()));
-    m_Data->get_SettingDataManager()->ImportChapterSettings(chapter);
     return asset;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileSettings.h"
+#include "Game/ADV/Setting/AdvTextureSetting.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/ADV/Text/TextData.h"
 #include "Tests/Game/ADV/EngineHarness.h"
@@ -256,6 +257,15 @@ TEST_F(EngineTest, EachBootReplacesTheTextHookInsteadOfAddingToIt)
     ASSERT_NE(TextParser::CalcValueCallback, nullptr);
     EXPECT_EQ(TextParser::CalcValueCallback->GetInvocationCount(), 1);
     EXPECT_EQ(Utf8(ri2var::New<TextData>(Str("n is <param=n>"))->get_PlainText()), "n is 2");
+}
+
+TEST_F(EngineTest, ABootReadsEachSettingRowOfTheProjectOnce)
+{
+    constexpr const char* kTextures = "Label\tType\tFileName\tFileType\n"
+                                      "Room\tBg\troom\t\n";
+    Boot({{"Texture", kTextures}, {"Main", kEngineScenario}});
+    EXPECT_FALSE(m_Log.Contains("is already declared")) << "the project's rows were read twice";
+    EXPECT_NE(m_Data->get_SettingDataManager()->get_TextureSetting()->LabelToGraphic(Str("Room")), nullptr);
 }
 
 TEST_F(EngineTest, TheBootPointsPictureConditionsAndTweenValuesAtTheParameters)

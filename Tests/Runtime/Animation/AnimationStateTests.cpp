@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 using LegacyAnimationTests::Received;
@@ -94,6 +95,7 @@ TEST_F(AnimationStateTest, OncePlaysOnWhileTheWrappedTimeHoldsAndFadesOutBeforeT
     again.BeginStopSample();
     EXPECT_EQ(2.0f, again.GetWrappedTime());
     EXPECT_TRUE(again.GetEnabled());
+    EXPECT_EQ(0x38D1ECC8u, std::bit_cast<uint32_t>(again.GetWeight())) << "just above the weight states are skipped at";
     again.EndStopSample();
     EXPECT_FALSE(again.GetEnabled());
     EXPECT_EQ(0.0f, again.GetWeight());

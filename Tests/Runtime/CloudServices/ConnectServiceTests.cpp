@@ -128,8 +128,14 @@ TEST_F(SessionTest, FollowsThePlayersNotifications)
     EXPECT_EQ(kSessionPause, service.GetState());
     callbacks.playerPauseChanged.Invoke(false);
     EXPECT_EQ(kSessionResume, service.GetState());
-    callbacks.beforePlayerQuit.Invoke();
-    EXPECT_EQ(kSessionStop, service.GetState());
+    // Quitting and both tear-down lists stop the session.
+    for (FixedCallbackList<>* stop : {&callbacks.beforePlayerQuit, &callbacks.beforeCleanupAllObjects,
+                                      &callbacks.cleanupAfterFirstDeletePass})
+    {
+        service.ChangeSessionState(kSessionStart);
+        stop->Invoke();
+        EXPECT_EQ(kSessionStop, service.GetState());
+    }
     service.UnregisterCallbacks();
     callbacks.sceneObjectsAwoken.Invoke(1, queue, kSceneLoadFirstScene);
     EXPECT_EQ(kSessionStop, service.GetState());

@@ -21,7 +21,7 @@ CrashReportFacts Facts()
 
 void LogException(const std::string& message, const std::string& stackTrace)
 {
-    GetGlobalCallbacks().logMessage.Invoke(message, stackTrace, kLogTypeException, true);
+    GetGlobalCallbacks().logMessageReceived.Invoke(message, stackTrace, kLogTypeException, true);
 }
 
 class CrashReporterTest : public CloudCollectorTest
@@ -59,7 +59,7 @@ TEST_F(CrashReporterTest, RepeatsAreCountedAndPostedAtTheFlush)
     CrashReporter reporter(EventURL(), "demo-project", Facts());
     for (int i = 0; i < 3; ++i)
         LogException("NullReferenceException: boom", "at Game.Update ()");
-    GetGlobalCallbacks().logMessage.Invoke("just an error", "", kLogTypeError, true);
+    GetGlobalCallbacks().logMessageReceived.Invoke("just an error", "", kLogTypeError, true);
     auto reports = Posted(1);
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ(1u, reports[0]["counter"].GetUint());
@@ -89,14 +89,14 @@ TEST_F(CrashReporterTest, LongMessagesAreCutAndTheKeyIgnoresTheirTail)
 
 TEST_F(CrashReporterTest, TheHundredAndFirstDistinctExceptionSwitchesItOff)
 {
-    const uint32_t listenersBefore = GetGlobalCallbacks().logMessage.GetCount();
+    const uint32_t listenersBefore = GetGlobalCallbacks().logMessageReceived.GetCount();
     {
         CrashReporter reporter(EventURL(), "demo-project", Facts());
         for (int i = 0; i < 101; ++i)
             LogException("Exception " + std::to_string(i), "");
         EXPECT_FALSE(reporter.IsEnabled());
         LogException("Exception after", "");
-        EXPECT_EQ(listenersBefore, GetGlobalCallbacks().logMessage.GetCount());
+        EXPECT_EQ(listenersBefore, GetGlobalCallbacks().logMessageReceived.GetCount());
         Posted(101);
         EXPECT_EQ(101u, server.GetRequestCount());
     }
@@ -104,6 +104,20 @@ TEST_F(CrashReporterTest, TheHundredAndFirstDistinctExceptionSwitchesItOff)
     LogException("Exception late", "");
     DrainMessageQueue();
     EXPECT_EQ(101u, server.GetRequestCount());
+}
+
+TEST_F(CrashReporterTest, TheLateTearDownListensOnceMoreAndDisablingRemovesEveryEntry)
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    const uint32_t listenersBefore = callbacks.logMessageReceived.GetCount();
+    const uint32_t tearDownBefore = callbacks.cleanupAfterFirstDeletePass.GetCount();
+    CrashReporter reporter(EventURL(), "demo-project", Facts());
+    EXPECT_EQ(listenersBefore + 1, callbacks.logMessageReceived.GetCount());
+    callbacks.cleanupAfterFirstDeletePass.Invoke();
+    EXPECT_EQ(listenersBefore + 2, callbacks.logMessageReceived.GetCount()) << "added without looking for the first";
+    reporter.Disable();
+    EXPECT_EQ(listenersBefore, callbacks.logMessageReceived.GetCount());
+    EXPECT_EQ(tearDownBefore, callbacks.cleanupAfterFirstDeletePass.GetCount());
 }
 
 TEST_F(CrashReporterTest, SessionCreatesFlushesAndDestroysTheReporter)

@@ -85,10 +85,10 @@ void LogsAgain(const std::string&, const std::string&, LogType, bool)
 TEST(LogAssertTest, AReportMadeWhileDispatchingIsDropped)
 {
     gNestedCalls = 0;
-    GetGlobalCallbacks().logMessage.Register(&LogsAgain);
+    GetGlobalCallbacks().logMessageReceived.Register(&LogsAgain);
     ConsoleCapture console;
     LogMessage("outer", 0, "", 0, kLogModeLog);
-    GetGlobalCallbacks().logMessage.Unregister(&LogsAgain);
+    GetGlobalCallbacks().logMessageReceived.Unregister(&LogsAgain);
     EXPECT_EQ(1, gNestedCalls);
     EXPECT_EQ("outer\n", console.Text());
 }

@@ -376,7 +376,7 @@ TEST_F(DrawPathGLESTest, BufferWritesMapOrGoThroughTheShadowCopy)
 
     // Dynamic: two writes of one frame map two ranges of the same storage.
     device->UpdateBuffer(buffer, 1, 0, 8192, nullptr, 0);
-    auto* gles = static_cast<DrawBufferGLES*>(buffer);
+    DrawBufferStateGLES* gles = DrawBufferStateOf(buffer);
     EXPECT_EQ(gles->dataKind, 1);
     const DataBufferGLES* storage = gles->data;
     for (size_t offset : {size_t(0), size_t(4096)})
@@ -398,6 +398,42 @@ TEST_F(DrawPathGLESTest, BufferWritesMapOrGoThroughTheShadowCopy)
     ASSERT_EQ(gCounts.bufferSubData.size(), 1u);
     EXPECT_EQ(gCounts.bufferSubData[0], std::make_pair(GLintptr(64), GLsizeiptr(32)));
     device->DeleteBuffer(buffer);
+    EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Each kind of buffer maps an engine usage to the pool's kind of GL buffer by
+// its own table, and a change of usage swaps the storage for one of the new kind.
+TEST_F(DrawPathGLESTest, EachBufferKindTakesThePoolKindOfItsUsage)
+{
+    struct Case
+    {
+        int32_t usage;
+        int32_t indexKind;
+        int32_t vertexKind;
+    };
+    const Case cases[] = {{0, 4, 0}, {1, 5, 1}, {2, 6, 2}, {3, 5, 3}, {7, 5, 1}, {-1, 5, 1}};
+    IndexBuffer* indices = device->CreateIndexBuffer();
+    VertexBuffer* vertices = device->CreateVertexBuffer();
+    EXPECT_EQ(indices->GetKind(), kGfxBufferKindIndex);
+    EXPECT_EQ(vertices->GetKind(), kGfxBufferKindVertex);
+    EXPECT_EQ(DrawBufferStateOf(indices)->dataKind, 4); // before any update
+    EXPECT_EQ(DrawBufferStateOf(vertices)->dataKind, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.usage);
+        for (GfxBuffer* buffer : {static_cast<GfxBuffer*>(indices), static_cast<GfxBuffer*>(vertices)})
+        {
+            const int32_t expected = buffer == indices ? c.indexKind : c.vertexKind;
+            device->UpdateBuffer(buffer, c.usage, 0, 256, nullptr, 0);
+            const DrawBufferStateGLES* state = DrawBufferStateOf(buffer);
+            EXPECT_EQ(state->usage, c.usage);
+            EXPECT_EQ(state->dataKind, expected);
+            ASSERT_NE(state->data, nullptr);
+            EXPECT_EQ(state->data->GetUsage(), expected);
+        }
+    }
+    device->DeleteBuffer(indices);
+    device->DeleteBuffer(vertices);
     EXPECT_EQ(device->GL().glGetError(), GLenum(GL_NO_ERROR));
 }
 

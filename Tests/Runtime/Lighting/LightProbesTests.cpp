@@ -304,7 +304,7 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
 {
     LightProbeContext context;
     LightProbeCoordinates coordinates;
-    EXPECT_FALSE(context.FindProbeTetrahedron(Vector3f{0, 0, 0}, 0, coordinates));
+    EXPECT_FALSE(context.LocateProbe(Vector3f{0, 0, 0}, 0, coordinates));
     EXPECT_EQ(-1, coordinates.cellIndex);
 
     LightProbes& probes = NewObject<LightProbes>(ClassID::LightProbes);
@@ -312,23 +312,23 @@ TEST_F(LightProbesTest, RenderersBlendTheProbesOfTheirCell)
     context.probes = &probes;
 
     SphericalHarmonicsL2 sh;
-    ASSERT_TRUE(context.FindProbeTetrahedron(Vector3f{0.25f, 0.25f, 0.25f}, -1, coordinates));
+    ASSERT_TRUE(context.LocateProbe(Vector3f{0.25f, 0.25f, 0.25f}, -1, coordinates));
     EXPECT_EQ(0, coordinates.cellIndex);
-    context.InterpolateProbeSH(coordinates, sh);
+    context.InterpolateSH(coordinates, sh);
     EXPECT_NEAR(1.5f, sh.sh[0], 1e-5f);
-    EXPECT_NEAR(0.75f, context.InterpolateProbeOcclusion(coordinates, 5), 1e-5f);
-    EXPECT_EQ(1.0f, context.InterpolateProbeOcclusion(coordinates, 6));
+    EXPECT_NEAR(0.75f, context.GetOcclusion(coordinates, 5), 1e-5f);
+    EXPECT_EQ(1.0f, context.GetOcclusion(coordinates, 6));
 
     // Below the hull only the triangle's three probes take part.
-    ASSERT_TRUE(context.FindProbeTetrahedron(Vector3f{0.5f, 0.25f, -2.0f}, 0, coordinates));
+    ASSERT_TRUE(context.LocateProbe(Vector3f{0.5f, 0.25f, -2.0f}, 0, coordinates));
     EXPECT_EQ(1, coordinates.cellIndex);
-    context.InterpolateProbeSH(coordinates, sh);
+    context.InterpolateSH(coordinates, sh);
     EXPECT_NEAR(0.5f * 1 + 0.25f * 2, sh.sh[0], 1e-5f);
 
     coordinates.cellIndex = 9;
-    context.InterpolateProbeSH(coordinates, sh);
+    context.InterpolateSH(coordinates, sh);
     EXPECT_EQ(0.0f, sh.sh[0]);
-    EXPECT_EQ(1.0f, context.InterpolateProbeOcclusion(coordinates, 5));
+    EXPECT_EQ(1.0f, context.GetOcclusion(coordinates, 5));
 }
 
 TEST_F(LightProbesTest, ForwardLightsAddTheProbeTermOfRenderersThatBlendProbes)

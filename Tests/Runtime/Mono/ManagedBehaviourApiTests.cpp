@@ -151,3 +151,30 @@ TEST_F(ManagedBehaviourApiTest, ScriptsMakeGameObjectsAndAddComponentsByType)
     EXPECT_EQ(made->AddComponent<CoroutineScript>() != nullptr, true);
     EXPECT_EQ(made->GetComponents(RovedEngine::TypeOf<RovedEngine::MonoBehaviour>())->Length(), 2u);
 }
+
+TEST_F(ManagedBehaviourApiTest, CoroutineCallsRefuseAReceiverThatIsNoBehaviourAndUnnamedTagsRaise)
+{
+    // The managed side only passes behaviours; a transform's wrapper stands for a
+    // receiver of the wrong class, which the native side must refuse by itself.
+    auto* notABehaviour = reinterpret_cast<RovedEngine::MonoBehaviour*>(m_Script->get_transform().Get());
+    RovedEngine::Coroutine* running = m_Script->StartCoroutine(Text("Waiting"));
+    ASSERT_NE(running, nullptr);
+    using namespace RovedEngine::MonoBehaviourCalls;
+    const std::string started = "System.ArgumentException: Coroutines can only be started from a MonoBehaviour";
+    const std::string stopped = "System.ArgumentException: Coroutines can only be stopped on a MonoBehaviour";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { StartCoroutine_Auto(notABehaviour, m_Script->Waiting().Get()); }, started},
+        {[&] { StartCoroutine(notABehaviour, Text("Waiting"), nullptr); }, started},
+        {[&] { StopCoroutineViaEnumerator_Auto(notABehaviour, m_Script->Waiting().Get()); }, stopped},
+        {[&] { StopCoroutine_Auto(notABehaviour, running); }, stopped},
+        {[&] { StopCoroutine_Auto(m_Script, nullptr); }, "System.NullReferenceException: (null)"},
+        {[&] { StartCoroutine(m_Script, nullptr, nullptr); }, "System.NullReferenceException: (null)"},
+    };
+    for (const auto& [call, expected] : cases)
+        EXPECT_EQ(ManagedExceptionOf(call), expected) << expected;
+
+    // A tag number the tag manager has no name for.
+    m_Object->SetTag(uint16_t(20000));
+    EXPECT_EQ(ManagedExceptionOf([&] { m_Script->get_gameObject()->get_tag(); }),
+              "RovedEngine.RovedException: GameObject has undefined tag!");
+}

@@ -7,6 +7,7 @@
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Runtime/Mono/ScriptFieldTestClasses.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,9 @@ TEST_F(PersistentEventTest, EventArgumentsReachListenersOfTheEventsOwnKindAndAre
     CallbackLog().clear();
     auto* wrongType = ri2var::NewArray<System::Object*>(2);
     wrongType->Data()[0] = reinterpret_cast<System::Object*>(ri2var::StringNew("3"));
-    EXPECT_THROW(call->Invoke(wrongType), ri2var::Ri2VarExceptionWrapper);
+    EXPECT_EQ(ManagedExceptionOf([&] { call->Invoke(wrongType); }),
+              "System.ArgumentException: Passed argument of type System.String does not fit this event, which "
+              "expects System.Int32.");
     EXPECT_THROW(call->Invoke(ri2var::NewArray<System::Object*>(1)), ri2var::Ri2VarExceptionWrapper);
     EXPECT_TRUE(CallbackLog().empty());
 }

@@ -117,7 +117,7 @@ TEST_F(GIDebugViewTest, MissingShadersLeaveOutWhatNeedsThem)
     ASSERT_EQ(Viewports().size(), 2u);
     EXPECT_EQ(Viewports()[0].rfind("SetViewport(4, 4, ", 0), 0u);
     const float identity[4] = {1, 1, 0, 0};
-    EXPECT_EQ(GetGIDebugUVMaterial(kGIDebugColor, identity, -1), nullptr) << "UV kind -1 has no layout";
+    EXPECT_EQ(GetGIDebugUVMaterial(GIDebugColor, identity, -1), nullptr) << "UV kind -1 has no layout";
 }
 
 TEST_F(GIDebugViewTest, TheVisualiserDrawsNothingByDefaultAndStepsThroughTheMapping)

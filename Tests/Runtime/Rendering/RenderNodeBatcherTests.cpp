@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,4 +157,101 @@ TEST_F(RenderNodeBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthChanges)
     int32_t index = -1;
     ASSERT_TRUE(IsBuiltinVectorParam("roved_LODFade", &index));
     EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].y, 0.9375f);
+}
+
+TEST_F(RenderNodeBatcherTest, SphericalHarmonicsUploadOnlyWhenTheSetChangesBitForBit)
+{
+    RenderNodeQueue& queue = MakeNodes(2);
+    RenderNodeBatcher batcher(m_Device, queue, true);
+    batcher.SetAppliedPass(&m_Pass, true, false);
+    SHState state;
+    ResetSHState(state, batcher);
+    SphericalHarmonicsL2 sh;
+    for (int32_t i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+        sh.sh[i] = 0.5f + float(i);
+
+    EXPECT_FALSE(SetSH(state, batcher, SphericalHarmonicsL2{})) << "the reset's zero set is already there";
+    batcher.Add(0, 0);
+    EXPECT_TRUE(SetSH(state, batcher, sh));
+    EXPECT_EQ(batcher.GetPendingCount(), 0u) << "the pending node keeps its own values";
+    const ShaderPropertySheet& sheet = batcher.GetBatchSheet();
+    const int32_t inSheet = sheet.FindPropertyIndex(FastPropertyName::GetID("roved_SHBr"), kShaderPropertyVector);
+    ASSERT_GE(inSheet, 0);
+    const Vector4f sheetSHBr = sheet.GetVector(inSheet);
+    batcher.Add(1, 0);
+    EXPECT_FALSE(SetSH(state, batcher, sh));
+    EXPECT_EQ(batcher.GetPendingCount(), 1u);
+
+    // Red's coefficients 0-8 are 0.5-8.5: SHAr = (c3, c1, c2, c0 - c6), SHBr = (c4, c5, 3 c6, c7);
+    // SHC holds each channel's c8. Device and batch sheet agree.
+    int32_t shAr = -1, shBr = -1, shC = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_SHAr", &shAr));
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_SHBr", &shBr));
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_SHC", &shC));
+    const Vector4f* vectors = m_Device.GetBuiltinValues().vectors;
+    const auto values = [](const Vector4f& v) { return std::vector<float>{v.x, v.y, v.z, v.w}; };
+    EXPECT_EQ(values(vectors[shAr]), (std::vector<float>{3.5f, 1.5f, 2.5f, 0.5f - 6.5f}));
+    EXPECT_EQ(values(vectors[shBr]), (std::vector<float>{4.5f, 5.5f, 3.0f * 6.5f, 7.5f}));
+    EXPECT_EQ(values(vectors[shC]), (std::vector<float>{8.5f, 17.5f, 26.5f, 1.0f}));
+    EXPECT_EQ(values(sheetSHBr), values(vectors[shBr]));
+
+    ResetSHState(state, batcher);
+    EXPECT_EQ(values(vectors[shC]), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(SetSH(state, batcher, sh)) << "the reset forgets the last set";
+}
+
+TEST_F(RenderNodeBatcherTest, ProbeVolumeValuesFollowTheNodesVolumeIndex)
+{
+    ProxyVolumeContext volumes;
+    ProxyVolumeRenderRecord boxed;
+    boxed.textureID = 77;
+    boxed.texelWidth = 0.25f;
+    const float center[3] = {1, 2, 3}, extents[3] = {1, 2, 4};
+    std::copy(center, center + 3, boxed.center);
+    std::copy(extents, extents + 3, boxed.extents);
+    boxed.worldToGrid.m_Data[12] = -5.0f;
+    boxed.localSpace = false;
+    ProxyVolumeRenderRecord flat = boxed; // no extents
+    std::fill(flat.extents, flat.extents + 3, 0.0f);
+    volumes.records.push_back(boxed);
+    volumes.records.push_back(flat);
+
+    RenderNodeQueue& queue = MakeNodes(4);
+    const int16_t indices[4] = {0, 0, 1, -1};
+    for (int32_t i = 0; i < 4; ++i)
+        queue.GetNode(i).lightProbeProxyVolumeIndex = indices[i];
+    RenderNodeBatcher batcher(m_Device, queue, true);
+    int32_t minIndex = -1, sizeIndex = -1, paramsIndex = -1, matrixIndex = -1, textureIndex = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_ProbeVolumeMin", &minIndex));
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_ProbeVolumeSizeInv", &sizeIndex));
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_ProbeVolumeParams", &paramsIndex));
+    ASSERT_TRUE(IsBuiltinMatrixParam("roved_ProbeVolumeWorldToObject", &matrixIndex));
+    ASSERT_TRUE(IsBuiltinTexEnvParam("roved_ProbeVolumeSH", &textureIndex));
+    const BuiltinShaderValues& builtins = m_Device.GetBuiltinValues();
+    const auto values = [&](int32_t index) {
+        const Vector4f& v = builtins.vectors[index];
+        return std::vector<float>{v.x, v.y, v.z, v.w};
+    };
+
+    ProbeVolumeState state;
+    ResetProbeVolumeState(state, batcher);
+    EXPECT_EQ(values(paramsIndex), (std::vector<float>{0, 1, 1, 0})) << "the default record, disabled";
+    EXPECT_EQ(values(sizeIndex), (std::vector<float>{1, 1, 1, 0}));
+
+    EXPECT_TRUE(SetNodeProbeVolume(state, batcher, &volumes, queue.GetNode(0)));
+    EXPECT_EQ(values(minIndex), (std::vector<float>{0, 0, -1, 0}));
+    EXPECT_EQ(values(sizeIndex), (std::vector<float>{0.5f, 0.25f, 0.125f, 0}));
+    EXPECT_EQ(values(paramsIndex), (std::vector<float>{1, 0, 0.25f, 0}));
+    EXPECT_EQ(builtins.matrices[matrixIndex].m_Data[12], -5.0f);
+    EXPECT_EQ(builtins.textures[textureIndex].texture.id, 77u);
+    EXPECT_EQ(builtins.textures[textureIndex].dimension, 3);
+    EXPECT_FALSE(SetNodeProbeVolume(state, batcher, &volumes, queue.GetNode(1))) << "the same volume";
+
+    // A volume without extents gets no size; a node without a volume keeps the last
+    // record, disabled.
+    EXPECT_TRUE(SetNodeProbeVolume(state, batcher, &volumes, queue.GetNode(2)));
+    EXPECT_EQ(values(sizeIndex), (std::vector<float>{1, 1, 1, 0}));
+    EXPECT_TRUE(SetNodeProbeVolume(state, batcher, &volumes, queue.GetNode(3)));
+    EXPECT_EQ(values(paramsIndex), (std::vector<float>{0, 0, 0.25f, 0}));
+    EXPECT_EQ(values(minIndex), (std::vector<float>{1, 2, 3, 0}));
 }

@@ -60,6 +60,7 @@ struct Built
     std::vector<int32_t> order;             // own indices in draw order
     std::vector<int32_t> batchMaterials;    // -1 for a nested-canvas marker
     std::vector<int32_t> drawCallVertices;  // per draw call
+    std::vector<int32_t> batchClips;        // per batch: 1 when a draw call of it clips
 };
 
 Built Build(const std::vector<RecordShape>& shapes, int32_t cellSize = 10)
@@ -76,7 +77,10 @@ Built Build(const std::vector<RecordShape>& shapes, int32_t cellSize = 10)
     for (const UI::DrawRecord& record : sorted)
         built.order.push_back(record.ownIndex);
     for (const UI::Batch& batch : data.batches)
+    {
         built.batchMaterials.push_back(batch.nestedCanvas != 0 ? -1 : batch.material);
+        built.batchClips.push_back(batch.clipsRect);
+    }
     for (int32_t i = 0; i < data.drawCallCount; ++i)
         built.drawCallVertices.push_back(data.drawCalls[size_t(i)].vertexCount);
     UI::ResetBatchData(data);
@@ -135,6 +139,32 @@ TEST(CanvasBatching, DepthOrderBatchesAndDrawCalls)
         EXPECT_EQ(built.order, c.expected.order);
         EXPECT_EQ(built.batchMaterials, c.expected.batchMaterials);
         EXPECT_EQ(built.drawCallVertices, c.expected.drawCallVertices);
+    }
+}
+
+// A batch is drawn with the UI shader's variant without the clip-rect test only
+// when none of its draw calls clips.
+TEST(CanvasBatching, ABatchClipsWhenOneOfItsDrawCallsClips)
+{
+    const Rectf at0{0, 0, 10, 10};
+    const Rectf at20{20, 0, 10, 10};
+    const Rectf clip{0, 0, 5, 5};
+    struct Case
+    {
+        const char* what;
+        std::vector<RecordShape> records;
+        std::vector<int32_t> batchClips;
+    };
+    const Case cases[] = {
+        {"no record clips", {{1, at0}, {1, at20}}, {0}},
+        {"the second call of the batch clips", {{1, at0}, {1, at20, 4, false, true, clip}}, {1}},
+        {"each batch by its own calls", {{1, at0, 4, false, true, clip}, {2, at20}}, {1, 0}},
+        {"a nested-canvas marker clips nothing", {{1, at0}, {0, at0, 0, true}}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Build(c.records).batchClips, c.batchClips);
     }
 }
 

@@ -83,6 +83,38 @@ TEST_F(CanvasDrawingTest, WorldCanvasesGoToEveryCameraWithOneCounterAndTheirBuff
     GetRenderManager().ClearIntermediateRenderers();
 }
 
+// A batch none of whose draw calls clips is drawn with the variant without the
+// clip-rect test: its node carries the flag the render loop turns into the keyword.
+TEST_F(CanvasDrawingTest, ANodeOfABatchWithoutAClippedDrawIsMarkedUnclipped)
+{
+    Camera& camera = MakeCamera("Camera", 0.0f);
+    Material& material = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("World", UI::Canvas::kWorld);
+    MakeQuadElement("Plain", &T(G(canvas)), Rectf{0, 0, 10, 10}, &material);
+    Material& other = MakeMaterial();
+    MakeQuadElement("Clipped", &T(G(canvas)), Rectf{20, 0, 10, 10}, &other).EnableRectClipping(Rectf{20, 0, 5, 5});
+    UpdateCanvases();
+    Manager().AddWorldCanvasesToCameras();
+    const auto batches = HandedTo(camera);
+    ASSERT_EQ(batches.size(), 2u);
+    RenderNodeQueue queue;
+    queue.ResizeZeroed(2);
+    RenderNodePageAllocator::Cursor cursor;
+    for (CanvasBatchIntermediateRenderer* batch : batches)
+    {
+        SCOPED_TRACE(batch->GetMaterial(0) == material.GetInstanceID() ? "the plain batch" : "the clipped batch");
+        RenderNodePreparationEntry entry;
+        entry.renderer = batch;
+        entry.pages = &queue.GetPageAllocator();
+        entry.cursor = &cursor;
+        const int32_t index = batch->PrepareRenderNode(queue.GetNodeArray(), entry);
+        ASSERT_GE(index, 0);
+        const bool plain = batch->GetMaterial(0) == material.GetInstanceID();
+        EXPECT_EQ(queue.GetNode(index).flags & kRendererUnclippedCanvas, plain ? kRendererUnclippedCanvas : 0u);
+    }
+    GetRenderManager().ClearIntermediateRenderers();
+}
+
 TEST_F(CanvasDrawingTest, ACameraCanvasGoesToItsCameraOnlyAndNothingWithoutBounds)
 {
     Camera& camera = MakeCamera("Camera");

@@ -307,3 +307,38 @@ TEST_F(ManagedWebRequestTest, CreatingBeforeStartUpLeavesADestroyedRequest)
     CreateWebRequestJobQueue();
 }
 } // namespace
+
+// Dispose frees the attached handlers only while the request owns them; a second
+// Dispose reaches the destroyed request only when it still asks for a handler.
+TEST_F(ManagedWebRequestTest, DisposeFreesOnlyTheHandlersTheRequestOwns)
+{
+    struct Case
+    {
+        bool ownsHandlers;
+        const char* secondDispose;
+        const char* handlerAfterwards;
+    };
+    for (const Case& c : {Case{true, "RovedWebRequest has already been destroyed",
+                               "UploadHandlerRaw has already been destroyed"},
+                          Case{false, "(nothing raised)", "(nothing raised)"}})
+    {
+        auto* upload = ri2var::New<Net::UploadHandlerRaw>(System::Text::Encoding::get_UTF8()->GetBytes(NetText("x")));
+        auto* request = ri2var::New<Net::RovedWebRequest>(NetText("http://127.0.0.1/"), NetText("PUT"),
+                                                          ri2var::New<Net::DownloadHandlerBuffer>(), upload);
+        EXPECT_TRUE(request->get_ownsDownloadHandler());
+        EXPECT_TRUE(request->get_ownsUploadHandler());
+        request->set_ownsDownloadHandler(c.ownsHandlers);
+        request->set_ownsUploadHandler(c.ownsHandlers);
+        request->set_chunkedTransfer(true);
+        request->set_useHttpContinue(false);
+        EXPECT_TRUE(request->get_chunkedTransfer());
+        EXPECT_FALSE(request->get_useHttpContinue());
+        EXPECT_EQ(request->InternalGetError(), 0);
+
+        request->Dispose();
+        EXPECT_EQ(RequestRaisedMessage([&] { request->Dispose(); }), c.secondDispose) << c.ownsHandlers;
+        EXPECT_EQ(RequestRaisedMessage([&] { upload->set_contentType(NetText("text/plain")); }), c.handlerAfterwards)
+            << c.ownsHandlers;
+        upload->Dispose();
+    }
+}

@@ -86,6 +86,25 @@ TEST_F(DeformerTest, AWarpGridMapsInsideOnItsBandsAndFarOutside)
     }
 }
 
+TEST_F(DeformerTest, AGridWithoutCellsLogsAPointBetweenItsEdgesAndLeavesItAsItWas)
+{
+    // No columns: every point is outside, and one with 0 < u < 1 and 0 < v < 1
+    // lies in no band.
+    FloatArray* grid = ri2var::NewArray<float>(4);
+    const float edge[] = {0, 0, 0, 10};
+    std::copy(std::begin(edge), std::end(edge), grid->Data());
+    FloatArray* points = ri2var::NewArray<float>(4);
+    const float given[] = {0.5f, 0.25f, -5.0f, 0.5f};
+    std::copy(std::begin(given), std::end(given), points->Data());
+    FloatArray* placed = ri2var::NewArray<float>(4);
+    std::fill(placed->begin(), placed->end(), 7.0f);
+    WarpDeformer::TransformGrid(points, placed, 2, 0, 2, grid, 0, 1);
+    EXPECT_EQ(placed->Data()[0], 7.0f);
+    EXPECT_EQ(placed->Data()[1], 7.0f);
+    EXPECT_EQ(Logged("warp point (0.5, 0.25) falls outside a grid without cells"), 1u);
+    EXPECT_NE(placed->Data()[2], 7.0f) << "a point far outside still takes the affine ring";
+}
+
 TEST_F(DeformerTest, RotationsTurnScaleAndReflectAboutTheirOrigin)
 {
     marot2d::FormShape turned{1, 1, 2, 2, 90};

@@ -190,3 +190,60 @@ TEST_F(MotionTest, StartingAMotionFadesOutTheRunningOnes)
     EXPECT_TRUE(queue->IsFinished());
     EXPECT_FALSE(queue->UpdateParam(model));
 }
+
+TEST_F(MotionTest, ALoopingMotionStartsAgainAfterItsLastFrameWhereAPlainOneEnds)
+{
+    for (const bool loop : {false, true})
+    {
+        Marot2DModelBase* model = ModelWithP(0, 10);
+        Marot2DMotionFile* motion = Motion("$fps=10\n$fadein=0\n$fadeout=0\nP=1,2\n");
+        motion->SetLoop(loop);
+        auto* entry = ri2var::New<Marot2DMotionQueueEntry>(static_cast<Marot2DMotionBase*>(motion));
+        gClockMSec = 0;
+        motion->UpdateParam(model, entry);
+        EXPECT_EQ(entry->_endTimeMSec, loop ? -1 : 200) << "a looping motion has no end: loop " << loop;
+        gClockMSec = 250; // frame 2.5, past the last of two frames
+        motion->UpdateParam(model, entry);
+        EXPECT_EQ(entry->IsFinished(), !loop);
+        if (!loop)
+            continue;
+        EXPECT_EQ(entry->_startTimeMSec, 250);
+        EXPECT_EQ(entry->_fadeInStartTimeMSec, 250);
+        gClockMSec = 300; // half a frame into the new round
+        motion->UpdateParam(model, entry);
+        EXPECT_FLOAT_EQ(model->GetParameter(S("P")), 1.5f);
+    }
+}
+
+TEST_F(MotionTest, ATracksOwnFadeTakesTheMotionsWeightInsteadOfTheFadedOne)
+{
+    Marot2DModelBase* model = ModelWithP(0, 10);
+    Marot2DMotionFile* motion = Motion("$fps=10\n$fadein=0\n$fadeout=0\n$fadein:P=1000\nP=4,4,4,4,4,4,4,4,4,4\n"
+                                       "Q=4,4,4,4,4,4,4,4,4,4\n");
+    motion->SetWeight(0.5f);
+    auto* entry = ri2var::New<Marot2DMotionQueueEntry>(static_cast<Marot2DMotionBase*>(motion));
+    gClockMSec = 0;
+    motion->UpdateParam(model, entry);
+    EXPECT_FLOAT_EQ(model->GetParameter(S("P")), 0.0f) << "its own fade-in has only begun";
+    model->SetParameter(S("P"), 0.0f);
+    model->SetParameter(S("Q"), 0.0f);
+    gClockMSec = 500; // its own fade-in half way: 0.5 x the motion's weight 0.5
+    motion->UpdateParam(model, entry);
+    EXPECT_FLOAT_EQ(model->GetParameter(S("P")), 1.0f);
+    EXPECT_FLOAT_EQ(model->GetParameter(S("Q")), 2.0f)
+        << "a track without fades of its own moves by the weight times the motion's fades, here 1";
+}
+
+TEST_F(MotionTest, AStepThatThrowsIsLoggedAndTheEntriesAfterItWaitForTheNextFrame)
+{
+    Marot2DModelBase* model = ModelWithP(0, 10);
+    auto* queue = ri2var::New<Marot2DMotionQueue>();
+    // The base motion has no parameter step of its own: stepping it throws.
+    queue->StartMotion(ri2var::New<Marot2DMotionBase>());
+    queue->StartMotion(Motion("$fps=10\nP=1,1\n"));
+    gClockMSec = 100;
+    EXPECT_TRUE(queue->UpdateParam(model));
+    EXPECT_EQ(Logged("Marot2D motion: "), 1u);
+    ASSERT_EQ(queue->_entries->get_Count(), 2);
+    EXPECT_EQ(queue->_entries->get_Item(1)->_startTimeMSec, -1) << "not stepped in that frame";
+}

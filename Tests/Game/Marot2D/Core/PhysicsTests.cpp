@@ -46,6 +46,16 @@ TEST_F(PhysicsTest, ANewPendulumHangsAtRestAndItsFirstUpdateTouchesNoParameter)
     for (int64_t t = 133; t < 1000; t += 33)
         m_Pendulum->Update(m_Model, t);
     EXPECT_NEAR(Param("Angle"), 0.0f, 1e-4f);
+
+    // A first update at time 0 leaves the start unset, so the next one is again the first.
+    auto* pendulum = ri2var::New<Marot2DPendulumPhysics>();
+    pendulum->AddTarget(Marot2DPendulumPhysics::kTargetAngle, S("Late"), 1.0f, 1.0f);
+    m_Model->SetParameter(S("Late"), 7.0f);
+    pendulum->Update(m_Model, 0);
+    pendulum->Update(m_Model, 100);
+    EXPECT_EQ(Param("Late"), 7.0f);
+    pendulum->Update(m_Model, 133);
+    EXPECT_NEAR(Param("Late"), 0.0f, 1e-4f);
 }
 
 TEST_F(PhysicsTest, SourcesMoveTheirQuantityByTheirWeight)

@@ -191,6 +191,34 @@ TEST_F(BlinkPoseTest, APoseShowsOnePartPerGroupAndCapsTheOthers)
     EXPECT_NEAR(model->GetPartsOpacity(sleeve), 0.785714f, 1e-5f) << "linked to its leader";
 }
 
+TEST_F(BlinkPoseTest, AGroupWithNothingVisibleShowsItsFirstPartAndAnotherModelIsSetUpAgain)
+{
+    Marot2DModelBase* model = ModelWith({}, {"ArmA", "ArmB"});
+    PartsPose* pose = PartsPose::FromJson(S(R"({"partsVisible": [{"group": [{"id": "ArmA"}, {"id": "ArmB"}]}]})"));
+    const int32_t a = model->GetPartsIndex(PartsID::GetInstance(S("ArmA")));
+    const int32_t b = model->GetPartsIndex(PartsID::GetInstance(S("ArmB")));
+    gClockMSec = 1000;
+    pose->Update(model);
+    model->SetParameter(S("VISIBLE:ArmA"), 0.0f);
+    model->SetParameter(S("VISIBLE:ArmB"), 0.0f);
+    model->SetPartsOpacity(a, 0.2f);
+    model->SetPartsOpacity(b, 0.9f);
+    gClockMSec = 1100;
+    pose->Update(model);
+    EXPECT_EQ(model->GetPartsOpacity(a), 1.0f) << "the first part, fully";
+    EXPECT_EQ(model->GetPartsOpacity(b), 0.0f) << "capped by the ceiling of a fully shown part";
+
+    // A different model gets its visibility parameters set to 1 and its opacities from them.
+    Marot2DModelBase* other = ModelWith({}, {"ArmA", "ArmB"});
+    other->SetPartsOpacity(a, 0.0f);
+    other->SetPartsOpacity(b, 0.0f);
+    pose->Update(other);
+    EXPECT_EQ(Param(other, "VISIBLE:ArmB"), 1.0f);
+    EXPECT_EQ(other->GetPartsOpacity(a), 1.0f);
+    EXPECT_EQ(other->GetPartsOpacity(b), 0.0f) << "the second of two visible parts is capped";
+    EXPECT_EQ(Param(model, "VISIBLE:ArmB"), 0.0f) << "the first model is left as it was";
+}
+
 TEST_F(BlinkPoseTest, AnInstantPoseSwitchesAtOnce)
 {
     Marot2DModelBase* model = ModelWith({}, {"ArmA", "ArmB"});

@@ -1,0 +1,4 @@
+#pragma once
+
+// Enters the skinned mesh renderer into the class registration list.
+void RegisterRuntimeSkinnedMeshClasses();
