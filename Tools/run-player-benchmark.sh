@@ -220,7 +220,8 @@ report_story()
     drawn="$(sed -n 's/^  the frame: .*cleared, \([0-9,]*\) drawn,.*/\1/p' "$work/story-1" | tr -d ,)"
     screen="$(sed -n 's/^  render pass 1 into the screen, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p' "$work/story-1" |
         awk '{ print $1 * $2 }')"
-    printf '  %s screens of pixels drawn (%s pixels on the screen of %s)\n' "$(ratio "$drawn" "$screen")" \
+    printf '  %s screens of pixels drawn (%s pixels on the screen of %s)\n' \
+        "$(awk -v a="$drawn" -v b="$screen" 'BEGIN { if (a != "" && b > 0) printf "%.3f", a / b; else print "-" }')" \
         "${drawn:--}" "${screen:--}"
     echo "  the plain program's: $(grep -o 'the frame:.*' "$work/plainstory-1")"
     echo "  the plain program's character: $(grep -o 'the character:.*' "$work/plainstory-1")"

@@ -25,11 +25,11 @@ size_t RoundUp16(size_t size)
 class FunctionCommand : public Command
 {
 public:
-    explicit FunctionCommand(std::function<void(CpuWorker*)> function) : m_Function(std::move(function)) {}
-    void Execute(CpuWorker* worker) const override { m_Function(worker); }
+    explicit FunctionCommand(std::function<void(MultithreadCpuWorker*)> function) : m_Function(std::move(function)) {}
+    void Execute(MultithreadCpuWorker* worker) const override { m_Function(worker); }
 
 private:
-    std::function<void(CpuWorker*)> m_Function;
+    std::function<void(MultithreadCpuWorker*)> m_Function;
 };
 
 constexpr s32 kClustersPerPiece = 512;
@@ -78,7 +78,7 @@ void CommandQueue::Commit()
     m_Tail = m_ReservedEnd;
 }
 
-int CommandQueue::ExecuteCommitted(CpuWorker* worker)
+int CommandQueue::ExecuteCommitted(MultithreadCpuWorker* worker)
 {
     size_t head, tail;
     {
@@ -152,13 +152,18 @@ void DecodeRGBM(const Geo::u8 texel[4], float colour[3])
 }
 
 // ---- Falloff ----
+const float FalloffTable::kSampleDistances[kSize] = {1.0f,       1.0f,       0.6813852f, 0.5345225f,
+                                                     0.4432026f, 0.3779645f, 0.3273268f, 0.2857143f,
+                                                     0.25f,      0.2182179f, 0.1889822f, 0.1611646f,
+                                                     0.1336306f, 0.1048285f, 0.0714286f, 0.0f};
+
 FalloffTable FalloffTable::Default()
 {
     FalloffTable table;
     for (int i = 0; i < kSize; ++i)
     {
-        const float x = float(i) / float(kSize - 1);
-        table.values[i] = i == kSize - 1 ? 0.0f : 1.0f / (1.0f + 25.0f * x);
+        const float d = kSampleDistances[i];
+        table.values[i] = d >= 1.0f ? 0.0f : 1.0f / (1.0f + 25.0f * d * d);
     }
     return table;
 }
@@ -167,12 +172,16 @@ float FalloffTable::Sample(float x) const
 {
     if (!(x >= 0.0f))
         x = 0.0f;
-    if (x >= 1.0f)
-        return values[kSize - 1];
-    const float position = x * float(kSize - 1);
-    const int index = int(position);
-    const float t = position - float(index);
-    return values[index] + (values[index + 1] - values[index]) * t;
+    const float d = std::sqrt(x);
+    if (d >= kSampleDistances[0])
+        return values[0];
+    // The distances fall with the index; the first one at or below d closes the span.
+    int i = 1;
+    while (kSampleDistances[i] > d)
+        ++i;
+    const float outer = kSampleDistances[i - 1];
+    const float t = (outer - d) / (outer - kSampleDistances[i]);
+    return values[i - 1] + (values[i] - values[i - 1]) * t;
 }
 
 // ---- Systems ----
@@ -254,20 +263,20 @@ void BaseProbeSet::SetEnvironmentGuid(u64 a, u64 b)
 }
 
 // ---- Worker ----
-CpuWorker::CpuWorker(IThreadGroup* threadGroup, bool useWorkerThread)
+MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup, bool useWorkerThread)
     : m_ThreadGroup(threadGroup), m_UseWorkerThread(useWorkerThread)
 {
     if (m_UseWorkerThread)
         m_Thread = std::thread([this] { WorkerThreadLoop(); });
 }
 
-CpuWorker::~CpuWorker()
+MultithreadCpuWorker::~MultithreadCpuWorker()
 {
     StopWorkerThread();
     DoRemoveAll();
 }
 
-void CpuWorker::StopWorkerThread()
+void MultithreadCpuWorker::StopWorkerThread()
 {
     if (!m_Thread.joinable())
         return;
@@ -279,7 +288,7 @@ void CpuWorker::StopWorkerThread()
     m_Thread.join();
 }
 
-void CpuWorker::SignalEvent()
+void MultithreadCpuWorker::SignalEvent()
 {
     std::lock_guard<std::mutex> lock(m_EventMutex);
     ++m_Sent;
@@ -287,7 +296,7 @@ void CpuWorker::SignalEvent()
     m_Event.notify_all();
 }
 
-void CpuWorker::WorkerThreadLoop()
+void MultithreadCpuWorker::WorkerThreadLoop()
 {
     for (;;)
     {
@@ -305,7 +314,7 @@ void CpuWorker::WorkerThreadLoop()
     }
 }
 
-void CpuWorker::FlushAndWait()
+void MultithreadCpuWorker::FlushAndWait()
 {
     if (!m_UseWorkerThread)
         return;
@@ -313,19 +322,19 @@ void CpuWorker::FlushAndWait()
     m_Flushed.wait(lock, [this] { return m_Executed >= m_Sent; });
 }
 
-BaseSystem* CpuWorker::FindSystem(const GeoGuid& id)
+BaseSystem* MultithreadCpuWorker::FindSystem(const GeoGuid& id)
 {
     auto found = m_Systems.find(id);
     return found == m_Systems.end() ? nullptr : found->second.system;
 }
 
-BaseProbeSet* CpuWorker::FindProbeSet(const GeoGuid& id)
+BaseProbeSet* MultithreadCpuWorker::FindProbeSet(const GeoGuid& id)
 {
     auto found = m_ProbeSets.find(id);
     return found == m_ProbeSets.end() ? nullptr : found->second;
 }
 
-void CpuWorker::CopyInputLighting(CopyInputLightingBufferInfo* info)
+void MultithreadCpuWorker::CopyInputLighting(CopyInputLightingBufferInfo* info)
 {
     if (info == nullptr || info->m_Output == nullptr)
         return;
@@ -340,7 +349,7 @@ void CpuWorker::CopyInputLighting(CopyInputLightingBufferInfo* info)
     *info->m_Output = copy;
 }
 
-void CpuWorker::DestroySystem(SystemEntry& entry)
+void MultithreadCpuWorker::DestroySystem(SystemEntry& entry)
 {
     for (IGpuTexture*& texture : entry.space.textures)
         if (texture != nullptr)
@@ -353,7 +362,7 @@ void CpuWorker::DestroySystem(SystemEntry& entry)
     entry.system = nullptr;
 }
 
-void CpuWorker::DoAddSystem(BaseSystem* system)
+void MultithreadCpuWorker::DoAddSystem(BaseSystem* system)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     SystemEntry& entry = m_Systems[system->GetId()];
@@ -365,7 +374,7 @@ void CpuWorker::DoAddSystem(BaseSystem* system)
         probeSet.second->m_Pending = true;
 }
 
-void CpuWorker::DoRemoveSystem(const GeoGuid& id)
+void MultithreadCpuWorker::DoRemoveSystem(const GeoGuid& id)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     auto found = m_Systems.find(id);
@@ -377,7 +386,7 @@ void CpuWorker::DoRemoveSystem(const GeoGuid& id)
         probeSet.second->m_Pending = true;
 }
 
-void CpuWorker::DoAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format)
+void MultithreadCpuWorker::DoAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     auto found = m_Systems.find(id);
@@ -403,7 +412,7 @@ void CpuWorker::DoAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const te
     entry.system->m_Pending = true;
 }
 
-void CpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
+void MultithreadCpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     BaseProbeSet*& slot = m_ProbeSets[probeSet->GetId()];
@@ -411,7 +420,7 @@ void CpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
     slot = probeSet;
 }
 
-void CpuWorker::DoRemoveProbeSet(const GeoGuid& id)
+void MultithreadCpuWorker::DoRemoveProbeSet(const GeoGuid& id)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     auto found = m_ProbeSets.find(id);
@@ -421,7 +430,7 @@ void CpuWorker::DoRemoveProbeSet(const GeoGuid& id)
     m_ProbeSets.erase(found);
 }
 
-void CpuWorker::DoRemoveAll()
+void MultithreadCpuWorker::DoRemoveAll()
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     for (auto& entry : m_Systems)
@@ -432,7 +441,7 @@ void CpuWorker::DoRemoveAll()
     m_ProbeSets.clear();
 }
 
-void CpuWorker::DoSetLights(const std::vector<InputLight>& lights)
+void MultithreadCpuWorker::DoSetLights(const std::vector<InputLight>& lights)
 {
     m_Lights = lights;
     MarkLightingChanged();
@@ -475,7 +484,7 @@ InputLight ToInputLight(const void* record)
     return light;
 }
 
-void CpuWorker::MarkLightingChanged()
+void MultithreadCpuWorker::MarkLightingChanged()
 {
     for (auto& entry : m_Systems)
     {
@@ -484,7 +493,7 @@ void CpuWorker::MarkLightingChanged()
     }
 }
 
-void CpuWorker::UpdateLight(const LightUpdateRecord& record)
+void MultithreadCpuWorker::UpdateLight(const LightUpdateRecord& record)
 {
     if (record.light == nullptr)
         return;
@@ -492,13 +501,13 @@ void CpuWorker::UpdateLight(const LightUpdateRecord& record)
     MarkLightingChanged();
 }
 
-void CpuWorker::DoRemoveLight(const GeoGuid& id)
+void MultithreadCpuWorker::DoRemoveLight(const GeoGuid& id)
 {
     if (m_KeyedLights.erase(id) != 0)
         MarkLightingChanged();
 }
 
-void CpuWorker::DoSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])
+void MultithreadCpuWorker::DoSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])
 {
     m_Environments[id].assign(sh, sh + kSHFloats);
     for (auto& entry : m_Systems)
@@ -512,32 +521,32 @@ void CpuWorker::DoSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])
             probeSet.second->m_Pending = true;
 }
 
-void CpuWorker::DoSetBounceScale(float scale)
+void MultithreadCpuWorker::DoSetBounceScale(float scale)
 {
     m_BounceScale = scale;
     for (auto& entry : m_Systems)
         entry.second.system->m_Pending = true;
 }
 
-void CpuWorker::DoSetOutputScale(float scale)
+void MultithreadCpuWorker::DoSetOutputScale(float scale)
 {
     m_OutputScale = scale;
     for (auto& entry : m_Systems)
         entry.second.system->m_Pending = true;
 }
 
-void CpuWorker::DoSetFalloffTable(const FalloffTable& table)
+void MultithreadCpuWorker::DoSetFalloffTable(const FalloffTable& table)
 {
     m_Falloff = table;
     DoSetLights(std::vector<InputLight>(m_Lights));
 }
 
-void CpuWorker::DoSetConvergenceThreshold(float threshold)
+void MultithreadCpuWorker::DoSetConvergenceThreshold(float threshold)
 {
     m_ConvergenceThreshold = threshold;
 }
 
-void CpuWorker::DoRemoveEnvironment(const GeoGuid& id)
+void MultithreadCpuWorker::DoRemoveEnvironment(const GeoGuid& id)
 {
     if (m_Environments.erase(id) == 0)
         return;
@@ -551,7 +560,7 @@ void CpuWorker::DoRemoveEnvironment(const GeoGuid& id)
         probeSet.second->m_Pending = true;
 }
 
-void CpuWorker::DoMarkAllPending()
+void MultithreadCpuWorker::DoMarkAllPending()
 {
     for (auto& entry : m_Systems)
     {
@@ -604,14 +613,14 @@ void ProjectEnvironmentCube(s32 resolution, const float* texels, float sh[kSHFlo
         sh[i] = float(sums[i] * (4.0 * 3.14159265358979 / totalWeight));
 }
 
-const float* CpuWorker::FindEnvironment(const GeoGuid& id) const
+const float* MultithreadCpuWorker::FindEnvironment(const GeoGuid& id) const
 {
     auto found = m_Environments.find(id);
     return found == m_Environments.end() ? nullptr : found->second.data();
 }
 
 // ---- Solver ----
-void CpuWorker::ComputeInputLighting(BaseSystem& system, s32 begin, s32 end)
+void MultithreadCpuWorker::ComputeInputLighting(BaseSystem& system, s32 begin, s32 end)
 {
     const float* environment = FindEnvironment(system.GetEnvironmentGuid());
     const Cluster* clusters = system.GetView().clusters;
@@ -675,7 +684,7 @@ void CpuWorker::ComputeInputLighting(BaseSystem& system, s32 begin, s32 end)
     }
 }
 
-void CpuWorker::SolveClusters(Piece& piece)
+void MultithreadCpuWorker::SolveClusters(Piece& piece)
 {
     BaseSystem& system = *piece.entry->system;
     if (system.m_UpdateFlags != 0)
@@ -713,7 +722,7 @@ void CpuWorker::SolveClusters(Piece& piece)
     piece.largestChange = largest;
 }
 
-void CpuWorker::WriteOutputRows(Piece& piece)
+void MultithreadCpuWorker::WriteOutputRows(Piece& piece)
 {
     SystemEntry& entry = *piece.entry;
     const RadSystemView& view = entry.system->GetView();
@@ -737,7 +746,7 @@ void CpuWorker::WriteOutputRows(Piece& piece)
         }
 }
 
-void CpuWorker::SolveProbeSet(BaseProbeSet& probeSet)
+void MultithreadCpuWorker::SolveProbeSet(BaseProbeSet& probeSet)
 {
     const ProbeSetView& view = probeSet.m_View;
     std::vector<const BaseSystem*> systems(size_t(view.header.systemCount), nullptr);
@@ -768,7 +777,7 @@ void CpuWorker::SolveProbeSet(BaseProbeSet& probeSet)
     }
 }
 
-void CpuWorker::RunPiece(Piece& piece)
+void MultithreadCpuWorker::RunPiece(Piece& piece)
 {
     if (piece.kind == 0)
         SolveClusters(piece);
@@ -778,7 +787,7 @@ void CpuWorker::RunPiece(Piece& piece)
         SolveProbeSet(*piece.probeSet);
 }
 
-bool CpuWorker::ExecuteTaskStep(s32 threadIndex)
+bool MultithreadCpuWorker::ExecuteTaskStep(s32 threadIndex)
 {
     if (threadIndex < 0 || size_t(threadIndex) >= m_Cursor.size())
         return false;
@@ -790,7 +799,7 @@ bool CpuWorker::ExecuteTaskStep(s32 threadIndex)
     return true;
 }
 
-void CpuWorker::RunBatch()
+void MultithreadCpuWorker::RunBatch()
 {
     const s32 threads = m_ThreadGroup != nullptr ? std::max(m_ThreadGroup->GetNumThreads(), 1) : 1;
     m_Cursor.resize(size_t(threads));
@@ -813,7 +822,7 @@ void CpuWorker::RunBatch()
             RunPiece(m_Pieces[p]);
 }
 
-void CpuWorker::DoUpdateTick()
+void MultithreadCpuWorker::DoUpdateTick()
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     ++m_Ticks;
@@ -878,7 +887,7 @@ void CpuWorker::DoUpdateTick()
     m_Pieces.clear();
 }
 
-bool CpuWorker::IsPending() const
+bool MultithreadCpuWorker::IsPending() const
 {
     for (const auto& item : m_Systems)
         if (item.second.system->IsValid() && item.second.system->m_Pending)
@@ -889,7 +898,7 @@ bool CpuWorker::IsPending() const
     return false;
 }
 
-int CpuWorker::GetMarkedCount()
+int MultithreadCpuWorker::GetMarkedCount()
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     int count = 0;
@@ -900,7 +909,7 @@ int CpuWorker::GetMarkedCount()
     return count;
 }
 
-void CpuWorker::GetMeanRadiosity(float rgb[3]) const
+void MultithreadCpuWorker::GetMeanRadiosity(float rgb[3]) const
 {
     double sum[3] = {0, 0, 0};
     double area = 0.0;
@@ -921,12 +930,12 @@ void CpuWorker::GetMeanRadiosity(float rgb[3]) const
         rgb[c] = area > 0.0 ? float(sum[c] / area) : 0.0f;
 }
 
-bool CpuWorker::IsSaturated()
+bool MultithreadCpuWorker::IsSaturated()
 {
     return m_UseWorkerThread && m_QueuedTicks.load() >= kMaxQueuedTicks;
 }
 
-int CpuWorker::CommitOutputs(CommitCounts* counts)
+int MultithreadCpuWorker::CommitOutputs(CommitCounts* counts)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     int committed = 0;
@@ -953,7 +962,7 @@ int CpuWorker::CommitOutputs(CommitCounts* counts)
             ++committed;
             ++local.textures;
         }
-        item.second.system->OnOutputCommitted();
+        item.second.system->CommitOutput();
     }
     for (auto& item : m_ProbeSets)
     {
@@ -973,7 +982,7 @@ int CpuWorker::CommitOutputs(CommitCounts* counts)
 
 // ---- Update manager ----
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
-    : CpuWorker(properties.m_ThreadGroup, properties.m_UseWorkerThread), m_StartedGroup(properties.m_ThreadGroup)
+    : MultithreadCpuWorker(properties.m_ThreadGroup, properties.m_UseWorkerThread), m_StartedGroup(properties.m_ThreadGroup)
 {
     if (m_StartedGroup != nullptr)
         m_StartedGroup->StartThreads();
@@ -1002,7 +1011,7 @@ void MultithreadCpuUpdateManager::Update()
 {
     if (HasWorkerThread())
         m_QueuedTicks.fetch_add(1);
-    Send<FunctionCommand>([this](CpuWorker* worker) {
+    Send<FunctionCommand>([this](MultithreadCpuWorker* worker) {
         worker->DoUpdateTick();
         if (worker->HasWorkerThread())
             m_QueuedTicks.fetch_sub(1);
@@ -1013,7 +1022,7 @@ void MultithreadCpuUpdateManager::EnqueueSetSolverSettings(const SolverSettings&
 {
     Count(KitCall::SetSolverSettings);
     const SolverSettings copy = settings;
-    Send<FunctionCommand>([copy](CpuWorker* worker) {
+    Send<FunctionCommand>([copy](MultithreadCpuWorker* worker) {
         worker->DoSetOutputScale(copy.outputScale);
         worker->DoSetBounceScale(copy.bounceScale);
         worker->DoSetConvergenceThreshold(copy.temporalThreshold * 1e-4f);
@@ -1024,7 +1033,7 @@ void MultithreadCpuUpdateManager::EnqueueSetUpdateCounter(s32 counter)
 {
     Count(KitCall::SetUpdateCounter);
     if (counter == -1)
-        Send<FunctionCommand>([](CpuWorker* worker) { worker->DoMarkAllPending(); });
+        Send<FunctionCommand>([](MultithreadCpuWorker* worker) { worker->DoMarkAllPending(); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetEnvironmentCube(const GeoGuid& id, s32 resolution, const float* texels)
@@ -1032,13 +1041,13 @@ void MultithreadCpuUpdateManager::EnqueueSetEnvironmentCube(const GeoGuid& id, s
     Count(KitCall::SetEnvironment);
     std::vector<float> sh(kSHFloats, 0.0f);
     ProjectEnvironmentCube(resolution, texels, sh.data());
-    Send<FunctionCommand>([id, sh](CpuWorker* worker) { worker->DoSetEnvironment(id, sh.data()); });
+    Send<FunctionCommand>([id, sh](MultithreadCpuWorker* worker) { worker->DoSetEnvironment(id, sh.data()); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveEnvironment(const GeoGuid& id)
 {
     Count(KitCall::RemoveEnvironment);
-    Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveEnvironment(id); });
+    Send<FunctionCommand>([id](MultithreadCpuWorker* worker) { worker->DoRemoveEnvironment(id); });
 }
 
 BaseSystem* MultithreadCpuUpdateManager::CreateSystem(const SystemDescription& description)
@@ -1054,7 +1063,7 @@ void MultithreadCpuUpdateManager::EnqueueAddSystem(const SystemDescription& desc
     if (system == nullptr)
         return;
     m_HeldSystems.insert(system->GetId());
-    Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
+    Send<FunctionCommand>([system](MultithreadCpuWorker* worker) { worker->DoAddSystem(system); });
 }
 
 bool MultithreadCpuUpdateManager::EnqueueAddCreatedSystem(BaseSystem* system)
@@ -1062,7 +1071,7 @@ bool MultithreadCpuUpdateManager::EnqueueAddCreatedSystem(BaseSystem* system)
     Count(KitCall::AddSystem);
     if (system == nullptr || !m_HeldSystems.insert(system->GetId()).second)
         return false;
-    Send<FunctionCommand>([system](CpuWorker* worker) { worker->DoAddSystem(system); });
+    Send<FunctionCommand>([system](MultithreadCpuWorker* worker) { worker->DoAddSystem(system); });
     return true;
 }
 
@@ -1078,7 +1087,7 @@ void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const GeoGuid& id)
 {
     Count(KitCall::RemoveSystem);
     m_HeldSystems.erase(id);
-    Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveSystem(id); });
+    Send<FunctionCommand>([id](MultithreadCpuWorker* worker) { worker->DoRemoveSystem(id); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2],
@@ -1086,7 +1095,7 @@ void MultithreadCpuUpdateManager::EnqueueAllocateSolutionSpace(const GeoGuid& id
 {
     IGpuTexture* first = textures[0];
     IGpuTexture* second = textures[1];
-    Send<FunctionCommand>([id, first, second, format](CpuWorker* worker) {
+    Send<FunctionCommand>([id, first, second, format](MultithreadCpuWorker* worker) {
         IGpuTexture* const pair[2] = {first, second};
         worker->DoAllocateSolutionSpace(id, pair, format);
     });
@@ -1098,7 +1107,7 @@ bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(const GeoGuid& id, const Ra
     if (!m_HeldProbeSets.insert(id).second)
         return false;
     BaseProbeSet* probeSet = new BaseProbeSet(id, core, output);
-    Send<FunctionCommand>([probeSet](CpuWorker* worker) { worker->DoAddProbeSet(probeSet); });
+    Send<FunctionCommand>([probeSet](MultithreadCpuWorker* worker) { worker->DoAddProbeSet(probeSet); });
     return true;
 }
 
@@ -1106,52 +1115,52 @@ void MultithreadCpuUpdateManager::EnqueueRemoveProbeSet(const GeoGuid& id)
 {
     Count(KitCall::RemoveProbeSet);
     m_HeldProbeSets.erase(id);
-    Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveProbeSet(id); });
+    Send<FunctionCommand>([id](MultithreadCpuWorker* worker) { worker->DoRemoveProbeSet(id); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetLights(const InputLight* lights, s32 count)
 {
     std::vector<InputLight> copy(lights, lights + (count > 0 ? count : 0));
-    Send<FunctionCommand>([copy](CpuWorker* worker) { worker->DoSetLights(copy); });
+    Send<FunctionCommand>([copy](MultithreadCpuWorker* worker) { worker->DoSetLights(copy); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveLight(const GeoGuid& id)
 {
     Count(KitCall::RemoveLight);
-    Send<FunctionCommand>([id](CpuWorker* worker) { worker->DoRemoveLight(id); });
+    Send<FunctionCommand>([id](MultithreadCpuWorker* worker) { worker->DoRemoveLight(id); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetEnvironment(const GeoGuid& id, const float sh[kSHFloats])
 {
     Count(KitCall::SetEnvironment);
     std::vector<float> copy(sh, sh + kSHFloats);
-    Send<FunctionCommand>([id, copy](CpuWorker* worker) { worker->DoSetEnvironment(id, copy.data()); });
+    Send<FunctionCommand>([id, copy](MultithreadCpuWorker* worker) { worker->DoSetEnvironment(id, copy.data()); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetBounceScale(float scale)
 {
-    Send<FunctionCommand>([scale](CpuWorker* worker) { worker->DoSetBounceScale(scale); });
+    Send<FunctionCommand>([scale](MultithreadCpuWorker* worker) { worker->DoSetBounceScale(scale); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetOutputScale(float scale)
 {
-    Send<FunctionCommand>([scale](CpuWorker* worker) { worker->DoSetOutputScale(scale); });
+    Send<FunctionCommand>([scale](MultithreadCpuWorker* worker) { worker->DoSetOutputScale(scale); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetFalloffTable(const FalloffTable& table)
 {
-    Send<FunctionCommand>([table](CpuWorker* worker) { worker->DoSetFalloffTable(table); });
+    Send<FunctionCommand>([table](MultithreadCpuWorker* worker) { worker->DoSetFalloffTable(table); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueSetConvergenceThreshold(float threshold)
 {
-    Send<FunctionCommand>([threshold](CpuWorker* worker) { worker->DoSetConvergenceThreshold(threshold); });
+    Send<FunctionCommand>([threshold](MultithreadCpuWorker* worker) { worker->DoSetConvergenceThreshold(threshold); });
 }
 
 void MultithreadCpuUpdateManager::EnqueueRemoveAll()
 {
     m_HeldSystems.clear();
     m_HeldProbeSets.clear();
-    Send<FunctionCommand>([](CpuWorker* worker) { worker->DoRemoveAll(); });
+    Send<FunctionCommand>([](MultithreadCpuWorker* worker) { worker->DoRemoveAll(); });
 }
 } // namespace Enlighten

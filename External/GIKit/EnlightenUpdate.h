@@ -26,14 +26,14 @@
 // same bytes for any number of threads.
 namespace Enlighten
 {
-class CpuWorker;
+class MultithreadCpuWorker;
 
 // ---- Commands ----
 class Command
 {
 public:
     virtual ~Command() = default;
-    virtual void Execute(CpuWorker* worker) const = 0;
+    virtual void Execute(MultithreadCpuWorker* worker) const = 0;
 };
 
 // A ring of commands built in place by one producer and run in order by the worker.
@@ -48,7 +48,7 @@ public:
     void* Reserve(size_t size);
     void Commit();
     // Runs and destroys every committed command; answers how many ran.
-    int ExecuteCommitted(CpuWorker* worker);
+    int ExecuteCommitted(MultithreadCpuWorker* worker);
     bool IsEmpty();
 
 private:
@@ -77,7 +77,7 @@ protected:
 // One per thread, consecutive, for IThreadGroup::ExecuteTasks.
 struct TaskRecord
 {
-    CpuWorker* m_Worker = nullptr;
+    MultithreadCpuWorker* m_Worker = nullptr;
     const TaskStopQuery* m_StopQuery = nullptr;
     s32 m_ThreadIndex = 0;
     s32 m_Pad = 0;
@@ -146,12 +146,15 @@ struct InputLight
     const struct FalloffTable* falloff = nullptr; // the worker's table when null
 };
 
-// Attenuation of point and spot lights by (distance / range)², sampled at
-// kSize evenly spaced points from 0 to 1 and interpolated linearly.
+// Attenuation of point and spot lights: one value per sample distance (distance /
+// range, from the range's edge in to the light itself), interpolated linearly in
+// distance between neighbouring samples. The application may fill the values.
 struct FalloffTable
 {
-    static constexpr int kSize = 64;
+    static constexpr int kSize = 16;
+    static const float kSampleDistances[kSize];
     float values[kSize];
+    // 1 / (1 + 25 d²) at each sample, 0 at the range's edge.
     static FalloffTable Default();
     float Sample(float distanceSquaredOverRangeSquared) const;
 };
@@ -265,7 +268,7 @@ public:
     explicit BaseSystem(const SystemDescription& description);
     virtual ~BaseSystem();
     // Called on the committing thread after the system's outputs were copied.
-    virtual void OnOutputCommitted() {}
+    virtual void CommitOutput() {}
     virtual void SetAlbedoData(const SystemAlbedoData* data);
     // The two words of the environment's GUID; a change sets eUpdateEnvironment.
     void SetEnvironmentGuid(u64 a, u64 b);
@@ -291,7 +294,7 @@ private:
     const float* m_SkyTransfer = nullptr;
     const ClusterAlbedoWorkspaceMaterialData* m_MaterialData = nullptr;
     bool m_Valid = false;
-    friend class CpuWorker;
+    friend class MultithreadCpuWorker;
 };
 
 // The kit's own system; applications may create a subclass instead
@@ -321,7 +324,7 @@ private:
     bool m_Valid = false;
     bool m_Pending = true;
     bool m_Marked = false;
-    friend class CpuWorker;
+    friend class MultithreadCpuWorker;
 };
 
 struct CommitCounts
@@ -331,13 +334,13 @@ struct CommitCounts
 };
 
 // ---- Worker ----
-class CpuWorker
+class MultithreadCpuWorker
 {
 public:
     // With a worker thread, commands and update ticks run on it in queue order;
     // without, commands act at once on the caller's thread.
-    CpuWorker(IThreadGroup* threadGroup, bool useWorkerThread);
-    virtual ~CpuWorker();
+    MultithreadCpuWorker(IThreadGroup* threadGroup, bool useWorkerThread);
+    virtual ~MultithreadCpuWorker();
 
     bool HasWorkerThread() const { return m_UseWorkerThread; }
     void* ReserveCommand(size_t size) { return m_Queue.Reserve(size); }
@@ -524,7 +527,7 @@ enum class KitCall : int
     Count
 };
 
-class MultithreadCpuUpdateManager : public CpuWorker
+class MultithreadCpuUpdateManager : public MultithreadCpuWorker
 {
 public:
     int GetCallCount(KitCall call) const { return m_Calls[int(call)]; }

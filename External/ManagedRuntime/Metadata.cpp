@@ -574,6 +574,50 @@ AttributeArgument MakeAttributeArgument(Class* type)
     return argument;
 }
 
+namespace
+{
+// The attribute's constructor that takes its arguments as one array of texts
+// (declared with a variable list of strings); null when it has none.
+const Method* FindTextListConstructor(const Class* klass)
+{
+    for (const Method* method : klass->methods)
+    {
+        if (method->name != ".ctor" || method->parameters.size() != 1)
+            continue;
+        const Type* parameter = method->parameters[0];
+        if (parameter->kind == kTypeKindSzArray && parameter->klass != nullptr &&
+            parameter->klass->elementClass != nullptr &&
+            parameter->klass->elementClass->byvalType.kind == kTypeKindString)
+            return method;
+    }
+    return nullptr;
+}
+
+bool AllTexts(const std::vector<AttributeArgument>& arguments)
+{
+    for (const AttributeArgument& argument : arguments)
+        if (argument.kind != AttributeArgument::kString)
+            return false;
+    return true;
+}
+
+// Texts given one by one reach a constructor declared with a variable list of
+// strings as one array, as a compiler passes them.
+System::Object* CreateWithTextList(const CustomAttribute& attribute)
+{
+    const Method* constructor = FindTextListConstructor(attribute.klass);
+    if (constructor == nullptr)
+        return nullptr;
+    auto* texts = NewArray<System::String*>(attribute.arguments.size());
+    for (size_t i = 0; i < attribute.arguments.size(); ++i)
+        texts->Data()[i] = StringNew(attribute.arguments[i].text.c_str());
+    System::Object* instance = ObjectNew(attribute.klass);
+    void* pointers[] = {texts};
+    constructor->invoker(constructor, instance, pointers);
+    return instance;
+}
+} // namespace
+
 System::Object* CreateAttributeInstance(const CustomAttribute& attribute)
 {
     const size_t count = attribute.arguments.size();
@@ -591,6 +635,9 @@ System::Object* CreateAttributeInstance(const CustomAttribute& attribute)
         if (count == 0)
             break;
     }
+    if (constructor == nullptr && count > 0 && AllTexts(attribute.arguments))
+        if (System::Object* instance = CreateWithTextList(attribute))
+            return instance;
     System::Object* instance = ObjectNew(attribute.klass);
     if (constructor == nullptr)
         return instance;

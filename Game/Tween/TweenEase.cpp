@@ -53,7 +53,8 @@ float Tweener::EaseLinear(float start, float end, float t)
 float Tweener::EaseSpring(float start, float end, float t)
 {
     float c = TweenEaseCurves::Clamp01(t);
-    float s = (std::sin(c * TweenEaseCurves::kPi * (0.2f + 2.5f * c * c * c)) * std::pow(1.0f - c, 2.2f) + c) * (1.0f + 1.2f * (1.0f - c));
+    float s = (std::sin(c * TweenEaseCurves::kPi * (0.2f + 2.5f * c * c * c)) * std::pow(1.0f - c, 2.2f) + c) *
+              (1.0f + 1.2f * (1.0f - c));
     return start + (end - start) * s;
 }
 
@@ -206,16 +207,20 @@ float Tweener::EaseOvershootIn(float start, float end, float t)
 float Tweener::EaseOvershootOut(float start, float end, float t)
 {
     float u = t - 1.0f;
-    return start + (end - start) * (u * u * ((TweenEaseCurves::kOvershoot + 1.0f) * u + TweenEaseCurves::kOvershoot) + 1.0f);
+    return start +
+           (end - start) * (u * u * ((TweenEaseCurves::kOvershoot + 1.0f) * u + TweenEaseCurves::kOvershoot) + 1.0f);
 }
 float Tweener::EaseOvershootInOut(float start, float end, float t)
 {
     float d = end - start;
     float u = 2.0f * t;
     if (u < 1.0f)
-        return start + d / 2.0f * (u * u * ((TweenEaseCurves::kOvershootInOut + 1.0f) * u - TweenEaseCurves::kOvershootInOut));
+        return start +
+               d / 2.0f * (u * u * ((TweenEaseCurves::kOvershootInOut + 1.0f) * u - TweenEaseCurves::kOvershootInOut));
     u -= 2.0f;
-    return start + d / 2.0f * (u * u * ((TweenEaseCurves::kOvershootInOut + 1.0f) * u + TweenEaseCurves::kOvershootInOut) + 2.0f);
+    return start +
+           d / 2.0f *
+               (u * u * ((TweenEaseCurves::kOvershootInOut + 1.0f) * u + TweenEaseCurves::kOvershootInOut) + 2.0f);
 }
 
 float Tweener::EaseWobbleIn(float start, float end, float t)
@@ -225,7 +230,9 @@ float Tweener::EaseWobbleIn(float start, float end, float t)
         return start;
     if (t == 1.0f)
         return start + d;
-    return start - d * std::exp2(10.0f * (t - 1.0f)) * std::sin((t - 1.0f - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
+    return start - d * std::exp2(10.0f * (t - 1.0f)) *
+                       std::sin((t - 1.0f - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi /
+                                TweenEaseCurves::kWobblePeriod);
 }
 float Tweener::EaseWobbleOut(float start, float end, float t)
 {
@@ -234,7 +241,9 @@ float Tweener::EaseWobbleOut(float start, float end, float t)
         return start;
     if (t == 1.0f)
         return start + d;
-    return start + d + d * std::exp2(-10.0f * t) * std::sin((t - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
+    return start + d +
+           d * std::exp2(-10.0f * t) *
+               std::sin((t - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
 }
 float Tweener::EaseWobbleInOut(float start, float end, float t)
 {
@@ -244,7 +253,8 @@ float Tweener::EaseWobbleInOut(float start, float end, float t)
     if (2.0f * t == 2.0f)
         return start + d;
     float u = 2.0f * t - 1.0f;
-    float wave = std::sin((u - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
+    float wave =
+        std::sin((u - TweenEaseCurves::kWobbleShift) * TweenEaseCurves::kTwoPi / TweenEaseCurves::kWobblePeriod);
     if (2.0f * t < 1.0f)
         return start - 0.5f * d * std::exp2(10.0f * u) * wave;
     return start + d + 0.5f * d * std::exp2(-10.0f * u) * wave;
@@ -254,25 +264,24 @@ namespace TweenEaseCurves
 {
 // In the order of TweenEase.
 constexpr std::array<TweenEaseProc, kEaseCount> kCurves{
-    Tweener::EaseLinear, Tweener::EaseSpring, Tweener::EasePow2In, Tweener::EasePow2Out,
-    Tweener::EasePow2InOut, Tweener::EasePow3In, Tweener::EasePow3Out, Tweener::EasePow3InOut,
-    Tweener::EasePow4In, Tweener::EasePow4Out, Tweener::EasePow4InOut, Tweener::EasePow5In,
-    Tweener::EasePow5Out, Tweener::EasePow5InOut, Tweener::EaseSineIn, Tweener::EaseSineOut,
-    Tweener::EaseSineInOut, Tweener::EaseExpIn, Tweener::EaseExpOut, Tweener::EaseExpInOut,
-    Tweener::EaseCircleIn, Tweener::EaseCircleOut, Tweener::EaseCircleInOut, Tweener::EaseBounceIn,
-    Tweener::EaseBounceOut, Tweener::EaseBounceInOut, Tweener::EaseOvershootIn, Tweener::EaseOvershootOut,
-    Tweener::EaseOvershootInOut, Tweener::EaseWobbleIn, Tweener::EaseWobbleOut, Tweener::EaseWobbleInOut,
+    Tweener::EaseLinear,         Tweener::EaseSpring,      Tweener::EasePow2In,      Tweener::EasePow2Out,
+    Tweener::EasePow2InOut,      Tweener::EasePow3In,      Tweener::EasePow3Out,     Tweener::EasePow3InOut,
+    Tweener::EasePow4In,         Tweener::EasePow4Out,     Tweener::EasePow4InOut,   Tweener::EasePow5In,
+    Tweener::EasePow5Out,        Tweener::EasePow5InOut,   Tweener::EaseSineIn,      Tweener::EaseSineOut,
+    Tweener::EaseSineInOut,      Tweener::EaseExpIn,       Tweener::EaseExpOut,      Tweener::EaseExpInOut,
+    Tweener::EaseCircleIn,       Tweener::EaseCircleOut,   Tweener::EaseCircleInOut, Tweener::EaseBounceIn,
+    Tweener::EaseBounceOut,      Tweener::EaseBounceInOut, Tweener::EaseOvershootIn, Tweener::EaseOvershootOut,
+    Tweener::EaseOvershootInOut, Tweener::EaseWobbleIn,    Tweener::EaseWobbleOut,   Tweener::EaseWobbleInOut,
 };
 
 constexpr std::array<System::EnumMember, kEaseCount> kNames{{
-    {u"Linear", 0},       {u"Spring", 1},       {u"Pow2In", 2},         {u"Pow2Out", 3},
-    {u"Pow2InOut", 4},    {u"Pow3In", 5},       {u"Pow3Out", 6},        {u"Pow3InOut", 7},
-    {u"Pow4In", 8},       {u"Pow4Out", 9},      {u"Pow4InOut", 10},     {u"Pow5In", 11},
-    {u"Pow5Out", 12},     {u"Pow5InOut", 13},   {u"SineIn", 14},        {u"SineOut", 15},
-    {u"SineInOut", 16},   {u"ExpIn", 17},       {u"ExpOut", 18},        {u"ExpInOut", 19},
-    {u"CircleIn", 20},    {u"CircleOut", 21},   {u"CircleInOut", 22},   {u"BounceIn", 23},
-    {u"BounceOut", 24},   {u"BounceInOut", 25}, {u"OvershootIn", 26},   {u"OvershootOut", 27},
-    {u"OvershootInOut", 28}, {u"WobbleIn", 29}, {u"WobbleOut", 30},     {u"WobbleInOut", 31},
+    {u"Linear", 0},       {u"Spring", 1},       {u"Pow2In", 2},        {u"Pow2Out", 3},         {u"Pow2InOut", 4},
+    {u"Pow3In", 5},       {u"Pow3Out", 6},      {u"Pow3InOut", 7},     {u"Pow4In", 8},          {u"Pow4Out", 9},
+    {u"Pow4InOut", 10},   {u"Pow5In", 11},      {u"Pow5Out", 12},      {u"Pow5InOut", 13},      {u"SineIn", 14},
+    {u"SineOut", 15},     {u"SineInOut", 16},   {u"ExpIn", 17},        {u"ExpOut", 18},         {u"ExpInOut", 19},
+    {u"CircleIn", 20},    {u"CircleOut", 21},   {u"CircleInOut", 22},  {u"BounceIn", 23},       {u"BounceOut", 24},
+    {u"BounceInOut", 25}, {u"OvershootIn", 26}, {u"OvershootOut", 27}, {u"OvershootInOut", 28}, {u"WobbleIn", 29},
+    {u"WobbleOut", 30},   {u"WobbleInOut", 31},
 }};
 } // namespace TweenEaseCurves
 
@@ -281,7 +290,7 @@ TweenEaseProc EaseByNumber(int32_t easeId)
     return uint32_t(easeId) < uint32_t(kEaseCount) ? TweenEaseCurves::kCurves[size_t(easeId)] : nullptr;
 }
 
-float JoltCurve(float amplitude, float t)
+float Tweener::JoltCurve(float amplitude, float t)
 {
     if (t == 0.0f || t == 1.0f)
         return 0.0f;

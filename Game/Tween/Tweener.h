@@ -173,6 +173,8 @@ struct Tweener : RovedEngine::MonoBehaviour
     static float EaseWobbleIn(float start, float end, float t);
     static float EaseWobbleOut(float start, float end, float t);
     static float EaseWobbleInOut(float start, float end, float t);
+    // The decaying oscillation of jolts: 0 at t 0 and 1, first zero crossing at 0.15.
+    static float JoltCurve(float amplitude, float t);
     void SelectEase();
     static float WrapAngleLerp(float start, float end, float t);
 

@@ -100,6 +100,4 @@ struct TweenerDefaults
 using TweenEaseProc = float (*)(float start, float end, float t);
 // The curve of an ease number 0 to 31, or null for any other number.
 TweenEaseProc EaseByNumber(int32_t easeId);
-// The decaying oscillation of punches: 0 at t 0 and 1, first zero crossing at 0.15.
-float JoltCurve(float amplitude, float t);
 } // namespace Zurad

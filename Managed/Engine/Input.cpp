@@ -76,13 +76,32 @@ void Input::Describe(ClassBuilder<Input>& c)
         .RI2VAR_METHOD(set_compositionCursorPos);
 }
 
+void Describe(ClassBuilder<IMECompositionMode>& c)
+{
+    c.Name("RovedEngine", "IMECompositionMode");
+}
+
+void Describe(ClassBuilder<FullScreenMovieControlMode>& c)
+{
+    c.Name("RovedEngine", "FullScreenMovieControlMode");
+}
+
+void Describe(ClassBuilder<FullScreenMovieScalingMode>& c)
+{
+    c.Name("RovedEngine", "FullScreenMovieScalingMode");
+}
+
+void iOS::Describe(ClassBuilder<iOS::ActivityIndicatorKind>& c)
+{
+    c.Name("RovedEngine.iOS", "ActivityIndicatorKind");
+}
+
 void Handheld::Describe(ClassBuilder<Handheld>& c)
 {
     using Self = Handheld;
     c.Name("RovedEngine", "Handheld")
         .Sealed()
-        .RI2VAR_OVERLOAD(PlayFullScreenMovie, bool(System::String*, Color, int32_t, int32_t))
-        .RI2VAR_OVERLOAD(PlayFullScreenMovie, bool(System::String*, Color, int32_t))
+        .RI2VAR_OVERLOAD(PlayFullScreenMovie, bool(System::String*, Color, FullScreenMovieControlMode))
         .RI2VAR_OVERLOAD(PlayFullScreenMovie, bool(System::String*, Color))
         .RI2VAR_METHOD(Vibrate)
         .RI2VAR_METHOD(SetActivityIndicatorStyle)

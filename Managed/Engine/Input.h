@@ -17,6 +17,48 @@
 
 namespace RovedEngine
 {
+// How the platform's text input composes characters while a field has focus.
+enum class IMECompositionMode : int32_t
+{
+    Auto = 0,
+    On = 1,
+    Off = 2,
+};
+void Describe(ri2var::ClassBuilder<IMECompositionMode>& c);
+
+// What the player shows over a full-screen movie, and what a tap does.
+enum class FullScreenMovieControlMode : int32_t
+{
+    Full = 0,
+    Minimal = 1,
+    CancelOnInput = 2,
+    Hidden = 3,
+};
+void Describe(ri2var::ClassBuilder<FullScreenMovieControlMode>& c);
+
+// How a full-screen movie is fitted to the screen.
+enum class FullScreenMovieScalingMode : int32_t
+{
+    None = 0,
+    AspectFit = 1,
+    AspectFill = 2,
+    Fill = 3,
+};
+void Describe(ri2var::ClassBuilder<FullScreenMovieScalingMode>& c);
+
+namespace iOS
+{
+// The look of the device's activity indicator; DontShow shows none.
+enum class ActivityIndicatorKind : int32_t
+{
+    DontShow = -1,
+    WhiteLarge = 0,
+    White = 1,
+    Gray = 2,
+};
+void Describe(ri2var::ClassBuilder<ActivityIndicatorKind>& c);
+} // namespace iOS
+
 // One finger on the screen. The engine copies all 68 bytes in one piece from its
 // touch table, so this layout is the interface.
 struct Touch
@@ -70,7 +112,7 @@ inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_CALL_GetTouch(System.
 inline constexpr InternalCall<"RovedEngine.Input::get_touchCount()", int32_t()> get_touchCount;
 inline constexpr InternalCall<"RovedEngine.Input::get_touchSupported()", bool()> get_touchSupported;
 inline constexpr InternalCall<"RovedEngine.Input::set_imeCompositionMode(RovedEngine.IMECompositionMode)",
-                              void(int32_t)>
+                              void(IMECompositionMode)>
     set_imeCompositionMode;
 inline constexpr InternalCall<"RovedEngine.Input::get_compositionString()", String*()> get_compositionString;
 inline constexpr InternalCall<"RovedEngine.Input::INTERNAL_set_compositionCursorPos(RovedEngine.Vector2&)",
@@ -94,7 +136,7 @@ struct Input : System::Object
     static Touch GetTouch(int32_t index);
     static int32_t get_touchCount() { return InputCalls::get_touchCount(); }
     static bool get_touchSupported() { return InputCalls::get_touchSupported(); }
-    static void set_imeCompositionMode(int32_t mode) { InputCalls::set_imeCompositionMode(mode); }
+    static void set_imeCompositionMode(IMECompositionMode mode) { InputCalls::set_imeCompositionMode(mode); }
     static System::String* get_compositionString() { return InputCalls::get_compositionString(); }
     static void set_compositionCursorPos(Vector2 value) { InputCalls::INTERNAL_set_compositionCursorPos(&value); }
 
@@ -107,7 +149,7 @@ using ri2var::InternalCall;
 inline constexpr InternalCall<"RovedEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie(System.String,"
                               "RovedEngine.Color&,RovedEngine.FullScreenMovieControlMode,"
                               "RovedEngine.FullScreenMovieScalingMode)",
-                              bool(System::String*, Color*, int32_t, int32_t)>
+                              bool(System::String*, Color*, FullScreenMovieControlMode, FullScreenMovieScalingMode)>
     INTERNAL_CALL_PlayFullScreenMovie;
 inline constexpr InternalCall<"RovedEngine.Handheld::Vibrate()", void()> Vibrate;
 inline constexpr InternalCall<"RovedEngine.Handheld::SetActivityIndicatorStyleImpl(System.Int32)", void(int32_t)>
@@ -118,23 +160,20 @@ inline constexpr InternalCall<"RovedEngine.Handheld::StopActivityIndicator()", v
 
 struct Handheld : System::Object
 {
-    static constexpr int32_t kDefaultControlMode = 0; // full controls
-    static constexpr int32_t kDefaultScalingMode = 1; // fit inside the screen
-
-    static bool PlayFullScreenMovie(System::String* path, Color colour, int32_t controlMode, int32_t scalingMode)
+    static bool PlayFullScreenMovie(System::String* path, Color colour, FullScreenMovieControlMode controlMode)
     {
-        return HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie(path, &colour, controlMode, scalingMode);
-    }
-    static bool PlayFullScreenMovie(System::String* path, Color colour, int32_t controlMode)
-    {
-        return PlayFullScreenMovie(path, colour, controlMode, kDefaultScalingMode);
+        return HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie(path, &colour, controlMode,
+                                                                FullScreenMovieScalingMode::AspectFit);
     }
     static bool PlayFullScreenMovie(System::String* path, Color colour)
     {
-        return PlayFullScreenMovie(path, colour, kDefaultControlMode, kDefaultScalingMode);
+        return PlayFullScreenMovie(path, colour, FullScreenMovieControlMode::Full);
     }
     static void Vibrate() { HandheldCalls::Vibrate(); }
-    static void SetActivityIndicatorStyle(int32_t style) { HandheldCalls::SetActivityIndicatorStyleImpl(style); }
+    static void SetActivityIndicatorStyle(iOS::ActivityIndicatorKind style)
+    {
+        HandheldCalls::SetActivityIndicatorStyleImpl(int32_t(style));
+    }
     static void StartActivityIndicator() { HandheldCalls::StartActivityIndicator(); }
     static void StopActivityIndicator() { HandheldCalls::StopActivityIndicator(); }
 

@@ -35,8 +35,7 @@ constexpr double kScriptDelayRate = 44100.0;
 AudioManager* RunningAudioManager()
 {
     AudioManager* manager = FindAudioManager();
-    return manager != nullptr && manager->GetFMODSystem() != nullptr && !manager->IsAudioDisabled() ? manager
-                                                                                                      : nullptr;
+    return manager != nullptr && manager->GetFMODSystem() != nullptr && !manager->IsAudioDisabled() ? manager : nullptr;
 }
 
 std::atomic<bool> gPlaybackTrace{false};
@@ -234,7 +233,8 @@ ROVED_IMPLEMENT_TRANSFER(AudioSource)
 void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume)
 {
     const float volume = m_Settings.volume;
-    auto value = [&](float x) {
+    auto value = [&](float x)
+    {
         const float denominator = (x - 1.0f) * rolloffFactor + 1.0f;
         const float gain = denominator > 0.0f ? 1.0f / denominator : 1.0f;
         return std::clamp(volume * gain, minVolume, maxVolume);
@@ -544,10 +544,12 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     m_Settings.pitch = pitch;
-    ForEachLiveChannel([&](SoundChannelInstance& channel) {
-        channel.m_Pitch = pitch;
-        channel.UpdatePitch();
-    });
+    ForEachLiveChannel(
+        [&](SoundChannelInstance& channel)
+        {
+            channel.m_Pitch = pitch;
+            channel.UpdatePitch();
+        });
 }
 
 void AudioSource::SetVolume(float volume)
@@ -556,10 +558,12 @@ void AudioSource::SetVolume(float volume)
     float sent = m_Settings.volume;
     if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr)
         sent *= (GetRolloffGain() - 1.0f) * m_SpatializerData->spatialBlend + 1.0f;
-    ForEachLiveChannel([&](SoundChannelInstance& channel) {
-        channel.m_Volume = sent;
-        channel.UpdateVolume();
-    });
+    ForEachLiveChannel(
+        [&](SoundChannelInstance& channel)
+        {
+            channel.m_Volume = sent;
+            channel.UpdateVolume();
+        });
 }
 
 void AudioSource::SetPriority(int32_t priority)
@@ -571,17 +575,15 @@ void AudioSource::SetPriority(int32_t priority)
 void AudioSource::SetMinDistance(float distance)
 {
     m_Settings.minDistance = std::max(distance, 0.0f);
-    ForEachLiveChannel([&](SoundChannelInstance& channel) {
-        channel.set3DMinMaxDistance(m_Settings.minDistance, m_Settings.maxDistance);
-    });
+    ForEachLiveChannel([&](SoundChannelInstance& channel)
+                       { channel.set3DMinMaxDistance(m_Settings.minDistance, m_Settings.maxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_Settings.maxDistance = std::max(distance, m_Settings.minDistance);
-    ForEachLiveChannel([&](SoundChannelInstance& channel) {
-        channel.set3DMinMaxDistance(m_Settings.minDistance, m_Settings.maxDistance);
-    });
+    ForEachLiveChannel([&](SoundChannelInstance& channel)
+                       { channel.set3DMinMaxDistance(m_Settings.minDistance, m_Settings.maxDistance); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
@@ -703,10 +705,8 @@ bool AudioSource::PlayFilter()
     CheckKitCall(system->getSoftwareFormat(&sampleRate, nullptr, nullptr, nullptr, nullptr, nullptr),
                  "GetAudioManager().GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL)");
     CheckKitCall(kitChannel->setFrequency(float(sampleRate)), "fmodChannel->setFrequency(samplerate)");
-    auto* instance = NewWithLabel<SoundChannelInstance>(kMemAudio, SoundHandle(), true);
-    instance->SetFMODChannel(kitChannel);
-    instance->m_Owner = this;
-    m_Channel = SoundChannel(instance);
+    m_Channel = SoundChannel::Create(kitChannel);
+    m_Channel->m_Owner = this;
     return true;
 }
 
@@ -908,10 +908,12 @@ void AudioSource::ApplyPauseState()
         m_PauseClock = 0;
     }
     const bool paused = managerPaused || m_PausedBySource;
-    ForEachLiveChannel([&](SoundChannelInstance& channel) {
-        channel.m_Paused = paused;
-        channel.UpdatePauseState();
-    });
+    ForEachLiveChannel(
+        [&](SoundChannelInstance& channel)
+        {
+            channel.m_Paused = paused;
+            channel.UpdatePauseState();
+        });
     UpdateEffectsActive(false);
 }
 
@@ -920,7 +922,8 @@ void AudioSource::ShiftScheduledDelays(uint64_t ticks)
     SoundChannelInstance* channel = m_Channel.Get();
     if (channel == nullptr)
         return;
-    auto shift = [&](DelayType type) {
+    auto shift = [&](DelayType type)
+    {
         uint32_t high = 0;
         uint32_t low = 0;
         channel->getDelay(type, &high, &low);
@@ -978,15 +981,17 @@ void AudioSource::UpdateSpatial()
     const float distance = ListenerDistance(position);
     const Vector3 kitPosition = KitVector(position);
     const Vector3 kitVelocity = KitVector(velocity);
-    ForEachLiveChannel([&](SoundChannelInstance& channel) {
-        Channel* kitChannel = channel.GetFMODChannel();
-        bool playing = false;
-        if (kitChannel != nullptr && kitChannel->isPlaying(&playing) == kErrInvalidHandle)
-            return; // the kit dropped it
-        channel.set3DAttributes(&kitPosition, &kitVelocity);
-        ApplySpatialBlendSpreadPan(channel, distance);
-        ApplyReverbZoneMix(channel, distance);
-    });
+    ForEachLiveChannel(
+        [&](SoundChannelInstance& channel)
+        {
+            Channel* kitChannel = channel.GetFMODChannel();
+            bool playing = false;
+            if (kitChannel != nullptr && kitChannel->isPlaying(&playing) == kErrInvalidHandle)
+                return; // the kit dropped it
+            channel.set3DAttributes(&kitPosition, &kitVelocity);
+            ApplySpatialBlendSpreadPan(channel, distance);
+            ApplyReverbZoneMix(channel, distance);
+        });
     UpdateSpatializerMatrices(transform.GetLocalToWorldMatrix());
     m_LastPosition = position;
     PublishRolloffGain(distance);
@@ -1016,8 +1021,8 @@ void AudioSource::PublishRolloffGain(float distance)
         if (m_SpatializerDSP->getUserData(&userData) == kOK && userData != nullptr)
         {
             float attenuated = gain;
-            if (m_SpatializerData->distanceAttenuationCallback(static_cast<AudioEffectState*>(userData), distance,
-                                                               gain, &attenuated) == 0)
+            if (m_SpatializerData->distanceAttenuationCallback(static_cast<AudioEffectState*>(userData), distance, gain,
+                                                               &attenuated) == 0)
                 gain = attenuated;
         }
     }

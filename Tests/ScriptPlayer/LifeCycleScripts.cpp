@@ -232,7 +232,8 @@ void MovieStarter::Update()
     RovedEngine::Color black;
     black.Ctor(0, 0, 0, 1);
     // Hidden controls, aspect fit.
-    const bool started = RovedEngine::Handheld::PlayFullScreenMovie(StringNew(kMovieName), black, 3, 1);
+    const bool started = RovedEngine::Handheld::PlayFullScreenMovie(StringNew(kMovieName), black,
+                                                                    RovedEngine::FullScreenMovieControlMode::Hidden);
     Record(this, started ? "PlayFullScreenMovie returned" : "PlayFullScreenMovie refused");
 }
 

@@ -60,8 +60,8 @@ Coroutine WrapperMoviePlayer::CoPlayMovie(String* path)
     s_IsPlaying = true;
     // Returns when the movie has ended.
     RovedEngine::Handheld::PlayFullScreenMovie(path, _bgColor,
-                                               _isFullControls ? kControlModeFull : kControlModeCancelOnInput,
-                                               kScalingModeAspectFit);
+                                               _isFullControls ? RovedEngine::FullScreenMovieControlMode::Full
+                                                               : RovedEngine::FullScreenMovieControlMode::CancelOnInput);
     co_yield New<RovedEngine::WaitForEndOfFrame>();
     co_yield New<RovedEngine::WaitForEndOfFrame>();
     s_IsPlaying = false;

@@ -21,10 +21,6 @@ struct WrapperMoviePlayer : RovedEngine::MonoBehaviour
     static inline WrapperMoviePlayer* s_Instance; // static storage: seen by the collector
     static inline bool s_IsPlaying;
 
-    static constexpr int32_t kControlModeFull = 0;
-    static constexpr int32_t kControlModeCancelOnInput = 2;
-    static constexpr int32_t kScalingModeAspectFit = 1;
-
     void Ctor();
     // The scene's player (found on first use; never made).
     static WrapperMoviePlayer* GetInstance();

@@ -1,5 +1,6 @@
 #include "Game/ADV/Engine/AdvEngineLauncher.h"
 
+#include "Game/ADV/Data/AdvSmallComponents.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFileInfo.h"
 #include "Game/ADV/File/AssetFileManager.h"
@@ -183,8 +184,11 @@ void AdvEngineLauncher::Describe(ClassBuilder<AdvEngineLauncher>& c)
         .RI2VAR_FIELD(_readPlatformManifestLocal, kFieldPrivate)
         .RI2VAR_FIELD(_readPlatformManifestServer, kFieldPrivate)
         .RI2VAR_FIELD(_applyLoadType, kFieldPrivate)
+        // The load types each location can use: the inspector offers only these.
         .RI2VAR_FIELD(_localLoadType, kFieldPrivate)
+        .Attribute<EnumNameListAttribute>("Local", "LocalCompressed")
         .RI2VAR_FIELD(_serverLoadType, kFieldPrivate)
+        .Attribute<EnumNameListAttribute>("Server", "ServerPure")
         .Constructor<&Self::Ctor>()
         .RI2VAR_METHOD(Start, kMethodPrivate)
         .RI2VAR_OVERLOAD(Boot, void())

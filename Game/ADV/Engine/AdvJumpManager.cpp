@@ -115,10 +115,10 @@ void AdvSubroutineInfo::Ctor(AdvEngine* engine, String* jumpLabel, String* calle
     _jumpLabel = OrEmpty(jumpLabel);
     _calledLabel = calledLabel;
     _calledSubroutineCommandIndex = callOrdinal;
-    InitReturnInfo(engine);
+    Init(engine);
 }
 
-void AdvSubroutineInfo::InitReturnInfo(AdvEngine* engine)
+void AdvSubroutineInfo::Init(AdvEngine* engine)
 {
     if (!String::IsNullOrEmpty(_jumpLabel))
     {
@@ -165,6 +165,7 @@ void AdvSubroutineInfo::Describe(ClassBuilder<AdvSubroutineInfo>& c)
         .RI2VAR_FIELD(_returnPageNo, kFieldPrivate)
         .RI2VAR_FIELD(_returnCommand, kFieldPrivate)
         .Constructor<&Self::Ctor>()
+        .RI2VAR_METHOD(Init, kMethodPrivate)
         .RI2VAR_METHOD(Write)
         .RI2VAR_METHOD(get_ReturnLabel)
         .RI2VAR_METHOD(get_CallerLabel)

@@ -75,7 +75,7 @@ struct AdvSubroutineInfo : System::Object
     static void Describe(ri2var::ClassBuilder<AdvSubroutineInfo>& c);
 
 private:
-    void InitReturnInfo(AdvEngine* engine);
+    void Init(AdvEngine* engine);
 };
 using AdvSubroutineInfoList = System::Collections::Generic::List<AdvSubroutineInfo*>;
 

@@ -27,7 +27,7 @@ String* EngineApiWrapper::GetStreamingAssetsUrl(String* path)
 
 void EngineApiWrapper::SetActivityIndicatorStyle()
 {
-    RovedEngine::Handheld::SetActivityIndicatorStyle(2);
+    RovedEngine::Handheld::SetActivityIndicatorStyle(RovedEngine::iOS::ActivityIndicatorKind::Gray);
 }
 
 void EngineApiWrapper::LoadScene(int32_t sceneIndex)

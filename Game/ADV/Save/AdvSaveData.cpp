@@ -265,6 +265,9 @@ RovedEngine::Texture2D* AdvSaveData::get_Texture()
         RovedEngine::Object::Destroy(texture);
         return nullptr;
     }
+    // Save screens stretch the thumbnail over their slot's picture; repeating
+    // wrap would bleed the opposite edge into the border pixels.
+    texture->set_wrapMode(RovedEngine::TextureWrapMode::Clamp);
     _texture = texture;
     return _texture;
 }

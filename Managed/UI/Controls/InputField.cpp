@@ -399,7 +399,7 @@ void InputField::ActivateInputFieldInternal()
     }
     else
     {
-        Input::set_imeCompositionMode(1);
+        Input::set_imeCompositionMode(IMECompositionMode::On);
         SelectAll();
     }
     m_AllowInput = true;
@@ -428,7 +428,7 @@ void InputField::DeactivateInputField()
         }
         m_CaretPosition = m_CaretSelectPosition = 0;
         m_OnEndEdit->Invoke(m_Text);
-        Input::set_imeCompositionMode(0);
+        Input::set_imeCompositionMode(IMECompositionMode::Auto);
     }
     MarkGeometryDirty();
 }

@@ -177,15 +177,17 @@ Result SoundChannelInstance::set3DAttributes(const Vector3* position, const Vect
         m_Buffer.velocity = *velocity;
         bits |= Buffer::kVelocity;
     }
-    return Set(bits, [&](Channel* c) { return c->set3DAttributes(position, velocity); },
-               "m_FMODChannel->set3DAttributes(pos, vel)");
+    return Set(
+        bits, [&](Channel* c) { return c->set3DAttributes(position, velocity); },
+        "m_FMODChannel->set3DAttributes(pos, vel)");
 }
 
 Result SoundChannelInstance::set3DDopplerLevel(float level)
 {
     m_Buffer.dopplerLevel = level;
-    return Set(Buffer::kDopplerLevel, [&](Channel* c) { return c->set3DDopplerLevel(level); },
-               "m_FMODChannel->set3DDopplerLevel(level)");
+    return Set(
+        Buffer::kDopplerLevel, [&](Channel* c) { return c->set3DDopplerLevel(level); },
+        "m_FMODChannel->set3DDopplerLevel(level)");
 }
 
 Result SoundChannelInstance::set3DMinMaxDistance(float minDistance, float maxDistance)
@@ -206,48 +208,55 @@ Result SoundChannelInstance::set3DMinMaxDistance(float minDistance, float maxDis
 Result SoundChannelInstance::set3DPanLevel(float level)
 {
     m_Buffer.panLevel = level;
-    return Set(Buffer::kPanLevel, [&](Channel* c) { return c->set3DPanLevel(std::clamp(level, 0.0f, 1.0f)); },
-               "m_FMODChannel->set3DPanLevel(level)");
+    return Set(
+        Buffer::kPanLevel, [&](Channel* c) { return c->set3DPanLevel(std::clamp(level, 0.0f, 1.0f)); },
+        "m_FMODChannel->set3DPanLevel(level)");
 }
 
 Result SoundChannelInstance::set3DSpread(float angle)
 {
     m_Buffer.spread = angle;
-    return Set(Buffer::kSpread, [&](Channel* c) { return c->set3DSpread(std::clamp(angle, 0.0f, 360.0f)); },
-               "m_FMODChannel->set3DSpread(angle)");
+    return Set(
+        Buffer::kSpread, [&](Channel* c) { return c->set3DSpread(std::clamp(angle, 0.0f, 360.0f)); },
+        "m_FMODChannel->set3DSpread(angle)");
 }
 
 Result SoundChannelInstance::setMute(bool mute)
 {
     m_Buffer.mute = mute;
-    return Set(Buffer::kMute, [&](Channel* c) { return c->setMute(mute); }, "m_FMODChannel->setMute(mute)");
+    return Set(
+        Buffer::kMute, [&](Channel* c) { return c->setMute(mute); }, "m_FMODChannel->setMute(mute)");
 }
 
 Result SoundChannelInstance::setPan(float pan)
 {
     m_Buffer.pan = pan;
-    return Set(Buffer::kPan, [&](Channel* c) { return c->setPan(pan); }, "m_FMODChannel->setPan(pan)");
+    return Set(
+        Buffer::kPan, [&](Channel* c) { return c->setPan(pan); }, "m_FMODChannel->setPan(pan)");
 }
 
 Result SoundChannelInstance::setPriority(int32_t priority)
 {
     m_Buffer.priority = priority;
-    return Set(Buffer::kPriority, [&](Channel* c) { return c->setPriority(priority); },
-               "m_FMODChannel->setPriority(priority)");
+    return Set(
+        Buffer::kPriority, [&](Channel* c) { return c->setPriority(priority); },
+        "m_FMODChannel->setPriority(priority)");
 }
 
 Result SoundChannelInstance::setChannelGroup(ChannelGroup* group)
 {
     m_Buffer.channelGroup = group;
-    return Set(Buffer::kChannelGroup, [&](Channel* c) { return c->setChannelGroup(group); },
-               "m_FMODChannel->setChannelGroup(group)");
+    return Set(
+        Buffer::kChannelGroup, [&](Channel* c) { return c->setChannelGroup(group); },
+        "m_FMODChannel->setChannelGroup(group)");
 }
 
 Result SoundChannelInstance::SetLoop(bool loop)
 {
     m_Buffer.loop = loop;
-    return Set(Buffer::kLoop, [&](Channel* c) { return c->setMode(loop ? kModeLoopNormal : kModeLoopOff); },
-               "m_FMODChannel->setMode(mode)");
+    return Set(
+        Buffer::kLoop, [&](Channel* c) { return c->setMode(loop ? kModeLoopNormal : kModeLoopOff); },
+        "m_FMODChannel->setMode(mode)");
 }
 
 Result SoundChannelInstance::setReverbProperties(const ReverbChannelProperties* properties)
@@ -255,8 +264,9 @@ Result SoundChannelInstance::setReverbProperties(const ReverbChannelProperties* 
     if (properties == nullptr)
         return kOK;
     m_Buffer.reverb = *properties;
-    return Set(Buffer::kReverb, [&](Channel* c) { return c->setReverbProperties(properties); },
-               "m_FMODChannel->setReverbProperties(prop)");
+    return Set(
+        Buffer::kReverb, [&](Channel* c) { return c->setReverbProperties(properties); },
+        "m_FMODChannel->setReverbProperties(prop)");
 }
 
 Result SoundChannelInstance::setDelay(DelayType type, uint32_t high, uint32_t low)
@@ -265,8 +275,9 @@ Result SoundChannelInstance::setDelay(DelayType type, uint32_t high, uint32_t lo
         return kErrInvalidParam;
     m_Buffer.delayHigh[type] = high;
     m_Buffer.delayLow[type] = low;
-    return Set(DelayHighBit(type) | DelayLowBit(type), [&](Channel* c) { return c->setDelay(type, high, low); },
-               "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
+    return Set(
+        DelayHighBit(type) | DelayLowBit(type), [&](Channel* c) { return c->setDelay(type, high, low); },
+        "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
 }
 
 Result SoundChannelInstance::getDelay(DelayType type, uint32_t* high, uint32_t* low) const
@@ -419,6 +430,13 @@ Result SoundChannelInstance::FMODChannelCallback(Channel* fmodchannel, int32_t t
 }
 
 // ---- The handle ----------------------------------------------------------------------------
+
+SoundChannel SoundChannel::Create(SoundSystem::Channel* kitChannel)
+{
+    auto* instance = NewWithLabel<SoundChannelInstance>(kMemAudio, SoundHandle(), true);
+    instance->SetFMODChannel(kitChannel);
+    return SoundChannel(instance);
+}
 
 SoundChannel::SoundChannel(SoundChannelInstance* instance)
     : m_Data(instance != nullptr ? instance->GetSharedData() : nullptr)

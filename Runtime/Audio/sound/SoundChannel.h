@@ -161,6 +161,9 @@ class SoundChannel
 public:
     SoundChannel() = default;
     explicit SoundChannel(SoundChannelInstance* instance);
+    // A new channel object without a sound around a kit channel its caller started
+    // paused (a source playing its script filter unit).
+    static SoundChannel Create(SoundSystem::Channel* kitChannel);
     SoundChannel(const SoundChannel& other);
     SoundChannel& operator=(const SoundChannel& other);
     ~SoundChannel();

@@ -13,12 +13,12 @@ template <class Parameter> class WorkerFunctionParameterCommand;
 template <> class WorkerFunctionParameterCommand<CopyInputLightingBufferInfo> : public Command
 {
 public:
-    using Function = void (CpuWorker::*)(CopyInputLightingBufferInfo*);
+    using Function = void (MultithreadCpuWorker::*)(CopyInputLightingBufferInfo*);
     WorkerFunctionParameterCommand(Function function, const CopyInputLightingBufferInfo& parameter)
         : m_Function(function), m_Parameter(parameter)
     {
     }
-    void Execute(CpuWorker* worker) const override
+    void Execute(MultithreadCpuWorker* worker) const override
     {
         CopyInputLightingBufferInfo parameter = m_Parameter;
         (worker->*m_Function)(&parameter);
@@ -33,7 +33,7 @@ template <class Target, class Parameter> class SetParameterCommand;
 
 // Finds the target among the worker's systems or probe sets and calls the member
 // function on it; an absent target is left alone.
-template <class Target> Target* FindCommandTarget(CpuWorker* worker, const Geo::GeoGuid& id)
+template <class Target> Target* FindCommandTarget(MultithreadCpuWorker* worker, const Geo::GeoGuid& id)
 {
     if constexpr (std::is_same_v<Target, BaseSystem>)
         return worker->FindSystem(id);
@@ -49,7 +49,7 @@ public:
         : m_Target(target), m_Parameter(parameter), m_Function(function)
     {
     }
-    void Execute(CpuWorker* worker) const override
+    void Execute(MultithreadCpuWorker* worker) const override
     {
         if (Target* target = FindCommandTarget<Target>(worker, m_Target))
             (target->*m_Function)(m_Parameter.A, m_Parameter.B);
@@ -69,7 +69,7 @@ public:
         : m_Target(target), m_Parameter(parameter), m_Function(function)
     {
     }
-    void Execute(CpuWorker* worker) const override
+    void Execute(MultithreadCpuWorker* worker) const override
     {
         if (BaseSystem* target = worker->FindSystem(m_Target))
         {
@@ -92,7 +92,7 @@ static_assert(sizeof(SetParameterCommand<BaseProbeSet, Geo::GeoGuid>) == 56);
 // Queues the command for a worker that runs on a thread of its own (it runs later,
 // in queue order) or runs it now on the caller's thread. Never waits: a caller that
 // needs the effect flushes the update manager afterwards.
-template <class C> void SendWorkerCommand(CpuWorker& worker, const C& command)
+template <class C> void SendWorkerCommand(MultithreadCpuWorker& worker, const C& command)
 {
     worker.Send<C>(command);
 }

@@ -102,7 +102,7 @@ AtlasedSystem::~AtlasedSystem()
     }
 }
 
-void AtlasedSystem::OnOutputCommitted()
+void AtlasedSystem::CommitOutput()
 {
     if (m_Atlas != nullptr)
         m_Atlas->m_Changed[0] = m_Atlas->m_Changed[1] = 1;
@@ -122,6 +122,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (m_ThreadGroup != nullptr)
         m_ThreadGroup->Release();
     ROVED_FREE(kMemGI, m_EnvironmentBuffer);
+    ROVED_FREE(kMemGI, m_LightFalloffTable);
 }
 
 int32_t EnlightenRuntimeManager::CalculateWorkerThreadCount(int32_t cpuCount) const
@@ -212,6 +213,23 @@ void EnlightenRuntimeManager::RefreshSystemMaterials(const Hash128& system)
     std::memcpy(static_cast<void*>(&guid), &system, 16);
     if (UpdateSystemAlbedo(guid, true, false))
         m_PendingAlbedoUpdates.Insert(system);
+}
+
+const Enlighten::FalloffTable* EnlightenRuntimeManager::GetLightFalloffTable()
+{
+    if (m_LightFalloffTable != nullptr)
+        return m_LightFalloffTable;
+    // The engine's own attenuation at the kit's sample distances; nothing reaches
+    // past the range's edge, and the light's own point keeps the kit's full value.
+    m_LightFalloffTable = new (ROVED_MALLOC(kMemGI, sizeof(Enlighten::FalloffTable)))
+        Enlighten::FalloffTable(Enlighten::FalloffTable::Default());
+    m_LightFalloffTable->values[0] = m_LightFalloffTable->values[1] = 0.0f;
+    for (int i = 2; i < Enlighten::FalloffTable::kSize - 1; ++i)
+    {
+        const float d = Enlighten::FalloffTable::kSampleDistances[i];
+        m_LightFalloffTable->values[i] = LightAttenuationCurve(d * d);
+    }
+    return m_LightFalloffTable;
 }
 
 void EnlightenRuntimeManager::ProcessPendingMaterialRefresh()

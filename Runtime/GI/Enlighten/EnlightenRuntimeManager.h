@@ -96,6 +96,9 @@ public:
     // Each system waiting for its materials computes its albedo now.
     void ProcessPendingMaterialRefresh();
     void RefreshSystemMaterials(const Hash128& system);
+    // The falloff of the realtime lights, made on first use and kept while the
+    // manager lives (queued light commands point at it).
+    const Enlighten::FalloffTable* GetLightFalloffTable();
 
     // ---- State (tests and tools read it) ----
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
@@ -164,6 +167,7 @@ private:
     int32_t m_EnvironmentBufferSize = 0;
     Geo::GeoGuid m_EnvironmentGuid{0, 8};
     int32_t m_CPUCount;
+    Enlighten::FalloffTable* m_LightFalloffTable = nullptr;
     int32_t m_PublishCount = 0;
     bool m_UseWorkerThread = false;
 };
@@ -174,7 +178,7 @@ class AtlasedSystem : public Enlighten::CpuSystem
 public:
     using Enlighten::CpuSystem::CpuSystem;
     ~AtlasedSystem() override;
-    void OnOutputCommitted() override;
+    void CommitOutput() override;
 
     AtlasTextures* m_Atlas = nullptr;
 };

@@ -77,7 +77,7 @@ bool EnlightenRuntimeManager::GetInputLightingDebugPoints(const Geo::GeoGuid& sy
     info.m_Output = &buffer;
     Enlighten::SendWorkerCommand(*m_UpdateManager,
                                  Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
-                                     &Enlighten::CpuWorker::CopyInputLighting, info));
+                                     &Enlighten::MultithreadCpuWorker::CopyInputLighting, info));
     m_UpdateManager->FlushAndWait();
     if (buffer == nullptr)
         return false;

@@ -1,5 +1,7 @@
 #include "Runtime/GI/Enlighten/LightUpdateCommands.h"
 
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -45,11 +47,14 @@ void Direction(const Light& light, float direction[4])
 }
 } // namespace
 
-const Enlighten::FalloffTable& GetLightFalloffTable()
+namespace
 {
-    static const Enlighten::FalloffTable table = Enlighten::FalloffTable::Default();
-    return table;
+const Enlighten::FalloffTable* RuntimeFalloffTable()
+{
+    EnlightenRuntimeManager* runtime = GetEnlightenRuntimeManager();
+    return runtime != nullptr ? runtime->GetLightFalloffTable() : nullptr;
 }
+} // namespace
 
 bool MakePointLightRecord(const Light& light, Enlighten::PointLight& record)
 {
@@ -57,7 +62,7 @@ bool MakePointLightRecord(const Light& light, Enlighten::PointLight& record)
     Position(light, record.position);
     LightColour(light, record.colour);
     record.range = light.GetLightData().m_Range;
-    record.falloff = &GetLightFalloffTable();
+    record.falloff = RuntimeFalloffTable();
     return true;
 }
 
@@ -71,7 +76,7 @@ bool MakeSpotlightRecord(const Light& light, Enlighten::Spotlight& record)
     record.range = light.GetLightData().m_Range;
     record.outerAngle = spotAngle / 360.0f * kTwoPi;
     record.innerAngle = 2.0f * std::atan(std::tan(spotAngle * 0.5f / 360.0f * kTwoPi) * 0.71875f);
-    record.falloff = &GetLightFalloffTable();
+    record.falloff = RuntimeFalloffTable();
     return true;
 }
 

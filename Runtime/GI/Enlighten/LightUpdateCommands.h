@@ -18,7 +18,7 @@ public:
         : m_Record(record), m_Id(id), m_FlagA(directional ? 1 : 0)
     {
     }
-    void Execute(CpuWorker* worker) const override { worker->UpdateLight(ToRecord()); }
+    void Execute(MultithreadCpuWorker* worker) const override { worker->UpdateLight(ToRecord()); }
     LightUpdateRecord ToRecord() const
     {
         LightUpdateRecord record;
@@ -42,7 +42,7 @@ private:
     int32_t m_ValueB = 1;
 };
 
-template <class C> void SendWorkerCommandCopy(CpuWorker& worker, const C& command)
+template <class C> void SendWorkerCommandCopy(MultithreadCpuWorker& worker, const C& command)
 {
     worker.SendCopy(command);
 }
@@ -52,11 +52,8 @@ static_assert(sizeof(UpdateLightCommandGeneric<DirectionalLight>) == 112);
 static_assert(sizeof(UpdateLightCommandGeneric<Spotlight>) == 144);
 } // namespace Enlighten
 
-// The falloff table the GI lights use for the realtime lights' attenuation; kept
-// for the life of the process, so queued commands may point at it.
-const Enlighten::FalloffTable& GetLightFalloffTable();
-
-// The kit records of a light; false for an area light.
+// The kit records of a light; false for an area light. Point and spot records
+// carry the runtime manager's falloff table (none without a runtime: the worker's).
 bool MakePointLightRecord(const Light& light, Enlighten::PointLight& record);
 bool MakeSpotlightRecord(const Light& light, Enlighten::Spotlight& record);
 bool MakeDirectionalLightRecord(const Light& light, Enlighten::DirectionalLight& record);

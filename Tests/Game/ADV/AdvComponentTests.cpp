@@ -5,6 +5,7 @@
 #include "Game/ADV/Data/AdvTextSound.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/Engine/AdvEngine.h"
+#include "Game/ADV/Engine/AdvEngineLauncher.h"
 #include "Game/ADV/Engine/AdvEngineParts.h"
 #include "Game/ADV/File/BinaryUtil.h"
 #include "Game/ADV/Data/WrapperMoviePlayer.h"
@@ -258,5 +259,40 @@ TEST(AdvComponentMenu, EachFrameworkComponentHasItsMenuPath)
     };
     for (const auto& [actual, expected] : cases)
         EXPECT_EQ(actual, expected);
+}
+
+// The names a field's enumeration-name attribute lists, joined by spaces;
+// "<none>" without one.
+std::string EnumNamesOf(ri2var::Class* klass, const char* fieldName)
+{
+    for (const ri2var::Field* field : klass->fields)
+    {
+        if (field->name != fieldName)
+            continue;
+        for (const ri2var::CustomAttribute& attribute : field->attributes)
+        {
+            if (attribute.klass != ri2var::ClassOf<EnumNameListAttribute>())
+                continue;
+            StringArray* names = ri2var::Cast<EnumNameListAttribute>(ri2var::CreateAttributeInstance(attribute))
+                                     ->get_Names();
+            if (names == nullptr)
+                return "<no names>";
+            std::string joined;
+            for (String* name : *names)
+                joined += (joined.empty() ? "" : " ") + ri2var::StringToUTF8(name);
+            return joined;
+        }
+        return "<none>";
+    }
+    return "<no field " + std::string(fieldName) + ">";
+}
+
+TEST(AdvComponentMenu, EachLocationsLoadTypeOffersOnlyItsOwnTypes)
+{
+    StartScriptingRuntimeForTests();
+    ri2var::Class* launcher = ri2var::ClassOf<AdvEngineLauncher>();
+    EXPECT_EQ(EnumNamesOf(launcher, "_localLoadType"), "Local LocalCompressed");
+    EXPECT_EQ(EnumNamesOf(launcher, "_serverLoadType"), "Server ServerPure");
+    EXPECT_EQ(EnumNamesOf(launcher, "_applyLoadType"), "<none>");
 }
 } // namespace ComponentTests

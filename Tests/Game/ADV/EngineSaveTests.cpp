@@ -394,6 +394,29 @@ TEST_F(EngineLoadTest, ASaveIsReadInOrderAndPlayResumesAtItsLabelAndPage)
     ASSERT_TRUE(PlayUntilStarted("After"));
 }
 
+TEST_F(EngineLoadTest, AThumbnailReadsBackAtItsSizeClampedAtItsEdgesAndGoesWithClear)
+{
+    auto* picture = ri2var::New<RovedEngine::Texture2D>(3, 2, RovedEngine::TextureFormat::RGB24, false);
+    ASSERT_EQ(picture->get_wrapMode(), RovedEngine::TextureWrapMode::Repeat) << "a texture's own default";
+    ByteArray* png = picture->EncodeToPNG();
+    AdvSaveData* slot = NewSlot();
+    slot->SaveGameData(m_Engine->get_SaveEngine(), png, m_SaveManager->GetCustomSaveDataObjects(),
+                       m_SaveManager->get_CustomSaveDataList());
+    AdvSaveData* read = NewSlot();
+    BinaryBufferUtil::ReadBuffer(BinaryBufferUtil::ToBuffer([slot](BinaryWriter* w) { slot->Write(w); }),
+                                 [read](BinaryReader* r) { read->Read(r); });
+    for (AdvSaveData* holder : {slot, read})
+    {
+        RovedEngine::Texture2D* thumbnail = holder->get_Texture();
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(thumbnail->get_width(), 3);
+        EXPECT_EQ(thumbnail->get_height(), 2);
+        EXPECT_EQ(thumbnail->get_wrapMode(), RovedEngine::TextureWrapMode::Clamp);
+    }
+    read->Clear();
+    EXPECT_EQ(read->get_Texture(), nullptr);
+}
+
 TEST_F(EngineLoadTest, AnOldSlotRunsOnlyPageEndingCommandsOnItsFirstPage)
 {
     AdvSaveData* slot = NewSlot();

@@ -217,7 +217,8 @@ constexpr double kFrame = 0.125;
 
 String* gMoviePath = nullptr;
 int gMovies = 0;
-bool FakeMovie(System::String* path, RovedEngine::Color*, int32_t, int32_t)
+bool FakeMovie(System::String* path, RovedEngine::Color*, RovedEngine::FullScreenMovieControlMode,
+               RovedEngine::FullScreenMovieScalingMode)
 {
     gMoviePath = path;
     ++gMovies;

@@ -96,13 +96,13 @@ TEST(TweenCurves, OvershootInDipsATenthBelowTheStart)
 
 TEST(TweenCurves, JoltCurveRestsAtBothEndsAndCrossesZeroAtFifteenHundredths)
 {
-    EXPECT_EQ(Zurad::JoltCurve(2.0f, 0.0f), 0.0f);
-    EXPECT_EQ(Zurad::JoltCurve(2.0f, 1.0f), 0.0f);
-    EXPECT_NEAR(Zurad::JoltCurve(2.0f, 0.075f), 1.189207f, 1e-4f);
-    EXPECT_NEAR(Zurad::JoltCurve(2.0f, 0.15f), 0.0f, 1e-5f);
-    EXPECT_GT(Zurad::JoltCurve(2.0f, 0.14f), 0.0f);
-    EXPECT_LT(Zurad::JoltCurve(2.0f, 0.16f), 0.0f);
-    EXPECT_FLOAT_EQ(Zurad::JoltCurve(-2.0f, 0.075f), -Zurad::JoltCurve(2.0f, 0.075f));
+    EXPECT_EQ(Zurad::Tweener::JoltCurve(2.0f, 0.0f), 0.0f);
+    EXPECT_EQ(Zurad::Tweener::JoltCurve(2.0f, 1.0f), 0.0f);
+    EXPECT_NEAR(Zurad::Tweener::JoltCurve(2.0f, 0.075f), 1.189207f, 1e-4f);
+    EXPECT_NEAR(Zurad::Tweener::JoltCurve(2.0f, 0.15f), 0.0f, 1e-5f);
+    EXPECT_GT(Zurad::Tweener::JoltCurve(2.0f, 0.14f), 0.0f);
+    EXPECT_LT(Zurad::Tweener::JoltCurve(2.0f, 0.16f), 0.0f);
+    EXPECT_FLOAT_EQ(Zurad::Tweener::JoltCurve(-2.0f, 0.075f), -Zurad::Tweener::JoltCurve(2.0f, 0.075f));
 }
 
 TEST(TweenCurves, WrapAngleLerpTurnsTheShortWay)

@@ -1,3 +1,4 @@
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/LightUpdateCommands.h"
 #include "Tests/Runtime/Lighting/LightingTestSupport.h"
 
@@ -38,7 +39,7 @@ TEST_F(GILightCommandsTest, RecordsOfEachKind)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(record.colour[c], std::pow(2.0f, 2.2f), 1e-3f) << "≈ 4.595";
     EXPECT_FLOAT_EQ(record.colour[3], 2.0f);
-    EXPECT_EQ(record.falloff, &GetLightFalloffTable());
+    EXPECT_EQ(record.falloff, nullptr) << "without a runtime the worker's own table";
 
     Light& sun = MakeLight("Sun", kLightDirectional);
     T(*sun.GetGameObjectPtr()).SetPosition(Vector3f{3.0f, 4.0f, 5.0f});
@@ -81,4 +82,50 @@ TEST_F(GILightCommandsTest, IssuedUpdatesReachTheWorker)
     threaded->FlushAndWait();
     EXPECT_EQ(threaded->GetLightCount(), 1u);
     threaded->Release();
+}
+
+TEST_F(GILightCommandsTest, RealtimeLightsFallOffByTheRuntimesTable)
+{
+    InitializeEnlightenRuntime();
+    EnlightenRuntimeManager& runtime = *GetEnlightenRuntimeManager();
+    const Enlighten::FalloffTable* table = runtime.GetLightFalloffTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(runtime.GetLightFalloffTable(), table) << "made once, kept for queued commands";
+
+    Light& point = MakeLight("Lamp", kLightPoint);
+    Light& spot = MakeLight("Spot", kLightSpot);
+    Enlighten::PointLight pointRecord;
+    Enlighten::Spotlight spotRecord;
+    ASSERT_TRUE(MakePointLightRecord(point, pointRecord));
+    ASSERT_TRUE(MakeSpotlightRecord(spot, spotRecord));
+    EXPECT_EQ(pointRecord.falloff, table);
+    EXPECT_EQ(spotRecord.falloff, table);
+
+    // The engine's attenuation of d² at the kit's sample distances: nothing at the
+    // range's edge, the fade window's zero beyond it, the kit's 1 at the light.
+    const struct
+    {
+        int index;
+        float value;
+    } cases[] = {
+        {0, 0.0f},
+        {1, 0.0f},
+        {2, 1.0f / (1.0f + 25.0f * 0.6813852f * 0.6813852f)},
+        {8, 1.0f / (1.0f + 25.0f * 0.0625f)},
+        {14, 1.0f / (1.0f + 25.0f * 0.0714286f * 0.0714286f)},
+        {15, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(table->values[c.index], c.value, 1e-6f) << "entry " << c.index;
+
+    // Between samples the kit interpolates in distance; past the range it is 0.
+    const float d8 = Enlighten::FalloffTable::kSampleDistances[8];
+    const float d9 = Enlighten::FalloffTable::kSampleDistances[9];
+    const float middle = 0.5f * (d8 + d9);
+    EXPECT_NEAR(table->Sample(d8 * d8), table->values[8], 1e-6f);
+    EXPECT_NEAR(table->Sample(middle * middle), 0.5f * (table->values[8] + table->values[9]), 1e-6f);
+    EXPECT_EQ(table->Sample(1.5f), 0.0f);
+    EXPECT_EQ(table->Sample(0.0f), 1.0f);
+    EXPECT_EQ(table->Sample(-1.0f), 1.0f) << "a negative distance reads as the light's own point";
+    CleanupEnlightenRuntime();
 }

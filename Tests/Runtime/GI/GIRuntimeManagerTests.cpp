@@ -276,7 +276,7 @@ class HoldWorker : public Enlighten::Command
 {
 public:
     explicit HoldWorker(std::atomic<bool>* release) : m_Release(release) {}
-    void Execute(Enlighten::CpuWorker*) const override
+    void Execute(Enlighten::MultithreadCpuWorker*) const override
     {
         while (!m_Release->load())
             std::this_thread::yield();
@@ -298,7 +298,7 @@ TEST_F(GIRuntimeTest, ASaturatedFrameChangesNothing)
     std::atomic<bool> release{false};
     m_Manager->GetUpdateManager()->SendCopy(HoldWorker(&release));
     // Two frames queue the most ticks the worker may hold.
-    for (int frame = 0; frame < Enlighten::CpuWorker::kMaxQueuedTicks; ++frame)
+    for (int frame = 0; frame < Enlighten::MultithreadCpuWorker::kMaxQueuedTicks; ++frame)
         m_Manager->Update();
     ASSERT_TRUE(m_Manager->GetUpdateManager()->IsSaturated());
     m_Manager->RefreshAllSystems();

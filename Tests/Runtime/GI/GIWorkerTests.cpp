@@ -20,10 +20,10 @@ namespace
 {
 // A worker whose step records the thread index and the thread that ran it; it has
 // `steps` pieces of work for each index.
-class RecordingWorker : public Enlighten::CpuWorker
+class RecordingWorker : public Enlighten::MultithreadCpuWorker
 {
 public:
-    RecordingWorker(int threads, int steps) : Enlighten::CpuWorker(nullptr, false), m_Steps(steps), m_Runs(size_t(threads))
+    RecordingWorker(int threads, int steps) : Enlighten::MultithreadCpuWorker(nullptr, false), m_Steps(steps), m_Runs(size_t(threads))
     {
         m_Threads.resize(size_t(threads));
     }
@@ -148,7 +148,7 @@ TEST(GIWorkerCommands, ThreadlessCommandsActBeforeTheSendReturnsThreadedOnesAfte
         void* copied = reinterpret_cast<void*>(uintptr_t(1));
         Enlighten::SendWorkerCommand(*manager,
                                      Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
-                                         &Enlighten::CpuWorker::CopyInputLighting,
+                                         &Enlighten::MultithreadCpuWorker::CopyInputLighting,
                                          Enlighten::CopyInputLightingBufferInfo{Geo::GeoGuid{9, 9}, &copied}));
         manager->FlushAndWait();
         EXPECT_EQ(copied, nullptr) << "an unknown system copies nothing";

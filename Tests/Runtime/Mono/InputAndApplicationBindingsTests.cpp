@@ -175,7 +175,7 @@ TEST_F(InputAndApplicationBindingsTest, PointerAndCompositionPassThroughTheManag
     EXPECT_FALSE(RE::Input::get_mousePresent());
     EXPECT_TRUE(RE::Input::get_touchSupported());
 
-    RE::Input::set_imeCompositionMode(2);
+    RE::Input::set_imeCompositionMode(RE::IMECompositionMode::Off);
     RE::Input::set_compositionCursorPos(RE::Vector2{5.0f, 6.0f});
     m_Input->SetCompositionString("kana");
     EXPECT_EQ(m_Input->GetIMECompositionMode(), 2);
@@ -288,8 +288,10 @@ TEST_F(InputAndApplicationBindingsTest, MoviesPlayFromTheRawFolderOrInsideTheDat
     const std::string data = GetPlayerDataFolder();
     const RE::Color grey{0.5f, 0.0f, 1.0f, 2.0f};
     EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("intro.mp4"), grey));
-    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew((data + "/Raw/./b.mp4").c_str()), grey, 2));
-    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("https://example.com/c.mp4"), grey, 3));
+    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew((data + "/Raw/./b.mp4").c_str()), grey,
+                                                 RE::FullScreenMovieControlMode::CancelOnInput));
+    EXPECT_TRUE(RE::Handheld::PlayFullScreenMovie(ri2var::StringNew("https://example.com/c.mp4"), grey,
+                                                 RE::FullScreenMovieControlMode::Hidden));
     EXPECT_EQ(m_Platform.calls, (std::vector<std::string>{"movie " + data + "/Raw/intro.mp4 128,0,255,255 0 1",
                                                           "movie " + data + "/Raw/b.mp4 128,0,255,255 2 1",
                                                           "movie https://example.com/c.mp4 128,0,255,255 3 1"}));
