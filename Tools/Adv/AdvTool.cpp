@@ -9,7 +9,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
+#include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"

@@ -6,7 +6,7 @@
 // changed) must take no heap block.
 
 #include "External/Platform/PlatformTime.h"
-#include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Lib/Node2D.h"
 #include "Managed/Engine/GameObject.h"
 #include "Tools/Adv/AdvToolFrames.h"
 

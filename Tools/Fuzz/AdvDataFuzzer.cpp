@@ -4,7 +4,7 @@
 #include "Game/ADV/File/ConvertFileList.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/LzCodec.h"
-#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
+#include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
 #include "Game/ADV/Save/Language.h"

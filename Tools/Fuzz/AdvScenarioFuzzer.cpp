@@ -5,7 +5,7 @@
 #include "Game/ADV/Engine/AdvSelectionManager.h"
 #include "Game/ADV/Param/AdvParamManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"

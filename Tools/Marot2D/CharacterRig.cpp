@@ -6,7 +6,7 @@
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"
 #include "Game/ADV/File/StaticAssets.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Marot2D/Adv/ModelDescription.h"

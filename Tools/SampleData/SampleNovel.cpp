@@ -30,7 +30,7 @@
 #include "Game/App/Story/ChatLog.h"
 #include "Game/App/Story/ScenarioHooks.h"
 #include "Game/App/Story/StoryTranscript.h"
-#include "Game/ADV/Extra/AdvDebugLogCommand.h"
+#include "Game/ADV/Lib/AdvDebugLogCommand.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"
 #include "Game/Marot2D/Marot2DVocabulary.h"

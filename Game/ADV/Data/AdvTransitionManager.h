@@ -5,7 +5,7 @@
 // colour's alpha or in to transparent, from wherever it stands.
 
 #include "Game/ADV/Data/AdvSmallComponents.h"
-#include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Lib/Node2D.h"
 #include "Managed/Engine/Renderer.h"
 
 namespace Zurad

@@ -4,7 +4,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Coroutine.h"
 #include "Managed/Engine/Time.h"

@@ -7,7 +7,7 @@
 // leaving the other slots to whoever else colours the object.
 
 #include "External/ManagedRuntime/Text.h"
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Managed/Engine/Color.h"
 #include "Managed/Engine/MonoBehaviour.h"
 

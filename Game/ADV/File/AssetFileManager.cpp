@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AdvSystemDialog.h"
-#include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/Lib/CustomLoadManager.h"
 #include "Game/ADV/File/EngineApiWrapper.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"

@@ -1,7 +1,7 @@
 #include "Game/ADV/Save/AdvConfig.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

@@ -7,7 +7,7 @@
 
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Managed/Engine/MonoBehaviour.h"
 

@@ -7,8 +7,8 @@
 // hand their requests to the graphic, effect and sound managers and the
 // transition manager. Fades run faster while the page is skipped.
 
-#include "Game/ADV/Presentation/AdvEffectManager.h"
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Effect/AdvEffectManager.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Game/ADV/Setting/AdvCharacterSetting.h"
 #include "Managed/Engine/Color.h"

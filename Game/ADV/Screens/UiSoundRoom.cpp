@@ -3,7 +3,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Screens/UiGallery.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"

@@ -3,7 +3,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
 #include "Game/ADV/File/AdvAudio.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Screen.h"

@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Managed/Engine/Attributes.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Time.h"

@@ -4,7 +4,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Game/ADV/Text/TextData.h"

@@ -2,7 +2,7 @@
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/App/AppText.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

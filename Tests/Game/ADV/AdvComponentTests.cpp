@@ -12,7 +12,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/ConvertFileList.h"
-#include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/Lib/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/FileIOManager.h"
 #include "Game/ADV/File/StaticAssets.h"

@@ -3,7 +3,7 @@
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvColumnName.h"
-#include "Game/ADV/Presentation/AdvGraphicInfo.h"
+#include "Game/ADV/Graphic/AdvGraphicInfo.h"
 #include "Game/ADV/Scenario/AdvCommand.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 

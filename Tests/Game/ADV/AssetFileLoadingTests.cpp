@@ -5,7 +5,7 @@
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/File/CustomLoadManager.h"
+#include "Game/ADV/Lib/CustomLoadManager.h"
 #include "Game/ADV/File/CustomProjectSetting.h"
 #include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/File/LoadableAssetFile.h"

@@ -1,7 +1,7 @@
 #include "Tests/Game/ADV/AudioFakes.h"
 
 #include "External/SoundSystem/SoundSystem.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"

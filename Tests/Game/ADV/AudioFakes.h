@@ -4,7 +4,7 @@
 // system that plays nothing but can be told that a voice sounds.
 
 #include "Game/ADV/File/AdvAudio.h"
-#include "Game/ADV/Presentation/SoundSystem.h"
+#include "Game/ADV/Sound/SoundSystem.h"
 
 class AudioManager;
 

@@ -1,7 +1,7 @@
 // The background raycaster's dead bars and its target list, the raycast filter,
 // and button sounds that a disabled button never plays.
 
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/UILib/BackgroundRaycaster.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Runtime/Audio/AudioScriptCalls.h"

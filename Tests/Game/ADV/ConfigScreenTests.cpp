@@ -8,7 +8,7 @@
 
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSystemSaveData.h"
 #include "Game/ADV/Screens/UiConfig.h"

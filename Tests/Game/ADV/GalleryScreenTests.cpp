@@ -6,9 +6,9 @@
 // title; a tab index out of range on either side is logged and changes nothing.
 
 #include "Game/ADV/Engine/AdvEngine.h"
-#include "Game/ADV/Presentation/SoundManager.h"
-#include "Game/ADV/Presentation/SoundSystem.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Sound/SoundManager.h"
+#include "Game/ADV/Sound/SoundSystem.h"
+#include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Scenario/AdvDataManager.h"
 #include "Game/ADV/Screens/UiGallery.h"
 #include "Game/ADV/Screens/UiMainGame.h"

@@ -2,8 +2,8 @@
 // object's kind: kind states of different layouts side by side, and damage that
 // no reading of the kinds explains.
 
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
-#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
+#include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 
 #include <string>

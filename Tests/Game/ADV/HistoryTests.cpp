@@ -2,7 +2,7 @@
 // system save data.
 
 #include "Game/ADV/Engine/AdvSelectionManager.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Save/AdvHistorySaveData.h"
 #include "Tests/Game/ADV/ParamTestSupport.h"
 

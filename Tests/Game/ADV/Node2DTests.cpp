@@ -2,7 +2,7 @@
 // nodes, the size modes of the 2D sprite, and alpha fades that end by removing
 // their object; box colliders fitted to the sprites under an object.
 
-#include "Game/ADV/Presentation/Sprite2D.h"
+#include "Game/ADV/Lib/Sprite2D.h"
 #include "Game/ADV/UILib/LetterBox.h"
 #include "Managed/Engine/Camera.h"
 #include "Managed/Engine/GameObject.h"

@@ -6,7 +6,7 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/File/AssetFileManager.h"
-#include "Game/ADV/Save/AdvGallerySaveData.h"
+#include "Game/ADV/Graphic/AdvGallerySaveData.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"

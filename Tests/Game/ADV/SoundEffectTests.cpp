@@ -1,7 +1,7 @@
 // A sound effect's fade-out: the tween library's sound tween on the effect's own
 // object lowers the volume to silence over the time and leaves the pitch.
 
-#include "Game/ADV/Presentation/SoundSystem.h"
+#include "Game/ADV/Sound/SoundSystem.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/AudioSource.h"
 #include "Managed/Engine/GameObject.h"

@@ -2,7 +2,7 @@
 // lowered while a voice plays), whose voice is playing, the volume pushes to its
 // system, and how the system is made (a listener's, set up like the default).
 
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Tests/Game/ADV/AudioFakes.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/StaticAssets.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/AudioSource.h"

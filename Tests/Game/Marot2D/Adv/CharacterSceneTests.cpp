@@ -9,7 +9,7 @@
 #include "Game/ADV/Engine/AdvEngine.h"
 #include "Game/ADV/Engine/AdvPageController.h"
 #include "Game/ADV/Param/AdvParamManager.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Game/Marot2D/Adv/AdvAssembly.h"
 #include "Game/Marot2D/Adv/Marot2DObject.h"

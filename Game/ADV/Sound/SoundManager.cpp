@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/Node2D.h"
+#include "Game/ADV/Lib/Node2D.h"
 
 #include "Game/ADV/Data/SmallTypes.h"
 #include "Game/ADV/Data/ToolKit.h"

@@ -1,7 +1,7 @@
-#include "Game/ADV/Presentation/AdvTweenPlayer.h"
+#include "Game/ADV/Effect/AdvTweenPlayer.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/Presentation/AdvGraphicObject.h"
+#include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/Tween/Tweener.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

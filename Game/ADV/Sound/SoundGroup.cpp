@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/SoundGroup.h"
+#include "Game/ADV/Sound/SoundGroup.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"

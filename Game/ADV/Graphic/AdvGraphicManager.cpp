@@ -1,8 +1,8 @@
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Presentation/AdvPresentationSink.h"
-#include "Game/ADV/Presentation/AdvTweenPlayer.h"
+#include "Game/ADV/Effect/AdvTweenPlayer.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"

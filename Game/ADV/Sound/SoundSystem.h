@@ -5,7 +5,7 @@
 // effects itself (one object per effect, any number at once, with rules per
 // label) and writes the groups' sounds into a save slot's sound record.
 
-#include "Game/ADV/Presentation/SoundGroup.h"
+#include "Game/ADV/Sound/SoundGroup.h"
 
 namespace Zurad
 {

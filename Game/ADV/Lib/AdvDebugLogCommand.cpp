@@ -1,4 +1,4 @@
-#include "Game/ADV/Extra/AdvDebugLogCommand.h"
+#include "Game/ADV/Lib/AdvDebugLogCommand.h"
 
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/NovelText/NovelTextEventTrigger.h"

@@ -1,7 +1,7 @@
-#include "Game/ADV/Presentation/SoundSystem.h"
+#include "Game/ADV/Sound/SoundSystem.h"
 
 #include "Game/ADV/Data/ToolKit.h"
-#include "Game/ADV/Presentation/SoundManager.h"
+#include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/Tween/TweenKeys.h"
 #include "Game/Tween/Tweener.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/Sprite2D.h"
+#include "Game/ADV/Lib/Sprite2D.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/File/AssetFileManager.h"

@@ -1,6 +1,6 @@
-#include "Game/ADV/Presentation/AdvGraphicSaveDump.h"
+#include "Game/ADV/Graphic/AdvGraphicSaveDump.h"
 
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 // request is also reported to the presentation sink as one trace line.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Presentation/AdvGraphicObject.h"
+#include "Game/ADV/Graphic/AdvGraphicObject.h"
 #include "Game/ADV/Setting/AdvLayerSetting.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"

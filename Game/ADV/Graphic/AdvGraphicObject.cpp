@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/AdvGraphicObject.h"
+#include "Game/ADV/Graphic/AdvGraphicObject.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"
@@ -6,8 +6,8 @@
 #include "Game/ADV/File/AssetFileManager.h"
 #include "Game/ADV/File/AssetFileReference.h"
 #include "Game/ADV/File/FilePathUtil.h"
-#include "Game/ADV/Presentation/AdvGraphicManager.h"
-#include "Game/ADV/Presentation/AdvTweenPlayer.h"
+#include "Game/ADV/Graphic/AdvGraphicManager.h"
+#include "Game/ADV/Effect/AdvTweenPlayer.h"
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"

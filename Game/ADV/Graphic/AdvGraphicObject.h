@@ -9,8 +9,8 @@
 // modules add kinds through the kind callback.
 
 #include "Game/ADV/File/BinaryUtil.h"
-#include "Game/ADV/Presentation/AdvGraphicInfo.h"
-#include "Game/ADV/Presentation/Sprite2D.h"
+#include "Game/ADV/Graphic/AdvGraphicInfo.h"
+#include "Game/ADV/Lib/Sprite2D.h"
 #include "Managed/Engine/MonoBehaviour.h"
 #include "Managed/Engine/PersistentEvent.h"
 #include "Managed/UI/EventSystems/EventData.h"

@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/EaseFunctions.h"
+#include "Game/ADV/Effect/EaseFunctions.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Game/ADV/Presentation/AdvGraphicInfo.h"
+#include "Game/ADV/Graphic/AdvGraphicInfo.h"
 
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Engine/AdvEngine.h"

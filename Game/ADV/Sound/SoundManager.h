@@ -8,7 +8,7 @@
 // and packs the sound state into a save slot's record. Each request is also
 // reported to the presentation sink as a trace.
 
-#include "Game/ADV/Presentation/SoundSystem.h"
+#include "Game/ADV/Sound/SoundSystem.h"
 
 namespace Zurad
 {
