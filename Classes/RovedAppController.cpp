@@ -2,6 +2,7 @@
 
 #include "Classes/PluginListeners.h"
 #include "Classes/Roved/DisplayManager.h"
+#include "Classes/Roved/GLESContextGlue.h"
 #include "Classes/Roved/FullScreenVideoPlayer.h"
 #include "Classes/Roved/RovedAds.h"
 #include "Classes/ShellConsole.h"
@@ -230,6 +231,10 @@ void RovedAppController::ApplicationWillTerminate(UIApplication&)
 {
     ShellTrace("-> applicationWillTerminate()");
     QuitEngine();
+    // The display connections free their buffers' records through the display
+    // glue: both go now, connections first, rather than as statics in whatever
+    // order the process's exit destroys them.
+    GLESContextShutdown();
     // The keyboard observes the notification centre and owns views: it goes
     // before the process's statics do.
     KeyboardDelegate::Destroy();

@@ -1,5 +1,6 @@
 #include "External/GIKit/EnlightenData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -526,6 +527,44 @@ bool ViewRadProbeSetCore(const RadProbeSetCore& core, ProbeSetView& view)
     return true;
 }
 
+// ---- Input workspace debug points ----
+s32 GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace)
+{
+    if (workspace == nullptr)
+        return -1;
+    InputWorkspaceHeader header;
+    std::memcpy(&header, workspace->m_Header, sizeof(header));
+    const DataBlock& block = workspace->m_Blocks[0];
+    if (header.pointCount < 0 || block.m_DataStart == nullptr ||
+        u64(header.pointCount) * sizeof(InputPoint) > u64(block.m_Length))
+        return -1;
+    return header.pointCount;
+}
+
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, s32 index, InputPoint& point)
+{
+    if (index < 0 || index >= GetNumberOfPointsInInputWorkspace(workspace))
+        return false;
+    std::memcpy(&point, static_cast<const Geo::u8*>(workspace->m_Blocks[0].m_DataStart) + size_t(index) * sizeof(InputPoint),
+                sizeof(InputPoint));
+    return true;
+}
+
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, s32 index, const void* inputLighting,
+                                    float colour[3])
+{
+    InputPoint point;
+    if (inputLighting == nullptr || !GetInputWorkspaceDebugPoint(workspace, index, point))
+        return false;
+    InputWorkspaceHeader header;
+    std::memcpy(&header, workspace->m_Header, sizeof(header));
+    const float* lit = static_cast<const float*>(inputLighting);
+    const bool inRange = int64_t(point.cluster) < int64_t(header.clusterCount);
+    for (int c = 0; c < 3; ++c)
+        colour[c] = inRange ? lit[size_t(point.cluster) * 4 + size_t(c)] : 0.0f;
+    return true;
+}
+
 // ---- Runtime material data ----
 bool GetTextureSize(const RadSystemCore* core, s32 kind, s32& width, s32& height)
 {
@@ -653,6 +692,41 @@ bool UpdateClusterValuesFromImage(const ClusterAlbedoWorkspaceMaterialData* data
             values[size_t(i) * 4 + c] = sum[c] / sum[3] * scale;
         values[size_t(i) * 4 + 3] = 1.0f;
     }
+    return true;
+}
+
+namespace
+{
+bool TextureFitsMaterialData(const ClusterAlbedoWorkspaceMaterialData* data, const TextureParameters& texture)
+{
+    if (data == nullptr || texture.data == nullptr)
+        return false;
+    AlbedoWorkspaceHeader header;
+    std::memcpy(&header, data->m_Header, sizeof(header));
+    return texture.width == header.width && texture.height == header.height &&
+           int64_t(texture.rowBytes) == int64_t(texture.width) * 4;
+}
+} // namespace
+
+bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                       const TextureParameters& texture, float scale, void* albedoBuffer)
+{
+    return TextureFitsMaterialData(data, texture) &&
+           UpdateClusterValuesFromImage(data, workspace, texture.data, scale, albedoBuffer);
+}
+
+bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                         const TextureParameters& texture, float scale, void* emissiveBuffer,
+                                         float fixedPointMaximum)
+{
+    if (!TextureFitsMaterialData(data, texture) ||
+        !UpdateClusterValuesFromImage(data, workspace, texture.data, scale, emissiveBuffer))
+        return false;
+    const s32 clusters = *static_cast<const s32*>(emissiveBuffer);
+    float* values = reinterpret_cast<float*>(static_cast<Geo::u8*>(emissiveBuffer) + 16);
+    for (s32 i = 0; i < clusters; ++i)
+        for (int c = 0; c < 3; ++c)
+            values[size_t(i) * 4 + c] = std::min(values[size_t(i) * 4 + c], fixedPointMaximum);
     return true;
 }
 

@@ -211,6 +211,18 @@ struct ProbeSetView
 };
 bool ViewRadProbeSetCore(const RadProbeSetCore& core, ProbeSetView& view);
 
+// ---- Input workspace debug points ----
+// The points of the workspace; -1 without one or when its header claims more
+// points than its block holds.
+s32 GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+// Point `index` of the workspace; false past its points.
+bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, s32 index, InputPoint& point);
+// The lit red, green and blue of point `index`, read from a copy of its system's
+// input lighting (four floats per cluster of the workspace); a point whose cluster
+// is out of range reads black. False past the workspace's points.
+bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, s32 index, const void* inputLighting,
+                                    float colour[3]);
+
 // ---- Runtime material data ----
 // Texture kinds for GetTextureSize: 1 the irradiance output (albedo and emission
 // images have the same size).
@@ -229,6 +241,23 @@ void* CreateDynamicMaterialWorkspace(void* memory, const ClusterAlbedoWorkspaceM
 // into per-cluster RGBA floats; a cluster no texel covers keeps the value it had.
 bool UpdateClusterValuesFromImage(const ClusterAlbedoWorkspaceMaterialData* data, void* workspace,
                                   const Geo::u8* rgba, float scale, void* clusterBuffer);
+// An RGBA8 image as the application hands it to the material functions.
+struct TextureParameters
+{
+    const Geo::u8* data = nullptr;
+    s32 width = 0;
+    s32 height = 0;
+    s32 rowBytes = 0; // 4 × width
+    s32 reserved[3] = {};
+};
+// The albedo or emissive buffer from an image of the material data's size, each
+// value × scale; false when the image's size or row bytes do not match. Emission
+// is held up to fixedPointMaximum.
+bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                       const TextureParameters& texture, float scale, void* albedoBuffer);
+bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                         const TextureParameters& texture, float scale, void* emissiveBuffer,
+                                         float fixedPointMaximum);
 
 // ---- Spherical harmonics (real basis, bands 0-2) ----
 void EvaluateSHBasis(const float direction[3], float basis[kSHCoefficients]);

@@ -13,25 +13,65 @@ namespace
 {
 std::atomic<int64_t> s_LiveAllocations{0};
 std::atomic<LogHandler> s_LogHandler{nullptr};
+std::atomic<IGeoMemoryAllocator*> s_Allocator{nullptr};
 } // namespace
 
-void* GeoAlignedMalloc(size_t size, size_t alignment, const char* /*description*/)
+void* AnsiAllocator::Allocate(size_t size, size_t alignment, const char* /*description*/)
+{
+    if (alignment < 8)
+        return std::malloc(size == 0 ? 1 : size);
+    if (alignment < sizeof(void*))
+        alignment = sizeof(void*);
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, size == 0 ? alignment : size) == 0 ? block : nullptr;
+}
+
+void AnsiAllocator::Free(void* pointer, const char* /*description*/)
+{
+    std::free(pointer);
+}
+
+void* AnsiAllocator::Reallocate(void* pointer, size_t size, size_t /*alignment*/, const char* /*description*/)
+{
+    return std::realloc(pointer, size);
+}
+
+void SetMemoryAllocator(IGeoMemoryAllocator* allocator)
+{
+    s_Allocator.store(allocator);
+}
+
+IGeoMemoryAllocator* GetMemoryAllocator()
+{
+    return s_Allocator.load();
+}
+
+void* GeoAlignedMalloc(size_t size, size_t alignment, const char* description)
 {
     if (alignment < sizeof(void*))
         alignment = sizeof(void*);
-    const size_t rounded = (size + alignment - 1) / alignment * alignment;
-    void* block = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+    void* block = nullptr;
+    if (IGeoMemoryAllocator* allocator = s_Allocator.load())
+        block = allocator->Allocate(size, alignment, description);
+    else
+    {
+        const size_t rounded = (size + alignment - 1) / alignment * alignment;
+        block = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+    }
     if (block != nullptr)
         s_LiveAllocations.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
-void GeoAlignedFree(void* pointer, const char* /*description*/)
+void GeoAlignedFree(void* pointer, const char* description)
 {
     if (pointer == nullptr)
         return;
     s_LiveAllocations.fetch_sub(1, std::memory_order_relaxed);
-    std::free(pointer);
+    if (IGeoMemoryAllocator* allocator = s_Allocator.load())
+        allocator->Free(pointer, description);
+    else
+        std::free(pointer);
 }
 
 int64_t GetLiveAllocationCount()

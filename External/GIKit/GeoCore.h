@@ -23,6 +23,30 @@ void GeoAlignedFree(void* pointer, const char* description);
 // Blocks allocated and not yet freed (leak checks).
 int64_t GetLiveAllocationCount();
 
+// The application may install its own allocator; the kit then allocates and frees
+// every block through it (install it before the kit's first block, remove it after
+// the last is freed). Without one the kit uses the C library.
+class IGeoMemoryAllocator
+{
+public:
+    virtual ~IGeoMemoryAllocator() = default;
+    virtual void* Allocate(size_t size, size_t alignment, const char* description) = 0;
+    virtual void Free(void* pointer, const char* description) = 0;
+    virtual void* Reallocate(void* pointer, size_t size, size_t alignment, const char* description) = 0;
+};
+void SetMemoryAllocator(IGeoMemoryAllocator* allocator);
+IGeoMemoryAllocator* GetMemoryAllocator();
+
+// The C library's allocator: malloc, posix_memalign for alignments of 8 and more,
+// free, realloc.
+class AnsiAllocator : public IGeoMemoryAllocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment, const char* description) override;
+    void Free(void* pointer, const char* description) override;
+    void* Reallocate(void* pointer, size_t size, size_t alignment, const char* description) override;
+};
+
 // ---- Log ----
 enum LogLevel : int32_t
 {

@@ -2,16 +2,26 @@
 #include "External/ManagedRuntime/InternalCall.h"
 
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace ri2var
 {
 namespace
 {
+// Looked up by a view of the signature: a call is resolved on its first use,
+// which may be a finalizer's on the collector's thread in any frame, and a
+// lookup that copied the signature would take heap blocks there.
+struct SignatureHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct InternalCallTable
 {
     std::mutex mutex;
-    std::unordered_map<std::string, const void*> functions;
+    std::unordered_map<std::string, const void*, SignatureHash, std::equal_to<>> functions;
 };
 
 InternalCallTable& Table()
@@ -34,7 +44,7 @@ CallsInUse& InUse()
     return *calls;
 }
 
-const void* Find(const std::string& name)
+const void* Find(std::string_view name)
 {
     InternalCallTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -71,11 +81,11 @@ const void* LookupInternalCall(const char* signature)
 {
     if (signature == nullptr)
         return nullptr;
-    std::string name = signature;
+    const std::string_view name = signature;
     if (const void* function = Find(name))
         return function;
-    size_t parenthesis = name.find('(');
-    if (parenthesis == std::string::npos)
+    const size_t parenthesis = name.find('(');
+    if (parenthesis == std::string_view::npos)
         return nullptr;
     return Find(name.substr(0, parenthesis));
 }

@@ -9,7 +9,13 @@
 namespace
 {
 const RenderNodeMaterialSource* gMaterialSource = nullptr;
+RenderNodeProbeVolumeLookup gProbeVolumeLookup = nullptr;
 } // namespace
+
+void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup)
+{
+    gProbeVolumeLookup = lookup;
+}
 
 void SetRenderNodeMaterialSource(const RenderNodeMaterialSource* source)
 {
@@ -74,11 +80,14 @@ int32_t BaseRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePrepa
     node.rendererInstanceID = GetRendererType() < kRendererTypeIntermediate ? GetRendererInstanceID() : 0;
     node.renderer = this;
 
-    // Probes: the render loops of this program blend no per-renderer reflections
-    // and there are no proxy volumes, so the lookup box is the bounds and usage 2 falls back to 1; the
-    // light-probe coordinates are located when the lights are assigned.
+    // Probes: there are no reflection probe anchors in this program, so the lookup
+    // box is the bounds. A renderer asking for a proxy volume that has none draws
+    // with blended probes (usage 1); the light-probe coordinates are located when
+    // the lights are assigned.
     node.reflectionProbeLookupBox = m_TransformInfo.worldBounds;
-    if (GetLightProbeUsage() == 2)
+    if (gProbeVolumeLookup != nullptr)
+        node.lightProbeProxyVolumeIndex = int16_t(gProbeVolumeLookup(*this));
+    if (node.lightProbeProxyVolumeIndex == -1 && GetLightProbeUsage() == 2)
         node.flags = (node.flags & ~kRendererLightProbeUsageMask) | (1u << kRendererLightProbeUsageShift);
     std::fill(node.lightProbeWeights, node.lightProbeWeights + 4, 0.0f);
     node.lightProbeExtra = 0.0f;

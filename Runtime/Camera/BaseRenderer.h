@@ -29,6 +29,14 @@ struct RenderNodeMaterialSource
 // Installed by the material system; without one every material draws as the default.
 void SetRenderNodeMaterialSource(const RenderNodeMaterialSource* source);
 
+// ---- Light probe proxy volumes -----------------------------------------------------------------
+// What render-node preparation asks of the lighting module: the proxy volume index a
+// renderer uses, or -1 (no volume, or its light-probe usage is not the proxy volume).
+class BaseRenderer;
+using RenderNodeProbeVolumeLookup = int32_t (*)(const BaseRenderer& renderer);
+// Installed with the proxy-volume manager; without one no renderer finds a volume.
+void SetRenderNodeProbeVolumeLookup(RenderNodeProbeVolumeLookup lookup);
+
 // ---- Renderer base ---------------------------------------------------------------------------
 // What culling and drawing need of a renderer's transform.
 struct RendererTransformInfo

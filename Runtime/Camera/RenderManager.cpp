@@ -159,7 +159,13 @@ void RenderManager::RenderCameraList(const CameraList& cameras, int32_t display,
 namespace
 {
 RenderManager::AfterOffscreenCamerasHook gAfterOffscreenCameras = nullptr;
+RenderManager::RefreshProbeVolumesHook gRefreshProbeVolumes = nullptr;
 } // namespace
+
+void RenderManager::SetRefreshProbeVolumesHook(RefreshProbeVolumesHook hook)
+{
+    gRefreshProbeVolumes = hook;
+}
 
 void RenderManager::SetDisplayRenderQuery(DisplayRenderQuery query)
 {
@@ -191,6 +197,9 @@ void RenderManager::RenderCameras(int32_t display)
 
 void RenderManager::PrepareSceneForRendering()
 {
+    // Render nodes take their volume index when they are prepared, at culling.
+    if (gRefreshProbeVolumes != nullptr)
+        gRefreshProbeVolumes();
     Renderer::ApplyPendingSceneMembership(true);
 }
 

@@ -43,8 +43,12 @@ public:
     static void SetDisplayRenderQuery(DisplayRenderQuery query);
     // Culls and renders every on-screen camera of the display.
     void RenderCameras(int32_t display);
-    // Frame start: applies pending renderer scene-membership changes.
+    // Frame start (and before a camera renders from a script or into a cubemap):
+    // refreshes the light-probe proxy volumes, then applies pending renderer
+    // scene-membership changes.
     void PrepareSceneForRendering();
+    using RefreshProbeVolumesHook = void (*)();
+    static void SetRefreshProbeVolumesHook(RefreshProbeVolumesHook hook);
     // A frame that is not drawn: scene bounds stay current.
     void SkipFrameRendering();
     // Deletes the frame's draw requests: the scene-wide ones and every camera's.

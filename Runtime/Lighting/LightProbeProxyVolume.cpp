@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -448,11 +449,18 @@ void OnLightProbesUpdatedCallback()
         gManager->OnLightProbesUpdated();
 }
 
-// The volumes are brought up to date before every camera renders.
-void UpdateBeforeCameraRender(Camera&)
+// The volumes are brought up to date as the scene is prepared for rendering.
+void RefreshProbeVolumes()
 {
     if (gManager != nullptr)
         gManager->Update();
+}
+
+int32_t LookUpRendererProbeVolume(const BaseRenderer& renderer)
+{
+    if (gManager == nullptr || renderer.GetRendererType() >= kRendererTypeIntermediate)
+        return -1;
+    return gManager->FindRendererProbeVolume(static_cast<const Renderer&>(renderer));
 }
 } // namespace
 
@@ -462,7 +470,8 @@ void LightProbeProxyVolumeManager::Create()
         return;
     gManager = new (ROVED_MALLOC(kMemDefault, sizeof(LightProbeProxyVolumeManager))) LightProbeProxyVolumeManager();
     GetGlobalCallbacks().lightProbesUpdated.Register(&OnLightProbesUpdatedCallback);
-    GetGlobalCallbacks().beforeCameraRender.Register(&UpdateBeforeCameraRender);
+    RenderManager::SetRefreshProbeVolumesHook(&RefreshProbeVolumes);
+    SetRenderNodeProbeVolumeLookup(&LookUpRendererProbeVolume);
 }
 
 void LightProbeProxyVolumeManager::Destroy()
@@ -470,7 +479,8 @@ void LightProbeProxyVolumeManager::Destroy()
     if (gManager == nullptr)
         return;
     GetGlobalCallbacks().lightProbesUpdated.Unregister(&OnLightProbesUpdatedCallback);
-    GetGlobalCallbacks().beforeCameraRender.Unregister(&UpdateBeforeCameraRender);
+    RenderManager::SetRefreshProbeVolumesHook(nullptr);
+    SetRenderNodeProbeVolumeLookup(nullptr);
     gManager->~LightProbeProxyVolumeManager();
     ROVED_FREE(kMemDefault, gManager);
     gManager = nullptr;
@@ -494,13 +504,16 @@ void LightProbeProxyVolumeManager::Remove(LightProbeProxyVolume& volume)
         m_Volumes.erase(found);
 }
 
-void LightProbeProxyVolumeManager::Update()
+void LightProbeProxyVolumeManager::ResetProbeVolumeManager()
 {
-    if (m_Volumes.empty())
-        return;
     m_Context.records.clear();
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     m_Context.supported = lightmaps != nullptr && lightmaps->HasLightProbes() && IsProxyVolumeSupported();
+}
+
+void LightProbeProxyVolumeManager::Update()
+{
+    ResetProbeVolumeManager();
     for (size_t i = 0; i < m_Volumes.size(); ++i)
     {
         m_Volumes[i]->index = int16_t(i);

@@ -103,6 +103,10 @@ public:
 
     void Add(LightProbeProxyVolume& volume);
     void Remove(LightProbeProxyVolume& volume);
+    // Empties the record list; the volumes are usable when light probes are present
+    // and the device can sample them.
+    void ResetProbeVolumeManager();
+    // The reset, then each volume brought up to date with its record listed.
     void Update();
     void OnLightProbesUpdated();
     // The volume index a renderer with probe usage 2 (proxy volume) uses: the volume

@@ -37,21 +37,78 @@ ClassIDTable& ClassTable()
     return *table;
 }
 
-class ReleaseMessage : public MainThreadMessage
+// A release handed from the collector's finalizer thread to the main thread. The
+// messages are reused: finalizers run whenever a collection ends, so a message
+// made there would be a heap block in whichever frame that happened to be. The
+// pool starts with room for a collection's usual releases and keeps what it grows to.
+class ReleaseMessage final : public MainThreadMessage
 {
 public:
-    ReleaseMessage(void (*release)(void*), void* record) : m_Release(release), m_Record(record) {}
+    static constexpr int kStartingPool = 64;
+
+    static void Queue(void (*release)(void*), void* record)
+    {
+        ReleaseMessage* message = TakeFree();
+        if (message == nullptr)
+            message = NewWithLabel<ReleaseMessage>(kMemMessageLoop);
+        message->m_Release = release;
+        message->m_Record = record;
+        QueueMainThreadMessage(message);
+    }
+
+    static void FillPool()
+    {
+        for (int made = 0; made < kStartingPool; ++made)
+            NewWithLabel<ReleaseMessage>(kMemMessageLoop)->Finish();
+    }
+
     void Execute() override { m_Release(m_Record); }
 
+    void Finish() override
+    {
+        m_Release = nullptr;
+        m_Record = nullptr;
+        MutexLock lock(Pool().mutex);
+        m_NextFree = Pool().free;
+        Pool().free = this;
+    }
+
 private:
-    void (*m_Release)(void*);
-    void* m_Record;
+    struct FreeList
+    {
+        Mutex mutex;
+        ReleaseMessage* free = nullptr;
+    };
+
+    // Never destroyed: messages may still be finished while statics are torn down.
+    static FreeList& Pool()
+    {
+        static FreeList* pool = new FreeList;
+        return *pool;
+    }
+
+    static ReleaseMessage* TakeFree()
+    {
+        MutexLock lock(Pool().mutex);
+        ReleaseMessage* message = Pool().free;
+        if (message != nullptr)
+            Pool().free = message->m_NextFree;
+        return message;
+    }
+
+    void (*m_Release)(void*) = nullptr;
+    void* m_Record = nullptr;
+    ReleaseMessage* m_NextFree = nullptr;
 };
 } // namespace
 
 void InstallScriptingWrapperServices()
 {
     static RuntimeWrapperServices services;
+    static bool poolFilled = false;
+    if (!poolFilled)
+        ReleaseMessage::FillPool();
+    poolFilled = true;
     SetScriptingWrapperServices(&services);
 }
 
@@ -213,5 +270,5 @@ void ScriptingReleaseOnMainThread(void (*release)(void* record), void* record)
     if (CurrentThreadIsMainThread())
         release(record);
     else
-        QueueMainThreadMessage<ReleaseMessage>(release, record);
+        ReleaseMessage::Queue(release, record);
 }

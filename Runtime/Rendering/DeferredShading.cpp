@@ -497,7 +497,7 @@ DeferredLightShadows::DeferredLightShadows(Camera& camera, CullResults& results,
         quality->GetCurrent().shadows == 0)
         return;
     receivers = preparation.receivers;
-    PrepareLightShadows(camera, results, *this);
+    PrepareShadowedLights(camera, results, *this);
 }
 
 DeferredLightShadows::~DeferredLightShadows()

@@ -256,8 +256,8 @@ void DrawDepthRecords(RenderNodeQueue& queue, dynamic_array<DepthPassRecord>& re
         int32_t passIndex = 0;
         Shading::Pass* pass = record.shader->GetShadowCasterPassForSubShader(int32_t(record.subshaderIndex), &passIndex);
         const bool mirrored = (node.transformType & 4u) != 0;
-        const uint32_t flags = (record.subshaderIndex & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) |
-                               (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+        const uint32_t flags =
+            (record.subshaderIndex & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) | LODFadeDrawStateBits(node.lodFade);
         SetLODFade(lodState, batcher, node.lodFade);
         if (material != lastMaterial || record.shader != lastShader || pass != lastPass || flags != lastFlags ||
             node.propertySheetHash[0] != lastHash)

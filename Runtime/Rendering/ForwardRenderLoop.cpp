@@ -92,18 +92,42 @@ void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLight
 namespace forward_loop
 {
 constexpr int32_t kMaxCountedPasses = 2;
+// Lightmap indices from here up mean no baked lightmap.
+constexpr uint16_t kNoStaticLightmap = 0xFFFE;
 
-bool IsPassUsable(const Shading::Pass& pass, const ForwardObjectLights* lights)
+bool IsPassUsable(const Shading::Pass& pass, const ForwardObjectLights* lights, const ForwardPassChoice& choice,
+                  bool lightmapped)
 {
-    const int32_t mode = pass.GetPassType();
-    if (mode == kLightModeForwardAdd)
-        return lights != nullptr && lights->additionalCount > 0;
-    return mode == kLightModeAlways || mode == kLightModeForwardBase;
+    return IsForwardPassUsable(choice.softVegetation, pass.GetRequirements(), pass.GetPassType(), lightmapped,
+                               choice.rgbmLightmaps, choice.vertexLitMode,
+                               lights != nullptr && lights->additionalCount > 0);
 }
 } // namespace forward_loop
 
+bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped,
+                         bool rgbmLightmaps, bool vertexLitMode, bool hasAdditionalPixelLights)
+{
+    constexpr uint32_t kRequiresSoftVegetation = 1;
+    if ((passFlags & kRequiresSoftVegetation) != 0 && !softVegetation)
+        return false;
+    if (vertexLitMode)
+    {
+        switch (lightMode)
+        {
+        case kLightModeAlways: return true;
+        case kLightModeVertex: return !lightmapped;
+        case kLightModeVertexLM: return lightmapped && !rgbmLightmaps;
+        case kLightModeVertexLMRGBM: return lightmapped && rgbmLightmaps;
+        default: return false;
+        }
+    }
+    if (lightMode == kLightModeForwardAdd)
+        return hasAdditionalPixelLights;
+    return lightMode == kLightModeAlways || lightMode == kLightModeForwardBase;
+}
+
 void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes,
-                          const ForwardObjectLights* objectLights)
+                          const ForwardObjectLights* objectLights, const ForwardPassChoice& choice)
 {
     using namespace forward_loop;
     passes.clear();
@@ -119,14 +143,16 @@ void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_arr
         const Shading::SubShader& subShader = *runtime->subShaders[size_t(object.subshaderIndex)];
         const int32_t passCount = std::min(subShader.GetValidPassCount(), int32_t(kForwardPassIndexMask) + 1);
         const ForwardObjectLights* lights = objectLights != nullptr ? &objectLights[objectIndex] : nullptr;
+        const bool lightmapped =
+            choice.nodes != nullptr && choice.nodes[object.nodeIndex].lightmapIndex < kNoStaticLightmap;
         int32_t usable = 0;
         for (int32_t i = 0; i < passCount && usable < kMaxCountedPasses; ++i)
-            usable += IsPassUsable(*subShader.GetPass(i), lights) ? 1 : 0;
+            usable += IsPassUsable(*subShader.GetPass(i), lights, choice, lightmapped) ? 1 : 0;
         bool first = true;
         for (int32_t i = 0; i < passCount; ++i)
         {
             Shading::Pass* pass = subShader.GetPass(i);
-            if (!IsPassUsable(*pass, lights))
+            if (!IsPassUsable(*pass, lights, choice, lightmapped))
                 continue;
             const uint32_t info = uint32_t(i) | (uint32_t(pass->GetPassType()) << kForwardPassLightModeShift) |
                                   (first ? kForwardPassFirst : 0u) | (usable > 1 ? kForwardPassMultiple : 0u);
@@ -333,7 +359,7 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     state.pass = pass.pass;
     const bool mirrored = (node.transformType & 4u) != 0;
     state.flags = (uint32_t(uint16_t(object.subshaderIndex)) & 0x7FFFu) | (mirrored ? 1u << 15 : 0u) |
-                  (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+                  LODFadeDrawStateBits(node.lodFade);
     state.lightmapIndices = uint32_t(node.lightmapIndex) | (uint32_t(node.realtimeLightmapIndex) << 16);
     if ((node.flags & kRendererReceiveShadows) != 0)
         state.flags |= 1u << 18;
@@ -475,23 +501,6 @@ void NameInspectedDraws(const RenderNode& node, const RenderObjectEntry& object)
 }
 } // namespace forward_loop
 
-namespace forward_loop
-{
-// Each renderer's node gets the proxy volume it samples (-1: none).
-void AssignProbeVolumes(const LightProbeProxyVolumeManager& volumes, RenderNodeQueue& queue,
-                        const RenderObjectEntry* objects, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        RenderNode& node = queue.GetNode(int32_t(objects[i].nodeIndex));
-        if (node.rendererInstanceID == 0 || node.renderer == nullptr)
-            continue;
-        const auto& renderer = *static_cast<const Renderer*>(node.renderer);
-        node.lightProbeProxyVolumeIndex = int16_t(volumes.FindRendererProbeVolume(renderer));
-    }
-}
-} // namespace forward_loop
-
 void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
                       const ForwardPassSlice& slice, ShaderPassContext& context)
 {
@@ -510,6 +519,8 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     ResetLODFadeState(lodState, batcher);
     ProbeVolumeState probeVolumeState;
     ResetProbeVolumeState(probeVolumeState, batcher);
+    ReflectionProbeState reflectionState;
+    ResetReflectionProbeState(reflectionState, batcher);
 
     uint32_t cursor = slice.extraCursor;
     int32_t currentQueue = slice.currentQueue;
@@ -555,6 +566,12 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
         SetNodeLightmapST(lightmapState, batcher, node);
         SetLODFade(lodState, batcher, node.lodFade);
         SetNodeProbeVolume(probeVolumeState, batcher, list.probeVolumes, node);
+        if (list.reflectionProbes != nullptr)
+        {
+            ReflectionProbeBlendRecord reflections;
+            ComputeReflectionProbeBlend(*list.reflectionProbes, node, reflections);
+            SetReflectionProbes(reflectionState, batcher, reflections);
+        }
         if (additive)
         {
             DrawAdditiveLights(batcher, list, node, object, pass, lights, context);
@@ -652,7 +669,13 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
 
     dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
     passes.reserve(list.size());
-    BuildForwardPassList(list, passes, lit);
+    // The device caps carry no RGBM-lightmap flag, so VERTEXLMRGBM passes are never chosen.
+    ForwardPassChoice choice;
+    if (const QualitySettings* quality = GetQualitySettings(); quality != nullptr && quality->GetLevelCount() > 0)
+        choice.softVegetation = quality->GetCurrent().softVegetation;
+    choice.vertexLitMode = camera.GetRenderingPath() == kRenderPathVertexLit;
+    choice.nodes = queue.GetNodeArray();
+    BuildForwardPassList(list, passes, lit, choice);
     const ForwardSortData sortData{list.data(), queue.GetNodeArray(), UsesDistanceSort(camera)};
     SortForwardPasses(passes, sortData, opaque, GetJobSystemQueue());
 
@@ -672,10 +695,9 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     drawList.shadows = shadowed ? &shadows : nullptr;
     drawList.camera = &camera;
     if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
-    {
-        AssignProbeVolumes(*volumes, queue, list.data(), list.size());
         drawList.probeVolumes = &volumes->GetContext();
-    }
+    if (const ReflectionProbes* probes = GetReflectionProbes())
+        drawList.reflectionProbes = &probes->GetRenderData();
     if (const RenderSettings* settings = GetRenderSettings())
         SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
     AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);

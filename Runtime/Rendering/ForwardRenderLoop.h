@@ -14,6 +14,7 @@ class JobSystemQueue;
 struct ForwardShadows;
 class RenderNodeBatcher;
 struct ProxyVolumeContext;
+struct ReflectionProbeRenderData;
 struct ChannelAssigns;
 struct ShaderPassContext;
 namespace Shading
@@ -26,6 +27,9 @@ class Pass;
 enum ForwardLightMode : int32_t
 {
     kLightModeAlways = 0,
+    kLightModeVertex = 1,
+    kLightModeVertexLM = 2,
+    kLightModeVertexLMRGBM = 3,
     kLightModeForwardBase = 4,
     kLightModeForwardAdd = 5,
 };
@@ -79,11 +83,29 @@ void AssignForwardObjectLights(const ForwardLightLists& lists, const ActiveLight
                                const ForwardLightingFrame& frame, dynamic_array<uint8_t>& blocks,
                                dynamic_array<int32_t>& additionalLights, ForwardObjectLights* out);
 
+// Whether the forward loop draws a pass of a light mode: a pass requiring soft
+// vegetation (pass flag bit 0) only with it on; in vertex-lit mode only the always
+// and vertex passes (VERTEX unlightmapped, VERTEXLM lightmapped without RGBM,
+// VERTEXLMRGBM lightmapped with it); otherwise the always, base and additive passes,
+// additive only with additional per-pixel lights.
+bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped,
+                         bool rgbmLightmaps, bool vertexLitMode, bool hasAdditionalPixelLights);
+
+// What besides the lights decides an object's usable passes.
+struct ForwardPassChoice
+{
+    bool softVegetation = false;
+    bool rgbmLightmaps = false;
+    bool vertexLitMode = false;
+    // The objects' nodes, for whether each is lightmapped; null: none is.
+    const RenderNode* nodes = nullptr;
+};
+
 // Appends the usable passes of every object's chosen subshader (written back into
 // the object); objects without a shader or usable pass add none. Additive passes
 // qualify only for objects with additional per-pixel lights (none without lights).
 void BuildForwardPassList(dynamic_array<RenderObjectEntry>& objects, dynamic_array<ForwardPassEntry>& passes,
-                          const ForwardObjectLights* objectLights = nullptr);
+                          const ForwardObjectLights* objectLights = nullptr, const ForwardPassChoice& choice = {});
 
 // ---- Sorting -------------------------------------------------------------------------------------
 struct ForwardSortData
@@ -165,6 +187,8 @@ struct ForwardDrawList
     const Camera* camera = nullptr;
     // The frame's light probe proxy volumes; null: none.
     const ProxyVolumeContext* probeVolumes = nullptr;
+    // The frame's reflection probes; null: every object keeps the reset's default.
+    const ReflectionProbeRenderData* reflectionProbes = nullptr;
 };
 
 // Draws one slice through a batcher of its own, with the extra nodes of the

@@ -108,6 +108,19 @@ void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, co
     SetBuiltinVector(device, "_ShadowOffsets3", Vector4f{h, v, 0.0f, 0.0f});
 }
 
+// A directional light's map gathered into a screen-space texture; the collect pass
+// reads the map through the light's values.
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& light, const ForwardShadowEntry& entry,
+                                         bool softShadows, ShaderPassContext& context)
+{
+    camera.SetupRender(0);
+    SetLightShadowParameters(camera, light, entry, context);
+    SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
+                                  entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
+    return RenderScreenSpaceShadowMap(camera, *light.light, *entry.shadowMap,
+                                      GetQualitySettings()->GetCurrent().shadowProjection, softShadows, context);
+}
+
 // Draws the light's map (or takes it from the cache) and collects a directional
 // one into screen space.
 void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& shadows, ForwardShadowEntry& entry,
@@ -132,14 +145,8 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
         return;
     if (light.type == kLightDirectional && ScreenSpaceShadowsOn())
     {
-        // The collect pass reads the map through the light's values.
-        camera.SetupRender(0);
-        SetLightShadowParameters(camera, light, entry, context);
-        SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
-                                      entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
         RenderTexture* map = entry.shadowMap;
-        RenderTexture* collected = RenderScreenSpaceShadowMap(camera, *light.light, *map, quality.shadowProjection,
-                                                              shadows.softShadows, context);
+        RenderTexture* collected = CollectScreenSpaceShadows(camera, light, entry, shadows.softShadows, context);
         // A stereo camera keeps the map for its second eye: the cache gives it back
         // with the collected texture, under the light's negated ID.
         if (camera.IsStereoRendering())
@@ -164,7 +171,7 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
 }
 } // namespace forward_shadows
 
-void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& shadows)
+void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows)
 {
     using namespace forward_shadows;
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
@@ -217,7 +224,7 @@ bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassCon
     ClearShadowKeywords(context.keywords);
     if (results.shadowedLights.size() == 0)
         return false;
-    PrepareLightShadows(camera, results, shadows);
+    PrepareShadowedLights(camera, results, shadows);
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     bool any = false;
     for (ForwardShadowEntry& entry : shadows.entries)

@@ -46,7 +46,7 @@ struct ForwardShadows
 void CollectShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
                             MinMaxAABB& receivers);
 // An entry per shadowed light: its cached map, else a shadow job for the receivers.
-void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& shadows);
+void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows);
 // Draws one light's map now (or takes it from the cache) and collects a directional
 // one; a fresh map enters the camera's cache, or is given back after the light
 // (ReleaseLightShadow). The camera's target has to be bound again after.

@@ -128,7 +128,7 @@ void SetMatrix(ShaderPropertySheet& sheet, const char* name, const Matrix4x4f& v
 }
 
 // One record's object drawn alone with its motion pass and last frame's matrices.
-void DrawMotionRecord(RenderNodeBatcher& batcher, LODFadeState& lodFade, RenderLoopContext& context,
+void DrawMotionRecord(RenderNodeBatcher& batcher, RenderLoopContext& context,
                       const MotionRecord& record, ShaderPassContext& passContext)
 {
     if (record.material == nullptr || record.pass == nullptr)
@@ -138,7 +138,9 @@ void DrawMotionRecord(RenderNodeBatcher& batcher, LODFadeState& lodFade, RenderL
     const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
     const bool lastPositions = (node.flags & kRendererHasLastPositionData) != 0;
     batcher.Flush();
-    SetLODFade(lodFade, batcher, node.lodFade);
+    // Drawn one at a time: the value is the fade's kind (-1, 0 or 1) from the draw
+    // state, so the cross-fade keyword is set, not the fade amount.
+    SetLODFadeDirect(batcher.GetDevice(), passContext, LODFadeFromDrawStateBits(LODFadeDrawStateBits(node.lodFade)));
     SetWorldTransformFlip(batcher.GetDevice(), (node.transformType & 4u) != 0);
     if (passContext.globalProperties != nullptr)
     {
@@ -223,11 +225,10 @@ void RenderMotionVectors(RenderLoopContext& context)
     for (int32_t s = 0; s < sliceCount; ++s)
     {
         RenderNodeBatcher batcher(device, queue, false);
-        LODFadeState lodFade;
-        ResetLODFadeState(lodFade, batcher);
         for (int32_t r = slices[s].first; r < slices[s].end; ++r)
-            DrawMotionRecord(batcher, lodFade, context, records[size_t(r)], passContext);
+            DrawMotionRecord(batcher, context, records[size_t(r)], passContext);
     }
+    SetLODFadeDirect(device, passContext, 0.0f);
     SetWorldTransformFlip(device, false);
     BindCameraTargetSurfaces(cameraTarget);
     SetGlobalLoopTexture(passContext, "_CameraMotionVectorsTexture", motion);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace per_object_data
 {
@@ -145,6 +146,18 @@ void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade)
         context.keywords.Enable(kKeywordLODFadePercentage);
 }
 
+uint32_t LODFadeDrawStateBits(float fade)
+{
+    return (fade != 0.0f ? 1u << 16 : 0u) | (fade < 0.0f ? 1u << 17 : 0u);
+}
+
+float LODFadeFromDrawStateBits(uint32_t flags)
+{
+    if ((flags & (1u << 16)) == 0)
+        return 0.0f;
+    return (flags & (1u << 17)) != 0 ? -1.0f : 1.0f;
+}
+
 namespace per_object_data
 {
 const BuiltinVector (&SHVectors())[7]
@@ -195,6 +208,115 @@ void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalH
         vector.WriteDevice(device, values[i]);
         sheet.SetVector(vector.property, values[i], 0);
     }
+}
+
+// ---- Reflection probes ----
+
+namespace per_object_data
+{
+struct ReflectionProbeProperties
+{
+    struct Probe
+    {
+        BuiltinVector hdr;
+        BuiltinVector boxMax;
+        BuiltinVector boxMin;
+        BuiltinVector position;
+        FastPropertyName texture;
+        int32_t textureIndex = -1;
+    };
+    Probe probes[2] = {
+        {BuiltinVector("roved_SpecCube0_HDR"), BuiltinVector("roved_SpecCube0_BoxMax"),
+         BuiltinVector("roved_SpecCube0_BoxMin"), BuiltinVector("roved_SpecCube0_ProbePosition"),
+         FastPropertyName::GetID("roved_SpecCube0")},
+        {BuiltinVector("roved_SpecCube1_HDR"), BuiltinVector("roved_SpecCube1_BoxMax"),
+         BuiltinVector("roved_SpecCube1_BoxMin"), BuiltinVector("roved_SpecCube1_ProbePosition"),
+         FastPropertyName::GetID("roved_SpecCube1")},
+    };
+    ReflectionProbeProperties()
+    {
+        IsBuiltinTexEnvParam("roved_SpecCube0", &probes[0].textureIndex);
+        IsBuiltinTexEnvParam("roved_SpecCube1", &probes[1].textureIndex);
+    }
+};
+
+const ReflectionProbeProperties& ReflectionProbeNames()
+{
+    static const ReflectionProbeProperties properties;
+    return properties;
+}
+
+struct ReflectionProbeValues
+{
+    Vector4f hdr;
+    Vector4f boxMax;
+    Vector4f boxMin;
+    Vector4f position;
+};
+
+// The second probe's box minimum carries 1 where the first carries the blend weight.
+ReflectionProbeValues MakeReflectionProbeValues(const ReflectionProbeBlendEntry& entry, float boxMinW)
+{
+    const Vector3f& c = entry.boxCenter;
+    const Vector3f& e = entry.boxExtents;
+    ReflectionProbeValues values;
+    values.hdr = entry.hdrDecode;
+    values.boxMax = Vector4f{c.x + e.x, c.y + e.y, c.z + e.z, 1.0f};
+    values.boxMin = Vector4f{c.x - e.x, c.y - e.y, c.z - e.z, boxMinW};
+    values.position = Vector4f{entry.probePosition.x, entry.probePosition.y, entry.probePosition.z, entry.boxProjection};
+    return values;
+}
+
+void WriteReflectionProbes(GfxDevice& device, ShaderPropertySheet* sheet, const ReflectionProbeBlendRecord& block)
+{
+    BuiltinShaderValues& builtins = device.GetBuiltinValues();
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ReflectionProbeProperties::Probe& names = ReflectionProbeNames().probes[i];
+        const ReflectionProbeBlendEntry& entry = block.entries[i];
+        const ReflectionProbeValues values = MakeReflectionProbeValues(entry, i == 0 ? block.blendWeight : 1.0f);
+        const std::pair<const BuiltinVector*, Vector4f> vectors[4] = {
+            {&names.hdr, values.hdr}, {&names.boxMax, values.boxMax}, {&names.boxMin, values.boxMin},
+            {&names.position, values.position}};
+        for (const auto& [vector, value] : vectors)
+        {
+            vector->WriteDevice(device, value);
+            if (sheet != nullptr)
+                sheet->SetVector(vector->property, value, 0);
+        }
+        if (names.textureIndex >= 0)
+        {
+            builtins.textures[names.textureIndex].texture = TextureID{entry.textureID};
+            builtins.textures[names.textureIndex].dimension = kTexDimCube;
+        }
+        if (sheet != nullptr)
+            sheet->SetTextureID(names.texture, int32_t(entry.textureID), kTexDimCube);
+    }
+}
+} // namespace per_object_data
+
+void ResetReflectionProbeState(ReflectionProbeState& state, RenderNodeBatcher& batcher)
+{
+    batcher.Flush();
+    const ReflectionProbes* probes = GetReflectionProbes();
+    state.last = probes != nullptr ? probes->GetRenderData().defaultRecord : ReflectionProbeBlendRecord{};
+    per_object_data::WriteReflectionProbes(batcher.GetDevice(), nullptr, state.last);
+}
+
+bool SetReflectionProbes(ReflectionProbeState& state, RenderNodeBatcher& batcher,
+                         const ReflectionProbeBlendRecord& block)
+{
+    // The record is floats and a texture ID only, so bytes compare as fields do
+    // (and as the SH sets are compared).
+    static_assert(sizeof(ReflectionProbeBlendRecord) == 2 * 15 * 4 + 4, "the record holds no padding");
+    if (std::memcmp(&state.last, &block, sizeof(block)) == 0)
+        return false;
+    batcher.Flush();
+    ShaderPropertySheet& sheet = batcher.GetBatchSheet();
+    sheet.ReservePropertyCount(10);
+    per_object_data::WriteReflectionProbes(batcher.GetDevice(), &sheet, block);
+    state.last = block;
+    return true;
 }
 
 // ---- Light probe proxy volumes ----

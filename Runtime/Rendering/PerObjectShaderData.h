@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 
 #include <cstdint>
@@ -36,6 +37,12 @@ bool SetLODFade(LODFadeState& state, RenderNodeBatcher& batcher, float fade);
 // value's sign (LOD_FADE_CROSSFADE positive, LOD_FADE_PERCENTAGE negative).
 struct ShaderPassContext;
 void SetLODFadeDirect(GfxDevice& device, ShaderPassContext& context, float fade);
+// The draw-state flag bits a node's LOD fade selects: 16 when it fades, 17 as well
+// when the fade is negative (a percentage fade).
+uint32_t LODFadeDrawStateBits(float fade);
+// The value those bits stand for, -1, 0 or 1: what a loop drawing each object
+// alone hands to SetLODFadeDirect, so that the keyword follows the draw state.
+float LODFadeFromDrawStateBits(uint32_t flags);
 
 struct SHState
 {
@@ -51,6 +58,20 @@ bool SetSH(SHState& state, RenderNodeBatcher& batcher, const SphericalHarmonicsL
 // The same seven vectors into the device's block and the sheet, without a batcher.
 class ShaderPropertySheet;
 void SetSHDirect(GfxDevice& device, ShaderPropertySheet& sheet, const SphericalHarmonicsL2& sh);
+
+// ---- Reflection probes ----
+struct ReflectionProbeState
+{
+    ReflectionProbeBlendRecord last;
+};
+// Takes the default reflection (the render settings' default cube, or an empty
+// block before the probes exist) and writes it to the device.
+void ResetReflectionProbeState(ReflectionProbeState& state, RenderNodeBatcher& batcher);
+// Writes the block's box, decode and position vectors and its two cube textures to
+// the device and the batch sheet unless the block equals the last upload bit for
+// bit; pending nodes are flushed first. Returns whether it uploaded.
+bool SetReflectionProbes(ReflectionProbeState& state, RenderNodeBatcher& batcher,
+                         const ReflectionProbeBlendRecord& block);
 
 // ---- Light probe proxy volumes ----
 struct ProbeVolumeState

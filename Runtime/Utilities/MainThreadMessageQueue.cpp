@@ -15,14 +15,23 @@ constexpr MemoryLabel kNodeLabel = kMemThread;
 class MessageQueue
 {
 public:
-    MessageQueue() : m_Queue(CreateLockFreeQueue()), m_FreeNodes(CreateLockFreeStack()) {}
+    // Nodes for a burst of messages are made now: the collector's finalizer thread
+    // queues its releases whenever a collection ends, and a node made then would
+    // be a heap block in whichever frame that happened to be.
+    static constexpr int kStartingFreeNodes = 64;
+
+    MessageQueue() : m_Queue(CreateLockFreeQueue()), m_FreeNodes(CreateLockFreeStack())
+    {
+        for (int made = 0; made < kStartingFreeNodes; ++made)
+            LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(NewWithLabel<LockFreeQueueNode>(kNodeLabel)));
+    }
 
     ~MessageQueue()
     {
         // Messages still queued at shutdown are destroyed without running.
         while (LockFreeQueueNode* node = LockFreeQueue::Dequeue(m_Queue))
         {
-            DeleteWithLabel(MessageOf(node), kMemMessageLoop);
+            MessageOf(node)->Finish();
             FreeNode(node);
         }
         while (LockFreeNode* node = LockFreeStack::Pop(m_FreeNodes))
@@ -47,7 +56,7 @@ public:
             MainThreadMessage* message = MessageOf(node);
             LockFreeStack::Push(m_FreeNodes, reinterpret_cast<LockFreeNode*>(node));
             message->Execute();
-            DeleteWithLabel(message, kMemMessageLoop);
+            message->Finish();
         }
     }
 

@@ -473,9 +473,12 @@ TEST_F(SampleNovelPlayerTest, ASecondRunRemembersTheFirstRunsSettingsPagesReadAn
 // it from a first run (the frames are those of that input): what a reader sees
 // for many frames at a time takes no heap block in any frame that logs nothing
 // (a logged line takes blocks for its texts). The frames run undrawn: the
-// engine's side of drawing is the same, only no pixel is filled. The replayed
-// voice's end is an event, seen in the frame the mixer's thread reaches it (from
-// about frame 1400 on), so that state is watched before it.
+// engine's side of drawing is the same, only no pixel is filled. The heap
+// blocks are counted over every thread, the collector's finalizer thread among
+// them, whose releases come whenever a collection ends: those take no block
+// either, or a loaded machine would move them into a watched frame. The replayed
+// voice ends in frame 1419 (the headless mix follows the display clock), a frame
+// that logs, so that state is watched before it.
 TEST(SampleNovelSteadyFrames, WhatAReaderWatchesTakesNoHeapBlock)
 {
     TemporaryFolder bundle;

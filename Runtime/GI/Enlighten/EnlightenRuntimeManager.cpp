@@ -39,6 +39,7 @@
 namespace
 {
 EnlightenRuntimeManager* gManager = nullptr;
+Geo::AnsiAllocator* gKitAllocator = nullptr;
 
 Geo::GeoGuid GuidOf(const void* bytes)
 {
@@ -70,6 +71,19 @@ Texture2D* LiveTexture(int32_t instanceID)
 {
     Object* object = FindLoadedObjectByInstanceID(instanceID);
     return object != nullptr && object->IsDerivedFrom(ClassID::Texture2D) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+// The largest emission the kit's emissive buffers hold.
+constexpr float kEmissiveFixedPointMaximum = 97.0f;
+
+Enlighten::TextureParameters TextureParametersOf(const uint8_t* pixels, int32_t width, int32_t height)
+{
+    Enlighten::TextureParameters texture;
+    texture.data = pixels;
+    texture.width = width;
+    texture.height = height;
+    texture.rowBytes = width * 4;
+    return texture;
 }
 
 Hash128Set ToSet(const dynamic_array<Hash128>& hashes)
@@ -376,8 +390,9 @@ bool EnlightenRuntimeManager::UpdateRendererEmissiveColour(const EnlightenRender
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x)
             std::memcpy(emissive + (size_t(y) * size_t(width) + size_t(x)) * 4, rgba, 4);
-    return Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), emissive,
-                                                   1.0f, data->GetEmissiveBuffer());
+    return Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                          TextureParametersOf(emissive, width, height), 1.0f,
+                                                          data->GetEmissiveBuffer(), kEmissiveFixedPointMaximum);
 }
 
 bool EnlightenRuntimeManager::RefreshSystem(int32_t rendererInstanceID)
@@ -427,6 +442,14 @@ void EnlightenRuntimeManager::LoadSystemData(const std::string& folder, Hash128S
     }
 }
 
+// A probe set without data is reported when it is added, not here.
+void EnlightenRuntimeManager::LoadProbeSetData(const std::string& folder, Hash128Set& required)
+{
+    for (const Hash128& hash : required.Items())
+        if (m_DataStore.FindProbeSetData(hash) == nullptr)
+            m_DataStore.LoadProbeSet(folder, hash);
+}
+
 void EnlightenRuntimeManager::ResizeProbeOutput(size_t count)
 {
     // The kit writes into this array: every probe set is removed first and added
@@ -461,9 +484,7 @@ void EnlightenRuntimeManager::AddSystemData(const char* folderPath)
     if (!folder.empty())
     {
         LoadSystemData(folder, requiredSystems);
-        for (const Hash128& hash : requiredProbeSets.Items())
-            if (m_DataStore.FindProbeSetData(hash) == nullptr)
-                m_DataStore.LoadProbeSet(folder, hash);
+        LoadProbeSetData(folder, requiredProbeSets);
     }
     const size_t probeCount = probes != nullptr ? size_t(probes->GetProbeCount()) : 0;
     if (probeCount != m_ProbeOutput.size() ||
@@ -844,10 +865,12 @@ bool EnlightenRuntimeManager::UpdateSystemAlbedo(const Geo::GeoGuid& system, boo
     }
     else
         std::memset(emissive, 0, bytes);
-    return Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), albedo, 1.0f,
-                                                   data->GetAlbedoBuffer()) &&
-           Enlighten::UpdateClusterValuesFromImage(data->materialData, data->GetDynamicMaterialWorkspace(), emissive,
-                                                   1.0f, data->GetEmissiveBuffer());
+    return Enlighten::InitialiseAlbedoBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                        TextureParametersOf(albedo, width, height), 1.0f,
+                                                        data->GetAlbedoBuffer()) &&
+           Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+                                                          TextureParametersOf(emissive, width, height), 1.0f,
+                                                          data->GetEmissiveBuffer(), kEmissiveFixedPointMaximum);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Geo::GeoGuid& system)
@@ -956,6 +979,8 @@ void InitializeEnlightenRuntime()
     if (gManager != nullptr)
         return;
     InstallGIKitLogHandler();
+    gKitAllocator = new (ROVED_MALLOC(kMemGI, sizeof(Geo::AnsiAllocator))) Geo::AnsiAllocator();
+    Geo::SetMemoryAllocator(gKitAllocator);
     gManager = new (ROVED_MALLOC_ALIGNED(kMemGI, sizeof(EnlightenRuntimeManager), 16)) EnlightenRuntimeManager();
     // The player solves beside its frames unless asked for repeatable frames.
     gManager->SetUseWorkerThread(!IsRealtimeGISynchronous());
@@ -975,6 +1000,10 @@ void CleanupEnlightenRuntime()
     gManager->~EnlightenRuntimeManager();
     ROVED_FREE(kMemGI, gManager);
     gManager = nullptr;
+    Geo::SetMemoryAllocator(nullptr);
+    gKitAllocator->~AnsiAllocator();
+    ROVED_FREE(kMemGI, gKitAllocator);
+    gKitAllocator = nullptr;
 }
 
 void UpdateEnlightenRuntime()

@@ -19,6 +19,18 @@ class Light;
 class Texture2D;
 struct EnlightenRendererInformation;
 
+// One input point of a system as the GI debug view reads it: a word of the point's
+// index (low 24 bits) with the top byte 1, its lit colour with alpha 1, its
+// position (w 1), its cluster and its spare word.
+struct InputLightingPoint
+{
+    uint32_t id = 0;
+    float lit[4] = {0, 0, 0, 1};
+    float position[4] = {0, 0, 0, 1};
+    uint32_t cluster = 0;
+    uint32_t reserved = 0;
+};
+
 // The output textures of one lightmap atlas, shared by its systems: 0 irradiance,
 // 1 the directional output's irradiance, 2 directionality.
 struct AtlasTextures
@@ -77,8 +89,11 @@ public:
     Hash128 GetDebugTextureHash(const Geo::GeoGuid& system, int32_t type) const;
     // The number of input points of the system, -1 when it or its workspace is not found.
     int32_t GetInputPointCount(const Geo::GeoGuid& system);
-    // The lit colour of every input point, in point order (copied from the kit after a flush).
-    bool GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<ColorRGBAf>& colours);
+    // Every input point with its lit colour, in point order (copied from the kit after a flush).
+    bool GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<InputLightingPoint>& points);
+    // The pixels of an albedo, emission or input-lighting image of that size.
+    bool FillDebugTexturePixels(const Geo::GeoGuid& system, int32_t type, int32_t width, int32_t height,
+                                ColorRGBA8* pixels);
 
     // ---- Inputs ----
     // Re-renders the system's albedo and emission through the meta pass into its
@@ -129,6 +144,7 @@ private:
                               const ProbeSetIndexMap& map);
     bool AddProbeSet(const Hash128& hash, ProbeSetData& data, const ProbeSetIndexMap& map);
     void LoadSystemData(const std::string& folder, Hash128Set& required);
+    void LoadProbeSetData(const std::string& folder, Hash128Set& required);
     void ResizeProbeOutput(size_t count);
     void FlushAndWait();
     void UploadChangedTextures();

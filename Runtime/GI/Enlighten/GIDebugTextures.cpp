@@ -8,6 +8,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/Hash/SpookyHash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,21 +34,6 @@ Hash128 HashOfGuid(const Geo::GeoGuid& guid)
     return hash;
 }
 
-const Enlighten::InputPoint* InputPoints(const Enlighten::InputWorkspace* workspace, int32_t& count)
-{
-    count = -1;
-    if (workspace == nullptr)
-        return nullptr;
-    Enlighten::InputWorkspaceHeader header;
-    std::memcpy(&header, workspace->m_Header, sizeof(header));
-    const Enlighten::DataBlock& block = workspace->m_Blocks[0];
-    // A header that claims more points than its block holds gives none.
-    if (header.pointCount < 0 || block.m_DataStart == nullptr ||
-        int64_t(header.pointCount) * int64_t(sizeof(Enlighten::InputPoint)) > int64_t(block.m_Length))
-        return nullptr;
-    count = header.pointCount;
-    return static_cast<const Enlighten::InputPoint*>(block.m_DataStart);
-}
 } // namespace
 
 int32_t EnlightenRuntimeManager::GetInputPointCount(const Geo::GeoGuid& system)
@@ -55,21 +41,15 @@ int32_t EnlightenRuntimeManager::GetInputPointCount(const Geo::GeoGuid& system)
     if (m_AddedSystems.find(system) == m_AddedSystems.end())
         return -1;
     RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
-    int32_t count = -1;
-    if (data != nullptr)
-        InputPoints(data->inputWorkspace, count);
-    return count;
+    return data != nullptr ? Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace) : -1;
 }
 
-bool EnlightenRuntimeManager::GetInputLightingDebugPoints(const Geo::GeoGuid& system, dynamic_array<ColorRGBAf>& colours)
+bool EnlightenRuntimeManager::GetInputLightingDebugPoints(const Geo::GeoGuid& system,
+                                                          dynamic_array<InputLightingPoint>& points)
 {
-    colours.clear();
+    points.clear();
     RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
-    if (m_UpdateManager == nullptr || data == nullptr)
-        return false;
-    int32_t count = 0;
-    const Enlighten::InputPoint* points = InputPoints(data->inputWorkspace, count);
-    if (points == nullptr)
+    if (m_UpdateManager == nullptr || data == nullptr || data->inputWorkspace == nullptr)
         return false;
     void* buffer = nullptr;
     Enlighten::CopyInputLightingBufferInfo info;
@@ -81,20 +61,54 @@ bool EnlightenRuntimeManager::GetInputLightingDebugPoints(const Geo::GeoGuid& sy
     m_UpdateManager->FlushAndWait();
     if (buffer == nullptr)
         return false;
-    Enlighten::InputWorkspaceHeader header;
-    std::memcpy(&header, data->inputWorkspace->m_Header, sizeof(header));
-    const float* lit = static_cast<const float*>(buffer);
+    const int32_t count = Enlighten::GetNumberOfPointsInInputWorkspace(data->inputWorkspace);
     for (int32_t i = 0; i < count; ++i)
     {
-        const uint32_t cluster = points[i].cluster;
-        // The copied buffer holds four floats per cluster of the workspace.
-        if (int64_t(cluster) >= int64_t(header.clusterCount))
-            colours.push_back(ColorRGBAf{0.0f, 0.0f, 0.0f, 1.0f});
-        else
-            colours.push_back(ColorRGBAf{lit[cluster * 4], lit[cluster * 4 + 1], lit[cluster * 4 + 2], 1.0f});
+        Enlighten::InputPoint point;
+        InputLightingPoint entry;
+        if (!Enlighten::GetInputWorkspaceDebugPoint(data->inputWorkspace, i, point) ||
+            !Enlighten::GetInputWorkspaceLitDebugPoint(data->inputWorkspace, i, buffer, entry.lit))
+            break;
+        entry.id = (uint32_t(i) & 0x00FFFFFFu) | 0x01000000u;
+        entry.lit[3] = 1.0f;
+        std::memcpy(entry.position, point.position, sizeof(point.position));
+        entry.cluster = point.cluster;
+        entry.reserved = point.pad;
+        points.push_back(entry);
     }
     Geo::GeoAlignedFree(buffer, "inputBuffer");
     return true;
+}
+
+bool EnlightenRuntimeManager::FillDebugTexturePixels(const Geo::GeoGuid& system, int32_t type, int32_t width,
+                                                     int32_t height, ColorRGBA8* pixels)
+{
+    const size_t count = size_t(width) * size_t(height);
+    if (type == kTypeAlbedo || type == kTypeEmission)
+    {
+        RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
+        const uint8_t* image = data == nullptr ? nullptr
+                               : type == kTypeAlbedo ? data->albedoTextureData
+                                                     : data->emissiveTextureData;
+        int32_t imageWidth = 0, imageHeight = 0;
+        if (image == nullptr ||
+            !Enlighten::GetTextureSize(data->system, Enlighten::kTextureKindIrradiance, imageWidth, imageHeight) ||
+            int64_t(imageWidth) * imageHeight != int64_t(count))
+            return false;
+        std::memcpy(static_cast<void*>(pixels), image, count * 4);
+        return true;
+    }
+    if (type == kTypeInputLighting)
+    {
+        std::fill(pixels, pixels + count, ColorRGBA8{0, 0, 0, 0});
+        dynamic_array<InputLightingPoint> points(kMemTempAlloc);
+        if (!GetInputLightingDebugPoints(system, points))
+            return false;
+        for (size_t i = 0; i < points.size() && i < count; ++i)
+            pixels[i] = ConvertColorToRGBA8(ColorRGBAf{points[i].lit[0], points[i].lit[1], points[i].lit[2], 1.0f});
+        return true;
+    }
+    return false;
 }
 
 bool EnlightenRuntimeManager::GetDebugTextureSize(const Geo::GeoGuid& system, int32_t type, int32_t& width,
@@ -142,19 +156,10 @@ Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Geo::GeoGuid& syste
     if (type == kTypeIrradianceSizeOnly || !GetDebugTextureSize(system, type, width, height) || info == nullptr)
         return nullptr;
     std::vector<ColorRGBA8> pixels(size_t(width) * size_t(height), ColorRGBA8{0, 0, 0, 0});
-    if (type == kTypeAlbedo || type == kTypeEmission)
+    if (type != kTypeIrradiance && type != kTypeDirectional)
     {
-        RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
-        std::memcpy(pixels.data(), type == kTypeAlbedo ? data->albedoTextureData : data->emissiveTextureData,
-                    pixels.size() * 4);
-    }
-    else if (type == kTypeInputLighting)
-    {
-        dynamic_array<ColorRGBAf> colours(kMemTempAlloc);
-        if (!GetInputLightingDebugPoints(system, colours))
+        if (!FillDebugTexturePixels(system, type, width, height, pixels.data()))
             return nullptr;
-        for (size_t i = 0; i < colours.size() && i < pixels.size(); ++i)
-            pixels[i] = ConvertColorToRGBA8(colours[i]);
     }
     else
     {

@@ -446,7 +446,7 @@ constexpr uint32_t kShadowTargetFlags = 12;
 constexpr uint32_t kClearAll = 7;
 
 // One render job's share: its ranges (all for point lights) and its faces.
-struct RenderJobScratch
+struct ShadowMapJobHeaderScratch
 {
     RenderTexture* texture = nullptr;
     ShaderPassContext context;
@@ -487,7 +487,7 @@ float DoubledBias(float bias)
     return bias;
 }
 
-void RenderPointFaces(GfxDevice& device, ShadowMapJobHeader& header, RenderJobScratch& scratch)
+void RenderPointFaces(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeaderScratch& scratch)
 {
     const ShadowProjections& p = header.projections;
     for (int32_t face = scratch.firstFace; face <= scratch.lastFace; ++face)
@@ -506,7 +506,7 @@ void RenderPointFaces(GfxDevice& device, ShadowMapJobHeader& header, RenderJobSc
     }
 }
 
-void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, RenderJobScratch& scratch)
+void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeaderScratch& scratch)
 {
     const ShadowProjections& p = header.projections;
     RenderTexture::SetActive(scratch.texture, 0, -1, 0, kShadowTargetFlags);
@@ -536,7 +536,7 @@ void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, Re
         }
 }
 
-void RenderSpot(GfxDevice& device, ShadowMapJobHeader& header, RenderJobScratch& scratch)
+void RenderSpot(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeaderScratch& scratch)
 {
     RenderTexture::SetActive(scratch.texture, 0, -1, 0, kShadowTargetFlags);
     device.SetViewport(RectInt{0, 0, header.width, header.height});
@@ -545,7 +545,7 @@ void RenderSpot(GfxDevice& device, ShadowMapJobHeader& header, RenderJobScratch&
     RenderShadowCasters(0, header, scratch.context, scratch.ranges.data(), scratch.ranges.size(), false);
 }
 
-void ShadowMapRenderJob(RenderJobScratch& scratch, ShadowMapJobHeader& header)
+void ShadowMapRenderJob(ShadowMapJobHeaderScratch& scratch, ShadowMapJobHeader& header)
 {
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
@@ -646,7 +646,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
     // The device runs the jobs one after another on this thread.
     for (int32_t j = 0; j < jobs; ++j)
     {
-        RenderJobScratch scratch;
+        ShadowMapJobHeaderScratch scratch;
         scratch.texture = texture;
         scratch.context = context;
         if (header.lightType == kLightPoint)

@@ -95,24 +95,53 @@ TEST_F(RenderNodeTest, QueuesHoldNoHolesAndJobPreparedNodesComeFirst)
     EXPECT_EQ(0x80008000u, node.sortKey);
 }
 
-TEST_F(RenderNodeTest, AProxyVolumeUsageWithoutVolumesDrawsWithBlendedProbes)
+namespace
 {
+int32_t FindVolumeThree(const BaseRenderer&)
+{
+    return 3;
+}
+
+int32_t FindNoVolume(const BaseRenderer&)
+{
+    return -1;
+}
+} // namespace
+
+TEST_F(RenderNodeTest, AProxyVolumeUsageDrawsWithBlendedProbesWhenNoVolumeIsFound)
+{
+    const struct
+    {
+        const char* name;
+        RenderNodeProbeVolumeLookup lookup;
+        uint32_t nodeUsage;
+        int16_t volumeIndex;
+    } cases[] = {
+        {"no lookup installed", nullptr, 1, -1},
+        {"no volume found", &FindNoVolume, 1, -1},
+        {"a volume found", &FindVolumeThree, 2, 3},
+    };
     Camera& camera = MakeCamera("Main");
     TestRenderer& renderer = MakeRenderer("Box", Vector3f{0.0f, 0.0f, 5.0f});
     renderer.SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, 2);
     renderer.SetMaterialCount(0);
-    CullResults results;
-    camera.Cull(results);
-    const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
-    ASSERT_EQ(1, queue.GetNodeCount());
-    const RenderNode& node = queue.GetNode(0);
-    EXPECT_EQ(1u, (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift);
-    EXPECT_EQ(2, renderer.GetLightProbeUsage()) << "the renderer keeps its own setting";
-    EXPECT_EQ(-1, node.lightProbeProxyVolumeIndex);
-    EXPECT_EQ(0, node.materialCount);
-    EXPECT_EQ(nullptr, node.materials);
-    EXPECT_EQ(nullptr, node.subsetIndices);
-    EXPECT_EQ(renderer.GetInstanceID(), node.rendererInstanceID);
+    for (const auto& c : cases)
+    {
+        SetRenderNodeProbeVolumeLookup(c.lookup);
+        CullResults results;
+        camera.Cull(results);
+        const RenderNodeQueue& queue = results.GetSharedRendererScene().queue;
+        ASSERT_EQ(1, queue.GetNodeCount()) << c.name;
+        const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(c.nodeUsage, (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift) << c.name;
+        EXPECT_EQ(c.volumeIndex, node.lightProbeProxyVolumeIndex) << c.name;
+        EXPECT_EQ(2, renderer.GetLightProbeUsage()) << c.name << ": the renderer keeps its own setting";
+        EXPECT_EQ(0, node.materialCount);
+        EXPECT_EQ(nullptr, node.materials);
+        EXPECT_EQ(nullptr, node.subsetIndices);
+        EXPECT_EQ(renderer.GetInstanceID(), node.rendererInstanceID);
+    }
+    SetRenderNodeProbeVolumeLookup(nullptr);
 }
 
 TEST(RenderNodeQueueTest, ClearReleasesWhatNodesHoldOnceAndNeverTouchesUnwrittenNodes)

@@ -84,6 +84,22 @@ TEST_F(GILightCommandsTest, IssuedUpdatesReachTheWorker)
     threaded->Release();
 }
 
+TEST_F(GILightCommandsTest, WhileTheRuntimeLivesTheKitAllocatesThroughItsAllocator)
+{
+    InitializeEnlightenRuntime();
+    Geo::IGeoMemoryAllocator* allocator = Geo::GetMemoryAllocator();
+    ASSERT_NE(dynamic_cast<Geo::AnsiAllocator*>(allocator), nullptr);
+    const int64_t live = Geo::GetLiveAllocationCount();
+    void* block = Geo::GeoAlignedMalloc(100, 64, "test");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+    EXPECT_EQ(Geo::GetLiveAllocationCount(), live + 1);
+    Geo::GeoAlignedFree(block, "test");
+    EXPECT_EQ(Geo::GetLiveAllocationCount(), live);
+    CleanupEnlightenRuntime();
+    EXPECT_EQ(Geo::GetMemoryAllocator(), nullptr) << "removed with the runtime";
+}
+
 TEST_F(GILightCommandsTest, RealtimeLightsFallOffByTheRuntimesTable)
 {
     InitializeEnlightenRuntime();

@@ -544,6 +544,14 @@ TEST_F(GIRuntimeTest, DebugImagesOfASystem)
     header.pointCount = 10;
     std::memcpy(data->inputWorkspace->m_Header, &header, sizeof(header));
     EXPECT_EQ(m_Manager->GetInputPointCount(guid), 10);
+    // A sun from either side of the quad, so its points are lit whichever way it faces.
+    for (float turn : {0.0f, 3.14159265f})
+    {
+        Light& sun = MakeLight("Sun", kLightDirectional);
+        sun.GetWritableLightData().m_Lightmapping = 4;
+        T(*sun.GetGameObjectPtr()).SetRotation(QuaternionFromEulerRad(Vector3f{0.0f, turn, 0.0f}, kRotationOrderXYZ));
+        sun.OnTransformChanged();
+    }
     m_Manager->Update();
     Texture2D* points = m_Manager->CreateDebugTexture(guid, 7);
     ASSERT_NE(points, nullptr);
@@ -553,6 +561,30 @@ TEST_F(GIRuntimeTest, DebugImagesOfASystem)
     const uint8_t* texels = points->GetTextureData()->GetPixels();
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(texels[i * 4 + 3], i < 10 ? 255 : 0) << i;
+
+    // Each point carries its index under the top byte 1, its lit colour (the
+    // image's pixel), its position and cluster from the workspace.
+    dynamic_array<InputLightingPoint> lit(kMemTempAlloc);
+    ASSERT_TRUE(m_Manager->GetInputLightingDebugPoints(guid, lit));
+    ASSERT_EQ(lit.size(), 10u);
+    bool anyLit = false;
+    for (int i = 0; i < 10; ++i)
+    {
+        Enlighten::InputPoint point;
+        ASSERT_TRUE(Enlighten::GetInputWorkspaceDebugPoint(data->inputWorkspace, i, point));
+        EXPECT_EQ(lit[i].id, 0x01000000u + uint32_t(i));
+        EXPECT_EQ(lit[i].position[0], point.position[0]);
+        EXPECT_EQ(lit[i].position[2], point.position[2]);
+        EXPECT_EQ(lit[i].cluster, point.cluster);
+        EXPECT_EQ(lit[i].lit[3], 1.0f);
+        const ColorRGBA8 pixel = ConvertColorToRGBA8(ColorRGBAf{lit[i].lit[0], lit[i].lit[1], lit[i].lit[2], 1.0f});
+        EXPECT_EQ(pixel.r, texels[i * 4]) << i;
+        anyLit = anyLit || lit[i].lit[0] > 0.0f;
+    }
+    EXPECT_TRUE(anyLit) << "the sun lights the quad's points";
+    Enlighten::InputPoint past;
+    EXPECT_FALSE(Enlighten::GetInputWorkspaceDebugPoint(data->inputWorkspace, 10, past));
+    EXPECT_EQ(Enlighten::GetNumberOfPointsInInputWorkspace(nullptr), -1);
 
     // The irradiance image is the system's rectangle of the atlas; kind 0 and
     // unknown kinds give nothing; an unknown system gives nothing.
@@ -659,4 +691,59 @@ TEST_F(GIRuntimeTest, StressThreadedFramesWithMovingLightsUsageChangesAndAnAddit
     delete m_Manager;
     m_Manager = nullptr;
     EXPECT_EQ(Geo::GetLiveAllocationCount(), kitBlocks) << "every kit block is given back";
+}
+
+TEST_F(GIRuntimeTest, MaterialBuffersTakeOnlyImagesOfTheSystemsSize)
+{
+    MapSystems(2);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[0].hash);
+    ASSERT_NE(data, nullptr);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(data->GetOutputTextureSize(w, h));
+    void* workspace = data->GetDynamicMaterialWorkspace();
+    ASSERT_NE(workspace, nullptr);
+    const std::vector<uint8_t> white(size_t(w + 1) * size_t(h + 1) * 4, 255);
+
+    const struct
+    {
+        int32_t width, height, rowBytes;
+        bool taken;
+    } cases[] = {
+        {w, h, w * 4, true},
+        {w + 1, h, (w + 1) * 4, false},
+        {w, h + 1, w * 4, false},
+        {w, h, w * 4 + 4, false},
+    };
+    for (const auto& c : cases)
+    {
+        Enlighten::TextureParameters texture;
+        texture.data = white.data();
+        texture.width = c.width;
+        texture.height = c.height;
+        texture.rowBytes = c.rowBytes;
+        EXPECT_EQ(Enlighten::InitialiseAlbedoBufferFromTexture(workspace, data->materialData, texture, 1.0f,
+                                                               data->GetAlbedoBuffer()),
+                  c.taken)
+            << c.width << "x" << c.height << " rows of " << c.rowBytes;
+    }
+    Enlighten::TextureParameters none;
+    EXPECT_FALSE(Enlighten::InitialiseAlbedoBufferFromTexture(workspace, data->materialData, none, 1.0f,
+                                                              data->GetAlbedoBuffer()));
+
+    // Emission is held at the fixed-point maximum.
+    Enlighten::TextureParameters texture;
+    texture.data = white.data();
+    texture.width = w;
+    texture.height = h;
+    texture.rowBytes = w * 4;
+    ASSERT_TRUE(Enlighten::InitialiseEmissiveBufferFromTexture(workspace, data->materialData, texture, 200.0f,
+                                                               data->GetEmissiveBuffer(), 97.0f));
+    const int32_t clusters = *static_cast<const int32_t*>(data->GetEmissiveBuffer());
+    const float* values = reinterpret_cast<const float*>(static_cast<const uint8_t*>(data->GetEmissiveBuffer()) + 16);
+    float largest = 0.0f;
+    for (int32_t i = 0; i < clusters * 4; ++i)
+        if (i % 4 != 3)
+            largest = std::max(largest, values[i]);
+    EXPECT_EQ(largest, 97.0f);
 }

@@ -118,4 +118,6 @@ TEST_F(LightingTest, ProxyVolumeManagerRecordsAndRendererLookups)
     EXPECT_TRUE(volume.dirty);
     manager->Remove(volume);
     EXPECT_TRUE(manager->GetVolumes().empty());
+    manager->Update();
+    EXPECT_TRUE(manager->GetContext().records.empty()) << "the last volume's record goes with it";
 }

@@ -1,6 +1,7 @@
 // A managed object reachable only from a GC handle, and the release of its native
 // record, which its finalizer hands from the finalizer thread to the main thread.
 
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -87,4 +90,36 @@ TEST_F(FinalizerReleaseTest, HandleKeepsTheObjectThenTheFinalizerReleasesOnTheMa
     DrainMessageQueue();
     EXPECT_TRUE(record.released);
     EXPECT_TRUE(record.releasedOnMainThread);
+}
+
+// A collection ends on the finalizer thread whenever it ends, so a heap block
+// taken there would land in whichever frame that was: a finalizer resolving its
+// call on first use (a long signature, found by the name before its parenthesis)
+// and the releases it hands over take none, and the releases run on the main
+// thread in the order they came.
+TEST_F(FinalizerReleaseTest, WhatAFinalizerDoesOnItsThreadTakesNoHeapBlockAndItsReleasesRunInOrder)
+{
+    static std::vector<int> released;
+    released.clear();
+    released.reserve(16);
+    static int records[12];
+    ri2var::AddInternalCall("Tests.FinalizerRelease::ReleaseTheRecordOfItsHolder", reinterpret_cast<const void*>(&ReleaseNow));
+    const void* resolved = nullptr;
+    uint64_t blocks = ~uint64_t(0);
+    std::thread finalizing(
+        [&]
+        {
+            const uint64_t before = MemoryManager::GetThreadAllocationCount();
+            resolved = ri2var::LookupInternalCall("Tests.FinalizerRelease::ReleaseTheRecordOfItsHolder(System.IntPtr)");
+            for (int& record : records)
+                ScriptingReleaseOnMainThread([](void* r) { released.push_back(int(static_cast<int*>(r) - records)); },
+                                             &record);
+            blocks = MemoryManager::GetThreadAllocationCount() - before;
+        });
+    finalizing.join();
+    EXPECT_EQ(reinterpret_cast<const void*>(&ReleaseNow), resolved);
+    EXPECT_EQ(0u, blocks);
+    EXPECT_TRUE(released.empty());
+    DrainMessageQueue();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), released);
 }

@@ -402,6 +402,14 @@ SubShader {
 }
 )shader";
 
+const char kVertexLitShader[] = R"shader(Shader "Test/VertexLit" {
+SubShader {
+  Pass { Tags { "LightMode"="Vertex" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+  Pass { Tags { "LightMode"="VertexLM" } Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } }
+}
+}
+)shader";
+
 class ForwardLitPassTest : public ShaderAssetTest
 {
 protected:
@@ -447,6 +455,65 @@ TEST_F(ForwardLitPassTest, AdditivePassesCountOnlyForObjectsWithAdditionalLights
     BuildForwardPassList(objects, passes);
     EXPECT_EQ(Describe(passes), (std::vector<std::vector<int32_t>>{{0, 0, 1, 0}, {1, 0, 1, 0}}))
         << "without lights no object has additional ones";
+}
+
+TEST_F(ForwardLitPassTest, VertexLitObjectsTakeTheVertexPassOfTheirLightmapState)
+{
+    Shader* vertexLit = ParsedShader(kVertexLitShader);
+    RenderNode nodes[2] = {};
+    nodes[0].lightmapIndex = 0xFFFF; // not lightmapped
+    nodes[1].lightmapIndex = 0;
+    dynamic_array<RenderObjectEntry> objects(kMemTempAlloc);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        RenderObjectEntry object;
+        object.shader = vertexLit;
+        object.nodeIndex = i;
+        objects.push_back(object);
+    }
+    ForwardPassChoice choice;
+    choice.vertexLitMode = true;
+    choice.nodes = nodes;
+    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
+    BuildForwardPassList(objects, passes, nullptr, choice);
+    EXPECT_EQ(Describe(passes), (std::vector<std::vector<int32_t>>{{0, 0, 1, 0}, {1, 1, 1, 0}}));
+    choice.vertexLitMode = false;
+    BuildForwardPassList(objects, passes, nullptr, choice);
+    EXPECT_TRUE(passes.empty()) << "vertex passes are not drawn by the pixel-lit path";
+}
+
+TEST(ForwardPassUsable, FollowsTheLightModeTheLightmapAndTheRenderingPath)
+{
+    const struct
+    {
+        const char* name;
+        bool softVegetation;
+        uint32_t passFlags;
+        int32_t lightMode;
+        bool lightmapped, rgbm, vertexLit, additionalLights;
+        bool usable;
+    } cases[] = {
+        {"base pass", false, 0, kLightModeForwardBase, false, false, false, false, true},
+        {"always pass", false, 0, kLightModeAlways, true, false, false, false, true},
+        {"additive without additional lights", false, 0, kLightModeForwardAdd, false, false, false, false, false},
+        {"additive with additional lights", false, 0, kLightModeForwardAdd, false, false, false, true, true},
+        {"vertex pass outside vertex-lit mode", false, 0, kLightModeVertex, false, false, false, false, false},
+        {"soft vegetation required but off", false, 1, kLightModeForwardBase, false, false, false, false, false},
+        {"soft vegetation required and on", true, 1, kLightModeForwardBase, false, false, false, false, true},
+        {"vertex-lit: vertex pass, not lightmapped", false, 0, kLightModeVertex, false, false, true, false, true},
+        {"vertex-lit: vertex pass, lightmapped", false, 0, kLightModeVertex, true, false, true, false, false},
+        {"vertex-lit: VERTEXLM, lightmapped", false, 0, kLightModeVertexLM, true, false, true, false, true},
+        {"vertex-lit: VERTEXLM with RGBM lightmaps", false, 0, kLightModeVertexLM, true, true, true, false, false},
+        {"vertex-lit: VERTEXLMRGBM with RGBM", false, 0, kLightModeVertexLMRGBM, true, true, true, false, true},
+        {"vertex-lit: VERTEXLMRGBM without RGBM", false, 0, kLightModeVertexLMRGBM, true, false, true, false, false},
+        {"vertex-lit: base pass", false, 0, kLightModeForwardBase, false, false, true, false, false},
+        {"vertex-lit: always pass", false, 0, kLightModeAlways, false, false, true, true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsForwardPassUsable(c.softVegetation, c.passFlags, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit,
+                                      c.additionalLights),
+                  c.usable)
+            << c.name;
 }
 
 // ---- The standard loop -------------------------------------------------------------------------------

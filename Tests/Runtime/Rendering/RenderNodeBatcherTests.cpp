@@ -2,6 +2,7 @@
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -159,6 +160,37 @@ TEST_F(RenderNodeBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthChanges)
     EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].y, 0.9375f);
 }
 
+// Loops that draw each object alone hand SetLODFadeDirect the fade's kind taken from
+// the draw state, so the keyword is chosen by the sign and the value is 0 or 1.
+TEST_F(RenderNodeBatcherTest, LODFadeKindFromTheDrawStateSetsTheCrossFadeKeyword)
+{
+    struct Case
+    {
+        float fade;
+        float kind;
+        bool crossfade;
+        bool percentage;
+        float uploadedX;
+    };
+    const Case cases[] = {{0.0f, 0.0f, false, false, 0.0f},
+                          {0.3f, 1.0f, true, false, 1.0f},
+                          {-0.6f, -1.0f, false, true, 1.0f}};
+    int32_t index = -1;
+    ASSERT_TRUE(IsBuiltinVectorParam("roved_LODFade", &index));
+    ShaderPassContext context;
+    for (const Case& c : cases)
+    {
+        // Other draw-state bits (subshader, mirroring) do not change the kind.
+        const uint32_t flags = 0x8003u | LODFadeDrawStateBits(c.fade);
+        const float kind = LODFadeFromDrawStateBits(flags);
+        EXPECT_EQ(kind, c.kind) << c.fade;
+        SetLODFadeDirect(m_Device, context, kind);
+        EXPECT_EQ(context.keywords.IsEnabled(kKeywordLODFadeCrossfade), c.crossfade) << c.fade;
+        EXPECT_EQ(context.keywords.IsEnabled(kKeywordLODFadePercentage), c.percentage) << c.fade;
+        EXPECT_EQ(m_Device.GetBuiltinValues().vectors[index].x, c.uploadedX) << c.fade;
+    }
+}
+
 TEST_F(RenderNodeBatcherTest, SphericalHarmonicsUploadOnlyWhenTheSetChangesBitForBit)
 {
     RenderNodeQueue& queue = MakeNodes(2);
@@ -254,4 +286,74 @@ TEST_F(RenderNodeBatcherTest, ProbeVolumeValuesFollowTheNodesVolumeIndex)
     EXPECT_TRUE(SetNodeProbeVolume(state, batcher, &volumes, queue.GetNode(3)));
     EXPECT_EQ(values(paramsIndex), (std::vector<float>{0, 0, 0.25f, 0}));
     EXPECT_EQ(values(minIndex), (std::vector<float>{1, 2, 3, 0}));
+}
+
+TEST_F(RenderNodeBatcherTest, ReflectionProbeValuesUploadWhenAnyFieldOfTheBlockChanges)
+{
+    ReflectionProbeBlendRecord block;
+    block.blendWeight = 0.25f;
+    block.entries[0].boxCenter = Vector3f{1, 2, 3};
+    block.entries[0].boxExtents = Vector3f{1, 1, 2};
+    block.entries[0].textureID = 41;
+    block.entries[0].hdrDecode = Vector4f{2, 1, 0, 0};
+    block.entries[0].probePosition = Vector3f{4, 5, 6};
+    block.entries[0].boxProjection = 1.0f;
+    block.entries[1].boxCenter = Vector3f{0, 0, 0};
+    block.entries[1].boxExtents = Vector3f{3, 3, 3};
+    block.entries[1].textureID = 42;
+
+    RenderNodeQueue& queue = MakeNodes(2);
+    RenderNodeBatcher batcher(m_Device, queue, true);
+    batcher.SetAppliedPass(&m_Pass, true, false);
+    ReflectionProbeState state;
+    ResetReflectionProbeState(state, batcher);
+    EXPECT_FALSE(SetReflectionProbes(state, batcher, state.last)) << "the reset's block is already there";
+
+    batcher.Add(0, 0);
+    EXPECT_TRUE(SetReflectionProbes(state, batcher, block));
+    EXPECT_EQ(batcher.GetPendingCount(), 0u) << "the pending node keeps its own values";
+    // The first box's minimum carries the blend weight, the second's 1; the probe
+    // position carries the box projection.
+    const BuiltinShaderValues& builtins = m_Device.GetBuiltinValues();
+    const ShaderPropertySheet& sheet = batcher.GetBatchSheet();
+    const auto values = [](const Vector4f& v) { return std::vector<float>{v.x, v.y, v.z, v.w}; };
+    const struct
+    {
+        const char* name;
+        std::vector<float> expected;
+    } vectorCases[] = {
+        {"roved_SpecCube0_BoxMin", {0, 1, 1, 0.25f}},  {"roved_SpecCube0_BoxMax", {2, 3, 5, 1}},
+        {"roved_SpecCube0_HDR", {2, 1, 0, 0}},         {"roved_SpecCube0_ProbePosition", {4, 5, 6, 1}},
+        {"roved_SpecCube1_BoxMin", {-3, -3, -3, 1}},   {"roved_SpecCube1_BoxMax", {3, 3, 3, 1}},
+    };
+    for (const auto& c : vectorCases)
+    {
+        int32_t index = -1;
+        ASSERT_TRUE(IsBuiltinVectorParam(c.name, &index)) << c.name;
+        EXPECT_EQ(values(builtins.vectors[index]), c.expected) << c.name;
+        const int32_t inSheet = sheet.FindPropertyIndex(FastPropertyName::GetID(c.name), kShaderPropertyVector);
+        ASSERT_GE(inSheet, 0) << c.name;
+        EXPECT_EQ(values(sheet.GetVector(inSheet)), c.expected) << c.name;
+    }
+    const struct
+    {
+        const char* name;
+        uint32_t textureID;
+    } textureCases[] = {{"roved_SpecCube0", 41}, {"roved_SpecCube1", 42}};
+    for (const auto& c : textureCases)
+    {
+        int32_t index = -1;
+        ASSERT_TRUE(IsBuiltinTexEnvParam(c.name, &index)) << c.name;
+        EXPECT_EQ(builtins.textures[index].texture.id, c.textureID) << c.name;
+        EXPECT_EQ(builtins.textures[index].dimension, kTexDimCube) << c.name;
+    }
+
+    batcher.Add(1, 0);
+    EXPECT_FALSE(SetReflectionProbes(state, batcher, block));
+    EXPECT_EQ(batcher.GetPendingCount(), 1u);
+
+    ReflectionProbeBlendRecord otherTexture = block;
+    otherTexture.entries[1].textureID = 43;
+    EXPECT_TRUE(SetReflectionProbes(state, batcher, otherTexture)) << "the second cube alone changed";
+    EXPECT_EQ(batcher.GetPendingCount(), 0u);
 }
