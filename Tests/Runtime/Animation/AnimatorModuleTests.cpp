@@ -1,6 +1,6 @@
 // The Animator's recorder and what skinned meshes reach through the animation
 // module's interface: the mapping of bones onto the avatar skeleton, the job
-// fence, and the skinning matrices without a pose.
+// fence, and the skinning matrices with and without a pose.
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorSkinning.h"
@@ -152,12 +152,78 @@ TEST_F(AnimatorModuleTest, WithoutAPoseTheSkinningMatricesAreTheIdentity)
     EXPECT_TRUE(log.Contains("no animated pose. thread failure."));
     EXPECT_EQ(1.0f, output[0].m_Data[0]);
 
-    // With a skeleton, the rest pose placed at the root: bones relative to node 0.
-    Animator& posed = MakeAnimator(false);
-    T(posed.GetGameObject()).SetPosition(Vector3f{3.0f, 0.0f, 0.0f});
-    job.animator = &posed;
-    ComputeSkinningMatrices(job);
-    EXPECT_NEAR(0.0f, output[1].m_Data[12], 1e-5f);
+}
+
+TEST_F(AnimatorModuleTest, AnUnwrittenAnimatorSkinsWithTheSecondPoseRelativeToTheRootOrGlobally)
+{
+    // Node 1 sits 9 up in the rest pose and 2 up in the second pose: an Animator
+    // whose pose was not written (culled) skins with the second one.
+    m_Skeleton = CreateSkeleton(2, 0, m_Allocator);
+    m_Skeleton->ids[0] = 11;
+    m_Skeleton->ids[1] = 12;
+    m_Skeleton->nodes[0].parentId = -1;
+    m_Skeleton->nodes[1].parentId = 0;
+    SkeletonPose* rest = CreateSkeletonPose(*m_Skeleton, m_Allocator);
+    SkeletonPose* second = CreateSkeletonPose(*m_Skeleton, m_Allocator);
+    for (SkeletonPose* pose : {rest, second})
+        for (uint32_t i = 0; i < 2; ++i)
+            pose->values[i] = XformIdentity();
+    rest->values[1].t = float4{0, 9, 0, 0};
+    second->values[1].t = float4{0, 2, 0, 0};
+    m_Avatar = CreateAvatarConstant(m_Skeleton, rest, second, nullptr, nullptr, -1, XformIdentity(), m_Allocator);
+    GameObject& rig = MakeObject("Culled");
+    T(rig).SetPosition(Vector3f{3.0f, 0.0f, 0.0f});
+    auto& animator = AddComponent<Animator>(rig);
+    animator.SetHasTransformHierarchy(false);
+    SetAvatarConstantOf(animator, m_Avatar);
+
+    // The mesh binds its bones first, which builds the Animator's avatar data.
+    uint16_t bones[2] = {};
+    const int32_t ids[] = {11, 12};
+    ASSERT_TRUE(BindAnimatorSkeletonBones(animator, ids, 2, bones));
+    Matrix4x4f output[2];
+    Matrix4x4f bindPoses[2];
+    bindPoses[0].SetIdentity();
+    bindPoses[1].SetTranslate(Vector3f{0.0f, 0.0f, 5.0f});
+    SkinningPoseJob job;
+    job.animator = &animator;
+    job.boneIndices = bones;
+    job.boneCount = 2;
+    job.output = output;
+
+    const struct
+    {
+        bool global;
+        const Matrix4x4f* bindPoses;
+        Vector3f relativeBone; // node 1's position, where node 0 is the origin
+    } cases[] = {
+        {false, nullptr, {0.0f, 2.0f, 0.0f}},
+        {false, bindPoses, {0.0f, 2.0f, 5.0f}},
+        {true, nullptr, {0.0f, 2.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "global " << c.global << ", bind poses " << (c.bindPoses != nullptr));
+        job.global = c.global;
+        job.bindPoses = c.bindPoses;
+        LogCapture log;
+        ComputeSkinningMatrices(job);
+        EXPECT_FALSE(log.Contains("no animated pose"));
+        // Relative to the root the root bone is the identity; globally it is where
+        // the root is, and node 1 follows it.
+        const Vector3f bone = c.global ? output[0].MultiplyPoint3(c.relativeBone) : c.relativeBone;
+        EXPECT_NEAR(bone.x, output[1].m_Data[12], 1e-5f);
+        EXPECT_NEAR(bone.y, output[1].m_Data[13], 1e-5f);
+        EXPECT_NEAR(bone.z, output[1].m_Data[14], 1e-5f);
+        EXPECT_EQ(0.0f, output[1].m_Data[3]);
+        EXPECT_EQ(1.0f, output[1].m_Data[15]);
+        if (!c.global)
+        {
+            EXPECT_NEAR(0.0f, output[0].m_Data[12], 1e-5f);
+        }
+    }
+    DestroySkeletonPose(rest, m_Allocator);
+    DestroySkeletonPose(second, m_Allocator);
 }
 
 TEST_F(AnimatorModuleTest, TheClassInitialisationRegistersTheConstantsFormerFieldNames)
