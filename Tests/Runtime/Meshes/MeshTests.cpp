@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/PhysicsStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -578,26 +579,14 @@ TEST_F(MeshTest, TrianglesAppendAndTheReplacingFormEmptiesFirst)
 namespace
 {
 // A physics module that hands out numbered meshes and records what it was asked.
-class RecordingPhysics final : public IPhysics
+class RecordingPhysics final : public PhysicsStandIn
 {
 public:
-    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
-    void GetRigidbodyState(Object&, RigidbodyState&) override {}
-    Vector3f GetRigidbodyVelocity(Object&) override { return {}; }
-    Vector3f GetGravity() override { return {}; }
-    void SetCapsuleHeight(Object&, int32_t, float) override {}
-    ri2var::Object* CreateScriptCollision(ContactReport&) override { return nullptr; }
-    int32_t GetColliderMaterialID(Object&) override { return 0; }
-    int32_t GetMeshColliderMeshID(Object&) override { return 0; }
     void* ExtractCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, uint32_t) override
     {
         calls.push_back(convex ? "extract convex" : "extract triangles");
         return Next();
     }
-    void ExtractCollisionMeshScaled(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
-    void UpdateClothFromSkinning(Cloth&, Vector3f*, Vector3f*, int32_t, bool) override {}
-    void ReleasePhysXObject(void*) override {}
-    void* CreateHeightField(uint32_t, uint32_t) override { return nullptr; }
     void ReleaseConvexMesh(void*) override { calls.push_back("release convex"); }
     void ReleaseTriangleMesh(void*) override { calls.push_back("release triangles"); }
     void* CreateMeshFromCookedData(bool convex, const uint8_t*, uint32_t size) override
@@ -605,7 +594,6 @@ public:
         calls.push_back(std::string(convex ? "cooked convex " : "cooked triangles ") + std::to_string(size));
         return Next();
     }
-    void FreeCookedData(void*) override {}
 
     std::vector<std::string> calls;
 

@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/Hash/CRC32.h"
 #include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/PhysicsStandIn.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/SerializedFile/SerializedFileWriter.h"
 
@@ -28,30 +29,14 @@
 namespace
 {
 // A physics module that keeps what a cloth renderer hands its cloth.
-class ClothRecordingPhysics final : public IPhysics
+class ClothRecordingPhysics final : public PhysicsStandIn
 {
 public:
-    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
-    void GetRigidbodyState(Object&, RigidbodyState&) override {}
-    Vector3f GetRigidbodyVelocity(Object&) override { return {}; }
-    Vector3f GetGravity() override { return {}; }
-    void SetCapsuleHeight(Object&, int32_t, float) override {}
-    ri2var::Object* CreateScriptCollision(ContactReport&) override { return nullptr; }
-    int32_t GetColliderMaterialID(Object&) override { return 0; }
-    int32_t GetMeshColliderMeshID(Object&) override { return 0; }
-    void* ExtractCollisionMesh(Mesh&, bool, const Matrix4x4f&, uint32_t) override { return nullptr; }
-    void ExtractCollisionMeshScaled(Mesh&, bool, int32_t, dynamic_array<uint8_t>&) override {}
     void UpdateClothFromSkinning(Cloth& cloth, Vector3f* positions, Vector3f* normals, int32_t stride,
                                  bool writeBack) override
     {
         handed.push_back({&cloth, positions, normals, stride, writeBack});
     }
-    void ReleasePhysXObject(void*) override {}
-    void* CreateHeightField(uint32_t, uint32_t) override { return nullptr; }
-    void ReleaseConvexMesh(void*) override {}
-    void ReleaseTriangleMesh(void*) override {}
-    void* CreateMeshFromCookedData(bool, const uint8_t*, uint32_t) override { return nullptr; }
-    void FreeCookedData(void*) override {}
 
     struct Handed
     {
