@@ -442,12 +442,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJob
     for (int32_t i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = instructions[i];
-        const uint32_t slot = job.handle & 0xFFFFFF;
-        if (m_GeometryJobs.size() <= slot)
-            m_GeometryJobs.resize(slot + 1);
-        GeometryJobRecord& record = m_GeometryJobs[slot];
-        record = GeometryJobRecord{};
-        record.active = true;
+        GeometryJobRecord& record = StartGeometryJobRecord(job.handle);
         GeometryJobData* output = job.output;
         if (job.vertexBuffer != nullptr)
         {
@@ -474,12 +469,7 @@ void GfxDevice::ExecuteSkinCommands(SkinCommandJobFunc job, const SkinCommand* c
     for (int32_t i = 0; i < count; ++i)
     {
         const SkinCommand& command = commands[i];
-        const uint32_t slot = command.handle & 0xFFFFFF;
-        if (m_GeometryJobs.size() <= slot)
-            m_GeometryJobs.resize(slot + 1);
-        GeometryJobRecord& record = m_GeometryJobs[slot];
-        record = GeometryJobRecord{};
-        record.active = true;
+        GeometryJobRecord& record = StartGeometryJobRecord(command.handle);
         void* mapped = BeginBufferWrite(command.outputBuffer, command.outputOffset, command.outputSize);
         // A buffer that cannot be mapped gets no write to end: the job finds no
         // output and leaves the buffer as it was.
@@ -548,12 +538,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         m_GeometryJobChunk = *chunk;
     }
 
-    const uint32_t slot = instructions[0].handle & 0xFFFFFF;
-    if (m_GeometryJobs.size() <= slot)
-        m_GeometryJobs.resize(slot + 1);
-    GeometryJobRecord& record = m_GeometryJobs[slot];
-    record = GeometryJobRecord{};
-    record.active = true;
+    GeometryJobRecord& record = StartGeometryJobRecord(instructions[0].handle);
     record.usesDynamicVBO = true;
     record.chunkVertices = vertexTotal;
     record.chunkIndices = indexTotal;
@@ -580,6 +565,17 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
         jobs[i] = JobInfo{reinterpret_cast<JobFunction>(function), output};
     }
     ::QueueJobArray(record.fence, jobs, count, instructions[0].dependency);
+}
+
+GfxDevice::GeometryJobRecord& GfxDevice::StartGeometryJobRecord(uint32_t handle)
+{
+    const uint32_t slot = handle & 0xFFFFFF;
+    if (m_GeometryJobs.size() <= slot)
+        m_GeometryJobs.resize(slot + 1);
+    GeometryJobRecord& record = m_GeometryJobs[slot];
+    record = GeometryJobRecord{};
+    record.active = true;
+    return record;
 }
 
 void GfxDevice::FinishGeometryJob(GeometryJobRecord& record)

@@ -608,6 +608,8 @@ protected:
 
 private:
     struct GeometryJobRecord;
+    // The record of a job handle's slot, cleared and marked active.
+    GeometryJobRecord& StartGeometryJobRecord(uint32_t handle);
     void FinishGeometryJob(GeometryJobRecord& record);
 
     std::vector<GeometryJobRecord> m_GeometryJobs;
