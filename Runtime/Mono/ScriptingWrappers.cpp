@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingWrapperServices.h"
+#include "Runtime/Core/Threads/LockFree.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -68,37 +69,32 @@ public:
     {
         m_Release = nullptr;
         m_Record = nullptr;
-        MutexLock lock(Pool().mutex);
-        m_NextFree = Pool().free;
-        Pool().free = this;
+        LockFreeStack::Push(FreeMessages(), &m_PoolEntry);
     }
 
 private:
-    struct FreeList
+    // The message's link in the pool's stack, pointing back at the message.
+    struct PoolEntry : LockFreeNode
     {
-        Mutex mutex;
-        ReleaseMessage* free = nullptr;
+        ReleaseMessage* message;
     };
 
     // Never destroyed: messages may still be finished while statics are torn down.
-    static FreeList& Pool()
+    static LockFreeStack* FreeMessages()
     {
-        static FreeList* pool = new FreeList;
-        return *pool;
+        static LockFreeStack* const stack = CreateLockFreeStack();
+        return stack;
     }
 
     static ReleaseMessage* TakeFree()
     {
-        MutexLock lock(Pool().mutex);
-        ReleaseMessage* message = Pool().free;
-        if (message != nullptr)
-            Pool().free = message->m_NextFree;
-        return message;
+        LockFreeNode* node = LockFreeStack::Pop(FreeMessages());
+        return node != nullptr ? static_cast<PoolEntry*>(node)->message : nullptr;
     }
 
     void (*m_Release)(void*) = nullptr;
     void* m_Record = nullptr;
-    ReleaseMessage* m_NextFree = nullptr;
+    PoolEntry m_PoolEntry{{nullptr}, this};
 };
 } // namespace
 
