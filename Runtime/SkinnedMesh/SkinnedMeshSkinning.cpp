@@ -28,7 +28,7 @@ uint32_t SkinnedStreamChannels(const Mesh& mesh)
 // Up to 1,984 bytes of commands are built on the stack, more in a temporary block.
 constexpr size_t kStackCommandBytes = 1984;
 
-void SubmitAll(const std::vector<SkinnedMeshRenderer*>& renderers, const std::vector<SkinJobRecord*>& records,
+void SubmitAll(const dynamic_array<SkinnedMeshRenderer*>& renderers, const dynamic_array<SkinJobRecord*>& records,
                const SkinJobRecord* lastGPURecord)
 {
     GfxDevice& device = GetGfxDevice();
@@ -49,9 +49,10 @@ void SubmitAll(const std::vector<SkinnedMeshRenderer*>& renderers, const std::ve
 
 // The cloth renderers' skins are needed at once: each job runs, then its
 // vertices go to the cloth.
-void SkinIntoCloths(const std::vector<SkinnedMeshRenderer*>& renderers, const std::vector<SkinJobRecord*>& records)
+void SkinIntoCloths(const dynamic_array<SkinnedMeshRenderer*>& renderers,
+                    const dynamic_array<SkinJobRecord*>& records)
 {
-    std::vector<JobGroupFence> fences(records.size());
+    dynamic_array<JobGroupFence> fences(records.size(), kMemTempAlloc);
     for (size_t i = 0; i < records.size(); ++i)
         QueueJobAfter(fences[i], &RunSkinJob, records[i], records[i]->fence);
     for (size_t i = 0; i < records.size(); ++i)
@@ -73,8 +74,10 @@ void SkinAllRenderers(bool withoutCloth, std::vector<SkinnedMeshRenderer*>* out)
     size_t count = 0;
     for (SkinnedRendererList* node = list.next; node != &list; node = node->next)
         ++count;
-    std::vector<SkinnedMeshRenderer*> renderers;
-    std::vector<SkinJobRecord*> records;
+    // The frame's lists come from the temporary allocator: a skinning frame takes
+    // no heap block.
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    dynamic_array<SkinJobRecord*> records(kMemTempAlloc);
     renderers.reserve(count);
     records.reserve(count);
 
