@@ -8,6 +8,8 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
@@ -110,13 +113,30 @@ void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, co
 
 // A directional light's map gathered into a screen-space texture; the collect pass
 // reads the map through the light's values.
+// The light is set up as a pass drawing it would be, for its cookie, with the
+// device's mode word and the single-pass stereo keyword off meanwhile; both are
+// back as they were for the collection itself.
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& light, const ForwardShadowEntry& entry,
                                          bool softShadows, ShaderPassContext& context)
 {
     camera.SetupRender(0);
+    GfxDevice& device = GetGfxDevice();
+    const int32_t savedMode = device.GetDeviceParameter();
+    const bool stereoKeyword = context.keywords.IsEnabled(kKeywordSinglePassStereo);
+    device.SetDeviceDescriptionValue(0);
+    context.keywords.Disable(kKeywordSinglePassStereo);
     SetLightShadowParameters(camera, light, entry, context);
-    SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
+    SetCascadedShadowShaderParams(device, entry.data.worldToShadow, entry.data.cascadeCount,
                                   entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
+    CookieTextureInfo spotCookie;
+    if (const RenderSettings* settings = GetRenderSettings())
+        SetupCookieTextureInfo(spotCookie, settings->GetSpotCookie(), true);
+    CookieTextureInfo attenuation;
+    SetupCookieTextureInfo(attenuation, GetAttenuationTexture(), true);
+    SetupAddPassLight(*light.light, context, light.cookie, spotCookie, attenuation, 1.0f);
+    device.SetDeviceDescriptionValue(savedMode);
+    if (stereoKeyword)
+        context.keywords.Enable(kKeywordSinglePassStereo);
     return RenderScreenSpaceShadowMap(camera, *light.light, *entry.shadowMap,
                                       GetQualitySettings()->GetCurrent().shadowProjection, softShadows, context);
 }
@@ -222,9 +242,8 @@ bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassCon
 {
     using namespace forward_shadows;
     ClearShadowKeywords(context.keywords);
-    if (results.shadowedLights.size() == 0)
+    if (shadows.entries.size() == 0)
         return false;
-    PrepareShadowedLights(camera, results, shadows);
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     bool any = false;
     for (ForwardShadowEntry& entry : shadows.entries)

@@ -53,9 +53,9 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
 const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
                                             int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context);
 void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex);
-// Cached maps or new jobs for the shadowed lights, then every map drawn (and the
-// directional ones collected) and entered into the cache; the camera's target has
-// to be set up again after. Returns whether any light has a shadow map.
+// Every prepared entry's map drawn (or taken from the cache; the directional ones
+// collected) and entered into the cache; the camera's target has to be set up
+// again after. Returns whether any light has a shadow map.
 bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassContext& context,
                              ForwardShadows& shadows);
 // The shadow values and keywords of a light's entry for the next pass; clears the

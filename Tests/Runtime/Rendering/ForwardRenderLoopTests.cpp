@@ -73,48 +73,45 @@ protected:
         BuildRenderObjectLists(*m_Queue, ViewAlongZ(), ReplacementDescriptor{}, m_Opaque, m_Transparent);
     }
 
+    // A loop drawn without a camera: no shadows, no probes.
+    ForwardShaderRenderLoop& MakeLoop(const dynamic_array<RenderObjectEntry>& list, bool opaque)
+    {
+        ForwardShaderRenderLoop& loop = *CreateForwardShaderRenderLoop();
+        loop.queue = m_Queue;
+        loop.objects = list;
+        loop.startQueue = opaque ? 0 : 2501;
+        loop.endQueue = opaque ? 2501 : 5000;
+        loop.applyPass = &ApplyAnyPass;
+        return loop;
+    }
+
     void Draw(bool opaque, bool distanceSort, int32_t jobs = 1)
     {
-        dynamic_array<RenderObjectEntry>& list = opaque ? m_Opaque : m_Transparent;
-        dynamic_array<ForwardPassEntry> passes(kMemTempJobAlloc);
-        for (size_t i = 0; i < list.size(); ++i)
-            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
-        const ForwardSortData data{list.data(), m_Queue->GetNodeArray(), distanceSort};
-        SortForwardPasses(passes, data, opaque, nullptr);
-
-        ForwardDrawList drawList;
-        drawList.objects = list.data();
-        drawList.passes = passes.data();
-        drawList.startQueue = opaque ? 0 : 2501;
-        drawList.endQueue = opaque ? 2501 : 5000;
-        drawList.applyPass = &ApplyAnyPass;
-        ForwardPassSlice slices[kMaxForwardSlices];
-        const int32_t count = SplitForwardPasses(int32_t(passes.size()), jobs, slices);
-        AssignExtraNodeCursors(*m_Queue, list.data(), passes.data(), slices, count, drawList.startQueue);
+        ForwardShaderRenderLoop& loop = MakeLoop(opaque ? m_Opaque : m_Transparent, opaque);
+        for (size_t i = 0; i < loop.objects.size(); ++i)
+            loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+        const ForwardSortData data{loop.objects.data(), m_Queue->GetNodeArray(), distanceSort};
+        if (opaque)
+            SortForwardPassesOpaque(loop.passes, data, nullptr);
+        else
+            SortForwardPassesTransparent(loop.passes, data, nullptr);
         ShaderPassContext context;
-        for (int32_t s = 0; s < count; ++s)
-            DrawForwardSlice(m_Device, *m_Queue, drawList, slices[s], context);
+        DispatchForwardRenderJobs(m_Device, loop, context, jobs);
+        loop.Finish(m_Device);
     }
 
     // Draws the opaque list's passes in the given order, the objects lit as given.
     void DrawLit(const std::vector<ForwardPassEntry>& order, const std::vector<ForwardObjectLights>& lights,
                  const std::vector<int32_t>& additionalLights, const ActiveLights* activeLights = nullptr)
     {
-        ForwardDrawList drawList;
-        drawList.objects = m_Opaque.data();
-        drawList.passes = order.data();
-        drawList.startQueue = 0;
-        drawList.endQueue = 2501;
-        drawList.applyPass = &ApplyAnyPass;
-        drawList.objectLights = lights.data();
-        drawList.additionalLights = additionalLights.data();
-        drawList.activeLights = activeLights;
-        ForwardPassSlice slice;
-        slice.end = int32_t(order.size());
-        slice.last = true;
-        slice.extraCursor = uint32_t(m_Queue->GetPreparedCount());
+        ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+        loop.passes.assign(order.begin(), order.end());
+        loop.objectLights.assign(lights.begin(), lights.end());
+        loop.additionalLights.assign(additionalLights.begin(), additionalLights.end());
+        loop.activeLights = activeLights;
         ShaderPassContext context;
-        DrawForwardSlice(m_Device, *m_Queue, drawList, slice, context);
+        DispatchForwardRenderJobs(m_Device, loop, context, 1);
+        loop.Finish(m_Device);
     }
 
     RecordingGfxDevice m_Device;
@@ -357,7 +354,10 @@ TEST(ForwardPassSortTest, ParallelSortEqualsStdSortOnAnyNumberOfWorkers)
                 std::sort(expected.begin(), expected.end(), ForwardOpaquePassLess{&list.data});
             else
                 std::sort(expected.begin(), expected.end(), ForwardTransparentPassLess{&list.data});
-            SortForwardPasses(list.passes, list.data, opaque, queue);
+            if (opaque)
+                SortForwardPassesOpaque(list.passes, list.data, queue);
+            else
+                SortForwardPassesTransparent(list.passes, list.data, queue);
             dynamic_array<ForwardPassEntry> expectedArray(kMemTempJobAlloc);
             expectedArray.assign(expected.begin(), expected.end());
             EXPECT_EQ(ObjectOrder(list.passes), ObjectOrder(expectedArray))
