@@ -772,9 +772,13 @@ void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEnt
     std::copy(loop.objects.begin(), loop.objects.end(), list.begin());
 
     // Every shadowed light's caster culling starts before the sort, so that they run together.
-    if (ListReceivesShadows(camera, opaque) && results.shadowedLights.size() != 0)
+    if (ListReceivesShadows(camera, opaque) && results.shadowedLights.size() != 0 &&
+        results.shadowCullData != nullptr)
     {
-        CollectShadowReceivers(queue, loop.objects.data(), loop.objects.size(), loop.shadows.receivers);
+        CollectForwardShadowReceivers(queue, loop.objects.data(), loop.objects.size(),
+                                      loop.objectLights.size() != 0 ? loop.objectLights.data() : nullptr,
+                                      loop.additionalLights.data(), scene.activeLights, *results.shadowCullData,
+                                      camera.GetWorldToCameraMatrix(), loop.shadows);
         PrepareShadowedLights(camera, results, loop.shadows);
     }
     const ForwardSortData sortData{loop.objects.data(), queue.GetNodeArray(), UsesDistanceSort(camera)};
