@@ -1,6 +1,7 @@
 #include "Game/ADV/Presentation/AdvMoviePlayer.h"
 
 #include "Game/ADV/File/FilePathUtil.h"
+#include "Game/ADV/Presentation/AdvPresentationSink.h"
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Input.h"
@@ -30,8 +31,10 @@ String* AdvMoviePlayer::MoviePath(String* name)
     return Concat({Str(kFileAddressPrefix), path});
 }
 
-void AdvMoviePlayer::Play(String* name, bool)
+void AdvMoviePlayer::Play(String* name, bool isLoop)
 {
+    AdvPresentation::Report("movie", "play " + std::string(AdvPresentation::FormatText(Utf8(name))) +
+                                         (isLoop ? " loop" : " once"));
     AdvMoviePlayer* player = GetInstance();
     if (player == nullptr)
     {

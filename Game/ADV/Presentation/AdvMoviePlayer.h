@@ -24,7 +24,7 @@ struct AdvMoviePlayer : RovedEngine::MonoBehaviour
     void Ctor();
     // The scene's player, or null when the scene has none.
     static AdvMoviePlayer* GetInstance();
-    // Without a player in the scene the movie is reported and not played.
+    // Reported to the presentation sink; without a player in the scene it is not played.
     static void Play(String* name, bool isLoop);
     static void Cancel() {}
     static bool get_IsPlaying() { return s_IsPlaying; }

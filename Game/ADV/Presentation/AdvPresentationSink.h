@@ -15,7 +15,7 @@ namespace Zurad
 {
 struct AdvPresentationRequest
 {
-    // "gfx" (graphic layers), "fx" (effects, fades, device), "sound".
+    // "gfx" (graphic layers), "fx" (effects, fades, device), "sound", "movie".
     std::string_view channel;
     // The request without its channel: "bg Room fade 0.2".
     std::string_view text;

@@ -369,6 +369,7 @@ TEST_F(MovieCommandTest, MoviesPlayFromTheStreamingAssetsUntilTapToCancelAndHold
     PlayUntilRun("Show", "run AdvCommandText Show page 0");
     EXPECT_EQ(gMoviesPlayed, (std::vector<std::string>{address("opening") + " mode 2", address("ending") + " mode 2"}));
     EXPECT_FALSE(AdvMoviePlayer::get_IsPlaying());
+    EXPECT_EQ(Requests("movie"), (std::vector<std::string>{"[movie] play opening loop", "[movie] play ending once"}));
     EXPECT_EQ(Requests("fx"), std::vector<std::string>{"[fx] vibrate"});
 }
 

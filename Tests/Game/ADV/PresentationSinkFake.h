@@ -16,7 +16,7 @@ public:
     RecordingPresentationSink() : m_Scope(*this) {}
     void OnRequest(const Zurad::AdvPresentationRequest& request) override { m_Lines.push_back(request.ToLine()); }
     const std::vector<std::string>& Lines() const { return m_Lines; }
-    // The lines of one channel ("gfx", "fx", "sound").
+    // The lines of one channel ("gfx", "fx", "sound", "movie").
     std::vector<std::string> LinesOf(const std::string& channel) const
     {
         std::vector<std::string> lines;
