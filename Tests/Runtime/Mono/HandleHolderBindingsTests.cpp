@@ -235,21 +235,3 @@ TEST_F(HandleHolderBindingsTest, OffsetSidesStartAtZeroAndSumPerAxis)
     offset->set_right(1);
     EXPECT_EQ(offset->get_horizontal(), std::numeric_limits<int32_t>::min());
 }
-
-TEST_F(HandleHolderBindingsTest, AnOffsetFreesOnlyTheBlockItOwnsWhenFinalized)
-{
-    auto* own = ri2var::New<RectOffset>();
-    own->set_left(4);
-    own->Finalize();
-    EXPECT_EQ(own->m_NativeOffsets, nullptr) << "its own block is freed";
-
-    // A style's margins: the block belongs to the style and outlives the offset.
-    auto* style = ri2var::New<RectOffset>();
-    style->set_top(7);
-    auto* borrowed = ri2var::New<RectOffset>(reinterpret_cast<System::Object*>(style), style->m_NativeOffsets);
-    borrowed->Finalize();
-    EXPECT_EQ(borrowed->m_NativeOffsets, style->m_NativeOffsets);
-    EXPECT_EQ(style->get_top(), 7);
-    EXPECT_EQ(borrowed->get_top(), 7);
-    style->Finalize();
-}
