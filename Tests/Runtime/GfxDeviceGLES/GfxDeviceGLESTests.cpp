@@ -337,7 +337,8 @@ TEST_F(GfxDeviceGLESTest, TheContextGlueDecidesValidityLossAndWhichThreadHoldsTh
         bool handled;
         bool reloads;
     };
-    for (const Case& c : {Case{true, false, true, false}, Case{true, true, true, true}, Case{false, true, false, false}})
+    for (const Case& c :
+         {Case{true, false, true, false}, Case{true, true, true, true}, Case{false, true, false, false}})
     {
         ContextGlueStandIn::queryWorks = c.queryWorks;
         ContextGlueStandIn::lost = c.lost;
