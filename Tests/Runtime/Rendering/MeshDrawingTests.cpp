@@ -271,8 +271,8 @@ TEST_F(MeshDrawingTest, ABlockTextureLeavesTheMaterialsTilingAlone)
 {
     StartScriptingRuntimeForTests();
     SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
-    auto* texture = static_cast<Texture2D*>(
-        Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
     texture->AwakeAfterLoad(kAwakeFromCode);
     texture->InitTexture(4, 2, kTexFormatRGBA32, 0, 1, -1, nullptr);
