@@ -41,6 +41,14 @@ constexpr int32_t kStreamBufferBytes = 64000;
 constexpr int32_t kMaxInputChannels = 8;
 constexpr uint32_t kVolumeMetaFlag = 0x800;
 
+// The scripts' sample arrays are sized by the output format: a new configuration
+// gives them new ones (the cache is made first when there is none yet).
+void RenewScriptBufferCache()
+{
+    if (AudioManager* manager = FindAudioManager())
+        manager->GetScriptBufferCache().Allocate();
+}
+
 AudioManager::ActiveConfiguration ConfigurationOf(const AudioManager::Settings& settings)
 {
     AudioManager::ActiveConfiguration active;
@@ -93,10 +101,12 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
     m_PlayingSources.MakeEmptyHead();
     m_QueuedSources.MakeEmptyHead();
     m_Listeners.MakeEmptyHead();
+    GetGlobalCallbacks().audioConfigurationChanged.Register(&RenewScriptBufferCache);
 }
 
 AudioManager::~AudioManager()
 {
+    GetGlobalCallbacks().audioConfigurationChanged.Unregister(&RenewScriptBufferCache);
     // Sources and listeners outliving the manager keep no link into its lists.
     while (!m_PlayingSources.IsEmptyHead())
         m_PlayingSources.next->RemoveFromList();
