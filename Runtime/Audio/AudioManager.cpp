@@ -420,6 +420,7 @@ void AudioManager::ApplySettings()
     if (m_FMODSystem == nullptr || m_SoundManager == nullptr)
     {
         StartSoundSystem();
+        m_ScriptPaused = false;
         if (m_SoundManager == nullptr)
             return;
     }
@@ -431,7 +432,19 @@ void AudioManager::ApplySettings()
                           m_Settings.virtualVoiceCount == m_Active.virtualVoiceCount &&
                           m_Settings.realVoiceCount == m_Active.realVoiceCount;
         if (same)
-            m_Active.virtualizeEffects = m_Settings.virtualizeEffects;
+        {
+            if (m_Active.virtualizeEffects != m_Settings.virtualizeEffects)
+            {
+                // Stored first: the sources read the flag as they decide.
+                m_Active.virtualizeEffects = m_Settings.virtualizeEffects;
+                for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources;)
+                {
+                    AudioSource* source = node->owner;
+                    node = node->next;
+                    source->UpdateEffectsActive(true);
+                }
+            }
+        }
         else
         {
             RestartSoundSystem();
@@ -485,11 +498,6 @@ void AudioManager::RestartSoundSystem()
         return;
     StopSoundSystem();
     StartSoundSystem();
-    dynamic_array<Object*> listeners(kMemTempAlloc);
-    Object::CollectObjectsOfClass(ClassID::AudioListener, listeners, false);
-    for (Object* listener : listeners)
-        static_cast<AudioListener*>(listener)->AttachFilters();
-    RestoreScriptFilterBypassStates();
     dynamic_array<Object*> clips(kMemTempAlloc);
     Object::CollectObjectsOfClass(ClassID::AudioClip, clips, false);
     for (Object* clip : clips)
@@ -497,6 +505,17 @@ void AudioManager::RestartSoundSystem()
         if (clip->IsPersistent())
             GetPersistentManager().ReloadFromDisk(*clip);
     }
+    // The sources let go of their groups when the system stopped: they route into
+    // the new system's groups again.
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::AudioSource, sources, false);
+    for (Object* source : sources)
+        source->AwakeAfterLoad(0);
+    dynamic_array<Object*> listeners(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::AudioListener, listeners, false);
+    for (Object* listener : listeners)
+        static_cast<AudioListener*>(listener)->AttachFilters();
+    RestoreScriptFilterBypassStates();
     m_ConfigurationChangePending = true;
     NotifyConfigurationChanged();
 }
