@@ -2,6 +2,7 @@
 // with its phases, positions in engine pixels with y up, the failure logs, and
 // the mouse that the fingers make for GUI code.
 
+#include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIView.h"
 #include "Managed/Engine/Input.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 #include "Tests/Runtime/iPhone/InputTestFixtures.h"
@@ -424,4 +426,22 @@ TEST_F(TouchInputTest, AReleaseIsFollowedByAnOffScreenRelease)
     EXPECT_EQ(1, offScreen.displayIndex);
     SendMouseButtonEvent(1, 0, true);
     EXPECT_EQ(1u, TakeGUIEvents().size()) << "a press alone";
+}
+
+TEST_F(TouchInputTest, ShuttingInputDownDropsTouchesAccelerationAndOrientationNotifications)
+{
+    Deliver({Finger(10, 10)});
+    Frame();
+    ASSERT_EQ(1u, GetReportedTouchCount());
+    QueueAcceleration(SensorVector{0.0f, -1.0f, 0.0f}, 1.0);
+    ASSERT_FALSE(GetAccelerationEvents().empty());
+    UIDevice& device = UIDevice::CurrentDevice();
+    device.BeginGeneratingDeviceOrientationNotifications();
+    ShutdownInput();
+    EXPECT_EQ(0u, GetReportedTouchCount());
+    EXPECT_TRUE(GetAccelerationEvents().empty());
+    EXPECT_FALSE(device.IsGeneratingDeviceOrientationNotifications());
+    ShutdownInput();
+    EXPECT_FALSE(device.IsGeneratingDeviceOrientationNotifications()) << "stopping twice is harmless";
+    m_Down.clear();
 }
