@@ -187,7 +187,6 @@ float FalloffTable::Sample(float x) const
 // ---- Systems ----
 BaseSystem::BaseSystem(const SystemDescription& description) : m_Id(description.id)
 {
-    m_MaterialData = description.materialData;
     if (description.core == nullptr || !ViewRadSystemCore(*description.core, m_View))
     {
         m_View = RadSystemView{};
@@ -215,21 +214,22 @@ BaseSystem::~BaseSystem() = default;
 
 void BaseSystem::SetAlbedoData(const SystemAlbedoData* data)
 {
-    if (!m_Valid || data == nullptr || m_MaterialData == nullptr)
+    if (!m_Valid || data == nullptr || data->m_BuffersReady == 0)
         return;
-    const size_t n = size_t(m_View.header.clusterCount);
-    auto apply = [&](const Geo::u8* image, float scale, void* buffer, std::vector<float>& values) {
-        if (image == nullptr || buffer == nullptr ||
-            !UpdateClusterValuesFromImage(m_MaterialData, data->m_DynamicMaterialWorkspace, image, scale, buffer))
+    const s32 n = m_View.header.clusterCount;
+    // A buffer holds its cluster count, then RGBA per cluster; a cluster no texel
+    // covered (alpha 0) keeps its value.
+    auto take = [&](const void* buffer, std::vector<float>& values) {
+        if (buffer == nullptr || *static_cast<const s32*>(buffer) != n)
             return;
         const float* cluster = reinterpret_cast<const float*>(static_cast<const Geo::u8*>(buffer) + 16);
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < size_t(n); ++i)
             if (cluster[i * 4 + 3] > 0.0f)
                 for (int c = 0; c < 3; ++c)
                     values[i * 4 + c] = cluster[i * 4 + c];
     };
-    apply(data->m_AlbedoImage, 1.0f, data->m_AlbedoBuffer, m_Albedo);
-    apply(data->m_EmissiveImage, data->m_EmissiveScale, data->m_EmissiveBuffer, m_Emission);
+    take(data->m_AlbedoBuffer, m_Albedo);
+    take(data->m_EmissiveBuffer, m_Emission);
     m_UpdateFlags |= eUpdateMaterials;
     m_Pending = true;
 }

@@ -227,20 +227,20 @@ struct SystemDescription
     const RadSystemCore* core = nullptr;
     const InputWorkspace* workspace = nullptr;
     const void* visibility = nullptr;
-    const ClusterAlbedoWorkspaceMaterialData* materialData = nullptr;
 };
 
-// What SetAlbedoData takes: RGBA8 images of the output size and the buffers the
-// per-cluster values are averaged into (RadiosityData's material buffers).
+// What SetAlbedoData takes: the albedo and emissive buffers as the application
+// brought them up to date (per-cluster values), taken as they are. The words
+// before, between and after them are the layout's and stay null.
 struct SystemAlbedoData
 {
-    void* m_AlbedoBuffer = nullptr;
-    void* m_EmissiveBuffer = nullptr;
-    void* m_DynamicMaterialWorkspace = nullptr;
-    const Geo::u8* m_AlbedoImage = nullptr;
-    const Geo::u8* m_EmissiveImage = nullptr;
-    float m_EmissiveScale = 1.0f;
-    u32 m_Flags = 0;
+    const void* m_Reserved0 = nullptr;
+    const void* m_Reserved1 = nullptr;
+    const void* m_AlbedoBuffer = nullptr;
+    const void* m_EmissiveBuffer = nullptr;
+    const void* m_Reserved2 = nullptr;
+    // 1: the buffers hold values to take.
+    Geo::u8 m_BuffersReady = 0;
 };
 static_assert(sizeof(SystemAlbedoData) == 48);
 
@@ -292,7 +292,6 @@ private:
     GeoGuid m_EnvironmentGuid;
     RadSystemView m_View;
     const float* m_SkyTransfer = nullptr;
-    const ClusterAlbedoWorkspaceMaterialData* m_MaterialData = nullptr;
     bool m_Valid = false;
     friend class MultithreadCpuWorker;
 };

@@ -96,7 +96,6 @@ bool Solver::Load(const std::string& folder, const SolveOptions& options, std::s
         description.core = data->system;
         description.workspace = data->inputWorkspace;
         description.visibility = data->visibilityData;
-        description.materialData = data->materialData;
         m_Manager->EnqueueAddSystem(description);
         size_t atlasIndex = 0;
         while (atlasIndex < m_Mapping.atlases.size() && m_Mapping.atlases[atlasIndex].index != system.atlas)

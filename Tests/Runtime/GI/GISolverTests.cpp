@@ -229,7 +229,6 @@ TEST(GISolverStress, ThreadedWorkerWithCommandsAndCommits)
     description.core = data->system;
     description.workspace = data->inputWorkspace;
     description.visibility = data->visibilityData;
-    description.materialData = data->materialData;
     manager->EnqueueAddSystem(description);
     int32_t width = 0, height = 0;
     ASSERT_TRUE(data->GetOutputTextureSize(width, height));
