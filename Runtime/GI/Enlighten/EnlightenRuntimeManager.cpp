@@ -118,6 +118,10 @@ AtlasedSystem::~AtlasedSystem()
 
 void AtlasedSystem::CommitOutput()
 {
+    Enlighten::CpuSystemSolutionSpace* space = GetSolutionSpace(0);
+    if (space == nullptr || !space->HasPendingOutput())
+        return;
+    space->CommitOutput();
     if (m_Atlas != nullptr)
         m_Atlas->m_Changed[0] = m_Atlas->m_Changed[1] = 1;
 }
@@ -582,7 +586,12 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
                 textures[output] = RovedGPUTexture::Create(RovedGPUTextureUpdater::Create(
                     3, GetAtlasRowBytes(guid), pixels, width, height, GetActiveColorSpace(), 5, output));
         }
-        m_UpdateManager->EnqueueAllocateSolutionSpace(guid, textures, 6);
+        if (m_UpdateManager->AllocateSystemSolutionSpace(guid, data->system, textures) == nullptr)
+        {
+            ErrorString(
+                Format("Error adding Enlighten system %s: Failed to allocate system solution space.", text.c_str()));
+            continue;
+        }
         Enlighten::SendWorkerCommand(*m_UpdateManager,
                                      Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
                                          guid, m_EnvironmentGuid, &Enlighten::BaseSystem::SetEnvironmentGuid));

@@ -735,6 +735,43 @@ TEST_F(GIRuntimeTest, StressThreadedFramesWithMovingLightsUsageChangesAndAnAddit
     EXPECT_EQ(Geo::GetLiveAllocationCount(), kitBlocks) << "every kit block is given back";
 }
 
+namespace
+{
+// The kit's memory, refusing the blocks of one description.
+class RefusingAllocator final : public Geo::AnsiAllocator
+{
+public:
+    explicit RefusingAllocator(const char* refused) : m_Refused(refused) {}
+    void* Allocate(size_t size, size_t alignment, const char* description) override
+    {
+        return std::strcmp(description, m_Refused) == 0 ? nullptr
+                                                         : Geo::AnsiAllocator::Allocate(size, alignment, description);
+    }
+
+private:
+    const char* m_Refused;
+};
+} // namespace
+
+// A system whose solution space cannot be had stays in the kit but is not the
+// runtime's: no output of it is committed, no refresh queued for it.
+TEST_F(GIRuntimeTest, ASystemWithoutSolutionSpaceIsReportedAndNotRecorded)
+{
+    MapSystems(2);
+    RefusingAllocator allocator("CpuSystemSolutionSpace");
+    Geo::SetMemoryAllocator(&allocator);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    Geo::SetMemoryAllocator(nullptr);
+    for (const GIBake::BakedSystem& system : m_Baked.result.systems)
+        EXPECT_EQ(m_Log.CountContaining("Error adding Enlighten system " + Hash128ToString(system.hash) +
+                                        ": Failed to allocate system solution space."),
+                  1u);
+    EXPECT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    m_Manager->Update();
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->CommitOutputs(), 0);
+}
+
 TEST_F(GIRuntimeTest, MaterialBuffersTakeOnlyImagesOfTheSystemsSize)
 {
     MapSystems(2);
