@@ -1,11 +1,14 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
@@ -262,6 +265,35 @@ TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
     block->Finalize();
     EXPECT_EQ(nullptr, block->m_Ptr);
     block->Finalize(); // a released block has nothing more to release
+}
+
+// A block's texture carries no tiling of its own, so drawing with the block
+// keeps the material's "_MainTex_ST"; the texel size and HDR decoding come along.
+TEST_F(MeshDrawingTest, ABlockTextureLeavesTheMaterialsTilingAlone)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    texture->InitTexture(4, 2, kTexFormatRGBA32, 0, 1, -1, nullptr);
+    auto* block = ri2var::New<RovedEngine::MaterialPropertyBlock>();
+    block->SetTexture(ri2var::StringNew("_MainTex"),
+                      reinterpret_cast<RovedEngine::Texture*>(GetOrCreateScriptingWrapper(texture)));
+
+    const ShaderPropertySheet& sheet = *GetMaterialPropertyBlockSheet(reinterpret_cast<ScriptingObjectPtr>(block));
+    EXPECT_GE(sheet.FindTextureOffset(FastPropertyName::GetID("_MainTex")), 0);
+    EXPECT_LT(sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_ST")), 0);
+    const int32_t texelSize = sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_TexelSize"));
+    ASSERT_GE(texelSize, 0);
+    float size[4];
+    std::memcpy(size, sheet.GetValueData() + texelSize, sizeof(size));
+    EXPECT_EQ(size[2], 4.0f);
+    EXPECT_EQ(size[3], 2.0f);
+    EXPECT_GE(sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_HDR")), 0);
+    block->Finalize();
+    DeleteObject(texture);
 }
 
 TEST_F(MeshDrawingTest, ScriptClearsPickTheBuffersAskedFor)
