@@ -908,9 +908,12 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         std::memcpy(sheet.GetValueData() + added.offset, &word, 4);
     };
     ShaderPropertySheet local{kMemShader}, global{kMemShader}, call{kMemShader}, empty{kMemShader},
-        textureless{kMemShader};
+        textureless{kMemShader}, cleared{kMemShader};
     sheetWith(local, 40, 123);
     sheetWith(call, 41, 124);
+    // A sheet whose entry holds no texture: the default texture of its dimension.
+    cleared.AddTexture(albedo, kTexDim3D);
+    SetDefaultTextureLookup([](int32_t dimension) { return TextureID{uint32_t(900 + dimension)}; });
     call.SetVector(tint, Vector4f{9, 9, 9, 9}, 0);
     global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
     auto record = [&](GfxDeviceClient& client, const ShaderPropertySheet& sheet)
@@ -942,16 +945,18 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         global.SetVector(tint, Vector4f{6, 6, 6, 6}, 0);
         list->Call(&empty);
         global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
+        list->Call(&cleared);
         list->Release();
 
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         record(client, textureless);
         EXPECT_EQ(client.EndRecordingDisplayList(&textureless), nullptr);
         const std::vector<std::string> wanted = {expected(5, 40, 123), expected(9, 41, 124), expected(5, 0, 0),
-                                                 expected(6, 0, 0), expected(5, 0, 0)};
+                                                 expected(6, 0, 0),    expected(5, 903, 0),  expected(5, 906, 0)};
         const std::vector<std::string> calls = Calls();
         EXPECT_EQ(calls, wanted) << (threaded ? "threaded: " : "not threaded: ") << FirstDifference(calls, wanted);
     }
+    SetDefaultTextureLookup(nullptr);
     GetDefaultPassContext().globalProperties = previousGlobal;
 }
 
