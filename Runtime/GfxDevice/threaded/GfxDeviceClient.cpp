@@ -202,6 +202,14 @@ GfxDeviceClient::~GfxDeviceClient()
     ThreadedVertexDeclarationCache::Release();
 }
 
+void GfxDeviceClient::CopyDeviceStateFrom(const GfxDevice& other)
+{
+    GfxDevice::CopyDeviceStateFrom(other);
+    m_Targets = RenderTargetSetup();
+    // Reading the flag changes nothing; the getter is not const on every device.
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+}
+
 void GfxDeviceClient::WaitForWorker()
 {
     m_Worker->WaitForSignal();

@@ -249,6 +249,22 @@ TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
 
 // ---- Fences, presents, ownership ----
 
+TEST_F(GfxDeviceClientTests, CopyingAnotherDevicesStateForgetsTheTargetsAndTakesItsSRGBWrites)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    std::unique_ptr<GfxDeviceClient, Deleter> other(GfxDeviceClient::Create(kGfxRendererMetal, false));
+    ASSERT_NE(other, nullptr);
+    other->SetSRGBWrite(true);
+    other->SetUserBackfaceMode(true);
+    ASSERT_NE(client.GetActiveRenderColorSurface(0), nullptr);
+    client.CopyDeviceStateFrom(*other);
+    EXPECT_TRUE(client.GetSRGBWrite());
+    EXPECT_TRUE(client.GetUserBackfaceMode());
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(client.GetActiveRenderDepthSurface(), nullptr);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 0);
+}
+
 TEST_F(GfxDeviceClientTests, ClientsShareOneDeclarationProxyPerLayoutWhileAnyOfThemLives)
 {
     GfxDeviceClient& first = MakeClient(false);
