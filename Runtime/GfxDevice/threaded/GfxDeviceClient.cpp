@@ -1582,11 +1582,14 @@ void GfxDeviceClient::ResetFrameStats()
     Write(kGfxCmdResetFrameStats);
 }
 
+// Serializing, the time the main thread waited for room in the live ring is not
+// main-thread time.
 void GfxDeviceClient::BeginFrameStats()
 {
     GfxDevice::BeginFrameStats();
     if (!m_Serializing)
         return m_Real->BeginFrameStats();
+    m_LiveContext.stream->ResetWriterWaitTime();
     Write(kGfxCmdBeginFrameStats);
 }
 
@@ -1595,6 +1598,7 @@ void GfxDeviceClient::EndFrameStats()
     GfxDevice::EndFrameStats();
     if (!m_Serializing)
         return m_Real->EndFrameStats();
+    m_Stats.frameTime -= float(m_LiveContext.stream->GetWriterWaitTime());
     Write(kGfxCmdEndFrameStats);
 }
 

@@ -396,6 +396,31 @@ TEST_F(GfxDeviceClientTests, UploadsLargerThanTheRingArriveWhole)
     }
 }
 
+// While the render thread is held up, a large upload waits for room in the ring;
+// that wait is not counted as the main thread's frame time.
+TEST_F(GfxDeviceClientTests, WaitingForRoomInTheRingIsNotMainThreadTime)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    std::vector<uint8_t> pixels(10485760);
+    client.BeginFrameStats();
+    client.IssuePluginEventWithCallback([](int32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); },
+                                        1);
+    client.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
+    client.EndFrameStats();
+    EXPECT_LT(client.GetFrameStats().frameTime, 0.1f);
+    Calls();
+
+    // Nor is the render thread's wait for the next command its frame time
+    // (frame times add up from frame to frame).
+    const float renderTimeBefore = Real().GetFrameStats().frameTime;
+    client.BeginFrameStats();
+    client.FlushCommandStream();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client.EndFrameStats();
+    Calls();
+    EXPECT_LT(Real().GetFrameStats().frameTime - renderTimeBefore, 0.1f);
+}
+
 // Texture data uploaded by reference is shared with the render thread until the
 // upload has run: its release is queued behind the upload, never done at once
 // (the worker would read freed pixels).
