@@ -279,6 +279,18 @@ bool AlbedoWorkspaceHolds(const ClusterAlbedoWorkspaceMaterialData& data)
     for (s32 c = 0; c < h.clusterCount; ++c)
         if (counted[size_t(c)] != clusterTexels[c])
             return false;
+    // Materials: none, or one index per texel into the table of IDs.
+    if (h.materialCount < 0 || u64(h.materialCount) > texelCount ||
+        u64(data.m_Blocks[3].m_Length) != u64(h.materialCount) * sizeof(MaterialGuids))
+        return false;
+    if (h.materialCount == 0)
+        return data.m_Blocks[2].m_Length == 0;
+    if (u64(data.m_Blocks[2].m_Length) != texelCount * 4)
+        return false;
+    const s32* texelMaterial = static_cast<const s32*>(data.m_Blocks[2].m_DataStart);
+    for (u64 t = 0; t < texelCount; ++t)
+        if (texelMaterial[t] < -1 || texelMaterial[t] >= h.materialCount)
+            return false;
     return true;
 }
 
@@ -591,12 +603,89 @@ s32 WorkspaceClusterCount(const InputWorkspace* workspace)
     return header.clusterCount > 0 ? header.clusterCount : 0;
 }
 
+// The dynamic material workspace: the scratch of the texel averaging, the image's
+// emission of each cluster's texels whose material is not dynamic, and each
+// material's dynamic state.
 struct MaterialWorkspace
 {
     s32 clusterCount;
-    s32 pad[3];
-    // then clusterCount × (sum r, g, b, count)
+    s32 materialCount;
+    s32 pad[2];
+    // then clusterCount × (sum r, g, b, count) of scratch,
+    // clusterCount × (sum r, g, b, count) of emission left to the image,
+    // materialCount × DynamicMaterial
 };
+
+struct DynamicMaterial
+{
+    u32 emissiveIsDynamic;
+    u32 pad[3];
+    float emissiveColour[4];
+};
+static_assert(sizeof(DynamicMaterial) == 32);
+
+float* ScratchSums(MaterialWorkspace* workspace)
+{
+    return reinterpret_cast<float*>(workspace + 1);
+}
+
+float* ImageEmissionSums(MaterialWorkspace* workspace)
+{
+    return ScratchSums(workspace) + size_t(workspace->clusterCount) * 4;
+}
+
+DynamicMaterial* DynamicMaterials(MaterialWorkspace* workspace)
+{
+    return reinterpret_cast<DynamicMaterial*>(ImageEmissionSums(workspace) + size_t(workspace->clusterCount) * 4);
+}
+
+AlbedoWorkspaceHeader HeaderOf(const ClusterAlbedoWorkspaceMaterialData& data)
+{
+    AlbedoWorkspaceHeader header;
+    std::memcpy(&header, data.m_Header, sizeof(header));
+    return header;
+}
+
+// The workspace and buffer belong to the data (made from it).
+bool WorkspaceFits(const ClusterAlbedoWorkspaceMaterialData* data, const void* workspace, const void* clusterBuffer)
+{
+    if (data == nullptr || workspace == nullptr)
+        return false;
+    const AlbedoWorkspaceHeader header = HeaderOf(*data);
+    const auto* scratch = static_cast<const MaterialWorkspace*>(workspace);
+    return scratch->clusterCount == header.clusterCount && scratch->materialCount == header.materialCount &&
+           (clusterBuffer == nullptr || *static_cast<const s32*>(clusterBuffer) == header.clusterCount);
+}
+
+const s32* TexelMaterials(const ClusterAlbedoWorkspaceMaterialData& data)
+{
+    const AlbedoWorkspaceHeader header = HeaderOf(data);
+    if (header.materialCount <= 0)
+        return nullptr;
+    return BlockAs<s32>(data.m_Blocks[2], u64(header.width) * u64(header.height));
+}
+
+bool GuidMatches(const GeoGuid& query, const GeoGuid& id)
+{
+    return query == kAnyGuid || query == id;
+}
+
+// The indices of the materials the IDs match, into the lookup workspace; their count.
+s32 LookUpMaterials(const ClusterAlbedoWorkspaceMaterialData& data, const GeoGuid& instanceId, const GeoGuid& meshId,
+                    const GeoGuid& materialId, void* lookupWorkspace)
+{
+    const AlbedoWorkspaceHeader header = HeaderOf(data);
+    const MaterialGuids* ids = BlockAs<MaterialGuids>(data.m_Blocks[3], u64(std::max(header.materialCount, 0)));
+    if (ids == nullptr || lookupWorkspace == nullptr)
+        return 0;
+    auto* found = static_cast<s32*>(lookupWorkspace);
+    s32 count = 0;
+    for (s32 m = 0; m < header.materialCount; ++m)
+        if (GuidMatches(instanceId, ids[m].instanceId) && GuidMatches(meshId, ids[m].meshId) &&
+            GuidMatches(materialId, ids[m].materialId))
+            found[count++] = m;
+    return count;
+}
 
 size_t ClusterBufferSize(const InputWorkspace* workspace)
 {
@@ -637,9 +726,9 @@ size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData
 {
     if (data == nullptr)
         return 0;
-    AlbedoWorkspaceHeader header;
-    std::memcpy(&header, data->m_Header, sizeof(header));
-    return sizeof(MaterialWorkspace) + size_t(header.clusterCount > 0 ? header.clusterCount : 0) * 16;
+    const AlbedoWorkspaceHeader header = HeaderOf(*data);
+    return sizeof(MaterialWorkspace) + size_t(std::max(header.clusterCount, 0)) * 32 +
+           size_t(std::max(header.materialCount, 0)) * sizeof(DynamicMaterial);
 }
 
 void* CreateDynamicMaterialWorkspace(void* memory, const ClusterAlbedoWorkspaceMaterialData* data)
@@ -647,9 +736,10 @@ void* CreateDynamicMaterialWorkspace(void* memory, const ClusterAlbedoWorkspaceM
     if (memory == nullptr || data == nullptr)
         return nullptr;
     std::memset(memory, 0, CalcDynamicMaterialWorkspaceSize(data));
-    AlbedoWorkspaceHeader header;
-    std::memcpy(&header, data->m_Header, sizeof(header));
-    static_cast<MaterialWorkspace*>(memory)->clusterCount = header.clusterCount > 0 ? header.clusterCount : 0;
+    const AlbedoWorkspaceHeader header = HeaderOf(*data);
+    auto* workspace = static_cast<MaterialWorkspace*>(memory);
+    workspace->clusterCount = std::max(header.clusterCount, 0);
+    workspace->materialCount = std::max(header.materialCount, 0);
     return memory;
 }
 
@@ -658,18 +748,15 @@ bool UpdateClusterValuesFromImage(const ClusterAlbedoWorkspaceMaterialData* data
 {
     if (data == nullptr || workspace == nullptr || rgba == nullptr || clusterBuffer == nullptr)
         return false;
-    AlbedoWorkspaceHeader header;
-    std::memcpy(&header, data->m_Header, sizeof(header));
+    const AlbedoWorkspaceHeader header = HeaderOf(*data);
     auto* scratch = static_cast<MaterialWorkspace*>(workspace);
-    const s32 bufferClusters = *static_cast<const s32*>(clusterBuffer);
-    if (header.width < 0 || header.height < 0 || scratch->clusterCount != header.clusterCount ||
-        bufferClusters != header.clusterCount)
+    if (header.width < 0 || header.height < 0 || !WorkspaceFits(data, workspace, clusterBuffer))
         return false;
     const u64 texelCount = u64(header.width) * u64(header.height);
     const s32* texelCluster = BlockAs<s32>(data->m_Blocks[0], texelCount);
     if (texelCluster == nullptr && texelCount != 0)
         return false;
-    float* sums = reinterpret_cast<float*>(scratch + 1);
+    float* sums = ScratchSums(scratch);
     std::memset(sums, 0, size_t(header.clusterCount) * 16);
     for (u64 t = 0; t < texelCount; ++t)
     {
@@ -697,6 +784,33 @@ bool UpdateClusterValuesFromImage(const ClusterAlbedoWorkspaceMaterialData* data
 
 namespace
 {
+// The image's emission of the texels no dynamic material owns, per cluster, for
+// UpdateEmissiveBuffer to mix with the dynamic colours.
+void KeepImageEmission(const ClusterAlbedoWorkspaceMaterialData& data, MaterialWorkspace& workspace,
+                       const Geo::u8* rgba, float scale, float fixedPointMaximum)
+{
+    const AlbedoWorkspaceHeader header = HeaderOf(data);
+    const u64 texelCount = u64(header.width) * u64(header.height);
+    const s32* texelCluster = BlockAs<s32>(data.m_Blocks[0], texelCount);
+    const s32* texelMaterial = TexelMaterials(data);
+    const DynamicMaterial* materials = DynamicMaterials(&workspace);
+    float* sums = ImageEmissionSums(&workspace);
+    std::memset(sums, 0, size_t(header.clusterCount) * 16);
+    for (u64 t = 0; texelCluster != nullptr && t < texelCount; ++t)
+    {
+        const s32 cluster = texelCluster[t];
+        const Geo::u8* texel = rgba + t * 4;
+        const bool dynamic = texelMaterial != nullptr && texelMaterial[t] >= 0 &&
+                             materials[texelMaterial[t]].emissiveIsDynamic != 0;
+        if (cluster < 0 || cluster >= header.clusterCount || texel[3] == 0 || dynamic)
+            continue;
+        float* sum = sums + size_t(cluster) * 4;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += std::min(float(texel[c]) / 255.0f * scale, fixedPointMaximum);
+        sum[3] += 1.0f;
+    }
+}
+
 bool TextureFitsMaterialData(const ClusterAlbedoWorkspaceMaterialData* data, const TextureParameters& texture)
 {
     if (data == nullptr || texture.data == nullptr)
@@ -727,7 +841,96 @@ bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWor
     for (s32 i = 0; i < clusters; ++i)
         for (int c = 0; c < 3; ++c)
             values[size_t(i) * 4 + c] = std::min(values[size_t(i) * 4 + c], fixedPointMaximum);
+    KeepImageEmission(*data, *static_cast<MaterialWorkspace*>(workspace), texture.data, scale, fixedPointMaximum);
     return true;
+}
+
+size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* data)
+{
+    if (data == nullptr)
+        return 0;
+    return 16 + size_t(std::max(HeaderOf(*data).materialCount, 0)) * sizeof(s32);
+}
+
+bool InitialiseMaterialEmissiveAsDynamic(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                         const GeoGuid& instanceId, const GeoGuid& meshId, const GeoGuid& materialId,
+                                         void* lookupWorkspace)
+{
+    if (!WorkspaceFits(data, workspace, nullptr))
+        return false;
+    const s32 count = LookUpMaterials(*data, instanceId, meshId, materialId, lookupWorkspace);
+    DynamicMaterial* materials = DynamicMaterials(static_cast<MaterialWorkspace*>(workspace));
+    const s32* found = static_cast<const s32*>(lookupWorkspace);
+    for (s32 i = 0; i < count; ++i)
+        materials[found[i]].emissiveIsDynamic = 1;
+    return count > 0;
+}
+
+bool SetMaterialEmissiveColour(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                               const GeoGuid& instanceId, const GeoGuid& meshId, const GeoGuid& materialId,
+                               const float colour[4], void* lookupWorkspace)
+{
+    if (!WorkspaceFits(data, workspace, nullptr) || colour == nullptr)
+        return false;
+    const s32 count = LookUpMaterials(*data, instanceId, meshId, materialId, lookupWorkspace);
+    DynamicMaterial* materials = DynamicMaterials(static_cast<MaterialWorkspace*>(workspace));
+    const s32* found = static_cast<const s32*>(lookupWorkspace);
+    s32 set = 0;
+    for (s32 i = 0; i < count; ++i)
+    {
+        DynamicMaterial& material = materials[found[i]];
+        if (material.emissiveIsDynamic == 0)
+            continue;
+        std::memcpy(material.emissiveColour, colour, sizeof(material.emissiveColour));
+        ++set;
+    }
+    return set > 0;
+}
+
+bool UpdateEmissiveBuffer(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data, void* emissiveBuffer)
+{
+    if (emissiveBuffer == nullptr || !WorkspaceFits(data, workspace, emissiveBuffer))
+        return false;
+    const s32* texelMaterial = TexelMaterials(*data);
+    if (texelMaterial == nullptr)
+        return true;
+    const AlbedoWorkspaceHeader header = HeaderOf(*data);
+    const u64 texelCount = u64(header.width) * u64(header.height);
+    const s32* texelCluster = BlockAs<s32>(data->m_Blocks[0], texelCount);
+    auto* scratch = static_cast<MaterialWorkspace*>(workspace);
+    const DynamicMaterial* materials = DynamicMaterials(scratch);
+    // The scratch gathers the dynamic colours of each cluster's texels.
+    float* dynamicSums = ScratchSums(scratch);
+    std::memset(dynamicSums, 0, size_t(header.clusterCount) * 16);
+    for (u64 t = 0; texelCluster != nullptr && t < texelCount; ++t)
+    {
+        const s32 cluster = texelCluster[t], material = texelMaterial[t];
+        if (cluster < 0 || cluster >= header.clusterCount || material < 0 || materials[material].emissiveIsDynamic == 0)
+            continue;
+        float* sum = dynamicSums + size_t(cluster) * 4;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += materials[material].emissiveColour[c];
+        sum[3] += 1.0f;
+    }
+    const float* imageSums = ImageEmissionSums(scratch);
+    float* values = reinterpret_cast<float*>(static_cast<Geo::u8*>(emissiveBuffer) + 16);
+    for (s32 i = 0; i < header.clusterCount; ++i)
+    {
+        const float* dynamic = dynamicSums + size_t(i) * 4;
+        const float* image = imageSums + size_t(i) * 4;
+        if (dynamic[3] == 0.0f)
+            continue;
+        const float texels = dynamic[3] + image[3];
+        for (int c = 0; c < 3; ++c)
+            values[size_t(i) * 4 + c] = (dynamic[c] + image[c]) / texels;
+        values[size_t(i) * 4 + 3] = 1.0f;
+    }
+    return true;
+}
+
+bool UpdateAlbedoBuffer(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data, void* albedoBuffer)
+{
+    return albedoBuffer != nullptr && WorkspaceFits(data, workspace, albedoBuffer);
 }
 
 // ---- Spherical harmonics ----

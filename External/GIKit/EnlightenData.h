@@ -17,7 +17,7 @@ using Geo::u64;
 constexpr u32 kContainerMagic = 0xad105174;
 constexpr u32 kInputWorkspaceVersion = 16;
 constexpr u32 kRadSystemCoreVersion = 37;
-constexpr u32 kClusterAlbedoWorkspaceVersion = 12;
+constexpr u32 kClusterAlbedoWorkspaceVersion = 13;
 constexpr u32 kRadProbeSetCoreVersion = 30;
 
 // One data block of a container. In the file: u16 type, u16 platform, i32 length,
@@ -47,10 +47,13 @@ struct RadSystemCore
     DataBlock m_Blocks[kBlockCount];
 };
 
+// Blocks: 0 each texel's cluster (s32, -1 none), 1 each cluster's texel count
+// (u32), 2 each texel's material (s32 index into block 3, -1 none; empty when the
+// data names no material), 3 the materials' IDs (MaterialGuids).
 struct ClusterAlbedoWorkspaceMaterialData
 {
     static constexpr int kHeaderSize = 16;
-    static constexpr int kBlockCount = 2;
+    static constexpr int kBlockCount = 4;
     Geo::u8 m_Header[kHeaderSize] = {};
     DataBlock m_Blocks[kBlockCount];
 };
@@ -159,8 +162,19 @@ struct AlbedoWorkspaceHeader
     s32 width = 0;
     s32 height = 0;
     s32 clusterCount = 0;
-    s32 reserved = 0;
+    s32 materialCount = 0;
 };
+
+// What names a material of the surfaces: the instance drawing it, its mesh and the
+// material itself. All ones in a query matches any.
+struct MaterialGuids
+{
+    GeoGuid instanceId;
+    GeoGuid meshId;
+    GeoGuid materialId;
+};
+static_assert(sizeof(MaterialGuids) == 48);
+inline constexpr GeoGuid kAnyGuid{~0ull, ~0ull};
 static_assert(sizeof(AlbedoWorkspaceHeader) == ClusterAlbedoWorkspaceMaterialData::kHeaderSize);
 
 struct ProbeSetHeader
@@ -258,6 +272,28 @@ bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorks
 bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
                                          const TextureParameters& texture, float scale, void* emissiveBuffer,
                                          float fixedPointMaximum);
+
+// ---- Dynamic materials: emission changed by colour, without an image ----
+// Room for the indices of the materials a query matches.
+size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* data);
+// Marks every material the IDs match as having dynamic emission; false when none
+// matches.
+bool InitialiseMaterialEmissiveAsDynamic(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                                         const GeoGuid& instanceId, const GeoGuid& meshId, const GeoGuid& materialId,
+                                         void* lookupWorkspace);
+// The emission (linear RGBA) of every dynamic material the IDs match; false when
+// none matches.
+bool SetMaterialEmissiveColour(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data,
+                               const GeoGuid& instanceId, const GeoGuid& meshId, const GeoGuid& materialId,
+                               const float colour[4], void* lookupWorkspace);
+// Brings a buffer the image filled up to date with the dynamic materials: a
+// cluster's value becomes the mean over its texels, each dynamic material's texel
+// counting its colour and every other texel the image's. False when the buffer is
+// not the data's.
+bool UpdateEmissiveBuffer(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data, void* emissiveBuffer);
+// No material's albedo is dynamic: the buffer is checked to be the data's and
+// taken as the image left it.
+bool UpdateAlbedoBuffer(void* workspace, const ClusterAlbedoWorkspaceMaterialData* data, void* albedoBuffer);
 
 // ---- Spherical harmonics (real basis, bands 0-2) ----
 void EvaluateSHBasis(const float direction[3], float basis[kSHCoefficients]);

@@ -187,7 +187,6 @@ float FalloffTable::Sample(float x) const
 // ---- Systems ----
 BaseSystem::BaseSystem(const SystemDescription& description) : m_Id(description.id)
 {
-    m_MaterialData = description.materialData;
     if (description.core == nullptr || !ViewRadSystemCore(*description.core, m_View))
     {
         m_View = RadSystemView{};
@@ -215,23 +214,66 @@ BaseSystem::~BaseSystem() = default;
 
 void BaseSystem::SetAlbedoData(const SystemAlbedoData* data)
 {
-    if (!m_Valid || data == nullptr || m_MaterialData == nullptr)
+    if (!m_Valid || data == nullptr || data->m_BuffersReady == 0)
         return;
-    const size_t n = size_t(m_View.header.clusterCount);
-    auto apply = [&](const Geo::u8* image, float scale, void* buffer, std::vector<float>& values) {
-        if (image == nullptr || buffer == nullptr ||
-            !UpdateClusterValuesFromImage(m_MaterialData, data->m_DynamicMaterialWorkspace, image, scale, buffer))
+    const s32 n = m_View.header.clusterCount;
+    // A buffer holds its cluster count, then RGBA per cluster; a cluster no texel
+    // covered (alpha 0) keeps its value.
+    auto take = [&](const void* buffer, std::vector<float>& values) {
+        if (buffer == nullptr || *static_cast<const s32*>(buffer) != n)
             return;
         const float* cluster = reinterpret_cast<const float*>(static_cast<const Geo::u8*>(buffer) + 16);
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < size_t(n); ++i)
             if (cluster[i * 4 + 3] > 0.0f)
                 for (int c = 0; c < 3; ++c)
                     values[i * 4 + c] = cluster[i * 4 + c];
     };
-    apply(data->m_AlbedoImage, 1.0f, data->m_AlbedoBuffer, m_Albedo);
-    apply(data->m_EmissiveImage, data->m_EmissiveScale, data->m_EmissiveBuffer, m_Emission);
+    take(data->m_AlbedoBuffer, m_Albedo);
+    take(data->m_EmissiveBuffer, m_Emission);
     m_UpdateFlags |= eUpdateMaterials;
     m_Pending = true;
+}
+
+void BaseSystem::CommitOutput()
+{
+    if (m_SolutionSpace != nullptr && m_SolutionSpace->HasPendingOutput())
+        m_SolutionSpace->CommitOutput();
+}
+
+CpuSystemSolutionSpace::CpuSystemSolutionSpace(IGpuTexture* const textures[2], s32 width, s32 height)
+    : m_Width(width), m_Height(height)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Textures[i] = textures[i];
+        m_Texels[i].assign(size_t(width) * size_t(height) * 4, 0);
+    }
+}
+
+CpuSystemSolutionSpace::~CpuSystemSolutionSpace()
+{
+    for (IGpuTexture* texture : m_Textures)
+        if (texture != nullptr)
+            texture->Release();
+}
+
+void CpuSystemSolutionSpace::CommitOutput()
+{
+    m_Pending = false;
+    const size_t rowBytes = size_t(m_Width) * 4;
+    for (int o = 0; o < 2; ++o)
+    {
+        IGpuTextureUpdater* updater = m_Textures[o] != nullptr ? m_Textures[o]->GetUpdater() : nullptr;
+        auto* destination = updater != nullptr ? static_cast<Geo::u8*>(updater->GetTextureData()) : nullptr;
+        if (destination == nullptr)
+            continue;
+        const s32 pitch = updater->GetRowPitch();
+        updater->BeginCommit();
+        for (s32 y = 0; y < m_Height; ++y)
+            std::memcpy(destination + size_t(y) * size_t(pitch), &m_Texels[o][size_t(y) * rowBytes], rowBytes);
+        updater->EndCommit();
+        ++m_CommittedTextures;
+    }
 }
 
 void BaseSystem::SetEnvironmentGuid(u64 a, u64 b)
@@ -351,12 +393,12 @@ void MultithreadCpuWorker::CopyInputLighting(CopyInputLightingBufferInfo* info)
 
 void MultithreadCpuWorker::DestroySystem(SystemEntry& entry)
 {
-    for (IGpuTexture*& texture : entry.space.textures)
-        if (texture != nullptr)
-        {
-            texture->Release();
-            texture = nullptr;
-        }
+    if (CpuSystemSolutionSpace* space = entry.system->m_SolutionSpace)
+    {
+        space->~CpuSystemSolutionSpace();
+        Geo::GeoAlignedFree(space, "CpuSystemSolutionSpace");
+        entry.system->m_SolutionSpace = nullptr;
+    }
     entry.system->~BaseSystem();
     Geo::GeoAlignedFree(entry.system, "BaseSystem");
     entry.system = nullptr;
@@ -386,30 +428,21 @@ void MultithreadCpuWorker::DoRemoveSystem(const GeoGuid& id)
         probeSet.second->m_Pending = true;
 }
 
-void MultithreadCpuWorker::DoAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format)
+void MultithreadCpuWorker::DoSetSolutionSpace(const GeoGuid& id, CpuSystemSolutionSpace* space)
 {
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     auto found = m_Systems.find(id);
-    if (found == m_Systems.end())
+    BaseSystem* system = found != m_Systems.end() ? found->second.system : nullptr;
+    CpuSystemSolutionSpace* old = system != nullptr ? system->m_SolutionSpace : space;
+    if (old != nullptr)
     {
-        for (int i = 0; i < 2; ++i)
-            if (textures[i] != nullptr)
-                textures[i]->Release();
+        old->~CpuSystemSolutionSpace();
+        Geo::GeoAlignedFree(old, "CpuSystemSolutionSpace");
+    }
+    if (system == nullptr)
         return;
-    }
-    SystemEntry& entry = found->second;
-    for (int i = 0; i < 2; ++i)
-    {
-        if (entry.space.textures[i] != nullptr)
-            entry.space.textures[i]->Release();
-        entry.space.textures[i] = textures[i];
-        const RadSystemHeader& header = entry.system->GetView().header;
-        entry.space.texels[i].assign(size_t(header.outputWidth) * size_t(header.outputHeight) * 4, 0);
-    }
-    entry.space.format = format;
-    entry.space.marked = false;
-    entry.hasSpace = true;
-    entry.system->m_Pending = true;
+    system->m_SolutionSpace = space;
+    system->m_Pending = true;
 }
 
 void MultithreadCpuWorker::DoAddProbeSet(BaseProbeSet* probeSet)
@@ -741,7 +774,7 @@ void MultithreadCpuWorker::WriteOutputRows(Piece& piece)
                 component *= m_OutputScale;
             Geo::u8 texel[4];
             EncodeRGBM(colour, texel);
-            for (auto& texels : entry.space.texels)
+            for (auto& texels : entry.system->m_SolutionSpace->m_Texels)
                 std::memcpy(&texels[t * 4], texel, 4);
         }
 }
@@ -866,12 +899,12 @@ void MultithreadCpuWorker::DoUpdateTick()
     for (SystemEntry* entry : written)
     {
         const RadSystemView& view = entry->system->GetView();
-        if (!entry->hasSpace || view.texels == nullptr)
+        if (entry->system->m_SolutionSpace == nullptr || view.texels == nullptr)
             continue;
         for (s32 begin = 0; begin < view.header.outputHeight; begin += kRowsPerPiece)
             m_Pieces.push_back(
                 Piece{1, entry, nullptr, begin, std::min(begin + kRowsPerPiece, view.header.outputHeight), 0.0f});
-        entry->space.marked = true;
+        entry->system->m_SolutionSpace->m_Pending = true;
     }
     for (auto& item : m_ProbeSets)
     {
@@ -903,7 +936,9 @@ int MultithreadCpuWorker::GetMarkedCount()
     std::lock_guard<std::mutex> lock(m_OutputMutex);
     int count = 0;
     for (const auto& item : m_Systems)
-        count += item.second.space.marked ? 1 : 0;
+        count += item.second.system->m_SolutionSpace != nullptr && item.second.system->m_SolutionSpace->HasPendingOutput()
+                     ? 1
+                     : 0;
     for (const auto& item : m_ProbeSets)
         count += item.second->m_Marked ? 1 : 0;
     return count;
@@ -942,27 +977,12 @@ int MultithreadCpuWorker::CommitOutputs(CommitCounts* counts)
     CommitCounts local;
     for (auto& item : m_Systems)
     {
-        SolutionSpace& space = item.second.space;
-        if (!space.marked)
-            continue;
-        space.marked = false;
-        const RadSystemHeader& header = item.second.system->GetView().header;
-        const size_t rowBytes = size_t(header.outputWidth) * 4;
-        for (int o = 0; o < 2; ++o)
-        {
-            IGpuTextureUpdater* updater = space.textures[o] != nullptr ? space.textures[o]->GetUpdater() : nullptr;
-            auto* destination = updater != nullptr ? static_cast<Geo::u8*>(updater->GetTextureData()) : nullptr;
-            if (destination == nullptr)
-                continue;
-            const s32 pitch = updater->GetRowPitch();
-            updater->BeginCommit();
-            for (s32 y = 0; y < header.outputHeight; ++y)
-                std::memcpy(destination + size_t(y) * size_t(pitch), &space.texels[o][size_t(y) * rowBytes], rowBytes);
-            updater->EndCommit();
-            ++committed;
-            ++local.textures;
-        }
+        const CpuSystemSolutionSpace* space = item.second.system->GetSolutionSpace(0);
+        const int before = space != nullptr ? space->GetCommittedTextureCount() : 0;
         item.second.system->CommitOutput();
+        const int written = space != nullptr ? space->GetCommittedTextureCount() - before : 0;
+        committed += written;
+        local.textures += written;
     }
     for (auto& item : m_ProbeSets)
     {
@@ -1090,15 +1110,26 @@ void MultithreadCpuUpdateManager::EnqueueRemoveSystem(const GeoGuid& id)
     Send<FunctionCommand>([id](MultithreadCpuWorker* worker) { worker->DoRemoveSystem(id); });
 }
 
-void MultithreadCpuUpdateManager::EnqueueAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2],
-                                                               s32 format)
+CpuSystemSolutionSpace* MultithreadCpuUpdateManager::AllocateSystemSolutionSpace(const GeoGuid& id,
+                                                                                 const RadSystemCore* core,
+                                                                                 IGpuTexture* const textures[2])
 {
-    IGpuTexture* first = textures[0];
-    IGpuTexture* second = textures[1];
-    Send<FunctionCommand>([id, first, second, format](MultithreadCpuWorker* worker) {
-        IGpuTexture* const pair[2] = {first, second};
-        worker->DoAllocateSolutionSpace(id, pair, format);
-    });
+    RadSystemView view;
+    void* memory = nullptr;
+    if (core != nullptr && ViewRadSystemCore(*core, view) && view.header.outputWidth > 0 &&
+        view.header.outputHeight > 0)
+        memory = Geo::GeoAlignedMalloc(sizeof(CpuSystemSolutionSpace), 16, "CpuSystemSolutionSpace");
+    if (memory == nullptr)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (textures[i] != nullptr)
+                textures[i]->Release();
+        return nullptr;
+    }
+    auto* space = new (memory)
+        CpuSystemSolutionSpace(textures, view.header.outputWidth, view.header.outputHeight);
+    Send<FunctionCommand>([id, space](MultithreadCpuWorker* worker) { worker->DoSetSolutionSpace(id, space); });
+    return space;
 }
 
 bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(const GeoGuid& id, const RadProbeSetCore* core, float* output)

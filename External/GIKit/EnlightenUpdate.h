@@ -227,20 +227,20 @@ struct SystemDescription
     const RadSystemCore* core = nullptr;
     const InputWorkspace* workspace = nullptr;
     const void* visibility = nullptr;
-    const ClusterAlbedoWorkspaceMaterialData* materialData = nullptr;
 };
 
-// What SetAlbedoData takes: RGBA8 images of the output size and the buffers the
-// per-cluster values are averaged into (RadiosityData's material buffers).
+// What SetAlbedoData takes: the albedo and emissive buffers as the application
+// brought them up to date (per-cluster values), taken as they are. The words
+// before, between and after them are the layout's and stay null.
 struct SystemAlbedoData
 {
-    void* m_AlbedoBuffer = nullptr;
-    void* m_EmissiveBuffer = nullptr;
-    void* m_DynamicMaterialWorkspace = nullptr;
-    const Geo::u8* m_AlbedoImage = nullptr;
-    const Geo::u8* m_EmissiveImage = nullptr;
-    float m_EmissiveScale = 1.0f;
-    u32 m_Flags = 0;
+    const void* m_Reserved0 = nullptr;
+    const void* m_Reserved1 = nullptr;
+    const void* m_AlbedoBuffer = nullptr;
+    const void* m_EmissiveBuffer = nullptr;
+    const void* m_Reserved2 = nullptr;
+    // 1: the buffers hold values to take.
+    Geo::u8 m_BuffersReady = 0;
 };
 static_assert(sizeof(SystemAlbedoData) == 48);
 
@@ -262,13 +262,45 @@ enum SystemUpdateFlags : u32
     eUpdateMaterials = 4,
 };
 
+// A system's solved output in the two output forms, waiting to be written into
+// its textures. Made on the application's thread, handed to the worker with the
+// system; the worker marks it when it wrote a new solution.
+class CpuSystemSolutionSpace
+{
+public:
+    CpuSystemSolutionSpace(IGpuTexture* const textures[2], s32 width, s32 height);
+    ~CpuSystemSolutionSpace();
+    CpuSystemSolutionSpace(const CpuSystemSolutionSpace&) = delete;
+    CpuSystemSolutionSpace& operator=(const CpuSystemSolutionSpace&) = delete;
+
+    bool HasPendingOutput() const { return m_Pending; }
+    // Writes the output through the textures' updaters and clears the pending mark.
+    void CommitOutput();
+    // Every texture written by CommitOutput so far.
+    int GetCommittedTextureCount() const { return m_CommittedTextures; }
+
+    s32 GetWidth() const { return m_Width; }
+    s32 GetHeight() const { return m_Height; }
+    std::vector<Geo::u8> m_Texels[2];
+    bool m_Pending = false;
+
+private:
+    IGpuTexture* m_Textures[2] = {nullptr, nullptr};
+    s32 m_Width = 0;
+    s32 m_Height = 0;
+    int m_CommittedTextures = 0;
+};
+
 class BaseSystem
 {
 public:
     explicit BaseSystem(const SystemDescription& description);
     virtual ~BaseSystem();
-    // Called on the committing thread after the system's outputs were copied.
-    virtual void CommitOutput() {}
+    // Called on the committing thread for every system: commits the pending output
+    // of its solution space.
+    virtual void CommitOutput();
+    // The system's solution space (index 0, the only one), null before one was set.
+    CpuSystemSolutionSpace* GetSolutionSpace(int index) const { return index == 0 ? m_SolutionSpace : nullptr; }
     virtual void SetAlbedoData(const SystemAlbedoData* data);
     // The two words of the environment's GUID; a change sets eUpdateEnvironment.
     void SetEnvironmentGuid(u64 a, u64 b);
@@ -292,8 +324,8 @@ private:
     GeoGuid m_EnvironmentGuid;
     RadSystemView m_View;
     const float* m_SkyTransfer = nullptr;
-    const ClusterAlbedoWorkspaceMaterialData* m_MaterialData = nullptr;
     bool m_Valid = false;
+    CpuSystemSolutionSpace* m_SolutionSpace = nullptr;
     friend class MultithreadCpuWorker;
 };
 
@@ -377,7 +409,7 @@ public:
     // ---- Worker-side operations (run by commands) ----
     void DoAddSystem(BaseSystem* system);
     void DoRemoveSystem(const GeoGuid& id);
-    void DoAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format);
+    void DoSetSolutionSpace(const GeoGuid& id, CpuSystemSolutionSpace* space);
     void DoAddProbeSet(BaseProbeSet* probeSet);
     void DoRemoveProbeSet(const GeoGuid& id);
     void DoSetLights(const std::vector<InputLight>& lights);
@@ -417,18 +449,9 @@ protected:
     std::atomic<int> m_QueuedTicks{0};
 
 private:
-    struct SolutionSpace
-    {
-        IGpuTexture* textures[2] = {nullptr, nullptr};
-        s32 format = 0;
-        std::vector<Geo::u8> texels[2];
-        bool marked = false;
-    };
     struct SystemEntry
     {
         BaseSystem* system = nullptr;
-        SolutionSpace space;
-        bool hasSpace = false;
     };
     struct Piece
     {
@@ -553,7 +576,11 @@ public:
     void DestroyCreatedSystem(BaseSystem* system);
     void EnqueueRemoveSystem(const GeoGuid& id);
     // Takes ownership of the two textures (released with the system).
-    void EnqueueAllocateSolutionSpace(const GeoGuid& id, IGpuTexture* const textures[2], s32 format);
+    // Makes the solution space of a system from its core (the output size) and hands
+    // it to the system. Null, the textures released, when the core has no output or
+    // the memory cannot be had.
+    CpuSystemSolutionSpace* AllocateSystemSolutionSpace(const GeoGuid& id, const RadSystemCore* core,
+                                                        IGpuTexture* const textures[2]);
     // output: 27 floats per probe (red, green, blue; real SH of radiance), written
     // by CommitOutputs.
     // Refused (false) while a probe set of that GUID is held.

@@ -865,4 +865,23 @@ bool InitExtensions(Physics& physics);
 void CloseExtensions();
 bool InitVehicleSDK(Physics& physics);
 void CloseVehicleSDK();
+
+// ---- Vehicles ----
+// A vehicle: the actor it drives and the query shapes of its wheels. The kit
+// carries no drive or tyre model: vehicles are registered and their query state
+// kept, but nothing moves them.
+struct Vehicle
+{
+    RigidActor* actor = nullptr;
+    Shape** wheelShapes = nullptr;
+    uint32_t wheelCount = 0;
+};
+
+// What a wheel's suspension query found under it.
+struct WheelQueryResult
+{
+    Shape* tireContactShape = nullptr;
+    RigidActor* tireContactActor = nullptr;
+    bool isInAir = true;
+};
 } // namespace PhysicsKit

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
@@ -61,15 +62,8 @@ void FillTrilight(int32_t resolution, float* buffer, const GIAmbientColors& colo
     {
         const float* c = faceColors[face];
         const ColorRGBA8 texel = ConvertColorToRGBA8(ColorRGBAf{c[0], c[1], c[2], c[3]});
-        for (int32_t y = 0; y < resolution; ++y)
-        {
-            uint8_t* row = image.GetRow(y);
-            for (int32_t x = 0; x < resolution; ++x)
-            {
-                const uint8_t argb[4] = {texel.a, texel.r, texel.g, texel.b};
-                std::memcpy(row + x * 4, argb, 4);
-            }
-        }
+        const uint8_t rgba[4] = {texel.r, texel.g, texel.b, texel.a};
+        image.FillWithColor(rgba);
         CopyImageToEnvironmentFace(context, image, face);
     }
 }
@@ -112,9 +106,7 @@ bool CaptureSkybox(int32_t resolution, float* buffer, Material& skybox, const Re
         return false;
     }
     {
-        // The camera's render state: the active target and the view and projection.
-        RenderTexture* previousActive = RenderTexture::GetActive();
-        DeviceViewProjectionScope savedMatrices(*device);
+        const CameraRenderState saved;
         Image image(resolution, resolution, floatImage ? kTexFormatARGBFloat : kTexFormatARGB32);
         RenderTexture::SetActive(target, 0, -1, 0);
         device->SetWorldWinding(true);
@@ -145,7 +137,7 @@ bool CaptureSkybox(int32_t resolution, float* buffer, Material& skybox, const Re
             CopyImageToEnvironmentFace(context, image, face);
         }
         device->SetWorldWinding(false);
-        RenderTexture::SetActive(previousActive, 0, -1, 0);
+        saved.Restore();
     }
     pool.ReleaseTemporary(temporaryID);
     if (beganFrame)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/PhysicsVehicles.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Serialize/SerializeTraitsValueTypes.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -37,17 +38,16 @@ constexpr const char* kStaticBatchText =
     "meshes cannot be expected to have the same size as the original Mesh.\nPlease either add the BoxColliders in "
     "the Editor or avoid setting the GameObject to Static.";
 
-uint32_t BodyKindWord(const Rigidbody* body)
+// Word 2 without the no-contact bit, which the shape set-up sets on its own.
+uint32_t BodyKindWord(bool dynamic, int32_t detectionMode)
 {
-    if (body == nullptr)
+    if (!dynamic)
         return 1;
     uint32_t word = 2;
-    if (body->GetCollisionDetectionMode() == 1)
+    if (detectionMode == 1)
         word |= 4;
-    else if (body->GetCollisionDetectionMode() == 2)
+    else if (detectionMode == 2)
         word |= 12;
-    if (!body->GetDetectCollisions())
-        word |= kNoContactBit;
     return word;
 }
 
@@ -182,6 +182,8 @@ void Collider::CreateWithGeometry(const Geometry& geometry, const Rigidbody* ign
         if (m_Shape != nullptr && CalculateLocalPose(*body->GetGameObject().GetTransform(), local))
             m_Shape->setLocalPose(local);
         body->UpdateMassDistribution();
+        if (body->GetVehicleIndex() >= 0)
+            MarkVehicleDirty(body->GetVehicleIndex());
         return;
     }
     RigidActor* actor = physics->createRigidStatic(Pose());
@@ -203,13 +205,11 @@ void Collider::SetupShape(const Geometry& geometry, RigidActor& actor, int32_t d
     ApplyTriggerFlags();
 
     const uint64_t address = reinterpret_cast<uintptr_t>(this);
-    const Rigidbody* body = static_cast<const Rigidbody*>(actor.userData);
     FilterData simulation;
     simulation.word0 = (GetGameObject().GetLayer() & 0xFF) | ContactMessageRequest(GetGameObject().GetSupportedMessages());
     simulation.word1 = uint32_t(address);
-    simulation.word2 = BodyKindWord(body) & ~kNoContactBit;
+    simulation.word2 = BodyKindWord(actor.isDynamic(), detectionMode);
     simulation.word3 = uint32_t(address >> 32);
-    (void)detectionMode;
     FilterData query = simulation;
     query.word2 = 0;
     m_Shape->setSimulationFilterData(simulation);
@@ -330,6 +330,7 @@ void Collider::DestroyShape()
 {
     if (m_Shape == nullptr)
         return;
+    ForgetColliderInWheelHits(*this);
     RigidActor* actor = m_Shape->getActor();
     Shape* shape = m_Shape;
     m_Shape = nullptr;

@@ -12,6 +12,7 @@
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,7 +23,7 @@ namespace
 constexpr uint32_t kAllQueryFlags = kQueryStatic | kQueryDynamic | kQueryPrefilter | kQueryPostfilter;
 constexpr uint32_t kTouchBufferSize = 128;
 
-class CastFilter final : public QueryFilterCallback
+class CastFilter : public QueryFilterCallback
 {
 public:
     CastFilter(QueryHitType type, uint32_t layerMask, bool hitTriggers)
@@ -208,26 +209,44 @@ Pose WorldPoseOf(const Shape& shape)
     return MakePose(FromKit(actor.p) + RotateVectorByQuat(rotation, FromKit(local.p)), rotation * FromKit(local.q));
 }
 
-// Collects every shape the box overlaps, as touches.
-class CandidateCollector final : public HitCallback
+// Files every shape the box query lets through, height fields apart from the
+// other shapes, each list up to the capacity; the query itself gets no hit.
+class CollectBroadphaseTerrain final : public CastFilter
 {
 public:
-    CandidateCollector(dynamic_array<Shape*>& shapes, int32_t capacity)
-        : HitCallback(m_Buffer, 64), m_Shapes(shapes), m_Capacity(capacity)
+    CollectBroadphaseTerrain(uint32_t layerMask, bool hitTriggers, int32_t capacity)
+        : CastFilter(kHitTouch, layerMask, hitTriggers), m_Capacity(size_t(capacity))
     {
     }
-    bool processTouches(const QueryHit* hits, uint32_t count) override
+
+    QueryHitType preFilter(const FilterData& query, const Shape& shape, const RigidActor& actor) override
     {
-        for (uint32_t i = 0; i < count && int32_t(m_Shapes.size()) < m_Capacity; ++i)
-            m_Shapes.push_back(hits[i].shape);
-        return true;
+        if (CastFilter::preFilter(query, shape, actor) == kHitNone)
+            return kHitNone;
+        dynamic_array<Shape*>& list =
+            shape.getGeometry().type == GeometryType::kHeightField ? m_HeightFields : m_Others;
+        if (list.size() < m_Capacity)
+            list.push_back(const_cast<Shape*>(&shape));
+        return kHitNone;
+    }
+
+    // The other shapes from the front, then the height fields from the last slot
+    // backwards (so they stay when the two lists together overflow the capacity).
+    void FillCandidates(dynamic_array<Shape*>& candidates) const
+    {
+        const size_t count = std::min(m_Others.size() + m_HeightFields.size(), m_Capacity);
+        candidates.resize_uninitialized(count);
+        std::copy(m_Others.begin(), m_Others.begin() + std::min(m_Others.size(), count), candidates.begin());
+        for (size_t i = 0; i < m_HeightFields.size() && i < count; ++i)
+            candidates[count - 1 - i] = m_HeightFields[i];
     }
 
 private:
-    QueryHit m_Buffer[64];
-    dynamic_array<Shape*>& m_Shapes;
-    int32_t m_Capacity;
+    size_t m_Capacity;
+    dynamic_array<Shape*> m_HeightFields{kMemTempAlloc};
+    dynamic_array<Shape*> m_Others{kMemTempAlloc};
 };
+
 } // namespace
 
 int32_t PhysXRaycast::RaycastBatch(const RaycastSegment* segments, int32_t count, dynamic_array<RaycastBatchHit>& hits,
@@ -249,13 +268,14 @@ int32_t PhysXRaycast::RaycastBatch(const RaycastSegment* segments, int32_t count
         radius = std::max(radius, segments[i].radius);
     }
     const Vector3f half = (all.maximum - all.minimum) * 0.5f + Vector3f{radius + 1e-5f, radius + 1e-5f, radius + 1e-5f};
-    dynamic_array<Shape*> candidates(kMemTempAlloc);
-    CandidateCollector collector(candidates, capacity);
-    CastFilter filter(kHitTouch, layerMask, HitsTriggers(triggerRule));
+    CollectBroadphaseTerrain collector(layerMask, HitsTriggers(triggerRule), capacity);
+    HitCallback noHits(nullptr, 0);
     QueryFilterData data;
     data.flags = includeDynamic ? (kQueryStatic | kQueryDynamic | kQueryPrefilter) : (kQueryStatic | kQueryPrefilter);
-    scene->overlapBox(ToKit(half), MakePose((all.minimum + all.maximum) * 0.5f, Quaternionf{}), collector, data,
-                      &filter);
+    scene->overlapBox(ToKit(half), MakePose((all.minimum + all.maximum) * 0.5f, Quaternionf{}), noHits, data,
+                      &collector);
+    dynamic_array<Shape*> candidates(kMemTempAlloc);
+    collector.FillCandidates(candidates);
     dynamic_array<Bounds> bounds(kMemTempAlloc);
     for (Shape* shape : candidates)
     {

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsTypes.h"
+#include "Runtime/Physics/PhysicsVehicles.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 
 #include <atomic>
@@ -116,7 +117,8 @@ void CreatePhysicsScene(bool adaptiveForce)
     desc.cpuDispatcher = &gDispatcher;
     desc.flags = adaptiveForce ? 20 : 4;
     gScene = gPhysics->createScene(desc);
-    RecreateControllerManager();
+    if (GetControllerManager() != nullptr)
+        RecreateControllerManager();
     gScene->setGravity(desc.gravity);
     gClothScene = nullptr;
     if (Material* first = gPhysics->getMaterial(0))
@@ -127,10 +129,12 @@ void CreatePhysicsScene(bool adaptiveForce)
     }
     else
         gPhysics->createMaterial(1.0f, 1.0f, 0.01f);
+    PrepareVehicleState();
 }
 
 void ReleasePhysicsScene()
 {
+    ReleaseVehicleState();
     if (gClothScene != nullptr)
     {
         gClothScene->fetchResults(false);
@@ -169,6 +173,7 @@ void InitializePhysics()
     gCooking = CreateCooking(kVersion, *gFoundation, CookingParams());
     InitVehicleSDK(*gPhysics);
     CreatePhysicsScene(false);
+    CreateControllerManager();
     GetGlobalCallbacks().previousSceneUnloaded.Register(&RecreateSceneIfEmpty);
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/PhysicsVehicles.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Settings/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -90,8 +91,9 @@ void PhysicsManager::FixedUpdate()
             info.previousRotation = info.body->GetRotation();
         }
     }
-    if (scene->getSimulationStatistics().nbDynamicBodies == 0)
+    if (scene->getSimulationStatistics().nbDynamicBodies == 0 && GetVehicleCount() == 0 && !IsAnyVehicleDirty())
         return;
+    UpdateVehicles(dt);
     SimulateAndWait(*scene, dt);
     SetTransformMessageEnabled(false);
     WriteBackPoses();

@@ -82,6 +82,9 @@ public:
     bool IsSleeping() const;
 
     PhysicsKit::RigidActor* GetActor() const { return m_Actor; }
+    // The index of the vehicle this body drives, -1 for none.
+    int32_t GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicleIndex(int32_t index) { m_VehicleIndex = index; }
     bool IsInScene() const { return m_InScene; }
     uint32_t GetPendingFlags() const { return m_PendingFlags; }
     void ClearPendingFlags() { m_PendingFlags = 0; }

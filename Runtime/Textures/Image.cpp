@@ -34,6 +34,21 @@ ImageReference ImageReference::GetSubImage(int32_t x, int32_t y, int32_t subWidt
                           pixels + static_cast<intptr_t>(rowBytes) * y0 + x0 * GetBytesFromTextureFormat(format));
 }
 
+bool ImageReference::FillWithColor(const uint8_t rgba[4])
+{
+    if (format != kTexFormatARGB32 && format != kTexFormatRGBA32)
+        return false;
+    const uint8_t pixel[4] = {format == kTexFormatARGB32 ? rgba[3] : rgba[0], format == kTexFormatARGB32 ? rgba[0] : rgba[1],
+                              format == kTexFormatARGB32 ? rgba[1] : rgba[2], format == kTexFormatARGB32 ? rgba[2] : rgba[3]};
+    for (int32_t y = 0; !IsEmpty() && y < height; ++y)
+    {
+        uint8_t* row = GetRow(y);
+        for (int32_t x = 0; x < width; ++x)
+            std::memcpy(row + x * 4, pixel, 4);
+    }
+    return true;
+}
+
 void ImageReference::FlipY()
 {
     if (width == 0 || height <= 1 || pixels == nullptr)

@@ -25,6 +25,9 @@ struct ImageReference
     ImageReference GetSubImage(int32_t x, int32_t y, int32_t width, int32_t height) const;
     // Mirrors the rows in place.
     void FlipY();
+    // Every pixel of a 32-bit ARGB or RGBA image becomes the colour (bytes r, g, b,
+    // a); false, nothing written, for other formats.
+    bool FillWithColor(const uint8_t rgba[4]);
     // Rewrites every pixel as a decoded normal (two-channel) map.
     void DecodeNormalMap();
 };

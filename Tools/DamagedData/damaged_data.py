@@ -14,8 +14,8 @@ Formats (each with the files damaged and the programs that read them):
   raw         the visual novel's files in the Raw data folder (server folder,
               encoded files, the bundle and its convert-file list); roved-adv
               assets loads them plain, encoded and from the bundle
-  saves       the slots the sample novel saved; roved-adv save decode reads each
-              and the player plays the novel to its save screen, which reads them
+  saves       the slots the sample novel saved; roved-adv save decode reads each,
+              the player's load screen reads them and its save screen writes one
   settings    the framework's sample book of setting sheets (roved-adv settings)
               and the player preferences the novel wrote (the player reads them)
   gi          the realtime GI data of the sample's GI room; the player plays it
@@ -458,7 +458,7 @@ class Format:
     folder, with the case's own user folders (XDG_DATA_HOME and XDG_CACHE_HOME
     below its "home")."""
 
-    def __init__(self, name, prepare, files, commands, time_limit, serialized=False):
+    def __init__(self, name, prepare, files, commands, time_limit, serialized=False, baseline_shows=()):
         self.name = name
         self.prepare = prepare  # (programs, folder, options) -> None; writes the undamaged files
         self.files = files  # (folder) -> relative paths of the files to damage
@@ -466,6 +466,8 @@ class Format:
         self.commands = commands
         self.time_limit = time_limit  # seconds a command may take under the sanitizers
         self.serialized = serialized
+        # Lines the undamaged run must print: without them the damage is never read.
+        self.baseline_shows = baseline_shows
 
 
 def run_checked(command, cwd=None, env=None):
@@ -562,11 +564,33 @@ def raw_commands(programs, folder, scratch, options, paths):
     ]
 
 
+# From the title: Continue opens the load screen, which reads every slot; Back,
+# New Game, and the menu's Save writes slot 2 over whatever the damage left
+# there. The format's undamaged run must show both (SAVE_SCREENS_SHOWN).
+SAVE_TAPS = """\
+10 began 1 333 187
+11 ended 1 333 187
+90 began 1 333 207
+91 ended 1 333 207
+130 began 1 583 347
+131 ended 1 583 347
+170 began 1 333 157
+171 ended 1 333 157
+330 began 1 158 17
+331 ended 1 158 17
+360 began 1 528 130
+361 ended 1 528 130
+"""
+SAVE_SCREENS_SHOWN = ("slot 1 record", "saved slot 2")
+
+
 def save_commands(programs, folder, scratch, options, paths):
     decodes = [[programs.adv, "save", "decode", os.path.join(folder, SAVE_FOLDER, slot)]
                for slot in ("save1", "save2", "saveAuto")]
-    # The save screen opens at frame 1500 and reads every slot.
-    return decodes + [novel_player(programs, folder, 1600)]
+    taps = os.path.join(scratch, "save-taps.txt")
+    with open(taps, "w") as out:
+        out.write(SAVE_TAPS)
+    return decodes + [player(programs, folder, 420, "--input-file", taps)]
 
 
 def settings_commands(programs, folder, scratch, options, paths):
@@ -596,7 +620,7 @@ FORMATS = [
            bundle_commands, 30),
     Format("raw", prepare_plain_sample, lambda folder: relative_files(folder, "Data/Raw/adv/**"), raw_commands, 60),
     Format("saves", prepare_novel_with_its_saves, lambda folder: relative_files(folder, SAVE_FOLDER + "/*"),
-           save_commands, 240),
+           save_commands, 240, baseline_shows=SAVE_SCREENS_SHOWN),
     Format("settings", prepare_settings, lambda folder: relative_files(folder, "book/*") + [PREFERENCES],
            settings_commands, 120),
     Format("gi", prepare_gi, lambda folder: relative_files(folder, "Data/Assets/Scenes/GI/**"),
@@ -720,10 +744,12 @@ def prepare_format(programs, fmt, options):
     baseline = os.path.join(options.work, fmt.name, "baseline")
     shutil.copytree(source, baseline, symlinks=True)
     statuses, output = run_format(programs, fmt, baseline, options, paths)
+    missing = [line for line in fmt.baseline_shows if line not in output]
     if None in statuses or (fmt.serialized and SCENE_STARTED not in output) or SANITIZER_REPORT.search(output) or \
-            SANITIZER_SIGNAL.search(output):
+            SANITIZER_SIGNAL.search(output) or missing:
         print(output)
-        sys.exit(f"The undamaged {fmt.name} files do not run cleanly; nothing to compare with.")
+        shown = f" (never printed: {', '.join(missing)})" if missing else ""
+        sys.exit(f"The undamaged {fmt.name} files do not run cleanly{shown}; nothing to compare with.")
     return Prepared(fmt, source, paths, statuses, messages(output, baseline))
 
 

@@ -371,6 +371,11 @@ template <class T> void PutAll(std::vector<uint8_t>& bytes, const std::vector<T>
 }
 } // namespace
 
+Hash128 SurfaceInstanceHash(int surface)
+{
+    return HashOf("surface " + std::to_string(surface), 0x1A57);
+}
+
 // ---- Bake ----
 namespace
 {
@@ -535,15 +540,29 @@ bool WriteSystem(const Scene& scene, const SystemBuild& system, const std::vecto
         Enlighten::SetBlockData(b, 0, nullptr, 0);
 
     // caw, ecm and rgb: per texel its cluster, its surface and its normal.
-    std::vector<int32_t> texelCluster(texelCount, -1);
+    std::vector<int32_t> texelCluster(texelCount, -1), texelMaterial(texelCount, -1);
     std::vector<uint32_t> texelSurface(texelCount, 0), clusterTexels(size_t(clusterCount), 0);
+    // One material per surface, named by the instance that draws it.
+    std::vector<Enlighten::MaterialGuids> materials;
+    for (const SurfaceLayout& layout : system.layouts)
+    {
+        Enlighten::MaterialGuids ids;
+        const Hash128 instance = SurfaceInstanceHash(layout.surface);
+        const Hash128 material = HashOf("material " + std::to_string(layout.surface), 0x3A7);
+        std::memcpy(static_cast<void*>(&ids.instanceId), &instance, 16);
+        std::memcpy(static_cast<void*>(&ids.materialId), &material, 16);
+        materials.push_back(ids);
+    }
     Geo::GeoRGBXTexture* directions = Geo::GeoRGBXTexture::Create();
     directions->Resize(system.width, system.height);
-    for (const SurfaceLayout& layout : system.layouts)
+    for (size_t l = 0; l < system.layouts.size(); ++l)
+    {
+        const SurfaceLayout& layout = system.layouts[l];
         for (int y = 0; y < layout.rectH; ++y)
             for (int x = 0; x < layout.rectW; ++x)
             {
                 const size_t t = size_t(layout.rectY + y) * size_t(system.width) + size_t(layout.rectX + x);
+                texelMaterial[t] = int32_t(l);
                 const int cluster = layout.firstCluster + (y / scene.texelsPerCluster) * layout.nu +
                                     x / scene.texelsPerCluster;
                 texelCluster[t] = cluster;
@@ -553,14 +572,19 @@ bool WriteSystem(const Scene& scene, const SystemBuild& system, const std::vecto
                 directions->GetTexels()[t] = encode(layout.normal.x) | encode(layout.normal.y) << 8 |
                                              encode(layout.normal.z) << 16 | 0xffu << 24;
             }
+    }
     Enlighten::ClusterAlbedoWorkspaceMaterialData material;
     Enlighten::AlbedoWorkspaceHeader cawHeader;
     cawHeader.width = system.width;
     cawHeader.height = system.height;
     cawHeader.clusterCount = clusterCount;
+    cawHeader.materialCount = int32_t(materials.size());
     std::memcpy(material.m_Header, &cawHeader, sizeof(cawHeader));
     ok = ok && Enlighten::SetBlockData(material.m_Blocks[0], 1, texelCluster.data(), int32_t(texelCount * 4));
     ok = ok && Enlighten::SetBlockData(material.m_Blocks[1], 2, clusterTexels.data(), int32_t(clusterCount * 4));
+    ok = ok && Enlighten::SetBlockData(material.m_Blocks[2], 3, texelMaterial.data(), int32_t(texelCount * 4));
+    ok = ok && Enlighten::SetBlockData(material.m_Blocks[3], 4, materials.data(),
+                                       int32_t(materials.size() * sizeof(Enlighten::MaterialGuids)));
     Geo::MemoryStream caw;
     ok = ok && Enlighten::WriteClusterAlbedoWorkspaceMaterialData(material, caw) &&
          WriteStream(folder, system.hash, "caw", caw);

@@ -71,6 +71,10 @@ struct BakeResult
     std::vector<std::vector<int>> cells; // probe indices of each light-probe cell (-1: outer)
 };
 
+// The instance that draws a surface (its index in the scene): the material data
+// name each surface's material by it, as a renderer's instance hash names its own.
+Hash128 SurfaceInstanceHash(int surface);
+
 // Writes the data files below the folder and "scene.gi", the mapping.
 bool Bake(const Scene& scene, const std::string& folder, BakeResult& result, std::string& error);
 

@@ -96,7 +96,6 @@ bool Solver::Load(const std::string& folder, const SolveOptions& options, std::s
         description.core = data->system;
         description.workspace = data->inputWorkspace;
         description.visibility = data->visibilityData;
-        description.materialData = data->materialData;
         m_Manager->EnqueueAddSystem(description);
         size_t atlasIndex = 0;
         while (atlasIndex < m_Mapping.atlases.size() && m_Mapping.atlases[atlasIndex].index != system.atlas)
@@ -122,7 +121,11 @@ bool Solver::Load(const std::string& folder, const SolveOptions& options, std::s
         for (int output = 0; output < 2; ++output)
             textures[output] = RovedGPUTexture::Create(
                 RovedGPUTextureUpdater::Create(3, pitch, place, system.width, system.height, 0, 5, output));
-        m_Manager->EnqueueAllocateSolutionSpace(description.id, textures, 6);
+        if (m_Manager->AllocateSystemSolutionSpace(description.id, data->system, textures) == nullptr)
+        {
+            error = "system " + Hash128ToString(system.hash) + " has no output to solve into";
+            return false;
+        }
         Enlighten::SendWorkerCommand(*m_Manager, Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
                                                      description.id, kSkyGuid, &Enlighten::BaseSystem::SetEnvironmentGuid));
     }

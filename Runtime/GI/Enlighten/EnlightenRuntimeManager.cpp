@@ -118,6 +118,10 @@ AtlasedSystem::~AtlasedSystem()
 
 void AtlasedSystem::CommitOutput()
 {
+    Enlighten::CpuSystemSolutionSpace* space = GetSolutionSpace(0);
+    if (space == nullptr || !space->HasPendingOutput())
+        return;
+    space->CommitOutput();
     if (m_Atlas != nullptr)
         m_Atlas->m_Changed[0] = m_Atlas->m_Changed[1] = 1;
 }
@@ -350,47 +354,39 @@ bool EnlightenRuntimeManager::UpdateMaterials(Object* renderer, const float colo
         return false;
     const EnlightenSystemInformation& system = mapping->m_Systems[size_t(info->systemId)];
     RadiosityData* data = m_DataStore.FindRadiosityData(system.radiositySystemHash);
-    if (!UpdateRendererEmissiveColour(*info, data, color))
+    if (!UpdateRendererEmissiveColour(info->instanceHash, data, color))
         return false;
     m_PendingAlbedoUpdates.Insert(system.inputSystemHash);
     return true;
 }
 
-bool EnlightenRuntimeManager::UpdateRendererEmissiveColour(const EnlightenRendererInformation& renderer,
-                                                           RadiosityData* data, const float color[4])
+bool EnlightenRuntimeManager::UpdateRendererEmissiveColour(const Hash128& rendererGuid, RadiosityData* data,
+                                                           const float color[4])
 {
-    if (data == nullptr || data->materialData == nullptr)
+    if (data == nullptr)
         return false;
     // The kit may still read the emissive buffer of the last update.
     FlushAndWait();
+    void* workspace = data->GetDynamicMaterialWorkspace();
     uint8_t* emissive = data->GetEmissiveTextureData();
-    if (emissive == nullptr || data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr)
+    if (workspace == nullptr || emissive == nullptr || data->GetEmissiveBuffer() == nullptr ||
+        data->materialData == nullptr)
         return false;
+    const float linear[4] = {GammaToLinearSpace(color[0]), GammaToLinearSpace(color[1]), GammaToLinearSpace(color[2]),
+                             color[3]};
+    const Geo::GeoGuid renderer = GuidOf(&rendererGuid);
+    void* lookup = Geo::GeoAlignedMalloc(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->materialData), 16,
+                                         "Enlighten::CalcMaterialGuidsLookupWorkspaceSize (radData->materialData) 16");
+    const bool dynamic = Enlighten::InitialiseMaterialEmissiveAsDynamic(
+        workspace, data->materialData, renderer, Enlighten::kAnyGuid, Enlighten::kAnyGuid, lookup);
+    const bool coloured = dynamic && Enlighten::SetMaterialEmissiveColour(workspace, data->materialData, renderer,
+                                                                          Enlighten::kAnyGuid, Enlighten::kAnyGuid,
+                                                                          linear, lookup);
+    Geo::GeoAlignedFree(lookup, "emissiveWorkspaceMemory");
     int32_t width = 0, height = 0;
-    if (!data->GetOutputTextureSize(width, height) || width <= 0 || height <= 0)
+    if (!coloured || !data->GetOutputTextureSize(width, height) || width <= 0 || height <= 0)
         return false;
-    // The kit's material data know texels, not renderers: the renderer's texels are
-    // those of its rectangle in the system's texture (texels no surface covers map
-    // to no cluster and are left out by the kit).
-    const Vector4f& st = renderer.dynamicLightmapSTInSystem;
-    const auto texelRange = [](float offset, float scale, int32_t size, int32_t& begin, int32_t& end) {
-        begin = std::clamp(int32_t(std::floor(offset * float(size))), 0, size);
-        end = std::clamp(int32_t(std::ceil((offset + scale) * float(size))), begin, size);
-    };
-    int32_t x0, x1, y0, y1;
-    texelRange(st.z, st.x, width, x0, x1);
-    texelRange(st.w, st.y, height, y0, y1);
-    uint8_t rgba[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const float linear = k < 3 ? GammaToLinearSpace(color[k]) : color[k];
-        rgba[k] = uint8_t(std::clamp(linear, 0.0f, 1.0f) * 255.0f + 0.5f);
-    }
-    rgba[3] = 255;
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x)
-            std::memcpy(emissive + (size_t(y) * size_t(width) + size_t(x)) * 4, rgba, 4);
-    return Enlighten::InitialiseEmissiveBufferFromTexture(data->GetDynamicMaterialWorkspace(), data->materialData,
+    return Enlighten::InitialiseEmissiveBufferFromTexture(workspace, data->materialData,
                                                           TextureParametersOf(emissive, width, height), 1.0f,
                                                           data->GetEmissiveBuffer(), kEmissiveFixedPointMaximum);
 }
@@ -566,7 +562,6 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
         description.core = data->system;
         description.workspace = data->inputWorkspace;
         description.visibility = data->visibilityData;
-        description.materialData = data->materialData;
         auto* system = static_cast<AtlasedSystem*>(m_UpdateManager->CreateSystem(description));
         if (system == nullptr)
         {
@@ -591,7 +586,12 @@ void EnlightenRuntimeManager::ApplySystemChanges(const dynamic_array<Hash128>& a
                 textures[output] = RovedGPUTexture::Create(RovedGPUTextureUpdater::Create(
                     3, GetAtlasRowBytes(guid), pixels, width, height, GetActiveColorSpace(), 5, output));
         }
-        m_UpdateManager->EnqueueAllocateSolutionSpace(guid, textures, 6);
+        if (m_UpdateManager->AllocateSystemSolutionSpace(guid, data->system, textures) == nullptr)
+        {
+            ErrorString(
+                Format("Error adding Enlighten system %s: Failed to allocate system solution space.", text.c_str()));
+            continue;
+        }
         Enlighten::SendWorkerCommand(*m_UpdateManager,
                                      Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
                                          guid, m_EnvironmentGuid, &Enlighten::BaseSystem::SetEnvironmentGuid));
@@ -876,17 +876,22 @@ bool EnlightenRuntimeManager::UpdateSystemAlbedo(const Geo::GeoGuid& system, boo
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Geo::GeoGuid& system)
 {
     RadiosityData* data = m_DataStore.FindRadiosityData(GetSystemDataHash(system));
-    if (data == nullptr || m_UpdateManager == nullptr || data->materialData == nullptr)
+    if (data == nullptr || m_UpdateManager == nullptr)
+        return false;
+    void* albedoBuffer = data->GetAlbedoBuffer();
+    void* emissiveBuffer = data->GetEmissiveBuffer();
+    void* workspace = data->GetDynamicMaterialWorkspace();
+    if (albedoBuffer == nullptr || emissiveBuffer == nullptr || workspace == nullptr || data->materialData == nullptr)
+        return false;
+    // The buffers are made current here, on the main thread; the system then takes
+    // them as they are.
+    if (!Enlighten::UpdateAlbedoBuffer(workspace, data->materialData, albedoBuffer) ||
+        !Enlighten::UpdateEmissiveBuffer(workspace, data->materialData, emissiveBuffer))
         return false;
     Enlighten::SystemAlbedoData albedo;
-    albedo.m_AlbedoBuffer = data->GetAlbedoBuffer();
-    albedo.m_EmissiveBuffer = data->GetEmissiveBuffer();
-    albedo.m_DynamicMaterialWorkspace = data->GetDynamicMaterialWorkspace();
-    albedo.m_AlbedoImage = data->albedoTextureData;
-    albedo.m_EmissiveImage = data->emissiveTextureData;
-    albedo.m_Flags = 1;
-    if (albedo.m_AlbedoBuffer == nullptr || albedo.m_EmissiveBuffer == nullptr || albedo.m_DynamicMaterialWorkspace == nullptr)
-        return false;
+    albedo.m_AlbedoBuffer = albedoBuffer;
+    albedo.m_EmissiveBuffer = emissiveBuffer;
+    albedo.m_BuffersReady = 1;
     Enlighten::SendWorkerCommand(*m_UpdateManager,
                                  Enlighten::SetParameterCommand<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
                                      system, albedo, &Enlighten::BaseSystem::SetAlbedoData));

@@ -100,10 +100,10 @@ public:
     // material buffers.
     bool UpdateSystemAlbedo(const Geo::GeoGuid& system, bool renderEmission, bool bakedEmission);
     bool IssueAlbedoUpdate(const Geo::GeoGuid& system);
-    // Sets the emission of the renderer's texels of the system without rendering
-    // and rebuilds the system's emissive buffer from them.
-    bool UpdateRendererEmissiveColour(const EnlightenRendererInformation& renderer, RadiosityData* data,
-                                      const float color[4]);
+    // Makes the emission of the renderer's materials in the system dynamic and sets
+    // it, without rendering; the emissive buffer is built again from the image and
+    // takes the colour when the albedo update brings it up to date.
+    bool UpdateRendererEmissiveColour(const Hash128& rendererGuid, RadiosityData* data, const float color[4]);
     void UpdateEnvironment();
     void UpdateLights();
     // Lights gone from the scene leave the kit; new or changed ones are sent.

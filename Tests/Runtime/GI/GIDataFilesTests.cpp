@@ -375,6 +375,14 @@ TEST_F(GIDataDamageTest, ValuesNoLightCanHaveAreRefusedNamingTheFile)
              const size_t counts = kCawTexels + texels * 4 + 8;
              WriteAt(b, counts, ReadAt<uint32_t>(b, counts) + 1);
          }},
+        {"texel of no material", "caw", false,
+         [](auto& b) {
+             const size_t texels = size_t(ReadAt<int32_t>(b, 8)) * size_t(ReadAt<int32_t>(b, 12));
+             const size_t clusters = size_t(ReadAt<int32_t>(b, 16));
+             WriteAt(b, kCawTexels + texels * 4 + 8 + clusters * 4 + 8, int32_t(ReadAt<int32_t>(b, 20)));
+         }},
+        {"more materials than their IDs", "caw", false,
+         [](auto& b) { WriteAt(b, 20, ReadAt<int32_t>(b, 20) + 1); }},
         {"sky transfer NaN", "vis", false, [&](auto& b) { WriteAt(b, 4 + 8, nan); }},
         {"sky transfer of 1e9", "vis", false, [](auto& b) { WriteAt(b, 4, 1e9f); }},
         {"sky transfer cut inside a cluster", "vis", false,

@@ -5,6 +5,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/GI/GITestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -607,39 +609,79 @@ TEST_F(GIRuntimeTest, DebugImagesOfASystem)
         DeleteObject(texture);
 }
 
-TEST_F(GIRuntimeTest, AnAnimatedEmissionColourChangesTheSystemWithoutRendering)
+// The renderer's material (named by its instance hash in the system's material
+// data) takes the animated colour, linear, without rendering: its clusters in the
+// emissive buffer, and in the solver once the next frame's albedo update sent the
+// buffers; the image is left as it was and the other surface's clusters too.
+TEST_F(GIRuntimeTest, AnAnimatedEmissionColourChangesTheRenderersMaterialWithoutRendering)
 {
-    MapSystems(2);
+    constexpr char kTwoQuadsOneSystem[] =
+        "density 2\nrays 16\n"
+        "quad origin 0 0 0 u 1 0 0 v 0 1 0 albedo 0.5 0.5 0.5 emission 0 0 0 system 0 atlas 0\n"
+        "quad origin 0 0 1 u 0 1 0 v 1 0 0 albedo 0.5 0.5 0.5 emission 0 0 0 system 0 atlas 0\n";
+    ASSERT_TRUE(BakeSceneText(kTwoQuadsOneSystem, m_Baked));
+    MapSystems(1);
     EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
-    Light& holder = MakeLight("Glow", kLightPoint); // any live object stands for the renderer
-    EnlightenRendererInformation renderer;
-    renderer.renderer = PPtr<Object>(holder.GetInstanceID());
-    renderer.systemId = 1;
-    renderer.dynamicLightmapSTInSystem = Vector4f{0.5f, 1.0f, 0.0f, 0.0f}; // the left half
-    mapping.m_Renderers.push_back(renderer);
-    mapping.m_Systems[1].rendererIndex = 0;
-    mapping.m_Systems[1].rendererSize = 1;
+    Light& glow = MakeLight("Glow", kLightPoint); // any live object stands for a renderer
+    Light& stranger = MakeLight("Stranger", kLightPoint);
+    for (const auto& [holder, surface] : {std::pair<Light*, int>{&glow, 0}, {&stranger, 7}})
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(holder->GetInstanceID());
+        renderer.systemId = 0;
+        renderer.instanceHash = GIBake::SurfaceInstanceHash(surface);
+        mapping.m_Renderers.push_back(renderer);
+    }
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 2;
     mapping.BuildRendererLookup();
     m_Manager->AddSystemData(m_Baked.Path().c_str());
     m_Manager->Update();
     const int32_t albedoUpdates = m_Manager->GetAlbedoUpdateCount();
 
-    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_FALSE(m_Manager->UpdateMaterials(nullptr, red));
-    EXPECT_FALSE(m_Manager->UpdateMaterials(m_Settings, red)) << "not in the mapping";
-    ASSERT_TRUE(m_Manager->UpdateMaterials(&holder, red));
-    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[1].hash);
+    RadiosityData* data = m_Manager->GetDataStore().FindRadiosityData(m_Baked.result.systems[0].hash);
     ASSERT_NE(data, nullptr);
     int32_t width = 0, height = 0;
     ASSERT_TRUE(data->GetOutputTextureSize(width, height));
-    const uint8_t* left = data->emissiveTextureData;
-    const uint8_t* right = data->emissiveTextureData + (width - 1) * 4;
-    EXPECT_EQ(left[0], 255);
-    EXPECT_EQ(left[1], 0);
-    EXPECT_EQ(left[3], 255);
-    EXPECT_EQ(right[3], 0) << "the other half is not the renderer's";
+    const uint8_t* texels = data->GetEmissiveTextureData();
+    ASSERT_NE(texels, nullptr);
+    const std::vector<uint8_t> image(texels, texels + size_t(width * height) * 4);
+
+    const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(m_Manager->UpdateMaterials(nullptr, red));
+    EXPECT_FALSE(m_Manager->UpdateMaterials(m_Settings, red)) << "not in the mapping";
+    EXPECT_FALSE(m_Manager->UpdateMaterials(&stranger, red)) << "no material of the system is the renderer's";
+    ASSERT_TRUE(m_Manager->UpdateMaterials(&glow, red));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), data->emissiveTextureData)) << "nothing painted";
+
     m_Manager->Update();
     EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), albedoUpdates + 1) << "sent to the solver on the next frame";
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    const int32_t clusters = *static_cast<const int32_t*>(data->GetEmissiveBuffer());
+    const float* values = reinterpret_cast<const float*>(static_cast<const uint8_t*>(data->GetEmissiveBuffer()) + 16);
+    Geo::GeoGuid guid;
+    std::memcpy(static_cast<void*>(&guid), &m_Baked.result.systems[0].hash, 16);
+    const Enlighten::BaseSystem* system = m_Manager->GetUpdateManager()->FindSystem(guid);
+    ASSERT_NE(system, nullptr);
+    ASSERT_EQ(system->GetClusterCount(), clusters);
+    int32_t lit = 0, dark = 0;
+    for (int32_t i = 0; i < clusters; ++i)
+    {
+        if (values[i * 4] > 0.0f)
+        {
+            ++lit;
+            EXPECT_FLOAT_EQ(values[i * 4], GammaToLinearSpace(0.5f)) << "cluster " << i;
+            EXPECT_EQ(values[i * 4 + 1], 0.0f);
+            EXPECT_FLOAT_EQ(system->m_Emission[size_t(i) * 4], GammaToLinearSpace(0.5f)) << "cluster " << i;
+        }
+        else
+        {
+            ++dark;
+            EXPECT_EQ(system->m_Emission[size_t(i) * 4], 0.0f) << "cluster " << i;
+        }
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(dark, 0) << "the other quad's clusters are not the renderer's";
 }
 
 // The player's threaded kit over many frames: lights move, the CPU usage changes
@@ -691,6 +733,43 @@ TEST_F(GIRuntimeTest, StressThreadedFramesWithMovingLightsUsageChangesAndAnAddit
     delete m_Manager;
     m_Manager = nullptr;
     EXPECT_EQ(Geo::GetLiveAllocationCount(), kitBlocks) << "every kit block is given back";
+}
+
+namespace
+{
+// The kit's memory, refusing the blocks of one description.
+class RefusingAllocator final : public Geo::AnsiAllocator
+{
+public:
+    explicit RefusingAllocator(const char* refused) : m_Refused(refused) {}
+    void* Allocate(size_t size, size_t alignment, const char* description) override
+    {
+        return std::strcmp(description, m_Refused) == 0 ? nullptr
+                                                         : Geo::AnsiAllocator::Allocate(size, alignment, description);
+    }
+
+private:
+    const char* m_Refused;
+};
+} // namespace
+
+// A system whose solution space cannot be had stays in the kit but is not the
+// runtime's: no output of it is committed, no refresh queued for it.
+TEST_F(GIRuntimeTest, ASystemWithoutSolutionSpaceIsReportedAndNotRecorded)
+{
+    MapSystems(2);
+    RefusingAllocator allocator("CpuSystemSolutionSpace");
+    Geo::SetMemoryAllocator(&allocator);
+    m_Manager->AddSystemData(m_Baked.Path().c_str());
+    Geo::SetMemoryAllocator(nullptr);
+    for (const GIBake::BakedSystem& system : m_Baked.result.systems)
+        EXPECT_EQ(m_Log.CountContaining("Error adding Enlighten system " + Hash128ToString(system.hash) +
+                                        ": Failed to allocate system solution space."),
+                  1u);
+    EXPECT_TRUE(m_Manager->GetPendingMaterialRefresh().Items().empty());
+    m_Manager->Update();
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    EXPECT_EQ(m_Manager->GetUpdateManager()->CommitOutputs(), 0);
 }
 
 TEST_F(GIRuntimeTest, MaterialBuffersTakeOnlyImagesOfTheSystemsSize)

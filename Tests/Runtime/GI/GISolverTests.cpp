@@ -229,7 +229,6 @@ TEST(GISolverStress, ThreadedWorkerWithCommandsAndCommits)
     description.core = data->system;
     description.workspace = data->inputWorkspace;
     description.visibility = data->visibilityData;
-    description.materialData = data->materialData;
     manager->EnqueueAddSystem(description);
     int32_t width = 0, height = 0;
     ASSERT_TRUE(data->GetOutputTextureSize(width, height));
@@ -238,7 +237,7 @@ TEST(GISolverStress, ThreadedWorkerWithCommandsAndCommits)
     for (int output = 0; output < 2; ++output)
         textures[output] = RovedGPUTexture::Create(
             RovedGPUTextureUpdater::Create(3, width * 4, atlas.data(), width, height, 0, 5, output));
-    manager->EnqueueAllocateSolutionSpace(description.id, textures, 6);
+    ASSERT_NE(manager->AllocateSystemSolutionSpace(description.id, data->system, textures), nullptr);
     const float sky[Enlighten::kSHFloats] = {1.0f};
     for (int frame = 0; frame < 200; ++frame)
     {

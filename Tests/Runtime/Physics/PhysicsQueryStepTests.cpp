@@ -1,4 +1,5 @@
 #include "Runtime/Core/Callbacks/EngineModules.h"
+#include "Runtime/Physics/PhysicsVehicles.h"
 #include "Tests/Runtime/Physics/PhysicsTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -85,6 +86,53 @@ TEST_F(PhysicsTest, StaticsAloneDoNotSimulateAndADroppedBoxSettlesOnTheFloor)
     EXPECT_LT(T(die).GetPosition().y, 3.0f) << "the pose is written back";
     Step(200);
     EXPECT_NEAR(0.1f, T(die).GetPosition().y, 0.03f);
+}
+
+// A vehicle's shapes carry its index + 1 in the upper half of query word 2 once
+// the step after it was marked dirty has run (its lower half kept); a shape added
+// to its body marks it again; a wheel standing on a collider that lets go of its
+// shape is in the air.
+TEST_F(PhysicsTest, VehicleShapesTakeTheirIndexAndWheelsLeaveACollidersShape)
+{
+    GameObject& ground = MakeBox("Ground", Vector3f{0, -0.5f, 0}, Vector3f{10, 1, 10});
+    GameObject& car = MakeBox("Car", Vector3f{0, 1, 0});
+    Rigidbody& body = AddBody(car);
+    BoxCollider& chassis = *static_cast<BoxCollider*>(car.QueryComponentDerivedFrom(ClassID::BoxCollider));
+    GameObject& wheel = MakeBox("Wheel", Vector3f{0.5f, 0.6f, 0}, Vector3f{0.3f, 0.3f, 0.3f}, &T(car));
+    BoxCollider& wheelCollider = *static_cast<BoxCollider*>(wheel.QueryComponentDerivedFrom(ClassID::BoxCollider));
+    PhysicsKit::FilterData lowWord = chassis.GetShape()->getQueryFilterData();
+    lowWord.word2 = 0x1234;
+    chassis.GetShape()->setQueryFilterData(lowWord);
+
+    PhysicsKit::Shape* wheelShapes[] = {wheelCollider.GetShape()};
+    PhysicsKit::Vehicle vehicle{body.GetActor(), wheelShapes, 1};
+    const int32_t index = RegisterVehicle(vehicle);
+    EXPECT_EQ(0, index);
+    body.SetVehicleIndex(index);
+    PhysicsKit::WheelQueryResult& result = GetWheelQueryResults(index)[0];
+    EXPECT_TRUE(result.isInAir);
+
+    MarkVehicleDirty(index);
+    MarkVehicleDirty(index);
+    Step();
+    EXPECT_EQ(0x10000u | 0x1234u, chassis.GetShape()->getQueryFilterData().word2);
+    EXPECT_EQ(0x10000u, wheelCollider.GetShape()->getQueryFilterData().word2 & 0xFFFF0000u);
+    EXPECT_FALSE(IsAnyVehicleDirty());
+
+    GameObject& bumper = MakeObject("Bumper", &T(car));
+    BoxCollider& bumperCollider = AddBox(bumper);
+    EXPECT_TRUE(IsAnyVehicleDirty()) << "a new shape on the vehicle's body";
+    Step();
+    EXPECT_EQ(0x10000u, bumperCollider.GetShape()->getQueryFilterData().word2 & 0xFFFF0000u);
+
+    BoxCollider& groundCollider = *static_cast<BoxCollider*>(ground.QueryComponentDerivedFrom(ClassID::BoxCollider));
+    result = PhysicsKit::WheelQueryResult{groundCollider.GetShape(), groundCollider.GetShape()->getActor(), false};
+    chassis.SetEnabled(false);
+    EXPECT_FALSE(result.isInAir) << "another collider's shape leaves the wheel where it stands";
+    groundCollider.SetEnabled(false);
+    EXPECT_TRUE(result.isInAir);
+    EXPECT_EQ(nullptr, result.tireContactShape);
+    EXPECT_EQ(nullptr, result.tireContactActor);
 }
 
 TEST_F(PhysicsTest, InterpolationBlendsFromTheLastStepAndClampsItsFraction)

@@ -126,4 +126,29 @@ TEST(TextureFormatTests, FlipYMirrorsRows)
     const uint8_t flipped[6] = {5, 6, 3, 4, 1, 2};
     EXPECT_EQ(std::memcmp(image.pixels, flipped, 6), 0);
 }
+
+TEST(TextureFormatTests, FillWithColorWritesEachPixelInItsFormatsByteOrder)
+{
+    const uint8_t rgba[4] = {10, 20, 30, 40};
+    const struct
+    {
+        int32_t format;
+        bool filled;
+        uint8_t pixel[4];
+    } cases[] = {
+        {kTexFormatARGB32, true, {40, 10, 20, 30}},
+        {kTexFormatRGBA32, true, {10, 20, 30, 40}},
+        {kTexFormatRGB24, false, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        Image image(3, 2, c.format);
+        EXPECT_EQ(image.FillWithColor(rgba), c.filled) << c.format;
+        if (!c.filled)
+            continue;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(std::memcmp(image.GetRow(y) + x * 4, c.pixel, 4), 0) << c.format << " at " << x << ", " << y;
+    }
+}
 } // namespace
