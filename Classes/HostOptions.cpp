@@ -152,6 +152,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.metalLogPath = argv[++i];
         }
+        else if (argument == "--device-root")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                error = "--device-root needs a folder";
+                return false;
+            }
+            std::error_code failure;
+            options.deviceRoot = std::filesystem::absolute(argv[++i], failure).lexically_normal().string();
+            if (failure)
+            {
+                error = "--device-root " + std::string(argv[i]) + ": " + failure.message();
+                return false;
+            }
+        }
         else if (argument == "--bundle")
         {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -269,6 +284,8 @@ std::string HostOptionsHelp(const char* programName)
            "                      the local time scripts see at start (DateTime.Now moves on from it)\n"
            "  --idiom phone|pad   the device's kind (default phone): a pad shows the native picker in a\n"
            "                      popover\n"
+           "  --device-root DIR   DIR stands for the device's own file system (\"/bin/bash\" is\n"
+           "                      DIR/bin/bash); without it the device has no system files\n"
            "  --log-file FILE     the whole log goes to FILE (default: Player.log in the bundle folder)\n"
            "  --verbose           the terminal shows the whole log as well\n"
            "  --gi-synchronous    solve realtime GI on the main thread, one bounce a frame, so that\n"

@@ -41,6 +41,9 @@ struct HostOptions
     // call log goes (empty: not written).
     bool metalStandIn = false;
     std::string metalLogPath;
+    // The folder standing for the device's own file system (--device-root);
+    // empty: the device has no system files.
+    std::string deviceRoot;
     // The device's kind (--idiom phone|pad).
     bool pad = false;
     // The wall-clock time scripts see at start (--now), in ticks of 100 ns since

@@ -5,6 +5,7 @@
 #include "Classes/ShellRuntime.h"
 #include "Classes/ShellTimings.h"
 #include "External/Foundation/NSBundle.h"
+#include "External/Platform/PlatformFolders.h"
 #include "External/SoundSystem/SoundSystem.h"
 #include "External/UIKit/CADisplayLink.h"
 #include "External/UIKit/SDLWindowBackend.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     }
     if (!options.bundlePath.empty())
         NSBundle::SetMainBundlePath(options.bundlePath);
+    SetDeviceRootFolder(options.deviceRoot);
     if (options.timings)
         ShellTimings::Enable(options.timingsFrom, options.frameHeapPath);
     if (options.giSynchronous)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/iPhone/ShellEntryPoints.h"
+
 #include <memory>
 
 class EAGLContext;
@@ -19,10 +21,9 @@ std::shared_ptr<EAGLContext> GLESContextGetMainShared();
 bool GLESContextInit();
 // The same with the device's GL functions found by another resolver (tests).
 bool GLESContextInitWithResolver(void* (*resolver)(const char* name));
-bool GLESContextIsValid();
-bool GLESContextHandleInvalid(bool* needsReset);
-bool GLESContextMakeCurrent();
-void GLESContextClearCurrent();
+// GLESContextIsValid, GLESContextHandleInvalid, GLESContextMakeCurrent and
+// GLESContextClearCurrent are the engine's entry points into the shell
+// (Runtime/iPhone/ShellEntryPoints.h), defined here.
 EAGLContext* GLESContextGetCurrent();
 EAGLContext* GLESContextGetMain();
 void GLESContextReleaseBlitter();

@@ -1,5 +1,8 @@
 #include "Classes/WWWConnection/WWWConnection.h"
 
+#include "Classes/WWWConnection/RovedWWWConnectionDelegate.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+
 #include "External/Foundation/NSStringFormat.h"
 #include "External/Foundation/NSURLConnection.h"
 #include "External/Platform/SystemInfo.h"
@@ -73,240 +76,337 @@ std::string ExtractUserPassword(const std::string& text, std::string& user, std:
 }
 } // namespace
 
-// The delegate of one transfer. Engine callbacks run under the delivery lock and
-// only while the transfer is not aborted, so an abort that returned guarantees
-// that the engine's record is no longer touched.
-class RovedWWWConnectionDelegate final : public NSURLConnectionDelegate
+// ---- Class lookup ----
+
+namespace
 {
-public:
-    RovedWWWConnectionDelegate(void* udata, NSURLRequest request)
-        : m_UData(udata), m_Request(std::move(request)), m_Callbacks(GetCallbacks())
+std::mutex gClassNamesMutex;
+WebConnectionClassNames gClassNames;
+
+template <class T> NSObject* AllocObject()
+{
+    return new T();
+}
+} // namespace
+
+void WebConnectionSetClassNames(const WebConnectionClassNames& names)
+{
+    std::lock_guard<std::mutex> lock(gClassNamesMutex);
+    gClassNames = names;
+}
+
+WebConnectionClassNames WebConnectionGetClassNames()
+{
+    std::lock_guard<std::mutex> lock(gClassNamesMutex);
+    return gClassNames;
+}
+
+const NSClassRecord* RovedWWWRequestDefaultProvider::Class()
+{
+    static const NSClassRecord* record =
+        NSRegisterClass(NSClassRecord{"RovedWWWRequestDefaultProvider", NSClassFromString("NSObject"),
+                                      {RovedWWWRequestProvider::kProtocolName},
+                                      &AllocObject<RovedWWWRequestDefaultProvider>});
+    return record;
+}
+
+NSURLRequest* RovedWWWRequestDefaultProvider::AllocRequestForHTTPMethod(const std::string& method,
+                                                                        const std::string& url,
+                                                                        const HeaderDictionary& headers)
+{
+    auto* request = new NSURLRequest();
+    request->method = method;
+    request->url = url;
+    request->headers = headers;
+    return request;
+}
+
+const NSClassRecord* RovedWWWConnectionDelegate::Class()
+{
+    static const NSClassRecord* record = NSRegisterClass(NSClassRecord{
+        "RovedWWWConnectionDelegate", NSClassFromString("NSObject"),
+        {"NSURLConnectionDataDelegate", "NSURLConnectionDelegate"}, &AllocObject<RovedWWWConnectionDelegate>});
+    return record;
+}
+
+// ---- Creation ----
+
+RovedWWWConnectionDelegate::RovedWWWConnectionDelegate() : m_Callbacks(GetCallbacks()) {}
+
+std::shared_ptr<RovedWWWConnectionDelegate> RovedWWWConnectionDelegate::NewDelegateWithURL(const std::string& url,
+                                                                                           void* udata)
+{
+    const NSClassRecord* base = Class();
+    RovedWWWRequestDefaultProvider::Class();
+    const NSClassRecord* cls = NSClassFromString(WebConnectionGetClassNames().delegateClass);
+    ROVED_VERIFY(NSClassIsSubclassOfClass(cls, base) && cls->alloc != nullptr,
+                 "You MUST subclass RovedWWWConnectionDelegate");
+    std::unique_ptr<NSObject> object(cls->alloc());
+    auto* delegate = dynamic_cast<RovedWWWConnectionDelegate*>(object.get());
+    ROVED_VERIFY(delegate != nullptr, "You MUST subclass RovedWWWConnectionDelegate");
+    object.release();
+    std::shared_ptr<RovedWWWConnectionDelegate> shared(delegate);
+    shared->SetSelf(shared);
+    shared->InitWithURL(url, udata);
+    return shared;
+}
+
+std::shared_ptr<RovedWWWConnectionDelegate> RovedWWWConnectionDelegate::NewDelegateWithCStringURL(const char* url,
+                                                                                                  void* udata)
+{
+    return NewDelegateWithURL(url != nullptr ? url : "", udata);
+}
+
+NSURLRequest* RovedWWWConnectionDelegate::NewRequestForHTTPMethod(const std::string& method, const std::string& url,
+                                                                  const HeaderDictionary& headers)
+{
+    RovedWWWRequestDefaultProvider::Class();
+    const NSClassRecord* cls = NSClassFromString(WebConnectionGetClassNames().requestProvider);
+    ROVED_VERIFY(NSClassConformsToProtocol(cls, RovedWWWRequestProvider::kProtocolName) && cls->alloc != nullptr,
+                 "You MUST implement RovedWWWRequestProvider protocol");
+    std::unique_ptr<NSObject> object(cls->alloc());
+    auto* provider = dynamic_cast<RovedWWWRequestProvider*>(object.get());
+    ROVED_VERIFY(provider != nullptr, "You MUST implement RovedWWWRequestProvider protocol");
+    return provider->AllocRequestForHTTPMethod(method, url, headers);
+}
+
+void RovedWWWConnectionDelegate::InitWithURL(const std::string& url, void* udata)
+{
+    m_Url = ExtractUserPassFromUrl(url);
+    m_UData = udata;
+    if (LowerText(m_Url).rfind("http:", 0) == 0)
     {
+        // The system log hears this once per run rather than once per download.
+        static std::once_flag warned;
+        std::call_once(warned,
+                       []
+                       {
+                           std::fprintf(stderr, "You are using download over http. Currently roved adds "
+                                                "NSAllowsArbitraryLoads to Info.plist to simplify transition, but "
+                                                "it will be removed soon. Please consider updating to https.\n");
+                       });
     }
+}
 
-    // ---- Engine side ----
-    void Start(const void* body, size_t length, bool manualRedirect)
-    {
-        if (body != nullptr && length != 0)
-            m_Request.body.assign(static_cast<const char*>(body), length);
-        m_ManuallyHandleRedirect = manualRedirect;
-        std::shared_ptr<RovedWWWConnectionDelegate> self = m_Self.lock();
-        NSOperationQueue& queue = NSURLIsFileURL(m_Request.url) ? FileOperationQueue() : WebOperationQueue();
-        queue.AddOperation([self] { self->RunOnQueue(); });
-        if (manualRedirect)
-            Wait();
-    }
+std::string RovedWWWConnectionDelegate::ExtractUserPassFromUrl(const std::string& url)
+{
+    m_User.clear();
+    m_Password.clear();
+    return ExtractUserPassword(url, m_User, m_Password);
+}
 
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_StateMutex);
-        m_DoneChanged.wait(lock, [&] { return m_Done; });
-    }
+void RovedWWWConnectionDelegate::SetRequest(NSURLRequest request)
+{
+    // The stand-in's connection answers basic authentication with the request's
+    // credentials, so the ones taken off the URL travel with it.
+    request.user = m_User;
+    request.password = m_Password;
+    m_Request = std::move(request);
+}
 
-    bool IsDone()
-    {
-        std::lock_guard<std::mutex> lock(m_StateMutex);
-        return m_Done;
-    }
+// ---- Engine side ----
 
-    void Abort()
-    {
-        {
-            std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-            m_ShouldAbort = true;
-        }
-        CancelConnection();
-        MarkDone();
-    }
+void RovedWWWConnectionDelegate::Start(const void* body, size_t length, bool manualRedirect)
+{
+    if (body != nullptr && length != 0)
+        m_Request.body.assign(static_cast<const char*>(body), length);
+    m_ManuallyHandleRedirect = manualRedirect;
+    std::shared_ptr<RovedWWWConnectionDelegate> self = m_Self.lock();
+    NSOperationQueue& queue = NSURLIsFileURL(m_Request.url) ? FileOperationQueue() : WebOperationQueue();
+    queue.AddOperation([self] { self->RunOnQueue(); });
+    if (manualRedirect)
+        Wait();
+}
 
-    void SetSelf(const std::shared_ptr<RovedWWWConnectionDelegate>& self) { m_Self = self; }
-    const std::string& GetURL() const { return m_Request.url; }
+void RovedWWWConnectionDelegate::Wait()
+{
+    std::unique_lock<std::mutex> lock(m_StateMutex);
+    m_DoneChanged.wait(lock, [&] { return m_Done; });
+}
 
-    // ---- Connection side (queue thread) ----
-    bool WillSendRequest(NSURLRequest&, const NSURLResponse& redirect) override
-    {
-        if (!m_ManuallyHandleRedirect)
-            return true;
-        HandleResponse(redirect);
-        MarkDone();
-        return false;
-    }
+bool RovedWWWConnectionDelegate::IsDone()
+{
+    std::lock_guard<std::mutex> lock(m_StateMutex);
+    return m_Done;
+}
 
-    void DidReceiveResponse(const NSURLResponse& response) override { HandleResponse(response); }
-
-    void DidReceiveData(const char* bytes, size_t length) override
+void RovedWWWConnectionDelegate::Abort()
+{
     {
         std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-        if (StopWhenAborted() || m_Ended)
-            return;
-        m_ReceivedLength += length;
-        if (m_BodyLength >= 0 && m_ReceivedLength > uint64_t(m_BodyLength))
-        {
-            // Whatever the bytes are, they are not the body the response announced.
-            CancelConnection();
-            DidFail(NSURLErrorBadServerResponse, "The server returned a bad response: the body is longer than the " +
-                                                     std::to_string(m_BodyLength) + " bytes its response announced");
-            return;
-        }
-        if (m_Callbacks.onReceiveData != nullptr)
-            m_Callbacks.onReceiveData(m_UData, bytes, length, m_EstimatedLength);
+        m_ShouldAbort = true;
     }
+    CancelConnection();
+    MarkDone();
+}
 
-    void DidSendBodyData(uint64_t totalWritten, uint64_t) override
-    {
-        std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-        if (StopWhenAborted() || m_Ended)
-            return;
-        if (m_Callbacks.onBytesSent != nullptr)
-            m_Callbacks.onBytesSent(m_UData, totalWritten);
-    }
+void RovedWWWConnectionDelegate::Cleanup()
+{
+    Abort();
+}
 
-    void DidFail(int32_t code, const std::string& description) override
-    {
-        {
-            std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-            if (!m_ShouldAbort && !m_Ended)
-            {
-                m_Ended = true;
-                if (m_Callbacks.onError != nullptr)
-                    m_Callbacks.onError(m_UData, code, description.c_str());
-                if (m_Callbacks.onFinished != nullptr)
-                    m_Callbacks.onFinished(m_UData);
-            }
-        }
-        MarkDone();
-    }
+// ---- Connection side (queue thread) ----
 
-    void DidFinishLoading() override
-    {
-        {
-            std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-            if (m_BodyLength >= 0 && m_ReceivedLength < uint64_t(m_BodyLength))
-            {
-                DidFail(NSURLErrorNetworkConnectionLost,
-                        "The network connection was lost: the body ended after " + std::to_string(m_ReceivedLength) +
-                            " of the " + std::to_string(m_BodyLength) + " bytes its response announced");
-                return;
-            }
-            if (!m_ShouldAbort && !m_Ended)
-            {
-                m_Ended = true;
-                if (m_Callbacks.onFinished != nullptr)
-                    m_Callbacks.onFinished(m_UData);
-            }
-        }
-        MarkDone();
-    }
-
-private:
-    void RunOnQueue()
-    {
-        NSURLConnection connection(m_Request, *this);
-        {
-            std::lock_guard<std::mutex> lock(m_StateMutex);
-            if (m_Done)
-                return;
-            m_Connection = &connection;
-        }
-        connection.Run();
-        {
-            std::lock_guard<std::mutex> lock(m_StateMutex);
-            m_Connection = nullptr;
-        }
-        // A transfer that ended without a callback (cancelled) still ends.
-        MarkDone();
-    }
-
-    void HandleResponse(const NSURLResponse& response)
-    {
-        std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
-        if (StopWhenAborted())
-            return;
-        int64_t status = 200;
-        if (response.isHTTP)
-        {
-            status = response.statusCode;
-            const std::string phrase = NSHTTPURLResponseLocalizedStringForStatusCode(status);
-            std::string text;
-            text.reserve(1024);
-            text += NSStringWithFormat("Status: HTTP/1.1 %d %@\n", {status, phrase});
-            for (const auto& [name, value] : response.headers)
-                text += NSStringWithFormat("%@: %@\n", {name, value});
-            m_ResponseHeader = std::move(text);
-            m_HasResponseHeader = true;
-            const bool announced = response.expectedContentLength >= 1 && !(status >= 300 && status <= 399);
-            m_EstimatedLength = announced ? uint64_t(response.expectedContentLength) : 0;
-            if (status >= 400 && m_Callbacks.onError != nullptr)
-                m_Callbacks.onError(m_UData, int32_t(status), phrase.c_str());
-        }
-        m_ReceivedLength = 0;
-        m_BodyLength = HasBody(response, status) ? response.expectedContentLength : -1;
-        if (m_Callbacks.onResponse != nullptr)
-            m_Callbacks.onResponse(m_UData, int32_t(status), m_EstimatedLength,
-                                   m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
-        // A redirect the connection follows itself arrives here only without a
-        // target: it is no answer (its empty body is not the file asked for).
-        if (response.isHTTP && !m_ManuallyHandleRedirect && NSURLIsRedirectStatusCode(status))
-        {
-            CancelConnection();
-            DidFail(NSURLErrorRedirectToNonExistentLocation,
-                    "The server sent a redirect (" + std::to_string(status) + ") without a Location.");
-        }
-    }
-
-    // Whether the response is followed by a body of its announced length: not
-    // after a HEAD, nor with a status that never has one.
-    bool HasBody(const NSURLResponse& response, int64_t status) const
-    {
-        const bool bodiless = m_Request.method == "HEAD" || (status >= 100 && status <= 199) || status == 204 ||
-                              (status >= 300 && status <= 399);
-        return response.expectedContentLength >= 0 && !bodiless;
-    }
-
-    // Under the delivery lock.
-    bool StopWhenAborted()
-    {
-        if (!m_ShouldAbort)
-            return false;
-        CancelConnection();
-        MarkDone();
+bool RovedWWWConnectionDelegate::WillSendRequest(NSURLRequest&, const NSURLResponse& redirect)
+{
+    if (!m_ManuallyHandleRedirect)
         return true;
-    }
+    HandleResponse(redirect);
+    MarkDone();
+    return false;
+}
 
-    void CancelConnection()
+void RovedWWWConnectionDelegate::DidReceiveData(const char* bytes, size_t length)
+{
+    std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
+    if (StopWhenAborted() || m_Ended)
+        return;
+    m_ReceivedLength += length;
+    if (m_BodyLength >= 0 && m_ReceivedLength > uint64_t(m_BodyLength))
+    {
+        // Whatever the bytes are, they are not the body the response announced.
+        CancelConnection();
+        DidFail(NSURLErrorBadServerResponse, "The server returned a bad response: the body is longer than the " +
+                                                 std::to_string(m_BodyLength) + " bytes its response announced");
+        return;
+    }
+    if (m_Callbacks.onReceiveData != nullptr)
+        m_Callbacks.onReceiveData(m_UData, bytes, length, m_EstimatedLength);
+}
+
+void RovedWWWConnectionDelegate::DidSendBodyData(uint64_t totalWritten, uint64_t)
+{
+    std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
+    if (StopWhenAborted() || m_Ended)
+        return;
+    if (m_Callbacks.onBytesSent != nullptr)
+        m_Callbacks.onBytesSent(m_UData, totalWritten);
+}
+
+void RovedWWWConnectionDelegate::DidFail(int32_t code, const std::string& description)
+{
+    {
+        std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
+        if (!m_ShouldAbort && !m_Ended)
+        {
+            m_Ended = true;
+            if (m_Callbacks.onError != nullptr)
+                m_Callbacks.onError(m_UData, code, description.c_str());
+            if (m_Callbacks.onFinished != nullptr)
+                m_Callbacks.onFinished(m_UData);
+        }
+    }
+    MarkDone();
+}
+
+void RovedWWWConnectionDelegate::DidFinishLoading()
+{
+    {
+        std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
+        if (m_BodyLength >= 0 && m_ReceivedLength < uint64_t(m_BodyLength))
+        {
+            DidFail(NSURLErrorNetworkConnectionLost,
+                    "The network connection was lost: the body ended after " + std::to_string(m_ReceivedLength) +
+                        " of the " + std::to_string(m_BodyLength) + " bytes its response announced");
+            return;
+        }
+        if (!m_ShouldAbort && !m_Ended)
+        {
+            m_Ended = true;
+            if (m_Callbacks.onFinished != nullptr)
+                m_Callbacks.onFinished(m_UData);
+        }
+    }
+    MarkDone();
+}
+
+void RovedWWWConnectionDelegate::RunOnQueue()
+{
+    NSURLConnection connection(m_Request, *this);
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        if (m_Connection != nullptr)
-            m_Connection->Cancel();
+        if (m_Done)
+            return;
+        m_Connection = &connection;
     }
-
-    void MarkDone()
+    connection.Run();
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        m_Done = true;
-        m_DoneChanged.notify_all();
+        m_Connection = nullptr;
     }
+    // A transfer that ended without a callback (cancelled) still ends.
+    MarkDone();
+}
 
-    void* m_UData;
-    NSURLRequest m_Request;
-    WebConnectionCallbacks m_Callbacks;
-    std::weak_ptr<RovedWWWConnectionDelegate> m_Self;
-    std::string m_ResponseHeader;
-    bool m_HasResponseHeader = false;
-    uint64_t m_EstimatedLength = 0;
-    // The length the body must have (-1: not announced) and what came of it.
-    int64_t m_BodyLength = -1;
-    uint64_t m_ReceivedLength = 0;
-    // A failure or finish was reported: nothing follows it.
-    bool m_Ended = false;
-    bool m_ManuallyHandleRedirect = false;
-    bool m_ShouldAbort = false;
-    std::recursive_mutex m_DeliveryMutex;
-    std::mutex m_StateMutex;
-    std::condition_variable m_DoneChanged;
-    bool m_Done = false;
-    NSURLConnection* m_Connection = nullptr;
-};
+void RovedWWWConnectionDelegate::HandleResponse(const NSURLResponse& response)
+{
+    std::lock_guard<std::recursive_mutex> delivery(m_DeliveryMutex);
+    if (StopWhenAborted())
+        return;
+    int64_t status = 200;
+    if (response.isHTTP)
+    {
+        status = response.statusCode;
+        const std::string phrase = NSHTTPURLResponseLocalizedStringForStatusCode(status);
+        std::string text;
+        text.reserve(1024);
+        text += NSStringWithFormat("Status: HTTP/1.1 %d %@\n", {status, phrase});
+        for (const auto& [name, value] : response.headers)
+            text += NSStringWithFormat("%@: %@\n", {name, value});
+        m_ResponseHeader = std::move(text);
+        m_HasResponseHeader = true;
+        const bool announced = response.expectedContentLength >= 1 && !(status >= 300 && status <= 399);
+        m_EstimatedLength = announced ? uint64_t(response.expectedContentLength) : 0;
+        if (status >= 400 && m_Callbacks.onError != nullptr)
+            m_Callbacks.onError(m_UData, int32_t(status), phrase.c_str());
+    }
+    m_ReceivedLength = 0;
+    m_BodyLength = HasBody(response, status) ? response.expectedContentLength : -1;
+    if (m_Callbacks.onResponse != nullptr)
+        m_Callbacks.onResponse(m_UData, int32_t(status), m_EstimatedLength,
+                               m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
+    // A redirect the connection follows itself arrives here only without a
+    // target: it is no answer (its empty body is not the file asked for).
+    if (response.isHTTP && !m_ManuallyHandleRedirect && NSURLIsRedirectStatusCode(status))
+    {
+        CancelConnection();
+        DidFail(NSURLErrorRedirectToNonExistentLocation,
+                "The server sent a redirect (" + std::to_string(status) + ") without a Location.");
+    }
+}
+
+// Whether the response is followed by a body of its announced length: not
+// after a HEAD, nor with a status that never has one.
+bool RovedWWWConnectionDelegate::HasBody(const NSURLResponse& response, int64_t status) const
+{
+    const bool bodiless = m_Request.method == "HEAD" || (status >= 100 && status <= 199) || status == 204 ||
+                          (status >= 300 && status <= 399);
+    return response.expectedContentLength >= 0 && !bodiless;
+}
+
+// Under the delivery lock.
+bool RovedWWWConnectionDelegate::StopWhenAborted()
+{
+    if (!m_ShouldAbort)
+        return false;
+    CancelConnection();
+    MarkDone();
+    return true;
+}
+
+void RovedWWWConnectionDelegate::CancelConnection()
+{
+    std::lock_guard<std::mutex> lock(m_StateMutex);
+    if (m_Connection != nullptr)
+        m_Connection->Cancel();
+}
+
+void RovedWWWConnectionDelegate::MarkDone()
+{
+    std::lock_guard<std::mutex> lock(m_StateMutex);
+    m_Done = true;
+    m_DoneChanged.notify_all();
+}
 
 struct WebConnection
 {
@@ -346,26 +446,12 @@ void HeaderDictionaryRelease(HeaderDictionary* dictionary)
 
 WebConnection* WebConnectionCreate(void* udata, const char* method, const HeaderDictionary* headers, const char* url)
 {
-    NSURLRequest request;
-    request.method = method != nullptr ? method : "GET";
-    request.url = ExtractUserPassword(url != nullptr ? url : "", request.user, request.password);
-    if (headers != nullptr)
-        request.headers = *headers;
-    if (LowerText(request.url).rfind("http:", 0) == 0)
-    {
-        // The system log hears this once per run rather than once per download.
-        static std::once_flag warned;
-        std::call_once(warned,
-                       []
-                       {
-                           std::fprintf(stderr, "You are using download over http. Currently roved adds "
-                                                "NSAllowsArbitraryLoads to Info.plist to simplify transition, but "
-                                                "it will be removed soon. Please consider updating to https.\n");
-                       });
-    }
     auto* connection = new WebConnection();
-    connection->delegate = std::make_shared<RovedWWWConnectionDelegate>(udata, std::move(request));
-    connection->delegate->SetSelf(connection->delegate);
+    connection->delegate = RovedWWWConnectionDelegate::NewDelegateWithCStringURL(url, udata);
+    const std::unique_ptr<NSURLRequest> request(RovedWWWConnectionDelegate::NewRequestForHTTPMethod(
+        method != nullptr ? method : "GET", connection->delegate->GetURL(),
+        headers != nullptr ? *headers : HeaderDictionary()));
+    connection->delegate->SetRequest(*request);
     return connection;
 }
 
@@ -393,13 +479,13 @@ void WebConnectionDestroy(WebConnection* connection)
 {
     if (connection == nullptr)
         return;
-    connection->delegate->Abort();
+    connection->delegate->Cleanup();
     delete connection;
 }
 
 std::string WebConnectionGetRequestURL(const WebConnection* connection)
 {
-    return connection->delegate->GetURL();
+    return connection->delegate->GetRequest().url;
 }
 
 bool WebConnectionSameHost(const std::string& a, const std::string& b)

@@ -33,6 +33,18 @@ HeaderDictionary* HeaderDictionaryCreate(size_t capacity);
 void HeaderDictionarySet(HeaderDictionary* dictionary, const char* name, const char* value);
 void HeaderDictionaryRelease(HeaderDictionary* dictionary);
 
+// The classes a transfer is made with, resolved by name at each create: the
+// delegate class must be RovedWWWConnectionDelegate or a subclass of it, the
+// request provider must adopt RovedWWWRequestProvider (see
+// RovedWWWConnectionDelegate.h); anything else stops the process.
+struct WebConnectionClassNames
+{
+    std::string delegateClass = "RovedWWWConnectionDelegate";
+    std::string requestProvider = "RovedWWWRequestDefaultProvider";
+};
+void WebConnectionSetClassNames(const WebConnectionClassNames& names);
+WebConnectionClassNames WebConnectionGetClassNames();
+
 // One transfer; owned by the caller from create to destroy.
 struct WebConnection;
 

@@ -1,5 +1,6 @@
 #include "External/Platform/PlatformFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +20,7 @@ struct KnownFolders
     std::optional<std::string> documents;
     std::optional<std::string> caches;
     std::optional<std::string> library;
+    std::string deviceRoot;
 };
 
 KnownFolders& Folders()
@@ -126,6 +128,35 @@ std::string GetLibraryDirectory()
 void SetLibraryDirectory(const std::string& path)
 {
     Assign(Folders().library, path);
+}
+
+void SetDeviceRootFolder(const std::string& folder)
+{
+    KnownFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    folders.deviceRoot = folder;
+}
+
+std::string GetDeviceRootFolder()
+{
+    KnownFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    return folders.deviceRoot;
+}
+
+std::string DeviceSystemPath(const std::string& devicePath)
+{
+    const std::string root = GetDeviceRootFolder();
+    if (root.empty() || devicePath.empty() || devicePath[0] != '/')
+        return std::string();
+    for (size_t start = 1; start <= devicePath.size();)
+    {
+        const size_t end = std::min(devicePath.find('/', start), devicePath.size());
+        if (devicePath.compare(start, end - start, "..") == 0)
+            return std::string();
+        start = end + 1;
+    }
+    return (root.back() == '/' ? root.substr(0, root.size() - 1) : root) + devicePath;
 }
 
 bool SetNoBackupFlag(const char* path, bool flag)

@@ -27,6 +27,17 @@ void SetCachesDirectory(const std::string& path);
 std::string GetLibraryDirectory();
 void SetLibraryDirectory(const std::string& path);
 
+// The device's own file system, outside the app's folders (what a probe of the
+// system's files looks at: "/bin/bash", "/private/var/lib/apt/"). A desktop's
+// system files are not the phone's, so device paths are found below a folder
+// that stands for the device's root, set by the shell (--device-root) or a test;
+// while none is set the device has no such files.
+void SetDeviceRootFolder(const std::string& folder);
+std::string GetDeviceRootFolder();
+// The host path of an absolute device path below the device root; empty while no
+// root is set or for a path that is not absolute or leaves the root ("..").
+std::string DeviceSystemPath(const std::string& devicePath);
+
 // The backup-exclusion attribute "com.apple.MobileBackup" (one byte, 1). Linux
 // keeps extended attributes of ordinary users in the "user." namespace, so the
 // attribute lives there.

@@ -39,6 +39,19 @@ enum UIViewAutoresizing : uint32_t
 // (HitTest); the default handlers pass them on to the superview.
 //
 // Main thread only.
+enum UIForceTouchCapability : int32_t
+{
+    UIForceTouchCapabilityUnknown = 0,
+    UIForceTouchCapabilityUnavailable = 1,
+    UIForceTouchCapabilityAvailable = 2,
+};
+
+// The traits of a view's environment the system reads.
+struct UITraitCollection
+{
+    UIForceTouchCapability forceTouchCapability = UIForceTouchCapabilityUnavailable;
+};
+
 class UIView : public std::enable_shared_from_this<UIView>
 {
 public:
@@ -71,6 +84,9 @@ public:
     // A view without multiple touch receives only one touch at a time.
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
+    // No screen here senses force; a host (a test) can give a view one that does.
+    const UITraitCollection& TraitCollection() const { return m_TraitCollection; }
+    void SetTraitCollection(const UITraitCollection& traits) { m_TraitCollection = traits; }
     uint32_t AutoresizingMask() const { return m_AutoresizingMask; }
     void SetAutoresizingMask(uint32_t mask) { m_AutoresizingMask = mask; }
 
@@ -132,6 +148,7 @@ private:
     bool m_Hidden = false;
     bool m_UserInteractionEnabled = true;
     bool m_MultipleTouchEnabled = false;
+    UITraitCollection m_TraitCollection;
     bool m_NeedsLayout = true;
     // A view below this one is marked (every superview of a marked view is told).
     bool m_SubviewNeedsLayout = false;

@@ -7,6 +7,7 @@
 
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "External/ManagedRuntime/InternalCall.h"
+#include "Managed/Engine/FloatLimits.h"
 
 #include <bit>
 #include <cmath>
@@ -34,9 +35,9 @@ inline constexpr ri2var::InternalCall<"RovedEngine.Mathf::NextPowerOfTwo(System.
 
 struct Mathf : System::Object
 {
-    // The smallest normal float: the device flushes denormals to zero, so nothing
-    // smaller is ever a meaningful difference.
-    static inline float Epsilon = std::numeric_limits<float>::min();
+    // Taken from the float limits once, when the class is set up: the smallest normal
+    // float where the device flushes denormals to zero, else the smallest denormal.
+    static inline float Epsilon = FloatLimits::Epsilon();
 
     static float Sin(float f) { return float(std::sin(double(f))); }
     static float Cos(float f) { return float(std::cos(double(f))); }

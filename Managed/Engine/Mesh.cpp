@@ -52,7 +52,7 @@ void Mesh::set_triangles(Array<int32_t>* value)
 void Mesh::SetTriangles(List<int32_t>* triangles, int32_t submesh, bool calculateBounds)
 {
     if (CheckCanAccessSubmeshTriangles(submesh))
-        MeshCalls::SetTrianglesImpl(this, submesh, ExtractArrayFromList(triangles), SafeLength(triangles),
+        MeshCalls::SetTrianglesImpl(this, submesh, ExtractArrayFromList(triangles), ListLength(triangles),
                                     calculateBounds);
 }
 

@@ -178,7 +178,8 @@ struct Mesh : Object
     // ArgumentException for other codes.
     static int32_t DefaultDimensionForChannel(Channel channel);
     static int32_t SafeLength(System::Array* values);
-    template <typename T> static int32_t SafeLength(List<T>* values) { return values != nullptr ? values->_size : 0; }
+    // The count of a list, 0 for none.
+    template <typename T> static int32_t ListLength(List<T>* values) { return values != nullptr ? values->_size : 0; }
 
     void SetSizedArrayForChannel(Channel channel, Format format, int32_t dimension, System::Array* values,
                                  int32_t valuesCount);
@@ -208,7 +209,7 @@ struct Mesh : Object
     }
     template <typename T> void SetListForChannel(Channel channel, Format format, int32_t dimension, List<T>* values)
     {
-        SetSizedArrayForChannel(channel, format, dimension, ExtractArrayFromList(values), SafeLength(values));
+        SetSizedArrayForChannel(channel, format, dimension, ExtractArrayFromList(values), ListLength(values));
     }
     template <typename T> void SetListForChannel(Channel channel, List<T>* values)
     {

@@ -41,6 +41,14 @@ constexpr int32_t kStreamBufferBytes = 64000;
 constexpr int32_t kMaxInputChannels = 8;
 constexpr uint32_t kVolumeMetaFlag = 0x800;
 
+// The scripts' sample arrays are sized by the output format: a new configuration
+// gives them new ones (the cache is made first when there is none yet).
+void RenewScriptBufferCache()
+{
+    if (AudioManager* manager = FindAudioManager())
+        manager->GetScriptBufferCache().Allocate();
+}
+
 AudioManager::ActiveConfiguration ConfigurationOf(const AudioManager::Settings& settings)
 {
     AudioManager::ActiveConfiguration active;
@@ -93,10 +101,12 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
     m_PlayingSources.MakeEmptyHead();
     m_QueuedSources.MakeEmptyHead();
     m_Listeners.MakeEmptyHead();
+    GetGlobalCallbacks().audioConfigurationChanged.Register(&RenewScriptBufferCache);
 }
 
 AudioManager::~AudioManager()
 {
+    GetGlobalCallbacks().audioConfigurationChanged.Unregister(&RenewScriptBufferCache);
     // Sources and listeners outliving the manager keep no link into its lists.
     while (!m_PlayingSources.IsEmptyHead())
         m_PlayingSources.next->RemoveFromList();
@@ -410,6 +420,7 @@ void AudioManager::ApplySettings()
     if (m_FMODSystem == nullptr || m_SoundManager == nullptr)
     {
         StartSoundSystem();
+        m_ScriptPaused = false;
         if (m_SoundManager == nullptr)
             return;
     }
@@ -421,7 +432,19 @@ void AudioManager::ApplySettings()
                           m_Settings.virtualVoiceCount == m_Active.virtualVoiceCount &&
                           m_Settings.realVoiceCount == m_Active.realVoiceCount;
         if (same)
-            m_Active.virtualizeEffects = m_Settings.virtualizeEffects;
+        {
+            if (m_Active.virtualizeEffects != m_Settings.virtualizeEffects)
+            {
+                // Stored first: the sources read the flag as they decide.
+                m_Active.virtualizeEffects = m_Settings.virtualizeEffects;
+                for (ListNode<AudioSource>* node = m_PlayingSources.next; node != &m_PlayingSources;)
+                {
+                    AudioSource* source = node->owner;
+                    node = node->next;
+                    source->UpdateEffectsActive(true);
+                }
+            }
+        }
         else
         {
             RestartSoundSystem();
@@ -475,11 +498,6 @@ void AudioManager::RestartSoundSystem()
         return;
     StopSoundSystem();
     StartSoundSystem();
-    dynamic_array<Object*> listeners(kMemTempAlloc);
-    Object::CollectObjectsOfClass(ClassID::AudioListener, listeners, false);
-    for (Object* listener : listeners)
-        static_cast<AudioListener*>(listener)->AttachFilters();
-    RestoreScriptFilterBypassStates();
     dynamic_array<Object*> clips(kMemTempAlloc);
     Object::CollectObjectsOfClass(ClassID::AudioClip, clips, false);
     for (Object* clip : clips)
@@ -487,6 +505,17 @@ void AudioManager::RestartSoundSystem()
         if (clip->IsPersistent())
             GetPersistentManager().ReloadFromDisk(*clip);
     }
+    // The sources let go of their groups when the system stopped: they route into
+    // the new system's groups again.
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::AudioSource, sources, false);
+    for (Object* source : sources)
+        source->AwakeAfterLoad(0);
+    dynamic_array<Object*> listeners(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::AudioListener, listeners, false);
+    for (Object* listener : listeners)
+        static_cast<AudioListener*>(listener)->AttachFilters();
+    RestoreScriptFilterBypassStates();
     m_ConfigurationChangePending = true;
     NotifyConfigurationChanged();
 }

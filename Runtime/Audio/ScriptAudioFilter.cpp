@@ -201,6 +201,8 @@ void ScriptAudioBuffers::Allocate()
     std::lock_guard<std::mutex> readerGuard(readerMutex);
     Free();
     SoundSystem::System* system = GetAudioManager().GetFMODSystem();
+    if (system == nullptr)
+        return; // no output format to size them by
     uint32_t bufferLength = 0;
     system->getDSPBufferSize(&bufferLength, nullptr);
     int32_t outputChannels = 0;

@@ -79,7 +79,9 @@ enum RendererFlagBits : uint32_t
 struct RenderNode
 {
     using RenderCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subsetIndex);
-    using BatchCallback = void (*)(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
+    // dynamicBatching: the loop and the pass let small meshes be merged on the CPU.
+    using BatchCallback = void (*)(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState,
+                                   bool dynamicBatching);
     using CleanupCallback = void (*)(RenderNodeQueue& queue, int32_t nodeIndex);
 
     Matrix4x4f worldMatrix{};

@@ -1161,7 +1161,7 @@ void GfxDevice::CopyDeviceStateFrom(const GfxDevice& other)
 }
 
 void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
-                             GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* userData,
+                             GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData,
                              const JobGroupFence& dependsOn)
 {
     if (!dependsOn.IsEmpty())
@@ -1171,12 +1171,12 @@ void GfxDevice::ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function
     }
     for (int32_t i = 0; i < count; ++i)
     {
-        auto* argument = reinterpret_cast<GfxDeviceAsyncCommand::Arg*>(scratches[i]);
-        if (argument == nullptr)
+        GfxDeviceAsyncCommand::ArgScratch* scratch = scratches[i];
+        if (scratch == nullptr)
             continue;
-        argument->device = this;
-        function(argument, userData);
-        argument->Release();
+        scratch->device = this;
+        function(scratch, userData);
+        scratch->ReleaseScratch();
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <atomic>
@@ -159,18 +161,29 @@ void SetDynamicVBOFactory(DynamicVBOFactory factory);
 DynamicVBOFactory GetDynamicVBOFactory();
 
 // ---- Asynchronous commands ----
+// Work a render loop hands to the device: the device waits for a fence, then
+// runs the command's function once per scratch (one job's share of the work),
+// with the loop's shared argument, and gives each scratch back after its job.
 struct GfxDeviceAsyncCommand
 {
     struct Arg;
-    using Func = void (*)(Arg* argument, const void* userData);
     struct ArgScratch;
+    using Func = void (*)(ArgScratch* scratch, Arg* userData);
 };
 class GfxDevice;
-struct GfxDeviceAsyncCommand::Arg
+// Counted, as the device may still hold it after the caller let go.
+struct GfxDeviceAsyncCommand::Arg : public ThreadSharedObject
 {
-    virtual ~Arg() = default;
+};
+// One job's share: the device it runs on (filled by the device) and the pass
+// context as it was when the job was made, which the job draws with.
+struct GfxDeviceAsyncCommand::ArgScratch : public GfxDeviceAsyncCommand::Arg
+{
+    explicit ArgScratch(const ShaderPassContext& context) : passContext(context) {}
     GfxDevice* device = nullptr;
-    virtual void Release() {}
+    ShaderPassContext passContext;
+    // Called by the device once the job ran: drops what the job held.
+    virtual void ReleaseScratch() {}
 };
 
 // ---- Mesh data for dynamic batching ----
@@ -521,7 +534,7 @@ public:
     virtual bool NeedsPendingJobWait();
     virtual void CopyDeviceStateFrom(const GfxDevice& other);
     virtual void ExecuteAsync(int32_t count, GfxDeviceAsyncCommand::Func function,
-                              GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* userData,
+                              GfxDeviceAsyncCommand::ArgScratch** scratches, GfxDeviceAsyncCommand::Arg* userData,
                               const JobGroupFence& dependsOn);
     virtual DynamicVBO* CreateDynamicVBO() = 0;
 

@@ -23,10 +23,21 @@ struct ComputeProgramGLES
     uint32_t name = 0;
 };
 
-using FloatSetter = void (*)(GLApiTable&, GLuint, GLint, GLsizei, const GLfloat*);
+// The glProgramUniform* setters of compute uniforms, by value type and shape.
+// Every one is called as (program, location, count, data); matrices are not
+// transposed.
+struct ComputeUniformSetters
+{
+    using FloatSetter = void (*)(GLApiTable&, GLuint, GLint, GLsizei, const GLfloat*);
 
-// Float setters by (columns - 1, rows - 1); columns 2-4 with one row have none.
-FloatSetter FloatSetterOf(int32_t columns, int32_t rows)
+    // Float setters by (columns - 1, rows - 1); columns 2-4 with one row have none.
+    static FloatSetter FloatSetterOf(int32_t columns, int32_t rows);
+    // Signed or unsigned vectors of 1-4 rows; other row counts set nothing.
+    static void SetIntegerUniform(GLApiTable& gl, bool isSigned, GLuint program, GLint location, GLsizei count,
+                                  int32_t rows, const void* data);
+};
+
+ComputeUniformSetters::FloatSetter ComputeUniformSetters::FloatSetterOf(int32_t columns, int32_t rows)
 {
     static const FloatSetter kSetters[4][4] = {
         {[](GLApiTable& gl, GLuint p, GLint l, GLsizei n, const GLfloat* v) { gl.glProgramUniform1fv(p, l, n, v); },
@@ -60,8 +71,8 @@ FloatSetter FloatSetterOf(int32_t columns, int32_t rows)
     return kSetters[columns - 1][rows - 1];
 }
 
-void SetIntegerUniform(GLApiTable& gl, bool isSigned, GLuint program, GLint location, GLsizei count, int32_t rows,
-                       const void* data)
+void ComputeUniformSetters::SetIntegerUniform(GLApiTable& gl, bool isSigned, GLuint program, GLint location,
+                                              GLsizei count, int32_t rows, const void* data)
 {
     const auto* ints = static_cast<const GLint*>(data);
     const auto* uints = static_cast<const GLuint*>(data);
@@ -220,13 +231,13 @@ void ComputeResourcesGLES::SetUniform(ComputeProgramHandle program, const Comput
                              given, expected));
     if (uniform.valueType == 0)
     {
-        if (const compute_gles::FloatSetter setter = compute_gles::FloatSetterOf(uniform.columns, uniform.rows))
+        if (const auto setter = compute_gles::ComputeUniformSetters::FloatSetterOf(uniform.columns, uniform.rows))
             setter(m_GL, name, uniform.location, arraySize, static_cast<const GLfloat*>(data));
         return;
     }
     if (uniform.columns == 1)
-        compute_gles::SetIntegerUniform(m_GL, uniform.valueType == 1, name, uniform.location, arraySize, uniform.rows,
-                                        data);
+        compute_gles::ComputeUniformSetters::SetIntegerUniform(m_GL, uniform.valueType == 1, name, uniform.location,
+                                                               arraySize, uniform.rows, data);
 }
 
 // ---- Constant buffers ----

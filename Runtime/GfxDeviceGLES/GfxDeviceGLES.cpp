@@ -224,10 +224,34 @@ void GfxDeviceGLES::RecreateBackBuffer(int32_t handle)
     m_BackBufferDepth = record.framebuffers->BackBufferDepth();
 }
 
+bool GfxDeviceGLES::IsValidState()
+{
+    return m_ContextHandlers.isValid == nullptr || m_ContextHandlers.isValid();
+}
+
 bool GfxDeviceGLES::HandleInvalidState()
 {
+    bool lost = false;
+    if (m_ContextHandlers.queryLost != nullptr && !m_ContextHandlers.queryLost(&lost))
+        return false;
+    if (lost)
+        ReloadResources();
     InvalidateState();
     return true;
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    if (m_ContextHandlers.makeCurrent != nullptr)
+        m_ContextHandlers.makeCurrent();
+}
+
+// What was issued reaches the GPU before another thread takes the context.
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    m_GL->glFlush();
+    if (m_ContextHandlers.clearCurrent != nullptr)
+        m_ContextHandlers.clearCurrent();
 }
 
 // ---- Render states ----
@@ -944,12 +968,14 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
     return factory(*this, 1, 0, 0);
 }
 
-// The contexts were lost with everything made in them: records are emptied,
-// not freed, and the master context is taken up again.
+// The contexts were lost with everything made in them: the engine uploads its
+// textures and render textures again (shaders cannot be reloaded here), the
+// records are emptied, not freed, and the master context is taken up again.
 void GfxDeviceGLES::ReloadResources()
 {
     if (m_Skinning)
         m_Skinning->ReleaseTransformFeedbackPrograms();
+    ReloadGfxResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     FramebufferTrackerGLES& tracker = Tracker();
     const uint32_t framebuffer = tracker.BackBufferFramebuffer();
     const int32_t width = tracker.BackBufferColor()->width;

@@ -215,10 +215,23 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    // The lost-context query of this platform answers "not lost": the state is
-    // invalidated and the device goes on.
+    // How the device reaches the platform's GL context (the shell's context
+    // glue): its validity, whether it was lost (false when the query itself
+    // fails), making the main context current on the calling thread and leaving
+    // none current. Unset ones answer valid, not lost, and change nothing.
+    struct ContextHandlers
+    {
+        bool (*isValid)() = nullptr;
+        bool (*queryLost)(bool* lost) = nullptr;
+        bool (*makeCurrent)() = nullptr;
+        void (*clearCurrent)() = nullptr;
+    };
+    void SetContextHandlers(const ContextHandlers& handlers) { m_ContextHandlers = handlers; }
+    bool IsValidState() override;
+    // A lost context reloads the resources; the state is invalidated either way.
     bool HandleInvalidState() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     void FinishRendering() override;
     void Flush() override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, void* destination) override;
@@ -373,6 +386,7 @@ private:
     uint32_t m_IndirectVertexArray = 0;
     const GpuProgramParameters* m_CurrentParameters = nullptr;
     DisplayFrameHandlers m_DisplayFrame;
+    ContextHandlers m_ContextHandlers;
 
     // Compute and GPU skinning, made on first use.
     std::unique_ptr<ComputeResourcesGLES> m_Compute;

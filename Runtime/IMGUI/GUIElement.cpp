@@ -321,7 +321,7 @@ void GUITexture::RebuildPropertySheet()
     m_Sheet = new ShaderPropertySheet(GetMemoryLabel());
     static const FastPropertyName mainTex = FastPropertyName::GetID("_MainTex");
     ShaderTextureSource source;
-    if (!texture_globals::ResolveTextureForSheet(texture->GetInstanceID(), source))
+    if (!texture_globals::ResolveTextureForSheet(texture->GetInstanceID(), true, source))
         return;
     float scaleX, scaleY;
     GUITextureScale(*texture, scaleX, scaleY);

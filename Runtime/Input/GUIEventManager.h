@@ -88,21 +88,3 @@ private:
 };
 
 GUIEventManager& GetGUIEventManager();
-
-// What the platform layer knows of one frame's pointer when it turns touches
-// into pointer input.
-struct PointerEventFrame
-{
-    int32_t display = 0;
-    float screenHeight = 0.0f; // pixels; flips y to a top-left origin
-    int32_t largestTapCount = 0;
-    bool buttonHeld[2] = {false, false};
-    bool buttonHeldLastFrame[2] = {false, false};
-};
-
-// Queues this frame's pointer events from the input manager's pointer position,
-// pointer delta and scroll delta: a move (or drag) when the pointer or scroll
-// moved, then a press or release per button 0 and 1 whose held state changed,
-// each release followed by a second release far off-screen, so that nothing
-// stays under a lifted finger.
-void QueuePointerEvents(GUIEventManager& queue, const InputManager& input, const PointerEventFrame& frame);

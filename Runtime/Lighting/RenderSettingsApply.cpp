@@ -78,7 +78,7 @@ void SetGlobalTexture(ShaderPropertySheet& sheet, FastPropertyName name, const O
     if (texture == nullptr)
         return;
     ShaderTextureSource source;
-    if (texture_globals::ResolveTextureForSheet(texture->GetInstanceID(), source))
+    if (texture_globals::ResolveTextureForSheet(texture->GetInstanceID(), true, source))
         sheet.SetTexture(name, &source);
 }
 

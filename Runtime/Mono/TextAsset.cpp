@@ -29,9 +29,9 @@ bool TextAsset::SetScriptText(const EngineString& text)
     return true;
 }
 
-void TextAsset::SetScriptTextDefault(const EngineString& text)
+bool TextAsset::SetScriptTextDefault(const EngineString& text)
 {
-    SetScriptText(text);
+    return SetScriptText(text);
 }
 
 const EngineString& TextAsset::GetDefinedName() const

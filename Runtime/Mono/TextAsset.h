@@ -16,8 +16,9 @@ public:
 
     // Stores the text; answers true.
     virtual bool SetScriptText(const EngineString& text);
-    // SetScriptText; classes that parse their text on assignment override it.
-    virtual void SetScriptTextDefault(const EngineString& text);
+    // SetScriptText; classes that parse their text on assignment override it
+    // and answer whether the text was usable.
+    virtual bool SetScriptTextDefault(const EngineString& text);
     // The name the text defines: empty for a plain text asset.
     virtual const EngineString& GetDefinedName() const;
 

@@ -497,7 +497,7 @@ DeferredLightShadows::DeferredLightShadows(Camera& camera, CullResults& results,
         quality->GetCurrent().shadows == 0)
         return;
     receivers = preparation.receivers;
-    PrepareShadowedLights(camera, results, *this);
+    PrepareLightShadows(camera, results, *this);
 }
 
 DeferredLightShadows::~DeferredLightShadows()

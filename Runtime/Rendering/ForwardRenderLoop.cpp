@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
@@ -255,15 +256,16 @@ bool ForwardTransparentPassLess::operator()(const ForwardPassEntry& a, const For
     return c < 0;
 }
 
-void SortForwardPasses(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data, bool opaque,
-                       JobSystemQueue* queue)
+void SortForwardPassesOpaque(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data,
+                             JobSystemQueue* queue)
 {
-    ForwardPassEntry* first = passes.data();
-    ForwardPassEntry* last = first + passes.size();
-    if (opaque)
-        ParallelSort(first, last, ForwardOpaquePassLess{&data}, queue);
-    else
-        ParallelSort(first, last, ForwardTransparentPassLess{&data}, queue);
+    ParallelSort(passes.data(), passes.data() + passes.size(), ForwardOpaquePassLess{&data}, queue);
+}
+
+void SortForwardPassesTransparent(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data,
+                                  JobSystemQueue* queue)
+{
+    ParallelSort(passes.data(), passes.data() + passes.size(), ForwardTransparentPassLess{&data}, queue);
 }
 
 // ---- Slices ----------------------------------------------------------------------------------------
@@ -293,18 +295,21 @@ int32_t ExtraNodeQueue(const RenderNode& node)
 } // namespace forward_loop
 
 void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
-                            const ForwardPassEntry* passes, ForwardPassSlice* slices, int32_t sliceCount,
-                            int32_t startQueue)
+                            const ForwardPassEntry* passes, ForwardShaderRenderLoopScratch* const* scratches,
+                            int32_t count)
 {
     using namespace forward_loop;
+    if (count == 0)
+        return;
     const uint32_t extraEnd = uint32_t(queue.GetPreparedCount() + queue.GetExtraCount());
     uint32_t cursor = uint32_t(queue.GetPreparedCount());
-    int32_t current = startQueue;
-    for (int32_t s = 0; s < sliceCount; ++s)
+    int32_t current = scratches[0]->startQueue;
+    for (int32_t s = 0; s < count; ++s)
     {
-        slices[s].extraCursor = cursor;
-        slices[s].currentQueue = current;
-        for (int32_t p = slices[s].first; p < slices[s].end; ++p)
+        ForwardShaderRenderLoopScratch& scratch = *scratches[s];
+        scratch.extraCursor = cursor;
+        scratch.currentQueue = current;
+        for (int32_t p = scratch.first; p < scratch.end; ++p)
         {
             const int32_t passQueue = objects[passes[p].objectIndex].renderQueue;
             if (passQueue <= current)
@@ -369,14 +374,14 @@ DrawState MakeDrawState(const RenderNode& node, const RenderObjectEntry& object,
     return state;
 }
 
-bool ReceivesShadows(const ForwardDrawList& list, const RenderNode& node)
+bool ReceivesShadows(const ForwardShaderRenderLoop& list, const RenderNode& node)
 {
-    return list.shadows != nullptr && (node.flags & kRendererReceiveShadows) != 0;
+    return (list.flags & kForwardLoopHasShadows) != 0 && (node.flags & kRendererReceiveShadows) != 0;
 }
 
 // The shadow of the light a pass draws: its map when the node receives shadows,
 // else none. Screen-space maps serve directional lights only.
-void SetupPassShadows(const ForwardDrawList& list, const RenderNode& node, int32_t lightIndex,
+void SetupPassShadows(const ForwardShaderRenderLoop& list, const RenderNode& node, int32_t lightIndex,
                       ShaderPassContext& context)
 {
     if (!ReceivesShadows(list, node) || lightIndex < 0 || list.activeLights == nullptr)
@@ -385,12 +390,12 @@ void SetupPassShadows(const ForwardDrawList& list, const RenderNode& node, int32
         return;
     }
     const ActiveLight& light = list.activeLights->lights[size_t(lightIndex)];
-    SetupShadowForPass(*list.shadows, light, lightIndex, *list.camera, light.type == kLightDirectional, context);
+    SetupShadowForPass(list.shadows, light, lightIndex, *list.camera, light.type == kLightDirectional, context);
 }
 
-ForwardObjectLights LightsOf(const ForwardDrawList& list, int32_t objectIndex)
+ForwardObjectLights LightsOf(const ForwardShaderRenderLoop& list, int32_t objectIndex)
 {
-    return list.objectLights != nullptr ? list.objectLights[objectIndex] : ForwardObjectLights{};
+    return list.objectLights.size() != 0 ? list.objectLights[size_t(objectIndex)] : ForwardObjectLights{};
 }
 
 // Light blocks are equal when they draw the same lights.
@@ -399,7 +404,7 @@ size_t BlockSize(const ForwardLightsBlock& block)
     return sizeof(block) + size_t(block.pixelCount + block.vertexCount) * sizeof(const ActiveLight*);
 }
 
-bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const ForwardObjectLights& b)
+bool SameLights(const ForwardShaderRenderLoop& list, const ForwardObjectLights& a, const ForwardObjectLights& b)
 {
     if (a.mainLight != b.mainLight || a.additionalCount != b.additionalCount)
         return false;
@@ -416,21 +421,21 @@ bool SameLights(const ForwardDrawList& list, const ForwardObjectLights& a, const
 }
 
 // The ambient values, and for a lit object its main and vertex lights and SH.
-void SetupBasePass(RenderNodeBatcher& batcher, SHState& shState, const ForwardDrawList& list,
+void SetupBasePass(RenderNodeBatcher& batcher, SHState& shState, const ForwardShaderRenderLoop& list,
                    const ForwardObjectLights& lights, ShaderPassContext& context)
 {
     if (const RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
     if (lights.block == nullptr)
         return;
-    SetupBasePassLights(*lights.block, context, list.defaultSpotCookie, list.defaultPointCookie);
+    SetupBasePassLights(*lights.block, context, list.spotCookie, list.attenuation);
     SetSH(shState, batcher, lights.block->sh);
 }
 
 // The additive pass adds one light at a time: the object is drawn alone once per
 // additional light. A local light's draw is cut to the light's screen rectangle,
 // outside which it adds nothing; the scissor in force before is restored after.
-void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list, const RenderNode& node,
+void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardShaderRenderLoop& list, const RenderNode& node,
                         const RenderObjectEntry& object, const ForwardPassEntry& pass,
                         const ForwardObjectLights& lights, ShaderPassContext& context)
 {
@@ -442,7 +447,7 @@ void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list,
         {
             light = &list.activeLights->lights[size_t(list.additionalLights[lights.firstAdditional + k])];
             const float fade = k + 1 == lights.additionalCount ? lights.block->pixelFade : 1.0f;
-            SetupAddPassLight(*light->light, context, light->cookie, list.defaultSpotCookie, list.defaultPointCookie,
+            SetupAddPassLight(*light->light, context, light->cookie, list.spotCookie, list.attenuation,
                               fade);
             SetupPassShadows(list, node, list.additionalLights[lights.firstAdditional + k], context);
         }
@@ -468,7 +473,7 @@ void DrawAdditiveLights(RenderNodeBatcher& batcher, const ForwardDrawList& list,
 
 // Calls the custom draws of extra nodes from the cursor whose queue is at most
 // upTo; those below the list's range belong to an earlier list and were drawn there.
-void DrawExtraNodesUpTo(RenderNodeBatcher& batcher, const ForwardDrawList& list, uint32_t& cursor, int32_t upTo,
+void DrawExtraNodesUpTo(RenderNodeBatcher& batcher, const ForwardShaderRenderLoop& list, uint32_t& cursor, int32_t upTo,
                         ShaderPassContext& context)
 {
     RenderNodeQueue& queue = batcher.GetQueue();
@@ -501,11 +506,14 @@ void NameInspectedDraws(const RenderNode& node, const RenderObjectEntry& object)
 }
 } // namespace forward_loop
 
-void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
-                      const ForwardPassSlice& slice, ShaderPassContext& context)
+void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShaderRenderLoop& list)
 {
     using namespace forward_loop;
-    RenderNodeBatcher batcher(device, queue, list.dynamicBatching);
+    GfxDevice& device = *scratch.device;
+    RenderNodeQueue& queue = *list.queue;
+    ShaderPassContext& context = scratch.passContext;
+    const ForwardShaderRenderLoopScratch& slice = scratch;
+    RenderNodeBatcher batcher(device, queue, (list.flags & kForwardLoopDynamicBatching) != 0);
     // Grab passes copy the camera's target once per grab name; jobs grab at each
     // application instead (the cache is not shared between them).
     Shading::GrabPassCache grabs;
@@ -593,9 +601,9 @@ void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDr
     FramePixels::Drawing(nullptr, nullptr);
     SetWorldTransformFlip(device, false);
     SetUnclippedCanvasKeyword(context.keywords, false);
-    if (list.shadows != nullptr)
+    if ((list.flags & kForwardLoopHasShadows) != 0)
         ClearShadowKeywords(context.keywords);
-    if (slice.last)
+    if (slice.lastJob)
         DrawExtraNodesUpTo(batcher, list, cursor, list.endQueue - 1, context);
 }
 
@@ -622,91 +630,165 @@ bool ListReceivesShadows(const Camera& camera, bool opaque)
 }
 } // namespace forward_loop
 
+ForwardShaderRenderLoop* CreateForwardShaderRenderLoop()
+{
+    return NewWithLabel<ForwardShaderRenderLoop>(kMemTempJobAlloc);
+}
+
+ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(const ShaderPassContext& passContext,
+                                                               RenderLoopContext* loopContext)
+    : ArgScratch(passContext), context(loopContext)
+{
+    if (context != nullptr)
+        context->AddRef();
+}
+
+void ForwardShaderRenderLoopScratch::ReleaseScratch()
+{
+    if (context != nullptr)
+        context->Release(kMemTempJobAlloc);
+    context = nullptr;
+}
+
+namespace forward_loop
+{
+void RunForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* loop)
+{
+    ForwardRenderJob(*static_cast<ForwardShaderRenderLoopScratch*>(scratch),
+                     *static_cast<const ForwardShaderRenderLoop*>(loop));
+}
+} // namespace forward_loop
+
+void DispatchForwardRenderJobs(GfxDevice& device, ForwardShaderRenderLoop& loop, const ShaderPassContext& context,
+                               int32_t jobCount)
+{
+    using namespace forward_loop;
+    ForwardPassSlice slices[kMaxForwardSlices];
+    const int32_t count = SplitForwardPasses(int32_t(loop.passes.size()), jobCount, slices);
+    ForwardShaderRenderLoopScratch* scratches[kMaxForwardSlices] = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ForwardShaderRenderLoopScratch* scratch =
+            NewWithLabel<ForwardShaderRenderLoopScratch>(kMemTempJobAlloc, context, loop.context);
+        scratch->first = slices[i].first;
+        scratch->end = slices[i].end;
+        scratch->lastJob = slices[i].last;
+        scratch->extraCursor = uint32_t(loop.queue->GetPreparedCount());
+        scratch->startQueue = scratch->currentQueue = loop.startQueue;
+        scratch->endQueue = loop.endQueue;
+        scratches[i] = scratch;
+    }
+    // A single job starts at the first extra node; later jobs start where the
+    // passes before them left the cursor. The sort has returned, so the walk needs
+    // no fence of its own.
+    if (count >= 2 && loop.passes.size() != 0 && loop.queue->GetExtraCount() != 0)
+        AssignExtraNodeCursors(*loop.queue, loop.objects.data(), loop.passes.data(), scratches, count);
+    GfxDeviceAsyncCommand::ArgScratch* arguments[kMaxForwardSlices] = {};
+    std::copy(scratches, scratches + count, arguments);
+    device.ExecuteAsync(count, &RunForwardRenderJob, arguments, &loop, JobGroupFence{});
+    for (int32_t i = 0; i < count; ++i)
+        scratches[i]->Release(kMemTempJobAlloc);
+}
+
+void ForwardShaderRenderLoop::Execute(bool noDynamicBatching, bool clearFirst, bool opaque, int32_t cameraSetupFlags)
+{
+    using namespace forward_loop;
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *context->camera;
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    if (shadows.entries.size() != 0)
+        flags |= kForwardLoopHasShadows;
+    if (RenderForwardShadowMaps(camera, *results, passContext, shadows))
+        camera.SetupRender(cameraSetupFlags | kRenderFlagSetRenderTarget);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    if (clearFirst)
+        camera.Clear();
+    RunCameraEvent(camera, opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+    if (!noDynamicBatching && !passContext.jobifiedRendering)
+        flags |= kForwardLoopDynamicBatching;
+    if (const RenderSettings* settings = GetRenderSettings())
+        SetupCookieTextureInfo(spotCookie, settings->GetSpotCookie(), true);
+    SetupCookieTextureInfo(attenuation, GetAttenuationTexture(), true);
+
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    const int32_t jobCount = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
+    DispatchForwardRenderJobs(device, *this, passContext, jobCount);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    RunCameraEvent(camera, opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+    Finish(device);
+}
+
+void ForwardShaderRenderLoop::Finish(GfxDevice& device)
+{
+    ReleaseForwardShadows(shadows);
+    device.ReleaseAsyncCommandHeader(this);
+}
+
 void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, CullResults& results,
                        bool opaque, bool noDynamicBatching, bool clearFirst, int32_t cameraSetupFlags)
 {
     using namespace forward_loop;
-    GfxDevice* device = FindGfxDevice();
-    if (device == nullptr)
+    if (FindGfxDevice() == nullptr)
         return;
     Camera& camera = *context.camera;
-    ShaderPassContext& passContext = GetDefaultPassContext();
-
-    // The list's shadow maps come first (from the camera's cache where it has
-    // them); the camera's target is set up again after them.
-    ForwardShadows shadows;
-    bool shadowed = false;
-    if (ListReceivesShadows(camera, opaque) && results.shadowedLights.size() != 0)
-    {
-        CollectShadowReceivers(*context.nodeQueue, list.data(), list.size(), shadows.receivers);
-        shadowed = RenderForwardShadowMaps(camera, results, passContext, shadows);
-        camera.SetupRender(cameraSetupFlags | kRenderFlagSetRenderTarget);
-    }
-    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device->SetProjectionMatrix(camera.GetProjectionMatrix());
-    if (clearFirst)
-        camera.Clear();
-    RunCameraEvent(camera, opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+    ForwardShaderRenderLoop& loop = *CreateForwardShaderRenderLoop();
+    loop.context = &context;
+    loop.results = &results;
+    loop.queue = context.nodeQueue;
+    loop.camera = &camera;
+    loop.objects = list;
+    loop.startQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
+    loop.endQueue = opaque ? kLastOpaqueRenderQueue + 1 : kTransparentListEndQueue;
 
     // Objects are lit only when the culling found lights; the lists' jobs finish first.
     SharedRendererScene& scene = *context.sharedScene;
     WaitForForwardLightLists(scene.forwardLightLists);
     RenderNodeQueue& queue = *context.nodeQueue;
-    dynamic_array<ForwardObjectLights> objectLights(kMemTempAlloc);
-    dynamic_array<int32_t> additionalLights(kMemTempAlloc);
-    dynamic_array<uint8_t> lightBlocks(kMemTempAlloc);
+    loop.activeLights = &scene.activeLights;
     if (scene.activeLights.lights.size() != 0)
     {
         const QualitySettings* quality = GetQualitySettings();
         ForwardLightingFrame frame;
         InitForwardLightingFrame(frame, quality != nullptr ? quality->GetCurrent().pixelLightCount : 0,
                                  camera.GetRenderingPath() == kRenderPathVertexLit);
-        objectLights.resize(list.size());
-        AssignForwardObjectLights(scene.forwardLightLists, scene.activeLights, queue, list.data(), list.size(), frame,
-                                  lightBlocks, additionalLights, objectLights.data());
+        loop.objectLights.resize(loop.objects.size());
+        AssignForwardObjectLights(scene.forwardLightLists, scene.activeLights, queue, loop.objects.data(),
+                                  loop.objects.size(), frame, loop.lightBlocks, loop.additionalLights,
+                                  loop.objectLights.data());
     }
-    const ForwardObjectLights* lit = objectLights.size() != 0 ? objectLights.data() : nullptr;
 
-    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
-    passes.reserve(list.size());
+    loop.passes.reserve(loop.objects.size());
     // The device caps carry no RGBM-lightmap flag, so VERTEXLMRGBM passes are never chosen.
     ForwardPassChoice choice;
     if (const QualitySettings* quality = GetQualitySettings(); quality != nullptr && quality->GetLevelCount() > 0)
         choice.softVegetation = quality->GetCurrent().softVegetation;
     choice.vertexLitMode = camera.GetRenderingPath() == kRenderPathVertexLit;
     choice.nodes = queue.GetNodeArray();
-    BuildForwardPassList(list, passes, lit, choice);
-    const ForwardSortData sortData{list.data(), queue.GetNodeArray(), UsesDistanceSort(camera)};
-    SortForwardPasses(passes, sortData, opaque, GetJobSystemQueue());
+    BuildForwardPassList(loop.objects, loop.passes, loop.objectLights.size() != 0 ? loop.objectLights.data() : nullptr,
+                         choice);
+    // The list's objects' subshader choices are the list's from here on.
+    std::copy(loop.objects.begin(), loop.objects.end(), list.begin());
 
-    const int32_t jobCount =
-        passContext.jobifiedRendering && GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 1;
-    ForwardPassSlice slices[kMaxForwardSlices];
-    const int32_t sliceCount = SplitForwardPasses(int32_t(passes.size()), jobCount, slices);
-    ForwardDrawList drawList;
-    drawList.objects = list.data();
-    drawList.passes = passes.data();
-    drawList.startQueue = opaque ? 0 : kLastOpaqueRenderQueue + 1;
-    drawList.endQueue = opaque ? kLastOpaqueRenderQueue + 1 : kTransparentListEndQueue;
-    drawList.dynamicBatching = !noDynamicBatching && !passContext.jobifiedRendering;
-    drawList.objectLights = lit;
-    drawList.additionalLights = additionalLights.data();
-    drawList.activeLights = &scene.activeLights;
-    drawList.shadows = shadowed ? &shadows : nullptr;
-    drawList.camera = &camera;
+    // Every shadowed light's caster culling starts before the sort, so that they run together.
+    if (ListReceivesShadows(camera, opaque) && results.shadowedLights.size() != 0 &&
+        results.shadowCullData != nullptr)
+    {
+        CollectForwardShadowReceivers(queue, loop.objects.data(), loop.objects.size(),
+                                      loop.objectLights.size() != 0 ? loop.objectLights.data() : nullptr,
+                                      loop.additionalLights.data(), scene.activeLights, *results.shadowCullData,
+                                      camera.GetWorldToCameraMatrix(), loop.shadows);
+        PrepareShadowedLights(camera, results, loop.shadows);
+    }
+    const ForwardSortData sortData{loop.objects.data(), queue.GetNodeArray(), UsesDistanceSort(camera)};
+    if (opaque)
+        SortForwardPassesOpaque(loop.passes, sortData, GetJobSystemQueue());
+    else
+        SortForwardPassesTransparent(loop.passes, sortData, GetJobSystemQueue());
     if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
-        drawList.probeVolumes = &volumes->GetContext();
+        loop.probeVolumes = &volumes->GetContext();
     if (const ReflectionProbes* probes = GetReflectionProbes())
-        drawList.reflectionProbes = &probes->GetRenderData();
-    if (const RenderSettings* settings = GetRenderSettings())
-        SetupCookieTextureInfo(drawList.defaultSpotCookie, settings->GetSpotCookie(), true);
-    AssignExtraNodeCursors(queue, list.data(), passes.data(), slices, sliceCount, drawList.startQueue);
-    // The device runs the slices in order on this thread.
-    for (int32_t s = 0; s < sliceCount; ++s)
-        DrawForwardSlice(*device, queue, drawList, slices[s], passContext);
-
-    device->SetViewMatrix(camera.GetWorldToCameraMatrix());
-    device->SetProjectionMatrix(camera.GetProjectionMatrix());
-    RunCameraEvent(camera, opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
-    ReleaseForwardShadows(shadows);
+        loop.reflectionProbes = &probes->GetRenderData();
+    loop.Execute(noDynamicBatching, clearFirst, opaque, cameraSetupFlags);
 }

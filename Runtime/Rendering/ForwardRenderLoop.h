@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/ForwardLightLists.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -11,7 +13,6 @@ class Camera;
 struct CullResults;
 class GfxDevice;
 class JobSystemQueue;
-struct ForwardShadows;
 class RenderNodeBatcher;
 struct ProxyVolumeContext;
 struct ReflectionProbeRenderData;
@@ -129,20 +130,22 @@ struct ForwardTransparentPassLess
     bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const;
 };
 
-// Sorts with the parallel introsort on the queue's workers (this thread only
-// without a queue) and returns when sorted.
-void SortForwardPasses(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data, bool opaque,
-                       JobSystemQueue* queue);
+// Sort the pass list with the parallel introsort on the queue's workers (this
+// thread only without a queue); they return when it is sorted, so drawing needs
+// no fence of theirs.
+void SortForwardPassesOpaque(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data,
+                             JobSystemQueue* queue);
+void SortForwardPassesTransparent(dynamic_array<ForwardPassEntry>& passes, const ForwardSortData& data,
+                                  JobSystemQueue* queue);
 
 // ---- Slices ----------------------------------------------------------------------------------------
+// A contiguous share of a sorted list, one per drawing job (the deferred and
+// motion-vector loops split theirs the same way).
 struct ForwardPassSlice
 {
     int32_t first = 0;
     int32_t end = 0;
     bool last = false;
-    // The first extra node not yet drawn when the slice starts, and the queue then.
-    uint32_t extraCursor = 0;
-    int32_t currentQueue = 0;
 };
 inline constexpr int32_t kMinimumForwardSlice = 128;
 inline constexpr int32_t kMaxForwardSlices = 16;
@@ -151,13 +154,8 @@ inline constexpr int32_t kMaxForwardSlices = 16;
 // returns the slice count.
 int32_t SplitForwardPasses(int32_t passCount, int32_t jobCount, ForwardPassSlice slices[kMaxForwardSlices]);
 
-// Where each slice starts among the extra nodes (the custom draws of the queue,
-// after its prepared nodes, with their render queue in the layer field).
-void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
-                            const ForwardPassEntry* passes, ForwardPassSlice* slices, int32_t sliceCount,
-                            int32_t startQueue);
+// ---- The loop ------------------------------------------------------------------------------------------
 
-// ---- Drawing ------------------------------------------------------------------------------------------
 // Applies a pass entry's shader pass for the batcher; the real one applies the
 // node's material pass, tests record instead.
 using ForwardPassApplier = const ChannelAssigns* (*)(RenderNodeBatcher& batcher, const RenderNode& node,
@@ -167,42 +165,91 @@ const ChannelAssigns* ApplyForwardPass(RenderNodeBatcher& batcher, const RenderN
                                        const RenderObjectEntry& object, const ForwardPassEntry& pass,
                                        ShaderPassContext& context);
 
-struct ForwardDrawList
+enum ForwardLoopFlags : uint8_t
 {
-    const RenderObjectEntry* objects = nullptr;
-    const ForwardPassEntry* passes = nullptr;
+    kForwardLoopHasShadows = 1 << 0, // some light of the list has a shadow entry
+    kForwardLoopDynamicBatching = 1 << 1,
+};
+
+// One forward list being drawn: a copy of the list, its objects' lights, the
+// sorted pass list and the shadows. Made by RenderForwardList, handed to the
+// device with the drawing jobs and freed by the device after the last of them.
+class ForwardShaderRenderLoop : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    // The camera's loop context; null for a loop drawn without a camera.
+    RenderLoopContext* context = nullptr;
+    RenderNodeQueue* queue = nullptr;
+    CullResults* results = nullptr;
+    const Camera* camera = nullptr;
+    // The list as it was handed in.
+    dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
+    dynamic_array<ForwardPassEntry> passes{kMemTempJobAlloc};
+    // Per object, and the additional lights they index; empty: no object is lit.
+    dynamic_array<ForwardObjectLights> objectLights{kMemTempJobAlloc};
+    dynamic_array<int32_t> additionalLights{kMemTempJobAlloc};
+    dynamic_array<uint8_t> lightBlocks{kMemTempJobAlloc};
+    const ActiveLights* activeLights = nullptr;
+    // The lights' shadow entries: the main shadow light's first.
+    ForwardShadows shadows;
     int32_t startQueue = 0; // opaque 0 .. 2501, transparent 2501 .. 5000
     int32_t endQueue = 0;
-    bool dynamicBatching = false;
+    uint8_t flags = 0;
     ForwardPassApplier applyPass = &ApplyForwardPass;
-    // Per object, and the additional lights they index; null: no object is lit.
-    const ForwardObjectLights* objectLights = nullptr;
-    const int32_t* additionalLights = nullptr;
-    const ActiveLights* activeLights = nullptr;
-    // The cookies of spot and point lights that have none.
-    CookieTextureInfo defaultSpotCookie;
-    CookieTextureInfo defaultPointCookie;
-    // The lights' shadow maps; null: nothing receives shadows.
-    const ForwardShadows* shadows = nullptr;
-    const Camera* camera = nullptr;
+    // The render settings' spot cookie (for spot lights that have none) and the
+    // attenuation texture point lights without a cookie sample.
+    CookieTextureInfo spotCookie;
+    CookieTextureInfo attenuation;
     // The frame's light probe proxy volumes; null: none.
     const ProxyVolumeContext* probeVolumes = nullptr;
     // The frame's reflection probes; null: every object keeps the reset's default.
     const ReflectionProbeRenderData* reflectionProbes = nullptr;
+
+    // Draws the prepared list: its shadow maps, the camera's clear when asked for,
+    // the buffers before it, the jobs, the buffers after it; then Finish.
+    void Execute(bool noDynamicBatching, bool clearFirst, bool opaque, int32_t cameraSetupFlags);
+    // Drops the shadow jobs and hands the loop to the device to be freed once the
+    // device is done with the jobs.
+    void Finish(GfxDevice& device);
+};
+ForwardShaderRenderLoop* CreateForwardShaderRenderLoop();
+
+// One drawing job's share of the sorted passes, with where it starts among the
+// extra nodes: the custom draws the queue holds after its prepared nodes, their
+// render queue in the layer field.
+struct ForwardShaderRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    ForwardShaderRenderLoopScratch(const ShaderPassContext& passContext, RenderLoopContext* loopContext);
+    RenderLoopContext* context = nullptr; // counted
+    int32_t first = 0;
+    int32_t end = 0;
+    uint32_t extraCursor = 0;
+    int32_t currentQueue = 0;
+    int32_t startQueue = 0;
+    int32_t endQueue = 0;
+    bool lastJob = false;
+    void ReleaseScratch() override;
 };
 
-// Draws one slice through a batcher of its own, with the extra nodes of the
-// queues it passes drawn in place (and, for the last slice, the rest of the list's
+// Where each job starts among the extra nodes, walking the sorted passes.
+void AssignExtraNodeCursors(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                            const ForwardPassEntry* passes, ForwardShaderRenderLoopScratch* const* scratches,
+                            int32_t count);
+
+// Draws one job's passes through a batcher of its own, with the extra nodes of the
+// queues it passes drawn in place (and, for the last job, the rest of the list's
 // queue range at the end). An additive pass draws its object once per additional
 // light, unbatched.
-void DrawForwardSlice(GfxDevice& device, RenderNodeQueue& queue, const ForwardDrawList& list,
-                      const ForwardPassSlice& slice, ShaderPassContext& context);
+void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, const ForwardShaderRenderLoop& loop);
 
-// ---- The loop ------------------------------------------------------------------------------------------
-// Draws one list of the context: for an opaque list its lights' shadow maps, the
-// camera's clear when asked for, the buffers before it, the objects' lights from
-// the shared scene's light lists (waited for), passes, sort, the slices in order,
-// the buffers after it. The camera-setup flags are added when the shadow maps
+// Splits the passes over jobCount jobs (one scratch each, with a copy of the pass
+// context) and has the device run them in order.
+void DispatchForwardRenderJobs(GfxDevice& device, ForwardShaderRenderLoop& loop, const ShaderPassContext& context,
+                               int32_t jobCount);
+
+// Draws one list of the context: its objects' lights from the shared scene's light
+// lists (waited for), passes, the shadow receivers of each shadowed light, sort,
+// then the loop's Execute. The camera-setup flags are added when the shadow maps
 // made the camera's target to be set up again.
 void RenderForwardList(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& list, CullResults& results,
                        bool opaque, bool noDynamicBatching, bool clearFirst, int32_t cameraSetupFlags);

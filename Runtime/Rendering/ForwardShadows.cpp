@@ -6,8 +6,11 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Rendering/ForwardRenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Shadows/ShadowMapJob.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
@@ -110,13 +114,30 @@ void SetLightShadowParameters(const Camera& camera, const ActiveLight& light, co
 
 // A directional light's map gathered into a screen-space texture; the collect pass
 // reads the map through the light's values.
+// The light is set up as a pass drawing it would be, for its cookie, with the
+// device's mode word and the single-pass stereo keyword off meanwhile; both are
+// back as they were for the collection itself.
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, const ActiveLight& light, const ForwardShadowEntry& entry,
                                          bool softShadows, ShaderPassContext& context)
 {
     camera.SetupRender(0);
+    GfxDevice& device = GetGfxDevice();
+    const int32_t savedMode = device.GetDeviceParameter();
+    const bool stereoKeyword = context.keywords.IsEnabled(kKeywordSinglePassStereo);
+    device.SetDeviceDescriptionValue(0);
+    context.keywords.Disable(kKeywordSinglePassStereo);
     SetLightShadowParameters(camera, light, entry, context);
-    SetCascadedShadowShaderParams(GetGfxDevice(), entry.data.worldToShadow, entry.data.cascadeCount,
+    SetCascadedShadowShaderParams(device, entry.data.worldToShadow, entry.data.cascadeCount,
                                   entry.data.splitDistances, entry.data.splitSpheres, context.keywords);
+    CookieTextureInfo spotCookie;
+    if (const RenderSettings* settings = GetRenderSettings())
+        SetupCookieTextureInfo(spotCookie, settings->GetSpotCookie(), true);
+    CookieTextureInfo attenuation;
+    SetupCookieTextureInfo(attenuation, GetAttenuationTexture(), true);
+    SetupAddPassLight(*light.light, context, light.cookie, spotCookie, attenuation, 1.0f);
+    device.SetDeviceDescriptionValue(savedMode);
+    if (stereoKeyword)
+        context.keywords.Enable(kKeywordSinglePassStereo);
     return RenderScreenSpaceShadowMap(camera, *light.light, *entry.shadowMap,
                                       GetQualitySettings()->GetCurrent().shadowProjection, softShadows, context);
 }
@@ -171,7 +192,7 @@ void RenderLightShadowMap(Camera& camera, CullResults& results, ForwardShadows& 
 }
 } // namespace forward_shadows
 
-void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows)
+void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& shadows)
 {
     using namespace forward_shadows;
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
@@ -189,6 +210,128 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
         if (FindCachedShadowMap(&cache, LightInstanceID(light)) == nullptr)
             entry.job = StartShadowMapJob(results, light, shadowed, &receivers);
         shadows.entries.push_back(entry);
+    }
+}
+
+bool IntersectsShadowVolume(const ShadowCullData& cull, const AABB& bounds)
+{
+    if (cull.shadowSphereValid)
+    {
+        // The box's nearest point to the sphere's centre.
+        float squared = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float away = std::abs(cull.shadowSphereCentre[axis] - bounds.m_Center[axis]) - bounds.m_Extent[axis];
+            if (away > 0.0f)
+                squared += away * away;
+        }
+        return squared <= cull.shadowSphereSqRadius;
+    }
+    const Plane& far = cull.planesB[5];
+    const Vector3f& n = far.normal;
+    const float reach =
+        std::abs(n.x) * bounds.m_Extent.x + std::abs(n.y) * bounds.m_Extent.y + std::abs(n.z) * bounds.m_Extent.z;
+    return Dot(n, bounds.m_Center) + far.distance + reach >= 0.0f;
+}
+
+void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, int32_t activeLightIndex,
+                             const Matrix4x4f& worldToCamera, dynamic_array<ForwardShadowEntry>& entries,
+                             float shadowDistance)
+{
+    for (ForwardShadowEntry& entry : entries)
+        if (entry.activeLightIndex == activeLightIndex)
+        {
+            entry.receivers.Encapsulate(bounds.m_Center - bounds.m_Extent);
+            entry.receivers.Encapsulate(bounds.m_Center + bounds.m_Extent);
+            return;
+        }
+    if (light.type != kLightDirectional && light.light != nullptr)
+    {
+        const float viewDepth = worldToCamera.MultiplyPoint3(light.position).z;
+        if (shadowDistance < -viewDepth - light.light->GetReach())
+            return;
+    }
+    ForwardShadowEntry entry;
+    entry.activeLightIndex = activeLightIndex;
+    entry.receivers.Encapsulate(bounds.m_Center - bounds.m_Extent);
+    entry.receivers.Encapsulate(bounds.m_Center + bounds.m_Extent);
+    entries.push_back(entry);
+}
+
+namespace forward_shadows
+{
+bool HasShadows(const ActiveLight& light)
+{
+    return light.light != nullptr && light.light->m_Shadows.m_Type != 0;
+}
+} // namespace forward_shadows
+
+void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
+                                   const ForwardObjectLights* objectLights, const int32_t* additionalLights,
+                                   const ActiveLights& lights, const ShadowCullData& cull,
+                                   const Matrix4x4f& worldToCamera, ForwardShadows& shadows)
+{
+    using namespace forward_shadows;
+    if (objectLights == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(int32_t(objects[i].nodeIndex));
+        if ((node.flags & kRendererReceiveShadows) == 0 || !IntersectsShadowVolume(cull, node.worldBounds))
+            continue;
+        const ForwardObjectLights& object = objectLights[i];
+        if (object.mainLight >= 0 && HasShadows(lights.lights[size_t(object.mainLight)]))
+        {
+            const ActiveLight& main = lights.lights[size_t(object.mainLight)];
+            if (shadows.mainLight < 0)
+            {
+                // The main shadow light's entry goes first.
+                shadows.mainLight = object.mainLight;
+                ForwardShadowEntry entry;
+                entry.activeLightIndex = object.mainLight;
+                shadows.entries.push_back(entry);
+                std::rotate(shadows.entries.begin(), shadows.entries.end() - 1, shadows.entries.end());
+            }
+            if (object.mainLight == shadows.mainLight)
+            {
+                shadows.entries[0].receivers.Encapsulate(node.worldBounds.m_Center - node.worldBounds.m_Extent);
+                shadows.entries[0].receivers.Encapsulate(node.worldBounds.m_Center + node.worldBounds.m_Extent);
+            }
+            else
+                AddShadowReceiverBounds(node.worldBounds, main, object.mainLight, worldToCamera, shadows.entries,
+                                        cull.shadowDistance);
+        }
+        for (uint32_t k = 0; k < object.additionalCount; ++k)
+        {
+            const int32_t index = additionalLights[object.firstAdditional + k];
+            const ActiveLight& light = lights.lights[size_t(index)];
+            if (index != shadows.mainLight && HasShadows(light) && light.shadowIndex >= 0)
+                AddShadowReceiverBounds(node.worldBounds, light, index, worldToCamera, shadows.entries,
+                                        cull.shadowDistance);
+        }
+    }
+}
+
+void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows)
+{
+    using namespace forward_shadows;
+    ShadowMapCache& cache = GetCameraShadowMapCache(camera);
+    const QualitySetting& quality = GetQualitySettings()->GetCurrent();
+    shadows.softShadows = AreSoftShadowsEnabled(quality.shadows, quality.shadowDistance);
+    const Vector3f margin{kReceiverMargin, kReceiverMargin, kReceiverMargin};
+    // Every job starts before the first map is drawn, so that they run together.
+    for (ForwardShadowEntry& entry : shadows.entries)
+    {
+        const ActiveLight& light = results.activeLights.lights[size_t(entry.activeLightIndex)];
+        if (FindCachedShadowMap(&cache, LightInstanceID(light)) != nullptr)
+            continue;
+        entry.receivers.m_Min = entry.receivers.m_Min - margin;
+        entry.receivers.m_Max = entry.receivers.m_Max + margin;
+        if (light.shadowIndex >= 0 && size_t(light.shadowIndex) < results.shadowedLights.size())
+            entry.job = StartShadowMapJob(results, light, results.shadowedLights[size_t(light.shadowIndex)],
+                                          &entry.receivers);
+        if (entry.job == nullptr && entry.activeLightIndex == shadows.mainLight)
+            shadows.mainLight = -1;
     }
 }
 
@@ -222,9 +365,8 @@ bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassCon
 {
     using namespace forward_shadows;
     ClearShadowKeywords(context.keywords);
-    if (results.shadowedLights.size() == 0)
+    if (shadows.entries.size() == 0)
         return false;
-    PrepareShadowedLights(camera, results, shadows);
     ShadowMapCache& cache = GetCameraShadowMapCache(camera);
     bool any = false;
     for (ForwardShadowEntry& entry : shadows.entries)

@@ -11,6 +11,8 @@ class Camera;
 class RenderTexture;
 class ShadowMapJobHeader;
 struct ActiveLight;
+struct ActiveLights;
+struct ShadowCullData;
 struct CullResults;
 struct RenderObjectEntry;
 struct ShaderPassContext;
@@ -25,6 +27,8 @@ class RenderNodeQueue;
 struct ForwardShadowEntry
 {
     int32_t activeLightIndex = -1;
+    // The forward loop's receivers of this light (the deferred loop's share one box).
+    MinMaxAABB receivers;
     ShadowMapJobHeader* job = nullptr; // counted; null with a cache hit
     RenderTexture* shadowMap = nullptr;
     bool screenSpace = false;
@@ -38,6 +42,8 @@ struct ForwardShadows
     dynamic_array<ForwardShadowEntry> entries{kMemTempAlloc};
     bool softShadows = false;
     MinMaxAABB receivers;
+    // The forward loop's main shadow light (its entry is the first), -1 for none.
+    int32_t mainLight = -1;
     // The entry of an active light with a shadow map, or null.
     const ForwardShadowEntry* Find(int32_t activeLightIndex) const;
 };
@@ -45,7 +51,29 @@ struct ForwardShadows
 // Grows the receivers' box by the opaque objects that receive shadows.
 void CollectShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
                             MinMaxAABB& receivers);
-// An entry per shadowed light: its cached map, else a shadow job for the receivers.
+// An entry per shadowed light, all for the one receivers' box: its cached map,
+// else a shadow job (the deferred loop).
+void PrepareLightShadows(Camera& camera, CullResults& results, ForwardShadows& shadows);
+
+// Whether a receiver's box reaches the camera's shadow volume: the shadow sphere
+// when it is valid, else the plane at the shadow distance.
+bool IntersectsShadowVolume(const ShadowCullData& cull, const AABB& bounds);
+// Grows the light's entry by the box; a light without one gets one, unless it is
+// not directional and lies wholly beyond the shadow distance (its view depth
+// less its reach).
+void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, int32_t activeLightIndex,
+                             const Matrix4x4f& worldToCamera, dynamic_array<ForwardShadowEntry>& entries,
+                             float shadowDistance);
+// The forward loop's entries: per shadowed light the box of the objects it lights
+// that receive shadows. The first shadowed main light met becomes the main shadow
+// light (entry 0); additional per-pixel lights join when they cast shadows this frame.
+struct ForwardObjectLights;
+void CollectForwardShadowReceivers(const RenderNodeQueue& queue, const RenderObjectEntry* objects, size_t count,
+                                   const ForwardObjectLights* objectLights, const int32_t* additionalLights,
+                                   const ActiveLights& lights, const ShadowCullData& cull,
+                                   const Matrix4x4f& worldToCamera, ForwardShadows& shadows);
+// Per entry, main light first: the cached map, else its box grown by 0.01 and a
+// shadow job started for it. A main light with neither stops being the main one.
 void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows& shadows);
 // Draws one light's map now (or takes it from the cache) and collects a directional
 // one; a fresh map enters the camera's cache, or is given back after the light
@@ -53,9 +81,9 @@ void PrepareShadowedLights(Camera& camera, CullResults& results, ForwardShadows&
 const ForwardShadowEntry* RenderLightShadow(Camera& camera, CullResults& results, ForwardShadows& shadows,
                                             int32_t activeLightIndex, bool enterIntoCache, ShaderPassContext& context);
 void ReleaseLightShadow(ForwardShadows& shadows, int32_t activeLightIndex);
-// Cached maps or new jobs for the shadowed lights, then every map drawn (and the
-// directional ones collected) and entered into the cache; the camera's target has
-// to be set up again after. Returns whether any light has a shadow map.
+// Every prepared entry's map drawn (or taken from the cache; the directional ones
+// collected) and entered into the cache; the camera's target has to be set up
+// again after. Returns whether any light has a shadow map.
 bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassContext& context,
                              ForwardShadows& shadows);
 // The shadow values and keywords of a light's entry for the next pass; clears the

@@ -4,12 +4,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Utilities/Containers/FixedBlockPool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 // ---- Mesh draws ---------------------------------------------------------------------------------
@@ -82,17 +85,140 @@ void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, in
     DrawMeshSubset(*device, *static_cast<const ChannelAssigns*>(passState), *mesh, subMesh);
 }
 
-void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState)
+// ---- Batched mesh nodes ----
+namespace mesh_drawing
 {
-    GfxDevice* device = FindGfxDevice();
-    if (device == nullptr)
-        return;
+// A mesh batches while its index count stays below this; a run's totals stay
+// below the other two.
+constexpr uint32_t kBatchMeshMaxIndices = 32000;
+constexpr uint32_t kBatchRunMaxVertices = 65536;
+constexpr uint32_t kBatchRunMaxIndices = 32001;
+// A strip joins the one before it with two degenerate triangles (and one index
+// more when it is odd).
+constexpr uint32_t kStripJoinIndices = 3;
+
+// What a mesh node gives a dynamic batch: the mesh's vertices kept in memory and
+// its sub-mesh as stored (quads are expanded by the batch itself).
+struct BatchSource
+{
+    VertexBufferData vertices;
+    IndexBufferData indices;
+    uint32_t channelMask = 0; // the mesh's channels
+    const SubMesh* subMesh = nullptr;
+};
+
+// Whether the node's mesh can be transformed on the CPU into a batch: one
+// interleaved stream still in memory in a layout batching copies, not a line
+// strip, small enough (CanDynamicBatch).
+bool GetBatchSource(const RenderNode& node, uint32_t passChannels, BatchSource& out)
+{
+    const Mesh* mesh = MeshOfNode(node);
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
+        return false;
+    const VertexData& data = mesh->GetVertexData();
+    const StreamInfo& stream = data.GetStream(0);
+    if (data.GetData() == nullptr || !data.IsBatchable() || stream.channelMask != data.GetChannelMask())
+        return false;
+    const int32_t wanted = node.subsetIndices != nullptr ? node.subsetIndices[0] : 0;
+    out.subMesh = &mesh->GetSubMesh(std::min(uint32_t(std::max(wanted, 0)), mesh->GetSubMeshCount() - 1));
+    if (out.subMesh->topology == kPrimitiveLineStrip || out.subMesh->indexCount >= kBatchMeshMaxIndices ||
+        out.subMesh->indexCount == 0)
+        return false;
+    out.vertices =
+        VertexBufferData{data.GetData() + stream.offset, data.GetChannelLayout(), stream.stride, data.GetVertexCount()};
+    const SharedMeshData& shared = mesh->GetSharedMeshData();
+    out.indices = IndexBufferData{shared.GetIndices(), shared.GetIndexCount()};
+    out.channelMask = data.GetChannelMask();
+    return CanDynamicBatch(&out.vertices, passChannels & data.GetChannelMask(), out.subMesh->vertexCount);
+}
+
+// Indices a mesh takes in a batch of its topology.
+uint32_t BatchIndexCount(const SubMesh& subMesh)
+{
+    if (subMesh.topology == kPrimitiveQuads)
+        return subMesh.indexCount / 4 * 6;
+    return subMesh.indexCount + (subMesh.topology == kPrimitiveTriangleStrip ? kStripJoinIndices : 0);
+}
+
+// Whether a source can follow the run's first one in the same batch.
+bool JoinsRun(const BatchSource& first, const RenderNode& firstNode, const BatchSource& next,
+              const RenderNode& nextNode)
+{
+    return next.subMesh->topology == first.subMesh->topology && next.vertices.stride == first.vertices.stride &&
+           std::memcmp(&next.vertices.layout, &first.vertices.layout, sizeof(VertexChannelsLayout)) == 0 &&
+           (nextNode.transformType & OddNegativeScale) == (firstNode.transformType & OddNegativeScale);
+}
+
+// Draws a run of batchable nodes as one device draw, each mesh transformed by its
+// node's world matrix.
+void DrawMeshRun(GfxDevice& device, const ChannelAssigns& pass, RenderNodeQueue& queue, const int32_t* nodeIndices,
+                 const BatchSource* sources, int32_t count, uint32_t vertexCount, uint32_t indexCount)
+{
+    const BatchSource& first = sources[0];
+    const RenderNode& firstNode = queue.GetNode(nodeIndices[0]);
+    if (firstNode.customProperties != nullptr)
+        device.SetShaderPropertiesShared(firstNode.customProperties);
+    const uint32_t channelMask = pass.sourceMask & first.channelMask;
+    device.BeginDynamicBatching(pass, channelMask, first.vertices.stride,
+                                device.GetVertexDeclaration(first.vertices.layout), vertexCount, indexCount,
+                                first.subMesh->topology);
     for (int32_t i = 0; i < count; ++i)
     {
-        // A mesh node draws its one sub-mesh.
-        const RenderNode& node = queue.GetNode(nodeIndices[i]);
-        device->SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-        DrawMeshNode(queue, nodeIndices[i], passState, node.subsetIndices != nullptr ? node.subsetIndices[0] : 0);
+        const SubMesh& subMesh = *sources[i].subMesh;
+        device.DynamicBatchMesh(queue.GetNode(nodeIndices[i]).worldMatrix, sources[i].vertices, subMesh.firstVertex,
+                                subMesh.vertexCount, sources[i].indices, subMesh.firstByte / 2, subMesh.indexCount);
+    }
+    device.EndDynamicBatching(firstNode.transformType & OddNegativeScale);
+}
+
+void DrawMeshNodeAlone(GfxDevice& device, RenderNodeQueue& queue, int32_t nodeIndex, void* passState)
+{
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+    DrawMeshNode(queue, nodeIndex, passState, node.subsetIndices != nullptr ? node.subsetIndices[0] : 0);
+}
+} // namespace mesh_drawing
+
+void DrawIntermediateMeshNodes(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState,
+                               bool dynamicBatching)
+{
+    using namespace mesh_drawing;
+    GfxDevice* device = FindGfxDevice();
+    if (device == nullptr || passState == nullptr)
+        return;
+    const ChannelAssigns& pass = *static_cast<const ChannelAssigns*>(passState);
+    dynamic_array<BatchSource> sources(kMemTempAlloc);
+    for (int32_t i = 0; i < count;)
+    {
+        // A run: the batchable nodes from here that fit one batch together.
+        sources.clear();
+        uint32_t vertices = 0;
+        uint32_t indices = 0;
+        BatchSource source;
+        while (dynamicBatching && i + int32_t(sources.size()) < count)
+        {
+            const int32_t at = i + int32_t(sources.size());
+            const RenderNode& node = queue.GetNode(nodeIndices[at]);
+            if (!GetBatchSource(node, pass.sourceMask, source) ||
+                (!sources.empty() && !JoinsRun(sources[0], queue.GetNode(nodeIndices[i]), source, node)))
+                break;
+            const uint32_t runVertices = vertices + source.subMesh->vertexCount;
+            const uint32_t runIndices = indices + BatchIndexCount(*source.subMesh);
+            if (!sources.empty() && (runVertices >= kBatchRunMaxVertices || runIndices >= kBatchRunMaxIndices))
+                break;
+            sources.push_back(source);
+            vertices = runVertices;
+            indices = runIndices;
+        }
+        if (sources.size() >= 2)
+        {
+            DrawMeshRun(*device, pass, queue, nodeIndices + i, sources.data(), int32_t(sources.size()), vertices,
+                        indices);
+            i += int32_t(sources.size());
+            continue;
+        }
+        DrawMeshNodeAlone(*device, queue, nodeIndices[i], passState);
+        ++i;
     }
 }
 
@@ -166,7 +292,7 @@ void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, Render
     node.customData = data;
     node.nodeKind = mesh_drawing::kNodeKindMayBatch;
     node.renderCallback = &DrawMeshNode;
-    node.batchCallback = &DrawMeshNodeBatch;
+    node.batchCallback = &DrawIntermediateMeshNodes;
 }
 
 int32_t MeshIntermediateRenderer::PrepareRenderNode(RenderNode* nodes, const RenderNodePreparationEntry& entry)

@@ -28,7 +28,11 @@ void DrawMeshNow(GfxDevice& device, const ChannelAssigns& pass, Mesh& mesh, cons
 // Render and batch callbacks of mesh nodes: the mesh is looked up again at draw time,
 // so a mesh deleted since the node was made draws nothing.
 void DrawMeshNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subMesh);
-void DrawMeshNodeBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
+// A list of mesh nodes sharing the pass and their properties: runs of small meshes
+// kept in memory are merged into one draw when dynamic batching is allowed (CPU
+// transformed by each node's world matrix); every other node draws alone.
+void DrawIntermediateMeshNodes(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState,
+                               bool dynamicBatching);
 // Makes the node draw the mesh (kept by instance ID) through the callbacks above,
 // its handle as the node's geometry key; the node's data comes from the pages.
 void SetMeshNodeDrawing(RenderNode& node, RenderNodePageAllocator& pages, RenderNodePageAllocator::Cursor& cursor,

@@ -99,7 +99,7 @@ void RenderNodeBatcher::Flush()
     {
         const RenderNode& first = m_Queue.GetNode(m_Pending[0]);
         first.batchCallback(m_Queue, m_Pending.data(), int32_t(m_Pending.size()),
-                            const_cast<ChannelAssigns*>(m_AppliedPass));
+                            const_cast<ChannelAssigns*>(m_AppliedPass), m_DynamicBatchingAllowed && !m_NoDynamicBatching);
     }
     m_Pending.clear();
 }

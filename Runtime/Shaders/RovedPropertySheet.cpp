@@ -27,7 +27,12 @@ void SetSavedTextureResolver(SavedTextureResolver resolver)
 
 bool ResolveSavedTexture(int32_t instanceID, ShaderTextureSource& texture)
 {
-    return g_SavedTextureResolver != nullptr && g_SavedTextureResolver(instanceID, texture);
+    return g_SavedTextureResolver != nullptr && g_SavedTextureResolver(instanceID, true, texture);
+}
+
+bool ResolveAlternateTexture(int32_t instanceID, ShaderTextureSource& texture)
+{
+    return g_SavedTextureResolver != nullptr && g_SavedTextureResolver(instanceID, false, texture);
 }
 
 bool ComparePropertyNames(FastPropertyName a, FastPropertyName b)
@@ -52,8 +57,7 @@ void RovedPropertySheet::AssignDefinedPropertiesTo(ShaderPropertySheet& sheet) c
         if (sheet.FindTextureOffset(name) < 0)
             continue;
         ShaderTextureSource texture;
-        const bool resolved = texEnv.textureInstanceID != 0 && g_SavedTextureResolver != nullptr &&
-                              g_SavedTextureResolver(texEnv.textureInstanceID, texture);
+        const bool resolved = texEnv.textureInstanceID != 0 && ResolveSavedTexture(texEnv.textureInstanceID, texture);
         sheet.SetTextureWithScaleOffset(name, resolved ? &texture : nullptr, texEnv.scale[0], texEnv.scale[1],
                                         texEnv.offset[0], texEnv.offset[1]);
     }

@@ -20,11 +20,15 @@ struct RovedTexEnv
 };
 
 // How a saved texture reference becomes what a sheet binds; the texture module
-// installs it (loading the texture when needed). False: no texture.
-using SavedTextureResolver = bool (*)(int32_t instanceID, ShaderTextureSource& texture);
+// installs it (loading the texture when needed). The main texture binds its
+// device handle with its size on the device; the alternate one (a texture's
+// second upload, its own handle when it has none) binds with the size of its
+// data. False: no texture.
+using SavedTextureResolver = bool (*)(int32_t instanceID, bool mainTexture, ShaderTextureSource& texture);
 void SetSavedTextureResolver(SavedTextureResolver resolver);
 // What the installed resolver makes of a texture; false without one.
 bool ResolveSavedTexture(int32_t instanceID, ShaderTextureSource& texture);
+bool ResolveAlternateTexture(int32_t instanceID, ShaderTextureSource& texture);
 
 // True when a's name text sorts before b's (byte-wise).
 bool ComparePropertyNames(FastPropertyName a, FastPropertyName b);

@@ -1,10 +1,12 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/StaticInitialization.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -128,23 +130,34 @@ int32_t ShaderKeywordSet::Count() const
 
 ShaderKeywordSet ShaderKeywordSet::Parse(const char* text)
 {
+    // Tokens are copied into a scratch buffer: on the stack for texts of up to
+    // about 2 KB, so loading materials allocates nothing per keyword.
+    constexpr size_t kStackScratchSize = 1999;
+    const size_t scratchSize = std::strlen(text) + 16;
+    char stackScratch[kStackScratchSize];
+    char* scratch = scratchSize <= kStackScratchSize
+                        ? stackScratch
+                        : static_cast<char*>(AllocateAligned(scratchSize, kMemTempAlloc, 16, __FILE__, __LINE__));
     ShaderKeywordSet set;
-    std::string token;
+    size_t length = 0;
     for (const char* cursor = text;; ++cursor)
     {
         if (*cursor == ' ' || *cursor == '\0')
         {
-            if (!token.empty())
-                set.Enable(ShaderKeyword::Create(token.c_str()));
-            token.clear();
+            if (length != 0)
+            {
+                scratch[length] = '\0';
+                set.Enable(ShaderKeyword::Create(scratch));
+            }
+            length = 0;
             if (*cursor == '\0')
                 break;
         }
         else
-        {
-            token += *cursor;
-        }
+            scratch[length++] = *cursor;
     }
+    if (scratch != stackScratch)
+        FreeWithLabel(scratch, kMemTempAlloc);
     return set;
 }
 

@@ -25,6 +25,7 @@ enum BuiltinShaderKeyword : int32_t
     kKeywordEmission = 20,
     kKeywordLODFadePercentage = 24,
     kKeywordLODFadeCrossfade = 25,
+    kKeywordSinglePassStereo = 27,
     kBuiltinShaderKeywordCount = 29,
 };
 

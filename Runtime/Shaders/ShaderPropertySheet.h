@@ -220,6 +220,10 @@ public:
     void SetTextureValue(FastPropertyName name, const TexturePropertyValue* value);
     void SetTextureWithScaleOffset(FastPropertyName name, const ShaderTextureSource* texture, float scaleX,
                                    float scaleY, float offsetX, float offsetY);
+    // The same with the texture's alternate upload and the size of its data
+    // (ResolveAlternateTexture); an instance ID that names no texture clears it.
+    void SetAlternateTextureWithScaleOffset(FastPropertyName name, int32_t textureInstanceID, float scaleX,
+                                            float scaleY, float offsetX, float offsetY);
     void SetTextureScaleOffset(FastPropertyName name, float scaleX, float scaleY, float offsetX, float offsetY);
     void SetTextureScaleOffsetComponent(FastPropertyName name, int component, float value);
     // Tiling within 1e-6 of (1, 1) is stored as exactly (1, 1), offsets near 0 as 0.

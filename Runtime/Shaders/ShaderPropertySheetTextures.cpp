@@ -1,6 +1,7 @@
 // Texture properties of a property sheet: the 28-byte entry, its companion vectors
 // and every texture setter.
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Shaders/RovedPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cmath>
@@ -142,6 +143,14 @@ void ShaderPropertySheet::SetTextureWithScaleOffset(FastPropertyName name, const
         return;
     SetTextureAt(offset, name, texture);
     SetTextureScaleOffsetSnapped(offset, name, scaleX, scaleY, offsetX, offsetY);
+}
+
+void ShaderPropertySheet::SetAlternateTextureWithScaleOffset(FastPropertyName name, int32_t textureInstanceID,
+                                                             float scaleX, float scaleY, float offsetX, float offsetY)
+{
+    ShaderTextureSource source;
+    const bool resolved = textureInstanceID != 0 && ResolveAlternateTexture(textureInstanceID, source);
+    SetTextureWithScaleOffset(name, resolved ? &source : nullptr, scaleX, scaleY, offsetX, offsetY);
 }
 
 void ShaderPropertySheet::SetTextureScaleOffset(FastPropertyName name, float scaleX, float scaleY, float offsetX,

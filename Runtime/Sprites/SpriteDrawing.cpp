@@ -129,13 +129,9 @@ void RunSpriteBatchJob(GeometryJobData* data)
             lastColor = record.color;
             packedColor = PackedColor(lastColor, job->linearColorSpace);
         }
-        const uint32_t vertexCount = uint32_t(mesh->vertices.size());
-        WriteSpriteVertices(vertices, MirroredWorldMatrix(node.worldMatrix, record.flipX, record.flipY),
-                            mesh->vertices.data(), vertexCount, packedColor, job->channelMask);
-        vertices += size_t(vertexCount) * stride;
-        for (uint16_t index : mesh->indices)
-            *indices++ = uint16_t(index + firstVertex);
-        firstVertex += vertexCount;
+        firstVertex =
+            AppendSpriteGeometry(vertices, indices, MirroredWorldMatrix(node.worldMatrix, record.flipX, record.flipY),
+                                 *mesh, packedColor, job->channelMask, stride, firstVertex);
     }
 }
 
@@ -271,6 +267,18 @@ void WriteSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const S
 }
 
 // ---- One node ----
+
+uint32_t AppendSpriteGeometry(uint8_t*& vertices, uint16_t*& indices, const Matrix4x4f& matrix,
+                              const SharedSpriteRenderData& mesh, uint32_t packedColor, uint32_t channelMask,
+                              uint32_t stride, uint32_t vertexBase)
+{
+    const uint32_t vertexCount = uint32_t(mesh.vertices.size());
+    WriteSpriteVertices(vertices, matrix, mesh.vertices.data(), vertexCount, packedColor, channelMask);
+    vertices += size_t(vertexCount) * stride;
+    for (uint16_t index : mesh.indices)
+        *indices++ = uint16_t(index + vertexBase);
+    return vertexBase + vertexCount;
+}
 
 void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t)
 {
@@ -459,7 +467,8 @@ private:
 };
 } // namespace spritedrawing_detail
 
-void DrawSpriteBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState)
+// Sprites always share chunks: their vertices are written in world space anyway.
+void DrawSpriteBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState, bool)
 {
     if (passState == nullptr)
         return;

@@ -27,6 +27,13 @@ SpriteVertexFormat GetSpriteVertexFormat(uint32_t passSourceMask);
 void WriteSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const SpriteVertex* vertices, size_t count,
                          uint32_t packedColor, uint32_t channelMask);
 
+// Appends a sprite's vertices, transformed by the matrix, in the mask's layout
+// (stride 24, 36 or 52 bytes) and its indices plus the vertex base to batch
+// buffers, moving both write positions on; answers the next vertex base.
+uint32_t AppendSpriteGeometry(uint8_t*& vertices, uint16_t*& indices, const Matrix4x4f& matrix,
+                              const SharedSpriteRenderData& mesh, uint32_t packedColor, uint32_t channelMask,
+                              uint32_t stride, uint32_t vertexBase);
+
 // Limits of one batched draw.
 inline constexpr uint32_t kSpriteBatchMaxVertices = 0x7FFF;
 inline constexpr int32_t kSpriteBatchJobEntries = 64;
@@ -34,4 +41,5 @@ inline constexpr int32_t kSpriteBatchMaxJobs = 128;
 
 // Render-node callbacks; passState is the ChannelAssigns of the pass drawn.
 void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, int32_t subsetIndex);
-void DrawSpriteBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState);
+void DrawSpriteBatch(RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count, void* passState,
+                     bool dynamicBatching);

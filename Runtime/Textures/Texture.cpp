@@ -438,17 +438,18 @@ void DestroyTextureIDMap()
 
 // What a material's saved texture reference binds: the texture (loaded when it
 // is not yet), its device handle and what the companion vectors carry.
-bool ResolveTextureForSheet(int32_t instanceID, ShaderTextureSource& source)
+bool ResolveTextureForSheet(int32_t instanceID, bool mainTexture, ShaderTextureSource& source)
 {
     const Texture* texture = PPtr<Texture>::Dereference(instanceID);
     if (texture == nullptr)
         return false;
-    source.textureID = static_cast<int32_t>(texture->GetTextureID().id);
+    source.textureID =
+        static_cast<int32_t>((mainTexture ? texture->GetTextureID() : texture->GetAlternateTextureID()).id);
     source.dimension = texture->GetDimension();
     source.texelWidth = texture->GetTexelSizeX();
     source.texelHeight = texture->GetTexelSizeY();
-    source.width = texture->GetDataWidth();
-    source.height = texture->GetDataHeight();
+    source.width = mainTexture ? texture->GetGPUWidth() : texture->GetDataWidth();
+    source.height = mainTexture ? texture->GetGPUHeight() : texture->GetDataHeight();
     const TextureDecodeValues decode =
         GetTextureDecodeValues(texture->GetUsageMode(), GetActiveColorSpace() == kLinearColorSpace);
     source.hdrDecode = Vector4f{decode.x, decode.y, decode.z, decode.w};

@@ -166,7 +166,7 @@ int32_t ChooseSourceMipForSize(int32_t width, int32_t height, int32_t targetWidt
 // (the texture is loaded when it is not yet); false when there is no texture.
 namespace texture_globals
 {
-bool ResolveTextureForSheet(int32_t instanceID, ShaderTextureSource& source);
+bool ResolveTextureForSheet(int32_t instanceID, bool mainTexture, ShaderTextureSource& source);
 }
 
 // The texture of the instance ID: the registry's, else loaded through the

@@ -10,10 +10,15 @@
 #include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 
+#include "External/Platform/PlatformFolders.h"
+
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 
 namespace
 {
+constexpr int32_t kJailbroken = 1;
 constexpr int32_t kNotJailbroken = 2;
 
 int32_t ProvisioningKindOfThisProcess()
@@ -62,8 +67,18 @@ std::string GetBundleVersion(CloudPlatformRecord& record)
 int32_t DetectJailbreak(CloudPlatformRecord& record)
 {
     std::lock_guard lock(record.mutex);
-    if (record.jailbreakResult == 0)
-        record.jailbreakResult = kNotJailbroken;
+    if (record.jailbreakResult != 0)
+        return record.jailbreakResult;
+    record.jailbreakResult = kNotJailbroken;
+    std::error_code failure;
+    const std::string packageManager = DeviceSystemPath("/private/var/lib/apt/");
+    if (!packageManager.empty() && std::filesystem::exists(packageManager, failure))
+        record.jailbreakResult = kJailbroken;
+    else if (FILE* shell = std::fopen(DeviceSystemPath("/bin/bash").c_str(), "r"))
+    {
+        std::fclose(shell);
+        record.jailbreakResult = kJailbroken;
+    }
     return record.jailbreakResult;
 }
 

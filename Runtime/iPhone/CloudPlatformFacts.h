@@ -30,8 +30,9 @@ void AssignCString(std::string& field, const char* text);
 std::string GetBundleIdentifier(CloudPlatformRecord& record);
 // "CFBundleShortVersionString", or "CFBundleVersion" when the bundle has no short version.
 std::string GetBundleVersion(CloudPlatformRecord& record);
-// 2: a desktop system has the files a phone's probe looks for ("/bin/bash"),
-// so no probe runs and the app is never taken for a jailbroken phone.
+// 1 when the device has a package manager's folder or a shell it can open, else
+// 2; probed once. Device paths lie below the device root (PlatformFolders.h), so
+// a desktop's own shell never makes the app look jailbroken.
 int32_t DetectJailbreak(CloudPlatformRecord& record);
 // The kind of the bundle's provisioning profile, read once per process.
 int32_t GetProvisioningKind(CloudPlatformRecord& record);

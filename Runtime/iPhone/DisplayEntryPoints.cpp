@@ -193,7 +193,6 @@ void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* dept
     if (color == nullptr)
         return;
     SetScreenSizeFromBackBuffer(color->width, color->height);
-    GetRenderManager().UpdateAllCamerasAspect();
     // The device draws into the new pair from now on. A thread other than the
     // device's own borrows the device for the switch.
     GfxDevice* device = FindGfxDevice();

@@ -108,6 +108,10 @@ void InstallGLESDevice()
     // The shell's displays start and end each frame with the device and show
     // what it presents.
     device->SetDisplayFrameHandlers({&StartDisplaysFrameRendering, &EndDisplaysFrameRendering, &GLESContextPresent});
+    // Its context is the shell's: asked whether it is valid or lost, and handed
+    // between threads through the shell.
+    device->SetContextHandlers(
+        {&GLESContextIsValid, &GLESContextHandleInvalid, &GLESContextMakeCurrent, &GLESContextClearCurrent});
     // What the engine asks of the graphics hardware is now the context's.
     GetGraphicsCapabilities() = device->Caps();
     SetRealGfxDevice(device);

@@ -7,6 +7,7 @@
 #include "Runtime/iPhone/TouchInput.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -79,18 +80,72 @@ void UpdateMouseEmulation(int32_t displayIndex)
         state.lastPosition = average;
     }
 
-    PointerEventFrame frame;
-    frame.display = displayIndex;
-    ScreenManager* screen = GetScreenManager();
-    frame.screenHeight = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
-    frame.largestTapCount = LargestTapCountOfActiveTouches();
+    SendMouseMoveAndButtonEvents(displayIndex, held[0], held[1], held[2]);
+}
+
+void FillMouseEvent(int32_t displayIndex, GUIEventRecord& event)
+{
+    event = GUIEventRecord(displayIndex);
+    const InputManager* input = GetInputManager();
+    if (input == nullptr)
+        return;
+    const ScreenManager* screen = GetScreenManager();
+    const float screenHeight = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+    event.position = Vector2f{input->GetPointerPosition().x, screenHeight - input->GetPointerPosition().y};
+    event.delta = input->GetPointerDelta();
+    event.pressure = 1.0f;
+    event.clickCount = std::max(LargestTapCountOfActiveTouches(), 1);
+}
+
+void SendMouseButtonEvent(int32_t displayIndex, int32_t button, bool pressed)
+{
+    GUIEventManager& queue = GetGUIEventManager();
+    GUIEventRecord event(displayIndex);
+    FillMouseEvent(displayIndex, event);
+    event.button = button;
+    event.type = pressed ? kGUIEventPointerDown : kGUIEventPointerUp;
+    queue.QueueEvent(event);
+    if (pressed)
+        return;
+    GUIEventRecord offScreen(displayIndex);
+    offScreen.type = kGUIEventPointerUp;
+    offScreen.button = 0;
+    offScreen.clickCount = 0;
+    offScreen.position = Vector2f{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    queue.QueueEvent(offScreen);
+}
+
+void SendMouseMoveAndButtonEvents(int32_t displayIndex, bool button0, bool button1, bool)
+{
+    const InputManager* input = GetInputManager();
+    if (input == nullptr)
+        return;
+    MouseEmulationState& state = Emulation();
+    const Vector2f& pointer = input->GetPointerDelta();
+    const Vector2f& scroll = input->GetScrollDelta();
+    if (Dot(pointer, pointer) + Dot(scroll, scroll) > 1e-6f)
+    {
+        GUIEventRecord move(displayIndex);
+        FillMouseEvent(displayIndex, move);
+        move.type = kGUIEventPointerMove;
+        move.button = 0;
+        if (button0 && state.buttonHeldLastFrame[0])
+            move.type = kGUIEventPointerDrag;
+        if (button1 && state.buttonHeldLastFrame[1])
+        {
+            move.type = kGUIEventPointerDrag;
+            move.button = 1;
+        }
+        GetGUIEventManager().QueueEvent(move);
+    }
+    const bool held[2] = {button0, button1};
     for (int32_t button = 0; button < 2; ++button)
     {
-        frame.buttonHeld[button] = held[button];
-        frame.buttonHeldLastFrame[button] = state.buttonHeldLastFrame[button];
+        if (held[button] == state.buttonHeldLastFrame[button])
+            continue;
+        SendMouseButtonEvent(displayIndex, button, held[button]);
         state.buttonHeldLastFrame[button] = held[button];
     }
-    QueuePointerEvents(GetGUIEventManager(), *input, frame);
 }
 
 void ResetMouseEmulation()

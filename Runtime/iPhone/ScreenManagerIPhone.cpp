@@ -5,6 +5,7 @@
 #include "Runtime/iPhone/DeviceInfo.h"
 
 #include "External/UIKit/UIViewController.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iPhone/PlatformUtilities.h"
@@ -176,6 +177,8 @@ void SetScreenSizeFromBackBuffer(int32_t width, int32_t height)
 {
     gScreen.screenWidth = width;
     gScreen.screenHeight = height;
+    // Cameras of automatic aspect follow the new screen shape.
+    GetRenderManager().UpdateAllCamerasAspect();
 }
 
 float GetScreenDPI()

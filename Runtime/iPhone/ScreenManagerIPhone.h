@@ -46,7 +46,8 @@ bool IsOrientationAllowed(int32_t orientation);
 // The requested orientation; automatic rotation answers the current one.
 int32_t GetRequestedOrientation();
 bool IsAutorotationRequested();
-// The main display's back buffers changed size.
+// The main display's back buffers changed size: the screen takes it, and
+// cameras of automatic aspect recompute their aspect.
 void SetScreenSizeFromBackBuffer(int32_t width, int32_t height);
 // The screen's dots per inch by the device's generation; 0 for a device no
 // table knows (as a desktop machine).

@@ -82,6 +82,14 @@ extern "C"
     // The OpenGL ES context current on the calling thread, and making one current.
     EAGLContext* GetCurrentContext();
     void SetCurrentContext(EAGLContext* context);
+    // The OpenGL ES device's context queries and hand-over (the device's thread,
+    // or the thread taking the device over): the context is always valid and
+    // never reported lost here (the out flag false, the answer true); making the
+    // main display's context current answers true.
+    bool GLESContextIsValid();
+    bool GLESContextHandleInvalid(bool* needsReset);
+    bool GLESContextMakeCurrent();
+    void GLESContextClearCurrent();
 
     // ---- Views and orientation ----
 

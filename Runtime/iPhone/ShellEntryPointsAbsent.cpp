@@ -43,6 +43,21 @@ ROVED_ABSENT_SHELL EAGLContext* GetCurrentContext()
     return nullptr;
 }
 ROVED_ABSENT_SHELL void SetCurrentContext(EAGLContext*) {}
+// Without a shell the caller owns its contexts: nothing is made current or left.
+ROVED_ABSENT_SHELL bool GLESContextIsValid()
+{
+    return true;
+}
+ROVED_ABSENT_SHELL bool GLESContextHandleInvalid(bool* needsReset)
+{
+    *needsReset = false;
+    return true;
+}
+ROVED_ABSENT_SHELL bool GLESContextMakeCurrent()
+{
+    return true;
+}
+ROVED_ABSENT_SHELL void GLESContextClearCurrent() {}
 
 ROVED_ABSENT_SHELL UIViewController* GetRootViewController()
 {

@@ -1,13 +1,16 @@
 #include "Runtime/iPhone/TouchInput.h"
 
+#include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/iPhone/DeviceInfo.h"
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/Sensors.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -162,8 +165,9 @@ void FillSlotFromTouch(TouchSlot& slot, const UITouch& touch, uint32_t frame)
     r.deltaTime += std::max(0.0f, timestamp - slot.lastTimestamp);
     slot.lastTimestamp = timestamp;
     slot.lastUpdateFrame = frame;
-    // Force is real only for a stylus; a finger reports full pressure.
-    if (r.type == UITouchTypeStylus)
+    // Force is real for a stylus or on a screen that senses it; otherwise a
+    // finger reports full pressure.
+    if (r.type == UITouchTypeStylus || IsTouchPressureSupported())
     {
         r.force = float(touch.Force());
         r.maximumPossibleForce = float(touch.MaximumPossibleForce());
@@ -250,6 +254,7 @@ void InitTouchInput()
 {
     Touches().frame = 1;
     ResetTouchSlots();
+    ResetAccelerationQueue();
 }
 
 void ResetTouchSlots()
@@ -274,6 +279,15 @@ void ResetTouchSlots()
 void ShutdownInput()
 {
     ResetTouchSlots();
+    ResetAccelerationQueue();
+    StopOrientationNotifications();
+}
+
+void StopOrientationNotifications()
+{
+    UIDevice& device = UIDevice::CurrentDevice();
+    if (device.IsGeneratingDeviceOrientationNotifications())
+        device.EndGeneratingDeviceOrientationNotifications();
 }
 
 void UpdateTouchesForFrame()
@@ -352,6 +366,26 @@ bool IsMultipleTouchEnabled()
 {
     UIView* view = GetRovedView();
     return view != nullptr && view->IsMultipleTouchEnabled();
+}
+
+bool DetectStylusDevice()
+{
+    unsigned major = 0, minor = 0;
+    std::sscanf(GetSystemVersion(), "%u.%u", &major, &minor);
+    const bool osAtLeast91 = major > 9 || (major == 9 && minor >= 1);
+    return osAtLeast91 && IsStylusCapableDevice();
+}
+
+bool IsTouchPressureSupported()
+{
+    static const bool supported = []
+    {
+        const UIView* view = GetRovedView();
+        const bool forceTouch =
+            view != nullptr && view->TraitCollection().forceTouchCapability == UIForceTouchCapabilityAvailable;
+        return forceTouch || DetectStylusDevice();
+    }();
+    return supported;
 }
 
 void RegisterTouchView(UIView* view, TouchViewMode mode)

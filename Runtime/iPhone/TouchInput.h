@@ -45,7 +45,7 @@ void HandleTouchesMoved(const UITouchSet& touches, const UIEvent& event);
 void HandleTouchesEnded(const UITouchSet& touches, const UIEvent& event);
 void HandleTouchesCancelled(const UITouchSet& touches, const UIEvent& event);
 
-// Engine start: input frame 1 and every slot free.
+// Engine start: input frame 1, every slot free and no queued acceleration.
 void InitTouchInput();
 void ResetTouchSlots();
 void ShutdownInput();
@@ -58,6 +58,13 @@ bool GetReportedTouch(uint32_t index, ReportedTouch& touch);
 // Reported touches still down that are not indirect.
 int32_t CountActiveDirectTouches();
 bool IsMultipleTouchEnabled();
+// Whether touches report real force: the root view's screen senses force, or the
+// device takes a stylus (DetectStylusDevice). Asked once, then kept.
+bool IsTouchPressureSupported();
+// A stylus-capable model on a system from 9.1 on.
+bool DetectStylusDevice();
+// Ends the device-orientation notifications when the device is generating them.
+void StopOrientationNotifications();
 
 // Touches on a registered view are ignored (mode 0) or measured in that view's
 // own coordinates (mode 1).

@@ -88,7 +88,7 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
     for (const char* option : {"--bundle DIR", "--frames N", "--pacing MODE", "--input SCRIPT", "--screen WxH",
                                "--timings", "--timings-from N", "--frame-heap FILE", "--headless", "--log-file FILE", "--audio-out FILE", "--verbose",
                                "--gi-synchronous", "--metal-standin", "--metal-log FILE", "-batchmode",
-                               "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad",
+                               "-debugallocator", "--now YYYY-MM-DDTHH:MM", "--idiom phone|pad", "--device-root DIR",
                                "FRAME pick YYYY-MM-DD", "FRAME web-message TEXT"})
         EXPECT_TRUE(help.Printed(option)) << option;
 
@@ -123,6 +123,9 @@ TEST(PlayerProcess, HostOptionsAreListedAndUnknownOnesRefused)
         EXPECT_EQ(2, badFrom.exitStatus) << from;
         EXPECT_TRUE(badFrom.Printed("--timings-from needs a frame number above 0")) << badFrom.output;
     }
+    PlayerRun noDeviceRoot = RunProcess(PlayerExecutablePath(), {"--frames", "3", "--device-root"});
+    EXPECT_EQ(2, noDeviceRoot.exitStatus);
+    EXPECT_TRUE(noDeviceRoot.Printed("--device-root needs a folder")) << noDeviceRoot.output;
     PlayerRun badIdiom = RunPlayer({"--idiom", "watch"});
     EXPECT_EQ(2, badIdiom.exitStatus);
     EXPECT_TRUE(badIdiom.Printed("--idiom is phone or pad")) << badIdiom.output;

@@ -87,7 +87,7 @@ struct SpriteFrame
 void DrawFrame(SpriteFrame& frame, QuietDevice& device, uint32_t frameIndex)
 {
     GenericDynamicVBO::AdvanceDynamicGeometryFrame();
-    DrawSpriteBatch(frame.queue, frame.nodes.data(), int32_t(frame.nodes.size()), &frame.channels);
+    DrawSpriteBatch(frame.queue, frame.nodes.data(), int32_t(frame.nodes.size()), &frame.channels, true);
     static_cast<GenericDynamicVBO&>(device.GetDynamicVBO()).EndFrame(frameIndex);
 }
 

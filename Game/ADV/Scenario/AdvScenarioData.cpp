@@ -4,6 +4,7 @@
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Scenario/AdvMacroManager.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Game/ADV/Text/TextData.h"
 #include "Managed/Engine/Debug.h"
 
 #include <string>
@@ -77,6 +78,14 @@ void AdvScenarioTextDataInPage::Ctor(AdvCommand* command)
     }
     _isNextPage = _pageCtrlType == AdvPageControlType::PageEnd;
     _isLineBreak = _pageCtrlType == AdvPageControlType::Br || _pageCtrlType == AdvPageControlType::InputBr;
+    // While authoring, a text that will not parse is reported when the sheet is read,
+    // not when the page reaches it.
+    if (AdvCommand::get_IsEditorErrorCheck())
+    {
+        auto* text = New<TextData>(command->ParseCellLocalizedText());
+        if (!String::IsNullOrEmpty(text->get_ErrorMsg()))
+            RovedEngine::Debug::LogError(command->ToErrorString(text->get_ErrorMsg()));
+    }
 }
 
 void AdvScenarioTextDataInPage::Describe(ClassBuilder<AdvScenarioTextDataInPage>& c)

@@ -102,9 +102,15 @@ void AdvCharacterInfo::Describe(ClassBuilder<AdvCharacterInfo>& c)
         .RI2VAR_FIELD(_nameText, kFieldPrivate)
         .RI2VAR_FIELD(_pattern, kFieldPrivate)
         .RI2VAR_METHOD(get_Label)
+        .RI2VAR_METHOD(get_Graphic)
+        .RI2VAR_METHOD(set_Graphic)
         .RI2VAR_METHOD(get_ErrorMsg)
+        .RI2VAR_METHOD(set_ErrorMsg)
         .RI2VAR_METHOD(get_IsHide)
-        .RI2VAR_METHOD(get_NameText);
+        .RI2VAR_METHOD(get_IsDefaultPattern)
+        .RI2VAR_METHOD(get_NameText)
+        .RI2VAR_METHOD(set_NameText)
+        .RI2VAR_METHOD(get_Pattern);
 }
 
 // ---- AdvCharacterSetting ----

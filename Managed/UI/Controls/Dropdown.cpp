@@ -6,6 +6,7 @@
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/Button.h"
 #include "Managed/UI/Controls/Toggle.h"
@@ -554,6 +555,7 @@ void Dropdown::Describe(ClassBuilder<Dropdown>& c)
     using Self = Dropdown;
     c.Name("RovedEngine.UI", "Dropdown")
         .ClassAttribute<ComponentMenuAttribute>("UI/Dropdown", 35)
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<Selectable>()
         .Implements<IPointerClickHandler>()
         .Implements<ISubmitHandler>()

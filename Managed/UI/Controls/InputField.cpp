@@ -626,7 +626,8 @@ constexpr int32_t kRenderModeScreenSpaceOverlay = 0;
 
 Vector2 InputField::ScreenToLocal(Vector2 screen)
 {
-    Canvas* canvas = m_TextComponent->get_canvas();
+    // A field without its text component has no canvas to map through either.
+    Canvas* canvas = m_TextComponent != nullptr ? m_TextComponent->get_canvas() : nullptr;
     if (!Object::op_Implicit(canvas))
         return screen;
     Transform* textTransform = m_TextComponent->get_transform();

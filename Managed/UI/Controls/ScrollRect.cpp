@@ -6,6 +6,7 @@
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/Matrix4x4.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/Scrollbar.h"
@@ -653,6 +654,7 @@ void ScrollRect::Describe(ClassBuilder<ScrollRect>& c)
     using Self = ScrollRect;
     c.Name("RovedEngine.UI", "ScrollRect")
         .ClassAttribute<ComponentMenuAttribute>("UI/Scroll Rect")
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<UIBehaviour>()
         .Implements<IInitializePotentialDragHandler>()
         .Implements<IBeginDragHandler>()

@@ -3,6 +3,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
 
@@ -287,6 +288,7 @@ void Scrollbar::Describe(ClassBuilder<Scrollbar>& c)
     using Self = Scrollbar;
     c.Name("RovedEngine.UI", "Scrollbar")
         .ClassAttribute<ComponentMenuAttribute>("UI/Scrollbar", 34)
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<Selectable>()
         .Implements<IBeginDragHandler>()
         .Implements<IDragHandler>()

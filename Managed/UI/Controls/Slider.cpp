@@ -3,6 +3,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Controls/AxisControl.h"
 #include "Managed/UI/Graphics/Image.h"
@@ -345,6 +346,7 @@ void Slider::Describe(ClassBuilder<Slider>& c)
     using Self = Slider;
     c.Name("RovedEngine.UI", "Slider")
         .ClassAttribute<ComponentMenuAttribute>("UI/Slider", 33)
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<Selectable>()
         .Implements<IDragHandler>()
         .Implements<IInitializePotentialDragHandler>()

@@ -1,9 +1,11 @@
 #include "Managed/UI/Controls/Toggle.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/DataOnlyAttributes.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/UI/Core/UIText.h"
 
 namespace RovedEngine::UI
@@ -129,6 +131,7 @@ void Toggle::Describe(ClassBuilder<Toggle>& c)
     using Self = Toggle;
     c.Name("RovedEngine.UI", "Toggle")
         .ClassAttribute<ComponentMenuAttribute>("UI/Toggle", 31)
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<Selectable>()
         .Implements<IPointerClickHandler>()
         .Implements<ISubmitHandler>()
@@ -229,6 +232,7 @@ void ToggleGroup::Describe(ClassBuilder<ToggleGroup>& c)
     using Self = ToggleGroup;
     c.Name("RovedEngine.UI", "ToggleGroup")
         .ClassAttribute<ComponentMenuAttribute>("UI/Toggle Group", 32)
+        .ClassAttribute<SingleInstanceComponentAttribute>()
         .Parent<UIBehaviour>()
         .RI2VAR_FIELD(m_AllowSwitchOff, kFieldPrivate)
         .Attribute<SerializeField>()

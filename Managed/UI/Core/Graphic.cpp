@@ -1,8 +1,10 @@
 #include "Managed/UI/Core/Graphic.h"
 
 #include "Managed/Engine/Attributes.h"
+#include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/ComponentAttributes.h"
 #include "Managed/Engine/GameObject.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/Engine/RectTransformUtility.h"
 #include "Managed/UI/Layout/LayoutRebuilder.h"
 
@@ -498,7 +500,10 @@ void Graphic::Describe(ClassBuilder<Graphic>& c)
     c.Name("RovedEngine.UI", "Graphic")
         .Parent<UIBehaviour>()
         .Abstract()
+        .ClassAttribute<SingleInstanceComponentAttribute>()
         .ClassAttribute<RunsInEditModeAttribute>()
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), TypeArgument<CanvasRenderer>(),
+                                                     nullptr)
         .Implements<ICanvasRebuildTarget>()
         .RI2VAR_FIELD(m_Material, kFieldFamily)
         .Attribute<SerializeField>()

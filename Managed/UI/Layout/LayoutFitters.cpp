@@ -3,6 +3,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Managed/UI/Core/UIText.h"
 
 #include <cmath>
@@ -64,6 +65,7 @@ void LayoutElement::Describe(ClassBuilder<LayoutElement>& c)
     using Self = LayoutElement;
     c.Name("RovedEngine.UI", "LayoutElement")
         .ClassAttribute<ComponentMenuAttribute>("Layout/Layout Element")
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<UIBehaviour>()
         .Implements<ILayoutElement>()
         .Implements<ILayoutIgnorer>()
@@ -164,6 +166,7 @@ void ContentSizeFitter::Describe(ClassBuilder<ContentSizeFitter>& c)
     using Self = ContentSizeFitter;
     c.Name("RovedEngine.UI", "ContentSizeFitter")
         .ClassAttribute<ComponentMenuAttribute>("Layout/Content Size Fitter")
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<UIBehaviour>()
         .Implements<ILayoutSelfController>()
         .RI2VAR_FIELD(m_HorizontalFit, kFieldFamily)
@@ -294,6 +297,7 @@ void AspectRatioFitter::Describe(ClassBuilder<AspectRatioFitter>& c)
     using Self = AspectRatioFitter;
     c.Name("RovedEngine.UI", "AspectRatioFitter")
         .ClassAttribute<ComponentMenuAttribute>("Layout/Aspect Ratio Fitter")
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Parent<UIBehaviour>()
         .Implements<ILayoutSelfController>()
         .RI2VAR_FIELD(m_AspectMode, kFieldPrivate)

@@ -4,6 +4,7 @@
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/GameObject.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/RectTransform.h"
 
 #include <climits>
 #include <cmath>
@@ -181,6 +182,7 @@ void LayoutGroup::Describe(ClassBuilder<LayoutGroup>& c)
     c.Name("RovedEngine.UI", "LayoutGroup")
         .Parent<UIBehaviour>()
         .Abstract()
+        .ClassAttribute<RequiresComponentsAttribute>(TypeArgument<RectTransform>(), nullptr, nullptr)
         .Implements<ILayoutElement>()
         .Implements<ILayoutGroup>()
         .RI2VAR_FIELD(m_Padding, kFieldFamily)

@@ -503,7 +503,7 @@ void AnimationLayerMixerPlayable::CollectEvents(std::vector<EventWindow>& events
 
 void AnimationLayerMixerPlayable::Bind(const AnimatorEvaluationContext& constant)
 {
-    if (m_Bound)
+    if (!m_KeepLayerOutputs || m_Bound)
         return;
     if (m_LayerOutputs.size() != size_t(GetInputCount()))
     {
@@ -524,63 +524,90 @@ AnimationFrameInput AnimationLayerMixerPlayable::LayerInput(const AnimationFrame
     layerInput.additive = settings.additive;
     if (settings.bodyMask != nullptr)
         layerInput.humanMask = *settings.bodyMask;
-    layerInput.defaultValues = m_LayerOutputs.empty() ? nullptr : m_LayerOutputs[0]->values;
+    layerInput.defaultValues = m_KeepLayerOutputs && !m_LayerOutputs.empty() ? m_LayerOutputs[0]->values : nullptr;
     return layerInput;
+}
+
+// One layer is the output itself: its weight is not applied, only its masks.
+void AnimationLayerMixerPlayable::EvaluateSingleLayer(const AnimatorEvaluationContext& constant,
+                                                      const AnimationFrameInput& input, AnimationOutput& output)
+{
+    PoseOutputSet& set = *output.set;
+    const AnimationFrameInput layerInput = LayerInput(input, 0);
+    if (AnimationPlayable* layer = FindAnimationInput(*this, 0))
+        layer->Evaluate(constant, layerInput, output);
+    else
+        SetValueMask(*set.mask, 0);
+    const LayerSettings& settings = m_Settings[0];
+    if (settings.valueMask != nullptr)
+        AndValueMask(*set.mask, *settings.valueMask);
+    if (constant.humanoid && set.humanPoseA != nullptr)
+        HumanPoseApplyMask(*set.humanPoseA, layerInput.humanMask);
+    if (m_KeepLayerOutputs && !m_LayerOutputs.empty())
+        CopyPoseOutputSet(set, *m_LayerOutputs[0], constant.RootMotionOrHumanoid(), constant.humanoid,
+                          HumanPoseMaskFull());
+}
+
+// Evaluates one layer into its target and blends the target over the output.
+void AnimationLayerMixerPlayable::BlendLayer(const AnimatorEvaluationContext& constant,
+                                             const AnimationFrameInput& input, int32_t layer, float w,
+                                             PoseOutputSet& target, AnimationOutput& output)
+{
+    PoseOutputSet& set = *output.set;
+    const LayerSettings& settings = m_Settings[size_t(layer)];
+    AnimationOutput layerOutput{&target, false};
+    FindAnimationInput(*this, layer)->Evaluate(constant, LayerInput(input, layer), layerOutput);
+    output.ikOnFeet = output.ikOnFeet || layerOutput.ikOnFeet;
+    if (settings.valueMask != nullptr)
+        AndValueMask(*target.mask, *settings.valueMask);
+    if (constant.defaultValues != nullptr)
+        BlendLayerValues(*constant.defaultValues, *target.values, *target.mask, settings.additive, *set.values,
+                         *set.mask, w);
+    const HumanPoseMask bodyMask = settings.bodyMask != nullptr ? *settings.bodyMask : input.humanMask;
+    if (constant.RootMotionOrHumanoid() && !settings.additive && set.motion != nullptr && target.motion != nullptr)
+        LerpMotionState(*set.motion, *target.motion,
+                        MotionBlendScope{constant.rootMotion && settings.motion, constant.humanoid, bodyMask}, w);
+    if (!constant.humanoid || set.humanPoseA == nullptr || target.humanPoseA == nullptr)
+        return;
+    // Fingers are never written for a hand the avatar does not have.
+    HumanPoseMask mask = bodyMask;
+    const HumanBodyData* human = constant.avatar != nullptr ? constant.avatar->m_HumanData.Get() : nullptr;
+    mask.Set(kMaskBitLeftFingers, mask.Test(kMaskBitLeftFingers) && human != nullptr && human->leftHandPresent);
+    mask.Set(kMaskBitRightFingers, mask.Test(kMaskBitRightFingers) && human != nullptr && human->rightHandPresent);
+    const auto blend = settings.additive ? HumanPoseAdditiveLayer : HumanPoseOverrideLayer;
+    blend(*set.humanPoseA, *target.humanPoseA, mask, w);
+    if (set.humanPoseB != nullptr && target.humanPoseB != nullptr && mask.Test(kMaskBitRoot))
+        blend(*set.humanPoseB, *target.humanPoseB, mask, w);
 }
 
 void AnimationLayerMixerPlayable::Evaluate(const AnimatorEvaluationContext& constant,
                                            const AnimationFrameInput& input, AnimationOutput& output)
 {
-    PoseOutputSet& set = *output.set;
     if (GetInputCount() == 1)
     {
-        if (AnimationPlayable* layer = FindAnimationInput(*this, 0))
-            layer->Evaluate(constant, LayerInput(input, 0), output);
-        else
-            SetValueMask(*set.mask, 0);
-        const LayerSettings& settings = m_Settings[0];
-        if (settings.valueMask != nullptr)
-            AndValueMask(*set.mask, *settings.valueMask);
-        if (constant.humanoid && set.humanPoseA != nullptr && settings.bodyMask != nullptr)
-            HumanPoseApplyMask(*set.humanPoseA, *settings.bodyMask);
-        if (!m_LayerOutputs.empty())
-            CopyPoseOutputSet(set, *m_LayerOutputs[0], constant.RootMotionOrHumanoid(), constant.humanoid,
-                              HumanPoseMaskFull());
+        EvaluateSingleLayer(constant, input, output);
         return;
     }
+    PoseOutputSet& set = *output.set;
+    // Every value starts pending: it holds nothing from a layer yet.
     SetValueMask(*set.mask, 1);
     ResetOutputMotionAndPoses(constant, set);
+    memory::VuzezuzAllocator temp(kMemTempAlloc);
+    PoseOutputSet* scratch = nullptr;
     for (int32_t i = 0; i < GetInputCount(); ++i)
     {
         const float w = GetInputWeight(i);
-        AnimationPlayable* layer = FindAnimationInput(*this, i);
-        if (!(w > 0.0f) || layer == nullptr || size_t(i) >= m_LayerOutputs.size())
+        if (!(w > 0.0f) || FindAnimationInput(*this, i) == nullptr)
             continue;
-        PoseOutputSet& target = *m_LayerOutputs[size_t(i)];
-        const LayerSettings& settings = m_Settings[size_t(i)];
-        AnimationOutput layerOutput{&target, false};
-        layer->Evaluate(constant, LayerInput(input, i), layerOutput);
-        output.ikOnFeet = output.ikOnFeet || layerOutput.ikOnFeet;
-        if (settings.valueMask != nullptr)
-            AndValueMask(*target.mask, *settings.valueMask);
-        if (constant.defaultValues != nullptr)
-            BlendLayerValues(*constant.defaultValues, *target.values, *target.mask, settings.additive, *set.values,
-                             *set.mask, w);
-        const HumanPoseMask bodyMask = settings.bodyMask != nullptr ? *settings.bodyMask : input.humanMask;
-        if (constant.RootMotionOrHumanoid() && !settings.additive && set.motion != nullptr && target.motion != nullptr)
-            LerpMotionState(*set.motion, *target.motion,
-                            MotionBlendScope{constant.rootMotion && settings.motion, constant.humanoid, bodyMask}, w);
-        if (constant.humanoid && set.humanPoseA != nullptr && target.humanPoseA != nullptr)
-        {
-            HumanPoseMask mask = bodyMask;
-            const HumanBodyData* human = constant.avatar != nullptr ? constant.avatar->m_HumanData.Get() : nullptr;
-            mask.Set(kMaskBitLeftFingers, mask.Test(kMaskBitLeftFingers) && human != nullptr && human->leftHandPresent);
-            mask.Set(kMaskBitRightFingers, mask.Test(kMaskBitRightFingers) && human != nullptr && human->rightHandPresent);
-            const auto blend = settings.additive ? HumanPoseAdditiveLayer : HumanPoseOverrideLayer;
-            blend(*set.humanPoseA, *target.humanPoseA, mask, w);
-            if (set.humanPoseB != nullptr && target.humanPoseB != nullptr && mask.Test(kMaskBitRoot))
-                blend(*set.humanPoseB, *target.humanPoseB, mask, w);
-        }
+        PoseOutputSet* target = nullptr;
+        if (m_KeepLayerOutputs)
+            target = size_t(i) < m_LayerOutputs.size() ? m_LayerOutputs[size_t(i)] : nullptr;
+        else
+            target = scratch != nullptr ? scratch : (scratch = CreatePoseOutputFor(constant, temp));
+        if (target != nullptr)
+            BlendLayer(constant, input, i, w, *target, output);
     }
+    if (scratch != nullptr)
+        DestroyPoseOutputSet(scratch, temp);
     InvertValueMask(*set.mask);
 }

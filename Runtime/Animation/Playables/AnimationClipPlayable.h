@@ -158,6 +158,11 @@ public:
     void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
                   AnimationOutput& output) override;
     LayerSettings& GetLayerSettings(int32_t index) { return m_Settings[size_t(index)]; }
+    // Off: no per-layer results are kept between frames; every layer is
+    // evaluated into one scratch output, and layers above the base find no base
+    // result to take their unanimated values from. Takes effect at the next bind.
+    void SetKeepLayerOutputs(bool keep) { m_KeepLayerOutputs = keep; }
+    bool GetKeepLayerOutputs() const { return m_KeepLayerOutputs; }
     void CollectEvents(std::vector<EventWindow>& events, float weight) override;
     const vuzezuz::PoseOutputSet* GetLayerOutput(int32_t index) const
     {
@@ -167,7 +172,12 @@ public:
 private:
     void DestroyLayerOutputs();
     AnimationFrameInput LayerInput(const AnimationFrameInput& input, int32_t layer) const;
+    void EvaluateSingleLayer(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
+                             AnimationOutput& output);
+    void BlendLayer(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input, int32_t layer,
+                    float weight, vuzezuz::PoseOutputSet& target, AnimationOutput& output);
 
     std::vector<vuzezuz::PoseOutputSet*> m_LayerOutputs;
     std::vector<LayerSettings> m_Settings;
+    bool m_KeepLayerOutputs = true;
 };

@@ -46,37 +46,31 @@ GfxDevice* CreateGfxDeviceClient(int32_t renderer, uint32_t flags)
 
 bool GfxDeviceClient::BeginRecordingDisplayList()
 {
-    ROVED_CHECK(m_Recording == nullptr, false, "A display list is already being recorded: recordings do not nest");
-    m_Recording = std::make_unique<Recording>();
-    m_Recording->stream.Create(StreamRingBuffer::kModeGrowable, 0);
-    m_Recording->previousSerializing = m_Serializing;
-    m_Writer.SetStream(&m_Recording->stream, true);
+    ROVED_CHECK(m_RecordingDepth == 0, false, "A display list is already being recorded: recordings do not nest");
+    m_RecordingDepth = 1;
+    m_CurrentContext = &m_RecordingContext;
+    std::memcpy(m_RecordingContext.shaderActive, m_LiveContext.shaderActive, sizeof(m_LiveContext.shaderActive));
+    m_RecordingContext.hasShaderState = false;
+    m_RecordingContext.stencilRefBits = 0;
+    m_Writer.SetStream(m_RecordingContext.stream, true);
+    m_SerializingBeforeRecording = m_Serializing;
     m_Serializing = true;
     return true;
 }
 
 ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList(const ShaderPropertySheet* sheet)
 {
-    ROVED_CHECK(m_Recording != nullptr, nullptr, "EndRecordingDisplayList without BeginRecordingDisplayList");
+    ROVED_CHECK(m_RecordingDepth != 0, nullptr, "EndRecordingDisplayList without BeginRecordingDisplayList");
     Write(kGfxCmdEndDisplayList);
-    std::unique_ptr<Recording> recording = std::move(m_Recording);
+    DisplayListContext& recording = m_RecordingContext;
     ThreadedDisplayList* list =
-        ThreadedDisplayList::Create(recording->stream.GetBuffer(), size_t(recording->stream.GetDataSize()));
-    if (recording->setShaders)
-        list->SetShaderState(m_ActivePrograms);
-    list->SetUserStencilBits(recording->stencilRefBits);
-    list->SetPatches(recording->patches);
-    for (ThreadedDisplayList* inner : recording->calledLists)
-    {
-        list->KeepInnerList(inner);
-        inner->Release();
-    }
-    m_Writer.SetStream(&m_LiveStream, false);
-    m_Serializing = recording->previousSerializing;
-    recording->stream.Reset();
+        ThreadedDisplayList::Create(recording.stream->GetBuffer(), size_t(recording.stream->GetDataSize()), recording);
+    const bool replayable = !recording.failed;
+    recording.Reset();
+    LeaveRecording();
     // What was recorded happens now, whether or not the list can be kept.
-    CallDisplayList(list, sheet);
-    if (recording->unreplayable)
+    CallDisplayList(*list, sheet);
+    if (!replayable)
     {
         list->Release();
         return nullptr;
@@ -84,45 +78,51 @@ ThreadedDisplayList* GfxDeviceClient::EndRecordingDisplayList(const ShaderProper
     return list;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet)
+void GfxDeviceClient::LeaveRecording()
 {
-    if (list == nullptr)
-        return;
-    // Getters answer as after the list's commands.
-    if (list->HasShaderState())
-        std::memcpy(m_ActivePrograms, list->GetActivePrograms(), sizeof(m_ActivePrograms));
-    SetUserStencilBits(list->GetUserStencilBits());
+    m_RecordingDepth = 0;
+    m_CurrentContext = &m_LiveContext;
+    m_Writer.SetStream(m_LiveContext.stream, false);
+    m_Serializing = m_SerializingBeforeRecording;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* sheet)
+{
     if (!m_Serializing)
     {
-        list->PatchInPlace(sheet);
-        m_Worker->CallImmediate(list);
-        return;
+        list.PatchInPlace(sheet);
+        m_Worker->CallImmediate(&list);
     }
-    const bool recorded = m_Recording != nullptr;
-    // A call into the live stream carries its own reference to the worker; one
-    // recorded into a list is held by that list, and each playback takes its own.
-    list->Retain();
-    if (recorded)
-        m_Recording->calledLists.push_back(list);
-    Write(kGfxCmdCallDisplayList);
-    m_Writer.WritePointer(list);
-    m_Writer.WriteBool(!recorded);
-    list->WritePatchValues(m_Writer, sheet);
-    if (!recorded)
-        m_Writer.Publish();
+    else
+    {
+        const bool recorded = m_RecordingDepth != 0;
+        // A call into the live stream carries its own reference to the worker; one
+        // recorded into a list is held by that list, and each playback takes its own.
+        list.Retain();
+        if (recorded)
+            m_RecordingContext.calledLists.push_back(&list);
+        Write(kGfxCmdCallDisplayList);
+        m_Writer.WritePointer(&list);
+        m_Writer.WriteBool(!recorded);
+        list.WritePatchValues(m_Writer, sheet);
+        if (!recorded)
+            m_Writer.Publish();
+    }
+    // Getters answer as after the list's commands.
+    if (list.HasShaderState())
+        std::memcpy(m_CurrentContext->shaderActive, list.GetActivePrograms(), sizeof(m_CurrentContext->shaderActive));
+    SetUserStencilBits(list.GetUserStencilBits());
 }
 
 void GfxDeviceClient::SetUserStencilBits(int32_t bits)
 {
     GfxDevice::SetUserStencilBits(bits);
-    if (m_Recording != nullptr)
-        m_Recording->stencilRefBits = bits;
+    m_CurrentContext->stencilRefBits = bits;
 }
 
 void GfxDeviceClient::MarkUnreplayable()
 {
-    if (m_Recording != nullptr)
-        m_Recording->unreplayable = true;
+    m_CurrentContext->failed = true;
 }
 
 // ---- Life cycle ----
@@ -137,9 +137,11 @@ GfxDeviceClient::GfxDeviceClient(bool threaded)
     m_Targets.depth = &m_BackBufferDepthRecord;
     m_MatrixChanges = kWorldMatrixChanged | kViewMatrixChanged | kProjectionMatrixChanged;
     if (threaded)
-        m_LiveStream.Create(StreamRingBuffer::kModeThreaded, kGfxLiveRingSize);
-    m_Writer.SetStream(&m_LiveStream, false);
-    m_LiveWriter.SetStream(&m_LiveStream, false);
+        m_LiveContext.stream->Create(StreamRingBuffer::kModeThreaded, kGfxLiveRingSize);
+    m_LiveContext.ClearFlags();
+    m_RecordingContext.stream->Create(StreamRingBuffer::kModeGrowable, 0);
+    m_Writer.SetStream(m_LiveContext.stream, false);
+    m_LiveWriter.SetStream(m_LiveContext.stream, false);
 }
 
 GfxDeviceClient* GfxDeviceClient::Create(int32_t renderer, bool threaded)
@@ -156,7 +158,7 @@ GfxDeviceClient* GfxDeviceClient::Create(int32_t renderer, bool threaded)
 
 bool GfxDeviceClient::Start(int32_t renderer)
 {
-    m_Worker = NewWithLabel<GfxDeviceWorker>(kMemGfxThread, kMaxDisplayListDepth, &m_LiveStream);
+    m_Worker = NewWithLabel<GfxDeviceWorker>(kMemGfxThread, kMaxDisplayListDepth, m_LiveContext.stream);
     m_Real = m_Worker->Startup(renderer, m_Threaded);
     if (m_Real == nullptr)
         return false;
@@ -173,16 +175,11 @@ bool GfxDeviceClient::Start(int32_t renderer)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
-    // A recording never ended: what it called is let go and the live stream
-    // takes the last commands.
-    if (m_Recording != nullptr)
+    // A recording never ended: the live stream takes the last commands.
+    if (m_RecordingDepth != 0)
     {
-        for (ThreadedDisplayList* called : m_Recording->calledLists)
-            called->Release();
-        m_Writer.SetStream(&m_LiveStream, false);
-        m_Serializing = m_Recording->previousSerializing;
-        m_Recording->stream.Reset();
-        m_Recording.reset();
+        m_RecordingContext.Reset();
+        LeaveRecording();
     }
     ReleaseBaseResources();
     if (m_Worker != nullptr)
@@ -201,7 +198,6 @@ GfxDeviceClient::~GfxDeviceClient()
         }
         DeleteWithLabel(m_Worker, kMemGfxThread);
     }
-    m_LiveStream.Reset();
     m_Declarations.MergePendingDeclarations();
     ThreadedVertexDeclarationCache::Release();
 }
@@ -534,7 +530,7 @@ void GfxDeviceClient::SetShadersMainThread(const Shading::SubProgram* const prog
     const uint8_t* values[6];
     GpuParameterPatchList patches;
     GraphicsHelper::ResolveShaders(buffer, gpuPrograms, parameters, values, programs, local, global,
-                                   m_Recording != nullptr ? &patches : nullptr);
+                                   IsRecordingDisplayList() ? &patches : nullptr);
     // Each present kind's values run to the next present kind's, or to the end.
     uint32_t sizes[6] = {};
     for (int kind = 0; kind < 6; ++kind)
@@ -558,9 +554,8 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
                                          const GpuParameterPatchList* patches, const uint8_t* valuesBase)
 {
     for (int kind = 0; kind < 6; ++kind)
-        m_ActivePrograms[kind] = programs[kind] != nullptr;
-    if (m_Recording != nullptr)
-        m_Recording->setShaders = true;
+        m_CurrentContext->shaderActive[kind] = programs[kind] != nullptr;
+    m_CurrentContext->hasShaderState = true;
     // A default texture came from no sheet: a call of the list could not bind it again.
     if (patches != nullptr && patches->unpatchableTexture)
         MarkUnreplayable();
@@ -583,7 +578,7 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
         auto* block = static_cast<uint8_t*>(m_Writer.ReserveBlock(sizes[kind]));
         if (sizes[kind] != 0) // a program without constants may pass no storage
             std::memcpy(block, values[kind], sizes[kind]);
-        if (patches != nullptr && m_Recording != nullptr)
+        if (patches != nullptr && IsRecordingDisplayList())
             AddPatches(*patches, valuesBase, block, values[kind], sizes[kind]);
     }
 }
@@ -593,8 +588,8 @@ void GfxDeviceClient::SetResolvedShaders(GpuProgram* const programs[6], const Gp
 void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uint8_t* valuesBase, const uint8_t* block,
                                  const uint8_t* blockValues, uint32_t size)
 {
-    Recording& level = *m_Recording;
-    const auto* recording = reinterpret_cast<const uint8_t*>(level.stream.GetBuffer());
+    DisplayListContext& level = m_RecordingContext;
+    const auto* recording = reinterpret_cast<const uint8_t*>(level.stream->GetBuffer());
     const size_t begin = size_t(blockValues - valuesBase);
     for (const GpuParameterPatch& patch : patches.patches)
     {
@@ -609,7 +604,7 @@ void GfxDeviceClient::AddPatches(const GpuParameterPatchList& patches, const uin
 
 bool GfxDeviceClient::IsShaderActive(int32_t programKind)
 {
-    return programKind >= 0 && programKind < 6 && m_ActivePrograms[programKind];
+    return programKind >= 0 && programKind < 6 && m_CurrentContext->shaderActive[programKind];
 }
 
 void GfxDeviceClient::DestroySubProgram(Shading::SubProgram* subProgram)
@@ -1843,12 +1838,12 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
 }
 
 void GfxDeviceClient::CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel,
-                                                     const void* constantBuffers, ComputeProgramResources* resources,
-                                                     bool preResolved)
+                                                      const void* constantBuffers, ComputeProgramResources* resources,
+                                                      bool preResolved)
 {
     if (!SendsAtOnce())
         return m_Real->CreateComputeConstantBuffersFor(RealProgram(program), kernel, constantBuffers, resources,
-                                                      preResolved);
+                                                       preResolved);
     m_LiveWriter.WriteCommand(kGfxCmdCreateComputeConstantBuffersFor);
     m_LiveWriter.WriteAlignedValue(
         ResolveComputeResourcesPayload{program.object, kernel, constantBuffers, resources, preResolved ? 1u : 0u, 0});

@@ -34,20 +34,19 @@ public:
     // ---- Display lists ----
     // From Begin to End every call is recorded into a list instead of being
     // performed; one list is recorded at a time (lists already made may be
-    // called inside it). End plays the new list once and hands it out with one
-    // reference; null when nothing was being recorded, or when the recording
-    // holds what a list cannot repeat (uploads, copies, streamed compute data,
-    // names, destroyed programs, textures that came from neither sheet).
+    // called inside it, and the worker plays such calls nested). End plays the
+    // new list once and hands it out with one reference; null when nothing was
+    // being recorded, or when the recording holds what a list cannot repeat.
     // Synchronous operations are never recorded: threaded they reach the
     // worker through the live stream at once, unthreaded the device.
     bool BeginRecordingDisplayList();
     // The new list runs once at once, with its values from the sheet.
     ThreadedDisplayList* EndRecordingDisplayList(const ShaderPropertySheet* sheet = nullptr);
-    bool IsRecordingDisplayList() const { return m_Recording != nullptr; }
-    // Plays the list: through the worker when serializing (recorded into the
-    // list being recorded, if any), else at once on this thread.
-    // Values the recording took from sheets are read again from this sheet.
-    void CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet = nullptr);
+    bool IsRecordingDisplayList() const { return m_RecordingDepth != 0; }
+    // The live stream's context, or the recording's while a list is recorded.
+    DisplayListContext& GetCurrentDisplayListContext() { return *m_CurrentContext; }
+    // ThreadedDisplayList::Call's work on this client.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* sheet);
     // Also noted by the list being recorded, which sets the value again when called.
     void SetUserStencilBits(int32_t bits) override;
 
@@ -262,7 +261,7 @@ public:
     ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
-                                        ComputeProgramResources* resources, bool preResolved) override;
+                                         ComputeProgramResources* resources, bool preResolved) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
@@ -298,6 +297,8 @@ public:
 
 private:
     bool Start(int32_t renderer);
+    // Back to the live context and stream, serializing as before the recording.
+    void LeaveRecording();
 
     // Runs an operation that has no command on the real device, borrowing it
     // from the render thread while serializing.
@@ -334,24 +335,19 @@ private:
     const State* CreateState(std::map<std::string, std::unique_ptr<ClientStateRecord<State>>>& map, const State& state,
                              GfxCommand command);
 
-    // The recording: its stream, the lists called from it, and what it noted.
-    struct Recording
-    {
-        StreamRingBuffer stream;
-        std::vector<ThreadedDisplayList*> calledLists;
-        bool previousSerializing = false;
-        bool setShaders = false;
-        bool unreplayable = false;
-        int32_t stencilRefBits = 0;
-        DisplayListPatches patches;
-    };
-    std::unique_ptr<Recording> m_Recording;
+    // The live stream's context and the recording's; recordings do not nest.
+    DisplayListContext m_LiveContext;
+    DisplayListContext m_RecordingContext;
+    DisplayListContext* m_CurrentContext = &m_LiveContext;
+    int32_t m_RecordingDepth = 0;
+    // Restored at the recording's end: a recording made while the main thread
+    // owns the real device goes back to calling it directly.
+    bool m_SerializingBeforeRecording = false;
 
     bool m_Threaded;
     bool m_Serializing;
     GfxThreadableDevice* m_Real = nullptr;
     GfxDeviceWorker* m_Worker = nullptr;
-    StreamRingBuffer m_LiveStream;
     // The current stream's writer: the live stream, or the recording.
     GfxCommandWriter m_Writer;
     GfxCommandWriter m_LiveWriter;
@@ -372,7 +368,6 @@ private:
     bool m_SRGBWrite = false;
     int32_t m_StereoEye = 0;
     bool m_RandomWriteTargets = false;
-    bool m_ActivePrograms[6] = {};
     int32_t m_OwnershipDepth = 0;
     uint32_t m_LastFence = 0;
     bool m_PresentPending = false;

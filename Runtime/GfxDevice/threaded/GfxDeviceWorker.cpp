@@ -46,7 +46,7 @@ struct ImageReadback
 
 GfxDeviceWorker::GfxDeviceWorker(int32_t maxDepth, StreamRingBuffer* mainStream)
     : m_MainStream(mainStream), m_MaxDepth(maxDepth), m_Current(mainStream), m_Streaming(mainStream),
-      m_ListStack(size_t(maxDepth), nullptr), m_ListReaders(size_t(maxDepth))
+      m_ListStack(size_t(maxDepth), nullptr), m_ListReaders(size_t(maxDepth)), m_Requests(CreateLockFreeQueue())
 {
 }
 
@@ -68,6 +68,7 @@ GfxDeviceWorker::~GfxDeviceWorker()
             DeleteWithLabel(static_cast<GfxDevice*>(m_Device), kMemGfxDevice);
         m_Device = nullptr;
     }
+    DestroyLockFreeQueue(m_Requests);
 }
 
 uint32_t GfxDeviceWorker::GetLastCommand()
@@ -96,8 +97,8 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(int32_t renderer, bool threaded)
         m_Thread->SetName("RovedGfxDeviceWorker");
         m_Thread->SetTempAllocatorSize(262144);
         m_Device->ReleaseThreadOwnership();
-        m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this, 0, GetThreadProcessorMask());
-        m_Thread->SetPriority(Thread::kNormalPriority);
+        m_Thread->Start(&GfxDeviceWorker::ThreadEntry, this, 0, int32_t(GetThreadProcessorMask()));
+        m_Thread->SetPriority(GetThreadPriority());
     }
     return m_Device;
 }
@@ -280,22 +281,18 @@ void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
 
 void GfxDeviceWorker::QueueGpuProgramRequest(GpuProgramRequest* request)
 {
-    MutexLock lock(m_RequestMutex);
-    m_Requests.push_back(request);
+    auto* node = NewWithLabel<LockFreeQueueNode>(kMemThread);
+    node->payload[0] = reinterpret_cast<uintptr_t>(request);
+    LockFreeQueue::Enqueue(m_Requests, node);
 }
 
+// The worker is the queue's one consumer, so the node handed back can go at once.
 void GfxDeviceWorker::ProcessGpuProgramRequests()
 {
-    for (;;)
+    while (LockFreeQueueNode* node = LockFreeQueue::Dequeue(m_Requests))
     {
-        GpuProgramRequest* request;
-        {
-            MutexLock lock(m_RequestMutex);
-            if (m_Requests.empty())
-                return;
-            request = m_Requests.front();
-            m_Requests.pop_front();
-        }
+        auto* request = reinterpret_cast<GpuProgramRequest*>(node->payload[0]);
+        DeleteWithLabel(node, kMemThread);
         request->result = m_Device->CreateGpuProgram(request->programType, *request->source, *request->output);
         request->done.Signal();
     }

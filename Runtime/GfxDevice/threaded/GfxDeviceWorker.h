@@ -1,6 +1,7 @@
 #pragma once
 
 #include "External/Platform/Semaphore.h"
+#include "Runtime/Core/Threads/LockFree.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -88,11 +89,13 @@ public:
 
 protected:
     virtual void OnCommandNotHandled(uint32_t lastCommand, uint32_t command);
+    // The processors the render thread may run on: any.
+    virtual uint32_t GetThreadProcessorMask() { return 0xFFFFFFFFu; }
+    // The render thread's priority, on the scale of Thread::SetPriority.
+    virtual int32_t GetThreadPriority() { return Thread::kNormalPriority; }
 
 private:
     static void* ThreadEntry(void* self);
-    // The processors the render thread may run on: any.
-    static int32_t GetThreadProcessorMask() { return -1; }
     // Bulk data of an upload: in place, by pointer, or through the temporary array
     // (streamed data larger than half the ring while no display list plays).
     const void* ReadBufferData(GfxCommandReader& reader, size_t size, bool byPointer)
@@ -159,8 +162,8 @@ private:
     std::atomic<uint32_t> m_CompletedFences{0};
     std::atomic<bool> m_Quit{false};
     std::atomic<bool> m_Lost{false};
-    Mutex m_RequestMutex;
-    std::deque<GpuProgramRequest*> m_Requests;
+    // GpuProgramRequest pointers, each in a node of its own (label Thread).
+    LockFreeQueue* m_Requests;
     // The real chunk behind each chunk id the main thread handed out this frame.
     struct WorkerChunk
     {

@@ -1,8 +1,11 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 #include "Runtime/Core/Allocator/Memory.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Jobs/StreamRingBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/runtime/PassState.h"
@@ -10,15 +13,52 @@
 #include <algorithm>
 #include <cstring>
 
-ThreadedDisplayList* ThreadedDisplayList::Create(const void* bytes, size_t size)
+// ---- Recording context ----
+
+DisplayListContext::DisplayListContext() : stream(NewWithLabel<StreamRingBuffer>(kMemGfxThread)) {}
+
+DisplayListContext::~DisplayListContext()
 {
-    return NewWithLabel<ThreadedDisplayList>(kMemGfxDevice, bytes, size);
+    for (ThreadedDisplayList* called : calledLists)
+        called->Release();
+    stream->Reset();
+    DeleteWithLabel(stream, kMemGfxThread);
 }
 
-ThreadedDisplayList::ThreadedDisplayList(const void* bytes, size_t size) : m_Bytes(size)
+void DisplayListContext::ClearFlags()
+{
+    failed = false;
+    hasShaderState = false;
+    std::memset(shaderActive, 0, sizeof(shaderActive));
+    stencilRefBits = 0;
+}
+
+void DisplayListContext::Reset()
+{
+    ClearFlags();
+    stream->ResetWriter();
+    patches.Clear();
+    for (ThreadedDisplayList* called : calledLists)
+        called->Release();
+    calledLists.clear();
+}
+
+// ---- The list ----
+
+ThreadedDisplayList* ThreadedDisplayList::Create(const void* bytes, size_t size, const DisplayListContext& context)
+{
+    return NewWithLabel<ThreadedDisplayList>(kMemGfxDevice, bytes, size, context);
+}
+
+ThreadedDisplayList::ThreadedDisplayList(const void* bytes, size_t size, const DisplayListContext& context)
+    : m_Bytes(size), m_InnerLists(context.calledLists), m_Patches(context.patches),
+      m_HasShaderState(context.hasShaderState), m_UserStencilBits(context.stencilRefBits)
 {
     if (size != 0)
         std::memcpy(m_Bytes.data(), bytes, size);
+    std::memcpy(m_ActivePrograms, context.shaderActive, sizeof(m_ActivePrograms));
+    for (ThreadedDisplayList* inner : m_InnerLists)
+        inner->Retain();
 }
 
 ThreadedDisplayList::~ThreadedDisplayList()
@@ -32,16 +72,12 @@ void ThreadedDisplayList::Release()
     ThreadSharedObject::Release(kMemGfxDevice);
 }
 
-void ThreadedDisplayList::KeepInnerList(ThreadedDisplayList* inner)
+void ThreadedDisplayList::Call(const ShaderPropertySheet* sheet)
 {
-    inner->Retain();
-    m_InnerLists.push_back(inner);
-}
-
-void ThreadedDisplayList::SetShaderState(const bool active[6])
-{
-    m_HasShaderState = true;
-    std::memcpy(m_ActivePrograms, active, sizeof(m_ActivePrograms));
+    auto* client = dynamic_cast<GfxDeviceClient*>(FindGfxDevice());
+    ROVED_CHECK_VOID(client != nullptr,
+                     "A display list is called only while its GfxDeviceClient is the current device");
+    client->CallDisplayList(*this, sheet);
 }
 
 // ---- Values re-read at each call ----

@@ -9,6 +9,8 @@
 class GfxCommandReader;
 class GfxCommandWriter;
 class ShaderPropertySheet;
+class StreamRingBuffer;
+class ThreadedDisplayList;
 
 // A shader value inside the recorded bytes that is read again from the sheet at
 // every call of the list.
@@ -45,35 +47,74 @@ struct DisplayListPatches
     void Clear();
 };
 
+// The client's state for one stream it writes: the live stream, or the
+// recording of a display list. A recording collects its patches and notes what
+// the list's calls must leave behind on the client.
+struct DisplayListContext
+{
+    DisplayListContext();
+    ~DisplayListContext();
+    DisplayListContext(const DisplayListContext&) = delete;
+    DisplayListContext& operator=(const DisplayListContext&) = delete;
+
+    // After a list has been built from the recording: the flags cleared, the
+    // stream rewound (its memory kept) and the patches emptied.
+    void Reset();
+    void ClearFlags();
+
+    StreamRingBuffer* stream;
+    DisplayListPatches patches;
+    // Something was recorded that a list cannot repeat (uploads, copies,
+    // streamed compute data, names, destroyed programs, textures that came from
+    // neither sheet): the list is played once and thrown away.
+    bool failed = false;
+    // Shaders were set since the last reset: what IsShaderActive answers after
+    // the recorded commands is then shaderActive.
+    bool hasShaderState = false;
+    bool shaderActive[6] = {};
+    int32_t stencilRefBits = 0;
+    // Lists whose calls were recorded here: the new list keeps them alive.
+    std::vector<ThreadedDisplayList*> calledLists;
+};
+
+// A piece of recorded device commands that can be played again.
+class GfxDisplayList : public ThreadSharedObject
+{
+public:
+    // Plays the list on the current device, its patched values read from the sheet.
+    virtual void Call(const ShaderPropertySheet* sheet) = 0;
+};
+
 // A piece of the command stream recorded once and played again by the worker,
 // ending with the list-end command. Shared between the main thread and the
 // render thread: the worker takes a reference for each playback (at the call
 // command) and drops it at the list end, so a list stays alive while any
 // playback of it is on its way, whoever else lets it go.
-class ThreadedDisplayList : public ThreadSharedObject
+class ThreadedDisplayList : public GfxDisplayList
 {
 public:
-    // A copy of the recorded bytes; the count starts at 1 (the caller's).
-    static ThreadedDisplayList* Create(const void* bytes, size_t size);
+    // A copy of the recorded bytes with the recording's patches and notes; the
+    // count starts at 1 (the caller's).
+    static ThreadedDisplayList* Create(const void* bytes, size_t size, const DisplayListContext& context);
     void Retain() { AddRef(); }
     void Release();
+
+    // On the current device, a GfxDeviceClient: queued for the worker when it
+    // serializes (into the list being recorded, if any), else played at once on
+    // this thread. Afterwards the client answers IsShaderActive and holds the
+    // stencil reference bits as the recorded commands left them.
+    void Call(const ShaderPropertySheet* sheet) override;
 
     const uint8_t* GetBytes() const { return m_Bytes.data(); }
     size_t GetSize() const { return m_Bytes.size(); }
 
     // What IsShaderActive answers after the list's commands, when the list set
     // shaders at all.
-    void SetShaderState(const bool active[6]);
     bool HasShaderState() const { return m_HasShaderState; }
     const bool* GetActivePrograms() const { return m_ActivePrograms; }
     // The last stencil reference bits set while the list was recorded (0 when none
     // were): a call leaves them set on the device, as the recorded commands did.
-    void SetUserStencilBits(int32_t bits) { m_UserStencilBits = bits; }
     int32_t GetUserStencilBits() const { return m_UserStencilBits; }
-
-    // A list whose call was recorded into this one: it lives as long as this
-    // list can be played.
-    void KeepInnerList(ThreadedDisplayList* inner);
 
     // ---- Values re-read at each call ----
     // Each value is read from the call's sheet; one the recording took from the
@@ -81,7 +122,6 @@ public:
     // call's sheet lacks it. Values with a built-in name come from the current
     // device. What no sheet has becomes zeros (identity matrices; a texture
     // binding keeps its unit and sampler with texture 0). The sheet may be null.
-    void SetPatches(const DisplayListPatches& patches) { m_Patches = patches; }
     const DisplayListPatches& GetPatches() const { return m_Patches; }
     // Played on this thread: the values go straight into the recorded bytes.
     void PatchInPlace(const ShaderPropertySheet* sheet);
@@ -91,7 +131,7 @@ public:
     void WritePatchValues(GfxCommandWriter& writer, const ShaderPropertySheet* sheet) const;
     void ApplyPatchValues(GfxCommandReader& reader);
 
-    ThreadedDisplayList(const void* bytes, size_t size);
+    ThreadedDisplayList(const void* bytes, size_t size, const DisplayListContext& context);
     ~ThreadedDisplayList() override;
 
 private:

@@ -51,7 +51,8 @@ void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t ver
 
 void ThreadedDynamicVBO::FreeStaging()
 {
-    // Each chunk allocates afresh; big chunks do not pin memory between frames.
+    // Small staging stays for the next chunk (chunks come many per frame); big
+    // chunks do not pin their memory between frames.
     if (m_Vertices.capacity() > 256 * 1024)
         std::vector<uint8_t>().swap(m_Vertices);
     if (m_Indices.capacity() > 128 * 1024)

@@ -445,11 +445,15 @@ namespace shadow_map_job
 constexpr uint32_t kShadowTargetFlags = 12;
 constexpr uint32_t kClearAll = 7;
 
-// One render job's share: its ranges (all for point lights) and its faces.
-struct ShadowMapJobHeaderScratch
+// One render job's share: its ranges (all for point lights) and its faces. It
+// holds nothing the device has to drop after the job.
+struct ShadowMapJobHeaderScratch : public GfxDeviceAsyncCommand::ArgScratch
 {
+    ShadowMapJobHeaderScratch(RenderTexture* target, const ShaderPassContext& passContext)
+        : ArgScratch(passContext), texture(target)
+    {
+    }
     RenderTexture* texture = nullptr;
-    ShaderPassContext context;
     dynamic_array<ShadowCasterRange> ranges{kMemTempJobAlloc};
     int32_t firstFace = 0;
     int32_t lastFace = 5;
@@ -502,7 +506,7 @@ void RenderPointFaces(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJo
         ExtractFrustumPlanes(viewProjection, planes);
         for (ShadowCasterRange& range : scratch.ranges)
             range.cascadeMask = OutsideSidePlanes(*range.bounds, planes) ? 0u : 1u;
-        RenderShadowCasters(0, header, scratch.context, scratch.ranges.data(), scratch.ranges.size(), false);
+        RenderShadowCasters(0, header, scratch.passContext, scratch.ranges.data(), scratch.ranges.size(), false);
     }
 }
 
@@ -530,7 +534,7 @@ void RenderDirectionalCascades(GfxDevice& device, ShadowMapJobHeader& header, Sh
             device.SetViewport(tile);
             if (count == 1)
                 device.SetScissorRect(RectInt{tile.x + 1, tile.y + 1, tile.width - 2, tile.height - 2});
-            RenderShadowCasters(k, header, scratch.context, scratch.ranges.data(), scratch.ranges.size(), false);
+            RenderShadowCasters(k, header, scratch.passContext, scratch.ranges.data(), scratch.ranges.size(), false);
             if (count == 1)
                 device.DisableScissor();
         }
@@ -542,17 +546,17 @@ void RenderSpot(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeade
     device.SetViewport(RectInt{0, 0, header.width, header.height});
     SetViewAndProjection(device, header.projections.lightView, header.projections.lightProjection);
     SetBuiltinVector(device, "roved_LightShadowBias", Vector4f{DoubledBias(header.bias), 0.0f, 0.0f, 0.0f});
-    RenderShadowCasters(0, header, scratch.context, scratch.ranges.data(), scratch.ranges.size(), false);
+    RenderShadowCasters(0, header, scratch.passContext, scratch.ranges.data(), scratch.ranges.size(), false);
 }
 
 void ShadowMapRenderJob(ShadowMapJobHeaderScratch& scratch, ShadowMapJobHeader& header)
 {
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = *scratch.device;
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.SetWorldWinding(header.lightType == kLightPoint);
     {
-        BillboardParamsScope billboards(scratch.context.keywords, device);
+        BillboardParamsScope billboards(scratch.passContext.keywords, device);
         if (header.lightType == kLightPoint)
         {
             Matrix4x4f facing;
@@ -572,6 +576,12 @@ void ShadowMapRenderJob(ShadowMapJobHeaderScratch& scratch, ShadowMapJobHeader& 
     }
     device.SetWorldWinding(false);
     device.SetWireframe(wireframe);
+}
+
+void RunShadowMapRenderJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* header)
+{
+    ShadowMapRenderJob(*static_cast<ShadowMapJobHeaderScratch*>(scratch),
+                       *static_cast<ShadowMapJobHeader*>(header));
 }
 
 RenderTexture* TakeShadowTexture(const ShadowMapJobHeader& header)
@@ -643,30 +653,34 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& co
         context.jobifiedRendering && GetJobSystemQueue() != nullptr ? GetJobSystemQueue()->GetWorkerCount() : 1;
     const int32_t rangeCount = int32_t(header.ranges.size());
     const int32_t jobs = CountShadowMapJobs(header.lightType, workers, rangeCount);
-    // The device runs the jobs one after another on this thread.
+    ShadowMapJobHeaderScratch* scratches[6] = {};
     for (int32_t j = 0; j < jobs; ++j)
     {
-        ShadowMapJobHeaderScratch scratch;
-        scratch.texture = texture;
-        scratch.context = context;
+        ShadowMapJobHeaderScratch* scratch = NewWithLabel<ShadowMapJobHeaderScratch>(kMemTempJobAlloc, texture, context);
         if (header.lightType == kLightPoint)
         {
             const int32_t faces = 6 / jobs;
-            scratch.firstFace = faces * j;
-            scratch.lastFace = faces * j + faces - 1;
-            scratch.ranges.assign(header.ranges.begin(), header.ranges.end());
+            scratch->firstFace = faces * j;
+            scratch->lastFace = faces * j + faces - 1;
+            scratch->ranges.assign(header.ranges.begin(), header.ranges.end());
         }
         else
         {
             const int32_t share = rangeCount / jobs;
             const int32_t first = share * j;
             const int32_t end = j + 1 == jobs ? rangeCount : first + share;
-            scratch.ranges.assign(header.ranges.begin() + first, header.ranges.begin() + end);
+            scratch->ranges.assign(header.ranges.begin() + first, header.ranges.begin() + end);
         }
-        ShadowMapRenderJob(scratch, header);
-        if (buffers != nullptr && j + 1 == jobs)
-            buffers->Execute(kLightEventAfterShadowMap, context, header.casterQueue);
+        scratches[j] = scratch;
     }
+    GfxDeviceAsyncCommand::ArgScratch* arguments[6] = {};
+    std::copy(scratches, scratches + jobs, arguments);
+    device.ExecuteAsync(jobs, &RunShadowMapRenderJob, arguments, &header, header.setupFence);
+    // The light's buffers after the map run once, after the last job.
+    if (buffers != nullptr)
+        buffers->Execute(kLightEventAfterShadowMap, context, header.casterQueue);
+    for (int32_t j = 0; j < jobs; ++j)
+        scratches[j]->Release(kMemTempJobAlloc);
     if (buffers != nullptr)
         buffers->ExecuteGlobalsOnly(kLightEventAfterShadowMap, context);
     if (gStats.size() < 8)

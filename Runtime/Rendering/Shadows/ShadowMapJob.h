@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/ShadowCullData.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/Shadows/ShadowMapSize.h"
@@ -37,7 +37,7 @@ struct ShadowCasterItem
     const SharedMaterialData* material = nullptr;
 };
 
-class ShadowMapJobHeader : public ThreadSharedObject
+class ShadowMapJobHeader : public GfxDeviceAsyncCommand::Arg
 {
 public:
     // Takes a reference to the light; the format starts as 3, the caster bounds empty.

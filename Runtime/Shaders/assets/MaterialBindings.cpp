@@ -159,7 +159,8 @@ void SetMatrix(ScriptingObjectPtr self, int32_t id, Matrix4x4f* value)
     GetHandleRecordOrRaise<ShaderPropertySheet>(self).SetMatrix(FastPropertyName(id), *value, kShaderPropertyFlagNone);
 }
 
-// The entry is added when missing, taking a texture of any dimension.
+// The entry is added when missing, taking a texture of any dimension. It gets
+// no tiling of its own: the material's "_ST" still applies to the block's texture.
 void SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr texture)
 {
     ShaderPropertySheet& sheet = GetHandleRecordOrRaise<ShaderPropertySheet>(self);
@@ -167,10 +168,7 @@ void SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr texture)
     ShaderTextureSource source;
     if (instanceID == 0 || !ResolveSavedTexture(instanceID, source))
         RaiseArgumentException("texture is null");
-    const FastPropertyName name(id);
-    if (sheet.FindTextureOffset(name) < 0)
-        sheet.AddTexture(name, kTexDimAny);
-    sheet.SetTexture(name, &source);
+    sheet.SetTextureWithoutScaleOffset(FastPropertyName(id), &source);
 }
 } // namespace MaterialPropertyBlockBindings
 

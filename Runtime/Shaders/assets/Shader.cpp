@@ -128,12 +128,13 @@ void Shader::ParseIfNeeded()
     PrepareRuntimeShader();
 }
 
-void Shader::SetScriptTextDefault(const EngineString& text)
+bool Shader::SetScriptTextDefault(const EngineString& text)
 {
     SetScriptText(text);
     m_NeedsParse = true;
     m_ShadowCasterPass = nullptr;
     ParseIfNeeded();
+    return IsSupported();
 }
 
 void Shader::PrepareRuntimeShader()

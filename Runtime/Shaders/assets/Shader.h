@@ -31,8 +31,9 @@ public:
     // The name the text declares (the stored name stays in m_Name).
     const char* GetName() const override { return m_ParsedName.c_str(); }
     const EngineString& GetDefinedName() const override { return m_ParsedName; }
-    // Stores the text and parses it at once; IsSupported tells whether it took.
-    void SetScriptTextDefault(const EngineString& text) override;
+    // Stores the text and parses it at once; false when it gave no usable
+    // shader (the shader then draws with the default runtime shader).
+    bool SetScriptTextDefault(const EngineString& text) override;
 
     void ParseIfNeeded();
     bool NeedsParse() const { return m_NeedsParse || m_RuntimeShader == nullptr; }

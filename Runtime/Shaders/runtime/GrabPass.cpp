@@ -125,7 +125,7 @@ FastPropertyName GrabNameOf(FastPropertyName name)
 void ShaderPassContext::SetTextureProperty(FastPropertyName name, int32_t textureInstanceID)
 {
     ShaderTextureSource source;
-    if (globalProperties == nullptr || !texture_globals::ResolveTextureForSheet(textureInstanceID, source))
+    if (globalProperties == nullptr || !texture_globals::ResolveTextureForSheet(textureInstanceID, true, source))
         return;
     globalProperties->SetTextureWithScaleOffset(name, &source, 1.0f, 1.0f, 0.0f, 0.0f);
 }
@@ -158,7 +158,7 @@ void GrabPassCache::Prepare(GrabPassCache& cache, const Pass& pass, const Camera
     if (texture == 0)
         return;
     ShaderTextureSource source;
-    if (!texture_globals::ResolveTextureForSheet(texture, source))
+    if (!texture_globals::ResolveTextureForSheet(texture, true, source))
         return;
     auto* sheet = NewWithLabel<ShaderPropertySheet>(kMemShader, kMemShader);
     sheet->SetTextureWithScaleOffset(name, &source, 1.0f, 1.0f, 0.0f, 0.0f);

@@ -342,6 +342,40 @@ TEST_F(EngineTest, AServerLocationWithItsLoadTypeAppliedPassesTheServerLoadType)
     EXPECT_FALSE(m_Engine->get_BootBegunOnce());
 }
 
+TEST_F(EngineTest, TheManifestListFollowsTheFlagsOfTheChosenLocationAndCarriesTheVersion)
+{
+    struct Case
+    {
+        int32_t location;
+        bool folderLocal, folderServer, platformLocal, platformServer;
+        std::vector<std::string> manifests; // under the root
+    };
+    // The folder manifest is named after the root's last folder; the platform one
+    // lies in the platform's folder ("iOS" for this player).
+    const Case cases[] = {
+        {0, true, false, true, false, {"Novel/Novel.manifest", "Novel/iOS/iOS.manifest"}},
+        {0, false, true, false, true, {}},
+        {1, false, true, false, false, {"Novel/Novel.manifest"}},
+        {1, true, false, false, true, {"Novel/iOS/iOS.manifest"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        AdvEngineLauncher* launcher = Launcher({{"Main", kEngineScenario}});
+        launcher->set_ResourceLocation(c.location);
+        launcher->set_RootResourceDir(Str("Novel"));
+        launcher->set_ReadFolderManifest(c.folderLocal, c.folderServer);
+        launcher->set_ReadPlatformManifest(c.platformLocal, c.platformServer);
+        launcher->set_ScenarioDataLoadType(7); // boots nothing
+        launcher->Boot(12);
+        std::vector<std::string> manifests;
+        for (String* path : *AssetFileManager::GetInstance()->get_ManifestPaths())
+            manifests.push_back(Utf8(path));
+        EXPECT_EQ(manifests, c.manifests);
+        EXPECT_EQ(AssetFileManager::GetInstance()->get_ManifestVersion(), 12);
+    }
+}
+
 TEST_F(EngineTest, AStartLabelWithStartAfterBootStartsThereNowAndLater)
 {
     AdvEngineLauncher* launcher = Launcher({{"Param", kEngineParams}, {"Main", kEngineScenario}});

@@ -6,10 +6,14 @@
 #include "Game/ADV/AdvVocabulary.h"
 #include "Game/ADV/Data/AdvTransitionManager.h"
 #include "Game/ADV/File/AssetFileManager.h"
+#include "Game/ADV/File/FilePathUtil.h"
 #include "Game/ADV/Graphic/AdvGallerySaveData.h"
+#include "Game/ADV/Presentation/AdvMoviePlayer.h"
 #include "Game/ADV/Scenario/AdvPresentationCommands.h"
 #include "Game/ADV/Scenario/AdvScenarioData.h"
 #include "Game/ADV/Setting/AdvSettingDataManager.h"
+#include "Managed/Engine/Application.h"
+#include "Managed/Engine/Input.h"
 #include "Tests/Game/ADV/EngineHarness.h"
 #include "Tests/Game/ADV/PresentationSinkFake.h"
 
@@ -311,16 +315,72 @@ TEST_F(PresentationCommandTest, ATweenHoldsItsCommandOnlyWithWaitKindZero)
     }
 }
 
-TEST_F(PresentationCommandTest, MoviesAndVibrationAreReportedAndHoldNothingOnThisPlatform)
+namespace
+{
+std::vector<std::string> gMoviesPlayed;
+
+bool RecordMovie(System::String* path, RovedEngine::Color*, RovedEngine::FullScreenMovieControlMode controlMode,
+                 RovedEngine::FullScreenMovieScalingMode)
+{
+    gMoviesPlayed.push_back(Utf8(path) + " mode " + std::to_string(int32_t(controlMode)));
+    return true;
+}
+
+// The handheld movie player recorded; the scene's movie player forgotten after.
+class MovieCommandTest : public PresentationCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        PresentationCommandTest::SetUp();
+        gMoviesPlayed.clear();
+        m_PreviousMovie = RovedEngine::HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie.cell.load();
+        RovedEngine::HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie.cell = &RecordMovie;
+    }
+    void TearDown() override
+    {
+        RovedEngine::HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie.cell = m_PreviousMovie;
+        AdvMoviePlayer::s_Instance = nullptr;
+        AdvMoviePlayer::s_IsPlaying = false;
+        PresentationCommandTest::TearDown();
+    }
+    decltype(RovedEngine::HandheldCalls::INTERNAL_CALL_PlayFullScreenMovie.cell.load()) m_PreviousMovie = nullptr;
+};
+} // namespace
+
+TEST_F(MovieCommandTest, MoviesPlayFromTheStreamingAssetsUntilTapToCancelAndHoldTheirRowTillPlaybackReturns)
 {
     BootWith("*Show\n"
              "Movie\topening\ttrue\n"
              "Movie\tending\t\t\t\t\t3\n"
              "Vibrate\n"
              "\t\t\t\t\t\t\t\t\tAfter.\n");
+    m_EngineObject->AddComponent<AdvMoviePlayer>();
+    auto address = [](const char* name)
+    { return "file://" + Utf8(FilePathUtil::Combine({RovedEngine::Application::get_streamingAssetsPath(), Str(name)})); };
+    // The engine sleeps through the movie; the row holds until the frames go on.
+    const double held = SecondsHeld("Show", "AdvCommandMovie");
+    EXPECT_GT(held, 0.0);
+    EXPECT_LT(held, 0.05);
+    ASSERT_FALSE(gMoviesPlayed.empty());
+    EXPECT_EQ(gMoviesPlayed.front(), address("opening") + " mode 2");
+
+    gMoviesPlayed.clear();
     PlayUntilRun("Show", "run AdvCommandText Show page 0");
+    EXPECT_EQ(gMoviesPlayed, (std::vector<std::string>{address("opening") + " mode 2", address("ending") + " mode 2"}));
+    EXPECT_FALSE(AdvMoviePlayer::get_IsPlaying());
     EXPECT_EQ(Requests("movie"), (std::vector<std::string>{"[movie] play opening loop", "[movie] play ending once"}));
     EXPECT_EQ(Requests("fx"), std::vector<std::string>{"[fx] vibrate"});
+}
+
+TEST_F(MovieCommandTest, WithoutAMoviePlayerInTheSceneAMovieRowSaysSoAndHoldsNothing)
+{
+    BootWith("*Show\n"
+             "Movie\topening\n"
+             "\t\t\t\t\t\t\t\t\tAfter.\n");
+    EXPECT_EQ(SecondsHeld("Show", "AdvCommandMovie"), 0.0);
+    EXPECT_TRUE(gMoviesPlayed.empty());
+    EXPECT_EQ(m_Log.CountContaining("The scene has no AdvMoviePlayer: the movie opening is not played."), 1u);
 }
 
 // ---- Sound ----

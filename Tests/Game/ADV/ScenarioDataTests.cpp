@@ -145,6 +145,19 @@ TEST_F(ScenarioDataTest, TextRecordsReadThePageControlCell)
     EXPECT_TRUE(records->get_Item(3)->get_IsNoText());
 }
 
+TEST_F(ScenarioDataTest, TheErrorCheckReportsATextThatWillNotParseWhenTheSheetIsRead)
+{
+    for (bool errorCheck : {false, true})
+    {
+        m_Log.Clear();
+        AdvCommand::set_IsEditorErrorCheck(errorCheck);
+        // No parameters to read the tag's value from: the text does not parse.
+        Scenario("Main", "Say\ta\t\t\t\t<param=nobody>\nSay\tb\t\t\t\tplain\n");
+        AdvCommand::set_IsEditorErrorCheck(false);
+        EXPECT_EQ(ErrorsContaining("NovelTextParseError"), errorCheck ? 1u : 0u) << errorCheck;
+    }
+}
+
 TEST_F(ScenarioDataTest, EntitiesTakeDefaultParameterValues)
 {
     struct Case

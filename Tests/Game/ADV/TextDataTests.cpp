@@ -104,6 +104,41 @@ TEST_F(TextDataTest, CharactersCarryTheAttributesInForceWhereTheyStood)
     EXPECT_FALSE(At(text, 6).isEmphasis);
 }
 
+TEST_F(TextDataTest, AttributeOperationsAndQueries)
+{
+    TextCharAttributes a{};
+    EXPECT_EQ(a.GetFontStyle(7), 7);
+    a.SetBold();
+    EXPECT_EQ(a.GetFontStyle(7), 1);
+    a.SetItalic();
+    EXPECT_EQ(a.GetFontStyle(7), 3) << "whatever the default";
+    a.ClearBold();
+    EXPECT_EQ(a.GetFontStyle(7), 2);
+
+    // Ending a span leaves its start flag to the character that carries it.
+    a.SetUnderline();
+    a.ClearUnderline();
+    EXPECT_TRUE(a.isUnderlineTop);
+    EXPECT_FALSE(a.isUnderline);
+
+    EXPECT_FALSE(a.TrySetSize(Str("big")));
+    EXPECT_FALSE(a.isSize);
+    EXPECT_TRUE(a.TrySetSize(Str(" -12 ")));
+    EXPECT_EQ(a.GetSize(5), -12);
+    a.ResetSize();
+    EXPECT_EQ(a.GetSize(5), 5);
+
+    ASSERT_TRUE(a.TrySetColor(Str("red")));
+    EXPECT_EQ(Utf8(a.colorText), "red");
+    EXPECT_EQ(a.GetColor(RovedEngine::Color{0, 0, 0, 0}).r, 1.0f);
+    EXPECT_FALSE(a.TrySetColor(Str("Red")));
+    EXPECT_FALSE(a.isColor);
+    a.ResetColor();
+    const RovedEngine::Color white = a.color;
+    EXPECT_EQ(white.g, 1.0f);
+    EXPECT_EQ(white.a, 1.0f);
+}
+
 TEST_F(TextDataTest, TheRevealFlagsFollowTheSpeedTags)
 {
     struct Case

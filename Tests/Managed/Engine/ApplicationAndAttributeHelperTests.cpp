@@ -7,6 +7,7 @@
 #include "Managed/Engine/Application.h"
 #include "Managed/Engine/AttributeHelperEngine.h"
 #include "Managed/Engine/MonoBehaviour.h"
+#include "Managed/Engine/TouchScreenKeyboard.h"
 #include "Managed/Engine/Transform.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -254,4 +255,28 @@ TEST_F(ApplicationAndAttributeHelperTest, ParametersCarryTheSourceTextOfTheirDef
         EXPECT_EQ(ri2var::StringToUTF8(static_cast<DefaultArgumentTextAttribute*>(found->Data()[0])->get_Text()),
                   c.text);
     }
+}
+
+namespace
+{
+int32_t gPlatform = 8;
+int32_t Platform()
+{
+    return gPlatform;
+}
+} // namespace
+
+TEST_F(ApplicationAndAttributeHelperTest, TheOnScreenKeyboardIsSupportedOnlyOnTheHandheldPlatforms)
+{
+    const std::pair<int32_t, bool> cases[] = {{8, true},   {11, true},  {21, true},  {23, true},  {26, true},
+                                              {30, true},  {18, false}, {19, false}, {20, false}, {1, false},
+                                              {2, false},  {13, false}};
+    auto* previous = RovedEngine::ApplicationCalls::get_platform.cell.load();
+    RovedEngine::ApplicationCalls::get_platform.cell = &Platform;
+    for (const auto& [platform, supported] : cases)
+    {
+        gPlatform = platform;
+        EXPECT_EQ(RovedEngine::TouchScreenKeyboard::get_isSupported(), supported) << platform;
+    }
+    RovedEngine::ApplicationCalls::get_platform.cell = previous;
 }

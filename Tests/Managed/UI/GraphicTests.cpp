@@ -18,7 +18,6 @@
 
 using namespace RovedEngine::UI;
 using RovedEngine::Color32;
-using RovedEngine::UIVertex;
 using RovedEngine::Vector2;
 using RovedEngine::Vector3;
 
@@ -69,15 +68,15 @@ TEST_F(UIGraphicTest, VertexHelperFillsMeshesBelowTheLimitOnly)
 TEST_F(UIGraphicTest, VertexHelperQuadsExpandToTriangleStreams)
 {
     auto* vh = ri2var::New<VertexHelper>();
-    auto* quad = ri2var::NewArray<UIVertex>(4);
+    auto* quad = ri2var::NewArray<RovedEngine::UIVertex>(4);
     for (int32_t i = 0; i < 4; ++i)
         quad->Data()[i].position = Vector3{float(i), 0, 0};
     vh->AddUIVertexQuad(quad);
 
-    auto* stream = ri2var::New<List<UIVertex>>();
+    auto* stream = ri2var::New<List<RovedEngine::UIVertex>>();
     vh->GetUIVertexStream(stream);
     std::vector<float> order;
-    for (const UIVertex& vertex : *stream)
+    for (const RovedEngine::UIVertex& vertex : *stream)
         order.push_back(vertex.position.x);
     EXPECT_EQ(order, (std::vector<float>{0, 1, 2, 2, 3, 0}));
 
@@ -88,7 +87,7 @@ TEST_F(UIGraphicTest, VertexHelperQuadsExpandToTriangleStreams)
     // The short form fills in the default second coordinates, normal and tangent.
     vh->Clear();
     vh->AddVert(Vector3{1, 2, 3}, Color32{1, 2, 3, 4}, Vector2{5, 6});
-    UIVertex vertex{};
+    RovedEngine::UIVertex vertex{};
     vh->PopulateUIVertex(vertex, 0);
     EXPECT_EQ(vertex.texCoord1.x, 0.0f);
     EXPECT_EQ(vertex.normal.z, -1.0f);
@@ -220,7 +219,7 @@ TEST_F(UIGraphicTest, VertexHelperMadeFromAMeshFillsAnEqualMesh)
     copy->FillMesh(target);
     for (int32_t i = 0; i < 4; ++i)
     {
-        UIVertex expected{}, actual{};
+        RovedEngine::UIVertex expected{}, actual{};
         vh->PopulateUIVertex(expected, i);
         copy->PopulateUIVertex(actual, i);
         EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof expected)) << "vertex " << i;
@@ -256,7 +255,7 @@ TEST_F(UIGraphicTest, RawImagesMapTheirUVRectangle)
 
     auto* vh = ri2var::New<VertexHelper>();
     image->OnPopulateMesh(vh);
-    UIVertex corner{};
+    RovedEngine::UIVertex corner{};
     vh->PopulateUIVertex(corner, 2);
     EXPECT_EQ(corner.texCoord0.x, 2.0f);
     EXPECT_EQ(corner.texCoord0.y, 2.0f);

@@ -182,6 +182,11 @@ TEST_F(UIInputFieldTest, TheObsoleteScreenMappingUsesTheTextsOwnPlane)
     const RE::Vector2 unchanged = m_Field->ScreenToLocal(RE::Vector2{7, 9});
     EXPECT_EQ(unchanged.x, 7);
     EXPECT_EQ(unchanged.y, 9);
+    // So is it without a text component at all.
+    m_Field->set_textComponent(nullptr);
+    const RE::Vector2 bare = m_Field->ScreenToLocal(RE::Vector2{7, 9});
+    EXPECT_EQ(bare.x, 7);
+    EXPECT_EQ(bare.y, 9);
 }
 
 // ---- Content types and the value ----
@@ -205,6 +210,22 @@ TEST_F(UIInputFieldTest, ContentTypesFilterTheValueAndHandSettingsToCustom)
     m_Field->set_contentType(InputField::ContentType::EmailAddress);
     m_Field->set_keyboardType(RE::TouchScreenKeyboardType::Default);
     EXPECT_EQ(m_Field->get_contentType(), InputField::ContentType::Custom);
+}
+
+TEST_F(UIInputFieldTest, OnlyANewValueIsReportedAndALowerLimitCutsOnlyLaterValues)
+{
+    m_Field->set_text(ri2var::StringNew("abcdef"));
+    gFieldEvents.clear();
+    m_Field->set_text(ri2var::StringNew("abcdef"));
+    EXPECT_TRUE(gFieldEvents.empty()) << "the value it already has";
+
+    m_Field->set_characterLimit(2);
+    EXPECT_EQ(Value(), u"abcdef");
+    m_Field->set_text(ri2var::StringNew("xyz"));
+    EXPECT_EQ(Value(), u"xy");
+    m_Field->set_text(nullptr);
+    EXPECT_EQ(Value(), u"");
+    EXPECT_EQ(gFieldEvents, (Strings{"changed xy", "changed "}));
 }
 
 TEST_F(UIInputFieldTest, LimitsAndDeletionsNeverSplitASurrogatePair)

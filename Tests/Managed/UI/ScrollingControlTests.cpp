@@ -22,6 +22,11 @@ namespace RE = RovedEngine;
 
 namespace
 {
+std::vector<RovedEngine::Vector2> gPositionsHeard;
+void PositionHeard(RovedEngine::Vector2 position)
+{
+    gPositionsHeard.push_back(position);
+}
 std::vector<float> gScrollHeard;
 void ScrollHeard(float value)
 {
@@ -35,6 +40,7 @@ protected:
     {
         UITest::SetUp();
         gScrollHeard.clear();
+        gPositionsHeard.clear();
         m_Canvas = &MakeCanvasObject("Canvas");
         m_EventSystem = Add<EventSystem>(MakeObject("EventSystem"));
         RunFrame(); // the overlay canvas takes the screen's size
@@ -283,6 +289,41 @@ TEST_F(UIScrollRectTest, InertiaDecaysByTheRatePerSecondAndStopsBelowOne)
     scroll->set_velocity(RE::Vector2{0, 1.05f});
     RunFrame(0.1);
     EXPECT_EQ(scroll->get_velocity().y, 0);
+}
+
+TEST_F(UIScrollRectTest, PositionChangesAreReportedFromTheNextFrameOnly)
+{
+    ScrollRect* scroll = MakeView(1000, ScrollRect::MovementType::Clamped);
+    scroll->get_onValueChanged()->AddListener(
+        ri2var::MakeDelegate<RE::EventCallbackN<RE::Vector2>, &PositionHeard>());
+    RunFrame();
+    RunFrame();
+    EXPECT_TRUE(gPositionsHeard.empty()) << "the layout pass stores its bounds as the previous ones";
+
+    scroll->set_verticalNormalizedPosition(0.5f);
+    EXPECT_EQ(ContentY(), 250);
+    EXPECT_TRUE(gPositionsHeard.empty());
+    RunFrame();
+    ASSERT_EQ(gPositionsHeard.size(), 1u);
+    EXPECT_FLOAT_EQ(gPositionsHeard[0].y, 0.5f);
+    RunFrame();
+    EXPECT_EQ(gPositionsHeard.size(), 1u) << "nothing moved";
+}
+
+TEST_F(UIScrollRectTest, WithoutInertiaADragGathersNoVelocity)
+{
+    ScrollRect* scroll = MakeView(1000, ScrollRect::MovementType::Unrestricted);
+    scroll->set_inertia(false);
+    RunFrame();
+    scroll->OnBeginDrag(Pointer(50, 250));
+    scroll->OnDrag(Pointer(50, 300));
+    RunFrame(0.1);
+    scroll->OnEndDrag(Pointer(50, 300));
+    const float released = ContentY();
+    RunFrame(0.1);
+    RunFrame(0.1);
+    EXPECT_EQ(scroll->get_velocity().y, 0);
+    EXPECT_EQ(ContentY(), released);
 }
 
 TEST_F(UIScrollRectTest, AFrameWithoutTimeLeavesADraggedViewsVelocityAlone)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vuzezuz;
 
 namespace
@@ -28,6 +30,48 @@ private:
     std::vector<float> m_Values;
 };
 
+// Writes every finger value of both hands, and records the default values its
+// frame input offered (first value, or NaN when there were none).
+class FixedFingersPlayable : public FixedValuesPlayable
+{
+public:
+    explicit FixedFingersPlayable(float value) : FixedValuesPlayable({value, value}), m_Value(value) {}
+    void Evaluate(const AnimatorEvaluationContext& constant, const AnimationFrameInput& input,
+                  AnimationOutput& output) override
+    {
+        offeredDefault = input.defaultValues != nullptr ? input.defaultValues->m_FloatValues[0] : std::nanf("");
+        FixedValuesPlayable::Evaluate(constant, input, output);
+        if (output.set->humanPoseA == nullptr)
+            return;
+        for (float& finger : output.set->humanPoseA->leftHand.fingers)
+            finger = m_Value;
+        for (float& finger : output.set->humanPoseA->rightHand.fingers)
+            finger = m_Value;
+    }
+    float offeredDefault = 0.0f;
+
+private:
+    float m_Value;
+};
+
+// Contributes one event window of the weight it is collected with.
+class EventPlayable : public AnimationPlayable
+{
+public:
+    explicit EventPlayable(int32_t id) : AnimationPlayable(0), m_Id(id) {}
+    void Evaluate(const AnimatorEvaluationContext&, const AnimationFrameInput&, AnimationOutput&) override {}
+    void CollectEvents(std::vector<EventWindow>& events, float weight) override
+    {
+        EventWindow window;
+        window.clipInstanceID = m_Id;
+        window.weight = weight;
+        events.push_back(window);
+    }
+
+private:
+    int32_t m_Id;
+};
+
 // A plain playable of another kind, which animation traversal looks through.
 class OtherPlayable : public Playable
 {
@@ -45,7 +89,11 @@ struct TwoValues
     AnimatorEvaluationContext constant;
     AnimationFrameInput input;
 
-    TwoValues()
+    // A humanoid output is for an avatar with a left hand and no right hand.
+    HumanBodyData human{};
+    AvatarConstant avatar;
+
+    explicit TwoValues(bool humanoid = false)
     {
         table = CreateParameterTable(kParameterFloat, 2, allocator);
         defaults = CreateParameterValueArray(table, allocator);
@@ -53,6 +101,11 @@ struct TwoValues
         defaults->m_FloatValues[1] = 20.0f;
         constant.valueTable = table;
         constant.defaultValues = defaults;
+        constant.humanoid = humanoid;
+        human.leftHandPresent = 1;
+        human.rightHandPresent = 0;
+        avatar.m_HumanData = &human;
+        constant.avatar = &avatar;
         set = CreatePoseOutputFor(constant, allocator);
     }
     ~TwoValues()
@@ -163,5 +216,127 @@ TEST(AnimationLayerMixerTest, ASingleLayerComesOutWholeAndWeightsBlendSeveral)
     values.Evaluate(*layers);
     EXPECT_EQ(2, upper->evaluations) << "a layer of weight 0 is not evaluated";
     ReleasePlayableTree(*layers);
+    layers->DestroyTree();
+}
+
+TEST(AnimationLayerMixerTest, AValueNoLayerWritesEndsUnmarked)
+{
+    TwoValues values;
+    ValueMask* onlyFirst = CreateValueMask(values.table, values.allocator);
+    SetValueMask(*onlyFirst, 0);
+    onlyFirst->m_FloatValues[0] = 1;
+    for (const bool twoLayers : {false, true})
+    {
+        SCOPED_TRACE(twoLayers ? "two layers" : "one layer");
+        auto* layers = new AnimationLayerMixerPlayable();
+        ConnectAnimationPlayable(new FixedValuesPlayable({2.0f, 4.0f}), layers, 0, -1);
+        if (twoLayers)
+            ConnectAnimationPlayable(new FixedValuesPlayable({6.0f, 8.0f}), layers, 0, -1);
+        for (int32_t i = 0; i < layers->GetInputCount(); ++i)
+            layers->GetLayerSettings(i).valueMask = onlyFirst;
+        BindPlayableTree(*layers, values.constant);
+        const auto result = values.Evaluate(*layers);
+        EXPECT_EQ(twoLayers ? 6.0f : 2.0f, result.first);
+        EXPECT_EQ(1, values.set->mask->m_FloatValues[0]);
+        EXPECT_EQ(0, values.set->mask->m_FloatValues[1]) << "left for the animator's default";
+        ReleasePlayableTree(*layers);
+        layers->DestroyTree();
+    }
+    DestroyValueMask(onlyFirst, values.allocator);
+}
+
+TEST(AnimationLayerMixerTest, UpperLayersTakeTheBaseResultOnlyWhileLayerOutputsAreKept)
+{
+    for (const bool keep : {true, false})
+    {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        TwoValues values;
+        auto* layers = new AnimationLayerMixerPlayable();
+        auto* base = new FixedFingersPlayable(2.0f);
+        auto* upper = new FixedFingersPlayable(6.0f);
+        ConnectAnimationPlayable(base, layers, 0, -1);
+        ConnectAnimationPlayable(upper, layers, 0, -1);
+        layers->SetInputWeight(1, 0.5f);
+        layers->SetKeepLayerOutputs(keep);
+        BindPlayableTree(*layers, values.constant);
+        EXPECT_EQ(keep, layers->GetLayerOutput(0) != nullptr);
+        EXPECT_EQ((std::pair<float, float>{4.0f, 4.0f}), values.Evaluate(*layers)) << "the blend is the same";
+        if (keep)
+        {
+            EXPECT_EQ(2.0f, upper->offeredDefault) << "the base layer's result of this frame";
+            EXPECT_EQ(10.0f, base->offeredDefault) << "the base layer's own last result: the defaults at first";
+            values.Evaluate(*layers);
+            EXPECT_EQ(2.0f, base->offeredDefault) << "the base layer's own last result";
+        }
+        else
+        {
+            EXPECT_TRUE(std::isnan(upper->offeredDefault));
+        }
+        ReleasePlayableTree(*layers);
+        layers->DestroyTree();
+    }
+}
+
+TEST(AnimationLayerMixerTest, FingersAreWrittenOnlyForAHandTheAvatarHasAndTheMaskAllows)
+{
+    struct Case
+    {
+        const char* name;
+        bool upperMasksLeftFingers;
+        float left;
+        float right;
+    };
+    const Case cases[] = {
+        {"full mask: the left hand takes the upper layer, the missing right hand nothing", false, 6.0f, 0.0f},
+        {"left fingers masked out: the base layer's stay", true, 2.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TwoValues values(true);
+        auto* layers = new AnimationLayerMixerPlayable();
+        ConnectAnimationPlayable(new FixedFingersPlayable(2.0f), layers, 0, -1);
+        ConnectAnimationPlayable(new FixedFingersPlayable(6.0f), layers, 0, -1);
+        HumanPoseMask upperMask = HumanPoseMaskFull();
+        upperMask.Set(kMaskBitLeftFingers, !c.upperMasksLeftFingers);
+        layers->GetLayerSettings(1).bodyMask = &upperMask;
+        BindPlayableTree(*layers, values.constant);
+        values.Evaluate(*layers);
+        EXPECT_EQ(c.left, values.set->humanPoseA->leftHand.fingers[7]);
+        EXPECT_EQ(c.right, values.set->humanPoseA->rightHand.fingers[7]);
+        ReleasePlayableTree(*layers);
+        layers->DestroyTree();
+    }
+}
+
+TEST(AnimationLayerMixerTest, ASingleHumanLayerIsMaskedByTheFrameInputsBodyMaskWhenItHasNone)
+{
+    TwoValues values(true);
+    auto* layers = new AnimationLayerMixerPlayable();
+    ConnectAnimationPlayable(new FixedFingersPlayable(2.0f), layers, 0, -1);
+    values.input.humanMask.Set(kMaskBitLeftFingers, false);
+    BindPlayableTree(*layers, values.constant);
+    values.Evaluate(*layers);
+    EXPECT_EQ(0.0f, values.set->humanPoseA->leftHand.fingers[0]) << "masked out by the frame input";
+    EXPECT_EQ(2.0f, values.set->humanPoseA->rightHand.fingers[0]);
+    ReleasePlayableTree(*layers);
+    layers->DestroyTree();
+}
+
+TEST(AnimationLayerMixerTest, ALayerOfWeightZeroContributesNoEvents)
+{
+    auto* layers = new AnimationLayerMixerPlayable();
+    ConnectAnimationPlayable(new EventPlayable(1), layers, 0, -1);
+    ConnectAnimationPlayable(new EventPlayable(2), layers, 0, -1);
+    ConnectAnimationPlayable(new EventPlayable(3), layers, 0, -1);
+    layers->SetInputWeight(1, 0.0f);
+    layers->SetInputWeight(2, 0.5f);
+    std::vector<EventWindow> events;
+    layers->CollectEvents(events, 0.5f);
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(1, events[0].clipInstanceID);
+    EXPECT_EQ(0.5f, events[0].weight);
+    EXPECT_EQ(3, events[1].clipInstanceID);
+    EXPECT_EQ(0.25f, events[1].weight) << "the layer's weight times the one it is collected with";
     layers->DestroyTree();
 }

@@ -509,3 +509,46 @@ TEST(HumanClipTest, WithoutReferenceValuesTheReferencePoseIsTheClipsStart)
     EXPECT_NEAR(-0.5f, pose.goals[kGoalRightFoot].x.t.z, 1e-6f);
     ExpectNear4({0, 0, 0, 1}, pose.goals[kGoalLeftHand].x.q, 0.0f); // no curve: the identity
 }
+
+TEST(HumanClipTest, TheLoopPoseBlendMakesTheCycleEndMeetItsStart)
+{
+    // A standing body whose spine muscle and left foot drift over the cycle, so
+    // the clip's end differs from its start.
+    for (const bool blend : {false, true})
+    {
+        SCOPED_TRACE(blend ? "blended" : "not blended");
+        CompiledClipFixture clip;
+        const struct
+        {
+            const char* name;
+            float start, stop;
+        } curves[] = {{"RootT.y", 1.0f, 1.0f},
+                      {"Spine Front-Back", 0.3f, 0.9f},
+                      {"LeftFootT.y", -0.9f, -0.9f},
+                      {"LeftFootT.z", 0.1f, -0.3f},
+                      {"RightFootT.y", -0.9f, -0.9f}};
+        for (const auto& curve : curves)
+        {
+            const float slope = curve.stop - curve.start;
+            clip.curves.push_back(MakeCurve({{0.0f, curve.start, slope, slope}, {1.0f, curve.stop, slope, slope}}));
+            clip.names.push_back(curve.name);
+        }
+        ClipCompileSettings settings;
+        settings.cyclic = true;
+        settings.loopPoseBlend = blend;
+        clip.Compile(settings);
+        HumanPose pose;
+        const MotionState state = EvaluateHuman(clip, Step(0.25f, 0.75f), pose);
+        // The pose receives three quarters of the start-minus-stop difference.
+        const float spine = 0.3f + 0.6f * 0.75f;
+        EXPECT_NEAR(blend ? spine - 0.6f * 0.75f : spine, pose.muscles[0], 1e-4f);
+        const float footZ = 0.1f - 0.4f * 0.75f;
+        EXPECT_NEAR(blend ? 0.1f : footZ, pose.goals[kGoalLeftFoot].x.t.z, 1e-4f);
+        // The kept previous foot gets its own share (a quarter), so a foot the
+        // blend holds still has no speed.
+        if (blend)
+            EXPECT_NEAR(0.0f, state.leftFootSpeed, 1e-3f);
+        else
+            EXPECT_NEAR(0.4f * 0.5f / 0.5f, state.leftFootSpeed, 1e-3f);
+    }
+}

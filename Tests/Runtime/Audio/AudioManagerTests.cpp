@@ -226,6 +226,17 @@ TEST_F(AudioTest, AQueryFromTheKitOnTheMainThreadWithDataIsRefused)
     EXPECT_EQ(kOK, AudioKitSystemCallback(manager.GetFMODSystem(), kSystemCallbackDeviceListChanged, nullptr, nullptr));
 }
 
+TEST_F(AudioTest, StartingAgainClearsAScriptPauseSetWhileStopped)
+{
+    AudioManager& manager = StartAudio();
+    manager.StopSoundSystem();
+    manager.SetScriptPaused(true);
+    ASSERT_TRUE(manager.IsPausedFor(false));
+    manager.ApplySettings();
+    ASSERT_NE(nullptr, manager.GetSoundManager());
+    EXPECT_FALSE(manager.IsPausedFor(false));
+}
+
 TEST_F(AudioTest, ChangingOnlyTheEffectVirtualisationDoesNotRestart)
 {
     AudioManager& manager = StartAudio();

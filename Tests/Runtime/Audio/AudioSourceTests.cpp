@@ -169,6 +169,30 @@ TEST_F(AudioSourceTest, AScriptDelayOf44100SamplesStartsOneSecondOfOutputLater)
     EXPECT_EQ(int64_t(updateClock) + 48000, StartOf(Events(), 0));
 }
 
+// A restart releases every source's groups and units; each source then takes its
+// parameters again, so a spatialized one has its spatializer back before it plays.
+TEST_F(AudioSourceTest, ARestartGivesASpatializedSourceItsSpatializerAgain)
+{
+    NativePluginRegistry::Register(&SpatializerPlugin);
+    AudioManager& manager = StartAudio([](AudioManager::Settings& s) { s.spatializerPlugin = "Binaural"; });
+    int32_t effectCount = 0;
+    manager.RefreshEffectDefinitions(effectCount);
+    AudioSource& source = Source(&OneSecondClip());
+    source.SetSpatialize(true);
+    ASSERT_TRUE(source.HasSpatializer());
+
+    manager.GetSettings().realVoiceCount = 8; // a new configuration restarts the system
+    manager.ApplySettings();
+    ASSERT_EQ(8, manager.GetActiveConfiguration().realVoiceCount);
+    EXPECT_TRUE(source.HasSpatializer());
+    EXPECT_NE(nullptr, source.GetDryGroup());
+    source.Play();
+    Frame();
+    EXPECT_NE(nullptr, source.GetMainChannel()->GetFMODChannel()) << "it plays in the new system";
+    source.Stop(true);
+    NativePluginRegistry::Unregister(&SpatializerPlugin);
+}
+
 TEST_F(AudioSourceTest, PitchRefusesNonFiniteValuesAndNegativeOnesOnCompressedInMemoryClips)
 {
     StartAudio();

@@ -268,6 +268,33 @@ TEST_F(ScriptAudioFilterTest, ReleasingAUnitWaitsForTheReadThatRunsIt)
     EXPECT_EQ(nullptr, filter->GetDSP());
 }
 
+// The kept block array follows the output format: after a restart with another DSP
+// buffer length a block of the new size reuses one array again.
+TEST_F(ScriptAudioFilterTest, ANewOutputConfigurationResizesTheKeptBlockArray)
+{
+    auto blockLength = [this]
+    {
+        uint32_t buffer = 0;
+        int32_t outputs = 0;
+        int32_t inputs = 0;
+        m_Audio->GetFMODSystem()->getDSPBufferSize(&buffer, nullptr);
+        m_Audio->GetFMODSystem()->getSoftwareFormat(nullptr, nullptr, &outputs, &inputs, nullptr, nullptr);
+        return uintptr_t(buffer) * uintptr_t(std::max(outputs, inputs));
+    };
+    const uintptr_t before = blockLength();
+    ScriptAudioBuffers& cache = m_Audio->GetScriptBufferCache();
+    ASSERT_EQ(cache.FilterArray(before), cache.FilterArray(before));
+
+    uint32_t buffer = 0;
+    m_Audio->GetFMODSystem()->getDSPBufferSize(&buffer, nullptr);
+    m_Audio->GetSettings().dspBufferSize = int32_t(buffer * 2);
+    m_Audio->ApplySettings();
+    const uintptr_t after = blockLength();
+    ASSERT_EQ(after, before * 2);
+    ScriptAudioBuffers& renewed = m_Audio->GetScriptBufferCache();
+    EXPECT_EQ(renewed.FilterArray(after), renewed.FilterArray(after));
+}
+
 TEST_F(ScriptAudioFilterTest, ARestartGivesEveryFilterANewUnitSwitchedAsItsOldOneWas)
 {
     MonoBehaviour& open = AddScript<Halver>(MakeObject("Open"));

@@ -5,6 +5,7 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/RenderTexture.h"
 #include "Managed/Engine/Renderer.h"
+#include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
@@ -261,6 +262,20 @@ TEST_F(RenderTextureBindingsTest, AConstructedTextureIsBoundAtOnceWithItsSetting
     EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
     EXPECT_EQ(2, native->GetColorFormat());
     EXPECT_EQ(RovedEngine::QualitySettings::get_activeColorSpace() == 1, native->GetSRGBReadWrite());
+}
+
+TEST_F(RenderTextureBindingsTest, TheShortTemporaryFormAsksForOneSample)
+{
+    // The engine's pool, with the provider the player installs; it refuses a
+    // sample count of 0, so the short form must ask for 1.
+    InstallCameraRenderTargetHooks();
+    RovedEngine::RenderTexture* temporary = RovedEngine::RenderTexture::GetTemporary(
+        16, 8, 0, RovedEngine::RenderTextureFormat::ARGB32, RovedEngine::RenderTextureReadWrite::Default);
+    ASSERT_NE(nullptr, temporary);
+    auto* native = static_cast<RenderTexture*>(temporary->GetNativePtr());
+    EXPECT_EQ(1, native->GetAntiAliasing());
+    RovedEngine::RenderTexture::ReleaseTemporary(temporary);
+    RemoveCameraRenderTargetHooks();
 }
 
 TEST_F(RenderTextureBindingsTest, ARenderTextureAnswersTheTexturesSizeGettersThroughItsOwn)

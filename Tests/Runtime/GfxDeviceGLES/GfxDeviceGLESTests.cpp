@@ -290,3 +290,73 @@ TEST(GfxDeviceGLESCreationTest, NoCurrentContextOrUnknownRendererGivesNoDevice)
     EXPECT_EQ(CreateGfxDeviceGLES(11, 3), nullptr);
     EXPECT_EQ(CreateGfxDeviceGLES(4, 3), nullptr);
 }
+
+// ---- The platform's context ----
+namespace
+{
+// What the platform's context glue answers and what it was asked.
+struct ContextGlueStandIn
+{
+    static inline bool valid = true;
+    static inline bool queryWorks = true;
+    static inline bool lost = false;
+    static inline int madeCurrent = 0;
+    static inline int cleared = 0;
+
+    static bool IsValid() { return valid; }
+    static bool QueryLost(bool* isLost)
+    {
+        *isLost = lost;
+        return queryWorks;
+    }
+    static bool MakeCurrent()
+    {
+        ++madeCurrent;
+        return true;
+    }
+    static void ClearCurrent() { ++cleared; }
+};
+} // namespace
+
+TEST_F(GfxDeviceGLESTest, TheContextGlueDecidesValidityLossAndWhichThreadHoldsTheContext)
+{
+    ContextGlueStandIn::valid = true;
+    ContextGlueStandIn::queryWorks = true;
+    ContextGlueStandIn::lost = false;
+    ContextGlueStandIn::madeCurrent = ContextGlueStandIn::cleared = 0;
+    device->SetContextHandlers({&ContextGlueStandIn::IsValid, &ContextGlueStandIn::QueryLost,
+                                &ContextGlueStandIn::MakeCurrent, &ContextGlueStandIn::ClearCurrent});
+    EXPECT_TRUE(device->IsValidState());
+    ContextGlueStandIn::valid = false;
+    EXPECT_FALSE(device->IsValidState());
+
+    struct Case
+    {
+        bool queryWorks;
+        bool lost;
+        bool handled;
+        bool reloads;
+    };
+    for (const Case& c :
+         {Case{true, false, true, false}, Case{true, true, true, true}, Case{false, true, false, false}})
+    {
+        ContextGlueStandIn::queryWorks = c.queryWorks;
+        ContextGlueStandIn::lost = c.lost;
+        LogCapture log;
+        EXPECT_EQ(device->HandleInvalidState(), c.handled) << c.queryWorks << c.lost;
+        // A reload asks for the shaders too, which this platform cannot give.
+        EXPECT_EQ(log.Contains("Cannot reload shaders on this platform"), c.reloads) << c.queryWorks << c.lost;
+    }
+    // After the reload the device still draws to its screen.
+    const float green[4] = {0, 1, 0, 1};
+    device->Clear(1, green, 1.0f, 0);
+    std::array<uint8_t, 4> pixel{};
+    ASSERT_TRUE(device->CaptureScreenshot(3, 3, 1, 1, pixel.data()));
+    ExpectPixel(pixel.data(), {0, 255, 0, 255});
+
+    device->ReleaseThreadOwnership();
+    device->AcquireThreadOwnership();
+    EXPECT_EQ(ContextGlueStandIn::cleared, 1);
+    EXPECT_EQ(ContextGlueStandIn::madeCurrent, 1);
+    device->SetContextHandlers({});
+}

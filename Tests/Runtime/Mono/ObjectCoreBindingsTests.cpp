@@ -185,6 +185,44 @@ TEST_F(ObjectCoreBindingsTest, ValuesCrossByReferenceAndLookAtKeepsItsRotationAt
     EXPECT_TRUE(childWrapper->get_hasChanged());
 }
 
+TEST_F(ObjectCoreBindingsTest, TranslationAndRotationFollowTheirSpaceAndADeadTargetIsNotLookedAt)
+{
+    GameObject& object = MakeObject("Mover");
+    ManagedTransform* mover = Wrap(object);
+    using RovedEngine::Space;
+    // A quarter turn around y, and a scale the local moves must ignore.
+    mover->set_rotation({0.0f, 0.70710677f, 0.0f, 0.70710677f});
+    mover->set_localScale({3.0f, 3.0f, 3.0f});
+    mover->Translate({1.0f, 0.0f, 0.0f}, Space::World);
+    EXPECT_NEAR(mover->get_position().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(mover->get_position().z, 0.0f, 1e-6f);
+    mover->Translate({1.0f, 0.0f, 0.0f}, Space::Self); // own x points along world -z
+    EXPECT_NEAR(mover->get_position().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(mover->get_position().z, -1.0f, 1e-6f);
+
+    // Turning around the object's own x tilts it; around the world x it turns the
+    // same way only when its axes are the world's.
+    mover->set_rotation({0.0f, 0.70710677f, 0.0f, 0.70710677f});
+    mover->Rotate({90.0f, 0.0f, 0.0f}); // Self by default
+    const RovedEngine::Vector3 selfForward = mover->get_forward();
+    mover->set_rotation({0.0f, 0.70710677f, 0.0f, 0.70710677f});
+    mover->Rotate({90.0f, 0.0f, 0.0f}, Space::World);
+    const RovedEngine::Vector3 worldForward = mover->get_forward();
+    EXPECT_NEAR(selfForward.y, -1.0f, 1e-5f) << "own x turns the forward axis down";
+    EXPECT_NEAR(worldForward.x, 1.0f, 1e-5f) << "world x leaves a forward along world x alone";
+
+    GameObject& gone = MakeObject("Gone");
+    ManagedTransform* target = Wrap(gone);
+    DestroyNow(gone);
+    const RovedEngine::Quaternion before = mover->get_rotation();
+    EXPECT_EQ(ManagedExceptionOf([&] { mover->LookAt(target); }), "no exception");
+    EXPECT_EQ(mover->get_rotation().y, before.y);
+
+    // A transform without children: the first step ends the walk.
+    auto* children = mover->GetEnumerator();
+    EXPECT_FALSE(ri2var::CallVirtual<&System::Collections::IEnumerator::MoveNext>(children));
+}
+
 TEST_F(ObjectCoreBindingsTest, EveryCallOnADestroyedTransformRaisesAnEmptyNullReference)
 {
     GameObject& parent = MakeObject("Parent");

@@ -1,3 +1,5 @@
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/ForwardRenderLoop.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -73,48 +76,45 @@ protected:
         BuildRenderObjectLists(*m_Queue, ViewAlongZ(), ReplacementDescriptor{}, m_Opaque, m_Transparent);
     }
 
+    // A loop drawn without a camera: no shadows, no probes.
+    ForwardShaderRenderLoop& MakeLoop(const dynamic_array<RenderObjectEntry>& list, bool opaque)
+    {
+        ForwardShaderRenderLoop& loop = *CreateForwardShaderRenderLoop();
+        loop.queue = m_Queue;
+        loop.objects = list;
+        loop.startQueue = opaque ? 0 : 2501;
+        loop.endQueue = opaque ? 2501 : 5000;
+        loop.applyPass = &ApplyAnyPass;
+        return loop;
+    }
+
     void Draw(bool opaque, bool distanceSort, int32_t jobs = 1)
     {
-        dynamic_array<RenderObjectEntry>& list = opaque ? m_Opaque : m_Transparent;
-        dynamic_array<ForwardPassEntry> passes(kMemTempJobAlloc);
-        for (size_t i = 0; i < list.size(); ++i)
-            passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
-        const ForwardSortData data{list.data(), m_Queue->GetNodeArray(), distanceSort};
-        SortForwardPasses(passes, data, opaque, nullptr);
-
-        ForwardDrawList drawList;
-        drawList.objects = list.data();
-        drawList.passes = passes.data();
-        drawList.startQueue = opaque ? 0 : 2501;
-        drawList.endQueue = opaque ? 2501 : 5000;
-        drawList.applyPass = &ApplyAnyPass;
-        ForwardPassSlice slices[kMaxForwardSlices];
-        const int32_t count = SplitForwardPasses(int32_t(passes.size()), jobs, slices);
-        AssignExtraNodeCursors(*m_Queue, list.data(), passes.data(), slices, count, drawList.startQueue);
+        ForwardShaderRenderLoop& loop = MakeLoop(opaque ? m_Opaque : m_Transparent, opaque);
+        for (size_t i = 0; i < loop.objects.size(); ++i)
+            loop.passes.push_back(ForwardPassEntry{nullptr, int32_t(i), kForwardPassFirst});
+        const ForwardSortData data{loop.objects.data(), m_Queue->GetNodeArray(), distanceSort};
+        if (opaque)
+            SortForwardPassesOpaque(loop.passes, data, nullptr);
+        else
+            SortForwardPassesTransparent(loop.passes, data, nullptr);
         ShaderPassContext context;
-        for (int32_t s = 0; s < count; ++s)
-            DrawForwardSlice(m_Device, *m_Queue, drawList, slices[s], context);
+        DispatchForwardRenderJobs(m_Device, loop, context, jobs);
+        loop.Finish(m_Device);
     }
 
     // Draws the opaque list's passes in the given order, the objects lit as given.
     void DrawLit(const std::vector<ForwardPassEntry>& order, const std::vector<ForwardObjectLights>& lights,
                  const std::vector<int32_t>& additionalLights, const ActiveLights* activeLights = nullptr)
     {
-        ForwardDrawList drawList;
-        drawList.objects = m_Opaque.data();
-        drawList.passes = order.data();
-        drawList.startQueue = 0;
-        drawList.endQueue = 2501;
-        drawList.applyPass = &ApplyAnyPass;
-        drawList.objectLights = lights.data();
-        drawList.additionalLights = additionalLights.data();
-        drawList.activeLights = activeLights;
-        ForwardPassSlice slice;
-        slice.end = int32_t(order.size());
-        slice.last = true;
-        slice.extraCursor = uint32_t(m_Queue->GetPreparedCount());
+        ForwardShaderRenderLoop& loop = MakeLoop(m_Opaque, true);
+        loop.passes.assign(order.begin(), order.end());
+        loop.objectLights.assign(lights.begin(), lights.end());
+        loop.additionalLights.assign(additionalLights.begin(), additionalLights.end());
+        loop.activeLights = activeLights;
         ShaderPassContext context;
-        DrawForwardSlice(m_Device, *m_Queue, drawList, slice, context);
+        DispatchForwardRenderJobs(m_Device, loop, context, 1);
+        loop.Finish(m_Device);
     }
 
     RecordingGfxDevice m_Device;
@@ -357,7 +357,10 @@ TEST(ForwardPassSortTest, ParallelSortEqualsStdSortOnAnyNumberOfWorkers)
                 std::sort(expected.begin(), expected.end(), ForwardOpaquePassLess{&list.data});
             else
                 std::sort(expected.begin(), expected.end(), ForwardTransparentPassLess{&list.data});
-            SortForwardPasses(list.passes, list.data, opaque, queue);
+            if (opaque)
+                SortForwardPassesOpaque(list.passes, list.data, queue);
+            else
+                SortForwardPassesTransparent(list.passes, list.data, queue);
             dynamic_array<ForwardPassEntry> expectedArray(kMemTempJobAlloc);
             expectedArray.assign(expected.begin(), expected.end());
             EXPECT_EQ(ObjectOrder(list.passes), ObjectOrder(expectedArray))
@@ -386,4 +389,152 @@ TEST(ForwardPassSortTest, SortStaysInItsRangeWhenTheComparatorIsNoOrder)
         for (size_t i = 0; i < n; ++i)
             ASSERT_EQ(inner[i], int32_t(i + 1)) << n << " elements";
     }
+}
+
+// ---- Shadow receivers ------------------------------------------------------------------------------
+
+namespace
+{
+// A camera at the origin looking down -z (view depth is -z), its shadow volume the
+// plane at distance 50, and lights: 0 the shadowed sun, 1 a shadowed lamp casting
+// this frame, 2 a shadowed lamp 100 units away, 3 a lamp without shadows, 4 a
+// shadowed lamp that casts none this frame.
+struct ReceiverScene
+{
+    ReceiverScene()
+    {
+        const struct
+        {
+            int32_t type;
+            Vector3f position;
+            int32_t shadowType;
+            int32_t shadowIndex;
+        } specs[] = {{kLightDirectional, {0, 0, 0}, 1, 0},
+                     {kLightPoint, {0, 0, -10}, 1, 1},
+                     {kLightPoint, {0, 0, -100}, 1, 2},
+                     {kLightPoint, {0, 0, -10}, 0, -1},
+                     {kLightPoint, {0, 0, -10}, 1, -1}};
+        for (size_t i = 0; i < 5; ++i)
+        {
+            data[i].m_Type = specs[i].type;
+            data[i].m_Range = 10.0f;
+            data[i].m_Shadows.m_Type = specs[i].shadowType;
+            ActiveLight light;
+            light.light = &data[i];
+            light.type = specs[i].type;
+            light.position = specs[i].position;
+            light.shadowIndex = specs[i].shadowIndex;
+            lights.lights.push_back(light);
+        }
+        worldToCamera.SetIdentity();
+        cull.shadowDistance = 50.0f;
+        cull.planesB[5].normal = Vector3f{0.0f, 0.0f, 1.0f}; // keeps z >= -50
+        cull.planesB[5].distance = 50.0f;
+    }
+
+    // Objects at the depths, each lit by main light and additional lights as given.
+    ForwardShadows Collect(const std::vector<std::pair<float, ForwardObjectLights>>& objects,
+                           const std::vector<int32_t>& additional, uint32_t flags = kRendererReceiveShadows)
+    {
+        HandMadeNodes nodes;
+        dynamic_array<RenderObjectEntry> list(kMemTempJobAlloc);
+        std::vector<ForwardObjectLights> objectLights;
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            nodes.AddNode({.centre = {0.0f, 0.0f, objects[i].first}, .flags = flags});
+            RenderObjectEntry entry;
+            entry.nodeIndex = uint32_t(i);
+            list.push_back(entry);
+            objectLights.push_back(objects[i].second);
+        }
+        RenderNodeQueue& queue = nodes.Build();
+        ForwardShadows shadows;
+        CollectForwardShadowReceivers(queue, list.data(), list.size(), objectLights.data(), additional.data(), lights,
+                                      cull, worldToCamera, shadows);
+        return shadows;
+    }
+
+    SharedLightData data[5];
+    ActiveLights lights;
+    ShadowCullData cull;
+    Matrix4x4f worldToCamera;
+};
+
+ForwardObjectLights LitBy(int32_t mainLight, uint32_t firstAdditional = 0, uint32_t additionalCount = 0)
+{
+    ForwardObjectLights lights;
+    lights.mainLight = mainLight;
+    lights.firstAdditional = firstAdditional;
+    lights.additionalCount = additionalCount;
+    return lights;
+}
+
+// (light, min z, max z) per entry, in order.
+std::vector<std::tuple<int32_t, float, float>> Entries(const ForwardShadows& shadows)
+{
+    std::vector<std::tuple<int32_t, float, float>> out;
+    for (const ForwardShadowEntry& entry : shadows.entries)
+        out.emplace_back(entry.activeLightIndex, entry.receivers.m_Min.z, entry.receivers.m_Max.z);
+    return out;
+}
+} // namespace
+
+TEST(ForwardShadowReceivers, EachShadowedLightGetsTheBoxOfTheObjectsItLights)
+{
+    using Entry = std::tuple<int32_t, float, float>;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<float, ForwardObjectLights>> objects;
+        std::vector<int32_t> additional;
+        std::vector<Entry> expected;
+        int32_t mainLight;
+    };
+    const Case cases[] = {
+        {"the sun's receivers grow one box",
+         {{-5.0f, LitBy(0)}, {-20.0f, LitBy(0)}},
+         {},
+         {Entry{0, -20.5f, -4.5f}},
+         0},
+        {"an object beyond the shadow distance receives nothing", {{-60.0f, LitBy(0)}}, {}, {}, -1},
+        {"a main light without shadows is no shadow light", {{-5.0f, LitBy(3)}}, {}, {}, -1},
+        {"the first shadowed main light is the main one, a later one gets an entry after it",
+         {{-5.0f, LitBy(1)}, {-8.0f, LitBy(0)}},
+         {},
+         {Entry{1, -5.5f, -4.5f}, Entry{0, -8.5f, -7.5f}},
+         1},
+        {"additional lights join when they cast shadows this frame",
+         {{-5.0f, LitBy(0, 0, 4)}},
+         {1, 2, 3, 4},
+         {Entry{0, -5.5f, -4.5f}, Entry{1, -5.5f, -4.5f}},
+         0},
+        {"a shadowed additional light entry comes before the main light is met",
+         {{-5.0f, LitBy(-1, 0, 1)}, {-7.0f, LitBy(0)}},
+         {1},
+         {Entry{0, -7.5f, -6.5f}, Entry{1, -5.5f, -4.5f}},
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        ReceiverScene scene;
+        const ForwardShadows shadows = scene.Collect(c.objects, c.additional);
+        EXPECT_EQ(Entries(shadows), c.expected) << c.name;
+        EXPECT_EQ(shadows.mainLight, c.mainLight) << c.name;
+    }
+    ReceiverScene scene;
+    EXPECT_TRUE(scene.Collect({{-5.0f, LitBy(0)}}, {}, 0).entries.empty()) << "nodes that receive no shadows";
+}
+
+TEST(ForwardShadowReceivers, TheShadowSphereDecidesWhenItIsValid)
+{
+    ReceiverScene scene;
+    scene.cull.shadowSphereValid = true;
+    scene.cull.shadowSphereCentre = Vector3f{0.0f, 0.0f, -10.0f};
+    scene.cull.shadowSphereSqRadius = 4.0f;
+    // Boxes of half-size 0.5: one reaching into the sphere of radius 2, one just outside it.
+    EXPECT_TRUE(IntersectsShadowVolume(scene.cull, AABB{Vector3f{0.0f, 2.4f, -10.0f}, Vector3f{0.5f, 0.5f, 0.5f}}));
+    EXPECT_FALSE(IntersectsShadowVolume(scene.cull, AABB{Vector3f{0.0f, 2.6f, -10.0f}, Vector3f{0.5f, 0.5f, 0.5f}}));
+    // The plane is not used: a box far beyond the shadow distance inside the sphere.
+    scene.cull.shadowSphereCentre = Vector3f{0.0f, 0.0f, -80.0f};
+    EXPECT_TRUE(IntersectsShadowVolume(scene.cull, AABB{Vector3f{0.0f, 0.0f, -80.0f}, Vector3f{0.5f, 0.5f, 0.5f}}));
 }

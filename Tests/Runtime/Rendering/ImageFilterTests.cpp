@@ -2,6 +2,7 @@
 // recording device.
 
 #include "Managed/Engine/Graphics.h"
+#include "Managed/Engine/RenderTexture.h"
 #include "Runtime/Camera/CameraRenderTargets.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTexturePool.h"
@@ -225,6 +226,23 @@ protected:
     ShaderPassContext m_Context;
 };
 } // namespace
+
+TEST_F(ImageFilterTest, AScriptsActiveTextureTakesTheDrawsAndNullGivesThemToTheScreenAgain)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::RenderTexture, ri2var::ClassOf<RovedEngine::RenderTexture>());
+    RenderTexture& texture = MakeRenderTexture(16, 16);
+    auto* managed = reinterpret_cast<RovedEngine::RenderTexture*>(GetOrCreateScriptingWrapper(&texture));
+    RovedEngine::RenderTexture::set_active(managed);
+    EXPECT_EQ(RenderTexture::GetActive(), &texture);
+    EXPECT_EQ(RovedEngine::RenderTexture::get_active(), managed);
+    EXPECT_NE(m_Device.GetActiveRenderColorSurface(0), m_Device.GetBackBufferColorSurface());
+    RovedEngine::RenderTexture::set_active(nullptr);
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(RovedEngine::RenderTexture::get_active(), nullptr);
+    EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), m_Device.GetBackBufferColorSurface());
+    ClearScriptingClassesForClassIDs();
+}
 
 TEST_F(ImageFilterTest, InAChainOfThreeEffectsOnlyTheThirdWritesTheFinalTarget)
 {

@@ -1,16 +1,23 @@
 #include "Managed/Engine/Graphics.h"
 #include "Managed/Engine/Mesh.h"
+#include "Managed/Engine/Texture2D.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Rendering/MeshDrawing.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/MaterialBindings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagedTestSupport.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -260,6 +267,35 @@ TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
     block->Finalize(); // a released block has nothing more to release
 }
 
+// A block's texture carries no tiling of its own, so drawing with the block
+// keeps the material's "_MainTex_ST"; the texel size and HDR decoding come along.
+TEST_F(MeshDrawingTest, ABlockTextureLeavesTheMaterialsTilingAlone)
+{
+    StartScriptingRuntimeForTests();
+    SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+    auto* texture =
+        static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->AwakeAfterLoad(kAwakeFromCode);
+    texture->InitTexture(4, 2, kTexFormatRGBA32, 0, 1, -1, nullptr);
+    auto* block = ri2var::New<RovedEngine::MaterialPropertyBlock>();
+    block->SetTexture(ri2var::StringNew("_MainTex"),
+                      reinterpret_cast<RovedEngine::Texture*>(GetOrCreateScriptingWrapper(texture)));
+
+    const ShaderPropertySheet& sheet = *GetMaterialPropertyBlockSheet(reinterpret_cast<ScriptingObjectPtr>(block));
+    EXPECT_GE(sheet.FindTextureOffset(FastPropertyName::GetID("_MainTex")), 0);
+    EXPECT_LT(sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_ST")), 0);
+    const int32_t texelSize = sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_TexelSize"));
+    ASSERT_GE(texelSize, 0);
+    float size[4];
+    std::memcpy(size, sheet.GetValueData() + texelSize, sizeof(size));
+    EXPECT_EQ(size[2], 4.0f);
+    EXPECT_EQ(size[3], 2.0f);
+    EXPECT_GE(sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_HDR")), 0);
+    block->Finalize();
+    DeleteObject(texture);
+}
+
 TEST_F(MeshDrawingTest, ScriptClearsPickTheBuffersAskedFor)
 {
     StartScriptingRuntimeForTests();
@@ -317,4 +353,97 @@ TEST_F(MeshDrawingTest, EqualPropertyBlocksAreNotCopiedAgain)
     EXPECT_EQ(changed->GetFloat(changed->FindPropertyIndex(tint, kShaderPropertyFloat)), 0.75f);
     EXPECT_EQ(held->GetFloat(held->FindPropertyIndex(tint, kShaderPropertyFloat)), 0.25f);
     held->Release(kMemShader);
+}
+
+namespace
+{
+// Quads drawn by one-off renderers, one node each, with nodes as a render loop
+// hands them to the mesh nodes' batch callback.
+class MeshNodeBatchingTest : public MeshDrawingTest
+{
+protected:
+    // A node per mesh, the i-th shifted i units along x.
+    std::vector<int32_t> PrepareNodes(const std::vector<Mesh*>& meshes)
+    {
+        m_Queue.ResizeZeroed(meshes.size());
+        std::vector<int32_t> indices;
+        for (size_t i = 0; i < meshes.size(); ++i)
+        {
+            Matrix4x4f matrix;
+            matrix.SetTranslate(Vector3f{float(i), 0.0f, 0.0f});
+            MeshIntermediateRenderer* renderer =
+                MeshIntermediateRenderer::Create(matrix, meshes[i], 0, 0, 0, false, 0, nullptr);
+            RenderNodePreparationEntry entry;
+            entry.renderer = renderer;
+            entry.nodeIndex = int32_t(i);
+            entry.pages = &m_Queue.GetPageAllocator();
+            entry.cursor = &m_Cursor;
+            indices.push_back(renderer->PrepareRenderNode(m_Queue.GetNodeArray(), entry));
+        }
+        return indices;
+    }
+    // A quad with more vertices than a batch takes (the extra ones unused).
+    Mesh* NewLargeQuad()
+    {
+        Mesh* mesh = NewMesh();
+        std::vector<Vector3f> positions(kDynamicBatchingMaxVertices + 1);
+        positions[1] = {1, 0, 0};
+        positions[2] = {1, 1, 0};
+        positions[3] = {0, 1, 0};
+        mesh->SetVertices(positions.data(), positions.size());
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
+        return mesh;
+    }
+};
+} // namespace
+
+TEST_F(MeshNodeBatchingTest, RunsOfSmallMeshesBecomeOneTransformedDrawAndTheRestDrawAlone)
+{
+    m_Pass.sourceMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    struct Case
+    {
+        const char* what;
+        std::vector<bool> large;
+        bool dynamicBatching;
+        uint32_t batchedMeshes; // in the one batched draw, 0 for none
+        std::vector<uint32_t> aloneIndexCounts;
+    };
+    const Case cases[] = {
+        {"three small quads", {false, false, false}, true, 3, {}},
+        {"batching not allowed", {false, false, false}, false, 0, {6, 6, 6}},
+        {"a large quad splits the run", {false, false, true, false}, true, 2, {6, 6}},
+        {"a run of one draws alone", {false, true, false}, true, 0, {6, 6, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Mesh*> meshes;
+        for (bool large : c.large)
+            meshes.push_back(large ? NewLargeQuad() : NewQuad());
+        const std::vector<int32_t> nodes = PrepareNodes(meshes);
+        device.draws.clear();
+        device.GetHostDynamicVBO()->draws.clear();
+        device.GetFrameStats().ResetFrame();
+        DrawIntermediateMeshNodes(m_Queue, nodes.data(), int32_t(nodes.size()), &m_Pass, c.dynamicBatching);
+
+        m_Queue.Clear();
+        const auto& batched = device.GetHostDynamicVBO()->draws;
+        ASSERT_EQ(batched.size(), c.batchedMeshes != 0 ? 1u : 0u) << c.what;
+        EXPECT_EQ(DrawnIndexCounts(), c.aloneIndexCounts) << c.what;
+        if (c.batchedMeshes == 0)
+            continue;
+        // Whole quads one after another, each through its node's matrix (the
+        // second one unit right).
+        EXPECT_EQ(batched[0].vertexCount, 4 * c.batchedMeshes) << c.what;
+        ASSERT_EQ(batched[0].indices.size(), 6 * c.batchedMeshes) << c.what;
+        EXPECT_EQ(std::vector<uint16_t>(batched[0].indices.begin(), batched[0].indices.begin() + 12),
+                  (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}))
+            << c.what;
+        const size_t stride = batched[0].vertices.size() / batched[0].vertexCount;
+        float x;
+        std::memcpy(&x, batched[0].vertices.data() + 5 * stride, 4);
+        EXPECT_EQ(x, 2.0f) << c.what;
+        EXPECT_EQ(device.GetFrameStats().draws.batches, 1) << c.what;
+        EXPECT_EQ(device.GetFrameStats().draws.batchedDrawCalls, int32_t(c.batchedMeshes)) << c.what;
+    }
 }

@@ -22,7 +22,7 @@ void SingleDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
     gCalls.push_back("single " + std::to_string(nodeIndex));
 }
 
-template <char Name> void BatchDraw(RenderNodeQueue&, const int32_t* nodeIndices, int32_t count, void*)
+template <char Name> void BatchDraw(RenderNodeQueue&, const int32_t* nodeIndices, int32_t count, void*, bool)
 {
     std::string call = std::string("batch") + Name + " ";
     for (int32_t i = 0; i < count; ++i)

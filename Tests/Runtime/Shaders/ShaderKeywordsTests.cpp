@@ -52,8 +52,12 @@ TEST(ShaderKeywords, ParseAndPrintTexts)
         ShaderKeywordSet expected;
         const char* printed;
     };
+    // Past about 2 KB the tokens are copied to the heap instead of the stack.
+    std::string longText(2100, ' ');
+    longText.append("SPOT          FOG_EXP2");
     const Case cases[] = {
         {" FOG_EXP2  SPOT ", SetOf({19, 0}), "FOG_EXP2 SPOT"},
+        {longText.c_str(), SetOf({19, 0}), "FOG_EXP2 SPOT"},
         {"_EMISSION LIGHTMAP_ON", SetOf({20, 12}), "LIGHTMAP_ON _EMISSION"},
         {"", ShaderKeywordSet(), ""},
         {"   ", ShaderKeywordSet(), ""},

@@ -147,7 +147,7 @@ TEST_F(SpriteDrawingTest, BatchesSplitAtTheVertexLimitAndEveryJobIndexesItsOwnVe
         m_Device.GetHostDynamicVBO()->draws.clear();
         const std::vector<int32_t> nodes = QuadNodes(test.quads);
         ChannelAssigns plain = PassReading(0x0D);
-        DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+        DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain, true);
         if (test.workers > 0)
             DestroyJobSystem();
         ASSERT_EQ(Draws().size(), test.drawVertices.size());
@@ -182,7 +182,7 @@ TEST_F(SpriteDrawingTest, ASpriteTooLargeForABatchIsDrawnOnItsOwn)
     m_Records[1].renderData = large;
     CreateJobSystem(2);
     ChannelAssigns plain = PassReading(0x0D);
-    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain, true);
     DestroyJobSystem();
     ASSERT_EQ(Draws().size(), 3u);
     EXPECT_EQ(Draws()[0].vertexCount, 4u);
@@ -253,7 +253,7 @@ TEST_F(SpriteDrawingTest, JobsTakeSixtyFourDrawnSpritesWhateverNodesDrawNothing)
         for (int32_t node : test.triangles)
             m_Records[size_t(node)].renderData = triangle;
         ChannelAssigns plain = PassReading(0x0D);
-        DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+        DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain, true);
         DestroyJobSystem();
 
         EXPECT_EQ(device.jobVertexCounts, test.jobVertices);
@@ -310,13 +310,13 @@ TEST_F(SpriteDrawingTest, TheNodesOwnPropertiesAreAppliedBeforeItsDraw)
 
     m_Device.calls.clear();
     CreateJobSystem(2);
-    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain);
+    DrawSpriteBatch(m_Queue, nodes.data(), int32_t(nodes.size()), &plain, true);
     DestroyJobSystem();
     EXPECT_EQ(PropertySheetsApplied(m_Device), 1u);
     // A batch starting at a node without a sheet applies none.
     m_Device.calls.clear();
     CreateJobSystem(2);
-    DrawSpriteBatch(m_Queue, nodes.data() + 1, 2, &plain);
+    DrawSpriteBatch(m_Queue, nodes.data() + 1, 2, &plain, true);
     DestroyJobSystem();
     EXPECT_EQ(PropertySheetsApplied(m_Device), 0u);
 }

@@ -2,7 +2,9 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/RovedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -318,6 +320,46 @@ TEST_F(TextureTest, MaterialsResolveASavedTextureToItsDeviceHandleAndSize)
     ShaderTextureSource untouched;
     EXPECT_FALSE(ResolveSavedTexture(texture.GetInstanceID() - 1000, untouched));
     EXPECT_EQ(untouched.textureID, 0);
+}
+
+// Where the device pads a texture to a power of two, the main texture binds
+// with its size on the device and the alternate one with the size of its data;
+// a texture without a second upload is its own alternate.
+TEST_F(TextureTest, TheMainTextureBindsWithItsDeviceSizeTheAlternateWithItsDataSize)
+{
+    GetGraphicsCapabilities().npotTextureSupport = 0;
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(12, 4, kTexFormatRGBA32, 0, 1, 1));
+    texture.UploadTexture(false);
+    ASSERT_EQ(texture.GetGPUWidth(), 16);
+
+    ShaderTextureSource main;
+    ASSERT_TRUE(ResolveSavedTexture(texture.GetInstanceID(), main));
+    EXPECT_EQ(main.width, 16);
+    EXPECT_EQ(main.height, 4);
+    ShaderTextureSource alternate;
+    ASSERT_TRUE(ResolveAlternateTexture(texture.GetInstanceID(), alternate));
+    EXPECT_EQ(alternate.textureID, int32_t(texture.GetAlternateTextureID().id));
+    EXPECT_EQ(alternate.width, 12);
+    EXPECT_EQ(alternate.height, 4);
+
+    ShaderPropertySheet sheet(kMemShader);
+    const FastPropertyName name = FastPropertyName::GetID("_MainTex");
+    sheet.SetAlternateTextureWithScaleOffset(name, texture.GetInstanceID(), 2.0f, 1.0f, 0.5f, 0.0f);
+    Vector4f scaleOffset;
+    Vector4f texelSize;
+    std::memcpy(&scaleOffset, sheet.GetValueData() + sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_ST")),
+                sizeof(scaleOffset));
+    std::memcpy(&texelSize,
+                sheet.GetValueData() + sheet.FindVectorOffset(FastPropertyName::GetID("_MainTex_TexelSize")),
+                sizeof(texelSize));
+    EXPECT_EQ(scaleOffset, (Vector4f{2.0f, 1.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(texelSize.z, 12.0f);
+    EXPECT_EQ(sheet.TextureEntryAt(sheet.FindTextureOffset(name)).textureID, alternate.textureID);
+
+    // An instance ID that names no texture clears the property.
+    sheet.SetAlternateTextureWithScaleOffset(name, texture.GetInstanceID() - 1000, 1.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(sheet.TextureEntryAt(sheet.FindTextureOffset(name)).textureID, 0);
 }
 } // namespace
 

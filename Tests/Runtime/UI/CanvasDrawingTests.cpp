@@ -83,6 +83,35 @@ TEST_F(CanvasDrawingTest, WorldCanvasesGoToEveryCameraWithOneCounterAndTheirBuff
     GetRenderManager().ClearIntermediateRenderers();
 }
 
+// A nested canvas's batches are handed over where its marker stands among its
+// parent's, with the one counter running through both.
+TEST_F(CanvasDrawingTest, ANestedCanvasIsHandedOverAtItsPlaceInItsParent)
+{
+    Camera& camera = MakeCamera("Camera", 0.0f);
+    Material& outer = MakeMaterial();
+    Material& inner = MakeMaterial();
+    UI::Canvas& canvas = MakeCanvas("World", UI::Canvas::kWorld);
+    MakeQuadElement("Before", &T(G(canvas)), Rectf{0, 0, 10, 10}, &outer);
+    UI::Canvas& nested = MakeCanvas("Inner", UI::Canvas::kWorld, &T(G(canvas)));
+    ASSERT_EQ(nested.GetParentCanvas(), &canvas);
+    MakeQuadElement("Inside", &T(G(nested)), Rectf{0, 20, 10, 10}, &inner);
+    MakeQuadElement("After", &T(G(canvas)), Rectf{40, 0, 10, 10}, &outer);
+    UpdateCanvases();
+    ASSERT_EQ(canvas.GetBatchData().batches.size(), 3u) << "before, the marker, after";
+
+    Manager().AddWorldCanvasesToCameras();
+    const auto batches = HandedTo(camera);
+    ASSERT_EQ(batches.size(), 3u);
+    const int32_t materials[] = {outer.GetInstanceID(), inner.GetInstanceID(), outer.GetInstanceID()};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batches[size_t(i)]->GetMaterial(0), materials[i]);
+        EXPECT_EQ(batches[size_t(i)]->GetBatchCounter(), i + 1);
+    }
+    GetRenderManager().ClearIntermediateRenderers();
+}
+
 // A batch none of whose draw calls clips is drawn with the variant without the
 // clip-rect test: its node carries the flag the render loop turns into the keyword.
 TEST_F(CanvasDrawingTest, ANodeOfABatchWithoutAClippedDrawIsMarkedUnclipped)

@@ -125,6 +125,44 @@ TEST_F(CanvasComponentTest, CameraCanvasStandsItsPlaneDistanceInFrontOfItsCamera
     EXPECT_EQ(V(rect.GetLocalScale()), (std::vector<float>{1, 1, 1}));
 }
 
+TEST_F(CanvasComponentTest, ACameraCanvasHoldingItsOwnCameraStaysWhereItIs)
+{
+    Camera& camera = MakeCamera("Camera");
+    UI::Canvas& canvas = MakeCanvas("Rig", UI::Canvas::kScreenCamera);
+    canvas.SetCamera(&camera);
+    T(G(camera)).SetParent(&T(G(canvas)));
+    T(G(camera)).SetLocalPosition(Vector3f{0, 0, -10});
+    T(G(canvas)).SetPosition(Vector3f{5, 6, 7});
+    canvas.UpdateCanvasRectTransform(true);
+    const Vector3f position = T(G(canvas)).GetPosition();
+    EXPECT_EQ(V(position), (std::vector<float>{5, 6, 7}));
+
+    // Loose, the same canvas moves in front of the camera.
+    T(G(camera)).SetParent(nullptr);
+    canvas.UpdateCanvasRectTransform(true);
+    EXPECT_NE(V(T(G(canvas)).GetPosition()), (std::vector<float>{5, 6, 7}));
+}
+
+TEST_F(CanvasComponentTest, TreeBoundsGrowByTheNestedCanvasesAndAreKeptUntilMarked)
+{
+    UI::Canvas& root = MakeCanvas("Root", UI::Canvas::kWorld);
+    UI::Canvas& nested = MakeCanvas("Nested", UI::Canvas::kWorld, &T(G(root)));
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    root.GetBatchData().bounds = MinMaxAABB{Vector3f{0, 0, 0}, Vector3f{1, 1, 1}};
+    nested.GetBatchData().bounds = MinMaxAABB{Vector3f{-2, 0.5f, 0}, Vector3f{0.5f, 3, 0}};
+    MinMaxAABB bounds = root.GetTreeBounds();
+    EXPECT_EQ(V(bounds.m_Min), (std::vector<float>{-2, 0, 0}));
+    EXPECT_EQ(V(bounds.m_Max), (std::vector<float>{1, 3, 1}));
+
+    // New geometry in the nested canvas counts once it marks itself and those above.
+    nested.GetBatchData().bounds = MinMaxAABB{Vector3f{0, 0, -4}, Vector3f{0, 0, 0}};
+    EXPECT_EQ(V(root.GetTreeBounds().m_Min), (std::vector<float>{-2, 0, 0}));
+    nested.MarkTreeBoundsDirty();
+    bounds = root.GetTreeBounds();
+    EXPECT_EQ(V(bounds.m_Min), (std::vector<float>{0, 0, -4}));
+    EXPECT_EQ(V(bounds.m_Max), (std::vector<float>{1, 1, 1}));
+}
+
 TEST_F(CanvasComponentTest, ScaleFactorIsTheRootsAndNeverBelowItsFloor)
 {
     UI::Canvas& root = MakeCanvas("Root", UI::Canvas::kScreenOverlay);

@@ -5,6 +5,7 @@
 #include "Managed/Engine/Canvas.h"
 #include "Managed/Engine/Material.h"
 #include "Managed/Engine/RectTransformUtility.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -155,6 +156,31 @@ TEST_F(UIBindingsTest, SortingOrderKeepsSixteenBitsAndADisabledCanvasDrawsNothin
     EXPECT_TRUE(StartsWith(ManagedExceptionOf([&] { managed->set_scaleFactor(2.0f); }), "System.NullReferenceException"));
     EXPECT_EQ(renderer.GetCanvas(), nullptr);
     element->SetColor(RovedEngine::Color{1, 0, 0, 1});
+}
+
+TEST_F(UIBindingsTest, ANestedCanvasAnswersWithItsRootsCameraAndModeAndIsNeverARoot)
+{
+    UI::Canvas& root = MakeOverlayCanvas();
+    GameObject& eye = MakeObject("Eye");
+    Camera& camera = AddComponent<Camera>(eye);
+    root.SetRenderMode(UI::Canvas::kScreenCamera);
+    root.SetCamera(&camera);
+    GameObject& inner = MakeInactiveObject("Inner", root.GetGameObject().GetTransform(), true);
+    UI::Canvas& nested = AddComponent<UI::Canvas>(inner);
+    inner.SetActive(true);
+    nested.UpdateParentCanvas(); // what the hierarchy message would make it do
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+
+    auto* managedRoot = Wrap<RovedEngine::Canvas>(root);
+    auto* managed = Wrap<RovedEngine::Canvas>(nested);
+    EXPECT_EQ(managed->get_worldCamera(), Wrap<RovedEngine::Camera>(camera));
+    EXPECT_EQ(managed->get_renderMode(), UI::Canvas::kScreenCamera);
+    EXPECT_EQ(managed->get_rootCanvas(), managedRoot);
+    EXPECT_TRUE(managedRoot->get_isRootCanvas());
+    EXPECT_FALSE(managed->get_isRootCanvas());
+    managed->set_overrideSorting(true);
+    EXPECT_TRUE(managed->get_overrideSorting());
+    EXPECT_FALSE(managed->get_isRootCanvas()) << "a sorting root still has its parent canvas";
 }
 
 TEST_F(UIBindingsTest, AListenerAddedDuringTheWillRenderEventRunsFromTheNextFrame)

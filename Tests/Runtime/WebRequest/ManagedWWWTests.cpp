@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -134,10 +135,29 @@ TEST_F(ManagedWWWTest, ABundleDownloadGivesItsManagedBundle)
     download->Dispose();
 }
 
+namespace
+{
+std::vector<uint32_t> gCachedRequest; // the hash's four words, then the crc
+
+void RecordCachedRequest(RovedEngine::WWW*, System::String*, RovedEngine::Hash128* hash, uint32_t crc)
+{
+    gCachedRequest = {hash->word0, hash->word1, hash->word2, hash->word3, crc};
+}
+} // namespace
+
+TEST_F(ManagedWWWTest, AVersionNumberIsTheLastWordOfTheCacheHashAndTheCrcDefaultsToZero)
+{
+    auto* previous = RovedEngine::WWWCalls::INTERNAL_CALL_WWW.cell.load();
+    RovedEngine::WWWCalls::INTERNAL_CALL_WWW.cell = &RecordCachedRequest;
+    RovedEngine::WWW::OpenCached(ManagedText("http://127.0.0.1/a.bundle"), 5);
+    EXPECT_EQ(gCachedRequest, (std::vector<uint32_t>{0, 0, 0, 5, 0}));
+    RovedEngine::WWW::OpenCached(ManagedText("http://127.0.0.1/a.bundle"), 7, 99u);
+    EXPECT_EQ(gCachedRequest, (std::vector<uint32_t>{0, 0, 0, 7, 99}));
+    RovedEngine::WWWCalls::INTERNAL_CALL_WWW.cell = previous;
+}
+
 TEST_F(ManagedWWWTest, CachedDownloadsRefuseRawData)
 {
-    ::Hash128 version;
-    version.u32[3] = 5;
     RovedEngine::WWW* cached =
         RovedEngine::WWW::OpenCached(ManagedText(m_Server.URL("/absent.bundle")), RovedEngine::Hash128{0, 0, 0, 5}, 0);
     LogCapture log;

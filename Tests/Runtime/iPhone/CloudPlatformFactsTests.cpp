@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -110,8 +111,64 @@ TEST_F(CloudPlatformFactsTest, BundleFactsAndTheJailbreakAnswer)
     WriteBundle("\"CFBundleShortVersionString\" = string \"9.9\"\n");
     EXPECT_EQ(GetBundleVersion(second), "1.2");
 
-    // "/bin/bash" is on every Linux machine: the answer is "not jailbroken" all the same.
-    ASSERT_TRUE(std::filesystem::exists("/bin/bash"));
-    EXPECT_EQ(DetectJailbreak(second), 2);
     EXPECT_FALSE(IsPhoneDeviceForCloud());
+}
+
+TEST_F(CloudPlatformFactsTest, TheJailbreakProbeLooksAtTheDevicesFilesOnly)
+{
+    const std::filesystem::path root = std::filesystem::path(m_Folder.Path()) / "device-root";
+    const struct
+    {
+        const char* what;
+        bool setRoot, packageManager, shell;
+        int32_t result;
+    } cases[] = {
+        {"no device root: the desktop's own /bin/bash is not the device's", false, false, false, 2},
+        {"neither a package manager nor a shell", true, false, false, 2},
+        {"a readable shell", true, false, true, 1},
+        {"a package manager's folder", true, true, false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        if (c.packageManager)
+            std::filesystem::create_directories(root / "private/var/lib/apt");
+        if (c.shell)
+        {
+            std::filesystem::create_directories(root / "bin");
+            std::ofstream(root / "bin/bash") << "#!";
+        }
+        SetDeviceRootFolder(c.setRoot ? root.string() : std::string());
+        CloudPlatformRecord record;
+        EXPECT_EQ(c.result, DetectJailbreak(record));
+        std::filesystem::remove_all(root);
+        EXPECT_EQ(c.result, DetectJailbreak(record)) << "probed once";
+    }
+    SetDeviceRootFolder(std::string());
+}
+
+TEST(DeviceRootTest, DevicePathsLieBelowTheRootAndNeverLeaveIt)
+{
+    SetDeviceRootFolder(std::string());
+    EXPECT_EQ("", DeviceSystemPath("/bin/bash")) << "no root: no device files";
+    SetDeviceRootFolder("/tmp/device/");
+    const struct
+    {
+        const char* devicePath;
+        const char* hostPath;
+    } cases[] = {
+        {"/bin/bash", "/tmp/device/bin/bash"},
+        {"/private/var/lib/apt/", "/tmp/device/private/var/lib/apt/"},
+        {"/", "/tmp/device/"},
+        {"bin/bash", ""},
+        {"", ""},
+        {"/../etc/passwd", ""},
+        {"/bin/..", ""},
+        {"/bin/..bash", "/tmp/device/bin/..bash"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.hostPath, DeviceSystemPath(c.devicePath)) << c.devicePath;
+    SetDeviceRootFolder(std::string());
 }

@@ -1,5 +1,6 @@
 #include "Runtime/iPhone/PlatformUtilities.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Tests/Runtime/Camera/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,38 @@ TEST_F(ScreenManagerIPhoneTest, AllowedOrientationsAndTheSleepTimeout)
     m_Screen->SetSleepTimeout(0);
     EXPECT_TRUE(IsIdleTimerEnabled());
     EXPECT_EQ(15, m_Screen->GetSleepTimeout());
+}
+
+namespace
+{
+// Cameras on the device's screen manager.
+class ScreenManagerIPhoneCameraTest : public RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        ReleaseScreenManager();
+        ResetScreenStateIPhone();
+        InstallScreenManagerIPhone();
+        CreateScreenManager();
+    }
+    void TearDown() override
+    {
+        RenderingTest::TearDown();
+        ResetScreenStateIPhone();
+    }
+};
+} // namespace
+
+TEST_F(ScreenManagerIPhoneCameraTest, NewBackBuffersGiveCamerasOfAutomaticAspectTheirShape)
+{
+    SetScreenSizeFromBackBuffer(400, 200);
+    Camera& automatic = MakeCamera("Automatic");
+    Camera& fixed = MakeCamera("Fixed", 1.0f);
+    fixed.SetAspect(1.25f);
+    EXPECT_FLOAT_EQ(2.0f, automatic.GetAspect());
+    SetScreenSizeFromBackBuffer(200, 800);
+    EXPECT_FLOAT_EQ(0.25f, automatic.GetAspect());
+    EXPECT_FLOAT_EQ(1.25f, fixed.GetAspect()) << "a set aspect stays";
 }

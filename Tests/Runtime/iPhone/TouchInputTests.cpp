@@ -2,6 +2,7 @@
 // with its phases, positions in engine pixels with y up, the failure logs, and
 // the mouse that the fingers make for GUI code.
 
+#include "External/UIKit/UIDevice.h"
 #include "External/UIKit/UIView.h"
 #include "Managed/Engine/Input.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/PlatformServices.h"
 #include "Runtime/iPhone/MouseEmulation.h"
 #include "Runtime/iPhone/ScreenManagerIPhone.h"
+#include "Runtime/iPhone/Sensors.h"
 #include "Runtime/iPhone/TouchInput.h"
 #include "Runtime/iPhone/iPhonePlatformServices.h"
 #include "Tests/Runtime/iPhone/InputTestFixtures.h"
@@ -355,4 +357,91 @@ TEST_F(TouchInputTest, WithoutTouchesThePointerStaysAndNothingIsQueued)
     Frame();
     EXPECT_EQ((Vector2f{7.0f, 8.0f}), m_Input->GetPointerPosition());
     EXPECT_TRUE(TakeGUIEvents().empty());
+}
+
+TEST_F(TouchInputTest, AMoveBecomesADragOfTheButtonHeldSinceTheLastCall)
+{
+    struct Case
+    {
+        bool held0, held1;
+        int64_t type;
+        int32_t button;
+    };
+    const Case cases[] = {
+        {false, false, kGUIEventPointerMove, 0},
+        {true, false, kGUIEventPointerDrag, 0},
+        {false, true, kGUIEventPointerDrag, 1},
+        {true, true, kGUIEventPointerDrag, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ResetMouseEmulation();
+        m_Input->SetPointerDelta({});
+        SendMouseMoveAndButtonEvents(1, c.held0, c.held1, false); // held since the last call
+        TakeGUIEvents();
+        m_Input->SetPointerPosition({40.0f, 30.0f});
+        m_Input->SetPointerDelta({4.0f, -3.0f});
+        SendMouseMoveAndButtonEvents(1, c.held0, c.held1, true);
+        const std::vector<GUIEventRecord> events = TakeGUIEvents();
+        ASSERT_EQ(1u, events.size()) << "button 2 queues nothing";
+        EXPECT_EQ(c.type, events[0].type);
+        EXPECT_EQ(c.button, events[0].button);
+        EXPECT_EQ((Vector2f{40.0f, 100.0f - 30.0f}), events[0].position) << "y from the top";
+        EXPECT_EQ((Vector2f{4.0f, -3.0f}), events[0].delta);
+        EXPECT_EQ(1.0f, events[0].pressure);
+        EXPECT_EQ(1, events[0].clickCount) << "no finger down: at least one click";
+        EXPECT_EQ(1, events[0].displayIndex);
+    }
+}
+
+TEST_F(TouchInputTest, MovementCountsScrollAndMustExceedTheThreshold)
+{
+    ResetMouseEmulation();
+    m_Input->SetPointerDelta({0.0005f, 0.0005f}); // squared length 5e-7
+    SendMouseMoveAndButtonEvents(0, false, false, false);
+    EXPECT_TRUE(TakeGUIEvents().empty());
+    m_Input->SetPointerDelta({});
+    m_Input->SetScrollDelta({0.0f, 0.01f});
+    SendMouseMoveAndButtonEvents(0, false, false, false);
+    const std::vector<GUIEventRecord> events = TakeGUIEvents();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(kGUIEventPointerMove, events[0].type);
+}
+
+TEST_F(TouchInputTest, AReleaseIsFollowedByAnOffScreenRelease)
+{
+    SendMouseButtonEvent(1, 1, false);
+    const std::vector<GUIEventRecord> events = TakeGUIEvents();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(kGUIEventPointerUp, events[0].type);
+    EXPECT_EQ(1, events[0].button);
+    EXPECT_EQ(1.0f, events[0].pressure);
+    const GUIEventRecord& offScreen = events[1];
+    EXPECT_EQ(kGUIEventPointerUp, offScreen.type);
+    EXPECT_EQ(0, offScreen.button);
+    EXPECT_EQ((Vector2f{FLT_MAX, FLT_MAX}), offScreen.position);
+    EXPECT_EQ(Vector2f{}, offScreen.delta);
+    EXPECT_EQ(0.0f, offScreen.pressure);
+    EXPECT_EQ(0, offScreen.clickCount);
+    EXPECT_EQ(1, offScreen.displayIndex);
+    SendMouseButtonEvent(1, 0, true);
+    EXPECT_EQ(1u, TakeGUIEvents().size()) << "a press alone";
+}
+
+TEST_F(TouchInputTest, ShuttingInputDownDropsTouchesAccelerationAndOrientationNotifications)
+{
+    Deliver({Finger(10, 10)});
+    Frame();
+    ASSERT_EQ(1u, GetReportedTouchCount());
+    QueueAcceleration(SensorVector{0.0f, -1.0f, 0.0f}, 1.0);
+    ASSERT_FALSE(GetAccelerationEvents().empty());
+    UIDevice& device = UIDevice::CurrentDevice();
+    device.BeginGeneratingDeviceOrientationNotifications();
+    ShutdownInput();
+    EXPECT_EQ(0u, GetReportedTouchCount());
+    EXPECT_TRUE(GetAccelerationEvents().empty());
+    EXPECT_FALSE(device.IsGeneratingDeviceOrientationNotifications());
+    ShutdownInput();
+    EXPECT_FALSE(device.IsGeneratingDeviceOrientationNotifications()) << "stopping twice is harmless";
+    m_Down.clear();
 }

@@ -4,6 +4,8 @@
 // refused during a font request.
 
 #include "Managed/Engine/AttributeHelperEngine.h"
+#include "Managed/Engine/Canvas.h"
+#include "Managed/Engine/RectTransform.h"
 #include "Tests/Game/ADV/NovelText/NovelTextTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -13,14 +15,17 @@ namespace RE = RovedEngine;
 namespace
 {
 // The text draws through the generator on its own object: it names it as the
-// component it needs, which the engine adds with it.
+// component it needs, after which come the rect transform and canvas renderer every
+// graphic needs; the engine adds them with it.
 TEST_F(NovelTextTest, TheTextRequiresItsGenerator)
 {
     auto typeOf = [](ri2var::Class* klass) { return static_cast<System::Type*>(ri2var::ClassGetSystemType(klass)); };
     auto* required = RE::AttributeHelperEngine::GetRequiredComponents(typeOf(ri2var::ClassOf<NovelText>()));
     ASSERT_NE(required, nullptr);
-    ASSERT_EQ(required->get_Length(), 1);
+    ASSERT_EQ(required->get_Length(), 3);
     EXPECT_EQ(required->Data()[0], typeOf(ri2var::ClassOf<NovelTextGenerator>()));
+    EXPECT_EQ(required->Data()[1], typeOf(ri2var::ClassOf<RE::RectTransform>()));
+    EXPECT_EQ(required->Data()[2], typeOf(ri2var::ClassOf<RE::CanvasRenderer>()));
 }
 
 TEST_F(NovelTextTest, LineHeightsRoundUpInSinglePrecision)

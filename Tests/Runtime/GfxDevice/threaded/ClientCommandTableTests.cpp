@@ -107,7 +107,8 @@ const std::vector<Row>& Rows()
     static const std::vector<Row> rows = {
         // ---- State ----
         {"InvalidateState", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.InvalidateState(); }},
-        {"SetDeviceDescriptionValue", Kind::Replayable, [](GfxDeviceClient& d, Objects&) { d.SetDeviceDescriptionValue(7); }},
+        {"SetDeviceDescriptionValue", Kind::Replayable,
+         [](GfxDeviceClient& d, Objects&) { d.SetDeviceDescriptionValue(7); }},
         {"Clear", Kind::Replayable,
          [](GfxDeviceClient& d, Objects&)
          {
@@ -548,9 +549,11 @@ TEST_F(ClientCommandTable, EveryWrittenCommandGivesTheDeviceTheDirectCallsArgume
                 row.call(client, objects);
                 ThreadedDisplayList* list = client.EndRecordingDisplayList();
                 handedOut = list != nullptr;
-                client.CallDisplayList(list);
                 if (list != nullptr)
+                {
+                    list->Call(nullptr);
                     list->Release();
+                }
             }
             else
                 row.call(client, objects);
@@ -602,7 +605,7 @@ TEST_F(ClientCommandTable, EveryCommandTheClientWritesIsPerformedByTheWorker)
                 row.call(client, objects);
                 if (ThreadedDisplayList* list = client.EndRecordingDisplayList())
                 {
-                    client.CallDisplayList(list);
+                    list->Call(nullptr);
                     list->Release();
                 }
             }

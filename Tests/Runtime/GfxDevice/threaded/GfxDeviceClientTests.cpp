@@ -500,7 +500,7 @@ TEST_F(GfxDeviceClientTests, DisplayListsReplayTheirCallsNestedWhereTheyAreCalle
 
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         client.SetViewport({2, 0, 1, 1});
-        client.CallDisplayList(inner);
+        inner->Call(nullptr);
         client.SetViewport({3, 0, 1, 1});
         ThreadedDisplayList* outer = client.EndRecordingDisplayList();
         // The outer list keeps what it calls: the caller may let it go. (Each
@@ -510,8 +510,18 @@ TEST_F(GfxDeviceClientTests, DisplayListsReplayTheirCallsNestedWhereTheyAreCalle
         EXPECT_EQ(outer->GetRefCount(), 1);
         inner->Release();
         client.SetViewport({4, 0, 1, 1});
-        client.CallDisplayList(outer);
-        client.CallDisplayList(outer);
+        outer->Call(nullptr);
+        outer->Call(nullptr);
+        // A list plays only on its client as the current device; elsewhere nothing plays.
+        SetGfxDevice(nullptr);
+        {
+            LogCapture log;
+            outer->Call(nullptr);
+            EXPECT_EQ(
+                log.CountContaining("A display list is called only while its GfxDeviceClient is the current device"),
+                1u);
+        }
+        SetGfxDevice(&client);
         outer->Release();
 
         const std::vector<std::string> expected = {
@@ -555,10 +565,11 @@ TEST_F(GfxDeviceClientTests, RecordingsDoNotNestAndPlaybackStopsAtFourLevels)
     const size_t pointerOffset = size_t(bytes.GetDataSize()) - 8;
     writer.WriteBool(false);
     writer.WriteCommand(kGfxCmdEndDisplayList);
-    ThreadedDisplayList* looping = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
+    ThreadedDisplayList* looping =
+        ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()), DisplayListContext());
     bytes.Reset();
     std::memcpy(const_cast<uint8_t*>(looping->GetBytes()) + pointerOffset, &looping, 8);
-    client.CallDisplayList(looping);
+    looping->Call(nullptr);
     const std::vector<std::string> calls = Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetViewport(7 0 1 1)"), 4);
     EXPECT_EQ(log.CountContaining("Display list nested deeper than 4 levels: the call is skipped"), 1u);
@@ -589,9 +600,9 @@ TEST_F(GfxDeviceClientTests, CalledListsLeaveTheirShadersActive)
         ThreadedDisplayList* plain = client.EndRecordingDisplayList();
 
         client.SetResolvedShaders(none, noParameters, noValues, noSizes);
-        client.CallDisplayList(plain);
+        plain->Call(nullptr);
         EXPECT_FALSE(client.IsShaderActive(0));
-        client.CallDisplayList(shading);
+        shading->Call(nullptr);
         EXPECT_TRUE(client.IsShaderActive(0));
         EXPECT_FALSE(client.IsShaderActive(1));
         client.FinishRendering();
@@ -750,11 +761,12 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     writer.WriteCommand(kGfxCmdSwitchStream);
     writer.WritePointer(&other);
     writer.WriteCommand(kGfxCmdEndDisplayList);
-    ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()));
+    ThreadedDisplayList* list =
+        ThreadedDisplayList::Create(bytes.GetBuffer(), size_t(bytes.GetDataSize()), DisplayListContext());
     bytes.Reset();
 
     LogCapture log;
-    client.CallDisplayList(list);
+    list->Call(nullptr);
     list->Release();
     client.GetWorker()->WaitForSignal();
     client.GetWorker()->WaitForSignal();
@@ -852,13 +864,13 @@ TEST_F(GfxDeviceClientTests, CalledListsReadTheirShaderValuesFromTheCallsSheet)
         ThreadedDisplayList* list = client.EndRecordingDisplayList(&recorded);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(client.BeginRecordingDisplayList());
-        client.CallDisplayList(list, &second);
+        list->Call(&second);
         ThreadedDisplayList* outer = client.EndRecordingDisplayList();
 
-        client.CallDisplayList(list, &first);
-        client.CallDisplayList(list, &second);
-        client.CallDisplayList(list, &empty);
-        client.CallDisplayList(outer, &first);
+        list->Call(&first);
+        list->Call(&second);
+        list->Call(&empty);
+        outer->Call(&first);
         list->Release();
         outer->Release();
 
@@ -925,10 +937,10 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         record(client, local);
         ThreadedDisplayList* list = client.EndRecordingDisplayList(&local);
         ASSERT_NE(list, nullptr);
-        client.CallDisplayList(list, &call);
-        client.CallDisplayList(list, &empty);
+        list->Call(&call);
+        list->Call(&empty);
         global.SetVector(tint, Vector4f{6, 6, 6, 6}, 0);
-        client.CallDisplayList(list, &empty);
+        list->Call(&empty);
         global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
         list->Release();
 
@@ -960,10 +972,10 @@ TEST_F(GfxDeviceClientTests, CalledListsSetTheStencilBitsTheirRecordingLastSet)
 
         // An outer list notes what the inner list's call set.
         ASSERT_TRUE(client.BeginRecordingDisplayList());
-        client.CallDisplayList(stencilled);
+        stencilled->Call(nullptr);
         ThreadedDisplayList* outer = client.EndRecordingDisplayList();
         client.SetUserStencilBits(9);
-        client.CallDisplayList(outer);
+        outer->Call(nullptr);
         EXPECT_EQ(5, client.GetUserStencilBits());
         client.FinishRendering();
         for (ThreadedDisplayList* list : {stencilled, plain, outer})

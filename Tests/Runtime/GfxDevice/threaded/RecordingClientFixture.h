@@ -74,15 +74,19 @@ protected:
     void SetUp() override { SetRealGfxDeviceFactory(&MakeRecordingDevice); }
     void TearDown() override
     {
+        SetGfxDevice(nullptr);
         m_Client.reset();
         SetRealGfxDeviceFactory(nullptr);
         SetClientGfxDeviceFactory(nullptr);
     }
 
+    // The client is the current device, as display lists find it there.
     GfxDeviceClient& MakeClient(bool threaded)
     {
+        SetGfxDevice(nullptr);
         m_Client.reset();
         m_Client.reset(GfxDeviceClient::Create(kGfxRendererMetal, threaded));
+        SetGfxDevice(m_Client.get());
         return *m_Client;
     }
     ThreadableRecordingDevice& Real() { return *static_cast<ThreadableRecordingDevice*>(m_Client->GetRealDevice()); }

@@ -151,6 +151,7 @@ TEST_F(ShaderAssetTest, TextThatDoesNotParseFallsBackToTheErrorShader)
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(shader->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
     EXPECT_STREQ(shader->GetName(), "Test/Broken");
+    EXPECT_FALSE(shader->SetScriptTextDefault("Shader \"Test/Broken\" { SubShader { Pass { ZTest } } }"));
 
     // Destroying it leaves the shared default alone.
     m_Objects.pop_back();
@@ -163,6 +164,7 @@ TEST_F(ShaderAssetTest, TheShadowCasterPassIsFoundInAnyLetterCase)
 {
     Shader* shader = NewShader(kCasterShader);
     ASSERT_TRUE(shader->IsSupported());
+    EXPECT_TRUE(shader->SetScriptTextDefault(kCasterShader));
     ASSERT_NE(shader->GetShadowCasterPass(), nullptr);
     int32_t passIndex = -1;
     EXPECT_EQ(shader->GetShadowCasterPassForSubShader(0, &passIndex), shader->GetShadowCasterPass());
@@ -206,10 +208,10 @@ TEST_F(ShaderAssetTest, EqualNamesPreferTheLastShaderNotHidden)
     const Case cases[] = {{0, 0, 20}, {0, 0x3D, 10}, {0x3D, 0x3D, 10}, {0, 0x1D, 20}};
     for (const Case& c : cases)
     {
-        auto* ten = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, -1010, kMemBaseObject,
-                                                                 kCreateObjectDefault));
-        auto* twenty = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, -1000, kMemBaseObject,
-                                                                    kCreateObjectDefault));
+        auto* ten =
+            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, -1010, kMemBaseObject, kCreateObjectDefault));
+        auto* twenty =
+            static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, -1000, kMemBaseObject, kCreateObjectDefault));
         ten->SetHideFlags(c.flags10);
         twenty->SetHideFlags(c.flags20);
         NameToObjectMap map;
