@@ -127,18 +127,6 @@ void RovedAppController::Repaint()
 // ---- Rendering API ----
 namespace
 {
-const char* const kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
-
-// Metal needs its framework; the platform here has none, so the next API is tried.
-bool TryCreateMetal()
-{
-    std::error_code error;
-    return std::filesystem::exists(kMetalBundlePath, error) && false;
-}
-} // namespace
-
-namespace
-{
 // Chosen once at launch, then only read (from any thread).
 int32_t gRovedSelectedRenderingAPI = kRenderingAPINone;
 } // namespace
