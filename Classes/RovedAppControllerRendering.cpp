@@ -11,6 +11,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/Platform/SystemInfo.h"
 #include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/UIApplication.h"
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
@@ -237,10 +238,15 @@ void RovedAppController::CallbackPresent(const RovedFrameStats*)
 
 void RunShellFrame()
 {
+    // The frame renders with the main surface's context current, whatever a
+    // plug-in or an earlier stage left current; the previous one comes back after.
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    ScopedCurrentContext current(main != nullptr ? main->Surface() : nullptr);
     UpdateInputForFrame();
     // The graphics device presents the frame through NotifyPresent.
     RunEngineFrame();
     // Touches that arrived during the frame are delivered before the next tick.
-    if (gPumpInputEachFrame)
+    const UIApplication* application = UIApplication::SharedApplication();
+    if (gPumpInputEachFrame && (application == nullptr || !application->IsIgnoringInteractionEvents()))
         NSRunLoop::Main().AcceptInput();
 }
