@@ -856,7 +856,7 @@ void GfxDevice::PresentFrameOnSurface(const PresentSurface*)
 
 void GfxDevice::ResetDynamicVBOFrame(uint32_t frameIndex)
 {
-    GetDynamicVBO().AdvanceFrame(frameIndex);
+    GetDynamicVBO().EndFrame(frameIndex);
 }
 
 bool GfxDevice::HandleInvalidState()

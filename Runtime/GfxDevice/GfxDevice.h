@@ -136,7 +136,42 @@ struct DynamicVBOChunkHandle
     bool IsValid() const { return id != 0; }
 };
 
+// Where a chunk lives: its counts as released and the pool buffers holding it.
+struct DynamicVBOChunkRecord
+{
+    DynamicVBOChunkRecord() = default;
+    // A chunk being got: nothing mapped yet.
+    DynamicVBOChunkRecord(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology)
+        : hasIndices(indexCount != 0), stride(stride), vertexCount(vertexCount), indexCount(indexCount),
+          topology(topology)
+    {
+    }
+
+    bool hasIndices = false;
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    int32_t topology = -1;
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t vertexByteOffset = 0;
+    uint32_t indexByteOffset = 0;
+};
+
+// One range of a chunk draw; only the first range's stride is used.
+struct ChunkDrawRange
+{
+    uint32_t stride = 0;
+    uint32_t vertexByteOffset = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexByteOffset = 0;
+    uint32_t indexCount = 0;
+};
+
 // Memory for geometry written on the CPU each frame; every device supplies one.
+// A pool of device buffers serves chunks through the storage steps; a
+// DynamicVBO that writes its chunks elsewhere (host memory, a command stream)
+// answers them with null and does nothing.
 class DynamicVBO
 {
 public:
@@ -148,7 +183,21 @@ public:
     virtual void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
     virtual void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
                            VertexDeclaration* declaration) = 0;
-    virtual void AdvanceFrame(uint32_t frameIndex) = 0;
+    // Rewinds the pool (given the frame number) once the frame's chunks are no longer drawn.
+    virtual void EndFrame(uint32_t) {}
+    // The chunk's record, made when create is set; null for a DynamicVBO that keeps none.
+    virtual DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle&, bool) { return nullptr; }
+
+    // ---- Storage steps ----
+    // Room for bytes of the chunk's vertices (indices) in the pool, mapped for writing; null when none.
+    virtual void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) = 0;
+    virtual void* MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) = 0;
+    // Draws device ranges already built from the chunk's ranges (vertex offsets in bytes).
+    virtual void DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
+                                 uint32_t channelMask, VertexDeclaration* declaration,
+                                 const DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride) = 0;
+    // Ends the writes and records where the chunk's vertexCount vertices and indexCount indices lie.
+    virtual void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
 };
 
 // The dynamic geometry memory a device hands out: (device, buffer usage mode,

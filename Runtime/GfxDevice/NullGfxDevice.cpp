@@ -35,7 +35,14 @@ public:
         chunk.indexCount = indexCount;
     }
     void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*) override {}
-    void AdvanceFrame(uint32_t) override {}
+    // Chunks are written into host memory: no pool storage to map, draw or unmap.
+    void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
+                         const DrawBuffersRange*, uint32_t, uint32_t) override
+    {
+    }
+    void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 
 private:
     uint32_t m_NextId = 1;

@@ -47,7 +47,14 @@ public:
     }
     void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
     void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*) override {}
-    void AdvanceFrame(uint32_t) override {}
+    // Nothing is ever mapped.
+    void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
+                         const DrawBuffersRange*, uint32_t, uint32_t) override
+    {
+    }
+    void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 };
 
 RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)

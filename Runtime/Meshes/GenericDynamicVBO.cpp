@@ -201,9 +201,22 @@ void* GenericDynamicVBO::MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, D
     return m_Device.BeginBufferWrite(buffer, pool.writeOffset, bytes);
 }
 
-inline void GenericDynamicVBO::UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount,
-                                                 uint32_t indexCount)
+void* GenericDynamicVBO::MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk)
 {
+    DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
+    return record != nullptr ? MapStorage(m_Vertices, bytes, *record) : nullptr;
+}
+
+void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk)
+{
+    DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
+    return record != nullptr ? MapStorage(m_Indices, bytes, *record) : nullptr;
+}
+
+void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
+                                          uint32_t indexCount)
+{
+    DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
     if (record == nullptr)
         return;
     record->vertexByteOffset = m_Vertices.writeOffset;
@@ -243,18 +256,18 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     const uint32_t vertexBytes = stride * vertexCount;
     if (vertexBytes != 0 && ok)
     {
-        vertexPointer = MapVertexStorage(vertexBytes, record);
+        vertexPointer = MapVertexStorage(vertexBytes, *chunk);
         ok = vertexPointer != nullptr;
     }
     if (indexBytes != 0 && ok)
     {
-        indexPointer = MapIndexStorage(indexBytes, record);
+        indexPointer = MapIndexStorage(indexBytes, *chunk);
         ok = indexPointer != nullptr;
     }
     if (!ok)
     {
         // A chunk that got no storage draws nothing and releases nothing.
-        UnmapChunkStorage(&record, 0, 0);
+        UnmapChunkStorage(*chunk, 0, 0);
         record.vertexCount = record.indexCount = 0;
         chunk->vertexCount = chunk->indexCount = 0;
         vertexPointer = indexPointer = nullptr;
@@ -275,13 +288,13 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     record->indexCount = std::min(indexCount, chunk.indexCount);
     if (DrawsQuadsAsTriangles(record->topology))
     {
-        ConvertQuadChunk(*record);
+        ConvertQuadChunk(chunk, *record);
         m_QuadScratch.clear();
     }
     chunk.vertexCount = record->vertexCount;
     chunk.indexCount = record->indexCount;
     chunk.topology = record->topology;
-    UnmapChunkStorage(record, record->vertexCount, record->indexCount);
+    UnmapChunkStorage(chunk, record->vertexCount, record->indexCount);
 }
 
 void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out)
@@ -296,7 +309,7 @@ void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, u
     }
 }
 
-void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
+void GenericDynamicVBO::ConvertQuadChunk(const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record)
 {
     const bool hadIndices = record.hasIndices;
     const uint32_t n = hadIndices ? record.indexCount : record.vertexCount;
@@ -306,7 +319,7 @@ void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
     record.hasIndices = true;
     if (quads == 0)
         return;
-    auto* out = static_cast<uint16_t*>(MapIndexStorage(quads * 12, record));
+    auto* out = static_cast<uint16_t*>(MapIndexStorage(quads * 12, chunk));
     if (out == nullptr)
     {
         record.indexCount = 0;
@@ -352,7 +365,7 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
     DrawBuffersRange range;
     FillDeviceRange(range, *record, ChunkDrawRange{record->stride, 0, record->vertexCount, 0, record->indexCount},
                     stride);
-    DrawChunkRanges(*record, stride, &range, 1, channels, channelMask, declaration);
+    DrawDeviceRanges(*record, stride, &range, 1, channels, channelMask, declaration);
 }
 
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
@@ -371,12 +384,36 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
     m_DrawRanges.resize_uninitialized(rangeCount);
     for (uint32_t r = 0; r < rangeCount; ++r)
         FillDeviceRange(m_DrawRanges[r], *record, ranges[r], stride);
-    DrawChunkRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
+    DrawDeviceRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
 }
 
-void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkRecord& record, uint32_t stride,
-                                   const DrawBuffersRange* deviceRanges, uint32_t rangeCount,
-                                   const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration)
+// Ranges given with byte offsets inside the chunk, as DrawChunk would build
+// them, are placed in the pool buffer the same way DrawChunk places its own.
+void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
+                                        uint32_t channelMask, VertexDeclaration* declaration,
+                                        const DrawBuffersRange* ranges, uint32_t rangeCount, uint32_t stride)
+{
+    const DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
+    if (record == nullptr || ranges == nullptr || rangeCount == 0)
+        return;
+    stride = std::max(stride, 1u);
+    m_DrawRanges.resize_uninitialized(rangeCount);
+    for (uint32_t r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& given = ranges[r];
+        FillDeviceRange(m_DrawRanges[r], *record,
+                        ChunkDrawRange{stride, given.baseVertex + given.firstVertex, given.vertexCount,
+                                       given.firstIndexByte, given.indexCount},
+                        stride);
+    }
+    DrawDeviceRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
+}
+
+// The ranges are final: vertex numbers of the pool buffer, index bytes in it.
+void GenericDynamicVBO::DrawDeviceRanges(const DynamicVBOChunkRecord& record, uint32_t stride,
+                                         const DrawBuffersRange* deviceRanges, uint32_t rangeCount,
+                                         const ChannelAssigns& channels, uint32_t channelMask,
+                                         VertexDeclaration* declaration)
 {
     GfxBuffer* indexBuffer = record.hasIndices ? record.indexBuffer : nullptr;
     const VertexStreamSource chunkStream{record.vertexBuffer, stride};
@@ -399,10 +436,10 @@ void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkRecord& record, uin
                          declaration, channels);
 }
 
-void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
+void GenericDynamicVBO::EndFrame(uint32_t frameNumber)
 {
     m_OffThreadChunkCounter = 0;
-    m_Lists[frameIndex & 1].clear();
+    m_Lists[frameNumber & 1].clear();
     m_Lists[2].clear();
     for (ChunkPool* pool : {&m_Vertices, &m_Indices})
     {

@@ -11,37 +11,6 @@
 #include <atomic>
 #include <cstdint>
 
-struct DynamicVBOChunkRecord
-{
-    DynamicVBOChunkRecord() = default;
-    // A chunk being got: nothing mapped yet.
-    DynamicVBOChunkRecord(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, int32_t topology)
-        : hasIndices(indexCount != 0), stride(stride), vertexCount(vertexCount), indexCount(indexCount),
-          topology(topology)
-    {
-    }
-
-    bool hasIndices = false;
-    uint32_t stride = 0;
-    uint32_t vertexCount = 0;
-    uint32_t indexCount = 0;
-    int32_t topology = -1;
-    GfxBuffer* vertexBuffer = nullptr;
-    GfxBuffer* indexBuffer = nullptr;
-    uint32_t vertexByteOffset = 0;
-    uint32_t indexByteOffset = 0;
-};
-
-// One range of a chunk draw; only the first range's stride is used.
-struct ChunkDrawRange
-{
-    uint32_t stride = 0;
-    uint32_t vertexByteOffset = 0;
-    uint32_t vertexCount = 0;
-    uint32_t indexByteOffset = 0;
-    uint32_t indexCount = 0;
-};
-
 // Division by a vertex stride without a divide instruction: n / d is the high
 // half of n x ceil(2^64 / d), exact for every 32-bit n and d. The reciprocal of
 // the last stride is kept, since chunks in a row mostly share their stride.
@@ -74,7 +43,7 @@ private:
     uint64_t m_Reciprocal = 0;
 };
 
-class GenericDynamicVBO : public DynamicVBO
+class GenericDynamicVBO final : public DynamicVBO
 {
 public:
     static constexpr uint32_t kOffThreadTag = 0x80000000u;
@@ -96,8 +65,7 @@ public:
                    VertexDeclaration* declaration) override;
     void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
                    VertexDeclaration* declaration, const ChunkDrawRange* ranges, uint32_t rangeCount);
-    void AdvanceFrame(uint32_t frameIndex) override { EndFrame(frameIndex); }
-    void EndFrame(uint32_t frameIndex);
+    void EndFrame(uint32_t frameNumber) override;
 
     bool IsChunkHandleValid(const DynamicVBOChunkHandle& chunk) const
     {
@@ -106,7 +74,7 @@ public:
         return m_OffThread || (chunk.frameTag & kOffThreadTag) != 0 ||
                chunk.frameTag == (GetFrameCounter() & 0x7FFFFFFFu);
     }
-    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create)
+    DynamicVBOChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& chunk, bool create) override
     {
         if (!chunk.IsValid())
             return nullptr;
@@ -116,6 +84,17 @@ public:
             return &list[number];
         return create ? AddChunkRecords(list, number) : nullptr;
     }
+
+    // ---- Storage steps ----
+    // Room in the current buffer of the pool, else in the next one (made or
+    // grown as needed); null when none can be had or the chunk has no record.
+    void* MapVertexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) override;
+    void* MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHandle& chunk) override;
+    void DrawChunkRanges(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                         VertexDeclaration* declaration, const DrawBuffersRange* ranges, uint32_t rangeCount,
+                         uint32_t stride) override;
+    void UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
+
     size_t GetVertexPoolSize() const { return m_Vertices.buffers.size(); }
     GfxBuffer* GetVertexPoolBuffer(size_t index) const { return m_Vertices.buffers[index]; }
     bool LastChunkOK() const { return m_LastChunkOK; }
@@ -132,19 +111,14 @@ private:
     };
 
     void NewChunkHandle(DynamicVBOChunkHandle& chunk);
-    // Room for a chunk's vertices or indices in the current buffer of the pool, else
-    // in the next one (made or grown as needed); null when none can be had.
-    void* MapVertexStorage(uint32_t bytes, DynamicVBOChunkRecord& record) { return MapStorage(m_Vertices, bytes, record); }
-    void* MapIndexStorage(uint32_t bytes, DynamicVBOChunkRecord& record) { return MapStorage(m_Indices, bytes, record); }
     void* MapStorage(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     void* MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
-    void UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
-    void ConvertQuadChunk(DynamicVBOChunkRecord& record);
+    void ConvertQuadChunk(const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
     const DynamicVBOChunkRecord* DrawableRecord(const DynamicVBOChunkHandle& chunk);
-    void DrawChunkRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
-                    uint32_t rangeCount, const ChannelAssigns& channels, uint32_t channelMask,
-                    VertexDeclaration* declaration);
+    void DrawDeviceRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
+                          uint32_t rangeCount, const ChannelAssigns& channels, uint32_t channelMask,
+                          VertexDeclaration* declaration);
     void FillDeviceRange(DrawBuffersRange& out, const DynamicVBOChunkRecord& record, const ChunkDrawRange& range,
                          uint32_t stride);
     dynamic_array<DynamicVBOChunkRecord>& ListFor(uint32_t tag)

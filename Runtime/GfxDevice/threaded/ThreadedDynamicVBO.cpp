@@ -75,9 +75,3 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
         return;
     m_Client.WriteDynamicDraw(chunk, channels, channelMask, declaration);
 }
-
-void ThreadedDynamicVBO::AdvanceFrame(uint32_t frameIndex)
-{
-    if (!m_Client.IsSerializing())
-        Real().AdvanceFrame(frameIndex);
-}

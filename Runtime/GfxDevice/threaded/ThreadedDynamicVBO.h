@@ -22,7 +22,15 @@ public:
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override;
     void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
                    VertexDeclaration* declaration) override;
-    void AdvanceFrame(uint32_t frameIndex) override;
+    // Chunks are staged and sent through the command stream (the render thread's
+    // real DynamicVBO maps its own): no pool storage to map, draw or unmap.
+    void* MapVertexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void* MapIndexStorage(uint32_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void DrawChunkRanges(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
+                         const DrawBuffersRange*, uint32_t, uint32_t) override
+    {
+    }
+    void UnmapChunkStorage(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 
 private:
     DynamicVBO& Real();

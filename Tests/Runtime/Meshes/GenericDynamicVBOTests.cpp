@@ -173,6 +173,59 @@ TEST_F(GenericDynamicVBOTest, ChunkRangesDrawFromTheirOffsets)
     EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 12u);
 }
 
+// A caller holding only the base drives a chunk's storage steps itself: the
+// steps find the chunk by its handle, and a handle without a record gets nothing.
+TEST_F(GenericDynamicVBOTest, StorageStepsThroughTheBaseFindTheChunkByItsHandle)
+{
+    GenericDynamicVBO generic(device, 2, 0x1000, 0x1000);
+    DynamicVBO& vbo = generic;
+    const DynamicVBOChunkHandle none;
+    EXPECT_EQ(vbo.GetChunkRecord(none, true), nullptr);
+    EXPECT_EQ(vbo.MapVertexStorage(64, none), nullptr);
+    EXPECT_EQ(vbo.MapIndexStorage(64, none), nullptr);
+    vbo.UnmapChunkStorage(none, 4, 6);
+    EXPECT_EQ(generic.GetVertexPoolSize(), 0u) << "a handle without a record took a pool buffer";
+
+    WriteChunk(generic, 20, 5); // 100 bytes: the next chunk of stride 24 starts at 120
+    DynamicVBOChunkHandle chunk;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(vbo.GetChunk(24, 4, 6, kPrimitiveTriangles, &chunk, &vertices, &indices));
+    const DynamicVBOChunkRecord* record = vbo.GetChunkRecord(chunk, false);
+    ASSERT_NE(record, nullptr);
+    auto* vertexBuffer = static_cast<RecordingGfxDevice::HostBuffer*>(record->vertexBuffer);
+    ASSERT_NE(vertexBuffer, nullptr);
+    EXPECT_TRUE(vertexBuffer->mapped);
+    EXPECT_EQ(static_cast<uint8_t*>(vertices), vertexBuffer->bytes.data() + 120);
+    const uint16_t written[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(indices, written, sizeof(written));
+    vbo.UnmapChunkStorage(chunk, 4, 6);
+    EXPECT_FALSE(vertexBuffer->mapped);
+    EXPECT_EQ(record->vertexByteOffset, 120u);
+    EXPECT_EQ(record->indexByteOffset, 0u);
+
+    // Device ranges carry byte offsets inside the chunk; the step turns them
+    // into vertex numbers of the pool buffer and index bytes after the chunk's.
+    DrawBuffersRange ranges[2];
+    ranges[0].indexCount = 3;
+    ranges[0].vertexCount = 3;
+    ranges[1].firstIndexByte = 6;
+    ranges[1].indexCount = 3;
+    ranges[1].baseVertex = 24;
+    ranges[1].vertexCount = 3;
+    device.draws.clear();
+    vbo.DrawChunkRanges(chunk, ChannelAssigns(), 0x01, nullptr, ranges, 2, 24);
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 2u);
+    EXPECT_EQ(device.draws[0].ranges[0].baseVertex, 5u);
+    EXPECT_EQ(device.draws[0].ranges[1].baseVertex, 6u);
+    EXPECT_EQ(device.draws[0].ranges[1].firstIndexByte, 6u);
+    EXPECT_EQ(device.draws[0].stride, 24u);
+    device.draws.clear();
+    vbo.DrawChunkRanges(none, ChannelAssigns(), 0x01, nullptr, ranges, 2, 24);
+    EXPECT_TRUE(device.draws.empty());
+}
+
 TEST_F(GenericDynamicVBOTest, ChunksLargerThanABufferCanBeAreRefused)
 {
     GenericDynamicVBO vbo(device, 2, 0x1000, 0x1000);

@@ -125,9 +125,9 @@ void ThreadableRecordingDevice::HostDynamicVBO::DrawChunk(const DynamicVBOChunkH
                  Checksum(m_Indices.data(), size_t(chunk.indexCount) * 2));
 }
 
-void ThreadableRecordingDevice::HostDynamicVBO::AdvanceFrame(uint32_t frameIndex)
+void ThreadableRecordingDevice::HostDynamicVBO::EndFrame(uint32_t frameNumber)
 {
-    m_Device.Log("AdvanceFrame", frameIndex);
+    m_Device.Log("EndFrame", frameNumber);
 }
 
 // ---- State ----
