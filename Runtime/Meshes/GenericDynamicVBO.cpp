@@ -216,17 +216,21 @@ void* GenericDynamicVBO::MapIndexStorage(uint32_t bytes, const DynamicVBOChunkHa
 void GenericDynamicVBO::UnmapChunkStorage(const DynamicVBOChunkHandle& chunk, uint32_t vertexCount,
                                           uint32_t indexCount)
 {
-    DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false);
-    if (record == nullptr)
-        return;
-    record->vertexByteOffset = m_Vertices.writeOffset;
-    m_Vertices.writeOffset += record->stride * vertexCount;
-    record->indexByteOffset = m_Indices.writeOffset;
+    if (DynamicVBOChunkRecord* record = GetChunkRecord(chunk, false))
+        UnmapRecordStorage(*record, vertexCount, indexCount);
+}
+
+inline void GenericDynamicVBO::UnmapRecordStorage(DynamicVBOChunkRecord& record, uint32_t vertexCount,
+                                                  uint32_t indexCount)
+{
+    record.vertexByteOffset = m_Vertices.writeOffset;
+    m_Vertices.writeOffset += record.stride * vertexCount;
+    record.indexByteOffset = m_Indices.writeOffset;
     m_Indices.writeOffset += 2 * indexCount;
-    if (record->vertexBuffer != nullptr)
-        m_Device.EndBufferWrite(record->vertexBuffer, size_t(record->stride) * vertexCount);
-    if (record->indexBuffer != nullptr)
-        m_Device.EndBufferWrite(record->indexBuffer, size_t(indexCount) * 2);
+    if (record.vertexBuffer != nullptr)
+        m_Device.EndBufferWrite(record.vertexBuffer, size_t(record.stride) * vertexCount);
+    if (record.indexBuffer != nullptr)
+        m_Device.EndBufferWrite(record.indexBuffer, size_t(indexCount) * 2);
 }
 
 // ---- Chunks ----
@@ -256,18 +260,18 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     const uint32_t vertexBytes = stride * vertexCount;
     if (vertexBytes != 0 && ok)
     {
-        vertexPointer = MapVertexStorage(vertexBytes, *chunk);
+        vertexPointer = MapStorage(m_Vertices, vertexBytes, record);
         ok = vertexPointer != nullptr;
     }
     if (indexBytes != 0 && ok)
     {
-        indexPointer = MapIndexStorage(indexBytes, *chunk);
+        indexPointer = MapStorage(m_Indices, indexBytes, record);
         ok = indexPointer != nullptr;
     }
     if (!ok)
     {
         // A chunk that got no storage draws nothing and releases nothing.
-        UnmapChunkStorage(*chunk, 0, 0);
+        UnmapRecordStorage(record, 0, 0);
         record.vertexCount = record.indexCount = 0;
         chunk->vertexCount = chunk->indexCount = 0;
         vertexPointer = indexPointer = nullptr;
@@ -288,13 +292,13 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     record->indexCount = std::min(indexCount, chunk.indexCount);
     if (DrawsQuadsAsTriangles(record->topology))
     {
-        ConvertQuadChunk(chunk, *record);
+        ConvertQuadChunk(*record);
         m_QuadScratch.clear();
     }
     chunk.vertexCount = record->vertexCount;
     chunk.indexCount = record->indexCount;
     chunk.topology = record->topology;
-    UnmapChunkStorage(chunk, record->vertexCount, record->indexCount);
+    UnmapRecordStorage(*record, record->vertexCount, record->indexCount);
 }
 
 void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out)
@@ -309,7 +313,7 @@ void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, u
     }
 }
 
-void GenericDynamicVBO::ConvertQuadChunk(const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record)
+void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
 {
     const bool hadIndices = record.hasIndices;
     const uint32_t n = hadIndices ? record.indexCount : record.vertexCount;
@@ -319,7 +323,7 @@ void GenericDynamicVBO::ConvertQuadChunk(const DynamicVBOChunkHandle& chunk, Dyn
     record.hasIndices = true;
     if (quads == 0)
         return;
-    auto* out = static_cast<uint16_t*>(MapIndexStorage(quads * 12, chunk));
+    auto* out = static_cast<uint16_t*>(MapStorage(m_Indices, quads * 12, record));
     if (out == nullptr)
     {
         record.indexCount = 0;

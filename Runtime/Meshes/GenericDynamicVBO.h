@@ -114,7 +114,10 @@ private:
     void* MapStorage(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     void* MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
-    void ConvertQuadChunk(const DynamicVBOChunkHandle& chunk, DynamicVBOChunkRecord& record);
+    void ConvertQuadChunk(DynamicVBOChunkRecord& record);
+    // The storage steps on a record already found: the chunk calls use these,
+    // which skip finding the record again.
+    void UnmapRecordStorage(DynamicVBOChunkRecord& record, uint32_t vertexCount, uint32_t indexCount);
     const DynamicVBOChunkRecord* DrawableRecord(const DynamicVBOChunkHandle& chunk);
     void DrawDeviceRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
                           uint32_t rangeCount, const ChannelAssigns& channels, uint32_t channelMask,
