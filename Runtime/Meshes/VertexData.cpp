@@ -567,6 +567,10 @@ template <class TransferFunction> void VertexData::ReadBlock(TransferFunction& t
         return;
     }
     transfer.TransferTypelessDataBytes(storedSize, m_Data);
+    // Bytes stored past the layout's end are kept and written back (a refused
+    // channel table leaves no layout for them to belong to).
+    if (m_CurrentChannels != 0)
+        m_DataSize = uint32_t(storedSize);
 }
 
 template <class TransferFunction> void VertexData::Transfer(TransferFunction& transfer)

@@ -314,8 +314,10 @@ TEST_F(VertexDataTransfer, DamagedDataIsRefusedWithAnError)
             EXPECT_EQ(log.Count(), 0u);
         if (test.keepsVertices)
         {
-            EXPECT_EQ(read.GetDataSize(), 24u); // the layout's size, not the stored one
-            EXPECT_EQ(read.GetData()[23], 0x11);
+            // The stored size wins over the layout's: the bytes past it survive a rewrite.
+            EXPECT_EQ(read.GetDataSize(), 40u);
+            EXPECT_EQ(read.GetData()[39], 0x11);
+            EXPECT_EQ(WriteStructBytes(read), ToBytes(stored));
         }
         else
         {
