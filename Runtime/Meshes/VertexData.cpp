@@ -101,9 +101,32 @@ void WritePadding(uint8_t format, uint8_t* at, int component, float value)
     }
 }
 
+// A channel of one to three words: copied as words, not by a call per vertex.
+template <uint32_t Size>
+void CopyWords(uint32_t vertexCount, const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+               uint32_t destinationStride)
+{
+    for (uint32_t i = 0; i < vertexCount; ++i, source += sourceStride, destination += destinationStride)
+        std::memcpy(destination, source, Size);
+}
+
 void CopySameFormat(uint32_t vertexCount, const uint8_t* source, uint32_t sourceStride, uint32_t sourceSize,
                     uint8_t* destination, uint32_t destinationStride, uint32_t destinationSize)
 {
+    if (sourceSize == destinationSize)
+    {
+        switch (sourceSize)
+        {
+        case 4:
+            return CopyWords<4>(vertexCount, source, sourceStride, destination, destinationStride);
+        case 8:
+            return CopyWords<8>(vertexCount, source, sourceStride, destination, destinationStride);
+        case 12:
+            return CopyWords<12>(vertexCount, source, sourceStride, destination, destinationStride);
+        default:
+            break;
+        }
+    }
     const uint32_t common = std::min(sourceSize, destinationSize);
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
