@@ -112,10 +112,10 @@ FlareUVRect FlareElementRect(int32_t layout, int32_t u, float hx, float hy)
                        float(row + 1) * cell - hy};
 }
 
-int32_t RenderLensFlares(Camera& camera, ShaderPassContext& context, float deltaTime)
+int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, float deltaTime)
 {
     using namespace lens_flares;
-    FlareManager& manager = GetFlareManager();
+    FlareManager& manager = *this;
     float* brightness = manager.GetBrightness(camera.GetInstanceID());
     GfxDevice* device = FindGfxDevice();
     if (brightness == nullptr || device == nullptr)
