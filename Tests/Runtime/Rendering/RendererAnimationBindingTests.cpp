@@ -108,7 +108,9 @@ TEST_F(RendererBindingTest, PropertyPathsAndTheirComponents)
         CurveBindingKey key;
         EXPECT_EQ(binding.GenerateBinding(c.path, false, key), c.binds) << c.path;
         if (c.binds)
+        {
             EXPECT_EQ(key.attributeID & ~uint32_t(kMaterialAttributePropertyMask), c.extraBits) << c.path;
+        }
     }
     CurveBindingKey key;
     EXPECT_FALSE(binding.GenerateBinding("material._Color.r", true, key)) << "an object-reference curve";
