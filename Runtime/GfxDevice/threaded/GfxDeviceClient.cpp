@@ -202,6 +202,14 @@ GfxDeviceClient::~GfxDeviceClient()
     ThreadedVertexDeclarationCache::Release();
 }
 
+void GfxDeviceClient::CopyDeviceStateFrom(const GfxDevice& other)
+{
+    GfxDevice::CopyDeviceStateFrom(other);
+    m_Targets = RenderTargetSetup();
+    // Reading the flag changes nothing; the getter is not const on every device.
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+}
+
 void GfxDeviceClient::WaitForWorker()
 {
     m_Worker->WaitForSignal();
@@ -263,7 +271,7 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
 {
     if (m_InvertProjectionMatrix == enable)
         return;
-    GfxDevice::SetInvertProjectionMatrix(enable);
+    UpdateOwnMatrices([&] { GfxDevice::SetInvertProjectionMatrix(enable); });
     if (!m_Serializing)
         return m_Real->SetInvertProjectionMatrix(enable);
     Write(kGfxCmdSetInvertProjectionMatrix);
@@ -409,7 +417,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    GfxDevice::SetViewMatrix(matrix);
+    UpdateOwnMatrices([&] { GfxDevice::SetViewMatrix(matrix); });
     if (!m_Serializing)
         return m_Real->SetViewMatrix(matrix);
     Write(kGfxCmdSetViewMatrix);
@@ -428,6 +436,8 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 void GfxDeviceClient::UpdateViewProjectionMatrix()
 {
     GfxDevice::UpdateViewProjectionMatrix();
+    if (m_UpdatingOwnMatrices)
+        return;
     if (!m_Serializing)
         return m_Real->UpdateViewProjectionMatrix();
     Write(kGfxCmdUpdateViewProjectionMatrix);
@@ -1574,11 +1584,14 @@ void GfxDeviceClient::ResetFrameStats()
     Write(kGfxCmdResetFrameStats);
 }
 
+// Serializing, the time the main thread waited for room in the live ring is not
+// main-thread time.
 void GfxDeviceClient::BeginFrameStats()
 {
     GfxDevice::BeginFrameStats();
     if (!m_Serializing)
         return m_Real->BeginFrameStats();
+    m_LiveContext.stream->ResetWriterWaitTime();
     Write(kGfxCmdBeginFrameStats);
 }
 
@@ -1587,6 +1600,7 @@ void GfxDeviceClient::EndFrameStats()
     GfxDevice::EndFrameStats();
     if (!m_Serializing)
         return m_Real->EndFrameStats();
+    m_Stats.frameTime -= float(m_LiveContext.stream->GetWriterWaitTime());
     Write(kGfxCmdEndFrameStats);
 }
 

@@ -694,7 +694,8 @@ bool GfxDeviceWorker::HandleGeometryCommand(uint32_t id, GfxCommandReader& reade
     case kGfxCmdDynamicBatchMesh:
     {
         const auto& mesh = reader.ReadAlignedValue<DynamicBatchMeshPayload>();
-        device.DynamicBatchMesh(mesh.matrix, mesh.vertices, mesh.firstVertex, mesh.vertexCount, mesh.indices,
+        const IndexBufferData indices{mesh.indices, mesh.firstIndex + mesh.indexCount};
+        device.DynamicBatchMesh(mesh.matrix, mesh.vertices, mesh.firstVertex, mesh.vertexCount, indices,
                                 mesh.firstIndex, mesh.indexCount);
         reader.Release();
         return true;
@@ -1613,11 +1614,14 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdResetFrameStats:
         device.ResetFrameStats();
         return true;
+    // Time spent waiting for commands is not render-thread time.
     case kGfxCmdBeginFrameStats:
         device.BeginFrameStats();
+        reader.GetStream()->ResetReaderWaitTime();
         return true;
     case kGfxCmdEndFrameStats:
         device.EndFrameStats();
+        device.GetFrameStats().frameTime -= float(reader.GetStream()->GetReaderWaitTime());
         return true;
     case kGfxCmdSaveStats:
         device.SaveStats();
