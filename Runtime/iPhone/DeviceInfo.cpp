@@ -409,6 +409,17 @@ std::string GetOperatingSystemString()
     return std::string(GetSystemName()) + " " + GetSystemVersion();
 }
 
+std::string GetProcessorTypeString()
+{
+    utsname name{};
+    return uname(&name) == 0 && name.machine[0] != '\0' ? std::string(name.machine) : std::string("UNKNOWN");
+}
+
+int32_t GetProcessorFrequency()
+{
+    return 0;
+}
+
 const char* GetLaunchStoryboardName()
 {
     DeviceInfoCache& cache = DeviceCache();

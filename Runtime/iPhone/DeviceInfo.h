@@ -27,6 +27,10 @@ bool IsPhoneDevice();
 const char* GetSystemName();
 const char* GetSystemVersion();
 std::string GetOperatingSystemString();
+// The processor architecture the process runs on ("x86_64", "arm64"), "UNKNOWN"
+// when the system does not say; the clock rate is not known (0).
+std::string GetProcessorTypeString();
+int32_t GetProcessorFrequency();
 
 // The main bundle's "UILaunchStoryboardName", read once and kept; null when the
 // info dictionary has no such entry.

@@ -69,6 +69,15 @@ TEST(DeviceInfo, ModelsGiveTheirGenerationAndScreenDensity)
     }
 }
 
+TEST(DeviceInfo, TheProcessorIsNamedByItsArchitectureAndHasNoKnownClockRate)
+{
+    const std::string type = GetProcessorTypeString();
+    EXPECT_FALSE(type.empty());
+    EXPECT_NE("UNKNOWN", type) << "the system names its architecture";
+    EXPECT_EQ(std::string::npos, type.find(' '));
+    EXPECT_EQ(0, GetProcessorFrequency());
+}
+
 TEST(DeviceInfo, LanguageTagsMapToSystemLanguages)
 {
     const struct
