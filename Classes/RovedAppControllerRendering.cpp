@@ -253,6 +253,7 @@ void RunShellFrame()
     // The graphics device presents the frame through NotifyPresent.
     RunEngineFrame();
     // Touches that arrived during the frame are delivered before the next tick.
-    if (gPumpInputEachFrame)
+    const UIApplication* application = UIApplication::SharedApplication();
+    if (gPumpInputEachFrame && (application == nullptr || !application->IsIgnoringInteractionEvents()))
         NSRunLoop::Main().AcceptInput();
 }
