@@ -253,7 +253,6 @@ void RunShellFrame()
     // The graphics device presents the frame through NotifyPresent.
     RunEngineFrame();
     // Touches that arrived during the frame are delivered before the next tick.
-    const UIApplication* application = UIApplication::SharedApplication();
-    if (gPumpInputEachFrame && (application == nullptr || !application->IsIgnoringInteractionEvents()))
+    if (gPumpInputEachFrame)
         NSRunLoop::Main().AcceptInput();
 }
