@@ -252,14 +252,29 @@ void NativePickerViewController::setSelectedItem(int64_t value)
     _selectedItem = value;
 }
 
-void NativePickerViewController::pickerViewDidSelectRow(int32_t row, int32_t component)
+int32_t NativePickerViewController::numberOfComponentsInPickerView(UIView&)
+{
+    return 1;
+}
+
+int32_t NativePickerViewController::pickerViewNumberOfRowsInComponent(UIView&, int32_t)
+{
+    return int32_t(_itemList.size());
+}
+
+std::string NativePickerViewController::pickerViewTitleForRow(UIView&, int32_t row, int32_t)
+{
+    return row >= 0 && size_t(row) < _itemList.size() ? _itemList[size_t(row)] : std::string();
+}
+
+void NativePickerViewController::pickerViewDidSelectRow(UIView& pickerView, int32_t row, int32_t component)
 {
     char line[64];
     std::snprintf(line, sizeof line, "Selected component: %i row: %i", int(component), int(row));
     LogString(line);
     _selectedItem = row;
     if (_delegate != nullptr)
-        _delegate->didSelectedValue(_itemList[size_t(row)], row);
+        _delegate->didSelectedValue(pickerViewTitleForRow(pickerView, row, component), row);
 }
 
 void NativePickerViewController::onDatePickerValueChanged(int64_t seconds)
@@ -461,17 +476,20 @@ void NativePickerTurnDate(int32_t year, int32_t month, int32_t day, int32_t hour
 
 void NativePickerSelectRow(int32_t row)
 {
-    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().mode() != 0)
+    if (gPlugin == nullptr || !gPlugin->IsOnScreen() || gPlugin->controller().mode() != 0 ||
+        gPlugin->controller().picker() == nullptr)
     {
         LogString("native picker: no item wheel is shown to turn");
         return;
     }
-    if (row < 0 || size_t(row) >= gPlugin->controller().itemList().size())
+    NativePickerViewController& controller = gPlugin->controller();
+    UIView& wheel = *controller.picker();
+    if (row < 0 || row >= controller.pickerViewNumberOfRowsInComponent(wheel, 0))
     {
         LogString("native picker: the item wheel has no row " + std::to_string(row));
         return;
     }
-    gPlugin->controller().pickerViewDidSelectRow(row, 0);
+    controller.pickerViewDidSelectRow(wheel, row, 0);
     PublishState();
 }
 

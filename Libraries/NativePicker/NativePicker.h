@@ -13,6 +13,7 @@
 //   pick-row N                             the item wheel settled on row N
 //   picker-outside                         a tap outside the picker
 
+#include "External/UIKit/UIPickerView.h"
 #include "External/UIKit/UIView.h"
 #include "External/UIKit/UIViewController.h"
 
@@ -47,7 +48,9 @@ public:
 // Owns the panel and its two wheels: the item wheel (mode 0) and the date wheel
 // (modes 1 date, 2 time, 3 date and time). The wheels are views of the panel;
 // headless, their rows and values are the controller's own fields.
-class NativePickerViewController final : public UIViewController
+class NativePickerViewController final : public UIViewController,
+                                          public UIPickerViewDataSource,
+                                          public UIPickerViewDelegate
 {
 public:
     // The panel and its wheels (in place of the layout file), the formatter and
@@ -66,8 +69,12 @@ public:
     int64_t selectedItem() const { return _selectedItem; }
     void setDelegate(NativePickerViewControllerDelegate* delegate) { _delegate = delegate; }
 
+    // The item wheel's rows: one component, a row per item, titled by the item.
+    int32_t numberOfComponentsInPickerView(UIView& pickerView) override;
+    int32_t pickerViewNumberOfRowsInComponent(UIView& pickerView, int32_t component) override;
+    std::string pickerViewTitleForRow(UIView& pickerView, int32_t row, int32_t component) override;
     // The person's turns: the item wheel settles on a row; the date wheel changes.
-    void pickerViewDidSelectRow(int32_t row, int32_t component);
+    void pickerViewDidSelectRow(UIView& pickerView, int32_t row, int32_t component) override;
     void onDatePickerValueChanged(int64_t seconds);
 
     UIView* picker() const { return _picker.get(); }
@@ -88,7 +95,7 @@ private:
 
 // Presents the controller (sliding in on a phone, in a popover on a pad) and
 // sends the answers to the game object named by the last show.
-class NativePickerPlugin final : public NativePickerViewControllerDelegate
+class NativePickerPlugin final : public NativePickerViewControllerDelegate, public UIPopoverControllerDelegate
 {
 public:
     // Finds the game's view and makes the controller.
@@ -98,7 +105,7 @@ public:
     void hidePicker();
     void didSelectedValue(const std::string& value, int64_t index) override;
     // The popover's outside tap: the cancel answer when nothing was picked.
-    bool popoverControllerShouldDismissPopover();
+    bool popoverControllerShouldDismissPopover() override;
     static bool isIphone();
 
     NativePickerViewController& controller() { return *_pickerViewController; }

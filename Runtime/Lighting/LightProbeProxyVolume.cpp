@@ -341,12 +341,9 @@ void LightProbeProxyVolume::UpdateTextures()
         }
         if (texture != nullptr)
             continue;
-        texture = static_cast<Texture3D*>(
-            Object::CreateByClassID(ClassID::Texture3D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture = CreateTexture3DFromCode(kAwakeFromCode, kMemBaseObject);
         if (texture == nullptr)
             continue;
-        texture->ResetToDefaults();
-        texture->AwakeAfterLoad(kAwakeFromCode);
         texture->SetHideFlags(61);
         if (!texture->InitTexture(width, height, depth, kTexFormatARGBFloat, false))
         {

@@ -101,7 +101,6 @@ private:
 
     ListNode<Rigidbody> m_DepthNode{this};
     PhysicsKit::RigidActor* m_Actor = nullptr;
-    void* m_WheelSet = nullptr;
     int32_t m_VehicleIndex = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;

@@ -166,3 +166,34 @@ TEST_F(NativePickerTest, OnAPhoneThePanelSlidesIntoTheGameViewFoundInTheKeyWindo
     EXPECT_FALSE(GetNativePickerState().shown);
     ResetNativePicker();
 }
+
+// The item wheel asks its controller for its rows: one component, a row per item,
+// titled by the item; the settled row's title and index are what the delegate
+// hears, and a row past the last is not one the wheel can settle on.
+TEST_F(NativePickerTest, TheItemWheelsRowsAreTheItemsAndASettledRowAnswersItsTitle)
+{
+    struct Heard final : NativePickerViewControllerDelegate
+    {
+        void didSelectedValue(const std::string& value, int64_t index) override
+        {
+            said.push_back(value + " " + std::to_string(index));
+        }
+        Strings said;
+    } heard;
+    auto controller = std::make_shared<NativePickerViewController>();
+    controller->initPickerViewController();
+    controller->setItemList({"red", "", "blue"});
+    controller->setDelegate(&heard);
+    ASSERT_NE(controller->picker(), nullptr);
+    UIView& wheel = *controller->picker();
+    EXPECT_EQ(controller->numberOfComponentsInPickerView(wheel), 1);
+    EXPECT_EQ(controller->pickerViewNumberOfRowsInComponent(wheel, 0), 3);
+    EXPECT_EQ(controller->pickerViewTitleForRow(wheel, 2, 0), "blue");
+    controller->pickerViewDidSelectRow(wheel, 2, 0);
+    EXPECT_EQ(heard.said, Strings{"blue 2"});
+
+    ShowItems();
+    NativePickerSelectRow(3);
+    NativePickerSelectRow(1);
+    EXPECT_EQ(Answers(), Strings{"Bridge.ItemPicked 1"}) << "row 3 is past the last";
+}
