@@ -53,8 +53,8 @@ struct AdvertisingIdentifierRecord
 };
 bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record);
 
-// The first preferred language as a language tag ("pt-BR"), from LANGUAGE,
-// LC_ALL, LC_MESSAGES or LANG; empty when none is set (or it is C or POSIX).
+// The first of the standard user defaults' "AppleLanguages" as a language tag
+// ("pt-BR"); empty when the list is empty.
 std::string GetPreferredLanguage();
 // The managed SystemLanguage number of a language tag: an exact row, else the
 // first row with the same two first letters, else 42 (unknown).

@@ -255,6 +255,20 @@ TEST(PlayerInput, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
 }
 
+// A negative "iosAppInBackgroundBehavior" keeps the player running when the app
+// resigns: the scripts hear only the focus; no frame runs while it is inactive.
+TEST(PlayerInput, ABackgroundBehaviourBelowZeroKeepsThePlayerRunningOnResignActive)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--background-behavior", "-1"}).exitStatus);
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "100", "--input", "40 resign; 70 activate"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    // Neither at the resign nor at the quit, which resigns first as well.
+    EXPECT_TRUE(run.LinesWith("SampleBehaviour: paused after").empty()) << run.output;
+    EXPECT_TRUE(run.LinesWith("SampleBehaviour: resumed after").empty()) << run.output;
+    EXPECT_NE(std::string::npos, WhereLogged(run, "-> applicationWillResignActive()")) << run.output;
+}
+
 TEST(PlayerInput, AScriptedTapAndTypedTextReachTheSampleScript)
 {
     TemporaryFolder bundle;
