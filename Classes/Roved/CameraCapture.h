@@ -37,6 +37,7 @@ public:
     void SetUserData(void* userData) { m_UserData = userData; }
     const AVCaptureDeviceRef& CaptureDevice() const { return m_CaptureDevice; }
     const std::shared_ptr<AVCaptureSession>& CaptureSession() const { return m_CaptureSession; }
+    const std::shared_ptr<AVCaptureDeviceInput>& CaptureInput() const { return m_CaptureInput; }
     const std::shared_ptr<AVCaptureVideoDataOutput>& CaptureOutput() const { return m_CaptureOutput; }
     // Size of the last frame, 0 before the first.
     uint64_t Width() const { return m_Width; }

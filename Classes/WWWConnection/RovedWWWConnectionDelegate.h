@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,18 @@
 // needs another request (cache policy, time-out) registers a class adopting
 // RovedWWWRequestProvider; one that needs another delegate registers a subclass
 // of RovedWWWConnectionDelegate; either is chosen with WebConnectionSetClassNames.
+
+// For native plug-ins (the system itself sends through the transfer functions):
+// the request is sent on a thread of the queue, synchronously, and the handler
+// then runs there with the response, the data and the error (empty when none),
+// in that order.
+struct NSURLConnectionExtended
+{
+    using CompletionHandler =
+        std::function<void(const NSURLSynchronousResponse& response, const std::string& data, const std::string& error)>;
+    static void CustomSendAsynchronousRequest(const NSURLRequest& request, NSOperationQueue& queue,
+                                              CompletionHandler handler);
+};
 
 // Makes the request a transfer sends.
 class RovedWWWRequestProvider

@@ -129,6 +129,18 @@ const NSClassRecord* RovedWWWConnectionDelegate::Class()
     return record;
 }
 
+void NSURLConnectionExtended::CustomSendAsynchronousRequest(const NSURLRequest& request, NSOperationQueue& queue,
+                                                            CompletionHandler handler)
+{
+    queue.AddOperation(
+        [request, handler = std::move(handler)]
+        {
+            const NSURLSynchronousResponse response = NSURLConnectionSendSynchronousRequest(request);
+            if (handler)
+                handler(response, response.body, response.failure);
+        });
+}
+
 // ---- Creation ----
 
 RovedWWWConnectionDelegate::RovedWWWConnectionDelegate() : m_Callbacks(GetCallbacks()) {}

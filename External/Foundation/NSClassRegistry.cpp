@@ -23,6 +23,7 @@ struct ClassTable
     {
         const NSClassRecord* root = Add(NSClassRecord{"NSObject", nullptr, {}, nullptr});
         Add(NSClassRecord{"NSDataAsset", root, {}, nullptr});
+        Add(NSClassRecord{"UILocalNotification", root, {}, nullptr});
     }
 
     // Under the mutex, or while the table is made.

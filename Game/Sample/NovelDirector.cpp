@@ -55,11 +55,11 @@ void NovelDirector::Start()
         RovedEngine::Debug::LogError(StringNew("NovelDirector: the scene has no novel engine to direct."));
         return;
     }
-    m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(
-        ri2var::As<Zurad::IAdvSaveData>(m_Engine->get_MessageWindowManager()));
-    // The UI manager's record keeps the message window's and menu buttons' show flags.
-    if (auto ui = m_Engine->get_UiManager(); RovedEngine::Object::op_Implicit(ui))
-        m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(ri2var::As<Zurad::IAdvSaveData>(ui.Get()));
+    // The message window manager is made on the engine's object before the save
+    // manager gathers the save parts among its children (with the backlog's and
+    // the UI manager's, which keeps the message window's and menu buttons' show
+    // flags); the story's hooks live elsewhere in the scene and join by hand.
+    m_Engine->get_MessageWindowManager();
     for (Zurad::IAdvSaveData* part : StoryHookParts())
         m_Engine->get_SaveManager()->get_CustomSaveDataList()->Add(part);
     auto player = m_Engine->get_ScenarioPlayer();

@@ -142,7 +142,6 @@ void DescribeUIAssembly(ri2var::AssemblyBuilder& assembly)
     assembly.Add<ColorBlock>();
     assembly.Add<SpriteState>();
     assembly.Add<AnimationTriggers>();
-    assembly.Add<IAnimationTriggerTarget>();
     assembly.Add<Selectable>();
     assembly.Add<Selectable::SelectionState>();
     assembly.Add<Selectable::TransitionMode>();

@@ -358,10 +358,8 @@ void GameObject::UpdateSupportedMessages()
 
 // ---- Activation ----
 
-bool GameObject::IsActiveInHierarchy()
+bool GameObject::ComputeActiveInHierarchy()
 {
-    if (m_ActiveCache != kActiveCacheUnknown)
-        return m_ActiveCache != 0;
     // A game object that belongs to a file is never active.
     bool active = m_IsActive && !IsPersistent();
     m_ActiveCache = active ? 1 : 0;

@@ -104,7 +104,11 @@ public:
 
     // ---- Activation ----
     bool IsSelfActive() const { return m_IsActive; }
-    bool IsActiveInHierarchy();
+    // The cached answer inline: every behaviour update asks it.
+    bool IsActiveInHierarchy()
+    {
+        return m_ActiveCache != kActiveCacheUnknown ? m_ActiveCache != 0 : ComputeActiveInHierarchy();
+    }
     void Activate();
     void Deactivate(int32_t deactivationMode);
     void SetActive(bool active);
@@ -151,6 +155,8 @@ public:
 
 private:
     template <class TransferFunction> void TransferComponentList(TransferFunction& transfer);
+    // Works the answer out from this game object and its parents, and caches it.
+    bool ComputeActiveInHierarchy();
     void ActivateRecursively(int32_t deactivationMode, dynamic_array<Object*>& awakeQueue);
     void LinkIntoActiveList();
     void UnlinkFromActiveList();

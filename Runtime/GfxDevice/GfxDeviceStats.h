@@ -20,11 +20,18 @@ public:
         int32_t batchedDrawCalls = 0;
         int32_t batchedPrimitives = 0;
         int32_t batchedVertices = 0;
+        // Further per-frame counters; the first two count the meshes skinned on
+        // the GPU and their vertices.
         int32_t further[14] = {};
         int32_t setPassCalls = 0;
         int64_t dynamicBatchingTicks = 0; // monotonic clock ticks
     };
 
+    enum FurtherDrawCounter
+    {
+        kGPUSkinnedMeshes = 0,
+        kGPUSkinnedVertices = 1,
+    };
     struct ScreenParams
     {
         int32_t width = 64;

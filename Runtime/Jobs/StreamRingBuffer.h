@@ -80,8 +80,12 @@ public:
     int32_t GetReaderOffset() const { return m_Reader.offset; }
     int32_t GetReaderLimit() const { return m_Reader.limit; }
     int32_t GetReaderWrapBase() const { return m_Reader.wrapBase; }
+    // Seconds each side has slept waiting for the other since its last reset;
+    // each side resets its own.
     double GetReaderWaitTime() const { return m_Reader.waitTime; }
     double GetWriterWaitTime() const { return m_Writer.waitTime; }
+    void ResetReaderWaitTime() { m_Reader.waitTime = 0; }
+    void ResetWriterWaitTime() { m_Writer.waitTime = 0; }
 
     void SetReaderWaitCallback(WaitCallback callback) { m_Reader.waitCallback = callback; }
     void SetWriterWaitCallback(WaitCallback callback) { m_Writer.waitCallback = callback; }

@@ -531,11 +531,15 @@ void MonoBehaviour::CallUpdateMethod(int32_t entry)
             return;
     }
     ScriptingMethodPtr method = GetMethod(entry);
-    if (method == nullptr || !IsActiveInHierarchy())
+    GameObject* owner = GetGameObjectPtr();
+    if (method == nullptr || owner == nullptr || !owner->IsActiveInHierarchy())
         return;
-    ScriptingInvocationNoArgs call(GetInstance(), method);
-    call.contextInstanceID = GetInstanceID();
-    call.InvokeUnchecked();
+    // Straight to the managed call (no invocation record): the per-frame messages
+    // of every behaviour pass here.
+    ScriptingExceptionPtr raised = nullptr;
+    ScriptingMethodInvokeNoArgs(method, GetInstance(), &raised);
+    if (raised != nullptr)
+        LogScriptingException(raised, GetInstanceID());
 }
 
 void MonoBehaviour::Update()

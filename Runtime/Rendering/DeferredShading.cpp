@@ -56,7 +56,7 @@ template <class T> int32_t Order(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int32_t CompareKeys(const DeferredObjectLess& less, uint32_t ia, uint32_t ib)
+int32_t CompareKeys(const CompareDeferredObjects& less, uint32_t ia, uint32_t ib)
 {
     const RenderObjectEntry& a = less.objects[ia];
     const RenderObjectEntry& b = less.objects[ib];
@@ -79,7 +79,7 @@ int32_t CompareKeys(const DeferredObjectLess& less, uint32_t ia, uint32_t ib)
 }
 } // namespace deferred_shading
 
-bool DeferredObjectLess::operator()(uint32_t a, uint32_t b) const
+bool CompareDeferredObjects::operator()(uint32_t a, uint32_t b) const
 {
     const int32_t order = deferred_shading::CompareKeys(*this, a, b);
     if (order != 0)
@@ -88,7 +88,7 @@ bool DeferredObjectLess::operator()(uint32_t a, uint32_t b) const
     return objects[a].sortDistance < objects[b].sortDistance;
 }
 
-bool LegacyDeferredObjectLess::operator()(uint32_t a, uint32_t b) const
+bool CompareLegacyDeferredObjects::operator()(uint32_t a, uint32_t b) const
 {
     const int32_t order = deferred_shading::CompareKeys(keys, a, b);
     if (order != 0)
@@ -502,7 +502,7 @@ DeferredLightShadows::DeferredLightShadows(Camera& camera, CullResults& results,
 
 DeferredLightShadows::~DeferredLightShadows()
 {
-    ReleaseForwardShadows(*this);
+    ReleaseLightShadows(*this);
 }
 
 DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults& results,
@@ -586,7 +586,7 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     Camera& camera = frame.camera;
     dynamic_array<uint32_t> sorted(kMemTempAlloc);
     SortDeferredIndices(sorted, opaque.size(),
-                        DeferredObjectLess{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
+                        CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
                         GetJobSystemQueue());
     DeferredPreparation preparation;
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),

@@ -23,7 +23,7 @@ struct ShaderPassContext;
 // By sort key, queue, coarse distance (front-to-back mode only), lightmaps,
 // batching key (descending), material, geometry key (descending), then the
 // farther object first.
-struct DeferredObjectLess
+struct CompareDeferredObjects
 {
     const RenderObjectEntry* objects = nullptr;
     const RenderNode* nodes = nullptr;
@@ -32,9 +32,9 @@ struct DeferredObjectLess
 };
 // The legacy path's order: the same keys, then the farther object first and the
 // node's canvas order descending.
-struct LegacyDeferredObjectLess
+struct CompareLegacyDeferredObjects
 {
-    DeferredObjectLess keys;
+    CompareDeferredObjects keys;
     bool operator()(uint32_t a, uint32_t b) const;
 };
 // Front-to-back for opaque sort mode 1; mode 0 only on devices that need it (none

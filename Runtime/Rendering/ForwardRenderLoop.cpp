@@ -722,7 +722,7 @@ void ForwardShaderRenderLoop::Execute(bool noDynamicBatching, bool clearFirst, b
 
 void ForwardShaderRenderLoop::Finish(GfxDevice& device)
 {
-    ReleaseForwardShadows(shadows);
+    ReleaseLightShadows(shadows);
     device.ReleaseAsyncCommandHeader(this);
 }
 

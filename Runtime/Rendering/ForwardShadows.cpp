@@ -396,7 +396,7 @@ void SetupShadowForPass(const ForwardShadows& shadows, const ActiveLight& light,
                       entry->screenSpace && screenSpaceAllowed, shadows.softShadows);
 }
 
-void ReleaseForwardShadows(ForwardShadows& shadows)
+void ReleaseLightShadows(ForwardShadows& shadows)
 {
     for (ForwardShadowEntry& entry : shadows.entries)
     {

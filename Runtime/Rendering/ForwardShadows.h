@@ -91,4 +91,4 @@ bool RenderForwardShadowMaps(Camera& camera, CullResults& results, ShaderPassCon
 void SetupShadowForPass(const ForwardShadows& shadows, const ActiveLight& light, int32_t activeLightIndex,
                         const Camera& camera, bool screenSpaceAllowed, ShaderPassContext& context);
 // Drops the jobs and the maps not kept (the cached textures belong to the camera's cache).
-void ReleaseForwardShadows(ForwardShadows& shadows);
+void ReleaseLightShadows(ForwardShadows& shadows);

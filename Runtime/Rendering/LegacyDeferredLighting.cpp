@@ -9,6 +9,9 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/Rendering/PerObjectShaderData.h"
+#include "Runtime/Rendering/RenderNodeBatcher.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/RenderingMaterials.h"
@@ -59,6 +62,60 @@ RenderTexture* MakeLightBuffer(Camera& camera, CameraRenderLoopHolder& holder, c
 }
 } // namespace legacy_deferred
 
+void DrawPrepassBaseDepth(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                          const uint32_t* sorted, size_t count, ShaderPassContext& context)
+{
+    constexpr int32_t kLegacyDeferredPath = 3;
+    RenderNodeBatcher batcher(device, queue, false);
+    for (size_t k = 0; k < count; ++k)
+    {
+        const RenderObjectEntry& object = objects[sorted[k]];
+        const Shading::Shader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+            continue;
+        const int32_t subShader = runtime->renderPathSubShader[kLegacyDeferredPath];
+        if (subShader < 0 || size_t(subShader) >= runtime->subShaders.size())
+            continue;
+        const RenderNode& node = queue.GetNode(int32_t(object.nodeIndex));
+        if (object.materialIndex >= uint32_t(node.materialCount))
+            continue;
+        const auto* material =
+            static_cast<const SharedMaterialData*>(node.materials[object.materialIndex].sharedMaterialData);
+        if (material == nullptr)
+            continue;
+        SetLODFadeDirect(device, context, node.lodFade);
+        SetWorldTransformFlip(device, (node.transformType & 4u) != 0);
+        for (Shading::Pass* pass : runtime->subShaders[size_t(subShader)]->GetPasses())
+        {
+            if (pass->GetPassType() != Shading::kPassTypePrepassBase ||
+                batcher.ApplyPass(*material, object.shader, *pass, context, true) == nullptr)
+                continue;
+            batcher.Add(object.nodeIndex, object.subsetIndex);
+            batcher.Flush();
+        }
+    }
+    SetLODFadeDirect(device, context, 0.0f);
+    SetWorldTransformFlip(device, false);
+}
+
+RenderTexture* RenderPrepassBaseDepth(DeferredFrame& frame, const RenderObjectEntry* objects, const uint32_t* sorted,
+                                      size_t count)
+{
+    const Rectf pixels = frame.camera.GetPixelRect();
+    RenderTexture* depth = TakeLoopTemporary(frame.holder, kLoopSlotBasePassDepth, std::max(1, int32_t(pixels.width)),
+                                             std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24,
+                                             "Deferred BasePassDepth");
+    if (depth == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(depth);
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    frame.device.Clear(7, clear, 1.0f, 0);
+    frame.device.SetViewMatrix(frame.camera.GetWorldToCameraMatrix());
+    frame.device.SetProjectionMatrix(frame.camera.GetProjectionMatrix());
+    DrawPrepassBaseDepth(frame.device, frame.queue, objects, sorted, count, frame.passContext);
+    return depth;
+}
+
 DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
                                              dynamic_array<RenderObjectEntry>& forward, CullResults& results)
 {
@@ -72,8 +129,8 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     GfxDevice& device = frame.device;
     dynamic_array<uint32_t> sorted(kMemTempAlloc);
     SortDeferredIndices(sorted, opaque.size(),
-                        LegacyDeferredObjectLess{
-                            DeferredObjectLess{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)}},
+                        CompareLegacyDeferredObjects{
+                            CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)}},
                         GetJobSystemQueue());
     SetBuiltinVector(device, "roved_LightmapFade", frame.fade);
     LightSetupScope lightSetup(frame.passContext);
@@ -102,7 +159,13 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
                              frame.layers, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 
-    outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
+    if (device.GetRenderer() == kGfxRendererOpenGLES20)
+    {
+        outputs.depth = RenderPrepassBaseDepth(frame, opaque.data(), sorted.data(), sorted.size());
+        outputs.resolvedDepth = outputs.depth != nullptr;
+    }
+    else
+        outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
     frame.BindDepthAndNormals(outputs.depth, normals);
 
     // The lights, into the light buffer with the camera's depth and stencil.

@@ -13,3 +13,12 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
                                              dynamic_array<RenderObjectEntry>& forward, CullResults& results);
 // The light buffer is cleared to white (2^-0: no light) without HDR, black with it.
 void LegacyLightBufferClearColor(bool hdr, float out[4]);
+
+// OpenGL ES 2 cannot read the camera's depth surface, so the base pass's depth is
+// drawn again into "Deferred BasePassDepth" (slot 6): every object whose shader
+// has a default PrepassBase subshader draws each such pass at once, unbatched.
+RenderTexture* RenderPrepassBaseDepth(DeferredFrame& frame, const RenderObjectEntry* objects, const uint32_t* sorted,
+                                      size_t count);
+// The draws of it into the active target.
+void DrawPrepassBaseDepth(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
+                          const uint32_t* sorted, size_t count, ShaderPassContext& context);

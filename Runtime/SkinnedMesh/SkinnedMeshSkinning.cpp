@@ -136,6 +136,9 @@ void SkinnedMeshRenderer::SubmitSkin(SkinJobRecord* record, const SkinJobRecord*
         {
             device.SkinOnGPU(buffers.streams[0], record->gpuSkinData, m_PoseBuffer, m_Output->GetBuffer(),
                              record->vertexCount, int32_t(record->bonesPerVertex), channels, record == lastGPURecord);
+            GfxDeviceStats& stats = device.GetFrameStats();
+            stats.draws.further[GfxDeviceStats::kGPUSkinnedMeshes] += 1;
+            stats.draws.further[GfxDeviceStats::kGPUSkinnedVertices] += int32_t(record->vertexCount);
         }
         SkinJobRecord::Destroy(record);
         return;

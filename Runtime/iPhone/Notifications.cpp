@@ -1,5 +1,7 @@
 #include "Runtime/iPhone/Notifications.h"
 
+#include "External/Foundation/NSClassRegistry.h"
+
 #include "External/Foundation/NSCalendar.h"
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -250,6 +252,9 @@ const char* CalendarIdentifierForCode(int32_t code)
 
 LocalNotificationWrapper* LocalNotificationWrapper::Create()
 {
+    // A system without the class gets an inert wrapper.
+    if (NSClassFromString("UILocalNotification") == nullptr)
+        return new LocalNotificationWrapper(nullptr);
     return new LocalNotificationWrapper(std::make_unique<UILocalNotification>());
 }
 

@@ -537,6 +537,7 @@ TEST_F(CameraCaptureTest, ARefusedCameraMakesNothing)
     std::shared_ptr<CameraCaptureController> capture = CameraCaptureController::Create();
     EXPECT_FALSE(capture->InitCapture(AVCaptureDevice::DefaultVideoDevice(), 640, 480, 30));
     EXPECT_EQ(capture->CaptureSession(), nullptr);
+    EXPECT_EQ(capture->CaptureInput(), nullptr);
     EXPECT_EQ(capture->CaptureOutput(), nullptr);
     EXPECT_EQ(capture->CaptureDevice(), nullptr);
 }

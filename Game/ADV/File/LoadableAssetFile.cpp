@@ -562,13 +562,21 @@ void LoadableAssetFile::LoadAssetBundle(RovedEngine::WWW* download)
         if (textAsset != nullptr)
             _csv = ri2var::New<StringGrid>(_fileName, GridType(), textAsset->get_text());
         break;
+    case AssetFileType::Texture:
+        if (auto* texture = ri2var::As<RovedEngine::Texture2D>(reinterpret_cast<System::Object*>(asset)))
+            _texture = ri2var::New<AdvEngineTexture>(texture);
+        break;
+    case AssetFileType::Sound:
+        if (auto* clip = ri2var::As<RovedEngine::AudioClip>(reinterpret_cast<System::Object*>(asset)))
+            _sound = ri2var::New<EngineAudioClip>(clip);
+        break;
     case AssetFileType::RovedObject:
         _object = asset;
         return;
-    default: // textures and sounds from bundles need the engine's classes
+    default:
         break;
     }
-    if (_text == nullptr && _bytes == nullptr && _csv == nullptr)
+    if (_text == nullptr && _bytes == nullptr && _csv == nullptr && _texture == nullptr && _sound == nullptr)
         SetLoadError(Concat({Str("The asset bundle's asset is not of the file's type: "), _fileName}));
 }
 

@@ -98,10 +98,32 @@ int32_t NovelTextGenerator::SearchBreakIndex(NovelTextCharList* r, int32_t lineS
 
 // ---- Lines ----
 
+namespace
+{
+// The characters from first up to and including the next line end (or the last).
+int32_t LineLength(NovelTextCharList* r, int32_t first)
+{
+    int32_t last = first;
+    while (last + 1 < r->get_Count() && !r->get_Item(last)->IsLineEnd())
+        ++last;
+    return last - first + 1;
+}
+
+// A line whose list is made at its size: grown a character at a time, each line
+// left five outgrown arrays to the collector at every build.
+NovelTextLineLayout* NewLineFrom(NovelTextCharList* r, int32_t first)
+{
+    NovelTextLineLayout* line = New<NovelTextLineLayout>();
+    if (first < r->get_Count())
+        line->chars->set_Capacity(LineLength(r, first));
+    return line;
+}
+} // namespace
+
 NovelTextLineList* NovelTextGenerator::CreateLines(NovelTextCharList* r)
 {
     auto* lines = New<NovelTextLineList>();
-    NovelTextLineLayout* line = New<NovelTextLineLayout>();
+    NovelTextLineLayout* line = NewLineFrom(r, 0);
     for (int32_t i = 0; i < r->get_Count(); ++i)
     {
         NovelTextCharLayout* c = r->get_Item(i);
@@ -110,7 +132,7 @@ NovelTextLineList* NovelTextGenerator::CreateLines(NovelTextCharList* r)
             continue;
         line->EndCharData(this);
         lines->Add(line);
-        line = New<NovelTextLineLayout>();
+        line = NewLineFrom(r, i + 1);
     }
     if (line->chars->get_Count() > 0)
     {

@@ -438,8 +438,38 @@ void AdvSaveManager::Ctor()
     _directoryName = Str("Save");
     _fileName = Str("save");
     _setting = New<AdvSaveManagerSetting>();
-    _extraSaveDataObjects = New<AdvSaveDataComponentList>();
-    _customSaveDataObjects = New<AdvSaveDataComponentList>();
+    _saveDataObjects = New<System::Collections::Generic::List<RovedEngine::GameObject*>>();
+}
+
+AdvSaveDataComponentList* AdvSaveManager::GetCustomSaveDataObjects()
+{
+    auto* parts = New<AdvSaveDataComponentList>();
+    for (RovedEngine::GameObject* object : *_saveDataObjects)
+    {
+        if (!ToolKit::Exists(object))
+            continue;
+        RovedEngine::Component* part = object->GetComponent(RovedEngine::TypeOf<IAdvSaveData>());
+        if (ToolKit::Exists(part))
+            parts->Add(As<IAdvSaveData>(part));
+        else
+            RovedEngine::Debug::LogErrorWithContext(
+                Concat({Str("The object "), object->get_name(), Str(" has no component that keeps save data.")}),
+                object);
+    }
+    return parts;
+}
+
+AdvSaveDataComponentList* AdvSaveManager::get_CustomSaveDataList()
+{
+    if (_customSaveDataObjects == nullptr)
+    {
+        _customSaveDataObjects = New<AdvSaveDataComponentList>();
+        // A manager made outside a scene has no children to gather from.
+        if (ToolKit::Exists(this))
+            for (RovedEngine::Component* part : *GetComponentsInChildren(RovedEngine::TypeOf<IAdvSaveData>(), true))
+                _customSaveDataObjects->Add(As<IAdvSaveData>(part));
+    }
+    return _customSaveDataObjects;
 }
 
 String* AdvSaveManager::get_DirectoryPath()
@@ -594,8 +624,8 @@ void AdvSaveManager::Describe(ClassBuilder<AdvSaveManager>& c)
         // The project's setting: the thumbnails' size and the number of slots.
         .RI2VAR_FIELD(_setting, kFieldPrivate)
         .Attribute<RovedEngine::SerializeField>()
-        .RI2VAR_FIELD(_extraSaveDataObjects, kFieldPrivate)
-        .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate)
+        .RI2VAR_FIELD(_saveDataObjects, kFieldPrivate)
+        .RI2VAR_FIELD(_customSaveDataObjects, kFieldPrivate | kFieldNotSerialized)
         .RI2VAR_FIELD(_autoSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_currentAutoSaveData, kFieldPrivate)
         .RI2VAR_FIELD(_quickSaveData, kFieldPrivate)

@@ -182,8 +182,9 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     String* _directoryName;
     String* _fileName;
     AdvSaveManagerSetting* _setting;
-    AdvSaveDataComponentList* _extraSaveDataObjects;  // save parts of the extra objects the scene names
-    AdvSaveDataComponentList* _customSaveDataObjects; // save parts among the manager's children
+    // Objects of the scene whose save part is kept in custom data A.
+    System::Collections::Generic::List<RovedEngine::GameObject*>* _saveDataObjects;
+    AdvSaveDataComponentList* _customSaveDataObjects; // save parts among the manager's children; gathered once
     AdvSaveData* _autoSaveData;
     AdvSaveData* _currentAutoSaveData;
     AdvSaveData* _quickSaveData;
@@ -214,10 +215,14 @@ struct AdvSaveManager : RovedEngine::MonoBehaviour
     AdvSaveData* get_CurrentAutoSaveData() { return _currentAutoSaveData; }
     AdvSaveData* get_QuickSaveData() { return _quickSaveData; }
     AdvSaveDataList* get_SaveDataList() { return _saveDataList; }
-    // Application components' save parts: those of the extra objects (custom data A)
-    // and those among the manager's children (custom data B); filled by the scene.
-    AdvSaveDataComponentList* GetCustomSaveDataObjects() { return _extraSaveDataObjects; }
-    AdvSaveDataComponentList* get_CustomSaveDataList() { return _customSaveDataObjects; }
+    // Application components' save parts. Custom data A: each extra object's first
+    // save part, in a new list (an object without one is named in an error).
+    // Custom data B: every save part among the manager's children (inactive ones
+    // and the manager's own object included), gathered at the first call; parts
+    // elsewhere in the scene join that list by hand.
+    System::Collections::Generic::List<RovedEngine::GameObject*>* get_SaveDataObjects() { return _saveDataObjects; }
+    AdvSaveDataComponentList* GetCustomSaveDataObjects();
+    AdvSaveDataComponentList* get_CustomSaveDataList();
 
     void Init();
     bool IsEnableSave(IAdvSaveEngine* engine);

@@ -39,17 +39,29 @@ bool FindTextTag(std::u16string_view name, TextTagKind& kind)
     return false;
 }
 
-// The pieces of a tag body between '=' signs, empty pieces dropped.
-std::vector<std::u16string_view> SplitTagBody(std::u16string_view body)
+// The pieces of a tag body between '=' signs, empty pieces dropped: the first two
+// kept, all counted (a tag has a name and at most one argument). Kept on the stack:
+// a page's every tag passes here at each build.
+struct TagPieces
 {
-    std::vector<std::u16string_view> pieces;
+    std::u16string_view kept[2];
+    size_t count = 0;
+};
+
+TagPieces SplitTagBody(std::u16string_view body)
+{
+    TagPieces pieces;
     size_t start = 0;
     for (size_t i = 0; i <= body.size(); ++i)
     {
         if (i < body.size() && body[i] != u'=')
             continue;
         if (i > start)
-            pieces.push_back(body.substr(start, i - start));
+        {
+            if (pieces.count < 2)
+                pieces.kept[pieces.count] = body.substr(start, i - start);
+            ++pieces.count;
+        }
         start = i + 1;
     }
     return pieces;
@@ -178,7 +190,10 @@ void TextParser::Ctor(String* text, bool isParamOnly)
 {
     originalText = OrEmpty(text);
     this->isParamOnly = isParamOnly;
-    charList = New<TextCharList>();
+    // Made at the text's length: a parsed character takes at least one character of
+    // the text, unless a parameter or format tag expands (the list then grows). A
+    // list grown one character at a time leaves its outgrown arrays behind.
+    charList = New<TextCharList>(originalText->get_Length());
     this->attributes = TextCharAttributes{};
     Parse();
 }
@@ -269,11 +284,12 @@ bool TextParser::TryParseTag(std::u16string_view text)
     size_t close = text.find(u'>', p + 1);
     if (close == std::u16string_view::npos)
         return false;
-    std::vector<std::u16string_view> pieces = SplitTagBody(text.substr(p + 1, close - p - 1));
-    if (pieces.empty() || pieces.size() > 2)
+    const TagPieces pieces = SplitTagBody(text.substr(p + 1, close - p - 1));
+    if (pieces.count == 0 || pieces.count > 2)
         return false;
-    String* argument = pieces.size() == 2 ? Str(pieces[1]) : ri2var::StringEmpty();
-    bool accepted = this->isParamOnly ? ParseTagParamOnly(pieces[0], argument) : ParseTag(pieces[0], argument);
+    String* argument = pieces.count == 2 ? Str(pieces.kept[1]) : ri2var::StringEmpty();
+    bool accepted =
+        this->isParamOnly ? ParseTagParamOnly(pieces.kept[0], argument) : ParseTag(pieces.kept[0], argument);
     if (accepted)
         position = int32_t(close + 1);
     return accepted;

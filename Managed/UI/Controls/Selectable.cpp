@@ -196,20 +196,6 @@ void AnimationTriggers::Describe(ClassBuilder<AnimationTriggers>& c)
         .RI2VAR_METHOD(set_disabledTrigger);
 }
 
-void IAnimationTriggerTarget::ResetTrigger(System::String* name)
-{
-    CallVirtual<&IAnimationTriggerTarget::ResetTrigger>(this, name);
-}
-void IAnimationTriggerTarget::SetTrigger(System::String* name)
-{
-    CallVirtual<&IAnimationTriggerTarget::SetTrigger>(this, name);
-}
-void IAnimationTriggerTarget::Describe(ClassBuilder<IAnimationTriggerTarget>& c)
-{
-    using Self = IAnimationTriggerTarget;
-    c.Name("RovedEngine.UI", "IAnimationTriggerTarget").Interface().RI2VAR_METHOD(ResetTrigger).RI2VAR_METHOD(SetTrigger);
-}
-
 // ---- Virtual dispatch ----
 
 bool Selectable::Dispatch::IsInteractable()
@@ -320,9 +306,9 @@ Image* Selectable::get_image()
     return As<Image>(m_TargetGraphic);
 }
 
-IAnimationTriggerTarget* Selectable::get_animator()
+Animator* Selectable::get_animator()
 {
-    return GetComponent<IAnimationTriggerTarget>();
+    return GetComponent<Animator>();
 }
 
 // ---- State machine ----
@@ -444,10 +430,9 @@ void Selectable::SwapSprite(Sprite* sprite)
 
 void Selectable::FireAnimationTrigger(System::String* trigger)
 {
-    IAnimationTriggerTarget* animator = get_animator();
-    if (animator == nullptr || trigger == nullptr || trigger->get_Length() == 0)
-        return;
-    if (auto* behaviour = As<Behaviour>(animator); behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
+    Animator* animator = get_animator();
+    if (!Alive(animator) || !animator->get_isActiveAndEnabled() ||
+        !Alive(animator->get_runtimeAnimatorController()) || trigger == nullptr || trigger->get_Length() == 0)
         return;
     animator->ResetTrigger(m_AnimationTriggers->m_NormalTrigger);
     animator->ResetTrigger(m_AnimationTriggers->m_PressedTrigger);

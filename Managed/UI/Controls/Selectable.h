@@ -5,6 +5,7 @@
 // machine driven by pointer and selection events, how a state is shown (colour
 // tint, sprite swap or animator triggers), and navigation between controls.
 
+#include "Managed/Engine/Animator.h"
 #include "Managed/Engine/Sprite.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
@@ -112,15 +113,6 @@ struct AnimationTriggers : System::Object
     static void Describe(ri2var::ClassBuilder<AnimationTriggers>& c);
 };
 
-// Where animation transitions send their trigger calls. The engine has no animator
-// yet, so no control finds one; tests put a recorder here to see the calls.
-struct IAnimationTriggerTarget : System::Object
-{
-    void ResetTrigger(System::String* name);
-    void SetTrigger(System::String* name);
-    static void Describe(ri2var::ClassBuilder<IAnimationTriggerTarget>& c);
-};
-
 struct Selectable : UIBehaviour
 {
     enum class SelectionState : int32_t
@@ -173,7 +165,7 @@ struct Selectable : UIBehaviour
     void set_interactable(bool value);
     Image* get_image();
     void set_image(Image* value) { m_TargetGraphic = reinterpret_cast<Graphic*>(value); }
-    IAnimationTriggerTarget* get_animator();
+    Animator* get_animator();
     SelectionState get_currentSelectionState() { return m_CurrentState; }
 
     // ---- Virtual members ----

@@ -3,6 +3,7 @@
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Mathf.h"
+#include "Managed/Engine/Screen.h"
 #include "Managed/Engine/Time.h"
 #include "Managed/UI/Core/UIText.h"
 #include "Managed/UI/EventSystems/EventHandlers.h"
@@ -30,6 +31,9 @@ Vector2 Minus(Vector2 a, Vector2 b)
 {
     return Vector2{a.x - b.x, a.y - b.y};
 }
+// The engine's cursor lock state that means locked.
+constexpr int32_t kCursorLocked = 1;
+
 Vector2 MousePosition()
 {
     const Vector3 position = Input::get_mousePosition();
@@ -321,8 +325,17 @@ PointerInputModule::MouseState* PointerInputModule::GetMousePointerEventData(int
     const Vector2 mouse = MousePosition();
     if (created)
         left->position = mouse;
-    left->delta = Minus(mouse, left->position);
-    left->position = mouse;
+    if (CursorCalls::get_lockState() == kCursorLocked)
+    {
+        // A locked cursor points nowhere and does not move.
+        left->position = Vector2{-1, -1};
+        left->delta = Vector2{0, 0};
+    }
+    else
+    {
+        left->delta = Minus(mouse, left->position);
+        left->position = mouse;
+    }
     left->scrollDelta = Input::get_mouseScrollDelta();
     left->button = InputButton::Left;
     get_eventSystem()->RaycastAll(left, m_RaycastResultCache);

@@ -202,6 +202,14 @@ GfxDeviceClient::~GfxDeviceClient()
     ThreadedVertexDeclarationCache::Release();
 }
 
+void GfxDeviceClient::CopyDeviceStateFrom(const GfxDevice& other)
+{
+    GfxDevice::CopyDeviceStateFrom(other);
+    m_Targets = RenderTargetSetup();
+    // Reading the flag changes nothing; the getter is not const on every device.
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+}
+
 void GfxDeviceClient::WaitForWorker()
 {
     m_Worker->WaitForSignal();
@@ -1574,11 +1582,14 @@ void GfxDeviceClient::ResetFrameStats()
     Write(kGfxCmdResetFrameStats);
 }
 
+// Serializing, the time the main thread waited for room in the live ring is not
+// main-thread time.
 void GfxDeviceClient::BeginFrameStats()
 {
     GfxDevice::BeginFrameStats();
     if (!m_Serializing)
         return m_Real->BeginFrameStats();
+    m_LiveContext.stream->ResetWriterWaitTime();
     Write(kGfxCmdBeginFrameStats);
 }
 
@@ -1587,6 +1598,7 @@ void GfxDeviceClient::EndFrameStats()
     GfxDevice::EndFrameStats();
     if (!m_Serializing)
         return m_Real->EndFrameStats();
+    m_Stats.frameTime -= float(m_LiveContext.stream->GetWriterWaitTime());
     Write(kGfxCmdEndFrameStats);
 }
 

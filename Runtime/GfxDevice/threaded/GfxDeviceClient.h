@@ -52,6 +52,9 @@ public:
 
     // ---- State ----
     void InvalidateState() override;
+    // The base state of the other device, and its sRGB writes; the client's
+    // bound targets are forgotten (the other device's targets are not its records).
+    void CopyDeviceStateFrom(const GfxDevice& other) override;
     void* GetNativeContext() override;
     void SetDeviceDescriptionValue(int32_t value) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;

@@ -1613,11 +1613,14 @@ bool GfxDeviceWorker::HandleFrameCommand(uint32_t id, GfxCommandReader& reader)
     case kGfxCmdResetFrameStats:
         device.ResetFrameStats();
         return true;
+    // Time spent waiting for commands is not render-thread time.
     case kGfxCmdBeginFrameStats:
         device.BeginFrameStats();
+        reader.GetStream()->ResetReaderWaitTime();
         return true;
     case kGfxCmdEndFrameStats:
         device.EndFrameStats();
+        device.GetFrameStats().frameTime -= float(reader.GetStream()->GetReaderWaitTime());
         return true;
     case kGfxCmdSaveStats:
         device.SaveStats();

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Jobs/StreamRingBuffer.h"
@@ -189,7 +190,11 @@ size_t ResolveFromSheet(DisplayListPatchKind kind, const DisplayListPatch& patch
     {
         ShaderTextureEntry entry;
         std::memcpy(&entry, value, sizeof(entry));
-        const TextureBinding binding{patch.unit, patch.sampler, TextureID{uint32_t(entry.textureID)}};
+        // An entry without a texture binds the default texture of its dimension,
+        // as a pass applied afresh would.
+        const int32_t dimension = entry.dimension != kTexDimNone ? entry.dimension : entry.requiredDimension;
+        const TextureBinding binding =
+            MakeTextureBinding(TextureID{uint32_t(entry.textureID)}, patch.unit, patch.sampler, dimension);
         std::memcpy(destination, &binding, sizeof(binding));
         return 1;
     }

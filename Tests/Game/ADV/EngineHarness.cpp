@@ -195,8 +195,9 @@ void AdvEngineScene::SetUp()
     auto* window = ri2var::New<RovedEngine::GameObject>(Str("MessageWindow"));
     window->get_transform()->SetParent(m_EngineObject->get_transform());
     m_Window = window->AddComponent<RecordingWindow>();
-    m_SaveManager->get_CustomSaveDataList()->Add(ri2var::As<IAdvSaveData>(m_Engine->get_MessageWindowManager()));
-    m_SaveManager->get_CustomSaveDataList()->Add(ri2var::As<IAdvSaveData>(m_Engine->get_BacklogManager()));
+    // The message window manager joins the backlog on the engine's object, where
+    // the save manager finds both as its save parts.
+    m_Engine->get_MessageWindowManager();
     m_Ui = ri2var::New<RovedEngine::GameObject>(Str("Ui"))->AddComponent<AdvUiManager>();
     m_Sound = ri2var::New<RovedEngine::GameObject>(Str("Sound"))->AddComponent<SoundManager>();
     m_SoundSystem = ri2var::New<AdvTests::FakeSoundSystem>();

@@ -597,4 +597,77 @@ TEST_F(PreloadTest, ThePlayerHoldsAtMostItsWindowOfFilesAndReleasesWhatLeavesIt)
     EXPECT_EQ(m_Player->get_PreloadFileList()->get_Count(), 0);
     EXPECT_FALSE(holdsIt(kept));
 }
+// ---- The save manager's parts ----
+
+// A save part the scene places on an object: one number under its key.
+struct SavedCounter : RovedEngine::MonoBehaviour
+{
+    String* _key;
+    int32_t _value;
+
+    String* get_SaveKey() { return _key; }
+    void OnClear() { _value = 0; }
+    void OnWrite(BinaryWriter* writer) { writer->Write(_value); }
+    void OnRead(BinaryReader* reader) { _value = reader->ReadInt32(); }
+    static void Describe(ri2var::ClassBuilder<SavedCounter>& c)
+    {
+        using Self = SavedCounter;
+        c.Name("EngineSaveTests", "SavedCounter")
+            .Parent<RovedEngine::MonoBehaviour>()
+            .Implements<IAdvSaveData>()
+            .RI2VAR_FIELD(_key)
+            .RI2VAR_FIELD(_value)
+            .RI2VAR_METHOD(get_SaveKey)
+            .RI2VAR_METHOD(OnClear)
+            .RI2VAR_METHOD(OnWrite)
+            .RI2VAR_METHOD(OnRead);
+    }
+};
+
+class SavePartsTest : public AdvEngineScene
+{
+protected:
+    static SavedCounter* AddCounter(RovedEngine::GameObject* object, const char* key)
+    {
+        auto* counter = object->AddComponent<SavedCounter>();
+        counter->_key = Str(key);
+        return counter;
+    }
+    static RovedEngine::GameObject* Child(RovedEngine::GameObject* parent, const char* name)
+    {
+        auto* child = ri2var::New<RovedEngine::GameObject>(Str(name));
+        child->get_transform()->SetParent(parent->get_transform());
+        return child;
+    }
+};
+
+TEST_F(SavePartsTest, TheManagerGathersItsChildrensPartsOnceAndEachExtraObjectsFirstPart)
+{
+    auto* saves = ri2var::New<RovedEngine::GameObject>(Str("Saves"));
+    AdvSaveManager* manager = saves->AddComponent<AdvSaveManager>();
+    SavedCounter* own = AddCounter(saves, "own");
+    RovedEngine::GameObject* hidden = Child(Child(saves, "Panel"), "Hidden");
+    SavedCounter* deep = AddCounter(hidden, "deep");
+    hidden->SetActive(false);
+
+    AdvSaveDataComponentList* gathered = manager->get_CustomSaveDataList();
+    ASSERT_EQ(gathered->get_Count(), 2) << "the manager's own object and an inactive descendant";
+    EXPECT_EQ(gathered->get_Item(0), ri2var::As<IAdvSaveData>(own));
+    EXPECT_EQ(gathered->get_Item(1), ri2var::As<IAdvSaveData>(deep));
+    AddCounter(Child(saves, "Later"), "later");
+    EXPECT_EQ(manager->get_CustomSaveDataList(), gathered) << "gathered once";
+    EXPECT_EQ(gathered->get_Count(), 2);
+
+    auto* extra = ri2var::New<RovedEngine::GameObject>(Str("Extra"));
+    SavedCounter* first = AddCounter(extra, "first");
+    AddCounter(extra, "second");
+    auto* bare = ri2var::New<RovedEngine::GameObject>(Str("Bare"));
+    manager->get_SaveDataObjects()->Add(bare);
+    manager->get_SaveDataObjects()->Add(extra);
+    AdvSaveDataComponentList* parts = manager->GetCustomSaveDataObjects();
+    ASSERT_EQ(parts->get_Count(), 1);
+    EXPECT_EQ(parts->get_Item(0), ri2var::As<IAdvSaveData>(first));
+    EXPECT_EQ(ErrorsContaining("The object Bare has no component that keeps save data."), 1u);
+    EXPECT_NE(manager->GetCustomSaveDataObjects(), parts) << "a new list at each call";
+}
 } // namespace

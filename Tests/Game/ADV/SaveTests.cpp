@@ -231,12 +231,11 @@ TEST_F(SaveTest, SavingNeedsASnapshotAndTheSaveTypeAllowsIt)
     auto* engine = ri2var::New<FakeSaveEngine>(Str("*a"), 0);
     engine->_isSavePoint = true;
     m_Manager->UpdateAutoSave(engine);
-    m_Manager->GetCustomSaveDataObjects()->Add(ri2var::New<FakeSaveComponent>(Str("extra"), 1));
     m_Manager->get_CustomSaveDataList()->Add(ri2var::New<FakeSaveComponent>(Str("child"), 2));
     m_Manager->get_CustomSaveDataList()->Add(ri2var::New<FakeSaveComponent>(Str("child"), 3));
     m_Manager->UpdateAutoSave(engine);
     EXPECT_EQ(ErrorsContaining("used twice"), 1u); // the first component with a key wins
-    EXPECT_EQ(m_Manager->get_CurrentAutoSaveData()->get_CustomSaveDataA()->get_Count(), 1);
+    EXPECT_EQ(m_Manager->get_CurrentAutoSaveData()->get_CustomSaveDataA()->get_Count(), 0);
     EXPECT_EQ(m_Manager->get_CurrentAutoSaveData()->get_CustomSaveDataB()->get_Count(), 1);
     auto* later = ri2var::New<FakeSaveEngine>(Str("*b"), 1);
     m_Manager->UpdateAutoSave(later); // page 1: not a save point, the snapshot stays

@@ -6,6 +6,8 @@
 #include "Managed/UI/Controls/Toggle.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Graphics/RawImage.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Managed/UI/UITestScripts.h"
@@ -156,15 +158,49 @@ TEST_F(UIControlTest, NavigationScoresFallWithDistanceAndAngle)
     EXPECT_EQ(origin->FindSelectableOnRight(), nullptr);
 }
 
+// An animation transition reaches the animator on the control's object: every
+// trigger of the four states is reset, then the shown state's is set. The animator's
+// trigger and controller calls are answered here; whether the animator is there,
+// enabled and given a controller decides whether anything is sent.
 TEST_F(UIControlTest, AnimationTransitionsResetEveryTriggerThenSetOne)
 {
+    namespace Calls = RE::AnimatorCalls;
+    static RE::RuntimeAnimatorController* s_Controller = nullptr;
+    Calls::SetTriggerString.cell = [](RE::Animator*, System::String* name)
+    { UITests::Journal().push_back("set:" + ri2var::StringToUTF8(name)); };
+    Calls::ResetTriggerString.cell = [](RE::Animator*, System::String* name)
+    { UITests::Journal().push_back("reset:" + ri2var::StringToUTF8(name)); };
+    Calls::get_runtimeAnimatorController.cell = [](RE::Animator*) { return s_Controller; };
+    Object* controller = Object::CreateByClassID(ClassID::DescribedAnimatorController, 0, kMemBaseObject,
+                                                 kCreateObjectDefault);
+    auto* managedController =
+        reinterpret_cast<RE::RuntimeAnimatorController*>(GetOrCreateScriptingWrapper(controller));
+
     auto* button = MakeControl<Button>("Button");
-    Add<UITests::TriggerRecorder>(*m_Objects.at(button));
     button->set_transition(Selectable::TransitionMode::Animation);
-    UITests::Journal().clear();
-    button->OnPointerEnter(Pointer());
-    EXPECT_EQ(UITests::Journal(), (std::vector<std::string>{"reset:Normal", "reset:Pressed", "reset:Highlighted",
-                                                             "reset:Disabled", "set:Highlighted"}));
+    auto enter = [&]
+    {
+        UITests::Journal().clear();
+        button->OnPointerExit(Pointer());
+        UITests::Journal().clear();
+        button->OnPointerEnter(Pointer());
+        return UITests::Journal();
+    };
+    EXPECT_TRUE(enter().empty()) << "no animator";
+    auto& animator = AddComponent<Animator>(*m_Objects.at(button));
+    s_Controller = nullptr;
+    EXPECT_TRUE(enter().empty()) << "an animator without a controller";
+    s_Controller = managedController;
+    EXPECT_EQ(enter(), (std::vector<std::string>{"reset:Normal", "reset:Pressed", "reset:Highlighted",
+                                                  "reset:Disabled", "set:Highlighted"}));
+    animator.SetEnabled(false);
+    EXPECT_TRUE(enter().empty()) << "a disabled animator";
+
+    s_Controller = nullptr;
+    Calls::SetTriggerString.cell = nullptr;
+    Calls::ResetTriggerString.cell = nullptr;
+    Calls::get_runtimeAnimatorController.cell = nullptr;
+    DeleteObject(controller);
 }
 
 TEST_F(UIControlTest, ButtonsClickOnTheLeftButtonAndFlashOnSubmit)

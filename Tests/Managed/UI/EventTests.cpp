@@ -514,6 +514,30 @@ TEST_F(UIEventTest, MouseClicksInTheMultiClickWindowCountUp)
     EXPECT_EQ(clicks, (Strings{"button:click 1", "button:click 2", "button:click 1"}));
 }
 
+// A locked cursor points nowhere: the mouse data stands at (-1, -1) without moving,
+// and a click where the pointer would be reaches nothing.
+TEST_F(UIEventTest, ALockedCursorPointsNowhereAndClicksNothing)
+{
+    UITests::Mouse().present = true;
+    UITests::Mouse().position = RovedEngine::Vector3{150, 150, 0};
+    GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
+    With<ClickLogger>(button);
+    Activate();
+    UITests::Mouse().cursorLocked = true;
+    UITests::Mouse().position = RovedEngine::Vector3{160, 150, 0};
+    UITests::Mouse().down = UITests::Mouse().up = true;
+    Frame();
+    UITests::Mouse().down = UITests::Mouse().up = false;
+    PointerEventData* left = m_Module->GetLastPointerEventData(-1);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->position.x, -1);
+    EXPECT_EQ(left->position.y, -1);
+    EXPECT_EQ(left->delta.x, 0);
+    EXPECT_EQ(left->delta.y, 0);
+    for (const std::string& entry : Journal())
+        EXPECT_NE(entry.rfind("button:click", 0), 0u) << entry;
+}
+
 // Without touch support the touch-only module is supported only when forced; it
 // then makes a finger of the left mouse button, and a free mouse touches nothing.
 TEST_F(UIEventTest, WithoutTouchSupportTheTouchModuleTurnsAMouseClickIntoATap)

@@ -50,6 +50,10 @@ bool TouchSupported()
 {
     return Mouse().touchSupported;
 }
+int32_t CursorLockState()
+{
+    return Mouse().cursorLocked ? 1 : 0;
+}
 } // namespace
 
 FakeMouse& Mouse()
@@ -70,6 +74,7 @@ void InstallFakeMouse()
     Calls::INTERNAL_get_mouseScrollDelta.cell = &NoScroll;
     Calls::GetAxisRaw.cell = &AxisRaw;
     Calls::GetButtonDown.cell = &ButtonDown;
+    RovedEngine::CursorCalls::get_lockState.cell = &CursorLockState;
 }
 
 void FakeNoTouchSupport()
@@ -90,5 +95,6 @@ void RemoveFakeMouse()
     Calls::GetAxisRaw.cell = nullptr;
     Calls::GetButtonDown.cell = nullptr;
     Calls::get_touchSupported.cell = nullptr;
+    RovedEngine::CursorCalls::get_lockState.cell = nullptr;
 }
 } // namespace UITests

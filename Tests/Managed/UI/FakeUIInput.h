@@ -5,6 +5,7 @@
 // axes, put in place of the engine's input calls while installed.
 
 #include "Managed/Engine/Input.h"
+#include "Managed/Engine/Screen.h"
 #include "Runtime/Mono/PlatformServices.h"
 
 #include <cstring>
@@ -36,6 +37,7 @@ struct FakeMouse
     float horizontal = 0;
     bool horizontalDown = false;
     bool touchSupported = true;
+    bool cursorLocked = false;
 };
 
 // The mouse the installed calls answer from.

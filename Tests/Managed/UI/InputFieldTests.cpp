@@ -228,6 +228,25 @@ TEST_F(UIInputFieldTest, OnlyANewValueIsReportedAndALowerLimitCutsOnlyLaterValue
     EXPECT_EQ(gFieldEvents, (Strings{"changed xy", "changed "}));
 }
 
+// While focused the field shows its pressed look once; later presses show it
+// highlighted, until focus ends.
+TEST_F(UIInputFieldTest, AFocusedFieldShowsPressedOnlyOnce)
+{
+    FocusInPlace();
+    auto shownRed = [this](Selectable::SelectionState state)
+    {
+        m_Field->TransitionToState(state, true);
+        RunFrame();
+        return m_Field->get_targetGraphic()->get_canvasRenderer()->GetColor().r;
+    };
+    const ColorBlock colors = m_Field->get_colors();
+    EXPECT_FLOAT_EQ(shownRed(Selectable::SelectionState::Pressed), colors.m_PressedColor.r);
+    EXPECT_FLOAT_EQ(shownRed(Selectable::SelectionState::Pressed), colors.m_HighlightedColor.r);
+    EXPECT_FLOAT_EQ(shownRed(Selectable::SelectionState::Normal), colors.m_HighlightedColor.r);
+    m_Field->DeactivateInputField();
+    EXPECT_FLOAT_EQ(shownRed(Selectable::SelectionState::Pressed), colors.m_PressedColor.r);
+}
+
 TEST_F(UIInputFieldTest, LimitsAndDeletionsNeverSplitASurrogatePair)
 {
     const std::u16string smile = u"\U0001F600"; // two code units

@@ -264,24 +264,6 @@ void SelectLogger::Describe(ClassBuilder<SelectLogger>& c)
         .RI2VAR_METHOD(OnMove);
 }
 
-void TriggerRecorder::ResetTrigger(System::String* name)
-{
-    Journal().push_back("reset:" + ri2var::StringToUTF8(name));
-}
-void TriggerRecorder::SetTrigger(System::String* name)
-{
-    Journal().push_back("set:" + ri2var::StringToUTF8(name));
-}
-void TriggerRecorder::Describe(ClassBuilder<TriggerRecorder>& c)
-{
-    using Self = TriggerRecorder;
-    c.Name("UITests", "TriggerRecorder")
-        .Parent<RovedEngine::UI::UIBehaviour>()
-        .Implements<RovedEngine::UI::IAnimationTriggerTarget>()
-        .RI2VAR_METHOD(ResetTrigger)
-        .RI2VAR_METHOD(SetTrigger);
-}
-
 // ---- Layout ----
 
 void LayoutProbe::Describe(ClassBuilder<LayoutProbe>& c)
@@ -328,7 +310,6 @@ namespace
 {
 void DescribeAssembly(AssemblyBuilder& assembly)
 {
-    assembly.Add<TriggerRecorder>();
     assembly.Add<LayoutProbe>();
     assembly.Add<LayoutGroupProbe>();
     assembly.Add<ClickLogger>();

@@ -98,14 +98,6 @@ struct SelectLogger : RovedEngine::UI::UIBehaviour
     static void Describe(ri2var::ClassBuilder<SelectLogger>& c);
 };
 
-// Stands where an animator would: journals the trigger calls as "reset:Name" and "set:Name".
-struct TriggerRecorder : RovedEngine::UI::UIBehaviour
-{
-    void ResetTrigger(System::String* name);
-    void SetTrigger(System::String* name);
-    static void Describe(ri2var::ClassBuilder<TriggerRecorder>& c);
-};
-
 // A size-reporting component with the sizes and priority its fields give; as a
 // group it also journals the control passes ("name:setH", "name:setV").
 struct LayoutProbe : RovedEngine::UI::UIBehaviour

@@ -513,3 +513,27 @@ TEST(HumanPoseBlendTest, LayersBlendOnlyTheirMaskedPartsAndNothingWithoutWeight)
     EXPECT_EQ(0.0f, masked.muscles[1]);
     ExpectNear4({1, 0, 0, 0}, masked.rootX.t, 0.0f);
 }
+
+TEST(HumanPoseBlendTest, AResetRestsTheBlendedPartsAndKeepsWeightsAndLookAt)
+{
+    HumanPose pose = PoseWithEveryPartSet();
+    pose.goals[kGoalRightHand].hintWeight = 0.25f;
+    pose.lookAtWeight = float4{0.1f, 0.2f, 0.3f, 0.4f};
+    pose.leftHand.furtherValues[2] = 0.5f;
+    HumanPoseReset(pose);
+    ExpectIdentity(pose.rootX, "root");
+    for (int g = 0; g < kHumanGoalCount; ++g)
+        ExpectIdentity(pose.goals[g].x, "goal");
+    for (float muscle : pose.muscles)
+        EXPECT_EQ(0.0f, muscle);
+    for (int i = 0; i < kHandFingerValueCount; ++i)
+    {
+        EXPECT_EQ(0.0f, pose.leftHand.fingers[i]);
+        EXPECT_EQ(0.0f, pose.rightHand.fingers[i]);
+    }
+    for (const float4& offset : pose.tdof)
+        ExpectNear4({0, 0, 0, 0}, offset, 0.0f);
+    EXPECT_EQ(0.25f, pose.goals[kGoalRightHand].hintWeight) << "weights and hints are not blended parts";
+    ExpectNear4({0.1f, 0.2f, 0.3f, 0.4f}, pose.lookAtWeight, 0.0f);
+    EXPECT_EQ(0.5f, pose.leftHand.furtherValues[2]);
+}

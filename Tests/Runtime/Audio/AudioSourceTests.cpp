@@ -26,8 +26,12 @@ using namespace SoundSystem;
 
 namespace
 {
+// Blocks the spatializer unit processed: an inactive unit processes none.
+int gSpatializerBlocks = 0;
+
 int32_t PassThrough(AudioEffectState*, float* in, float* out, uint32_t length, int32_t inChannels, int32_t)
 {
+    ++gSpatializerBlocks;
     std::memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
     return 0;
 }
@@ -190,6 +194,58 @@ TEST_F(AudioSourceTest, ARestartGivesASpatializedSourceItsSpatializerAgain)
     Frame();
     EXPECT_NE(nullptr, source.GetMainChannel()->GetFMODChannel()) << "it plays in the new system";
     source.Stop(true);
+    NativePluginRegistry::Unregister(&SpatializerPlugin);
+}
+
+// With one real voice, the lesser of two playing sources is virtual, so with effect
+// virtualisation on its spatializer rests. Changing only that flag restarts nothing,
+// yet each playing source decides again whether its effects run.
+TEST_F(AudioSourceTest, ChangingOnlyTheEffectVirtualisationWakesOrRestsAVirtualSourcesSpatializer)
+{
+    NativePluginRegistry::Register(&SpatializerPlugin);
+    AudioManager& manager = StartAudio(
+        [](AudioManager::Settings& s)
+        {
+            s.spatializerPlugin = "Binaural";
+            s.realVoiceCount = 1;
+        });
+    int32_t effectCount = 0;
+    manager.RefreshEffectDefinitions(effectCount);
+    AudioClip& clip = OneSecondClip();
+    AudioSource& heard = Source(&clip);
+    heard.SetPriority(0);
+    heard.SetLoop(true);
+    AudioSource& virtualSource = Source(&clip);
+    virtualSource.SetPriority(256);
+    virtualSource.SetLoop(true);
+    virtualSource.SetSpatialize(true);
+    ASSERT_TRUE(virtualSource.HasSpatializer());
+    heard.Play();
+    virtualSource.Play();
+    Frames(3);
+    ASSERT_TRUE(virtualSource.IsPlaying());
+    ASSERT_TRUE(virtualSource.AreAllChannelsVirtual());
+    ASSERT_FALSE(heard.AreAllChannelsVirtual());
+
+    const auto blocksOverFrames = [this]
+    {
+        gSpatializerBlocks = 0;
+        Frames(3);
+        return gSpatializerBlocks;
+    };
+    EXPECT_EQ(0, blocksOverFrames()) << "a virtual source's spatializer rests";
+
+    manager.GetSettings().virtualizeEffects = false;
+    manager.ApplySettings();
+    ASSERT_EQ(1, manager.GetActiveConfiguration().realVoiceCount);
+    EXPECT_GT(blocksOverFrames(), 0) << "without virtualisation every source's effects run";
+
+    manager.GetSettings().virtualizeEffects = true;
+    manager.ApplySettings();
+    EXPECT_EQ(0, blocksOverFrames()) << "virtualised again, it rests again";
+
+    heard.Stop(true);
+    virtualSource.Stop(true);
     NativePluginRegistry::Unregister(&SpatializerPlugin);
 }
 

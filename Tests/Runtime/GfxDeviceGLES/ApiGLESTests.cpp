@@ -135,6 +135,13 @@ TEST_F(ApiGLESTest, CompileFailurePrintsSourceStageAndLog)
                                   std::string(80, 'x') + "\n-------- failed compiling:\n"),
               std::string::npos)
         << console.Text();
+
+    // A log without a source the driver gives back: only the log line.
+    console.Clear();
+    gl.log.shaderSource.clear();
+    shader = gl.gl.CreateShader(kShaderStageFragment, "ignored");
+    EXPECT_FALSE(gl.gl.CheckShader(shader));
+    EXPECT_EQ(console.Text(), "0:3(1): error: syntax error\n");
 }
 
 TEST_F(ApiGLESTest, CompileFailureWithoutLogOnlyLogsTheFixedText)

@@ -321,7 +321,7 @@ TEST(DeferredObjects, ClearFlagsAndTheSortsThreshold)
         objects.push_back(entry);
     }
     RenderNodeQueue& queue = nodes.Build();
-    const DeferredObjectLess less{objects.data(), queue.GetNodeArray(), false};
+    const CompareDeferredObjects less{objects.data(), queue.GetNodeArray(), false};
     for (size_t count : {31u, 32u, 64u})
     {
         dynamic_array<uint32_t> sorted(kMemTempAlloc);

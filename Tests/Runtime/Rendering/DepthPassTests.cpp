@@ -2,6 +2,7 @@
 // with which subshader.
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Rendering/DepthPasses.h"
+#include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
@@ -180,4 +181,41 @@ TEST_F(DepthPassTest, TheListVariantsMakeOneRecordPerEntryAtItsSortDistance)
     dynamic_array<ReplacementPassRecord> replacement(kMemTempAlloc);
     BuildReplacementPassRecordsForList(queue, entries, 2, ReplacementDescriptor{}, replacement);
     EXPECT_EQ(replacement.size(), 2u) << "no queue filter";
+}
+
+// ---- The legacy path's base-pass depth -------------------------------------------------------------
+
+namespace
+{
+#define LIT_PASS(mode)                                                                                                 \
+    "Pass { Tags { \"LightMode\"=\"" mode "\" } Program \"vp\" { SubProgram \"gles3 \" { \"v\" } } Program "        \
+    "\"fp\" { SubProgram \"gles3 \" { \"f\" } } }"
+
+std::vector<int32_t> gBaseDepthDraws;
+
+void RecordBaseDepthDraw(RenderNodeQueue&, int32_t nodeIndex, void*, int32_t)
+{
+    gBaseDepthDraws.push_back(nodeIndex);
+}
+} // namespace
+
+TEST_F(DepthPassTest, BaseDepthDrawsEachPrepassBasePassOfObjectsThatHaveOne)
+{
+    Material* twoBasePasses = NewMaterial("Shader \"Test/TwoBase\" { SubShader { " LIT_PASS("PrepassBase")
+                                              LIT_PASS("ForwardBase") LIT_PASS("PrepassBase") " } }");
+    Material* forwardOnly = NewMaterial("Shader \"Test/ForwardOnly\" { SubShader { " LIT_PASS("ForwardBase") " } }");
+    RenderNodeQueue& queue = Nodes({{forwardOnly, -1}, {twoBasePasses, -1}});
+    std::vector<RenderObjectEntry> objects(2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        queue.GetNode(i).renderCallback = &RecordBaseDepthDraw;
+        objects[size_t(i)].nodeIndex = uint32_t(i);
+    }
+    objects[0].shader = forwardOnly->GetShader();
+    objects[1].shader = twoBasePasses->GetShader();
+    const uint32_t sorted[2] = {1, 0};
+    gBaseDepthDraws.clear();
+    ShaderPassContext context;
+    DrawPrepassBaseDepth(m_Device, queue, objects.data(), sorted, 2, context);
+    EXPECT_EQ(gBaseDepthDraws, (std::vector<int32_t>{1, 1})) << "once per PrepassBase pass, none without one";
 }

@@ -547,8 +547,11 @@ TEST_F(SkinnedMeshRendererTest, WithGPUSkinningEnabledTheDeviceSkinsFromTheUploa
     const float weight = 0.5f;
     onCPU.SetBlendShapeWeights(&weight, 1);
 
+    gpu.GetFrameStats().ResetFrame();
     SkinAllRenderers(true, nullptr);
     ASSERT_EQ(gpu.skins.size(), 2u);
+    EXPECT_EQ(gpu.GetFrameStats().draws.further[GfxDeviceStats::kGPUSkinnedMeshes], 2) << "the frame's statistics";
+    EXPECT_EQ(gpu.GetFrameStats().draws.further[GfxDeviceStats::kGPUSkinnedVertices], 6);
     EXPECT_FALSE(gpu.skins[0].lastThisFrame);
     EXPECT_TRUE(gpu.skins[1].lastThisFrame);
     EXPECT_EQ(gpu.skins[1].destination, second.GetOutputBuffer()->GetBuffer());

@@ -1,8 +1,13 @@
 #include "Classes/WWWConnection/RovedWWWConnectionDelegate.h"
+#include "Tests/Support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -88,4 +93,32 @@ TEST_F(WebConnectionClassDeathTest, AClassThatIsNotADelegateOrProviderStopsThePr
             },
             c.message);
     }
+}
+
+TEST(NSURLConnectionExtendedTest, APlugInsRequestIsSentOnItsQueueAndAnsweredThere)
+{
+    TestHttpServer server;
+    server.RouteBytes("/hello", "hi there");
+    NSOperationQueue queue("test.customSend", 1);
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    std::thread::id caller = std::this_thread::get_id(), answeredOn;
+    for (const char* path : {"/hello", "/missing"})
+    {
+        NSURLRequest request;
+        request.url = server.URL(path);
+        NSURLConnectionExtended::CustomSendAsynchronousRequest(
+            request, queue,
+            [&](const NSURLSynchronousResponse& response, const std::string& data, const std::string& error)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                answeredOn = std::this_thread::get_id();
+                answers.push_back(std::to_string(response.statusCode) + " " + data + "|" + error);
+            });
+    }
+    queue.WaitUntilAllOperationsAreFinished();
+    ASSERT_EQ(2u, answers.size());
+    EXPECT_EQ("200 hi there|", answers[0]);
+    EXPECT_EQ("404", answers[1].substr(0, 3)) << answers[1];
+    EXPECT_NE(caller, answeredOn) << "on the queue's thread";
 }

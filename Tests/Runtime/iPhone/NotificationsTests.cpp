@@ -1,4 +1,5 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "Managed/Engine/Notifications.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
@@ -167,7 +168,11 @@ TEST_F(NotificationsTest, PropertiesReadAndWriteThePlatformNotification)
         EXPECT_EQ(Text(m_Wrapper->GetTimeZone()), zone.kept) << zone.name;
     }
 
-    LocalNotificationWrapper* inert = new LocalNotificationWrapper(nullptr);
+    // A system without the notification class: every operation is inert.
+    SetNSClassAvailable("UILocalNotification", false);
+    LocalNotificationWrapper* inert = LocalNotificationWrapper::Create();
+    SetNSClassAvailable("UILocalNotification", true);
+    EXPECT_EQ(inert->Notification(), nullptr);
     inert->SetAlertBody(ScriptingStringNew("x"));
     EXPECT_EQ(inert->GetAlertBody(), nullptr);
     EXPECT_FALSE(inert->GetHasAction());

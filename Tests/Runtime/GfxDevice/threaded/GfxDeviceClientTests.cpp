@@ -249,6 +249,22 @@ TEST_F(GfxDeviceClientTests, ClientIsNullWhenTheRealDeviceCannotBeMade)
 
 // ---- Fences, presents, ownership ----
 
+TEST_F(GfxDeviceClientTests, CopyingAnotherDevicesStateForgetsTheTargetsAndTakesItsSRGBWrites)
+{
+    GfxDeviceClient& client = MakeClient(false);
+    std::unique_ptr<GfxDeviceClient, Deleter> other(GfxDeviceClient::Create(kGfxRendererMetal, false));
+    ASSERT_NE(other, nullptr);
+    other->SetSRGBWrite(true);
+    other->SetUserBackfaceMode(true);
+    ASSERT_NE(client.GetActiveRenderColorSurface(0), nullptr);
+    client.CopyDeviceStateFrom(*other);
+    EXPECT_TRUE(client.GetSRGBWrite());
+    EXPECT_TRUE(client.GetUserBackfaceMode());
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), nullptr);
+    EXPECT_EQ(client.GetActiveRenderDepthSurface(), nullptr);
+    EXPECT_EQ(client.GetActiveRenderTargetWidth(), 0);
+}
+
 TEST_F(GfxDeviceClientTests, ClientsShareOneDeclarationProxyPerLayoutWhileAnyOfThemLives)
 {
     GfxDeviceClient& first = MakeClient(false);
@@ -378,6 +394,31 @@ TEST_F(GfxDeviceClientTests, UploadsLargerThanTheRingArriveWhole)
         EXPECT_EQ(client.EndRecordingDisplayList(), nullptr);
         EXPECT_EQ(Calls(), direct) << (threaded ? "threaded" : "not threaded");
     }
+}
+
+// While the render thread is held up, a large upload waits for room in the ring;
+// that wait is not counted as the main thread's frame time.
+TEST_F(GfxDeviceClientTests, WaitingForRoomInTheRingIsNotMainThreadTime)
+{
+    GfxDeviceClient& client = MakeClient(true);
+    std::vector<uint8_t> pixels(10485760);
+    client.BeginFrameStats();
+    client.IssuePluginEventWithCallback([](int32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); },
+                                        1);
+    client.UploadTextureSubData2D({40}, pixels.data(), pixels.size(), 0, 0, 0, 1024, 2560, 4, 0);
+    client.EndFrameStats();
+    EXPECT_LT(client.GetFrameStats().frameTime, 0.1f);
+    Calls();
+
+    // Nor is the render thread's wait for the next command its frame time
+    // (frame times add up from frame to frame).
+    const float renderTimeBefore = Real().GetFrameStats().frameTime;
+    client.BeginFrameStats();
+    client.FlushCommandStream();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client.EndFrameStats();
+    Calls();
+    EXPECT_LT(Real().GetFrameStats().frameTime - renderTimeBefore, 0.1f);
 }
 
 // Texture data uploaded by reference is shared with the render thread until the
@@ -908,9 +949,12 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         std::memcpy(sheet.GetValueData() + added.offset, &word, 4);
     };
     ShaderPropertySheet local{kMemShader}, global{kMemShader}, call{kMemShader}, empty{kMemShader},
-        textureless{kMemShader};
+        textureless{kMemShader}, cleared{kMemShader};
     sheetWith(local, 40, 123);
     sheetWith(call, 41, 124);
+    // A sheet whose entry holds no texture: the default texture of its dimension.
+    cleared.AddTexture(albedo, kTexDim3D);
+    SetDefaultTextureLookup([](int32_t dimension) { return TextureID{uint32_t(900 + dimension)}; });
     call.SetVector(tint, Vector4f{9, 9, 9, 9}, 0);
     global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
     auto record = [&](GfxDeviceClient& client, const ShaderPropertySheet& sheet)
@@ -942,16 +986,18 @@ TEST_F(GfxDeviceClientTests, CalledListsBindTexturesWordsAndGlobalValuesOfTheCal
         global.SetVector(tint, Vector4f{6, 6, 6, 6}, 0);
         list->Call(&empty);
         global.SetVector(tint, Vector4f{5, 5, 5, 5}, 0);
+        list->Call(&cleared);
         list->Release();
 
         ASSERT_TRUE(client.BeginRecordingDisplayList());
         record(client, textureless);
         EXPECT_EQ(client.EndRecordingDisplayList(&textureless), nullptr);
         const std::vector<std::string> wanted = {expected(5, 40, 123), expected(9, 41, 124), expected(5, 0, 0),
-                                                 expected(6, 0, 0), expected(5, 0, 0)};
+                                                 expected(6, 0, 0),    expected(5, 903, 0),  expected(5, 906, 0)};
         const std::vector<std::string> calls = Calls();
         EXPECT_EQ(calls, wanted) << (threaded ? "threaded: " : "not threaded: ") << FirstDifference(calls, wanted);
     }
+    SetDefaultTextureLookup(nullptr);
     GetDefaultPassContext().globalProperties = previousGlobal;
 }
 

@@ -199,9 +199,12 @@ public:
     {
         Log("SyncAsyncResourceUpload", request != nullptr, expectedCount, bufferSizeMB);
     }
+    // The callback runs, on the thread that performs the event, as a plug-in's would.
     void IssuePluginEventWithCallback(void (*function)(int32_t), int32_t eventId) override
     {
         Log("IssuePluginEventWithCallback", function != nullptr, eventId);
+        if (function != nullptr)
+            function(eventId);
     }
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override
     {
@@ -250,7 +253,7 @@ public:
     ComputeProgramHandle CreateComputeProgram(const void* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void CreateComputeConstantBuffersFor(ComputeProgramHandle program, const void* kernel, const void* constantBuffers,
-                                        ComputeProgramResources* resources, bool preResolved) override;
+                                         ComputeProgramResources* resources, bool preResolved) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int32_t count, ConstantBufferHandle* buffers) override;
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override
