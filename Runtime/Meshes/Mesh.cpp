@@ -184,44 +184,67 @@ void Mesh::UnshareMeshData()
 // renderers hold its earlier contents (the UI's one shared mesh, each graphic's
 // canvas renderer keeping the snapshot made for it) goes round as many snapshots
 // as there are holders, each rebuilt in its own blocks once its holders let go.
-namespace
+size_t SharedMeshData::GetHeldBytes() const
 {
-// At most this many snapshots are kept: past it the oldest is let go (its
-// holders keep it alive as long as they need it).
-constexpr size_t kMaxRetiredGeometry = 256;
-} // namespace
+    return sizeof(SharedMeshData) + size_t(vertexData.GetCapacity()) + indexBuffer.capacity() +
+           subMeshes.capacity() * sizeof(SubMesh) + bindPose.capacity() * sizeof(Matrix4x4f) +
+           skin.capacity() * sizeof(BoneInfluence) + twoBoneSkinCache.capacity() * sizeof(TwoBoneInfluence) +
+           oneBoneSkinCache.capacity() * sizeof(int32_t) + shapes.vertices.capacity() * sizeof(BlendShapeVertex) +
+           shapes.shapes.capacity() * sizeof(MeshBlendShape) +
+           shapes.channels.capacity() * sizeof(MeshBlendShapeChannel) + shapes.fullWeights.capacity() * sizeof(float);
+}
+
+SharedMeshData* Mesh::PopOldestRetired()
+{
+    const RetiredGeometry oldest = m_RetiredGeometry[m_RetiredHead++];
+    m_RetiredBytes -= oldest.bytes;
+    // The queue's used part moves back to the front once half of it is spent, so
+    // a mesh going round its snapshots keeps one block of the same size.
+    if (m_RetiredHead * 2 >= m_RetiredGeometry.size())
+    {
+        std::copy(m_RetiredGeometry.begin() + m_RetiredHead, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
+        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - m_RetiredHead);
+        m_RetiredHead = 0;
+    }
+    return oldest.record;
+}
 
 SharedMeshData* Mesh::TakeRetiredGeometry()
 {
-    // The oldest snapshot nobody else holds any more.
-    for (size_t i = 0; i < m_RetiredGeometry.size(); ++i)
+    // The oldest snapshot nobody else holds any more. One still held goes to the
+    // back, so a holder that keeps its snapshot for long (a graphic not rebuilt)
+    // is not looked at again on every rebuild.
+    for (size_t looked = m_RetiredGeometry.size() - m_RetiredHead; looked > 0; --looked)
     {
-        SharedMeshData* record = m_RetiredGeometry[i];
-        if (record->GetRefCount() != 1)
-            continue;
-        std::copy(m_RetiredGeometry.begin() + i + 1, m_RetiredGeometry.end(), m_RetiredGeometry.begin() + i);
-        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - 1);
-        return record;
+        const size_t bytes = m_RetiredGeometry[m_RetiredHead].bytes;
+        SharedMeshData* record = PopOldestRetired();
+        if (record->GetRefCount() == 1)
+            return record;
+        m_RetiredGeometry.push_back(RetiredGeometry{record, bytes});
+        m_RetiredBytes += bytes;
     }
     return nullptr;
 }
 
 void Mesh::RetireGeometry(SharedMeshData* record)
 {
-    if (m_RetiredGeometry.size() == kMaxRetiredGeometry)
-    {
-        m_RetiredGeometry[0]->Release(kMemVertexData);
-        std::copy(m_RetiredGeometry.begin() + 1, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
-        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - 1);
-    }
-    m_RetiredGeometry.push_back(record);
+    const size_t bytes = record->GetHeldBytes();
+    m_RetiredGeometry.push_back(RetiredGeometry{record, bytes});
+    m_RetiredBytes += bytes;
+    // Past either bound the oldest are let go (their holders keep them alive as
+    // long as they need them).
+    while (m_RetiredGeometry.size() - m_RetiredHead > kMaxRetiredGeometryCount ||
+           m_RetiredBytes > kMaxRetiredGeometryBytes)
+        PopOldestRetired()->Release(kMemVertexData);
 }
 
 void Mesh::ReleaseRetiredGeometry()
 {
-    for (SharedMeshData* record : m_RetiredGeometry)
-        record->Release(kMemVertexData);
+    for (size_t i = m_RetiredHead; i < m_RetiredGeometry.size(); ++i)
+        m_RetiredGeometry[i].record->Release(kMemVertexData);
     m_RetiredGeometry.clear();
+    m_RetiredHead = 0;
+    m_RetiredBytes = 0;
 }
 
 void Mesh::UnshareMeshDataToRewrite()
