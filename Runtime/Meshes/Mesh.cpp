@@ -194,48 +194,75 @@ size_t SharedMeshData::GetHeldBytes() const
            shapes.channels.capacity() * sizeof(MeshBlendShapeChannel) + shapes.fullWeights.capacity() * sizeof(float);
 }
 
-SharedMeshData* Mesh::PopOldestRetired()
+Mesh::RetiredGeometry Mesh::PopOldestRetired()
 {
     const RetiredGeometry oldest = m_RetiredGeometry[m_RetiredHead++];
     m_RetiredBytes -= oldest.bytes;
-    // The queue's used part moves back to the front once half of it is spent, so
-    // a mesh going round its snapshots keeps one block of the same size.
-    if (m_RetiredHead * 2 >= m_RetiredGeometry.size())
+    if (m_RetiredHead == m_RetiredGeometry.size())
     {
-        std::copy(m_RetiredGeometry.begin() + m_RetiredHead, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
-        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - m_RetiredHead);
+        m_RetiredGeometry.resize_uninitialized(0);
         m_RetiredHead = 0;
     }
-    return oldest.record;
+    return oldest;
 }
 
-SharedMeshData* Mesh::TakeRetiredGeometry()
+SharedMeshData* Mesh::TakeRetiredGeometry(const SharedMeshData& like)
 {
-    // The oldest snapshot nobody else holds any more. One still held goes to the
-    // back, so a holder that keeps its snapshot for long (a graphic not rebuilt)
-    // is not looked at again on every rebuild.
-    for (size_t looked = m_RetiredGeometry.size() - m_RetiredHead; looked > 0; --looked)
+    // Graphics are rebuilt in the same order frame after frame, so their holders
+    // let go of the snapshots oldest first, each just after the rebuild that
+    // replaces it: the oldest is mostly free. One held for longer than two rounds
+    // of all kept snapshots belongs to a holder not rebuilt since (a graphic that
+    // stays as it is) and is let go to it, so that rebuilds stop looking at it.
+    while (m_RetiredHead < m_RetiredGeometry.size())
     {
-        const size_t bytes = m_RetiredGeometry[m_RetiredHead].bytes;
-        SharedMeshData* record = PopOldestRetired();
-        if (record->GetRefCount() == 1)
-            return record;
-        m_RetiredGeometry.push_back(RetiredGeometry{record, bytes});
-        m_RetiredBytes += bytes;
+        const RetiredGeometry& oldest = m_RetiredGeometry[m_RetiredHead];
+        const size_t kept = m_RetiredGeometry.size() - m_RetiredHead;
+        if (oldest.record->GetRefCount() == 1 || m_RetireSerial - oldest.serial <= 2 * kept)
+            break;
+        PopOldestRetired().record->Release(kMemVertexData);
     }
-    return nullptr;
+    // The oldest free one as large as the snapshot being replaced (the next
+    // graphic is mostly like the last), else the oldest free one; taken from its
+    // place, which the oldest takes.
+    size_t found = m_RetiredGeometry.size();
+    for (size_t i = m_RetiredHead; i < m_RetiredGeometry.size(); ++i)
+    {
+        const SharedMeshData& record = *m_RetiredGeometry[i].record;
+        if (record.GetRefCount() != 1)
+            continue;
+        if (found == m_RetiredGeometry.size())
+            found = i;
+        if (record.vertexData.GetCapacity() >= like.vertexData.GetDataSize() &&
+            record.indexBuffer.capacity() >= like.indexBuffer.size())
+        {
+            found = i;
+            break;
+        }
+    }
+    if (found == m_RetiredGeometry.size())
+        return nullptr;
+    std::swap(m_RetiredGeometry[found], m_RetiredGeometry[m_RetiredHead]);
+    return PopOldestRetired().record;
 }
 
 void Mesh::RetireGeometry(SharedMeshData* record)
 {
     const size_t bytes = record->GetHeldBytes();
-    m_RetiredGeometry.push_back(RetiredGeometry{record, bytes});
+    // The queue's used part moves back to the front when its block is full, so a
+    // mesh going round its snapshots keeps one block of the same size.
+    if (m_RetiredGeometry.size() == m_RetiredGeometry.capacity() && m_RetiredHead > 0)
+    {
+        std::copy(m_RetiredGeometry.begin() + m_RetiredHead, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
+        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - m_RetiredHead);
+        m_RetiredHead = 0;
+    }
+    m_RetiredGeometry.push_back(RetiredGeometry{record, bytes, ++m_RetireSerial});
     m_RetiredBytes += bytes;
     // Past either bound the oldest are let go (their holders keep them alive as
     // long as they need them).
     while (m_RetiredGeometry.size() - m_RetiredHead > kMaxRetiredGeometryCount ||
            m_RetiredBytes > kMaxRetiredGeometryBytes)
-        PopOldestRetired()->Release(kMemVertexData);
+        PopOldestRetired().record->Release(kMemVertexData);
 }
 
 void Mesh::ReleaseRetiredGeometry()
@@ -252,7 +279,7 @@ void Mesh::UnshareMeshDataToRewrite()
     if (m_SharedGeometry->GetRefCount() == 1)
         return;
     SharedMeshData* held = m_SharedGeometry;
-    SharedMeshData* fresh = TakeRetiredGeometry();
+    SharedMeshData* fresh = TakeRetiredGeometry(*held);
     if (fresh == nullptr)
         fresh = NewWithLabel<SharedMeshData>(kMemVertexData, GetMemoryLabel());
     fresh->vertexData.EmptyWithLayoutOf(held->vertexData);

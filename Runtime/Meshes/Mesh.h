@@ -304,10 +304,11 @@ private:
     void SetChannelFromArray(int32_t channel, ChannelFormatAndDimension format, const void* data, uint64_t count);
     void ReleaseSkinBuffers();
     void UnshareMeshDataToRewrite();
-    SharedMeshData* TakeRetiredGeometry();
+    SharedMeshData* TakeRetiredGeometry(const SharedMeshData& like);
     void RetireGeometry(SharedMeshData* record);
     void ReleaseRetiredGeometry();
-    SharedMeshData* PopOldestRetired();
+    struct RetiredGeometry;
+    RetiredGeometry PopOldestRetired();
     template <class TransferFunction> void TransferMeshData(TransferFunction& transfer);
     template <class TransferFunction> void ReadCompressedMesh(TransferFunction& transfer);
     template <class TransferFunction> void ReadOlderMesh(TransferFunction& transfer);
@@ -321,10 +322,12 @@ private:
     {
         SharedMeshData* record;
         size_t bytes;
+        uint64_t serial; // the mesh's count of retired snapshots when it was retired
     };
     dynamic_array<RetiredGeometry> m_RetiredGeometry{kMemVertexData};
     size_t m_RetiredHead = 0;
     size_t m_RetiredBytes = 0;
+    uint64_t m_RetireSerial = 0;
     SharedMeshRenderingData* m_DeviceBuffers = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;

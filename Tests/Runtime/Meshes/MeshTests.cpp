@@ -244,6 +244,42 @@ TEST_F(MeshTest, TheSnapshotsAMeshKeepsStayWithinItsBoundAndAreStillRebuiltInto)
     EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
 }
 
+// Small graphics let go of their snapshots together (their canvas disabled); a
+// larger graphic rebuilt after them goes round snapshots of its own size and
+// does not grow a small one every frame.
+TEST_F(MeshTest, ALargerGraphicRebuiltAfterSmallOnesLetGoRebuildsIntoItsOwnSize)
+{
+    Mesh* mesh = NewQuad();
+    const Vector3f quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<SharedMeshData*> small;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        mesh->Clear(true);
+        mesh->SetVertices(quad, 4);
+        small.push_back(mesh->AcquireSharedMeshData());
+    }
+    for (SharedMeshData* snapshot : small)
+        snapshot->Release(kMemVertexData);
+
+    const std::vector<Vector3f> large(400, Vector3f{1, 2, 3});
+    SharedMeshData* held = nullptr;
+    for (int32_t frame = 0; frame < 8; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const uint64_t before = MemoryManager::GetThreadAllocationCount();
+        mesh->Clear(true);
+        mesh->SetVertices(large.data(), uint32_t(large.size()));
+        if (frame >= 3)
+        {
+            EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+        }
+        if (held != nullptr)
+            held->Release(kMemVertexData);
+        held = mesh->AcquireSharedMeshData();
+    }
+    held->Release(kMemVertexData);
+}
+
 TEST_F(MeshTest, StripsAndQuadsUploadTriangleListCopies)
 {
     struct Case
