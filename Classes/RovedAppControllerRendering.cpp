@@ -11,6 +11,7 @@
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/Platform/SystemInfo.h"
 #include "External/UIKit/CADisplayLink.h"
+#include "External/UIKit/UIApplication.h"
 #include "External/UIKit/NSRunLoop.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
@@ -127,18 +128,6 @@ void RovedAppController::Repaint()
 // ---- Rendering API ----
 namespace
 {
-const char* const kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
-
-// Metal needs its framework; the platform here has none, so the next API is tried.
-bool TryCreateMetal()
-{
-    std::error_code error;
-    return std::filesystem::exists(kMetalBundlePath, error) && false;
-}
-} // namespace
-
-namespace
-{
 // Chosen once at launch, then only read (from any thread).
 int32_t gRovedSelectedRenderingAPI = kRenderingAPINone;
 } // namespace
@@ -249,10 +238,15 @@ void RovedAppController::CallbackPresent(const RovedFrameStats*)
 
 void RunShellFrame()
 {
+    // The frame renders with the main surface's context current, whatever a
+    // plug-in or an earlier stage left current; the previous one comes back after.
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    ScopedCurrentContext current(main != nullptr ? main->Surface() : nullptr);
     UpdateInputForFrame();
     // The graphics device presents the frame through NotifyPresent.
     RunEngineFrame();
     // Touches that arrived during the frame are delivered before the next tick.
-    if (gPumpInputEachFrame)
+    const UIApplication* application = UIApplication::SharedApplication();
+    if (gPumpInputEachFrame && (application == nullptr || !application->IsIgnoringInteractionEvents()))
         NSRunLoop::Main().AcceptInput();
 }

@@ -1,11 +1,14 @@
 #include "Classes/Roved/MetalStandInDisplay.h"
 
-#include "External/Metal/MetalStandIn.h"
+#include "Classes/ShellRuntime.h"
+#include "External/Foundation/NSBundle.h"
+#include "External/Platform/PlatformFolders.h"
 #include "Runtime/GfxDevice/metal/MetalDisplay.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 
 namespace
@@ -15,6 +18,19 @@ bool gEnabled = false;
 // the GPU thread may log until then; the exit path flushes the file.
 std::FILE* gLogFile = nullptr;
 std::unique_ptr<MetalDisplay> gDisplay;
+
+const char* const kMetalBundlePath = "/System/Library/Frameworks/Metal.framework";
+std::unique_ptr<NSBundle> gMetalBundle;
+metal::MetalRef<metal::Device> gMetalDevice;
+
+using CreateSystemDefaultDevice = metal::Device* (*)();
+
+CreateSystemDefaultDevice FindCreateSystemDefaultDevice()
+{
+    void* image = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL);
+    return image != nullptr ? reinterpret_cast<CreateSystemDefaultDevice>(dlsym(image, "MTLCreateSystemDefaultDevice"))
+                            : nullptr;
+}
 } // namespace
 
 bool EnableMetalStandIn(const std::string& logPath, std::string& error)
@@ -44,10 +60,41 @@ bool IsMetalStandInEnabled()
     return gEnabled;
 }
 
+bool TryCreateMetal()
+{
+    if (!osAtLeast80)
+        return false;
+    gMetalBundle = NSBundle::BundleWithPath(DeviceSystemPath(kMetalBundlePath));
+    if (!gMetalBundle || !gMetalBundle->Load())
+        return false;
+    const CreateSystemDefaultDevice create = FindCreateSystemDefaultDevice();
+    gMetalDevice = metal::MetalRef<metal::Device>::Adopt(create != nullptr ? create() : nullptr);
+    if (!gMetalDevice)
+        gMetalBundle->Unload();
+    return bool(gMetalDevice);
+}
+
+NSBundle* MetalBundle()
+{
+    return gMetalBundle.get();
+}
+
+metal::Device* MetalDevice()
+{
+    return gMetalDevice.Get();
+}
+
+void ResetMetalSelection()
+{
+    gMetalBundle.reset();
+    gMetalDevice = metal::MetalRef<metal::Device>();
+}
+
 void MetalRenderingInit(unsigned width, unsigned height)
 {
     if (gDisplay)
         return;
-    gDisplay = std::make_unique<MetalDisplay>(width, height);
+    gDisplay = gMetalDevice ? std::make_unique<MetalDisplay>(gMetalDevice, width, height)
+                            : std::make_unique<MetalDisplay>(width, height);
     SetMetalDisplay(gDisplay.get());
 }

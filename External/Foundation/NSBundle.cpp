@@ -59,6 +59,21 @@ void NSBundle::SetMainBundlePath(const std::string& path)
     MainBundleStorage().reset(new NSBundle(path));
 }
 
+std::unique_ptr<NSBundle> NSBundle::BundleWithPath(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return nullptr;
+    return std::unique_ptr<NSBundle>(new NSBundle(path));
+}
+
+bool NSBundle::Load()
+{
+    struct stat info;
+    m_Loaded = stat(m_Path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return m_Loaded;
+}
+
 std::string NSBundle::BundleIdentifier() const
 {
     const PropertyValue* identifier = ObjectForInfoDictionaryKey("CFBundleIdentifier");

@@ -2,6 +2,7 @@
 
 #include "External/Foundation/PropertyValue.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,15 @@ public:
     // application starts, or between tests). A bundle folder set through the
     // platform's folders is picked up as well.
     static void SetMainBundlePath(const std::string& path);
+    // The bundle in the folder at path (a framework's, for one); null when no such
+    // folder exists.
+    static std::unique_ptr<NSBundle> BundleWithPath(const std::string& path);
+
+    // A framework's code is linked into the running image here, so loading finds
+    // it there: it succeeds while the bundle's folder exists. Unload lets it go.
+    bool Load();
+    void Unload() { m_Loaded = false; }
+    bool IsLoaded() const { return m_Loaded; }
 
     const std::string& BundlePath() const { return m_Path; }
     // "CFBundleIdentifier" of the info dictionary; empty when absent.
@@ -47,6 +57,7 @@ private:
 
     std::string m_Path;
     PropertyDictionary m_Info;
+    bool m_Loaded = false;
 };
 
 // The desktop shell's own key: the scripts whose lines are their debugging (a

@@ -907,3 +907,8 @@ SamplerState* Device::NewSamplerState(const SamplerDescriptor& d)
     return state;
 }
 } // namespace metal
+
+extern "C" metal::Device* MTLCreateSystemDefaultDevice()
+{
+    return new metal::Device();
+}

@@ -457,3 +457,7 @@ public:
     SamplerState* NewSamplerState(const SamplerDescriptor& descriptor);
 };
 } // namespace metal
+
+// The framework's C entry, which the shell finds by name in the running image
+// (the executable exports it): a new device the caller owns.
+extern "C" metal::Device* MTLCreateSystemDefaultDevice();

@@ -255,7 +255,10 @@ struct DrawBuffersRange
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
     uint32_t instanceCount = 0;
+    // Ranges travel in the threaded device's stream as 32-byte records.
+    uint32_t padding = 0;
 };
+static_assert(sizeof(DrawBuffersRange) == 32);
 
 // ---- Compute ----
 using ComputeBufferID = uint32_t;

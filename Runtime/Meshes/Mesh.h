@@ -96,12 +96,13 @@ struct BlendShapeData
     std::vector<MeshBlendShapeChannel> channels;
     dynamic_array<float> fullWeights{kMemDynamicArray};
 
+    // Gives the memory back, not just the elements: a cleared mesh keeps nothing.
     void Clear()
     {
-        vertices.clear();
-        shapes.clear();
-        channels.clear();
-        fullWeights.clear();
+        dynamic_array<BlendShapeVertex>(kMemDynamicArray).swap(vertices);
+        dynamic_array<MeshBlendShape>(kMemDynamicArray).swap(shapes);
+        std::vector<MeshBlendShapeChannel>().swap(channels);
+        dynamic_array<float>(kMemDynamicArray).swap(fullWeights);
     }
 };
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace skinjob_detail
 {
@@ -132,6 +131,9 @@ void SkinJobRecord::Destroy(SkinJobRecord* record)
 {
     if (record == nullptr)
         return;
+    // The pose job may still be writing the matrices inside this block.
+    if (!record->fence.IsEmpty())
+        WaitForJobGroupFence(record->fence);
     if (record->meshDataRef != nullptr)
         record->meshDataRef->Release(kMemVertexData);
     record->~SkinJobRecord();
@@ -182,6 +184,9 @@ void SkinJob(SkinJobRecord* record)
 
 void DeformSkinnedMesh(SkinJobRecord& record)
 {
+    // A waiting worker runs queued jobs meanwhile, so this cannot starve the pose job.
+    if (!record.fence.IsEmpty())
+        WaitForJobGroupFence(record.fence);
     if (record.output == nullptr || record.vertexCount <= 0 || record.inputVertices == nullptr)
         return;
     const size_t bytes = size_t(record.vertexCount) * size_t(record.inputStride);
@@ -202,27 +207,25 @@ void DeformSkinnedMesh(SkinJobRecord& record)
         }
         return;
     }
-    std::vector<uint8_t> scratch;
+    uint8_t* scratch = nullptr;
     const uint8_t* input = record.inputVertices;
     if (hasShapes)
     {
-        scratch.resize(bytes);
-        ApplyBlendShapes(record, scratch.data());
-        if (record.boneCount == 0)
-        {
-            std::memcpy(record.output, scratch.data(), bytes);
+        scratch = static_cast<uint8_t*>(ROVED_MALLOC_ALIGNED(kMemTempAlloc, bytes, 16));
+        if (scratch == nullptr)
             return;
-        }
-        input = scratch.data();
+        ApplyBlendShapes(record, scratch);
+        if (record.boneCount == 0)
+            std::memcpy(record.output, scratch, bytes);
+        input = scratch;
     }
-    if (record.boneCount == 0 || record.boneInfluences == nullptr)
-        return;
-    if (record.bonesPerVertex != 1 && record.bonesPerVertex != 2 && record.bonesPerVertex != 4)
-        return;
-    if (record.hasNormals || !record.hasTangents)
+    const bool skinnable = record.boneCount != 0 && record.boneInfluences != nullptr &&
+                           (record.bonesPerVertex == 1 || record.bonesPerVertex == 2 || record.bonesPerVertex == 4);
+    if (skinnable && (record.hasNormals || !record.hasTangents))
         SkinWithKernels(record, input);
-    else
+    else if (skinnable)
         SkinPositionsPortable(record, input);
+    ROVED_FREE(kMemTempAlloc, scratch);
 }
 
 void ApplyBlendShapes(const SkinJobRecord& record, uint8_t* destination)

@@ -435,11 +435,32 @@ void RenderingCommandBuffer::Prepare(ShaderPassContext&, RenderNodeQueue& queue)
 
 namespace command_buffer
 {
+// The material's keywords added to the pass context for one draw command; the
+// context's own come back when it ends.
+class MaterialKeywordScope
+{
+public:
+    MaterialKeywordScope(ShaderPassContext& context, const SharedMaterialData& data)
+        : m_Context(context), m_Saved(context.keywords)
+    {
+        context.keywords.words[0] |= data.keywords.words[0];
+        context.keywords.words[1] |= data.keywords.words[1];
+    }
+    ~MaterialKeywordScope() { m_Context.keywords = m_Saved; }
+    MaterialKeywordScope(const MaterialKeywordScope&) = delete;
+    MaterialKeywordScope& operator=(const MaterialKeywordScope&) = delete;
+
+private:
+    ShaderPassContext& m_Context;
+    const ShaderKeywordSet m_Saved;
+};
+
 // Draws the mesh node with one pass or every pass of the material.
 void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderNodeQueue& queue, GfxDevice& device,
                      const char* invalidPassMessage)
 {
-    if (Read<const void*>(payload, kDrawMeshMaterialData) == nullptr)
+    const auto* data = Read<const SharedMaterialData*>(payload, kDrawMeshMaterialData);
+    if (data == nullptr)
         return;
     Material* material = MaterialOf(Read<int32_t>(payload, 68));
     const int32_t nodeIndex = int32_t(Read<uint32_t>(payload, kDrawMeshNode));
@@ -457,6 +478,7 @@ void ExecuteDrawMesh(const uint8_t* payload, ShaderPassContext& context, RenderN
     if (node.renderCallback == nullptr)
         return;
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+    const MaterialKeywordScope keywords(context, *data);
     const int32_t first = pass == -1 ? 0 : pass;
     const int32_t end = pass == -1 ? passCount : pass + 1;
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
@@ -499,21 +521,19 @@ void ExecuteDrawRenderer(const uint8_t* payload, ShaderPassContext& context, Ren
     if (node.renderCallback == nullptr)
         return;
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-    const ShaderKeywordSet saved = context.keywords;
-    context.keywords.words[0] |= data->keywords.words[0];
-    context.keywords.words[1] |= data->keywords.words[1];
+    const MaterialKeywordScope keywords(context, *data);
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
     for (int32_t p = first; p < end; ++p)
         if (const ChannelAssigns* channels = material->SetPass(p, context, subShader))
             node.renderCallback(queue, nodeIndex, const_cast<ChannelAssigns*>(channels), Read<int16_t>(payload, 8));
-    context.keywords = saved;
 }
 
 // Procedural geometry with the command's matrix; the indirect form reads its
 // counts from the buffer at the argument offset.
 void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContext& context, GfxDevice& device)
 {
-    if (Read<const void*>(payload, kProceduralMaterialData) == nullptr)
+    const auto* data = Read<const SharedMaterialData*>(payload, kProceduralMaterialData);
+    if (data == nullptr)
         return;
     Material* material = MaterialOf(Read<int32_t>(payload, 64));
     if (material == nullptr || material->GetShader() == nullptr || material->GetShader()->GetRuntimeShader() == nullptr)
@@ -526,6 +546,7 @@ void ExecuteDrawProcedural(uint32_t id, const uint8_t* payload, ShaderPassContex
                        first, end))
         return;
     device.SetWorldMatrixAndType(Read<Matrix4x4f>(payload, 0), 1);
+    const MaterialKeywordScope keywords(context, *data);
     const int32_t subShader = material->GetShader()->GetRuntimeShader()->activeSubShader;
     const int32_t topology = int32_t(Read<uint32_t>(payload, 72));
     for (int32_t p = first; p < end; ++p)
@@ -640,6 +661,34 @@ void ExecuteBlit(const RenderingCommandBuffer& buffer, const uint8_t* payload,
     }
     BlitWithMaterial(context, nullptr, destination, *material, pass, true);
 }
+
+// The targets active when a buffer starts executing: every colour surface (a
+// G-buffer has several), the depth surface and the first colour's texture.
+struct ActiveTargets
+{
+    int32_t colorCount = 0;
+    RenderSurfaceBase* colors[kMaxColorTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    RenderTexture* texture = nullptr;
+
+    static ActiveTargets Save(GfxDevice& device)
+    {
+        ActiveTargets saved;
+        saved.colorCount = std::clamp(device.GetActiveRenderTargetCount(), 1, int32_t(kMaxColorTargets));
+        for (int32_t i = 0; i < saved.colorCount; ++i)
+            saved.colors[i] = device.GetActiveRenderColorSurface(i);
+        saved.depth = device.GetActiveRenderDepthSurface();
+        saved.texture = RenderTexture::GetActive();
+        return saved;
+    }
+    void Restore() const
+    {
+        if (colors[0] == nullptr)
+            RenderTexture::SetActive(texture);
+        else
+            RenderTexture::SetActiveSurfaces(colorCount, colors, depth, texture, 0, -1, 0, 0);
+    }
+};
 } // namespace command_buffer
 
 void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue& queue)
@@ -651,7 +700,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
     const Matrix4x4f savedWorld = device->GetWorldMatrix();
     const Matrix4x4f savedView = device->GetViewMatrix();
     const Matrix4x4f savedProjection = device->GetProjectionMatrix();
-    RenderTexture* savedTarget = RenderTexture::GetActive();
+    const ActiveTargets savedTargets = ActiveTargets::Save(*device);
     bool targetsChanged = false;
     ShadowSamplingState shadowSampling;
 
@@ -731,7 +780,7 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context, RenderNodeQueue
 
     RestoreShadowSampling(shadowSampling);
     if (targetsChanged)
-        RenderTexture::SetActive(savedTarget);
+        savedTargets.Restore();
     device->SetProjectionMatrix(savedProjection);
     device->SetViewMatrix(savedView);
     device->SetWorldMatrix(savedWorld);
@@ -743,12 +792,31 @@ void RenderingCommandBuffer::ExecuteGlobalsOnly(ShaderPassContext& context)
     if (m_Stream.empty() || m_GlobalsFlag == 0)
         return;
     CommandBufferWalk::Run(*this, [&](uint32_t id, uint8_t* payload) {
-        if (ExecuteGlobal(id, payload, context) || id != kCommandGetTemporaryRT)
+        if (ExecuteGlobal(id, payload, context))
             return;
         RenderTexture* texture = nullptr;
-        if (Resolve(*this, RenderTargetIdentifier::Temporary(Read<int32_t>(payload, 0)),
-                    nullptr, "Temporary Render Target", texture))
-            SetGlobalTexture(context, Read<int32_t>(payload, 0), texture);
+        switch (id)
+        {
+        case kCommandGetTemporaryRT:
+            if (Resolve(*this, RenderTargetIdentifier::Temporary(Read<int32_t>(payload, 0)), nullptr,
+                        "Temporary Render Target", texture))
+                SetGlobalTexture(context, Read<int32_t>(payload, 0), texture);
+            break;
+        // Targets are not changed here, only resolved, so that a missing one still warns.
+        case kCommandSetRenderTarget:
+            Resolve(*this, ReadIdentifier(payload, 0), Read<RenderTexture*>(payload, kSetTargetTexture),
+                    "SetRenderTarget", texture);
+            break;
+        case kCommandSetRenderTargets:
+            Resolve(*this,
+                    RenderTargetIdentifier{Read<int32_t>(payload, kTargetsColorIDs),
+                                           Read<uint32_t>(payload, kTargetsColorTypes),
+                                           Read<int32_t>(payload, kTargetsColorNames)},
+                    Read<RenderTexture*>(payload, kTargetsColorTextures), "SetRenderTarget color buffer", texture);
+            break;
+        default:
+            break;
+        }
     });
 }
 

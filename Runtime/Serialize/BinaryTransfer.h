@@ -34,14 +34,11 @@ public:
     template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
-        {
-            const uint8_t byte = data ? 1 : 0;
-            m_Cursor.Write(byte);
-        }
+            m_Cursor.WriteByte(data ? 1 : 0);
+        else if constexpr (sizeof(T) == 1)
+            m_Cursor.WriteByte(static_cast<uint8_t>(data));
         else
-        {
             m_Cursor.Write(data);
-        }
     }
 
     template <class Container> void TransferSTLStyleArray(Container& data, uint32_t /*metaFlags*/ = 0)
@@ -97,17 +94,13 @@ public:
     template <class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
-        {
-            uint8_t byte;
-            m_Cursor.Read(byte);
-            data = byte != 0;
-        }
+            data = m_Cursor.ReadByte() != 0;
+        else if constexpr (sizeof(T) == 1)
+            data = static_cast<T>(m_Cursor.ReadByte());
+        else if constexpr (kSwap)
+            Self().TransferSwapped(data);
         else
-        {
             m_Cursor.Read(data);
-            if constexpr (kSwap)
-                SwapEndianBytes(data);
-        }
     }
 
     template <class Container> void TransferSTLStyleArray(Container& data, uint32_t /*metaFlags*/ = 0)
@@ -164,6 +157,37 @@ class SwappedBinaryReadTransfer final : public BinaryReadTransferBase<SwappedBin
 {
 public:
     using BinaryReadTransferBase::BinaryReadTransferBase;
+
+    // Each reads the next scalar and reverses its bytes.
+    void TransferInt16(int16_t& data) { ReadSwapped(data); }
+    void TransferInt32(int32_t& data) { ReadSwapped(data); }
+    void TransferUInt32(uint32_t& data) { ReadSwapped(data); }
+    void TransferInt64(int64_t& data) { ReadSwapped(data); }
+    void TransferFloat(float& data) { ReadSwapped(data); }
+
+    // Every scalar wider than a byte, through the reader of its width and kind.
+    template <class T> void TransferSwapped(T& data)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            TransferFloat(data);
+        else if constexpr (std::is_integral_v<T> && sizeof(T) == 2)
+            TransferInt16(reinterpret_cast<int16_t&>(data));
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            TransferUInt32(data);
+        else if constexpr (std::is_integral_v<T> && sizeof(T) == 4)
+            TransferInt32(reinterpret_cast<int32_t&>(data));
+        else if constexpr (std::is_integral_v<T> && sizeof(T) == 8)
+            TransferInt64(reinterpret_cast<int64_t&>(data));
+        else
+            ReadSwapped(data);
+    }
+
+private:
+    template <class T> void ReadSwapped(T& data)
+    {
+        GetCursor().Read(data);
+        SwapEndianBytes(data);
+    }
 };
 
 extern template class BinaryReadTransferBase<BinaryReadTransfer, false>;

@@ -70,6 +70,19 @@ public:
         SetPosition(position);
         Read(buffer, n);
     }
+    // The positioned scalar reads of the converting read, by width; the caller
+    // reverses the bytes for the other byte order.
+    void Read1ByteAt(uint64_t position, void* buffer) { ReadAt(position, buffer, 1); }
+    void Read2BytesAt(uint64_t position, void* buffer) { ReadAt(position, buffer, 2); }
+    void Read4BytesAt(uint64_t position, void* buffer) { ReadAt(position, buffer, 4); }
+    void Read8BytesAt(uint64_t position, void* buffer) { ReadAt(position, buffer, 8); }
+    // The next single byte (no byte order to mind).
+    uint8_t ReadByte()
+    {
+        uint8_t byte;
+        Read(byte);
+        return byte;
+    }
 
     template <typename T> void Read(T& data)
     {
@@ -145,6 +158,7 @@ public:
             Write(&data, sizeof(T));
         }
     }
+    void WriteByte(uint8_t byte) { Write(byte); }
     // At most one block; a larger n writes nothing (use WriteDirect).
     void Write(const void* data, uint64_t n);
     // Any n.

@@ -177,7 +177,7 @@ void ConvertingReadTransfer::PushField(TypeTreeIterator node, const char* reques
 int32_t ConvertingReadTransfer::ReadStoredInt32(int64_t position)
 {
     int32_t value = 0;
-    m_Cursor.ReadAt(uint64_t(position), &value, sizeof(value));
+    m_Cursor.Read4BytesAt(uint64_t(position), &value);
     if (HasOption(kTransferSwapEndianness))
         SwapEndianBytes(value);
     return value;

@@ -184,16 +184,26 @@ public:
     TypeTreeIterator GetStoredNode() const { return m_Fields.back().node; }
     template <class T> T ReadStoredScalar()
     {
+        const uint64_t position = uint64_t(m_Fields.back().position);
         if constexpr (std::is_same_v<T, bool>)
         {
             uint8_t byte = 0;
-            m_Cursor.ReadAt(uint64_t(m_Fields.back().position), &byte, 1);
+            m_Cursor.Read1ByteAt(position, &byte);
             return byte != 0;
         }
         else
         {
             T value{};
-            m_Cursor.ReadAt(uint64_t(m_Fields.back().position), &value, sizeof(T));
+            if constexpr (sizeof(T) == 1)
+                m_Cursor.Read1ByteAt(position, &value);
+            else if constexpr (sizeof(T) == 2)
+                m_Cursor.Read2BytesAt(position, &value);
+            else if constexpr (sizeof(T) == 4)
+                m_Cursor.Read4BytesAt(position, &value);
+            else if constexpr (sizeof(T) == 8)
+                m_Cursor.Read8BytesAt(position, &value);
+            else
+                m_Cursor.ReadAt(position, &value, sizeof(T));
             if (HasOption(kTransferSwapEndianness))
                 SwapEndianBytes(value);
             return value;

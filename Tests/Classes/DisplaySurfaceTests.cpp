@@ -2,12 +2,15 @@
 #include "Classes/Roved/DisplayManager.h"
 #include "Classes/Roved/DisplaySurfaceGLES.h"
 #include "Classes/Roved/GLESContextGlue.h"
+#include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/ShellRuntime.h"
 #include "Classes/UI/RovedView.h"
 #include "Classes/UI/SplashScreen.h"
+#include "External/Foundation/NSBundle.h"
 #include "External/OpenGLES/EAGLContext.h"
 #include "External/OpenGLES/GLCallLogger.h"
 #include "External/UIKit/UIScreen.h"
+#include "External/Platform/PlatformFolders.h"
 #include "External/UIKit/UIView.h"
 #include "Managed/Engine/Display.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
@@ -20,10 +23,12 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestRequirements.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -547,4 +552,46 @@ TEST_F(DisplaySurfaceTest, TheActivityIndicatorSpinsOverTheGameUntilItStops)
     presentOverBlack();
     EXPECT_EQ(0, litPixels().first);
     EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
+}
+
+// Metal is there when the device's system holds its framework (iOS 8 on): the
+// framework's bundle is loaded and the device made by the entry found by name in
+// the running image; otherwise the next API is tried.
+TEST(MetalSelectionTest, MetalIsCreatedOnlyFromTheDevicesFrameworkOnIOS8AndLater)
+{
+    TemporaryFolder root;
+    const struct
+    {
+        const char* what;
+        bool ios8, setRoot, framework;
+    } cases[] = {
+        {"no device root: the device has no system files", true, false, false},
+        {"a device without the framework", true, true, false},
+        {"the framework before iOS 8", false, true, true},
+        {"the framework on iOS 8", true, true, true},
+    };
+    const bool savedOS = osAtLeast80;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root / "System");
+        if (c.framework)
+            std::filesystem::create_directories(root / "System/Library/Frameworks/Metal.framework");
+        SetDeviceRootFolder(c.setRoot ? root.Path() : std::string());
+        osAtLeast80 = c.ios8;
+        ResetMetalSelection();
+
+        const bool made = TryCreateMetal();
+        const bool expected = c.ios8 && c.framework;
+        EXPECT_EQ(made, expected);
+        EXPECT_EQ(MetalDevice() != nullptr, expected);
+        ASSERT_EQ(MetalBundle() != nullptr, expected);
+        if (expected)
+        {
+            EXPECT_TRUE(MetalBundle()->IsLoaded());
+        }
+    }
+    osAtLeast80 = savedOS;
+    SetDeviceRootFolder(std::string());
+    ResetMetalSelection();
 }

@@ -86,11 +86,9 @@ void Inset(RectTransform* rect, Vector2 offsetMin, Vector2 offsetMax)
 
 // ---- Components ----
 
-// A graphic draws through the canvas renderer of its object.
+// A graphic brings the canvas renderer it draws through (its declared requirement).
 template <typename T> T* AddGraphic(GameObject* gameObject)
 {
-    if (gameObject->GetComponent<CanvasRenderer>().Get() == nullptr)
-        gameObject->AddComponent<CanvasRenderer>();
     return gameObject->AddComponent<T>();
 }
 

@@ -16,8 +16,13 @@ MetalDisplay* GetMetalDisplay()
 }
 
 MetalDisplay::MetalDisplay(uint32_t width, uint32_t height, const char* deviceName)
+    : MetalDisplay(metal::MetalRef<metal::Device>::Adopt(new metal::Device(deviceName)), width, height)
 {
-    m_Device = metal::MetalRef<metal::Device>::Adopt(new metal::Device(deviceName));
+}
+
+MetalDisplay::MetalDisplay(metal::MetalRef<metal::Device> device, uint32_t width, uint32_t height)
+    : m_Device(std::move(device))
+{
     m_Queue = metal::MetalRef<metal::CommandQueue>::Adopt(m_Device->NewCommandQueue());
     m_Layer = metal::MetalRef<metal::MetalLayer>::Adopt(new metal::MetalLayer(width, height));
     metal::TextureDescriptor depth;

@@ -12,6 +12,8 @@ class MetalDisplay
 {
 public:
     MetalDisplay(uint32_t width, uint32_t height, const char* deviceName = "Stand-in GPU");
+    // On a device the shell already made (the one it tested Metal with).
+    MetalDisplay(metal::MetalRef<metal::Device> device, uint32_t width, uint32_t height);
     ~MetalDisplay();
 
     metal::Device& GetDevice() { return *m_Device; }

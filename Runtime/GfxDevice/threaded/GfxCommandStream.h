@@ -124,14 +124,19 @@ struct BeginDynamicBatchingPayload
 };
 static_assert(sizeof(BeginDynamicBatchingPayload) == 80);
 
+// The vertex description takes a 96-byte slot; the index data travels as its
+// pointer and the range drawn from it.
 struct DynamicBatchMeshPayload
 {
     Matrix4x4f matrix;
     VertexBufferData vertices; // the caller's bytes, read where they are
+    uint8_t verticesPadding[96 - sizeof(VertexBufferData)];
     uint32_t firstVertex, vertexCount;
-    IndexBufferData indices;
+    const uint16_t* indices;
     uint32_t firstIndex, indexCount;
 };
+static_assert(sizeof(DynamicBatchMeshPayload) == 184);
+static_assert(offsetof(DynamicBatchMeshPayload, firstVertex) == 160);
 
 struct ResolveComputeResourcesPayload
 {

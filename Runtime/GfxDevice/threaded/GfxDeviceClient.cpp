@@ -271,7 +271,7 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
 {
     if (m_InvertProjectionMatrix == enable)
         return;
-    GfxDevice::SetInvertProjectionMatrix(enable);
+    UpdateOwnMatrices([&] { GfxDevice::SetInvertProjectionMatrix(enable); });
     if (!m_Serializing)
         return m_Real->SetInvertProjectionMatrix(enable);
     Write(kGfxCmdSetInvertProjectionMatrix);
@@ -417,7 +417,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    GfxDevice::SetViewMatrix(matrix);
+    UpdateOwnMatrices([&] { GfxDevice::SetViewMatrix(matrix); });
     if (!m_Serializing)
         return m_Real->SetViewMatrix(matrix);
     Write(kGfxCmdSetViewMatrix);
@@ -436,6 +436,8 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 void GfxDeviceClient::UpdateViewProjectionMatrix()
 {
     GfxDevice::UpdateViewProjectionMatrix();
+    if (m_UpdatingOwnMatrices)
+        return;
     if (!m_Serializing)
         return m_Real->UpdateViewProjectionMatrix();
     Write(kGfxCmdUpdateViewProjectionMatrix);

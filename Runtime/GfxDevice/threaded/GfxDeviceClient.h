@@ -321,6 +321,15 @@ private:
             AcquireThreadOwnership();
         return function(static_cast<GfxDevice&>(*m_Real));
     }
+    // The base's setters update the view-projection product through the
+    // virtual; the real device does that itself when it gets the setter, so the
+    // client's copy is updated without a command of its own.
+    template <typename Function> void UpdateOwnMatrices(Function&& function)
+    {
+        m_UpdatingOwnMatrices = true;
+        function();
+        m_UpdatingOwnMatrices = false;
+    }
     void Write(GfxCommand id) { m_Writer.WriteCommand(id); }
     // Synchronous commands: threaded and serializing, written to the live
     // stream (also while a list is recorded) and waited for.
@@ -367,6 +376,7 @@ private:
     RenderTargetSetup m_Targets;
     ClientRenderSurface m_BackBufferColorRecord;
     ClientRenderSurface m_BackBufferDepthRecord;
+    bool m_UpdatingOwnMatrices = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     int32_t m_StereoEye = 0;

@@ -694,7 +694,8 @@ bool GfxDeviceWorker::HandleGeometryCommand(uint32_t id, GfxCommandReader& reade
     case kGfxCmdDynamicBatchMesh:
     {
         const auto& mesh = reader.ReadAlignedValue<DynamicBatchMeshPayload>();
-        device.DynamicBatchMesh(mesh.matrix, mesh.vertices, mesh.firstVertex, mesh.vertexCount, mesh.indices,
+        const IndexBufferData indices{mesh.indices, mesh.firstIndex + mesh.indexCount};
+        device.DynamicBatchMesh(mesh.matrix, mesh.vertices, mesh.firstVertex, mesh.vertexCount, indices,
                                 mesh.firstIndex, mesh.indexCount);
         reader.Release();
         return true;

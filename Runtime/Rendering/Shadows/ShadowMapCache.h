@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Allocator/LabelledStlAllocator.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -25,7 +26,10 @@ struct CachedShadowMap
 class ShadowMapCache
 {
 public:
-    std::map<int32_t, CachedShadowMap> entries;
+    using Entries = std::map<int32_t, CachedShadowMap, std::less<int32_t>,
+                             LabelledStlAllocator<std::pair<const int32_t, CachedShadowMap>>>;
+    // Each node is charged to the Shadow label, as the cache itself is.
+    Entries entries{Entries::allocator_type(kMemShadow)};
 };
 
 ShadowMapCache* CreateShadowMapCache();

@@ -12,6 +12,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Rendering/Shadows/ShadowCulling.h"
@@ -155,7 +156,11 @@ Material* GetScreenSpaceShadowMaterial()
         if (shader != nullptr && shader->GetRuntimeShader() != nullptr &&
             !shader->GetRuntimeShader()->subShaders.empty() &&
             shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)
+        {
             gScreenSpaceShadowMaterial = Material::CreateMaterial(shader, kCollectMaterialHideFlags);
+            // Deleting every object at shutdown would leave the pointer dangling.
+            GetGlobalCallbacks().beforeCleanupAllObjects.Register(&CleanupScreenSpaceShadowMaterial);
+        }
     }
     if (gScreenSpaceShadowMaterial == nullptr)
         LogMessageOnce("Screenspace cascaded shadow map support is disabled in graphics settings", kLogModeWarning, 0);
@@ -164,8 +169,10 @@ Material* GetScreenSpaceShadowMaterial()
 
 void CleanupScreenSpaceShadowMaterial()
 {
-    if (gScreenSpaceShadowMaterial != nullptr)
-        DeleteObject(gScreenSpaceShadowMaterial);
+    if (gScreenSpaceShadowMaterial == nullptr)
+        return;
+    GetGlobalCallbacks().beforeCleanupAllObjects.Unregister(&CleanupScreenSpaceShadowMaterial);
+    DeleteObject(gScreenSpaceShadowMaterial);
     gScreenSpaceShadowMaterial = nullptr;
 }
 

@@ -262,9 +262,11 @@ TEST_F(AdvViewTest, AListWithoutItsScrollRectOrATextWithoutItsRectRaisesNullRefe
     auto* list = Rect("List", m_UiObject)->AddComponent<ListView>();
     EXPECT_THROW(list->ClearItems(), ri2var::Ri2VarExceptionWrapper);
 
-    auto* plain = ri2var::New<MGameObject>(Str("Plain"));
-    auto* generator = plain->AddComponent<NovelTextGenerator>();
-    auto* text = plain->AddComponent<NovelText>();
+    // Attached as a loaded file holds them: adding the text from code would bring
+    // the rect transform it requires.
+    GameObject& plain = MakeObject("Plain");
+    auto* generator = Add<NovelTextGenerator>(plain);
+    auto* text = Add<NovelText>(plain);
     text->set_font(DynamicFont());
     generator->SetAllDirty();
     EXPECT_THROW(generator->Refresh(), ri2var::Ri2VarExceptionWrapper);

@@ -194,6 +194,22 @@ TEST(AnimationClipPlayableTest, OneUpdateIdAdvancesOnce)
     EXPECT_EQ(int32_t(kStateMessageUnset), clip.GetMessageMask());
 }
 
+TEST(AnimationClipPlayableTest, WithoutABoundClipItWritesNothingOrEveryDefaultByItsFlag)
+{
+    TwoValues values;
+    AnimationClipPlayable clip;
+    values.set->values->m_FloatValues[0] = 1.0f;
+    values.set->values->m_FloatValues[1] = 2.0f;
+    values.Evaluate(clip);
+    EXPECT_EQ(0, values.set->mask->m_FloatValues[0]) << "the flag's default: values without a curve are left";
+    EXPECT_EQ(0, values.set->mask->m_FloatValues[1]);
+
+    clip.SetDefaultValuesFlag(false);
+    EXPECT_EQ((std::pair<float, float>{10.0f, 20.0f}), values.Evaluate(clip));
+    EXPECT_EQ(1, values.set->mask->m_FloatValues[0]);
+    EXPECT_EQ(1, values.set->mask->m_FloatValues[1]);
+}
+
 TEST(AnimationLayerMixerTest, ASingleLayerComesOutWholeAndWeightsBlendSeveral)
 {
     TwoValues values;

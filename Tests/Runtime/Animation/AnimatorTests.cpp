@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindingChecks.h"
 #include "Runtime/Mono/ScriptingLookup.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/Playable.h"
@@ -399,6 +400,23 @@ TEST_F(AnimatorTest, DestroyingTheLastVisibleRendererHidesTheAnimatorAndBecoming
     Object::FireEventCallbacks(&renderer, kObjectEventWillBeDestroyed);
     EXPECT_FALSE(animator.IsVisible());
     EXPECT_EQ(0u, animator.GetTrackedRendererCount());
+}
+
+TEST_F(AnimatorTest, ARendererAddedToTheAnimatorsOwnObjectIsTrackedFromItsAddedMessageOn)
+{
+    for (const int32_t culling : {Animator::kCullUpdateTransforms, Animator::kCullCompletely})
+    {
+        SCOPED_TRACE(culling);
+        Animator& animator = MakeRig(culling);
+        ASSERT_EQ(0u, animator.GetTrackedRendererCount());
+        GameObject& rig = animator.GetGameObject();
+        TestRenderer& renderer = AddRenderer(rig);
+        MessageData added = MessageData::ObjectOfClass(&renderer, ClassID::Component);
+        rig.SendMessage(kOnDidAddComponent, added);
+        EXPECT_EQ(1u, animator.GetTrackedRendererCount());
+        renderer.BecameVisible();
+        EXPECT_TRUE(animator.IsVisible()) << "its events now reach the Animator";
+    }
 }
 
 TEST_F(AnimatorTest, UnloadingTheScriptsDropsEveryAnimatorsBindingsAndItsNextUpdateBuildsThemAgain)

@@ -412,6 +412,20 @@ TEST_F(ControllerTest, CrossFadesAndJumpsByGotoState)
     upper = kept;
 }
 
+TEST_F(ControllerTest, AStateOfSpeedZeroLastsForeverAndItsTimeStandsStill)
+{
+    Start("state A clip A speed 0\nstate B clip B\n");
+    Step(10);
+    EXPECT_EQ(std::numeric_limits<float>::infinity(), Layer().m_CurrentStateDuration);
+    EXPECT_EQ(0.0f, Layer().m_CurrentStatePreviousTime);
+    // A state that moves has its clip's length over its speed.
+    EXPECT_TRUE(Playable().GotoState(0, HashControllerName("B"), 0.0f, 0.0f, 0.0f));
+    Step(2);
+    EXPECT_EQ("B", Current());
+    EXPECT_FLOAT_EQ(1.0f, Layer().m_CurrentStateDuration);
+    EXPECT_GT(Layer().m_CurrentStatePreviousTime, 0.0f);
+}
+
 TEST_F(ControllerTest, BadDescriptionsBuildNothing)
 {
     const struct

@@ -2,6 +2,7 @@
 // moving vertices to world space for batches.
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Meshes/BatchVertexTransform.h"
 #include "Runtime/Meshes/MeshCombiner.h"
 #include "Runtime/Meshes/SkinJob.h"
@@ -10,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using MeshCombineTest = MeshTest;
@@ -266,6 +271,116 @@ TEST_F(SkinJobTest, BlendShapeFramesShareAWeightBetweenThem)
     }
 }
 
+TEST_F(SkinJobTest, OneFrameAppliesFullyPastItsWeightAndShapesWithoutBonesLeaveTheRestAsInput)
+{
+    Mesh* mesh = NewSkinnedMesh();
+    BlendShapeData shapes;
+    shapes.vertices.push_back(BlendShapeVertex{{0, 0, 1}, {}, {}, 1});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.channels.push_back(MeshBlendShapeChannel{"raise", 1, 0, 1});
+    shapes.fullWeights.push_back(100.0f);
+    mesh->SetBlendShapes(shapes);
+    SkinJobRecord* record = SkinJobRecord::Create(0, 1, 0);
+    ASSERT_TRUE(PrepareSkinJobRecord(*record, *mesh, 4));
+    record->blendShapeWeights[0] = 150.0f;
+    std::vector<uint8_t> output(size_t(record->outputStride) * 3);
+    record->output = output.data();
+    record->freeWhenDone = 0;
+    SkinJob(record);
+    // Vertex 1 (0, 1, 0) raised by the whole delta, every other byte the input's.
+    std::vector<uint8_t> expected(record->inputVertices, record->inputVertices + output.size());
+    const float raisedZ = 1.0f;
+    std::memcpy(expected.data() + 24 + 8, &raisedZ, 4);
+    EXPECT_EQ(output, expected);
+    SkinJobRecord::Destroy(record);
+}
+
+TEST_F(SkinJobTest, ABoneCountPerVertexOtherThanOneTwoOrFourWritesNothing)
+{
+    Mesh* mesh = NewSkinnedMesh();
+    BlendShapeData shapes;
+    shapes.vertices.push_back(BlendShapeVertex{{0, 0, 1}, {}, {}, 0});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.channels.push_back(MeshBlendShapeChannel{"raise", 1, 0, 1});
+    shapes.fullWeights.push_back(100.0f);
+    mesh->SetBlendShapes(shapes);
+    for (uint32_t activeShapes : {0u, 1u})
+    {
+        SCOPED_TRACE(activeShapes);
+        SkinJobRecord* record = SkinJobRecord::Create(2, activeShapes, 0);
+        ASSERT_TRUE(PrepareSkinJobRecord(*record, *mesh, 4));
+        record->bonesPerVertex = 3;
+        if (activeShapes != 0)
+            record->blendShapeWeights[0] = 100.0f;
+        std::vector<uint8_t> output(size_t(record->outputStride) * 3, 0xCD);
+        record->output = output.data();
+        record->freeWhenDone = 0;
+        SkinJob(record);
+        EXPECT_EQ(output, std::vector<uint8_t>(output.size(), 0xCD));
+        SkinJobRecord::Destroy(record);
+    }
+}
+
+namespace
+{
+// Stands in for the pose job: writes bone 0's matrix late, then says it is done.
+struct LatePose
+{
+    SkinJobRecord* record;
+    std::atomic<bool> written{false};
+    static void Run(void* data)
+    {
+        auto* pose = static_cast<LatePose*>(data);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pose->record->boneMatrices[0].Get(0, 3) = 2.0f;
+        pose->written.store(true);
+    }
+};
+} // namespace
+
+TEST_F(SkinJobTest, SkinningAndDestroyingWaitForThePoseJobBehindTheFence)
+{
+    CreateJobSystem(1);
+    Mesh* mesh = NewSkinnedMesh();
+    std::vector<uint8_t> output(size_t(mesh->GetVertexData().GetStream(0).stride) * 3);
+    {
+        SkinJobRecord* record = SkinJobRecord::Create(2, 0, 0);
+        ASSERT_TRUE(PrepareSkinJobRecord(*record, *mesh, 1));
+        record->output = output.data();
+        record->freeWhenDone = 0;
+        LatePose pose{record};
+        QueueJob(record->fence, &LatePose::Run, &pose, kJobQueueImmediate);
+        DeformSkinnedMesh(*record);
+        Vector3f first;
+        std::memcpy(&first, output.data(), sizeof(first));
+        EXPECT_EQ(first, (Vector3f{3, 0, 0})); // (1, 0, 0) moved by bone 0's late matrix
+        SkinJobRecord::Destroy(record);
+    }
+    {
+        SkinJobRecord* record = SkinJobRecord::Create(2, 0, 0);
+        LatePose pose{record};
+        QueueJob(record->fence, &LatePose::Run, &pose, kJobQueueImmediate);
+        SkinJobRecord::Destroy(record); // the pose job writes into the record's block
+        EXPECT_TRUE(pose.written.load());
+    }
+    DestroyJobSystem();
+}
+
+TEST(BlendShapeData, ClearingGivesTheArraysMemoryBack)
+{
+    BlendShapeData shapes;
+    shapes.vertices.resize(64);
+    shapes.shapes.resize(8);
+    shapes.channels.resize(4, MeshBlendShapeChannel{"open", 1, 0, 2});
+    shapes.fullWeights.resize(8);
+    shapes.Clear();
+    EXPECT_TRUE(shapes.vertices.empty() && shapes.shapes.empty() && shapes.channels.empty() &&
+                shapes.fullWeights.empty());
+    EXPECT_EQ(shapes.vertices.capacity() + shapes.shapes.capacity() + shapes.channels.capacity() +
+                  shapes.fullWeights.capacity(),
+              0u);
+}
+
 // ---- Batch transform ----
 
 TEST(BatchVertexTransform, MovesPositionsTransformsDirectionsAndFillsWhatIsMissing)
@@ -316,6 +431,119 @@ TEST(BatchVertexTransform, MovesPositionsTransformsDirectionsAndFillsWhatIsMissi
         float uv[2];
         std::memcpy(uv, output + 36 + 28, 8);
         EXPECT_EQ(uv[0], 1.0f);
+    }
+}
+
+namespace
+{
+// Position, normal, six words of colour and texture coordinates, tangent.
+struct WideVertex
+{
+    float position[3];
+    float normal[3];
+    uint32_t words[6];
+    float tangent[4];
+};
+
+std::vector<WideVertex> WideVertices(int count)
+{
+    std::vector<WideVertex> vertices;
+    vertices.resize(size_t(count));
+    for (int v = 0; v < count; ++v)
+    {
+        const float f = float(v);
+        vertices[size_t(v)] = WideVertex{{1 + f, 2 - f, 0.5f * f},
+                                         {0, 0.6f, 0.8f},
+                                         {0x01020304u + uint32_t(v), 1, 2, 3, 4, 0xA0B0C0D0u},
+                                         {0.8f, 0, 0.6f, -1}};
+    }
+    return vertices;
+}
+
+Matrix4x4f TurnedScaledAndMoved()
+{
+    Matrix4x4f m;
+    m.Get(0, 0) = 0.0f, m.Get(0, 1) = -2.0f, m.Get(1, 0) = 1.5f, m.Get(1, 1) = 0.0f, m.Get(2, 2) = 3.0f;
+    m.Get(0, 3) = 5.0f, m.Get(1, 3) = -1.0f, m.Get(2, 3) = 0.25f;
+    return m;
+}
+} // namespace
+
+// The vector kernels take a tail in the vertex's stream; a tail elsewhere (or
+// one of 24 bytes) goes through the portable loop, which must write the same.
+TEST(BatchVertexTransform, BothPathsWriteTheSameBytes)
+{
+    const int count = 5;
+    const std::vector<WideVertex> vertices = WideVertices(count);
+    std::vector<uint32_t> separateTail; // the words as a stream of their own, 24 bytes apart
+    for (const WideVertex& v : vertices)
+        separateTail.insert(separateTail.end(), v.words, v.words + 6);
+    const Matrix4x4f matrix = TurnedScaledAndMoved();
+    struct Case
+    {
+        const char* name;
+        bool normals, tangents;
+        uint32_t tailSize;
+    };
+    const Case cases[] = {
+        {"positions, two words", false, false, 8},    {"positions and normals, one word", true, false, 4},
+        {"all three, five words", true, true, 20},     {"all three, six words", true, true, 24},
+        {"positions and normals, six words", true, false, 24},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        BatchVertexSource inStream;
+        inStream.input = reinterpret_cast<const uint8_t*>(vertices.data());
+        inStream.stride = sizeof(WideVertex);
+        inStream.normalOffset = test.normals ? int32_t(offsetof(WideVertex, normal)) : -1;
+        inStream.tangentOffset = test.tangents ? int32_t(offsetof(WideVertex, tangent)) : -1;
+        inStream.tail = reinterpret_cast<const uint8_t*>(vertices[0].words);
+        inStream.tailSize = test.tailSize;
+        inStream.tailStride = sizeof(WideVertex);
+        BatchVertexSource elsewhere = inStream;
+        elsewhere.tail = reinterpret_cast<const uint8_t*>(separateTail.data());
+        elsewhere.tailStride = 24;
+        const size_t vertexSize = 12 + (test.normals ? 12 : 0) + test.tailSize + (test.tangents ? 16 : 0);
+        // Exactly the written bytes: the sanitizers catch a write past them.
+        std::vector<uint8_t> a(vertexSize * count), b(vertexSize * count);
+        EXPECT_EQ(TransformVerticesForBatch(a.data(), matrix, count, inStream, 0), a.data() + a.size());
+        EXPECT_EQ(TransformVerticesForBatch(b.data(), matrix, count, elsewhere, 0), b.data() + b.size());
+        EXPECT_EQ(a, b);
+        Vector3f last;
+        std::memcpy(&last, a.data() + vertexSize * (count - 1), 12);
+        EXPECT_EQ(last, matrix.MultiplyPoint3(Vector3f{5, -2, 2}));
+        uint32_t lastWord;
+        std::memcpy(&lastWord, a.data() + vertexSize * (count - 1) + 12 + (test.normals ? 12 : 0), 4);
+        EXPECT_EQ(lastWord, 0x01020304u + uint32_t(count - 1));
+    }
+}
+
+TEST(BatchVertexTransform, AMoveAloneLeavesNormalsAndTextureCoordinatesAsTheyWere)
+{
+    const std::vector<WideVertex> vertices = WideVertices(3);
+    Matrix4x4f moved;
+    moved.Get(0, 3) = 4.0f, moved.Get(1, 3) = -3.0f, moved.Get(2, 3) = 2.0f;
+    BatchVertexSource source;
+    source.input = reinterpret_cast<const uint8_t*>(vertices.data());
+    source.stride = sizeof(WideVertex);
+    source.normalOffset = int32_t(offsetof(WideVertex, normal));
+    source.tail = reinterpret_cast<const uint8_t*>(&vertices[0].words[1]); // one uv pair
+    source.tailSize = 8;
+    source.tailStride = sizeof(WideVertex);
+    std::vector<uint8_t> output(32 * 3);
+    TransformVerticesForBatch(output.data(), moved, 3, source, 0);
+    for (int v = 0; v < 3; ++v)
+    {
+        SCOPED_TRACE(v);
+        const uint8_t* at = output.data() + 32 * v;
+        Vector3f position, normal;
+        std::memcpy(&position, at, 12);
+        std::memcpy(&normal, at + 12, 12);
+        const float* p = vertices[size_t(v)].position;
+        EXPECT_EQ(position, (Vector3f{p[0] + 4, p[1] - 3, p[2] + 2}));
+        EXPECT_EQ(normal, (Vector3f{0, 0.6f, 0.8f}));
+        EXPECT_EQ(std::memcmp(at + 24, &vertices[size_t(v)].words[1], 8), 0);
     }
 }
 

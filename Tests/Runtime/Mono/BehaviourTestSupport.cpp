@@ -131,27 +131,10 @@ MonoBehaviour& ScriptTest::Native(RovedEngine::Object* script)
 }
 
 Roved::Component* ScriptTest::AddComponent(GameObject& gameObject, int32_t classID, ScriptingClassPtr scriptClass,
-                                           std::string*)
+                                           std::string* error)
 {
-    if (scriptClass != nullptr)
-        return &AddScript(gameObject, scriptClass);
-    auto* component =
-        static_cast<Roved::Component*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
-    if (component == nullptr)
-        return nullptr;
-    component->ResetToDefaults();
-    // As in the engine: attached, then fitted to what the object already holds
-    // (a collider to its sprite), then woken. A transform just added replaces the
-    // one the object had, taking over its parent and children, before it wakes:
-    // scripts reaching the object's transform then find the new one.
-    gameObject.AttachComponentNoAwake(component);
-    component->SetHideFlags(gameObject.GetHideFlags());
-    gameObject.UpdateSupportedMessages();
-    if (IsTransformClassID(classID))
-        GameObject::EnsureUniqueTransform(gameObject, true, true);
-    component->ResetFromContext();
-    component->AwakeAfterLoad(gameObject.IsActiveInHierarchy() ? kAwakeActivation : kAwakeDefault);
-    return component;
+    // The engine's own addition, with the components each class requires.
+    return ::AddComponent(gameObject, classID, scriptClass, error);
 }
 
 GameObject* ScriptTest::CreateGameObject(const char* name, const char* const*)

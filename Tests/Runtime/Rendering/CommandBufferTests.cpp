@@ -3,16 +3,20 @@
 // nodes reserved for draw commands.
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -338,4 +342,63 @@ TEST_F(CommandBufferTest, EachDrawCommandNamesItselfInItsPassIndexError)
         EXPECT_EQ(log.CountContaining(text), 1u) << text;
     EXPECT_TRUE(m_Device.CallsStartingWith("DrawNullGeometry").empty());
     buffer.ReleaseTemporaries();
+}
+
+TEST_F(CommandBufferTest, GlobalsOnlyResolvesTargetsForTheirWarningsAndChangesNone)
+{
+    RenderingCommandBuffer buffer("Globals");
+    RenderingCommandBufferWriter writer(buffer);
+    writer.SetGlobalFloat(FastPropertyName::GetID("_Strength").index, 0.5f);
+    writer.SetRenderTarget(RenderTargetIdentifier::Temporary(FastPropertyName::GetID("_NotMadeOne").index));
+    const RenderTargetIdentifier colors[1] = {
+        RenderTargetIdentifier::Temporary(FastPropertyName::GetID("_NotMadeTwo").index)};
+    writer.SetRenderTargets(colors, 1, RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    const size_t targetChanges = m_Device.CallsStartingWith("SetRenderTargets").size();
+    LogCapture log;
+    buffer.ExecuteGlobalsOnly(m_Context);
+    buffer.ExecuteGlobalsOnly(m_Context);
+    EXPECT_EQ(log.CountContaining("CommandBuffer: temporary render texture _NotMadeOne not found while executing "
+                                  "Globals (SetRenderTarget)"),
+              1u);
+    EXPECT_EQ(log.CountContaining("CommandBuffer: temporary render texture _NotMadeTwo not found while executing "
+                                  "Globals (SetRenderTarget color buffer)"),
+              1u);
+    EXPECT_EQ(m_Device.CallsStartingWith("SetRenderTargets").size(), targetChanges);
+}
+
+// A buffer run right after the G-buffer may change targets; the loop's several
+// colour targets must all be bound again when it ends.
+TEST_F(CommandBufferTest, SeveralActiveTargetsAreBoundAgainAfterABufferChangedThem)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCapabilities();
+    GraphicsCaps& caps = GetGraphicsCapabilities();
+    caps.supportsRenderTextures = true;
+    caps.maxRenderBufferSize = 4096;
+    caps.npotRenderTextureSupport = 2;
+    caps.hasDepthTexture = true;
+    std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), true);
+    std::vector<RenderTexture*> textures;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* texture = Track(static_cast<RenderTexture*>(
+            Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault)));
+        texture->ResetToDefaults();
+        texture->AwakeAfterLoad(4);
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        ASSERT_TRUE(texture->Create());
+        textures.push_back(texture);
+    }
+    RenderSurfaceBase* colors[2] = {textures[0]->GetColorSurface(), textures[1]->GetColorSurface()};
+    RenderTexture::SetActiveSurfaces(2, colors, textures[0]->GetDepthSurface(), textures[0], 0, -1, 0, 0);
+    ASSERT_EQ(m_Device.GetActiveRenderTargetCount(), 2);
+
+    RenderingCommandBuffer buffer("After G-buffer");
+    RenderingCommandBufferWriter(buffer).SetRenderTarget(RenderTargetIdentifier::Builtin(kBuiltinRTCameraTarget));
+    Run(buffer);
+    EXPECT_EQ(m_Device.GetActiveRenderTargetCount(), 2);
+    EXPECT_EQ(m_Device.GetActiveRenderColorSurface(0), colors[0]);
+    EXPECT_EQ(m_Device.GetActiveRenderColorSurface(1), colors[1]);
+    RenderTexture::SetActive(nullptr);
+    GetGraphicsCapabilities() = savedCaps;
 }

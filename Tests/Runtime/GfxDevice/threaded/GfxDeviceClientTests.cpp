@@ -761,7 +761,7 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     writer.WriteAlignedValue(
         BeginDynamicBatchingPayload{channels, 1, 12, clientDeclaration, 3, 3, kPrimitiveTriangles});
     writer.WriteCommand(kGfxCmdDynamicBatchMesh);
-    writer.WriteAlignedValue(DynamicBatchMeshPayload{Translated(4), mesh, 0, 3, meshIndices, 0, 3});
+    writer.WriteAlignedValue(DynamicBatchMeshPayload{Translated(4), mesh, {}, 0, 3, order, 0, 3});
     words(kGfxCmdEndDynamicBatching, {0});
     direct.BeginDynamicBatching(channels, 1, 12, directDeclaration, 3, 3, kPrimitiveTriangles);
     direct.DynamicBatchMesh(Translated(4), mesh, 0, 3, meshIndices, 0, 3);

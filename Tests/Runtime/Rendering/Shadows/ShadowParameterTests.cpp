@@ -1,13 +1,19 @@
 // What receivers sample shadows with: the shadow keywords, fade data, cascade
 // values, the collect shader's subshader choice, the billboard frame and the
 // caster draw order.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Rendering/BillboardParams.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
 #include "Runtime/Rendering/Shadows/ShadowShaderParams.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/ShaderRuntime.h"
+#include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +112,48 @@ TEST(ScreenSpaceShadows, MissingCollectShaderWarnsOnce)
     EXPECT_EQ(GetScreenSpaceShadowMaterial(), nullptr);
     EXPECT_EQ(GetScreenSpaceShadowMaterial(), nullptr);
     EXPECT_EQ(log.CountContaining("Screenspace cascaded shadow map support is disabled in graphics settings"), 1u);
+}
+
+namespace
+{
+const char kCollectShader[] = R"shader(Shader "Test/Collect" {
+SubShader { Pass { Program "vp" { SubProgram "gles3 " { "v" } } Program "fp" { SubProgram "gles3 " { "f" } } } }
+}
+)shader";
+
+class ScreenSpaceShadowMaterialTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderAssetTest::SetUp();
+        auto* settings = Track(static_cast<GraphicsSettings*>(
+            Object::CreateByClassID(ClassID::GraphicsSettings, 0, kMemBaseObject, kCreateObjectDefault)));
+        settings->m_ScreenSpaceShadows.m_Shader.instanceID = NewShader(kCollectShader)->GetInstanceID();
+        SetManagerBySlot(kGraphicsSettingsSlot, settings);
+    }
+    void TearDown() override
+    {
+        CleanupScreenSpaceShadowMaterial();
+        SetManagerBySlot(kGraphicsSettingsSlot, nullptr);
+        ShaderAssetTest::TearDown();
+    }
+};
+} // namespace
+
+// The engine deletes every object at shutdown; the collect material must go first,
+// or the next use would read a deleted object.
+TEST_F(ScreenSpaceShadowMaterialTest, TheCollectMaterialIsMadeOnceAndGoesBeforeEveryObjectIsDeleted)
+{
+    Material* material = GetScreenSpaceShadowMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(GetScreenSpaceShadowMaterial(), material);
+    const int32_t id = material->GetInstanceID();
+    GetGlobalCallbacks().beforeCleanupAllObjects.Invoke();
+    EXPECT_EQ(DereferenceInstanceID(id), nullptr);
+    Material* again = GetScreenSpaceShadowMaterial();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), id);
 }
 
 // ---- Billboards ---------------------------------------------------------------------------------
