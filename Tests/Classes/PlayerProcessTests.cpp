@@ -415,7 +415,7 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
     }
 }
 
-TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
+TEST(PlayerProcess, ABuildThatAllowsOnlyMetalRunsOnlyWhereTheDeviceHasTheMetalFramework)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--graphics-apis", "16"}).exitStatus);
@@ -423,6 +423,14 @@ TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
     EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
+
+    // A device whose system holds the Metal framework runs the same build on Metal.
+    TemporaryFolder device;
+    std::filesystem::create_directories(device.Path() + "/System/Library/Frameworks/Metal.framework");
+    PlayerRun onMetal =
+        RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3", "--device-root", device.Path()});
+    EXPECT_EQ(0, onMetal.exitStatus) << onMetal.output;
+    EXPECT_TRUE(onMetal.Printed("Initializing Metal device caps")) << onMetal.output;
 }
 
 // With the Metal stand-in the sample's frames go through the Metal device: each
