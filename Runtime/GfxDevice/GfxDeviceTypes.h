@@ -162,7 +162,7 @@ enum ShaderChannel : int32_t
 };
 
 // Channel formats of a vertex layout.
-enum VertexChannelFormat : uint8_t
+enum ChannelFormat : uint8_t
 {
     kChannelFormatFloat = 0,
     kChannelFormatFloat16 = 1,
