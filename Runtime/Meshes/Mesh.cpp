@@ -184,44 +184,94 @@ void Mesh::UnshareMeshData()
 // renderers hold its earlier contents (the UI's one shared mesh, each graphic's
 // canvas renderer keeping the snapshot made for it) goes round as many snapshots
 // as there are holders, each rebuilt in its own blocks once its holders let go.
-namespace
+size_t SharedMeshData::GetHeldBytes() const
 {
-// At most this many snapshots are kept: past it the oldest is let go (its
-// holders keep it alive as long as they need it).
-constexpr size_t kMaxRetiredGeometry = 256;
-} // namespace
+    return sizeof(SharedMeshData) + size_t(vertexData.GetCapacity()) + indexBuffer.capacity() +
+           subMeshes.capacity() * sizeof(SubMesh) + bindPose.capacity() * sizeof(Matrix4x4f) +
+           skin.capacity() * sizeof(BoneInfluence) + twoBoneSkinCache.capacity() * sizeof(TwoBoneInfluence) +
+           oneBoneSkinCache.capacity() * sizeof(int32_t) + shapes.vertices.capacity() * sizeof(BlendShapeVertex) +
+           shapes.shapes.capacity() * sizeof(MeshBlendShape) +
+           shapes.channels.capacity() * sizeof(MeshBlendShapeChannel) + shapes.fullWeights.capacity() * sizeof(float);
+}
 
-SharedMeshData* Mesh::TakeRetiredGeometry()
+Mesh::RetiredGeometry Mesh::PopOldestRetired()
 {
-    // The oldest snapshot nobody else holds any more.
-    for (size_t i = 0; i < m_RetiredGeometry.size(); ++i)
+    const RetiredGeometry oldest = m_RetiredGeometry[m_RetiredHead++];
+    m_RetiredBytes -= oldest.bytes;
+    if (m_RetiredHead == m_RetiredGeometry.size())
     {
-        SharedMeshData* record = m_RetiredGeometry[i];
-        if (record->GetRefCount() != 1)
-            continue;
-        std::copy(m_RetiredGeometry.begin() + i + 1, m_RetiredGeometry.end(), m_RetiredGeometry.begin() + i);
-        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - 1);
-        return record;
+        m_RetiredGeometry.resize_uninitialized(0);
+        m_RetiredHead = 0;
     }
-    return nullptr;
+    return oldest;
+}
+
+SharedMeshData* Mesh::TakeRetiredGeometry(const SharedMeshData& like)
+{
+    // Graphics are rebuilt in the same order frame after frame, so their holders
+    // let go of the snapshots oldest first, each just after the rebuild that
+    // replaces it: the oldest is mostly free. One held for longer than two rounds
+    // of all kept snapshots belongs to a holder not rebuilt since (a graphic that
+    // stays as it is) and is let go to it, so that rebuilds stop looking at it.
+    while (m_RetiredHead < m_RetiredGeometry.size())
+    {
+        const RetiredGeometry& oldest = m_RetiredGeometry[m_RetiredHead];
+        const size_t kept = m_RetiredGeometry.size() - m_RetiredHead;
+        if (oldest.record->GetRefCount() == 1 || m_RetireSerial - oldest.serial <= 2 * kept)
+            break;
+        PopOldestRetired().record->Release(kMemVertexData);
+    }
+    // The oldest free one as large as the snapshot being replaced (the next
+    // graphic is mostly like the last), else the oldest free one; taken from its
+    // place, which the oldest takes.
+    size_t found = m_RetiredGeometry.size();
+    for (size_t i = m_RetiredHead; i < m_RetiredGeometry.size(); ++i)
+    {
+        const SharedMeshData& record = *m_RetiredGeometry[i].record;
+        if (record.GetRefCount() != 1)
+            continue;
+        if (found == m_RetiredGeometry.size())
+            found = i;
+        if (record.vertexData.GetCapacity() >= like.vertexData.GetDataSize() &&
+            record.indexBuffer.capacity() >= like.indexBuffer.size())
+        {
+            found = i;
+            break;
+        }
+    }
+    if (found == m_RetiredGeometry.size())
+        return nullptr;
+    std::swap(m_RetiredGeometry[found], m_RetiredGeometry[m_RetiredHead]);
+    return PopOldestRetired().record;
 }
 
 void Mesh::RetireGeometry(SharedMeshData* record)
 {
-    if (m_RetiredGeometry.size() == kMaxRetiredGeometry)
+    const size_t bytes = record->GetHeldBytes();
+    // The queue's used part moves back to the front when its block is full, so a
+    // mesh going round its snapshots keeps one block of the same size.
+    if (m_RetiredGeometry.size() == m_RetiredGeometry.capacity() && m_RetiredHead > 0)
     {
-        m_RetiredGeometry[0]->Release(kMemVertexData);
-        std::copy(m_RetiredGeometry.begin() + 1, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
-        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - 1);
+        std::copy(m_RetiredGeometry.begin() + m_RetiredHead, m_RetiredGeometry.end(), m_RetiredGeometry.begin());
+        m_RetiredGeometry.resize_uninitialized(m_RetiredGeometry.size() - m_RetiredHead);
+        m_RetiredHead = 0;
     }
-    m_RetiredGeometry.push_back(record);
+    m_RetiredGeometry.push_back(RetiredGeometry{record, bytes, ++m_RetireSerial});
+    m_RetiredBytes += bytes;
+    // Past either bound the oldest are let go (their holders keep them alive as
+    // long as they need them).
+    while (m_RetiredGeometry.size() - m_RetiredHead > kMaxRetiredGeometryCount ||
+           m_RetiredBytes > kMaxRetiredGeometryBytes)
+        PopOldestRetired().record->Release(kMemVertexData);
 }
 
 void Mesh::ReleaseRetiredGeometry()
 {
-    for (SharedMeshData* record : m_RetiredGeometry)
-        record->Release(kMemVertexData);
+    for (size_t i = m_RetiredHead; i < m_RetiredGeometry.size(); ++i)
+        m_RetiredGeometry[i].record->Release(kMemVertexData);
     m_RetiredGeometry.clear();
+    m_RetiredHead = 0;
+    m_RetiredBytes = 0;
 }
 
 void Mesh::UnshareMeshDataToRewrite()
@@ -229,7 +279,7 @@ void Mesh::UnshareMeshDataToRewrite()
     if (m_SharedGeometry->GetRefCount() == 1)
         return;
     SharedMeshData* held = m_SharedGeometry;
-    SharedMeshData* fresh = TakeRetiredGeometry();
+    SharedMeshData* fresh = TakeRetiredGeometry(*held);
     if (fresh == nullptr)
         fresh = NewWithLabel<SharedMeshData>(kMemVertexData, GetMemoryLabel());
     fresh->vertexData.EmptyWithLayoutOf(held->vertexData);

@@ -127,6 +127,8 @@ public:
     uint16_t* GetIndices() { return reinterpret_cast<uint16_t*>(indexBuffer.data()); }
     // Skin in 4-, 2- or 1-bone form; null when there is none or the form is unknown.
     const void* GetSkinData(int bonesPerVertex);
+    // Bytes this record keeps allocated, itself and its arrays' blocks.
+    size_t GetHeldBytes() const;
 };
 
 class SharedMeshRenderingData : public ThreadSharedObject
@@ -222,6 +224,12 @@ public:
     void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
     void RecalculateBounds();
     void Clear(bool keepVertexLayout);
+    // Clear rebuilds into earlier snapshots their holders have let go. It keeps at
+    // most this many, holding at most this many bytes: enough for a canvas of a
+    // few thousand small graphics, each renderer holding one, to go round without
+    // new blocks, while what is kept past its holders stays bounded.
+    static constexpr size_t kMaxRetiredGeometryCount = 4096;
+    static constexpr size_t kMaxRetiredGeometryBytes = size_t(8) << 20;
     void MarkDynamic() { m_StateBits |= kDynamic; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -297,19 +305,30 @@ private:
     void SetChannelFromArray(int32_t channel, ChannelFormatAndDimension format, const void* data, uint64_t count);
     void ReleaseSkinBuffers();
     void UnshareMeshDataToRewrite();
-    SharedMeshData* TakeRetiredGeometry();
+    SharedMeshData* TakeRetiredGeometry(const SharedMeshData& like);
     void RetireGeometry(SharedMeshData* record);
     void ReleaseRetiredGeometry();
+    struct RetiredGeometry;
+    RetiredGeometry PopOldestRetired();
     template <class TransferFunction> void TransferMeshData(TransferFunction& transfer);
     template <class TransferFunction> void ReadCompressedMesh(TransferFunction& transfer);
     template <class TransferFunction> void ReadOlderMesh(TransferFunction& transfer);
     void ValidateLoadedData();
 
     SharedMeshData* m_SharedGeometry = nullptr;
-    // Earlier snapshots, counted, oldest first, that Clear rebuilds into once their
-    // other holders let go: a mesh refilled for many holders (the UI's one shared
-    // mesh) takes the oldest no one holds any more.
-    dynamic_array<SharedMeshData*> m_RetiredGeometry{kMemVertexData};
+    // Earlier snapshots, counted, that Clear rebuilds into once their other holders
+    // let go: a mesh refilled for many holders (the UI's one shared mesh) takes the
+    // oldest no one holds any more. A queue from m_RetiredHead, oldest first.
+    struct RetiredGeometry
+    {
+        SharedMeshData* record;
+        size_t bytes;
+        uint64_t serial; // the mesh's count of retired snapshots when it was retired
+    };
+    dynamic_array<RetiredGeometry> m_RetiredGeometry{kMemVertexData};
+    size_t m_RetiredHead = 0;
+    size_t m_RetiredBytes = 0;
+    uint64_t m_RetireSerial = 0;
     SharedMeshRenderingData* m_DeviceBuffers = nullptr;
     uint8_t m_MeshCompression = 0;
     bool m_IsReadable = true;

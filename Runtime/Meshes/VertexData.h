@@ -107,6 +107,8 @@ public:
     const uint8_t* GetData() const { return m_Data; }
     uint32_t GetVertexCount() const { return m_VertexCount; }
     uint32_t GetDataSize() const { return m_DataSize; }
+    // Bytes of the block this object allocated (0 for none or wrapped memory).
+    uint64_t GetCapacity() const { return m_Capacity; }
     uint32_t GetChannelMask() const { return m_CurrentChannels; }
     uint64_t GetVertexSize() const { return m_VertexSize; }
     bool IsBatchable() const { return m_Batchable; }

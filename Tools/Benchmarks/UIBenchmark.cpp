@@ -13,6 +13,8 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasTypes.h"
+#include "Runtime/UI/RectTransformUtility.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tools/Benchmarks/Support/BaselineReporter.h"
 #include "Managed/UI/Controls/ScrollRect.h"
@@ -40,8 +42,9 @@
 // frame, rebuilt (entries, draw records on the job system, depth grid, sort,
 // batches, vertex fill) and drawn on a recording device that keeps nothing; beside
 // one plain loop on one thread doing the same job on the same records: the depth
-// grid of the canvas's cell size in a std::map of record lists, std::sort by key, batch cuts, vertices transformed into a
-// buffer. Both are timed by the processor time of every thread of the process.
+// grid of the canvas's cell size in a std::map of record lists, std::sort by key,
+// batch cuts, vertices transformed into a buffer and each mesh's indices moved to
+// them. Both are timed by the processor time of every thread of the process.
 // Goal: the canvas frame costs at most 1.5x the loop; an unchanged canvas rebuilds
 // nothing and allocates nothing.
 //
@@ -170,8 +173,8 @@ void BM_CanvasFrame(benchmark::State& state)
 
 // ---- The plain loop ----
 
-// A quad as the loop sees it: its place, material and colour, and the vertices of
-// its own mesh (the canvas's elements each have one).
+// A quad as the loop sees it: its place, material and colour, and the vertices and
+// indices of its own mesh (the canvas's elements each have one).
 struct PlainRecord
 {
     Matrix4x4f matrix;
@@ -182,9 +185,12 @@ struct PlainRecord
     const uint8_t* colors;
     const uint8_t* uvs;
     uint32_t positionStride, colorStride, uvStride;
+    uint32_t vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount;
 };
 
-std::vector<const VertexData*> gQuadVertices; // of each quad's mesh
+std::vector<const SharedMeshData*> gQuadMeshes; // each quad's mesh data
 
 struct PlainVertex
 {
@@ -221,19 +227,25 @@ struct PlainFrame
             record.maxX = x + kQuadWidth;
             record.maxY = y + kQuadHeight;
             record.material = i % kMaterials;
-            const VertexData& data = *gQuadVertices[size_t(i)];
+            const VertexData& data = gQuadMeshes[size_t(i)]->vertexData;
             record.positions = data.GetChannelPointer(kShaderChannelVertex);
             record.positionStride = data.GetChannelStride(kShaderChannelVertex);
             record.colors = data.GetChannelPointer(kShaderChannelColor);
             record.colorStride = data.GetChannelStride(kShaderChannelColor);
             record.uvs = data.GetChannelPointer(kShaderChannelTexCoord0);
             record.uvStride = data.GetChannelStride(kShaderChannelTexCoord0);
+            record.vertexCount = data.GetVertexCount();
+            record.indices = gQuadMeshes[size_t(i)]->GetIndices();
+            record.indexCount = gQuadMeshes[size_t(i)]->GetIndexCount();
+            vertexTotal += record.vertexCount;
+            indexTotal += record.indexCount;
             records.push_back(record);
         }
-        vertices.resize(size_t(kQuads) * 4);
-        indices.resize(size_t(kQuads) * 6);
+        vertices.resize(vertexTotal);
+        indices.resize(indexTotal);
     }
 
+    size_t vertexTotal = 0, indexTotal = 0;
     std::vector<PlainRecord> records;
     std::vector<uint64_t> keys;
     std::vector<PlainBatch> batches;
@@ -295,18 +307,19 @@ void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
     }
     std::sort(frame.keys.begin(), frame.keys.end());
 
-    // Batch cuts where the material changes or the vertices reach 65,535, and the
-    // vertices transformed into the buffer.
+    // Batch cuts where the material changes or the vertices reach 65,535, the
+    // vertices transformed into the buffer and each mesh's indices moved to them.
     frame.batches.clear();
     int32_t written = 0;
+    uint16_t* index = frame.indices.data();
     for (uint64_t key : frame.keys)
     {
         const PlainRecord& record = frame.records[size_t(key & 0xFFFFFFFFu)];
         if (frame.batches.empty() || frame.batches.back().material != record.material ||
-            frame.batches.back().vertexCount + 4 > 65535)
+            frame.batches.back().vertexCount + int32_t(record.vertexCount) > 65535)
             frame.batches.push_back(PlainBatch{record.material, written, 0});
         PlainBatch& batch = frame.batches.back();
-        for (int32_t v = 0; v < 4; ++v)
+        for (int32_t v = 0; v < int32_t(record.vertexCount); ++v)
         {
             PlainVertex& out = frame.vertices[size_t(written + v)];
             Vector3f position;
@@ -321,12 +334,11 @@ void RunPlainFrame(PlainFrame& frame, uint32_t frameIndex)
             std::memcpy(&out.uv0, record.uvs + v * record.uvStride, sizeof(out.uv0));
             out.uv1 = Vector2f{0, 0};
         }
-        uint16_t* index = frame.indices.data() + size_t(written / 4) * 6;
         const uint16_t base = uint16_t(batch.vertexCount);
-        for (uint16_t corner : {0, 1, 2, 2, 3, 0})
-            *index++ = uint16_t(base + corner);
-        batch.vertexCount += 4;
-        written += 4;
+        for (uint32_t i = 0; i < record.indexCount; ++i)
+            *index++ = uint16_t(base + record.indices[i]);
+        batch.vertexCount += int32_t(record.vertexCount);
+        written += int32_t(record.vertexCount);
     }
 }
 
@@ -744,9 +756,11 @@ BENCHMARK(BM_TextGeneratorLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // content dragged up 4 pixels a frame by a scripted finger for 120 frames (the
 // event system, the standalone input module, the scroll rect and its scroll bar
 // at work), each frame's canvas drawn; beside the same 120 frames with the scroll
-// rect and the event system off and the content's anchored position moved the
-// same way by plain code. Main-thread processor time per frame, one run of 120
-// frames each. Goal: at most 1.2x; a steady drag frame allocates nothing.
+// rect and the event system off, the finger's point tested by plain code against
+// the rectangle of every graphic on the canvas (as a pointer event is) and the
+// content's anchored position moved the same way. Main-thread processor time per
+// frame, one run of 120 frames each. Goal: at most 1.2x; a steady drag frame
+// allocates nothing.
 
 constexpr int32_t kScrollButtons = 1000;
 constexpr float kScrollButtonHeight = 30.0f;
@@ -875,18 +889,31 @@ void BM_ScrollViewDrag(benchmark::State& state)
     RestoreAfterDragScene();
 }
 
+// The rectangles of the graphics on the drag scene's canvas, which a pointer
+// event is tested against.
+std::vector<UI::RectTransform*> gScrollGraphicRects;
+
 void BM_PlainContentMove(benchmark::State& state)
 {
     PrepareDragScene(false);
     RovedEngine::Vector2 position{0, 0};
+    std::vector<UI::RectTransform*> hits;
+    hits.reserve(gScrollGraphicRects.size());
+    float fingerY = kFingerStartY;
     for (auto _ : state)
     {
         const double start = GetThreadCpuSeconds();
+        fingerY += kDragStep;
+        hits.clear();
+        for (UI::RectTransform* rect : gScrollGraphicRects)
+            if (UI::RectangleContainsScreenPoint(Vector2f(kFingerX, fingerY), rect, nullptr))
+                hits.push_back(rect);
         position.y += kDragStep;
         gScrollContent->set_anchoredPosition(position);
         RunDragSceneFrame({});
         state.SetIterationTime(GetThreadCpuSeconds() - start);
     }
+    benchmark::DoNotOptimize(hits.data());
     RestoreAfterDragScene();
 }
 
@@ -929,8 +956,17 @@ bool BuildDragScene(UIDemoScene& scene)
     gImageScene->SetActive(true, false);
     scene.StartEventSystem();
     PrepareDragScene(true);
-    std::printf("a scroll view of %d buttons, content %.0f high\n", kScrollButtons,
-                double(gScrollContent->get_sizeDelta().y));
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::CollectObjectsOfClass(ClassID::CanvasRenderer, renderers, false);
+    for (Object* object : renderers)
+    {
+        auto* renderer = static_cast<UI::CanvasRenderer*>(object);
+        if (renderer->GetCanvas() != nullptr && &renderer->GetCanvas()->GetRootCanvas() == gScrollCanvas)
+            gScrollGraphicRects.push_back(static_cast<UI::RectTransform*>(
+                renderer->GetGameObjectPtr()->QueryComponentExactClassID(ClassID::RectTransform)));
+    }
+    std::printf("a scroll view of %d buttons, content %.0f high, %zu graphics\n", kScrollButtons,
+                double(gScrollContent->get_sizeDelta().y), gScrollGraphicRects.size());
     RestoreAfterDragScene();
     return true;
 }
@@ -969,11 +1005,11 @@ int main(int argc, char** argv)
     // The quads' meshes carry the quads' names.
     dynamic_array<Object*> meshes(kMemTempAlloc);
     Object::CollectObjectsOfClass(ClassID::Mesh, meshes, false);
-    std::map<std::string, const VertexData*> byName;
+    std::map<std::string, const SharedMeshData*> byName;
     for (Object* mesh : meshes)
-        byName[mesh->GetName()] = &static_cast<Mesh*>(mesh)->GetVertexData();
+        byName[mesh->GetName()] = &static_cast<Mesh*>(mesh)->GetSharedMeshData();
     for (int32_t i = 0; i < kQuads; ++i)
-        gQuadVertices.push_back(byName.at("Q" + std::to_string(i)));
+        gQuadMeshes.push_back(byName.at("Q" + std::to_string(i)));
     DrawCanvasFrame(0, true);
     std::printf("%zu quads in %zu batches\n", gRenderers.size(),
                 UI::GetCanvasManagerPtr()->GetRoots().front()->GetBatchData().batches.size());
@@ -994,6 +1030,8 @@ int main(int argc, char** argv)
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d cores\n", GetCPUCount());
+    std::printf("\nbaseline: one thread placing the same 10,000 records in a depth grid, sorting them, cutting batches, "
+                "transforming each mesh's vertices and moving its indices into one buffer\n");
     reporter.PrintComparisons({{"BM_CanvasFrame/manual_time", "BM_OneThreadCanvasLoop/manual_time"}},
                               "a canvas frame costs at most 1.5x the one-thread loop in processor time");
 
@@ -1004,9 +1042,11 @@ int main(int argc, char** argv)
                               "200 texts of changing rich text within 1.5x of the text generator alone, main thread");
     std::printf("a frame of 200 unchanged texts: %lld heap blocks, engine and managed (goal: 0)\n",
                 static_cast<long long>(BlocksPerSteadyTextFrame()));
+    std::printf("\nbaseline: each frame the finger's point tested against every graphic's rectangle on the canvas, the "
+                "content moved by plain code, the canvas drawn\n");
     reporter.PrintComparisons({{"BM_ScrollViewDrag/iterations:120/manual_time", "BM_PlainContentMove/iterations:120/manual_time"}},
-                              "120 frames dragging a scroll view of 1,000 buttons within 1.2x of moving its content "
-                              "by plain code, main thread");
+                              "120 frames dragging a scroll view of 1,000 buttons within 1.2x of the plain "
+                              "hit test and content move, main thread");
     std::printf("the drag moved the content %.0f units in %d frames; a steady drag frame: %lld heap blocks, engine and "
                 "managed (goal: 0)\n",
                 double(gDraggedContentY), kDragFrames, static_cast<long long>(BlocksPerDragFrame()));

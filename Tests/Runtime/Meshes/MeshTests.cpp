@@ -168,12 +168,14 @@ TEST_F(MeshTest, AMeshRefilledForHoldersInTurnReusesTheContentsTheyLetGo)
 TEST_F(MeshTest, AMeshRebuiltForSeveralHoldersGoesRoundItsSnapshots)
 {
     const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
-    for (const size_t holders : {size_t(2), size_t(4)})
+    // 1,000 holders: a canvas of that many graphics, more than a fixed short list
+    // of snapshots would keep.
+    for (const size_t holders : {size_t(2), size_t(4), size_t(1000)})
     {
         SCOPED_TRACE(holders);
         Mesh* mesh = NewQuad();
         std::vector<SharedMeshData*> held; // the oldest first
-        for (int32_t frame = 1; frame <= 10; ++frame)
+        for (int32_t frame = 1; frame <= int32_t(holders) + 8; ++frame)
         {
             SCOPED_TRACE(frame);
             const float z = float(frame);
@@ -183,7 +185,9 @@ TEST_F(MeshTest, AMeshRebuiltForSeveralHoldersGoesRoundItsSnapshots)
             mesh->SetVertices(positions, 4);
             ASSERT_TRUE(mesh->SetIndicesChecked(indices, 6, 0, kMeshTopologyTriangles, true));
             if (size_t(frame) > holders + 1)
+            {
                 EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+            }
             for (size_t i = 0; i < held.size(); ++i)
             {
                 Vector3f first;
@@ -200,6 +204,80 @@ TEST_F(MeshTest, AMeshRebuiltForSeveralHoldersGoesRoundItsSnapshots)
         for (SharedMeshData* snapshot : held)
             snapshot->Release(kMemVertexData);
     }
+}
+
+// Snapshots too large to keep one for each holder: the mesh keeps no more bytes
+// of them than its bound, lets the oldest go to their holders alone, and still
+// rebuilds into one kept once its holder lets go.
+TEST_F(MeshTest, TheSnapshotsAMeshKeepsStayWithinItsBoundAndAreStillRebuiltInto)
+{
+    std::vector<Vector3f> positions(60000, Vector3f{1, 2, 3});
+    Mesh* mesh = NewQuad();
+    std::vector<SharedMeshData*> held;
+    for (int32_t frame = 0; frame < 30; ++frame)
+    {
+        mesh->Clear(true);
+        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        held.push_back(mesh->AcquireSharedMeshData());
+    }
+    size_t keptBytes = 0, kept = 0;
+    for (SharedMeshData* snapshot : held)
+    {
+        // Held by the test and kept by the mesh (the last is the mesh's present data).
+        if (snapshot->GetRefCount() == 2 && snapshot != held.back())
+        {
+            keptBytes += snapshot->GetHeldBytes();
+            ++kept;
+        }
+    }
+    EXPECT_LE(keptBytes, Mesh::kMaxRetiredGeometryBytes);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, held.size() - 1);
+    // The oldest were let go to their holder: only the test holds them now.
+    EXPECT_EQ(held.front()->GetRefCount(), 1);
+
+    for (SharedMeshData* snapshot : held)
+        snapshot->Release(kMemVertexData);
+    const uint64_t before = MemoryManager::GetThreadAllocationCount();
+    mesh->Clear(true);
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+}
+
+// Small graphics let go of their snapshots together (their canvas disabled); a
+// larger graphic rebuilt after them goes round snapshots of its own size and
+// does not grow a small one every frame.
+TEST_F(MeshTest, ALargerGraphicRebuiltAfterSmallOnesLetGoRebuildsIntoItsOwnSize)
+{
+    Mesh* mesh = NewQuad();
+    const Vector3f quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<SharedMeshData*> small;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        mesh->Clear(true);
+        mesh->SetVertices(quad, 4);
+        small.push_back(mesh->AcquireSharedMeshData());
+    }
+    for (SharedMeshData* snapshot : small)
+        snapshot->Release(kMemVertexData);
+
+    const std::vector<Vector3f> large(400, Vector3f{1, 2, 3});
+    SharedMeshData* held = nullptr;
+    for (int32_t frame = 0; frame < 8; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const uint64_t before = MemoryManager::GetThreadAllocationCount();
+        mesh->Clear(true);
+        mesh->SetVertices(large.data(), uint32_t(large.size()));
+        if (frame >= 3)
+        {
+            EXPECT_EQ(MemoryManager::GetThreadAllocationCount() - before, 0u);
+        }
+        if (held != nullptr)
+            held->Release(kMemVertexData);
+        held = mesh->AcquireSharedMeshData();
+    }
+    held->Release(kMemVertexData);
 }
 
 TEST_F(MeshTest, StripsAndQuadsUploadTriangleListCopies)
