@@ -118,6 +118,9 @@ bool RovedAppController::ApplicationDidFinishLaunchingWithOptions(UIApplication&
     CreateWindowAndGameView();
     CreateUI();
     PreStartRoved();
+    // The keyboard listens for the platform's keyboard notifications from launch on.
+    if (!KeyboardDelegate::Exists())
+        KeyboardDelegate::Initialize();
     return true;
 }
 

@@ -88,9 +88,19 @@ public:
     void DidSendBodyData(uint64_t totalWritten, uint64_t totalExpected) override;
     void DidFail(int32_t code, const std::string& description) override;
     void DidFinishLoading() override;
+    // The URL's user name and password answer the first challenge, when both are
+    // there; a subclass may settle a challenge first (HandleAuthenticationChallenge).
+    NSURLAuthChallengeDisposition WillSendRequestForAuthenticationChallenge(
+        const NSURLAuthenticationChallenge& challenge, NSURLCredential& credential) override;
+    // Challenges met so far (answered or not).
+    int32_t GetRetryCount() const { return m_RetryCount; }
 
 protected:
     void HandleResponse(const NSURLResponse& response);
+    // A subclass's own answer to a challenge: true when it settled it (the
+    // disposition and, for an answer, the credential filled). The base settles none.
+    virtual bool HandleAuthenticationChallenge(const NSURLAuthenticationChallenge& challenge,
+                                               NSURLAuthChallengeDisposition& disposition, NSURLCredential& credential);
 
 private:
     void RunOnQueue();
@@ -104,6 +114,7 @@ private:
     std::string m_Url;
     std::string m_User;
     std::string m_Password;
+    int32_t m_RetryCount = 0;
     WebConnectionCallbacks m_Callbacks;
     std::weak_ptr<RovedWWWConnectionDelegate> m_Self;
     std::string m_ResponseHeader;

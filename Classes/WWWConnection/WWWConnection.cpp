@@ -184,6 +184,7 @@ NSURLRequest* RovedWWWConnectionDelegate::NewRequestForHTTPMethod(const std::str
 
 void RovedWWWConnectionDelegate::InitWithURL(const std::string& url, void* udata)
 {
+    m_RetryCount = 0;
     m_Url = ExtractUserPassFromUrl(url);
     m_UData = udata;
     if (LowerText(m_Url).rfind("http:", 0) == 0)
@@ -209,10 +210,6 @@ std::string RovedWWWConnectionDelegate::ExtractUserPassFromUrl(const std::string
 
 void RovedWWWConnectionDelegate::SetRequest(NSURLRequest request)
 {
-    // The stand-in's connection answers basic authentication with the request's
-    // credentials, so the ones taken off the URL travel with it.
-    request.user = m_User;
-    request.password = m_Password;
     m_Request = std::move(request);
 }
 
@@ -258,6 +255,27 @@ void RovedWWWConnectionDelegate::Cleanup()
 }
 
 // ---- Connection side (queue thread) ----
+
+bool RovedWWWConnectionDelegate::HandleAuthenticationChallenge(const NSURLAuthenticationChallenge&,
+                                                               NSURLAuthChallengeDisposition&, NSURLCredential&)
+{
+    return false;
+}
+
+NSURLAuthChallengeDisposition RovedWWWConnectionDelegate::WillSendRequestForAuthenticationChallenge(
+    const NSURLAuthenticationChallenge& challenge, NSURLCredential& credential)
+{
+    NSURLAuthChallengeDisposition disposition = NSURLAuthChallengeDisposition::CancelAuthenticationChallenge;
+    if (HandleAuthenticationChallenge(challenge, disposition, credential))
+        return disposition;
+    // The URL's credentials are tried once: a second challenge means they were refused.
+    if (m_RetryCount++ == 0 && !m_User.empty() && !m_Password.empty())
+    {
+        credential = NSURLCredential{m_User, m_Password};
+        return NSURLAuthChallengeDisposition::UseCredential;
+    }
+    return NSURLAuthChallengeDisposition::CancelAuthenticationChallenge;
+}
 
 bool RovedWWWConnectionDelegate::WillSendRequest(NSURLRequest&, const NSURLResponse& redirect)
 {

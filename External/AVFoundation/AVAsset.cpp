@@ -97,7 +97,7 @@ void AVURLAsset::Load()
     if (IsWebURL(m_URL))
     {
         DownloadCollector collector;
-        NSURLConnection connection(NSURLRequest{"GET", m_URL, {}, {}, {}, {}}, collector);
+        NSURLConnection connection(NSURLRequest{"GET", m_URL, {}, {}}, collector);
         collector.connection = &connection;
         connection.Run();
         if (collector.failure.empty())

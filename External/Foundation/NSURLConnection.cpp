@@ -49,6 +49,8 @@ const std::string kBadResponse = "The server returned a bad response: ";
 
 // The slowest transfer that counts as alive, in bytes a second (see the low-speed limit below).
 constexpr long kMinimumBytesPerSecond = 64;
+// Challenges one connection answers before it gives up on the server.
+constexpr int32_t kMaxChallengesAnswered = 16;
 
 // A curl failure as the platform's error code and a description that names what
 // went wrong (curl's own detail after the platform's wording).
@@ -111,6 +113,12 @@ struct HTTPExchange
     NSURLResponse response;
     bool headDelivered = false;
     bool redirectPending = false;
+    // A 401 challenge the delegate answered (the request goes again with the
+    // credential) or cancelled (the transfer stops and fails).
+    bool challengeAnswered = false;
+    bool challengeCancelled = false;
+    int32_t previousChallenges = 0;
+    NSURLCredential credential;
     // The server sent more than the body its head announced (curl stops at the
     // announced length and says so only in its informational text).
     bool bodyOverrun = false;
@@ -143,8 +151,45 @@ struct HTTPExchange
             redirectPending = true;
             return;
         }
+        if (response.statusCode == 401 && OfferChallenge())
+            return;
         headDelivered = true;
         delegate->DidReceiveResponse(response);
+    }
+
+    // True when the delegate answered or cancelled the challenge of a 401 that
+    // names its scheme; the response is then not delivered.
+    bool OfferChallenge()
+    {
+        NSURLAuthenticationChallenge challenge;
+        for (const auto& field : response.headers)
+        {
+            if (EqualsIgnoringCase(field.first, "www-authenticate"))
+            {
+                challenge.authenticateField = field.second;
+                break;
+            }
+        }
+        if (challenge.authenticateField.empty())
+            return false;
+        const std::string scheme = challenge.authenticateField.substr(0, challenge.authenticateField.find(' '));
+        challenge.authenticationMethod = EqualsIgnoringCase(scheme, "basic")    ? NSURLAuthenticationMethodHTTPBasic
+                                         : EqualsIgnoringCase(scheme, "digest") ? NSURLAuthenticationMethodHTTPDigest
+                                                                                : NSURLAuthenticationMethodDefault;
+        challenge.previousFailureCount = previousChallenges;
+        challenge.failureResponse = response;
+        switch (delegate->WillSendRequestForAuthenticationChallenge(challenge, credential))
+        {
+        case NSURLAuthChallengeDisposition::UseCredential:
+            challengeAnswered = true;
+            return true;
+        case NSURLAuthChallengeDisposition::CancelAuthenticationChallenge:
+            challengeCancelled = true;
+            return true;
+        case NSURLAuthChallengeDisposition::PerformDefaultHandling:
+            break;
+        }
+        return false;
     }
 };
 
@@ -162,7 +207,12 @@ size_t HTTPHeaderLine(char* data, size_t size, size_t count, void* user)
     if (!exchange.head.AddLine(line))
         return 0;
     if (!wasComplete && exchange.head.IsComplete())
+    {
         exchange.DeliverHead();
+        // A cancelled challenge ends the transfer here; the reason follows it.
+        if (exchange.challengeCancelled)
+            return 0;
+    }
     return length;
 }
 
@@ -172,7 +222,7 @@ size_t HTTPBodyChunk(char* data, size_t size, size_t count, void* user)
     const size_t length = size * count;
     if (exchange.connection->IsCancelled())
         return 0;
-    if (exchange.redirectPending)
+    if (exchange.redirectPending || exchange.challengeAnswered)
         return length;
     // Bytes before a complete head frame nothing; the end reports the missing head.
     if (!exchange.headDelivered)
@@ -471,11 +521,13 @@ bool NSURLConnection::RunHTTPOnce()
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HTTPProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    if (!m_Request.user.empty() && !m_Request.password.empty())
+    exchange.previousChallenges = m_ChallengesAnswered;
+    // Credentials go only as the answer to a challenge, never with the first request.
+    if (!m_Credential.user.empty())
     {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, m_Request.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Request.password.c_str());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_Credential.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Credential.password.c_str());
     }
 
     const std::string& method = m_Request.method;
@@ -512,6 +564,25 @@ bool NSURLConnection::RunHTTPOnce()
 
     if (IsCancelled())
         return false;
+    if (exchange.challengeCancelled)
+    {
+        m_Delegate.DidFail(NSURLErrorUserCancelledAuthentication,
+                           "The server asks for credentials (HTTP 401) and the authentication was cancelled.");
+        return false;
+    }
+    if (exchange.challengeAnswered && (result == CURLE_OK || result == CURLE_PARTIAL_FILE))
+    {
+        // A delegate that answers every challenge with credentials the server
+        // refuses would send the request for ever.
+        if (++m_ChallengesAnswered > kMaxChallengesAnswered)
+        {
+            m_Delegate.DidFail(NSURLErrorUserCancelledAuthentication,
+                               "The server refused every credential given (HTTP 401).");
+            return false;
+        }
+        m_Credential = std::move(exchange.credential);
+        return true;
+    }
     if (exchange.redirectPending && (result == CURLE_OK || result == CURLE_PARTIAL_FILE))
     {
         const std::string target = NSURLResolve(m_Request.url, exchange.location);
@@ -545,8 +616,7 @@ bool NSURLConnection::RunHTTPOnce()
         if (NSURLHost(target) != NSURLHost(m_Request.url))
         {
             // Credentials meant for one host never travel to another.
-            next.user.clear();
-            next.password.clear();
+            m_Credential = NSURLCredential();
             RemoveHeader(next.headers, "Authorization");
         }
         if (!m_Delegate.WillSendRequest(next, redirect))

@@ -33,6 +33,7 @@ enum NSURLErrorCode : int32_t
     NSURLErrorHTTPTooManyRedirects = -1007,
     NSURLErrorRedirectToNonExistentLocation = -1010,
     NSURLErrorBadServerResponse = -1011,
+    NSURLErrorUserCancelledAuthentication = -1012,
     NSURLErrorCannotDecodeContentData = -1016,
     NSURLErrorFileDoesNotExist = -1100,
     NSURLErrorNoPermissionsToReadFile = -1102,
@@ -50,8 +51,6 @@ struct NSURLRequest
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::string user;
-    std::string password;
 };
 
 struct NSURLResponse
@@ -62,6 +61,40 @@ struct NSURLResponse
     int64_t expectedContentLength = -1;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string url;
+};
+
+// A server asking who calls: its 401 response with a "WWW-Authenticate" field.
+// The method names the scheme asked for ("NSURLAuthenticationMethodHTTPBasic",
+// "NSURLAuthenticationMethodHTTPDigest", else "NSURLAuthenticationMethodDefault");
+// the previous failure count is how many challenges this connection answered
+// already (each answer that meets another challenge failed).
+struct NSURLAuthenticationChallenge
+{
+    std::string authenticationMethod;
+    std::string authenticateField;
+    int32_t previousFailureCount = 0;
+    NSURLResponse failureResponse;
+};
+inline constexpr const char* NSURLAuthenticationMethodHTTPBasic = "NSURLAuthenticationMethodHTTPBasic";
+inline constexpr const char* NSURLAuthenticationMethodHTTPDigest = "NSURLAuthenticationMethodHTTPDigest";
+inline constexpr const char* NSURLAuthenticationMethodDefault = "NSURLAuthenticationMethodDefault";
+
+// How a delegate settles a challenge: answer with a credential (the request is
+// sent again with it, by basic authentication, and it stays with the connection
+// while it keeps to that host), cancel (the connection fails with
+// NSURLErrorUserCancelledAuthentication), or let the platform handle it (the 401
+// is delivered as the response). Server certificates are verified by the transfer
+// itself, so no server-trust challenge reaches a delegate.
+enum class NSURLAuthChallengeDisposition
+{
+    UseCredential,
+    PerformDefaultHandling,
+    CancelAuthenticationChallenge,
+};
+struct NSURLCredential
+{
+    std::string user;
+    std::string password;
 };
 
 class NSURLConnectionDelegate
@@ -76,6 +109,12 @@ public:
     virtual void DidSendBodyData(uint64_t totalWritten, uint64_t totalExpected) = 0;
     virtual void DidFail(int32_t code, const std::string& description) = 0;
     virtual void DidFinishLoading() = 0;
+    // Fills the credential when it answers with one.
+    virtual NSURLAuthChallengeDisposition WillSendRequestForAuthenticationChallenge(const NSURLAuthenticationChallenge&,
+                                                                                    NSURLCredential&)
+    {
+        return NSURLAuthChallengeDisposition::PerformDefaultHandling;
+    }
 };
 
 // Settings of every later transfer. Verification of the peer and of the host
@@ -126,13 +165,17 @@ public:
 
 private:
     void RunFile();
-    // One HTTP exchange; true when it ended in a redirect that is to be followed.
+    // One HTTP exchange; true when it ended in a redirect that is to be followed,
+    // or in a challenge answered with a credential (the request goes again).
     bool RunHTTPOnce();
 
     NSURLRequest m_Request;
     NSURLConnectionDelegate& m_Delegate;
     std::atomic<bool> m_Cancelled;
     int m_RedirectsFollowed;
+    // The credential the delegate answered the last challenge with (none: empty user).
+    NSURLCredential m_Credential;
+    int32_t m_ChallengesAnswered = 0;
 };
 
 // A whole exchange run on the calling thread, redirects not followed: the

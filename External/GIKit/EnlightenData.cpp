@@ -85,9 +85,18 @@ constexpr ReaderTexts kAlbedoWorkspaceTexts{"ReadClusterAlbedoWorkspaceMaterialD
                                             "ReadClusterAlbedoWorkspaceMaterialData failed : invalid data format",
                                             "ReadClusterAlbedoWorkspaceMaterialData failed : corrupt data"};
 
+// The version a reader takes and, when it also takes the layout before it, that
+// version and how many of the blocks it stores (the later blocks stay empty).
+struct ContainerVersions
+{
+    u32 current = 0;
+    u32 older = 0;
+    int olderBlockCount = 0;
+};
+
 template <class Container>
-Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, u32 version, const u32* blockBits,
-                         const ReaderTexts& texts, bool testStream)
+Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, const ContainerVersions& versions,
+                         const u32* blockBits, const ReaderTexts& texts, bool testStream, u32* storedVersion = nullptr)
 {
     u32 words[2] = {0, 0};
     stream.Read(words, 4, 2);
@@ -96,15 +105,19 @@ Container* ReadContainer(Geo::IGeoStream& stream, u32 blockMask, u32 version, co
         Geo::GeoLog(Geo::eLogError, "%s", texts.invalidFormat);
         return nullptr;
     }
-    if (words[1] != version)
+    const bool older = versions.older != 0 && words[1] == versions.older;
+    if (words[1] != versions.current && !older)
         return nullptr;
+    if (storedVersion != nullptr)
+        *storedVersion = words[1];
     void* memory = Geo::GeoAlignedMalloc(sizeof(Container), 16, texts.name);
     if (memory == nullptr)
         return nullptr;
     Container* data = new (memory) Container();
     stream.Read(data->m_Header, 1, Container::kHeaderSize);
     bool ok = true;
-    for (int i = 0; i < Container::kBlockCount && ok; ++i)
+    const int storedBlocks = older ? versions.olderBlockCount : Container::kBlockCount;
+    for (int i = 0; i < storedBlocks && ok; ++i)
     {
         const bool wanted = blockBits == nullptr || blockBits[i] == 0 || (blockMask & blockBits[i]) != 0;
         ok = ReadBlock(stream, data->m_Blocks[i], wanted) == BlockResult::kOk;
@@ -331,21 +344,21 @@ Container* Checked(Container* data, Check&& holds, const ReaderTexts& texts, voi
 // ---- Readers ----
 InputWorkspace* ReadInputWorkspace(Geo::IGeoStream& stream, u32 blockMask)
 {
-    return Checked(ReadContainer<InputWorkspace>(stream, blockMask, kInputWorkspaceVersion, kInputWorkspaceBlockBits,
+    return Checked(ReadContainer<InputWorkspace>(stream, blockMask, ContainerVersions{kInputWorkspaceVersion}, kInputWorkspaceBlockBits,
                                                  kInputWorkspaceTexts, true),
                    InputWorkspaceHolds, kInputWorkspaceTexts, FreeInputWorkspace);
 }
 
 RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, u32 blockMask)
 {
-    return Checked(ReadContainer<RadSystemCore>(stream, blockMask, kRadSystemCoreVersion, kRadSystemCoreBlockBits,
+    return Checked(ReadContainer<RadSystemCore>(stream, blockMask, ContainerVersions{kRadSystemCoreVersion}, kRadSystemCoreBlockBits,
                                                 kRadSystemCoreTexts, true),
                    RadSystemCoreHolds, kRadSystemCoreTexts, FreeRadSystemCore);
 }
 
 RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream, u32 blockMask)
 {
-    return Checked(ReadContainer<RadProbeSetCore>(stream, blockMask, kRadProbeSetCoreVersion,
+    return Checked(ReadContainer<RadProbeSetCore>(stream, blockMask, ContainerVersions{kRadProbeSetCoreVersion},
                                                   kRadProbeSetCoreBlockBits, kRadProbeSetCoreTexts, true),
                    [blockMask](const RadProbeSetCore& core) { return RadProbeSetCoreHolds(core, blockMask); },
                    kRadProbeSetCoreTexts, FreeRadProbeSetCore);
@@ -353,11 +366,20 @@ RadProbeSetCore* ReadRadProbeSetCore(Geo::IGeoStream& stream, u32 blockMask)
 
 ClusterAlbedoWorkspaceMaterialData* ReadClusterAlbedoWorkspaceMaterialData(Geo::IGeoStream& stream)
 {
-    return Checked(ReadContainer<ClusterAlbedoWorkspaceMaterialData>(stream, kAllBlocks,
-                                                                     kClusterAlbedoWorkspaceVersion, nullptr,
-                                                                     kAlbedoWorkspaceTexts, false),
-                   AlbedoWorkspaceHolds, kAlbedoWorkspaceTexts,
-                   FreeClusterAlbedoWorkspaceMaterialData);
+    constexpr ContainerVersions kVersions{kClusterAlbedoWorkspaceVersion, kClusterAlbedoWorkspaceVersionWithoutMaterials,
+                                          2};
+    u32 storedVersion = 0;
+    ClusterAlbedoWorkspaceMaterialData* data = ReadContainer<ClusterAlbedoWorkspaceMaterialData>(
+        stream, kAllBlocks, kVersions, nullptr, kAlbedoWorkspaceTexts, false, &storedVersion);
+    if (data != nullptr && storedVersion == kClusterAlbedoWorkspaceVersionWithoutMaterials)
+    {
+        // The older header's last word was unused: no materials.
+        AlbedoWorkspaceHeader header;
+        std::memcpy(&header, data->m_Header, sizeof(header));
+        header.materialCount = 0;
+        std::memcpy(data->m_Header, &header, sizeof(header));
+    }
+    return Checked(data, AlbedoWorkspaceHolds, kAlbedoWorkspaceTexts, FreeClusterAlbedoWorkspaceMaterialData);
 }
 
 // The block keeps its length in 16 bytes in front of the data, so that the runtime

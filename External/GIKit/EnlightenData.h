@@ -18,6 +18,10 @@ constexpr u32 kContainerMagic = 0xad105174;
 constexpr u32 kInputWorkspaceVersion = 16;
 constexpr u32 kRadSystemCoreVersion = 37;
 constexpr u32 kClusterAlbedoWorkspaceVersion = 13;
+// Material data before the per-texel materials: the texel clusters and the
+// cluster texel counts only, the header's last word unused. Still read, as data
+// without materials.
+constexpr u32 kClusterAlbedoWorkspaceVersionWithoutMaterials = 12;
 constexpr u32 kRadProbeSetCoreVersion = 30;
 
 // One data block of a container. In the file: u16 type, u16 platform, i32 length,

@@ -383,6 +383,7 @@ public:
     uint32_t blockLength = 1024;
     int32_t blockCount = 4;
     SpeakerMode speakerMode = kSpeakerModeStereo;
+    AudioSessionData sessionData;
     FileHooks fileHooks;
     SystemCallback systemCallback = nullptr;
     RolloffCallback rolloffCallback = nullptr;

@@ -229,6 +229,16 @@ using PCMReadCallback = Result (*)(Sound* sound, void* data, uint32_t length);
 using PCMSetPositionCallback = Result (*)(Sound* sound, int32_t subSound, uint32_t position, TimeUnit unit);
 using NonBlockCallback = Result (*)(Sound* sound, Result result);
 
+// What a host on a phone hands init as its driver data: how the output's audio
+// session is set up (its category, whether it forces the speaker, whether other
+// apps' sound mixes with it). The kit keeps it for the output it opens.
+struct AudioSessionData
+{
+    int32_t sessionCategory = 0;
+    bool forceSpeakerOutput = false;
+    bool forceMixWithOthers = false;
+};
+
 // What createSound may be told beyond the mode; cbSize must be sizeof.
 struct CreateSoundExInfo
 {
@@ -378,7 +388,10 @@ public:
     Result setStreamBufferSize(uint32_t size, TimeUnit unit);
     Result getStreamBufferSize(uint32_t* size, TimeUnit* unit);
 
+    // extraDriverData: null, or the host's AudioSessionData.
     Result init(int32_t maxChannels, uint32_t flags, void* extraDriverData);
+    // The session data the last init was given (all zero when it had none).
+    Result getAudioSessionData(AudioSessionData* data);
     Result close();
     Result update();
 

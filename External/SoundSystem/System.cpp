@@ -439,6 +439,14 @@ Result System::setSoftwareChannels(int32_t count)
     return kOK;
 }
 
+Result System::getAudioSessionData(AudioSessionData* data)
+{
+    if (data == nullptr)
+        return kErrInvalidParam;
+    *data = ToImpl(this)->sessionData;
+    return kOK;
+}
+
 Result System::getSoftwareChannels(int32_t* count)
 {
     if (count == nullptr)
@@ -562,13 +570,15 @@ Result System::getStreamBufferSize(uint32_t* size, TimeUnit* unit)
 
 // ---- Init, close, update -----------------------------------------------------------------------
 
-Result System::init(int32_t maxChannels, uint32_t, void*)
+Result System::init(int32_t maxChannels, uint32_t, void* extraDriverData)
 {
     SystemImpl* system = ToImpl(this);
     if (system->initialized)
         return kErrInitialized;
     if (maxChannels < 1 || maxChannels > 4095)
         return kErrInvalidParam;
+    system->sessionData =
+        extraDriverData != nullptr ? *static_cast<const AudioSessionData*>(extraDriverData) : AudioSessionData{};
     const bool devices = system->UsesDevices() && CountDevices() > 0;
     if (system->outputType == kOutputDevice && !devices)
         return kErrOutputInit;

@@ -38,7 +38,7 @@ void FetchAd(const std::string& path, std::function<void(NSErrorRef)> done)
             else
             {
                 const NSURLSynchronousResponse download = NSURLConnectionSendSynchronousRequest(
-                    NSURLRequest{"GET", base + (base.back() == '/' ? "" : "/") + path, {}, {}, {}, {}});
+                    NSURLRequest{"GET", base + (base.back() == '/' ? "" : "/") + path, {}, {}});
                 if (!download.failure.empty())
                     error = MakeNSError(ADErrorDomain, kADErrorServerFailure, download.failure);
                 else if (download.statusCode != 200 || download.body.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)

@@ -6,17 +6,17 @@
 #include "Runtime/Audio/AudioKitHooks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Audio/ScriptAudioFilter.h"
-#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/AudioTypes.h"
 #include "Runtime/Audio/IWWWStream.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -205,8 +205,7 @@ bool AudioManager::StartSoundSystem()
         Memory_Initialize(&AudioKitAllocate, &AudioKitReallocate, &AudioKitFree);
         if (!CheckKitResult(System_Create(&m_FMODSystem), "FMOD failed to initialize ... "))
             return false;
-        m_FMODSystem->setFileSystem(&AudioKitFileOpen, &AudioKitFileClose, &AudioKitFileRead, &AudioKitFileSeek,
-                                    -1);
+        m_FMODSystem->setFileSystem(&AudioKitFileOpen, &AudioKitFileClose, &AudioKitFileRead, &AudioKitFileSeek, -1);
     }
     uint32_t version = 0;
     CheckKitCall(m_FMODSystem->getVersion(&version), "m_FMODSystem->getVersion(&version)");
@@ -272,10 +271,11 @@ bool AudioManager::CreateGroups()
                             "FMOD failed to setup channel groups ... "))
             return false;
     }
-    const std::pair<ChannelGroup*, ChannelGroup*> tree[] = {{m_ChannelGroup_FMODMaster, m_ChannelGroup_FX_IgnoreVol},
-                                                            {m_ChannelGroup_FX_IgnoreVol, m_ChannelGroup_FX_UseVol},
-                                                            {m_ChannelGroup_FMODMaster, m_ChannelGroup_NoFX_IgnoreVol},
-                                                            {m_ChannelGroup_NoFX_IgnoreVol, m_ChannelGroup_NoFX_UseVol}};
+    const std::pair<ChannelGroup*, ChannelGroup*> tree[] = {
+        {m_ChannelGroup_FMODMaster, m_ChannelGroup_FX_IgnoreVol},
+        {m_ChannelGroup_FX_IgnoreVol, m_ChannelGroup_FX_UseVol},
+        {m_ChannelGroup_FMODMaster, m_ChannelGroup_NoFX_IgnoreVol},
+        {m_ChannelGroup_NoFX_IgnoreVol, m_ChannelGroup_NoFX_UseVol}};
     for (const auto& [parent, child] : tree)
     {
         if (!CheckKitResult(parent->addGroup(child), "FMOD failed to setup channel groups ... "))
@@ -308,14 +308,15 @@ bool AudioManager::OpenOutput()
         m_Active.speakerMode = m_DriverSpeakerMode;
     (void)HasCommandLineArgument("fmodprofiler"); // recognised, no effect
 
-    // The audio session settings a device would take (no session on this platform).
+    // The audio session the output opens with: recording, or the app's sound
+    // alone over other apps' music, or mixed with it.
     const PlayerSettings* player = GetPlayerSettings();
     const bool recording = player != nullptr && player->m_PrepareIOSForRecording;
     const bool overrideMusic = player != nullptr && player->m_OverrideIPodMusic;
-    const int32_t sessionCategory = recording ? 4 : overrideMusic ? 2 : 1;
-    const bool mixWithOthers = !overrideMusic;
-    (void)sessionCategory;
-    (void)mixWithOthers;
+    AudioSessionData session;
+    session.sessionCategory = recording ? 4 : overrideMusic ? 2 : 1;
+    session.forceSpeakerOutput = false;
+    session.forceMixWithOthers = !overrideMusic;
 
     if (m_FMODSystem->setSpeakerMode(SpeakerMode(m_Active.speakerMode)) != kOK)
     {
@@ -335,8 +336,8 @@ bool AudioManager::OpenOutput()
     if (!CheckKitResult(m_FMODSystem->getDSPBufferSize(&bufferLength, &bufferCount),
                         "FMOD failed to get number of DSP buffers"))
         return false;
-    const uint32_t wantedLength = m_Settings.dspBufferSize != 0 ? uint32_t(m_Settings.dspBufferSize)
-                                                                : m_DefaultDSPBufferLength;
+    const uint32_t wantedLength =
+        m_Settings.dspBufferSize != 0 ? uint32_t(m_Settings.dspBufferSize) : m_DefaultDSPBufferLength;
     if (!CheckKitResult(m_FMODSystem->setDSPBufferSize(wantedLength, bufferCount),
                         "FMOD failed to set DSP Buffer size ... "))
         return false;
@@ -358,11 +359,11 @@ bool AudioManager::OpenOutput()
                         "FMOD failed to set software channel count ... "))
         return false;
 
-    if (m_FMODSystem->init(m_Settings.virtualVoiceCount, 0, nullptr) != kOK)
+    if (m_FMODSystem->init(m_Settings.virtualVoiceCount, 0, &session) != kOK)
     {
         ErrorString("FMOD failed to initialize the output device, attempting to initialize the null output.");
         m_FMODSystem->setOutput(kOutputNoSound);
-        if (!CheckKitResult(m_FMODSystem->init(m_Settings.virtualVoiceCount, 0, nullptr),
+        if (!CheckKitResult(m_FMODSystem->init(m_Settings.virtualVoiceCount, 0, &session),
                             "FMOD failed to initialize ... "))
             return false;
     }

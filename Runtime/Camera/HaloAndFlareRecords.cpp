@@ -14,6 +14,9 @@ uint32_t HaloManager::AddHalo()
 {
     Halo halo;
     halo.handle = m_Halos.empty() ? 1u : m_Halos.back().handle + 1u;
+    // Opaque black on layer 1 until the light updates it.
+    halo.color = ColorRGBA8(0, 0, 0, 255);
+    halo.layerMask = 1;
     m_Halos.push_back(halo);
     return halo.handle;
 }

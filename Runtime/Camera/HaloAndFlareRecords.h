@@ -9,7 +9,9 @@
 #include <map>
 #include <vector>
 
+class Camera;
 class Object;
+struct ShaderPassContext;
 
 // The halos lights ask for. The drawing side reads the records; lights add,
 // update and remove theirs by handle.
@@ -68,6 +70,12 @@ public:
     void RemoveCamera(int32_t cameraInstanceID);
     // Null for a camera that draws no flares; one value per flare slot.
     float* GetBrightness(int32_t cameraInstanceID);
+
+    // Fades the camera's flares (dt: the frame's delta in the player, else 1) and
+    // draws them; returns how many element quads were drawn. Nothing for a camera
+    // that draws no flares. Defined with the renderers (the rendering module), the
+    // only callers.
+    int32_t RenderFlares(Camera& camera, ShaderPassContext& context, float deltaTime);
 
 private:
     dynamic_array<Flare> m_Flares{kMemRenderer};

@@ -243,12 +243,12 @@ bool GenericDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t
     const uint32_t vertexBytes = stride * vertexCount;
     if (vertexBytes != 0 && ok)
     {
-        vertexPointer = MapStorage(m_Vertices, vertexBytes, record);
+        vertexPointer = MapVertexStorage(vertexBytes, record);
         ok = vertexPointer != nullptr;
     }
     if (indexBytes != 0 && ok)
     {
-        indexPointer = MapStorage(m_Indices, indexBytes, record);
+        indexPointer = MapIndexStorage(indexBytes, record);
         ok = indexPointer != nullptr;
     }
     if (!ok)
@@ -284,6 +284,18 @@ void GenericDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vert
     UnmapChunkStorage(record, record->vertexCount, record->indexCount);
 }
 
+void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out)
+{
+    for (uint32_t q = 0; q < quadCount; ++q)
+    {
+        uint16_t corner[4];
+        for (uint32_t c = 0; c < 4; ++c)
+            corner[c] = quadIndices != nullptr ? quadIndices[q * 4 + c] : uint16_t(q * 4 + c);
+        const uint16_t triangles[6] = {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]};
+        std::copy(triangles, triangles + 6, out + q * 6);
+    }
+}
+
 void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
 {
     const bool hadIndices = record.hasIndices;
@@ -294,20 +306,13 @@ void GenericDynamicVBO::ConvertQuadChunk(DynamicVBOChunkRecord& record)
     record.hasIndices = true;
     if (quads == 0)
         return;
-    auto* out = static_cast<uint16_t*>(MapStorage(m_Indices, quads * 12, record));
+    auto* out = static_cast<uint16_t*>(MapIndexStorage(quads * 12, record));
     if (out == nullptr)
     {
         record.indexCount = 0;
         return;
     }
-    for (uint32_t q = 0; q < quads; ++q)
-    {
-        uint16_t corner[4];
-        for (uint32_t c = 0; c < 4; ++c)
-            corner[c] = hadIndices ? m_QuadScratch[q * 4 + c] : uint16_t(q * 4 + c);
-        const uint16_t triangles[6] = {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]};
-        std::copy(triangles, triangles + 6, out + q * 6);
-    }
+    WriteQuadTriangleIndices(hadIndices ? m_QuadScratch.data() : nullptr, quads, out);
 }
 
 // ---- Drawing ----
@@ -347,7 +352,7 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
     DrawBuffersRange range;
     FillDeviceRange(range, *record, ChunkDrawRange{record->stride, 0, record->vertexCount, 0, record->indexCount},
                     stride);
-    DrawRanges(*record, stride, &range, 1, channels, channelMask, declaration);
+    DrawChunkRanges(*record, stride, &range, 1, channels, channelMask, declaration);
 }
 
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
@@ -366,10 +371,10 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
     m_DrawRanges.resize_uninitialized(rangeCount);
     for (uint32_t r = 0; r < rangeCount; ++r)
         FillDeviceRange(m_DrawRanges[r], *record, ranges[r], stride);
-    DrawRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
+    DrawChunkRanges(*record, stride, m_DrawRanges.data(), rangeCount, channels, channelMask, declaration);
 }
 
-void GenericDynamicVBO::DrawRanges(const DynamicVBOChunkRecord& record, uint32_t stride,
+void GenericDynamicVBO::DrawChunkRanges(const DynamicVBOChunkRecord& record, uint32_t stride,
                                    const DrawBuffersRange* deviceRanges, uint32_t rangeCount,
                                    const ChannelAssigns& channels, uint32_t channelMask, VertexDeclaration* declaration)
 {

@@ -132,13 +132,17 @@ private:
     };
 
     void NewChunkHandle(DynamicVBOChunkHandle& chunk);
+    // Room for a chunk's vertices or indices in the current buffer of the pool, else
+    // in the next one (made or grown as needed); null when none can be had.
+    void* MapVertexStorage(uint32_t bytes, DynamicVBOChunkRecord& record) { return MapStorage(m_Vertices, bytes, record); }
+    void* MapIndexStorage(uint32_t bytes, DynamicVBOChunkRecord& record) { return MapStorage(m_Indices, bytes, record); }
     void* MapStorage(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     void* MapStorageInNewPlace(ChunkPool& pool, uint32_t bytes, DynamicVBOChunkRecord& record);
     void UnmapChunkStorage(DynamicVBOChunkRecord* record, uint32_t vertexCount, uint32_t indexCount);
     uint32_t ComputeBufferSize(const GfxBuffer* buffer, uint32_t bytes) const;
     void ConvertQuadChunk(DynamicVBOChunkRecord& record);
     const DynamicVBOChunkRecord* DrawableRecord(const DynamicVBOChunkHandle& chunk);
-    void DrawRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
+    void DrawChunkRanges(const DynamicVBOChunkRecord& record, uint32_t stride, const DrawBuffersRange* deviceRanges,
                     uint32_t rangeCount, const ChannelAssigns& channels, uint32_t channelMask,
                     VertexDeclaration* declaration);
     void FillDeviceRange(DrawBuffersRange& out, const DynamicVBOChunkRecord& record, const ChunkDrawRange& range,
@@ -176,6 +180,10 @@ private:
     static inline std::atomic<uint32_t> s_FrameCounter{0};
     static inline std::atomic<uint32_t> s_ChunkCounter{0}; // chunk numbers of this frame handed to objects
 };
+
+// Two triangles (a, b, c, a, c, d) per quad of four indices; without indices the
+// quads are the vertices in fours.
+void WriteQuadTriangleIndices(const uint16_t* quadIndices, uint32_t quadCount, uint16_t* out);
 
 // The factory devices make their DynamicVBO with (see SetDynamicVBOFactory).
 DynamicVBO* CreateGenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint32_t vertexBytes, uint32_t indexBytes);

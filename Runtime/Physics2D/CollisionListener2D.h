@@ -107,6 +107,9 @@ public:
     void RemoveColliderContacts(const Collider2D& collider);
     // After a step: the messages of every entry's state.
     void ReportCollisions();
+    // The managed collision of a record as its receiving side sees it (null without
+    // the managed class); made by the bindings, where the managed classes live.
+    static ScriptingObjectPtr CreateCollision2D(const ContactRecord2D& record);
 
     ContactMap2D& GetContactMap() { return m_Contacts; }
     void Clear();
@@ -125,7 +128,3 @@ private:
 // contact in the table has its enabled flag cleared before each solve.
 void SetContactDisabledMark(b2Contact* contact, bool disabled);
 bool HasContactDisabledMark(b2Contact* contact);
-
-// The managed collision of a record as its receiving side sees it (null without
-// the managed class).
-ScriptingObjectPtr CreateCollision2D(const ContactRecord2D& record);

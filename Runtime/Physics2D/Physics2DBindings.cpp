@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Physics2DBindings.h"
 
 #include "Managed/Engine/Physics2D.h"
+#include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingLookup.h"
@@ -21,14 +22,14 @@ Physics2DScriptingClasses* gClasses = nullptr;
 
 void ClearPhysics2DScriptingClasses()
 {
-    delete gClasses;
+    DeleteWithLabel(gClasses, kMemScriptManager);
     gClasses = nullptr;
 }
 
 void RebuildPhysics2DScriptingClasses()
 {
     ClearPhysics2DScriptingClasses();
-    gClasses = new Physics2DScriptingClasses();
+    gClasses = NewWithLabel<Physics2DScriptingClasses>(kMemScriptManager);
     gClasses->collision2D = RequireScriptingClass(kAssembly, "RovedEngine", "Collision2D");
     gClasses->contactPoint2D = FindScriptingClass(kAssembly, "RovedEngine", "ContactPoint2D");
     gClasses->raycastHit2D = FindScriptingClass(kAssembly, "RovedEngine", "RaycastHit2D");
@@ -107,12 +108,18 @@ void BoxCollider2D_SetSize(ScriptingObjectPtr self, Vector2f* size)
 
 const Physics2DScriptingClasses& GetPhysics2DScriptingClasses()
 {
+    // The first use builds the block and has it rebuilt after every reload of the
+    // script assemblies and freed before they go.
+    static const bool cacheRegistered = (RegisterScriptingClassCacheCallbacks(&RebuildPhysics2DScriptingClasses,
+                                                                              &ClearPhysics2DScriptingClasses),
+                                         true);
+    (void)cacheRegistered;
     if (gClasses == nullptr)
         RebuildPhysics2DScriptingClasses();
     return *gClasses;
 }
 
-ScriptingObjectPtr CreateCollision2D(const ContactRecord2D& record)
+ScriptingObjectPtr CollisionListener2D::CreateCollision2D(const ContactRecord2D& record)
 {
     const Physics2DScriptingClasses& classes = GetPhysics2DScriptingClasses();
     if (classes.collision2D == nullptr || classes.contactPoint2D == nullptr)
@@ -147,10 +154,6 @@ ScriptingObjectPtr CreateCollision2D(const ContactRecord2D& record)
 
 void RegisterPhysics2DInternalCalls()
 {
-    static const bool cacheRegistered = (RegisterScriptingClassCacheCallbacks(&RebuildPhysics2DScriptingClasses,
-                                                                              &ClearPhysics2DScriptingClasses),
-                                         true);
-    (void)cacheRegistered;
     RegisterInternalCall(RovedEngine::Physics2DCalls::INTERNAL_CALL_Internal_Raycast, &Physics2D_Raycast);
     RegisterInternalCall(RovedEngine::Physics2DCalls::INTERNAL_CALL_GetRayIntersectionAll,
                          &Physics2D_GetRayIntersectionAll);

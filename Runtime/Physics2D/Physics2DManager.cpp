@@ -341,7 +341,7 @@ void Physics2DManager::UpdateTransforms()
 
 ri2var::Object* Physics2DManager::GetCollisionObject(ContactRecord2D& record)
 {
-    return reinterpret_cast<ri2var::Object*>(CreateCollision2D(record));
+    return reinterpret_cast<ri2var::Object*>(CollisionListener2D::CreateCollision2D(record));
 }
 
 bool Physics2DManager::RaycastTest(const Vector3f& origin, const Vector3f& direction, uint32_t layerMask,

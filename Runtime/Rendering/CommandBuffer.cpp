@@ -647,19 +647,11 @@ void ExecuteBlit(const RenderingCommandBuffer& buffer, const uint8_t* payload,
         Blit(context, source, destination);
         return;
     }
-    Material* material = MaterialOf(Read<int32_t>(payload, 24));
-    if (material == nullptr)
+    const auto* shader = Read<const Shader*>(payload, kBlitShader);
+    if (shader == nullptr)
         return;
-    const int32_t pass = Read<int16_t>(payload, 28);
-    const int32_t passCount = material->GetPassCount();
-    if (pass != -1 && (pass < 0 || pass >= passCount))
-    {
-        LogMessageOnce(Format("Invalid pass number (%d) for Graphics.Blit. Material=%s, npasses=%d", pass,
-                              material->GetName(), passCount),
-                       kLogModeError, material->GetInstanceID());
-        return;
-    }
-    BlitWithMaterial(context, nullptr, destination, *material, pass, true);
+    BlitWithSharedMaterial(context, source, destination, *Read<const SharedMaterialData*>(payload, kBlitMaterialData),
+                           *shader, Read<int16_t>(payload, 28), true);
 }
 
 // The targets active when a buffer starts executing: every colour surface (a

@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Halos.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -17,29 +18,10 @@
 
 namespace halos
 {
-constexpr uint32_t kHaloMaterialHideFlags = 61;
 constexpr uint32_t kHaloChannelMask =
     (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-Material* gHaloMaterial = nullptr;
 
-// Made from the graphics settings' halo shader, again when that shader changed.
-Material* HaloMaterial()
-{
-    GraphicsSettings* settings = GetGraphicsSettings();
-    const int32_t id =
-        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderTypeLightHalo).m_Shader.instanceID : 0;
-    auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
-    if (gHaloMaterial != nullptr && gHaloMaterial->GetShader() != shader)
-    {
-        DeleteObject(gHaloMaterial);
-        gHaloMaterial = nullptr;
-    }
-    if (gHaloMaterial == nullptr && shader != nullptr && shader->GetRuntimeShader() != nullptr &&
-        !shader->GetRuntimeShader()->subShaders.empty() &&
-        shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)
-        gHaloMaterial = Material::CreateMaterial(shader, kHaloMaterialHideFlags);
-    return gHaloMaterial;
-}
+BuiltinShaderMaterial gHaloMaterial(kBuiltinShaderTypeLightHalo);
 
 VertexDeclaration* HaloVertexDeclaration()
 {
@@ -137,7 +119,7 @@ int32_t RenderHalos(uint32_t cullingMask, ShaderPassContext& context, const Matr
     GfxDevice* device = FindGfxDevice();
     if (all.empty() || device == nullptr)
         return 0;
-    Material* material = HaloMaterial();
+    Material* material = gHaloMaterial.Get();
     if (material == nullptr)
         return 0;
     Matrix4x4f cameraToWorld;

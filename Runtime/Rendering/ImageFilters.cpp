@@ -2,6 +2,7 @@
 #include "Runtime/Rendering/RenderLoop.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -137,6 +138,36 @@ void Blit(ShaderPassContext& context, Texture* source, RenderTexture* destinatio
     destination->GrabFromActiveTarget(pixels.x, pixels.y, pixels.width, pixels.height);
 }
 
+namespace image_filters
+{
+// Steps 2-7 of both blits: the target, the 0..1 projection, then for each pass of
+// [first, end) the pass applied, the sheet set and the quad drawn.
+template <class ApplyPass>
+void DrawBlitPasses(GfxDevice& device, Texture* source, RenderTexture* destination, bool setTarget, int32_t cubeFace,
+                    const ShaderPropertySheet& sheet, int32_t first, int32_t end, ApplyPass&& applyPass)
+{
+    const RenderTexture* active = RenderTexture::GetActive();
+    const bool activeAntiAliased = active != nullptr && active->GetAntiAliasing() > 1;
+    // (No device of this program needs the target set for every blit.)
+    if ((activeAntiAliased || setTarget) &&
+        !SetBlitTarget(destination, cubeFace, activeAntiAliased ? kRTActivateResolveBound : 0u))
+        return;
+    DeviceMatrixScope savedMatrices(device);
+    device.SetViewMatrix(Matrix4x4f().SetIdentity());
+    device.SetProjectionMatrix(Matrix4x4f().SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, kOrthoFar));
+    const bool flipped = source != nullptr && source->GetTexelSizeY() < 0.0f;
+    const Rectf uv = SourceRect(source);
+    for (int32_t p = first; p < end; ++p)
+    {
+        const ChannelAssigns* channels = applyPass(p);
+        if (channels == nullptr)
+            continue;
+        device.SetShaderPropertiesCopied(sheet);
+        DrawQuad(device, *channels, uv, flipped);
+    }
+}
+} // namespace image_filters
+
 void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination, Material& material,
                       int32_t pass, bool setTarget, int32_t cubeFace, Vector2f scale, Vector2f offset)
 {
@@ -152,41 +183,46 @@ void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture
                        kLogModeError, material.GetInstanceID());
         return;
     }
-
-    const RenderTexture* active = RenderTexture::GetActive();
-    const bool activeAntiAliased = active != nullptr && active->GetAntiAliasing() > 1;
-    // (No device of this program needs the target set for every blit.)
-    if ((activeAntiAliased || setTarget) &&
-        !SetBlitTarget(destination, cubeFace, activeAntiAliased ? kRTActivateResolveBound : 0u))
-        return;
-
     ShaderPropertySheet sheet(kMemTempAlloc);
-    DeviceMatrixScope savedMatrices(*device);
-    device->SetViewMatrix(Matrix4x4f().SetIdentity());
-    device->SetProjectionMatrix(Matrix4x4f().SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, kOrthoFar));
-    bool flipped = false;
-    if (source != nullptr)
+    ShaderTextureSource texture;
+    if (source != nullptr && material.HasProperty(MainTexName()) && ResolveSavedTexture(source->GetInstanceID(), texture))
     {
-        ShaderTextureSource texture;
-        if (material.HasProperty(MainTexName()) && ResolveSavedTexture(source->GetInstanceID(), texture))
-        {
-            sheet.SetTexture(MainTexName(), &texture);
-            if (scale.x != 1.0f || scale.y != 1.0f || offset.x != 0.0f || offset.y != 0.0f)
-                sheet.SetTextureScaleOffset(MainTexName(), scale.x, scale.y, offset.x, offset.y);
-        }
-        flipped = source->GetTexelSizeY() < 0.0f;
+        sheet.SetTexture(MainTexName(), &texture);
+        if (scale.x != 1.0f || scale.y != 1.0f || offset.x != 0.0f || offset.y != 0.0f)
+            sheet.SetTextureScaleOffset(MainTexName(), scale.x, scale.y, offset.x, offset.y);
     }
-    const Rectf uv = SourceRect(source);
-    const int32_t first = pass == -1 ? 0 : pass;
-    const int32_t end = pass == -1 ? passCount : pass + 1;
-    for (int32_t p = first; p < end; ++p)
+    const int32_t subShader = ActiveSubShader(material);
+    DrawBlitPasses(*device, source, destination, setTarget, cubeFace, sheet, pass == -1 ? 0 : pass,
+                   pass == -1 ? passCount : pass + 1,
+                   [&](int32_t p) { return material.SetPass(p, context, subShader); });
+}
+
+void BlitWithSharedMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,
+                            const SharedMaterialData& material, const Shader& shader, int32_t pass, bool setTarget,
+                            int32_t cubeFace)
+{
+    using namespace image_filters;
+    GfxDevice* device = FindGfxDevice();
+    const Shading::Shader* runtime = shader.GetRuntimeShader();
+    if (device == nullptr || runtime == nullptr || runtime->subShaders.empty())
+        return;
+    const size_t active = size_t(std::clamp<int32_t>(runtime->activeSubShader, 0, int32_t(runtime->subShaders.size()) - 1));
+    Shading::SubShader& subShader = *runtime->subShaders[active];
+    const int32_t passCount = subShader.GetValidPassCount();
+    if (pass != -1 && (pass < 0 || pass >= passCount))
     {
-        const ChannelAssigns* channels = material.SetPass(p, context, ActiveSubShader(material));
-        if (channels == nullptr)
-            continue;
-        device->SetShaderPropertiesCopied(sheet);
-        DrawQuad(*device, *channels, uv, flipped);
+        const Object* owner = DereferenceInstanceID(material.owner);
+        LogMessageOnce(Format("Invalid pass number (%d) for Graphics.Blit. Material=%s, npasses=%d", pass,
+                              owner != nullptr ? owner->GetName() : "", passCount),
+                       kLogModeError, material.owner);
+        return;
     }
+    // The material was given its source when the command was prepared: no "_MainTex" here.
+    const ShaderPropertySheet sheet(kMemTempAlloc);
+    DrawBlitPasses(*device, source, destination, setTarget, cubeFace, sheet, pass == -1 ? 0 : pass,
+                   pass == -1 ? passCount : pass + 1, [&](int32_t p) {
+                       return SharedMaterialData::ApplyPass(material, context, &shader, subShader.GetPass(p));
+                   });
 }
 
 void SetMainTextureOnMaterial(Material& material, Texture* texture)

@@ -8,6 +8,8 @@
 
 class Camera;
 class Material;
+class Shader;
+class SharedMaterialData;
 class RenderTexture;
 class Texture;
 struct ShaderPassContext;
@@ -37,6 +39,13 @@ void Blit(ShaderPassContext& context, Texture* source, RenderTexture* destinatio
 void BlitWithMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination, Material& material,
                       int32_t pass, bool setTarget, int32_t cubeFace = -1, Vector2f scale = Vector2f{1.0f, 1.0f},
                       Vector2f offset = Vector2f{0.0f, 0.0f});
+
+// The command-buffer form: the passes of the shader's active subshader applied
+// with the held material data (its keywords added for the draw), no "_MainTex"
+// (the material was given its source when the command was prepared).
+void BlitWithSharedMaterial(ShaderPassContext& context, Texture* source, RenderTexture* destination,
+                            const SharedMaterialData& material, const Shader& shader, int32_t pass, bool setTarget,
+                            int32_t cubeFace = -1);
 
 // Sets "_MainTex" of the material (when it has one) to the texture, scale 1, offset 0.
 void SetMainTextureOnMaterial(Material& material, Texture* texture);

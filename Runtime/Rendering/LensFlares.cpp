@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/LensFlares.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
@@ -26,28 +27,10 @@
 
 namespace lens_flares
 {
-constexpr uint32_t kFlareMaterialHideFlags = 61;
 constexpr uint32_t kFlareChannelMask =
     (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 std::map<int32_t, const FlareDescription*> gDescriptions;
-Material* gFlareMaterial = nullptr;
-
-Material* FlareMaterial()
-{
-    GraphicsSettings* settings = GetGraphicsSettings();
-    const int32_t id =
-        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderTypeLensFlare).m_Shader.instanceID : 0;
-    auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(id));
-    if (gFlareMaterial != nullptr && gFlareMaterial->GetShader() != shader)
-    {
-        DeleteObject(gFlareMaterial);
-        gFlareMaterial = nullptr;
-    }
-    if (gFlareMaterial == nullptr && shader != nullptr && shader->GetRuntimeShader() != nullptr &&
-        !shader->GetRuntimeShader()->subShaders.empty())
-        gFlareMaterial = Material::CreateMaterial(shader, kFlareMaterialHideFlags);
-    return gFlareMaterial;
-}
+BuiltinShaderMaterial gFlareMaterial(kBuiltinShaderTypeLensFlare);
 
 uint8_t ToByte(float value)
 {
@@ -129,10 +112,10 @@ FlareUVRect FlareElementRect(int32_t layout, int32_t u, float hx, float hy)
                        float(row + 1) * cell - hy};
 }
 
-int32_t RenderLensFlares(Camera& camera, ShaderPassContext& context, float deltaTime)
+int32_t FlareManager::RenderFlares(Camera& camera, ShaderPassContext& context, float deltaTime)
 {
     using namespace lens_flares;
-    FlareManager& manager = GetFlareManager();
+    FlareManager& manager = *this;
     float* brightness = manager.GetBrightness(camera.GetInstanceID());
     GfxDevice* device = FindGfxDevice();
     if (brightness == nullptr || device == nullptr)
@@ -150,7 +133,7 @@ int32_t RenderLensFlares(Camera& camera, ShaderPassContext& context, float delta
         brightness[i] = FadeFlareBrightness(brightness[i], seen ? 1.0f : 0.0f, flare.fadeSpeed, deltaTime);
     }
 
-    Material* material = FlareMaterial();
+    Material* material = gFlareMaterial.Get();
     if (material == nullptr)
         return 0;
     const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();

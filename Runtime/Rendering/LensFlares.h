@@ -55,7 +55,4 @@ struct FlareUVRect
 };
 FlareUVRect FlareElementRect(int32_t layout, int32_t imageIndex, float hx, float hy);
 
-// Fades the camera's flares (dt: the frame's delta in the player, else 1) and draws
-// them; returns how many element quads were drawn. Nothing for a camera that
-// draws no flares.
-int32_t RenderLensFlares(Camera& camera, ShaderPassContext& context, float deltaTime);
+// Drawing: FlareManager::RenderFlares (declared with the flare records).

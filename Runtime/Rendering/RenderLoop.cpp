@@ -16,6 +16,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/Halos.h"
+#include "Runtime/Camera/HaloAndFlareRecords.h"
 #include "Runtime/Rendering/LensFlares.h"
 #include "Runtime/Rendering/RendererAnimationBindings.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterCulling.h"
@@ -616,7 +617,7 @@ void RenderCameraHalosAndFlares(Camera& camera, CullResults&)
     // Flares fade by the player's frame time; without one a frame counts as a second.
     const TimeManager* time = GetTimeManager();
     const float deltaTime = time != nullptr && time->GetDeltaTime() > 0.0f ? time->GetDeltaTime() : 1.0f;
-    RenderLensFlares(camera, GetDefaultPassContext(), deltaTime);
+    GetFlareManager().RenderFlares(camera, GetDefaultPassContext(), deltaTime);
 }
 
 void ReleaseCameraFrameResources(Camera& camera, CullResults* results)

@@ -60,6 +60,9 @@ int32_t ComponentOfLetter(char letter, bool& colour)
 }
 
 // The renderer's own value of the property, when its sheet has one.
+// Dynamic lightmap indices above this mean "not in a realtime GI system".
+constexpr uint16_t kLastRealtimeLightmapIndex = 0xFFFD;
+
 bool SheetValue(const ShaderPropertySheet& sheet, FastPropertyName name, uint32_t attribute, float& value)
 {
     if (IsFloat(attribute))
@@ -204,7 +207,21 @@ void RendererMaterialAnimationBinding::SetFloatValue(const CurveTarget& target, 
                                                                              : kShaderPropertyFlagNone,
                                  value);
     sheet.ComputeHash();
-    // No realtime global-illumination manager exists to take "_EmissionColor" changes.
+    // A whole emission colour is animated one component at a time; once its blue
+    // arrives, a renderer in a realtime GI system hands the colour on.
+    static const FastPropertyName emissionColor = FastPropertyName::GetID("_EmissionColor");
+    IEnlighten* gi = GetIEnlighten();
+    if (gi != nullptr && !IsFloat(attribute) && ComponentOf(attribute) == 2 && name == emissionColor &&
+        renderer->GetDynamicLightmapIndex() <= kLastRealtimeLightmapIndex)
+    {
+        const int32_t index = sheet.FindPropertyIndex(emissionColor, kShaderPropertyVector);
+        if (index >= 0)
+        {
+            const Vector4f color = sheet.GetVector(index);
+            const float values[4] = {color.x, color.y, color.z, color.w};
+            gi->UpdateMaterials(renderer, values);
+        }
+    }
 }
 
 // ---- Registration -------------------------------------------------------------------------------

@@ -167,7 +167,7 @@ void MountAssetCatalog(const std::string& bundlePath)
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem == nullptr || gAssetCatalog != nullptr)
         return;
-    gAssetCatalog = NewWithLabel<AssetCatalogFileSystemHandler>(kMemFile, "res:", bundlePath);
+    gAssetCatalog = NewWithLabel<AssetCatalogFileSystemHandler>(kMemPermanent, "res:", bundlePath);
     fileSystem->Mount(gAssetCatalog);
 }
 
@@ -177,6 +177,6 @@ void UnmountAssetCatalog()
         return;
     if (FileSystem* fileSystem = GetFileSystem())
         fileSystem->Unmount(gAssetCatalog);
-    DeleteWithLabel(gAssetCatalog, kMemFile);
+    DeleteWithLabel(gAssetCatalog, kMemPermanent);
     gAssetCatalog = nullptr;
 }

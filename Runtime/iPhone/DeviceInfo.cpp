@@ -257,22 +257,11 @@ bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record)
 
 std::string GetPreferredLanguage()
 {
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
-    {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0')
-            continue;
-        // LANGUAGE lists several, separated by ':'; the locale has a codeset
-        // and a modifier after '.' and '@'.
-        std::string tag(value, std::strcspn(value, ":.@"));
-        if (tag.empty() || tag == "C" || tag == "POSIX")
-            continue;
-        for (char& c : tag)
-            if (c == '_')
-                c = '-';
-        return tag;
-    }
-    return std::string();
+    // The defaults hold the user's languages (registered from the environment)
+    // unless the app stored a list of its own.
+    const std::vector<std::string> languages =
+        NSUserDefaults::StandardUserDefaults().StringArrayForKey("AppleLanguages");
+    return languages.empty() ? std::string() : languages.front();
 }
 
 int32_t SystemLanguageFromCode(const std::string& code)
@@ -407,6 +396,17 @@ const char* GetSystemVersion()
 std::string GetOperatingSystemString()
 {
     return std::string(GetSystemName()) + " " + GetSystemVersion();
+}
+
+std::string GetProcessorTypeString()
+{
+    utsname name{};
+    return uname(&name) == 0 && name.machine[0] != '\0' ? std::string(name.machine) : std::string("UNKNOWN");
+}
+
+int32_t GetProcessorFrequency()
+{
+    return 0;
 }
 
 const char* GetLaunchStoryboardName()

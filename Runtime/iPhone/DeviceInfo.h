@@ -27,6 +27,10 @@ bool IsPhoneDevice();
 const char* GetSystemName();
 const char* GetSystemVersion();
 std::string GetOperatingSystemString();
+// The processor architecture the process runs on ("x86_64", "arm64"), "UNKNOWN"
+// when the system does not say; the clock rate is not known (0).
+std::string GetProcessorTypeString();
+int32_t GetProcessorFrequency();
 
 // The main bundle's "UILaunchStoryboardName", read once and kept; null when the
 // info dictionary has no such entry.
@@ -49,8 +53,8 @@ struct AdvertisingIdentifierRecord
 };
 bool FillAdvertisingIdentifier(AdvertisingIdentifierRecord& record);
 
-// The first preferred language as a language tag ("pt-BR"), from LANGUAGE,
-// LC_ALL, LC_MESSAGES or LANG; empty when none is set (or it is C or POSIX).
+// The first of the standard user defaults' "AppleLanguages" as a language tag
+// ("pt-BR"); empty when the list is empty.
 std::string GetPreferredLanguage();
 // The managed SystemLanguage number of a language tag: an exact row, else the
 // first row with the same two first letters, else 42 (unknown).

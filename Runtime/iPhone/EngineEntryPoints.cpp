@@ -235,7 +235,11 @@ void InitEngineGraphics()
 
 bool LoadFirstLevel()
 {
-    return PlayerLoadFirstLevel();
+    const bool loaded = PlayerLoadFirstLevel();
+    // What the bring-up and the load counted is not the first frame's.
+    if (GfxDevice* device = FindGfxDevice())
+        device->ResetFrameStats();
+    return loaded;
 }
 
 void RunEngineFrame()

@@ -185,6 +185,41 @@ TEST(VideoPlayer, FramesReachTexturesInStepWithThePlayersClock)
         EXPECT_NEAR(greys[size_t(k - 1)], 8 * k, 1) << "frame " << k;
 }
 
+// The route flag is the process's and never cleared: its own suite runs in a
+// process of its own.
+TEST(VideoPlayerAudioRoute, AfterARouteChangeAPausedTexturePlayerPlaysOnAtItsNextFrame)
+{
+    std::shared_ptr<VideoPlayer> player = VideoPlayer::Create();
+    RecordingPlayerDelegate delegate;
+    bool checked = false;
+    delegate.onReady = [&]
+    {
+        ASSERT_TRUE(player->PlayToTexture());
+        // Paused without a route change: it stays paused.
+        player->Player()->Pause();
+        player->Player()->SeekToTime(Seconds(1.5 / kSampleMovieFramesPerSecond));
+        player->CurFrameTexture();
+        EXPECT_FALSE(VideoPlayer::AudioRouteChanged());
+        EXPECT_EQ(player->Player()->Rate(), 0.0f);
+        // Headphones unplugged: the platform paused the player; the next frame plays on.
+        NSNotificationCenter::DefaultCenter().PostNotificationName(AVAudioSessionRouteChangeNotification, nullptr);
+        EXPECT_TRUE(VideoPlayer::AudioRouteChanged());
+        player->CurFrameTexture();
+        EXPECT_EQ(player->Player()->Rate(), 1.0f);
+        player->UnloadPlayer();
+        checked = true;
+        Finish();
+    };
+    RunInApplication(
+        [&]
+        {
+            player->SetDelegate(&delegate);
+            ASSERT_TRUE(player->LoadVideo(NSURLFileURLWithPath(SampleMoviePath())));
+        });
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(delegate.errors, 0);
+}
+
 TEST(VideoPlayer, TheEngineReadsTheShellsAPIAndAMetalShellHasNoGLTextures)
 {
     // The engine's device creation reads the shell's choice.

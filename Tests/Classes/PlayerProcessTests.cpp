@@ -255,6 +255,20 @@ TEST(PlayerInput, TheSamplePausesOnResignActiveAndResumesOnBecomeActive)
     EXPECT_LT(Where(run, "SampleBehaviour: paused after"), Where(run, "SampleBehaviour: resumed after"));
 }
 
+// A negative "iosAppInBackgroundBehavior" keeps the player running when the app
+// resigns: the scripts hear only the focus; no frame runs while it is inactive.
+TEST(PlayerInput, ABackgroundBehaviourBelowZeroKeepsThePlayerRunningOnResignActive)
+{
+    TemporaryFolder bundle;
+    ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--background-behavior", "-1"}).exitStatus);
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "100", "--input", "40 resign; 70 activate"});
+    EXPECT_EQ(0, run.exitStatus) << run.output;
+    // Neither at the resign nor at the quit, which resigns first as well.
+    EXPECT_TRUE(run.LinesWith("SampleBehaviour: paused after").empty()) << run.output;
+    EXPECT_TRUE(run.LinesWith("SampleBehaviour: resumed after").empty()) << run.output;
+    EXPECT_NE(std::string::npos, WhereLogged(run, "-> applicationWillResignActive()")) << run.output;
+}
+
 TEST(PlayerInput, AScriptedTapAndTypedTextReachTheSampleScript)
 {
     TemporaryFolder bundle;
@@ -401,7 +415,7 @@ TEST(PlayerProcess, TheSampleReadsItsStoredScriptFieldsWithOrWithoutTypeTrees)
     }
 }
 
-TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
+TEST(PlayerProcess, ABuildThatAllowsOnlyMetalRunsOnlyWhereTheDeviceHasTheMetalFramework)
 {
     TemporaryFolder bundle;
     ASSERT_EQ(0, WriteSampleBundleWithTool(bundle.Path(), {"--camera-off", "--graphics-apis", "16"}).exitStatus);
@@ -409,6 +423,14 @@ TEST(PlayerProcess, ABuildThatAllowsOnlyMetalSaysSoAndExitsWith1)
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_TRUE(run.Printed("No rendering API could be created")) << run.output;
     EXPECT_FALSE(run.Printed("Renderer: ")) << run.output;
+
+    // A device whose system holds the Metal framework runs the same build on Metal.
+    TemporaryFolder device;
+    std::filesystem::create_directories(device.Path() + "/System/Library/Frameworks/Metal.framework");
+    PlayerRun onMetal =
+        RunPlayer({"--bundle", bundle.Path(), "--headless", "--frames", "3", "--device-root", device.Path()});
+    EXPECT_EQ(0, onMetal.exitStatus) << onMetal.output;
+    EXPECT_TRUE(onMetal.Printed("Initializing Metal device caps")) << onMetal.output;
 }
 
 // With the Metal stand-in the sample's frames go through the Metal device: each

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TimeManager.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Loading/BatchDelete.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -129,10 +130,24 @@ int RunSampleWrittenWith(const std::vector<std::string>& writerFlags)
     if (time == nullptr)
         return 3;
     time->SetMonotonicClock(&TestClock);
+    // What the bring-up counted (an upload, a target change) is not the first
+    // frame's: the device's frame counters start again after the load.
+    GfxDevice* device = FindGfxDevice();
+    if (device != nullptr)
+    {
+        device->GetFrameStats().uploadCount[0] = 1;
+        device->GetFrameStats().renderTargetChanges = 1;
+    }
     LoadFirstLevel();
     InstallRecordingHooks(GetPlayerLoopHooks());
 
     int failures = 0;
+    if (device == nullptr || device->GetFrameStats().uploadCount[0] != 0 ||
+        device->GetFrameStats().renderTargetChanges != 0)
+    {
+        Report("the frame counters were not restarted after the first scene's load\n");
+        ++failures;
+    }
     std::vector<std::string> sixtieth;
     bool startedBeforeUpdates = false;
     uint64_t steadyAllocations = 0;

@@ -118,6 +118,19 @@ void HttpExchange::Reset()
     m_Reset = true;
 }
 
+HttpHandler RequiringAuthentication(HttpHandler handler)
+{
+    return [handler = std::move(handler)](HttpExchange& exchange)
+    {
+        if (!exchange.request.HasHeader("Authorization"))
+        {
+            exchange.Respond(401, "who are you?", {{"WWW-Authenticate", "Basic realm=\"test\""}});
+            return;
+        }
+        handler(exchange);
+    };
+}
+
 uint16_t ClosedLocalPort()
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -63,6 +63,10 @@ private:
 
 using HttpHandler = std::function<void(HttpExchange&)>;
 
+// A protected resource: a request without an "Authorization" field is answered
+// 401 with "WWW-Authenticate: Basic realm=\"test\""; one with it goes to the handler.
+HttpHandler RequiringAuthentication(HttpHandler handler);
+
 // A port on 127.0.0.1 that nothing listens on: bound by the system's choice, then
 // closed again. Tests that need a refused connection use it rather than a fixed
 // port that something on the machine might serve.

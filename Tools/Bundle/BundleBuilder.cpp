@@ -2,15 +2,20 @@
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManifest.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/Compression.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Folders.h"
 #include "Runtime/Files/PathUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Utilities/Hash/Hash128.h"
 #include "Tools/SerializedFile/FixtureFileBuilder.h"
 
+#include <cstdlib>
 #include <sstream>
 
 namespace
@@ -38,6 +43,41 @@ bool ReadFileBytes(const std::string& path, std::string& bytes)
     return length == 0 || ReadPathRange(path.c_str(), bytes.data(), 0, length);
 }
 
+// A text asset, a texture with a pattern of pixels, or an audio clip without samples.
+NamedObject* AddAsset(FixtureFileBuilder& file, int64_t localID, const BundleAssetDescription& asset)
+{
+    switch (asset.kind)
+    {
+    case BundleAssetDescription::kTexture:
+    {
+        auto* texture = file.Add<Texture2D>(localID);
+        if (!texture->InitTexture(asset.width, asset.height, kTexFormatRGBA32, 0, 1, 1))
+            return nullptr;
+        auto* data = const_cast<SharedTextureData*>(texture->GetTextureData());
+        for (size_t i = 0; i < data->GetImageSize(); ++i)
+            data->GetPixels()[i] = uint8_t(i * 7);
+        return texture;
+    }
+    case BundleAssetDescription::kAudio:
+    {
+        auto* clip = file.Add<AudioClip>(localID);
+        SampleClip::Settings settings;
+        settings.channels = asset.channels;
+        settings.frequency = asset.frequency;
+        settings.bitsPerSample = 16;
+        settings.preloadAudioData = false;
+        clip->SetSettings(settings);
+        return clip;
+    }
+    default:
+    {
+        auto* text = file.Add<TextAsset>(localID);
+        text->SetScriptText(EngineString(asset.content.data(), asset.content.size()));
+        return text;
+    }
+    }
+}
+
 // The first serialized file: the bundle object and its assets, or the manifest.
 bool WriteBundleFile(const BundleDescription& description, const std::string& path)
 {
@@ -49,10 +89,11 @@ bool WriteBundleFile(const BundleDescription& description, const std::string& pa
     std::vector<std::pair<std::string, Object*>> assets;
     for (const BundleAssetDescription& asset : description.assets)
     {
-        TextAsset* text = file.Add<TextAsset>(localID++);
-        text->SetName(GetAssetShortName(asset.path).c_str());
-        text->SetScriptText(EngineString(asset.content.data(), asset.content.size()));
-        assets.emplace_back(asset.path, text);
+        NamedObject* object = AddAsset(file, localID++, asset);
+        if (object == nullptr)
+            return false;
+        object->SetName(GetAssetShortName(asset.path).c_str());
+        assets.emplace_back(asset.path, object);
     }
     if (description.manifest)
     {
@@ -170,6 +211,23 @@ bool ParseBundleDescription(const std::string& text, BundleDescription& descript
             const std::string path = word(0);
             const size_t start = value.find_first_not_of(' ', path.size());
             description.assets.push_back({path, start == std::string::npos ? std::string() : value.substr(start)});
+        }
+        else if ((key == "texture" || key == "audio") && !word(2).empty())
+        {
+            BundleAssetDescription asset;
+            asset.path = word(0);
+            const bool texture = key == "texture";
+            asset.kind = texture ? BundleAssetDescription::kTexture : BundleAssetDescription::kAudio;
+            const int32_t first = std::atoi(word(1).c_str());
+            const int32_t second = std::atoi(word(2).c_str());
+            if (first <= 0 || second <= 0)
+            {
+                error = "line " + std::to_string(number) + ": sizes must be positive in \"" + line + "\"";
+                return false;
+            }
+            (texture ? asset.width : asset.channels) = first;
+            (texture ? asset.height : asset.frequency) = second;
+            description.assets.push_back(asset);
         }
         else if (key == "manifest")
             description.manifest = true;

@@ -6,12 +6,22 @@
 #include <vector>
 
 // Test tooling: writes asset-bundle archives from a small description. The first
-// serialized file holds the AssetBundle object (local ID 1) and text assets after
-// it; the archive writer packs it with the chosen block kind.
+// serialized file holds the AssetBundle object (local ID 1) and the assets after
+// it, in the description's order; the archive writer packs it with the chosen
+// block kind.
 struct BundleAssetDescription
 {
+    enum Kind
+    {
+        kText,
+        kTexture, // an RGBA32 2D texture of width x height
+        kAudio,   // an audio clip of channels and frequency, holding no samples
+    };
     std::string path;    // container path, e.g. "hero/x.txt"
     std::string content; // the text asset's bytes
+    Kind kind = kText;
+    int32_t width = 0, height = 0;       // textures
+    int32_t channels = 0, frequency = 0; // audio clips
 };
 
 struct BundleManifestEntry
@@ -42,6 +52,7 @@ struct BundleDescription
 // Lines of "key value...": name, file, compression, scene <scene name>,
 // dependency, classversion <class ID> <version>, compatibility <n>,
 // nobundleobject, noserializedfile, notypetrees, text <path> <content to the line's end>,
+// texture <path> <width> <height>, audio <path> <channels> <frequency>,
 // manifest, bundle <name> <hash or -> <dependency,...>. '#' starts a comment.
 bool ParseBundleDescription(const std::string& text, BundleDescription& description, std::string& error);
 

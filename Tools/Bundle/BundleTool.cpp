@@ -44,6 +44,8 @@ int Usage(FILE* out, int status)
                       "  file <first file name>      scene [<scene name>]      dependency <bundle name>\n"
                       "  classversion <id> <n>       compatibility <n>         nobundleobject\n"
                       "  noserializedfile            notypetrees               text <path> <content>\n"
+                      "  texture <path> <width> <height>                (an RGBA32 2D texture)\n"
+                      "  audio <path> <channels> <frequency>            (an audio clip without samples)\n"
                       "  manifest\n"
                       "  bundle <name> <hash|-> <dependency,...>   (entries of a manifest bundle)\n"
                       "load: feeds the file to a bundle load as a download would, caching it under the URL\n"

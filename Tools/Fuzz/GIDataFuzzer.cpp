@@ -7,13 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // libFuzzer target over the per-scene GI data readers: the first byte picks the
 // kind (input workspace, visibility, radiosity core, albedo material data, RGBX
 // texture, texel identifier map, probe-set core, probe positions), the rest is the
 // file, read through RovedGeoStream over an engine file in memory. What reads is
-// then checked by the kit as the solver would before it uses it.
+// then checked by the kit as the solver would before it uses it; material data
+// are used as the runtime uses them: buffers filled from images of their size,
+// then every material's emission made dynamic, coloured and brought into the
+// emissive buffer.
 
 namespace
 {
@@ -34,6 +39,49 @@ void ReadWith(Geo::IGeoStream& stream, Read&& read, Release&& release)
 {
     if (Object* object = read(stream))
         release(object);
+}
+
+// Buffers of the material data's clusters, as the system's input workspace makes
+// them (the cluster count first, the values from byte 16).
+std::vector<float> MakeClusterBuffer(int32_t clusters)
+{
+    std::vector<float> buffer(4 + size_t(clusters) * 4, 0.0f);
+    std::memcpy(buffer.data(), &clusters, sizeof(clusters));
+    return buffer;
+}
+
+void UseMaterialData(const Enlighten::ClusterAlbedoWorkspaceMaterialData& data)
+{
+    Enlighten::AlbedoWorkspaceHeader header;
+    std::memcpy(&header, data.m_Header, sizeof(header));
+    std::vector<uint8_t> workspace(Enlighten::CalcDynamicMaterialWorkspaceSize(&data));
+    std::vector<uint8_t> lookup(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(&data));
+    if (Enlighten::CreateDynamicMaterialWorkspace(workspace.data(), &data) == nullptr)
+        return;
+    // An image of the data's size, its texels a pattern with some fully transparent.
+    std::vector<uint8_t> image(size_t(header.width) * size_t(header.height) * 4);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = uint8_t(i * 37u + 11u);
+    Enlighten::TextureParameters texture;
+    texture.data = image.data();
+    texture.width = header.width;
+    texture.height = header.height;
+    texture.rowBytes = header.width * 4;
+    std::vector<float> albedo = MakeClusterBuffer(header.clusterCount);
+    std::vector<float> emissive = MakeClusterBuffer(header.clusterCount);
+    Enlighten::InitialiseAlbedoBufferFromTexture(workspace.data(), &data, texture, 1.0f, albedo.data());
+    Enlighten::InitialiseEmissiveBufferFromTexture(workspace.data(), &data, texture, 2.0f, emissive.data(), 64.0f);
+    const auto* ids = static_cast<const Enlighten::MaterialGuids*>(data.m_Blocks[3].m_DataStart);
+    const float colour[4] = {0.5f, 1.5f, 3.0f, 1.0f};
+    for (int32_t m = 0; ids != nullptr && m < header.materialCount && m < 8; ++m)
+    {
+        Enlighten::InitialiseMaterialEmissiveAsDynamic(workspace.data(), &data, ids[m].instanceId, ids[m].meshId,
+                                                       ids[m].materialId, lookup.data());
+        Enlighten::SetMaterialEmissiveColour(workspace.data(), &data, ids[m].instanceId, Enlighten::kAnyGuid,
+                                             Enlighten::kAnyGuid, colour, lookup.data());
+    }
+    Enlighten::UpdateEmissiveBuffer(workspace.data(), &data, emissive.data());
+    Enlighten::UpdateAlbedoBuffer(workspace.data(), &data, albedo.data());
 }
 
 void RunReader(uint8_t kind, Geo::IGeoStream& stream)
@@ -61,9 +109,11 @@ void RunReader(uint8_t kind, Geo::IGeoStream& stream)
         }
         break;
     case 3:
-        ReadWith<Enlighten::ClusterAlbedoWorkspaceMaterialData>(
-            stream, [](Geo::IGeoStream& s) { return Enlighten::ReadClusterAlbedoWorkspaceMaterialData(s); },
-            Enlighten::FreeClusterAlbedoWorkspaceMaterialData);
+        if (Enlighten::ClusterAlbedoWorkspaceMaterialData* data = Enlighten::ReadClusterAlbedoWorkspaceMaterialData(stream))
+        {
+            UseMaterialData(*data);
+            Enlighten::FreeClusterAlbedoWorkspaceMaterialData(data);
+        }
         break;
     case 4:
         if (Geo::GeoRGBXTexture* texture = Geo::GeoRGBXTexture::Create())

@@ -19,12 +19,15 @@ namespace
 void PrintUsage(FILE* to, const char* tool, const BundleWriterUsage& usage)
 {
     std::fprintf(to,
-                 "Usage: %s %s[--graphics-apis N,N...] <bundle folder>\n"
+                 "Usage: %s %s[--graphics-apis N,N...] [--background-behavior N] <bundle folder>\n"
                  "Writes the bundle's Info.txt and Data folder there.\n\n%s"
                  "  --graphics-apis N,N...\n"
                  "                     the graphics APIs the build settings list, in order (engine\n"
                  "                     renderer numbers: 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal; none\n"
                  "                     by default)\n"
+                 "  --background-behavior N\n"
+                 "                     what the player does when the app resigns active: 0 or 1\n"
+                 "                     pauses it (0 is the default), a negative number keeps it running\n"
                  "  --help             this text\n",
                  tool, usage.options, usage.help);
 }
@@ -38,22 +41,38 @@ int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleW
             PrintUsage(stdout, argv[0], usage);
             return 0;
         }
-    // "--graphics-apis 16,11" before the folder sets the build settings' list.
-    if (argc == 4 && std::strcmp(argv[1], "--graphics-apis") == 0)
+    // Options with a value come before the folder: "--graphics-apis 16,11" sets
+    // the build settings' list, "--background-behavior -1" the player setting.
+    while (argc >= 4 && (std::strcmp(argv[1], "--graphics-apis") == 0 ||
+                         std::strcmp(argv[1], "--background-behavior") == 0))
     {
-        std::vector<int32_t> apis;
-        for (const char* at = argv[2]; *at != '\0';)
+        if (std::strcmp(argv[1], "--graphics-apis") == 0)
+        {
+            std::vector<int32_t> apis;
+            for (const char* at = argv[2]; *at != '\0';)
+            {
+                char* end = nullptr;
+                apis.push_back(int32_t(std::strtol(at, &end, 10)));
+                if (end == at)
+                {
+                    std::fprintf(stderr, "%s: --graphics-apis needs numbers separated by commas\n", argv[0]);
+                    return 2;
+                }
+                at = *end == ',' ? end + 1 : end;
+            }
+            SetBundleGraphicsAPIs(std::move(apis));
+        }
+        else
         {
             char* end = nullptr;
-            apis.push_back(int32_t(std::strtol(at, &end, 10)));
-            if (end == at)
+            const long behavior = std::strtol(argv[2], &end, 10);
+            if (end == argv[2] || *end != '\0')
             {
-                std::fprintf(stderr, "%s: --graphics-apis needs numbers separated by commas\n", argv[0]);
+                std::fprintf(stderr, "%s: --background-behavior needs a whole number\n", argv[0]);
                 return 2;
             }
-            at = *end == ',' ? end + 1 : end;
+            SetBundleBackgroundBehavior(int32_t(behavior));
         }
-        SetBundleGraphicsAPIs(std::move(apis));
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;

@@ -61,11 +61,22 @@ std::vector<int32_t>& BundleGraphicsAPIs()
     static std::vector<int32_t> apis;
     return apis;
 }
+
+int32_t& BundleBackgroundBehavior()
+{
+    static int32_t behavior = 0;
+    return behavior;
+}
 } // namespace
 
 void SetBundleGraphicsAPIs(std::vector<int32_t> apis)
 {
     BundleGraphicsAPIs() = std::move(apis);
+}
+
+void SetBundleBackgroundBehavior(int32_t behavior)
+{
+    BundleBackgroundBehavior() = behavior;
 }
 
 namespace
@@ -143,6 +154,7 @@ bool WriteManagers(const std::string& dataFolder, const std::vector<EngineString
     // anything drawn before it, so the screen needs no depth or stencil buffer
     // to clear and keep each frame.
     player->m_DisableDepthAndStencilBuffers = true;
+    player->m_IOSAppInBackgroundBehavior = BundleBackgroundBehavior();
     AddManager<InputManager>(managers, kInputManagerSlot);
     AddManager<TagManager>(managers, kTagManagerSlot);
     AddBuiltinShadersToTable(managers, *AddManager<ScriptMapper>(managers, kScriptMapperSlot));

@@ -258,6 +258,10 @@ struct BundleWriterUsage
 // 8 OpenGL ES 2, 11 OpenGL ES 3, 16 Metal); none by default. The tools take
 // them as "--graphics-apis 16,11".
 void SetBundleGraphicsAPIs(std::vector<int32_t> apis);
+// What the bundles' player settings do when the app resigns active
+// ("iosAppInBackgroundBehavior"): 0 pauses (the default), a negative value keeps
+// running. The tools take it as "--background-behavior N".
+void SetBundleBackgroundBehavior(int32_t behavior);
 int RunBundleWriterTool(int argc, char** argv, BundleWriter write, const BundleWriterUsage& usage = {});
 // What the tool runs: the engine started as for a tool, the writer called, the
 // engine cleaned up; false with the writer's error.

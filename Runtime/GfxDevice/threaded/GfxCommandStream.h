@@ -28,13 +28,28 @@ struct TextureParamsPayload
 };
 static_assert(sizeof(TextureParamsPayload) == 36);
 
+// A staged chunk's data: the counts actually written, then the main thread's
+// handle that later draws name; the vertex and index bytes follow streamed.
+struct DynamicChunkDataPayload
+{
+    uint32_t stride, vertexCount, indexCount;
+    int32_t topology;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(DynamicChunkDataPayload) == 40);
+
+// A chunk's draw, followed by rangeCount draw ranges of 20 bytes.
 struct DynamicChunkDrawPayload
 {
     ChannelAssigns channels;
     uint32_t channelMask;
     VertexDeclaration* declaration; // the client's proxy
     DynamicVBOChunkHandle chunk;
+    uint32_t rangeCount;
+    uint32_t padding;
 };
+static_assert(sizeof(DynamicChunkDrawPayload) == 80);
+constexpr size_t kDynamicChunkRangeSize = 20;
 
 struct UploadTextureCubePayload
 {

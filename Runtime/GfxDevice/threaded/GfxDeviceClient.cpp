@@ -2114,7 +2114,8 @@ bool GfxDeviceClient::UsesOpenGLClipSpace() const
 void GfxDeviceClient::WriteDynamicChunk(const DynamicVBOChunkHandle& chunk, const void* vertices, const void* indices)
 {
     Write(kGfxCmdDynamicVBOData);
-    m_Writer.WriteAlignedValue(chunk);
+    m_Writer.WriteAlignedValue(
+        DynamicChunkDataPayload{chunk.stride, chunk.vertexCount, chunk.indexCount, chunk.topology, chunk});
     m_Writer.WriteStreamed(vertices, chunk.stride * chunk.vertexCount);
     if (chunk.indexCount != 0)
         m_Writer.WriteStreamed(indices, chunk.indexCount * 2);
@@ -2125,7 +2126,7 @@ void GfxDeviceClient::WriteDynamicDraw(const DynamicVBOChunkHandle& chunk, const
                                        uint32_t channelMask, VertexDeclaration* declaration)
 {
     Write(kGfxCmdDynamicVBODraw);
-    m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk});
+    m_Writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, channelMask, declaration, chunk, 0, 0});
     m_Writer.Publish();
 }
 

@@ -302,8 +302,8 @@ void GfxDeviceWorker::ProcessGpuProgramRequests()
 
 void GfxDeviceWorker::ReadDynamicChunk(GfxCommandReader& reader)
 {
-    // The main thread's handle names the chunk and carries the counts written.
-    const DynamicVBOChunkHandle sent = reader.ReadAlignedValue<DynamicVBOChunkHandle>();
+    // The counts written; the main thread's handle names the chunk.
+    const DynamicChunkDataPayload sent = reader.ReadAlignedValue<DynamicChunkDataPayload>();
     DynamicVBOChunkHandle chunk;
     void* vertices = nullptr;
     void* indices = nullptr;
@@ -320,12 +320,15 @@ void GfxDeviceWorker::ReadDynamicChunk(GfxCommandReader& reader)
     if (real == nullptr)
         return;
     real->ReleaseChunk(chunk, sent.vertexCount, sent.indexCount);
-    m_Chunks.push_back(WorkerChunk{sent.id, chunk, false});
+    m_Chunks.push_back(WorkerChunk{sent.chunk.id, chunk, false});
 }
 
 void GfxDeviceWorker::DrawDynamicChunk(GfxCommandReader& reader)
 {
     const DynamicChunkDrawPayload draw = reader.ReadAlignedValue<DynamicChunkDrawPayload>();
+    // The DynamicVBO draws a chunk whole: ranges are read past, keeping the
+    // stream in step (the client sends none).
+    reader.ReadBlock(kDynamicChunkRangeSize * draw.rangeCount);
     reader.Release();
     if (!m_Device->IsValidState())
         return;

@@ -6,13 +6,13 @@
 #include "Runtime/Camera/RenderTexturePool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinValuesByName.h"
 #include "Runtime/Rendering/Shadows/ShadowCulling.h"
@@ -137,43 +137,20 @@ int32_t SelectScreenSpaceShadowSubShader(const Shading::Shader& shader, bool sof
 
 namespace
 {
-constexpr uint32_t kCollectMaterialHideFlags = 61;
-Material* gScreenSpaceShadowMaterial = nullptr;
+BuiltinShaderMaterial gScreenSpaceShadowMaterial(kBuiltinShaderScreenSpaceShadows);
 } // namespace
 
 Material* GetScreenSpaceShadowMaterial()
 {
-    GraphicsSettings* settings = GetGraphicsSettings();
-    const int32_t shaderID =
-        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader.instanceID
-                            : 0;
-    auto* shader = dynamic_cast<Shader*>(DereferenceInstanceID(shaderID));
-    // A material made from a shader that has gone (or been replaced) is made again.
-    if (gScreenSpaceShadowMaterial != nullptr && gScreenSpaceShadowMaterial->GetShader() != shader)
-        CleanupScreenSpaceShadowMaterial();
-    if (gScreenSpaceShadowMaterial == nullptr)
-    {
-        if (shader != nullptr && shader->GetRuntimeShader() != nullptr &&
-            !shader->GetRuntimeShader()->subShaders.empty() &&
-            shader->GetRuntimeShader()->subShaders[0]->GetValidPassCount() >= 1)
-        {
-            gScreenSpaceShadowMaterial = Material::CreateMaterial(shader, kCollectMaterialHideFlags);
-            // Deleting every object at shutdown would leave the pointer dangling.
-            GetGlobalCallbacks().beforeCleanupAllObjects.Register(&CleanupScreenSpaceShadowMaterial);
-        }
-    }
-    if (gScreenSpaceShadowMaterial == nullptr)
+    Material* material = gScreenSpaceShadowMaterial.Get();
+    if (material == nullptr)
         LogMessageOnce("Screenspace cascaded shadow map support is disabled in graphics settings", kLogModeWarning, 0);
-    return gScreenSpaceShadowMaterial;
+    return material;
 }
 
 void CleanupScreenSpaceShadowMaterial()
 {
-    if (gScreenSpaceShadowMaterial == nullptr)
-        return;
-    GetGlobalCallbacks().beforeCleanupAllObjects.Unregister(&CleanupScreenSpaceShadowMaterial);
-    DeleteObject(gScreenSpaceShadowMaterial);
-    gScreenSpaceShadowMaterial = nullptr;
+    gScreenSpaceShadowMaterial.Cleanup();
 }
 
 // ---- Collecting a cascaded map into screen space ------------------------------------------

@@ -85,7 +85,7 @@ TEST_F(NSURLConnectionTest, ABodyThatGoesOnPastItsAnnouncedEndFails)
         SCOPED_TRACE(c.path);
         m_Server.Route(c.path, [response = c.response](HttpExchange& exchange) { exchange.Write(response); });
         Outcome outcome;
-        NSURLConnection connection(NSURLRequest{"GET", m_Server.URL(c.path), {}, {}, {}, {}}, outcome);
+        NSURLConnection connection(NSURLRequest{"GET", m_Server.URL(c.path), {}, {}}, outcome);
         connection.Run();
         EXPECT_EQ(outcome.body, "hello");
         EXPECT_EQ(outcome.failure, c.failure);
@@ -104,7 +104,7 @@ TEST_F(NSURLConnectionTest, ATransferThatOnlyTricklesTimesOut)
     SetURLLoadingSettings(settings);
     m_Server.Route("/trickle", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n", 600));
     Outcome outcome;
-    NSURLConnection connection(NSURLRequest{"GET", m_Server.URL("/trickle"), {}, {}, {}, {}}, outcome);
+    NSURLConnection connection(NSURLRequest{"GET", m_Server.URL("/trickle"), {}, {}}, outcome);
     connection.Run();
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.code, NSURLErrorTimedOut);
@@ -125,7 +125,7 @@ TEST_F(NSURLConnectionTest, AQueueThatGoesCancelsItsTransfersInFlight)
         queue.AddOperation(
             [&]
             {
-                NSURLConnection connection(NSURLRequest{"GET", m_Server.URL("/trickle"), {}, {}, {}, {}}, outcome);
+                NSURLConnection connection(NSURLRequest{"GET", m_Server.URL("/trickle"), {}, {}}, outcome);
                 connection.Run();
                 ran = true;
             });

@@ -48,8 +48,7 @@ protected:
     {
         auto* object = ri2var::New<MGameObject>(Str(name));
         object->AddComponent<RectTransform>();
-        object->get_transform()->SetParent(parent != nullptr ? parent->get_transform()
-                                                             : m_CodeRoot()->get_transform(),
+        object->get_transform()->SetParent(parent != nullptr ? parent->get_transform() : m_CodeRoot()->get_transform(),
                                            false);
         return object;
     }

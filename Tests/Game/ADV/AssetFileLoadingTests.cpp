@@ -12,20 +12,27 @@
 #include "Game/ADV/File/StaticAssets.h"
 #include "Game/ADV/Save/Language.h"
 #include "Game/ADV/Setting/GraphicInfo.h"
+#include "Managed/Engine/AssetBundle.h"
+#include "Managed/Engine/AudioClip.h"
 #include "Managed/Engine/TextAsset.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/ImageDecoding.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "External/Platform/PlatformFolders.h"
+#include "Runtime/AssetBundles/BundleCache.h"
+#include "Runtime/WebRequest/WWWBundleStream.h"
 #include "Tests/Game/ADV/AdvTestSupport.h"
 #include "Tests/Game/ADV/AudioFakes.h"
+#include "Tests/Runtime/AssetBundles/BundleTestSupport.h"
 #include "Tests/Runtime/Mono/BehaviourTestSupport.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestHttpServer.h"
@@ -34,6 +41,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 using namespace Zurad;
@@ -739,6 +748,110 @@ TEST_F(AssetFileLoadingTest, WithDummiesOnAFailedFileTakesTheDummyAndATableBecom
     ASSERT_NE(table->get_Csv(), nullptr);
     EXPECT_TRUE(table->get_IsLoadEnd());
     EXPECT_EQ(m_Server.GetRequestCount(), 2u); // no retries
+}
+
+// Bundled files: fetched through the engine's versioned bundle cache, the
+// bundle's first asset is the file's object.
+class BundledAssetFileTest : public AssetFileLoadingTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AssetFileLoadingTest::SetUpTestSuite();
+        RegisterAudioInternalCalls(); // the clip's properties
+    }
+    void SetUp() override
+    {
+        AssetFileLoadingTest::SetUp();
+        EnsureLoadingTestSetup();
+        m_Persistent = std::make_unique<ScopedPersistentManager>();
+        m_PreviousLibrary = GetLibraryDirectory();
+        SetLibraryDirectory(m_Folder / "Library");
+        DestroyCachingManager();
+        SetScriptingClassForClassID(ClassID::Object, ri2var::ClassOf<RovedEngine::Object>());
+        SetScriptingClassForClassID(ClassID::TextAsset, ri2var::ClassOf<RovedEngine::TextAsset>());
+        SetScriptingClassForClassID(ClassID::Texture2D, ri2var::ClassOf<RovedEngine::Texture2D>());
+        SetScriptingClassForClassID(ClassID::AudioClip, ri2var::ClassOf<RovedEngine::AudioClip>());
+        SetScriptingClassForClassID(ClassID::AssetBundle, ri2var::ClassOf<RovedEngine::AssetBundle>());
+        m_Manager = NewManager(AssetFileLoadType::PerFileType);
+        for (AssetFileType type : {AssetFileType::Text, AssetFileType::Texture, AssetFileType::Sound})
+            m_Manager->get_Settings()->FindSettingByType(type)->set_DefaultConversion(AssetFileConversion::AssetBundle);
+    }
+    void TearDown() override
+    {
+        m_Server.Stop();
+        DestroyCachingManager();
+        SetLibraryDirectory(m_PreviousLibrary);
+        AssetFileLoadingTest::TearDown();
+        m_Persistent.reset();
+    }
+    // Serves a bundle of the description's lines under the path.
+    void ServeBundle(const std::string& path, const std::string& lines)
+    {
+        BundleDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseBundleDescription(lines, description, error)) << error;
+        const std::string file = m_Folder / (description.name + ".bundle");
+        uint32_t crc = 0;
+        ASSERT_TRUE(BuildBundle(description, file, crc, error)) << error;
+        std::ifstream input(file, std::ios::binary);
+        m_Server.RouteBytes(path, std::string(std::istreambuf_iterator<char>(input), {}));
+    }
+    // The player loop's frames, which also feed bundle downloads and integrate
+    // the bundles that cache lookups load; short frames,
+    // so that the download's time-out counts real waiting.
+    AssetFile* LoadBundled(const std::string& path)
+    {
+        AssetFile* file = m_Manager->RequestLoad(m_Manager->FindOrCreateFile(Str(path)), m_User);
+        for (int i = 0; i < 5000 && !file->get_IsLoadEnd() && !file->get_IsLoadError(); ++i)
+        {
+            WWWBundleStream::UpdateAll();
+            GetPreloadManager().UpdatePreloading();
+            RunFrame(0.002);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return file;
+    }
+
+    std::unique_ptr<ScopedPersistentManager> m_Persistent;
+    std::string m_PreviousLibrary;
+};
+
+TEST_F(BundledAssetFileTest, TheFirstAssetIsTheTextTextureOrClipOfTheFilesType)
+{
+    ServeBundle("/b/story.txt", "name story\ntext story/story.txt Once upon a time\n");
+    ServeBundle("/b/room.png", "name room\ntexture bg/room.png 8 4\ntext bg/room.txt not the first\n");
+    ServeBundle("/b/bell.wav", "name bell\naudio se/bell.wav 2 22050\n");
+    ServeBundle("/b/wrong.png", "name wrong\ntext bg/wrong.txt words\n");
+
+    AssetFile* room = LoadBundled(m_Server.URL("/b/room.png"));
+    ASSERT_TRUE(room->get_IsLoadEnd()) << Utf8(room->get_LoadErrorMsg());
+    ASSERT_NE(room->get_Texture(), nullptr);
+    EXPECT_EQ(room->get_Texture()->get_width(), 8);
+    EXPECT_EQ(room->get_Texture()->get_height(), 4);
+    EXPECT_EQ(room->get_MemorySize(), 8 * 4 * 4);
+
+
+    AssetFile* story = LoadBundled(m_Server.URL("/b/story.txt"));
+    ASSERT_TRUE(story->get_IsLoadEnd()) << Utf8(story->get_LoadErrorMsg());
+    EXPECT_EQ(Utf8(story->get_Text()), "Once upon a time");
+    ASSERT_NE(story->get_Bytes(), nullptr);
+    EXPECT_EQ(story->get_Bytes()->Length(), 16u);
+
+    AssetFile* bell = LoadBundled(m_Server.URL("/b/bell.wav"));
+    ASSERT_TRUE(bell->get_IsLoadEnd()) << Utf8(bell->get_LoadErrorMsg());
+    auto* clip = ri2var::As<EngineAudioClip>(bell->get_Sound());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->get_Clip(), nullptr);
+    EXPECT_EQ(clip->get_Clip()->get_channels(), 2);
+    EXPECT_EQ(clip->get_Clip()->get_frequency(), 22050);
+
+    // A texture file whose bundle starts with a text asset has nothing to show.
+    AssetFile* wrong = LoadBundled(m_Server.URL("/b/wrong.png"));
+    EXPECT_TRUE(wrong->get_IsLoadError());
+    EXPECT_NE(Utf8(wrong->get_LoadErrorMsg()).find("The asset bundle's asset is not of the file's type"),
+              std::string::npos)
+        << Utf8(wrong->get_LoadErrorMsg());
 }
 
 TEST_F(AssetFileLoadingTest, ConvertFileListsFromStreamingAssetsGiveKnownFilesTheirVersions)

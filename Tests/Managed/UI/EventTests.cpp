@@ -4,6 +4,7 @@
 
 #include "Managed/Engine/Input.h"
 #include "Managed/Engine/Physics.h"
+#include "Managed/Engine/Physics2D.h"
 #include "Managed/UI/Controls/DefaultControls.h"
 #include "Managed/UI/Controls/ScrollRect.h"
 #include "Managed/UI/Controls/Scrollbar.h"
@@ -231,7 +232,8 @@ TEST_F(UIEventTest, OnlyTheFirstEventSystemRunsAndActivationRunsNoProcess)
 TEST_F(UIEventTest, HitsOfOneRaycasterSortByDepthThenDistanceThenIndex)
 {
     auto* raycaster = reinterpret_cast<BaseRaycaster*>(RaycasterManager::GetRaycasters()->get_Item(0));
-    auto hit = [&](int32_t depth, float distance, float index) {
+    auto hit = [&](int32_t depth, float distance, float index)
+    {
         RaycastResult result{};
         result.module = raycaster;
         result.depth = depth;
@@ -368,6 +370,176 @@ TEST_F(UIEventTest, PhysicsHitsComeNearestFirst)
     EXPECT_EQ(results->get_Count(), 0);
 }
 
+// ---- Graphic raycaster with a camera ----
+
+// A world-space canvas 40 units wide, 10 units in front of a camera at the origin,
+// covered by one drawn element; physics answers as a test collider lets it.
+class WorldRaycastTest : public UIEventTest
+{
+protected:
+    // The one collider the fake physics knows, on this layer; a negative distance
+    // or fraction leaves that kind of physics without it.
+    static inline constexpr int32_t kBlockerLayer = 8;
+    static inline float s_Distance3D = -1;
+    static inline float s_Fraction2D = -1;
+    static inline int s_PhysicsQueries = 0;
+
+    void SetUp() override
+    {
+        UIEventTest::SetUp();
+        s_Distance3D = s_Fraction2D = -1;
+        s_PhysicsQueries = 0;
+        // Any component stands for the collider: the raycaster only asks whether one was hit.
+        sBlocker =
+            reinterpret_cast<RovedEngine::Collider*>(GetOrCreateScriptingWrapper(MakeObject("blocker").GetTransform()));
+        RovedEngine::PhysicsCalls::INTERNAL_CALL_Internal_Raycast.cell = &Raycast3D;
+        RovedEngine::Physics2DCalls::INTERNAL_CALL_Internal_Raycast.cell = &Raycast2D;
+
+        GameObject& cameraObject = MakeObject("Camera");
+        m_Camera = &AddComponent<Camera>(cameraObject);
+        GameObject& world = MakeInactiveObject("World", nullptr, true);
+        auto& canvas = AddComponent<UI::Canvas>(world);
+        canvas.SetRenderMode(UI::Canvas::kWorld);
+        canvas.SetCamera(m_Camera);
+        world.SetActive(true);
+        auto& rect = *static_cast<UI::RectTransform*>(world.GetTransform());
+        rect.SetPosition(Vector3f(0, 0, 10));
+        rect.SetSizeDelta(Vector2f(40, 40));
+        m_Raycaster = Add<GraphicRaycaster>(world);
+        m_Element = &Element("element", world, 20, 20, 40, 40);
+        static_cast<UI::RectTransform*>(m_Element->GetTransform())->SetPivot(Vector2f(0.5f, 0.5f));
+    }
+    void TearDown() override
+    {
+        RovedEngine::PhysicsCalls::INTERNAL_CALL_Internal_Raycast.cell = nullptr;
+        RovedEngine::Physics2DCalls::INTERNAL_CALL_Internal_Raycast.cell = nullptr;
+        sBlocker = nullptr;
+        UIEventTest::TearDown();
+    }
+
+    static bool Raycast3D(RovedEngine::Vector3*, RovedEngine::Vector3*, RovedEngine::RaycastHit* hit, float limit,
+                          int32_t mask, RovedEngine::QueryTriggerInteraction)
+    {
+        ++s_PhysicsQueries;
+        if (s_Distance3D < 0 || s_Distance3D > limit || (mask & (1 << kBlockerLayer)) == 0)
+            return false;
+        hit->distance = s_Distance3D;
+        hit->m_Collider = sBlocker;
+        return true;
+    }
+    static void Raycast2D(RovedEngine::Vector2*, RovedEngine::Vector2*, float, int32_t mask, float, float,
+                          RovedEngine::RaycastHit2D* hit)
+    {
+        ++s_PhysicsQueries;
+        *hit = RovedEngine::RaycastHit2D{};
+        if (s_Fraction2D < 0 || (mask & (1 << kBlockerLayer)) == 0)
+            return;
+        hit->fraction = s_Fraction2D;
+        hit->m_Collider = reinterpret_cast<RovedEngine::Collider2D*>(sBlocker);
+    }
+
+    // What the world canvas's raycaster reports at the screen point.
+    List<RaycastResult>* Hits(float x, float y)
+    {
+        RenderCanvases();
+        auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+        data->position = RovedEngine::Vector2{x, y};
+        auto* results = ri2var::New<List<RaycastResult>>();
+        m_Raycaster->Raycast(data, results);
+        return results;
+    }
+
+    static inline RovedEngine::Collider* sBlocker = nullptr;
+    Camera* m_Camera = nullptr;
+    GraphicRaycaster* m_Raycaster = nullptr;
+    GameObject* m_Element = nullptr;
+};
+
+TEST_F(WorldRaycastTest, AWorldGraphicIsHitWhereTheRayMeetsItsSurface)
+{
+    List<RaycastResult>* hits = Hits(500, 250);
+    ASSERT_EQ(hits->get_Count(), 1);
+    EXPECT_EQ(Utf8(hits->get_Item(0).m_GameObject->get_name()), "element");
+    EXPECT_NEAR(hits->get_Item(0).distance, 9.7f, 1e-4f);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(m_Raycaster->get_eventCamera()),
+              GetOrCreateScriptingWrapper(m_Camera));
+}
+
+// Turned half round about y the element faces away from the camera.
+TEST_F(WorldRaycastTest, AGraphicFacingAwayIsSkippedOnlyWhileReversedGraphicsAreIgnored)
+{
+    m_Element->GetTransform()->SetRotation(Quaternionf{0, 1, 0, 0});
+    EXPECT_EQ(Hits(500, 250)->get_Count(), 0);
+    m_Raycaster->set_ignoreReversedGraphics(false);
+    List<RaycastResult>* hits = Hits(500, 250);
+    ASSERT_EQ(hits->get_Count(), 1);
+    EXPECT_NEAR(hits->get_Item(0).distance, 9.7f, 1e-4f);
+}
+
+// The element lies 10 units away; the far plane less the near one (999.7) is the
+// distance physics searches, and a 2D hit's fraction is of that distance.
+TEST_F(WorldRaycastTest, AColliderBeforeTheGraphicHidesItAsTheBlockingKindAndMaskSay)
+{
+    using Kind = GraphicRaycaster::BlockingObjects;
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+        int32_t mask;
+        float distance3D, fraction2D;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"no blocking kind", Kind::None, -1, 5, 0.001f, true},
+        {"3D collider in front", Kind::Objects3D, -1, 5, -1, false},
+        {"3D collider behind", Kind::Objects3D, -1, 15, -1, true},
+        {"3D collider off the mask", Kind::Objects3D, ~(1 << kBlockerLayer), 5, -1, true},
+        {"2D only sees no 3D collider", Kind::Objects2D, -1, 5, -1, true},
+        {"2D collider in front", Kind::Objects2D, -1, -1, 0.001f, false},
+        {"2D collider off the mask", Kind::Objects2D, 1, -1, 0.001f, true},
+        {"all, 3D collider in front", Kind::All, -1, 5, -1, false},
+        {"all, a far 2D hit overrides a near 3D one", Kind::All, -1, 5, 0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Raycaster->set_blockingObjects(c.kind);
+        m_Raycaster->m_BlockingMask = c.mask;
+        s_Distance3D = c.distance3D;
+        s_Fraction2D = c.fraction2D;
+        EXPECT_EQ(Hits(500, 250)->get_Count(), c.hit ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(WorldRaycastTest, AnOverlayCanvasNeverAsksPhysicsAndReportsNoDistance)
+{
+    auto* overlay = reinterpret_cast<GraphicRaycaster*>(Managed(*m_Canvas)->GetComponent<GraphicRaycaster>().Get());
+    overlay->set_blockingObjects(GraphicRaycaster::BlockingObjects::All);
+    s_Distance3D = 0.5f;
+    s_Fraction2D = 0.0001f;
+    Element("flat", *m_Canvas, 0, 0, 1000, 500);
+    RenderCanvases();
+    auto* data = ri2var::New<PointerEventData>(m_EventSystem);
+    data->position = RovedEngine::Vector2{500, 250};
+    auto* results = ri2var::New<List<RaycastResult>>();
+    overlay->Raycast(data, results);
+    ASSERT_EQ(results->get_Count(), 1);
+    EXPECT_EQ(results->get_Item(0).distance, 0.0f);
+    EXPECT_EQ(s_PhysicsQueries, 0);
+}
+
+// The camera draws into the screen's left half: a point in the right half is
+// outside its viewport, though the element reaches there along the camera's rays.
+TEST_F(WorldRaycastTest, APointOutsideTheCamerasViewportHitsNothing)
+{
+    m_Camera->SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    EXPECT_EQ(Hits(250, 250)->get_Count(), 1);
+    EXPECT_EQ(Hits(600, 250)->get_Count(), 0);
+    auto* reached = ri2var::New<List<Graphic*>>();
+    GraphicRaycaster::RaycastGraphics(m_Raycaster->get_canvas(), m_Raycaster->get_eventCamera(),
+                                      RovedEngine::Vector2{600, 250}, reached);
+    EXPECT_EQ(reached->get_Count(), 1);
+}
+
 // ---- Touches ----
 
 TEST_F(UIEventTest, ATapSendsEnterDownUpClickExitAndEachTapCountsOne)
@@ -456,8 +628,8 @@ TEST_F(UIEventTest, ASteadyDragFrameOfAScrollViewTakesNoHeapBlock)
     DefaultControls::Resources resources{};
     RovedEngine::GameObject* root = DefaultControls::CreateScrollView(resources);
     auto* rect = root->GetComponent<RovedEngine::RectTransform>().Get();
-    rect->SetParent(reinterpret_cast<RovedEngine::RectTransform*>(GetOrCreateScriptingWrapper(m_Canvas->GetTransform())),
-                    false);
+    rect->SetParent(
+        reinterpret_cast<RovedEngine::RectTransform*>(GetOrCreateScriptingWrapper(m_Canvas->GetTransform())), false);
     rect->set_anchorMin(RovedEngine::Vector2{0, 0});
     rect->set_anchorMax(RovedEngine::Vector2{0, 0});
     rect->set_anchoredPosition(RovedEngine::Vector2{500, 250});
@@ -470,7 +642,8 @@ TEST_F(UIEventTest, ASteadyDragFrameOfAScrollViewTakesNoHeapBlock)
     // The finger's one touch is rewritten in place: the frame makes no list of its own.
     float y = 250;
     Frame({Finger(500, y, kBegan)});
-    auto move = [&] {
+    auto move = [&]
+    {
         y += 4;
         m_Touches.touches[0] = Finger(500, y, kMoved);
         RenderCanvases();
@@ -499,7 +672,8 @@ TEST_F(UIEventTest, MouseClicksInTheMultiClickWindowCountUp)
     GameObject& button = Element("button", *m_Canvas, 100, 100, 200, 100);
     With<ClickLogger>(button);
     Activate();
-    auto click = [&](double secondsBefore) {
+    auto click = [&](double secondsBefore)
+    {
         UITests::Mouse().down = UITests::Mouse().up = true;
         Frame({}, secondsBefore);
         UITests::Mouse().down = UITests::Mouse().up = false;

@@ -4,8 +4,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Transform/RectTransform.h"
-#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Managed/UI/UITestScripts.h"
+#include "Tests/Runtime/BaseClasses/ObjectModelTestSupport.h"
 
 UITest::UITest()
 {
@@ -39,7 +39,8 @@ void UITest::TearDown()
 GameObject& UITest::MakeCanvasObject(const char* name)
 {
     GameObject& gameObject = MakeInactiveObject(name, nullptr, true);
-    AddComponent<UI::Canvas>(gameObject);
+    // Given its mode before it joins the registry, which places it by its mode.
+    AddComponent<UI::Canvas>(gameObject).SetRenderMode(UI::Canvas::kScreenOverlay);
     gameObject.SetActive(true);
     return gameObject;
 }

@@ -426,6 +426,16 @@ TEST_F(ControllerTest, AStateOfSpeedZeroLastsForeverAndItsTimeStandsStill)
     EXPECT_GT(Layer().m_CurrentStatePreviousTime, 0.0f);
 }
 
+TEST_F(ControllerTest, TheBaseLayerBlendsInWholeWhateverItsStoredWeight)
+{
+    Start("layer Base weight 0\nstate A clip A\nlayer Upper weight 0.5\nstate C clip C\n");
+    Step(2);
+    const AnimationLayerMixerPlayable* mixer = Playable().GetLayerMixer();
+    ASSERT_NE(nullptr, mixer);
+    EXPECT_EQ(1.0f, mixer->GetInputWeight(0));
+    EXPECT_FLOAT_EQ(0.5f, mixer->GetInputWeight(1)) << "an upper layer takes its weight";
+}
+
 TEST_F(ControllerTest, BadDescriptionsBuildNothing)
 {
     const struct

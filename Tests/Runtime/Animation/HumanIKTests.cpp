@@ -157,3 +157,34 @@ TEST(HumanIKTest, HintsStartAtTheElbowsAndBesideTheKnees)
     ExpectNear4(G(Body::kRightLowerLeg).t - float4{0.5f, 0, 0, 0},
                 HumanComputeHintPosition(*solver.human, *solver.global, kGoalRightFoot), 1e-6f);
 }
+
+// The look-at rotation turns the bone so that its eye's line (the frame's axis,
+// reversed, as far out as the target) ends at the target: at full weight the aim
+// from the bone turns onto the target; weight 0 turns nothing; a part weight turns
+// about the same axis, part of the way.
+TEST(HumanIKTest, TheLookAtRotationTurnsTheEyesLineOntoTheTargetByItsWeight)
+{
+    const struct
+    {
+        float4 bone, eye, frame, axis, target;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, -1, 0, 0}, {2, 1, -1, 0}},
+        {{0, 0, 0, 0}, {0, 0.5f, 0.1f, 0}, {0, 0, 0, 1}, {0, 0, -1, 0}, {-1, 3, 2, 0}},
+        {{1, 2, 3, 0}, {1, 2.5f, 3, 0}, AxisAngle(0, 0, 1, 0.7f), {0, -1, 0, 0}, {4, 0, 1, 0}},
+        {{0, 0, 0, 0}, {0.2f, 1, 0, 0}, AxisAngle(1, 0, 0, -0.4f), {1, 0, 0, 0}, {0, 1, 5, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const float4 aim = c.eye - QuatRotate(c.frame, c.axis * Length3(c.target - c.eye)) - c.bone;
+        const float4 full = LookAtRotation(c.bone, c.eye, c.frame, c.axis, c.target, 1.0f);
+        ExpectNear4(Normalize3(c.target - c.bone), Normalize3(QuatRotate(full, aim)), 1e-5f);
+
+        ExpectNear4(float4{0, 0, 0, 1}, LookAtRotation(c.bone, c.eye, c.frame, c.axis, c.target, 0.0f), 1e-6f);
+
+        const float4 half = LookAtRotation(c.bone, c.eye, c.frame, c.axis, c.target, 0.5f);
+        const auto axisOf = [](const float4& q) { return Normalize3(float4{q.x, q.y, q.z, 0}); };
+        ExpectNear4(axisOf(full), axisOf(half), 1e-5f);
+        EXPECT_GT(half.w, full.w); // a smaller turn
+        EXPECT_LT(half.w, 1.0f);
+    }
+}

@@ -46,6 +46,22 @@ TEST(BundleTool, BuildThenLoadTwiceConvertsOnceAndThenHitsTheCache)
     EXPECT_NE(output.find("cache hit: "), std::string::npos) << output;
     EXPECT_NE(output.find("bundle 'hero': 1 assets"), std::string::npos) << output;
 
+    // Textures and audio clips join text assets, in the description's order.
+    std::ofstream(folder / "scene.txt") << "name scene\ntexture bg/room.png 8 4\naudio se/bell.wav 2 22050\n"
+                                        << "text bg/room.txt words\n";
+    ASSERT_EQ(RunTool("build " + (folder / "scene.txt") + " " + (folder / "scene.bundle"), output), 0) << output;
+    ASSERT_EQ(RunTool("load " + (folder / "scene.bundle") + " --url http://host.test/scene.bundle --version 1 " +
+                          "--library " + (folder / "Library"),
+                      output),
+              0)
+        << output;
+    EXPECT_NE(output.find("bundle 'scene': 3 assets"), std::string::npos) << output;
+    EXPECT_NE(output.find("room (Texture2D)"), std::string::npos) << output;
+    EXPECT_NE(output.find("bell (AudioClip)"), std::string::npos) << output;
+    std::ofstream(folder / "flat.txt") << "name flat\ntexture bg/flat.png 0 4\n";
+    EXPECT_EQ(RunTool("build " + (folder / "flat.txt") + " " + (folder / "flat.bundle"), output), 1);
+    EXPECT_NE(output.find("line 2: sizes must be positive"), std::string::npos) << output;
+
     EXPECT_EQ(RunTool("build " + (folder / "missing.txt") + " " + (folder / "x.bundle"), output), 1);
     EXPECT_EQ(RunTool("frobnicate", output), 2);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioKitHooks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -147,8 +149,7 @@ TEST_F(AudioTest, ARefusedOutputFallsBackToNoSound)
     AudioManager& manager = StartAudio();
     EnableDeviceOutput(false);
     EXPECT_GE(manager.CountOutputDrivers(), 0);
-    EXPECT_TRUE(
-        log.Contains("FMOD failed to initialize the output device, attempting to initialize the null output."));
+    EXPECT_TRUE(log.Contains("FMOD failed to initialize the output device, attempting to initialize the null output."));
     ASSERT_NE(nullptr, manager.GetSoundManager());
     OutputType output = kOutputAutoDetect;
     Kit().getOutput(&output);
@@ -211,7 +212,7 @@ TEST_F(AudioTest, TheFileHooksAnswerTheKitsCodes)
     LogCapture log;
     SoundHandle::Instance* instance = nullptr;
     EXPECT_EQ(kErrFileNotFound, Sounds().CreateSoundInstance(&instance, Path("none.wav").c_str(), kModeCreateSample,
-                                                            nullptr, 0, 0, nullptr));
+                                                             nullptr, 0, 0, nullptr));
     EXPECT_TRUE(log.Contains("Error: Cannot create FMOD::Sound instance for resource " + Path("none.wav") +
                              ", (The file was not found.)"));
 }
@@ -235,6 +236,42 @@ TEST_F(AudioTest, StartingAgainClearsAScriptPauseSetWhileStopped)
     manager.ApplySettings();
     ASSERT_NE(nullptr, manager.GetSoundManager());
     EXPECT_FALSE(manager.IsPausedFor(false));
+}
+
+// The player's recording and music settings choose the session the output opens with.
+TEST_F(AudioTest, TheOutputOpensWithTheSessionThePlayerSettingsAskFor)
+{
+    struct Case
+    {
+        bool prepareForRecording, overrideMusic;
+        int32_t category;
+        bool mixWithOthers;
+    };
+    const Case cases[] = {
+        {false, false, 1, true},
+        {false, true, 2, false},
+        {true, false, 4, true},
+        {true, true, 4, false},
+    };
+    auto* player = static_cast<PlayerSettings*>(
+        Object::CreateByClassID(ClassID::PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerBySlot(kPlayerSettingsSlot, player);
+    AudioManager& manager = StartAudio();
+    for (const Case& c : cases)
+    {
+        player->m_PrepareIOSForRecording = c.prepareForRecording;
+        player->m_OverrideIPodMusic = c.overrideMusic;
+        // A new voice count restarts the system, which opens the output again.
+        manager.GetSettings().realVoiceCount = manager.GetActiveConfiguration().realVoiceCount == 8 ? 9 : 8;
+        manager.ApplySettings();
+        AudioSessionData session;
+        ASSERT_EQ(kOK, Kit().getAudioSessionData(&session));
+        EXPECT_EQ(c.category, session.sessionCategory) << c.prepareForRecording << c.overrideMusic;
+        EXPECT_FALSE(session.forceSpeakerOutput);
+        EXPECT_EQ(c.mixWithOthers, session.forceMixWithOthers) << c.prepareForRecording << c.overrideMusic;
+    }
+    SetManagerBySlot(kPlayerSettingsSlot, nullptr);
+    DeleteObject(player);
 }
 
 TEST_F(AudioTest, ChangingOnlyTheEffectVirtualisationDoesNotRestart)

@@ -167,7 +167,7 @@ TEST_F(AudioSourceTest, AScriptDelayOf44100SamplesStartsOneSecondOfOutputLater)
 {
     StartAudio([](AudioManager::Settings& s) { s.sampleRate = 48000; });
     AudioSource& source = Source(&OneSecondClip());
-    source.Play(-44100.0 / 44100.0); // what a script's Play(44100) asks for
+    source.Play(-44100.0 / 44100.0);         // what a script's Play(44100) asks for
     const uint64_t updateClock = KitClock(); // the clock the next update reads
     Frames(90);
     EXPECT_EQ(int64_t(updateClock) + 48000, StartOf(Events(), 0));
@@ -504,8 +504,8 @@ TEST_F(AudioSourceTest, AListenerMovedHalfAUnitInATenthOfASecondReportsFiveUnits
 {
     static double now = 0.0;
     now = 0.0;
-    auto* time =
-        static_cast<TimeManager*>(Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* time = static_cast<TimeManager*>(
+        Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
     GameManager* previous = GetManagerPtrBySlot(kTimeManagerSlot);
     SetManagerBySlot(kTimeManagerSlot, time);
     time->SetMonotonicClock([] { return now; });

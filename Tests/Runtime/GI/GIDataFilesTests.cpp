@@ -413,3 +413,37 @@ TEST_F(GIDataDamageTest, ValuesNoLightCanHaveAreRefusedNamingTheFile)
         EXPECT_EQ(m_Log.CountContaining("Failed reading from: '" + relative + "'."), 1u);
     }
 }
+
+// Material data written before the per-texel materials (two blocks, the header's
+// last word unused) still read: the same clusters, no materials.
+TEST_F(GIDataDamageTest, MaterialDataOfTheLayoutWithoutMaterialsReadsWithNone)
+{
+    const Hash128& hash = SystemHash();
+    const std::vector<uint8_t> current = Baked(hash, "caw");
+    ASSERT_FALSE(current.empty());
+    ASSERT_GT(ReadAt<int32_t>(current, 20), 0) << "the baked data name materials";
+    const size_t texels = size_t(ReadAt<int32_t>(current, 8)) * size_t(ReadAt<int32_t>(current, 12));
+    const size_t clusters = size_t(ReadAt<int32_t>(current, 16));
+    const size_t twoBlocks = kCawTexels + texels * 4 + 8 + clusters * 4;
+
+    std::vector<uint8_t> older(current.begin(), current.begin() + ptrdiff_t(twoBlocks));
+    WriteAt(older, 4, uint32_t(12));
+    WriteAt(older, 20, int32_t(7)); // the unused word, whatever it held
+    TemporaryFolder folder;
+    WriteBytesFile(folder.Path() + "/" + GetGIFileRelativePath(hash, "caw"), older);
+    Enlighten::ClusterAlbedoWorkspaceMaterialData* data = nullptr;
+    ASSERT_TRUE(LoadMaterialDataFile(data, folder.Path(), hash));
+    Enlighten::AlbedoWorkspaceHeader header;
+    std::memcpy(&header, data->m_Header, sizeof(header));
+    EXPECT_EQ(header.clusterCount, int32_t(clusters));
+    EXPECT_EQ(header.materialCount, 0);
+    EXPECT_EQ(data->m_Blocks[0].m_Length, int32_t(texels * 4));
+    EXPECT_EQ(data->m_Blocks[2].m_DataStart, nullptr);
+    EXPECT_EQ(data->m_Blocks[3].m_Length, 0);
+    Enlighten::FreeClusterAlbedoWorkspaceMaterialData(data);
+
+    // A version neither layout has is still refused.
+    WriteAt(older, 4, uint32_t(11));
+    WriteBytesFile(folder.Path() + "/" + GetGIFileRelativePath(hash, "caw"), older);
+    EXPECT_FALSE(LoadKind("caw", folder.Path(), hash));
+}

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -769,5 +770,46 @@ TEST(GfxDeviceLoading, TheUploadManagerServesTheLoader)
     request->completion.fetch_add(1);
     EXPECT_FALSE(uploads->IsRequestPending(pending));
     SetAsyncUploadService(nullptr);
+}
+
+// ---- Asynchronous commands ----
+struct RecordedScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    RecordedScratch(std::vector<std::string>& events, int32_t number)
+        : ArgScratch(ShaderPassContext{}), log(events), id(number)
+    {
+    }
+    void ReleaseScratch() override { log.push_back("release " + std::to_string(id)); }
+    std::vector<std::string>& log;
+    int32_t id;
+};
+
+struct SharedCommandArg : public GfxDeviceAsyncCommand::Arg
+{
+    GfxDevice* device = nullptr;
+    int32_t jobs = 0;
+};
+
+void RecordCommandJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* argument)
+{
+    auto& recorded = static_cast<RecordedScratch&>(*scratch);
+    auto& shared = static_cast<SharedCommandArg&>(*argument);
+    EXPECT_EQ(scratch->device, shared.device) << "the device fills in itself";
+    ++shared.jobs;
+    recorded.log.push_back("job " + std::to_string(recorded.id));
+}
+
+TEST(GfxDeviceAsyncCommandTest, EachScratchIsGivenBackRightAfterItsJob)
+{
+    RecordingGfxDevice device;
+    std::vector<std::string> log;
+    RecordedScratch first(log, 0);
+    RecordedScratch second(log, 1);
+    GfxDeviceAsyncCommand::ArgScratch* scratches[3] = {&first, nullptr, &second};
+    SharedCommandArg shared;
+    shared.device = &device;
+    device.ExecuteAsync(3, &RecordCommandJob, scratches, &shared, JobGroupFence{});
+    EXPECT_EQ(log, (std::vector<std::string>{"job 0", "release 0", "job 1", "release 1"}));
+    EXPECT_EQ(shared.jobs, 2) << "an empty slot runs nothing";
 }
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(Physics2DTest, TheManagedCollision2DTellsOfTheOtherSide)
     for (const Case& c : {Case{1, "B", -1.0f, 2.0f}, Case{0, "A", 1.0f, -2.0f}})
     {
         record.reversed = c.reversed;
-        auto* collision = reinterpret_cast<RovedEngine::Collision2D*>(CreateCollision2D(record));
+        auto* collision = reinterpret_cast<RovedEngine::Collision2D*>(CollisionListener2D::CreateCollision2D(record));
         ASSERT_NE(nullptr, collision);
         EXPECT_EQ(nullptr, collision->m_Rigidbody);
         EXPECT_EQ(c.velocityY, collision->m_RelativeVelocity.y) << c.other;

@@ -402,3 +402,51 @@ TEST_F(CommandBufferTest, SeveralActiveTargetsAreBoundAgainAfterABufferChangedTh
     RenderTexture::SetActive(nullptr);
     GetGraphicsCapabilities() = savedCaps;
 }
+
+// A mesh or procedural draw picks its variant with the keywords the material had
+// when the buffer was prepared, even if the material changed since; the pass
+// context's own keywords come back afterwards.
+TEST_F(CommandBufferTest, MeshAndProceduralDrawsUseTheKeywordsTheMaterialHadWhenPrepared)
+{
+    Material* material = Track(Material::CreateMaterial(NewShader(R"shader(Shader "Test/Fogged" {
+SubShader { Pass {
+Program "vp" { SubProgram "gles3 " { "v" } SubProgram "gles3 " { Keywords { "FOG_EXP2" } "v fog" } }
+Program "fp" { SubProgram "gles3 " { "f" } }
+} }
+}
+)shader"),
+                                                        0));
+    auto* mesh = Track(
+        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault)));
+    const struct
+    {
+        const char* kind;
+        void (*write)(RenderingCommandBufferWriter&, int32_t mesh, int32_t material);
+    } cases[] = {
+        {"DrawMesh", [](RenderingCommandBufferWriter& w, int32_t m, int32_t mat) { w.DrawMesh(Matrix4x4f{}, m, mat, 0, 0); }},
+        {"DrawProcedural",
+         [](RenderingCommandBufferWriter& w, int32_t, int32_t mat) { w.DrawProcedural(Matrix4x4f{}, mat, 0, 0, 3, 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        material->EnableKeyword("FOG_EXP2");
+        RenderingCommandBuffer buffer("Keywords");
+        RenderingCommandBufferWriter writer(buffer);
+        c.write(writer, mesh->GetInstanceID(), material->GetInstanceID());
+        const ShaderKeywordSet before = m_Context.keywords;
+
+        RenderNodeQueue queue(kMemTempAlloc);
+        buffer.Prepare(m_Context, queue);
+        material->DisableKeyword("FOG_EXP2");
+        m_Device.programKeywords = ShaderKeywordSet{};
+        buffer.Execute(m_Context, queue);
+        queue.Clear();
+        EXPECT_TRUE(m_Device.programKeywords.IsEnabled(kKeywordFogExp2)) << c.kind << ": the prepared keywords";
+        EXPECT_TRUE(m_Context.keywords == before) << c.kind;
+
+        m_Device.programKeywords.Enable(kKeywordFogExp2);
+        Run(buffer);
+        EXPECT_FALSE(m_Device.programKeywords.IsEnabled(kKeywordFogExp2)) << c.kind << ": prepared again without it";
+        buffer.ReleaseTemporaries();
+    }
+}

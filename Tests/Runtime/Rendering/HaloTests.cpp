@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 const char kHaloShader[] = R"shader(Shader "Test/Halo" {
@@ -53,6 +55,26 @@ TEST(Halos, TheStripStartsAndEndsOnTheDoubledCentre)
     EXPECT_EQ(vertices[2].position.x, vertices[18].position.x) << "P0 opens and closes the ring";
     EXPECT_FLOAT_EQ(vertices[2].u, 0.0f);
     EXPECT_FLOAT_EQ(vertices[2].v, 0.5f);
+}
+
+TEST(Halos, HandlesFollowTheLastRecordAndRemovalKeepsTheOrder)
+{
+    HaloManager manager;
+    const uint32_t a = manager.AddHalo(), b = manager.AddHalo(), c = manager.AddHalo();
+    EXPECT_EQ(std::vector<uint32_t>({a, b, c}), std::vector<uint32_t>({1, 2, 3}));
+    const HaloManager::Halo& fresh = manager.GetHalos()[0];
+    EXPECT_EQ(fresh.layerMask, 1u);
+    EXPECT_EQ(fresh.color.a, 255);
+    EXPECT_EQ(fresh.color.r + fresh.color.g + fresh.color.b, 0);
+    EXPECT_EQ(fresh.size, 1.0f);
+    manager.RemoveHalo(b);
+    ASSERT_EQ(manager.GetHalos().size(), 2u);
+    EXPECT_EQ(manager.GetHalos()[0].handle, a);
+    EXPECT_EQ(manager.GetHalos()[1].handle, c);
+    manager.RemoveHalo(c);
+    EXPECT_EQ(manager.AddHalo(), 2u) << "the last record's handle + 1: the removed last number comes back";
+    manager.UpdateHalo(99, Vector3f{1, 2, 3}, ColorRGBA8(1, 2, 3, 4), 4, nullptr, 2.0f); // unknown: ignored
+    EXPECT_EQ(manager.GetHalos()[0].size, 1.0f);
 }
 
 namespace

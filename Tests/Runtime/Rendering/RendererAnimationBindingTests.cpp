@@ -3,6 +3,7 @@
 // material untouched), and the receive-shadows switch.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Core/Callbacks/EngineModules.h"
 #include "Runtime/Rendering/RendererAnimationBindings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -10,6 +11,8 @@
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -105,7 +108,9 @@ TEST_F(RendererBindingTest, PropertyPathsAndTheirComponents)
         CurveBindingKey key;
         EXPECT_EQ(binding.GenerateBinding(c.path, false, key), c.binds) << c.path;
         if (c.binds)
+        {
             EXPECT_EQ(key.attributeID & ~uint32_t(kMaterialAttributePropertyMask), c.extraBits) << c.path;
+        }
     }
     CurveBindingKey key;
     EXPECT_FALSE(binding.GenerateBinding("material._Color.r", true, key)) << "an object-reference curve";
@@ -131,4 +136,61 @@ TEST_F(RendererBindingTest, AnimatingAColourWritesTheRenderersOwnPropertiesAndLe
     const FastPropertyName color = FastPropertyName::GetID("_Color");
     EXPECT_FLOAT_EQ(m_Material->GetColor(color).r, 0.5f) << "the shared material is left alone";
     EXPECT_FLOAT_EQ(m_Material->GetFloat(FastPropertyName::GetID("_Glossiness")), 0.75f);
+}
+
+namespace
+{
+// Stands in for the realtime GI system: counts the colours it is handed.
+struct RecordingGI : IEnlighten
+{
+    bool UpdateMaterials(Object* renderer, const float color[4]) override
+    {
+        updates.push_back({renderer, {color[0], color[1], color[2], color[3]}});
+        return true;
+    }
+    struct Update
+    {
+        Object* renderer;
+        std::vector<float> color;
+    };
+    std::vector<Update> updates;
+};
+} // namespace
+
+// The blue component arrives last of a colour's r, g, b: only then does a renderer
+// in a realtime GI system hand its emission colour on, and only such a renderer.
+TEST_F(RendererBindingTest, AnAnimatedEmissionColourReachesTheRealtimeGIOnItsBlueComponent)
+{
+    RecordingGI gi;
+    IEnlighten* saved = GetIEnlighten();
+    SetIEnlighten(&gi);
+    RendererMaterialAnimationBinding binding;
+    CurveTarget components[3], blueOfColor;
+    const char* paths[3] = {"material._EmissionColor.r", "material._EmissionColor.g", "material._EmissionColor.b"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Bind(binding, paths[i], false, components[i]));
+    ASSERT_TRUE(Bind(binding, "material._Color.b", false, blueOfColor));
+    struct Case
+    {
+        uint16_t dynamicLightmapIndex;
+        size_t updates;
+    };
+    for (const Case& test : {Case{0xFFFD, 1}, Case{0xFFFE, 0}, Case{0, 1}})
+    {
+        SCOPED_TRACE(test.dynamicLightmapIndex);
+        gi.updates.clear();
+        m_Renderer->SetDynamicLightmapIndex(test.dynamicLightmapIndex);
+        binding.SetFloatValue(components[0], 0.25f);
+        binding.SetFloatValue(components[1], 0.5f);
+        EXPECT_TRUE(gi.updates.empty()) << "red and green alone";
+        binding.SetFloatValue(components[2], 0.75f);
+        binding.SetFloatValue(blueOfColor, 1.0f); // another property's blue: nothing
+        ASSERT_EQ(gi.updates.size(), test.updates);
+        if (test.updates == 1)
+        {
+            EXPECT_EQ(gi.updates[0].renderer, m_Renderer);
+            EXPECT_EQ(gi.updates[0].color, (std::vector<float>{0.25f, 0.5f, 0.75f, 0.0f}));
+        }
+    }
+    SetIEnlighten(saved);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/runtime/ProgramData.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
 #include <atomic>
@@ -8,7 +9,8 @@
 
 // The recording device installed as the process's device for one test, keeping the
 // state objects it was last given and making GPU programs whose code
-// "unsupported" reports itself unsupported.
+// "unsupported" reports itself unsupported, and the keywords of the programs
+// last set.
 class ShaderTestDevice : public RecordingGfxDevice
 {
 public:
@@ -33,6 +35,19 @@ public:
     {
         ++programsCreated;
         return new TestProgram(source.text != "unsupported");
+    }
+    // The variants chosen are seen through their keywords (all programs' together).
+    void SetShadersMainThread(const Shading::SubProgram* const programs[6], const ShaderPropertySheet* local,
+                              const ShaderPropertySheet* global) override
+    {
+        programKeywords = ShaderKeywordSet{};
+        for (int32_t kind = 0; kind < Shading::kProgramKindCount; ++kind)
+            if (programs[kind] != nullptr)
+            {
+                programKeywords.words[0] |= programs[kind]->GetKeywords().words[0];
+                programKeywords.words[1] |= programs[kind]->GetKeywords().words[1];
+            }
+        RecordingGfxDevice::SetShadersMainThread(programs, local, global);
     }
     void SetBlendState(const DeviceBlendState* state) override
     {
@@ -61,5 +76,6 @@ public:
     const DeviceRasterState* raster = nullptr;
     const DeviceStencilState* stencil = nullptr;
     int32_t lastStencilRef = -1;
+    ShaderKeywordSet programKeywords;
     std::atomic<int32_t> programsCreated{0};
 };

@@ -262,7 +262,7 @@ TEST_F(WWWTest, ACorruptBundleReportsTheStreamErrorWithTheURLButNoSecret)
     std::string bytes = ReadFile(Build(HeroBundle()));
     for (size_t i = 40; i < bytes.size(); i += 7)
         bytes[i] = char(bytes[i] ^ 0x5a);
-    m_Server.Route("/broken.bundle", InThreePieces(bytes));
+    m_Server.Route("/broken.bundle", RequiringAuthentication(InThreePieces(bytes)));
     const std::string port = std::to_string(m_Server.GetPort());
     const std::string url = "http://agent7:hunter2@127.0.0.1:" + port + "/broken.bundle?token=s3cr3t#part";
     const std::string shown = "http://127.0.0.1:" + port + "/broken.bundle";
@@ -277,8 +277,10 @@ TEST_F(WWWTest, ACorruptBundleReportsTheStreamErrorWithTheURLButNoSecret)
     EXPECT_EQ(download->GetError(), expected);
     EXPECT_EQ(download->GetError(), expected);
     EXPECT_EQ(GetAssetBundleOfDownload(*download), nullptr);
-    ASSERT_EQ(m_Server.GetRequestCount(), 1u);
-    EXPECT_EQ(m_Server.GetRequests()[0].Header("Authorization").rfind("Basic ", 0), 0u);
+    // The credentials answer the server's challenge; they never go unasked.
+    ASSERT_EQ(m_Server.GetRequestCount(), 2u);
+    EXPECT_FALSE(m_Server.GetRequests()[0].HasHeader("Authorization"));
+    EXPECT_EQ(m_Server.GetRequests()[1].Header("Authorization").rfind("Basic ", 0), 0u);
 
     // The same through the download cache, which prints what it starts and logs the error.
     Hash128 version;

@@ -1,4 +1,5 @@
 #include "Classes/WWWConnection/RovedWWWConnectionDelegate.h"
+#include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 #include "Tests/Support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,26 @@ public:
     }
 };
 
+// A build's own delegate that signs every challenge in with a key of its own,
+// before the URL's credentials are considered.
+class KeyringDelegate : public RovedWWWConnectionDelegate
+{
+protected:
+    bool HandleAuthenticationChallenge(const NSURLAuthenticationChallenge& challenge,
+                                       NSURLAuthChallengeDisposition& disposition, NSURLCredential& credential) override
+    {
+        if (challenge.authenticationMethod != NSURLAuthenticationMethodHTTPBasic || challenge.previousFailureCount > 0)
+            return false;
+        credential = NSURLCredential{"keyring", "k3y"};
+        disposition = NSURLAuthChallengeDisposition::UseCredential;
+        return true;
+    }
+};
+
 void RegisterTestClasses()
 {
+    NSRegisterClass(NSClassRecord{"KeyringDelegate", RovedWWWConnectionDelegate::Class(), {},
+                                  [] { return static_cast<NSObject*>(new KeyringDelegate()); }});
     NSRegisterClass(NSClassRecord{"CountingDelegate", RovedWWWConnectionDelegate::Class(), {},
                                   [] { return static_cast<NSObject*>(new CountingDelegate()); }});
     NSRegisterClass(NSClassRecord{"MirrorProvider", NSClassFromString("NSObject"), {RovedWWWRequestProvider::kProtocolName},
@@ -67,6 +86,32 @@ TEST_F(WebConnectionClassTest, TheConfiguredClassesMakeTheDelegateAndTheRequest)
     EXPECT_EQ("https://example.test/a/b?mirror=1", WebConnectionGetRequestURL(custom))
         << "the provider is given the URL without its credentials";
     WebConnectionDestroy(custom);
+}
+
+class WebConnectionChallengeTest : public WebRequestTest
+{
+protected:
+    void SetUp() override { RegisterTestClasses(); }
+    void TearDown() override
+    {
+        WebConnectionSetClassNames(WebConnectionClassNames());
+        WebRequestTest::TearDown();
+    }
+};
+
+TEST_F(WebConnectionChallengeTest, ADelegateSubclassSettlesAChallengeBeforeTheURLsCredentials)
+{
+    m_Server.Route("/guarded", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "in"); }));
+    WebConnectionClassNames names;
+    names.delegateClass = "KeyringDelegate";
+    WebConnectionSetClassNames(names);
+    const std::string url = "http://agent:pw@127.0.0.1:" + std::to_string(m_Server.GetPort()) + "/guarded";
+    WebRequestPtr request = Fetch(url);
+    EXPECT_EQ(request->GetState(), RovedWebRequest::kStateDone);
+    const std::vector<HttpRequestRecord> sent = m_Server.GetRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[0].HasHeader("Authorization"));
+    EXPECT_EQ(sent[1].Header("Authorization"), "Basic a2V5cmluZzprM3k=") << "keyring:k3y, not agent:pw";
 }
 
 TEST_F(WebConnectionClassDeathTest, AClassThatIsNotADelegateOrProviderStopsTheProcess)

@@ -1,3 +1,4 @@
+#include "External/Foundation/NSURLConnection.h"
 #include "External/Platform/SystemInfo.h"
 #include "Tests/Runtime/WebRequest/WebRequestTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -116,19 +117,68 @@ TEST_F(WebRequestTest, AGetRedirectDropsTheBodyAndItsTypeAndCredentialsStayOnThe
 
     // Same host keeps the URL's credentials; another host name never sees them.
     const std::string port = std::to_string(m_Server.GetPort());
-    m_Server.Route("/private", [port](HttpExchange& exchange)
-                   { exchange.Respond(302, "", {{"Location", "http://localhost:" + port + "/landing"}}); });
-    m_Server.Route("/nearby", [](HttpExchange& exchange) { exchange.Respond(302, "", {{"Location", "/landing"}}); });
+    m_Server.Route("/private", RequiringAuthentication(
+                                   [port](HttpExchange& exchange)
+                                   { exchange.Respond(302, "", {{"Location", "http://localhost:" + port + "/landing"}}); }));
+    m_Server.Route("/nearby", RequiringAuthentication([](HttpExchange& exchange)
+                                                      { exchange.Respond(302, "", {{"Location", "/inner"}}); }));
+    m_Server.Route("/inner", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "inside"); }));
     const std::string withUser = "http://user:secret@127.0.0.1:" + port;
     WebRequestPtr away = Fetch(withUser + "/private", [](RovedWebRequest& r)
                                { r.SetRequestHeader("Authorization", "Bearer token"); });
     WebRequestPtr near = Fetch(withUser + "/nearby");
     const std::vector<HttpRequestRecord> all = m_Server.GetRequests();
-    ASSERT_EQ(all.size(), 8u);
+    ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(all[4].Header("Authorization"), "Bearer token");
     EXPECT_FALSE(all[5].HasHeader("Authorization"));
-    EXPECT_EQ(all[6].Header("Authorization").rfind("Basic ", 0), 0u);
-    EXPECT_EQ(all[7].Header("Authorization"), all[6].Header("Authorization"));
+    // The URL's credentials answer the challenge, and the next one on the same host.
+    EXPECT_FALSE(all[6].HasHeader("Authorization"));
+    EXPECT_EQ(all[7].Header("Authorization").rfind("Basic ", 0), 0u);
+    EXPECT_FALSE(all[8].HasHeader("Authorization"));
+    EXPECT_EQ(all[9].Header("Authorization"), all[7].Header("Authorization"));
+    EXPECT_EQ(near->GetState(), RovedWebRequest::kStateDone);
+}
+
+// The URL's credentials go only when the server asks, and only once: a server that
+// refuses them, or a URL without a password, ends the request as failed; a 401
+// that names no scheme is an ordinary answer.
+TEST_F(WebRequestTest, TheURLsCredentialsAnswerTheServersFirstChallengeOnly)
+{
+    m_Server.Route("/guarded", RequiringAuthentication([](HttpExchange& exchange) { exchange.Respond(200, "in"); }));
+    m_Server.Route("/refusing", [](HttpExchange& exchange)
+                   { exchange.Respond(401, "no", {{"WWW-Authenticate", "Basic realm=\"test\""}}); });
+    m_Server.Route("/plain401", [](HttpExchange& exchange) { exchange.Respond(401, "not you"); });
+    const std::string base = "127.0.0.1:" + std::to_string(m_Server.GetPort());
+    // A cancelled challenge fails with the platform's code, which the request reports as its response code.
+    constexpr int kCancelled = NSURLErrorUserCancelledAuthentication;
+    const struct
+    {
+        const char* what;
+        std::string url;
+        bool done;
+        int responseCode;
+        std::vector<std::string> authorizations; // per request sent, "" for none
+    } cases[] = {
+        {"answered", "http://agent:pw@" + base + "/guarded", true, 200, {"", "Basic YWdlbnQ6cHc="}},
+        {"refused credentials are not tried again", "http://agent:pw@" + base + "/refusing", false, kCancelled,
+         {"", "Basic YWdlbnQ6cHc="}},
+        {"no password: no answer", "http://agent@" + base + "/guarded", false, kCancelled, {""}},
+        {"no credentials: no answer", "http://" + base + "/guarded", false, kCancelled, {""}},
+        // The server's answer, which fails the request as any status from 400 on does.
+        {"a 401 naming no scheme is the response", "http://agent:pw@" + base + "/plain401", false, 401, {""}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = m_Server.GetRequestCount();
+        WebRequestPtr request = Fetch(c.url);
+        EXPECT_EQ(request->GetState(), c.done ? RovedWebRequest::kStateDone : RovedWebRequest::kStateFailed);
+        EXPECT_EQ(request->GetResponseCode(), c.responseCode) << request->GetErrorMessage();
+        const std::vector<HttpRequestRecord> sent = m_Server.GetRequests();
+        ASSERT_EQ(sent.size() - before, c.authorizations.size());
+        for (size_t i = 0; i < c.authorizations.size(); ++i)
+            EXPECT_EQ(sent[before + i].Header("Authorization"), c.authorizations[i]) << "request " << i;
+    }
 }
 
 TEST_F(WebRequestTest, AbortBeforeBeginSendsNothing)

@@ -69,6 +69,15 @@ TEST(DeviceInfo, ModelsGiveTheirGenerationAndScreenDensity)
     }
 }
 
+TEST(DeviceInfo, TheProcessorIsNamedByItsArchitectureAndHasNoKnownClockRate)
+{
+    const std::string type = GetProcessorTypeString();
+    EXPECT_FALSE(type.empty());
+    EXPECT_NE("UNKNOWN", type) << "the system names its architecture";
+    EXPECT_EQ(std::string::npos, type.find(' '));
+    EXPECT_EQ(0, GetProcessorFrequency());
+}
+
 TEST(DeviceInfo, LanguageTagsMapToSystemLanguages)
 {
     const struct
@@ -81,25 +90,32 @@ TEST(DeviceInfo, LanguageTagsMapToSystemLanguages)
         EXPECT_EQ(c.language, SystemLanguageFromCode(c.code)) << c.code;
 }
 
-TEST(DeviceInfo, ThePreferredLanguageComesFromTheEnvironment)
+// The standard defaults' "AppleLanguages": the environment's languages, or a
+// list the app stored, which wins.
+TEST(DeviceInfo, ThePreferredLanguageIsTheFirstOfTheDefaultsLanguages)
 {
     const struct
     {
         const char* language;
         const char* lang;
+        const char* stored; // the app's own list: one language, or none stored
         const char* tag;
         int32_t systemLanguage;
-    } cases[] = {{nullptr, "pt_BR.UTF-8", "pt-BR", 28},
-                 {"ja:en", "pt_BR.UTF-8", "ja", 22},
-                 {nullptr, "C.UTF-8", "", 42},
-                 {nullptr, nullptr, "", 42}};
+    } cases[] = {{nullptr, "pt_BR.UTF-8", nullptr, "pt-BR", 28},
+                 {"ja:en", "pt_BR.UTF-8", nullptr, "ja", 22},
+                 {nullptr, "C.UTF-8", nullptr, "en", 10},
+                 {nullptr, nullptr, nullptr, "", 42},
+                 {nullptr, "pt_BR.UTF-8", "fr", "fr", 14}};
     for (const auto& c : cases)
     {
         ScopedEnvironment language("LANGUAGE", c.language), lang("LANG", c.lang), all("LC_ALL", nullptr),
             messages("LC_MESSAGES", nullptr);
+        TemporaryUserDefaults defaults;
+        if (c.stored != nullptr)
+            NSUserDefaults::StandardUserDefaults().SetObject("AppleLanguages", PropertyValue::Array({c.stored}));
         ResetDeviceInfoCaches();
-        EXPECT_EQ(c.tag, GetPreferredLanguage());
-        EXPECT_EQ(c.systemLanguage, GetSystemLanguage());
+        EXPECT_EQ(c.tag, GetPreferredLanguage()) << c.tag;
+        EXPECT_EQ(c.systemLanguage, GetSystemLanguage()) << c.tag;
     }
     ResetDeviceInfoCaches();
 }

@@ -345,6 +345,27 @@ const std::vector<Row>& Rows()
              l.Id(kGfxCmdReleaseSharedMeshData).Ptr(mesh).Id(kGfxCmdReleaseSharedTextureData).Ptr(texture);
              l.Id(kGfxCmdReleaseAsyncCommandHeader).Ptr(job);
          }},
+        {"Dynamic chunk data and draw",
+         [](GfxDeviceClient& d, Objects& o, Layout& l)
+         {
+             DynamicVBO& dynamic = d.GetDynamicVBO();
+             DynamicVBOChunkHandle chunk;
+             void* vertices = nullptr;
+             void* indices = nullptr;
+             ASSERT_TRUE(dynamic.GetChunk(16, 8, 12, kPrimitiveLines, &chunk, &vertices, &indices));
+             const std::vector<uint8_t> vertexBytes = Pattern(4 * 16, 3);
+             const std::vector<uint8_t> indexBytes = Pattern(6 * 2, 90);
+             std::copy(vertexBytes.begin(), vertexBytes.end(), static_cast<uint8_t*>(vertices));
+             std::copy(indexBytes.begin(), indexBytes.end(), static_cast<uint8_t*>(indices));
+             dynamic.ReleaseChunk(chunk, 4, 6);
+             ChannelAssigns channels;
+             channels.targetMask = 9;
+             dynamic.DrawChunk(chunk, channels, 3, o.declaration);
+             // Stride, the counts written and the topology, then the handle.
+             l.Id(kGfxCmdDynamicVBOData).Align8().U32(16).U32(4).U32(6).I32(kPrimitiveLines).Skip(24);
+             l.Streamed(vertexBytes).Streamed(indexBytes);
+             l.Id(kGfxCmdDynamicVBODraw).Align8().Record(channels).U32(3).Ptr(o.declaration).Skip(24).U32(0).Skip(4);
+         }},
         // ---- GPU skinning ----
         {"Skinning",
          [](GfxDeviceClient& d, Objects& o, Layout& l)

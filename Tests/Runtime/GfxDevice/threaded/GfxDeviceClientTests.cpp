@@ -733,7 +733,7 @@ TEST_F(GfxDeviceClientTests, CommandsOnlyOtherProducersWriteStillPlay)
     ChannelAssigns channels;
     channels.targetMask = 1;
     writer.WriteCommand(kGfxCmdDynamicVBODraw);
-    writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, 1, clientDeclaration, sentChunk});
+    writer.WriteAlignedValue(DynamicChunkDrawPayload{channels, 1, clientDeclaration, sentChunk, 0, 0});
     words(kGfxCmdEndAllGeometryJobs, {});
     GeometryJobInstruction directChunkJob = chunkJob;
     directChunkJob.handle = direct.AllocateGeometryJobHandle();

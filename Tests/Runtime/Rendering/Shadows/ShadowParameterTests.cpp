@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Rendering/BillboardParams.h"
 #include "Runtime/Rendering/Shadows/ShadowCasterSort.h"
@@ -141,19 +140,19 @@ protected:
 };
 } // namespace
 
-// The engine deletes every object at shutdown; the collect material must go first,
-// or the next use would read a deleted object.
-TEST_F(ScreenSpaceShadowMaterialTest, TheCollectMaterialIsMadeOnceAndGoesBeforeEveryObjectIsDeleted)
+// The engine deletes every object at shutdown (hidden ones too); the next use must
+// make a new material rather than hand out the deleted one.
+TEST_F(ScreenSpaceShadowMaterialTest, TheCollectMaterialIsMadeOnceAndAgainAfterItWasDeleted)
 {
     Material* material = GetScreenSpaceShadowMaterial();
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(GetScreenSpaceShadowMaterial(), material);
     const int32_t id = material->GetInstanceID();
-    GetGlobalCallbacks().beforeCleanupAllObjects.Invoke();
-    EXPECT_EQ(DereferenceInstanceID(id), nullptr);
+    DeleteObject(material);
     Material* again = GetScreenSpaceShadowMaterial();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->GetInstanceID(), id);
+    EXPECT_EQ(DereferenceInstanceID(again->GetInstanceID()), again);
 }
 
 // ---- Billboards ---------------------------------------------------------------------------------

@@ -1,0 +1,50 @@
+#include "Runtime/Rendering/BuiltinShaderMaterial.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/assets/Material.h"
+#include "Runtime/Shaders/assets/Shader.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
+
+namespace
+{
+constexpr uint32_t kBuiltinMaterialHideFlags = 61;
+
+Shader* EntryShader(int32_t builtinShaderType)
+{
+    GraphicsSettings* settings = GetGraphicsSettings();
+    const int32_t id = settings != nullptr ? settings->GetBuiltinShaderSettings(builtinShaderType).m_Shader.instanceID : 0;
+    return dynamic_cast<Shader*>(DereferenceInstanceID(id));
+}
+
+bool HasAPass(const Shader* shader)
+{
+    const Shading::Shader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    return runtime != nullptr && !runtime->subShaders.empty() && runtime->subShaders[0]->GetValidPassCount() >= 1;
+}
+} // namespace
+
+Material* BuiltinShaderMaterial::Get()
+{
+    Shader* shader = EntryShader(m_BuiltinShaderType);
+    Material* material = PPtr<Material>::Dereference(m_MaterialID);
+    if (material != nullptr && material->GetShader() != shader)
+    {
+        Cleanup();
+        material = nullptr;
+    }
+    if (material == nullptr && HasAPass(shader))
+    {
+        material = Material::CreateMaterial(shader, kBuiltinMaterialHideFlags);
+        m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    }
+    return material;
+}
+
+void BuiltinShaderMaterial::Cleanup()
+{
+    if (Material* material = PPtr<Material>::Dereference(m_MaterialID))
+        DeleteObject(material);
+    m_MaterialID = 0;
+}
