@@ -423,12 +423,78 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
     SetWorldTransformFlip(device, false);
 }
 
+// ---- The loop object and its jobs ----------------------------------------------------------------
+
+DeferredRenderLoop* CreateDeferredRenderLoop()
+{
+    return NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
+}
+
+DeferredRenderLoopScratch::DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner)
+    : ArgScratch(passContext), loop(&owner)
+{
+    loop->AddRef();
+}
+
+void DeferredRenderLoopScratch::ReleaseScratch()
+{
+    if (loop != nullptr)
+        loop->Release(kMemTempJobAlloc);
+    loop = nullptr;
+}
+
+void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch)
+{
+    DeferredRenderLoop& loop = *scratch.loop;
+    PrepareDeferredObjects(*loop.queue, loop.objects.data(), loop.sorted.data(), scratch.end, loop.viewAxis,
+                           loop.shadowDistance, scratch.mainLightMixed, 4, loop.forward, loop.preparation);
+}
+
+void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
+{
+    DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
+                             size_t(scratch.end - scratch.first), loop.preparation, loop.layers, 4,
+                             Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
+                             scratch.passContext);
+}
+
 namespace deferred_shading
 {
-void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraTargetSurfaces& cameraTarget,
-                       const GBuffer& gbuffer, bool hdr, const dynamic_array<uint32_t>& sorted,
-                       const DeferredPreparation& preparation, const LightLayerStencilTable& layers,
-                       ShaderPassContext& passContext)
+void RunPrepareDeferredObjectsJob(void* scratch)
+{
+    PrepareDeferredObjectsJob(*static_cast<DeferredRenderLoopScratch*>(scratch));
+}
+
+void RunGBufferJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* loop)
+{
+    RenderGBufferJob(*static_cast<DeferredRenderLoopScratch*>(scratch), *static_cast<const DeferredRenderLoop*>(loop));
+}
+
+// Contiguous ranges of the sorted objects, one job each when recording is
+// parallel; the device runs them once the preparation has marked the objects.
+void DispatchGBufferJobs(GfxDevice& device, DeferredRenderLoop& loop, const ShaderPassContext& passContext,
+                         const JobGroupFence& prepared)
+{
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
+    ForwardPassSlice ranges[kMaxForwardSlices];
+    const int32_t count = SplitForwardPasses(int32_t(loop.sorted.size()), workers, ranges);
+    DeferredRenderLoopScratch* scratches[kMaxForwardSlices] = {};
+    GfxDeviceAsyncCommand::ArgScratch* arguments[kMaxForwardSlices] = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        scratches[i] = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, passContext, loop);
+        scratches[i]->first = uint32_t(ranges[i].first);
+        scratches[i]->end = uint32_t(ranges[i].end);
+        arguments[i] = scratches[i];
+    }
+    device.ExecuteAsync(count, &RunGBufferJob, arguments, &loop, prepared);
+    for (int32_t i = 0; i < count; ++i)
+        scratches[i]->Release(kMemTempJobAlloc);
+}
+
+void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTargetSurfaces& cameraTarget,
+                       const GBuffer& gbuffer, bool hdr, ShaderPassContext& passContext, const JobGroupFence& prepared)
 {
     GfxDevice& device = GetGfxDevice();
     device.SetUserBackfaceMode(false);
@@ -449,17 +515,12 @@ void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraT
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
-    // Contiguous ranges of the sorted objects, one per job when recording is
-    // parallel; the device draws them in order on this thread.
-    const bool dynamicBatching = !passContext.jobifiedRendering;
-    JobSystemQueue* jobs = GetJobSystemQueue();
-    const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
-    ForwardPassSlice ranges[kMaxForwardSlices];
-    const int32_t rangeCount = SplitForwardPasses(int32_t(sorted.size()), workers, ranges);
-    for (int32_t r = 0; r < rangeCount; ++r)
-        DrawDeferredGeometryPass(device, *context.nodeQueue, context.opaque.data(), sorted.data() + ranges[r].first,
-                                 size_t(ranges[r].end - ranges[r].first), preparation, layers, 4,
-                                 Shading::kPassTypeDeferred, dynamicBatching, passContext);
+    // Dynamic batching only when recording is not parallel.
+    if (passContext.jobifiedRendering)
+        loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);
+    else
+        loop.flags |= kDeferredLoopDynamicBatching;
+    DispatchGBufferJobs(device, loop, passContext, prepared);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 }
 } // namespace deferred_shading
@@ -568,6 +629,42 @@ bool MainLightIsMixed(const ActiveLights& lights)
     return lights.hasMainLight && lights.lights.size() != 0 && lights.lights[0].light != nullptr &&
            GetLightBakingKind(lights.lights[0]) == 1;
 }
+
+// The loop's preparation job and the caller's reference: the job is waited for
+// and the loop handed to the device whichever way the frame ends.
+struct DeferredLoopJobs
+{
+    DeferredLoopJobs(GfxDevice& gfx, DeferredRenderLoop& made) : device(gfx), loop(made) {}
+    ~DeferredLoopJobs()
+    {
+        WaitForPreparation();
+        device.ReleaseAsyncCommandHeader(&loop);
+    }
+    DeferredLoopJobs(const DeferredLoopJobs&) = delete;
+    DeferredLoopJobs& operator=(const DeferredLoopJobs&) = delete;
+
+    void StartPreparation(const ShaderPassContext& passContext, bool mainLightMixed)
+    {
+        preparation = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, passContext, loop);
+        preparation->end = uint32_t(loop.sorted.size());
+        preparation->mainLightMixed = mainLightMixed;
+        QueueJob(prepared, &RunPrepareDeferredObjectsJob, preparation);
+    }
+    void WaitForPreparation()
+    {
+        WaitForJobGroupFence(prepared);
+        if (preparation == nullptr)
+            return;
+        preparation->ReleaseScratch();
+        preparation->Release(kMemTempJobAlloc);
+        preparation = nullptr;
+    }
+
+    GfxDevice& device;
+    DeferredRenderLoop& loop;
+    DeferredRenderLoopScratch* preparation = nullptr;
+    JobGroupFence prepared;
+};
 } // namespace deferred_shading
 
 DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
@@ -584,24 +681,33 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     outputs.rendered = true;
     DeferredFrame frame(context, results);
     Camera& camera = frame.camera;
-    dynamic_array<uint32_t> sorted(kMemTempAlloc);
-    SortDeferredIndices(sorted, opaque.size(),
-                        CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
+    DeferredLoopJobs jobs(frame.device, *CreateDeferredRenderLoop());
+    DeferredRenderLoop& loop = jobs.loop;
+    loop.context = &context;
+    loop.queue = &frame.queue;
+    loop.objects = opaque;
+    loop.viewAxis = camera.GetForward();
+    loop.shadowDistance = frame.shadowDistance;
+    loop.layers = frame.layers;
+    SortDeferredIndices(loop.sorted, loop.objects.size(),
+                        CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
                         GetJobSystemQueue());
-    DeferredPreparation preparation;
-    PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
-                           frame.shadowDistance, MainLightIsMixed(frame.lights), 4, forward, preparation);
-    DeferredLightShadows shadows(camera, results, preparation);
+    jobs.StartPreparation(frame.passContext, MainLightIsMixed(frame.lights));
     CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
-    const bool reflections = settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr;
+    if (settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr)
+        loop.flags |= kDeferredLoopReflections;
+    const bool reflections = (loop.flags & kDeferredLoopReflections) != 0;
 
     LightSetupScope lightSetup(frame.passContext);
     SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     GBuffer gbuffer;
     if (!CreateGBuffer(camera, frame.holder, frame.target, frame.hdr, gbuffer))
         return outputs;
-    RenderGBufferPass(camera, context, frame.target, gbuffer, frame.hdr, sorted, preparation, frame.layers,
-                      frame.passContext);
+    RenderGBufferPass(camera, loop, frame.target, gbuffer, frame.hdr, frame.passContext, jobs.prepared);
+    jobs.WaitForPreparation();
+    forward.insert(forward.end(), loop.forward.begin(), loop.forward.end());
+    const DeferredPreparation& preparation = loop.preparation;
+    DeferredLightShadows shadows(camera, results, preparation);
 
     outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
     frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Rendering/DeferredLights.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
@@ -58,7 +59,8 @@ enum DeferredObjectFlags : uint8_t
 };
 struct DeferredPreparation
 {
-    dynamic_array<uint8_t> flags{kMemTempAlloc};
+    // Filled by a job: from the job allocator, which any thread may use.
+    dynamic_array<uint8_t> flags{kMemTempJobAlloc};
     MinMaxAABB receivers;
     bool forwardReceivers = false;
 };
@@ -82,6 +84,52 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
                               bool dynamicBatching, ShaderPassContext& context);
+
+// ---- The loop object ---------------------------------------------------------------------------------
+enum DeferredLoopFlags : uint8_t
+{
+    kDeferredLoopReflections = 1 << 0,
+    kDeferredLoopDynamicBatching = 1 << 1,
+};
+
+// One camera's deferred frame as the jobs see it: a copy of the opaque list, its
+// sorted order, the preparation's flags, receivers and forward list, and the
+// light-layer table. Counted: each job's scratch holds a reference while the
+// device may still run it; the caller's goes through the device when the loop ends.
+class DeferredRenderLoop : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    RenderLoopContext* context = nullptr;
+    RenderNodeQueue* queue = nullptr;
+    dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
+    DeferredPreparation preparation;
+    // The objects handed back to the caller, who draws them forward.
+    dynamic_array<RenderObjectEntry> forward{kMemTempJobAlloc};
+    dynamic_array<uint32_t> sorted{kMemTempJobAlloc};
+    LightLayerStencilTable layers;
+    Vector3f viewAxis{0.0f, 0.0f, 1.0f};
+    float shadowDistance = 0.0f;
+    uint8_t flags = kDeferredLoopDynamicBatching;
+};
+DeferredRenderLoop* CreateDeferredRenderLoop();
+
+// One job's share of the loop: a range of the sorted objects (for the preparation,
+// all of them and whether the main light is mixed). Holds a reference on the loop
+// until the device gives it back.
+struct DeferredRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner);
+    uint32_t first = 0;
+    uint32_t end = 0;
+    bool mainLightMixed = false;
+    DeferredRenderLoop* loop = nullptr; // counted
+    void ReleaseScratch() override;
+};
+
+// Shadow range, receivers and the forward hand-back over the loop's sorted objects.
+void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch);
+// Draws the scratch's range of the sorted objects into the G-buffer on its device.
+void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop);
 
 // The lights' shadows of a deferred loop: an entry per shadowed light whose map is
 // not cached yet gets its shadow job as the loop starts (the receivers are the

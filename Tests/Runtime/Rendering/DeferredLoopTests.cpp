@@ -8,6 +8,7 @@
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/MotionVectors.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 
@@ -295,6 +296,35 @@ TEST(DeferredObjects, ObjectsWithoutTheirPathsPassGoForward)
         EXPECT_EQ(preparation.flags[0] & kDeferredHandedForward, 0);
         EXPECT_NE(preparation.flags[0] & kDeferredInShadowRange, 0);
     }
+}
+
+// The preparation job works on the loop's copy of the list, hands objects back
+// through the loop, and its scratch holds the loop until it is given back.
+TEST(DeferredObjects, ThePreparationJobFillsTheLoopAndItsScratchHoldsTheLoop)
+{
+    MotionScene scene;
+    DeferredRenderLoop& loop = *CreateDeferredRenderLoop();
+    loop.queue = scene.queue;
+    for (const RenderObjectEntry& object : scene.objects)
+        loop.objects.push_back(object);
+    SortDeferredIndices(loop.sorted, loop.objects.size(),
+                        CompareDeferredObjects{loop.objects.data(), scene.queue->GetNodeArray(), false}, nullptr);
+    loop.shadowDistance = 40.0f;
+    auto* scratch = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, GetDefaultPassContext(), loop);
+    EXPECT_EQ(loop.GetRefCount(), 2);
+    scratch->end = uint32_t(loop.sorted.size());
+    PrepareDeferredObjectsJob(*scratch);
+    // No node has a shader: every object goes back, in the sorted order.
+    ASSERT_EQ(loop.forward.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(loop.forward[k].nodeIndex, loop.objects[loop.sorted[k]].nodeIndex);
+    EXPECT_NE(loop.preparation.flags[3] & kDeferredInShadowRange, 0);
+    scratch->ReleaseScratch();
+    EXPECT_EQ(loop.GetRefCount(), 1);
+    scratch->ReleaseScratch(); // a second give-back drops nothing more
+    EXPECT_EQ(loop.GetRefCount(), 1);
+    scratch->Release(kMemTempJobAlloc);
+    loop.Release(kMemTempJobAlloc);
 }
 
 TEST(DeferredObjects, ClearFlagsAndTheSortsThreshold)
