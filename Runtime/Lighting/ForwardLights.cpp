@@ -56,6 +56,20 @@ void LightProbeContext::Init(const LightmapSettings* lightmapSettings, const Ren
                                                                                : nullptr;
 }
 
+LightProbeCoordinates LightProbeContext::NodeCoordinates(const RenderNode& node) const
+{
+    LightProbeCoordinates coordinates;
+    if (node.lightProbeTetrahedron >= 0)
+    {
+        std::copy(node.lightProbeWeights, node.lightProbeWeights + 4, coordinates.weights);
+        coordinates.t = node.lightProbeExtra;
+        coordinates.cellIndex = node.lightProbeTetrahedron;
+    }
+    else
+        LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+    return coordinates;
+}
+
 namespace
 {
 // The cell of valid coordinates, null otherwise.
@@ -190,15 +204,7 @@ void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, F
     }
     else
     {
-        LightProbeCoordinates coordinates;
-        if (node.lightProbeTetrahedron >= 0)
-        {
-            std::copy(node.lightProbeWeights, node.lightProbeWeights + 4, coordinates.weights);
-            coordinates.t = node.lightProbeExtra;
-            coordinates.cellIndex = node.lightProbeTetrahedron;
-        }
-        else
-            probes.LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+        const LightProbeCoordinates coordinates = probes.NodeCoordinates(node);
         probes.InterpolateSH(coordinates, probe);
         block.mainLightOcclusion = probes.GetOcclusion(coordinates, bakedIndex);
     }

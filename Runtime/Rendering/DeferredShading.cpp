@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Rendering/DeferredReflections.h"
@@ -351,6 +353,27 @@ struct GBufferDrawState
 
 } // namespace deferred_shading
 
+SphericalHarmonicsL2 NodeProbeSH(const RenderNode& node, const LightProbeContext& probes)
+{
+    const uint32_t usage = (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    const bool probeLit = usage == 1 && probes.probes != nullptr &&
+                          (node.lightProbeIndex >= 0 || node.lightProbeTetrahedron >= 0);
+    if (!probeLit)
+        return probes.ambientSH;
+    SphericalHarmonicsL2 sh;
+    if (node.lightProbeIndex >= 0)
+        probes.GetProbeSH(node.lightProbeIndex, sh);
+    else
+        probes.InterpolateSH(probes.NodeCoordinates(node), sh);
+    return sh;
+}
+
+void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNode& node,
+                      const LightProbeContext& probes)
+{
+    SetSH(state, batcher, NodeProbeSH(node, probes));
+}
+
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
                               const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
@@ -358,14 +381,13 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
-    // The G-buffer objects take the scene's ambient probe.
     SHState shState;
     ResetSHState(shState, batcher);
-    if (const RenderSettings* settings = GetRenderSettings())
-    {
+    const RenderSettings* settings = GetRenderSettings();
+    if (settings != nullptr)
         settings->SetupAmbient();
-        SetSH(shState, batcher, settings->GetAmbientProbeInUse());
-    }
+    LightProbeContext probes;
+    probes.Init(GetLightmapSettingsPtr(), settings);
     LightmapSTState lightmaps;
     ResetLightmapSTState(lightmaps, batcher);
     LODFadeState lodFade;
@@ -394,6 +416,7 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
             ComputeGeometryStencilReference(IsLightmappedOrProbeLit(node), !inRange, node.layer, layers);
         SetNodeLightmapST(lightmaps, batcher, node);
         SetLODFade(lodFade, batcher, node.lodFade);
+        SetupNodeProbeSH(shState, batcher, node, probes);
         const Shading::SubShader& passes = *object.shader->GetRuntimeShader()->subShaders[size_t(subShader)];
         for (Shading::Pass* pass : passes.GetPasses())
         {

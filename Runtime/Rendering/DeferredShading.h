@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Rendering/ForwardShadows.h"
@@ -17,6 +18,9 @@ class CameraRenderLoopHolder;
 class JobSystemQueue;
 class RenderTexture;
 struct CullResults;
+struct LightProbeContext;
+struct SHState;
+class RenderNodeBatcher;
 struct ForwardShadows;
 struct ShaderPassContext;
 
@@ -76,6 +80,14 @@ void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntr
                             dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out);
 // Lightmapped (static index below 0xFFFE) or lit by light probes.
 bool IsLightmappedOrProbeLit(const RenderNode& node);
+
+// The light-probe coefficients a deferred object's passes take: a node blending
+// light probes (with its own probe or cell, in a scene that has probes) its single
+// probe's or its cell's, any other the scene's ambient probe.
+SphericalHarmonicsL2 NodeProbeSH(const RenderNode& node, const LightProbeContext& probes);
+// Sends them, unless they equal the last set sent.
+void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNode& node,
+                      const LightProbeContext& probes);
 
 // Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
 // PrepassFinal) through a batcher, each with the geometry stencil reference;

@@ -1,6 +1,8 @@
 // The deferred paths' decisions: the stencil layout, one light's draw, object
 // order and hand-back, reflections, motion records and the light-setup flag.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredLights.h"
@@ -325,6 +327,53 @@ TEST(DeferredObjects, ThePreparationJobFillsTheLoopAndItsScratchHoldsTheLoop)
     EXPECT_EQ(loop.GetRefCount(), 1);
     scratch->Release(kMemTempJobAlloc);
     loop.Release(kMemTempJobAlloc);
+}
+
+// A G-buffer object blending light probes takes its own probe's or its cell's
+// coefficients; any other object, or any object of a scene without probes, the
+// ambient probe.
+TEST(DeferredObjects, ProbeLitObjectsTakeTheirProbesOthersTheAmbient)
+{
+    LightProbes asset(kMemBaseObject, kCreateObjectDefault);
+    LightProbes* probes = &asset;
+    probes->m_BakedCoefficients.resize(4);
+    for (int i = 0; i < 4; ++i)
+        probes->m_BakedCoefficients[size_t(i)].sh[0] = float(i + 1);
+    Tetrahedron cell;
+    for (int k = 0; k < 4; ++k)
+        cell.indices[k] = k;
+    probes->m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
+    LightProbeContext context;
+    context.probes = probes;
+    context.ambientSH.sh[0] = 100.0f;
+    struct Case
+    {
+        const char* what;
+        uint32_t usage;
+        int32_t probe;
+        int32_t cell;
+        bool sceneHasProbes;
+        float sh0;
+    };
+    const Case cases[] = {
+        {"its single probe", 1, 2, -1, true, 3.0f},
+        {"its cell, weighted", 1, -1, 0, true, 0.5f * 1 + 0.25f * 2 + 0.25f * 3},
+        {"blending without a probe or cell", 1, -1, -1, true, 100.0f},
+        {"a proxy-volume user", 2, 2, -1, true, 100.0f},
+        {"no probe usage", 0, 2, -1, true, 100.0f},
+        {"a scene without probes", 1, 2, -1, false, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.flags = c.usage << kRendererLightProbeUsageShift;
+        node.lightProbeIndex = c.probe;
+        node.lightProbeTetrahedron = c.cell;
+        node.lightProbeWeights[0] = 0.5f;
+        node.lightProbeWeights[1] = node.lightProbeWeights[2] = 0.25f;
+        context.probes = c.sceneHasProbes ? probes : nullptr;
+        EXPECT_FLOAT_EQ(NodeProbeSH(node, context).sh[0], c.sh0) << c.what;
+    }
 }
 
 TEST(DeferredObjects, ClearFlagsAndTheSortsThreshold)
