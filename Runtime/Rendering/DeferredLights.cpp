@@ -398,27 +398,17 @@ void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLigh
 struct LightStates
 {
     const DeviceStencilState* stencilOff = nullptr;
-    const DeviceBlendState* noColor = nullptr;
     const DeviceBlendState* opaque = nullptr;
-    const DeviceRasterState* cullOff = nullptr;
-    const DeviceDepthState* volumeDepth = nullptr;
 };
 
 void MarkLightVolume(GfxDevice& device, const DeferredLightStage& stage, const ActiveLight& light,
                      const DeferredLightPlan& plan, const LightStates& states, ShaderPassContext& context)
 {
-    Material* material = StencilWriteMaterial();
-    if (material == nullptr)
-        return;
-    const ChannelAssigns* pass = SetMaterialPass(*material, 0, context);
-    int32_t reference = 0;
     // Both paths mark against geometry that is neither lightmapped nor probe-lit.
     constexpr int32_t kVolumeReferenceBase = kDeferredStencilGeometry | kDeferredStencilNotLightmapped;
-    const DeviceStencilState marking = MakeLightVolumeStencilState(plan.excludedBits, reference, kVolumeReferenceBase);
-    device.SetBlendState(states.noColor);
-    device.SetRasterState(states.cullOff);
-    device.SetDepthState(states.volumeDepth);
-    device.SetStencilState(device.CreateStencilState(marking), reference);
+    const ChannelAssigns* pass = SetupLightVolumeStencil(device, context, plan.excludedBits, kVolumeReferenceBase);
+    if (pass == nullptr)
+        return;
     DrawLightGeometry(device, *stage.camera, light, plan, pass);
     device.SetBlendState(states.opaque);
 }
@@ -466,6 +456,26 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
 }
 } // namespace deferred_lights
 
+const ChannelAssigns* SetupLightVolumeStencil(GfxDevice& device, ShaderPassContext& context, int32_t excludedBits,
+                                              int32_t referenceBase)
+{
+    Material* material = deferred_lights::StencilWriteMaterial();
+    const ChannelAssigns* pass = material != nullptr ? SetMaterialPass(*material, 0, context) : nullptr;
+    if (pass == nullptr)
+        return nullptr;
+    DeviceBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    device.SetBlendState(device.CreateBlendState(noColor));
+    DeviceRasterState cullOff;
+    cullOff.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(cullOff));
+    device.SetDepthState(device.CreateDepthState(DeviceDepthState{0, 4}));
+    int32_t reference = 0;
+    const DeviceStencilState marking = MakeLightVolumeStencilState(excludedBits, reference, referenceBase);
+    device.SetStencilState(device.CreateStencilState(marking), reference);
+    return pass;
+}
+
 int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
 {
     using namespace deferred_lights;
@@ -479,14 +489,7 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
     off.enabled = 0;
     LightStates states;
     states.stencilOff = device.CreateStencilState(off);
-    DeviceBlendState noColor;
-    noColor.renderTargetWriteMask = 0;
-    states.noColor = device.CreateBlendState(noColor);
     states.opaque = device.CreateBlendState(DeviceBlendState{});
-    DeviceRasterState cullOff;
-    cullOff.cullMode = 0;
-    states.cullOff = device.CreateRasterState(cullOff);
-    states.volumeDepth = device.CreateDepthState(DeviceDepthState{0, 4});
     DeviceMatrixScope matrices(device);
     device.SetWorldMatrix(Matrix4x4f().SetIdentity());
 

@@ -706,7 +706,6 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     Camera& camera = frame.camera;
     DeferredLoopJobs jobs(frame.device, *CreateDeferredRenderLoop());
     DeferredRenderLoop& loop = jobs.loop;
-    loop.context = &context;
     loop.queue = &frame.queue;
     loop.objects = opaque;
     loop.viewAxis = camera.GetForward();

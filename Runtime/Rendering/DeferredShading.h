@@ -111,7 +111,6 @@ enum DeferredLoopFlags : uint8_t
 class DeferredRenderLoop : public GfxDeviceAsyncCommand::Arg
 {
 public:
-    RenderLoopContext* context = nullptr;
     RenderNodeQueue* queue = nullptr;
     dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
     DeferredPreparation preparation;
