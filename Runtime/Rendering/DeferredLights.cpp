@@ -215,6 +215,12 @@ Mesh* GetLightVolumeMesh(LightVolumeMesh mesh)
     return deferred_lights::FindBuiltinMesh(deferred_lights::gVolumeMeshIDs[mesh], kNames[mesh]);
 }
 
+void GetLightVolumeMeshes()
+{
+    for (LightVolumeMesh mesh : {kLightVolumePyramid, kLightVolumeIcosphere, kLightVolumeIcosahedron})
+        GetLightVolumeMesh(mesh);
+}
+
 Mesh* GetBuiltinCubeMesh()
 {
     return deferred_lights::FindBuiltinMesh(deferred_lights::gCubeMeshID, "Cube.fbx");
@@ -481,6 +487,7 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
     using namespace deferred_lights;
     if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
         return 0;
+    GetLightVolumeMeshes();
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);

@@ -93,8 +93,10 @@ Vector4f LightmapFadeForPass(const Vector4f& fade, int32_t bakingKind, int32_t p
 Vector4f LightShadowDataForPass(const Vector4f& fade, float shadowStrength, int32_t bakingKind, int32_t pass);
 
 // ---- The light stage ----------------------------------------------------------------------------------
-// Loads the light volume meshes once (the built-in "icosahedron.fbx",
-// "icosphere.fbx", "pyramid.fbx"); null for one that could not be found.
+// Looks the light volume meshes up (the built-in "icosahedron.fbx",
+// "icosphere.fbx", "pyramid.fbx"), each kept once found, as a light stage starts.
+void GetLightVolumeMeshes();
+// One of them; null for one that could not be found.
 Mesh* GetLightVolumeMesh(LightVolumeMesh mesh);
 // "Cube.fbx", the box of reflection probes.
 Mesh* GetBuiltinCubeMesh();
