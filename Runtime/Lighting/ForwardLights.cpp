@@ -82,8 +82,7 @@ const Tetrahedron* CoordinatesCell(const LightProbes* probes, const LightProbeCo
 }
 } // namespace
 
-bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint,
-                                             LightProbeCoordinates& coordinates) const
+bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const
 {
     if (probes == nullptr || probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty())
     {
@@ -125,8 +124,7 @@ float LightProbeContext::GetProbeOcclusion(int32_t probe, int32_t bakedLightInde
     return entry.m_BakedLightIndex.value == bakedLightIndex ? entry.m_Occlusion.value : 1.0f;
 }
 
-float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates,
-                                                   int32_t bakedLightIndex) const
+float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const
 {
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
     if (cell == nullptr || probes->m_BakedLightOcclusion.empty())

@@ -22,8 +22,8 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
@@ -385,8 +385,8 @@ const Matrix4x4f VolumeMatrix(const ActiveLight& light, LightVolumeMesh mesh)
     return matrix;
 }
 
-void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLight& light,
-                       const DeferredLightPlan& plan, const ChannelAssigns* pass)
+void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLight& light, const DeferredLightPlan& plan,
+                       const ChannelAssigns* pass)
 {
     if (pass == nullptr)
         return;

@@ -33,8 +33,7 @@ bool CompareReflectionProbes(const DeferredReflectionProbe& a, const DeferredRef
     return sa > sb;
 }
 
-void CollectDeferredReflectionProbes(const ReflectionProbeRenderData& data,
-                                     dynamic_array<DeferredReflectionProbe>& out)
+void CollectDeferredReflectionProbes(const ReflectionProbeRenderData& data, dynamic_array<DeferredReflectionProbe>& out)
 {
     out.clear();
     for (size_t i = 0; i < data.cubeData.size() && i < data.cubeBounds.size(); ++i)

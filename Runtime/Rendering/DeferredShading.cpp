@@ -117,8 +117,8 @@ int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath)
         return -1;
     // A replacement subshader without the path's passes draws nothing there either.
     const int32_t wanted = renderPath == 3   ? Shading::kPassTypePrepassBase
-                         : renderPath == 4 ? Shading::kPassTypeDeferred
-                                           : Shading::kPassTypeMotionVectors;
+                           : renderPath == 4 ? Shading::kPassTypeDeferred
+                                             : Shading::kPassTypeMotionVectors;
     for (const Shading::Pass* pass : runtime->subShaders[size_t(index)]->GetPasses())
         if (pass->GetPassType() == wanted || (renderPath == 3 && pass->GetPassType() == Shading::kPassTypePrepassFinal))
             return index;
@@ -134,9 +134,9 @@ bool IsLightmappedOrProbeLit(const RenderNode& node)
 }
 
 void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
-                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis,
-                            float shadowDistance, bool mainLightMixed, int32_t renderPath,
-                            dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out)
+                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis, float shadowDistance,
+                            bool mainLightMixed, int32_t renderPath, dynamic_array<RenderObjectEntry>& forward,
+                            DeferredPreparation& out)
 {
     out.flags.resize(count, 0);
     for (size_t k = 0; k < count; ++k)
@@ -253,9 +253,9 @@ RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, 
     if (!caps.hasDepthTexture)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* depth = TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
-                                             std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24,
-                                             "Deferred Depth");
+    RenderTexture* depth =
+        TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
+                          std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24, "Deferred Depth");
     if (depth == nullptr)
         return nullptr;
     // The device cannot copy the camera's depth surface into a texture: the
@@ -291,9 +291,9 @@ RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holde
     if (gCombineMaterial == nullptr)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* target = TakeLoopTemporary(holder, kLoopSlotDepthNormals, std::max(1, int32_t(pixels.width)),
-                                              std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
-                                              "Camera DepthNormals");
+    RenderTexture* target =
+        TakeLoopTemporary(holder, kLoopSlotDepthNormals, std::max(1, int32_t(pixels.width)),
+                          std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0, "Camera DepthNormals");
     if (target == nullptr)
         return nullptr;
     RenderTexture::SetActive(target);
@@ -315,13 +315,14 @@ struct GBuffer
     RenderSurfaceBase* colors[4] = {};
 };
 
-bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& cameraTarget,
-                   bool hdr, GBuffer& out)
+bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& cameraTarget, bool hdr,
+                   GBuffer& out)
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     const Rectf pixels = camera.GetPixelRect();
     const int32_t width = std::max(1, int32_t(pixels.width)), height = std::max(1, int32_t(pixels.height));
-    const int32_t wide = caps.supportsRenderTextureFormat[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
+    const int32_t wide =
+        caps.supportsRenderTextureFormat[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
     const int32_t formats[4] = {kRTFormatARGB32, kRTFormatARGB32, wide, wide};
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -330,8 +331,8 @@ bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraT
             out.colors[3] = cameraTarget.color;
             continue;
         }
-        out.targets[i] = TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0,
-                                           "Deferred GBuffer");
+        out.targets[i] =
+            TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0, "Deferred GBuffer");
         if (out.targets[i] == nullptr)
             return false;
         out.colors[i] = out.targets[i]->GetColorSurface();
@@ -356,8 +357,8 @@ struct GBufferDrawState
 SphericalHarmonicsL2 NodeProbeSH(const RenderNode& node, const LightProbeContext& probes)
 {
     const uint32_t usage = (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
-    const bool probeLit = usage == 1 && probes.probes != nullptr &&
-                          (node.lightProbeIndex >= 0 || node.lightProbeTetrahedron >= 0);
+    const bool probeLit =
+        usage == 1 && probes.probes != nullptr && (node.lightProbeIndex >= 0 || node.lightProbeTetrahedron >= 0);
     if (!probeLit)
         return probes.ambientSH;
     SphericalHarmonicsL2 sh;
@@ -376,8 +377,8 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
 
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
-                              const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
-                              bool dynamicBatching, ShaderPassContext& context)
+                              const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context)
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
@@ -392,7 +393,6 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
     ResetLightmapSTState(lightmaps, batcher);
     LODFadeState lodFade;
     ResetLODFadeState(lodFade, batcher);
-    const DeviceStencilState* stencil = device.CreateStencilState(MakeGeometryStencilState());
     GBufferDrawState last;
     bool applied = false;
     for (size_t k = 0; k < count; ++k)
@@ -426,7 +426,8 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
             GBufferDrawState state{node.materials[object.materialIndex].sharedMaterialData,
                                    object.shader,
                                    pass,
-                                   uint32_t(subShader) | (mirrored ? 1u << 15 : 0u) | (node.lodFade != 0.0f ? 1u << 16 : 0u),
+                                   uint32_t(subShader) | (mirrored ? 1u << 15 : 0u) |
+                                       (node.lodFade != 0.0f ? 1u << 16 : 0u),
                                    LightmapKey(node),
                                    reference,
                                    node.propertySheetHash[0]};
@@ -476,7 +477,7 @@ void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch)
 void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
 {
     DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
-                             size_t(scratch.end - scratch.first), loop.preparation, loop.layers, 4,
+                             size_t(scratch.end - scratch.first), loop.preparation, loop.layers, scratch.stencil, 4,
                              Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
                              scratch.passContext);
 }
@@ -502,11 +503,13 @@ void DispatchGBufferJobs(GfxDevice& device, DeferredRenderLoop& loop, const Shad
     const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
     ForwardPassSlice ranges[kMaxForwardSlices];
     const int32_t count = SplitForwardPasses(int32_t(loop.sorted.size()), workers, ranges);
+    const DeviceStencilState* stencil = device.CreateStencilState(MakeGeometryStencilState());
     DeferredRenderLoopScratch* scratches[kMaxForwardSlices] = {};
     GfxDeviceAsyncCommand::ArgScratch* arguments[kMaxForwardSlices] = {};
     for (int32_t i = 0; i < count; ++i)
     {
         scratches[i] = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, passContext, loop);
+        scratches[i]->stencil = stencil;
         scratches[i]->first = uint32_t(ranges[i].first);
         scratches[i]->end = uint32_t(ranges[i].end);
         arguments[i] = scratches[i];
@@ -590,8 +593,8 @@ DeferredLightShadows::~DeferredLightShadows()
 }
 
 DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults& results,
-                                                const DeferredPreparation& preparation, ForwardShadows& shadows,
-                                                bool legacy) const
+                                                 const DeferredPreparation& preparation, ForwardShadows& shadows,
+                                                 bool legacy) const
 {
     DeferredLightStage stage;
     stage.camera = &camera;
@@ -711,9 +714,10 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     loop.viewAxis = camera.GetForward();
     loop.shadowDistance = frame.shadowDistance;
     loop.layers = frame.layers;
-    SortDeferredIndices(loop.sorted, loop.objects.size(),
-                        CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
-                        GetJobSystemQueue());
+    SortDeferredIndices(
+        loop.sorted, loop.objects.size(),
+        CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
+        GetJobSystemQueue());
     jobs.StartPreparation(frame.passContext, MainLightIsMixed(frame.lights));
     CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
     if (settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr)
@@ -751,7 +755,8 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false), frame.passContext);
+    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false),
+                         frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Rendering/DeferredLights.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderLoopSort.h"
@@ -18,6 +18,7 @@ class CameraRenderLoopHolder;
 class JobSystemQueue;
 class RenderTexture;
 struct CullResults;
+struct DeviceStencilState;
 struct LightProbeContext;
 struct SHState;
 class RenderNodeBatcher;
@@ -46,8 +47,8 @@ struct CompareLegacyDeferredObjects
 // of this program's, whose GPUs remove hidden surfaces themselves).
 bool DeferredDistanceSort(const Camera& camera);
 // Sorts the indices 0..n-1 of the objects with the parallel introsort.
-template <class Less> void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less,
-                                               JobSystemQueue* queue)
+template <class Less>
+void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less, JobSystemQueue* queue)
 {
     indices.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
@@ -75,9 +76,9 @@ int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath);
 // Shadow range and receivers; objects without a subshader of the path (and, under
 // a mixed main light, lightmapped or probe-lit ones) go to the forward list.
 void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
-                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis,
-                            float shadowDistance, bool mainLightMixed, int32_t renderPath,
-                            dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out);
+                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis, float shadowDistance,
+                            bool mainLightMixed, int32_t renderPath, dynamic_array<RenderObjectEntry>& forward,
+                            DeferredPreparation& out);
 // Lightmapped (static index below 0xFFFE) or lit by light probes.
 bool IsLightmappedOrProbeLit(const RenderNode& node);
 
@@ -90,12 +91,13 @@ void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNo
                       const LightProbeContext& probes);
 
 // Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
-// PrepassFinal) through a batcher, each with the geometry stencil reference;
-// objects handed forward are left out.
+// PrepassFinal) through a batcher, each with the geometry stencil state (made
+// once per pass by the caller) and the object's reference; objects handed forward
+// are left out.
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
-                              const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
-                              bool dynamicBatching, ShaderPassContext& context);
+                              const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context);
 
 // ---- The loop object ---------------------------------------------------------------------------------
 enum DeferredLoopFlags : uint8_t
@@ -130,6 +132,7 @@ DeferredRenderLoop* CreateDeferredRenderLoop();
 struct DeferredRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
 {
     DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner);
+    const DeviceStencilState* stencil = nullptr; // the G-buffer's geometry marking
     uint32_t first = 0;
     uint32_t end = 0;
     bool mainLightMixed = false;
@@ -166,8 +169,8 @@ struct CameraTargetSurfaces
 
 struct DeferredOutputs
 {
-    bool rendered = false;           // false: the path's shader is missing, nothing was drawn
-    RenderTexture* depth = nullptr;  // the depth the lights read (and forward objects' depth goes to)
+    bool rendered = false;          // false: the path's shader is missing, nothing was drawn
+    RenderTexture* depth = nullptr; // the depth the lights read (and forward objects' depth goes to)
     RenderTexture* depthNormals = nullptr;
     bool resolvedDepth = false;
 };

@@ -50,7 +50,7 @@ TEST(DeferredStencil, GeometryBitsAndLayerTable)
         bool beyond;
         int32_t layer;
         int32_t reference;
-    } cases[] = {{false, false, 0, 128 | 64}, {true, false, 0, 128}, {true, true, 0, 128 | 32},
+    } cases[] = {{false, false, 0, 128 | 64},         {true, false, 0, 128},     {true, true, 0, 128 | 32},
                  {false, true, 3, 128 | 64 | 32 | 8}, {true, false, 9, 128 | 1}, {true, false, 12, 128}};
     for (const Case& c : cases)
         EXPECT_EQ(ComputeGeometryStencilReference(c.lightmapped, c.beyond, c.layer, table), c.reference) << c.layer;
@@ -62,7 +62,7 @@ TEST(DeferredStencil, GeometryBitsAndLayerTable)
 
     ActiveLights lights;
     lights.lights.push_back(MakeLight(kLightPoint, ~(1u << 3)));
-    lights.lights.push_back(MakeLight(kLightPoint, 0));      // a mask of nothing is not counted
+    lights.lights.push_back(MakeLight(kLightPoint, 0)); // a mask of nothing is not counted
     lights.lights.push_back(MakeLight(kLightPoint, ~(1u << 6)));
     EXPECT_EQ(GetLightExcludedLayers(lights), (1u << 3) | (1u << 6));
     // A light of every layer excludes nothing; one without layers 3 and 12 has layer 3's bit only.
@@ -247,8 +247,8 @@ struct MotionScene
         const float moves[4] = {0.0f, 1e-6f, 1e-4f, 0.0f};
         for (int32_t i = 0; i < 4; ++i)
         {
-            RenderNode& node = nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{float(i), 0, 0}, {-1},
-                                                                     kRendererMotionVectors});
+            RenderNode& node =
+                nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{float(i), 0, 0}, {-1}, kRendererMotionVectors});
             node.worldMatrix.SetIdentity();
             node.previousWorldMatrix.SetIdentity();
             node.worldMatrix.m_Data[13] = moves[i];
