@@ -56,6 +56,20 @@ void LightProbeContext::Init(const LightmapSettings* lightmapSettings, const Ren
                                                                                : nullptr;
 }
 
+LightProbeCoordinates LightProbeContext::NodeCoordinates(const RenderNode& node) const
+{
+    LightProbeCoordinates coordinates;
+    if (node.lightProbeTetrahedron >= 0)
+    {
+        std::copy(node.lightProbeWeights, node.lightProbeWeights + 4, coordinates.weights);
+        coordinates.t = node.lightProbeExtra;
+        coordinates.cellIndex = node.lightProbeTetrahedron;
+    }
+    else
+        LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+    return coordinates;
+}
+
 namespace
 {
 // The cell of valid coordinates, null otherwise.
@@ -68,8 +82,7 @@ const Tetrahedron* CoordinatesCell(const LightProbes* probes, const LightProbeCo
 }
 } // namespace
 
-bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint,
-                                             LightProbeCoordinates& coordinates) const
+bool LightProbeContext::LocateProbe(const Vector3f& position, int32_t hint, LightProbeCoordinates& coordinates) const
 {
     if (probes == nullptr || probes->m_Data.m_Tetrahedralization.m_Tetrahedra.empty())
     {
@@ -111,8 +124,7 @@ float LightProbeContext::GetProbeOcclusion(int32_t probe, int32_t bakedLightInde
     return entry.m_BakedLightIndex.value == bakedLightIndex ? entry.m_Occlusion.value : 1.0f;
 }
 
-float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates,
-                                                   int32_t bakedLightIndex) const
+float LightProbeContext::GetOcclusion(const LightProbeCoordinates& coordinates, int32_t bakedLightIndex) const
 {
     const Tetrahedron* cell = CoordinatesCell(probes, coordinates);
     if (cell == nullptr || probes->m_BakedLightOcclusion.empty())
@@ -190,15 +202,7 @@ void AddProbeLighting(const RenderNode& node, const LightProbeContext& probes, F
     }
     else
     {
-        LightProbeCoordinates coordinates;
-        if (node.lightProbeTetrahedron >= 0)
-        {
-            std::copy(node.lightProbeWeights, node.lightProbeWeights + 4, coordinates.weights);
-            coordinates.t = node.lightProbeExtra;
-            coordinates.cellIndex = node.lightProbeTetrahedron;
-        }
-        else
-            probes.LocateProbe(node.worldBounds.m_Center, node.lightProbeHint, coordinates);
+        const LightProbeCoordinates coordinates = probes.NodeCoordinates(node);
         probes.InterpolateSH(coordinates, probe);
         block.mainLightOcclusion = probes.GetOcclusion(coordinates, bakedIndex);
     }

@@ -29,6 +29,9 @@ struct LightProbeContext
     // A probe's baked lighting plus its realtime lighting at the realtime scale;
     // zero past the end.
     void GetProbeSH(int32_t probe, SphericalHarmonicsL2& result) const;
+    // A renderer's cell: the coordinates its node carries, else located from its
+    // hint at its bounds' centre.
+    LightProbeCoordinates NodeCoordinates(const RenderNode& node) const;
     // The weighted sum of the cell's probe lighting; zero without a valid cell.
     void InterpolateSH(const LightProbeCoordinates& coordinates, SphericalHarmonicsL2& result) const;
     // 1 without occlusion data or past the end; else the probe's occlusion of the

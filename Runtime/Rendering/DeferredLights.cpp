@@ -22,8 +22,8 @@
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/ScriptMapper.h"
 #include "Runtime/Shaders/assets/Shader.h"
-#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Shaders/runtime/PassState.h"
+#include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
@@ -215,6 +215,12 @@ Mesh* GetLightVolumeMesh(LightVolumeMesh mesh)
     return deferred_lights::FindBuiltinMesh(deferred_lights::gVolumeMeshIDs[mesh], kNames[mesh]);
 }
 
+void GetLightVolumeMeshes()
+{
+    for (LightVolumeMesh mesh : {kLightVolumePyramid, kLightVolumeIcosphere, kLightVolumeIcosahedron})
+        GetLightVolumeMesh(mesh);
+}
+
 Mesh* GetBuiltinCubeMesh()
 {
     return deferred_lights::FindBuiltinMesh(deferred_lights::gCubeMeshID, "Cube.fbx");
@@ -379,8 +385,8 @@ const Matrix4x4f VolumeMatrix(const ActiveLight& light, LightVolumeMesh mesh)
     return matrix;
 }
 
-void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLight& light,
-                       const DeferredLightPlan& plan, const ChannelAssigns* pass)
+void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLight& light, const DeferredLightPlan& plan,
+                       const ChannelAssigns* pass)
 {
     if (pass == nullptr)
         return;
@@ -398,27 +404,17 @@ void DrawLightGeometry(GfxDevice& device, const Camera& camera, const ActiveLigh
 struct LightStates
 {
     const DeviceStencilState* stencilOff = nullptr;
-    const DeviceBlendState* noColor = nullptr;
     const DeviceBlendState* opaque = nullptr;
-    const DeviceRasterState* cullOff = nullptr;
-    const DeviceDepthState* volumeDepth = nullptr;
 };
 
 void MarkLightVolume(GfxDevice& device, const DeferredLightStage& stage, const ActiveLight& light,
                      const DeferredLightPlan& plan, const LightStates& states, ShaderPassContext& context)
 {
-    Material* material = StencilWriteMaterial();
-    if (material == nullptr)
-        return;
-    const ChannelAssigns* pass = SetMaterialPass(*material, 0, context);
-    int32_t reference = 0;
     // Both paths mark against geometry that is neither lightmapped nor probe-lit.
     constexpr int32_t kVolumeReferenceBase = kDeferredStencilGeometry | kDeferredStencilNotLightmapped;
-    const DeviceStencilState marking = MakeLightVolumeStencilState(plan.excludedBits, reference, kVolumeReferenceBase);
-    device.SetBlendState(states.noColor);
-    device.SetRasterState(states.cullOff);
-    device.SetDepthState(states.volumeDepth);
-    device.SetStencilState(device.CreateStencilState(marking), reference);
+    const ChannelAssigns* pass = SetupLightVolumeStencil(device, context, plan.excludedBits, kVolumeReferenceBase);
+    if (pass == nullptr)
+        return;
     DrawLightGeometry(device, *stage.camera, light, plan, pass);
     device.SetBlendState(states.opaque);
 }
@@ -466,11 +462,32 @@ void RenderDeferredLight(const DeferredLightStage& stage, const ActiveLight& lig
 }
 } // namespace deferred_lights
 
+const ChannelAssigns* SetupLightVolumeStencil(GfxDevice& device, ShaderPassContext& context, int32_t excludedBits,
+                                              int32_t referenceBase)
+{
+    Material* material = deferred_lights::StencilWriteMaterial();
+    const ChannelAssigns* pass = material != nullptr ? SetMaterialPass(*material, 0, context) : nullptr;
+    if (pass == nullptr)
+        return nullptr;
+    DeviceBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    device.SetBlendState(device.CreateBlendState(noColor));
+    DeviceRasterState cullOff;
+    cullOff.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(cullOff));
+    device.SetDepthState(device.CreateDepthState(DeviceDepthState{0, 4}));
+    int32_t reference = 0;
+    const DeviceStencilState marking = MakeLightVolumeStencilState(excludedBits, reference, referenceBase);
+    device.SetStencilState(device.CreateStencilState(marking), reference);
+    return pass;
+}
+
 int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext& context)
 {
     using namespace deferred_lights;
     if (stage.material == nullptr || stage.lights == nullptr || stage.camera == nullptr)
         return 0;
+    GetLightVolumeMeshes();
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
@@ -479,14 +496,7 @@ int32_t RenderDeferredLights(const DeferredLightStage& stage, ShaderPassContext&
     off.enabled = 0;
     LightStates states;
     states.stencilOff = device.CreateStencilState(off);
-    DeviceBlendState noColor;
-    noColor.renderTargetWriteMask = 0;
-    states.noColor = device.CreateBlendState(noColor);
     states.opaque = device.CreateBlendState(DeviceBlendState{});
-    DeviceRasterState cullOff;
-    cullOff.cullMode = 0;
-    states.cullOff = device.CreateRasterState(cullOff);
-    states.volumeDepth = device.CreateDepthState(DeviceDepthState{0, 4});
     DeviceMatrixScope matrices(device);
     device.SetWorldMatrix(Matrix4x4f().SetIdentity());
 

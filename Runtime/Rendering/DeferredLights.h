@@ -82,14 +82,21 @@ DeferredLightPlan PlanDeferredLight(const ActiveLight& light, const LightLayerSt
 DeviceStencilState MakeLightPassStencilState(const DeferredLightPlan& plan, int32_t& reference, int32_t pass);
 // The marking of a light volume in stencil bit 4 (depth-fail inverts it).
 DeviceStencilState MakeLightVolumeStencilState(int32_t excludedBits, int32_t& reference, int32_t referenceBase);
+// Applies pass 0 of "Hidden/Internal-StencilWrite" (the default shader without it)
+// with colour writes off, no culling, depth test without writes and the marking
+// above (reference excludedBits | referenceBase); null when no pass could be applied.
+const ChannelAssigns* SetupLightVolumeStencil(GfxDevice& device, ShaderPassContext& context, int32_t excludedBits,
+                                              int32_t referenceBase);
 // "roved_LightmapFade" and "_LightShadowData" of pass i of a light with this
 // strength, from the shadow fade values f.
 Vector4f LightmapFadeForPass(const Vector4f& fade, int32_t bakingKind, int32_t pass);
 Vector4f LightShadowDataForPass(const Vector4f& fade, float shadowStrength, int32_t bakingKind, int32_t pass);
 
 // ---- The light stage ----------------------------------------------------------------------------------
-// Loads the light volume meshes once (the built-in "icosahedron.fbx",
-// "icosphere.fbx", "pyramid.fbx"); null for one that could not be found.
+// Looks the light volume meshes up (the built-in "icosahedron.fbx",
+// "icosphere.fbx", "pyramid.fbx"), each kept once found, as a light stage starts.
+void GetLightVolumeMeshes();
+// One of them; null for one that could not be found.
 Mesh* GetLightVolumeMesh(LightVolumeMesh mesh);
 // "Cube.fbx", the box of reflection probes.
 Mesh* GetBuiltinCubeMesh();

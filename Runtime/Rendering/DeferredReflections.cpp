@@ -33,8 +33,7 @@ bool CompareReflectionProbes(const DeferredReflectionProbe& a, const DeferredRef
     return sa > sb;
 }
 
-void CollectDeferredReflectionProbes(const ReflectionProbeRenderData& data,
-                                     dynamic_array<DeferredReflectionProbe>& out)
+void CollectDeferredReflectionProbes(const ReflectionProbeRenderData& data, dynamic_array<DeferredReflectionProbe>& out)
 {
     out.clear();
     for (size_t i = 0; i < data.cubeData.size() && i < data.cubeBounds.size(); ++i)
@@ -129,23 +128,9 @@ void DrawProbe(GfxDevice& device, Camera& camera, const DeferredReflectionProbe&
     scale.SetScale(Vector3f{2.0f * (s.x + b), 2.0f * (s.y + b), 2.0f * (s.z + b)});
     Matrix4x4f matrix;
     MultiplyMatrices4x4(box, scale, matrix);
-    int32_t markReference = 0;
     if (kind == kProbeBoxMarked)
-    {
-        const DeviceStencilState marking = MakeLightVolumeStencilState(0, markReference, 128);
-        DeviceBlendState noColor;
-        noColor.renderTargetWriteMask = 0;
-        if (const ChannelAssigns* pass = SetMaterialPass(material, 0, context))
-        {
-            device.SetBlendState(device.CreateBlendState(noColor));
-            DeviceRasterState cullOff;
-            cullOff.cullMode = 0;
-            device.SetRasterState(device.CreateRasterState(cullOff));
-            device.SetDepthState(device.CreateDepthState(DeviceDepthState{0, 4}));
-            device.SetStencilState(device.CreateStencilState(marking), markReference);
+        if (const ChannelAssigns* pass = SetupLightVolumeStencil(device, context, 0, 128))
             DrawMeshNow(device, *pass, *cube, matrix, -1, 0);
-        }
-    }
     const ChannelAssigns* pass = SetMaterialPass(material, 0, context);
     if (pass == nullptr)
         return;

@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Rendering/DeferredReflections.h"
@@ -115,8 +117,8 @@ int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath)
         return -1;
     // A replacement subshader without the path's passes draws nothing there either.
     const int32_t wanted = renderPath == 3   ? Shading::kPassTypePrepassBase
-                         : renderPath == 4 ? Shading::kPassTypeDeferred
-                                           : Shading::kPassTypeMotionVectors;
+                           : renderPath == 4 ? Shading::kPassTypeDeferred
+                                             : Shading::kPassTypeMotionVectors;
     for (const Shading::Pass* pass : runtime->subShaders[size_t(index)]->GetPasses())
         if (pass->GetPassType() == wanted || (renderPath == 3 && pass->GetPassType() == Shading::kPassTypePrepassFinal))
             return index;
@@ -132,9 +134,9 @@ bool IsLightmappedOrProbeLit(const RenderNode& node)
 }
 
 void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
-                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis,
-                            float shadowDistance, bool mainLightMixed, int32_t renderPath,
-                            dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out)
+                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis, float shadowDistance,
+                            bool mainLightMixed, int32_t renderPath, dynamic_array<RenderObjectEntry>& forward,
+                            DeferredPreparation& out)
 {
     out.flags.resize(count, 0);
     for (size_t k = 0; k < count; ++k)
@@ -251,9 +253,9 @@ RenderTexture* GetDeferredDepth(Camera& camera, CameraRenderLoopHolder& holder, 
     if (!caps.hasDepthTexture)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* depth = TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
-                                             std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24,
-                                             "Deferred Depth");
+    RenderTexture* depth =
+        TakeLoopTemporary(holder, kLoopSlotDeferredDepth, std::max(1, int32_t(pixels.width)),
+                          std::max(1, int32_t(pixels.height)), kRTFormatDepth, kDepthFormat24, "Deferred Depth");
     if (depth == nullptr)
         return nullptr;
     // The device cannot copy the camera's depth surface into a texture: the
@@ -289,9 +291,9 @@ RenderTexture* CombineDepthNormals(Camera& camera, CameraRenderLoopHolder& holde
     if (gCombineMaterial == nullptr)
         return nullptr;
     const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* target = TakeLoopTemporary(holder, kLoopSlotDepthNormals, std::max(1, int32_t(pixels.width)),
-                                              std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
-                                              "Camera DepthNormals");
+    RenderTexture* target =
+        TakeLoopTemporary(holder, kLoopSlotDepthNormals, std::max(1, int32_t(pixels.width)),
+                          std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0, "Camera DepthNormals");
     if (target == nullptr)
         return nullptr;
     RenderTexture::SetActive(target);
@@ -313,13 +315,14 @@ struct GBuffer
     RenderSurfaceBase* colors[4] = {};
 };
 
-bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& cameraTarget,
-                   bool hdr, GBuffer& out)
+bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraTargetSurfaces& cameraTarget, bool hdr,
+                   GBuffer& out)
 {
     const GraphicsCaps& caps = GetGraphicsCapabilities();
     const Rectf pixels = camera.GetPixelRect();
     const int32_t width = std::max(1, int32_t(pixels.width)), height = std::max(1, int32_t(pixels.height));
-    const int32_t wide = caps.supportsRenderTextureFormat[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
+    const int32_t wide =
+        caps.supportsRenderTextureFormat[kRTFormatA2R10G10B10] ? kRTFormatA2R10G10B10 : kRTFormatARGB32;
     const int32_t formats[4] = {kRTFormatARGB32, kRTFormatARGB32, wide, wide};
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -328,8 +331,8 @@ bool CreateGBuffer(Camera& camera, CameraRenderLoopHolder& holder, const CameraT
             out.colors[3] = cameraTarget.color;
             continue;
         }
-        out.targets[i] = TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0,
-                                           "Deferred GBuffer");
+        out.targets[i] =
+            TakeLoopTemporary(holder, kLoopSlotGBuffer0 + i, width, height, formats[i], 0, "Deferred GBuffer");
         if (out.targets[i] == nullptr)
             return false;
         out.colors[i] = out.targets[i]->GetColorSurface();
@@ -351,26 +354,45 @@ struct GBufferDrawState
 
 } // namespace deferred_shading
 
+SphericalHarmonicsL2 NodeProbeSH(const RenderNode& node, const LightProbeContext& probes)
+{
+    const uint32_t usage = (node.flags & kRendererLightProbeUsageMask) >> kRendererLightProbeUsageShift;
+    const bool probeLit =
+        usage == 1 && probes.probes != nullptr && (node.lightProbeIndex >= 0 || node.lightProbeTetrahedron >= 0);
+    if (!probeLit)
+        return probes.ambientSH;
+    SphericalHarmonicsL2 sh;
+    if (node.lightProbeIndex >= 0)
+        probes.GetProbeSH(node.lightProbeIndex, sh);
+    else
+        probes.InterpolateSH(probes.NodeCoordinates(node), sh);
+    return sh;
+}
+
+void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNode& node,
+                      const LightProbeContext& probes)
+{
+    SetSH(state, batcher, NodeProbeSH(node, probes));
+}
+
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
-                              const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
-                              bool dynamicBatching, ShaderPassContext& context)
+                              const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context)
 {
     using namespace deferred_shading;
     RenderNodeBatcher batcher(device, queue, dynamicBatching);
-    // The G-buffer objects take the scene's ambient probe.
     SHState shState;
     ResetSHState(shState, batcher);
-    if (const RenderSettings* settings = GetRenderSettings())
-    {
+    const RenderSettings* settings = GetRenderSettings();
+    if (settings != nullptr)
         settings->SetupAmbient();
-        SetSH(shState, batcher, settings->GetAmbientProbeInUse());
-    }
+    LightProbeContext probes;
+    probes.Init(GetLightmapSettingsPtr(), settings);
     LightmapSTState lightmaps;
     ResetLightmapSTState(lightmaps, batcher);
     LODFadeState lodFade;
     ResetLODFadeState(lodFade, batcher);
-    const DeviceStencilState* stencil = device.CreateStencilState(MakeGeometryStencilState());
     GBufferDrawState last;
     bool applied = false;
     for (size_t k = 0; k < count; ++k)
@@ -394,6 +416,7 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
             ComputeGeometryStencilReference(IsLightmappedOrProbeLit(node), !inRange, node.layer, layers);
         SetNodeLightmapST(lightmaps, batcher, node);
         SetLODFade(lodFade, batcher, node.lodFade);
+        SetupNodeProbeSH(shState, batcher, node, probes);
         const Shading::SubShader& passes = *object.shader->GetRuntimeShader()->subShaders[size_t(subShader)];
         for (Shading::Pass* pass : passes.GetPasses())
         {
@@ -403,7 +426,8 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
             GBufferDrawState state{node.materials[object.materialIndex].sharedMaterialData,
                                    object.shader,
                                    pass,
-                                   uint32_t(subShader) | (mirrored ? 1u << 15 : 0u) | (node.lodFade != 0.0f ? 1u << 16 : 0u),
+                                   uint32_t(subShader) | (mirrored ? 1u << 15 : 0u) |
+                                       (node.lodFade != 0.0f ? 1u << 16 : 0u),
                                    LightmapKey(node),
                                    reference,
                                    node.propertySheetHash[0]};
@@ -423,12 +447,80 @@ void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const R
     SetWorldTransformFlip(device, false);
 }
 
+// ---- The loop object and its jobs ----------------------------------------------------------------
+
+DeferredRenderLoop* CreateDeferredRenderLoop()
+{
+    return NewWithLabel<DeferredRenderLoop>(kMemTempJobAlloc);
+}
+
+DeferredRenderLoopScratch::DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner)
+    : ArgScratch(passContext), loop(&owner)
+{
+    loop->AddRef();
+}
+
+void DeferredRenderLoopScratch::ReleaseScratch()
+{
+    if (loop != nullptr)
+        loop->Release(kMemTempJobAlloc);
+    loop = nullptr;
+}
+
+void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch)
+{
+    DeferredRenderLoop& loop = *scratch.loop;
+    PrepareDeferredObjects(*loop.queue, loop.objects.data(), loop.sorted.data(), scratch.end, loop.viewAxis,
+                           loop.shadowDistance, scratch.mainLightMixed, 4, loop.forward, loop.preparation);
+}
+
+void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
+{
+    DrawDeferredGeometryPass(*scratch.device, *loop.queue, loop.objects.data(), loop.sorted.data() + scratch.first,
+                             size_t(scratch.end - scratch.first), loop.preparation, loop.layers, scratch.stencil, 4,
+                             Shading::kPassTypeDeferred, (loop.flags & kDeferredLoopDynamicBatching) != 0,
+                             scratch.passContext);
+}
+
 namespace deferred_shading
 {
-void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraTargetSurfaces& cameraTarget,
-                       const GBuffer& gbuffer, bool hdr, const dynamic_array<uint32_t>& sorted,
-                       const DeferredPreparation& preparation, const LightLayerStencilTable& layers,
-                       ShaderPassContext& passContext)
+void RunPrepareDeferredObjectsJob(void* scratch)
+{
+    PrepareDeferredObjectsJob(*static_cast<DeferredRenderLoopScratch*>(scratch));
+}
+
+void RunGBufferJob(GfxDeviceAsyncCommand::ArgScratch* scratch, GfxDeviceAsyncCommand::Arg* loop)
+{
+    RenderGBufferJob(*static_cast<DeferredRenderLoopScratch*>(scratch), *static_cast<const DeferredRenderLoop*>(loop));
+}
+
+// Contiguous ranges of the sorted objects, one job each when recording is
+// parallel; the device runs them once the preparation has marked the objects.
+void DispatchGBufferJobs(GfxDevice& device, DeferredRenderLoop& loop, const ShaderPassContext& passContext,
+                         const JobGroupFence& prepared)
+{
+    JobSystemQueue* jobs = GetJobSystemQueue();
+    const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
+    ForwardPassSlice ranges[kMaxForwardSlices];
+    const int32_t count = SplitForwardPasses(int32_t(loop.sorted.size()), workers, ranges);
+    const DeviceStencilState* stencil = device.CreateStencilState(MakeGeometryStencilState());
+    DeferredRenderLoopScratch* scratches[kMaxForwardSlices] = {};
+    GfxDeviceAsyncCommand::ArgScratch* arguments[kMaxForwardSlices] = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        scratches[i] = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, passContext, loop);
+        scratches[i]->stencil = stencil;
+        scratches[i]->first = uint32_t(ranges[i].first);
+        scratches[i]->end = uint32_t(ranges[i].end);
+        arguments[i] = scratches[i];
+    }
+    device.ExecuteAsync(count, &RunGBufferJob, arguments, &loop, prepared);
+    for (int32_t i = 0; i < count; ++i)
+        scratches[i]->Release(kMemTempJobAlloc);
+}
+
+void RenderGBufferPass(Camera& camera, DeferredRenderLoop& loop, const CameraTargetSurfaces& cameraTarget,
+                       const GBuffer& gbuffer, bool hdr, ShaderPassContext& passContext, const JobGroupFence& prepared)
 {
     GfxDevice& device = GetGfxDevice();
     device.SetUserBackfaceMode(false);
@@ -449,17 +541,12 @@ void RenderGBufferPass(Camera& camera, RenderLoopContext& context, const CameraT
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
-    // Contiguous ranges of the sorted objects, one per job when recording is
-    // parallel; the device draws them in order on this thread.
-    const bool dynamicBatching = !passContext.jobifiedRendering;
-    JobSystemQueue* jobs = GetJobSystemQueue();
-    const int32_t workers = passContext.jobifiedRendering && jobs != nullptr ? jobs->GetWorkerCount() : 1;
-    ForwardPassSlice ranges[kMaxForwardSlices];
-    const int32_t rangeCount = SplitForwardPasses(int32_t(sorted.size()), workers, ranges);
-    for (int32_t r = 0; r < rangeCount; ++r)
-        DrawDeferredGeometryPass(device, *context.nodeQueue, context.opaque.data(), sorted.data() + ranges[r].first,
-                                 size_t(ranges[r].end - ranges[r].first), preparation, layers, 4,
-                                 Shading::kPassTypeDeferred, dynamicBatching, passContext);
+    // Dynamic batching only when recording is not parallel.
+    if (passContext.jobifiedRendering)
+        loop.flags &= uint8_t(~kDeferredLoopDynamicBatching);
+    else
+        loop.flags |= kDeferredLoopDynamicBatching;
+    DispatchGBufferJobs(device, loop, passContext, prepared);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 }
 } // namespace deferred_shading
@@ -506,8 +593,8 @@ DeferredLightShadows::~DeferredLightShadows()
 }
 
 DeferredLightStage DeferredFrame::MakeLightStage(Material* material, CullResults& results,
-                                                const DeferredPreparation& preparation, ForwardShadows& shadows,
-                                                bool legacy) const
+                                                 const DeferredPreparation& preparation, ForwardShadows& shadows,
+                                                 bool legacy) const
 {
     DeferredLightStage stage;
     stage.camera = &camera;
@@ -568,6 +655,42 @@ bool MainLightIsMixed(const ActiveLights& lights)
     return lights.hasMainLight && lights.lights.size() != 0 && lights.lights[0].light != nullptr &&
            GetLightBakingKind(lights.lights[0]) == 1;
 }
+
+// The loop's preparation job and the caller's reference: the job is waited for
+// and the loop handed to the device whichever way the frame ends.
+struct DeferredLoopJobs
+{
+    DeferredLoopJobs(GfxDevice& gfx, DeferredRenderLoop& made) : device(gfx), loop(made) {}
+    ~DeferredLoopJobs()
+    {
+        WaitForPreparation();
+        device.ReleaseAsyncCommandHeader(&loop);
+    }
+    DeferredLoopJobs(const DeferredLoopJobs&) = delete;
+    DeferredLoopJobs& operator=(const DeferredLoopJobs&) = delete;
+
+    void StartPreparation(const ShaderPassContext& passContext, bool mainLightMixed)
+    {
+        preparation = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, passContext, loop);
+        preparation->end = uint32_t(loop.sorted.size());
+        preparation->mainLightMixed = mainLightMixed;
+        QueueJob(prepared, &RunPrepareDeferredObjectsJob, preparation);
+    }
+    void WaitForPreparation()
+    {
+        WaitForJobGroupFence(prepared);
+        if (preparation == nullptr)
+            return;
+        preparation->ReleaseScratch();
+        preparation->Release(kMemTempJobAlloc);
+        preparation = nullptr;
+    }
+
+    GfxDevice& device;
+    DeferredRenderLoop& loop;
+    DeferredRenderLoopScratch* preparation = nullptr;
+    JobGroupFence prepared;
+};
 } // namespace deferred_shading
 
 DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaque,
@@ -584,24 +707,33 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     outputs.rendered = true;
     DeferredFrame frame(context, results);
     Camera& camera = frame.camera;
-    dynamic_array<uint32_t> sorted(kMemTempAlloc);
-    SortDeferredIndices(sorted, opaque.size(),
-                        CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
-                        GetJobSystemQueue());
-    DeferredPreparation preparation;
-    PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
-                           frame.shadowDistance, MainLightIsMixed(frame.lights), 4, forward, preparation);
-    DeferredLightShadows shadows(camera, results, preparation);
+    DeferredLoopJobs jobs(frame.device, *CreateDeferredRenderLoop());
+    DeferredRenderLoop& loop = jobs.loop;
+    loop.queue = &frame.queue;
+    loop.objects = opaque;
+    loop.viewAxis = camera.GetForward();
+    loop.shadowDistance = frame.shadowDistance;
+    loop.layers = frame.layers;
+    SortDeferredIndices(
+        loop.sorted, loop.objects.size(),
+        CompareDeferredObjects{loop.objects.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)},
+        GetJobSystemQueue());
+    jobs.StartPreparation(frame.passContext, MainLightIsMixed(frame.lights));
     CreateMaterialIfNeeded(settings->m_DeferredReflections, gReflectionsMaterial, 1, 61);
-    const bool reflections = settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr;
+    if (settings->m_DeferredReflections.m_Mode != 0 && gReflectionsMaterial != nullptr)
+        loop.flags |= kDeferredLoopReflections;
+    const bool reflections = (loop.flags & kDeferredLoopReflections) != 0;
 
     LightSetupScope lightSetup(frame.passContext);
     SetBuiltinVector(frame.device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     GBuffer gbuffer;
     if (!CreateGBuffer(camera, frame.holder, frame.target, frame.hdr, gbuffer))
         return outputs;
-    RenderGBufferPass(camera, context, frame.target, gbuffer, frame.hdr, sorted, preparation, frame.layers,
-                      frame.passContext);
+    RenderGBufferPass(camera, loop, frame.target, gbuffer, frame.hdr, frame.passContext, jobs.prepared);
+    jobs.WaitForPreparation();
+    forward.insert(forward.end(), loop.forward.begin(), loop.forward.end());
+    const DeferredPreparation& preparation = loop.preparation;
+    DeferredLightShadows shadows(camera, results, preparation);
 
     outputs.depth = GetDeferredDepth(camera, frame.holder, frame.queue, outputs.resolvedDepth, frame.passContext);
     frame.BindDepthAndNormals(outputs.depth, gbuffer.targets[2]);
@@ -623,7 +755,8 @@ DeferredOutputs RenderDeferredShading(RenderLoopContext& context, dynamic_array<
     RenderTexture::SetActiveSurfaces(1, lightTarget, frame.target.depth, lightTexture, 0, -1, 0, 0);
     SetBuiltinVector(frame.device, "roved_LightmapFade", frame.fade);
     RunCameraEvent(camera, kCameraEventBeforeLighting);
-    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false), frame.passContext);
+    RenderDeferredLights(frame.MakeLightStage(gDeferredMaterial, results, preparation, shadows, false),
+                         frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Rendering/DeferredLights.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/RenderLoop.h"
@@ -16,6 +18,10 @@ class CameraRenderLoopHolder;
 class JobSystemQueue;
 class RenderTexture;
 struct CullResults;
+struct DeviceStencilState;
+struct LightProbeContext;
+struct SHState;
+class RenderNodeBatcher;
 struct ForwardShadows;
 struct ShaderPassContext;
 
@@ -41,8 +47,8 @@ struct CompareLegacyDeferredObjects
 // of this program's, whose GPUs remove hidden surfaces themselves).
 bool DeferredDistanceSort(const Camera& camera);
 // Sorts the indices 0..n-1 of the objects with the parallel introsort.
-template <class Less> void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less,
-                                               JobSystemQueue* queue)
+template <class Less>
+void SortDeferredIndices(dynamic_array<uint32_t>& indices, size_t count, Less less, JobSystemQueue* queue)
 {
     indices.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
@@ -58,7 +64,8 @@ enum DeferredObjectFlags : uint8_t
 };
 struct DeferredPreparation
 {
-    dynamic_array<uint8_t> flags{kMemTempAlloc};
+    // Filled by a job: from the job allocator, which any thread may use.
+    dynamic_array<uint8_t> flags{kMemTempJobAlloc};
     MinMaxAABB receivers;
     bool forwardReceivers = false;
 };
@@ -69,19 +76,74 @@ int32_t DeferredSubShader(const RenderObjectEntry& object, int32_t renderPath);
 // Shadow range and receivers; objects without a subshader of the path (and, under
 // a mixed main light, lightmapped or probe-lit ones) go to the forward list.
 void PrepareDeferredObjects(const RenderNodeQueue& queue, const RenderObjectEntry* objects,
-                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis,
-                            float shadowDistance, bool mainLightMixed, int32_t renderPath,
-                            dynamic_array<RenderObjectEntry>& forward, DeferredPreparation& out);
+                            const uint32_t* sortedIndices, size_t count, const Vector3f& viewAxis, float shadowDistance,
+                            bool mainLightMixed, int32_t renderPath, dynamic_array<RenderObjectEntry>& forward,
+                            DeferredPreparation& out);
 // Lightmapped (static index below 0xFFFE) or lit by light probes.
 bool IsLightmappedOrProbeLit(const RenderNode& node);
 
+// The light-probe coefficients a deferred object's passes take: a node blending
+// light probes (with its own probe or cell, in a scene that has probes) its single
+// probe's or its cell's, any other the scene's ambient probe.
+SphericalHarmonicsL2 NodeProbeSH(const RenderNode& node, const LightProbeContext& probes);
+// Sends them, unless they equal the last set sent.
+void SetupNodeProbeSH(SHState& state, RenderNodeBatcher& batcher, const RenderNode& node,
+                      const LightProbeContext& probes);
+
 // Draws the sorted objects' passes of one light mode (Deferred, PrepassBase,
-// PrepassFinal) through a batcher, each with the geometry stencil reference;
-// objects handed forward are left out.
+// PrepassFinal) through a batcher, each with the geometry stencil state (made
+// once per pass by the caller) and the object's reference; objects handed forward
+// are left out.
 void DrawDeferredGeometryPass(GfxDevice& device, RenderNodeQueue& queue, const RenderObjectEntry* objects,
                               const uint32_t* sorted, size_t count, const DeferredPreparation& preparation,
-                              const LightLayerStencilTable& layers, int32_t renderPath, int32_t lightMode,
-                              bool dynamicBatching, ShaderPassContext& context);
+                              const LightLayerStencilTable& layers, const DeviceStencilState* stencil,
+                              int32_t renderPath, int32_t lightMode, bool dynamicBatching, ShaderPassContext& context);
+
+// ---- The loop object ---------------------------------------------------------------------------------
+enum DeferredLoopFlags : uint8_t
+{
+    kDeferredLoopReflections = 1 << 0,
+    kDeferredLoopDynamicBatching = 1 << 1,
+};
+
+// One camera's deferred frame as the jobs see it: a copy of the opaque list, its
+// sorted order, the preparation's flags, receivers and forward list, and the
+// light-layer table. Counted: each job's scratch holds a reference while the
+// device may still run it; the caller's goes through the device when the loop ends.
+class DeferredRenderLoop : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    RenderNodeQueue* queue = nullptr;
+    dynamic_array<RenderObjectEntry> objects{kMemTempJobAlloc};
+    DeferredPreparation preparation;
+    // The objects handed back to the caller, who draws them forward.
+    dynamic_array<RenderObjectEntry> forward{kMemTempJobAlloc};
+    dynamic_array<uint32_t> sorted{kMemTempJobAlloc};
+    LightLayerStencilTable layers;
+    Vector3f viewAxis{0.0f, 0.0f, 1.0f};
+    float shadowDistance = 0.0f;
+    uint8_t flags = kDeferredLoopDynamicBatching;
+};
+DeferredRenderLoop* CreateDeferredRenderLoop();
+
+// One job's share of the loop: a range of the sorted objects (for the preparation,
+// all of them and whether the main light is mixed). Holds a reference on the loop
+// until the device gives it back.
+struct DeferredRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
+{
+    DeferredRenderLoopScratch(const ShaderPassContext& passContext, DeferredRenderLoop& owner);
+    const DeviceStencilState* stencil = nullptr; // the G-buffer's geometry marking
+    uint32_t first = 0;
+    uint32_t end = 0;
+    bool mainLightMixed = false;
+    DeferredRenderLoop* loop = nullptr; // counted
+    void ReleaseScratch() override;
+};
+
+// Shadow range, receivers and the forward hand-back over the loop's sorted objects.
+void PrepareDeferredObjectsJob(DeferredRenderLoopScratch& scratch);
+// Draws the scratch's range of the sorted objects into the G-buffer on its device.
+void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop);
 
 // The lights' shadows of a deferred loop: an entry per shadowed light whose map is
 // not cached yet gets its shadow job as the loop starts (the receivers are the
@@ -107,8 +169,8 @@ struct CameraTargetSurfaces
 
 struct DeferredOutputs
 {
-    bool rendered = false;           // false: the path's shader is missing, nothing was drawn
-    RenderTexture* depth = nullptr;  // the depth the lights read (and forward objects' depth goes to)
+    bool rendered = false;          // false: the path's shader is missing, nothing was drawn
+    RenderTexture* depth = nullptr; // the depth the lights read (and forward objects' depth goes to)
     RenderTexture* depthNormals = nullptr;
     bool resolvedDepth = false;
 };

@@ -11,10 +11,10 @@
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/PerObjectShaderData.h"
 #include "Runtime/Rendering/RenderNodeBatcher.h"
-#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/assets/RenderingMaterials.h"
+#include "Runtime/Shaders/assets/Shader.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Runtime/Shaders/runtime/ShaderObjects.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -46,8 +46,8 @@ RenderTexture* MakeLightBuffer(Camera& camera, CameraRenderLoopHolder& holder, c
     const int32_t width = lit ? std::max(1, int32_t(pixels.width)) : 16;
     const int32_t height = lit ? std::max(1, int32_t(pixels.height)) : 16;
     const int32_t format = lit && hdr ? kRTFormatARGBHalf : kRTFormatARGB32;
-    RenderTexture* buffer =
-        TakeLoopTemporary(holder, kLoopSlotLightBuffer, width, height, format, 0, lit ? "Light Buffer" : "Fake Light Buffer");
+    RenderTexture* buffer = TakeLoopTemporary(holder, kLoopSlotLightBuffer, width, height, format, 0,
+                                              lit ? "Light Buffer" : "Fake Light Buffer");
     if (buffer == nullptr)
         return nullptr;
     RenderSurfaceBase* colors[1] = {buffer->GetColorSurface()};
@@ -129,34 +129,36 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     GfxDevice& device = frame.device;
     dynamic_array<uint32_t> sorted(kMemTempAlloc);
     SortDeferredIndices(sorted, opaque.size(),
-                        CompareLegacyDeferredObjects{
-                            CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(), DeferredDistanceSort(camera)}},
+                        CompareLegacyDeferredObjects{CompareDeferredObjects{opaque.data(), frame.queue.GetNodeArray(),
+                                                                            DeferredDistanceSort(camera)}},
                         GetJobSystemQueue());
     SetBuiltinVector(device, "roved_LightmapFade", frame.fade);
     LightSetupScope lightSetup(frame.passContext);
 
     // The base pass: normals into their target, the geometry's stencil marks.
+    const DeviceStencilState* geometryStencil = device.CreateStencilState(MakeGeometryStencilState());
     DeferredPreparation preparation;
     PrepareDeferredObjects(frame.queue, opaque.data(), sorted.data(), sorted.size(), camera.GetForward(),
                            frame.shadowDistance, false, 3, forward, preparation);
     DeferredLightShadows shadows(camera, results, preparation);
     const Rectf pixels = camera.GetPixelRect();
-    RenderTexture* normals = TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
-                                               std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0,
-                                               "Deferred NormalsSpec");
+    RenderTexture* normals =
+        TakeLoopTemporary(frame.holder, kLoopSlotNormalsSpec, std::max(1, int32_t(pixels.width)),
+                          std::max(1, int32_t(pixels.height)), kRTFormatARGB32, 0, "Deferred NormalsSpec");
     if (normals == nullptr)
         return outputs;
     const bool keepDepth = camera.GetClearFlags() == Camera::kClearNothing;
     RenderSurfaceBase* normalsColor[1] = {normals->GetColorSurface()};
     RenderTexture::SetActiveSurfaces(1, normalsColor, frame.target.depth, normals, 0, -1, 0,
-                                     kRTActivateColorNotNeeded | (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
+                                     kRTActivateColorNotNeeded |
+                                         (keepDepth ? 0u : uint32_t(kRTActivateDepthNotNeeded)));
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(GBufferClearFlags(camera.GetClearFlags()), zero, 1.0f, 0);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeGBuffer);
     DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
-                             frame.layers, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
+                             frame.layers, geometryStencil, 3, Shading::kPassTypePrepassBase, false, frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterGBuffer);
 
     if (device.GetRenderer() == kGfxRendererOpenGLES20)
@@ -173,7 +175,8 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     RunCameraEvent(camera, kCameraEventBeforeLighting);
     RenderTexture* lightBuffer = MakeLightBuffer(camera, frame.holder, frame.target, frame.hdr, lit);
     if (lit && lightBuffer != nullptr)
-        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, results, preparation, shadows, true), frame.passContext);
+        RenderDeferredLights(frame.MakeLightStage(gLegacyMaterial, results, preparation, shadows, true),
+                             frame.passContext);
     SetBuiltinVector(device, "roved_LightmapFade", Vector4f{frame.fade.x, frame.fade.y, 1.0f, 1.0f});
     RunCameraEvent(camera, kCameraEventAfterLighting);
     lightSetup.End();
@@ -187,7 +190,8 @@ DeferredOutputs RenderLegacyDeferredLighting(RenderLoopContext& context, dynamic
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     RunCameraEvent(camera, kCameraEventBeforeFinalPass);
     DrawDeferredGeometryPass(device, frame.queue, opaque.data(), sorted.data(), sorted.size(), preparation,
-                             frame.layers, 3, Shading::kPassTypePrepassFinal, false, frame.passContext);
+                             frame.layers, geometryStencil, 3, Shading::kPassTypePrepassFinal, false,
+                             frame.passContext);
     RunCameraEvent(camera, kCameraEventAfterFinalPass);
     if ((camera.GetDepthTextureMode() & 2u) != 0)
     {

@@ -1,6 +1,8 @@
 // The deferred paths' decisions: the stencil layout, one light's draw, object
 // order and hand-back, reflections, motion records and the light-setup flag.
 #include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredLights.h"
@@ -8,6 +10,7 @@
 #include "Runtime/Rendering/DeferredShading.h"
 #include "Runtime/Rendering/LegacyDeferredLighting.h"
 #include "Runtime/Rendering/MotionVectors.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Rendering/RenderLoopTestSupport.h"
 
@@ -47,7 +50,7 @@ TEST(DeferredStencil, GeometryBitsAndLayerTable)
         bool beyond;
         int32_t layer;
         int32_t reference;
-    } cases[] = {{false, false, 0, 128 | 64}, {true, false, 0, 128}, {true, true, 0, 128 | 32},
+    } cases[] = {{false, false, 0, 128 | 64},         {true, false, 0, 128},     {true, true, 0, 128 | 32},
                  {false, true, 3, 128 | 64 | 32 | 8}, {true, false, 9, 128 | 1}, {true, false, 12, 128}};
     for (const Case& c : cases)
         EXPECT_EQ(ComputeGeometryStencilReference(c.lightmapped, c.beyond, c.layer, table), c.reference) << c.layer;
@@ -59,7 +62,7 @@ TEST(DeferredStencil, GeometryBitsAndLayerTable)
 
     ActiveLights lights;
     lights.lights.push_back(MakeLight(kLightPoint, ~(1u << 3)));
-    lights.lights.push_back(MakeLight(kLightPoint, 0));      // a mask of nothing is not counted
+    lights.lights.push_back(MakeLight(kLightPoint, 0)); // a mask of nothing is not counted
     lights.lights.push_back(MakeLight(kLightPoint, ~(1u << 6)));
     EXPECT_EQ(GetLightExcludedLayers(lights), (1u << 3) | (1u << 6));
     // A light of every layer excludes nothing; one without layers 3 and 12 has layer 3's bit only.
@@ -244,8 +247,8 @@ struct MotionScene
         const float moves[4] = {0.0f, 1e-6f, 1e-4f, 0.0f};
         for (int32_t i = 0; i < 4; ++i)
         {
-            RenderNode& node = nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{float(i), 0, 0}, {-1},
-                                                                     kRendererMotionVectors});
+            RenderNode& node =
+                nodes.AddNode(HandMadeNodes::NodeShape{Vector3f{float(i), 0, 0}, {-1}, kRendererMotionVectors});
             node.worldMatrix.SetIdentity();
             node.previousWorldMatrix.SetIdentity();
             node.worldMatrix.m_Data[13] = moves[i];
@@ -294,6 +297,82 @@ TEST(DeferredObjects, ObjectsWithoutTheirPathsPassGoForward)
         EXPECT_EQ(forward.size(), 4u) << path;
         EXPECT_EQ(preparation.flags[0] & kDeferredHandedForward, 0);
         EXPECT_NE(preparation.flags[0] & kDeferredInShadowRange, 0);
+    }
+}
+
+// The preparation job works on the loop's copy of the list, hands objects back
+// through the loop, and its scratch holds the loop until it is given back.
+TEST(DeferredObjects, ThePreparationJobFillsTheLoopAndItsScratchHoldsTheLoop)
+{
+    MotionScene scene;
+    DeferredRenderLoop& loop = *CreateDeferredRenderLoop();
+    loop.queue = scene.queue;
+    for (const RenderObjectEntry& object : scene.objects)
+        loop.objects.push_back(object);
+    SortDeferredIndices(loop.sorted, loop.objects.size(),
+                        CompareDeferredObjects{loop.objects.data(), scene.queue->GetNodeArray(), false}, nullptr);
+    loop.shadowDistance = 40.0f;
+    auto* scratch = NewWithLabel<DeferredRenderLoopScratch>(kMemTempJobAlloc, GetDefaultPassContext(), loop);
+    EXPECT_EQ(loop.GetRefCount(), 2);
+    scratch->end = uint32_t(loop.sorted.size());
+    PrepareDeferredObjectsJob(*scratch);
+    // No node has a shader: every object goes back, in the sorted order.
+    ASSERT_EQ(loop.forward.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(loop.forward[k].nodeIndex, loop.objects[loop.sorted[k]].nodeIndex);
+    EXPECT_NE(loop.preparation.flags[3] & kDeferredInShadowRange, 0);
+    scratch->ReleaseScratch();
+    EXPECT_EQ(loop.GetRefCount(), 1);
+    scratch->ReleaseScratch(); // a second give-back drops nothing more
+    EXPECT_EQ(loop.GetRefCount(), 1);
+    scratch->Release(kMemTempJobAlloc);
+    loop.Release(kMemTempJobAlloc);
+}
+
+// A G-buffer object blending light probes takes its own probe's or its cell's
+// coefficients; any other object, or any object of a scene without probes, the
+// ambient probe.
+TEST(DeferredObjects, ProbeLitObjectsTakeTheirProbesOthersTheAmbient)
+{
+    LightProbes asset(kMemBaseObject, kCreateObjectDefault);
+    LightProbes* probes = &asset;
+    probes->m_BakedCoefficients.resize(4);
+    for (int i = 0; i < 4; ++i)
+        probes->m_BakedCoefficients[size_t(i)].sh[0] = float(i + 1);
+    Tetrahedron cell;
+    for (int k = 0; k < 4; ++k)
+        cell.indices[k] = k;
+    probes->m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
+    LightProbeContext context;
+    context.probes = probes;
+    context.ambientSH.sh[0] = 100.0f;
+    struct Case
+    {
+        const char* what;
+        uint32_t usage;
+        int32_t probe;
+        int32_t cell;
+        bool sceneHasProbes;
+        float sh0;
+    };
+    const Case cases[] = {
+        {"its single probe", 1, 2, -1, true, 3.0f},
+        {"its cell, weighted", 1, -1, 0, true, 0.5f * 1 + 0.25f * 2 + 0.25f * 3},
+        {"blending without a probe or cell", 1, -1, -1, true, 100.0f},
+        {"a proxy-volume user", 2, 2, -1, true, 100.0f},
+        {"no probe usage", 0, 2, -1, true, 100.0f},
+        {"a scene without probes", 1, 2, -1, false, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.flags = c.usage << kRendererLightProbeUsageShift;
+        node.lightProbeIndex = c.probe;
+        node.lightProbeTetrahedron = c.cell;
+        node.lightProbeWeights[0] = 0.5f;
+        node.lightProbeWeights[1] = node.lightProbeWeights[2] = 0.25f;
+        context.probes = c.sceneHasProbes ? probes : nullptr;
+        EXPECT_FLOAT_EQ(NodeProbeSH(node, context).sh[0], c.sh0) << c.what;
     }
 }
 
