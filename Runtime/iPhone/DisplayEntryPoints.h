@@ -6,7 +6,7 @@
 
 class GfxDeviceStats;
 struct DisplayRenderingRecord;
-struct RenderSurfaceGLES;
+struct RenderSurfaceBase;
 struct RovedFrameStats;
 
 // The engine's side of the display surfaces: the rendering APIs the build allows,
@@ -26,6 +26,10 @@ int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out);
 // The shell's choice (RovedSelectedRenderingAPI), for the engine's device creation.
 int32_t GetSelectedRenderingAPI();
 
+// An engine render buffer the display surfaces hold: the device's render
+// surface over the display's GPU objects, whichever the API.
+using RenderBufferHandle = RenderSurfaceBase*;
+
 // What the surfaces hand the engine for each buffer.
 struct RenderBufferDesc
 {
@@ -37,23 +41,23 @@ struct RenderBufferDesc
 };
 
 bool GLESHasExtension(const char* name);
-RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color, uint32_t glTexture,
+RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color, uint32_t glTexture,
                                         uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc);
-RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc);
-void DestroyRenderBuffer(RenderSurfaceGLES* handle);
+RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc);
+void DestroyRenderBuffer(RenderBufferHandle handle);
 // Finishes the GPU's work on the buffers before the shell frees them; every
 // camera drawing into either of them draws to the screen from now on.
-void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
-void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
+void ReleaseDisplayRenderBuffers(RenderBufferHandle color, RenderBufferHandle depth);
+void RegisterFramebufferGLES(RenderBufferHandle color, RenderBufferHandle depth, uint32_t framebuffer);
 // 0 draw, 1 read; through the device's binding cache.
 void BindFramebufferGLES(int32_t target, uint32_t framebuffer);
 // Copies a target smaller or larger than the screen onto the screen's buffers.
-void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor,
-                         RenderSurfaceGLES* systemDepth);
+void BlitToSystemBuffers(RenderBufferHandle sourceColor, RenderBufferHandle systemColor,
+                         RenderBufferHandle systemDepth);
 // The device draws into the pair from now on (a rebuilt main display surface).
-void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+void SetMainDisplayBackBuffers(RenderBufferHandle color, RenderBufferHandle depth);
 // The pair becomes the real device's render target (one colour target when the colour is set).
-void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+void SetRenderTargetToBuffers(RenderBufferHandle color, RenderBufferHandle depth);
 
 // ---- Displays ----
 // The rendering record of display 0-7 with its size from the shell's surface;
