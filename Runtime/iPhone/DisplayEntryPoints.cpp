@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -39,10 +40,36 @@ ShellSurfaceDesc ToShellDesc(const RenderBufferDesc& desc)
     return ShellSurfaceDesc{desc.width, desc.height, desc.depth, desc.samples, desc.backBuffer};
 }
 
-// The OpenGL ES device's handles are its own render surfaces.
+// Each device's handles are its own render surfaces.
 RenderSurfaceGLES* AsGLES(RenderBufferHandle handle)
 {
     return static_cast<RenderSurfaceGLES*>(handle);
+}
+
+bool OnMetal()
+{
+    return GetSelectedRenderingAPI() == kRenderingAPIMetal;
+}
+
+metal::MetalRef<metal::Texture> Retained(metal::Texture* texture)
+{
+    if (texture != nullptr)
+        texture->Retain();
+    return metal::MetalRef<metal::Texture>::Adopt(texture);
+}
+
+// The handle's size and kind from the descriptor; a new handle when there is none.
+MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
+{
+    auto* surface = existing != nullptr ? static_cast<MetalRenderSurface*>(existing) : new MetalRenderSurface();
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->depth = desc.depth;
+    surface->samples = desc.samples;
+    surface->dimension = 2;
+    surface->isColor = color ? 1 : 0;
+    surface->isBackBuffer = desc.backBuffer ? 1 : 0;
+    return surface;
 }
 } // namespace
 
@@ -100,8 +127,19 @@ RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color,
     return glue->WrapRenderBuffer(AsGLES(existing), color, glTexture, glRenderbuffer, glFormat, ToShellDesc(desc));
 }
 
+RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
+                                         metal::Texture* second, const RenderBufferDesc& desc)
+{
+    MetalRenderSurface* surface = DescribeMetalBuffer(existing, color, desc);
+    surface->texture = Retained(texture);
+    surface->second = Retained(second);
+    return surface;
+}
+
 RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
 {
+    if (OnMetal())
+        return WrapMetalRenderBuffer(existing, color, nullptr, nullptr, desc);
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue)
         return existing;
@@ -110,6 +148,11 @@ RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bo
 
 void DestroyRenderBuffer(RenderBufferHandle handle)
 {
+    if (OnMetal())
+    {
+        delete static_cast<MetalRenderSurface*>(handle);
+        return;
+    }
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
         glue->DestroyRenderBuffer(AsGLES(handle));
 }

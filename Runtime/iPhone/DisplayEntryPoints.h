@@ -4,6 +4,11 @@
 #include <functional>
 #include <string>
 
+namespace metal
+{
+class Texture;
+}
+
 class GfxDeviceStats;
 struct DisplayRenderingRecord;
 struct RenderSurfaceBase;
@@ -43,6 +48,14 @@ struct RenderBufferDesc
 bool GLESHasExtension(const char* name);
 RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color, uint32_t glTexture,
                                         uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc);
+// A colour buffer over a Metal texture, resolving into the second texture when
+// one is given; a depth buffer over a depth texture with the second as its
+// stencil. The handle holds both textures until it is pointed elsewhere or
+// destroyed. An existing handle is reused.
+RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
+                                         metal::Texture* second, const RenderBufferDesc& desc);
+// A buffer with a size and no storage (an existing one first lets its GPU
+// objects go), on the selected API's device.
 RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc);
 void DestroyRenderBuffer(RenderBufferHandle handle);
 // Finishes the GPU's work on the buffers before the shell frees them; every
