@@ -205,6 +205,15 @@ void BindFramebufferGLES(int32_t target, uint32_t framebuffer)
 
 void BlitToSystemBuffers(RenderBufferHandle sourceColor, RenderBufferHandle systemColor, RenderBufferHandle systemDepth)
 {
+    if (OnMetal())
+    {
+        if (auto* device = dynamic_cast<GfxDeviceMetal*>(FindRealGfxDevice()); device && sourceColor && systemColor)
+        {
+            device->BlitSurfaceOnto(sourceColor, systemColor);
+            FramePixels::Copied("rendering target to the screen", systemColor->width, systemColor->height);
+        }
+        return;
+    }
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue || !sourceColor || !systemColor)
         return;
