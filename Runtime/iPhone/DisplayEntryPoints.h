@@ -15,9 +15,9 @@ struct RenderSurfaceBase;
 struct RovedFrameStats;
 
 // The engine's side of the display surfaces: the rendering APIs the build allows,
-// the API the shell selected, and the render-buffer handles, framebuffers,
-// screen copy and screenshot hook the shell's OpenGL ES surfaces use. Main
-// thread only.
+// the API the shell selected, the render-buffer handles and screen copy of the
+// shell's OpenGL ES and Metal surfaces, and the framebuffers and screenshot hook
+// of the OpenGL ES ones. Main thread only.
 
 // Rendering APIs of the shell: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
 constexpr int32_t kRenderingAPINone = 0;
