@@ -280,7 +280,7 @@ bool InvokeScriptPCMReader(AudioClip& clip, float* samples, uint32_t count)
     AudioManager* manager = FindAudioManager();
     if (legacy == nullptr || legacy->pcmReaderMethod == nullptr || manager == nullptr)
         return false;
-    AudioScriptThreadScope attach(legacy->scriptingDomain);
+    ScriptingThreadAttachScope attach(legacy->scriptingDomain);
     ScriptAudioBuffers& buffers = manager->GetScriptBufferCache();
     std::lock_guard<std::mutex> guard(buffers.readerMutex);
     ScriptingArrayPtr array = buffers.ReaderArray(count);
@@ -295,7 +295,7 @@ void InvokeScriptPCMSetPosition(AudioClip& clip, uint32_t position)
     const AudioClipLegacyData* legacy = clip.GetLegacyData();
     if (legacy == nullptr || legacy->pcmSetPositionMethod == nullptr)
         return;
-    AudioScriptThreadScope attach(legacy->scriptingDomain);
+    ScriptingThreadAttachScope attach(legacy->scriptingDomain);
     InvokeOnClip(clip, legacy->pcmSetPositionMethod, nullptr, int32_t(position));
 }
 

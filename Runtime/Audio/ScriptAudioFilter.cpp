@@ -5,7 +5,6 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Allocator/Memory.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -39,18 +38,6 @@ ScriptingArrayPtr NewFloatArray(uintptr_t length)
 float* ManagedFloats(ScriptingArrayPtr array)
 {
     return static_cast<float*>(ScriptingArrayElementPtr(array, 0, sizeof(float)));
-}
-
-AudioScriptThreadScope::AudioScriptThreadScope(ScriptingDomainPtr domain)
-{
-    if (!CurrentThreadIsMainThread() && domain != nullptr && ScriptingThreadGetCurrent() == nullptr)
-        m_Thread = ScriptingThreadAttach(domain);
-}
-
-AudioScriptThreadScope::~AudioScriptThreadScope()
-{
-    if (m_Thread != nullptr)
-        ScriptingThreadDetach(m_Thread);
 }
 
 // ---- The filter ----------------------------------------------------------------------------------
@@ -127,7 +114,7 @@ void AudioCustomFilter::Read(const float* in, float* out, uint32_t length, int32
     if (manager == nullptr)
         return;
     m_InCallback = true;
-    AudioScriptThreadScope attach(m_Domain);
+    ScriptingThreadAttachScope attach(m_Domain);
     ScriptAudioBuffers& buffers = manager->GetScriptBufferCache();
     {
         std::lock_guard<std::mutex> guard(buffers.filterMutex);

@@ -7,6 +7,7 @@
 
 #include "External/SoundSystem/SoundSystem.h"
 #include "Runtime/BaseClasses/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingThreadAttachScope.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 #include <atomic>
@@ -20,20 +21,6 @@ class MonoBehaviour;
 
 // The elements of a managed float array.
 float* ManagedFloats(ScriptingArrayPtr array);
-
-// A kit thread calling managed code is attached to the domain for the call (the
-// main thread and threads already attached are left as they are).
-class AudioScriptThreadScope
-{
-public:
-    explicit AudioScriptThreadScope(ScriptingDomainPtr domain);
-    ~AudioScriptThreadScope();
-    AudioScriptThreadScope(const AudioScriptThreadScope&) = delete;
-    AudioScriptThreadScope& operator=(const AudioScriptThreadScope&) = delete;
-
-private:
-    ScriptingThreadPtr m_Thread = nullptr;
-};
 
 // The scripting side's opaque name of a filter (MonoBehaviour keeps one).
 class ScriptAudioFilter

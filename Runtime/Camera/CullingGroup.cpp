@@ -127,9 +127,9 @@ enum CullingGroupJobKind : int32_t
     kCullingGroupVisibilityAndDistance = 3,
 };
 
+// What the update does to one group's spheres.
 struct CullingGroupJob
 {
-    CullingGroup* group;
     const Vector4f* spheres;
     uint8_t* states;
     int32_t kind;
@@ -137,21 +137,20 @@ struct CullingGroupJob
     const float* thresholds;
     int32_t thresholdCount;
     bool keepVisible;
-    int32_t start;
-    int32_t count;
 };
 
 struct CullingGroupJobSet
 {
     const CullingParameters* culling;
-    dynamic_array<CullingGroupJob> jobs{kMemTempJobAlloc};
+    dynamic_array<CullingGroupJob> groups{kMemTempJobAlloc};
+    dynamic_array<CullingGroupRange> ranges{kMemTempJobAlloc};
+    // Job j updates ranges [jobFirstRange[j], jobFirstRange[j + 1]).
+    dynamic_array<int32_t> jobFirstRange{kMemTempJobAlloc};
 };
 
-void CullSphereRange(void* userData, uint32_t jobIndex)
+void CullSpheres(const CullingParameters& culling, const CullingGroupJob& job, int32_t start, int32_t count)
 {
-    CullingGroupJobSet& set = *static_cast<CullingGroupJobSet*>(userData);
-    const CullingGroupJob& job = set.jobs[jobIndex];
-    for (int32_t i = job.start; i < job.start + job.count; ++i)
+    for (int32_t i = start; i < start + count; ++i)
     {
         uint8_t state = job.states[i];
         const Vector4f& sphere = job.spheres[i];
@@ -159,7 +158,7 @@ void CullSphereRange(void* userData, uint32_t jobIndex)
             state &= uint8_t(~CullingGroup::kVisibleBit);
         if ((job.kind & kCullingGroupVisibility) != 0)
         {
-            const bool visible = SphereIntersectsPackedPlanes(sphere, set.culling->packedPlanes, 8);
+            const bool visible = SphereIntersectsPackedPlanes(sphere, culling.packedPlanes, 8);
             state = visible ? uint8_t(state | CullingGroup::kVisibleBit) : uint8_t(state & ~CullingGroup::kVisibleBit);
         }
         if ((job.kind & kCullingGroupDistance) != 0)
@@ -176,7 +175,47 @@ void CullSphereRange(void* userData, uint32_t jobIndex)
         job.states[i] = state;
     }
 }
+
+void CullSphereRanges(void* userData, uint32_t jobIndex)
+{
+    CullingGroupJobSet& set = *static_cast<CullingGroupJobSet*>(userData);
+    for (int32_t r = set.jobFirstRange[jobIndex]; r < set.jobFirstRange[jobIndex + 1]; ++r)
+    {
+        const CullingGroupRange& range = set.ranges[size_t(r)];
+        CullSpheres(*set.culling, set.groups[size_t(range.group)], range.start, range.count);
+    }
+}
 } // namespace
+
+int32_t SplitCullingGroupRanges(const int32_t* sphereCounts, int32_t groupCount, int32_t jobCount,
+                                dynamic_array<CullingGroupRange>& ranges, dynamic_array<int32_t>& jobFirstRange)
+{
+    ranges.clear();
+    jobFirstRange.clear();
+    int32_t total = 0;
+    for (int32_t g = 0; g < groupCount; ++g)
+        total += sphereCounts[g];
+    JobRange jobs[kMaxCullingGroupJobs];
+    const int32_t count = total > 0 ? FillJobRanges(jobs, total, std::clamp(jobCount, 1, kMaxCullingGroupJobs)) : 0;
+    // Each job's stretch of all spheres in turn, cut where one group ends.
+    int32_t group = 0, groupStart = 0;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        jobFirstRange.push_back(int32_t(ranges.size()));
+        int32_t at = int32_t(jobs[j].start);
+        const int32_t end = at + int32_t(jobs[j].count);
+        while (at < end)
+        {
+            while (at >= groupStart + sphereCounts[group])
+                groupStart += sphereCounts[group++];
+            const int32_t stop = std::min(end, groupStart + sphereCounts[group]);
+            ranges.push_back(CullingGroupRange{group, at - groupStart, stop - at});
+            at = stop;
+        }
+    }
+    jobFirstRange.push_back(int32_t(ranges.size()));
+    return count;
+}
 
 void CullingGroupManager::CullAndSendEvents(const SceneCullingParameters& parameters, int32_t cameraInstanceID)
 {
@@ -185,6 +224,8 @@ void CullingGroupManager::CullAndSendEvents(const SceneCullingParameters& parame
         return;
     CullingGroupJobSet set;
     set.culling = &parameters.culling;
+    dynamic_array<int32_t> sphereCounts(kMemTempJobAlloc);
+    int32_t total = 0;
     for (CullingGroup* group : m_Groups)
     {
         if (group->m_SphereCount == 0 || group->m_Spheres == nullptr)
@@ -193,18 +234,19 @@ void CullingGroupManager::CullAndSendEvents(const SceneCullingParameters& parame
         int32_t kind = hasThresholds ? kCullingGroupVisibilityAndDistance : kCullingGroupVisibility;
         if (group->m_TargetCamera != cameraInstanceID)
             kind = hasThresholds ? kCullingGroupDistance : kCullingGroupClearVisibility;
-        const Vector3f reference = group->GetReferencePosition();
-        // Ranges never mix two groups.
-        for (int32_t start = 0; start < group->m_SphereCount; start += kSpheresPerJob)
-            set.jobs.push_back(CullingGroupJob{group, group->m_Spheres, group->m_States.data(), kind, reference,
-                                               group->m_Thresholds.data(), int32_t(group->m_Thresholds.size()),
-                                               group->m_KeepVisibleBeyondLastBand, start,
-                                               std::min(kSpheresPerJob, group->m_SphereCount - start)});
+        set.groups.push_back(CullingGroupJob{group->m_Spheres, group->m_States.data(), kind,
+                                             group->GetReferencePosition(), group->m_Thresholds.data(),
+                                             int32_t(group->m_Thresholds.size()), group->m_KeepVisibleBeyondLastBand});
+        sphereCounts.push_back(group->m_SphereCount);
+        total += group->m_SphereCount;
     }
-    if (set.jobs.empty())
+    if (total == 0)
         return;
+    const int32_t jobCount =
+        SplitCullingGroupRanges(sphereCounts.data(), int32_t(sphereCounts.size()),
+                                CalculateJobRangeCount(total, kSpheresPerJob), set.ranges, set.jobFirstRange);
     JobGroupFence fence;
-    QueueJobForEachOrRun(fence, &CullSphereRange, &set, int32_t(set.jobs.size()), nullptr);
+    QueueJobForEachOrRun(fence, &CullSphereRanges, &set, jobCount, nullptr);
     WaitForJobGroupFence(fence);
 
     dynamic_array<CullingGroupEvent> scratch(kMemTempJobAlloc);

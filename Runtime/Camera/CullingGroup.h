@@ -80,6 +80,23 @@ private:
     void* m_EventSinkUserData = nullptr;
 };
 
+// One group's spheres [start, start + count) within a culling job.
+struct CullingGroupRange
+{
+    int32_t group;
+    int32_t start;
+    int32_t count;
+};
+
+constexpr int32_t kMaxCullingGroupJobs = 16;
+
+// Splits all groups' spheres, one group after another, into jobCount (1-16) equal
+// stretches, cutting a stretch where a group ends so no range mixes two groups.
+// Job j owns ranges [jobFirstRange[j], jobFirstRange[j + 1]); returns the job count
+// (0 without spheres).
+int32_t SplitCullingGroupRanges(const int32_t* sphereCounts, int32_t groupCount, int32_t jobCount,
+                                dynamic_array<CullingGroupRange>& ranges, dynamic_array<int32_t>& jobFirstRange);
+
 // Every live culling group; updated for each culled camera.
 class CullingGroupManager
 {

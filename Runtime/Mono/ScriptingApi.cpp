@@ -3,10 +3,12 @@
 #include "External/ManagedRuntime/ClassLibrary.h"
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/ScriptingArguments.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingManagedCast.h"
+#include "Runtime/Mono/ScriptingThreadAttachScope.h"
 
 #include <cstring>
 
@@ -577,6 +579,18 @@ ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain)
 void ScriptingThreadDetach(ScriptingThreadPtr thread)
 {
     ri2var::ThreadDetach(thread);
+}
+
+ScriptingThreadAttachScope::ScriptingThreadAttachScope(ScriptingDomainPtr domain)
+{
+    if (!CurrentThreadIsMainThread() && domain != nullptr && ScriptingThreadGetCurrent() == nullptr)
+        m_Thread = ScriptingThreadAttach(domain);
+}
+
+ScriptingThreadAttachScope::~ScriptingThreadAttachScope()
+{
+    if (m_Thread != nullptr)
+        ScriptingThreadDetach(m_Thread);
 }
 
 struct ScriptingLivenessState

@@ -61,7 +61,7 @@ ColorRGBA8 HaloColorAtDepth(const ColorRGBA8& color, float size, float z, bool l
         const uint32_t redBlue = ((packed & 0x00FF00FFu) * f >> 8) & 0x00FF00FFu;
         const uint32_t greenAlpha = (((packed >> 8) & 0x00FF00FFu) * f >> 8) & 0x00FF00FFu;
         packed = redBlue | greenAlpha << 8;
-        std::memcpy(&faded, &packed, 4);
+        std::memcpy(static_cast<void*>(&faded), &packed, 4);
     }
     if (linear)
     {
@@ -94,10 +94,10 @@ void BuildHaloVertices(const HaloManager::Halo& halo, const Vector3f& cameraPosi
     const Vector3f& p = halo.position;
     const HaloVertex centre{p - zAxis * (0.333f * s), color, 0.5f, 0.5f};
     const HaloVertex rim[8] = {
-        {p - x * s, color, 0.0f, 0.5f},         {p - x * s - y * s, color, 0.0f, 0.0f},
-        {p - y * s, color, 0.5f, 0.0f},         {p + x * s - y * s, color, 1.0f, 0.0f},
-        {p + x * s, color, 1.0f, 0.5f},         {p + x * s + y * s, color, 1.0f, 1.0f},
-        {p + y * s, color, 0.5f, 1.0f},         {p - x * s + y * s, color, 0.0f, 1.0f},
+        {p - x * s, color, 0.0f, 0.5f}, {p - x * s - y * s, color, 0.0f, 0.0f},
+        {p - y * s, color, 0.5f, 0.0f}, {p + x * s - y * s, color, 1.0f, 0.0f},
+        {p + x * s, color, 1.0f, 0.5f}, {p + x * s + y * s, color, 1.0f, 1.0f},
+        {p + y * s, color, 0.5f, 1.0f}, {p - x * s + y * s, color, 0.0f, 1.0f},
     };
     // C, C, then rim and centre alternating round and back to P0, then C, C: the
     // doubled centres join consecutive halos with degenerate triangles.
@@ -112,6 +112,34 @@ void BuildHaloVertices(const HaloManager::Halo& halo, const Vector3f& cameraPosi
     out[n++] = centre;
 }
 
+namespace halos
+{
+// Job records for up to this many chunks sit on the stack.
+constexpr int32_t kStackChunks = 24;
+
+// One vertex job's copy of up to 64 drawn halos and their view depths.
+struct HaloChunk
+{
+    int32_t count;
+    Vector3f cameraPosition;
+    bool linear;
+    HaloManager::Halo halos[kHalosPerChunk];
+    float depths[kHalosPerChunk];
+    GeometryJobData output;
+};
+
+void BuildHaloChunkVertices(GeometryJobData* data)
+{
+    const auto& chunk = *static_cast<const HaloChunk*>(data->userData);
+    auto* out = static_cast<HaloVertex*>(data->vertexData);
+    if (out == nullptr)
+        return;
+    for (int32_t i = 0; i < chunk.count; ++i)
+        BuildHaloVertices(chunk.halos[i], chunk.cameraPosition, chunk.depths[i], chunk.linear,
+                          out + size_t(i) * kHaloVerticesPerHalo);
+}
+} // namespace halos
+
 int32_t RenderHalos(uint32_t cullingMask, ShaderPassContext& context, const Matrix4x4f& worldToCamera)
 {
     using namespace halos;
@@ -125,36 +153,68 @@ int32_t RenderHalos(uint32_t cullingMask, ShaderPassContext& context, const Matr
     Matrix4x4f cameraToWorld;
     InvertMatrixGaussJordan(worldToCamera, cameraToWorld);
     const Vector3f cameraPosition = cameraToWorld.GetPosition();
-
-    int32_t visible = 0;
-    for (const HaloManager::Halo& halo : all)
-        visible += IsHaloVisible(halo, ViewDepth(worldToCamera, halo.position), cullingMask) ? 1 : 0;
-    if (visible == 0)
-        return 0;
-    DynamicVBO& vbo = device->GetDynamicVBO();
-    DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    const uint32_t vertexCount = uint32_t(visible * kHaloVerticesPerHalo);
-    if (!vbo.GetChunk(sizeof(HaloVertex), vertexCount, 0, kPrimitiveTriangleStrip, &chunk, &vertices, &indices))
-        return 0;
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    auto* out = static_cast<HaloVertex*>(vertices);
+
+    // The drawn halos in list order, 64 to a chunk.
+    dynamic_array<HaloChunk> chunks(kMemTempJobAlloc);
+    int32_t visible = 0;
     for (const HaloManager::Halo& halo : all)
     {
         const float z = ViewDepth(worldToCamera, halo.position);
         if (!IsHaloVisible(halo, z, cullingMask))
             continue;
-        BuildHaloVertices(halo, cameraPosition, z, linear, out);
-        out += kHaloVerticesPerHalo;
+        if (visible % kHalosPerChunk == 0)
+        {
+            chunks.push_back(HaloChunk{});
+            chunks.back().cameraPosition = cameraPosition;
+            chunks.back().linear = linear;
+        }
+        HaloChunk& chunk = chunks.back();
+        chunk.halos[chunk.count] = halo;
+        chunk.depths[chunk.count] = z;
+        ++chunk.count;
+        ++visible;
     }
-    vbo.ReleaseChunk(chunk, vertexCount, 0);
+    if (visible == 0)
+        return 0;
 
+    const int32_t chunkCount = int32_t(chunks.size());
+    GeometryJobInstruction stackInstructions[kStackChunks];
+    dynamic_array<GeometryJobInstruction> heapInstructions(kMemTempAlloc);
+    GeometryJobInstruction* instructions = stackInstructions;
+    if (chunkCount > kStackChunks)
+    {
+        heapInstructions.resize(size_t(chunkCount));
+        instructions = heapInstructions.data();
+    }
+    const uint32_t handle = device->AllocateGeometryJobHandle();
+    for (int32_t i = 0; i < chunkCount; ++i)
+    {
+        HaloChunk& chunk = chunks[size_t(i)];
+        chunk.output = GeometryJobData{};
+        chunk.output.userData = &chunk;
+        instructions[i] = GeometryJobInstruction{};
+        instructions[i].handle = handle;
+        instructions[i].stride = sizeof(HaloVertex);
+        instructions[i].vertexCount = uint32_t(chunk.count * kHaloVerticesPerHalo);
+        instructions[i].output = &chunk.output;
+    }
+    DynamicVBOChunkHandle vertices;
+    device->ScheduleDynamicVBOGeometryJobs(&BuildHaloChunkVertices, instructions, chunkCount, kPrimitiveTriangleStrip,
+                                           &vertices);
+    // Waits for every chunk's job and releases the dynamic-buffer chunk.
+    device->EndGeometryJob(handle);
+    vertices.vertexCount = uint32_t(visible * kHaloVerticesPerHalo);
+    vertices.indexCount = 0;
+    if (!vertices.IsValid())
+        return 0;
+
+    DynamicVBO& vbo = device->GetDynamicVBO();
     const Matrix4x4f savedWorld = device->GetWorldMatrix();
     device->SetWorldMatrix(Matrix4x4f{});
     const Shading::Shader* runtime = material->GetShader()->GetRuntimeShader();
     if (const ChannelAssigns* channels = material->SetPass(0, context, runtime->activeSubShader))
-        vbo.DrawChunk(chunk, *channels, kHaloChannelMask, HaloVertexDeclaration());
+        vbo.DrawChunk(vertices, *channels, kHaloChannelMask, HaloVertexDeclaration());
     device->SetWorldMatrix(savedWorld);
     return visible;
 }

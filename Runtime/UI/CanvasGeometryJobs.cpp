@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Shaders/assets/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/UI/CanvasBatching.h"
 
 #include <algorithm>
@@ -342,8 +343,7 @@ void WriteTransferGeometry(const VertexTransfer& transfer, uint8_t* vertices, ui
             if (linearColorSpace)
                 c = GammaToLinearSpace(c);
         }
-        vertex.color = ColorRGBA8(FloatToUNorm8(c.r * tint.r), FloatToUNorm8(c.g * tint.g), FloatToUNorm8(c.b * tint.b),
-                                  FloatToUNorm8(c.a * tint.a));
+        vertex.color = ConvertColorToRGBA8(ColorRGBAf{c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
 
         float a[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         if (uv0.data != nullptr)

@@ -21,9 +21,11 @@
 // instances of one controller (Idle; Move, a one-axis blend of two clips on
 // Speed; 0.25 s cross-fades both ways as each instance's Speed oscillates), 600
 // frames of 1/60 s, one thread; every clip has 24 curves with a key every 0.1 s.
-// The baseline is recorded by a first pass: per instance and frame, the clips,
-// times and weights the controller used; the baseline samples those curves there
-// (binary search over the keys, Hermite cubic) and sums them by those weights.
+// The baseline is the same state machine written out plainly per instance: the
+// transition conditions tested on Speed, the cross-fade advanced, the blend's
+// weights from Speed, each state's normalized time advanced by its length, and
+// the clips' curves sampled there (binary search over the keys, Hermite cubic)
+// and summed by their weights.
 // Goals: the controller at most 2x the baseline's processor time; no heap
 // allocation in 60 steady frames.
 
@@ -72,14 +74,6 @@ float Speed(int instance, int frame)
     return 0.5f + 0.6f * std::sin(float(frame) * float(kStep) * 1.5707964f + float(instance) * 0.37f);
 }
 
-// One clip's use in one frame, as the controller chose it.
-struct ClipUse
-{
-    uint16_t clip;
-    float time;
-    float weight;
-};
-
 struct Fixture
 {
     std::vector<ClipText> texts;
@@ -87,9 +81,6 @@ struct Fixture
     DescribedAnimatorController* controller = nullptr;
     std::vector<std::unique_ptr<ControllerRun>> runs;
     int32_t frame = 0;
-    // Per frame, per instance: where its uses start (and the next entry, end).
-    std::vector<uint32_t> useStart;
-    std::vector<ClipUse> uses;
 
     Fixture()
     {
@@ -105,7 +96,7 @@ struct Fixture
             runs.push_back(std::make_unique<ControllerRun>(*controller));
     }
 
-    void Frame(bool record)
+    void Frame()
     {
         ++frame;
         const uint32_t speedId = HashControllerName("Speed");
@@ -115,34 +106,6 @@ struct Fixture
             run.Playable().SetFloat(speedId, Speed(i, frame));
             run.Frame(frame, kStep);
             benchmark::DoNotOptimize(run.Value(0));
-            if (record)
-            {
-                useStart.push_back(uint32_t(uses.size()));
-                RecordUses(run.Playable());
-            }
-        }
-    }
-
-    // The weighted clip playables under the controller's one layer.
-    void RecordUses(AnimatorControllerPlayable& playable)
-    {
-        AnimationLayerMixerPlayable* layers = playable.GetLayerMixer();
-        AnimationPlayable* top = FindAnimationInput(*layers, 0);
-        for (int32_t side = 0; side < top->GetInputCount(); ++side)
-        {
-            const float sideWeight = top->GetInputWeight(side);
-            auto* mixer = AnimationPlayableAs<AnimationMixerPlayable>(FindAnimationInput(*top, side));
-            if (mixer == nullptr || !(sideWeight > 0.0f))
-                continue;
-            for (int32_t j = 0; j < mixer->GetInputCount(); ++j)
-            {
-                auto* clip = AnimationPlayableAs<AnimationClipPlayable>(FindAnimationInput(*mixer, j));
-                const float weight = mixer->GetInputWeight(j) * sideWeight;
-                if (clip == nullptr || clip->GetClip() == nullptr || !(weight > 0.0f))
-                    continue;
-                const auto index = std::find(clips->clips.begin(), clips->clips.end(), clip->GetClip());
-                uses.push_back(ClipUse{uint16_t(index - clips->clips.begin()), float(clip->GetTime()), weight});
-            }
         }
     }
 
@@ -184,33 +147,118 @@ float EvaluatePlain(const AnimationCurve& curve, float t)
     return ((a * u + b) * u + left.outSlope) * u + left.value;
 }
 
-void BaselinePass(const Fixture& fixture, std::vector<float>& out)
+// One instance's state machine, written out: Idle (state 0) or Move (state 1),
+// each state's normalized time, and the cross-fade under way.
+struct PlainInstance
 {
-    const size_t records = fixture.useStart.size();
-    for (size_t r = 0; r < records; ++r)
+    int32_t state = 0;
+    int32_t fadingTo = -1;
+    float fadeElapsed = 0.0f;
+    float normalized[2] = {0.0f, 0.0f};
+};
+
+constexpr float kFadeSeconds = 0.25f;
+
+struct PlainStateMachines
+{
+    std::vector<PlainInstance> instances = std::vector<PlainInstance>(kInstances);
+    int32_t frame = 0;
+};
+
+// Adds one state's clips, sampled at its normalized time, by the state's weight.
+void SampleState(const Fixture& fixture, int32_t state, float normalized, float weight, float runWeight,
+                 std::vector<float>& out)
+{
+    const auto sample = [&](int clip, float clipWeight)
     {
-        std::fill(out.begin(), out.end(), 0.0f);
-        const uint32_t end = r + 1 < records ? fixture.useStart[r + 1] : uint32_t(fixture.uses.size());
-        for (uint32_t u = fixture.useStart[r]; u < end; ++u)
+        const ClipText& text = fixture.texts[size_t(clip)];
+        const float length = text.settings.stopTime;
+        const float time = normalized * length;
+        const float t = time - std::floor(time / length) * length;
+        for (int c = 0; c < kCurves; ++c)
+            out[size_t(c)] += EvaluatePlain(text.curves[size_t(c)], t) * clipWeight;
+    };
+    if (state == 0)
+        sample(0, weight);
+    else
+    {
+        if (weight * (1.0f - runWeight) > 0.0f)
+            sample(1, weight * (1.0f - runWeight));
+        if (weight * runWeight > 0.0f)
+            sample(2, weight * runWeight);
+    }
+}
+
+void PlainFrame(const Fixture& fixture, PlainStateMachines& machines, std::vector<float>& out)
+{
+    ++machines.frame;
+    const float step = float(kStep);
+    for (int i = 0; i < kInstances; ++i)
+    {
+        PlainInstance& instance = machines.instances[size_t(i)];
+        const float speed = Speed(i, machines.frame);
+        const float runWeight = std::clamp(speed, 0.0f, 1.0f);
+        // A cross-fade begun in this frame moves and weighs its destination from
+        // the next frame on.
+        bool started = false;
+        if (instance.fadingTo < 0 && (instance.state == 0 ? speed > 0.1f : speed < 0.1f))
         {
-            const ClipUse& use = fixture.uses[u];
-            const ClipText& clip = fixture.texts[use.clip];
-            const float length = clip.settings.stopTime;
-            const float t = use.time - std::floor(use.time / length) * length;
-            for (int c = 0; c < kCurves; ++c)
-                out[size_t(c)] += EvaluatePlain(clip.curves[size_t(c)], t) * use.weight;
+            instance.fadingTo = 1 - instance.state;
+            instance.fadeElapsed = 0.0f;
+            instance.normalized[instance.fadingTo] = 0.0f;
+            started = true;
+        }
+        const float moveLength = (1.0f - runWeight) * fixture.texts[1].settings.stopTime +
+                                 runWeight * fixture.texts[2].settings.stopTime;
+        const float lengths[2] = {fixture.texts[0].settings.stopTime, moveLength};
+        instance.normalized[instance.state] += step / lengths[instance.state];
+        float fade = 0.0f;
+        if (instance.fadingTo >= 0 && !started)
+        {
+            instance.normalized[instance.fadingTo] += step / lengths[instance.fadingTo];
+            instance.fadeElapsed += step;
+            fade = std::min(instance.fadeElapsed / kFadeSeconds, 1.0f);
+        }
+        std::fill(out.begin(), out.end(), 0.0f);
+        SampleState(fixture, instance.state, instance.normalized[instance.state], 1.0f - fade, runWeight, out);
+        if (instance.fadingTo >= 0)
+            SampleState(fixture, instance.fadingTo, instance.normalized[instance.fadingTo], fade, runWeight, out);
+        if (fade >= 1.0f)
+        {
+            instance.state = instance.fadingTo;
+            instance.fadingTo = -1;
         }
         benchmark::DoNotOptimize(out.data());
     }
     benchmark::ClobberMemory();
 }
 
+// Both run the same frames from the start (the controllers' fixture is fresh);
+// the largest difference of the last instance's curve values after them.
+float LargestDifferenceFromPlain(Fixture& fixture)
+{
+    PlainStateMachines machines;
+    std::vector<float> out(kCurves);
+    float largest = 0.0f;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        fixture.Frame();
+        PlainFrame(fixture, machines, out);
+    }
+    // PlainFrame leaves the last instance's values in out.
+    for (int c = 0; c < kCurves; ++c)
+        largest = std::max(largest, std::fabs(out[size_t(c)] - fixture.runs.back()->Value(size_t(c))));
+    return largest;
+}
+
 void BM_Baseline(benchmark::State& state)
 {
     const Fixture& fixture = Controllers();
+    PlainStateMachines machines;
     std::vector<float> out(kCurves);
     for (auto _ : state)
-        BaselinePass(fixture, out);
+        for (int f = 0; f < kFrames; ++f)
+            PlainFrame(fixture, machines, out);
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames * kInstances);
 }
 
@@ -219,7 +267,7 @@ void BM_Controllers(benchmark::State& state)
     Fixture& fixture = Controllers();
     for (auto _ : state)
         for (int f = 0; f < kFrames; ++f)
-            fixture.Frame(false);
+            fixture.Frame();
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames * kInstances);
 }
 
@@ -231,7 +279,7 @@ uint64_t AllocationsInSteadyFrames()
     Fixture& fixture = Controllers();
     const uint64_t before = MemoryManager::GetThreadAllocationCount();
     for (int f = 0; f < 60; ++f)
-        fixture.Frame(false);
+        fixture.Frame();
     return MemoryManager::GetThreadAllocationCount() - before;
 }
 } // namespace
@@ -242,10 +290,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;
-    Fixture& fixture = Controllers();
-    for (int f = 0; f < kFrames; ++f)
-        fixture.Frame(true);
-    std::printf("recorded %zu clip uses over %d frames of %d instances\n", fixture.uses.size(), kFrames, kInstances);
+    std::printf("the plain state machines after %d frames differ from the controllers by at most %.4f\n", kFrames,
+                double(LargestDifferenceFromPlain(Controllers())));
+    std::printf("baseline: each instance's state machine written out plainly (transition tests on Speed, cross-fade, "
+                "blend weights, normalized times), its clips' curves sampled and summed by weight\n");
     BaselineReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons({{"BM_Controllers/iterations:2", "BM_Baseline/iterations:2"}},

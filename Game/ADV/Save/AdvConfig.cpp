@@ -3,6 +3,7 @@
 #include "Game/ADV/Data/ToolKit.h"
 #include "Game/ADV/Sound/SoundManager.h"
 #include "Game/ADV/Save/Language.h"
+#include "Game/ADV/UILib/SystemUi.h"
 #include "Managed/Engine/Attributes.h"
 #include "Managed/Engine/ComponentMenuAttribute.h"
 #include "Managed/Engine/Debug.h"
@@ -197,6 +198,9 @@ void AdvConfig::set_VoiceVolume(float value)
 
 bool AdvConfig::CheckSkip(bool isReadPage)
 {
+    // On a desktop a held Control key skips whatever the skip mode says.
+    if (_isSkipSpeedKey && UiInputHelper::IsSkipKeyHeld())
+        return true;
     if (_isSkip)
         return isReadPage || _current->_isSkipUnread;
     return false;

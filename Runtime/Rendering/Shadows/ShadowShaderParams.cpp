@@ -157,10 +157,10 @@ void CleanupScreenSpaceShadowMaterial()
 
 namespace screen_space_shadows
 {
-FastPropertyName ShadowMapTextureName()
-{
-    return FastPropertyName::GetID("_ShadowMapTexture");
-}
+// Queued while the program's statics are made; start-up gives it its ID, so the
+// collect pass never looks the text up.
+FastPropertyName gShadowMapTextureName;
+[[maybe_unused]] const bool gShadowMapTextureNameQueued = (gShadowMapTextureName.Init("_ShadowMapTexture"), true);
 
 void RunLightEvent(const SharedLightData& light, int32_t event, ShaderPassContext& context)
 {
@@ -230,7 +230,7 @@ RenderTexture* RenderScreenSpaceShadowMap(Camera& camera, const SharedLightData&
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
     SetupFullScreenOrthoProjection(false, device, -1.0f, 100.0f);
-    material->SetTexture(ShadowMapTextureName(), &shadowMap);
+    material->SetTexture(gShadowMapTextureName, &shadowMap);
     RunLightEvent(light, kLightEventBeforeScreenspaceMask, context);
 
     const Shading::Shader* runtime =

@@ -2,6 +2,7 @@
 
 #include "Game/ADV/Save/AdvConfig.h"
 #include "Game/ADV/Save/AdvSaveData.h"
+#include "Managed/Engine/Input.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/SerializationCommands.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -290,6 +291,43 @@ TEST_F(ConfigTest, ConfigRecordLayoutAndDerivedValues)
     EXPECT_TRUE(config->get_IsAuto());
     config->InitDefault();
     EXPECT_FALSE(config->get_IsAuto());
+}
+
+int32_t gHeldKey = -1;
+bool FakeKeyHeld(int32_t key)
+{
+    return key == gHeldKey;
+}
+
+// A held Control key skips on a desktop (either key, only while key skip is on),
+// never on the phone; skip mode is off throughout.
+TEST_F(ConfigTest, AHeldControlKeySkipsOnADesktopOnly)
+{
+    struct Case
+    {
+        int32_t platform;
+        int32_t key;
+        bool keySkip;
+        bool skips;
+    };
+    const Case cases[] = {
+        {13, 306, true, true}, {1, 305, true, true}, {13, 306, false, false},
+        {13, 97, true, false}, {8, 306, true, false},
+    };
+    RovedEngine::InputCalls::GetKeyInt.cell = &FakeKeyHeld;
+    for (const Case& c : cases)
+    {
+        auto* platform = ri2var::New<FakePlatform>(Str(m_Folder.Path()));
+        platform->_platform = c.platform;
+        AdvPlatform::Install(platform);
+        auto* config = ri2var::New<AdvConfig>();
+        config->_isSkipSpeedKey = c.keySkip;
+        gHeldKey = c.key;
+        EXPECT_EQ(config->CheckSkip(true), c.skips) << c.platform << " " << c.key << " " << c.keySkip;
+        gHeldKey = -1;
+        EXPECT_FALSE(config->CheckSkip(true)) << c.platform;
+    }
+    RovedEngine::InputCalls::GetKeyInt.cell = nullptr;
 }
 
 // The component's fields as a scene stores them, and their layout.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,67 @@ TEST_F(CullingGroupTest, DistanceBandsCountThresholdsBelowTheSquaredDistance)
     group.SetKeepVisibleBeyondLastBand(true);
     CullCamera(camera);
     EXPECT_TRUE(group.IsVisible(1));
+}
+
+// Every sphere lands in exactly one range, in order; no range crosses a group's
+// end; no more than 16 jobs.
+TEST(CullingGroupRanges, JobsSplitAllSpheresEvenlyWithoutMixingGroups)
+{
+    const struct
+    {
+        std::vector<int32_t> counts;
+        int32_t jobs;
+        int32_t expectedJobs;
+        size_t expectedRanges;
+    } cases[] = {
+        {{3}, 1, 1, 1},
+        {{300, 10, 5000}, 1, 1, 3},
+        {{300, 10, 5000}, 4, 4, 6}, // 1328 each: the first job cut at 300 and 310
+        {{100000}, 40, 16, 16},     // at most 16 jobs
+        {{0, 7, 0, 9}, 2, 2, 3},    // empty groups take no range
+        {{}, 4, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        dynamic_array<CullingGroupRange> ranges(kMemTempAlloc);
+        dynamic_array<int32_t> first(kMemTempAlloc);
+        const int32_t jobs = SplitCullingGroupRanges(c.counts.data(), int32_t(c.counts.size()), c.jobs, ranges, first);
+        const std::string label = "groups " + std::to_string(c.counts.size()) + ", jobs " + std::to_string(c.jobs);
+        EXPECT_EQ(jobs, c.expectedJobs) << label;
+        EXPECT_EQ(ranges.size(), c.expectedRanges) << label;
+        ASSERT_EQ(first.size(), size_t(jobs + 1)) << label;
+        EXPECT_EQ(first[0], 0) << label;
+        EXPECT_EQ(size_t(first[size_t(jobs)]), ranges.size()) << label;
+        std::vector<int32_t> next(c.counts.size(), 0);
+        int32_t lastGroup = 0;
+        for (const CullingGroupRange& r : ranges)
+        {
+            ASSERT_GE(r.group, lastGroup) << label;
+            lastGroup = r.group;
+            EXPECT_GT(r.count, 0) << label;
+            EXPECT_EQ(r.start, next[size_t(r.group)]) << label << ": contiguous within group " << r.group;
+            next[size_t(r.group)] = r.start + r.count;
+        }
+        EXPECT_EQ(next, c.counts) << label << ": every sphere once, none past its group";
+    }
+}
+
+TEST_F(CullingGroupTest, ManySpheresOverSeveralGroupsAreAllUpdated)
+{
+    Camera& camera = MakeCamera("Main");
+    // More spheres than 16 jobs of 256: in view ahead, out of view behind.
+    std::vector<Vector4f> ahead(5000, Vector4f{0.0f, 0.0f, 5.0f, 0.5f});
+    std::vector<Vector4f> behind(700, Vector4f{0.0f, 0.0f, -50.0f, 0.5f});
+    CullingGroup& first = MakeGroup(ahead.data(), int32_t(ahead.size()), camera.GetInstanceID());
+    CullingGroup& second = MakeGroup(behind.data(), int32_t(behind.size()), camera.GetInstanceID());
+    CullCamera(camera);
+    int32_t visibleAhead = 0, visibleBehind = 0;
+    for (int32_t i = 0; i < int32_t(ahead.size()); ++i)
+        visibleAhead += first.IsVisible(i) ? 1 : 0;
+    for (int32_t i = 0; i < int32_t(behind.size()); ++i)
+        visibleBehind += second.IsVisible(i) ? 1 : 0;
+    EXPECT_EQ(visibleAhead, 5000);
+    EXPECT_EQ(visibleBehind, 0);
 }
 
 TEST_F(CullingGroupTest, SpheresTurningVisibleAreReportedBeforeThoseTurningInvisible)

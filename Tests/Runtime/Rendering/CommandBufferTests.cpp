@@ -416,16 +416,17 @@ Program "fp" { SubProgram "gles3 " { "f" } }
 }
 )shader"),
                                                         0));
-    auto* mesh = Track(
-        static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault)));
+    auto* mesh =
+        Track(static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault)));
     const struct
     {
         const char* kind;
         void (*write)(RenderingCommandBufferWriter&, int32_t mesh, int32_t material);
     } cases[] = {
-        {"DrawMesh", [](RenderingCommandBufferWriter& w, int32_t m, int32_t mat) { w.DrawMesh(Matrix4x4f{}, m, mat, 0, 0); }},
-        {"DrawProcedural",
-         [](RenderingCommandBufferWriter& w, int32_t, int32_t mat) { w.DrawProcedural(Matrix4x4f{}, mat, 0, 0, 3, 1); }},
+        {"DrawMesh",
+         [](RenderingCommandBufferWriter& w, int32_t m, int32_t mat) { w.DrawMesh(Matrix4x4f{}, m, mat, 0, 0); }},
+        {"DrawProcedural", [](RenderingCommandBufferWriter& w, int32_t, int32_t mat)
+         { w.DrawProcedural(Matrix4x4f{}, mat, 0, 0, 3, 1); }},
     };
     for (const auto& c : cases)
     {

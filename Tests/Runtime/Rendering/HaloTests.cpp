@@ -2,12 +2,14 @@
 // draw for all of them.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Rendering/Halos.h"
 #include "Runtime/Shaders/runtime/PassState.h"
 #include "Tests/Runtime/Shaders/assets/ShaderAssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -89,14 +91,21 @@ protected:
             Object::CreateByClassID(ClassID::GraphicsSettings, 0, kMemBaseObject, kCreateObjectDefault)));
         settings->m_LightHalo.m_Shader.instanceID = NewShader(kHaloShader)->GetInstanceID();
         SetManagerBySlot(kGraphicsSettingsSlot, settings);
+        // The vertices are built in jobs.
+        m_OwnJobSystem = GetJobSystemQueue() == nullptr;
+        if (m_OwnJobSystem)
+            CreateJobSystem(2);
     }
     void TearDown() override
     {
+        if (m_OwnJobSystem)
+            DestroyJobSystem();
         while (!GetHaloManager().GetHalos().empty())
             GetHaloManager().RemoveHalo(GetHaloManager().GetHalos().back().handle);
         SetManagerBySlot(kGraphicsSettingsSlot, nullptr);
         ShaderAssetTest::TearDown();
     }
+    bool m_OwnJobSystem = false;
 };
 } // namespace
 
@@ -116,4 +125,11 @@ TEST_F(HaloDrawTest, SixtyFiveVisibleHalosAreOneDraw)
     ASSERT_EQ(vbo.draws.size(), 1u);
     EXPECT_EQ(vbo.draws[0].vertexCount, uint32_t(65 * kHaloVerticesPerHalo));
     EXPECT_EQ(vbo.draws[0].topology, int32_t(kPrimitiveTriangleStrip));
+    // Both chunks' jobs wrote their halos in list order, the 65th after the first 64.
+    std::vector<HaloVertex> expected(65 * kHaloVerticesPerHalo);
+    for (int32_t i = 0; i < 65; ++i)
+        BuildHaloVertices(manager.GetHalos()[size_t(i)], Vector3f{0.0f, 0.0f, 0.0f}, -20.0f, false,
+                          expected.data() + size_t(i) * kHaloVerticesPerHalo);
+    ASSERT_EQ(vbo.draws[0].vertices.size(), expected.size() * sizeof(HaloVertex));
+    EXPECT_EQ(std::memcmp(vbo.draws[0].vertices.data(), expected.data(), vbo.draws[0].vertices.size()), 0);
 }
