@@ -67,13 +67,13 @@ void InitMainDisplayRendering()
         main->InitRendering();
 }
 
-RenderSurfaceGLES* GetMainDisplayColorBuffer()
+RenderSurfaceBase* GetMainDisplayColorBuffer()
 {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     return main != nullptr && main->Surface() != nullptr ? main->Surface()->engineColorBuffer : nullptr;
 }
 
-RenderSurfaceGLES* GetMainDisplayDepthBuffer()
+RenderSurfaceBase* GetMainDisplayDepthBuffer()
 {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     return main != nullptr && main->Surface() != nullptr ? main->Surface()->engineDepthBuffer : nullptr;

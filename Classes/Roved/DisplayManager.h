@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include "Classes/PluginListeners.h"
@@ -15,11 +16,7 @@ class EAGLContext;
 class UIScreen;
 class UIView;
 class UIWindow;
-struct RenderSurfaceGLES;
 struct RovedDisplaySurfaceGLES;
-
-// An engine render-buffer handle over the display's GPU objects.
-using RenderBufferHandle = RenderSurfaceGLES*;
 
 // The rendering surface of one screen: its GPU objects and the engine's handles
 // that wrap them. Extended by the API's own structure.

@@ -793,8 +793,22 @@ void Drawable::Recycle()
 
 Drawable* MetalLayer::NextDrawable()
 {
+    if (!m_DrawablesAvailable)
+    {
+        STANDIN_LOG("%s nextDrawable -> nil", Name().c_str());
+        return nullptr;
+    }
+    MetalRef<Texture>& texture = m_Textures[m_Next];
+    if (!texture || texture->Width() != width || texture->Height() != height || texture->Format() != pixelFormat)
+    {
+        TextureDescriptor descriptor;
+        descriptor.pixelFormat = pixelFormat;
+        descriptor.width = width;
+        descriptor.height = height;
+        texture = MetalRef<Texture>::Adopt(new Texture(descriptor));
+    }
     Drawable* drawable = PoolOf<Drawable>().Take();
-    drawable->texture = m_Textures[m_Next];
+    drawable->texture = texture;
     m_Next = (m_Next + 1) % 3;
     STANDIN_LOG("%s nextDrawable -> %s texture %s", Name().c_str(), drawable->Name().c_str(),
                 drawable->texture->Name().c_str());

@@ -423,18 +423,30 @@ private:
     void Recycle() override;
 };
 
+class Device;
+
 // The display layer the shell renders into: hands out the next drawable's texture.
+// Its three textures follow the layer's size and pixel format.
 class MetalLayer : public Object
 {
 public:
     MetalLayer(uint32_t width, uint32_t height);
+    // Null while drawables are withheld (SetDrawablesAvailable).
     Drawable* NextDrawable();
     uint32_t width, height;
     PixelFormat pixelFormat = PixelFormat::BGRA8Unorm;
+    Device* device = nullptr;
+    bool presentsWithTransaction = false;
+    bool drawsAsynchronously = false;
+    bool framebufferOnly = true;
+    double backgroundColor[4] = {0, 0, 0, 0};
+    // Failure on demand: a system that has no drawable to give.
+    void SetDrawablesAvailable(bool available) { m_DrawablesAvailable = available; }
 
 private:
     MetalRef<Texture> m_Textures[3];
     uint32_t m_Next = 0;
+    bool m_DrawablesAvailable = true;
 };
 
 class Device : public Object

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -37,6 +38,38 @@ ScreenshotHandler gScreenshotHandler;
 ShellSurfaceDesc ToShellDesc(const RenderBufferDesc& desc)
 {
     return ShellSurfaceDesc{desc.width, desc.height, desc.depth, desc.samples, desc.backBuffer};
+}
+
+// Each device's handles are its own render surfaces.
+RenderSurfaceGLES* AsGLES(RenderBufferHandle handle)
+{
+    return static_cast<RenderSurfaceGLES*>(handle);
+}
+
+bool OnMetal()
+{
+    return GetSelectedRenderingAPI() == kRenderingAPIMetal;
+}
+
+metal::MetalRef<metal::Texture> Retained(metal::Texture* texture)
+{
+    if (texture != nullptr)
+        texture->Retain();
+    return metal::MetalRef<metal::Texture>::Adopt(texture);
+}
+
+// The handle's size and kind from the descriptor; a new handle when there is none.
+MetalRenderSurface* DescribeMetalBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
+{
+    auto* surface = existing != nullptr ? static_cast<MetalRenderSurface*>(existing) : new MetalRenderSurface();
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->depth = desc.depth;
+    surface->samples = desc.samples;
+    surface->dimension = 2;
+    surface->isColor = color ? 1 : 0;
+    surface->isBackBuffer = desc.backBuffer ? 1 : 0;
+    return surface;
 }
 } // namespace
 
@@ -85,27 +118,43 @@ bool GLESHasExtension(const char* name)
     return glue && glue->GL().HasExtension(name);
 }
 
-RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color, uint32_t glTexture,
+RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color, uint32_t glTexture,
                                         uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc)
 {
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue)
         return existing;
-    return glue->WrapRenderBuffer(existing, color, glTexture, glRenderbuffer, glFormat, ToShellDesc(desc));
+    return glue->WrapRenderBuffer(AsGLES(existing), color, glTexture, glRenderbuffer, glFormat, ToShellDesc(desc));
 }
 
-RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc)
+RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
+                                         metal::Texture* second, const RenderBufferDesc& desc)
 {
+    MetalRenderSurface* surface = DescribeMetalBuffer(existing, color, desc);
+    surface->texture = Retained(texture);
+    surface->second = Retained(second);
+    return surface;
+}
+
+RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc)
+{
+    if (OnMetal())
+        return WrapMetalRenderBuffer(existing, color, nullptr, nullptr, desc);
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue)
         return existing;
-    return glue->CreatePlaceholder(existing, color, ToShellDesc(desc));
+    return glue->CreatePlaceholder(AsGLES(existing), color, ToShellDesc(desc));
 }
 
-void DestroyRenderBuffer(RenderSurfaceGLES* handle)
+void DestroyRenderBuffer(RenderBufferHandle handle)
 {
+    if (OnMetal())
+    {
+        delete static_cast<MetalRenderSurface*>(handle);
+        return;
+    }
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
-        glue->DestroyRenderBuffer(handle);
+        glue->DestroyRenderBuffer(AsGLES(handle));
 }
 
 namespace
@@ -125,7 +174,7 @@ bool CameraTargetsEither(const Camera& camera, const RenderSurfaceBase* color, c
 }
 } // namespace
 
-void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+void ReleaseDisplayRenderBuffers(RenderBufferHandle color, RenderBufferHandle depth)
 {
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
         glue->GL().Submit(1);
@@ -142,10 +191,10 @@ void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* de
     }
 }
 
-void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer)
+void RegisterFramebufferGLES(RenderBufferHandle color, RenderBufferHandle depth, uint32_t framebuffer)
 {
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
-        glue->RegisterFramebuffer(color, depth, framebuffer);
+        glue->RegisterFramebuffer(AsGLES(color), AsGLES(depth), framebuffer);
 }
 
 void BindFramebufferGLES(int32_t target, uint32_t framebuffer)
@@ -154,8 +203,17 @@ void BindFramebufferGLES(int32_t target, uint32_t framebuffer)
         glue->GL().BindFramebuffer(target == 1 ? 1 : 0, framebuffer);
 }
 
-void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor, RenderSurfaceGLES* systemDepth)
+void BlitToSystemBuffers(RenderBufferHandle sourceColor, RenderBufferHandle systemColor, RenderBufferHandle systemDepth)
 {
+    if (OnMetal())
+    {
+        if (auto* device = dynamic_cast<GfxDeviceMetal*>(FindRealGfxDevice()); device && sourceColor && systemColor)
+        {
+            device->BlitSurfaceOnto(sourceColor, systemColor);
+            FramePixels::Copied("rendering target to the screen", systemColor->width, systemColor->height);
+        }
+        return;
+    }
     DisplayGlueGLES* glue = DisplayGlueGLES::Get();
     if (!glue || !sourceColor || !systemColor)
         return;
@@ -173,7 +231,7 @@ void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* syst
     if (record && record->glName != 0)
         gl.glFramebufferTexture2D(readTarget, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, record->glName, 0);
     else
-        gl.glFramebufferRenderbuffer(readTarget, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sourceColor->renderBuffer);
+        gl.glFramebufferRenderbuffer(readTarget, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, AsGLES(sourceColor)->renderBuffer);
     // The copy scales with linear filtering; it needs no program of its own.
     gl.BindFramebuffer(0, glue->FramebufferOf(systemColor, systemDepth));
     gl.glBlitFramebuffer(0, 0, sourceColor->width, sourceColor->height, 0, 0, systemColor->width, systemColor->height,
@@ -186,10 +244,10 @@ void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* syst
 // After the main display's surface was rebuilt: the device draws into the new
 // pair, the screen is the colour buffer's size, and cameras of automatic aspect
 // follow it.
-void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+void SetMainDisplayBackBuffers(RenderBufferHandle color, RenderBufferHandle depth)
 {
     if (DisplayGlueGLES* glue = DisplayGlueGLES::Get())
-        glue->SetBackBuffers(color, depth);
+        glue->SetBackBuffers(AsGLES(color), AsGLES(depth));
     if (color == nullptr)
         return;
     SetScreenSizeFromBackBuffer(color->width, color->height);
@@ -206,7 +264,7 @@ void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* dept
         device->ReleaseThreadOwnership();
 }
 
-void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+void SetRenderTargetToBuffers(RenderBufferHandle color, RenderBufferHandle depth)
 {
     GfxDevice* device = FindRealGfxDevice();
     if (device == nullptr)

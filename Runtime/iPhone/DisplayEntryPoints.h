@@ -4,15 +4,20 @@
 #include <functional>
 #include <string>
 
+namespace metal
+{
+class Texture;
+}
+
 class GfxDeviceStats;
 struct DisplayRenderingRecord;
-struct RenderSurfaceGLES;
+struct RenderSurfaceBase;
 struct RovedFrameStats;
 
 // The engine's side of the display surfaces: the rendering APIs the build allows,
-// the API the shell selected, and the render-buffer handles, framebuffers,
-// screen copy and screenshot hook the shell's OpenGL ES surfaces use. Main
-// thread only.
+// the API the shell selected, the render-buffer handles and screen copy of the
+// shell's OpenGL ES and Metal surfaces, and the framebuffers and screenshot hook
+// of the OpenGL ES ones. Main thread only.
 
 // Rendering APIs of the shell: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal.
 constexpr int32_t kRenderingAPINone = 0;
@@ -26,6 +31,10 @@ int32_t GetAllowedRenderingAPIs(int32_t capacity, int32_t* out);
 // The shell's choice (RovedSelectedRenderingAPI), for the engine's device creation.
 int32_t GetSelectedRenderingAPI();
 
+// An engine render buffer the display surfaces hold: the device's render
+// surface over the display's GPU objects, whichever the API.
+using RenderBufferHandle = RenderSurfaceBase*;
+
 // What the surfaces hand the engine for each buffer.
 struct RenderBufferDesc
 {
@@ -37,23 +46,31 @@ struct RenderBufferDesc
 };
 
 bool GLESHasExtension(const char* name);
-RenderSurfaceGLES* WrapGLESRenderBuffer(RenderSurfaceGLES* existing, bool color, uint32_t glTexture,
+RenderBufferHandle WrapGLESRenderBuffer(RenderBufferHandle existing, bool color, uint32_t glTexture,
                                         uint32_t glRenderbuffer, uint32_t glFormat, const RenderBufferDesc& desc);
-RenderSurfaceGLES* CreatePlaceholderRenderBuffer(RenderSurfaceGLES* existing, bool color, const RenderBufferDesc& desc);
-void DestroyRenderBuffer(RenderSurfaceGLES* handle);
+// A colour buffer over a Metal texture, resolving into the second texture when
+// one is given; a depth buffer over a depth texture with the second as its
+// stencil. The handle holds both textures until it is pointed elsewhere or
+// destroyed. An existing handle is reused.
+RenderBufferHandle WrapMetalRenderBuffer(RenderBufferHandle existing, bool color, metal::Texture* texture,
+                                         metal::Texture* second, const RenderBufferDesc& desc);
+// A buffer with a size and no storage (an existing one first lets its GPU
+// objects go), on the selected API's device.
+RenderBufferHandle CreatePlaceholderRenderBuffer(RenderBufferHandle existing, bool color, const RenderBufferDesc& desc);
+void DestroyRenderBuffer(RenderBufferHandle handle);
 // Finishes the GPU's work on the buffers before the shell frees them; every
 // camera drawing into either of them draws to the screen from now on.
-void ReleaseDisplayRenderBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
-void RegisterFramebufferGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, uint32_t framebuffer);
+void ReleaseDisplayRenderBuffers(RenderBufferHandle color, RenderBufferHandle depth);
+void RegisterFramebufferGLES(RenderBufferHandle color, RenderBufferHandle depth, uint32_t framebuffer);
 // 0 draw, 1 read; through the device's binding cache.
 void BindFramebufferGLES(int32_t target, uint32_t framebuffer);
 // Copies a target smaller or larger than the screen onto the screen's buffers.
-void BlitToSystemBuffers(RenderSurfaceGLES* sourceColor, RenderSurfaceGLES* systemColor,
-                         RenderSurfaceGLES* systemDepth);
+void BlitToSystemBuffers(RenderBufferHandle sourceColor, RenderBufferHandle systemColor,
+                         RenderBufferHandle systemDepth);
 // The device draws into the pair from now on (a rebuilt main display surface).
-void SetMainDisplayBackBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+void SetMainDisplayBackBuffers(RenderBufferHandle color, RenderBufferHandle depth);
 // The pair becomes the real device's render target (one colour target when the colour is set).
-void SetRenderTargetToBuffers(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+void SetRenderTargetToBuffers(RenderBufferHandle color, RenderBufferHandle depth);
 
 // ---- Displays ----
 // The rendering record of display 0-7 with its size from the shell's surface;

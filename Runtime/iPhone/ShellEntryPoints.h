@@ -5,7 +5,7 @@
 class EAGLContext;
 class UIScreen;
 class UIViewController;
-struct RenderSurfaceGLES;
+struct RenderSurfaceBase;
 
 // The frame's statistics the graphics device hands the shell with each present:
 // 24 integers, as the device counted them. The shell does not read them; it
@@ -74,8 +74,8 @@ extern "C"
     void InitMainDisplayRendering();
     // The engine's handles of the main display's colour and depth buffers (null
     // before its surface exists).
-    RenderSurfaceGLES* GetMainDisplayColorBuffer();
-    RenderSurfaceGLES* GetMainDisplayDepthBuffer();
+    RenderSurfaceBase* GetMainDisplayColorBuffer();
+    RenderSurfaceBase* GetMainDisplayDepthBuffer();
     // The frame start and end of every display with a surface.
     void StartDisplaysFrameRendering();
     void EndDisplaysFrameRendering();

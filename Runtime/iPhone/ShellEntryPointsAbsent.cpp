@@ -28,11 +28,11 @@ ROVED_ABSENT_SHELL int32_t RovedSelectedRenderingAPI()
 }
 ROVED_ABSENT_SHELL void NotifyPresent(const RovedFrameStats*) {}
 ROVED_ABSENT_SHELL void InitMainDisplayRendering() {}
-ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayColorBuffer()
+ROVED_ABSENT_SHELL RenderSurfaceBase* GetMainDisplayColorBuffer()
 {
     return nullptr;
 }
-ROVED_ABSENT_SHELL RenderSurfaceGLES* GetMainDisplayDepthBuffer()
+ROVED_ABSENT_SHELL RenderSurfaceBase* GetMainDisplayDepthBuffer()
 {
     return nullptr;
 }

@@ -113,7 +113,7 @@ TEST_F(DisplaySurfaceTest, RecreateRebuildsOnlyTheStagesThatChanged)
         return;
     main->RecreateSurface(RenderingSurfaceParams{});
     const uint32_t systemFramebuffer = Surface().systemFramebuffer;
-    RenderSurfaceGLES* const engineColor = Surface().engineColorBuffer;
+    RenderBufferHandle const engineColor = Surface().engineColorBuffer;
 
     // sRGB alone: nothing is built or wrapped again.
     logger->ClearCalls();

@@ -320,8 +320,13 @@ public:
     // False when the blit's library or pipeline cannot be made.
     bool PrepareFinalBlit(RenderSurfaceBase* target);
     void DrawFinalBlit(TextureID source);
+    // A display's separate target copied (scaled) onto its screen buffer: the
+    // resolved texture of a multisampled source, else its own.
+    void BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBase* target);
 
 private:
+    void DrawFinalBlitOf(metal::Texture* source);
+
     // ---- Frames and passes ----
     void EnsureCommandBuffer();
     void BeginRenderPass(uint32_t clearFlags, const float color[4], float depth, int32_t stencil);

@@ -71,6 +71,21 @@ void GfxDeviceMetal::DrawFinalBlit(TextureID source)
     ROVED_CHECK_VOID(blit.pipeline && blit.target, "DrawFinalBlit without a prepared final blit");
     MetalTextureRecord* texture = FindTexture(source);
     ROVED_CHECK_VOID(texture != nullptr, "DrawFinalBlit: texture %d is unknown to the device", source.id);
+    DrawFinalBlitOf(texture->texture.Get());
+}
+
+void GfxDeviceMetal::BlitSurfaceOnto(RenderSurfaceBase* source, RenderSurfaceBase* target)
+{
+    auto* from = static_cast<MetalRenderSurface*>(source);
+    metal::Texture* texture = from == nullptr ? nullptr : from->second ? from->second.Get() : from->texture.Get();
+    ROVED_CHECK_VOID(texture != nullptr, "BlitSurfaceOnto: the source has no colour texture");
+    if (PrepareFinalBlit(target))
+        DrawFinalBlitOf(texture);
+}
+
+void GfxDeviceMetal::DrawFinalBlitOf(metal::Texture* source)
+{
+    FinalBlit& blit = m_FinalBlit;
     EndRenderPass();
     EnsureCommandBuffer();
     metal::RenderPassDescriptor pass;
@@ -82,7 +97,7 @@ void GfxDeviceMetal::DrawFinalBlit(TextureID source)
     encoder->SetRenderPipelineState(blit.pipeline.Get());
     encoder->SetCullMode(metal::CullMode::None);
     encoder->SetVertexBuffer(blit.vertices.Get(), 0, 0);
-    encoder->SetFragmentTexture(texture->texture.Get(), 0);
+    encoder->SetFragmentTexture(source, 0);
     encoder->DrawIndexedPrimitives(metal::PrimitiveType::Triangle, 6, blit.indices.Get(), 0);
     encoder->EndEncoding();
 }

@@ -323,6 +323,29 @@ TEST_F(GfxDeviceMetalTests, CompressedFormatsTheGpuLacksAreDecodedLevelByLevel)
     EXPECT_EQ(filled(4, {2, 2, 255, 255}), texture.Level(1));
 }
 
+TEST_F(GfxDeviceMetalTests, ASurfaceIsBlitOntoAnotherFromItsResolvedTextureWhenItHasOne)
+{
+    RenderSurfaceBase* sourceSurface = MakeColorSurface(2, 8);
+    RenderSurfaceBase* target = MakeColorSurface(2, 16);
+    auto* source = static_cast<MetalRenderSurface*>(sourceSurface);
+    const std::string own = source->texture->Name();
+    metal::TakeLog();
+    m_Device->BlitSurfaceOnto(source, target);
+    std::vector<std::string> log = metal::TakeLog();
+    EXPECT_EQ(1u, Count(log, "setFragmentTexture " + own + " index 0"));
+    EXPECT_EQ(1u, Count(log, "drawIndexedPrimitives triangle count 6 uint16"));
+
+    // A multisampled source is read through the texture it resolves into.
+    metal::TextureDescriptor descriptor = source->texture->Descriptor();
+    source->second = metal::MetalRef<metal::Texture>::Adopt(new metal::Texture(descriptor));
+    m_Device->BlitSurfaceOnto(source, target);
+    log = metal::TakeLog();
+    EXPECT_EQ(0u, Count(log, "setFragmentTexture " + own + " "));
+    EXPECT_EQ(1u, Count(log, "setFragmentTexture " + source->second->Name() + " index 0"));
+    m_Device->DestroyRenderSurface(sourceSurface);
+    m_Device->DestroyRenderSurface(target);
+}
+
 TEST_F(GfxDeviceMetalTests, TheFinalBlitKeepsItsPipelineWhileTheTargetsFormatStays)
 {
     const uint8_t pixel[4] = {1, 2, 3, 4};

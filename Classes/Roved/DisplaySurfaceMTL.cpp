@@ -1,0 +1,177 @@
+#include "Classes/Roved/DisplaySurfaceMTL.h"
+
+#include "Classes/RovedAppController.h"
+#include "Runtime/iPhone/DisplayEntryPoints.h"
+
+#include <algorithm>
+
+namespace
+{
+metal::PixelFormat ColorFormatOf(const RovedDisplaySurfaceMTL& surface)
+{
+    return surface.srgb ? metal::PixelFormat::BGRA8Unorm_sRGB : metal::PixelFormat::BGRA8Unorm;
+}
+
+RenderBufferDesc TargetDesc(const RovedDisplaySurfaceMTL& surface)
+{
+    return RenderBufferDesc{int32_t(surface.targetWidth), int32_t(surface.targetHeight), 1,
+                            surface.sampleCount > 1 ? surface.sampleCount : 1, true};
+}
+
+RenderBufferDesc SystemDesc(const RovedDisplaySurfaceMTL& surface)
+{
+    return RenderBufferDesc{int32_t(surface.systemWidth), int32_t(surface.systemHeight), 1, 1, true};
+}
+
+// A 2D texture of the target's size; multisampled with the surface's samples when asked.
+metal::MetalRef<metal::Texture> NewTargetTexture(RovedDisplaySurfaceMTL& surface, metal::PixelFormat format,
+                                                 bool multisampled)
+{
+    metal::TextureDescriptor descriptor;
+    descriptor.type = multisampled ? metal::TextureType::Type2DMultisample : metal::TextureType::Type2D;
+    descriptor.pixelFormat = format;
+    descriptor.width = surface.targetWidth;
+    descriptor.height = surface.targetHeight;
+    descriptor.sampleCount = multisampled ? uint32_t(surface.sampleCount) : 1;
+    return metal::MetalRef<metal::Texture>::Adopt(surface.device->NewTextureWithDescriptor(descriptor));
+}
+} // namespace
+
+// ---- The screen layer ----
+void BuildScreenLayerMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.drawableTexture = {};
+    metal::MetalLayer& layer = *surface.layer;
+    layer.presentsWithTransaction = false;
+    layer.drawsAsynchronously = true;
+    const double opaqueBlack[4] = {0, 0, 0, 1};
+    std::copy(opaqueBlack, opaqueBlack + 4, layer.backgroundColor);
+    layer.device = surface.device.Get();
+    layer.pixelFormat = ColorFormatOf(surface);
+    // The drawable's texture may be sampled and copied into.
+    layer.framebufferOnly = false;
+    surface.colorFormat = layer.pixelFormat;
+}
+
+void FreeScreenLayerMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.drawableTexture = {};
+}
+
+// ---- Targets ----
+void BuildTargetBuffersMTL(RovedDisplaySurfaceMTL& surface)
+{
+    FreeTargetBuffersMTL(surface);
+    const metal::PixelFormat format = ColorFormatOf(surface);
+    // The platform's video texture cache does not exist here, so a target asked
+    // to be cache-backed falls back to a plain texture.
+    if (surface.targetWidth != surface.systemWidth || surface.targetHeight != surface.systemHeight ||
+        surface.useTextureCache)
+    {
+        surface.targetColorRT = NewTargetTexture(surface, format, false);
+        surface.targetColorRT->SetLabel("targetColorRT");
+    }
+    if (surface.sampleCount > 1)
+    {
+        surface.targetAAColorRT = NewTargetTexture(surface, format, true);
+        surface.targetAAColorRT->SetLabel("targetAAColorRT");
+    }
+}
+
+void FreeTargetBuffersMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.targetColorRT = {};
+    surface.targetAAColorRT = {};
+    surface.cvTextureCacheTexture = nullptr;
+    surface.cvImageBuffer = nullptr;
+    surface.cvTextureCache = nullptr;
+}
+
+void BuildDepthBufferMTL(RovedDisplaySurfaceMTL& surface)
+{
+    const bool multisampled = surface.sampleCount > 1;
+    surface.depthTexture = NewTargetTexture(surface, metal::PixelFormat::Depth32Float, multisampled);
+    surface.stencilTexture = NewTargetTexture(surface, metal::PixelFormat::Stencil8, multisampled);
+}
+
+void FreeDepthBufferMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.depthTexture = {};
+    surface.stencilTexture = {};
+}
+
+// ---- The engine's handles ----
+void WrapEngineBuffersMTL(RovedDisplaySurfaceMTL& surface)
+{
+    const RenderBufferDesc target = TargetDesc(surface);
+    const RenderBufferDesc system = SystemDesc(surface);
+    if (surface.targetAAColorRT)
+        surface.engineColorBuffer = WrapMetalRenderBuffer(surface.engineColorBuffer, true, surface.targetAAColorRT.Get(),
+                                                          surface.targetColorRT.Get(), target);
+    else if (surface.targetColorRT)
+        surface.engineColorBuffer =
+            WrapMetalRenderBuffer(surface.engineColorBuffer, true, surface.targetColorRT.Get(), nullptr, target);
+    else
+        // The frame's drawable fills it at each frame's start.
+        surface.engineColorBuffer = CreatePlaceholderRenderBuffer(surface.engineColorBuffer, true, system);
+    surface.engineDepthBuffer = WrapMetalRenderBuffer(surface.engineDepthBuffer, false, surface.depthTexture.Get(),
+                                                      surface.stencilTexture.Get(), target);
+    surface.systemColorBuffer = CreatePlaceholderRenderBuffer(surface.systemColorBuffer, true, system);
+    surface.systemDepthBuffer = CreatePlaceholderRenderBuffer(surface.systemDepthBuffer, false, system);
+}
+
+void FreeEngineBuffersMTL(RovedDisplaySurfaceMTL& surface)
+{
+    for (RenderBufferHandle* handle : {&surface.engineColorBuffer, &surface.systemColorBuffer,
+                                       &surface.engineDepthBuffer, &surface.systemDepthBuffer})
+    {
+        DestroyRenderBuffer(*handle);
+        *handle = nullptr;
+    }
+}
+
+// ---- Frames ----
+void BeginDisplayFrameMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.drawable = {};
+    surface.drawable = metal::MetalRef<metal::Drawable>::Adopt(surface.layer->NextDrawable());
+    if (!surface.drawable)
+        return;
+    surface.drawableTexture = surface.drawable->texture;
+    if (!surface.drawableTexture)
+    {
+        ReleaseDisplayRenderBuffers(surface.engineColorBuffer, surface.engineDepthBuffer);
+        return;
+    }
+    if (surface.targetColorRT)
+        surface.systemColorBuffer = WrapMetalRenderBuffer(surface.systemColorBuffer, true,
+                                                          surface.drawableTexture.Get(), nullptr, SystemDesc(surface));
+    else if (surface.targetAAColorRT)
+        surface.engineColorBuffer =
+            WrapMetalRenderBuffer(surface.engineColorBuffer, true, surface.targetAAColorRT.Get(),
+                                  surface.drawableTexture.Get(), TargetDesc(surface));
+    else
+        surface.engineColorBuffer = WrapMetalRenderBuffer(surface.engineColorBuffer, true,
+                                                          surface.drawableTexture.Get(), nullptr, TargetDesc(surface));
+}
+
+void EndDisplayFrameMTL(RovedDisplaySurfaceMTL& surface)
+{
+    surface.drawableTexture = {};
+    surface.drawable = {};
+}
+
+void PreparePresentMetal(RovedDisplaySurfaceMTL& surface)
+{
+    if (surface.targetColorRT)
+        BlitToSystemBuffers(surface.engineColorBuffer, surface.systemColorBuffer, surface.systemDepthBuffer);
+    if (RovedAppController* controller = GetAppController())
+        if (RenderPluginDelegate* delegate = controller->RenderDelegate())
+            delegate->OnFrameResolved();
+}
+
+void PresentScreenMTL(RovedDisplaySurfaceMTL& surface, metal::CommandBuffer* commandBuffer)
+{
+    if (surface.drawable && commandBuffer != nullptr)
+        commandBuffer->PresentDrawable(surface.drawable.Get());
+}
