@@ -202,6 +202,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             ++i;
         }
+        else if (argument == "--screenshot-factor")
+        {
+            uint64_t factor = 0;
+            if (i + 1 >= argc || !ReadFrameNumber(argv[i + 1], factor) || factor > 8)
+            {
+                error = "--screenshot-factor needs a whole number from 1 to 8";
+                return false;
+            }
+            options.screenshotFactor = int32_t(factor);
+            ++i;
+        }
         else if (argument == "--frames")
         {
             // Checked with the headless settings below; kept for the screenshot's default.
@@ -228,6 +239,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     if (!options.metalLogPath.empty() && !options.metalStandIn)
     {
         error = "--metal-log writes the Metal stand-in's calls: it needs --metal-standin";
+        return false;
+    }
+    if (options.screenshotFactor != 1 && options.screenshotPath.empty())
+    {
+        error = "--screenshot-factor needs --screenshot FILE";
         return false;
     }
     if (!options.screenshotFrames.empty() && options.screenshotPath.empty())
@@ -274,6 +290,9 @@ std::string HostOptionsHelp(const char* programName)
            "  --screenshot-frames N,M,...\n"
            "                      the presented frames (from 1) to write; with several, FILE gets\n"
            "                      \"-N\" before its extension\n"
+           "  --screenshot-factor N\n"
+           "                      write each frame N times as wide and high (1-8), rendered N x N\n"
+           "                      times with cameras shifted by fractions of a pixel\n"
            "  --audio-out FILE    keep the headless run's mixed audio in FILE (a float WAV; the\n"
            "                      display clock paces the mix); with --window sound plays aloud\n"
            "  --metal-standin     render with the Metal device over the recording stand-in in place\n"

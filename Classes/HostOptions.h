@@ -29,6 +29,8 @@ struct HostOptions
     // last frame of --frames).
     std::string screenshotPath;
     std::vector<uint64_t> screenshotFrames;
+    // --screenshot-factor: 2 or more writes a supersampled image that many times larger.
+    int32_t screenshotFactor = 1;
     // Where the whole log goes; empty: beside the bundle's "Data" folder.
     std::string logFilePath;
     // The terminal shows the whole log too.

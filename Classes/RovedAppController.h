@@ -148,7 +148,7 @@ void EndShellRun(int status);
 // Presented frames (counted from 1) whose picture is written to a PNG file:
 // the path itself for one frame, the path with "-N" before its extension for
 // several. An empty list takes none.
-void SetScreenshotFrames(const std::string& path, std::vector<uint64_t> frames);
+void SetScreenshotFrames(const std::string& path, std::vector<uint64_t> frames, int32_t factor = 1);
 // The file a frame's picture goes to under that plan.
 std::string ScreenshotFileForFrame(const std::string& path, uint64_t frame, bool severalFrames);
 // Whether frames also let input through at their end.

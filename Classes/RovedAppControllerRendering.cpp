@@ -30,10 +30,12 @@ bool gPumpInputEachFrame = false;
 uint64_t gPresentedFrames = 0;
 std::string gScreenshotPath;
 std::vector<uint64_t> gScreenshotFrames;
+int32_t gScreenshotFactor = 1;
 } // namespace
 
-void SetScreenshotFrames(const std::string& path, std::vector<uint64_t> frames)
+void SetScreenshotFrames(const std::string& path, std::vector<uint64_t> frames, int32_t factor)
 {
+    gScreenshotFactor = factor;
     gScreenshotPath = path;
     gScreenshotFrames = std::move(frames);
 }
@@ -232,7 +234,8 @@ void RovedAppController::CallbackPresent(const RovedFrameStats*)
     const bool quitting = IsEngineQuit() || (input != nullptr && input->GetQuitRequested());
     if (!quitting && ++gPresentedFrames &&
         std::find(gScreenshotFrames.begin(), gScreenshotFrames.end(), gPresentedFrames) != gScreenshotFrames.end())
-        RequestScreenshotFile(ScreenshotFileForFrame(gScreenshotPath, gPresentedFrames, gScreenshotFrames.size() > 1));
+        RequestScreenshotFile(ScreenshotFileForFrame(gScreenshotPath, gPresentedFrames, gScreenshotFrames.size() > 1),
+                              gScreenshotFactor);
     DisplayManager::Instance().Present();
 }
 

@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     else
         SoundSystem::ConfigureNoSoundOutput([](void*) { return CACurrentMediaTime(); }, nullptr,
                                             options.audioOutPath.empty() ? nullptr : options.audioOutPath.c_str());
-    SetScreenshotFrames(options.screenshotPath, options.screenshotFrames);
+    SetScreenshotFrames(options.screenshotPath, options.screenshotFrames, options.screenshotFactor);
     RegisterMonoModules();
     GetGlobalCallbacks().beforeFirstLevelLoad.Register(&UseDisplayClock);
     ShellTrace("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));

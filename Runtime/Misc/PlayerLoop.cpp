@@ -369,6 +369,17 @@ void RenderFrame()
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    RenderCamerasAndDisplays();
+    renderManager.ClearIntermediateRenderers();
+    device.ReleaseTransientResources();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    gFramePendingPresent = true;
+}
+
+void RenderCamerasAndDisplays()
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderManager& renderManager = GetRenderManager();
     // Cameras drawing into textures go first: the displays' cameras may show them.
     renderManager.RenderOffscreenCameras();
     for (int32_t display = 0; display < GetDisplayCount(); ++display)
@@ -380,10 +391,6 @@ void RenderFrame()
         CallCanvasRenderDisplay(display);
         RenderDisplayOverlays(display);
     }
-    renderManager.ClearIntermediateRenderers();
-    device.ReleaseTransientResources();
-    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
-    gFramePendingPresent = true;
 }
 
 void RenderDisplayOverlays(int32_t display)

@@ -58,6 +58,9 @@ void PlayerLoop(bool renderThisFrame);
 // Renders every active display into the back buffer and leaves the frame pending
 // present. A lost device that does not come back skips the frame (logged).
 void RenderFrame();
+// Every camera through the render manager, the texture cameras first, then each
+// active display's cameras, canvases and immediate-mode GUI.
+void RenderCamerasAndDisplays();
 // The display's immediate-mode GUI, drawn without sRGB conversion on write.
 void RenderDisplayOverlays(int32_t display);
 // Presents the pending frame.

@@ -5,6 +5,8 @@
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -15,12 +17,15 @@
 #include "Runtime/GfxDeviceGLES/DisplayGlueGLES.h"
 #include "Runtime/GfxDeviceGLES/TranslationTablesGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitting.h"
 #include "Runtime/Textures/ImageDecoding.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -342,8 +347,7 @@ bool IsScreenshotRequested()
 // ---- Screenshot files ----
 namespace displayentry_screenshot
 {
-// A pending request: the file and the supersampling factor (factors of 2 and
-// more need the cameras re-rendered and are read as one frame).
+// A pending request: the file and the supersampling factor.
 std::string gPendingPath;
 int32_t gPendingFactor = 0;
 
@@ -377,6 +381,148 @@ void StartWriter(std::string path, std::unique_ptr<Image> image)
 }
 } // namespace displayentry_screenshot
 
+// ---- Supersampled frames ----
+namespace displayentry_supersampling
+{
+struct CameraRecord
+{
+    int32_t instanceID;
+    Rectf viewport;
+};
+struct TextureRecord
+{
+    int32_t instanceID;
+    float mipBias;
+};
+
+std::vector<CameraRecord> RecordCameras()
+{
+    std::vector<CameraRecord> cameras;
+    const RenderManager& manager = GetRenderManager();
+    for (const RenderManager::CameraList* list : {&manager.GetOffscreenCameras(), &manager.GetOnscreenCameras()})
+        for (int32_t id : *list)
+            if (const Camera* camera = PPtr<Camera>::Dereference(id))
+                cameras.push_back(CameraRecord{id, camera->GetNormalizedViewportRect()});
+    return cameras;
+}
+
+// Sharper mipmaps: each output pixel now covers 1/factor of a screen pixel, and
+// the extra level down keeps the averaged tiles from blurring.
+std::vector<TextureRecord> SharpenMipmaps(int32_t factor)
+{
+    dynamic_array<Object*> objects;
+    Object::CollectObjectsOfClass(ClassID::Texture, objects, false);
+    std::vector<TextureRecord> textures;
+    const float extraBias = -1.0f - std::log2(float(factor));
+    for (Object* object : objects)
+    {
+        auto* texture = static_cast<Texture*>(object);
+        GLTextureSettings& settings = texture->GetSettings();
+        textures.push_back(TextureRecord{texture->GetInstanceID(), settings.m_MipBias});
+        if (texture->HasMipMaps() && texture->GetDimension() == kTexDim2D)
+            settings.m_MipBias += extraBias;
+        texture->ApplySettings();
+    }
+    return textures;
+}
+
+void RestoreMipmaps(const std::vector<TextureRecord>& textures)
+{
+    for (const TextureRecord& record : textures)
+        if (auto* texture = static_cast<Texture*>(DereferenceInstanceID(record.instanceID)))
+        {
+            texture->GetSettings().m_MipBias = record.mipBias;
+            texture->ApplySettings();
+        }
+}
+
+// Moves every camera's picture by a fraction of a pixel: (u, t) in pixels.
+void ShiftProjections(const std::vector<CameraRecord>& cameras, float u, float t)
+{
+    for (const CameraRecord& record : cameras)
+    {
+        Camera* camera = PPtr<Camera>::Dereference(record.instanceID);
+        if (camera == nullptr)
+            continue;
+        camera->ResetProjectionMatrix();
+        const Rectf pixels = camera->GetPixelRect();
+        Matrix4x4f projection = camera->GetProjectionMatrix();
+        const float shiftX = 2.0f * u / pixels.width;
+        const float shiftY = 2.0f * t / pixels.height;
+        if (camera->GetOrthographic())
+        {
+            projection.Get(0, 3) -= shiftX;
+            projection.Get(1, 3) -= shiftY;
+        }
+        else
+        {
+            projection.Get(0, 2) += shiftX;
+            projection.Get(1, 2) += shiftY;
+        }
+        camera->SetProjectionMatrix(projection);
+    }
+}
+
+void RestoreCameras(const std::vector<CameraRecord>& cameras)
+{
+    for (const CameraRecord& record : cameras)
+        if (Camera* camera = PPtr<Camera>::Dereference(record.instanceID))
+        {
+            camera->SetNormalizedViewportRect(record.viewport);
+            camera->ResetProjectionMatrix();
+        }
+}
+
+// Tile (r, c) fills every factor-th pixel of the result, from (c, r) on.
+void InterleaveTile(const Image& tile, Image& result, int32_t factor, int32_t row, int32_t column)
+{
+    for (int32_t y = 0; y < tile.height; ++y)
+    {
+        const uint8_t* source = tile.GetRow(y);
+        uint8_t* destination = result.GetRow(y * factor + row);
+        for (int32_t x = 0; x < tile.width; ++x)
+            std::memcpy(destination + (x * factor + column) * 4, source + x * 4, 4);
+    }
+}
+} // namespace displayentry_supersampling
+
+std::unique_ptr<Image> CaptureSupersampledFrame(int32_t width, int32_t height, int32_t factor,
+                                                const std::function<bool(Image& tile)>& readTile)
+{
+    using namespace displayentry_supersampling;
+    auto result = std::make_unique<Image>(width * factor, height * factor, kTexFormatRGBA32);
+    Image tile(width, height, kTexFormatRGBA32);
+    GfxDevice& device = GetGfxDevice();
+    const int32_t displayTarget = device.GetDisplayTarget();
+    const std::vector<CameraRecord> cameras = RecordCameras();
+    const std::vector<TextureRecord> textures = SharpenMipmaps(factor);
+    int32_t anisoMinimum = 0;
+    int32_t anisoMaximum = 0;
+    Texture::GetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
+    Texture::SetGlobalAnisoLimits(16, 16);
+
+    bool read = true;
+    for (int32_t row = 0; row < factor && read; ++row)
+        for (int32_t column = 0; column < factor && read; ++column)
+        {
+            ShiftProjections(cameras, float(column) / float(factor) - 0.5f, float(row) / float(factor) - 0.5f);
+            CallCanvasWillRender();
+            CallCanvasFrameHooks();
+            RenderCamerasAndDisplays();
+            read = readTile(tile);
+            if (read)
+                InterleaveTile(tile, *result, factor, row, column);
+        }
+
+    RestoreMipmaps(textures);
+    RestoreCameras(cameras);
+    Texture::SetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
+    device.SetDisplayTarget(displayTarget);
+    if (!read)
+        result.reset();
+    return result;
+}
+
 void RequestScreenshotFile(const std::string& path, int32_t factor)
 {
     displayentry_screenshot::gPendingPath = path;
@@ -391,6 +537,21 @@ void WaitForScreenshotWriter()
     gWriterJob.reset();
 }
 
+namespace displayentry_screenshot
+{
+// The frame the surface bound for reading, into an image of its size.
+bool ReadBackBuffer(GLApiTable& gl, Image& image)
+{
+    while (gl.glGetError() != GL_NO_ERROR)
+    {
+    }
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+    FramePixels::Copied("screenshot read into memory", image.width, image.height);
+    return gl.glGetError() == GL_NO_ERROR;
+}
+} // namespace displayentry_screenshot
+
 void CaptureScreenshot()
 {
     using namespace displayentry_screenshot;
@@ -403,17 +564,7 @@ void CaptureScreenshot()
     const int32_t height = color ? color->height : 0;
     auto image = std::make_unique<Image>(std::max(width, 1), std::max(height, 1), kTexFormatRGBA32);
     GLApiTable& gl = glue->GL();
-    bool read = width > 0 && height > 0;
-    if (read)
-    {
-        while (gl.glGetError() != GL_NO_ERROR)
-        {
-        }
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
-        read = gl.glGetError() == GL_NO_ERROR;
-        FramePixels::Copied("screenshot read into memory", width, height);
-    }
+    bool read = width > 0 && height > 0 && ReadBackBuffer(gl, *image);
     if (gScreenshotHandler)
     {
         ScreenshotHandler handler = std::move(gScreenshotHandler);
@@ -424,7 +575,14 @@ void CaptureScreenshot()
     }
     std::string path = std::move(gPendingPath);
     gPendingPath.clear();
+    const int32_t factor = gPendingFactor;
     gPendingFactor = 0;
+    if (read && factor >= 2)
+    {
+        image = CaptureSupersampledFrame(width, height, factor,
+                                         [&](Image& tile) { return ReadBackBuffer(gl, tile); });
+        read = image != nullptr;
+    }
     if (!read)
     {
         LogMessage("Failed to capture screen shot", kLogModeError);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace metal
@@ -10,6 +11,7 @@ class Texture;
 }
 
 class GfxDeviceStats;
+struct Image;
 struct DisplayRenderingRecord;
 struct RenderSurfaceBase;
 struct RovedFrameStats;
@@ -89,7 +91,8 @@ using ScreenshotHandler = std::function<void(int32_t width, int32_t height, cons
 // The next present reads the frame from its surface and hands it over once.
 void RequestScreenshot(ScreenshotHandler handler);
 // The next present writes the frame to a PNG file (RGB) on the writer thread;
-// a factor of 2 or more is read as one frame (supersampling re-renders cameras).
+// a factor n of 2 or more writes an image n times as wide and high, the frame
+// rendered n x n times with sub-pixel shifted cameras (CaptureSupersampledFrame).
 // A frame that cannot be read logs "Failed to capture screen shot", a file that
 // cannot be written "Failed to store screen shot".
 void RequestScreenshotFile(const std::string& path, int32_t factor = 1);
@@ -98,3 +101,12 @@ void WaitForScreenshotWriter();
 bool IsScreenshotRequested();
 // Reads the bound read framebuffer at the main display's size.
 void CaptureScreenshot();
+// Renders the frame factor x factor times, as the player loop does, each time
+// with every camera's projection moved by (c / factor - 0.5, r / factor - 0.5)
+// pixels, and reads each tile (width x height, RGBA) with readTile; tile pixel
+// (x, y) becomes the result's (x * factor + c, y * factor + r). Meanwhile 2D
+// mipmaps are biased by -1 - log2(factor) and anisotropy is 16; the textures,
+// cameras, anisotropic limits and display target are put back. Null when a tile
+// could not be read.
+std::unique_ptr<Image> CaptureSupersampledFrame(int32_t width, int32_t height, int32_t factor,
+                                                const std::function<bool(Image& tile)>& readTile);

@@ -2,6 +2,7 @@
 // the presented frames it is asked for as PNG files.
 
 #include "Tests/Classes/PlayerProcess.h"
+#include "Tests/Support/GoldenImage.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestRequirements.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -81,6 +83,54 @@ TEST(ScreenshotPlayer, EveryListedFrameIsWrittenAndTheLastFrameByDefault)
     EXPECT_TRUE(failing.Printed("Failed to store screen shot")) << failing.output;
 }
 
+namespace
+{
+// The pixels (x * 2 + column, y * 2 + row) of a twice-as-large picture: one tile.
+GoldenPicture TileOf(const GoldenPicture& picture, int32_t row, int32_t column)
+{
+    GoldenPicture tile;
+    tile.width = picture.width / 2;
+    tile.height = picture.height / 2;
+    for (int32_t y = 0; y < tile.height; ++y)
+        for (int32_t x = 0; x < tile.width; ++x)
+        {
+            const size_t at = (size_t(y * 2 + row) * size_t(picture.width) + size_t(x * 2 + column)) * 4;
+            tile.rgba.insert(tile.rgba.end(), picture.rgba.begin() + at, picture.rgba.begin() + at + 4);
+        }
+    return tile;
+}
+} // namespace
+
+// The sample's boxes have sharp edges, so half a pixel of camera shift between
+// tiles changes some of their pixels and leaves the rest of the picture alike.
+TEST(ScreenshotPlayer, AFactorOfTwoWritesTwiceTheSizeFromFourHalfPixelShiftedTiles)
+{
+    TemporaryFolder bundle;
+    const PlayerRun written = WriteSampleBundleWithTool(bundle.Path());
+    ASSERT_EQ(0, written.exitStatus) << written.output;
+    TemporaryFolder out;
+    const std::string file = out / "large.png";
+    PlayerRun run = RunPlayer({"--bundle", bundle.Path(), "--frames", "4", "--screenshot", file, "--screen", "160x120@1",
+                               "--screenshot-factor", "2"});
+    ASSERT_EQ(0, run.exitStatus) << run.output;
+    if (run.Printed("No OpenGL ES context"))
+        ROVED_SKIP_WITHOUT(kRequiresGLES) << "no OpenGL ES context here";
+    GoldenPicture large;
+    ASSERT_TRUE(ReadGoldenPicture(file, large));
+    EXPECT_EQ(large.width, 320);
+    EXPECT_EQ(large.height, 240);
+
+    const GoldenPicture first = TileOf(large, 0, 0);
+    const size_t tilePixels = size_t(first.width * first.height);
+    for (auto [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "tile " << row << ", " << column);
+        const size_t apart = GoldenPixelsApart(TileOf(large, row, column), first, 8);
+        EXPECT_GT(apart, 0u);
+        EXPECT_LT(apart, tilePixels / 10);
+    }
+}
+
 TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
 {
     struct Case
@@ -96,6 +146,11 @@ TEST(ScreenshotPlayer, ScreenshotOptionsWithoutTheirCompanionsAreRefused)
         {{"--screenshot", "a.png", "--screenshot-frames", "0"},
          "--screenshot-frames needs frame numbers from 1, separated by commas"},
         {{"--screenshot"}, "--screenshot needs a file"},
+        {{"--screenshot-factor", "2"}, "--screenshot-factor needs --screenshot FILE"},
+        {{"--screenshot", "a.png", "--frames", "2", "--screenshot-factor", "9"},
+         "--screenshot-factor needs a whole number from 1 to 8"},
+        {{"--screenshot", "a.png", "--frames", "2", "--screenshot-factor", "0"},
+         "--screenshot-factor needs a whole number from 1 to 8"},
     };
     for (const Case& c : cases)
     {
