@@ -164,4 +164,10 @@ TEST_F(MeshVertexFormatTest, RequestsResolveToOneStreamFormats)
     ASSERT_NE(sprite.format, nullptr);
     EXPECT_EQ(sprite.format->GetChannelMask(), 0x0Du);
     EXPECT_EQ(sprite.format->GetLayout().channels[kShaderChannelTexCoord0].offset, 16);
+
+    // Dropping the formats drops the requests' too; a draw then resolves its own.
+    GetMeshVertexFormatManager().Clear();
+    EXPECT_EQ(sprite.format, nullptr);
+    EXPECT_EQ(sprite.GetFormat().GetChannelMask(), 0x0Du);
+    EXPECT_EQ(sprite.format, &sprite.GetFormat());
 }
