@@ -56,7 +56,7 @@ SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreationMode mode)
     SetFlagField(kRendererReceiveShadows, 8, 0);
     SetFlagField(kRendererLightProbeUsageMask, kRendererLightProbeUsageShift, 0);
     SetFlagField(kRendererReflectionProbeUsageMask, kRendererReflectionProbeUsageShift, 0);
-    m_SpriteUser.cachedSprite = &m_CachedSprite;
+    m_SpriteUser.owner = this;
 }
 
 SpriteRenderer::~SpriteRenderer()

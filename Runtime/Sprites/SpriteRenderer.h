@@ -28,7 +28,7 @@ struct SpriteDrawRecord
     uint8_t opaque;
 };
 
-class SpriteRenderer : public Renderer
+class SpriteRenderer : public Renderer, public SpriteUser
 {
     ROVED_DECLARE_OBJECT_CLASS(SpriteRenderer, Renderer, ClassID::SpriteRenderer)
     ROVED_DECLARE_TRANSFER()
@@ -50,6 +50,8 @@ public:
     void SetSprite(int32_t spriteInstanceID);
     int32_t GetSpriteInstanceID() const { return m_Sprite.GetInstanceID(); }
     Sprite* GetCachedSprite() const { return m_CachedSprite; }
+    // The sprite is going away: the renderer draws nothing until it is given one.
+    void ClearCachedSprite() override { m_CachedSprite = nullptr; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetFlipX(bool flip);
