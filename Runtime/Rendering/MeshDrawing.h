@@ -64,7 +64,7 @@ public:
     void Destroy() override;
     // The mesh forgets itself from the renderer when deleted: no node is made then.
     void OnAssetDeleted() override { m_Mesh = nullptr; }
-    Mesh* GetMesh() const { return m_Mesh; }
+    Mesh* GetMesh() const override { return m_Mesh; }
 
 private:
     MeshIntermediateRenderer() = default;

@@ -294,6 +294,18 @@ TEST_F(MeshDrawingTest, ScriptDrawRequestsCarryTheirShadowProbeAndBlockSettings)
     EXPECT_NE(block->m_Ptr, blocked.GetCustomProperties()) << "a copy: the block may change after";
     EXPECT_EQ(1, blocked.GetCustomProperties()->GetPropertyCount());
 
+    // A probe anchor turns reflection probes to usage 3.
+    RovedEngine::Internal_DrawMeshMatrixArguments anchored{};
+    anchored.matrix = matrix;
+    anchored.probeAnchorInstanceID = 42;
+    RovedEngine::GraphicsCalls::Internal_DrawMeshMatrix(&anchored, nullptr, nullptr, mesh, nullptr);
+    ASSERT_EQ(3, GetSceneIntermediateRenderers().GetCount());
+    const auto reflectionUsage = [](const BaseRenderer& renderer) {
+        return (renderer.GetFlags() & kRendererReflectionProbeUsageMask) >> kRendererReflectionProbeUsageShift;
+    };
+    EXPECT_EQ(3u, reflectionUsage(*GetSceneIntermediateRenderers().GetNodes()[2].renderer));
+    EXPECT_EQ(0u, reflectionUsage(plain));
+
     EXPECT_EQ("System.ArgumentException: texture is null",
               ManagedExceptionOf([&] { block->SetTexture(ri2var::StringNew("_MainTex"), nullptr); }));
     block->Finalize();
