@@ -1168,6 +1168,7 @@ void Mesh::UploadDeviceData()
                     target.buffer = device.CreateVertexBuffer();
                 device.UpdateBuffer(target.buffer, usage, mode, size_t(stream.stride) * vertices.GetVertexCount(),
                                     vertices.GetData() + stream.offset, 1);
+                device.SetBufferName(target.buffer, GetName());
                 target.stride = stream.stride;
             }
             else
@@ -1206,6 +1207,7 @@ void Mesh::UploadDeviceData()
             {
                 device.UpdateBuffer(buffers.indexBuffer, usage, mode, size_t(indexCount) * 2, data->GetIndices(), 1);
             }
+            device.SetBufferName(buffers.indexBuffer, GetName());
         }
     }
     device.ReleaseSharedMeshData(data);
