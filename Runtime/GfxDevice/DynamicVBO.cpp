@@ -37,7 +37,7 @@ void DynamicVBO::BeginFrame()
     s_FrameCounter.fetch_add(1);
 }
 
-void DynamicVBO::NewChunkHandle(const DynamicVBO& vbo, DynamicVBOChunkHandle& chunk)
+void DynamicVBO::NewChunkHandle(DynamicVBO& vbo, DynamicVBOChunkHandle& chunk)
 {
     chunk.vertices = nullptr;
     chunk.indices = nullptr;
@@ -47,8 +47,16 @@ void DynamicVBO::NewChunkHandle(const DynamicVBO& vbo, DynamicVBOChunkHandle& ch
         chunk.frameTag = kOffThreadTag;
         return;
     }
-    chunk.number = int32_t(s_ChunkCounter.fetch_add(1));
-    chunk.frameTag = GetFrameCounter() & 0x7FFFFFFFu;
+    const uint32_t frame = GetFrameCounter() & 0x7FFFFFFFu;
+    ClaimedNumbers& claimed = vbo.m_ClaimedNumbers;
+    if (claimed.next == claimed.end || claimed.frame != frame)
+    {
+        claimed.next = s_ChunkCounter.fetch_add(kClaimedNumberBlock);
+        claimed.end = claimed.next + kClaimedNumberBlock;
+        claimed.frame = frame;
+    }
+    chunk.number = int32_t(claimed.next++);
+    chunk.frameTag = frame;
 }
 
 bool DynamicVBO::IsChunkHandleValid(const DynamicVBO& vbo, const DynamicVBOChunkHandle& chunk)
@@ -75,12 +83,7 @@ bool DynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexC
         m_LastChunkOK = false;
         return false;
     }
-    *record = DynamicVBOChunkRecord{};
-    record->stride = stride;
-    record->topology = topology;
-    record->hasIndices = indexCount != 0;
-    record->vertexCount = vertexCount;
-    record->indexCount = indexCount;
+    *record = DynamicVBOChunkRecord{indexCount != 0, stride, vertexCount, indexCount, topology};
 
     const bool quadsAsTriangles = DrawsQuadsAsTriangles(topology);
     uint32_t indexBytes = 2 * indexCount;

@@ -183,7 +183,7 @@ public:
     static void BeginFrame();
     static uint32_t GetFrameCounter() { return s_FrameCounter.load(std::memory_order_relaxed); }
     // A new number and tag for a chunk of vbo, both pointers null.
-    static void NewChunkHandle(const DynamicVBO& vbo, DynamicVBOChunkHandle& chunk);
+    static void NewChunkHandle(DynamicVBO& vbo, DynamicVBOChunkHandle& chunk);
     // False for an empty handle and for a chunk of an earlier frame of an object
     // used on the thread that made it.
     static bool IsChunkHandleValid(const DynamicVBO& vbo, const DynamicVBOChunkHandle& chunk);
@@ -230,6 +230,16 @@ private:
     dynamic_array<uint16_t> m_QuadScratch{kMemTempAlloc};
     bool m_LastChunkOK = false;
     bool m_OffThread;
+    // Numbers of this frame taken from the shared counter a block at a time and
+    // not yet handed out: one atomic step (a full barrier on most machines) per
+    // block rather than per chunk.
+    static constexpr uint32_t kClaimedNumberBlock = 64;
+    struct ClaimedNumbers
+    {
+        uint32_t next = 0;
+        uint32_t end = 0;
+        uint32_t frame = 0;
+    } m_ClaimedNumbers;
 
     static inline std::atomic<uint32_t> s_FrameCounter{0};
     static inline std::atomic<uint32_t> s_ChunkCounter{0}; // chunk numbers of this frame

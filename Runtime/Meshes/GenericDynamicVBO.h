@@ -78,7 +78,12 @@ public:
         const size_t number = size_t(uint32_t(chunk.number));
         if (number < list.size())
             return &list[number];
-        return create ? AddChunkRecords(list, number) : nullptr;
+        if (!create)
+            return nullptr;
+        // Numbers mostly come in order: the record is usually the next one.
+        if (number == list.size() && number < list.capacity())
+            return &list.emplace_back();
+        return AddChunkRecords(list, number);
     }
 
     // ---- Storage steps ----

@@ -310,7 +310,7 @@ TEST_F(GenericDynamicVBOTest, InterleavedObjectsKeepTheirChunksApart)
     GenericDynamicVBO first(device, 2, 0x10000, 0x1000);
     GenericDynamicVBO second(device, 2, 0x10000, 0x1000);
     std::vector<DynamicVBOChunkHandle> firstChunks, secondChunks;
-    for (uint32_t i = 0; i < 150; ++i) // past the lists' first 64 records
+    for (uint32_t i = 0; i < 150; ++i) // more than one block of numbers each
     {
         firstChunks.push_back(WriteChunk(first, 4, 1 + i % 3));
         secondChunks.push_back(WriteChunk(second, 8, 1 + i % 5));
