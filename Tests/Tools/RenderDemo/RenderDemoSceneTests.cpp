@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/FramePixels.h"
 #include "Runtime/Rendering/CommandBuffer.h"
 #include "Runtime/Rendering/CubemapFilter.h"
 #include "Runtime/Rendering/DeferredShading.h"
@@ -196,6 +197,9 @@ struct LoopSlots
     std::string lightBufferName;
     int32_t lightBufferWidth = 0;
     bool gbuffer3 = false;
+    std::string depthName;
+    int32_t depthWidth = 0;
+    bool depthIsDepthTexture = false;
 };
 std::vector<LoopSlots> gSlots;
 CameraRenderLoopHolder* gHolder = nullptr;
@@ -210,6 +214,12 @@ void RecordLoopSlots(int32_t event)
         slots.lightBufferWidth = light->GetDataWidth();
     }
     slots.gbuffer3 = GetLoopTemporaryTexture(*gHolder, kLoopSlotGBuffer0 + 3) != nullptr;
+    if (RenderTexture* depth = GetLoopTemporaryTexture(*gHolder, kLoopSlotDeferredDepth))
+    {
+        slots.depthName = depth->GetName();
+        slots.depthWidth = depth->GetDataWidth();
+        slots.depthIsDepthTexture = depth->GetColorFormat() == kRTFormatDepth;
+    }
     gSlots.push_back(slots);
 }
 
@@ -247,6 +257,33 @@ TEST_F(RenderDemoSceneTest, DeferredEventsAndTheHDRCamerasOwnLightTarget)
         EXPECT_EQ(events, (std::vector<int32_t>{4, 5, 21, 22, 6, 7, 8, 9})) << hdr;
         ASSERT_FALSE(gSlots.empty());
         EXPECT_EQ(gSlots.back().gbuffer3, !hdr) << hdr;
+    }
+}
+
+// On OpenGL ES 3 both deferred loops read the camera's own depth, resolved into
+// "Deferred Depth" before the lights, rather than the objects' depth drawn again.
+TEST_F(RenderDemoSceneTest, TheDeferredLoopsLightWithTheCamerasDepthResolved)
+{
+    for (int32_t path : {2, 3})
+    {
+        RenderDemoOptions options = TwoShadowedLights();
+        options.renderingPath = path;
+        std::unique_ptr<RenderDemoScene> scene = Build(options);
+        WatchEvents(*scene, {kCameraEventBeforeLighting});
+        FramePixels::InspectNextFrame();
+        scene->RenderOnly();
+        FramePixels::FrameEnds();
+        ASSERT_TRUE(FramePixels::Done());
+        const FramePixels& frame = FramePixels::Inspected();
+        int32_t resolves = 0;
+        for (int32_t i = 0; i < frame.copyCount; ++i)
+            if (std::string(frame.copies[i].what) == "depth resolve" && frame.copies[i].width == options.width)
+                ++resolves;
+        EXPECT_EQ(resolves, 1) << path;
+        ASSERT_EQ(gSlots.size(), 1u) << path;
+        EXPECT_EQ(gSlots[0].depthName, "Deferred Depth") << path;
+        EXPECT_EQ(gSlots[0].depthWidth, options.width) << path;
+        EXPECT_TRUE(gSlots[0].depthIsDepthTexture) << path;
     }
 }
 
