@@ -81,6 +81,12 @@ void InitRenderingGLES()
                                              GLESHasExtension("GL_OES_packed_depth_stencil")};
 }
 
+void MetalRenderingInit()
+{
+    // Metal surfaces always multisample when asked to.
+    gRenderingFlags.msaaSupported = true;
+}
+
 std::shared_ptr<EAGLContext> NewSharedContext(const std::shared_ptr<EAGLContext>& parent)
 {
     if (!parent)

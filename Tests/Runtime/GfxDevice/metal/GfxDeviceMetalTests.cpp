@@ -2,7 +2,6 @@
 #include "Runtime/Core/Allocator/Memory.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalDisplay.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -24,8 +23,8 @@ protected:
     {
         metal::TakeLog();
         metal::SetLogEnabled(true);
-        m_Display = std::make_unique<MetalDisplay>(64, 32);
-        m_Device.reset(GfxDeviceMetal::Create(m_Display.get()));
+        m_Display = std::make_unique<MetalFrameDisplay>(64, 32);
+        m_Device.reset(GfxDeviceMetal::Create());
         SetRealGfxDevice(m_Device.get());
         m_Device->BeginFrame();
         m_Vertex.reset(m_Device->CompileProgram(1, kSource, "xlatMtlMain"));
@@ -96,7 +95,7 @@ protected:
     {
         void operator()(GfxDeviceMetal* device) const { DeleteWithLabel(device, kMemGfxDevice); }
     };
-    std::unique_ptr<MetalDisplay> m_Display;
+    std::unique_ptr<MetalFrameDisplay> m_Display;
     std::unique_ptr<GfxDeviceMetal, DeviceDeleter> m_Device;
     std::unique_ptr<GpuProgramMetal> m_Vertex;
     std::unique_ptr<GpuProgramMetal> m_Fragment;
