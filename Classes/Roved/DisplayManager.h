@@ -4,6 +4,7 @@
 #include "Runtime/iPhone/ShellEntryPoints.h"
 
 #include "Classes/PluginListeners.h"
+#include "Classes/Roved/CVTextureCache.h"
 #include "External/Metal/MetalStandIn.h"
 #include "External/UIKit/CGGeometry.h"
 
@@ -30,9 +31,9 @@ struct RovedDisplaySurfaceBase
     RenderBufferHandle systemDepthBuffer = nullptr; // a size-only placeholder
     // The video texture cache a pixel-buffer target is made through, when
     // useTextureCache asked for one and the cache could be made.
-    void* cvTextureCache = nullptr;
-    void* cvTextureCacheTexture = nullptr;
-    void* cvImageBuffer = nullptr;
+    CVTextureCacheRef cvTextureCache;
+    CVTextureCacheTextureRef cvTextureCacheTexture;
+    CVPixelBufferRef cvImageBuffer;
     uint32_t targetWidth = 0, targetHeight = 0;
     uint32_t systemWidth = 0, systemHeight = 0;
     int32_t sampleCount = 0;

@@ -231,7 +231,9 @@ void FreeTargetBuffersGLES(RovedDisplaySurfaceGLES& surface)
     surface.targetColorTexture = 0;
     BindFramebufferGLES(0, 0);
     BindFramebufferGLES(1, 0);
-    surface.cvTextureCacheTexture = surface.cvImageBuffer = surface.cvTextureCache = nullptr;
+    surface.cvTextureCacheTexture.reset();
+    surface.cvImageBuffer.reset();
+    surface.cvTextureCache.reset();
     uint32_t replacement = 0;
     if (surface.targetFramebuffer)
         gl.DeleteFramebuffer(surface.targetFramebuffer, replacement);

@@ -13,6 +13,7 @@
 #include "Runtime/iPhone/DisplayEntryPoints.h"
 #include "Runtime/iPhone/EngineEntryPoints.h"
 #include "Runtime/iPhone/ShellEntryPoints.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST_F(DisplaySurfaceMTLTest, FormatsFollowTheSurfacesSettings)
     const Case cases[] = {
         {0, 0, metal::PixelFormat::BGRA8Unorm, false},
         {1, 0, metal::PixelFormat::BGRA8Unorm_sRGB, false},
-        // No video texture cache here: the target falls back to a plain texture.
+        // This surface's app has no Metal device for a texture cache: the target
+        // falls back to a plain texture.
         {1, 1, metal::PixelFormat::BGRA8Unorm_sRGB, true},
     };
     for (const Case& c : cases)
@@ -432,4 +434,87 @@ TEST_F(MetalDisplayConnectionTest, AHeldBackPresentShowsNoDrawable)
     }
     suppressPresent = false;
     appInactive = false;
+}
+
+// A target asked to live in a pixel buffer is made through the app device's
+// Metal texture cache; when no cache can be made it is a plain texture.
+TEST_F(MetalDisplayConnectionTest, ACacheBackedTargetLivesInAPixelBufferOfTheMetalTextureCache)
+{
+    RovedDisplaySurfaceMTL& s = Surface();
+    main->RecreateSurface({0, -1, -1, 0, 0, 1});
+    ASSERT_TRUE(s.cvTextureCache);
+    ASSERT_TRUE(s.cvImageBuffer);
+    EXPECT_EQ(s.cvImageBuffer->Width(), 320);
+    EXPECT_EQ(s.cvImageBuffer->Height(), 180);
+    ASSERT_TRUE(s.targetColorRT);
+    EXPECT_EQ(s.targetColorRT.Get(), GetMetalTextureFromCVTextureCache(s.cvTextureCacheTexture));
+    EXPECT_EQ(s.targetColorRT->Format(), metal::PixelFormat::BGRA8Unorm);
+    EXPECT_EQ(s.targetColorRT->GetLabel(), "targetColorRT");
+    EXPECT_EQ(Buffer(s.engineColorBuffer).texture.Get(), s.targetColorRT.Get());
+    // A re-creation after present keeps asking for the cache it had.
+    main->RequestRenderingResolution(CGSize{160, 90});
+    main->Present();
+    EXPECT_TRUE(s.cvTextureCache);
+    EXPECT_EQ(s.cvImageBuffer->Width(), 160);
+
+    main->RecreateSurface({0, -1, -1, 0, 0, 0});
+    EXPECT_FALSE(s.cvTextureCache);
+    EXPECT_FALSE(s.cvTextureCacheTexture);
+    EXPECT_FALSE(s.cvImageBuffer);
+    EXPECT_FALSE(s.targetColorRT) << "screen-sized without a cache: no target";
+
+    ResetMetalSelection(); // no device to make a cache on
+    ConsoleCapture console;
+    main->RecreateSurface({0, -1, -1, 0, 0, 1});
+    EXPECT_NE(console.Text().find("Error at CVOpenGLESTextureCacheCreate: -6661"), std::string::npos)
+        << console.Text();
+    EXPECT_FALSE(s.cvTextureCache);
+    ASSERT_TRUE(s.targetColorRT);
+    EXPECT_EQ(s.targetColorRT->GetLabel(), "targetColorRT");
+    EXPECT_EQ(Buffer(s.engineColorBuffer).texture.Get(), s.targetColorRT.Get());
+}
+
+// On Metal each sampled video or camera frame is a Metal texture holding the
+// frame's pixels; the texture the last frame let go of takes the next one.
+TEST_F(MetalDisplayConnectionTest, SampledFramesBecomeMetalTexturesOfTheCache)
+{
+    CMVideoSampling sampling;
+    VideoSamplingInit(sampling);
+    ASSERT_TRUE(sampling.cvTextureCache);
+    auto sample = std::make_shared<CMSampleBuffer>();
+    sample->imageBuffer = NewCachePixelBuffer(4, 2);
+    std::vector<uint8_t> texels(4 * 2 * 4);
+    uintptr_t first = 0;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (size_t i = 0; i < texels.size(); ++i)
+            sample->imageBuffer->BaseAddress()[i] = uint8_t(i * 7 + frame);
+        size_t width = 0, height = 0;
+        metal::TakeLog();
+        const uintptr_t handle = VideoSamplingSample(sampling, sample, width, height);
+        const std::vector<std::string> log = metal::TakeLog();
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(width, 4u);
+        EXPECT_EQ(height, 2u);
+        auto* texture = reinterpret_cast<metal::Texture*>(handle);
+        EXPECT_EQ(texture, GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture));
+        EXPECT_EQ(VideoSamplingLastTexture(sampling), handle);
+        EXPECT_EQ(texture->Format(), metal::PixelFormat::BGRA8Unorm);
+        texture->GetBytes(texels.data(), 16, {0, 0, 0, 4, 2, 1}, 0);
+        EXPECT_EQ(texels[5], uint8_t(5 * 7 + frame));
+        if (frame == 0)
+            first = handle;
+        else
+        {
+            EXPECT_EQ(handle, first) << "the released texture is filled again";
+            EXPECT_EQ(CountLines(log, "newTextureWithDescriptor"), 0u);
+        }
+    }
+    // A buffer that is not the size asked for makes no texture.
+    ConsoleCapture console;
+    EXPECT_FALSE(NewCacheTexture(sampling.cvTextureCache, sample->imageBuffer, 8, 2));
+    EXPECT_NE(console.Text().find("Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661"), std::string::npos);
+    VideoSamplingRelease(sampling);
+    EXPECT_FALSE(sampling.cvTextureCache);
+    EXPECT_EQ(VideoSamplingLastTexture(sampling), 0u);
 }
