@@ -518,3 +518,37 @@ TEST_F(MetalDisplayConnectionTest, SampledFramesBecomeMetalTexturesOfTheCache)
     EXPECT_FALSE(sampling.cvTextureCache);
     EXPECT_EQ(VideoSamplingLastTexture(sampling), 0u);
 }
+
+// A screen plugged in while the engine is inside the main display's frame gets
+// its surface on the engine's first size request and its own drawable at once;
+// the main display keeps the drawable the frame renders into.
+TEST_F(MetalDisplayConnectionTest, APluggedInScreenJoinsTheFrameWithItsOwnDrawable)
+{
+    RovedDisplaySurfaceMTL& mainSurface = Surface();
+    main->RecreateSurface(RenderingSurfaceParams{});
+    DisplayManager::Instance().StartFrameRendering();
+    ASSERT_TRUE(mainSurface.drawable);
+    metal::Drawable* mainDrawable = mainSurface.drawable.Get();
+
+    UIScreenConfiguration external;
+    external.width = 400;
+    external.height = 300;
+    external.scale = 1;
+    UIScreen* screen = UIScreen::Connect(external);
+    int32_t width = 0, height = 0;
+    GetDisplayRenderingSize(screen, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    DisplayConnection* connection = DisplayManager::Instance().Display(screen);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(connection->SurfaceMTL(), nullptr);
+    EXPECT_TRUE(connection->SurfaceMTL()->drawable);
+    EXPECT_EQ(connection->SurfaceMTL()->drawableTexture->Width(), 400u);
+    EXPECT_EQ(mainSurface.drawable.Get(), mainDrawable);
+    // The frame's end lets both go.
+    DisplayManager::Instance().EndFrameRendering();
+    EXPECT_FALSE(connection->SurfaceMTL()->drawable);
+    EXPECT_FALSE(mainSurface.drawable);
+    EXPECT_TRUE(UIScreen::Disconnect(screen));
+    EXPECT_EQ(DisplayManager::Instance().Display(screen), nullptr);
+}
