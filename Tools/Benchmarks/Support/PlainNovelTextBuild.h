@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
-// The novel-text benchmark's baseline: a tagged page parsed, laid out and turned
-// into a mesh with plain structs in vectors kept from build to build: the same tags (ruby, underline and strike spans,
-// click spans), the same glyph reads from the native font, line breaking under the same default rules, ruby spread and
-// placed over its base, strokes cut at line ends and drawn as three-slice dashes, click spans collected, the same
-// per-character records and vertices, and the vertices copied into the seven mesh streams.
+// The novel-text benchmark's baseline: a tagged page parsed, laid out and made
+// into a mesh with plain structs in vectors kept from build to build. The same
+// tags (ruby, underline and strike spans, click spans), the same glyph reads from
+// the native font, lines broken under the same default rules, ruby spread and
+// placed over its base, strokes cut at line ends and drawn as three-slice dashes,
+// click spans collected, the same per-character records and vertices, and the
+// vertices copied into the seven mesh streams.
 class PlainNovelTextBuild
 {
 public:
