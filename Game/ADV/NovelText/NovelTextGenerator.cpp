@@ -203,7 +203,9 @@ void NovelTextGenerator::Build()
     }
     ++buildCount;
     NovelText* text = get_NovelText();
-    textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text));
+    // The last build's parsed characters are made over for this one, as its records are.
+    TextCharList* spareChars = textData != nullptr ? textData->get_CharList() : nullptr;
+    textData = New<TextData>(CallVirtual<&RovedEngine::UI::Text::get_text>(text), spareChars);
     if (debugLog)
         RovedEngine::Debug::Log(textData->get_SourceText());
     const RovedEngine::Rect rect = get_CachedRectTransform()->get_rect();
