@@ -252,13 +252,10 @@ void DrawGUIVertices(const GUIVertex* source, int32_t vertexCount, Texture* text
     const uint32_t indexCount = nineSlice ? 54 : 6;
     DynamicVBO& vbo = device->GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!vbo.GetChunk(sizeof(GUIVertex), uint32_t(vertexCount), indexCount, kPrimitiveTriangles, &chunk, &vertices,
-                      &indices))
+    if (!vbo.GetChunk(sizeof(GUIVertex), uint32_t(vertexCount), indexCount, kPrimitiveTriangles, &chunk))
         return;
-    std::memcpy(vertices, source, sizeof(GUIVertex) * size_t(vertexCount));
-    std::memcpy(indices, nineSlice ? kGUINineSliceIndices : kGUIQuadIndices, indexCount * 2);
+    std::memcpy(chunk.vertices, source, sizeof(GUIVertex) * size_t(vertexCount));
+    std::memcpy(chunk.indices, nineSlice ? kGUINineSliceIndices : kGUIQuadIndices, indexCount * 2);
     vbo.ReleaseChunk(chunk, uint32_t(vertexCount), indexCount);
 
     if (properties == nullptr)

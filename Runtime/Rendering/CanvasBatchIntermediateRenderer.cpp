@@ -23,20 +23,6 @@ void DrawCanvasCall(GfxDevice& device, GfxBuffer* indexBuffer, GfxBuffer* vertex
     device.DrawBuffers(indexBuffer, &stream, 1, &call.range, 1, declaration, channels);
 }
 
-int32_t GetUnclippedCanvasKeyword()
-{
-    static const int32_t keyword = ShaderKeyword::Create(kUnclippedCanvasKeyword);
-    return keyword;
-}
-
-void SetUnclippedCanvasKeyword(ShaderKeywordSet& keywords, bool unclipped)
-{
-    if (unclipped)
-        keywords.Enable(GetUnclippedCanvasKeyword());
-    else
-        keywords.Disable(GetUnclippedCanvasKeyword());
-}
-
 namespace canvas_batch_renderer
 {
 constexpr int32_t kPoolAllocationSize = 64 * 1024;

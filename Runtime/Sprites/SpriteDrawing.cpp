@@ -308,10 +308,10 @@ void DrawSpriteNode(RenderNodeQueue& queue, int32_t nodeIndex, void* passState, 
 
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!vbo.GetChunk(format.stride, vertexCount, indexCount, kPrimitiveTriangles, &chunk, &vertices, &indices))
+    if (!vbo.GetChunk(format.stride, vertexCount, indexCount, kPrimitiveTriangles, &chunk))
         return;
+    void* vertices = chunk.vertices;
+    void* indices = chunk.indices;
     // The render loop sets the world matrix; mirroring is local.
     Matrix4x4f local;
     local.SetIdentity();
@@ -411,19 +411,13 @@ public:
             return;
         const ShaderPropertySheet* properties = FirstNodeProperties();
         const uint32_t handle = device.AllocateGeometryJobHandle();
-        uint32_t indexTotal = 0;
         for (int32_t i = 0; i < m_InstructionCount; ++i)
-        {
             m_Instructions[i].handle = handle;
-            indexTotal += m_Instructions[i].indexCount;
-        }
         DynamicVBOChunkHandle chunk;
         device.ScheduleDynamicVBOGeometryJobs(&RunSpriteBatchJob, m_Instructions, m_InstructionCount,
                                               kPrimitiveTriangles, &chunk);
+        // Ending the jobs releases the chunk with its counts.
         device.EndGeometryJob(handle);
-        // The chunk was released on the device's own copy of its handle.
-        chunk.vertexCount = m_VertexTotal;
-        chunk.indexCount = indexTotal;
         // The draw's sprites share their texture: the first node's sheet holds it.
         if (properties != nullptr)
             device.SetShaderPropertiesCopied(*properties);
