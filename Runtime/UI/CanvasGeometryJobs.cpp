@@ -367,6 +367,34 @@ void WriteTransferGeometry(const VertexTransfer& transfer, uint8_t* vertices, ui
 
 namespace
 {
+// Each element's mesh is a block of its own: reading its header, then its vertices
+// and indices, is a chain of misses per element. The fill asks for the headers of
+// the elements kHeaderLead ahead, and for the vertices and indices (whose places
+// those headers give) of the elements kDataLead ahead, so the loads overlap.
+constexpr int32_t kHeaderLead = 16;
+constexpr int32_t kDataLead = 8;
+
+void PrefetchMeshHeader(const VertexTransfer& transfer)
+{
+    if (transfer.valid == 0 || transfer.vertexData == nullptr)
+        return;
+    const auto* header = reinterpret_cast<const char*>(transfer.vertexData);
+    for (size_t line = 0; line < sizeof(SharedMeshData) && line < 256; line += 64)
+        __builtin_prefetch(header + line);
+}
+
+void PrefetchMeshData(const VertexTransfer& transfer)
+{
+    if (transfer.valid == 0 || transfer.vertexData == nullptr)
+        return;
+    const SharedMeshData& mesh = *transfer.vertexData;
+    // A small mesh's streams lie together in its one block; a large one's first lines.
+    if (const uint8_t* block = mesh.vertexData.GetData())
+        for (size_t offset = 0; offset < mesh.vertexData.GetDataSize() && offset < 512; offset += 64)
+            __builtin_prefetch(block + offset);
+    __builtin_prefetch(mesh.indexBuffer.data() + transfer.firstIndex);
+}
+
 void WriteCanvasGeometry(GeometryJobData* data)
 {
     auto* chain = static_cast<GeometryChain*>(data->userData);
@@ -376,6 +404,10 @@ void WriteCanvasGeometry(GeometryJobData* data)
     int32_t indexWritten = 0;
     for (int32_t i = 0; i < chain->recordCount; ++i)
     {
+        if (i + kHeaderLead < chain->recordCount)
+            PrefetchMeshHeader(chain->transfers[i + kHeaderLead]);
+        if (i + kDataLead < chain->recordCount)
+            PrefetchMeshData(chain->transfers[i + kDataLead]);
         VertexTransfer& transfer = chain->transfers[i];
         if (transfer.valid == 0)
             continue;
