@@ -43,11 +43,16 @@ uint8_t PackChannel(float v)
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// GUI textures draw position, colour and uv.
+struct GUIVertexFormatRequest
+{
+    VertexFormatRequest request;
+    GUIVertexFormatRequest() { VertexFormatRequest::Register(request, kGUIChannelMask); }
+} gGUIVertexFormat;
+
 VertexDeclaration* GUIVertexDeclaration()
 {
-    VertexChannelsLayout layout{};
-    BuildDefaultChannelLayout(kGUIChannelMask, kDefaultChannelFormats, layout.channels);
-    return GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(kGUIChannelMask, nullptr);
+    return gGUIVertexFormat.request.GetVertexDeclaration();
 }
 
 // The local ID of the default skin's script in the built-in resources file.

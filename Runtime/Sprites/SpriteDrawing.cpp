@@ -20,6 +20,20 @@ constexpr uint32_t kPositionColorUV = (1u << kShaderChannelVertex) | (1u << kSha
 constexpr uint32_t kNormalBit = 1u << kShaderChannelNormal;
 constexpr uint32_t kTangentBit = 1u << kShaderChannelTangent;
 
+// The four layouts a sprite pass can ask for, indexed by 2 x (the pass reads
+// tangents) + (the pass reads normals).
+struct SpriteVertexFormatRequests
+{
+    VertexFormatRequest byNeeds[4];
+
+    SpriteVertexFormatRequests()
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+            VertexFormatRequest::Register(byNeeds[i], kPositionColorUV | ((i & 1) != 0 ? kNormalBit : 0u) |
+                                                          ((i & 2) != 0 ? kTangentBit : 0u));
+    }
+} gSpriteVertexFormatRequests;
+
 uint32_t PackedColor(const ColorRGBAf& color, bool linearColorSpace)
 {
     const ColorRGBA8 bytes = SpriteVertexColor(color, linearColorSpace);
@@ -240,13 +254,14 @@ using namespace spritedrawing_detail;
 
 SpriteVertexFormat GetSpriteVertexFormat(uint32_t passSourceMask)
 {
+    const uint32_t index = ((passSourceMask & kTangentBit) != 0 ? 2u : 0u) + ((passSourceMask & kNormalBit) != 0 ? 1u : 0u);
+    VertexFormatRequest& request = gSpriteVertexFormatRequests.byNeeds[index];
     SpriteVertexFormat format;
-    format.channelMask = kPositionColorUV | (passSourceMask & (kNormalBit | kTangentBit));
-    VertexChannelsLayout layout{};
-    format.stride = BuildDefaultChannelLayout(format.channelMask, kDefaultChannelFormats, layout.channels);
+    format.channelMask = request.channelMask;
+    int32_t offsets[kShaderChannelCount];
+    format.stride = ComputePackedChannelOffsets(format.channelMask, kDefaultChannelFormats, offsets);
     if (FindGfxDevice() != nullptr)
-        format.declaration =
-            GetMeshVertexFormatManager().GetVertexFormat(layout)->GetVertexDeclaration(format.channelMask, nullptr);
+        format.declaration = request.GetVertexDeclaration();
     return format;
 }
 

@@ -286,6 +286,12 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     delete static_cast<HostBuffer*>(buffer);
 }
 
+void RecordingGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (buffer != nullptr)
+        static_cast<HostBuffer*>(buffer)->name = name != nullptr ? name : "";
+}
+
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     return m_Declarations.GetVertexDeclaration(layout);

@@ -25,6 +25,7 @@ public:
         int32_t usage = 0;
         int32_t mode = 0;
         bool mapped = false;
+        std::string name; // the debug label
     };
 
     // What one DrawBuffers call drew: its ranges and a copy of stream 0's bytes and
@@ -173,6 +174,7 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
