@@ -118,8 +118,8 @@ public:
     dynamic_array<SubMesh> subMeshes{kMemGeometry};
     dynamic_array<Matrix4x4f> bindPose;
     dynamic_array<BoneInfluence> skin;
-    dynamic_array<TwoBoneInfluence> twoBoneSkinCache;
-    dynamic_array<int32_t> oneBoneSkinCache;
+    dynamic_array<TwoBoneInfluence> m_TwoBoneSkinCache;
+    dynamic_array<int32_t> m_OneBoneSkinCache;
     BlendShapeData shapes;
 
     uint32_t GetSubMeshCount() const { return uint32_t(subMeshes.size()); }
