@@ -694,7 +694,7 @@ void RenderDeferredFinalPass(DeferredFrame& frame, RenderTexture* lightBuffer, R
 bool MainLightIsMixed(const ActiveLights& lights)
 {
     return lights.hasMainLight && lights.lights.size() != 0 && lights.lights[0].light != nullptr &&
-           GetLightBakingKind(lights.lights[0]) == 1;
+           GetLightBakingKind(lights.lights[0]) == kLightBakeMixed;
 }
 
 // The loop's preparation job and the caller's reference: the job is waited for
