@@ -3,6 +3,7 @@
 #include "Classes/Roved/MetalStandInDisplay.h"
 #include "Classes/RovedAppController.h"
 #include "Classes/ShellRuntime.h"
+#include "External/Foundation/NSClassRegistry.h"
 #include "External/Metal/MetalStandIn.h"
 #include "External/UIKit/UIScreen.h"
 #include "External/UIKit/UIView.h"
@@ -130,6 +131,41 @@ TEST_F(DisplaySurfaceMTLTest, ATargetOfAnotherSizeIsRenderedIntoAndTheDrawableBe
     EXPECT_EQ(Buffer(s.systemDepthBuffer).height, 180);
     EXPECT_FALSE(Buffer(s.systemDepthBuffer).texture);
     EndDisplayFrameMTL(s);
+}
+
+// Textures are made from descriptors of the framework's class, looked up by name.
+// A system without that class makes no texture: the stages leave the surface
+// without any (the engine's buffers are placeholders) and say why.
+TEST_F(DisplaySurfaceMTLTest, TexturesComeFromTheDescriptorClassAndNoneAreMadeWithoutIt)
+{
+    ResetMetalSelection();
+    const NSClassRecord* descriptorClass = MetalTextureDescriptorClass();
+    ASSERT_NE(descriptorClass, nullptr);
+    EXPECT_STREQ(descriptorClass->name, "MTLTextureDescriptor");
+    EXPECT_TRUE(NSClassIsSubclassOfClass(descriptorClass, NSClassFromString("NSObject")));
+
+    SetNSClassAvailable("MTLTextureDescriptor", false);
+    ResetMetalSelection();
+    {
+        LogCapture log;
+        Build(100, 50, 4);
+        EXPECT_FALSE(s.targetColorRT);
+        EXPECT_FALSE(s.targetAAColorRT);
+        EXPECT_FALSE(s.depthTexture);
+        EXPECT_FALSE(s.stencilTexture);
+        EXPECT_FALSE(Buffer(s.engineColorBuffer).texture);
+        EXPECT_FALSE(Buffer(s.engineDepthBuffer).texture);
+        EXPECT_TRUE(log.Contains("Metal has no class \"MTLTextureDescriptor\""));
+    }
+    // The class is kept once looked up: it coming back later changes nothing
+    // until the selection is made again.
+    SetNSClassAvailable("MTLTextureDescriptor", true);
+    EXPECT_EQ(MetalTextureDescriptorClass(), nullptr);
+    ResetMetalSelection();
+    FreeTargetBuffersMTL(s);
+    Build(100, 50, 4);
+    EXPECT_TRUE(s.targetColorRT);
+    EXPECT_TRUE(s.targetAAColorRT);
 }
 
 TEST_F(DisplaySurfaceMTLTest, FormatsFollowTheSurfacesSettings)
