@@ -48,6 +48,7 @@ public:
     GpuProgramMetal(int32_t stage, metal::MetalRef<metal::Function> function)
         : m_Stage(stage), m_Function(std::move(function))
     {
+        m_Kind = stage;
         m_NotSupported = !m_Function;
     }
     int32_t GetStage() const { return m_Stage; }
